@@ -1,0 +1,214 @@
+#include "base/zbx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string bytesOf(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+std::string encode(std::vector<wchar_t> text)
+{
+    int size = zbx_wcs_to_utf8(text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::string out(static_cast<size_t>(size), '\0');
+    EXPECT_EQ(zbx_wcs_to_utf8(text.data(), static_cast<int>(text.size()), &out[0], size), size);
+    return out;
+}
+
+std::vector<wchar_t> decode(const std::string& bytes)
+{
+    int length = static_cast<int>(bytes.size());
+    std::vector<wchar_t> out(bytes.size() + 1);
+    int n = zbx_utf8_to_wcs(bytes.data(), length, out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void* failingMalloc(size_t)
+{
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Utf8Encode, KnownSequences)
+{
+    struct Case {
+        wchar_t code;
+        std::string bytes;
+    } cases[] = {
+        {L'A', "A"},
+        {0x7F, bytesOf({0x7F})},
+        {0x80, bytesOf({0xC2, 0x80})},
+        {0xE9, bytesOf({0xC3, 0xA9})},
+        {0x7FF, bytesOf({0xDF, 0xBF})},
+        {0x20AC, bytesOf({0xE2, 0x82, 0xAC})},
+        {0xD800, bytesOf({0xED, 0xA0, 0x80})}, // surrogates are written, not rejected
+        {0x10348, bytesOf({0xF0, 0x90, 0x8D, 0x88})},
+        {0x110000, bytesOf({0xF4, 0x90, 0x80, 0x80})},
+        {0x200000, bytesOf({0xF8, 0x88, 0x80, 0x80, 0x80})},
+        {0x7FFFFFFF, bytesOf({0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF})},
+        {static_cast<wchar_t>(0xFFFFFFFF), bytesOf({0xFF})}, // negative: low 8 bits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(encode({c.code}), c.bytes) << std::hex << c.code;
+        char out[6];
+        EXPECT_EQ(zbx_utf8_encode_char(c.code, out), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(std::string(out, c.bytes.size()), c.bytes);
+        EXPECT_EQ(zbx_utf8_length(&c.code, 1), static_cast<int>(c.bytes.size()));
+    }
+}
+
+TEST(Utf8Encode, BufferSizeIsExact)
+{
+    const wchar_t text[] = L"\u00e9"; // with its terminator: 3 bytes
+    char out[3];
+    EXPECT_EQ(zbx_wcs_to_utf8(text, 2, nullptr, 0), 3);
+    EXPECT_EQ(zbx_wcs_to_utf8(text, 2, out, 0), 3);
+    EXPECT_EQ(zbx_wcs_to_utf8(text, 2, out, 3), 3);
+    EXPECT_EQ(std::string(out, 3), bytesOf({0xC3, 0xA9, 0x00}));
+    EXPECT_EQ(zbx_wcs_to_utf8(text, 2, out, 2), 0);
+    EXPECT_EQ(zbx_wcs_to_utf8(text, 0, out, 3), 0);
+    EXPECT_EQ(zbx_wcs_encode_utf8(text, -1, out, 3), 0);
+    EXPECT_EQ(zbx_utf8_length(text, -4), 0);
+}
+
+TEST(Utf8Decode, MalformedAndCutSequences)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<wchar_t> text;
+    } cases[] = {
+        {bytesOf({0xC3, 0xA9}), {0xE9}},
+        {bytesOf({0xC0, 0x80}), {L'?'}},                   // overlong NUL
+        {bytesOf({0xED, 0xA0, 0x80}), {L'?'}},             // surrogate
+        {bytesOf({0xEF, 0xBF, 0xBF}), {L'?'}},             // U+FFFF
+        {bytesOf({0xEF, 0xBF, 0xBE}), {L'?'}},             // U+FFFE
+        {bytesOf({0xF4, 0x90, 0x80, 0x80}), {0x110000}},   // no upper limit
+        {bytesOf({0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF}), {0x7FFFFFFF}},
+        {bytesOf({0x41, 0xC3}), {L'A'}},                   // cut last sequence dropped
+        {bytesOf({0xC3, 0x41}), {L'?'}},                   // both bytes consumed
+        {bytesOf({0x80, 0x41}), {L'?', L'A'}},             // stray continuation
+        {bytesOf({0xFE, 0xFF}), {L'?', L'?'}},
+        {bytesOf({0x41, 0xC3, 0x00}), {L'A', L'?'}},       // terminator eaten
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode(c.bytes), c.text);
+        EXPECT_EQ(zbx_utf8_count(c.bytes.data(), static_cast<int>(c.bytes.size())),
+                  static_cast<int>(c.text.size()));
+    }
+}
+
+TEST(Utf8Decode, CapacityRules)
+{
+    wchar_t out[4];
+    EXPECT_EQ(zbx_utf8_to_wcs("abc", 3, out, 2), 0); // full while input is left
+    EXPECT_EQ(zbx_utf8_to_wcs("abc", 3, out, 3), 3);
+    EXPECT_EQ(zbx_utf8_to_wcs("abc", 3, nullptr, 0), 3);
+    EXPECT_EQ(zbx_utf8_to_wcs("abc", 3, out, 0), 3);
+    EXPECT_EQ(zbx_utf8_to_wcs("abc", 3, out, -1), 0);
+    EXPECT_EQ(zbx_utf8_to_wcs("abc", 0, out, 3), 0);
+    const std::string cut = bytesOf({0x41, 0xC3});
+    EXPECT_EQ(zbx_utf8_to_wcs(cut.data(), 2, out, 2), 1);
+    EXPECT_EQ(zbx_utf8_to_wcs(cut.data(), 2, out, 1), 0);
+    EXPECT_EQ(out[0], L'A');
+}
+
+TEST(Utf8Decode, SingleCharacter)
+{
+    wchar_t code = 7;
+    EXPECT_EQ(zbx_utf8_decode_char("\xE2\x82\xAC", 3, &code), 1);
+    EXPECT_EQ(code, 0x20AC);
+    EXPECT_EQ(zbx_utf8_decode_char("\xE2\x82\xAC", 2, &code), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(zbx_utf8_decode_char("\x80", 1, &code), 0);
+    EXPECT_EQ(zbx_utf8_decode_char("\xC0\x80", 2, &code), 0);
+    EXPECT_EQ(zbx_utf8_decode_char("z", 1, &code), 1);
+    EXPECT_EQ(code, L'z');
+}
+
+TEST(Utf8Buf, InlineHeapAndEmpty)
+{
+    zbx_utf8buf buf;
+    std::wstring ascii(10, L'x');
+    EXPECT_EQ(zbx_wcs_to_utf8buf(ascii.data(), 10, &buf), 10);
+    EXPECT_EQ(buf.data, buf.storage);
+    EXPECT_EQ(std::string(buf.data, 10), std::string(10, 'x'));
+
+    std::wstring wide(400, 0xE9); // 800 bytes: on the heap
+    EXPECT_EQ(zbx_wcs_to_utf8buf(wide.data(), 400, &buf), 800);
+    EXPECT_NE(buf.heap, nullptr);
+    EXPECT_EQ(buf.data, buf.heap);
+    EXPECT_EQ(static_cast<unsigned char>(buf.data[798]), 0xC3);
+    EXPECT_EQ(static_cast<unsigned char>(buf.data[799]), 0xA9);
+
+    EXPECT_EQ(zbx_wcs_to_utf8buf(wide.data(), 0, &buf), 0);
+    EXPECT_EQ(buf.heap, nullptr);
+    EXPECT_EQ(buf.data, nullptr);
+    EXPECT_EQ(buf.length, 0);
+}
+
+TEST(Utf8Buf, NoMemoryLeavesTheHolderEmpty)
+{
+    zbx_utf8buf buf;
+    std::wstring wide(600, L'y');
+    zbx_malloc_hook = failingMalloc;
+    int n = zbx_wcs_to_utf8buf(wide.data(), 600, &buf);
+    zbx_malloc_hook = malloc;
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(buf.data, nullptr);
+    EXPECT_EQ(buf.length, 0);
+}
+
+TEST(Utf8Clean, MalformedBecomesQuestionMarks)
+{
+    const std::string dirty = bytesOf({0x61, 0xC0, 0x80, 0xE2, 0x82, 0xAC, 0xFF});
+    const std::string clean = bytesOf({0x61, 0x3F, 0xE2, 0x82, 0xAC, 0x3F});
+    int n = static_cast<int>(dirty.size());
+    EXPECT_EQ(zbx_utf8_clean(dirty.data(), n, nullptr, 0), 6);
+    char out[6];
+    EXPECT_EQ(zbx_utf8_clean(dirty.data(), n, out, 6), 6);
+    EXPECT_EQ(std::string(out, 6), clean);
+    EXPECT_EQ(zbx_utf8_clean(dirty.data(), n, out, 5), 0);
+
+    zbx_utf8buf buf;
+    EXPECT_EQ(zbx_utf8_clean_buf(dirty.data(), n, &buf), 6);
+    EXPECT_EQ(std::string(buf.data, 6), clean);
+
+    // Longer than the inline wide scratch, ending in a cut sequence.
+    std::string longText(300, 'q');
+    longText += bytesOf({0xE2, 0x82});
+    EXPECT_EQ(zbx_utf8_clean_buf(longText.data(), static_cast<int>(longText.size()), &buf), 300);
+}
+
+TEST(Utf8Alloc, TerminatedCopyOfTheWholeEncoding)
+{
+    char* copy = nullptr;
+    char* result = zbx_wcs_to_utf8_alloc(L"\u00e9", &copy);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result, copy);
+    EXPECT_EQ(std::string(result, 3), bytesOf({0xC3, 0xA9, 0x00}));
+    zbx_free_hook(result);
+
+    result = zbx_wcs_to_utf8_alloc(L"/tmp/\u20ac.txt", nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "/tmp/\xE2\x82\xAC.txt");
+    zbx_free_hook(result);
+
+    zbx_malloc_hook = failingMalloc;
+    copy = reinterpret_cast<char*>(1);
+    result = zbx_wcs_to_utf8_alloc(L"abc", &copy);
+    zbx_malloc_hook = malloc;
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(copy, nullptr);
+}
