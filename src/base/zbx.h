@@ -91,4 +91,24 @@ int zbx_utf8_clean_buf(const char* bytes, int length, zbx_utf8buf* buf);
 // *copy. Null when no memory. The caller releases it with zbx_free_hook.
 char* zbx_wcs_to_utf8_alloc(const wchar_t* text, char** copy);
 
+// ---------------------------------------------------------------------------
+// Number text and number parsing (base/number_text.cpp)
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// File access by wide path (base/file_access.cpp)
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Printf engines and formatting front ends (base/printf_engine.cpp, base/format.cpp)
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// C string functions and console output (base/cstring.cpp, base/console.cpp)
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Clock, calendar time and thread start (base/clock.cpp)
+// ---------------------------------------------------------------------------
+
 #endif
