@@ -1,0 +1,736 @@
+#include "base/wide_string.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "base/narrow_string.h"
+#include "support/alloc_failure.h"
+#include "support/string_probe.h"
+
+namespace {
+
+// A private string with the given text whose block has the given capacity.
+ZBStringW withCapacity(wchar_t const* text, int capacity)
+{
+    ZBStringW s(L'#', capacity - 1);
+    s = text;
+    return s;
+}
+
+} // namespace
+
+// --- Representation and sharing ---------------------------------------------
+
+TEST(WideString, EmptyStringsShareTheStaticBlock)
+{
+    ZBStringW a;
+    ZBStringW b(static_cast<wchar_t const*>(nullptr));
+    ZBStringW c(L"");
+    ZBStringW d(static_cast<char const*>(nullptr));
+    ZBStringW e("");
+    ZBStringW f(L'x', 0);
+    for (ZBStringW const* s : {&a, &b, &c, &d, &e, &f}) {
+        EXPECT_TRUE(zbIsSharedEmpty(*s));
+        EXPECT_EQ(s->getLength(), 0);
+        EXPECT_EQ(s->getChars()[0], 0);
+        EXPECT_EQ(s->getCapacity(), 1);
+    }
+    // Copies and releases of empty strings only make the count drift; the
+    // static block is never released (the sanitizer would catch it).
+    for (int i = 0; i < 100; ++i) {
+        ZBStringW copy(a);
+        ZBStringW other;
+        other = copy;
+    }
+    EXPECT_TRUE(zbIsSharedEmpty(a));
+}
+
+TEST(WideString, CopiesShareOneBlockAndCountIt)
+{
+    ZBStringW a(L"text");
+    EXPECT_EQ(zbRefsOf(a), 1);
+    EXPECT_EQ(a.getCapacity(), 5);
+    {
+        ZBStringW b(a);
+        ZBStringW c;
+        c.set(a);
+        EXPECT_EQ(b.getChars(), a.getChars());
+        EXPECT_EQ(c.getChars(), a.getChars());
+        EXPECT_EQ(zbRefsOf(a), 3);
+        c.set(b); // same block already: nothing changes
+        EXPECT_EQ(zbRefsOf(a), 3);
+    }
+    EXPECT_EQ(zbRefsOf(a), 1);
+    a = a;
+    EXPECT_EQ(zbRefsOf(a), 1);
+    EXPECT_EQ(zbText(a), L"text");
+}
+
+TEST(WideString, InPlaceChangeOfASharerCopiesFirst)
+{
+    ZBStringW a = withCapacity(L"path\\name", 20);
+    ZBStringW b;
+    b.set(a);
+    EXPECT_EQ(zbRefsOf(a), 2);
+    b.replace(L'\\', L'/');
+    EXPECT_EQ(zbText(a), L"path\\name");
+    EXPECT_EQ(zbText(b), L"path/name");
+    EXPECT_NE(a.getChars(), b.getChars());
+    EXPECT_EQ(b.getCapacity(), 20); // a private copy keeps the capacity
+    EXPECT_EQ(zbRefsOf(a), 1);
+    EXPECT_EQ(zbRefsOf(b), 1);
+}
+
+TEST(WideString, CountsStayExactUnderConcurrentCopies)
+{
+    ZBStringW shared(L"shared by threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 20000; ++i) {
+                ZBStringW copy(shared);
+                ZBStringW other;
+                other = copy;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(zbRefsOf(shared), 1);
+}
+
+// --- Construction -------------------------------------------------------------
+
+TEST(WideString, ConstructsFromUTF8)
+{
+    ZBStringW s("h\xC3\xA9");
+    EXPECT_EQ(s.getLength(), 2);
+    EXPECT_EQ(s.getCapacity(), 3);
+    EXPECT_EQ(zbText(s), std::wstring(L"h\u00E9"));
+    // Malformed sequences become question marks; a cut last one is dropped.
+    EXPECT_EQ(zbText(ZBStringW("a\xFF" "b\xC3")), L"a?b");
+    EXPECT_TRUE(zbIsSharedEmpty(ZBStringW("\xC3")));
+}
+
+TEST(WideString, ConstructsRepeatedCharacter)
+{
+    ZBStringW s(L'x', 3);
+    EXPECT_EQ(zbText(s), L"xxx");
+    EXPECT_EQ(s.getCapacity(), 4);
+    EXPECT_TRUE(zbIsSharedEmpty(ZBStringW(L'x', -2)));
+}
+
+// --- Assignment of text -------------------------------------------------------
+
+TEST(WideString, AssigningTextReusesARoomyPrivateBlock)
+{
+    ZBStringW s = withCapacity(L"abcdefghi", 10);
+    wchar_t const* block = s.getChars();
+    s = L"xyz";
+    EXPECT_EQ(s.getChars(), block);
+    EXPECT_EQ(s.getCapacity(), 10);
+    EXPECT_EQ(zbText(s), L"xyz");
+
+    s = L"twenty characters...";
+    EXPECT_EQ(s.getCapacity(), 21);
+    EXPECT_EQ(zbText(s), L"twenty characters...");
+}
+
+TEST(WideString, AssigningTextToASharedBlockLeavesTheSharer)
+{
+    ZBStringW a(L"abcdef");
+    ZBStringW b(a);
+    b = L"xy";
+    EXPECT_EQ(zbText(a), L"abcdef");
+    EXPECT_EQ(zbText(b), L"xy");
+    EXPECT_EQ(b.getCapacity(), 3);
+}
+
+TEST(WideString, AssigningEmptyTextPointsAtTheSharedBlock)
+{
+    ZBStringW s(L"abc");
+    s = L"";
+    EXPECT_TRUE(zbIsSharedEmpty(s));
+    ZBStringW t(L"abc");
+    t = static_cast<wchar_t const*>(nullptr);
+    EXPECT_TRUE(zbIsSharedEmpty(t));
+}
+
+TEST(WideString, AssigningItsOwnTailIsSafe)
+{
+    ZBStringW s(L"abcdef"); // private, large enough: moved in place
+    s = s.getChars() + 2;
+    EXPECT_EQ(zbText(s), L"cdef");
+
+    ZBStringW shared(L"abcdef");
+    ZBStringW keep(shared); // shared: a new block, the old one kept alive
+    shared = shared.getChars() + 3;
+    EXPECT_EQ(zbText(shared), L"def");
+    EXPECT_EQ(zbText(keep), L"abcdef");
+}
+
+// --- Concatenation and equality -----------------------------------------------
+
+TEST(WideString, ConcatenationSharesAnEmptySidesPartner)
+{
+    ZBStringW empty;
+    ZBStringW b(L"bee");
+    ZBStringW r = empty + b;
+    EXPECT_EQ(r.getChars(), b.getChars());
+    EXPECT_EQ(zbRefsOf(b), 2);
+
+    ZBStringW r2 = b + ZBStringW();
+    EXPECT_EQ(r2.getChars(), b.getChars());
+
+    ZBStringW r3 = b + static_cast<wchar_t const*>(nullptr);
+    EXPECT_EQ(r3.getChars(), b.getChars());
+    ZBStringW r4 = b + L"";
+    EXPECT_EQ(r4.getChars(), b.getChars());
+
+    ZBStringW r5 = empty + L"text"; // a new copy of the text
+    EXPECT_EQ(zbText(r5), L"text");
+    EXPECT_EQ(zbRefsOf(r5), 1);
+}
+
+TEST(WideString, ConcatenationMakesAnExactBlock)
+{
+    ZBStringW a(L"ab");
+    ZBStringW both = a + ZBStringW(L"cde");
+    EXPECT_EQ(zbText(both), L"abcde");
+    EXPECT_EQ(both.getCapacity(), 6);
+    ZBStringW withText = a + L"xyz";
+    EXPECT_EQ(zbText(withText), L"abxyz");
+    EXPECT_EQ(withText.getCapacity(), 6);
+    EXPECT_EQ(zbText(a), L"ab");
+}
+
+TEST(WideString, EqualityComparesTexts)
+{
+    ZBStringW a(L"ab");
+    ZBStringW b(L"ab");
+    EXPECT_NE(a.getChars(), b.getChars());
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == ZBStringW(L"abc"));
+    EXPECT_FALSE(a == ZBStringW(L"aB"));
+    ZBStringW ownEmpty(L"x");
+    ownEmpty.erase(0, 1); // an empty string with a block of its own
+    EXPECT_FALSE(zbIsSharedEmpty(ownEmpty));
+    EXPECT_TRUE(ownEmpty == ZBStringW());
+}
+
+// --- Running out of memory ----------------------------------------------------
+
+TEST(WideString, OutOfMemoryLeavesStringsValidAndUnchanged)
+{
+    ZBStringW a(L"abc");
+    ZBStringW shared(a);
+    {
+        ZBAllocFailure fail;
+        EXPECT_TRUE(zbIsSharedEmpty(ZBStringW(L"new text")));
+        EXPECT_TRUE(zbIsSharedEmpty(ZBStringW("utf8")));
+        EXPECT_TRUE(zbIsSharedEmpty(ZBStringW(L'x', 4)));
+        EXPECT_TRUE(zbIsSharedEmpty(a + L"def"));
+        EXPECT_TRUE(zbIsSharedEmpty(a.substring(1, 1)));
+
+        a = L"a longer text";          // needs a new block
+        a.append(L"def", 3);           // shared: needs a new block
+        EXPECT_EQ(a.insert(1, L'x'), 3);
+        EXPECT_EQ(a.erase(0, 1), 3);   // the private copy fails
+        a.makeUpper();
+        EXPECT_EQ(zbText(a), L"abc");
+        EXPECT_EQ(a.getChars(), shared.getChars());
+
+        ZBStringW own(L'x', 1); // fails: empty
+        EXPECT_TRUE(zbIsSharedEmpty(own));
+        EXPECT_GT(ZBAllocFailure::failures(), 0);
+    }
+    ZBStringW roomy(L"abc");
+    {
+        ZBAllocFailure fail;
+        roomy.append(L"defg", 4); // private and too small: the resize fails
+        EXPECT_EQ(zbText(roomy), L"abc");
+        EXPECT_EQ(roomy.replace(L"b", L"bbb"), 0);
+        EXPECT_EQ(zbText(roomy), L"abc");
+        EXPECT_EQ(roomy.replace(L"b", L""), 1); // shrinking needs no memory
+        EXPECT_EQ(zbText(roomy), L"ac");
+    }
+}
+
+// --- Appending ----------------------------------------------------------------
+
+TEST(WideString, AppendGrowsExactly)
+{
+    ZBStringW s(L"pqr");
+    EXPECT_EQ(s.getCapacity(), 4);
+    s.append(L"xyz", 3);
+    EXPECT_EQ(zbText(s), L"pqrxyz");
+    EXPECT_EQ(s.getCapacity(), 7);
+
+    ZBStringW roomy = withCapacity(L"pqr", 10);
+    wchar_t const* block = roomy.getChars();
+    roomy.append(L"xyzw", 3); // only count characters are taken
+    EXPECT_EQ(roomy.getChars(), block);
+    EXPECT_EQ(roomy.getCapacity(), 10);
+    EXPECT_EQ(zbText(roomy), L"pqrxyz");
+}
+
+TEST(WideString, AppendToASharedOrEmptyBlockTakesANewOne)
+{
+    ZBStringW a = withCapacity(L"pqr", 10);
+    ZBStringW b(a);
+    b.append(L"st", 2);
+    EXPECT_EQ(zbText(a), L"pqr");
+    EXPECT_EQ(zbText(b), L"pqrst");
+    EXPECT_EQ(b.getCapacity(), 6);
+
+    ZBStringW e;
+    e.append(L"ab", 2);
+    EXPECT_EQ(zbText(e), L"ab");
+    EXPECT_EQ(e.getCapacity(), 3);
+}
+
+TEST(WideString, AppendOfItsOwnCharactersUsesANewBlock)
+{
+    ZBStringW s(L"pqr");
+    s.append(s.getChars(), s.getLength());
+    EXPECT_EQ(zbText(s), L"pqrpqr");
+    EXPECT_EQ(s.getCapacity(), 7);
+
+    ZBStringW roomy = withCapacity(L"pqr", 10);
+    wchar_t const* block = roomy.getChars();
+    roomy.append(roomy.getChars() + 1, 2);
+    EXPECT_EQ(zbText(roomy), L"pqrqr");
+    EXPECT_EQ(roomy.getCapacity(), 6);
+    EXPECT_NE(roomy.getChars(), block);
+}
+
+TEST(WideString, AppendOfNothingChangesNothing)
+{
+    ZBStringW s(L"pqr");
+    ZBStringW other(s);
+    s.append(L"x", 0);
+    s.append(L"x", -1);
+    s.append(nullptr, 3);
+    EXPECT_EQ(s.getChars(), other.getChars());
+}
+
+// --- Insert, erase, remove ----------------------------------------------------
+
+TEST(WideString, InsertCharacter)
+{
+    struct Case {
+        int pos;
+        wchar_t ch;
+        wchar_t const* result;
+        int length;
+    } cases[] = {
+        {1, L'x', L"axb", 3}, {100, L'x', L"abx", 3}, {-5, L'x', L"xab", 3},
+        {2, L'x', L"abx", 3}, {0, L'\0', L"ab", 2},
+    };
+    for (Case const& c : cases) {
+        ZBStringW s(L"ab");
+        ZBStringW other(s);
+        EXPECT_EQ(s.insert(c.pos, c.ch), c.length) << c.pos;
+        EXPECT_EQ(zbText(s), c.result);
+        EXPECT_EQ(zbText(other), L"ab");
+    }
+}
+
+TEST(WideString, InsertText)
+{
+    struct Case {
+        int pos;
+        wchar_t const* text;
+        wchar_t const* result;
+    } cases[] = {
+        {1, L"XY", L"aXYbc"}, {-1, L"XY", L"XYabc"}, {99, L"XY", L"abcXY"},
+        {3, L"XY", L"abcXY"}, {1, L"", L"abc"}, {1, nullptr, L"abc"},
+    };
+    for (Case const& c : cases) {
+        ZBStringW s(L"abc");
+        int length = s.insert(c.pos, c.text);
+        EXPECT_EQ(zbText(s), c.result);
+        EXPECT_EQ(length, s.getLength());
+    }
+    ZBStringW self(L"abc");
+    self.insert(1, self.getChars()); // its own text: copied before the block moves
+    EXPECT_EQ(zbText(self), L"aabcbc");
+}
+
+TEST(WideString, Erase)
+{
+    struct Case {
+        int start;
+        int count;
+        wchar_t const* result;
+        int length;
+    } cases[] = {
+        {3, 100, L"abc", 3}, {-2, 2, L"cxyz", 4}, {1, 2, L"axyz", 4},
+        {6, 1, L"abcxyz", 6}, {2, 0, L"abcxyz", 6}, {2, -3, L"abcxyz", 6},
+        {0, 6, L"", 0}, {5, 2147483647, L"abcxy", 5},
+    };
+    for (Case const& c : cases) {
+        ZBStringW s = withCapacity(L"abcxyz", 12);
+        ZBStringW other(s);
+        EXPECT_EQ(s.erase(c.start, c.count), c.length) << c.start << " " << c.count;
+        EXPECT_EQ(zbText(s), c.result);
+        EXPECT_EQ(zbText(other), L"abcxyz");
+        EXPECT_EQ(s.getCapacity(), 12);
+        if (c.length == 6) {
+            EXPECT_EQ(s.getChars(), other.getChars()) << "no private copy";
+        }
+    }
+}
+
+TEST(WideString, Remove)
+{
+    ZBStringW s(L"aab");
+    EXPECT_EQ(s.remove(L'a'), 2);
+    EXPECT_EQ(zbText(s), L"b");
+
+    ZBStringW b(L"bcd");
+    ZBStringW other(b);
+    EXPECT_EQ(b.remove(L'a'), 0);
+    EXPECT_NE(b.getChars(), other.getChars()); // made private all the same
+    EXPECT_EQ(zbRefsOf(b), 1);
+
+    ZBStringW mixed(L"xaxbxx");
+    EXPECT_EQ(mixed.remove(L'x'), 4);
+    EXPECT_EQ(zbText(mixed), L"ab");
+    EXPECT_EQ(mixed.remove(L'\0'), 0);
+    ZBStringW empty;
+    EXPECT_EQ(empty.remove(L'a'), 0);
+    EXPECT_TRUE(zbIsSharedEmpty(empty));
+}
+
+// --- Replace ------------------------------------------------------------------
+
+TEST(WideString, ReplaceCharacter)
+{
+    ZBStringW a(L"c:\\dir\\file");
+    ZBStringW b(a);
+    b.replace(L'\\', L'/');
+    EXPECT_EQ(zbText(b), L"c:/dir/file");
+    EXPECT_EQ(zbText(a), L"c:\\dir\\file");
+
+    ZBStringW none(L"c:/dir");
+    ZBStringW sharer(none);
+    none.replace(L'\\', L'/');
+    EXPECT_EQ(none.getChars(), sharer.getChars()); // nothing found: no copy
+    none.replace(L'd', L'\0');
+    EXPECT_EQ(zbText(none), L"c:/dir");
+}
+
+TEST(WideString, ReplaceText)
+{
+    struct Case {
+        wchar_t const* text;
+        wchar_t const* from;
+        wchar_t const* to;
+        wchar_t const* result;
+        int count;
+    } cases[] = {
+        {L"abab", L"ab", L"xyz", L"xyzxyz", 2},
+        {L"aaaa", L"aa", L"a", L"aa", 2},
+        {L"aa", L"a", L"aa", L"aaaa", 2},
+        {L"a.b.c", L".", nullptr, L"abc", 2},
+        {L"a.b.c", L".", L"", L"abc", 2},
+        {L"abc", L"", L"x", L"abc", 0},
+        {L"abc", nullptr, L"x", L"abc", 0},
+        {L"abc", L"d", L"x", L"abc", 0},
+        {L"xaxbx", L"x", L"<=>", L"<=>a<=>b<=>", 3},
+        {L"aaa", L"aa", L"b", L"ba", 1},
+        {L"", L"a", L"b", L"", 0},
+    };
+    for (Case const& c : cases) {
+        ZBStringW s(c.text);
+        ZBStringW other(s);
+        EXPECT_EQ(s.replace(c.from, c.to), c.count) << zbText(ZBStringW(c.text));
+        EXPECT_EQ(zbText(s), c.result);
+        EXPECT_EQ(zbText(other), c.text);
+    }
+}
+
+TEST(WideString, ReplaceGrowsToExactlyTheFinalLength)
+{
+    ZBStringW s(L"a-b-c");
+    s.replace(L"-", L"<=>");
+    EXPECT_EQ(s.getCapacity(), 10);
+    ZBStringW roomy = withCapacity(L"a-b", 20);
+    wchar_t const* block = roomy.getChars();
+    roomy.replace(L"-", L"<=>");
+    EXPECT_EQ(roomy.getChars(), block);
+    EXPECT_EQ(roomy.getCapacity(), 20);
+    EXPECT_EQ(zbText(roomy), L"a<=>b");
+}
+
+TEST(WideString, ReplaceWithItsOwnCharacters)
+{
+    ZBStringW s(L"ab");
+    s.replace(s.getChars() + 1, s.getChars()); // "b" by "ab"
+    EXPECT_EQ(zbText(s), L"aab");
+}
+
+// --- Case mapping and reverse -------------------------------------------------
+
+TEST(WideString, CaseMapping)
+{
+    ZBStringW a(L"Stra\u00DFe \u00C9t\u00E9 123");
+    ZBStringW b(a);
+    a.makeUpper();
+    EXPECT_EQ(zbText(a), std::wstring(L"STRA\u00DFE \u00C9T\u00C9 123"));
+    b.makeLower();
+    EXPECT_EQ(zbText(b), std::wstring(L"stra\u00DFe \u00E9t\u00E9 123"));
+
+    ZBStringW upper(L"ABC 1");
+    ZBStringW sharer(upper);
+    upper.makeUpper();
+    EXPECT_EQ(upper.getChars(), sharer.getChars()); // nothing changed: no copy
+}
+
+TEST(WideString, Reverse)
+{
+    struct Case {
+        wchar_t const* text;
+        wchar_t const* result;
+    } cases[] = {{L"abc", L"cba"}, {L"abcd", L"dcba"}, {L"a", L"a"}, {L"", L""}};
+    for (Case const& c : cases) {
+        ZBStringW s(c.text);
+        ZBStringW other(s);
+        s.reverse();
+        EXPECT_EQ(zbText(s), c.result);
+        EXPECT_EQ(zbText(other), c.text);
+        if (c.text[0]) {
+            EXPECT_NE(s.getChars(), other.getChars());
+        }
+    }
+}
+
+// --- Trimming -----------------------------------------------------------------
+
+TEST(WideString, TrimWhiteSpace)
+{
+    ZBStringW r(L"  ab  ");
+    r.trimRight();
+    EXPECT_EQ(zbText(r), L"  ab");
+    EXPECT_EQ(r.getCapacity(), 7);
+    ZBStringW l(L"  ab  ");
+    l.trimLeft();
+    EXPECT_EQ(zbText(l), L"ab  ");
+    EXPECT_EQ(l.getCapacity(), 7);
+
+    ZBStringW mixed(L"\t\n x \r\n");
+    ZBStringW mixedLeft(mixed);
+    mixed.trimRight();
+    EXPECT_EQ(zbText(mixed), L"\t\n x");
+    mixedLeft.trimLeft();
+    EXPECT_EQ(zbText(mixedLeft), L"x \r\n");
+
+    ZBStringW blank(L"   ");
+    blank.trimRight();
+    EXPECT_EQ(zbText(blank), L"");
+    ZBStringW blank2(L"   ");
+    blank2.trimLeft();
+    EXPECT_EQ(zbText(blank2), L"");
+}
+
+TEST(WideString, TrimCharactersAndSets)
+{
+    ZBStringW s(L"  a b ; ");
+    ZBStringW right(s), left(s);
+    right.trimRight(L" ;");
+    EXPECT_EQ(zbText(right), L"  a b");
+    left.trimLeft(L" ;");
+    EXPECT_EQ(zbText(left), L"a b ; ");
+
+    ZBStringW zeros(L"001200");
+    ZBStringW zerosLeft(zeros);
+    zeros.trimRight(L'0');
+    EXPECT_EQ(zbText(zeros), L"0012");
+    zerosLeft.trimLeft(L'0');
+    EXPECT_EQ(zbText(zerosLeft), L"1200");
+    EXPECT_EQ(zbText(s), L"  a b ; ");
+}
+
+TEST(WideString, TrimmingNothingTakesNoCopy)
+{
+    ZBStringW s(L"abc");
+    ZBStringW sharer(s);
+    s.trimRight();
+    s.trimLeft();
+    s.trimRight(L'x');
+    s.trimLeft(L'x');
+    s.trimLeft(L'\0');
+    s.trimRight(L'\0');
+    s.trimRight(L"xy");
+    s.trimLeft(L"xy");
+    s.trimRight(static_cast<wchar_t const*>(nullptr));
+    s.trimLeft(L"");
+    EXPECT_EQ(s.getChars(), sharer.getChars());
+    EXPECT_EQ(zbText(s), L"abc");
+}
+
+// --- Extraction ---------------------------------------------------------------
+
+TEST(WideString, Substring)
+{
+    struct Case {
+        int start;
+        int count;
+        wchar_t const* result;
+    } cases[] = {
+        {0, 3, L"hel"}, {1, 2, L"el"}, {-5, 2, L"he"}, {2, 10, L"llo"}, {5, 1, L""},
+        {1, 0, L""},    {0, -1, L""},  {1, -1, L""},   {4, 1, L"o"},    {2, 2147483647, L"llo"},
+    };
+    ZBStringW s(L"hello");
+    for (Case const& c : cases) {
+        ZBStringW part = s.substring(c.start, c.count);
+        EXPECT_EQ(zbText(part), c.result) << c.start << " " << c.count;
+        if (c.result[0] == 0) {
+            EXPECT_TRUE(zbIsSharedEmpty(part));
+        } else {
+            EXPECT_EQ(part.getCapacity(), part.getLength() + 1);
+        }
+    }
+    for (int count : {5, 6}) {
+        ZBStringW whole = s.substring(0, count);
+        EXPECT_EQ(whole.getChars(), s.getChars());
+    }
+    EXPECT_EQ(zbRefsOf(s), 1);
+}
+
+TEST(WideString, LeftAndRight)
+{
+    ZBStringW s(L"hello");
+    EXPECT_EQ(zbText(s.left(4)), L"hell");
+    EXPECT_EQ(zbText(s.right(4)), L"ello");
+    EXPECT_EQ(zbText(s.right(2)), L"lo");
+    EXPECT_EQ(s.left(5).getChars(), s.getChars());
+    EXPECT_EQ(s.left(6).getChars(), s.getChars());
+    EXPECT_EQ(s.right(5).getChars(), s.getChars());
+    EXPECT_EQ(s.right(100).getChars(), s.getChars());
+    EXPECT_TRUE(zbIsSharedEmpty(s.left(0)));
+    EXPECT_TRUE(zbIsSharedEmpty(s.right(-1)));
+}
+
+TEST(WideString, Indent)
+{
+    struct Case {
+        wchar_t const* text;
+        int n;
+        wchar_t const* result;
+    } cases[] = {
+        {L"a\nb", 2, L"  a\n  b"},
+        {L"a\n", 2, L"  a\n"},
+        {L"\n\n", 2, L"  \n  \n"},
+        {L"abc", 1, L" abc"},
+        {L"", 3, L""},
+    };
+    for (Case const& c : cases) {
+        ZBStringW r = ZBStringW(c.text).indent(c.n);
+        EXPECT_EQ(zbText(r), c.result);
+        EXPECT_EQ(r.getCapacity(), r.getLength() + 1);
+    }
+    ZBStringW s(L"a\nb");
+    EXPECT_EQ(s.indent(0).getChars(), s.getChars());
+}
+
+// --- Searching ----------------------------------------------------------------
+
+TEST(WideString, FindLastCharacter)
+{
+    ZBStringW s(L"a.b.c");
+    EXPECT_EQ(s.findLast(L'.'), 3);
+    EXPECT_EQ(s.findLast(L'x'), -1);
+    EXPECT_EQ(s.findLast(L'\0'), -1);
+    struct Case {
+        int pos;
+        int result;
+    } cases[] = {{2, 1}, {3, 3}, {0, -1}, {-1, -1}, {99, 3}, {4, 3}};
+    for (Case const& c : cases)
+        EXPECT_EQ(s.findLast(L'.', c.pos), c.result) << c.pos;
+    EXPECT_EQ(ZBStringW(L"abcde").findLast(L'e', 10), 4);
+    EXPECT_EQ(s.findLast(L'\0', 3), -1);
+}
+
+TEST(WideString, FindLastText)
+{
+    ZBStringW s(L"xbcxbc");
+    struct Case {
+        wchar_t const* text;
+        int pos;
+        int result;
+    } cases[] = {
+        {L"bc", 99, 4}, {L"bc", 3, 1}, {L"bc", 0, -1}, {L"xbc", 3, 3},
+        {L"xbc", 2, 0}, {L"", 5, -1},  {nullptr, 5, -1}, {L"bc", -1, -1},
+        {L"xbcxbcx", 10, -1},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(s.findLast(c.text, c.pos), c.result) << c.pos;
+}
+
+TEST(WideString, FindOneOfAndCountOf)
+{
+    ZBStringW s(L"ab;cd,e");
+    EXPECT_EQ(s.findOneOf(L",;", 0), 2);
+    EXPECT_EQ(s.findOneOf(L",;", 3), 5);
+    EXPECT_EQ(s.findOneOf(L",;", -4), 2);
+    EXPECT_EQ(s.findOneOf(L",;", 7), -1);
+    EXPECT_EQ(s.findOneOf(L"xyz", 0), -1);
+    EXPECT_EQ(s.findOneOf(L"", 0), -1);
+    EXPECT_EQ(s.findOneOf(nullptr, 0), -1);
+
+    ZBStringW dots(L"a.b.c.");
+    EXPECT_EQ(dots.countOf(L'.', 0), 3);
+    EXPECT_EQ(dots.countOf(L'.', 2), 2);
+    EXPECT_EQ(dots.countOf(L'.', 6), 0);
+    EXPECT_EQ(dots.countOf(L'.', -3), 3);
+    EXPECT_EQ(dots.countOf(L'\0', 0), 0);
+}
+
+TEST(WideString, MatchUsesTheWildcardMatcher)
+{
+    ZBStringW s(L"chart.kcs");
+    EXPECT_TRUE(s.match(L"*.kcs"));
+    EXPECT_FALSE(s.match(L"*.KCS"));
+    EXPECT_TRUE(s.match(nullptr));
+}
+
+// --- UTF-8 assignment -----------------------------------------------------------
+
+TEST(WideString, SetUTF8)
+{
+    ZBStringW s(L"abc");
+    s.setUTF8("\xC3\xA9", 2);
+    EXPECT_EQ(zbText(s), std::wstring(L"\u00E9"));
+    s.setUTF8("xyz", 0);
+    EXPECT_TRUE(zbIsSharedEmpty(s));
+    s.setUTF8(nullptr, 3);
+    EXPECT_TRUE(zbIsSharedEmpty(s));
+
+    ZBStringW roomy = withCapacity(L"abc", 10);
+    wchar_t const* block = roomy.getChars();
+    roomy.setUTF8("h\xC3\xA9llo", 6);
+    EXPECT_EQ(roomy.getChars(), block);
+    EXPECT_EQ(zbText(roomy), std::wstring(L"h\u00E9llo"));
+
+    ZBStringW small(L"a");
+    small.setUTF8("abcdef", 3); // only count bytes are read
+    EXPECT_EQ(zbText(small), L"abc");
+    EXPECT_EQ(small.getCapacity(), 4);
+}
+
+TEST(WideString, SetUTF8FromANarrowString)
+{
+    ZBStringA narrow(ZBStringW(L"\u20AC1"));
+    ZBStringW s;
+    s.setUTF8(narrow);
+    EXPECT_EQ(zbText(s), std::wstring(L"\u20AC1"));
+    ZBStringW t(L"old");
+    t.assign(narrow);
+    EXPECT_EQ(zbText(t), std::wstring(L"\u20AC1"));
+    t.assign(ZBStringA());
+    EXPECT_TRUE(zbIsSharedEmpty(t));
+}
