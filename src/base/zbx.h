@@ -142,6 +142,34 @@ int zbx_wparse_double(const wchar_t* text, double* value);
 // File access by wide path (base/file_access.cpp)
 // ---------------------------------------------------------------------------
 
+// Start-up hook of the C support layer; does nothing. The program entry calls
+// it first of all.
+void zbx_init();
+// Open a file for binary reading ("rb") or writing ("wb"); null on any
+// failure (errno as the C library left it). Wide paths are converted to UTF-8
+// and otherwise unchanged; narrow paths are UTF-8 bytes passed as they stand.
+// The caller closes the stream with zbx_fclose.
+FILE* zbx_fopen_rb(const wchar_t* path);
+FILE* zbx_fopen_wb(const wchar_t* path);
+FILE* zbx_fopen_rb_a(const char* path);
+FILE* zbx_fopen_wb_a(const char* path);
+// Closes the stream: 0, or -1 when the close (or its final flush) fails.
+int zbx_fclose(FILE* stream);
+// Bytes read or written; -1 when the count does not fit a non-negative int.
+int zbx_fread(void* buffer, size_t length, FILE* stream);
+int zbx_fwrite(const void* data, size_t length, FILE* stream);
+// The C library's flush result: 0, or EOF on error.
+int zbx_fflush(FILE* stream);
+// Seeks to offset bytes from the start (origin 0), the current position (1)
+// or the end (2): 0, or -1.
+int zbx_fseek(FILE* stream, int offset, int origin);
+// The position in bytes, or -1 on failure or when it does not fit an int.
+int zbx_ftell(FILE* stream);
+// The size of the file in bytes; -1 when it cannot be opened or its size
+// does not fit an int.
+int zbx_file_size(const wchar_t* path);
+int zbx_file_size_a(const char* path);
+
 // ---------------------------------------------------------------------------
 // Printf engines and formatting front ends (base/printf_engine.cpp, base/format.cpp)
 // ---------------------------------------------------------------------------
