@@ -24,6 +24,7 @@ struct ZBCharText<wchar_t> {
     static wchar_t const* findAny(wchar_t const* s, wchar_t const* set) { return wcspbrk(s, set); }
     static bool isSpace(wchar_t c) { return iswspace(static_cast<wint_t>(c)) != 0; }
     static bool isDigit(wchar_t c) { return iswdigit(static_cast<wint_t>(c)) != 0; }
+    static int parseInt(wchar_t const* s, int* value) { return zbx_wparse_int(s, value); }
 };
 
 template <class T>
@@ -441,6 +442,47 @@ struct ZBStringEdit {
     }
 
     static T* orEmpty(T* chars) { return chars ? chars : Core::empty(); }
+
+    // The value of the first run of decimal digits (a sign in front is not
+    // part of it); 0 when there is none or it does not parse.
+    static int parseFirstInt(T const* chars)
+    {
+        int n = length(chars);
+        for (int i = 0; i < n; ++i) {
+            if (Text::isDigit(chars[i])) {
+                int value = 0;
+                return Text::parseInt(chars + i, &value) ? value : 0;
+            }
+        }
+        return 0;
+    }
+
+    // Cuts the text at every character of separators (null or empty: ";")
+    // and hands each part to emit(first character, count); stops with false
+    // as soon as emit returns false. A trailing separator gives an empty last
+    // part; with collapse, a run of separators after the start counts as one.
+    template <class Emit>
+    static bool split(T const* chars, T const* separators, int collapse, Emit emit)
+    {
+        static const T kDefault[2] = {';', 0};
+        if (!separators || separators[0] == 0)
+            separators = kDefault;
+        int n = length(chars);
+        for (int pos = 0; pos <= n;) {
+            if (pos == n)
+                return n == 0 || emit(chars + n, 0);
+            if (collapse && pos > 0) {
+                while (pos < n && inSet(separators, chars[pos]))
+                    ++pos;
+            }
+            T const* sep = Text::findAny(chars + pos, separators);
+            int end = sep ? static_cast<int>(sep - chars) : n;
+            if (!emit(chars + pos, end - pos))
+                return false;
+            pos = end + 1;
+        }
+        return true;
+    }
 };
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "base/narrow_string.h"
 #include "base/string_edit.h"
+#include "base/tarray.h"
 #include "base/wildcard.h"
 
 namespace {
@@ -268,4 +269,64 @@ void ZBStringW::setUTF8(ZBStringA const& text)
 void ZBStringW::assign(ZBStringA const& text)
 {
     setUTF8(text);
+}
+
+int ZBStringW::parseFirstInt() const
+{
+    return Edit::parseFirstInt(m_chars);
+}
+
+void ZBStringW::split(ZBTOArray<ZBStringW>& parts, wchar_t const* separators, int collapse) const
+{
+    if (parts.data)
+        parts.clear();
+    bool complete = Edit::split(m_chars, separators, collapse, [&parts](wchar_t const* first, int count) {
+        wchar_t* piece = Core::copyOf(first, count);
+        return piece && parts.append(ZBStringW(ZBStringOwned(), piece));
+    });
+    if (!complete)
+        parts.clear();
+}
+
+ZBStringW ZBStringW::join(ZBStringW const* items, int itemCount, int start, int count) const
+{
+    return ZBStringW(ZBStringOwned(), Edit::join(m_chars, items, itemCount, start, count));
+}
+
+ZBStringW zbHexTextW(uint32_t value)
+{
+    wchar_t digits[9];
+    zbx_utow_hex(value, digits);
+    return ZBStringW(digits);
+}
+
+ZBStringW zbGroupDigits(wchar_t const* digits, int count, wchar_t separator)
+{
+    return ZBStringW(ZBStringOwned(), Edit::groupDigits(digits, count, separator));
+}
+
+int zbCopyToBufferW(wchar_t const* text, char* buffer, int size)
+{
+    if (!buffer || size < 1 || !text)
+        return 0;
+    size_t length = wcslen(text);
+    if (length < INT_MAX) {
+        int count = static_cast<int>(length) + 1; // the terminator too
+        if (zbx_utf8_length(text, count) <= size) {
+            zbx_wcs_encode_utf8(text, count, buffer, size);
+            return 1;
+        }
+    }
+    // Too small: whole characters only, then the terminator.
+    int used = 0;
+    for (size_t i = 0; i < length; ++i) {
+        char sequence[6];
+        int bytes = zbx_utf8_encode_char(text[i], sequence);
+        if (used + bytes > size - 1)
+            break;
+        memcpy(buffer + used, sequence, static_cast<size_t>(bytes));
+        used += bytes;
+    }
+    buffer[used] = 0;
+    return 0;
 }

@@ -20,6 +20,8 @@
 #include "base/string_core.h"
 
 class ZBStringA;
+template <class T>
+class ZBTOArray;
 
 class ZBStringW : public ZBStringBase<wchar_t> {
 public:
@@ -51,6 +53,24 @@ public:
 
     friend ZBStringW operator+(ZBStringW const& a, ZBStringW const& b);
     friend ZBStringW operator+(ZBStringW const& a, wchar_t const* s);
+
+// --- Number text ---------------------------------------------------------
+
+// The value in lower-case hexadecimal digits, no leading zeros ("0" for 0).
+ZBStringW zbHexTextW(uint32_t value);
+// The first count characters of digits grouped by threes from the right with
+// separator between the groups; a leading "+" or "-" stays in front. Counts
+// above 100 give the characters unchanged; count < 1 or null digits give the
+// empty string.
+ZBStringW zbGroupDigits(wchar_t const* digits, int count, wchar_t separator);
+
+// --- Conversion ------------------------------------------------------------
+
+// Writes the UTF-8 encoding of text with its terminator into buffer (size
+// bytes) and returns 1. A buffer too small for it receives the whole
+// characters that fit in size - 1 bytes and a terminator, and the result is
+// 0. Null text or buffer, or size < 1: 0 and nothing written.
+int zbCopyToBufferW(wchar_t const* text, char* buffer, int size);
 
     // --- Editing in place -------------------------------------------------
 
@@ -111,6 +131,19 @@ public:
     // The wide wildcard match of this text against pattern.
     bool match(wchar_t const* pattern) const;
 
+    // --- Lists of strings --------------------------------------------------
+
+    // Empties parts, then appends the pieces of the text cut at every
+    // character of separators (null or empty: ";"). Empty pieces are the
+    // shared empty string; a leading or trailing separator gives an empty
+    // first or last piece; the empty string gives none. With collapse not 0,
+    // a run of separators after the first character separates like one.
+    // When memory runs out parts is left empty.
+    void split(ZBTOArray<ZBStringW>& parts, wchar_t const* separators, int collapse) const;
+    // items[start] .. items[start + count - 1] of an array of itemCount
+    // strings with this string between neighbours, in one exact block.
+    ZBStringW join(ZBStringW const* items, int itemCount, int start, int count) const;
+
     // --- Conversion -------------------------------------------------------
 
     // The characters decoded from count UTF-8 bytes; count < 1 or null bytes
@@ -119,12 +152,36 @@ public:
     void setUTF8(ZBStringA const& text);
     void assign(ZBStringA const& text);
 
+    // The value of the first run of decimal digits (iswdigit), without a
+    // sign in front of it; 0 when there is none or it overflows.
+    int parseFirstInt() const;
+
 private:
     // Takes over the one reference that owned carries.
     ZBStringW(ZBStringOwned, wchar_t* owned) : ZBStringBase<wchar_t>(owned) {}
+
+    friend ZBStringW zbGroupDigits(wchar_t const* digits, int count, wchar_t separator);
 };
 
 ZBStringW operator+(ZBStringW const& a, ZBStringW const& b);
 ZBStringW operator+(ZBStringW const& a, wchar_t const* s);
+
+// --- Number text ---------------------------------------------------------
+
+// The value in lower-case hexadecimal digits, no leading zeros ("0" for 0).
+ZBStringW zbHexTextW(uint32_t value);
+// The first count characters of digits grouped by threes from the right with
+// separator between the groups; a leading "+" or "-" stays in front. Counts
+// above 100 give the characters unchanged; count < 1 or null digits give the
+// empty string.
+ZBStringW zbGroupDigits(wchar_t const* digits, int count, wchar_t separator);
+
+// --- Conversion ------------------------------------------------------------
+
+// Writes the UTF-8 encoding of text with its terminator into buffer (size
+// bytes) and returns 1. A buffer too small for it receives the whole
+// characters that fit in size - 1 bytes and a terminator, and the result is
+// 0. Null text or buffer, or size < 1: 0 and nothing written.
+int zbCopyToBufferW(wchar_t const* text, char* buffer, int size);
 
 #endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/narrow_string.h"
+#include "base/tarray.h"
 #include "support/alloc_failure.h"
 #include "support/string_probe.h"
 
@@ -733,4 +734,170 @@ TEST(WideString, SetUTF8FromANarrowString)
     EXPECT_EQ(zbText(t), std::wstring(L"\u20AC1"));
     t.assign(ZBStringA());
     EXPECT_TRUE(zbIsSharedEmpty(t));
+}
+
+// --- Lists of strings -----------------------------------------------------------
+
+namespace {
+
+std::vector<std::wstring> splitToVector(wchar_t const* text, wchar_t const* separators, int collapse)
+{
+    ZBTOArray<ZBStringW> parts;
+    ZBStringW(text).split(parts, separators, collapse);
+    std::vector<std::wstring> out;
+    for (int i = 0; i < parts.count; ++i)
+        out.push_back(zbText(parts.data[i]));
+    return out;
+}
+
+} // namespace
+
+TEST(WideString, Split)
+{
+    typedef std::vector<std::wstring> Parts;
+    struct Case {
+        wchar_t const* text;
+        wchar_t const* separators;
+        int collapse;
+        Parts parts;
+    } cases[] = {
+        {L"a;b", nullptr, 0, {L"a", L"b"}},
+        {L"a;", nullptr, 0, {L"a", L""}},
+        {L";a", nullptr, 0, {L"", L"a"}},
+        {L"a;;b", nullptr, 0, {L"a", L"", L"b"}},
+        {L"", nullptr, 0, {}},
+        {L";", nullptr, 0, {L"", L""}},
+        {L";;", L"", 0, {L"", L"", L""}},
+        {L"a;;b", nullptr, 1, {L"a", L"b"}},
+        {L";;a", nullptr, 1, {L"", L"a"}},
+        {L"a;;", nullptr, 1, {L"a", L""}},
+        {L"a;;;b;;", nullptr, 1, {L"a", L"b", L""}},
+        {L"c:\\dir/file", L"/\\", 0, {L"c:", L"dir", L"file"}},
+        {L"x|y", L"|", 0, {L"x", L"y"}},
+        {L"a,b", nullptr, 0, {L"a,b"}},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(splitToVector(c.text, c.separators, c.collapse), c.parts) << zbText(ZBStringW(c.text));
+}
+
+TEST(WideString, SplitEmptiesTheArrayFirstAndSharesEmptyParts)
+{
+    ZBTOArray<ZBStringW> parts;
+    ZBStringW(L"x;y;z").split(parts, nullptr, 0);
+    ZBStringW(L";b").split(parts, nullptr, 0);
+    ASSERT_EQ(parts.count, 2);
+    EXPECT_TRUE(zbIsSharedEmpty(parts.data[0]));
+    EXPECT_EQ(zbText(parts.data[1]), L"b");
+    EXPECT_EQ(parts.data[1].getCapacity(), 2);
+    ZBStringW().split(parts, nullptr, 0);
+    EXPECT_EQ(parts.count, 0);
+}
+
+TEST(WideString, SplitOutOfMemoryLeavesNoParts)
+{
+    ZBTOArray<ZBStringW> parts;
+    ZBStringW text(L"a;b;c");
+    ZBAllocFailure fail(2); // the array block and one part
+    text.split(parts, nullptr, 0);
+    EXPECT_EQ(parts.count, 0);
+    EXPECT_EQ(parts.data, nullptr);
+}
+
+TEST(WideString, Join)
+{
+    ZBStringW items[] = {ZBStringW(L"a"), ZBStringW(L"bb"), ZBStringW(L"ccc")};
+    ZBStringW sep(L", ");
+    struct Case {
+        int start;
+        int count;
+        wchar_t const* result;
+    } cases[] = {
+        {0, 3, L"a, bb, ccc"}, {1, 5, L"bb, ccc"}, {0, -1, L""}, {-2, 2, L"a, bb"},
+        {2, 5, L"ccc"},        {3, 1, L""},        {0, 0, L""},  {5, 1, L""},
+    };
+    for (Case const& c : cases) {
+        ZBStringW joined = sep.join(items, 3, c.start, c.count);
+        EXPECT_EQ(zbText(joined), c.result) << c.start << " " << c.count;
+        if (c.result[0]) {
+            EXPECT_EQ(joined.getCapacity(), joined.getLength() + 1);
+        } else {
+            EXPECT_TRUE(zbIsSharedEmpty(joined));
+        }
+    }
+    ZBStringW empties[] = {ZBStringW(), ZBStringW()};
+    EXPECT_TRUE(zbIsSharedEmpty(ZBStringW().join(empties, 2, 0, 2)));
+    EXPECT_EQ(zbText(ZBStringW(L"-").join(empties, 2, 0, 2)), L"-");
+}
+
+// --- Number text ----------------------------------------------------------------
+
+TEST(WideString, ParseFirstInt)
+{
+    struct Case {
+        wchar_t const* text;
+        int value;
+    } cases[] = {
+        {L"abc42xyz7", 42}, {L"-17", 17}, {L"none", 0}, {L"", 0},
+        {L"v99999999999", 0}, {L"0012", 12}, {L"x2147483647", 2147483647},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ZBStringW(c.text).parseFirstInt(), c.value) << zbText(ZBStringW(c.text));
+}
+
+TEST(WideString, HexText)
+{
+    EXPECT_EQ(zbText(zbHexTextW(0)), L"0");
+    EXPECT_EQ(zbText(zbHexTextW(255)), L"ff");
+    EXPECT_EQ(zbText(zbHexTextW(0xFFFFFFFFu)), L"ffffffff");
+    EXPECT_EQ(zbText(zbHexTextW(65536)), L"10000");
+}
+
+TEST(WideString, GroupDigits)
+{
+    struct Case {
+        wchar_t const* digits;
+        int count;
+        wchar_t const* result;
+    } cases[] = {
+        {L"1234567", 7, L"1,234,567"}, {L"-1234", 5, L"-1,234"}, {L"123456", 6, L"123,456"},
+        {L"+", 1, L"+"},               {L"123", 3, L"123"},      {L"1234", 0, L""},
+        {L"+1234", 5, L"+1,234"},      {L"pqrstuv", 7, L"p,qrs,tuv"}, {L"12345", 2, L"12"},
+        {nullptr, 3, L""},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(zbText(zbGroupDigits(c.digits, c.count, L',')), c.result) << c.count;
+
+    std::wstring hundred(100, L'0');
+    ZBStringW grouped = zbGroupDigits(hundred.c_str(), 100, L'.');
+    EXPECT_EQ(grouped.getLength(), 133);
+    EXPECT_EQ(grouped.countOf(L'.', 0), 33);
+    std::wstring longer(101, L'1');
+    EXPECT_EQ(zbText(zbGroupDigits(longer.c_str(), 101, L',')), longer);
+}
+
+// --- Copy to a byte buffer --------------------------------------------------------
+
+TEST(WideString, CopyToBuffer)
+{
+    char buffer[8];
+    memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(zbCopyToBufferW(L"h\u00E9", buffer, 8), 1);
+    EXPECT_STREQ(buffer, "h\xC3\xA9");
+    EXPECT_EQ(zbCopyToBufferW(L"h\u00E9", buffer, 4), 1); // exactly fits
+
+    // Too small: whole characters that fit in size - 1 bytes, terminated.
+    memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(zbCopyToBufferW(L"h\u00E9", buffer, 3), 0);
+    EXPECT_STREQ(buffer, "h");
+    EXPECT_EQ(buffer[3], 'Z');
+    EXPECT_EQ(zbCopyToBufferW(L"abcdef", buffer, 4), 0);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(zbCopyToBufferW(L"abc", buffer, 1), 0);
+    EXPECT_STREQ(buffer, "");
+
+    memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(zbCopyToBufferW(nullptr, buffer, 8), 0);
+    EXPECT_EQ(zbCopyToBufferW(L"abc", buffer, 0), 0);
+    EXPECT_EQ(zbCopyToBufferW(L"abc", nullptr, 8), 0);
+    EXPECT_EQ(buffer[0], 'Z');
 }
