@@ -103,6 +103,76 @@ char* zbx_wcs_to_utf8_alloc(const wchar_t* text, char** copy);
 // Printf engines and formatting front ends (base/printf_engine.cpp, base/format.cpp)
 // ---------------------------------------------------------------------------
 
+// Flush callback of the printf engines and of other producers that hand text
+// on in pieces: (user pointer, characters, count >= 1). The characters are
+// valid only during the call. Returns non-zero to continue, 0 to stop; a stop
+// makes the producer return -1.
+typedef int (*zbx_flush_fn)(void* user, const char* text, int count);
+typedef int (*zbx_wflush_fn)(void* user, const wchar_t* text, int count);
+
+// The narrow printf engine. Produces the text of format into buffer
+// (capacity characters; 0 or less, or a null buffer, only counts) and hands
+// every full buffer, and every piece at least as long as it, to flush (may
+// be null: text beyond the capacity is then dropped). What is still pending
+// at the end is flushed once; without a callback it stays in the buffer,
+// unterminated. Returns the count of characters of the whole text, or -1
+// when a flush returned 0 or the count passes INT_MAX.
+// Conversions: d i o u x X (32-bit, "ll" 64-bit, "hh"/"h" narrowed; "l",
+// "t" and "z" read 32-bit values), c, s, p, n, e E f F g G (double), %%.
+int zbx_vcbprintf(zbx_flush_fn flush, void* user, char* buffer, int capacity, const char* format, va_list args);
+// The wide twin: 32-bit characters throughout; '%s' takes a wide string
+// under every modifier and '%c' emits the whole 32-bit value.
+int zbx_vcbwprintf(zbx_wflush_fn flush, void* user, wchar_t* buffer, int capacity, const wchar_t* format,
+                   va_list args);
+
+// The engines' digit generator: value ~ 0.d1d2... x 10^decpt. count digits
+// in exponent mode (fixedMode 0), count digits after the point in fixed mode;
+// counts above 510 count as 510. digits receives the digits and a NUL and
+// must hold 513 characters. Returns the number of digits; *decpt and
+// *negative (value < 0) are skipped when null.
+int zbx_cvt(double value, int count, int fixedMode, int* decpt, int* negative, char* digits);
+int zbx_wcvt(double value, int count, int fixedMode, int* decpt, int* negative, wchar_t* digits);
+
+// Bounded: at most size - 1 characters and a NUL into buffer; size 0 or less
+// writes nothing. Returns the length of the whole text (truncated when it is
+// size or more).
+int zbx_vsnprintf(char* buffer, int size, const char* format, va_list args);
+int zbx_snprintf(char* buffer, int size, const char* format, ...);
+int zbx_vsnwprintf(wchar_t* buffer, int size, const wchar_t* format, va_list args);
+int zbx_snwprintf(wchar_t* buffer, int size, const wchar_t* format, ...);
+
+// Unbounded: the caller guarantees room for the text and its NUL. Returns
+// the length, or a negative result without writing the NUL.
+int zbx_vsprintf(char* buffer, const char* format, va_list args);
+int zbx_sprintf(char* buffer, const char* format, ...);
+int zbx_vswprintf(wchar_t* buffer, const wchar_t* format, va_list args);
+int zbx_swprintf(wchar_t* buffer, const wchar_t* format, ...);
+
+// Allocating: *out receives a new NUL-terminated block from zbx_malloc_hook,
+// which the caller releases with zbx_free_hook; null (and a negative result)
+// when memory runs out. Returns the length of the text.
+int zbx_vasprintf(char** out, const char* format, va_list args);
+int zbx_asprintf(char** out, const char* format, ...);
+int zbx_vaswprintf(wchar_t** out, const wchar_t* format, va_list args);
+int zbx_aswprintf(wchar_t** out, const wchar_t* format, ...);
+
+// Growth record of the allocating forms; the user pointer of their engine
+// call. length < capacity at every moment, so the NUL always fits.
+struct zbx_asprintf_record {
+    char* data;   // block from zbx_malloc_hook, owned by the front end
+    int length;   // characters stored
+    int capacity; // characters the block holds
+};
+struct zbx_aswprintf_record {
+    wchar_t* data;
+    int length;
+    int capacity;
+};
+// Flush callbacks of the allocating forms: append count characters to the
+// record (user), growing its block by half; 0 when memory runs out.
+int zbx_asprintf_append(void* user, const char* text, int count);
+int zbx_aswprintf_append(void* user, const wchar_t* text, int count);
+
 // ---------------------------------------------------------------------------
 // C string functions and console output (base/cstring.cpp, base/console.cpp)
 // ---------------------------------------------------------------------------
