@@ -177,6 +177,44 @@ int zbx_aswprintf_append(void* user, const wchar_t* text, int count);
 // C string functions and console output (base/cstring.cpp, base/console.cpp)
 // ---------------------------------------------------------------------------
 
+// Case-insensitive comparison (towupper, then towlower of that): -1, 0 or 1.
+// Wide characters compare as signed 32-bit values, narrow ones as signed
+// bytes. The n forms compare at most n characters.
+int zbx_wcsicmp(const wchar_t* a, const wchar_t* b);
+int zbx_wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n);
+int zbx_stricmp(const char* a, const char* b);
+int zbx_strnicmp(const char* a, const char* b, size_t n);
+
+// In-place case conversion up to the terminator; returns text.
+wchar_t* zbx_wcslwr(wchar_t* text);
+wchar_t* zbx_wcsupr(wchar_t* text);
+char* zbx_strlwr(char* text);
+char* zbx_strupr(char* text);
+
+// Copy of a string in a block from zbx_malloc_hook, released by the caller
+// with zbx_free_hook; null for a null string or when memory runs out.
+char* zbx_strdup(const char* text);
+wchar_t* zbx_wcsdup(const wchar_t* text);
+
+// Writes text as UTF-8, no terminator: 0 when every byte was written (or the
+// text is empty), -1 when the stream took fewer or no memory was available.
+int zbx_fputws(const wchar_t* text, FILE* stream);
+// Reads at most n - 1 bytes, up to and including a line feed, and decodes
+// them as UTF-8 into buffer (n characters) with a terminator. Returns buffer,
+// or null at end of input, on a read error or when no memory was available.
+wchar_t* zbx_fgetws(wchar_t* buffer, int n, FILE* stream);
+// Formatted output: wide text is written as UTF-8, narrow text as its bytes.
+// Each returns the formatter's result; a negative one writes nothing.
+int zbx_vfwprintf(FILE* stream, const wchar_t* format, va_list args);
+int zbx_fwprintf(FILE* stream, const wchar_t* format, ...);
+int zbx_wprintf(const wchar_t* format, ...);
+int zbx_vfprintf(FILE* stream, const char* format, va_list args);
+int zbx_fprintf(FILE* stream, const char* format, ...);
+int zbx_printf(const char* format, ...);
+// Writes to standard error (wide text as UTF-8); nothing for null.
+void zbx_eputws(const wchar_t* text);
+void zbx_eputs(const char* text);
+
 // ---------------------------------------------------------------------------
 // Clock, calendar time and thread start (base/clock.cpp)
 // ---------------------------------------------------------------------------
