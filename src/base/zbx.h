@@ -290,6 +290,38 @@ void zbx_eputs(const char* text);
 // Clock, calendar time and thread start (base/clock.cpp)
 // ---------------------------------------------------------------------------
 
+#include <pthread.h>
+
+struct zbx_thread_start;
+
+// Entry function of a thread made by zbx_thread_create: takes the start
+// record and the argument, returns the thread's exit value. It calls
+// zbx_thread_started first thing and does not touch the record afterwards.
+typedef void* (*zbx_thread_entry)(zbx_thread_start* start, void* argument);
+
+// The start handshake between zbx_thread_create and its new thread. It lives
+// in a block shared by the two and released by whichever of them is done
+// with it last, so a thread that reports after its creator gave up still
+// finds it intact.
+struct zbx_thread_start {
+    zbx_thread_entry entry;   // cleared by a successful report
+    void* argument;           // handed to the entry
+    pthread_mutex_t mutex;    // guards entry and reported
+    pthread_cond_t cond;      // signalled by the report
+    int reported;             // the thread has reported (with either flag)
+    int references;           // holders of the block, changed atomically
+};
+
+// Starts a joinable thread running entry(start, argument) and waits up to two
+// seconds for its report. True when it reported with a non-zero flag; else
+// false and the thread id (when thread is not null) is 0. A thread that
+// reports too late keeps running.
+bool zbx_thread_create(zbx_thread_entry entry, void* argument, pthread_t* thread);
+// The new thread's report to its creator: started non-zero means it is up.
+void zbx_thread_started(zbx_thread_start* start, int started);
+// Processors online; 0 when the system does not say.
+int zbx_cpu_count();
+
 // ---------------------------------------------------------------------------
 // Reference-counted objects, collections, tables, Base64, CRC-32 (base/)
 // ---------------------------------------------------------------------------
