@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <pthread.h>
+
 // ---------------------------------------------------------------------------
 // Allocation hooks (base/alloc_hooks.cpp)
 // ---------------------------------------------------------------------------
@@ -289,8 +291,6 @@ void zbx_eputs(const char* text);
 // ---------------------------------------------------------------------------
 // Clock, calendar time and thread start (base/clock.cpp)
 // ---------------------------------------------------------------------------
-
-#include <pthread.h>
 
 struct zbx_thread_start;
 
