@@ -2,12 +2,19 @@
 // substring family, over the shared string core.
 #include "base/narrow_string.h"
 
+#include <cwchar>
+
 #include "base/wide_string.h"
 #include "base/wildcard.h"
 
 namespace {
 
 typedef ZBStringCore<char> Core;
+
+int narrowBounded(char* buffer, int size, char const* format, va_list args)
+{
+    return zbx_vsnprintf(buffer, size, format, args);
+}
 
 } // namespace
 
@@ -57,6 +64,50 @@ ZBStringA ZBStringA::right(int n) const
     return ZBStringA(ZBStringOwned(), Core::right(m_chars, n));
 }
 
+void ZBStringA::vformat(char const* format, va_list args)
+{
+    Core::vformat(m_chars, format, args, narrowBounded);
+}
+
+ZBStringA& ZBStringA::format(char const* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vformat(format, args);
+    va_end(args);
+    return *this;
+}
+
+ZBStringA& ZBStringA::format(wchar_t const* format, ...)
+{
+    char* utf8 = nullptr;
+    if (format && format[0]) {
+        size_t count = wcslen(format);
+        int size = count < INT_MAX ? zbx_wcs_to_utf8(format, static_cast<int>(count), nullptr, 0) : INT_MAX;
+        utf8 = Core::create(size, static_cast<int64_t>(size) + 1);
+        if (!utf8)
+            return *this;
+        zbx_wcs_to_utf8(format, static_cast<int>(count), utf8, size);
+    }
+    va_list args;
+    va_start(args, format);
+    vformat(utf8 ? utf8 : "", args);
+    va_end(args);
+    if (utf8)
+        Core::release(utf8);
+    return *this;
+}
+
+ZBStringA zbFormatA(char const* format, ...)
+{
+    ZBStringA text;
+    va_list args;
+    va_start(args, format);
+    text.vformat(format, args);
+    va_end(args);
+    return text;
+}
+
 bool ZBStringA::match(char const* pattern) const
 {
     return zbWildcardMatch(m_chars, pattern);
@@ -96,4 +147,28 @@ ZBStringU8 ZBStringU8::left(int n) const
 ZBStringU8 ZBStringU8::right(int n) const
 {
     return ZBStringU8(ZBStringOwned(), Core::right(m_chars, n));
+}
+
+void ZBStringU8::vformat(char const* format, va_list args)
+{
+    Core::vformat(m_chars, format, args, narrowBounded);
+}
+
+ZBStringU8& ZBStringU8::format(char const* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vformat(format, args);
+    va_end(args);
+    return *this;
+}
+
+ZBStringU8 zbFormatU8(char const* format, ...)
+{
+    ZBStringU8 text;
+    va_list args;
+    va_start(args, format);
+    text.vformat(format, args);
+    va_end(args);
+    return text;
 }

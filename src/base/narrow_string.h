@@ -48,6 +48,17 @@ public:
     ZBStringA left(int n) const;
     ZBStringA right(int n) const;
 
+    // Replaces the text by the printf-style text of the narrow engine; a
+    // null format empties the string. A private block with room is reused.
+    // Texts up to 511 bytes are formatted once; longer ones a second time
+    // straight into their block, so when that block is this string's own,
+    // the arguments must not point into this string.
+    void vformat(char const* format, va_list args);
+    ZBStringA& format(char const* format, ...);
+    // The same with a wide format, converted to UTF-8 first; a null or empty
+    // format gives an empty text.
+    ZBStringA& format(wchar_t const* format, ...);
+
     // The narrow wildcard match of this text against pattern.
     bool match(char const* pattern) const;
 
@@ -56,6 +67,9 @@ private:
     ZBStringA(ZBStringOwned, char* owned) : ZBStringBase<char>(owned) {}
     friend class ZBStringU8;
 };
+
+// A new narrow string formatted printf-style by the narrow engine.
+ZBStringA zbFormatA(char const* format, ...);
 
 class ZBStringU8 : public ZBStringBase<char> {
 public:
@@ -77,9 +91,16 @@ public:
     ZBStringU8 left(int n) const;
     ZBStringU8 right(int n) const;
 
+    // As ZBStringA's formatting.
+    void vformat(char const* format, va_list args);
+    ZBStringU8& format(char const* format, ...);
+
 private:
     ZBStringU8(ZBStringOwned, char* owned) : ZBStringBase<char>(owned) {}
     friend class ZBStringA;
 };
+
+// A new ZBStringU8 formatted printf-style by the narrow engine.
+ZBStringU8 zbFormatU8(char const* format, ...);
 
 #endif

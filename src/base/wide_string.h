@@ -54,7 +54,16 @@ public:
     friend ZBStringW operator+(ZBStringW const& a, ZBStringW const& b);
     friend ZBStringW operator+(ZBStringW const& a, wchar_t const* s);
 
+// A new string formatted printf-style by the wide engine.
+ZBStringW zbFormatW(wchar_t const* format, ...);
+
 // --- Number text ---------------------------------------------------------
+
+// The value with the given count of decimals ("%.*f", widened to double),
+// then trailing zeros after the point, and a bare point, removed.
+ZBStringW zbFloatTextW(float value, int decimals);
+// The same for a double ("%.*lf"); the same value gives the same text.
+ZBStringW zbDoubleTextW(double value, int decimals);
 
 // The value in lower-case hexadecimal digits, no leading zeros ("0" for 0).
 ZBStringW zbHexTextW(uint32_t value);
@@ -131,6 +140,18 @@ int zbCopyToBufferW(wchar_t const* text, char* buffer, int size);
     // The wide wildcard match of this text against pattern.
     bool match(wchar_t const* pattern) const;
 
+    // --- Formatting -------------------------------------------------------
+
+    // Replaces the text by the printf-style text of the wide engine; a null
+    // format empties the string. A private block with room is reused. Texts
+    // up to 511 characters are formatted once; longer ones a second time
+    // straight into their block, so when that block is this string's own,
+    // the arguments must not point into this string.
+    void vformat(wchar_t const* format, va_list args);
+    void format(wchar_t const* format, ...);
+    // The same with a UTF-8 format; a null or empty format empties the string.
+    void format(char const* format, ...);
+
     // --- Lists of strings --------------------------------------------------
 
     // Empties parts, then appends the pieces of the text cut at every
@@ -166,7 +187,16 @@ private:
 ZBStringW operator+(ZBStringW const& a, ZBStringW const& b);
 ZBStringW operator+(ZBStringW const& a, wchar_t const* s);
 
+// A new string formatted printf-style by the wide engine.
+ZBStringW zbFormatW(wchar_t const* format, ...);
+
 // --- Number text ---------------------------------------------------------
+
+// The value with the given count of decimals ("%.*f", widened to double),
+// then trailing zeros after the point, and a bare point, removed.
+ZBStringW zbFloatTextW(float value, int decimals);
+// The same for a double ("%.*lf"); the same value gives the same text.
+ZBStringW zbDoubleTextW(double value, int decimals);
 
 // The value in lower-case hexadecimal digits, no leading zeros ("0" for 0).
 ZBStringW zbHexTextW(uint32_t value);

@@ -6,22 +6,6 @@
 #include "support/alloc_failure.h"
 #include "support/string_probe.h"
 
-namespace {
-
-// A private narrow string with the given text and capacity: the narrow
-// string has no erase of its own here, so the text is written into a block
-// of the wanted size and its length set through the header.
-ZBStringA withCapacity(char const* text, int capacity)
-{
-    ZBStringA result('#', capacity - 1);
-    size_t n = strlen(text);
-    memcpy(const_cast<char*>(result.getChars()), text, n + 1);
-    zbBlockOf(result)->length = static_cast<int32_t>(n);
-    return result;
-}
-
-} // namespace
-
 TEST(NarrowString, SharesTheEmptyBlockOfTheWideString)
 {
     ZBStringA a;
@@ -70,7 +54,7 @@ TEST(NarrowString, AppendGrowsExactlyOrReusesRoom)
     EXPECT_EQ(zbText(s), "pqrxyz");
     EXPECT_EQ(s.getCapacity(), 7);
 
-    ZBStringA roomy = withCapacity("pqr", 10);
+    ZBStringA roomy = zbNarrowWithCapacity("pqr", 10);
     char const* block = roomy.getChars();
     roomy.append("xyz", 3);
     EXPECT_EQ(roomy.getChars(), block);
@@ -88,7 +72,7 @@ TEST(NarrowString, AppendKeepsBytesOfAnyValue)
 
 TEST(NarrowString, AppendToASharedBlockLeavesTheSharer)
 {
-    ZBStringA a = withCapacity("pqr", 10);
+    ZBStringA a = zbNarrowWithCapacity("pqr", 10);
     ZBStringA b(a);
     b.append("st", 2);
     EXPECT_EQ(zbText(a), "pqr");
@@ -104,7 +88,7 @@ TEST(NarrowString, AppendOfItsOwnBytesUsesANewBlock)
     EXPECT_EQ(zbText(s), "pqrpqr");
     EXPECT_EQ(s.getCapacity(), 7);
 
-    ZBStringA roomy = withCapacity("pqr", 10);
+    ZBStringA roomy = zbNarrowWithCapacity("pqr", 10);
     char const* block = roomy.getChars();
     roomy.append(roomy.getChars() + 1, 2);
     EXPECT_EQ(zbText(roomy), "pqrqr");
@@ -207,4 +191,70 @@ TEST(NarrowString, OutOfMemoryLeavesStringsUnchanged)
     EXPECT_TRUE(zbIsSharedEmpty(s.substring(1, 1)));
     u.appendWide(L"cd", 2);
     EXPECT_EQ(zbText(u), "ab");
+}
+
+TEST(NarrowString, FormatReplacesTheText)
+{
+    ZBStringA s('x', 2);
+    ZBStringA& same = s.format("%d:%s", 7, "seven");
+    EXPECT_EQ(&same, &s);
+    EXPECT_EQ(zbText(s), "7:seven");
+    s.format(static_cast<char const*>(nullptr));
+    EXPECT_TRUE(zbIsSharedEmpty(s));
+    s.format("");
+    EXPECT_EQ(s.getLength(), 0);
+    EXPECT_FALSE(zbIsSharedEmpty(s));
+    EXPECT_EQ(zbText(zbFormatA(" stroke-width=\"%d\"", 3)), " stroke-width=\"3\"");
+}
+
+TEST(NarrowString, FormatOfLongTexts)
+{
+    for (int length : {511, 512, 600}) {
+        std::string text(static_cast<size_t>(length), 'a');
+        text[static_cast<size_t>(length) - 1] = 'z';
+        ZBStringA roomy = zbNarrowWithCapacity("", 1000);
+        char const* block = roomy.getChars();
+        roomy.format("%s", text.c_str());
+        EXPECT_EQ(zbText(roomy), text);
+        EXPECT_EQ(roomy.getChars(), block);
+        EXPECT_EQ(roomy.getCapacity(), 1000);
+
+        ZBStringA small = zbNarrowWithCapacity("", 4);
+        small.format("%s", text.c_str());
+        EXPECT_EQ(zbText(small), text);
+        EXPECT_EQ(small.getCapacity(), length + 1);
+    }
+}
+
+TEST(NarrowString, FormatWithAWideFormat)
+{
+    ZBStringA s;
+    s.format(L"\u00E9=%d", 5);
+    EXPECT_EQ(zbText(s), "\xC3\xA9=5");
+    s.format(static_cast<wchar_t const*>(nullptr));
+    EXPECT_EQ(s.getLength(), 0);
+    s.format(L"x");
+    s.format(L"");
+    EXPECT_EQ(s.getLength(), 0);
+}
+
+TEST(NarrowString, U8Format)
+{
+    ZBStringU8 u;
+    ZBStringU8& same = u.format("<%s>", "id");
+    EXPECT_EQ(&same, &u);
+    EXPECT_EQ(zbText(u), "<id>");
+    EXPECT_EQ(zbText(zbFormatU8("%04X", 255)), "00FF");
+    ZBStringA handedOn = zbFormatU8("%d", 12);
+    EXPECT_EQ(zbText(handedOn), "12");
+}
+
+TEST(NarrowString, FormatOutOfMemoryKeepsTheText)
+{
+    ZBStringA s('k', 4);
+    ZBAllocFailure fail;
+    s.format("%s", "a longer text");
+    EXPECT_EQ(zbText(s), "kkkk");
+    s.format(L"%d", 1); // the converted format needs memory
+    EXPECT_EQ(zbText(s), "kkkk");
 }

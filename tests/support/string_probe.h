@@ -6,7 +6,9 @@
 #include <string>
 #include <type_traits>
 
+#include "base/narrow_string.h"
 #include "base/string_core.h"
+#include "base/wide_string.h"
 
 template <class S>
 auto zbBlockOf(S const& s)
@@ -37,6 +39,26 @@ inline std::wstring zbText(ZBStringBase<wchar_t> const& s)
 inline std::string zbText(ZBStringBase<char> const& s)
 {
     return std::string(s.getChars(), static_cast<size_t>(s.getLength()));
+}
+
+// A private wide string holding text in a block of the given capacity.
+inline ZBStringW zbWideWithCapacity(wchar_t const* text, int capacity)
+{
+    ZBStringW s(L'#', capacity - 1);
+    s.erase(0, capacity);
+    s.append(text, static_cast<int>(wcslen(text)));
+    return s;
+}
+
+// A private narrow string holding text in a block of the given capacity: the
+// text is written into a block of that size and its length set in the header.
+inline ZBStringA zbNarrowWithCapacity(char const* text, int capacity)
+{
+    ZBStringA result('#', capacity - 1);
+    size_t n = strlen(text);
+    memcpy(const_cast<char*>(result.getChars()), text, n + 1);
+    zbBlockOf(result)->length = static_cast<int32_t>(n);
+    return result;
 }
 
 #endif
