@@ -27,6 +27,7 @@ public:
     ZBStringA(char c, int count);
     // Shares other's block.
     ZBStringA(ZBStringA const& other) : ZBStringBase<char>(other) {}
+    // Shares the block of a ZBStringU8: its values are handed on as-is.
     ZBStringA(ZBStringU8 const& other);
     ~ZBStringA() {}
 
@@ -65,7 +66,6 @@ public:
 private:
     // Takes over the one reference that owned carries.
     ZBStringA(ZBStringOwned, char* owned) : ZBStringBase<char>(owned) {}
-    friend class ZBStringU8;
 };
 
 // A new narrow string formatted printf-style by the narrow engine.
@@ -96,8 +96,8 @@ public:
     ZBStringU8& format(char const* format, ...);
 
 private:
+    // Takes over the one reference that owned carries.
     ZBStringU8(ZBStringOwned, char* owned) : ZBStringBase<char>(owned) {}
-    friend class ZBStringA;
 };
 
 // A new ZBStringU8 formatted printf-style by the narrow engine.

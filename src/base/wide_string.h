@@ -54,33 +54,6 @@ public:
     friend ZBStringW operator+(ZBStringW const& a, ZBStringW const& b);
     friend ZBStringW operator+(ZBStringW const& a, wchar_t const* s);
 
-// A new string formatted printf-style by the wide engine.
-ZBStringW zbFormatW(wchar_t const* format, ...);
-
-// --- Number text ---------------------------------------------------------
-
-// The value with the given count of decimals ("%.*f", widened to double),
-// then trailing zeros after the point, and a bare point, removed.
-ZBStringW zbFloatTextW(float value, int decimals);
-// The same for a double ("%.*lf"); the same value gives the same text.
-ZBStringW zbDoubleTextW(double value, int decimals);
-
-// The value in lower-case hexadecimal digits, no leading zeros ("0" for 0).
-ZBStringW zbHexTextW(uint32_t value);
-// The first count characters of digits grouped by threes from the right with
-// separator between the groups; a leading "+" or "-" stays in front. Counts
-// above 100 give the characters unchanged; count < 1 or null digits give the
-// empty string.
-ZBStringW zbGroupDigits(wchar_t const* digits, int count, wchar_t separator);
-
-// --- Conversion ------------------------------------------------------------
-
-// Writes the UTF-8 encoding of text with its terminator into buffer (size
-// bytes) and returns 1. A buffer too small for it receives the whole
-// characters that fit in size - 1 bytes and a terminator, and the result is
-// 0. Null text or buffer, or size < 1: 0 and nothing written.
-int zbCopyToBufferW(wchar_t const* text, char* buffer, int size);
-
     // --- Editing in place -------------------------------------------------
 
     // Appends the first count characters of text (no terminator needed).
