@@ -334,4 +334,35 @@ int zbx_cpu_count();
 // File and directory operations, paths (io/)
 // ---------------------------------------------------------------------------
 
+class ZBStringW;
+
+// io/file_ops.cpp. Each hands its path to one system call in the native form
+// (every backslash a slash, UTF-8) and reduces the outcome to its result;
+// errno stays as the failed call left it.
+
+// access(path, mode) on the path as given: 0 when allowed, 2 when the path
+// does not exist (ENOENT), 1 for any other failure.
+int zbx_access(ZBStringW const& path, int mode);
+// unlink(path) on the path as given: true when the entry was removed.
+bool zbx_unlink(ZBStringW const& path);
+// rename(from, to), one trailing separator dropped from each path (a lone
+// separator, the root, stays); false when either path is empty.
+bool zbx_rename(ZBStringW const& from, ZBStringW const& to);
+// mkdir(path, 0777) and rmdir(path), one trailing separator dropped as
+// above; false for the empty path. mode is not consulted: the cache passes
+// 0777 and sets its own rights with zbx_chmod.
+bool zbx_mkdir(ZBStringW const& path, int mode);
+bool zbx_rmdir(ZBStringW const& path);
+// chmod(path, mode) on the path as given.
+bool zbx_chmod(ZBStringW const& path, int mode);
+// Sets the access and modification times (seconds since 1970) of the path
+// as given.
+bool zbx_utime(ZBStringW const& path, int64_t accessTime, int64_t modTime);
+
+// io/whole_file.cpp. Appends the content of the file at path (opened as
+// given: backslashes are not rewritten) to an open output, which stays open.
+// False when the file cannot be opened or read, or the output takes fewer
+// bytes than offered.
+bool zbx_fcopy(ZBStringW const& path, FILE* destination);
+
 #endif

@@ -1,0 +1,51 @@
+// Test helper: runs a check in a forked child that has given up the
+// super-user's rights and become the user "nobody", so that permission cases
+// hold although the suite runs as root. The parent waits for the child.
+#ifndef KLV_TESTS_SUPPORT_AS_OTHER_USER_H
+#define KLV_TESTS_SUPPORT_AS_OTHER_USER_H
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The ids of "nobody"; false when the process is not the super-user or the
+// user does not exist, in which case a test cannot switch.
+inline bool zbNobodyIds(uid_t* uid, gid_t* gid)
+{
+    if (geteuid() != 0)
+        return false;
+    struct passwd* entry = getpwnam("nobody");
+    if (!entry)
+        return false;
+    *uid = entry->pw_uid;
+    *gid = entry->pw_gid;
+    return true;
+}
+
+// 1 when check() held in the child running as "nobody", 0 when it did not,
+// -1 when switching users is not possible here. With a non-null extraGroup
+// the child also holds that supplementary group.
+template <class Check>
+int zbRunAsNobody(Check check, gid_t const* extraGroup = nullptr)
+{
+    uid_t uid;
+    gid_t gid;
+    if (!zbNobodyIds(&uid, &gid))
+        return -1;
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (setgroups(extraGroup ? 1 : 0, extraGroup) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+        return -1;
+    return WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
+#endif

@@ -1,0 +1,90 @@
+// Test helper: a fresh directory under $TMPDIR (else /tmp) made with mkdtemp
+// and removed with everything in it when the helper goes out of scope. Files
+// are named by their UTF-8 bytes relative to it.
+#ifndef KLV_TESTS_SUPPORT_TEMP_DIR_H
+#define KLV_TESTS_SUPPORT_TEMP_DIR_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/wide_string.h"
+
+class ZBTempDir {
+public:
+    ZBTempDir()
+    {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/klv_test_XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            m_path = pattern;
+    }
+    ~ZBTempDir()
+    {
+        if (m_path.empty())
+            return;
+        // Directories a test made unreadable are opened up first, so that the
+        // removal also works without the super-user's rights.
+        nftw(m_path.c_str(), openUp, 16, FTW_PHYS);
+        nftw(m_path.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    ZBTempDir(ZBTempDir const&) = delete;
+    ZBTempDir& operator=(ZBTempDir const&) = delete;
+
+    bool ok() const { return !m_path.empty(); }
+    // The directory, without a trailing slash.
+    std::string const& path() const { return m_path; }
+    // The directory followed by '/' and name (the directory alone for "").
+    std::string file(std::string const& name) const { return name.empty() ? m_path : m_path + "/" + name; }
+    // file(name) as a wide string.
+    ZBStringW wide(std::string const& name = std::string()) const { return ZBStringW(file(name).c_str()); }
+
+    bool write(std::string const& name, std::string const& bytes) const
+    {
+        FILE* f = fopen(file(name).c_str(), "wb");
+        if (!f)
+            return false;
+        bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return fclose(f) == 0 && ok;
+    }
+    // The file's bytes; "<missing>" when it cannot be opened.
+    std::string read(std::string const& name) const
+    {
+        FILE* f = fopen(file(name).c_str(), "rb");
+        if (!f)
+            return "<missing>";
+        std::string bytes;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        fclose(f);
+        return bytes;
+    }
+    bool exists(std::string const& name) const
+    {
+        struct stat status;
+        return lstat(file(name).c_str(), &status) == 0;
+    }
+    bool mkdir(std::string const& name) const { return ::mkdir(file(name).c_str(), 0777) == 0; }
+
+private:
+    static int openUp(const char* path, const struct stat* status, int type, struct FTW*)
+    {
+        if (type == FTW_D || type == FTW_DNR)
+            chmod(path, (status->st_mode & 07777) | S_IRWXU);
+        return 0;
+    }
+    static int removeOne(const char* path, const struct stat*, int, struct FTW*)
+    {
+        remove(path);
+        return 0;
+    }
+
+    std::string m_path;
+};
+
+#endif
