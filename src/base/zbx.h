@@ -95,9 +95,80 @@ char* zbx_wcs_to_utf8_alloc(const wchar_t* text, char** copy);
 // Number text and number parsing (base/number_text.cpp)
 // ---------------------------------------------------------------------------
 
+// Formatters: write the text and a terminating NUL into out and return the
+// characters written, terminator not counted. Decimal with "-" before negative
+// values, or lower-case hexadecimal; no padding, sign "+" or prefix. out must
+// hold 12 characters for int, 11 for unsigned int, 21 for the 64-bit decimal
+// forms, 9 for 32-bit and 17 for 64-bit hexadecimal.
+int zbx_itoa(int value, char* out);
+int zbx_itow(int value, wchar_t* out);
+int zbx_utoa(unsigned int value, char* out);
+int zbx_utow(unsigned int value, wchar_t* out);
+int zbx_i64toa(int64_t value, char* out);
+int zbx_i64tow(int64_t value, wchar_t* out);
+int zbx_u64toa(uint64_t value, char* out);
+int zbx_u64tow(uint64_t value, wchar_t* out);
+int zbx_utoa_hex(unsigned int value, char* out);
+int zbx_utow_hex(unsigned int value, wchar_t* out);
+int zbx_u64toa_hex(uint64_t value, char* out);
+int zbx_u64tow_hex(uint64_t value, wchar_t* out);
+
+// Parsers: text may be null; value may be null (the result is dropped). Each
+// returns the characters consumed from the start of text (leading white space
+// and sign included) and stores the value, or returns 0 and stores 0 when
+// there is no number or it is out of range. What follows the number is not
+// examined. White space: isspace for narrow text, iswspace for wide text.
+// Signed forms take "+" or "-", unsigned forms only "+", then decimal digits.
+int zbx_parse_int(const char* text, int* value);
+int zbx_wparse_int(const wchar_t* text, int* value);
+int zbx_parse_uint(const char* text, unsigned int* value);
+int zbx_wparse_uint(const wchar_t* text, unsigned int* value);
+int zbx_parse_int64(const char* text, int64_t* value);
+int zbx_wparse_int64(const wchar_t* text, int64_t* value);
+int zbx_parse_uint64(const char* text, uint64_t* value);
+int zbx_wparse_uint64(const wchar_t* text, uint64_t* value);
+// One to eight hexadecimal digits of either case, no sign or prefix; a ninth
+// digit makes the text no number.
+int zbx_parse_hex(const char* text, unsigned int* value);
+int zbx_wparse_hex(const wchar_t* text, unsigned int* value);
+// Optional sign, digits with at most one point (at least one digit), then an
+// optional exponent "e" or "E" with an optional sign and digits. Accumulated
+// in double precision and scaled by powers of ten, so the last bit can differ
+// from a correctly rounded conversion. Overflow gives infinity, underflow 0.
+int zbx_parse_double(const char* text, double* value);
+int zbx_wparse_double(const wchar_t* text, double* value);
+
 // ---------------------------------------------------------------------------
 // File access by wide path (base/file_access.cpp)
 // ---------------------------------------------------------------------------
+
+// Start-up hook of the C support layer; does nothing. The program entry calls
+// it first of all.
+void zbx_init();
+// Open a file for binary reading ("rb") or writing ("wb"); null on any
+// failure (errno as the C library left it). Wide paths are converted to UTF-8
+// and otherwise unchanged; narrow paths are UTF-8 bytes passed as they stand.
+// The caller closes the stream with zbx_fclose.
+FILE* zbx_fopen_rb(const wchar_t* path);
+FILE* zbx_fopen_wb(const wchar_t* path);
+FILE* zbx_fopen_rb_a(const char* path);
+FILE* zbx_fopen_wb_a(const char* path);
+// Closes the stream: 0, or -1 when the close (or its final flush) fails.
+int zbx_fclose(FILE* stream);
+// Bytes read or written; -1 when the count does not fit a non-negative int.
+int zbx_fread(void* buffer, size_t length, FILE* stream);
+int zbx_fwrite(const void* data, size_t length, FILE* stream);
+// The C library's flush result: 0, or EOF on error.
+int zbx_fflush(FILE* stream);
+// Seeks to offset bytes from the start (origin 0), the current position (1)
+// or the end (2): 0, or -1.
+int zbx_fseek(FILE* stream, int offset, int origin);
+// The position in bytes, or -1 on failure or when it does not fit an int.
+int zbx_ftell(FILE* stream);
+// The size of the file in bytes; -1 when it cannot be opened or its size
+// does not fit an int.
+int zbx_file_size(const wchar_t* path);
+int zbx_file_size_a(const char* path);
 
 // ---------------------------------------------------------------------------
 // Printf engines and formatting front ends (base/printf_engine.cpp, base/format.cpp)

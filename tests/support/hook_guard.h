@@ -1,0 +1,26 @@
+// Test helper: saves the three allocation hooks and puts them back when it
+// goes out of scope, so a test may install failing or counting hooks.
+#ifndef KLV_TESTS_SUPPORT_HOOK_GUARD_H
+#define KLV_TESTS_SUPPORT_HOOK_GUARD_H
+
+#include "base/zbx.h"
+
+class HookGuard {
+public:
+    HookGuard() : malloc_(zbx_malloc_hook), free_(zbx_free_hook), realloc_(zbx_realloc_hook) {}
+    ~HookGuard()
+    {
+        zbx_malloc_hook = malloc_;
+        zbx_free_hook = free_;
+        zbx_realloc_hook = realloc_;
+    }
+    HookGuard(const HookGuard&) = delete;
+    HookGuard& operator=(const HookGuard&) = delete;
+
+private:
+    zbx_malloc_fn malloc_;
+    zbx_free_fn free_;
+    zbx_realloc_fn realloc_;
+};
+
+#endif
