@@ -51,3 +51,8 @@ uint32_t zbCrc32(const unsigned char* bytes, int length, uint32_t previous)
         c = step(c, *bytes++);
     return ~c;
 }
+
+uint32_t zbCrc32Array(const ZBTArray<unsigned char>& bytes, uint32_t previous)
+{
+    return zbCrc32(bytes.data, bytes.count, previous);
+}

@@ -51,3 +51,14 @@ TEST(Crc32, NoBytesKeepThePreviousValue)
     EXPECT_EQ(zbCrc32(&byte, -4, 0x12345678u), 0x12345678u);
     EXPECT_EQ(zbCrc32(nullptr, 0, 0xCBF43926u), 0xCBF43926u);
 }
+
+TEST(Crc32, ArrayCoversItsCountOnly)
+{
+    ZBTArray<unsigned char> bytes;
+    for (char c : std::string("123456789xyz"))
+        ASSERT_TRUE(bytes.append(static_cast<unsigned char>(c)));
+    bytes.count = 9; // the slots behind count are not part of the data
+    EXPECT_EQ(zbCrc32Array(bytes, 0), 0xCBF43926u);
+    ZBTArray<unsigned char> empty;
+    EXPECT_EQ(zbCrc32Array(empty, 0x1234u), 0x1234u);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hook_guard.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -90,16 +92,6 @@ void* failingRealloc(void*, size_t)
 {
     return nullptr;
 }
-
-struct HookGuard {
-    zbx_malloc_fn savedMalloc = zbx_malloc_hook;
-    zbx_realloc_fn savedRealloc = zbx_realloc_hook;
-    ~HookGuard()
-    {
-        zbx_malloc_hook = savedMalloc;
-        zbx_realloc_hook = savedRealloc;
-    }
-};
 
 } // namespace
 
@@ -228,12 +220,14 @@ TEST(Dictionary, ColourKeysCompareAllFourBytes)
 TEST_F(DictionaryTest, FailedStorageLosesNoEntry)
 {
     HookGuard guard;
+    const zbx_malloc_fn realMalloc = zbx_malloc_hook;
+    const zbx_realloc_fn realRealloc = zbx_realloc_hook;
     PtrDictionary d;
     zbx_malloc_hook = failingMalloc;
     EXPECT_FALSE(d.Add(&keys[0], &keys[0]));
     EXPECT_EQ(d.Count(), 0);
     EXPECT_EQ(d.GetValue(&keys[0]), nullptr);
-    zbx_malloc_hook = guard.savedMalloc;
+    zbx_malloc_hook = realMalloc;
 
     addFirst(&d, 32);
     // A new block is needed and refused; the bucket growth is refused too.
@@ -242,13 +236,13 @@ TEST_F(DictionaryTest, FailedStorageLosesNoEntry)
     EXPECT_FALSE(d.Add(&keys[32], &keys[32]));
     EXPECT_EQ(d.Count(), 32);
     EXPECT_EQ(d.GetValue(&keys[32]), nullptr);
-    zbx_malloc_hook = guard.savedMalloc;
+    zbx_malloc_hook = realMalloc;
 
     // Bucket growth alone refused: the entry is stored with longer chains.
     uint32_t buckets = d.BucketCount();
     EXPECT_TRUE(d.Add(&keys[32], &keys[32]));
     EXPECT_EQ(d.BucketCount(), buckets);
-    zbx_realloc_hook = guard.savedRealloc;
+    zbx_realloc_hook = realRealloc;
     for (int i = 0; i <= 32; ++i)
         EXPECT_EQ(d.GetValue(&keys[i]), &keys[i]);
     EXPECT_EQ(order(d), expectedOrder(33));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hook_guard.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,16 +28,6 @@ void* failingRealloc(void*, size_t)
 {
     return nullptr;
 }
-
-struct HookGuard {
-    zbx_malloc_fn savedMalloc = zbx_malloc_hook;
-    zbx_realloc_fn savedRealloc = zbx_realloc_hook;
-    ~HookGuard()
-    {
-        zbx_malloc_hook = savedMalloc;
-        zbx_realloc_hook = savedRealloc;
-    }
-};
 
 struct SharedArrayTest : testing::Test {
     void TearDown() override { EXPECT_EQ(g_alive, 0); }
@@ -133,11 +125,13 @@ TEST_F(SharedArrayTest, LengthRules)
 TEST_F(SharedArrayTest, ResizeFailuresLeaveTheHandleNull)
 {
     HookGuard guard;
+    const zbx_malloc_fn realMalloc = zbx_malloc_hook;
+    const zbx_realloc_fn realRealloc = zbx_realloc_hook;
     CSArray<ItemRef> first;
     zbx_malloc_hook = failingMalloc;
     CSArray<ItemRef>::Resize(&first, 3);
     EXPECT_EQ(first.Array(), nullptr);
-    zbx_malloc_hook = guard.savedMalloc;
+    zbx_malloc_hook = realMalloc;
 
     // A sole array that cannot grow goes, items and all.
     CSArray<ItemRef> sole;
@@ -149,7 +143,7 @@ TEST_F(SharedArrayTest, ResizeFailuresLeaveTheHandleNull)
 
     // A shrinking reallocation that fails keeps the block, shorter.
     fill(&sole, "ab"); // made through malloc, resized not at all
-    zbx_realloc_hook = guard.savedRealloc;
+    zbx_realloc_hook = realRealloc;
     CSArray<ItemRef>::Resize(&sole, 3);
     sole[2] = new Item('c');
     zbx_realloc_hook = failingRealloc;
@@ -280,6 +274,7 @@ TEST_F(SharedArrayTest, InsertRangeRejectsAnIndexOutsideTheList)
 TEST_F(SharedArrayTest, ListThatCannotGrowLosesNothing)
 {
     HookGuard guard;
+    const zbx_realloc_fn realRealloc = zbx_realloc_hook;
     CSList<ItemRef> list;
     addAll(&list, "abcd");
     zbx_realloc_hook = failingRealloc;
@@ -290,7 +285,7 @@ TEST_F(SharedArrayTest, ListThatCannotGrowLosesNothing)
     EXPECT_EQ(g_alive, 4);
 
     CSList<ItemRef> source;
-    zbx_realloc_hook = guard.savedRealloc;
+    zbx_realloc_hook = realRealloc;
     addAll(&source, "xy");
     zbx_realloc_hook = failingRealloc;
     EXPECT_FALSE(list.InsertRange(1, source));

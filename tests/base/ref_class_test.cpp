@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hook_guard.h"
+
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -45,16 +47,6 @@ struct RefFamilyTest : testing::Test {
 };
 using Families = testing::Types<Plain, Shared>;
 TYPED_TEST_SUITE(RefFamilyTest, Families);
-
-struct HookGuard {
-    zbx_malloc_fn savedMalloc = zbx_malloc_hook;
-    zbx_free_fn savedFree = zbx_free_hook;
-    ~HookGuard()
-    {
-        zbx_malloc_hook = savedMalloc;
-        zbx_free_hook = savedFree;
-    }
-};
 
 } // namespace
 
