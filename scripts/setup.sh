@@ -5,7 +5,7 @@ set -e
 
 packages="cmake g++ make pkg-config ccache zlib1g-dev libpng-dev \
 libjpeg62-turbo-dev libfreetype-dev libxxhash-dev libgtest-dev \
-libbenchmark-dev python3 fonts-dejavu-core"
+libbenchmark-dev python3 fonts-dejavu-core tzdata"
 
 missing=""
 for p in $packages; do

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <pthread.h>
+
 // ---------------------------------------------------------------------------
 // Allocation hooks (base/alloc_hooks.cpp)
 // ---------------------------------------------------------------------------
@@ -174,13 +176,151 @@ int zbx_file_size_a(const char* path);
 // Printf engines and formatting front ends (base/printf_engine.cpp, base/format.cpp)
 // ---------------------------------------------------------------------------
 
+// Flush callback of the printf engines and of other producers that hand text
+// on in pieces: (user pointer, characters, count >= 1). The characters are
+// valid only during the call. Returns non-zero to continue, 0 to stop; a stop
+// makes the producer return -1.
+typedef int (*zbx_flush_fn)(void* user, const char* text, int count);
+typedef int (*zbx_wflush_fn)(void* user, const wchar_t* text, int count);
+
+// The narrow printf engine. Produces the text of format into buffer
+// (capacity characters; 0 or less, or a null buffer, only counts) and hands
+// every full buffer, and every piece at least as long as it, to flush (may
+// be null: text beyond the capacity is then dropped). What is still pending
+// at the end is flushed once; without a callback it stays in the buffer,
+// unterminated. Returns the count of characters of the whole text, or -1
+// when a flush returned 0 or the count passes INT_MAX.
+// Conversions: d i o u x X (32-bit, "ll" 64-bit, "hh"/"h" narrowed; "l",
+// "t" and "z" read 32-bit values), c, s, p, n, e E f F g G (double), %%.
+int zbx_vcbprintf(zbx_flush_fn flush, void* user, char* buffer, int capacity, const char* format, va_list args);
+// The wide twin: 32-bit characters throughout; '%s' takes a wide string
+// under every modifier and '%c' emits the whole 32-bit value.
+int zbx_vcbwprintf(zbx_wflush_fn flush, void* user, wchar_t* buffer, int capacity, const wchar_t* format,
+                   va_list args);
+
+// The engines' digit generator: value ~ 0.d1d2... x 10^decpt. count digits
+// in exponent mode (fixedMode 0), count digits after the point in fixed mode;
+// counts above 510 count as 510. digits receives the digits and a NUL and
+// must hold 513 characters. Returns the number of digits; *decpt and
+// *negative (value < 0) are skipped when null.
+int zbx_cvt(double value, int count, int fixedMode, int* decpt, int* negative, char* digits);
+int zbx_wcvt(double value, int count, int fixedMode, int* decpt, int* negative, wchar_t* digits);
+
+// Bounded: at most size - 1 characters and a NUL into buffer; size 0 or less
+// writes nothing. Returns the length of the whole text (truncated when it is
+// size or more).
+int zbx_vsnprintf(char* buffer, int size, const char* format, va_list args);
+int zbx_snprintf(char* buffer, int size, const char* format, ...);
+int zbx_vsnwprintf(wchar_t* buffer, int size, const wchar_t* format, va_list args);
+int zbx_snwprintf(wchar_t* buffer, int size, const wchar_t* format, ...);
+
+// Unbounded: the caller guarantees room for the text and its NUL. Returns
+// the length, or a negative result without writing the NUL.
+int zbx_vsprintf(char* buffer, const char* format, va_list args);
+int zbx_sprintf(char* buffer, const char* format, ...);
+int zbx_vswprintf(wchar_t* buffer, const wchar_t* format, va_list args);
+int zbx_swprintf(wchar_t* buffer, const wchar_t* format, ...);
+
+// Allocating: *out receives a new NUL-terminated block from zbx_malloc_hook,
+// which the caller releases with zbx_free_hook; null (and a negative result)
+// when memory runs out. Returns the length of the text.
+int zbx_vasprintf(char** out, const char* format, va_list args);
+int zbx_asprintf(char** out, const char* format, ...);
+int zbx_vaswprintf(wchar_t** out, const wchar_t* format, va_list args);
+int zbx_aswprintf(wchar_t** out, const wchar_t* format, ...);
+
+// Growth record of the allocating forms; the user pointer of their engine
+// call. length < capacity at every moment, so the NUL always fits.
+struct zbx_asprintf_record {
+    char* data;   // block from zbx_malloc_hook, owned by the front end
+    int length;   // characters stored
+    int capacity; // characters the block holds
+};
+struct zbx_aswprintf_record {
+    wchar_t* data;
+    int length;
+    int capacity;
+};
+// Flush callbacks of the allocating forms: append count characters to the
+// record (user), growing its block by half; 0 when memory runs out.
+int zbx_asprintf_append(void* user, const char* text, int count);
+int zbx_aswprintf_append(void* user, const wchar_t* text, int count);
+
 // ---------------------------------------------------------------------------
 // C string functions and console output (base/cstring.cpp, base/console.cpp)
 // ---------------------------------------------------------------------------
 
+// Case-insensitive comparison (towupper, then towlower of that): -1, 0 or 1.
+// Wide characters compare as signed 32-bit values, narrow ones as signed
+// bytes. The n forms compare at most n characters.
+int zbx_wcsicmp(const wchar_t* a, const wchar_t* b);
+int zbx_wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n);
+int zbx_stricmp(const char* a, const char* b);
+int zbx_strnicmp(const char* a, const char* b, size_t n);
+
+// In-place case conversion up to the terminator; returns text.
+wchar_t* zbx_wcslwr(wchar_t* text);
+wchar_t* zbx_wcsupr(wchar_t* text);
+char* zbx_strlwr(char* text);
+char* zbx_strupr(char* text);
+
+// Copy of a string in a block from zbx_malloc_hook, released by the caller
+// with zbx_free_hook; null for a null string or when memory runs out.
+char* zbx_strdup(const char* text);
+wchar_t* zbx_wcsdup(const wchar_t* text);
+
+// Writes text as UTF-8, no terminator: 0 when every byte was written (or the
+// text is empty), -1 when the stream took fewer or no memory was available.
+int zbx_fputws(const wchar_t* text, FILE* stream);
+// Reads at most n - 1 bytes, up to and including a line feed, and decodes
+// them as UTF-8 into buffer (n characters) with a terminator. Returns buffer,
+// or null at end of input, on a read error or when no memory was available.
+wchar_t* zbx_fgetws(wchar_t* buffer, int n, FILE* stream);
+// Formatted output: wide text is written as UTF-8, narrow text as its bytes.
+// Each returns the formatter's result; a negative one writes nothing.
+int zbx_vfwprintf(FILE* stream, const wchar_t* format, va_list args);
+int zbx_fwprintf(FILE* stream, const wchar_t* format, ...);
+int zbx_wprintf(const wchar_t* format, ...);
+int zbx_vfprintf(FILE* stream, const char* format, va_list args);
+int zbx_fprintf(FILE* stream, const char* format, ...);
+int zbx_printf(const char* format, ...);
+// Writes to standard error (wide text as UTF-8); nothing for null.
+void zbx_eputws(const wchar_t* text);
+void zbx_eputs(const char* text);
+
 // ---------------------------------------------------------------------------
 // Clock, calendar time and thread start (base/clock.cpp)
 // ---------------------------------------------------------------------------
+
+struct zbx_thread_start;
+
+// Entry function of a thread made by zbx_thread_create: takes the start
+// record and the argument, returns the thread's exit value. It calls
+// zbx_thread_started first thing and does not touch the record afterwards.
+typedef void* (*zbx_thread_entry)(zbx_thread_start* start, void* argument);
+
+// The start handshake between zbx_thread_create and its new thread. It lives
+// in a block shared by the two and released by whichever of them is done
+// with it last, so a thread that reports after its creator gave up still
+// finds it intact.
+struct zbx_thread_start {
+    zbx_thread_entry entry;   // cleared by a successful report
+    void* argument;           // handed to the entry
+    pthread_mutex_t mutex;    // guards entry and reported
+    pthread_cond_t cond;      // signalled by the report
+    int reported;             // the thread has reported (with either flag)
+    int references;           // holders of the block, changed atomically
+};
+
+// Starts a joinable thread running entry(start, argument) and waits up to two
+// seconds for its report. True when it reported with a non-zero flag; else
+// false and the thread id (when thread is not null) is 0. A thread that
+// reports too late keeps running.
+bool zbx_thread_create(zbx_thread_entry entry, void* argument, pthread_t* thread);
+// The new thread's report to its creator: started non-zero means it is up.
+void zbx_thread_started(zbx_thread_start* start, int started);
+// Processors online; 0 when the system does not say.
+int zbx_cpu_count();
 
 // ---------------------------------------------------------------------------
 // Reference-counted objects, collections, tables, Base64, CRC-32 (base/)
