@@ -4,6 +4,8 @@
 // that: the open block's used slots upwards, then each full block downwards.
 #include "base/cs_dictionary.h"
 
+#include <xxhash.h>
+
 #include "base/checked_size.h"
 
 namespace {
@@ -176,4 +178,10 @@ void csPoolDestroy(CSEntryPool* pool, void (*destroyEntry)(void* entry))
     releaseList(&pool->full, pool->slotsPerBlock, destroyEntry);
     pool->live = 0;
     zbx_free_hook(pool);
+}
+
+uint32_t csStringKeyHash(const ZBStringA& key)
+{
+    size_t length = static_cast<size_t>(key.getLength());
+    return XXH32(key.getChars(), length, static_cast<XXH32_hash_t>(length));
 }

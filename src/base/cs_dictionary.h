@@ -20,6 +20,7 @@
 #include <new>
 
 #include "base/checked_size.h"
+#include "base/narrow_string.h"
 #include "base/zbx.h"
 
 // ---------------------------------------------------------------------------
@@ -41,6 +42,16 @@ struct CSDictionaryKey<T*> {
         return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 2654435761u);
     }
     static bool equal(T* a, T* b) { return a == b; }
+};
+
+// Narrow-string keys: XXH32 of the bytes with the byte length as both length
+// and seed; equal when they share a block or hold the same bytes.
+uint32_t csStringKeyHash(const ZBStringA& key);
+
+template <>
+struct CSDictionaryKey<ZBStringA> {
+    static uint32_t hash(const ZBStringA& key) { return csStringKeyHash(key); }
+    static bool equal(const ZBStringA& a, const ZBStringA& b) { return a == b; }
 };
 
 // The hash of a four-byte colour key: the bytes packed with the first one

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/hook_guard.h"
+#include "support/string_probe.h"
+
+#include <xxhash.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -258,4 +262,84 @@ TEST(Dictionary, HeapDictionaryLivesInHookStorage)
     delete d;
     zbx_malloc_hook = failingMalloc;
     EXPECT_EQ((new CSDictionary<int*, int*>), nullptr);
+}
+
+namespace {
+
+ZBStringA narrow(const char* text)
+{
+    ZBStringA s;
+    s.append(text, static_cast<int>(strlen(text)));
+    return s;
+}
+
+} // namespace
+
+TEST(StringKeyDictionary, SameTextInOtherBlocksIsTheSameKey)
+{
+    CSDictionary<ZBStringA, const char*> d;
+    ZBStringA type = narrow("Type");
+    d.Add(type, "first");
+    ZBStringA again = narrow("Type");
+    ASSERT_NE(again.getChars(), type.getChars());
+    d.Add(again, "second");
+    EXPECT_EQ(d.Count(), 1);
+    EXPECT_STREQ(d.GetValue(again), "first");
+    EXPECT_EQ(d.GetValue(narrow("Typ")), nullptr);
+    EXPECT_EQ(d.GetValue(narrow("Types")), nullptr);
+    EXPECT_EQ(d.GetValue(ZBStringA()), nullptr);
+    d.Add(ZBStringA(), "empty");
+    EXPECT_STREQ(d.GetValue(narrow("")), "empty");
+}
+
+TEST(StringKeyDictionary, HashIsXxh32SeededWithTheLength)
+{
+    for (const char* text : {"", "a", "Length", "Filter and more bytes than sixteen"}) {
+        size_t n = strlen(text);
+        EXPECT_EQ(csStringKeyHash(narrow(text)), XXH32(text, n, static_cast<XXH32_hash_t>(n))) << text;
+    }
+}
+
+TEST(StringKeyDictionary, KeysHoldTheirOwnReferences)
+{
+    ZBStringA key = narrow("MediaBox");
+    {
+        CSDictionary<ZBStringA, int*> d;
+        int v = 0;
+        d.Add(key, &v);
+        EXPECT_EQ(zbRefsOf(key), 2);
+        {
+            CSDictionary<ZBStringA, int*>::Enumerator e(d);
+            ASSERT_TRUE(e.MoveNext());
+            EXPECT_EQ(e.Current().Key.getChars(), key.getChars());
+            EXPECT_EQ(zbRefsOf(key), 3);
+            EXPECT_EQ(e.Current().Value, &v);
+            e.Reset();
+            EXPECT_EQ(zbRefsOf(key), 2);
+            ASSERT_TRUE(e.MoveNext());
+        }
+        EXPECT_EQ(zbRefsOf(key), 2);
+    }
+    EXPECT_EQ(zbRefsOf(key), 1);
+}
+
+TEST(StringKeyDictionary, ManyKeysKeepTheirOrder)
+{
+    // Key order of a serialised dictionary: the pool order over 70 keys.
+    CSDictionary<ZBStringA, void*> d;
+    std::vector<ZBStringA> keys;
+    for (int i = 0; i < 70; ++i) {
+        keys.push_back(zbFormatA("K%d", i));
+        ASSERT_TRUE(d.Add(keys.back(), reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1))));
+    }
+    std::vector<int> seen;
+    CSDictionary<ZBStringA, void*>::Enumerator e(d);
+    while (e.MoveNext()) {
+        int i = static_cast<int>(reinterpret_cast<uintptr_t>(e.Current().Value)) - 1;
+        EXPECT_TRUE(e.Current().Key == keys[static_cast<size_t>(i)]);
+        seen.push_back(i);
+    }
+    EXPECT_EQ(seen, expectedOrder(70));
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(d.GetValue(zbFormatA("K%d", i)), reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1)));
 }
