@@ -163,6 +163,17 @@ void decodeToArray(const C* text, int length, ZBTArray<unsigned char>& out)
         out.count = n;
 }
 
+// A block for the encoding of length bytes with its terminator, from
+// zbx_realloc_hook; null without memory or beyond int counts.
+template <class C>
+C* encodeBlock(int length)
+{
+    size_t bytes;
+    if (encodedLength(length) >= INT_MAX || !zbBlockSize(encodedLength(length) + 1, sizeof(C), 0, &bytes))
+        return nullptr;
+    return static_cast<C*>(zbx_realloc_hook(nullptr, bytes));
+}
+
 } // namespace
 
 int zbBase64Encode(const unsigned char* bytes, int length, char* out)
@@ -203,4 +214,37 @@ void zbBase64DecodeToArray(const char* text, int length, ZBTArray<unsigned char>
 void zbBase64DecodeToArrayW(const wchar_t* text, int length, ZBTArray<unsigned char>& out)
 {
     decodeToArray(text, length, out);
+}
+
+int zbBase64EncodeToString(const unsigned char* bytes, int length, ZBStringA& out)
+{
+    ZBStringA text;
+    if (bytes && length >= 1) {
+        if (char* block = encodeBlock<char>(length)) {
+            int n = encodeText(bytes, length, block);
+            // Appending to the empty string makes a block of exactly n + 1.
+            text.append(block, n);
+            zbx_free_hook(block);
+        }
+    }
+    out = text;
+    return out.getLength();
+}
+
+ZBStringW zbBase64EncodeToStringW(const unsigned char* bytes, int length)
+{
+    ZBStringW text;
+    if (bytes && length >= 1) {
+        if (wchar_t* block = encodeBlock<wchar_t>(length)) {
+            int n = encodeText(bytes, length, block);
+            text.append(block, n);
+            zbx_free_hook(block);
+        }
+    }
+    return text;
+}
+
+void zbBase64DecodeStringToArray(const ZBStringW& text, ZBTArray<unsigned char>& out)
+{
+    decodeToArray(text.getChars(), text.getLength(), out);
 }

@@ -10,12 +10,22 @@
 #ifndef KLV_BASE_BASE64_H
 #define KLV_BASE_BASE64_H
 
+#include "base/narrow_string.h"
 #include "base/tarray.h"
+#include "base/wide_string.h"
 
 // Encodes into out, which holds at least ((length + 2) / 3) * 4 + 1
 // characters, and stores a 0 terminator; returns the characters before it.
 int zbBase64Encode(const unsigned char* bytes, int length, char* out);
 int zbBase64EncodeW(const unsigned char* bytes, int length, wchar_t* out);
+
+// Replaces the text of out by the encoding, in a new block of exactly its
+// length; returns that length. A length below 1, or a lack of memory, leaves
+// out the empty string and returns 0.
+int zbBase64EncodeToString(const unsigned char* bytes, int length, ZBStringA& out);
+// A new string holding the encoding; the empty string for no bytes or
+// without memory.
+ZBStringW zbBase64EncodeToStringW(const unsigned char* bytes, int length);
 
 // Decodes into out, which holds at least (3 * length) / 4 + 1 bytes: one
 // partial byte may be stored behind the last whole byte counted.
@@ -34,5 +44,7 @@ unsigned char* zbBase64DecodeAllocW(const wchar_t* text, int length, int* count)
 // empty without storage.
 void zbBase64DecodeToArray(const char* text, int length, ZBTArray<unsigned char>& out);
 void zbBase64DecodeToArrayW(const wchar_t* text, int length, ZBTArray<unsigned char>& out);
+// The same over the whole of a wide string.
+void zbBase64DecodeStringToArray(const ZBStringW& text, ZBTArray<unsigned char>& out);
 
 #endif

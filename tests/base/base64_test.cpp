@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/alloc_failure.h"
 #include "support/hook_guard.h"
+#include "support/string_probe.h"
 
 namespace {
 
@@ -195,6 +197,50 @@ TEST(Base64, ArrayDecoders)
     HookGuard guard;
     zbx_realloc_hook = failingRealloc;
     zbBase64DecodeToArray("TWFu", 4, bytes);
+    EXPECT_EQ(bytes.data, nullptr);
+    EXPECT_EQ(bytes.count, 0);
+}
+
+TEST(Base64, StringEncoders)
+{
+    const unsigned char man[] = {'M', 'a', 'n', 'M'};
+    ZBStringA text('x', 40); // a former block, released on replacement
+    EXPECT_EQ(zbBase64EncodeToString(man, 4, text), 8);
+    EXPECT_EQ(zbText(text), "TWFuTQ==");
+    EXPECT_EQ(text.getCapacity(), 9);
+    EXPECT_EQ(zbRefsOf(text), 1);
+
+    EXPECT_EQ(zbBase64EncodeToString(man, 0, text), 0);
+    EXPECT_TRUE(zbIsSharedEmpty(text));
+    EXPECT_EQ(zbBase64EncodeToString(man, -2, text), 0);
+    EXPECT_TRUE(zbIsSharedEmpty(text));
+
+    ZBStringW wide = zbBase64EncodeToStringW(man, 2);
+    EXPECT_EQ(zbText(wide), L"TWE=");
+    EXPECT_EQ(wide.getCapacity(), 5);
+    EXPECT_EQ(zbRefsOf(wide), 1);
+    EXPECT_TRUE(zbIsSharedEmpty(zbBase64EncodeToStringW(man, 0)));
+}
+
+TEST(Base64, StringEncodersWithoutMemoryGiveTheEmptyString)
+{
+    const unsigned char man[] = {'M', 'a', 'n'};
+    for (int allowed : {0, 1}) {
+        ZBStringA text('x', 4);
+        ZBAllocFailure failure(allowed);
+        EXPECT_EQ(zbBase64EncodeToString(man, 3, text), 0);
+        EXPECT_TRUE(text.isEmpty());
+        EXPECT_TRUE(zbBase64EncodeToStringW(man, 3).isEmpty());
+    }
+}
+
+TEST(Base64, DecodeWholeWideString)
+{
+    ZBTArray<unsigned char> bytes;
+    zbBase64DecodeStringToArray(ZBStringW(L"TWFuTQ"), bytes);
+    ASSERT_EQ(bytes.count, 4);
+    EXPECT_EQ(std::memcmp(bytes.data, "ManM", 4), 0);
+    zbBase64DecodeStringToArray(ZBStringW(), bytes);
     EXPECT_EQ(bytes.data, nullptr);
     EXPECT_EQ(bytes.count, 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hook_guard.h"
+#include "support/string_probe.h"
 
 #include <cstdlib>
 #include <string>
@@ -319,4 +320,52 @@ TEST_F(SharedArrayTest, HeapListLivesInHookStorage)
     HookGuard guard;
     zbx_malloc_hook = failingMalloc;
     EXPECT_EQ(new CSList<char>, nullptr);
+}
+
+TEST(StringList, ArraysOfStringsShareAndReleaseBuffers)
+{
+    ZBStringW a(L"alpha"), b(L"beta"), c(L"gamma");
+    CSArray<ZBStringW> one;
+    CSArray<ZBStringW>::Resize(&one, 3);
+    EXPECT_TRUE(zbIsSharedEmpty(one[2]));
+    one[0] = a;
+    one[1] = b;
+    one[2] = c;
+    {
+        CSArray<ZBStringW> two(one);
+        CSArray<ZBStringW>::Resize(&two, 4);
+        EXPECT_EQ(zbRefsOf(a), 3); // a, the old array and the copy
+        EXPECT_EQ(two[0].getChars(), a.getChars());
+        EXPECT_TRUE(two[3].isEmpty());
+    }
+    EXPECT_EQ(zbRefsOf(a), 2);
+    CSArray<ZBStringW>::Resize(&one, 1);
+    EXPECT_EQ(zbRefsOf(a), 2);
+    EXPECT_EQ(zbRefsOf(b), 1);
+    EXPECT_EQ(zbRefsOf(c), 1);
+    EXPECT_EQ(zbText(one[0]), L"alpha");
+}
+
+TEST(StringList, ListOfStrings)
+{
+    CSList<ZBStringW> list;
+    for (const wchar_t* text : {L"a", L"b", L"c"})
+        ASSERT_TRUE(list.Add(ZBStringW(text)));
+    ASSERT_TRUE(list.InsertRange(1, list));
+    std::wstring joined;
+    for (int i = 0; i < list.Count(); ++i)
+        joined += zbText(list[i]);
+    EXPECT_EQ(joined, L"aabcbc");
+    EXPECT_EQ(list.Capacity(), 8);
+
+    ZBStringW kept = list[5];
+    list.Clear();
+    EXPECT_EQ(zbRefsOf(kept), 1);
+    EXPECT_EQ(list.Capacity(), 8);
+    EXPECT_TRUE(zbIsSharedEmpty(list[0]));
+
+    CSList<ZBStringA> narrowList;
+    ZBStringA text('n', 3);
+    narrowList.Add(text);
+    EXPECT_EQ(zbRefsOf(text), 2);
 }
