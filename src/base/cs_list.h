@@ -103,7 +103,7 @@ private:
     // memory.
     static _CSArray* Create(int32_t n)
     {
-        size_t bytes;
+        size_t bytes = 0;
         if (!zbBlockSize(n, sizeof(T), _CSArrayData<T>::HeaderSize(), &bytes))
             return nullptr;
         void* block = zbx_malloc_hook(bytes);
@@ -220,7 +220,7 @@ private:
     {
         _CSArray<T>* array = m_array;
         int32_t length = array->Length();
-        size_t bytes;
+        size_t bytes = 0;
         bool sized = zbBlockSize(n, sizeof(T), _CSArrayData<T>::HeaderSize(), &bytes);
         if (n < length) {
             // Shrinking cannot lose kept elements: when the smaller block is
