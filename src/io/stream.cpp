@@ -239,32 +239,63 @@ bool zbReadLE16(ZBInStreamBase& in, uint16_t* value)
     return ok;
 }
 
-bool zbReadBytesToArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& array)
+namespace {
+
+// The one body of the array readers: kZBOSOk, or why it failed
+// (kZBOSMalformed: the stream knows it is too short; kZBOSNoMemory;
+// kZBOSNoData: a short read). The array ends empty on failure.
+ZBOSError readToArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& array)
 {
     if (count <= kReadPiece) {
-        array.setSize(count);
-        if (count > 0 && array.count != count)
-            return false; // no storage
-        if (count < 0 || in.read(array.data, count) != count) {
+        if (count < 0) {
             array.clear();
-            return false;
+            return kZBOSMalformed;
         }
-        return true;
+        array.setSize(count);
+        if (array.count != count)
+            return kZBOSNoMemory;
+        if (in.read(array.data, count) != count) {
+            array.clear();
+            return kZBOSNoData;
+        }
+        return kZBOSOk;
     }
     long long left = zbBytesLeft(in);
     if (left >= 0 && left < count)
-        return false;
+        return kZBOSMalformed;
+    // Storage follows the bytes that arrive, a piece at a time.
     array.setSize(0);
     while (array.count < count) {
         int done = array.count;
         int piece = count - done < kReadPiece ? count - done : kReadPiece;
         array.setSize(done + piece);
-        if (array.count != done + piece || in.read(array.data + done, piece) != piece) {
+        if (array.count != done + piece)
+            return kZBOSNoMemory;
+        if (in.read(array.data + done, piece) != piece) {
             array.clear();
-            return false;
+            return kZBOSNoData;
         }
     }
-    return true;
+    return kZBOSOk;
+}
+
+} // namespace
+
+bool zbReadBytesToArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& array)
+{
+    return readToArray(in, count, array) == kZBOSOk;
+}
+
+bool zbReadRecordPayload(ZBInStreamBase& in, int count, int limit, ZBTArray<unsigned char>& array)
+{
+    array.clear();
+    if (!zbCheckRecordLength(in, count, limit))
+        return false;
+    ZBOSError why = readToArray(in, count, array);
+    if (why == kZBOSOk)
+        return true;
+    in.setError(why);
+    return false;
 }
 
 bool zbReadBytesToNewArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& array)

@@ -215,6 +215,12 @@ bool zbCheckRecordLength(ZBInStreamBase& in, long long length, long long limit);
 bool zbReadBytesToArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& array);
 // zbReadBytesToArray after emptying the array (its storage released).
 bool zbReadBytesToNewArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& array);
+// The record readers' form of zbReadBytesToArray: a count above limit or the
+// bytes left sets kZBOSMalformed before anything is allocated; then the bytes
+// are read as zbReadBytesToArray reads them. On failure the stream's status
+// names the cause (kZBOSMalformed, kZBOSNoMemory, or kZBOSNoData when a short
+// read left no code) unless a code is already there; the array ends empty.
+bool zbReadRecordPayload(ZBInStreamBase& in, int count, int limit, ZBTArray<unsigned char>& array);
 // Reads count bytes into a caller buffer: false for a negative count or a
 // short read, true for 0.
 bool zbReadBytes(ZBInStreamBase& in, int count, void* buffer);

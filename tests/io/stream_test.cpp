@@ -2,6 +2,7 @@
 
 #include "base/tarray.h"
 #include "io/memory_streams.h"
+#include "support/hook_guard.h"
 #include "support/stream_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -311,4 +312,36 @@ TEST(StreamBase, ReadBytesToArrayAboveOneMegabyte)
     ASSERT_EQ(array.count, big);
     EXPECT_EQ(full.reads, 3); // one read per megabyte
     EXPECT_EQ(memcmp(array.data, source.data(), source.size()), 0);
+}
+
+TEST(StreamBase, RecordPayloadNamesTheCause)
+{
+    std::vector<unsigned char> data = letters(100);
+    ZBTArray<unsigned char> array;
+    {
+        ZBInMemStream in(data.data(), 100);
+        ASSERT_TRUE(zbReadRecordPayload(in, 60, 1000, array));
+        EXPECT_EQ(array.count, 60);
+        EXPECT_FALSE(zbReadRecordPayload(in, 41, 1000, array)); // 40 left
+        EXPECT_EQ(in.getError(), kZBOSMalformed);
+        EXPECT_EQ(array.count, 0);
+    }
+    {
+        ZBInMemStream in(data.data(), 100);
+        EXPECT_FALSE(zbReadRecordPayload(in, 11, 10, array)); // above the limit
+        EXPECT_EQ(in.getError(), kZBOSMalformed);
+        EXPECT_EQ(in.tell(), 0);
+    }
+    {
+        TrickleInStream in(letters(10));
+        EXPECT_FALSE(zbReadRecordPayload(in, 20, 1000, array)); // ran dry
+        EXPECT_EQ(in.getError(), kZBOSNoData);
+    }
+    {
+        ZBInMemStream in(data.data(), 100);
+        HookGuard guard;
+        zbx_realloc_hook = [](void*, size_t) -> void* { return nullptr; };
+        EXPECT_FALSE(zbReadRecordPayload(in, 50, 1000, array));
+        EXPECT_EQ(in.getError(), kZBOSNoMemory);
+    }
 }
