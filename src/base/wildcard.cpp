@@ -1,0 +1,180 @@
+// The wildcard matchers: one body for bytes and wide characters.
+#include "base/wildcard.h"
+
+#include <cstdint>
+
+namespace {
+
+inline int32_t signedValue(char c)
+{
+    return static_cast<signed char>(c);
+}
+
+inline int32_t signedValue(wchar_t c)
+{
+    return static_cast<int32_t>(c);
+}
+
+template <class T>
+struct Matcher {
+    // Moves p past the ']' that closes a set or a group's '}' (escaped
+    // characters skipped); false when the pattern ends first.
+    static bool skipTo(T const*& p, T close)
+    {
+        while (*p != close) {
+            if (*p == 0)
+                return false;
+            if (*p == '\\' && *++p == 0)
+                return false;
+            ++p;
+        }
+        ++p;
+        return true;
+    }
+
+    // Reads one set element at p (a character, or an escaped one) into value.
+    static bool element(T const*& p, int32_t* value)
+    {
+        if (*p == '\\')
+            ++p;
+        if (*p == 0)
+            return false;
+        *value = signedValue(*p++);
+        return true;
+    }
+
+    // p is just behind '['. True when a set element holds c; p then stands
+    // behind the set's ']'. False for no hit and for a malformed set.
+    static bool inSet(T const*& p, T c)
+    {
+        int32_t v = signedValue(c);
+        if (*p == ']')
+            return false; // "[]": an empty set
+        for (;;) {
+            if (*p == 0 || *p == ']')
+                return false;
+            int32_t first;
+            if (!element(p, &first))
+                return false;
+            bool hit;
+            if (*p == '-') {
+                ++p;
+                int32_t last;
+                if (*p == ']' || !element(p, &last))
+                    return false; // "[a-]" or a range cut by the pattern's end
+                hit = first <= v && v <= last;
+            } else {
+                hit = first == v;
+            }
+            if (hit)
+                return skipTo(p, ']');
+        }
+    }
+
+    // p is just behind '{'. Takes the first alternative that equals the text
+    // at t: stores the characters it covers, moves p behind the '}' and
+    // returns true. False when none does or the group is malformed.
+    static bool group(T const*& p, T const* t, int64_t* covered)
+    {
+        for (;;) {
+            T const* s = t;
+            bool equal = true;
+            while (*p != ',' && *p != '}') {
+                if (*p == 0)
+                    return false;
+                if (*p == '\\' && *++p == 0)
+                    return false;
+                if (equal) {
+                    if (*s != 0 && *s == *p)
+                        ++s;
+                    else
+                        equal = false;
+                }
+                ++p;
+            }
+            if (equal) {
+                *covered = s - t;
+                return skipTo(p, '}');
+            }
+            if (*p == '}')
+                return false;
+            ++p;
+        }
+    }
+
+    // The match of a non-empty text at t against a non-empty pattern at p.
+    static bool matchFrom(T const* t, T const* p)
+    {
+        while (*t) {
+            T q = *p;
+            if (q == '*') {
+                while (*p == '*')
+                    ++p;
+                if (*p == 0)
+                    return true;
+                for (T const* s = t; *s; ++s) {
+                    if (matchFrom(s, p))
+                        return true;
+                }
+                while (*t)
+                    ++t;
+                break;
+            }
+            if (q == '[') {
+                ++p;
+                if (!inSet(p, *t))
+                    return false;
+                ++t;
+            } else if (q == '{') {
+                ++p;
+                int64_t covered = 0;
+                if (!group(p, t, &covered))
+                    return false;
+                t += covered;
+            } else {
+                if (q == '\\' && *++p == 0)
+                    return false;
+                if (q != '?' && *p != *t)
+                    return false;
+                ++p;
+                ++t;
+            }
+            if (*p == 0)
+                return *t == 0;
+        }
+        // The text is used up: what is left of the pattern may only be stars
+        // and groups, which match nothing here.
+        for (;;) {
+            if (*p == '*') {
+                ++p;
+            } else if (*p == '{') {
+                ++p;
+                if (!skipTo(p, '}'))
+                    return false;
+            } else {
+                return *p == 0;
+            }
+        }
+    }
+
+    static bool match(T const* text, T const* pattern)
+    {
+        if (!pattern || *pattern == 0)
+            return true;
+        if (!text || *text == 0)
+            return false;
+        return matchFrom(text, pattern);
+    }
+};
+
+} // namespace
+
+bool zbWildcardMatch(char const* text, char const* pattern)
+{
+    return Matcher<char>::match(text, pattern);
+}
+
+bool zbWildcardMatchW(wchar_t const* text, wchar_t const* pattern)
+{
+    return Matcher<wchar_t>::match(text, pattern);
+}

@@ -1,0 +1,61 @@
+// Test helper: makes the allocation hooks fail. While a ZBAllocFailure lives,
+// the allocate and reallocate hooks succeed for the first `allowed` calls and
+// return null from then on; releases still work. The old hooks come back when
+// it is destroyed.
+#ifndef KLV_TESTS_SUPPORT_ALLOC_FAILURE_H
+#define KLV_TESTS_SUPPORT_ALLOC_FAILURE_H
+
+#include "base/zbx.h"
+
+class ZBAllocFailure {
+public:
+    explicit ZBAllocFailure(int allowed = 0)
+        : m_malloc(zbx_malloc_hook), m_realloc(zbx_realloc_hook)
+    {
+        s_left = allowed;
+        s_malloc = m_malloc;
+        s_realloc = m_realloc;
+        s_failures = 0;
+        zbx_malloc_hook = failingMalloc;
+        zbx_realloc_hook = failingRealloc;
+    }
+    ~ZBAllocFailure()
+    {
+        zbx_malloc_hook = m_malloc;
+        zbx_realloc_hook = m_realloc;
+    }
+    ZBAllocFailure(ZBAllocFailure const&) = delete;
+    ZBAllocFailure& operator=(ZBAllocFailure const&) = delete;
+
+    // Calls that were refused so far.
+    static int failures() { return s_failures; }
+
+private:
+    static void* failingMalloc(size_t size)
+    {
+        if (s_left <= 0) {
+            ++s_failures;
+            return nullptr;
+        }
+        --s_left;
+        return s_malloc(size);
+    }
+    static void* failingRealloc(void* block, size_t size)
+    {
+        if (s_left <= 0) {
+            ++s_failures;
+            return nullptr;
+        }
+        --s_left;
+        return s_realloc(block, size);
+    }
+
+    zbx_malloc_fn m_malloc;
+    zbx_realloc_fn m_realloc;
+    static inline int s_left = 0;
+    static inline int s_failures = 0;
+    static inline zbx_malloc_fn s_malloc = nullptr;
+    static inline zbx_realloc_fn s_realloc = nullptr;
+};
+
+#endif

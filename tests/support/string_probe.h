@@ -1,0 +1,64 @@
+// Test helper: reads the block header behind a string (ZBStringW, ZBStringA,
+// ZBStringU8) to check sharing, counts and capacities.
+#ifndef KLV_TESTS_SUPPORT_STRING_PROBE_H
+#define KLV_TESTS_SUPPORT_STRING_PROBE_H
+
+#include <string>
+#include <type_traits>
+
+#include "base/narrow_string.h"
+#include "base/string_core.h"
+#include "base/wide_string.h"
+
+template <class S>
+auto zbBlockOf(S const& s)
+{
+    typedef std::remove_const_t<std::remove_pointer_t<decltype(s.getChars())>> T;
+    return _ZBStringData<T>::fromChars(s.getChars());
+}
+
+// The reference count of the string's block.
+template <class S>
+int zbRefsOf(S const& s)
+{
+    return __atomic_load_n(&zbBlockOf(s)->refs, __ATOMIC_SEQ_CST);
+}
+
+// True when the string points at the one shared empty block.
+template <class S>
+bool zbIsSharedEmpty(S const& s)
+{
+    return zbBlockOf(s)->isSharedEmpty();
+}
+
+// The text as a standard string, for readable test failures.
+inline std::wstring zbText(ZBStringBase<wchar_t> const& s)
+{
+    return std::wstring(s.getChars(), static_cast<size_t>(s.getLength()));
+}
+inline std::string zbText(ZBStringBase<char> const& s)
+{
+    return std::string(s.getChars(), static_cast<size_t>(s.getLength()));
+}
+
+// A private wide string holding text in a block of the given capacity.
+inline ZBStringW zbWideWithCapacity(wchar_t const* text, int capacity)
+{
+    ZBStringW s(L'#', capacity - 1);
+    s.erase(0, capacity);
+    s.append(text, static_cast<int>(wcslen(text)));
+    return s;
+}
+
+// A private narrow string holding text in a block of the given capacity: the
+// text is written into a block of that size and its length set in the header.
+inline ZBStringA zbNarrowWithCapacity(char const* text, int capacity)
+{
+    ZBStringA result('#', capacity - 1);
+    size_t n = strlen(text);
+    memcpy(const_cast<char*>(result.getChars()), text, n + 1);
+    zbBlockOf(result)->length = static_cast<int32_t>(n);
+    return result;
+}
+
+#endif
