@@ -87,6 +87,15 @@ ZBInFileStream::~ZBInFileStream()
         fclose(file);
 }
 
+bool ZBInFileStream::open(ZBStringW const& path)
+{
+    close();
+    file = zbx_fopen(path.getChars(), L"rb");
+    owned = true;
+    consumed = 0;
+    return file != nullptr;
+}
+
 bool ZBInFileStream::close()
 {
     if (!file)
@@ -265,6 +274,21 @@ void ZBInFileStream::readLineBytes(ZBTArray<char>& line)
     }
 }
 
+ZBStringW ZBInFileStream::readLineW()
+{
+    ZBTArray<char> line;
+    readLineBytes(line);
+    ZBStringW text;
+    if (line.count < 1)
+        return text;
+    text.setUTF8(line.data, line.count);
+    // Bytes that decode to characters but leave the string empty: the text
+    // could not be held.
+    if (text.isEmpty() && zbx_utf8_count(line.data, line.count) > 0)
+        setError(kZBOSNoMemory);
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // ZBOutFileStream
 // ---------------------------------------------------------------------------
@@ -275,6 +299,28 @@ ZBOutFileStream::~ZBOutFileStream()
 {
     if (file && owned)
         fclose(file);
+}
+
+bool ZBOutFileStream::open(ZBStringW const& path)
+{
+    if (file && owned)
+        fclose(file);
+    file = nullptr;
+    owned = true;
+    ZBStringW native(path);
+    native.replace(L'\\', L'/');
+    if (native.findLast(L'\\') >= 0) {
+        // The private copy could not be made: never open the unconverted name.
+        setError(-ENOMEM);
+        return false;
+    }
+    errno = 0;
+    file = zbx_fopen(native.getChars(), L"wb");
+    if (!file) {
+        setError(errnoCode());
+        return false;
+    }
+    return true;
 }
 
 bool ZBOutFileStream::reset()

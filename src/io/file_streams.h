@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "base/wide_string.h"
 #include "io/stream.h"
 
 template <class T>
@@ -22,6 +23,12 @@ public:
     explicit ZBInFileStream(FILE* file = nullptr);
     // Closes an owned file, ignoring the result.
     ~ZBInFileStream() override;
+
+    // Closes the current file (as close), then opens path, unchanged, for
+    // binary reading; the stream owns the file and its consumed count starts
+    // at 0. True when the file opened; a failure leaves no file and does not
+    // touch the status.
+    bool open(ZBStringW const& path);
 
     // Without a file: true. Closes an owned file (false when fclose reports
     // an error), forgets a borrowed one.
@@ -64,6 +71,9 @@ public:
     // When the array cannot grow the status becomes kZBOSNoMemory and the
     // call ends.
     void readLineBytes(ZBTArray<char>& line);
+    // One line (as readLineBytes) decoded from UTF-8; the empty string when
+    // no byte arrived.
+    ZBStringW readLineW();
 
 protected:
     bool readWidth(void* out, int width);
@@ -83,6 +93,12 @@ public:
     explicit ZBOutFileStream(FILE* file = nullptr);
     // Closes an owned file, ignoring the result.
     ~ZBOutFileStream() override;
+
+    // Opens path for binary writing with every backslash turned into a slash,
+    // and owns the file. A failure leaves minus errno in the status (first
+    // error sticks) and gives false. Meant to be called once, on a stream
+    // made without a file; a file the stream owned before is closed first.
+    bool open(ZBStringW const& path);
 
     // Sets the written count to 0; the file is not touched; true.
     bool reset() override;

@@ -22,23 +22,45 @@
 // an empty one), then the UTF-8 bytes.
 //
 // Writers return true when every write succeeded and stop at the first that
-// fails (the target holds the reason). Readers return the empty string for
-// every record they reject, with the stream's status telling why:
-//   kZBOSMalformed  a count above the record's limit or the bytes left
-//   kZBOSNoMemory   no memory for the payload
-//   kZBOSNoData     the payload ended early (unless the stream set a code)
+// fails (the target holds the reason; a text too long to encode for lack of
+// memory leaves kZBOSNoMemory there). Readers return the empty string for
+// every record they reject, with the stream's status telling why, unless it
+// already held a code:
+//   kZBOSMalformed  a negative count, or one above the record's limit or the
+//                   bytes left in a stream that can tell
+//   kZBOSNoMemory   no memory for the payload or the result
+//   kZBOSNoData     the payload ended early
 #ifndef KLV_IO_STRING_RECORDS_H
 #define KLV_IO_STRING_RECORDS_H
 
+#include "base/narrow_string.h"
+#include "base/wide_string.h"
 #include "io/stream.h"
 
-// The largest count the wide and the masked readers accept.
+// The largest counts the wide and the masked readers accept.
 constexpr int kZbMaxStringWCount = 9999999;
 constexpr int kZbMaxStringWMaskedCount = 999999;
 
+bool zbWriteStringW(ZBOutStreamBase& out, ZBStringW const& text);
+bool zbWriteStringWMasked(ZBOutStreamBase& out, ZBStringW const& text);
+bool zbWriteStringUTF8(ZBOutStreamBase& out, ZBStringW const& text);
+bool zbWriteStringA(ZBOutStreamBase& out, ZBStringA const& text);
+bool zbWriteStringAVar(ZBOutStreamBase& out, ZBStringA const& text);
+bool zbWriteStringUTF8Var(ZBOutStreamBase& out, ZBStringW const& text);
 // Character-buffer record of count characters at chars; a null buffer or a
 // negative count is written as the count -1.
 bool zbWriteCharsUTF8(ZBOutStreamBase& out, const wchar_t* chars, int count);
+
+// Nothing is read after a count that is 0 or that fails to arrive. A stream
+// that is not OK gives the empty string.
+ZBStringW zbReadStringW(ZBInStreamBase& in);
+ZBStringW zbReadStringWMasked(ZBInStreamBase& in);
+// UTF-8 records: invalid sequences become question marks.
+ZBStringW zbReadStringUTF8(ZBInStreamBase& in);
+// Narrow records: exactly the bytes read.
+ZBStringA zbReadStringA(ZBInStreamBase& in);
+ZBStringA zbReadStringAVar(ZBInStreamBase& in);
+ZBStringW zbReadStringUTF8Var(ZBInStreamBase& in);
 // Reads a character-buffer record into chars (no terminating zero): true for
 // an empty record and for one with characters; false, with the array
 // emptied, for a null buffer (-1), a failed read, a payload that decodes to

@@ -273,6 +273,63 @@ TEST_F(FileStreamTest, ReadLineBytesWithoutMemory)
     fclose(f);
 }
 
+TEST_F(FileStreamTest, OpenByPath)
+{
+    createFile("a\\b", "backslash name\n");
+    createFile("plain", "x\xC3\xA9y\nsecond\n");
+    ZBInFileStream in;
+    EXPECT_TRUE(in.open(ZBStringW(wide(path("a\\b")).c_str()))); // the exact name
+    char line[32];
+    ASSERT_EQ(in.readLine(line, sizeof line), line);
+    EXPECT_STREQ(line, "backslash name\n");
+    EXPECT_EQ(in.getSentBytes(), 15);
+
+    // Opening again closes the first file and starts counting afresh.
+    EXPECT_TRUE(in.open(ZBStringW(wide(path("plain")).c_str())));
+    EXPECT_EQ(in.getSentBytes(), 0);
+    ZBStringW first = in.readLineW();
+    EXPECT_EQ(std::wstring(first.getChars()), L"x\xE9y");
+    EXPECT_EQ(std::wstring(in.readLineW().getChars()), L"second");
+    EXPECT_TRUE(in.isOK());
+    EXPECT_TRUE(in.readLineW().isEmpty());
+    EXPECT_EQ(in.getError(), kZBOSNoData);
+
+    ZBInFileStream missing;
+    EXPECT_FALSE(missing.open(ZBStringW(wide(path("absent")).c_str())));
+    EXPECT_TRUE(missing.isOK()); // the result tells, not the status
+    unsigned char byte;
+    EXPECT_FALSE(missing.readUByte(&byte));
+    EXPECT_TRUE(missing.close());
+}
+
+TEST_F(FileStreamTest, OutputOpenTurnsBackslashesIntoSlashes)
+{
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0700), 0);
+    std::string name = dir + "\\sub\\made";
+    {
+        ZBOutFileStream out;
+        ASSERT_TRUE(out.open(ZBStringW(wide(name).c_str())));
+        EXPECT_TRUE(out.write("content", 7));
+        EXPECT_TRUE(out.isOK());
+    } // destruction closes the owned file
+    EXPECT_EQ(contentOf("sub/made"), "content");
+
+    ZBOutFileStream nowhere;
+    EXPECT_FALSE(nowhere.open(ZBStringW(wide(path("no/such/dir")).c_str())));
+    EXPECT_EQ(nowhere.getError(), -ENOENT);
+    EXPECT_FALSE(nowhere.write("x", 1));
+}
+
+TEST_F(FileStreamTest, FailedCloseOfAnOwnedFile)
+{
+    ZBOutFileStream out;
+    ASSERT_TRUE(out.open(ZBStringW(L"/dev/full")));
+    EXPECT_TRUE(out.write("abc", 3)); // buffered
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.getError(), -ENOSPC);
+    EXPECT_TRUE(out.close()); // no file any more
+}
+
 TEST_F(FileStreamTest, InputWithoutFile)
 {
     ZBInFileStream in(nullptr);
