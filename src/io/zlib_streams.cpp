@@ -88,6 +88,8 @@ ZBOutZStream::~ZBOutZStream()
 
 void ZBOutZStream::createCompressor()
 {
+    dropCompressor(); // a compressor made earlier is replaced, not leaked
+    staged = 0;       // its pending bytes go with it
     accepted = 0;
     delivered = 0;
     if (!target) {

@@ -53,7 +53,8 @@ public:
     // output is written; close uses Z_FINISH.
     bool finish(int flushMode);
     // Clears both counters and creates a new compressor for the current
-    // target and level (no target: kZBOSNoTarget).
+    // target and level (no target: kZBOSNoTarget); a compressor the stream
+    // had is released first, unfinished.
     void createCompressor();
     // Finishes when a target is attached and detaches it, then ends and
     // releases the compressor.

@@ -215,6 +215,36 @@ TEST(OutZStream, ResetAfterCloseLeavesNoCompressor)
     EXPECT_FALSE(z.write("x", 1));
 }
 
+TEST(OutZStream, ReleaseFinishesAndLetsGo)
+{
+    CollectingOutStream target;
+    ZBOutZStream z(&target, 6);
+    z.write("abc", 3);
+    z.release();
+    ZBTArray<unsigned char> back;
+    ASSERT_TRUE(zbZUncompress(target.bytes.data(), static_cast<int>(target.bytes.size()), back, false));
+    EXPECT_EQ(back.count, 3);
+    size_t before = target.bytes.size();
+    EXPECT_FALSE(z.write("more", 4));
+    EXPECT_FALSE(z.close());
+    EXPECT_EQ(target.bytes.size(), before);
+}
+
+TEST(OutZStream, CreateCompressorStartsAFreshStream)
+{
+    CollectingOutStream target;
+    ZBOutZStream z(&target, 6);
+    z.write("discarded", 9);
+    z.createCompressor(); // the unfinished compressor goes
+    EXPECT_EQ(z.getSentBytes(), 0);
+    z.write("kept", 4);
+    ASSERT_TRUE(z.close());
+    ZBTArray<unsigned char> back;
+    ASSERT_TRUE(zbZUncompress(target.bytes.data(), static_cast<int>(target.bytes.size()), back, false));
+    ASSERT_EQ(back.count, 4);
+    EXPECT_EQ(memcmp(back.data, "kept", 4), 0);
+}
+
 TEST(OutZStream, WriteAfterCloseFails)
 {
     CollectingOutStream target;
