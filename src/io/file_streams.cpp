@@ -385,3 +385,24 @@ int ZBOutFileStream::getSentBytes() const
 {
     return written;
 }
+
+// ---------------------------------------------------------------------------
+// ZBFile
+// ---------------------------------------------------------------------------
+
+ZBFile::ZBFile(FILE* f) : file(f), owned(false) {}
+
+ZBFile::~ZBFile()
+{
+    if (file && owned)
+        fclose(file);
+}
+
+bool ZBFile::open(ZBStringW const& path, const wchar_t* mode)
+{
+    if (file && owned)
+        fclose(file);
+    owned = true;
+    file = zbx_fopen(path.getChars(), mode);
+    return file != nullptr;
+}

@@ -1,5 +1,5 @@
 // Streams over the C library's buffered files, opened by wide path through
-// zbx_fopen (declared in base/zbx.h).
+// zbx_fopen (declared in base/zbx.h), and ZBFile, a counted holder of a FILE.
 //
 // A file stream either borrows an open FILE (never closed by the stream) or
 // owns the one it opened itself (closed by close or destruction).
@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "base/ref_class.h"
 #include "base/wide_string.h"
 #include "io/stream.h"
 
@@ -117,6 +118,26 @@ protected:
     FILE* file;  // the file written to; null when none
     bool owned;  // true when the stream closes the file
     int written; // bytes handed to the file so far
+};
+
+// Reference-counted holder of a FILE: the command-line driver writes a
+// finished chart through one to a named file or to standard output. When the
+// last reference goes, a file that the holder opened is closed; a borrowed
+// one (standard output) stays open. Made with a plain new-expression (hook
+// memory, null when it runs out).
+class ZBFile : public ZBMTRefClass {
+public:
+    // Holds file without owning it, or nothing.
+    explicit ZBFile(FILE* file = nullptr);
+    // Closes the file when owned, ignoring the result.
+    ~ZBFile() override;
+
+    // Closes the held file when owned, then opens path, unchanged, with mode
+    // (such as L"wb") and owns the result. True when a file opened.
+    bool open(ZBStringW const& path, const wchar_t* mode);
+
+    FILE* file; // the file held; null when none
+    bool owned; // true when the holder closes the file
 };
 
 #endif

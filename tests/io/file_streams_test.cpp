@@ -1,5 +1,6 @@
 #include "io/file_streams.h"
 
+#include "base/ref_class.h"
 #include "base/tarray.h"
 #include "base/zbx.h"
 #include "support/hook_guard.h"
@@ -413,4 +414,36 @@ TEST_F(FileStreamTest, WriteWithoutFileFails)
     EXPECT_FALSE(out.write("a", 1));
     EXPECT_EQ(out.getError(), -EBADF);
     EXPECT_TRUE(out.close());
+}
+
+TEST_F(FileStreamTest, FileHolderClosesWhatItOpened)
+{
+    {
+        ZBRef<ZBFile> holder(new ZBFile);
+        ASSERT_NE(holder.get(), nullptr);
+        EXPECT_EQ(holder->file, nullptr);
+        EXPECT_FALSE(holder->open(ZBStringW(wide(path("no/such")).c_str()), L"wb"));
+        EXPECT_EQ(holder->file, nullptr);
+        ASSERT_TRUE(holder->open(ZBStringW(wide(path("first")).c_str()), L"wb"));
+        // Opening again closes the first file.
+        ASSERT_TRUE(holder->open(ZBStringW(wide(path("chart")).c_str()), L"wb"));
+        ZBRef<ZBFile> second = holder;
+        ZBOutFileStream out(holder->file);
+        EXPECT_TRUE(out.write("chart bytes", 11));
+        holder = nullptr;
+        EXPECT_EQ(contentOf("chart"), ""); // still open through the second reference
+    } // the last reference closes (and so flushes) the file
+    EXPECT_EQ(contentOf("chart"), "chart bytes");
+    EXPECT_EQ(contentOf("first"), "");
+}
+
+TEST_F(FileStreamTest, FileHolderLeavesABorrowedFileOpen)
+{
+    {
+        ZBRef<ZBFile> holder(new ZBFile(stdout));
+        EXPECT_EQ(holder->file, stdout);
+        EXPECT_FALSE(holder->owned);
+    }
+    EXPECT_NE(fcntl(fileno(stdout), F_GETFD), -1);
+    EXPECT_EQ(fflush(stdout), 0);
 }
