@@ -37,6 +37,23 @@ int64_t sizeOf(FILE* file)
     return static_cast<int64_t>(ftello64(file));
 }
 
+// Appends the rest of source to destination in pieces of kCopyPiece bytes.
+// False when the destination takes fewer bytes than offered (what was
+// written stays) or the source fails before its end: a read error is a
+// failure, not a short copy.
+bool copyAll(FILE* source, FILE* destination)
+{
+    unsigned char piece[kCopyPiece];
+    for (;;) {
+        int n = zbx_fread(piece, sizeof piece, source);
+        if (n <= 0)
+            break;
+        if (zbx_fwrite(piece, static_cast<size_t>(n), destination) != n)
+            return false;
+    }
+    return !ferror(source);
+}
+
 } // namespace
 
 int zbGetFileSize(ZBStringW const& path)
@@ -141,20 +158,7 @@ bool zbCopyFileTo(ZBStringW const& path, FILE* destination)
     FILE* source = openFile(path, L"rb");
     if (!source)
         return false;
-    unsigned char piece[kCopyPiece];
-    bool complete = true;
-    for (;;) {
-        size_t n = fread(piece, 1, sizeof piece, source);
-        if (n > 0 && fwrite(piece, 1, n, destination) != n) {
-            complete = false;
-            break;
-        }
-        if (n < sizeof piece)
-            break;
-    }
-    // A read that stopped before the end is a failure, not a short copy.
-    if (ferror(source))
-        complete = false;
+    bool complete = copyAll(source, destination);
     fclose(source);
     return complete;
 }
@@ -166,19 +170,7 @@ bool zbx_fcopy(ZBStringW const& path, FILE* destination)
     FILE* source = zbx_fopen_rb(path.getChars());
     if (!source)
         return false;
-    unsigned char piece[kCopyPiece];
-    bool complete = true;
-    for (;;) {
-        int n = zbx_fread(piece, sizeof piece, source);
-        if (n <= 0)
-            break;
-        if (zbx_fwrite(piece, static_cast<size_t>(n), destination) != n) {
-            complete = false;
-            break;
-        }
-    }
-    if (ferror(source))
-        complete = false;
+    bool complete = copyAll(source, destination);
     zbx_fclose(source);
     return complete;
 }
