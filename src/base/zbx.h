@@ -330,6 +330,13 @@ int zbx_cpu_count();
 // File streams (io/file_streams.cpp)
 // ---------------------------------------------------------------------------
 
+// Opens path with mode (both wide, such as L"rb" or L"wb") through the C
+// library's large-file open, after converting both to UTF-8; the path is
+// passed on unchanged. Null when either is null, when a conversion yields
+// nothing or cannot get its buffer, or when the C library fails (errno stays
+// for the caller). The caller closes the file.
+FILE* zbx_fopen(const wchar_t* path, const wchar_t* mode);
+
 // ---------------------------------------------------------------------------
 // File and directory operations, paths (io/)
 // ---------------------------------------------------------------------------

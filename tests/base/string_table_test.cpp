@@ -1,0 +1,371 @@
+#include "base/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <xxhash.h>
+
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/alloc_failure.h"
+#include "support/string_probe.h"
+
+namespace {
+
+ZBStringW wide(const std::wstring& text)
+{
+    return ZBStringW(text.c_str());
+}
+
+ZBStringTable::Key key(const std::wstring& text)
+{
+    return ZBStringTable::Key(wide(text));
+}
+
+std::wstring name(int i)
+{
+    return L"font-" + std::to_wstring(i);
+}
+
+void* tag(int i)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(i) * 8 + 8);
+}
+
+bool isPrime(uint64_t n)
+{
+    if (n < 2)
+        return false;
+    for (uint64_t d = 2; d * d <= n; ++d)
+        if (n % d == 0)
+            return false;
+    return true;
+}
+
+// A heap string in hook storage, as the font directories make their values.
+ZBStringW* heapString(const wchar_t* text)
+{
+    void* block = zbx_malloc_hook(sizeof(ZBStringW));
+    return new (block) ZBStringW(text);
+}
+
+int g_released = 0;
+
+struct Counted : ZBRefClass {
+    ~Counted() override { ++g_released; }
+};
+
+} // namespace
+
+TEST(StringTable, BucketCountsAreTheLargestPrimesBelowPowersOfTwo)
+{
+    for (int i = 0; i < 30; ++i) {
+        uint64_t power = uint64_t(1) << (i + 3);
+        uint64_t p = ZBStringTable::kPrimes[i];
+        EXPECT_TRUE(isPrime(p)) << p;
+        EXPECT_LT(p, power);
+        for (uint64_t q = p + 1; q < power; ++q)
+            EXPECT_FALSE(isPrime(q)) << q;
+    }
+}
+
+TEST(StringTable, HashIsXxh32OfTheStoredCharacters)
+{
+    ZBStringW text(L"DejaVu Sans");
+    EXPECT_EQ(ZBStringTable::hashOf(text.getChars(), text.getLength()),
+              XXH32(text.getChars(), 11 * 4, 0));
+    EXPECT_EQ(ZBStringTable::Key(text).hash, XXH32(text.getChars(), 44, 0));
+    EXPECT_EQ(ZBStringTable::hashOf(nullptr, 0), XXH32(nullptr, 0, 0));
+}
+
+TEST(StringTable, IndicesCountFromOne)
+{
+    ZBStringTable table;
+    EXPECT_EQ(table.insert(key(L"Arial"), tag(1)), 1);
+    EXPECT_EQ(table.insert(key(L"Times"), tag(2)), 2);
+    EXPECT_EQ(table.entries.count, 3);
+    EXPECT_EQ(table.entries.data[0], nullptr);
+    EXPECT_EQ(table.buckets.count, 31);
+
+    // A present key: its index, its value unchanged.
+    EXPECT_EQ(table.insert(key(L"Arial"), tag(9)), 1);
+    EXPECT_FALSE(table.add(key(L"Arial"), tag(9)));
+    ZBStringTable::Entry* entry = table.findOrAdd(key(L"Arial"), tag(9));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->index, 1);
+    EXPECT_EQ(entry->value, tag(1));
+    EXPECT_EQ(table.count, 2);
+
+    EXPECT_TRUE(table.add(key(L"Courier"), tag(3)));
+    ZBStringTable::Entry* added = table.findOrAdd(key(L"Symbol"), tag(4));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->index, 4);
+    EXPECT_EQ(table.entries.data[4], added);
+}
+
+TEST(StringTable, BucketsGrowAlongThePrimes)
+{
+    // The test runs before the new entry counts, so n buckets carry up to
+    // 2n + 1 entries and the next insertion grows them.
+    struct Step {
+        int insertion;
+        int bucketsBefore;
+        int bucketsAfter;
+    } steps[] = {
+        {64, 31, 61}, {124, 61, 127}, {256, 127, 251}, {504, 251, 509}, {1020, 509, 1021}, {2044, 1021, 2039},
+    };
+    ZBStringTable table;
+    int inserted = 0;
+    for (const Step& s : steps) {
+        for (; inserted < s.insertion - 1; ++inserted)
+            ASSERT_EQ(table.insert(key(name(inserted)), tag(inserted)), inserted + 1);
+        EXPECT_EQ(table.buckets.count, s.bucketsBefore);
+        ASSERT_EQ(table.insert(key(name(inserted)), tag(inserted)), inserted + 1);
+        ++inserted;
+        EXPECT_EQ(table.buckets.count, s.bucketsAfter);
+        EXPECT_EQ(table.buckets.capacity, s.bucketsAfter);
+    }
+    for (int i = 0; i < inserted; ++i) {
+        ZBStringTable::Entry* e = table.lookup(key(name(i)));
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->index, i + 1);
+        EXPECT_EQ(e->value, tag(i));
+    }
+    EXPECT_GE(table.maxChainLength(), 1);
+    EXPECT_LE(table.maxChainLength(), 12);
+}
+
+TEST(StringTable, MatchingRules)
+{
+    ZBStringTable table;
+    ZBStringW text(L"Helvetica");
+    table.insert(ZBStringTable::Key(text), tag(1));
+
+    // The same characters in another block match.
+    ZBStringW copy(L"Helvetica");
+    ASSERT_NE(copy.getChars(), text.getChars());
+    ASSERT_NE(table.lookup(ZBStringTable::Key(copy)), nullptr);
+
+    // Equal hashes never make different texts match.
+    table.insert(ZBStringTable::Key(wide(L"ab"), 5), tag(2));
+    EXPECT_EQ(table.lookup(ZBStringTable::Key(wide(L"abc"), 5)), nullptr);
+    EXPECT_EQ(table.lookup(ZBStringTable::Key(wide(L"ax"), 5)), nullptr);
+    EXPECT_EQ(table.insert(ZBStringTable::Key(wide(L"abc"), 5), tag(3)), 3);
+    EXPECT_EQ(table.maxChainLength(), 2);
+    // A wrong hash does not find the text.
+    EXPECT_EQ(table.lookup(ZBStringTable::Key(wide(L"ab"), 6)), nullptr);
+}
+
+TEST(StringTable, FindHashesBareCharacters)
+{
+    ZBStringTable table;
+    EXPECT_EQ(table.find(L"Arial", 5), nullptr);
+    table.insert(key(L"Arial"), tag(1));
+    table.insert(key(L""), tag(2));
+    ZBStringTable::Entry* e = table.find(L"Arial Black", 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->index, 1);
+    EXPECT_EQ(table.find(L"Arial", 4), nullptr);
+    ZBStringTable::Entry* empty = table.find(L"", 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->index, 2);
+    EXPECT_EQ(table.find(nullptr, 3), nullptr);
+}
+
+TEST(StringTable, SetValueAndRemoveKey)
+{
+    ZBStringTable table;
+    EXPECT_FALSE(table.setValue(key(L"a"), tag(1)));
+    EXPECT_EQ(table.removeKey(key(L"a")), nullptr);
+    EXPECT_EQ(table.maxChainLength(), 0);
+
+    table.insert(key(L"a"), tag(1));
+    EXPECT_TRUE(table.setValue(key(L"a"), tag(7)));
+    EXPECT_FALSE(table.setValue(key(L"b"), tag(7)));
+    EXPECT_EQ(table.lookup(key(L"a"))->value, tag(7));
+    EXPECT_EQ(table.removeKey(key(L"b")), nullptr);
+    EXPECT_EQ(table.removeKey(key(L"a")), tag(7));
+    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(table.lookup(key(L"a")), nullptr);
+}
+
+TEST(StringTable, RemovedIndicesAreNotReused)
+{
+    ZBStringTable table;
+    for (int i = 1; i <= 3; ++i)
+        table.insert(key(name(i)), tag(i));
+    ZBStringW kept = table.entries.data[2]->key;
+    EXPECT_EQ(zbRefsOf(kept), 2);
+    table.remove(table.entries.data[2]);
+    EXPECT_EQ(zbRefsOf(kept), 1); // the entry's reference went with it
+    EXPECT_EQ(table.count, 2);
+    EXPECT_EQ(table.entries.count, 4);
+    EXPECT_EQ(table.entries.data[2], nullptr);
+    EXPECT_EQ(table.lookup(key(name(2))), nullptr);
+    EXPECT_NE(table.lookup(key(name(3))), nullptr);
+    EXPECT_EQ(table.insert(key(name(4)), tag(4)), 4);
+
+    // An entry of another table is left alone.
+    ZBStringTable other;
+    other.insert(key(name(1)), tag(1));
+    table.remove(other.entries.data[1]);
+    EXPECT_EQ(other.count, 1);
+    EXPECT_EQ(table.count, 3);
+}
+
+TEST(StringTable, CompactIndex)
+{
+    ZBStringTable table;
+    table.compactIndex(); // nothing to do on an unused table
+    EXPECT_EQ(table.entries.count, 0);
+    for (int i = 1; i <= 5; ++i)
+        table.insert(key(name(i)), tag(i));
+    table.removeKey(key(name(3)));
+    table.removeKey(key(name(5)));
+    table.removeKey(key(name(4)));
+    int capacity = table.entries.capacity;
+    table.compactIndex();
+    EXPECT_EQ(table.entries.count, 3);
+    EXPECT_EQ(table.entries.capacity, capacity);
+    EXPECT_EQ(table.insert(key(name(6)), tag(6)), 3);
+
+    for (int i : {1, 2, 6})
+        table.removeKey(key(name(i)));
+    table.compactIndex();
+    EXPECT_EQ(table.entries.count, 1);
+    EXPECT_EQ(table.insert(key(name(7)), tag(7)), 1);
+}
+
+TEST(StringTable, IteratorVisitsEveryEntryOnce)
+{
+    ZBStringTable table;
+    ZBStringTable::Iterator it;
+    it.start(table);
+    EXPECT_EQ(it.next(), nullptr);
+
+    for (int i = 0; i < 100; ++i)
+        table.insert(key(name(i)), tag(i));
+    std::set<int> seen;
+    uint32_t lastBucket = 0;
+    it.start(table);
+    while (ZBStringTable::Entry* e = it.next()) {
+        uint32_t bucket = e->hash % static_cast<uint32_t>(table.buckets.count);
+        EXPECT_GE(bucket, lastBucket); // bucket by bucket
+        lastBucket = bucket;
+        EXPECT_TRUE(seen.insert(e->index).second);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(it.next(), nullptr);
+}
+
+TEST(StringTable, ClearMakesTheTableNew)
+{
+    ZBStringTable table;
+    for (int i = 0; i < 70; ++i)
+        table.insert(key(name(i)), tag(i));
+    table.clear();
+    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(table.buckets.data, nullptr);
+    EXPECT_EQ(table.entries.data, nullptr);
+    EXPECT_EQ(table.lookup(key(name(0))), nullptr);
+    EXPECT_EQ(table.insert(key(name(5)), tag(5)), 1);
+    EXPECT_EQ(table.buckets.count, 31);
+}
+
+TEST(StringTable, DestroyTableDeletesHeapStrings)
+{
+    ZBStringTable table;
+    ZBStringW shared(L"shared text");
+    table.insert(key(L"a"), heapString(L"one"));
+    table.insert(key(L"b"), nullptr);
+    ZBStringW* value = static_cast<ZBStringW*>(zbx_malloc_hook(sizeof(ZBStringW)));
+    new (value) ZBStringW(shared);
+    table.insert(key(L"c"), value);
+    EXPECT_EQ(zbRefsOf(shared), 2);
+    zbDestroyTable<ZBStringW>(table);
+    EXPECT_EQ(zbRefsOf(shared), 1);
+    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(table.entries.data, nullptr);
+}
+
+TEST(StringTable, DestroyTableWithNullValuesStillEmpties)
+{
+    ZBStringTable table;
+    for (int i = 0; i < 10; ++i)
+        table.insert(key(name(i)), nullptr);
+    zbDestroyTable<ZBStringW>(table);
+    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(table.buckets.count, 0);
+    EXPECT_EQ(table.insert(key(name(1)), nullptr), 1);
+}
+
+TEST(StringTable, ReleaseTableDropsOneReferenceEach)
+{
+    g_released = 0;
+    ZBStringTable table;
+    Counted* once = new Counted;
+    once->addRef();
+    Counted* twice = new Counted;
+    twice->addRef();
+    twice->addRef();
+    table.insert(key(L"once"), static_cast<ZBRefClass*>(once));
+    table.insert(key(L"twice"), static_cast<ZBRefClass*>(twice));
+    table.insert(key(L"none"), nullptr);
+    zbReleaseTable(table);
+    EXPECT_EQ(g_released, 1);
+    EXPECT_EQ(twice->refCount(), 1);
+    EXPECT_EQ(table.count, 0);
+    twice->unref();
+    EXPECT_EQ(g_released, 2);
+}
+
+TEST(StringTable, WithoutMemoryNothingIsAdded)
+{
+    ZBStringTable table;
+    ZBStringTable::Key a = key(L"a");
+    {
+        ZBAllocFailure failure;
+        EXPECT_EQ(table.insert(a, tag(1)), 0);
+        EXPECT_FALSE(table.add(a, tag(1)));
+        EXPECT_EQ(table.findOrAdd(a, tag(1)), nullptr);
+    }
+    EXPECT_EQ(table.buckets.count, 0);
+    EXPECT_EQ(table.entries.count, 0);
+    {
+        ZBAllocFailure failure(1); // the buckets, not the index slot
+        EXPECT_EQ(table.insert(a, tag(1)), 0);
+    }
+    EXPECT_EQ(table.buckets.count, 0);
+    EXPECT_EQ(table.entries.count, 0);
+
+    // The index cannot grow past its eight slots.
+    for (int i = 1; i <= 7; ++i)
+        ASSERT_EQ(table.insert(key(name(i)), tag(i)), i);
+    ZBStringTable::Key eighth = key(name(8));
+    {
+        ZBAllocFailure failure;
+        EXPECT_EQ(table.insert(eighth, tag(8)), 0);
+    }
+    EXPECT_EQ(table.count, 7);
+    EXPECT_EQ(table.lookup(eighth), nullptr);
+    EXPECT_EQ(table.insert(eighth, tag(8)), 8);
+}
+
+TEST(StringTable, BucketsThatCannotGrowStillTakeEntries)
+{
+    ZBStringTable table;
+    for (int i = 0; i < 63; ++i)
+        table.insert(key(name(i)), tag(i));
+    ZBStringTable::Key last = key(name(63));
+    {
+        ZBAllocFailure failure; // the index has room; only the buckets fail
+        EXPECT_EQ(table.insert(last, tag(63)), 64);
+    }
+    EXPECT_EQ(table.buckets.count, 31);
+    EXPECT_EQ(table.insert(key(name(64)), tag(64)), 65);
+    EXPECT_EQ(table.buckets.count, 61);
+    for (int i = 0; i <= 64; ++i)
+        EXPECT_NE(table.lookup(key(name(i))), nullptr) << i;
+}
