@@ -6,7 +6,7 @@
 #include "base/date_printer.h"
 #include "base/date_time.h"
 
-ZBDateParser::ZBDateParser() : allowMonthYear(1)
+ZBDateParser::ZBDateParser() : allowMonthYear(true)
 {
     fillNameTables();
 }

@@ -32,7 +32,7 @@ public:
     ZBStringW amDesignator;     // marks a morning hour
     ZBStringW pmDesignator;     // marks an afternoon hour
     ZBStringW timeSeparators;   // every character separates time fields
-    uint8_t allowMonthYear;     // accept two-field dates (month and year)
+    bool allowMonthYear;        // accept two-field dates (month and year)
 
     // allowMonthYear 1 and the English settings.
     ZBDateParser();

@@ -9,9 +9,9 @@
 ZBNumberPrinter::ZBNumberPrinter()
     : kind(kZbPrintGeneral),
       decimals(2),
-      useGrouping(1),
-      showPrefix(0),
-      showSuffix(0),
+      useGrouping(true),
+      showPrefix(false),
+      showSuffix(false),
       datePattern(L"MM/dd/yyyy"),
       timePattern(L"HH:mm:ss"),
       lcid(kZbLcidEnglishUS),
@@ -57,9 +57,9 @@ void ZBNumberPrinter::reset()
 {
     kind = kZbPrintGeneral;
     decimals = 2;
-    useGrouping = 1;
-    showPrefix = 0;
-    showSuffix = 0;
+    useGrouping = true;
+    showPrefix = false;
+    showSuffix = false;
     prefix = ZBStringW();
     suffix = ZBStringW();
 }

@@ -29,10 +29,10 @@ class ZBNumberPrinter {
 public:
     int32_t kind;                // what print makes; 1 after construction
     int32_t decimals;            // decimals of kinds 2, 5 and 6; 2 after construction
-    uint8_t useGrouping;         // thousands grouping for kind 2; true after construction
-    uint8_t showPrefix;          // kind 2 puts the prefix in front
+    bool useGrouping;            // thousands grouping for kind 2; true after construction
+    bool showPrefix;             // kind 2 puts the prefix in front
     ZBStringW prefix;
-    uint8_t showSuffix;          // kind 2 puts the suffix behind
+    bool showSuffix;             // kind 2 puts the suffix behind
     ZBStringW suffix;
     ZBStringW datePattern;       // pattern of kind 3; "MM/dd/yyyy" after construction
     ZBStringW timePattern;       // pattern of kind 4; "HH:mm:ss" after construction
