@@ -1,6 +1,7 @@
 #include "base/mersenne.h"
 
 #include "support/fresh_process.h"
+#include "support/no_spare_descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -318,17 +318,13 @@ bool deviceOpensOnce()
 // With no descriptor to spare the device cannot be opened.
 bool deviceUnavailable()
 {
-    int lowest = open("/dev/null", O_RDONLY);
-    if (lowest < 0)
-        return false;
-    close(lowest);
-    rlimit saved;
-    getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(lowest);
-    setrlimit(RLIMIT_NOFILE, &tight);
-    bool failed = !zbRandomOpenDevice();
-    setrlimit(RLIMIT_NOFILE, &saved);
+    bool failed;
+    {
+        NoSpareDescriptors limit;
+        if (!limit.active())
+            return false;
+        failed = !zbRandomOpenDevice();
+    }
     return failed && zbRandomDeviceDescriptor() == -1;
 }
 

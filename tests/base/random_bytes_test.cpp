@@ -3,13 +3,13 @@
 #include "base/mersenne.h"
 
 #include "support/fresh_process.h"
+#include "support/no_spare_descriptors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fcntl.h>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -275,15 +275,12 @@ bool poolWithoutDevice()
     unsigned char expected[256];
     zbMersenneFill(&source.generator, expected, sizeof expected);
 
-    int lowest = open("/dev/null", O_RDONLY);
-    close(lowest);
-    rlimit saved;
-    getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(lowest);
-    setrlimit(RLIMIT_NOFILE, &tight);
-    zbRandom128();
-    setrlimit(RLIMIT_NOFILE, &saved);
+    {
+        NoSpareDescriptors limit;
+        if (!limit.active())
+            return false;
+        zbRandom128();
+    }
 
     ZBRandomPool p = poolState();
     bool ok = p.ready && p.deviceTried && zbRandomDeviceDescriptor() == -1;
