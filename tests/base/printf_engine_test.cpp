@@ -342,6 +342,7 @@ TEST(PrintfEngine, FixedStyle)
         row("%.*f|%.*lf", "3.14|3.1", 2, 3.14159, 1, 3.14159),
         row("%lf|%Lf", "2.000000|%Lf", 2.0),
         row("%F", "1.250000", 1.25),
+        row("%.20f", "0.30000000000000000000", 0.3),
     });
 }
 
@@ -385,6 +386,7 @@ TEST(PrintfEngine, ExponentStyle)
         row("%-12.2e|", "1.50e+00    |", 1.5),
         row("%.*lE", "1.235E+04", 3, 12345.678),
         row("%le", "5.000000e-01", 0.5),
+        row("%.16e|%.20e", "3.0000000000000000e-01|3.33333333333333303727e-01", 0.3, 1.0 / 3),
     });
     EXPECT_EQ(narrow("%.510e", 1.0), "1." + zeros(509) + "e+00");
     std::string longest = narrow("%+.510e", -1.5e308);
@@ -417,6 +419,11 @@ TEST(PrintfEngine, GeneralStyle)
         row("%g", "0.1", 0.1),
         row("%g", "123456", 123456.0),
         row("%10.3g|%-10.3g|", "      3.14|3.14      |", 3.14159, 3.14159),
+        // A carry that shortens the digits before the trailing zeros go, or
+        // moves the exponent into the fixed range.
+        row("%.4g|%#.4g|%.3g", "10|10.00|0.001", 9.9996, 9.9996, 0.00099996),
+        // The generator's own digits, not the correctly rounded ones.
+        row("%.17g|%.17g", "0.1|0.66666666666666661", 0.1, 2.0 / 3),
     });
 }
 
