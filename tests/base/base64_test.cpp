@@ -52,15 +52,6 @@ std::wstring widen(const std::string& s)
     return std::wstring(s.begin(), s.end());
 }
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-void* failingRealloc(void*, size_t)
-{
-    return nullptr;
-}
-
 } // namespace
 
 TEST(Base64, EncodesTheExamples)
@@ -165,7 +156,7 @@ TEST(Base64, AllocatingDecoders)
     zbx_free_hook(block);
 
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     count = -1;
     EXPECT_EQ(zbBase64DecodeAlloc("TWFu", 4, &count), nullptr);
     EXPECT_EQ(count, 0);
@@ -195,7 +186,7 @@ TEST(Base64, ArrayDecoders)
     }
 
     HookGuard guard;
-    zbx_realloc_hook = failingRealloc;
+    zbx_realloc_hook = zbFailingRealloc;
     zbBase64DecodeToArray("TWFu", 4, bytes);
     EXPECT_EQ(bytes.data, nullptr);
     EXPECT_EQ(bytes.count, 0);

@@ -12,11 +12,6 @@
 
 namespace {
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-
 // Each test works in a fresh temporary directory that is removed afterwards.
 class FileAccess : public testing::Test {
 protected:
@@ -92,7 +87,7 @@ TEST_F(FileAccess, OpenFailuresGiveNull)
 
     writeFile("present", "x");
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc; // the UTF-8 copy cannot be made
+    zbx_malloc_hook = zbFailingMalloc; // the UTF-8 copy cannot be made
     EXPECT_EQ(zbx_fopen_rb(widePath(L"present").c_str()), nullptr);
     EXPECT_EQ(zbx_file_size(widePath(L"present").c_str()), -1);
 }

@@ -32,11 +32,6 @@ bool exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-
 // Each test gets a fresh directory of its own, removed afterwards.
 class FileStreamTest : public testing::Test {
 protected:
@@ -133,7 +128,7 @@ TEST_F(FileStreamTest, FopenWithPathsBeyondTheStackBuffer)
     EXPECT_TRUE(exists(file));
 
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_EQ(zbx_fopen(wide(file).c_str(), L"rb"), nullptr);
 }
 
@@ -266,7 +261,7 @@ TEST_F(FileStreamTest, ReadLineBytesWithoutMemory)
     ZBTArray<char> line;
     {
         HookGuard guard;
-        zbx_realloc_hook = [](void*, size_t) -> void* { return nullptr; };
+        zbx_realloc_hook = zbFailingRealloc;
         in.readLineBytes(line);
     }
     EXPECT_EQ(line.count, 0);
