@@ -22,17 +22,26 @@ public:
         if (mkdtemp(&pattern[0]))
             m_path = pattern;
     }
-    ~ZBTempDir()
+    ~ZBTempDir() { remove(); }
+    ZBTempDir(ZBTempDir const&) = delete;
+    ZBTempDir& operator=(ZBTempDir const&) = delete;
+
+    // Removes the directory with everything in it now, for a test that checks
+    // the removal; true when nothing of it is left (or it was never made).
+    // Afterwards the helper holds no directory.
+    bool remove()
     {
         if (m_path.empty())
-            return;
+            return true;
         // Directories a test made unreadable are opened up first, so that the
         // removal also works without the super-user's rights.
         nftw(m_path.c_str(), openUp, 16, FTW_PHYS);
         nftw(m_path.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+        struct stat status;
+        bool gone = lstat(m_path.c_str(), &status) != 0;
+        m_path.clear();
+        return gone;
     }
-    ZBTempDir(ZBTempDir const&) = delete;
-    ZBTempDir& operator=(ZBTempDir const&) = delete;
 
     bool ok() const { return !m_path.empty(); }
     // The directory, without a trailing slash.
@@ -80,7 +89,7 @@ private:
     }
     static int removeOne(const char* path, const struct stat*, int, struct FTW*)
     {
-        remove(path);
+        ::remove(path);
         return 0;
     }
 
