@@ -20,10 +20,8 @@ protected:
     {
         ASSERT_TRUE(dir_.ok());
         ASSERT_TRUE(saved_.ok());
-        char* resolved = realpath(dir_.path().c_str(), nullptr);
-        ASSERT_NE(resolved, nullptr);
-        real_ = resolved;
-        free(resolved);
+        real_ = dir_.resolved();
+        ASSERT_FALSE(real_.empty());
         ASSERT_TRUE(dir_.mkdir("u"));
         ASSERT_EQ(chdir((real_ + "/u").c_str()), 0);
     }

@@ -33,13 +33,7 @@ protected:
     ZBStringW w(std::string const& name = std::string()) const { return dir_.wide(name); }
     // The directory as getcwd reports it (symbolic links resolved), with a
     // trailing '/'.
-    std::wstring real() const
-    {
-        char* resolved = realpath(dir_.path().c_str(), nullptr);
-        std::wstring text = zbText(ZBStringW(resolved));
-        free(resolved);
-        return text + L"/";
-    }
+    std::wstring real() const { return zbText(ZBStringW(dir_.resolved().c_str())) + L"/"; }
     // The path with its slashes written as backslashes.
     ZBStringW backslashed(std::string const& name) const
     {

@@ -46,6 +46,15 @@ public:
     bool ok() const { return !m_path.empty(); }
     // The directory, without a trailing slash.
     std::string const& path() const { return m_path; }
+    // The directory as getcwd reports it, symbolic links resolved; "" when it
+    // cannot be resolved.
+    std::string resolved() const
+    {
+        char* real = realpath(m_path.c_str(), nullptr);
+        std::string text = real ? real : "";
+        free(real);
+        return text;
+    }
     // The directory followed by '/' and name (the directory alone for "").
     std::string file(std::string const& name) const { return name.empty() ? m_path : m_path + "/" + name; }
     // file(name) as a wide string.
