@@ -19,9 +19,7 @@ namespace {
 template <class S>
 auto sortedNames(ZBTOArray<S> const& entries)
 {
-    std::vector<decltype(zbText(entries.data[0]))> names;
-    for (int i = 0; i < entries.count; ++i)
-        names.push_back(zbText(entries.data[i]));
+    auto names = zbTexts(entries);
     std::sort(names.begin(), names.end());
     return names;
 }
