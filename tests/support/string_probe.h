@@ -44,6 +44,15 @@ inline std::string zbText(ZBStringBase<char> const& s)
     return std::string(s.getChars(), static_cast<size_t>(s.getLength()));
 }
 
+// Each byte of s as the character of the same number (0 to 255).
+inline std::wstring zbWiden(std::string const& s)
+{
+    std::wstring w;
+    for (unsigned char c : s)
+        w.push_back(static_cast<wchar_t>(c));
+    return w;
+}
+
 // The texts of an array's strings, in order.
 template <class S>
 auto zbTexts(ZBTOArray<S> const& strings)
