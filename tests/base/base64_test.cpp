@@ -47,20 +47,6 @@ std::string decodeW(const std::wstring& text)
     return std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(n));
 }
 
-std::wstring widen(const std::string& s)
-{
-    return std::wstring(s.begin(), s.end());
-}
-
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-void* failingRealloc(void*, size_t)
-{
-    return nullptr;
-}
-
 } // namespace
 
 TEST(Base64, EncodesTheExamples)
@@ -74,7 +60,7 @@ TEST(Base64, EncodesTheExamples)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(encode(c.bytes), c.text);
-        EXPECT_EQ(encodeW(c.bytes), widen(c.text));
+        EXPECT_EQ(encodeW(c.bytes), zbWiden(c.text));
     }
 }
 
@@ -85,7 +71,7 @@ TEST(Base64, EveryLengthRoundTrips)
         std::string text = encode(bytes);
         EXPECT_EQ(text.size(), static_cast<size_t>((length + 2) / 3 * 4));
         EXPECT_EQ(decode(text), bytes) << length;
-        EXPECT_EQ(decodeW(widen(text)), bytes) << length;
+        EXPECT_EQ(decodeW(zbWiden(text)), bytes) << length;
         bytes.push_back(static_cast<char>(length * 37 + 200));
     }
 }
@@ -118,7 +104,7 @@ TEST(Base64, DecodingRules)
         std::string got = decode(c.text, &count);
         EXPECT_EQ(count, c.count) << c.text;
         EXPECT_EQ(got, std::string(c.bytes, static_cast<size_t>(c.count))) << c.text;
-        EXPECT_EQ(decodeW(widen(c.text)), got) << c.text;
+        EXPECT_EQ(decodeW(zbWiden(c.text)), got) << c.text;
     }
 }
 
@@ -165,7 +151,7 @@ TEST(Base64, AllocatingDecoders)
     zbx_free_hook(block);
 
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     count = -1;
     EXPECT_EQ(zbBase64DecodeAlloc("TWFu", 4, &count), nullptr);
     EXPECT_EQ(count, 0);
@@ -195,7 +181,7 @@ TEST(Base64, ArrayDecoders)
     }
 
     HookGuard guard;
-    zbx_realloc_hook = failingRealloc;
+    zbx_realloc_hook = zbFailingRealloc;
     zbBase64DecodeToArray("TWFu", 4, bytes);
     EXPECT_EQ(bytes.data, nullptr);
     EXPECT_EQ(bytes.count, 0);

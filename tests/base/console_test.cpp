@@ -1,5 +1,7 @@
 #include "base/zbx.h"
 
+#include "support/hook_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -115,11 +117,6 @@ std::wstring lineOf(wchar_t* result)
     return result ? std::wstring(result) : std::wstring(L"<null>");
 }
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-
 } // namespace
 
 TEST(ConsoleOutput, FputwsWritesUtf8IntoAPipe)
@@ -156,10 +153,13 @@ TEST(ConsoleOutput, FputwsReportsShortWritesAndNoMemory)
 
     PipeCapture pipe;
     std::wstring longText(600, L'x');
-    zbx_malloc_hook = failingMalloc;
-    int result = zbx_fputws(longText.c_str(), pipe.stream());
-    int shortResult = zbx_fputws(L"ok", pipe.stream());
-    zbx_malloc_hook = malloc;
+    int result, shortResult;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        result = zbx_fputws(longText.c_str(), pipe.stream());
+        shortResult = zbx_fputws(L"ok", pipe.stream());
+    }
     EXPECT_EQ(result, -1);
     EXPECT_EQ(shortResult, 0);
     EXPECT_EQ(pipe.finish(), "ok"); // nothing of the long text
@@ -178,10 +178,13 @@ TEST(ConsoleOutput, FormattedOutputToStreams)
 TEST(ConsoleOutput, FormattedOutputFailureWritesNothing)
 {
     PipeCapture pipe;
-    zbx_malloc_hook = failingMalloc;
-    int wide = zbx_fwprintf(pipe.stream(), L"%d", 5);
-    int narrow = zbx_fprintf(pipe.stream(), "%d", 5);
-    zbx_malloc_hook = malloc;
+    int wide, narrow;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        wide = zbx_fwprintf(pipe.stream(), L"%d", 5);
+        narrow = zbx_fprintf(pipe.stream(), "%d", 5);
+    }
     EXPECT_LT(wide, 0);
     EXPECT_LT(narrow, 0);
     EXPECT_EQ(pipe.finish(), "");
@@ -262,9 +265,12 @@ TEST(ConsoleInput, NoMemoryReadsNothing)
 {
     InputText input("data\n");
     std::wstring buffer(600, L'#');
-    zbx_malloc_hook = failingMalloc;
-    wchar_t* result = zbx_fgetws(&buffer[0], 600, input.stream());
-    zbx_malloc_hook = malloc;
+    wchar_t* result;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        result = zbx_fgetws(&buffer[0], 600, input.stream());
+    }
     EXPECT_EQ(result, nullptr);
     EXPECT_TRUE(lineOf(zbx_fgetws(&buffer[0], 600, input.stream())) == L"data\n");
 }

@@ -88,15 +88,6 @@ std::vector<int> expectedOrder(int n)
     return out;
 }
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-void* failingRealloc(void*, size_t)
-{
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(DictionaryTest, EnumerationOrderFollowsThePoolBlocks)
@@ -227,7 +218,7 @@ TEST_F(DictionaryTest, FailedStorageLosesNoEntry)
     const zbx_malloc_fn realMalloc = zbx_malloc_hook;
     const zbx_realloc_fn realRealloc = zbx_realloc_hook;
     PtrDictionary d;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_FALSE(d.Add(&keys[0], &keys[0]));
     EXPECT_EQ(d.Count(), 0);
     EXPECT_EQ(d.GetValue(&keys[0]), nullptr);
@@ -235,8 +226,8 @@ TEST_F(DictionaryTest, FailedStorageLosesNoEntry)
 
     addFirst(&d, 32);
     // A new block is needed and refused; the bucket growth is refused too.
-    zbx_malloc_hook = failingMalloc;
-    zbx_realloc_hook = failingRealloc;
+    zbx_malloc_hook = zbFailingMalloc;
+    zbx_realloc_hook = zbFailingRealloc;
     EXPECT_FALSE(d.Add(&keys[32], &keys[32]));
     EXPECT_EQ(d.Count(), 32);
     EXPECT_EQ(d.GetValue(&keys[32]), nullptr);
@@ -260,7 +251,7 @@ TEST(Dictionary, HeapDictionaryLivesInHookStorage)
     int x = 0;
     d->Add(&x, &x);
     delete d;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_EQ((new CSDictionary<int*, int*>), nullptr);
 }
 

@@ -21,15 +21,6 @@ struct Item : ZBMTRefClass {
 };
 using ItemRef = ZBRef<Item>;
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-void* failingRealloc(void*, size_t)
-{
-    return nullptr;
-}
-
 struct SharedArrayTest : testing::Test {
     void TearDown() override { EXPECT_EQ(g_alive, 0); }
 };
@@ -129,7 +120,7 @@ TEST_F(SharedArrayTest, ResizeFailuresLeaveTheHandleNull)
     const zbx_malloc_fn realMalloc = zbx_malloc_hook;
     const zbx_realloc_fn realRealloc = zbx_realloc_hook;
     CSArray<ItemRef> first;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     CSArray<ItemRef>::Resize(&first, 3);
     EXPECT_EQ(first.Array(), nullptr);
     zbx_malloc_hook = realMalloc;
@@ -137,7 +128,7 @@ TEST_F(SharedArrayTest, ResizeFailuresLeaveTheHandleNull)
     // A sole array that cannot grow goes, items and all.
     CSArray<ItemRef> sole;
     fill(&sole, "ab");
-    zbx_realloc_hook = failingRealloc;
+    zbx_realloc_hook = zbFailingRealloc;
     CSArray<ItemRef>::Resize(&sole, 100);
     EXPECT_EQ(sole.Array(), nullptr);
     EXPECT_EQ(g_alive, 0);
@@ -147,14 +138,14 @@ TEST_F(SharedArrayTest, ResizeFailuresLeaveTheHandleNull)
     zbx_realloc_hook = realRealloc;
     CSArray<ItemRef>::Resize(&sole, 3);
     sole[2] = new Item('c');
-    zbx_realloc_hook = failingRealloc;
+    zbx_realloc_hook = zbFailingRealloc;
     CSArray<ItemRef>::Resize(&sole, 1);
     EXPECT_EQ(names(sole), "a");
     EXPECT_EQ(g_alive, 1);
 
     // A shared array that cannot be copied stays with its other holder.
     CSArray<ItemRef> other(sole);
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     CSArray<ItemRef>::Resize(&sole, 4);
     EXPECT_EQ(sole.Array(), nullptr);
     EXPECT_EQ(names(other), "a");
@@ -278,7 +269,7 @@ TEST_F(SharedArrayTest, ListThatCannotGrowLosesNothing)
     const zbx_realloc_fn realRealloc = zbx_realloc_hook;
     CSList<ItemRef> list;
     addAll(&list, "abcd");
-    zbx_realloc_hook = failingRealloc;
+    zbx_realloc_hook = zbFailingRealloc;
     EXPECT_FALSE(list.Add(ItemRef(new Item('e'))));
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Capacity(), 4);
@@ -288,12 +279,12 @@ TEST_F(SharedArrayTest, ListThatCannotGrowLosesNothing)
     CSList<ItemRef> source;
     zbx_realloc_hook = realRealloc;
     addAll(&source, "xy");
-    zbx_realloc_hook = failingRealloc;
+    zbx_realloc_hook = zbFailingRealloc;
     EXPECT_FALSE(list.InsertRange(1, source));
     EXPECT_EQ(names(list), "abcd");
 
     CSList<ItemRef> fresh;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_FALSE(fresh.Add(ItemRef(new Item('z'))));
     EXPECT_EQ(fresh.Count(), 0);
     EXPECT_EQ(fresh.Capacity(), 0);
@@ -318,7 +309,7 @@ TEST_F(SharedArrayTest, HeapListLivesInHookStorage)
     delete list;
 
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_EQ(new CSList<char>, nullptr);
 }
 

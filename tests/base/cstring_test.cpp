@@ -1,19 +1,12 @@
 #include "base/zbx.h"
 
+#include "support/hook_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-namespace {
-
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-
-} // namespace
 
 TEST(CaseCompare, Wide)
 {
@@ -124,10 +117,14 @@ TEST(StringCopy, Duplicates)
 
 TEST(StringCopy, NoMemory)
 {
-    zbx_malloc_hook = failingMalloc;
-    char* copy = zbx_strdup("x");
-    wchar_t* wide = zbx_wcsdup(L"x");
-    zbx_malloc_hook = malloc;
+    char* copy;
+    wchar_t* wide;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        copy = zbx_strdup("x");
+        wide = zbx_wcsdup(L"x");
+    }
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(wide, nullptr);
 }

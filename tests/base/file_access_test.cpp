@@ -1,62 +1,28 @@
 #include "base/zbx.h"
 
 #include "support/hook_guard.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-
 // Each test works in a fresh temporary directory that is removed afterwards.
 class FileAccess : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/klv_file_access_XXXXXX";
-        char* made = mkdtemp(&pattern[0]);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
-    }
-    void TearDown() override
-    {
-        if (dir_.empty())
-            return;
-        if (DIR* d = opendir(dir_.c_str())) {
-            while (dirent* entry = readdir(d)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    unlink((dir_ + "/" + name).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(dir_.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    // The path of name in the directory, with name given in wide characters.
     std::wstring widePath(const std::wstring& name) const
     {
-        return std::wstring(dir_.begin(), dir_.end()) + L"/" + name;
-    }
-    void writeFile(const std::string& name, const std::string& bytes) const
-    {
-        FILE* f = fopen(path(name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
+        const std::string& dir = dir_.path();
+        return std::wstring(dir.begin(), dir.end()) + L"/" + name;
     }
 
-    std::string dir_;
+    ZBTempDir dir_;
 };
 
 } // namespace
@@ -64,7 +30,7 @@ protected:
 TEST_F(FileAccess, WidePathIsEncodedAsUtf8)
 {
     zbx_init();
-    writeFile("\xC3\xA9", "accent");
+    ASSERT_TRUE(dir_.write("\xC3\xA9", "accent"));
     FILE* f = zbx_fopen_rb(widePath(L"\u00E9").c_str());
     ASSERT_NE(f, nullptr);
     char buffer[16] = {};
@@ -78,40 +44,40 @@ TEST_F(FileAccess, WidePathIsEncodedAsUtf8)
     EXPECT_EQ(zbx_fwrite("euro", 4, f), 4);
     EXPECT_EQ(zbx_fflush(f), 0);
     EXPECT_EQ(zbx_fclose(f), 0);
-    EXPECT_EQ(zbx_file_size_a(path("\xE2\x82\xAC.txt").c_str()), 4);
+    EXPECT_EQ(zbx_file_size_a(dir_.file("\xE2\x82\xAC.txt").c_str()), 4);
 }
 
 TEST_F(FileAccess, OpenFailuresGiveNull)
 {
     EXPECT_EQ(zbx_fopen_rb(widePath(L"missing").c_str()), nullptr);
-    EXPECT_EQ(zbx_fopen_rb_a(path("missing").c_str()), nullptr);
+    EXPECT_EQ(zbx_fopen_rb_a(dir_.file("missing").c_str()), nullptr);
     EXPECT_EQ(zbx_fopen_wb(widePath(L"no/such/dir").c_str()), nullptr);
-    EXPECT_EQ(zbx_fopen_wb_a(path("no/such/dir").c_str()), nullptr);
+    EXPECT_EQ(zbx_fopen_wb_a(dir_.file("no/such/dir").c_str()), nullptr);
     EXPECT_EQ(zbx_fopen_rb(nullptr), nullptr);
     EXPECT_EQ(zbx_fopen_rb_a(nullptr), nullptr);
 
-    writeFile("present", "x");
+    ASSERT_TRUE(dir_.write("present", "x"));
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc; // the UTF-8 copy cannot be made
+    zbx_malloc_hook = zbFailingMalloc; // the UTF-8 copy cannot be made
     EXPECT_EQ(zbx_fopen_rb(widePath(L"present").c_str()), nullptr);
     EXPECT_EQ(zbx_file_size(widePath(L"present").c_str()), -1);
 }
 
 TEST_F(FileAccess, FileSize)
 {
-    writeFile("empty", "");
-    writeFile("five", "12345");
+    ASSERT_TRUE(dir_.write("empty", ""));
+    ASSERT_TRUE(dir_.write("five", "12345"));
     EXPECT_EQ(zbx_file_size(widePath(L"empty").c_str()), 0);
     EXPECT_EQ(zbx_file_size(widePath(L"five").c_str()), 5);
-    EXPECT_EQ(zbx_file_size_a(path("five").c_str()), 5);
+    EXPECT_EQ(zbx_file_size_a(dir_.file("five").c_str()), 5);
     EXPECT_EQ(zbx_file_size(widePath(L"missing").c_str()), -1);
-    EXPECT_EQ(zbx_file_size_a(path("missing").c_str()), -1);
+    EXPECT_EQ(zbx_file_size_a(dir_.file("missing").c_str()), -1);
 }
 
 TEST_F(FileAccess, PositionsBeyondInt32AreFailures)
 {
     // A sparse file of 3 GiB: its size does not fit the 32-bit result.
-    std::string big = path("big");
+    std::string big = dir_.file("big");
     FILE* f = zbx_fopen_wb_a(big.c_str());
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(ftruncate(fileno(f), off_t(3) << 30), 0);
@@ -124,8 +90,8 @@ TEST_F(FileAccess, PositionsBeyondInt32AreFailures)
 
 TEST_F(FileAccess, ReadSeekAndTell)
 {
-    writeFile("data", "abcdefghij");
-    FILE* f = zbx_fopen_rb_a(path("data").c_str());
+    ASSERT_TRUE(dir_.write("data", "abcdefghij"));
+    FILE* f = zbx_fopen_rb_a(dir_.file("data").c_str());
     ASSERT_NE(f, nullptr);
     char buffer[16] = {};
     EXPECT_EQ(zbx_fseek(f, 2, 0), 0);

@@ -1,5 +1,7 @@
 #include "base/zbx.h"
 
+#include "support/hook_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,20 +78,19 @@ void* recordingRealloc(void* block, size_t size)
     return index == g_record->failReallocAt ? nullptr : realloc(block, size);
 }
 
-class HookGuard {
+// Installs the recording hooks; the HookGuard it holds puts the old ones back.
+class RecordingHooks {
 public:
-    explicit HookGuard(HookRecord* record)
+    explicit RecordingHooks(HookRecord* record)
     {
         g_record = record;
         zbx_malloc_hook = recordingMalloc;
         zbx_realloc_hook = recordingRealloc;
     }
-    ~HookGuard()
-    {
-        zbx_malloc_hook = malloc;
-        zbx_realloc_hook = realloc;
-        g_record = nullptr;
-    }
+    ~RecordingHooks() { g_record = nullptr; }
+
+private:
+    HookGuard saved_;
 };
 
 } // namespace
@@ -174,7 +175,7 @@ TEST(UnboundedFormat, StoresTextAndTerminator)
 TEST(AllocatingFormat, EmptyAndSmallTexts)
 {
     HookRecord record;
-    HookGuard guard(&record);
+    RecordingHooks guard(&record);
 
     char* text = reinterpret_cast<char*>(1);
     EXPECT_EQ(vasprintfOf(&text, ""), 0);
@@ -198,7 +199,7 @@ TEST(AllocatingFormat, EmptyAndSmallTexts)
 TEST(AllocatingFormat, GrowthFollowsTheRule)
 {
     HookRecord record;
-    HookGuard guard(&record);
+    RecordingHooks guard(&record);
     char* text = nullptr;
 
     // A long literal reaches the callback in one piece.
@@ -244,7 +245,7 @@ TEST(AllocatingFormat, LongMixedText)
 TEST(AllocatingFormat, FailuresReleaseAndReportNegative)
 {
     HookRecord record;
-    HookGuard guard(&record);
+    RecordingHooks guard(&record);
 
     record.failMalloc = true;
     char* text = reinterpret_cast<char*>(1);

@@ -7,12 +7,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "support/string_probe.h"
 
-std::wstring widen(const std::string& s)
-{
-    return std::wstring(s.begin(), s.end());
-}
+namespace {
 
 // Runs a narrow formatter and its wide twin; both must write the same text.
 template <class V>
@@ -25,7 +22,7 @@ std::string formatBoth(int (*narrow)(V, char*), int (*wide)(V, wchar_t*), V valu
     int nw = wide(value, w);
     EXPECT_EQ(n, nw);
     EXPECT_EQ(static_cast<int>(strlen(a)), n); // terminated right behind the text
-    EXPECT_EQ(widen(a), std::wstring(w));
+    EXPECT_EQ(zbWiden(a), std::wstring(w));
     return a;
 }
 
@@ -37,7 +34,7 @@ int parseBoth(int (*narrow)(const char*, V*), int (*wide)(const wchar_t*, V*), c
 {
     V a = V(123), w = V(123);
     int n = narrow(text, &a);
-    int nw = text ? wide(widen(text).c_str(), &w) : wide(nullptr, &w);
+    int nw = text ? wide(zbWiden(text).c_str(), &w) : wide(nullptr, &w);
     EXPECT_EQ(n, nw) << text;
     EXPECT_EQ(memcmp(&a, &w, sizeof(V)), 0) << text; // bit for bit, sign of zero included
     EXPECT_EQ(narrow(text, nullptr), n); // a null out-pointer only drops the value

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/string_probe.h"
+
 namespace {
 
 const int kBig = 4096;
@@ -39,14 +41,6 @@ std::wstring wide(const wchar_t* format, ...)
     return std::wstring(buffer, static_cast<size_t>(n < 0 ? 0 : n));
 }
 
-std::wstring widen(const std::string& s)
-{
-    std::wstring w;
-    for (unsigned char c : s)
-        w.push_back(static_cast<wchar_t>(c));
-    return w;
-}
-
 // One row: the format run through both engines with the same arguments.
 struct Row {
     std::string format;
@@ -62,7 +56,7 @@ Row row(const char* format, const std::string& expected, A... args)
     r.format = format;
     r.expected = expected;
     r.gotNarrow = narrow(format, args...);
-    std::wstring wideFormat = widen(format);
+    std::wstring wideFormat = zbWiden(format);
     r.gotWide = wide(wideFormat.c_str(), args...);
     return r;
 }
@@ -71,7 +65,7 @@ void checkRows(const std::vector<Row>& rows)
 {
     for (const Row& r : rows) {
         EXPECT_EQ(r.gotNarrow, r.expected) << "narrow format \"" << r.format << "\"";
-        EXPECT_TRUE(r.gotWide == widen(r.expected)) << "wide format \"" << r.format << "\"";
+        EXPECT_TRUE(r.gotWide == zbWiden(r.expected)) << "wide format \"" << r.format << "\"";
     }
 }
 
@@ -474,7 +468,7 @@ TEST(PrintfEngine, DigitGenerator)
         EXPECT_EQ(negative, c.negative) << c.value;
         int wn = zbx_wcvt(c.value, c.count, c.fixedMode, nullptr, nullptr, wideDigits);
         EXPECT_EQ(wn, n);
-        EXPECT_TRUE(std::wstring(wideDigits) == widen(c.digits));
+        EXPECT_TRUE(std::wstring(wideDigits) == zbWiden(c.digits));
     }
     // Counts past 510 count as 510; special values stay within the area.
     char digits[513];

@@ -27,10 +27,6 @@ void countingFree(void* block)
         ++g_hookReleases;
     free(block);
 }
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
 
 struct Plain : ZBRefClass {
     ~Plain() override { ++g_destroyed; }
@@ -124,7 +120,7 @@ TYPED_TEST(RefFamilyTest, ObjectsLiveInHookStorage)
     EXPECT_EQ(g_hookReleases, 1);
 
     // Without memory the new-expression yields null and no constructor runs.
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     TypeParam* none = new TypeParam;
     EXPECT_EQ(none, nullptr);
     ZBRef<TypeParam> empty(none);

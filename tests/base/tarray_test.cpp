@@ -11,15 +11,6 @@
 
 namespace {
 
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-void* failingRealloc(void*, size_t)
-{
-    return nullptr;
-}
-
 int g_hookCalls = 0;
 void* countingMalloc(size_t size)
 {
@@ -127,7 +118,7 @@ TEST(ZBTArray, FailedGrowthLeavesArrayIntact)
     int* block = a.data;
     {
         HookGuard guard;
-        zbx_realloc_hook = failingRealloc;
+        zbx_realloc_hook = zbFailingRealloc;
         EXPECT_FALSE(a.append(999));
         EXPECT_FALSE(a.append(a.data[0]));
     }
@@ -178,7 +169,7 @@ TEST(ZBTArray, SetSizeFailureLeavesEmptyArray)
     a.setSize(4);
     {
         HookGuard guard;
-        zbx_realloc_hook = failingRealloc;
+        zbx_realloc_hook = zbFailingRealloc;
         a.setSize(5); // the old block is released, not leaked
     }
     EXPECT_EQ(a.data, nullptr);
@@ -234,7 +225,7 @@ TEST(ZBTArray, HeapObjectUsesTheHooks)
     delete a;
     EXPECT_EQ(g_hookCalls, 2);
 
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_EQ(new ZBTArray<int>, nullptr); // no memory: null, nothing constructed
     EXPECT_EQ(new ZBTOArray<Tracked>, nullptr);
 }
@@ -325,7 +316,7 @@ TEST(ZBTOArray, AllocFailureLeavesEmptyArray)
     a.alloc(2);
     {
         HookGuard guard;
-        zbx_malloc_hook = failingMalloc;
+        zbx_malloc_hook = zbFailingMalloc;
         EXPECT_FALSE(a.alloc(4));
     }
     EXPECT_EQ(a.data, nullptr);
@@ -382,7 +373,7 @@ TEST(ZBTOArray, FailedGrowthLeavesArrayIntact)
     Tracked* block = a.data;
     {
         HookGuard guard;
-        zbx_malloc_hook = failingMalloc;
+        zbx_malloc_hook = zbFailingMalloc;
         EXPECT_FALSE(a.append(Tracked(99)));
     }
     EXPECT_EQ(a.data, block);

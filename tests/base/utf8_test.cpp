@@ -1,5 +1,7 @@
 #include "base/zbx.h"
 
+#include "support/hook_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,11 +34,6 @@ std::vector<wchar_t> decode(const std::string& bytes)
     int n = zbx_utf8_to_wcs(bytes.data(), length, out.data(), static_cast<int>(out.size()));
     out.resize(static_cast<size_t>(n));
     return out;
-}
-
-void* failingMalloc(size_t)
-{
-    return nullptr;
 }
 
 } // namespace
@@ -162,9 +159,12 @@ TEST(Utf8Buf, NoMemoryLeavesTheHolderEmpty)
 {
     zbx_utf8buf buf;
     std::wstring wide(600, L'y');
-    zbx_malloc_hook = failingMalloc;
-    int n = zbx_wcs_to_utf8buf(wide.data(), 600, &buf);
-    zbx_malloc_hook = malloc;
+    int n;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        n = zbx_wcs_to_utf8buf(wide.data(), 600, &buf);
+    }
     EXPECT_EQ(n, 0);
     EXPECT_EQ(buf.data, nullptr);
     EXPECT_EQ(buf.length, 0);
@@ -205,10 +205,12 @@ TEST(Utf8Alloc, TerminatedCopyOfTheWholeEncoding)
     EXPECT_STREQ(result, "/tmp/\xE2\x82\xAC.txt");
     zbx_free_hook(result);
 
-    zbx_malloc_hook = failingMalloc;
     copy = reinterpret_cast<char*>(1);
-    result = zbx_wcs_to_utf8_alloc(L"abc", &copy);
-    zbx_malloc_hook = malloc;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        result = zbx_wcs_to_utf8_alloc(L"abc", &copy);
+    }
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(copy, nullptr);
 }

@@ -457,10 +457,7 @@ std::vector<std::wstring> splitToVector(wchar_t const* text, wchar_t const* sepa
 {
     ZBTOArray<ZBStringW> parts;
     ZBStringW(text).split(parts, separators, collapse);
-    std::vector<std::wstring> out;
-    for (int i = 0; i < parts.count; ++i)
-        out.push_back(zbText(parts.data[i]));
-    return out;
+    return zbTexts(parts);
 }
 
 } // namespace

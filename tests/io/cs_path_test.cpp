@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
+#include "support/saved_cwd.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -19,24 +19,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.ok());
-        char buffer[PATH_MAX];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        saved_ = buffer;
-        char* resolved = realpath(dir_.path().c_str(), nullptr);
-        ASSERT_NE(resolved, nullptr);
-        real_ = resolved;
-        free(resolved);
+        ASSERT_TRUE(saved_.ok());
+        real_ = dir_.resolved();
+        ASSERT_FALSE(real_.empty());
         ASSERT_TRUE(dir_.mkdir("u"));
         ASSERT_EQ(chdir((real_ + "/u").c_str()), 0);
     }
-    void TearDown() override { ASSERT_EQ(chdir(saved_.c_str()), 0); }
+    void TearDown() override { ASSERT_TRUE(saved_.restore()); }
 
     // The resolved temporary directory as a wide text: the current directory
     // is <home>/u.
     std::wstring home() const { return zbText(ZBStringW(real_.c_str())); }
 
     ZBTempDir dir_;
-    std::string saved_;
+    ZBSavedCwd saved_;
     std::string real_;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/saved_cwd.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -19,9 +19,7 @@ namespace {
 template <class S>
 auto sortedNames(ZBTOArray<S> const& entries)
 {
-    std::vector<decltype(zbText(entries.data[0]))> names;
-    for (int i = 0; i < entries.count; ++i)
-        names.push_back(zbText(entries.data[i]));
+    auto names = zbTexts(entries);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -67,15 +65,15 @@ TEST_F(DirListing, EntriesAreTestedInsideTheListedDirectory)
     ASSERT_TRUE(dir_.mkdir("cwd"));
     ASSERT_TRUE(dir_.mkdir("cwd/a.ttf"));
     ASSERT_TRUE(dir_.write("cwd/sub", "x"));
-    char saved[PATH_MAX];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ZBSavedCwd saved;
+    ASSERT_TRUE(saved.ok());
     ASSERT_EQ(chdir(dir_.file("cwd").c_str()), 0);
 
     ZBTOArray<ZBStringW> wide;
     ZBTOArray<ZBStringA> narrow;
     EXPECT_TRUE(zbListDirectory(dir_.wide("listed"), wide, false));
     EXPECT_TRUE(zbListDirectoryUTF8(dir_.wide("listed"), narrow, false));
-    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(saved.restore());
     EXPECT_EQ(sortedNames(wide), (Wide{L"a.ttf"}));
     EXPECT_EQ(sortedNames(narrow), (Narrow{"a.ttf"}));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "io/path_functions.h"
 #include "support/as_other_user.h"
+#include "support/saved_cwd.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -26,22 +26,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.ok());
-        char buffer[PATH_MAX];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        saved_ = buffer;
+        ASSERT_TRUE(saved_.ok());
     }
-    void TearDown() override { ASSERT_EQ(chdir(saved_.c_str()), 0); }
+    void TearDown() override { ASSERT_TRUE(saved_.restore()); }
 
     ZBStringW w(std::string const& name = std::string()) const { return dir_.wide(name); }
     // The directory as getcwd reports it (symbolic links resolved), with a
     // trailing '/'.
-    std::wstring real() const
-    {
-        char* resolved = realpath(dir_.path().c_str(), nullptr);
-        std::wstring text = zbText(ZBStringW(resolved));
-        free(resolved);
-        return text + L"/";
-    }
+    std::wstring real() const { return zbText(ZBStringW(dir_.resolved().c_str())) + L"/"; }
     // The path with its slashes written as backslashes.
     ZBStringW backslashed(std::string const& name) const
     {
@@ -57,7 +49,7 @@ protected:
     }
 
     ZBTempDir dir_;
-    std::string saved_;
+    ZBSavedCwd saved_;
 };
 
 } // namespace

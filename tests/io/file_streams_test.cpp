@@ -4,16 +4,15 @@
 #include "base/tarray.h"
 #include "base/zbx.h"
 #include "support/hook_guard.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,67 +25,20 @@ std::wstring wide(const std::string& utf8)
     return std::wstring(out.data(), static_cast<size_t>(n));
 }
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-void* failingMalloc(size_t)
-{
-    return nullptr;
-}
-
 // Each test gets a fresh directory of its own, removed afterwards.
 class FileStreamTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/klv_io_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    void createFile(const std::string& name, const std::string& content)
-    {
-        FILE* f = fopen(path(name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(content.data(), 1, content.size(), f);
-        fclose(f);
-    }
-
-    std::string contentOf(const std::string& name)
-    {
-        FILE* f = fopen(path(name).c_str(), "rb");
-        if (!f)
-            return "<missing>";
-        std::string s;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            s.append(buffer, n);
-        fclose(f);
-        return s;
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+    void TearDown() override { EXPECT_TRUE(dir_.remove()); }
 
     // A borrowed FILE over a new file with the given content.
     FILE* openWith(const std::string& content)
     {
-        createFile("data", content);
-        return fopen(path("data").c_str(), "rb");
+        EXPECT_TRUE(dir_.write("data", content));
+        return fopen(dir_.file("data").c_str(), "rb");
     }
 
-    std::string dir;
+    ZBTempDir dir_;
 };
 
 } // namespace
@@ -96,20 +48,20 @@ TEST_F(FileStreamTest, FopenRefusesMissingArguments)
     EXPECT_EQ(zbx_fopen(nullptr, L"rb"), nullptr);
     EXPECT_EQ(zbx_fopen(L"x", nullptr), nullptr);
     errno = 0;
-    EXPECT_EQ(zbx_fopen(wide(path("absent")).c_str(), L"rb"), nullptr);
+    EXPECT_EQ(zbx_fopen(wide(dir_.file("absent")).c_str(), L"rb"), nullptr);
     EXPECT_EQ(errno, ENOENT); // left for the caller
 }
 
 TEST_F(FileStreamTest, FopenOpensTheExactUtf8Name)
 {
     std::string name = "caf\xC3\xA9 \xE2\x82\xAC\\x.bin"; // the backslash is part of the name
-    FILE* f = zbx_fopen(wide(path(name)).c_str(), L"wb");
+    FILE* f = zbx_fopen(wide(dir_.file(name)).c_str(), L"wb");
     ASSERT_NE(f, nullptr);
     fputs("hello", f);
     fclose(f);
-    EXPECT_EQ(contentOf(name), "hello");
+    EXPECT_EQ(dir_.read(name), "hello");
     // A mode longer than its stack buffer works as well.
-    f = zbx_fopen(wide(path(name)).c_str(), L"rbbbbbbbbbbbbbbbbbbbbb");
+    f = zbx_fopen(wide(dir_.file(name)).c_str(), L"rbbbbbbbbbbbbbbbbbbbbb");
     ASSERT_NE(f, nullptr);
     fclose(f);
 }
@@ -120,20 +72,20 @@ TEST_F(FileStreamTest, FopenWithPathsBeyondTheStackBuffer)
     std::string component;
     for (int i = 0; i < 100; ++i)
         component += "\xC3\xA9";
-    std::string longDir = dir;
+    std::string longDir;
     for (int i = 0; i < 3; ++i) {
-        longDir += "/" + component;
-        ASSERT_EQ(mkdir(longDir.c_str(), 0700), 0);
+        longDir += (i ? "/" : "") + component;
+        ASSERT_TRUE(dir_.mkdir(longDir));
     }
-    std::string file = longDir + "/f";
+    std::string file = dir_.file(longDir + "/f");
     ASSERT_GT(file.size(), 600u);
     FILE* f = zbx_fopen(wide(file).c_str(), L"wb");
     ASSERT_NE(f, nullptr);
     fclose(f);
-    EXPECT_TRUE(exists(file));
+    EXPECT_TRUE(dir_.exists(longDir + "/f"));
 
     HookGuard guard;
-    zbx_malloc_hook = failingMalloc;
+    zbx_malloc_hook = zbFailingMalloc;
     EXPECT_EQ(zbx_fopen(wide(file).c_str(), L"rb"), nullptr);
 }
 
@@ -266,7 +218,7 @@ TEST_F(FileStreamTest, ReadLineBytesWithoutMemory)
     ZBTArray<char> line;
     {
         HookGuard guard;
-        zbx_realloc_hook = [](void*, size_t) -> void* { return nullptr; };
+        zbx_realloc_hook = zbFailingRealloc;
         in.readLineBytes(line);
     }
     EXPECT_EQ(line.count, 0);
@@ -276,17 +228,17 @@ TEST_F(FileStreamTest, ReadLineBytesWithoutMemory)
 
 TEST_F(FileStreamTest, OpenByPath)
 {
-    createFile("a\\b", "backslash name\n");
-    createFile("plain", "x\xC3\xA9y\nsecond\n");
+    ASSERT_TRUE(dir_.write("a\\b", "backslash name\n"));
+    ASSERT_TRUE(dir_.write("plain", "x\xC3\xA9y\nsecond\n"));
     ZBInFileStream in;
-    EXPECT_TRUE(in.open(ZBStringW(wide(path("a\\b")).c_str()))); // the exact name
+    EXPECT_TRUE(in.open(dir_.wide("a\\b"))); // the exact name
     char line[32];
     ASSERT_EQ(in.readLine(line, sizeof line), line);
     EXPECT_STREQ(line, "backslash name\n");
     EXPECT_EQ(in.getSentBytes(), 15);
 
     // Opening again closes the first file and starts counting afresh.
-    EXPECT_TRUE(in.open(ZBStringW(wide(path("plain")).c_str())));
+    EXPECT_TRUE(in.open(dir_.wide("plain")));
     EXPECT_EQ(in.getSentBytes(), 0);
     ZBStringW first = in.readLineW();
     EXPECT_EQ(std::wstring(first.getChars()), L"x\xE9y");
@@ -296,7 +248,7 @@ TEST_F(FileStreamTest, OpenByPath)
     EXPECT_EQ(in.getError(), kZBOSNoData);
 
     ZBInFileStream missing;
-    EXPECT_FALSE(missing.open(ZBStringW(wide(path("absent")).c_str())));
+    EXPECT_FALSE(missing.open(dir_.wide("absent")));
     EXPECT_TRUE(missing.isOK()); // the result tells, not the status
     unsigned char byte;
     EXPECT_FALSE(missing.readUByte(&byte));
@@ -305,18 +257,18 @@ TEST_F(FileStreamTest, OpenByPath)
 
 TEST_F(FileStreamTest, OutputOpenTurnsBackslashesIntoSlashes)
 {
-    ASSERT_EQ(mkdir(path("sub").c_str(), 0700), 0);
-    std::string name = dir + "\\sub\\made";
+    ASSERT_TRUE(dir_.mkdir("sub"));
+    std::string name = dir_.path() + "\\sub\\made";
     {
         ZBOutFileStream out;
         ASSERT_TRUE(out.open(ZBStringW(wide(name).c_str())));
         EXPECT_TRUE(out.write("content", 7));
         EXPECT_TRUE(out.isOK());
     } // destruction closes the owned file
-    EXPECT_EQ(contentOf("sub/made"), "content");
+    EXPECT_EQ(dir_.read("sub/made"), "content");
 
     ZBOutFileStream nowhere;
-    EXPECT_FALSE(nowhere.open(ZBStringW(wide(path("no/such/dir")).c_str())));
+    EXPECT_FALSE(nowhere.open(dir_.wide("no/such/dir")));
     EXPECT_EQ(nowhere.getError(), -ENOENT);
     EXPECT_FALSE(nowhere.write("x", 1));
 }
@@ -360,7 +312,7 @@ TEST_F(FileStreamTest, CloseForgetsABorrowedFile)
 
 TEST_F(FileStreamTest, OutputWritesAndCounts)
 {
-    FILE* f = fopen(path("out").c_str(), "wb");
+    FILE* f = fopen(dir_.file("out").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     {
         ZBOutFileStream out(f);
@@ -371,7 +323,7 @@ TEST_F(FileStreamTest, OutputWritesAndCounts)
         EXPECT_TRUE(out.write("", 0));
         EXPECT_EQ(out.getSentBytes(), 11);
         EXPECT_TRUE(out.flush());
-        EXPECT_EQ(contentOf("out"), "hello world");
+        EXPECT_EQ(dir_.read("out"), "hello world");
         EXPECT_TRUE(out.reset());
         EXPECT_EQ(out.getSentBytes(), 0);
         EXPECT_TRUE(out.isOK());
@@ -422,19 +374,19 @@ TEST_F(FileStreamTest, FileHolderClosesWhatItOpened)
         ZBRef<ZBFile> holder(new ZBFile);
         ASSERT_NE(holder.get(), nullptr);
         EXPECT_EQ(holder->file, nullptr);
-        EXPECT_FALSE(holder->open(ZBStringW(wide(path("no/such")).c_str()), L"wb"));
+        EXPECT_FALSE(holder->open(dir_.wide("no/such"), L"wb"));
         EXPECT_EQ(holder->file, nullptr);
-        ASSERT_TRUE(holder->open(ZBStringW(wide(path("first")).c_str()), L"wb"));
+        ASSERT_TRUE(holder->open(dir_.wide("first"), L"wb"));
         // Opening again closes the first file.
-        ASSERT_TRUE(holder->open(ZBStringW(wide(path("chart")).c_str()), L"wb"));
+        ASSERT_TRUE(holder->open(dir_.wide("chart"), L"wb"));
         ZBRef<ZBFile> second = holder;
         ZBOutFileStream out(holder->file);
         EXPECT_TRUE(out.write("chart bytes", 11));
         holder = nullptr;
-        EXPECT_EQ(contentOf("chart"), ""); // still open through the second reference
+        EXPECT_EQ(dir_.read("chart"), ""); // still open through the second reference
     } // the last reference closes (and so flushes) the file
-    EXPECT_EQ(contentOf("chart"), "chart bytes");
-    EXPECT_EQ(contentOf("first"), "");
+    EXPECT_EQ(dir_.read("chart"), "chart bytes");
+    EXPECT_EQ(dir_.read("first"), "");
 }
 
 TEST_F(FileStreamTest, FileHolderLeavesABorrowedFileOpen)

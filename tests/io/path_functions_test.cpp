@@ -7,18 +7,6 @@
 
 #include "support/string_probe.h"
 
-namespace {
-
-std::vector<std::wstring> partsOf(ZBTOArray<ZBStringW> const& parts)
-{
-    std::vector<std::wstring> out;
-    for (int i = 0; i < parts.count; ++i)
-        out.push_back(zbText(parts.data[i]));
-    return out;
-}
-
-} // namespace
-
 // --- Native form ---------------------------------------------------------------
 
 TEST(PathFunctions, NativeFormHasSlashesAndUtf8)
@@ -175,8 +163,8 @@ TEST(PathFunctions, SplitPathParts)
         ZBTOArray<ZBStringW> all, nonEmpty;
         zbSplitPathParts(ZBStringW(c.path), all);
         zbSplitPathPartsEx(ZBStringW(c.path), nonEmpty, true);
-        EXPECT_EQ(partsOf(all), c.all) << c.path;
-        EXPECT_EQ(partsOf(nonEmpty), c.nonEmpty) << c.path;
+        EXPECT_EQ(zbTexts(all), c.all) << c.path;
+        EXPECT_EQ(zbTexts(nonEmpty), c.nonEmpty) << c.path;
     }
 }
 
@@ -185,7 +173,7 @@ TEST(PathFunctions, SplitPathPartsAppends)
     ZBTOArray<ZBStringW> parts;
     parts.append(ZBStringW(L"kept"));
     zbSplitPathParts(ZBStringW(L"x/y"), parts);
-    EXPECT_EQ(partsOf(parts), (std::vector<std::wstring>{L"kept", L"x", L"y"}));
+    EXPECT_EQ(zbTexts(parts), (std::vector<std::wstring>{L"kept", L"x", L"y"}));
 }
 
 TEST(PathFunctions, NormalizePath)

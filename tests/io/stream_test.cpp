@@ -340,7 +340,7 @@ TEST(StreamBase, RecordPayloadNamesTheCause)
     {
         ZBInMemStream in(data.data(), 100);
         HookGuard guard;
-        zbx_realloc_hook = [](void*, size_t) -> void* { return nullptr; };
+        zbx_realloc_hook = zbFailingRealloc;
         EXPECT_FALSE(zbReadRecordPayload(in, 50, 1000, array));
         EXPECT_EQ(in.getError(), kZBOSNoMemory);
     }

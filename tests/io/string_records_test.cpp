@@ -164,7 +164,7 @@ TEST(WideRecord, FailedStreamsAndMemory)
     ZBInMemStream starved(record.ptr(), record.size());
     {
         HookGuard guard;
-        zbx_malloc_hook = [](size_t) -> void* { return nullptr; };
+        zbx_malloc_hook = zbFailingMalloc;
         EXPECT_EQ(zbReadStringW(starved).getLength(), 0);
     }
     EXPECT_EQ(starved.getError(), kZBOSNoMemory);
@@ -414,7 +414,7 @@ TEST(CharsRecord, LongTexts)
     EXPECT_EQ(charsOf(chars), text);
 
     HookGuard guard;
-    zbx_malloc_hook = [](size_t) -> void* { return nullptr; };
+    zbx_malloc_hook = zbFailingMalloc;
     ZBOutMemStream target(100000);
     EXPECT_FALSE(zbWriteCharsUTF8(target, text.data(), 3000));
     EXPECT_EQ(target.getError(), kZBOSNoMemory);

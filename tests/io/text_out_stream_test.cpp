@@ -2,7 +2,7 @@
 
 #include "base/zbx.h"
 #include "io/memory_streams.h"
-#include "support/hook_guard.h"
+#include "support/alloc_failure.h"
 #include "support/stream_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +72,7 @@ TEST(OutASCIIStream, NoMemoryForALongTextIsAFailure)
     CollectingOutStream target;
     ZBOutASCIIStream out(&target);
     std::string text(2000, 'x');
-    HookGuard guard;
-    zbx_malloc_hook = [](size_t) -> void* { return nullptr; };
-    zbx_realloc_hook = [](void*, size_t) -> void* { return nullptr; };
+    ZBAllocFailure noMemory;
     EXPECT_FALSE(out.printf("%s", text.c_str()));
     EXPECT_EQ(out.getError(), kZBOSNoMemory);
     EXPECT_TRUE(target.bytes.empty());

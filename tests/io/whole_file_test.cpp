@@ -14,6 +14,7 @@
 
 #include "support/alloc_failure.h"
 #include "support/as_other_user.h"
+#include "support/saved_cwd.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -396,9 +397,7 @@ protected:
         hadPath_ = path != nullptr;
         if (path)
             savedPath_ = path;
-        char buffer[PATH_MAX];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        savedCwd_ = buffer;
+        ASSERT_TRUE(savedCwd_.ok());
     }
     void TearDown() override
     {
@@ -407,12 +406,12 @@ protected:
             setenv("PATH", savedPath_.c_str(), 1);
         else
             unsetenv("PATH");
-        ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
+        ASSERT_TRUE(savedCwd_.restore());
     }
 
     bool hadPath_ = false;
     std::string savedPath_;
-    std::string savedCwd_;
+    ZBSavedCwd savedCwd_;
 };
 
 } // namespace

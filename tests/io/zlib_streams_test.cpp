@@ -389,7 +389,7 @@ TEST(InZStream, CloseAndMissingState)
     EXPECT_TRUE(source.isOK());
 
     HookGuard guard;
-    zbx_malloc_hook = [](size_t) -> void* { return nullptr; };
+    zbx_malloc_hook = zbFailingMalloc;
     ZBInZStream starved(&source);
     EXPECT_EQ(starved.getError(), kZBOSNoMemory);
     EXPECT_EQ(starved.read(buffer, 8), -1);

@@ -1,28 +1,23 @@
 // Test helper: makes the allocation hooks fail. While a ZBAllocFailure lives,
 // the allocate and reallocate hooks succeed for the first `allowed` calls and
 // return null from then on; releases still work. The old hooks come back when
-// it is destroyed.
+// it is destroyed (through the HookGuard it holds).
 #ifndef KLV_TESTS_SUPPORT_ALLOC_FAILURE_H
 #define KLV_TESTS_SUPPORT_ALLOC_FAILURE_H
 
 #include "base/zbx.h"
+#include "support/hook_guard.h"
 
 class ZBAllocFailure {
 public:
     explicit ZBAllocFailure(int allowed = 0)
-        : m_malloc(zbx_malloc_hook), m_realloc(zbx_realloc_hook)
     {
         s_left = allowed;
-        s_malloc = m_malloc;
-        s_realloc = m_realloc;
+        s_malloc = zbx_malloc_hook;
+        s_realloc = zbx_realloc_hook;
         s_failures = 0;
         zbx_malloc_hook = failingMalloc;
         zbx_realloc_hook = failingRealloc;
-    }
-    ~ZBAllocFailure()
-    {
-        zbx_malloc_hook = m_malloc;
-        zbx_realloc_hook = m_realloc;
     }
     ZBAllocFailure(ZBAllocFailure const&) = delete;
     ZBAllocFailure& operator=(ZBAllocFailure const&) = delete;
@@ -50,8 +45,7 @@ private:
         return s_realloc(block, size);
     }
 
-    zbx_malloc_fn m_malloc;
-    zbx_realloc_fn m_realloc;
+    HookGuard m_saved; // made before the constructor's body replaces the hooks
     static inline int s_left = 0;
     static inline int s_failures = 0;
     static inline zbx_malloc_fn s_malloc = nullptr;

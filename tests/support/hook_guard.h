@@ -1,5 +1,7 @@
 // Test helper: saves the three allocation hooks and puts them back when it
-// goes out of scope, so a test may install failing or counting hooks.
+// goes out of scope, so a test may install failing or counting hooks. The
+// two refusing hooks below take one kind of allocation away; ZBAllocFailure
+// (alloc_failure.h) takes both, after an allowance.
 #ifndef KLV_TESTS_SUPPORT_HOOK_GUARD_H
 #define KLV_TESTS_SUPPORT_HOOK_GUARD_H
 
@@ -22,5 +24,15 @@ private:
     zbx_free_fn free_;
     zbx_realloc_fn realloc_;
 };
+
+// Hooks that refuse every request.
+inline void* zbFailingMalloc(size_t)
+{
+    return nullptr;
+}
+inline void* zbFailingRealloc(void*, size_t)
+{
+    return nullptr;
+}
 
 #endif

@@ -1,13 +1,16 @@
 // Test helper: reads the block header behind a string (ZBStringW, ZBStringA,
-// ZBStringU8) to check sharing, counts and capacities.
+// ZBStringU8) to check sharing, counts and capacities, and gives strings'
+// texts as standard strings.
 #ifndef KLV_TESTS_SUPPORT_STRING_PROBE_H
 #define KLV_TESTS_SUPPORT_STRING_PROBE_H
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "base/narrow_string.h"
 #include "base/string_core.h"
+#include "base/tarray.h"
 #include "base/wide_string.h"
 
 template <class S>
@@ -39,6 +42,25 @@ inline std::wstring zbText(ZBStringBase<wchar_t> const& s)
 inline std::string zbText(ZBStringBase<char> const& s)
 {
     return std::string(s.getChars(), static_cast<size_t>(s.getLength()));
+}
+
+// Each byte of s as the character of the same number (0 to 255).
+inline std::wstring zbWiden(std::string const& s)
+{
+    std::wstring w;
+    for (unsigned char c : s)
+        w.push_back(static_cast<wchar_t>(c));
+    return w;
+}
+
+// The texts of an array's strings, in order.
+template <class S>
+auto zbTexts(ZBTOArray<S> const& strings)
+{
+    std::vector<decltype(zbText(strings.data[0]))> texts;
+    for (int i = 0; i < strings.count; ++i)
+        texts.push_back(zbText(strings.data[i]));
+    return texts;
 }
 
 // A private wide string holding text in a block of the given capacity.

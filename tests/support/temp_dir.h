@@ -22,21 +22,39 @@ public:
         if (mkdtemp(&pattern[0]))
             m_path = pattern;
     }
-    ~ZBTempDir()
+    ~ZBTempDir() { remove(); }
+    ZBTempDir(ZBTempDir const&) = delete;
+    ZBTempDir& operator=(ZBTempDir const&) = delete;
+
+    // Removes the directory with everything in it now, for a test that checks
+    // the removal; true when nothing of it is left (or it was never made).
+    // Afterwards the helper holds no directory.
+    bool remove()
     {
         if (m_path.empty())
-            return;
+            return true;
         // Directories a test made unreadable are opened up first, so that the
         // removal also works without the super-user's rights.
         nftw(m_path.c_str(), openUp, 16, FTW_PHYS);
         nftw(m_path.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+        struct stat status;
+        bool gone = lstat(m_path.c_str(), &status) != 0;
+        m_path.clear();
+        return gone;
     }
-    ZBTempDir(ZBTempDir const&) = delete;
-    ZBTempDir& operator=(ZBTempDir const&) = delete;
 
     bool ok() const { return !m_path.empty(); }
     // The directory, without a trailing slash.
     std::string const& path() const { return m_path; }
+    // The directory as getcwd reports it, symbolic links resolved; "" when it
+    // cannot be resolved.
+    std::string resolved() const
+    {
+        char* real = realpath(m_path.c_str(), nullptr);
+        std::string text = real ? real : "";
+        free(real);
+        return text;
+    }
     // The directory followed by '/' and name (the directory alone for "").
     std::string file(std::string const& name) const { return name.empty() ? m_path : m_path + "/" + name; }
     // file(name) as a wide string.
@@ -80,7 +98,7 @@ private:
     }
     static int removeOne(const char* path, const struct stat*, int, struct FTW*)
     {
-        remove(path);
+        ::remove(path);
         return 0;
     }
 
