@@ -464,4 +464,11 @@ public:
     ZBPictureRGBA_5551() : ZBPicture(kZBPictureRGBA5551) {}
 };
 
+// 24-bit BMP files straight from a buffer of width x height four-byte
+// pixels (blue, green, red, unused), rows top-down without gaps
+// (bmp_file.cpp). zbSaveBMP24 makes a new file (backslashes read as
+// slashes) and removes it when writing fails.
+bool zbWriteBMP24(FILE* file, int width, int height, unsigned char const* pixels);
+bool zbSaveBMP24(ZBStringW const& path, int width, int height, unsigned char const* pixels);
+
 #endif
