@@ -141,7 +141,7 @@ bool writePngRaw(PngSpec const* spec, png_bytep* rows, RawBuffer* out)
     if (spec->transGray >= 0) {
         png_color_16 trans;
         memset(&trans, 0, sizeof trans);
-        trans.gray = static_cast<png_uint_16>(spec->transGray);
+        trans.gray = trans.red = trans.green = trans.blue = static_cast<png_uint_16>(spec->transGray);
         png_set_tRNS(png, info, nullptr, 0, &trans);
     }
     png_write_info(png, info);

@@ -47,7 +47,7 @@ struct PngSpec {
     ByteVec rows;
     ByteVec palette;  // R, G, B triplets
     ByteVec alphas;   // tRNS of a palette image
-    int transGray = -1; // tRNS grey value, -1 for none
+    int transGray = -1; // tRNS grey value (RGB: this value in each channel), -1 for none
 };
 ByteVec libpngWrite(PngSpec const& spec);
 
