@@ -212,6 +212,10 @@ struct MemoryDestination {
 void initDestination(j_compress_ptr cinfo)
 {
     MemoryDestination* d = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    // The library writes a byte before it looks at the room left, so it
+    // must start with room for one.
+    if (d->capacity < 1)
+        failEncoding(cinfo, JERR_BUFFER_SIZE);
     if (d->growable) {
         d->buffer = static_cast<JOCTET*>(zbx_malloc_hook(d->capacity));
         if (!d->buffer)
