@@ -26,8 +26,8 @@
 //
 // The members of the picture files (BMP, JPEG, PNG), the picture record and
 // the format conversions are declared here with the class and defined in
-// their own sources: bmp_file.cpp, jpeg_file.cpp, png_file.cpp,
-// picture_record.cpp and picture_convert.cpp.
+// their own sources: bmp_file.cpp, jpeg_file.cpp, jpeg_pack.cpp,
+// png_file.cpp, picture_record.cpp and picture_convert.cpp.
 #ifndef KLV_MEDIA_PICTURE_H
 #define KLV_MEDIA_PICTURE_H
 
@@ -358,7 +358,7 @@ public:
     // The encoder behind every writer; false for a picture that is not valid.
     bool encodeJPEG(JPEGWriteOptions const& options) const;
 
-    // JPEG-plus-alpha packing: a type byte (1 colour, 2 colour and alpha, 3
+    // JPEG-plus-alpha packing (jpeg_pack.cpp): a type byte (1 colour, 2 colour and alpha, 3
     // alpha only, 4 grey, 5 grey and alpha), for types 2 and 5 the length of
     // the first stream (4 bytes, little-endian) and that stream, then the
     // alpha stream (or the one stream of types 1, 3 and 4).
