@@ -407,7 +407,7 @@ ZBStringW CSDirectory::GetListing(ZBStringW const& path)
             int count = zbx_i64tow(entry.size, digits);
             size = zbGroupDigits(digits, count, L',');
         }
-        ZBStringW relative = entry.path.substring(prefix, -1);
+        ZBStringW relative = entry.path.substring(prefix, entry.path.getLength() - prefix);
         text.appendf(L"%04d-%02d-%02d %02d:%02d:%02d %13s  %c%s%s\n", year, month, day, seconds / 3600,
                      seconds / 60 % 60, seconds % 60, size.getChars(), L' ', relative.getChars(),
                      entry.isDirectory ? L"/" : L"");
