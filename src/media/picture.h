@@ -21,7 +21,8 @@
 // refused by every creator and every sizing operation.
 //
 // Pictures, stores and pixel blocks live in hook memory. A picture belongs to
-// whoever created it and is destroyed with delete. Stores may be shared
+// whoever created it and is destroyed with delete; its reference count (of
+// ZBRefClass) starts at 0 and no picture operation changes it. Stores may be shared
 // between pictures (createWithStore); conversions and copies never share.
 //
 // The members of the picture files (BMP, JPEG, PNG), the picture record and
@@ -179,6 +180,8 @@ public:
     ZBPicture* clone() const;
     // Turns the stored rows upside down; false when not valid or no memory.
     bool flipVertical();
+    // Copies name, storedName, sourceKind and userValue from another picture.
+    void carryNames(ZBPicture const& from);
 
     // --- Palette of an indexed picture (nothing for other formats) ----------
 
@@ -410,9 +413,6 @@ public:
     ZBRef<ZBPictureDataStd> data; // the pixel store; null without pixels
     int32_t stride;         // bytes from one stored row to the next
     const int32_t format;   // format code, fixed by the class
-
-    // Copies name, storedName, sourceKind and userValue from another picture.
-    void carryNames(ZBPicture const& from);
 
 protected:
     explicit ZBPicture(int32_t format);
