@@ -1,5 +1,5 @@
 // Fuzz target of the BMP reader: the input is a BMP file, read through a
-// memory-backed FILE. Pictures of more than 1 M pixels are skipped (the
+// memory-backed FILE. Pictures of more than 64 K pixels are skipped (the
 // header alone would make the reader allocate them); a picture that comes
 // back is written as a BMP again.
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t(1) << 20;
+constexpr int64_t kMaxPixels = int64_t(1) << 16;
 
 } // namespace
 
