@@ -88,8 +88,10 @@ void FCDataValues::Value::format(ZBNumberPrinter& printer, ZBNumberPrinterParams
         printer.print(params, value, out);
         return;
     }
-    // A date below 86400 days (the year 2136) prints as a time of day. No
-    // caller relies on this test; it is kept as the value texts have it.
+    // A date below 86400 prints as a time of day, above it as a date. The
+    // limit reads like seconds, but dates count days, so every date before
+    // the year 2136 takes the time pattern; nothing calls this yet, and the
+    // test is kept as the value texts define it.
     int32_t saved = printer.kind;
     printer.setFormat(value < kTimeOfDayLimit ? kZbPrintTime : kZbPrintDate);
     printer.print(params, value, out);
