@@ -108,19 +108,26 @@ private:
 };
 
 // A field's characters as a string: narrow fields are decoded from UTF-8
-// (malformed sequences become '?').
-void fieldText(char const* begin, char const* end, ZBStringW& out)
+// (malformed sequences become '?', a sequence cut at the field's end is
+// dropped). False when memory ran out.
+bool fieldText(char const* begin, char const* end, ZBStringW& out)
 {
     // Emptied first: a decoding that runs out of memory must leave no
     // earlier field's text behind.
     out = ZBStringW();
-    out.setUTF8(begin, static_cast<int>(end - begin));
+    int length = static_cast<int>(end - begin);
+    int expected = zbx_utf8_count(begin, length);
+    if (expected > 0)
+        out.setUTF8(begin, length);
+    return out.getLength() == expected;
 }
 
-void fieldText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
+bool fieldText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
 {
     out = ZBStringW();
-    out.append(begin, static_cast<int>(end - begin));
+    int length = static_cast<int>(end - begin);
+    out.append(begin, length);
+    return out.getLength() == length;
 }
 
 // The first zero character of [begin, end), or end: a zero ends the text.
@@ -261,10 +268,10 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                     return false;
             }
             if (fieldEnd > q) {
-                fieldText(q, fieldEnd, text);
-                if (text.isEmpty())
+                if (!fieldText(q, fieldEnd, text))
                     return false;
-                sheet.setCellText(sheet.getCell(line, j), text, invariant);
+                if (!text.isEmpty())
+                    sheet.setCellText(sheet.getCell(line, j), text, invariant);
             }
             if (fieldEnd >= lineEnd)
                 break;
