@@ -40,7 +40,10 @@ void checkShape(FCRawSheet const& sheet)
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    if (size < 1 || size > 8192)
+    // The grid is every line times the widest line, so ragged text grows
+    // with the square of its length: 2 KB keeps the worst case near a
+    // million cells.
+    if (size < 1 || size > 2048)
         return 0;
     uint8_t flags = data[0];
     bool wide = (flags & 0x01) != 0;

@@ -230,7 +230,7 @@ bool readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
 // The line and field loops of loadText for narrow (char) or wide text.
 template <class C>
 bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
-                 bool invariant)
+               bool invariant)
 {
     C const* stop = findStop(begin, end);
     ZBStringW text;
