@@ -178,6 +178,28 @@ TEST(Font, NameInTheUtf8FormOfTheStringRecord)
     EXPECT_EQ(zbText(font.getFaceName()), L"Caf\x00E9!");
 }
 
+TEST(Font, CharactersBeyondSixteenBitsKeepTheirLowBitsWhenWritten)
+{
+    // The UTF-8 form may carry any character; the written record keeps the
+    // low 16 bits of each, so a character whose low bits are 0 ends the name
+    // when the record is read back.
+    Bytes record = fixedPart(-10, 0, 0, 0, 400, {0, 0, 0, 0, 7, 0, 2, 0x22});
+    record.le32(6).u8(0).text("A\xF6\x80\x80\x80" "B");
+    ZBInMemStream in(record.ptr(), record.size());
+    ZBFont font;
+    ASSERT_TRUE(font.read(in));
+    EXPECT_EQ(zbText(font.getFaceName()), (std::wstring{L'A', wchar_t(0x180000), L'B'}));
+
+    Bytes expected = fixedPart(-10, 0, 0, 0, 400, {0, 0, 0, 0, 7, 0, 2, 0x22});
+    expected.le32(3).u8(1).le16('A').le16(0).le16('B');
+    std::vector<unsigned char> written = recordOf(font);
+    EXPECT_EQ(written, expected.data);
+    ZBInMemStream back(written.data(), static_cast<int>(written.size()));
+    ZBFont copy;
+    ASSERT_TRUE(copy.read(back));
+    EXPECT_EQ(zbText(copy.getFaceName()), L"A");
+}
+
 TEST(Font, ShortRecordKeepsWhatDidNotArrive)
 {
     ZBFont source;
