@@ -15,25 +15,6 @@
 
 namespace {
 
-// The JSON of one font file with one face.
-std::string face(std::string const& file, std::string const& family, std::string const& style = "Regular")
-{
-    return R"({"file":")" + file + R"(","faces":[{"family":")" + family + R"(","style":")" + style + R"("}]})";
-}
-
-std::string broken(std::string const& file)
-{
-    return R"({"file":")" + file + R"(","broken":true})";
-}
-
-std::string list(std::vector<std::string> const& files)
-{
-    std::string text = "[";
-    for (size_t i = 0; i < files.size(); ++i)
-        text += (i ? "," : "") + files[i];
-    return text + "]";
-}
-
 // A raw deflate stream (no zlib header) of text.
 std::vector<unsigned char> rawDeflate(std::string const& text)
 {
@@ -70,7 +51,7 @@ protected:
     // Makes the fonts in the temporary directory and lists it.
     void useFonts(std::vector<std::string> const& files)
     {
-        ASSERT_TRUE(zbMakeTestFonts(dir_.path(), list(files)));
+        ASSERT_TRUE(zbMakeTestFonts(dir_.path(), zbFontFiles(files)));
         ASSERT_TRUE(dirs_->addDirectory(dir_.wide(), true));
     }
 
@@ -193,8 +174,8 @@ TEST_F(FontDirs, ScanKeepsTheFontFilesOfEachDirectory)
 
 TEST_F(FontDirs, LikelyFilesAreOpenedFirst)
 {
-    useFonts({face("zz.ttf", "Alpha"), face("alpha-b.ttf", "Alpha", "Bold"), face("ALPHA.ttf", "Alpha"),
-              face("a1.ttf", "Apex"), face("b.ttf", "Zeta")});
+    useFonts({zbFontFile("zz.ttf", "Alpha"), zbFontFile("alpha-b.ttf", "Alpha", "Bold"), zbFontFile("ALPHA.ttf", "Alpha"),
+              zbFontFile("a1.ttf", "Apex"), zbFontFile("b.ttf", "Zeta")});
 
     // Names that begin with the family, in any case, come first.
     FT_Face alpha = dirs_->findFace(ZBStringW(L"alpha"), false, false);
@@ -219,7 +200,7 @@ TEST_F(FontDirs, LikelyFilesAreOpenedFirst)
 
 TEST_F(FontDirs, StylesMustMatchExactly)
 {
-    useFonts({face("a.ttf", "Alpha"), face("abi.ttf", "Alpha", "Bold Italic"), face("ai.ttf", "Alpha", "Italic")});
+    useFonts({zbFontFile("a.ttf", "Alpha"), zbFontFile("abi.ttf", "Alpha", "Bold Italic"), zbFontFile("ai.ttf", "Alpha", "Italic")});
     struct Case {
         bool italic;
         bool bold;
@@ -246,7 +227,7 @@ TEST_F(FontDirs, StylesMustMatchExactly)
 
 TEST_F(FontDirs, AnswersAreRememberedUntilTheListChanges)
 {
-    useFonts({face("Alpha.ttf", "Alpha")});
+    useFonts({zbFontFile("Alpha.ttf", "Alpha")});
     FT_Face alpha = dirs_->findFace(ZBStringW(L"Alpha"), false, false);
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(dirs_->findFace(ZBStringW(L"Nobody"), false, false), nullptr);
@@ -263,7 +244,7 @@ TEST_F(FontDirs, AnswersAreRememberedUntilTheListChanges)
     // scanned or opened again.
     ZBFontDirs::FontEntry* before = entry(L"Alpha.ttf");
     ASSERT_EQ(unlink(dir_.file("Alpha.ttf").c_str()), 0);
-    ASSERT_TRUE(zbMakeTestFonts(dir_.path(), list({face("Nobody.ttf", "Nobody")})));
+    ASSERT_TRUE(zbMakeTestFonts(dir_.path(), zbFontFiles({zbFontFile("Nobody.ttf", "Nobody")})));
     EXPECT_EQ(dirs_->findFace(ZBStringW(L"nobody"), false, false), nullptr);
     EXPECT_EQ(dirs_->findFace(ZBStringW(L"alpha"), false, false), alpha);
     EXPECT_EQ(entry(L"Alpha.ttf"), before);
@@ -278,8 +259,8 @@ TEST_F(FontDirs, AnswersAreRememberedUntilTheListChanges)
 
 TEST_F(FontDirs, BrokenFilesDropOutWhenALookupReachesThem)
 {
-    useFonts({broken("bx1.ttf"), broken("bx2.ttf"), broken("bx3.ttf"), face("bxo.ttf", "Other"), face("c.ttf", "Bx"),
-              broken("q.ttf")});
+    useFonts({zbBrokenFontFile("bx1.ttf"), zbBrokenFontFile("bx2.ttf"), zbBrokenFontFile("bx3.ttf"), zbFontFile("bxo.ttf", "Other"), zbFontFile("c.ttf", "Bx"),
+              zbBrokenFontFile("q.ttf")});
     // The first pass reaches every name beginning with "bx": each broken
     // one goes, and the entry that moves into its place is examined next.
     FT_Face bx = dirs_->findFace(ZBStringW(L"Bx"), false, false);
@@ -333,16 +314,27 @@ TEST_F(FontDirs, CollectionsAnswerWithTheirFirstFace)
     EXPECT_EQ(dirs_->findFace(ZBStringW(L"Two"), false, true), nullptr);
 }
 
+TEST_F(FontDirs, FacesWithoutHeightAreFound)
+{
+    // Ascender, descender and line gap all 0: a face like any other here.
+    useFonts({R"({"file":"flat.ttf","faces":[{"family":"Flat","zeroHeight":true}]})"});
+    FT_Face flat = dirs_->findFace(ZBStringW(L"Flat"), false, false);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->height, 0);
+    EXPECT_EQ(flat->ascender, 0);
+    EXPECT_EQ(flat->descender, 0);
+}
+
 TEST_F(FontDirs, EmptyFamilyFindsNothing)
 {
-    useFonts({face("a.ttf", "Alpha")});
+    useFonts({zbFontFile("a.ttf", "Alpha")});
     EXPECT_EQ(dirs_->findFace(ZBStringW(), false, false), nullptr);
     EXPECT_TRUE(dirs_->dirty); // not even a scan
 }
 
 TEST_F(FontDirs, DisplayNames)
 {
-    useFonts({face("abi.ttf", "Alpha", "Bold Italic"), face("a.ttf", "Alpha")});
+    useFonts({zbFontFile("abi.ttf", "Alpha", "Bold Italic"), zbFontFile("a.ttf", "Alpha")});
     dirs_->rescan();
     ZBFontDirs::FontEntry* boldItalic = entry(L"abi.ttf");
     ASSERT_NE(boldItalic, nullptr);
@@ -462,8 +454,8 @@ TEST(PredefFontDir, RemovesKeys)
 
 TEST_F(FontDirs, IndexedDirectoryOpensItsFileFirst)
 {
-    ASSERT_TRUE(zbMakeTestFonts(dir_.path(), list({face("zz.ttf", "Alpha"), face("q.ttf", "Alpha"),
-                                                    face("r.ttf", "Alpha", "Bold"), broken("x.ttf")})));
+    ASSERT_TRUE(zbMakeTestFonts(dir_.path(), zbFontFiles({zbFontFile("zz.ttf", "Alpha"), zbFontFile("q.ttf", "Alpha"),
+                                                    zbFontFile("r.ttf", "Alpha", "Bold"), zbBrokenFontFile("x.ttf")})));
     // The index names its directory without the final '/': the directory's
     // normalised path still leads to its files.
     std::string text = dir_.path() + "|x.ttf|ALPHA*00|r.ttf|ALPHA*01|missing.ttf|ALPHA*10";

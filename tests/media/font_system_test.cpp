@@ -19,19 +19,6 @@
 
 namespace {
 
-std::string face(std::string const& file, std::string const& family, std::string const& style = "Regular")
-{
-    return R"({"file":")" + file + R"(","faces":[{"family":")" + family + R"(","style":")" + style + R"("}]})";
-}
-
-std::string list(std::vector<std::string> const& files)
-{
-    std::string text = "[";
-    for (size_t i = 0; i < files.size(); ++i)
-        text += (i ? "," : "") + files[i];
-    return text + "]";
-}
-
 std::wstring familyOf(FT_Face f)
 {
     return f ? zbText(ZBStringW(f->family_name)) : L"<none>";
@@ -96,13 +83,13 @@ protected:
     // Font files in the font directory, which the system searches.
     void directoryFonts(std::vector<std::string> const& files)
     {
-        ASSERT_TRUE(zbMakeTestFonts(dir_.file("fonts"), list(files)));
+        ASSERT_TRUE(zbMakeTestFonts(dir_.file("fonts"), zbFontFiles(files)));
         system_->dirs->addDirectory(dir_.wide("fonts"), true);
     }
     // Font files outside every font directory, to be embedded.
     void spareFonts(std::vector<std::string> const& files)
     {
-        ASSERT_TRUE(zbMakeTestFonts(dir_.file("embedded"), list(files)));
+        ASSERT_TRUE(zbMakeTestFonts(dir_.file("embedded"), zbFontFiles(files)));
     }
     // Adds the bytes of a spare font file to a set and loads them; the index.
     int embed(ZBEmbeddedFonts& set, std::string const& file)
@@ -140,7 +127,7 @@ protected:
 TEST(FontSystemInit, MakesTheSystemAndReleasesEverythingThroughTheHooks)
 {
     ZBTempDir dir;
-    ASSERT_TRUE(zbMakeTestFonts(dir.path(), list({face("Alpha.ttf", "Alpha")})));
+    ASSERT_TRUE(zbMakeTestFonts(dir.path(), zbFontFiles({zbFontFile("Alpha.ttf", "Alpha")})));
     ZBStringW path = dir.wide();
     ZBStringW family(L"Alpha");
 
@@ -209,8 +196,8 @@ TEST(FontSystemInit, LibrariesOfTheirOwn)
 
 TEST_F(FontSystem, FiveTriesFindTheNearestStyleThenTheFallback)
 {
-    directoryFonts({face("foob.ttf", "Foo", "Bold"), face("a.ttf", "Alpha"), face("ai.ttf", "Alpha", "Italic"),
-                    face("repl.ttf", "ReplFontSans")});
+    directoryFonts({zbFontFile("foob.ttf", "Foo", "Bold"), zbFontFile("a.ttf", "Alpha"), zbFontFile("ai.ttf", "Alpha", "Italic"),
+                    zbFontFile("repl.ttf", "ReplFontSans")});
     struct Case {
         const wchar_t* name;
         int weight;
@@ -238,7 +225,7 @@ TEST_F(FontSystem, FiveTriesFindTheNearestStyleThenTheFallback)
 
 TEST_F(FontSystem, NothingWithoutTheFallbackFamily)
 {
-    directoryFonts({face("a.ttf", "Alpha")});
+    directoryFonts({zbFontFile("a.ttf", "Alpha")});
     EXPECT_EQ(system_->getFace(fontFor(L"Nowhere")), nullptr);
     EXPECT_EQ(system_->findFace(ZBStringW(L"Alpha"), true, false), nullptr);
 
@@ -248,8 +235,8 @@ TEST_F(FontSystem, NothingWithoutTheFallbackFamily)
 
 TEST_F(FontSystem, EmbeddedFontsShadowTheDirectories)
 {
-    directoryFonts({face("a.ttf", "Alpha"), face("repl.ttf", "ReplFontSans")});
-    spareFonts({face("ea.ttf", "Alpha"), face("eb.ttf", "Bravo", "Bold")});
+    directoryFonts({zbFontFile("a.ttf", "Alpha"), zbFontFile("repl.ttf", "ReplFontSans")});
+    spareFonts({zbFontFile("ea.ttf", "Alpha"), zbFontFile("eb.ttf", "Bravo", "Bold")});
     ZBEmbeddedFonts* set = new ZBEmbeddedFonts;
     system_->addEmbeddedFonts(set);
     EXPECT_EQ(set->owner, system_);
@@ -272,8 +259,8 @@ TEST_F(FontSystem, EmbeddedFontsShadowTheDirectories)
 
 TEST_F(FontSystem, EmbeddedBoldLosesToARegularDirectoryFace)
 {
-    directoryFonts({face("a.ttf", "Alpha")});
-    spareFonts({face("eab.ttf", "Alpha", "Bold")});
+    directoryFonts({zbFontFile("a.ttf", "Alpha")});
+    spareFonts({zbFontFile("eab.ttf", "Alpha", "Bold")});
     ZBEmbeddedFonts set;
     system_->addEmbeddedFonts(&set);
     embed(set, "eab.ttf");
@@ -340,7 +327,7 @@ TEST_F(FontSystem, AddingFontsWithoutMemory)
 
 TEST_F(FontSystem, LoadingFonts)
 {
-    spareFonts({face("ea.ttf", "Alpha")});
+    spareFonts({zbFontFile("ea.ttf", "Alpha")});
     ZBEmbeddedFonts set;
     // Not registered: no library to open the face with.
     std::string bytes = dir_.read("embedded/ea.ttf");
@@ -376,7 +363,7 @@ TEST_F(FontSystem, LoadingFonts)
 
 TEST_F(FontSystem, RemovingFontsMovesTheLaterOnesDown)
 {
-    spareFonts({face("ea.ttf", "Alpha"), face("eb.ttf", "Bravo"), face("ec.ttf", "Charlie")});
+    spareFonts({zbFontFile("ea.ttf", "Alpha"), zbFontFile("eb.ttf", "Bravo"), zbFontFile("ec.ttf", "Charlie")});
     ZBEmbeddedFonts set;
     system_->addEmbeddedFonts(&set);
     embed(set, "ea.ttf");
@@ -395,7 +382,7 @@ TEST_F(FontSystem, RemovingFontsMovesTheLaterOnesDown)
 
 TEST_F(FontSystem, RegisteringASetTwice)
 {
-    spareFonts({face("ea.ttf", "Alpha"), face("eb.ttf", "Bravo")});
+    spareFonts({zbFontFile("ea.ttf", "Alpha"), zbFontFile("eb.ttf", "Bravo")});
     ZBEmbeddedFonts* twice = new ZBEmbeddedFonts;
     ZBEmbeddedFonts* other = new ZBEmbeddedFonts;
     system_->addEmbeddedFonts(twice);

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -25,6 +26,29 @@ inline bool zbMakeTestFonts(std::string const& directory, std::string const& jso
     if (waitpid(child, &status, 0) != child)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The description of one font file holding one face of the family in the
+// style ("Regular", "Bold", "Italic" or "Bold Italic").
+inline std::string zbFontFile(std::string const& file, std::string const& family,
+                              std::string const& style = "Regular")
+{
+    return R"({"file":")" + file + R"(","faces":[{"family":")" + family + R"(","style":")" + style + R"("}]})";
+}
+
+// The description of a file of bytes that are no font.
+inline std::string zbBrokenFontFile(std::string const& file)
+{
+    return R"({"file":")" + file + R"(","broken":true})";
+}
+
+// The list of file descriptions that zbMakeTestFonts takes.
+inline std::string zbFontFiles(std::vector<std::string> const& files)
+{
+    std::string text = "[";
+    for (size_t i = 0; i < files.size(); ++i)
+        text += (i ? "," : "") + files[i];
+    return text + "]";
 }
 
 #endif
