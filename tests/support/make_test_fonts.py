@@ -121,13 +121,13 @@ def build_face(face):
     return TTFont(data)
 
 
-def make_file(directory, spec):
-    path = os.path.join(directory, spec["file"])
-    if spec.get("broken"):
+def make_file(directory, description):
+    path = os.path.join(directory, description["file"])
+    if description.get("broken"):
         with open(path, "wb") as f:
             f.write(b"this file holds no font at all\n" * 4)
         return
-    fonts = [build_face(face) for face in spec["faces"]]
+    fonts = [build_face(face) for face in description["faces"]]
     if path.lower().endswith(".ttc"):
         collection = TTCollection()
         collection.fonts = fonts
@@ -142,8 +142,8 @@ def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
     directory, text = argv[1], argv[2]
-    for spec in json.loads(text):
-        make_file(directory, spec)
+    for description in json.loads(text):
+        make_file(directory, description)
 
 
 if __name__ == "__main__":
