@@ -127,8 +127,9 @@ TEST(RawSheet, Edits)
         c.edit(sheet);
         EXPECT_EQ(sheetTexts(sheet), c.expected);
         EXPECT_EQ(sheet.rowCount, static_cast<int>(c.expected.size()));
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_EQ(sheet.columnCount, static_cast<int>(c.expected[0].size()));
+        }
     }
 }
 
@@ -479,8 +480,9 @@ TEST(RawSheet, EnsureTitles)
         EXPECT_TRUE(sheet.titlesInFirstRow);
         EXPECT_TRUE(sheet.titlesInFirstColumn);
         EXPECT_EQ(sheetTexts(sheet), c.expected);
-        if (!c.kinds.empty())
+        if (!c.kinds.empty()) {
             EXPECT_EQ(sheetKinds(sheet), c.kinds);
+        }
     }
 }
 
