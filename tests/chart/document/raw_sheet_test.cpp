@@ -486,7 +486,7 @@ TEST(RawSheet, EnsureTitles)
     }
 }
 
-TEST(RawSheet, EnsureTitlesOnTheSpecimenSheet)
+TEST(RawSheet, EnsureTitlesNumbersTheNewLines)
 {
     // 2 x 3 without title lines, series in rows: 3 x 4 with numbered
     // categories (number cells) and named series (text cells).
