@@ -79,15 +79,18 @@ bool ZFMovie::growTo(int index)
 
 ZFMovieFrame* ZFMovie::frameRecord(int index)
 {
-    if (!growTo(index))
+    if (index >= 0 && index < frameCount && frames.data[index])
+        return frames.data[index];
+    // The record is made before the table grows, so that running out of
+    // memory for either leaves the timeline as it was.
+    ZFMovieFrame* f = new ZFMovieFrame();
+    if (!f)
         return nullptr;
-    ZFMovieFrame* f = frames.data[index];
-    if (!f) {
-        f = new ZFMovieFrame();
-        if (!f)
-            return nullptr;
-        frames.data[index] = f;
+    if (!growTo(index)) {
+        delete f;
+        return nullptr;
     }
+    frames.data[index] = f;
     return f;
 }
 

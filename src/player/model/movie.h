@@ -57,8 +57,8 @@ public:
     int findLabel(char const* name, int length) const;
     // Gives frame `frame` the label (length bytes; 0 clears it), growing the
     // table to the frame and making the frame record when needed. False for a
-    // bad index or length, or when memory runs out (nothing changes then,
-    // but for a frame record already made).
+    // bad index or length, or when memory runs out: the table and the label
+    // are then as they were (an empty frame record may have been made).
     bool setLabel(int frame, char const* name, int length);
     // The record of frame `index`, grown to and made when needed; null for a
     // bad index or when memory runs out.
@@ -78,7 +78,8 @@ private:
     // grows to exactly index + 1 slots, the new ones null. False for an index
     // outside 0..65534 or no memory (nothing changes then).
     bool growTo(int index);
-    // growTo, then the frame record, made when the slot is empty.
+    // The record of frame index, made (and the table grown) when the slot
+    // is empty; null for a bad index or no memory (nothing changes then).
     ZFMovieFrame* frameRecord(int index);
     void destroyFrames();
 };
