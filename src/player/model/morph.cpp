@@ -17,8 +17,8 @@ ZFMorph::~ZFMorph()
 
 namespace {
 
-// The blend of two values in single precision. Products are rounded to
-// float before they are added, as the blend has always been computed.
+// The blend of two values, in single precision throughout: each product is
+// rounded to float before the sum (no fused multiply-add).
 struct Blend {
     float u; // weight of the start
     float t; // weight of the end
