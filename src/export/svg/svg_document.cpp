@@ -304,6 +304,10 @@ void ZSVGDoc::writeFooter()
         if (zstream && !zstream->isOK())
             target->setError(zstream->getError());
     }
+    hookDelete(textStream);
+    textStream = nullptr;
+    hookDelete(zstream);
+    zstream = nullptr;
 }
 
 void ZSVGDoc::newLine(ZBOutASCIIStream* stream)

@@ -54,8 +54,12 @@ public:
 
     // --- Settings ---------------------------------------------------------
 
-    // zlib-compressed output (one line, no tabs); before open only.
-    void setCompress(bool on) { compress = on; }
+    // zlib-compressed output (one line, no tabs); ignored once opened.
+    void setCompress(bool on)
+    {
+        if (!target)
+            compress = on;
+    }
     // Tab indentation.
     void setIndent(bool on) { indent = on; }
     // Size in pixels written into the viewBox.
@@ -113,8 +117,9 @@ public:
     void writeContent();
     // The root group's children alone.
     void writeBody();
-    // The svg end tag; closes the text and zlib streams. An error that
-    // stayed in either goes on to the target.
+    // The svg end tag; closes the text and zlib streams and lets them go,
+    // so that nothing is written after it. An error that stayed in either
+    // goes on to the target.
     void writeFooter();
 
     // The line break and indentation before a tag that starts a line.

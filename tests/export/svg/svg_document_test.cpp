@@ -74,6 +74,23 @@ TEST(SvgDocument, FrameOfAnEmptyDocument)
     }
 }
 
+TEST(SvgDocument, CompressionIsFixedAtOpenAndNothingFollowsTheFooter)
+{
+    OpenDoc d;
+    d.doc.setCompress(true);
+    EXPECT_FALSE(d.doc.isCompressed());
+    d.doc.writeHeader();
+    d.doc.writeContent();
+    d.doc.writeFooter();
+    std::string once = d.text();
+    EXPECT_EQ(nullptr, d.doc.getStream());
+    d.doc.writeHeader();
+    d.doc.writeContent();
+    d.doc.writeFooter();
+    EXPECT_EQ(once, d.text());
+    EXPECT_EQ('\n', once.back());
+}
+
 TEST(SvgDocument, BodyWritesTheRootChildrenWithoutDefinitions)
 {
     OpenDoc d;
