@@ -247,6 +247,13 @@ ZBStringW readWide(ZBInStreamBase& in, int limit, bool masked)
         int length = static_cast<int>(strnlen(bytes, static_cast<size_t>(count)));
         return decodeUtf8(in, bytes, length);
     }
+    // The units' bytes are read first, their storage following the bytes
+    // that arrive: a count from a stream that cannot tell its length costs
+    // nothing until the bytes are there, and a payload that ends early is
+    // rejected whole.
+    Payload units;
+    if (!units.read(in, 2 * count, INT_MAX))
+        return ZBStringW();
     size_t size;
     wchar_t* chars = nullptr;
     if (zbBlockSize(count, sizeof(wchar_t), 0, &size))
@@ -255,11 +262,10 @@ ZBStringW readWide(ZBInStreamBase& in, int limit, bool masked)
         in.setError(kZBOSNoMemory);
         return ZBStringW();
     }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(units.data());
     Keystream key = Keystream::forUnits(static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i) {
-        // A unit that fails to arrive is 0 and the stream's status shows it.
-        uint16_t unit;
-        zbReadLE16(in, &unit);
+        uint16_t unit = zbGetLE16(bytes + 2 * i);
         if (masked)
             unit ^= key.nextUnit();
         chars[i] = unit;

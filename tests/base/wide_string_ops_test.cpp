@@ -503,6 +503,17 @@ TEST(WideString, SplitEmptiesTheArrayFirstAndSharesEmptyParts)
     EXPECT_EQ(parts.count, 0);
 }
 
+TEST(WideString, SplitMayCutAnElementOfItsOwnOutput)
+{
+    // The text and the separators are both elements of the output array,
+    // each the only holder of its block.
+    ZBTOArray<ZBStringW> parts;
+    ASSERT_TRUE(parts.append(ZBStringW(L"a|b;c")));
+    ASSERT_TRUE(parts.append(ZBStringW(L"|;")));
+    parts.data[0].split(parts, parts.data[1].getChars(), 0);
+    EXPECT_EQ(zbTexts(parts), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+}
+
 TEST(WideString, SplitOutOfMemoryLeavesNoParts)
 {
     ZBTOArray<ZBStringW> parts;
