@@ -202,10 +202,11 @@ TEST(WideRecord, LargeCountFromAStreamThatCannotTell)
     EXPECT_EQ(source.getError(), kZBOSNoData);
     EXPECT_LE(g_largestBlock, size_t(2) << 20);
 
-    // The same count whose bytes all arrive gives the whole text.
+    // The same count whose bytes all arrive, a few thousand per read, gives
+    // the whole text.
     Bytes whole;
     whole.le32(kZbMaxStringWCount).u8(1).fill(size_t(2) * kZbMaxStringWCount - 2, 0x61).le16(0x20AC);
-    TrickleInStream all(whole.data);
+    TrickleInStream all(whole.data, 4093);
     ZBStringW text = zbReadStringW(all);
     ASSERT_EQ(text.getLength(), kZbMaxStringWCount);
     EXPECT_EQ(text.getChars()[0], wchar_t(0x6161));

@@ -469,13 +469,17 @@ TEST(ZUncompress, EmptyAndTruncatedSources)
 TEST(ZUncompress, EveryByteAroundTheOutputSteps)
 {
     // Output arrives in steps of 8,192 bytes; a stream whose input is all
-    // taken while a step is full still has bytes to give.
+    // taken while a step is full (zeros of 8,195 to 8,199 bytes end so)
+    // still has bytes to give.
     for (bool raw : {true, false}) {
-        for (size_t size : {size_t(1), size_t(8191), size_t(8192), size_t(8193), size_t(16384), size_t(16385),
-                            size_t(100001)}) {
+        for (size_t size : {size_t(1), size_t(8191), size_t(8192), size_t(8193), size_t(8195), size_t(8197),
+                            size_t(8199), size_t(16384), size_t(16385), size_t(100001)}) {
             SCOPED_TRACE(testing::Message() << (raw ? "raw " : "zlib ") << size);
-            for (int level : {1, 6}) {
-                std::vector<unsigned char> data = level == 1 ? noise(size) : text(size);
+            for (int kind = 0; kind < 3; ++kind) {
+                SCOPED_TRACE(kind);
+                int level = kind == 0 ? 1 : 6;
+                std::vector<unsigned char> data =
+                    kind == 0 ? noise(size) : kind == 1 ? text(size) : std::vector<unsigned char>(size, 0);
                 std::vector<unsigned char> packed = compress(data, raw ? -level : level);
                 ZBTArray<unsigned char> out;
                 ASSERT_TRUE(zbZUncompress(packed.data(), static_cast<int>(packed.size()), out, raw));
