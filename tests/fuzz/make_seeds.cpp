@@ -140,8 +140,10 @@ int main(int argc, char** argv)
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += "the quick brown fox ";
+    // The last seed, compressed again by the target, ends its inflation on
+    // a full output step.
     seeds("zlib_streams", {std::string(1, '\x10') + compressed(text, 6), std::string(1, '\0') + compressed(text, -6),
-                           std::string(1, '\xFF') + compressed(std::string(), 6)});
+                           std::string(1, '\xFF') + compressed(std::string(), 6), std::string(8198, '\0')});
 
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});
