@@ -27,6 +27,20 @@ struct ZBCharText<wchar_t> {
     static int parseInt(wchar_t const* s, int* value) { return zbx_wparse_int(s, value); }
 };
 
+// Narrow text is bytes: white space and digits are what the wide tests say
+// of the byte taken as a signed value, so bytes from 0x80 up are neither.
+template <>
+struct ZBCharText<char> {
+    static size_t length(char const* s) { return strlen(s); }
+    static char const* find(char const* s, char c) { return strchr(s, c); }
+    static char const* findText(char const* s, char const* t) { return strstr(s, t); }
+    static char const* findLast(char const* s, char c) { return strrchr(s, c); }
+    static char const* findAny(char const* s, char const* set) { return strpbrk(s, set); }
+    static bool isSpace(char c) { return c >= 0 && iswspace(static_cast<wint_t>(c)) != 0; }
+    static bool isDigit(char c) { return c >= 0 && iswdigit(static_cast<wint_t>(c)) != 0; }
+    static int parseInt(char const* s, int* value) { return zbx_parse_int(s, value); }
+};
+
 template <class T>
 struct ZBStringEdit {
     typedef ZBStringCore<T> Core;

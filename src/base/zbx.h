@@ -367,6 +367,11 @@ bool zbx_chmod(ZBStringW const& path, int mode);
 // as given.
 bool zbx_utime(ZBStringW const& path, int64_t accessTime, int64_t modTime);
 
+// io/file_info.cpp. Opens the file at path (UTF-8, otherwise as given; a
+// null path is the empty one) with open64 and the given flags and mode: the
+// descriptor, or -1 with errno set. The caller closes it.
+int zbx_sfopen(wchar_t const* path, int flags, int mode);
+
 // io/whole_file.cpp. Appends the content of the file at path (opened as
 // given: backslashes are not rewritten) to an open output, which stays open.
 // False when the file cannot be opened or read, or the output takes fewer

@@ -1,6 +1,8 @@
 // CSPath: the static path class of the managed-runtime-like system classes.
 // It normalises paths, makes them absolute, takes them apart and puts them
-// together; it touches the file system only to read the current directory.
+// together; it touches the file system only to read the current directory,
+// except for the temporary-directory lookup, which reads TMPDIR and tests
+// that it names a directory.
 //
 // On input both the slash and the backslash are separators; operations that
 // rebuild a path write the slash. The file-name, extension and Combine
@@ -81,6 +83,19 @@ public:
     // compared without regard to case: ('/a/b/c.txt', '/a/x') gives
     // '../b/c.txt'. Empty when the two share no first segment.
     static ZBStringW MakeRelativePath(ZBStringW const& path, ZBStringW const& basePath);
+
+    // --- Temporary paths (temp_paths.cpp) ---------------------------------------
+
+    // The process's temporary directory, found once and kept for the life of
+    // the process: $TMPDIR made absolute when it names an existing directory
+    // in at most 1024 characters, else "/tmp"; no trailing separator after
+    // the first three characters. The text is process-wide and never changes;
+    // its length goes to *length (length may be null).
+    static wchar_t const* GetTempPath(int* length);
+    // A fresh name in the temporary directory: the directory, '/', the first
+    // 8 characters of prefix (may be null) and 16 random characters of
+    // [a-z0-9]. Nothing is created or checked.
+    static ZBStringW GetTempFileName(wchar_t const* prefix);
 };
 
 #endif

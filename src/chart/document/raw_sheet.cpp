@@ -1,0 +1,547 @@
+#include "chart/document/raw_sheet.h"
+
+#include <climits>
+#include <cstring>
+#include <cwctype>
+
+#include "base/checked_size.h"
+
+namespace {
+
+typedef FCRawSheet::Cell Cell;
+typedef FCRawSheet::CellRow CellRow;
+
+// Grows the storage of a to hold n elements: to exactly n when exact is
+// set, else by the arrays' growth rule (at least n), so that appending one
+// line or one column at a time stays linear. Elements and count stay; false
+// (nothing changed) when the block cannot be had.
+template <class T>
+bool reserve(ZBTArray<T>& a, int64_t n, bool exact)
+{
+    if (n <= a.capacity)
+        return true;
+    if (n > INT_MAX)
+        return false;
+    int64_t capacity = n;
+    if (!exact) {
+        int64_t grown = a.capacity == 0 ? 8 : int64_t(a.capacity) + a.capacity / 2;
+        if (grown > capacity)
+            capacity = grown > INT_MAX ? INT_MAX : grown;
+    }
+    size_t bytes;
+    if (!zbBlockSize(capacity, sizeof(T), 0, &bytes))
+        return false;
+    void* block = zbx_realloc_hook(a.data, bytes);
+    if (!block)
+        return false;
+    a.data = static_cast<T*>(block);
+    a.capacity = static_cast<int>(capacity);
+    return true;
+}
+
+// A new row of n empty cells in storage of exactly n; null when memory
+// runs out (nothing left allocated).
+CellRow* newRow(int n)
+{
+    CellRow* row = new CellRow();
+    if (!row)
+        return nullptr;
+    if (n > 0 && !reserve(*row, n, true)) {
+        delete row;
+        return nullptr;
+    }
+    for (int i = 0; i < n; ++i) {
+        Cell* cell = new Cell();
+        if (!cell) {
+            delete row;
+            return nullptr;
+        }
+        row->data[row->count++] = cell;
+    }
+    return row;
+}
+
+// A row holding a copy of every cell of from (texts shared); null when
+// memory runs out.
+CellRow* copyRow(CellRow const& from)
+{
+    CellRow* row = newRow(from.count);
+    if (!row)
+        return nullptr;
+    for (int i = 0; i < from.count; ++i) {
+        Cell* cell = row->data[i];
+        cell->text = from.data[i]->text;
+        cell->value = from.data[i]->value;
+        cell->kind = from.data[i]->kind;
+    }
+    return row;
+}
+
+// Deletes rows [first, first + count) of a row array, without moving the
+// others.
+void deleteRowRange(ZBTArray<CellRow*>& rows, int first, int count)
+{
+    for (int r = first; r < first + count; ++r) {
+        CellRow* row = rows.data[r];
+        rows.data[r] = nullptr;
+        delete row;
+    }
+}
+
+bool isBlank(ZBStringW const& text)
+{
+    for (wchar_t const* p = text.getChars(); *p; ++p) {
+        if (!iswspace(static_cast<wint_t>(*p)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FCRawSheet::CellRow::~CellRow()
+{
+    zbDestroyTArray(*this);
+}
+
+FCRawSheet::FCRawSheet()
+    : seriesInRows(false),
+      rowCount(0),
+      columnCount(0),
+      hasLegacyTexts(false),
+      titlesInFirstRow(false),
+      titlesInFirstColumn(false)
+{
+}
+
+FCRawSheet::~FCRawSheet()
+{
+    clear();
+}
+
+void FCRawSheet::swapGrid(FCRawSheet& other)
+{
+    CellRow** data = rows.data;
+    int count = rows.count;
+    int capacity = rows.capacity;
+    rows.data = other.rows.data;
+    rows.count = other.rows.count;
+    rows.capacity = other.rows.capacity;
+    other.rows.data = data;
+    other.rows.count = count;
+    other.rows.capacity = capacity;
+    int32_t r = rowCount, c = columnCount;
+    rowCount = other.rowCount;
+    columnCount = other.columnCount;
+    other.rowCount = r;
+    other.columnCount = c;
+}
+
+FCRawSheet& FCRawSheet::operator=(FCRawSheet const& other)
+{
+    if (this == &other)
+        return *this;
+    // The copy is built aside and swapped in, so that running out of memory
+    // leaves this sheet whole.
+    FCRawSheet copy;
+    if (!reserve(copy.rows, other.rowCount, true))
+        return *this;
+    for (int r = 0; r < other.rowCount; ++r) {
+        CellRow* row = copyRow(*other.rows.data[r]);
+        if (!row)
+            return *this;
+        copy.rows.data[copy.rows.count++] = row;
+    }
+    copy.rowCount = other.rowCount;
+    copy.columnCount = other.columnCount;
+    swapGrid(copy);
+    seriesInRows = other.seriesInRows;
+    titlesInFirstRow = other.titlesInFirstRow;
+    titlesInFirstColumn = other.titlesInFirstColumn;
+    parser = other.parser;
+    return *this;
+}
+
+FCRawSheet* FCRawSheet::clone() const
+{
+    FCRawSheet* copy = new FCRawSheet();
+    if (!copy)
+        return nullptr;
+    *copy = *this;
+    if (copy->rowCount != rowCount || copy->columnCount != columnCount) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
+{
+    if (cell->text == text)
+        return;
+    cell->text = text;
+    parser.parseCell(cell->text, &cell->value, &cell->kind, invariant);
+}
+
+// ---------------------------------------------------------------------------
+// Grid
+// ---------------------------------------------------------------------------
+
+void FCRawSheet::clear()
+{
+    zbDestroyTArray(rows);
+    rowCount = 0;
+    columnCount = 0;
+}
+
+bool FCRawSheet::resizeCore(int newRows, int newColumns)
+{
+    if (newRows < 0)
+        newRows = 0;
+    if (newColumns < 0)
+        newColumns = 0;
+    ZBTArray<CellRow*> fresh;
+    if (!reserve(fresh, newRows, true))
+        return false;
+    for (int r = 0; r < newRows; ++r) {
+        CellRow* row = newRow(newColumns);
+        if (!row) {
+            zbDestroyTArray(fresh);
+            return false;
+        }
+        fresh.data[fresh.count++] = row;
+    }
+    clear();
+    rows.data = fresh.data;
+    rows.count = fresh.count;
+    rows.capacity = fresh.capacity;
+    fresh.data = nullptr;
+    fresh.count = fresh.capacity = 0;
+    rowCount = newRows;
+    columnCount = newColumns;
+    return true;
+}
+
+void FCRawSheet::resize(int newRows, int newColumns)
+{
+    resizeCore(newRows, newColumns);
+}
+
+bool FCRawSheet::insertRowsCore(int index, int count)
+{
+    if (count <= 0)
+        return true;
+    if (index < 0 || index > rowCount)
+        return false;
+    int64_t total = int64_t(rowCount) + count;
+    ZBTArray<CellRow*> fresh;
+    if (!reserve(rows, total, false) || !reserve(fresh, count, true))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        CellRow* row = newRow(columnCount);
+        if (!row) {
+            zbDestroyTArray(fresh);
+            return false;
+        }
+        fresh.data[fresh.count++] = row;
+    }
+    memmove(rows.data + index + count, rows.data + index, size_t(rowCount - index) * sizeof(CellRow*));
+    memcpy(rows.data + index, fresh.data, size_t(count) * sizeof(CellRow*));
+    rowCount = rows.count = static_cast<int32_t>(total);
+    return true;
+}
+
+bool FCRawSheet::insertColumnsCore(int index, int count)
+{
+    if (count <= 0)
+        return true;
+    if (index < 0 || index > columnCount)
+        return false;
+    int64_t total = int64_t(columnCount) + count;
+    if (total > INT_MAX)
+        return false;
+    if (rowCount == 0) {
+        columnCount = static_cast<int32_t>(total);
+        return true;
+    }
+    // Room in every row and all new cells first; only then is anything
+    // moved, so that a failure leaves the grid as it was.
+    for (int r = 0; r < rowCount; ++r) {
+        if (!reserve(*rows.data[r], total, false))
+            return false;
+    }
+    CellRow fresh;
+    if (!reserve(fresh, int64_t(rowCount) * count, true))
+        return false;
+    for (int64_t i = 0; i < int64_t(rowCount) * count; ++i) {
+        Cell* cell = new Cell();
+        if (!cell)
+            return false;
+        fresh.data[fresh.count++] = cell;
+    }
+    for (int r = 0; r < rowCount; ++r) {
+        CellRow* row = rows.data[r];
+        memmove(row->data + index + count, row->data + index, size_t(columnCount - index) * sizeof(Cell*));
+        memcpy(row->data + index, fresh.data + int64_t(r) * count, size_t(count) * sizeof(Cell*));
+        row->count = static_cast<int>(total);
+    }
+    // The cells now belong to the rows.
+    fresh.count = 0;
+    columnCount = static_cast<int32_t>(total);
+    return true;
+}
+
+bool FCRawSheet::appendRow()
+{
+    return insertRowsCore(rowCount, 1);
+}
+
+bool FCRawSheet::appendColumn()
+{
+    return insertColumnsCore(columnCount, 1);
+}
+
+void FCRawSheet::insertRowAtStart()
+{
+    insertRowsCore(0, 1);
+}
+
+void FCRawSheet::insertColumnAtStart()
+{
+    insertColumnsCore(0, 1);
+}
+
+void FCRawSheet::insertRows(int index, int count)
+{
+    insertRowsCore(index, count);
+}
+
+void FCRawSheet::insertColumns(int index, int count)
+{
+    insertColumnsCore(index, count);
+}
+
+void FCRawSheet::addRows(int count)
+{
+    if (count <= 0)
+        return;
+    if (columnCount == 0)
+        resizeCore(count, 1);
+    else
+        insertRowsCore(rowCount, count);
+}
+
+void FCRawSheet::addColumns(int count)
+{
+    if (count <= 0)
+        return;
+    if (rowCount == 0)
+        resizeCore(1, count);
+    else
+        insertColumnsCore(columnCount, count);
+}
+
+void FCRawSheet::deleteRows(int index, int count)
+{
+    if (index < 0 || index >= rowCount || count <= 0)
+        return;
+    if (count > rowCount - index)
+        count = rowCount - index;
+    deleteRowRange(rows, index, count);
+    memmove(rows.data + index, rows.data + index + count, size_t(rowCount - index - count) * sizeof(CellRow*));
+    rowCount -= count;
+    rows.count = rowCount;
+    if (rowCount == 0)
+        rows.clear();
+}
+
+void FCRawSheet::deleteColumns(int index, int count)
+{
+    if (index < 0 || index >= columnCount || count <= 0)
+        return;
+    if (count > columnCount - index)
+        count = columnCount - index;
+    for (int r = 0; r < rowCount; ++r) {
+        CellRow* row = rows.data[r];
+        for (int c = index; c < index + count; ++c) {
+            Cell* cell = row->data[c];
+            row->data[c] = nullptr;
+            delete cell;
+        }
+        memmove(row->data + index, row->data + index + count, size_t(columnCount - index - count) * sizeof(Cell*));
+        row->count -= count;
+        if (row->count == 0)
+            row->clear();
+    }
+    columnCount -= count;
+}
+
+void FCRawSheet::removeLast(int n, int m)
+{
+    if (n >= rowCount || m >= columnCount) {
+        clear();
+        return;
+    }
+    if (n > 0)
+        deleteRows(rowCount - n, n);
+    if (m > 0)
+        deleteColumns(columnCount - m, m);
+}
+
+bool FCRawSheet::isRowEmpty(int row) const
+{
+    CellRow const* cells = rows.data[row];
+    for (int c = 0; c < columnCount; ++c) {
+        if (cells->data[c]->kind != kFCCellEmpty)
+            return false;
+    }
+    return true;
+}
+
+bool FCRawSheet::isColumnEmpty(int column) const
+{
+    for (int r = 0; r < rowCount; ++r) {
+        if (rows.data[r]->data[column]->kind != kFCCellEmpty)
+            return false;
+    }
+    return true;
+}
+
+void FCRawSheet::removeTrailingEmptyRows()
+{
+    int last = rowCount - 1;
+    while (last >= 0 && isRowEmpty(last))
+        --last;
+    deleteRows(last + 1, rowCount - last - 1);
+}
+
+void FCRawSheet::removeTrailingEmptyColumns()
+{
+    if (rowCount == 0)
+        return;
+    int last = columnCount - 1;
+    while (last >= 0 && isColumnEmpty(last))
+        --last;
+    deleteColumns(last + 1, columnCount - last - 1);
+}
+
+void FCRawSheet::trimEmptyRows()
+{
+    removeTrailingEmptyRows();
+    int first = 0;
+    while (first < rowCount && isRowEmpty(first))
+        ++first;
+    deleteRows(0, first);
+}
+
+void FCRawSheet::trimEmptyColumns()
+{
+    // Unlike removeTrailingEmptyColumns, a sheet without rows loses all its
+    // columns here: every one of them is empty.
+    int last = columnCount - 1;
+    while (last >= 0 && isColumnEmpty(last))
+        --last;
+    deleteColumns(last + 1, columnCount - last - 1);
+    int first = 0;
+    while (first < columnCount && isColumnEmpty(first))
+        ++first;
+    deleteColumns(0, first);
+}
+
+void FCRawSheet::trimTexts()
+{
+    for (int r = 0; r < rowCount; ++r) {
+        CellRow* row = rows.data[r];
+        for (int c = 0; c < columnCount; ++c) {
+            row->data[c]->text.trimLeft();
+            row->data[c]->text.trimRight();
+        }
+    }
+}
+
+void FCRawSheet::reparse()
+{
+    for (int r = 0; r < rowCount; ++r) {
+        CellRow* row = rows.data[r];
+        for (int c = 0; c < columnCount; ++c) {
+            Cell* cell = row->data[c];
+            if (!cell->text.isEmpty())
+                parser.parseText(cell->text.getChars(), &cell->value, &cell->kind);
+        }
+    }
+}
+
+void FCRawSheet::transpose()
+{
+    // The cells move, the rows are new.
+    ZBTArray<CellRow*> fresh;
+    if (!reserve(fresh, columnCount, true))
+        return;
+    for (int c = 0; c < columnCount; ++c) {
+        CellRow* row = new CellRow();
+        if (!row || (rowCount > 0 && !reserve(*row, rowCount, true))) {
+            delete row;
+            for (int k = 0; k < fresh.count; ++k)
+                delete fresh.data[k];
+            return;
+        }
+        fresh.data[fresh.count++] = row;
+    }
+    for (int c = 0; c < columnCount; ++c) {
+        CellRow* row = fresh.data[c];
+        for (int r = 0; r < rowCount; ++r)
+            row->data[r] = rows.data[r]->data[c];
+        row->count = rowCount;
+    }
+    // The old rows give up their cells before they are deleted.
+    for (int r = 0; r < rowCount; ++r)
+        rows.data[r]->count = 0;
+    zbDestroyTArray(rows);
+    rows.data = fresh.data;
+    rows.count = fresh.count;
+    rows.capacity = fresh.capacity;
+    fresh.data = nullptr;
+    fresh.count = fresh.capacity = 0;
+    int32_t oldRows = rowCount;
+    rowCount = columnCount;
+    columnCount = oldRows;
+    seriesInRows = !seriesInRows;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+bool FCRawSheet::hasCategoryTitles() const
+{
+    if (seriesInRows) {
+        for (int c = 1; c < columnCount && rowCount > 0; ++c) {
+            if (!isBlank(getCell(0, c)->text))
+                return true;
+        }
+    } else {
+        for (int r = 1; r < rowCount && columnCount > 0; ++r) {
+            if (!isBlank(getCell(r, 0)->text))
+                return true;
+        }
+    }
+    return false;
+}
+
+void FCRawSheet::getCategories(CSList<ZBStringW>& list) const
+{
+    list.Clear();
+    if (seriesInRows) {
+        if (rowCount == 0)
+            return;
+        list.SetCapacity(columnCount > 1 ? columnCount - 1 : 0);
+        for (int c = 1; c < columnCount; ++c)
+            list.Add(getCell(0, c)->text);
+    } else {
+        if (columnCount == 0)
+            return;
+        list.SetCapacity(rowCount > 1 ? rowCount - 1 : 0);
+        for (int r = 1; r < rowCount; ++r)
+            list.Add(getCell(r, 0)->text);
+    }
+}

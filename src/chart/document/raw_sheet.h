@@ -1,0 +1,193 @@
+// FCRawSheet: imported tabular data as a rectangular grid of cells. Each
+// cell keeps the text it was given and what that text stands for (nothing,
+// text, a number or a date), decided by the sheet's parser when the text is
+// set. The text loader fills a sheet from delimited text; the title rules
+// decide whether row 0 and column 0 hold titles and add them when missing;
+// data sources then point into the grid to feed the chart series.
+//
+// Orientation: with seriesInRows, row 0 holds the category titles and every
+// further row is a series titled in column 0; without it, column 0 holds the
+// categories and every further column is a series titled in row 0.
+//
+// Every row holds exactly columnCount cells, never null. Editing operations
+// that run out of memory leave the sheet as it was.
+#ifndef KLV_CHART_DOCUMENT_RAW_SHEET_H
+#define KLV_CHART_DOCUMENT_RAW_SHEET_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/cs_list.h"
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "base/zbx.h"
+#include "chart/document/raw_sheet_parser.h"
+
+// Longest text file the loader reads, in bytes: the buffer adds up to four
+// terminating bytes and its size must stay a 32-bit count.
+constexpr int64_t kFCMaxTextFileBytes = INT32_MAX - 4;
+
+class FCRawSheet {
+public:
+    // One cell: the loaded text and what it stands for. New cells are
+    // empty (empty text, kind 0, value 0).
+    struct Cell {
+        ZBStringW text; // as loaded (trimmed after loading)
+        double value;   // the number or the OLE automation date; 0 for other kinds
+        int32_t kind;   // kFCCellEmpty, kFCCellText, kFCCellNumber or kFCCellDate
+
+        Cell() : value(0), kind(kFCCellEmpty) {}
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    // One row: its cells, each owned.
+    class CellRow : public ZBTArray<Cell*> {
+    public:
+        // Deletes every cell, then frees the array.
+        ~CellRow() override;
+    };
+
+    bool seriesInRows;            // orientation (see above)
+    int32_t rowCount;             // rows
+    int32_t columnCount;          // cells of every row
+    ZBTArray<CellRow*> rows;      // exactly rowCount rows, owned
+    FCRawSheetParser parser;      // decides cell kinds; owned
+    bool hasLegacyTexts;          // read from a data sheet record of versions 1 to 8
+    ZBStringW legacyTexts[6];     // title, subtitle and four axis titles of old data sheet records
+    bool titlesInFirstRow;        // row 0 holds titles
+    bool titlesInFirstColumn;     // column 0 holds titles
+
+    // No rows, no columns, all flags clear, a parser with its defaults.
+    FCRawSheet();
+    virtual ~FCRawSheet();
+
+    FCRawSheet(FCRawSheet const&) = delete;
+    // Copies orientation, counts, title flags, parser settings and every
+    // cell (texts shared); not the legacy texts. When memory runs out the
+    // sheet stays as it was.
+    FCRawSheet& operator=(FCRawSheet const& other);
+    // A new sheet copied as operator= copies (its legacy texts empty and
+    // clear); null when memory runs out. The caller owns it.
+    FCRawSheet* clone() const;
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    // Cell [row][column]; both must lie within the sheet.
+    Cell* getCell(int row, int column) const { return rows.data[row]->data[column]; }
+    // The one rule by which a cell takes a text: a text equal to the
+    // cell's (same characters) changes nothing; another one is stored and
+    // parsed into value and kind (with the parser's invariant form when
+    // invariant is set).
+    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false);
+
+    // --- Grid --------------------------------------------------------------
+    // Indices must lie within the sheet (0 to the count for insertion
+    // points) and counts must not be negative; they are not checked.
+
+    // Deletes every row and cell; both counts 0. Flags, texts and parser
+    // stay.
+    void clear();
+    // clear, then rows x columns empty cells.
+    void resize(int rowCount, int columnCount);
+    void insertRowAtStart();
+    void insertColumnAtStart();
+    // count rows of empty cells before row index.
+    void insertRows(int index, int count);
+    // count empty cells before column index in every row.
+    void insertColumns(int index, int count);
+    // Appends count rows; a sheet without columns becomes count x 1.
+    void addRows(int count);
+    // Appends count columns; a sheet without rows becomes 1 x count.
+    void addColumns(int count);
+    // Deletes count rows from index (clipped to the sheet).
+    void deleteRows(int index, int count);
+    // Deletes count columns from index (clipped to the sheet).
+    void deleteColumns(int index, int count);
+    // Deletes the last n rows, then the last m columns; clears the sheet
+    // when n or m reaches its count.
+    void removeLast(int n, int m);
+    // Deletes the run of empty rows / columns at the end.
+    void removeTrailingEmptyRows();
+    void removeTrailingEmptyColumns();
+    // Deletes the runs of empty rows / columns at the end and at the start.
+    void trimEmptyRows();
+    void trimEmptyColumns();
+    // True when every cell of the row / column has kind 0 (also when there
+    // are none).
+    bool isRowEmpty(int row) const;
+    bool isColumnEmpty(int column) const;
+    // Trims white space from both ends of every text; kinds stay.
+    void trimTexts();
+    // Parses every non-empty text again with the current parser settings.
+    void reparse();
+    // Swaps rows and columns and inverts seriesInRows; title flags stay.
+    void transpose();
+
+    // --- Queries and text ----------------------------------------------------
+
+    // True when a category title cell holds a text that is not blank.
+    bool hasCategoryTitles() const;
+    // Empties list, then appends the category title texts in order.
+    void getCategories(CSList<ZBStringW>& list) const;
+    // Whether ch probably delimits the fields of a NUL-terminated text
+    // (narrow UTF-8 bytes, or wide characters when wide is set): it must
+    // occur at least once per line that holds more than CRs.
+    static bool isLikelyDelimiter(void const* text, bool wide, wchar_t ch);
+    // Rebuilds out as the sheet's text: cells separated by the delimiter,
+    // rows ended by LF (CR LF with crlf), then a zero character (4 zero
+    // bytes for wide text). Narrow text is UTF-8, wide text 32-bit
+    // characters in the processor's order. Returns the bytes before the
+    // terminator; -1 (out empty) when memory runs out.
+    int toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& out) const;
+    // Reads a whole file as loadTextFile reads it, terminated. True when at
+    // least one byte was read; otherwise out is freed.
+    static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);
+
+    // --- Loading (raw_sheet_text.cpp) ----------------------------------------
+
+    // Reads a file (at most kFCMaxTextFileBytes) and loads it with
+    // loadText. False, the sheet untouched, when it cannot be opened, holds
+    // no byte (a wide file: fewer than 4), is too long, or memory runs out.
+    bool loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide, bool detectTitles);
+    // Replaces the content by the delimited text of size bytes (wide: 32-bit
+    // characters; narrow: UTF-8, and a delimiter outside ASCII splits only
+    // at its whole sequence). Every character of delimiters separates
+    // fields; merge makes a run of them one. A zero character ends the text.
+    // False (the sheet empty) when memory ran out.
+    bool loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
+                  bool invariant, bool detectTitles);
+
+    // --- Titles (raw_sheet_titles.cpp) ---------------------------------------
+
+    // Decides the two title flags from the corner, the end of row 0 and the
+    // start of the last row; with ensure, ensureTitles(true) follows.
+    void detectTitles(bool ensure);
+    // Makes row 0 and column 0 title lines, inserting them where missing;
+    // with labels, new title lines are numbered ("%d" / "Series %d").
+    void ensureTitles(bool labels);
+    // Makes both title lines exist and names empty series titles by the
+    // roles of the chart type.
+    void ensureRoleTitles(int32_t chartType, int32_t subType);
+
+private:
+    // The editing cores: true when done, false (sheet unchanged) when
+    // memory ran out.
+    bool insertRowsCore(int index, int count);
+    bool insertColumnsCore(int index, int count);
+    bool resizeCore(int rowCount, int columnCount);
+    // Appends one row of columnCount empty cells.
+    bool appendRow();
+    // Appends one empty cell to every row.
+    bool appendColumn();
+    // Clears the corner cell when there is one.
+    void clearCorner();
+    // Makes the title lines exist without labels and sets both flags;
+    // false when memory ran out.
+    bool makeTitleLines();
+    // Swaps the grids of two sheets.
+    void swapGrid(FCRawSheet& other);
+};
+
+#endif

@@ -1,0 +1,81 @@
+// FCRawSheetParser: decides what a cell text of imported data stands for:
+// nothing (blank), plain text, a number or a date, with the number (a date
+// as an OLE automation date: days since 1899-12-30, the time of day as the
+// fraction). Every raw sheet owns one; the text loader, the data sheet
+// reader and the data values parse their texts through it.
+//
+// Dates are tried before numbers. The user's separators may collide with the
+// date parser's separators (a decimal '/', say); then only three-number dates
+// with a year above 999 count as dates and everything else goes to the
+// number rule.
+#ifndef KLV_CHART_DOCUMENT_RAW_SHEET_PARSER_H
+#define KLV_CHART_DOCUMENT_RAW_SHEET_PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/wide_string.h"
+#include "base/zbx.h"
+
+class ZBDateParser;
+
+// Kinds of a parsed cell text.
+constexpr int32_t kFCCellEmpty = 0;  // blank; value 0
+constexpr int32_t kFCCellText = 1;   // plain text; value 0
+constexpr int32_t kFCCellNumber = 2; // a number
+constexpr int32_t kFCCellDate = 3;   // an OLE automation date
+
+// Characters of the number buffer: what follows is cut before the number is
+// read.
+constexpr int kFCNumberBufferChars = 100;
+
+class FCRawSheetParser {
+public:
+    wchar_t decimalSeparator;             // of the user's data; '.'
+    wchar_t thousandsSeparator;           // of the user's data; ','
+    ZBDateParser* dateParser;             // owned; null only when it could not be made (no dates then)
+    wchar_t invariantDecimalSeparator;    // '.'; used by the invariant parse only
+    wchar_t invariantThousandsSeparator;  // ','; used by the invariant parse only
+    ZBDateParser* invariantDateParser;    // owned; made by the first invariant parse, else null
+
+    // Separators '.' and ','; a date parser with its names refilled and
+    // without '.' among its date separators.
+    FCRawSheetParser();
+    // Deletes both date parsers.
+    virtual ~FCRawSheetParser();
+
+    FCRawSheetParser(FCRawSheetParser const&) = delete;
+    // Copies both separators and the date parser's settings; the invariant
+    // date parser is not copied.
+    FCRawSheetParser& operator=(FCRawSheetParser const& other);
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    // Stores the user's separators; the date separators stay as they are.
+    void setSeparators(wchar_t decimal, wchar_t thousands);
+    // Copies the settings of parser into the own date parser.
+    void setDateParser(ZBDateParser const& parser);
+
+    // Classifies a NUL-terminated text (null counts as empty): *kind is one
+    // of kFCCell*, *value the number or date (0 for empty and text).
+    void parseValue(wchar_t const* text, double* value, int32_t* kind) const;
+    // parseValue for a text that is not null.
+    void parseText(wchar_t const* text, double* value, int32_t* kind) const;
+    // The number tokenizer: skips what stands before the number (a letter
+    // first fails), drops white space and thousands separators, reads the
+    // longest leading number of the first kFCNumberBufferChars kept
+    // characters. False (and *value 0) when there is none.
+    bool parseNumber(wchar_t const* text, double* value) const;
+    // The loader's form. Without invariant: parseValue of the cell text
+    // (empty gives kind 0). With invariant the text is read with '.' and ','
+    // and the built-in date form, may lose its enclosing double quotes, and
+    // is rewritten into the user's separators (numbers) or printed (dates).
+    void parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant);
+
+private:
+    // The invariant parse of parseCell.
+    void parseInvariant(ZBStringW& text, double* value, int32_t* kind);
+};
+
+#endif

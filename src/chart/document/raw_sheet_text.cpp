@@ -1,0 +1,437 @@
+// Delimited text into the raw sheet and back: splitting lines and fields,
+// reading whole data files, guessing a delimiter, and writing the grid as
+// text.
+//
+// Narrow text is UTF-8 and is split byte by byte: an ASCII delimiter splits
+// at its byte, a delimiter outside ASCII only at its whole UTF-8 sequence.
+// (Splitting at each byte of such a sequence would also cut other
+// characters: '§' is C2 A7 and would cut 'ç', C3 A7.) Wide text is split by
+// characters.
+#include "chart/document/raw_sheet.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "base/checked_size.h"
+
+namespace {
+
+typedef FCRawSheet::Cell Cell;
+
+// Bytes of the UTF-8 sequence a lead byte starts; 1 for ASCII and for
+// bytes that start no sequence.
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0xC0)
+        return 1;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    if (lead < 0xF8)
+        return 4;
+    if (lead < 0xFC)
+        return 5;
+    return lead < 0xFE ? 6 : 1;
+}
+
+// Up to eight bytes as one number, for sorting and searching sequences.
+uint64_t sequenceKey(unsigned char const* bytes, int n)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < n; ++i)
+        key = (key << 8) | bytes[i];
+    return key;
+}
+
+// The delimiter set of one load, ready for matching at a position.
+class Delimiters {
+public:
+    // Whether a non-ASCII narrow delimiter or wide delimiter could not be
+    // stored for lack of memory.
+    bool failed = false;
+
+    Delimiters(ZBStringW const& set, bool wide)
+    {
+        memset(m_ascii, 0, sizeof m_ascii);
+        memset(m_leads, 0, sizeof m_leads);
+        for (wchar_t const* p = set.getChars(); *p; ++p) {
+            wchar_t c = *p;
+            if (c > 0 && c < 0x80) {
+                m_ascii[c] = true;
+            } else if (wide) {
+                failed |= !m_wide.append(c);
+            } else {
+                unsigned char bytes[8];
+                int n = zbx_utf8_encode_char(c, reinterpret_cast<char*>(bytes));
+                if (n < 2)
+                    continue;
+                m_leads[bytes[0]] = true;
+                failed |= !m_keys.append(sequenceKey(bytes, n));
+            }
+        }
+        std::sort(m_wide.data, m_wide.data + m_wide.count);
+        std::sort(m_keys.data, m_keys.data + m_keys.count);
+    }
+
+    // Characters of the delimiter at p (before end), 0 when none starts
+    // there.
+    int match(char const* p, char const* end) const
+    {
+        unsigned char lead = static_cast<unsigned char>(*p);
+        if (lead < 0x80)
+            return m_ascii[lead] ? 1 : 0;
+        if (!m_leads[lead])
+            return 0;
+        int n = sequenceLength(lead);
+        if (n < 2 || end - p < n)
+            return 0;
+        uint64_t key = sequenceKey(reinterpret_cast<unsigned char const*>(p), n);
+        return std::binary_search(m_keys.data, m_keys.data + m_keys.count, key) ? n : 0;
+    }
+
+    int match(wchar_t const* p, wchar_t const*) const
+    {
+        wchar_t c = *p;
+        if (c > 0 && c < 0x80)
+            return m_ascii[c] ? 1 : 0;
+        return std::binary_search(m_wide.data, m_wide.data + m_wide.count, c) ? 1 : 0;
+    }
+
+private:
+    bool m_ascii[0x80];             // ASCII delimiters
+    bool m_leads[0x100];            // lead bytes of non-ASCII narrow delimiters
+    ZBTArray<uint64_t> m_keys;      // their whole sequences, sorted
+    ZBTArray<wchar_t> m_wide;       // non-ASCII wide delimiters, sorted
+};
+
+// A field's characters as a string: narrow fields are decoded from UTF-8
+// (malformed sequences become '?', a sequence cut at the field's end is
+// dropped). False when memory ran out.
+bool fieldText(char const* begin, char const* end, ZBStringW& out)
+{
+    // Emptied first: a decoding that runs out of memory must leave no
+    // earlier field's text behind.
+    out = ZBStringW();
+    int length = static_cast<int>(end - begin);
+    int expected = zbx_utf8_count(begin, length);
+    if (expected > 0)
+        out.setUTF8(begin, length);
+    return out.getLength() == expected;
+}
+
+bool fieldText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
+{
+    out = ZBStringW();
+    int length = static_cast<int>(end - begin);
+    out.append(begin, length);
+    return out.getLength() == length;
+}
+
+// The first zero character of [begin, end), or end: a zero ends the text.
+char const* findStop(char const* begin, char const* end)
+{
+    void const* zero = memchr(begin, 0, size_t(end - begin));
+    return zero ? static_cast<char const*>(zero) : end;
+}
+
+wchar_t const* findStop(wchar_t const* begin, wchar_t const* end)
+{
+    wchar_t const* p = begin;
+    while (p < end && *p)
+        ++p;
+    return p;
+}
+
+template <class C>
+C const* findLineFeed(C const* begin, C const* end)
+{
+    for (C const* p = begin; p < end; ++p) {
+        if (*p == C('\n'))
+            return p;
+    }
+    return nullptr;
+}
+
+// Counts for isLikelyDelimiter over a NUL-terminated text: characters (a),
+// lines holding more than CRs (k) and occurrences of the delimiter (j).
+// Narrow text counts bytes, and the delimiter's occurrences are those of
+// its UTF-8 sequence.
+template <class C>
+void countDelimiter(C const* text, C const* sequence, int sequenceLength, int64_t* a, int64_t* k, int64_t* j)
+{
+    bool content = false;
+    for (C const* p = text; *p; ++p) {
+        ++*a;
+        if (*p == sequence[0]) {
+            int i = 1;
+            while (i < sequenceLength && p[i] == sequence[i])
+                ++i;
+            if (i == sequenceLength)
+                ++*j;
+        }
+        if (*p == C('\n')) {
+            if (content)
+                ++*k;
+            content = false;
+        } else if (*p != C('\r')) {
+            content = true;
+        }
+    }
+    if (content)
+        ++*k;
+}
+
+// Reads the whole file into out: zero-filled, length + 1 bytes (wide: the
+// length cut to a multiple of 4, plus 4). False, out empty, when the file
+// cannot be opened, is longer than kFCMaxTextFileBytes, no byte is read or
+// memory runs out.
+bool readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
+{
+    out.clear();
+    FILE* file = zbx_fopen_rb(path.getChars());
+    if (!file)
+        return false;
+    int64_t length = 0;
+    if (zbx_fseek(file, 0, SEEK_END) == 0)
+        length = zbx_ftell(file);
+    if (length < 0)
+        length = 0;
+    zbx_fseek(file, 0, SEEK_SET);
+    // The length and the terminator are added in 64 bits: a file near 2 GB
+    // must not wrap the buffer size.
+    if (length > kFCMaxTextFileBytes) {
+        zbx_fclose(file);
+        return false;
+    }
+    int terminator = 1;
+    if (wide) {
+        length -= length % 4;
+        terminator = 4;
+    }
+    out.setSize(static_cast<int>(length + terminator));
+    if (out.count != length + terminator) {
+        zbx_fclose(file);
+        out.clear();
+        return false;
+    }
+    memset(out.data, 0, size_t(out.count));
+    int got = length > 0 ? zbx_fread(out.data, size_t(length), file) : 0;
+    zbx_fclose(file);
+    if (got <= 0) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+// The line and field loops of loadText for narrow (char) or wide text.
+template <class C>
+bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
+               bool invariant)
+{
+    C const* stop = findStop(begin, end);
+    ZBStringW text;
+    int line = 0;
+    for (C const* p = begin;;) {
+        C const* lineFeed = findLineFeed(p, stop);
+        C const* lineEnd = lineFeed ? lineFeed : stop;
+        if (lineEnd > p && lineEnd[-1] == C('\r'))
+            --lineEnd;
+
+        if (line >= sheet.rowCount) {
+            if (sheet.columnCount > 0)
+                sheet.addRows(1);
+            else
+                sheet.resize(1, 1);
+            if (line >= sheet.rowCount)
+                return false;
+        }
+
+        C const* q = p;
+        for (int j = 0;; ++j) {
+            if (merge && j > 0) {
+                int n;
+                while (q < lineEnd && (n = delimiters.match(q, lineEnd)) > 0)
+                    q += n;
+            }
+            C const* fieldEnd = q;
+            int delimiter = 0;
+            while (fieldEnd < lineEnd && (delimiter = delimiters.match(fieldEnd, lineEnd)) == 0)
+                ++fieldEnd;
+            if (j >= sheet.columnCount) {
+                int columns = sheet.columnCount;
+                sheet.addColumns(1);
+                if (sheet.columnCount == columns)
+                    return false;
+            }
+            if (fieldEnd > q) {
+                if (!fieldText(q, fieldEnd, text))
+                    return false;
+                if (!text.isEmpty())
+                    sheet.setCellText(sheet.getCell(line, j), text, invariant);
+            }
+            if (fieldEnd >= lineEnd)
+                break;
+            q = fieldEnd + delimiter;
+        }
+
+        if (!lineFeed)
+            break;
+        p = lineFeed + 1;
+        ++line;
+        // The end of the range, not the stop: a zero right after a line
+        // feed still makes one more (empty) line, as the text would.
+        if (p >= end)
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
+                          bool invariant, bool detectTitles)
+{
+    clear();
+    bool loaded = true;
+    if (text && size > size_t(INT32_MAX)) {
+        // Sizes are 32-bit counts throughout; a longer text is not split.
+        loaded = false;
+    } else if (text && wide && size >= 4) {
+        Delimiters set(delimiters, true);
+        size_t n = size / 4;
+        if (set.failed) {
+            loaded = false;
+        } else if (reinterpret_cast<uintptr_t>(text) % alignof(wchar_t) == 0) {
+            wchar_t const* chars = static_cast<wchar_t const*>(text);
+            loaded = loadLines(*this, chars, chars + n, set, merge, invariant);
+        } else {
+            // Characters are read in place only where they are aligned.
+            ZBTArray<wchar_t> aligned;
+            aligned.setSize(static_cast<int>(n));
+            if (aligned.count != static_cast<int>(n)) {
+                loaded = false;
+            } else {
+                memcpy(aligned.data, text, n * sizeof(wchar_t));
+                loaded = loadLines(*this, aligned.data, aligned.data + n, set, merge, invariant);
+            }
+        }
+    } else if (text && !wide && size > 0) {
+        Delimiters set(delimiters, false);
+        char const* chars = static_cast<char const*>(text);
+        loaded = !set.failed && loadLines(*this, chars, chars + size, set, merge, invariant);
+    }
+    if (!loaded) {
+        // Half a table would be charted as if it were the data.
+        clear();
+        return false;
+    }
+    removeTrailingEmptyRows();
+    trimTexts();
+    if (detectTitles)
+        this->detectTitles(true);
+    return true;
+}
+
+bool FCRawSheet::loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide,
+                              bool detectTitles)
+{
+    ZBTArray<char> buffer;
+    if (!readWholeFile(path, wide, buffer))
+        return false;
+    return loadText(buffer.data, size_t(buffer.count), delimiters, merge, wide, false, detectTitles);
+}
+
+bool FCRawSheet::readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out)
+{
+    return readWholeFile(path, wide, out);
+}
+
+bool FCRawSheet::isLikelyDelimiter(void const* text, bool wide, wchar_t ch)
+{
+    if (!text || ch == 0)
+        return false;
+    int64_t a = 0, k = 0, j = 0;
+    if (wide) {
+        countDelimiter(static_cast<wchar_t const*>(text), &ch, 1, &a, &k, &j);
+    } else {
+        char sequence[8];
+        int n = zbx_utf8_encode_char(ch, sequence);
+        countDelimiter(static_cast<char const*>(text), sequence, n, &a, &k, &j);
+    }
+    // Without a line that holds anything but CRs there is nothing to
+    // delimit (and nothing to divide by).
+    if (j == 0 || j < k || k == 0)
+        return false;
+    if (k == 1)
+        return a / j > 1;
+    return j % k == 0 || j / k > 1;
+}
+
+int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& out) const
+{
+    out.clear();
+    char delimiterBytes[8];
+    int delimiterLength = wide ? 4 : zbx_utf8_encode_char(delimiter, delimiterBytes);
+    int unit = wide ? 4 : 1;
+    int64_t lineEnd = (crlf ? 2 : 1) * unit;
+
+    // One pass to measure, one to write: the buffer is allocated once.
+    int64_t total = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            ZBStringW const& text = getCell(r, c)->text;
+            total += wide ? int64_t(text.getLength()) * 4 : zbx_utf8_length(text.getChars(), text.getLength());
+            total += c + 1 < columnCount ? delimiterLength : lineEnd;
+        }
+        if (total > INT32_MAX)
+            return -1;
+    }
+    if (total + unit > INT32_MAX)
+        return -1;
+    out.setSize(static_cast<int>(total + unit));
+    if (out.count != total + unit) {
+        out.clear();
+        return -1;
+    }
+
+    char* p = out.data;
+    auto putChar = [&](wchar_t c) {
+        memcpy(p, &c, sizeof c);
+        p += sizeof c;
+    };
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            ZBStringW const& text = getCell(r, c)->text;
+            if (wide) {
+                memcpy(p, text.getChars(), size_t(text.getLength()) * sizeof(wchar_t));
+                p += size_t(text.getLength()) * sizeof(wchar_t);
+            } else {
+                p += zbx_wcs_encode_utf8(text.getChars(), text.getLength(), p, static_cast<int>(out.data + total - p));
+            }
+            if (c + 1 < columnCount) {
+                if (wide)
+                    putChar(delimiter);
+                else
+                    for (int i = 0; i < delimiterLength; ++i)
+                        *p++ = delimiterBytes[i];
+            } else {
+                if (crlf) {
+                    if (wide)
+                        putChar(L'\r');
+                    else
+                        *p++ = '\r';
+                }
+                if (wide)
+                    putChar(L'\n');
+                else
+                    *p++ = '\n';
+            }
+        }
+    }
+    memset(p, 0, size_t(unit));
+    return static_cast<int>(total);
+}

@@ -1,0 +1,146 @@
+// The title rules of the raw sheet: whether row 0 and column 0 hold titles,
+// adding them where missing, and naming empty series titles by role.
+#include "chart/document/raw_sheet.h"
+
+#include "chart/styles/chart_types.h"
+
+namespace {
+
+// Texts of numbered labels: categories are numbered bare, series as
+// "Series n".
+wchar_t const* const kNumberLabel = L"%d";
+wchar_t const* const kSeriesLabel = L"Series %d";
+
+bool isTitleKind(int32_t kind)
+{
+    return kind == kFCCellText || kind == kFCCellDate;
+}
+
+} // namespace
+
+void FCRawSheet::detectTitles(bool ensure)
+{
+    if (rowCount == 0 || columnCount == 0) {
+        titlesInFirstRow = false;
+        titlesInFirstColumn = false;
+        return;
+    }
+    if (getCell(0, 0)->kind != kFCCellEmpty) {
+        titlesInFirstRow = isTitleKind(getCell(0, columnCount - 1)->kind);
+        titlesInFirstColumn = isTitleKind(getCell(rowCount - 1, 0)->kind);
+    } else {
+        // An empty corner is the mark of a sheet laid out with both title
+        // lines, whatever the lines hold.
+        titlesInFirstRow = true;
+        titlesInFirstColumn = true;
+    }
+    if (ensure)
+        ensureTitles(true);
+}
+
+void FCRawSheet::clearCorner()
+{
+    if (rowCount >= 1 && columnCount >= 1) {
+        Cell* corner = getCell(0, 0);
+        corner->text = ZBStringW();
+        corner->value = 0;
+        corner->kind = kFCCellEmpty;
+    }
+}
+
+void FCRawSheet::ensureTitles(bool labels)
+{
+    wchar_t const* rowLabel = seriesInRows ? kNumberLabel : kSeriesLabel;
+    wchar_t const* columnLabel = seriesInRows ? kSeriesLabel : kNumberLabel;
+
+    if (titlesInFirstRow && titlesInFirstColumn) {
+        clearCorner();
+        return;
+    }
+    if (titlesInFirstRow) {
+        if (!insertColumnsCore(0, 1))
+            return;
+        titlesInFirstColumn = true;
+        if (!labels)
+            return;
+    } else {
+        if (!insertRowsCore(0, 1))
+            return;
+        titlesInFirstRow = true;
+        if (!labels) {
+            if (!titlesInFirstColumn && insertColumnsCore(0, 1))
+                titlesInFirstColumn = true;
+            return;
+        }
+        if (titlesInFirstColumn) {
+            for (int j = 1; j < columnCount; ++j)
+                setCellText(getCell(0, j), zbFormatW(rowLabel, j));
+            return;
+        }
+        for (int j = 0; j < columnCount; ++j)
+            setCellText(getCell(0, j), zbFormatW(rowLabel, j + 1));
+        if (!insertColumnsCore(0, 1))
+            return;
+        titlesInFirstColumn = true;
+    }
+    for (int i = 1; i < rowCount; ++i)
+        setCellText(getCell(i, 0), zbFormatW(columnLabel, i));
+}
+
+bool FCRawSheet::makeTitleLines()
+{
+    if (titlesInFirstRow && titlesInFirstColumn) {
+        clearCorner();
+        return true;
+    }
+    if (!titlesInFirstRow) {
+        if (!insertRowsCore(0, 1))
+            return false;
+        titlesInFirstRow = true;
+    }
+    if (!titlesInFirstColumn) {
+        if (!insertColumnsCore(0, 1))
+            return false;
+        titlesInFirstColumn = true;
+    }
+    return true;
+}
+
+void FCRawSheet::ensureRoleTitles(int32_t chartType, int32_t subType)
+{
+    if (!makeTitleLines())
+        return;
+    int n = seriesInRows ? rowCount - 1 : columnCount - 1;
+    if (n <= 0)
+        return;
+    // A chart type without roles still makes one role per line.
+    int r = fcGetSeriesRoleCount(chartType, subType);
+    if (r < 1)
+        r = 1;
+    int groups = n / r;
+    if (groups < 1)
+        groups = 1;
+
+    auto nameLine = [&](int line, int role, int group) {
+        Cell* title = seriesInRows ? getCell(line, 0) : getCell(0, line);
+        if (title->text.isEmpty())
+            setCellText(title, fcGetSeriesRoleName(chartType, subType, groups == 1 ? -1 : group, role, false));
+    };
+
+    if (n >= r) {
+        for (int role = 0; role < r; ++role) {
+            for (int group = 1; group <= groups; ++group) {
+                int line = role + 1 + (group - 1) * r;
+                if (line > n)
+                    break;
+                nameLine(line, role, group);
+            }
+        }
+    } else {
+        // Fewer lines than roles: the lines take the roles after the first,
+        // in order, while they last (High, Low, Close of a stock chart with
+        // a volume role).
+        for (int i = 0; i < n; ++i)
+            nameLine(i + 1, i + 1, 1);
+    }
+}

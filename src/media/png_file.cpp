@@ -1,0 +1,521 @@
+// PNG files through libpng: the writers, the readers and the size queries.
+//
+// libpng reports errors by longjmp. Each library session runs in a plain
+// function that saves the jump point, over a job record that lives in its
+// caller's frame: nothing with a destructor is alive between the jump point
+// and the library, and whatever the session allocates is in the record, so
+// the landing releases it by hand. The library gets error and warning
+// functions of the system's own only to keep it silent: an error jumps back
+// at once, a warning is dropped.
+#include "media/picture.h"
+
+#include <png.h>
+
+#include <climits>
+#include <cstring>
+
+#include "base/checked_size.h"
+#include "base/zbx.h"
+#include "io/file_streams.h"
+#include "io/stream.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Library plumbing
+// ---------------------------------------------------------------------------
+
+void silentError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void silentWarning(png_structp, png_const_charp) {}
+
+// A block of memory read or written from position on.
+struct MemoryIO {
+    unsigned char* data;
+    size_t size; // bytes held (input) or the capacity (output)
+    size_t position;
+};
+
+void readMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    MemoryIO* io = static_cast<MemoryIO*>(png_get_io_ptr(png));
+    if (length > io->size - io->position)
+        png_error(png, "read past the end of the data");
+    memcpy(out, io->data + io->position, length);
+    io->position += length;
+}
+
+void readFile(png_structp png, png_bytep out, png_size_t length)
+{
+    if (fread(out, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
+        png_error(png, "short read");
+}
+
+void readStream(png_structp png, png_bytep out, png_size_t length)
+{
+    ZBInStreamBase* in = static_cast<ZBInStreamBase*>(png_get_io_ptr(png));
+    if (length > INT_MAX || !zbReadFully(*in, out, static_cast<int>(length)))
+        png_error(png, "short read");
+}
+
+void writeMemory(png_structp png, png_bytep bytes, png_size_t length)
+{
+    MemoryIO* io = static_cast<MemoryIO*>(png_get_io_ptr(png));
+    if (length > io->size - io->position)
+        png_error(png, "output block full");
+    memcpy(io->data + io->position, bytes, length);
+    io->position += length;
+}
+
+void writeFile(png_structp png, png_bytep bytes, png_size_t length)
+{
+    if (fwrite(bytes, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
+        png_error(png, "short write");
+}
+
+// A table of height row pointers, entry i at stored row height - 1 - i, so
+// that the PNG's first row (the top of the image) is the top stored row.
+png_bytep* topDownRows(ZBPicture const& picture)
+{
+    size_t bytes;
+    if (!zbBlockSize(picture.height, sizeof(png_bytep), 0, &bytes))
+        return nullptr;
+    png_bytep* rows = static_cast<png_bytep*>(zbx_malloc_hook(bytes));
+    if (rows)
+        for (int32_t i = 0; i < picture.height; ++i)
+            rows[i] = picture.row(picture.height - 1 - i);
+    return rows;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+struct ReadJob {
+    png_rw_ptr readFn;
+    void* io;
+    ZBProgressFn progress;
+    void* user;
+    bool headerOnly; // stop after the header: width and height below
+
+    png_structp png;
+    png_infop info;
+    png_bytep* rows;    // owned
+    ZBPicture* picture; // owned until handed out
+    int width;
+    int height;
+};
+
+// The palette of a palette image, with the tRNS alphas of the first
+// entries, as an RGBA palette narrowed to what it needs.
+void takePalette(ReadJob* job)
+{
+    png_colorp plte = nullptr;
+    int count = 0;
+    png_get_PLTE(job->png, job->info, &plte, &count);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (png_get_valid(job->png, job->info, PNG_INFO_tRNS))
+        png_get_tRNS(job->png, job->info, &alphas, &alphaCount, nullptr);
+    if (count > 256)
+        count = 256;
+    unsigned char rgba[256 * 4];
+    for (int i = 0; i < count; ++i) {
+        rgba[4 * i] = plte[i].red;
+        rgba[4 * i + 1] = plte[i].green;
+        rgba[4 * i + 2] = plte[i].blue;
+        rgba[4 * i + 3] = alphas && i < alphaCount ? alphas[i] : 255;
+    }
+    job->picture->setPaletteRGBA(count, rgba);
+    job->picture->narrowPaletteFormat();
+}
+
+// The part of a reading that the library may leave by a jump. False for a
+// refusal or a cancel.
+bool readBody(ReadJob* job)
+{
+    png_structp png = job->png;
+    png_infop info = job->info;
+    png_set_read_fn(png, job->io, job->readFn);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+    if (width > INT32_MAX || height > INT32_MAX)
+        return false;
+    job->width = static_cast<int>(width);
+    job->height = static_cast<int>(height);
+    if (job->headerOnly)
+        return true;
+
+    // From here on every sample is one byte.
+    png_set_strip_16(png);
+    png_set_packing(png);
+    int32_t format;
+    switch (colorType) {
+    case PNG_COLOR_TYPE_PALETTE:
+        format = kZBPictureIndexed;
+        break;
+    case PNG_COLOR_TYPE_GRAY:
+        // Grey samples of 1, 2 and 4 bits expand to 0..255; a transparent
+        // grey becomes an alpha channel.
+        png_set_expand(png);
+        format = png_get_valid(png, info, PNG_INFO_tRNS) ? kZBPictureGrayAlpha : kZBPictureGray;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        format = kZBPictureRGB;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        format = kZBPictureGrayAlpha;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        format = kZBPictureRGBA;
+        break;
+    default:
+        return false;
+    }
+    int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    job->picture = ZBPicture::create(format, job->width, job->height);
+    if (!job->picture)
+        return false;
+    // The rows must be exactly what the picture's format holds.
+    size_t rowBytes = static_cast<size_t>(job->width) * zbPictureBytesPerPixel(format);
+    if (png_get_rowbytes(png, info) != rowBytes)
+        return false;
+    job->rows = topDownRows(*job->picture);
+    if (!job->rows)
+        return false;
+
+    if (format == kZBPictureIndexed) {
+        png_read_image(png, job->rows);
+        takePalette(job);
+        return true;
+    }
+    int chunk = 65536 / job->picture->stride;
+    if (chunk < 1)
+        chunk = 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int row = 0; row < job->height;) {
+            int batch = job->height - row;
+            if (job->progress && batch > chunk)
+                batch = chunk;
+            for (int k = 0; k < batch; ++k)
+                png_read_row(png, job->rows[row + k], nullptr);
+            row += batch;
+            if (job->progress && job->progress(job->user) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Runs a reading session; on failure everything it holds is released.
+bool runRead(ReadJob* job)
+{
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, silentError, silentWarning);
+    if (!job->png)
+        return false;
+    job->info = png_create_info_struct(job->png);
+    bool ok = false;
+    if (job->info) {
+        if (setjmp(png_jmpbuf(job->png)) == 0)
+            ok = readBody(job);
+    }
+    png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
+    if (job->rows)
+        zbx_free_hook(job->rows);
+    job->rows = nullptr;
+    if (!ok && job->picture) {
+        delete job->picture;
+        job->picture = nullptr;
+    }
+    return ok;
+}
+
+ReadJob readJob(png_rw_ptr readFn, void* io, ZBProgressFn progress, void* user, bool headerOnly)
+{
+    return ReadJob{readFn, io, progress, user, headerOnly, nullptr, nullptr, nullptr, nullptr, 0, 0};
+}
+
+// Header query over a reading function; both outputs 0 unless it succeeds.
+bool sizeFrom(png_rw_ptr readFn, void* io, int* width, int* height)
+{
+    ReadJob job = readJob(readFn, io, nullptr, nullptr, true);
+    if (!runRead(&job))
+        return false;
+    if (width)
+        *width = job.width;
+    if (height)
+        *height = job.height;
+    return true;
+}
+
+void clearSize(int* width, int* height)
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+struct WriteJob {
+    ZBPicture const* picture; // the rows written
+    int colorType;
+    int level;
+    png_rw_ptr writeFn;
+    void* io;
+
+    png_structp png;
+    png_infop info;
+};
+
+bool writeBody(WriteJob* job)
+{
+    png_structp png = job->png;
+    ZBPicture const& picture = *job->picture;
+    png_set_write_fn(png, job->io, job->writeFn, nullptr);
+    png_set_compression_level(png, job->level);
+    png_set_IHDR(png, job->info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+                 8, job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, job->info);
+    png_set_packing(png);
+    // The top of the image (the last stored row) goes first.
+    for (int32_t i = 0; i < picture.height; ++i) {
+        png_bytep row = picture.row(picture.height - 1 - i);
+        png_write_rows(png, &row, 1);
+    }
+    png_write_end(png, job->info);
+    return true;
+}
+
+bool runWrite(WriteJob* job)
+{
+    job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, silentError, silentWarning);
+    if (!job->png)
+        return false;
+    job->info = png_create_info_struct(job->png);
+    bool ok = false;
+    if (job->info) {
+        if (setjmp(png_jmpbuf(job->png)) == 0)
+            ok = writeBody(job);
+    }
+    png_destroy_write_struct(&job->png, job->info ? &job->info : nullptr);
+    return ok;
+}
+
+// An RGBA copy of an RGBA 5551 picture whose alpha bit becomes fully
+// opaque or fully transparent.
+ZBPicture* opaqueOrClearRGBA(ZBPicture const& source)
+{
+    ZBPicture* rgba = ZBPicture::create(kZBPictureRGBA, source.width, source.height);
+    if (!rgba)
+        return nullptr;
+    for (int32_t i = 0; i < source.height; ++i) {
+        unsigned char const* s = source.row(i);
+        unsigned char* d = rgba->row(i);
+        for (int32_t j = 0; j < source.width; ++j, s += 2, d += 4) {
+            unsigned v = (unsigned(s[0]) << 8) | s[1];
+            d[0] = static_cast<unsigned char>(((v >> 11) & 31) << 3);
+            d[1] = static_cast<unsigned char>(((v >> 6) & 31) << 3);
+            d[2] = static_cast<unsigned char>(((v >> 1) & 31) << 3);
+            d[3] = (v & 1) ? 255 : 0;
+        }
+    }
+    return rgba;
+}
+
+int colorTypeOf(int32_t format)
+{
+    switch (format) {
+    case kZBPictureRGB:
+        return PNG_COLOR_TYPE_RGB;
+    case kZBPictureRGBA:
+        return PNG_COLOR_TYPE_RGB_ALPHA;
+    case kZBPictureGrayAlpha:
+        return PNG_COLOR_TYPE_GRAY_ALPHA;
+    default: // Alpha and Gray: one grey sample per pixel
+        return PNG_COLOR_TYPE_GRAY;
+    }
+}
+
+ZBStringW slashed(ZBStringW const& path)
+{
+    ZBStringW copy(path);
+    copy.replace(L'\\', L'/');
+    return copy;
+}
+
+} // namespace
+
+bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level) const
+{
+    if (!file) {
+        if (data)
+            *data = nullptr;
+        if (size)
+            *size = 0;
+        if (!data || !size)
+            return false;
+    }
+    if (!isValid())
+        return false;
+
+    // Indexed pictures are written in their palette's format; RGBA 5551 as
+    // RGBA. Both through a copy made before the library starts.
+    ZBPicture* converted = nullptr;
+    if (format == kZBPictureIndexed) {
+        converted = expandIndexedToPaletteFormat();
+        if (!converted)
+            return false;
+    } else if (format == kZBPictureRGBA5551) {
+        converted = opaqueOrClearRGBA(*this);
+        if (!converted)
+            return false;
+    }
+    ZBPicture const* written = converted ? converted : this;
+
+    // Memory output goes into one block sized for the picture passed in; a
+    // PNG that does not fit it fails.
+    MemoryIO memory{nullptr, 0, 0};
+    if (!file) {
+        int64_t capacity = (int64_t(width) * height + 64) * 4;
+        memory.size = static_cast<size_t>(capacity < INT_MAX ? capacity : INT_MAX);
+        memory.data = static_cast<unsigned char*>(zbx_malloc_hook(memory.size));
+        if (!memory.data) {
+            delete converted;
+            return false;
+        }
+    }
+
+    int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
+    WriteJob job{written,  colorTypeOf(written->format), clamped, file ? writeFile : writeMemory,
+                 file ? static_cast<void*>(file) : static_cast<void*>(&memory), nullptr, nullptr};
+    bool ok = runWrite(&job);
+    delete converted;
+    if (file)
+        return ok;
+    if (!ok) {
+        zbx_free_hook(memory.data);
+        return false;
+    }
+    unsigned char* trimmed = static_cast<unsigned char*>(zbx_realloc_hook(memory.data, memory.position));
+    *data = trimmed ? trimmed : memory.data;
+    *size = static_cast<int>(memory.position);
+    return true;
+}
+
+bool ZBPicture::savePNGToFile(FILE* file, int level) const
+{
+    if (!file)
+        return false;
+    return writePNG(file, nullptr, nullptr, level);
+}
+
+bool ZBPicture::savePNG(ZBStringW const& path, int level) const
+{
+    FILE* file = zbx_fopen(slashed(path).getChars(), L"wb");
+    if (!file)
+        return false;
+    bool written = writePNG(file, nullptr, nullptr, level);
+    // Buffered bytes that cannot be written show at the close.
+    if (zbx_fclose(file) != 0)
+        written = false;
+    if (!written)
+        zbx_unlink(path);
+    return written;
+}
+
+bool ZBPicture::savePNGToMemory(unsigned char** data, int* size, int level) const
+{
+    if (!data || !size)
+        return false;
+    return writePNG(nullptr, data, size, level);
+}
+
+// ---------------------------------------------------------------------------
+// Readers and size queries
+// ---------------------------------------------------------------------------
+
+ZBPicture* ZBPicture::readPNG(FILE* file, unsigned char const* data, int size, ZBProgressFn progress, void* user)
+{
+    MemoryIO memory{const_cast<unsigned char*>(data), size > 0 ? static_cast<size_t>(size) : 0, 0};
+    ReadJob job = file ? readJob(readFile, file, progress, user, false)
+                       : readJob(readMemory, &memory, progress, user, false);
+    if (!file && (!data || size < 1))
+        return nullptr;
+    if (!runRead(&job))
+        return nullptr;
+    job.picture->sourceKind = kZBPictureFromPNG;
+    return job.picture;
+}
+
+ZBPicture* ZBPicture::readPNGFromMemory(unsigned char const* data, int size, ZBProgressFn progress, void* user)
+{
+    return readPNG(nullptr, data, size, progress, user);
+}
+
+ZBPicture* ZBPicture::readPNGFromFile(FILE* file, ZBProgressFn progress, void* user)
+{
+    if (!file)
+        return nullptr;
+    return readPNG(file, nullptr, 0, progress, user);
+}
+
+ZBPicture* ZBPicture::loadPNG(ZBStringW const& path, ZBProgressFn progress, void* user)
+{
+    FILE* file = zbx_fopen(path.getChars(), L"rb");
+    if (!file)
+        return nullptr;
+    ZBPicture* picture = readPNG(file, nullptr, 0, progress, user);
+    zbx_fclose(file);
+    return picture;
+}
+
+bool ZBPicture::getPNGSize(ZBInStreamBase* in, unsigned char const* data, int size, int* width, int* height)
+{
+    clearSize(width, height);
+    if (in)
+        return sizeFrom(readStream, in, width, height);
+    if (!data || size < 1)
+        return false;
+    MemoryIO memory{const_cast<unsigned char*>(data), static_cast<size_t>(size), 0};
+    return sizeFrom(readMemory, &memory, width, height);
+}
+
+bool ZBPicture::getPNGSize(ZBInStreamBase* in, int* width, int* height)
+{
+    clearSize(width, height);
+    if (!in)
+        return false;
+    return getPNGSize(in, nullptr, 0, width, height);
+}
+
+bool ZBPicture::getPNGSize(FILE* file, unsigned char const* data, int size, int* width, int* height)
+{
+    if (!file)
+        return getPNGSize(static_cast<ZBInStreamBase*>(nullptr), data, size, width, height);
+    // The stream lives here, outside the library session.
+    ZBInFileStream in(file);
+    return getPNGSize(&in, nullptr, 0, width, height);
+}
+
+bool ZBPicture::getPNGSize(unsigned char const* data, int size, int* width, int* height)
+{
+    return getPNGSize(static_cast<ZBInStreamBase*>(nullptr), data, size, width, height);
+}
+
+bool ZBPicture::getPNGSize(FILE* file, int* width, int* height)
+{
+    clearSize(width, height);
+    if (!file)
+        return false;
+    return getPNGSize(file, nullptr, 0, width, height);
+}

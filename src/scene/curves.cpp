@@ -1,0 +1,633 @@
+#include "scene/curves.h"
+
+#include "base/checked_size.h"
+#include "base/zbx.h"
+#include "scene/float_to_int.h"
+
+#include <cmath>
+#include <cstring>
+
+// --- FGFCurve ---------------------------------------------------------------
+
+void* FGFCurve::operator new(size_t size) noexcept
+{
+    return zbx_malloc_hook(size);
+}
+
+void FGFCurve::operator delete(void* block) noexcept
+{
+    zbx_free_hook(block);
+}
+
+FGFCurve::FGFCurve() : dirty(false), loop(false), loopStart(0.0f) {}
+
+FGFCurve::~FGFCurve()
+{
+    zbDestroyTArray(keys);
+}
+
+void FGFCurve::removeAllKeys()
+{
+    zbDestroyTArray(keys);
+    dirty = false;
+}
+
+void FGFCurve::update()
+{
+    dirty = false;
+}
+
+bool FGFCurve::appendKey(FGFCKey* key)
+{
+    // A non-finite time would break the strictly increasing order that every
+    // search relies on (NaN compares false both ways).
+    if (!key || !std::isfinite(key->time))
+        return false;
+    if (keys.count > 0 && !(key->time > keys.data[keys.count - 1]->time))
+        return false;
+    if (!keys.append(key))
+        return false;
+    dirty = true;
+    return true;
+}
+
+bool FGFCurve::insertKey(FGFCKey* key)
+{
+    if (!key || !std::isfinite(key->time))
+        return false;
+    int n = keys.count;
+    float t = key->time;
+    int pos;
+    if (n == 0) {
+        pos = 0;
+    } else if (t > keys.data[n - 1]->time) {
+        pos = n;
+    } else if (t < keys.data[0]->time) {
+        pos = 0;
+    } else if (n == 1) {
+        return false; // the time is the only key's time
+    } else {
+        int i = findSpan(t);
+        if (i < 0 || keys.data[i]->time == t)
+            return false;
+        pos = i + 1;
+    }
+    if (!keys.append(key))
+        return false;
+    if (pos < n) {
+        memmove(keys.data + pos + 1, keys.data + pos, size_t(n - pos) * sizeof(FGFCKey*));
+        keys.data[pos] = key;
+    }
+    dirty = true;
+    return true;
+}
+
+bool FGFCurve::removeKeyAt(int index)
+{
+    if (index < 0 || index >= keys.count)
+        return false;
+    FGFCKey* key = keys.data[index];
+    --keys.count;
+    memmove(keys.data + index, keys.data + index + 1, size_t(keys.count - index) * sizeof(FGFCKey*));
+    delete key;
+    dirty = true;
+    return true;
+}
+
+bool FGFCurve::removeKey(FGFCKey* key)
+{
+    int found = -1;
+    for (int i = 0; i < keys.count; ++i) {
+        if (keys.data[i] == key) {
+            found = i;
+            break;
+        }
+    }
+    return removeKeyAt(found);
+}
+
+bool FGFCurve::isConstant() const
+{
+    for (int i = 1; i < keys.count; ++i) {
+        if (!keys.data[i]->isEqualValue(*keys.data[i - 1]))
+            return false;
+    }
+    return true;
+}
+
+int FGFCurve::findSpan(float t) const
+{
+    int n = keys.count;
+    if (n == 0)
+        return -1;
+    float first = keys.data[0]->time;
+    if (n == 2) {
+        float second = keys.data[1]->time;
+        if (t > second)
+            return -1;
+        if (t == second)
+            return 1;
+        return t >= first ? 0 : -1;
+    }
+    float last = keys.data[n - 1]->time;
+    // Written so that NaN lands outside.
+    if (!(t >= first && t <= last))
+        return -1;
+    if (t == first)
+        return 0;
+    if (t == last)
+        return n - 1;
+    int lo = 0;     // time(lo) <= t
+    int hi = n - 1; // t < time(hi)
+    while (hi - lo > 1) {
+        int mid = lo + (hi - lo) / 2;
+        if (keys.data[mid]->time <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+FGFCKey* FGFCurve::findKeyNear(float t, float tolerance) const
+{
+    int i = findSpan(t);
+    if (i < 0)
+        return nullptr;
+    FGFCKey* key = keys.data[i];
+    return std::fabs(key->time - t) <= tolerance ? key : nullptr;
+}
+
+bool FGFCurve::wrapTime(float* t, float endTime) const
+{
+    if (!(*t >= endTime))
+        return true;
+    if (!loop || keys.count == 0)
+        return false;
+    float last = keys.data[keys.count - 1]->time;
+    float length = last - loopStart;
+    if (!(length > 0.0f))
+        return false;
+    *t = loopStart + fmodf(*t - last, length);
+    return true;
+}
+
+int FGFCurve::findSpanLooped(float t) const
+{
+    int n = keys.count;
+    if (n <= 1)
+        return 0;
+    float last = keys.data[n - 1]->time;
+    if (loop && t >= last) {
+        float length = last - loopStart;
+        if (!(length > 0.0f))
+            return n - 2;
+        t = loopStart + fmodf(t - last, length);
+    }
+    if (t <= keys.data[0]->time)
+        return 0;
+    if (t >= last)
+        return n - 2;
+    int i = findSpan(t);
+    return i < 0 ? 0 : i;
+}
+
+int FGFCurve::stepKeyIndex(float t) const
+{
+    int n = keys.count;
+    if (!wrapTime(&t, keys.data[n - 1]->time))
+        return n - 1;
+    if (t <= keys.data[0]->time)
+        return 0;
+    int i = findSpan(t);
+    return i < 0 ? 0 : i; // NaN (a wrapped infinity) takes the first value
+}
+
+bool FGFCurve::copyTo(FGFCurve* dest) const
+{
+    if (!dest)
+        return false;
+    if (dest == this) {
+        dest->dirty = true;
+        return true;
+    }
+    dest->removeAllKeys();
+    for (int i = 0; i < keys.count; ++i) {
+        FGFCKey* copy = keys.data[i]->duplicate();
+        if (!copy || !dest->keys.append(copy)) {
+            delete copy;
+            dest->removeAllKeys();
+            return false;
+        }
+    }
+    dest->loop = loop;
+    dest->loopStart = loopStart;
+    dest->dirty = true;
+    return true;
+}
+
+void FGFCurve::setLoop(bool on, float start)
+{
+    loop = on;
+    if (!on)
+        return;
+    float first = keys.count > 0 ? keys.data[0]->time : 0.0f;
+    loopStart = start < first ? first : start;
+}
+
+// --- FGFCurveInteger ---------------------------------------------------------
+
+FGFCurveInteger* FGFCurveInteger::clone() const
+{
+    FGFCurveInteger* copy = new FGFCurveInteger();
+    if (copy && !copyTo(copy)) {
+        delete copy;
+        copy = nullptr;
+    }
+    return copy;
+}
+
+// --- FGFCurveReal ------------------------------------------------------------
+
+FGFCurveReal::FGFCurveReal(bool tessellated_)
+    : tessellated(tessellated_), spanBuffer(nullptr), maxSamples(20), sampleInterval(1.0f / 30.0f)
+{
+}
+
+FGFCurveReal::~FGFCurveReal()
+{
+    releaseSpans();
+}
+
+void FGFCurveReal::releaseSpans()
+{
+    spans.clear();
+    if (spanBuffer)
+        zbx_free_hook(spanBuffer);
+    spanBuffer = nullptr;
+}
+
+void FGFCurveReal::removeAllKeys()
+{
+    releaseSpans();
+    FGFCurve::removeAllKeys();
+}
+
+void FGFCurveReal::update()
+{
+    if (!dirty)
+        return;
+    dirty = false;
+    if (tessellated)
+        tessellate();
+}
+
+bool FGFCurveReal::copyTo(FGFCurveReal* dest) const
+{
+    if (!FGFCurve::copyTo(dest))
+        return false;
+    dest->maxSamples = maxSamples;
+    dest->sampleInterval = sampleInterval;
+    return true;
+}
+
+namespace {
+
+// Samples taken from a span of the given length: the truncated number of
+// sample intervals in it (in single precision, which is what makes a 0.5 s
+// span take 14), at least 1 and at most the cap.
+int spanSamples(float length, float interval, int cap)
+{
+    int n = fgFloatToInt(length / interval);
+    if (cap < 1)
+        cap = 1;
+    if (n < 1)
+        return 1;
+    return n > cap ? cap : n;
+}
+
+} // namespace
+
+void FGFCurveReal::tessellate()
+{
+    releaseSpans();
+    int n = keys.count;
+    if (n < 2)
+        return;
+    int spanCount = n - 1;
+
+    // One block for every span record and its points.
+    int64_t total = 0;
+    for (int i = 0; i < spanCount; ++i) {
+        int samples = spanSamples(keys.data[i + 1]->time - keys.data[i]->time, sampleInterval, maxSamples);
+        total += int64_t(sizeof(TesselatedSpan)) + int64_t(samples + 1) * int64_t(sizeof(Point));
+    }
+    size_t bytes;
+    if (!zbBlockSize(total, 1, 0, &bytes))
+        return;
+    char* block = static_cast<char*>(zbx_malloc_hook(bytes));
+    if (!block)
+        return;
+    spans.setSize(spanCount);
+    if (spans.count != spanCount) {
+        zbx_free_hook(block);
+        return;
+    }
+    spanBuffer = block;
+
+    char* at = block;
+    for (int i = 0; i < spanCount; ++i) {
+        int samples = spanSamples(keys.data[i + 1]->time - keys.data[i]->time, sampleInterval, maxSamples);
+        TesselatedSpan* span = reinterpret_cast<TesselatedSpan*>(at);
+        span->points = reinterpret_cast<Point*>(at + sizeof(TesselatedSpan));
+        at += sizeof(TesselatedSpan) + size_t(samples + 1) * sizeof(Point);
+
+        // A sample that repeats the value of the sample before it adds
+        // nothing: a flat stretch keeps one point.
+        int m = 0;
+        float previous = 0.0f;
+        for (int k = 0; k < samples; ++k) {
+            float s = float(k) / float(samples);
+            float time, value;
+            evalSpan(i, s, &time, &value);
+            if (k == 0 || std::fabs(value - previous) >= 1e-10) {
+                span->points[m].time = time;
+                span->points[m].value = value;
+                ++m;
+            }
+            previous = value;
+        }
+        float end;
+        fgKeyRealValue(keys.data[i + 1], &end);
+        if (std::fabs(end - span->points[m - 1].value) > 1e-10) {
+            span->points[m].time = keys.data[i + 1]->time;
+            span->points[m].value = end;
+            ++m;
+        }
+        span->count = m - 1;
+        spans.data[i] = span;
+    }
+}
+
+float FGFCurveReal::getValueAt(float t)
+{
+    int n = keys.count;
+    float value;
+    if (n == 0)
+        return 0.0f;
+    if (n == 1) {
+        fgKeyRealValue(keys.data[0], &value);
+        return value;
+    }
+    if (dirty)
+        update();
+    if (spans.count == 0)
+        return 0.0f;
+
+    TesselatedSpan const* lastSpan = spans.data[spans.count - 1];
+    Point const& end = lastSpan->points[lastSpan->count];
+    if (!wrapTime(&t, end.time))
+        return end.value;
+    Point const& start = spans.data[0]->points[0];
+    if (start.time >= t)
+        return start.value;
+    int i = findSpan(t);
+    if (i < 0)
+        return start.value; // NaN
+    if (i >= spans.count)
+        return end.value;
+
+    TesselatedSpan const* span = spans.data[i];
+    if (span->count == 0)
+        return span->points[0].value;
+    if (t >= span->points[span->count].time)
+        return span->points[span->count].value;
+    int lo = 0;
+    int hi = span->count;
+    while (hi - lo > 1) {
+        int mid = lo + (hi - lo) / 2;
+        if (span->points[mid].time <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    Point const& p = span->points[lo];
+    Point const& q = span->points[hi];
+    if (!(q.time > p.time))
+        return p.value;
+    float u = (t - p.time) / (q.time - p.time);
+    return (1.0f - u) * p.value + u * q.value;
+}
+
+bool FGFCurveReal::getValueRange(float* minValue, float* maxValue)
+{
+    if (dirty)
+        update();
+    *minValue = 0.0f;
+    *maxValue = 0.0f;
+    if (spans.count == 0)
+        return false;
+    bool first = true;
+    for (int i = 0; i < spans.count; ++i) {
+        TesselatedSpan const* span = spans.data[i];
+        for (int k = 0; k <= span->count; ++k) {
+            float v = span->points[k].value;
+            if (first || v < *minValue)
+                *minValue = v;
+            if (first || v > *maxValue)
+                *maxValue = v;
+            first = false;
+        }
+    }
+    return true;
+}
+
+// --- FGFCurveKB ----------------------------------------------------------------
+
+FGFCurveKB* FGFCurveKB::clone() const
+{
+    FGFCurveKB* copy = new FGFCurveKB();
+    if (copy && !copyTo(copy)) {
+        delete copy;
+        copy = nullptr;
+    }
+    return copy;
+}
+
+bool FGFCurveKB::setValue(float v)
+{
+    removeAllKeys();
+    FGFCKeyKB* key = new FGFCKeyKB(0.0f, v);
+    if (!key)
+        return false;
+    if (!appendKey(key)) {
+        delete key;
+        return false;
+    }
+    return true;
+}
+
+FGFCKey* FGFCurveKB::setKeyAt(float t, float v)
+{
+    FGFCKeyKB* key = new FGFCKeyKB(t, v);
+    if (!key)
+        return nullptr;
+    if (!insertKey(key)) {
+        delete key;
+        return nullptr;
+    }
+    releaseSpans();
+    return key;
+}
+
+namespace {
+
+// Tension, continuity and bias of a key; 0 for a key that is not a spline key.
+void keyTCB(FGFCKey const* key, float* t, float* c, float* b)
+{
+    if (key->type == FGFCKey::kKB) {
+        FGFCKeyKB const* kb = static_cast<FGFCKeyKB const*>(key);
+        *t = kb->tension;
+        *c = kb->continuity;
+        *b = kb->bias;
+    } else {
+        *t = *c = *b = 0.0f;
+    }
+}
+
+float realValue(FGFCKey const* key)
+{
+    float v;
+    fgKeyRealValue(key, &v);
+    return v;
+}
+
+} // namespace
+
+void FGFCurveKB::evalSpan(int i, float s, float* time, float* value) const
+{
+    int n = keys.count;
+    if (i < 0 || i + 1 >= n) {
+        *time = 0.0f;
+        *value = 0.0f;
+        return;
+    }
+    FGFCKey const* k1 = keys.data[i];
+    FGFCKey const* k2 = keys.data[i + 1];
+    if (n == 2) {
+        // Both coordinates share the smoothstep weight, so the value is
+        // linear in time.
+        float w = (3.0f - 2.0f * s) * s * s;
+        *time = (1.0f - w) * k1->time + w * k2->time;
+        *value = (1.0f - w) * realValue(k1) + w * realValue(k2);
+        return;
+    }
+    FGFCKey const* k0 = i == 0 ? k1 : keys.data[i - 1];
+    FGFCKey const* k3 = i + 2 == n ? k2 : keys.data[i + 2];
+
+    float s2 = s * s;
+    float s3 = s2 * s;
+    float h1 = 2.0f * s3 - 3.0f * s2 + 1.0f;
+    float h2 = -2.0f * s3 + 3.0f * s2;
+    float h3 = s3 - 2.0f * s2 + s;
+    float h4 = s3 - s2;
+
+    float t1, c1, b1, t2, c2, b2;
+    keyTCB(k1, &t1, &c1, &b1);
+    keyTCB(k2, &t2, &c2, &b2);
+    float alpha = (1.0f - t1) * (1.0f + c1) * (1.0f + b1) / 2.0f;
+    float beta = (1.0f - t1) * (1.0f - c1) * (1.0f - b1) / 2.0f;
+    float gamma = (1.0f - t2) * (1.0f - c2) * (1.0f + b2) / 2.0f;
+    float delta = (1.0f - t2) * (1.0f + c2) * (1.0f - b2) / 2.0f;
+
+    // Uneven key spacing scales the tangents; at the first and the last key
+    // the outer spacing is 0, so the curve starts and ends flat.
+    float d0 = k1->time - k0->time;
+    float d1 = k2->time - k1->time;
+    float d2 = k3->time - k2->time;
+    float fo = 2.0f * d0 / (d1 + d0);
+    float fi = 2.0f * d2 / (d1 + d2);
+
+    float x[2][4] = {
+        {k0->time, k1->time, k2->time, k3->time},
+        {realValue(k0), realValue(k1), realValue(k2), realValue(k3)},
+    };
+    float out[2];
+    for (int c = 0; c < 2; ++c) {
+        float const* p = x[c];
+        float to = (alpha * (p[1] - p[0]) + beta * (p[2] - p[1])) * fo;
+        float ti = (delta * (p[3] - p[2]) + gamma * (p[2] - p[1])) * fi;
+        out[c] = h1 * p[1] + h2 * p[2] + h3 * to + h4 * ti;
+    }
+    *time = out[0];
+    *value = out[1];
+}
+
+bool FGFCurveKB::isValidKey(FGFCKey const* key) const
+{
+    return key && key->type == FGFCKey::kKB;
+}
+
+// --- FGFCurveStep ----------------------------------------------------------------
+
+FGFCurveStep* FGFCurveStep::clone() const
+{
+    FGFCurveStep* copy = new FGFCurveStep();
+    if (copy && !copyTo(copy)) {
+        delete copy;
+        copy = nullptr;
+    }
+    return copy;
+}
+
+float FGFCurveStep::getValueAt(float t)
+{
+    int n = keys.count;
+    if (n == 0)
+        return 0.0f;
+    if (n == 1)
+        return realValue(keys.data[0]);
+    return realValue(keys.data[stepKeyIndex(t)]);
+}
+
+bool FGFCurveStep::setValue(float v)
+{
+    removeAllKeys();
+    FGFCKeyReal* key = new FGFCKeyReal(0.0f, v);
+    if (!key)
+        return false;
+    if (!appendKey(key)) {
+        delete key;
+        return false;
+    }
+    return true;
+}
+
+FGFCKey* FGFCurveStep::setKeyAt(float t, float v)
+{
+    FGFCKeyReal* key = new FGFCKeyReal(t, v);
+    if (!key)
+        return nullptr;
+    if (!insertKey(key)) {
+        delete key;
+        return nullptr;
+    }
+    return key;
+}
+
+void FGFCurveStep::evalSpan(int i, float s, float* time, float* value) const
+{
+    if (i < 0 || i + 1 >= keys.count) {
+        *time = 0.0f;
+        *value = 0.0f;
+        return;
+    }
+    float t0 = keys.data[i]->time;
+    *time = t0 + (keys.data[i + 1]->time - t0) * s;
+    *value = realValue(keys.data[i]);
+}
+
+bool FGFCurveStep::isValidKey(FGFCKey const* key) const
+{
+    return key && key->type == FGFCKey::kReal;
+}

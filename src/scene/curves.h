@@ -1,0 +1,214 @@
+// Animation curves: keys sorted by strictly increasing time, evaluated at any
+// time. Three families:
+//   FGFCurveInteger  integer step curve (visibility);
+//   FGFCurveKB       Kochanek-Bartels spline of floats, tessellated once per
+//                    change into a short polyline per span and evaluated by
+//                    linear interpolation on it;
+//   FGFCurveStep     float step curve.
+// Every evaluator honours looping from the loop start. Curves own their keys
+// and live in memory from the allocation hooks; a failed allocation makes
+// the new-expression yield null.
+#ifndef KLV_SCENE_CURVES_H
+#define KLV_SCENE_CURVES_H
+
+#include "base/tarray.h"
+#include "scene/curve_keys.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class FGFCurve {
+public:
+    ZBTArray<FGFCKey*> keys; // owned, strictly increasing times
+    bool dirty;              // the key list changed since the last update
+    bool loop;               // evaluation wraps from loopStart after the last key
+    float loopStart;         // seconds; not before the first key once set by setLoop
+
+    FGFCurve();
+    // Deletes every key and releases the array.
+    virtual ~FGFCurve();
+
+    // Deletes every key, releases the array and clears dirty.
+    virtual void removeAllKeys();
+    // Brings cached evaluation data up to date; clears dirty.
+    virtual void update();
+    // Takes key when it is later than the last key; false for a null key, a
+    // non-finite time, a time not after the last one or no memory (the key
+    // then stays the caller's).
+    virtual bool appendKey(FGFCKey* key);
+    // Takes key at its place by time; false for a null key, a non-finite
+    // time, a time that already holds a key or no memory (the key then stays
+    // the caller's).
+    virtual bool insertKey(FGFCKey* key);
+    // Removes and deletes the key at index; false when out of range.
+    virtual bool removeKeyAt(int index);
+    // Removes and deletes this very key; false when it is not in the curve.
+    virtual bool removeKey(FGFCKey* key);
+    // A new curve of the same class with copies of the keys and settings
+    // (caller owns it); null when copying fails.
+    virtual FGFCurve* clone() const = 0;
+
+    // True when every key's value equals the value of the key before it;
+    // true for zero or one key.
+    bool isConstant() const;
+    // Index i of the key with time(i) <= t < time(i + 1), n - 1 for t at the
+    // last key; -1 outside the key range, for NaN and without keys.
+    int findSpan(float t) const;
+    // The key at findSpan(t) when its time is within tolerance of t, else
+    // null (also outside the key range).
+    FGFCKey* findKeyNear(float t, float tolerance) const;
+    // The span that evaluation at t uses, with looping: 0 for at most one
+    // key, else 0 .. count - 2.
+    int findSpanLooped(float t) const;
+    // Gives dest (made empty first) a duplicate of every key and the same
+    // loop settings, and sets its dirty flag. On failure dest is left without
+    // keys and the result is false.
+    bool copyTo(FGFCurve* dest) const;
+    // Turns looping on from start (raised to the first key's time, or 0
+    // without keys) or off.
+    void setLoop(bool on, float start);
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+protected:
+    // When t is at or after the last key and the curve loops with a positive
+    // loop length, t wraps into the loop. False when the end value must be
+    // used instead (no looping, or a loop length of 0 or less); true when t
+    // may be evaluated (wrapped or not past the end).
+    bool wrapTime(float* t, float endTime) const;
+    // For step evaluation with at least two keys: the index of the key whose
+    // value holds at t (the last key at or before t; the first key before
+    // the first; the last key after the last unless looping).
+    int stepKeyIndex(float t) const;
+
+private:
+    FGFCurve(FGFCurve const&) = delete;
+    FGFCurve& operator=(FGFCurve const&) = delete;
+};
+
+// Step curve over keys of type K (type code Kind) holding values of type V.
+template <class V, class K, int Kind>
+class FGFCurveTObject : public FGFCurve {
+public:
+    // The value at t: 0 without keys, the only key's value for one key;
+    // with two keys the second key's value from its time on (two keys never
+    // loop); otherwise the step evaluation with looping.
+    V get(float t) const
+    {
+        int n = keys.count;
+        if (n == 0)
+            return V();
+        if (n == 1)
+            return valueOf(0);
+        if (n == 2)
+            return t >= keys.data[1]->time ? valueOf(1) : valueOf(0);
+        return valueOf(stepKeyIndex(t));
+    }
+
+protected:
+    // The value of key i; a key of another type counts as V().
+    V valueOf(int i) const
+    {
+        FGFCKey const* key = keys.data[i];
+        return key->type == Kind ? static_cast<K const*>(key)->value : V();
+    }
+};
+
+class FGFCurveInteger : public FGFCurveTObject<int32_t, FGFCKeyInteger, FGFCKey::kInteger> {
+public:
+    FGFCurveInteger() {}
+    ~FGFCurveInteger() override {}
+    FGFCurveInteger* clone() const override;
+};
+
+// Curves of float values.
+class FGFCurveReal : public FGFCurve {
+public:
+    // One tessellated point.
+    struct Point {
+        float time;  // seconds
+        float value;
+    };
+    // The polyline of one span (between key i and key i + 1).
+    struct TesselatedSpan {
+        int32_t count; // index of the last point: the span has count + 1 points
+        Point* points; // in increasing time, inside spanBuffer
+    };
+
+    bool tessellated;                   // update tessellates the spans
+    void* spanBuffer;                   // one owned block holding every span and its points
+    ZBTArray<TesselatedSpan*> spans;    // one per pair of consecutive keys, into spanBuffer
+    int32_t maxSamples;                 // most samples taken from one span (20)
+    float sampleInterval;               // seconds between samples: the float nearest 1/30
+
+    explicit FGFCurveReal(bool tessellated_);
+    ~FGFCurveReal() override;
+
+    // Also releases the spans.
+    void removeAllKeys() override;
+    // Nothing while not dirty; otherwise clears dirty and, when tessellated,
+    // tessellates (without memory the curve is left without spans).
+    void update() override;
+    FGFCurveReal* clone() const override = 0;
+
+    // The curve's value at t (spline curves: on the tessellated polyline,
+    // updating it first). 0 without keys; never fails.
+    virtual float getValueAt(float t);
+    // Replaces every key by one key at time 0 holding v; false when that key
+    // cannot be made or taken.
+    virtual bool setValue(float v) = 0;
+    // A new key of the curve's type at t holding v (spline parameters 0),
+    // inserted by time; the key (owned by the curve), or null when it cannot
+    // be made or a key exists at t.
+    virtual FGFCKey* setKeyAt(float t, float v) = 0;
+    // The point of span i (between key i and key i + 1) at parameter s in
+    // [0, 1); time and value 0 for a span that does not exist.
+    virtual void evalSpan(int i, float s, float* time, float* value) const = 0;
+
+    // copyTo of the base, plus maxSamples and sampleInterval.
+    bool copyTo(FGFCurveReal* dest) const;
+    // The least and greatest value over the tessellated points, after
+    // updating them; false (and both 0) when the curve has no spans.
+    bool getValueRange(float* minValue, float* maxValue);
+
+protected:
+    // Releases the spans array and the span buffer.
+    void releaseSpans();
+
+private:
+    void tessellate();
+};
+
+class FGFCurveKB : public FGFCurveReal {
+public:
+    FGFCurveKB() : FGFCurveReal(true) {}
+    ~FGFCurveKB() override {}
+
+    FGFCurveKB* clone() const override;
+    bool setValue(float v) override;
+    // Also releases the spans at once after a successful insertion.
+    FGFCKey* setKeyAt(float t, float v) override;
+    // Cubic Hermite in both time and value with Kochanek-Bartels tangents.
+    void evalSpan(int i, float s, float* time, float* value) const override;
+    // True for a non-null spline key.
+    virtual bool isValidKey(FGFCKey const* key) const;
+};
+
+class FGFCurveStep : public FGFCurveReal {
+public:
+    FGFCurveStep() : FGFCurveReal(false) {}
+    ~FGFCurveStep() override {}
+
+    FGFCurveStep* clone() const override;
+    // The value of the last key at or before t, with looping.
+    float getValueAt(float t) override;
+    bool setValue(float v) override;
+    FGFCKey* setKeyAt(float t, float v) override;
+    // Time linear in s, value of key i.
+    void evalSpan(int i, float s, float* time, float* value) const override;
+    // True for a non-null float step key.
+    virtual bool isValidKey(FGFCKey const* key) const;
+};
+
+#endif

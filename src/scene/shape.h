@@ -1,0 +1,135 @@
+// FGShape: the shape character (kind 1): straight and quadratic edges in
+// twips, each carrying the 1-based indices of the fill styles on its two
+// sides and of its line style (0 = none), plus the arrays of those styles.
+// Chart elements, markers, annotations and glyph outlines are drawn into
+// shapes. A pen state (the styles the next edges get, a new-path flag, the
+// end of the last half circle) lets builders append edges without repeating
+// the styles; the chart styles append style records and set the pen's
+// indices directly, and nothing checks an index against its array.
+//
+// Compiling (compileRecords, in shape_records.cpp) encodes the shape once
+// per change as SWF shape records into the shape's own record buffer, from
+// which the definition tags copy them.
+#ifndef KLV_SCENE_SHAPE_H
+#define KLV_SCENE_SHAPE_H
+
+#include "base/tarray.h"
+#include "scene/character.h"
+#include "scene/geometry.h"
+#include "scene/shape_styles.h"
+#include "scene/swf_buffer.h"
+
+#include <cstdint>
+
+// The character library of a scene; it resolves bitmap fills to bitmap
+// characters when shapes are compiled.
+class FGLib;
+
+struct FGShapeEdge {
+    bool isStraight; // straight edge, else quadratic curve
+    bool newPath;    // the edge starts a new path
+    FGPoint from;    // start point, twips
+    FGPoint to;      // end point, twips
+    FGPoint control; // control point of a curve; unused for a straight edge
+    int32_t fill0;   // 1-based fill style on the SWF fill-style-0 side, 0 = none
+    int32_t fill1;   // 1-based fill style on the SWF fill-style-1 side, 0 = none
+    int32_t line;    // 1-based line style, 0 = none
+};
+
+class FGShape : public FGChar {
+public:
+    // The largest style index the 15-bit index fields of the records hold.
+    static constexpr int32_t kMaxStyleIndex = 32767;
+
+    FGRect bounds;                    // twips, including half the widest line
+    ZBTArray<FGShapeEdge> edges;      // in drawing order
+    ZBTArray<FGFillStyle> fillStyles; // referenced by 1-based index
+    ZBTArray<FGLineStyle> lineStyles; // referenced by 1-based index
+    bool penNewPath;                  // copied into the next edge's newPath, then cleared
+    int32_t penFill0;                 // fill0 of appended edges; 0 = no fill
+    int32_t penFill1;                 // fill1 of appended edges; 0 = no fill
+    int32_t penLine;                  // line of appended edges; 0 = no line
+    bool penHasPoint;                 // penPoint holds the end of the last half circle
+    FGPoint penPoint;                 // end of the last half circle
+    FGSWFBuffer* records;             // compiled shape records; owned; made by the first compile
+    bool hasAlpha;                    // the last compile with styles met a colour that is not opaque
+    bool dirty;                       // changed since the last compile
+    bool keepDegenerate;              // builders keep zero-length edges and degenerate curves
+    bool incomplete;                  // an edge or style could not be stored; compiling fails
+
+    // An empty shape: no edges or styles, pen indices 0, new path pending,
+    // dirty.
+    FGShape();
+    // Frees the edges, the styles and the record buffer.
+    ~FGShape() override;
+
+    // True when the shape has no edges.
+    bool empty() const override;
+
+    // --- Builders (corners are normalised so that x0 <= x1 and y0 <= y1) ---
+
+    // A straight edge with the pen's styles; no zero-length test.
+    void addLine(FGPoint const& from, FGPoint const& to);
+    // addLine unless the points are equal and keepDegenerate is clear.
+    void addEdge(FGPoint const& from, FGPoint const& to);
+    // A quadratic curve edge with the pen's styles.
+    void addCurve(FGPoint const& from, FGPoint const& control, FGPoint const& to);
+    // Closed path p1, p2, p3, p4 with fill0 = fill; new path.
+    void addQuad(FGPoint const& p1, FGPoint const& p2, FGPoint const& p3, FGPoint const& p4, int32_t fill);
+    // Closed rectangle whose far sides lie one unit outside p1 (x1 + 1,
+    // y1 + 1), pen styles; new path.
+    void addRect(FGPoint const& p0, FGPoint const& p1);
+    // Band of the width (twips) centred on the rectangle's outline, pen
+    // styles; nothing for a width of 0 or less.
+    void addRectBand(FGPoint const& p0, FGPoint const& p1, int32_t width);
+    // The same band filled with a copy of style (appended; fill0 = its
+    // index, fill1 = 0); nothing for a width below 1.
+    void addRectFrame(FGPoint const& p0, FGPoint const& p1, int32_t width, FGFillStyle const& style);
+    // Interior in the pen's fill0 and a border band of the width in the
+    // pen's fill1; without a width, the rectangle in fill0 alone.
+    void addBorderedRect(FGPoint const& p0, FGPoint const& p1, int32_t width);
+    // Frame band and interior, each filled with an appended copy of its
+    // style; without a width, the interior alone.
+    void addFramedRect(FGPoint const& p0, FGPoint const& p1, int32_t width, FGFillStyle const& interior,
+                       FGFillStyle const& frame);
+    // Ellipse inscribed in the rectangle, eight curves; nothing for a
+    // rectangle without width or height.
+    void addEllipse(FGPoint const& p0, FGPoint const& p1);
+    // addEllipse on (centre - radius, centre + radius).
+    void addCircle(FGPoint const& centre, int32_t radius);
+    // Half circle over the segment from p to q (equal points: a 20-twip
+    // diameter to the right), four curves, joined by a straight edge to the
+    // previous half circle's end when it differs from p.
+    void addHalfCircle(FGPoint const& p, FGPoint const& q);
+
+    // 1-based index of the first equal fill / line style, 0 when none.
+    int findFillStyle(FGFillStyle const& style) const;
+    int findLineStyle(FGLineStyle const& style) const;
+
+    // Recomputes bounds: the box of the edges (control points included),
+    // grown by half the widest line when there are line styles; all 0
+    // without edges.
+    void updateBounds();
+    // The integer box of the edges mapped through matrix, grown like
+    // bounds; false and a zero box without edges.
+    bool getTransformedBounds(FGMatrix const& matrix, FGRect& out) const;
+
+    // Encodes the shape as SWF shape records into records (nothing while
+    // not dirty): with withStyles the fill and line style arrays first;
+    // endShape writes the end shape of a morph (index widths 0, moves
+    // only). Also recomputes bounds and hasAlpha. False, with the record
+    // buffer marked failed, when the shape cannot be encoded: more than
+    // kMaxStyleIndex styles or a larger index, an incomplete shape, or no
+    // memory.
+    bool compileRecords(FGLib* library, bool withStyles, bool endShape);
+
+private:
+    void appendEdge(bool straight, FGPoint const& from, FGPoint const& control, FGPoint const& to);
+    void appendFillStyle(FGFillStyle const& style);
+    // Outer and inner path of a band of the width around (x0, y0)-(x1, y1).
+    void addBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width);
+    // Grows box by half the widest line when there are line styles.
+    void growByLines(FGRect& box) const;
+};
+
+#endif

@@ -1,0 +1,328 @@
+// FGShape::compileRecords: the SWF shape record stream of a shape, as the
+// definition tags embed it (optionally the fill and line style arrays, the
+// index widths, style-change, straight-edge and curved-edge records, the end
+// record).
+#include "scene/shape.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Move-to coordinates are announced by a 5-bit width: 31 bits at most.
+constexpr int64_t kMaxMove = 0x3FFFFFFF;
+// Edge deltas are announced by 4 bits as width - 2: 17 bits at most.
+constexpr int64_t kMaxDelta = 65535;
+
+int bitLength(uint64_t m)
+{
+    int n = 0;
+    while (m) {
+        ++n;
+        m >>= 1;
+    }
+    return n;
+}
+
+uint64_t magnitude(int64_t v)
+{
+    return v < 0 ? uint64_t(-v) : uint64_t(v);
+}
+
+// Width of signed fields up to magnitude m: 2 for 0 and 1, else the
+// significant bits plus the sign.
+int signedWidth(uint64_t m)
+{
+    return m <= 1 ? 2 : bitLength(m) + 1;
+}
+
+int64_t floorHalf(int64_t v)
+{
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
+
+// The character id of the bitmap character that shows the picture at a slot
+// of the library's picture table; 0 when there is none. The character
+// library answers this through FGLib::getBitmapChar; until the library is
+// built no bitmap character exists, so every bitmap fill refers to id 0.
+uint16_t bitmapCharacterId(FGLib* library, int32_t picture)
+{
+    (void)library;
+    (void)picture;
+    return 0;
+}
+
+void writeStyleCount(FGSWFBuffer& out, int count)
+{
+    // 255 and more take the extended form: 0xFF, then 16 bits.
+    if (count < 255) {
+        out.appendByte(unsigned(count));
+    } else {
+        out.appendByte(0xFF);
+        out.appendU16(unsigned(count));
+    }
+}
+
+void writeColor(FGSWFBuffer& out, unsigned char r, unsigned char g, unsigned char b, unsigned char a, bool alpha)
+{
+    out.appendByte(r);
+    out.appendByte(g);
+    out.appendByte(b);
+    if (alpha)
+        out.appendByte(a);
+}
+
+// The record writer's state: the pen point (64-bit: a clamped move may
+// leave it where no edge point lies) and the edge emitters.
+class EdgeWriter {
+public:
+    explicit EdgeWriter(FGSWFBuffer& out) : m_out(out), m_x(0), m_y(0) {}
+
+    int64_t x() const { return m_x; }
+    int64_t y() const { return m_y; }
+    bool at(FGPoint const& p) const { return m_x == p.x && m_y == p.y; }
+
+    // The move-to field of a style-change record; the pen goes where the
+    // record says.
+    void move(int64_t x, int64_t y)
+    {
+        x = x > kMaxMove ? kMaxMove : x < -kMaxMove ? -kMaxMove : x;
+        y = y > kMaxMove ? kMaxMove : y < -kMaxMove ? -kMaxMove : y;
+        int w = signedWidth(magnitude(x) > magnitude(y) ? magnitude(x) : magnitude(y));
+        m_out.writeBits(5, uint32_t(w));
+        m_out.writeSignedBits(w, int32_t(x));
+        m_out.writeSignedBits(w, int32_t(y));
+        m_x = x;
+        m_y = y;
+    }
+
+    // A straight edge from the pen to (x, y); split into equal parts when a
+    // delta passes the field's range, so the edge keeps its length.
+    void straight(int64_t x, int64_t y)
+    {
+        int64_t dx = x - m_x;
+        int64_t dy = y - m_y;
+        uint64_t m = magnitude(dx) > magnitude(dy) ? magnitude(dx) : magnitude(dy);
+        int64_t parts = m > uint64_t(kMaxDelta) ? int64_t((m + kMaxDelta - 1) / kMaxDelta) : 1;
+        int64_t px = m_x;
+        int64_t py = m_y;
+        for (int64_t j = 1; j <= parts; ++j) {
+            int64_t nx = m_x + dx * j / parts;
+            int64_t ny = m_y + dy * j / parts;
+            straightRecord(nx - px, ny - py);
+            px = nx;
+            py = ny;
+        }
+        m_x = x;
+        m_y = y;
+    }
+
+    // A quadratic edge from the pen through control to (x, y); halved at
+    // its middle while a delta passes the field's range.
+    void curve(int64_t cx, int64_t cy, int64_t x, int64_t y)
+    {
+        int64_t d[4] = {cx - m_x, cy - m_y, x - cx, y - cy};
+        uint64_t m = 0;
+        for (int64_t v : d) {
+            if (magnitude(v) > m)
+                m = magnitude(v);
+        }
+        if (m > uint64_t(kMaxDelta)) {
+            int64_t c1x = floorHalf(m_x + cx), c1y = floorHalf(m_y + cy);
+            int64_t c2x = floorHalf(cx + x), c2y = floorHalf(cy + y);
+            int64_t mx = floorHalf(c1x + c2x), my = floorHalf(c1y + c2y);
+            curve(c1x, c1y, mx, my);
+            curve(c2x, c2y, x, y);
+            return;
+        }
+        int n = signedWidth(m);
+        m_out.writeBits(1, 1); // edge
+        m_out.writeBits(1, 0); // curved
+        m_out.writeBits(4, uint32_t(n - 2));
+        for (int64_t v : d)
+            m_out.writeSignedBits(n, int32_t(v));
+        m_x = x;
+        m_y = y;
+    }
+
+private:
+    void straightRecord(int64_t dx, int64_t dy)
+    {
+        int n = signedWidth(magnitude(dx) > magnitude(dy) ? magnitude(dx) : magnitude(dy));
+        m_out.writeBits(1, 1); // edge
+        m_out.writeBits(1, 1); // straight
+        m_out.writeBits(4, uint32_t(n - 2));
+        if (dx == 0) {
+            m_out.writeBits(1, 0); // not general
+            m_out.writeBits(1, 1); // vertical
+            m_out.writeSignedBits(n, int32_t(dy));
+        } else if (dy == 0) {
+            m_out.writeBits(1, 0);
+            m_out.writeBits(1, 0); // horizontal
+            m_out.writeSignedBits(n, int32_t(dx));
+        } else {
+            m_out.writeBits(1, 1); // general
+            m_out.writeSignedBits(n, int32_t(dx));
+            m_out.writeSignedBits(n, int32_t(dy));
+        }
+    }
+
+    FGSWFBuffer& m_out;
+    int64_t m_x;
+    int64_t m_y;
+};
+
+} // namespace
+
+bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape)
+{
+    if (!dirty)
+        return records && !records->failed;
+    dirty = false;
+    updateBounds();
+    if (!records) {
+        records = new FGSWFBuffer();
+        if (!records) {
+            dirty = true;
+            return false;
+        }
+    }
+    FGSWFBuffer& out = *records;
+    out.reset();
+    hasAlpha = false;
+
+    // Style indices are fields of at most 15 bits (a 4-bit width): a shape
+    // that needs more cannot be encoded, nor can one that lost an edge or a
+    // style while it was drawn.
+    int64_t maxFill = 0;
+    int64_t maxLine = 0;
+    for (int i = 0; i < edges.count; ++i) {
+        FGShapeEdge const& e = edges.data[i];
+        if (e.fill0 > maxFill)
+            maxFill = e.fill0;
+        if (e.fill1 > maxFill)
+            maxFill = e.fill1;
+        if (e.line > maxLine)
+            maxLine = e.line;
+    }
+    bool encodable = !incomplete && maxFill <= kMaxStyleIndex && maxLine <= kMaxStyleIndex;
+    if (withStyles && (fillStyles.count > kMaxStyleIndex || lineStyles.count > kMaxStyleIndex))
+        encodable = false;
+    if (!encodable) {
+        out.failed = true;
+        return false;
+    }
+    int fillBits = 0;
+    int lineBits = 0;
+    if (!endShape) {
+        fillBits = bitLength(uint64_t(maxFill));
+        lineBits = bitLength(uint64_t(maxLine));
+        if (fillBits < 1)
+            fillBits = 1;
+        if (lineBits < 1)
+            lineBits = 1;
+    }
+
+    if (withStyles) {
+        for (int i = 0; i < fillStyles.count && !hasAlpha; ++i) {
+            FGFillStyle const& f = fillStyles.data[i];
+            if (f.type == FGFillStyle::kSolid) {
+                hasAlpha = f.alpha != 255;
+            } else if (f.type == FGFillStyle::kLinearGradient || f.type == FGFillStyle::kRadialGradient) {
+                hasAlpha = !f.gradient.isOpaque();
+            }
+        }
+        for (int i = 0; i < lineStyles.count && !hasAlpha; ++i)
+            hasAlpha = lineStyles.data[i].alpha != 255;
+
+        writeStyleCount(out, fillStyles.count);
+        for (int i = 0; i < fillStyles.count; ++i) {
+            FGFillStyle const& f = fillStyles.data[i];
+            out.appendByte(f.type);
+            switch (f.type) {
+            case FGFillStyle::kSolid:
+                writeColor(out, f.red, f.green, f.blue, f.alpha, hasAlpha);
+                break;
+            case FGFillStyle::kLinearGradient:
+            case FGFillStyle::kRadialGradient:
+                out.writeMatrix(fgToSWFMatrix(f.matrix));
+                out.appendByte(unsigned(f.gradient.usedStops()));
+                for (int k = 0; k < f.gradient.usedStops(); ++k) {
+                    FGGradient::Stop const& s = f.gradient.stops[k];
+                    out.appendByte(unsigned(s.ratio) & 0xFF);
+                    writeColor(out, s.red, s.green, s.blue, s.alpha, hasAlpha);
+                }
+                break;
+            case FGFillStyle::kRepeatedBitmap:
+            case FGFillStyle::kClippedBitmap:
+                out.appendU16(bitmapCharacterId(library, f.bitmap));
+                out.writeMatrix(fgToSWFMatrix(f.matrix));
+                break;
+            default:
+                break;
+            }
+        }
+        writeStyleCount(out, lineStyles.count);
+        for (int i = 0; i < lineStyles.count; ++i) {
+            FGLineStyle const& l = lineStyles.data[i];
+            out.appendU16(unsigned(l.width) & 0xFFFF);
+            writeColor(out, l.red, l.green, l.blue, l.alpha, hasAlpha);
+        }
+    }
+
+    out.writeBits(4, uint32_t(fillBits));
+    out.writeBits(4, uint32_t(lineBits));
+
+    EdgeWriter pen(out);
+    int32_t fill0 = 0;
+    int32_t fill1 = 0;
+    int32_t line = 0;
+    for (int i = 0; i < edges.count; ++i) {
+        FGShapeEdge const& e = edges.data[i];
+        if (!endShape && e.newPath && i > 0) {
+            // Path separation: back to the origin with every style cleared.
+            out.writeBits(1, 0);
+            out.writeBits(5, 0x0F); // line, fill1, fill0, move
+            pen.move(0, 0);
+            out.writeBits(fillBits, 0);
+            out.writeBits(fillBits, 0);
+            out.writeBits(lineBits, 0);
+            fill0 = fill1 = line = 0;
+        }
+        bool move = i == 0 || !pen.at(e.from);
+        if (endShape) {
+            if (move) {
+                out.writeBits(1, 0);
+                out.writeBits(5, 0x01);
+                pen.move(e.from.x, e.from.y);
+            }
+        } else {
+            bool f0 = e.fill0 != fill0;
+            bool f1 = e.fill1 != fill1;
+            bool ln = e.line != line;
+            if (move || f0 || f1 || ln) {
+                out.writeBits(1, 0);
+                out.writeBits(5, (ln ? 8u : 0u) | (f1 ? 4u : 0u) | (f0 ? 2u : 0u) | (move ? 1u : 0u));
+                if (move)
+                    pen.move(e.from.x, e.from.y);
+                if (f0)
+                    out.writeBits(fillBits, uint32_t(e.fill0));
+                if (f1)
+                    out.writeBits(fillBits, uint32_t(e.fill1));
+                if (ln)
+                    out.writeBits(lineBits, uint32_t(e.line));
+                fill0 = e.fill0;
+                fill1 = e.fill1;
+                line = e.line;
+            }
+        }
+        if (e.isStraight)
+            pen.straight(e.to.x, e.to.y);
+        else
+            pen.curve(e.control.x, e.control.y, e.to.x, e.to.y);
+    }
+
+    out.writeBits(1, 0);
+    out.writeBits(5, 0); // end of shape
+    out.align();
+    return !out.failed;
+}

@@ -1,0 +1,335 @@
+#include "chart/document/raw_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/alloc_failure.h"
+#include "support/raw_sheet_probe.h"
+#include "support/string_probe.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const int E = kFCCellEmpty;
+const int T = kFCCellText;
+const int N = kFCCellNumber;
+const int D = kFCCellDate;
+
+SheetTexts loadNarrow(FCRawSheet& sheet, std::string const& text, wchar_t const* delimiters, bool merge)
+{
+    EXPECT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(delimiters), merge, false, false, false));
+    return sheetTexts(sheet);
+}
+
+SheetTexts loadWide(FCRawSheet& sheet, std::wstring const& text, wchar_t const* delimiters, bool merge)
+{
+    EXPECT_TRUE(sheet.loadText(text.data(), text.size() * sizeof(wchar_t), ZBStringW(delimiters), merge, true, false,
+                               false));
+    return sheetTexts(sheet);
+}
+
+// Each byte of a UTF-8 text as its code point would be wrong for the wide
+// form; decode instead.
+std::wstring wideOf(std::string const& utf8)
+{
+    ZBStringW w;
+    w.setUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    return std::wstring(w.getChars(), size_t(w.getLength()));
+}
+
+} // namespace
+
+TEST(RawSheetText, SplitsLinesAndFields)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        wchar_t const* delimiters;
+        bool merge;
+        SheetTexts expected;
+    };
+    const Case cases[] = {
+        {"run of delimiters", "a;;b", L";", false, {{L"a", L"", L"b"}}},
+        {"run merged", "a;;b", L";", true, {{L"a", L"b"}}},
+        {"leading delimiter", ";a", L";", false, {{L"", L"a"}}},
+        {"leading delimiter merged", ";a", L";", true, {{L"", L"a"}}},
+        {"trailing delimiter", "a;", L";", false, {{L"a", L""}}},
+        {"trailing delimiter merged", "a;", L";", true, {{L"a", L""}}},
+        {"two lines", "1;2\n3;4", L";", false, {{L"1", L"2"}, {L"3", L"4"}}},
+        {"final line feed", "1;2\n3;4\n", L";", false, {{L"1", L"2"}, {L"3", L"4"}}},
+        {"CR LF", "1;2\r\n3;4\r\n", L";", false, {{L"1", L"2"}, {L"3", L"4"}}},
+        {"CR inside a line stays", "a\rb;c\r\r\n", L";", false, {{L"a\rb", L"c"}}},
+        {"ragged lines", "a\nb;c;d\ne;f", L";", false, {{L"a", L"", L""}, {L"b", L"c", L"d"}, {L"e", L"f", L""}}},
+        {"field of spaces", "a;   ;b", L";", false, {{L"a", L"", L"b"}}},
+        {"quotes mean nothing", "\"a;b\";c", L";", false, {{L"\"a", L"b\"", L"c"}}},
+        {"several delimiters", "a;b,c\td", L";,\t", false, {{L"a", L"b", L"c", L"d"}}},
+        {"no delimiters", "a;b c", L"", false, {{L"a;b c"}}},
+        {"empty lines between stay", "a\n\nb", L";", false, {{L"a"}, {L""}, {L"b"}}},
+        {"blank lines only", "\n \n\t\n", L";", false, {}},
+        {"trimmed texts", "  a b ;\t1 ", L";", false, {{L"a b", L"1"}}},
+        {"a zero ends the text", std::string("a;b\0c;d\ne", 9), L";", false, {{L"a", L"b"}}},
+        {"a zero after a line feed", std::string("a\n\0b", 4), L";", false, {{L"a"}}},
+        {"decoded UTF-8", "\xC3\xA7" "a;\xE2\x82\xAC", L";", false, {{L"\u00e7a", L"\u20ac"}}},
+        {"malformed UTF-8 becomes '?'", "a\xFF" "b;c", L";", false, {{L"a?b", L"c"}}},
+        // A delimiter outside ASCII splits at its whole sequence only:
+        // '\u00A7' is C2 A7, '\u00e7' C3 A7.
+        {"non-ASCII delimiter", "\xC3\xA7" "a\xC2\xA7" "b", L"\u00A7", false, {{L"\u00e7a", L"b"}}},
+        {"non-ASCII delimiter merged", "a\xC2\xA7\xC2\xA7" "b", L"\u00A7", true, {{L"a", L"b"}}},
+        {"non-ASCII delimiter beside ASCII", "a\xE2\x82\xAC" "b;c", L";\u20ac", false, {{L"a", L"b", L"c"}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet narrow;
+        EXPECT_EQ(loadNarrow(narrow, c.text, c.delimiters, c.merge), c.expected);
+        // The wide form splits the same text the same way (decoding first,
+        // so malformed bytes are already '?').
+        FCRawSheet wide;
+        std::wstring text = wideOf(c.text);
+        size_t zero = c.text.find('\0');
+        if (zero != std::string::npos)
+            text = wideOf(c.text.substr(0, zero)) + L'\0' + wideOf(c.text.substr(zero + 1));
+        EXPECT_EQ(loadWide(wide, text, c.delimiters, c.merge), c.expected);
+    }
+}
+
+TEST(RawSheetText, CutSequencesInNarrowFields)
+{
+    // Lines and fields are found in the bytes before anything is decoded,
+    // so a cut sequence never swallows a line feed or a delimiter; the
+    // decoder drops it at the field's end.
+    FCRawSheet sheet;
+    EXPECT_EQ(loadNarrow(sheet, "a\xC2\nb", L";", false), (SheetTexts{{L"a"}, {L"b"}}));
+    EXPECT_EQ(loadNarrow(sheet, "\xE2\x82;x", L";", false), (SheetTexts{{L"", L"x"}}));
+    EXPECT_EQ(sheet.getCell(0, 0)->kind, E);
+}
+
+TEST(RawSheetText, BlankTextLeavesColumnsWithoutRows)
+{
+    FCRawSheet sheet;
+    loadNarrow(sheet, "\n\n\n", L";", false);
+    EXPECT_EQ(sheet.rowCount, 0);
+    EXPECT_EQ(sheet.columnCount, 1);
+    sheet.detectTitles(true);
+    EXPECT_FALSE(sheet.titlesInFirstRow);
+    EXPECT_FALSE(sheet.titlesInFirstColumn);
+
+    loadNarrow(sheet, " ; ; \n", L";", false);
+    EXPECT_EQ(sheet.rowCount, 0);
+    EXPECT_EQ(sheet.columnCount, 3);
+
+    loadNarrow(sheet, "", L";", false);
+    EXPECT_EQ(sheet.rowCount, 0);
+    EXPECT_EQ(sheet.columnCount, 0);
+
+    // Wide text shorter than one character loads nothing.
+    EXPECT_TRUE(sheet.loadText(L"a", 3, ZBStringW(L";"), false, true, false, false));
+    EXPECT_EQ(sheet.columnCount, 0);
+    EXPECT_TRUE(sheet.loadText(nullptr, 10, ZBStringW(L";"), false, false, false, false));
+    EXPECT_EQ(sheet.columnCount, 0);
+}
+
+TEST(RawSheetText, KindsComeFromTheUntrimmedTexts)
+{
+    FCRawSheet sheet;
+    loadNarrow(sheet, "12 ; x ;3/4/2021;  ;1,234.5", L";", false);
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"12", L"x", L"3/4/2021", L"", L"1,234.5"}}));
+    EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D, E, N}}));
+    EXPECT_EQ(sheet.getCell(0, 4)->value, 1234.5);
+}
+
+TEST(RawSheetText, WideTextSizes)
+{
+    FCRawSheet sheet;
+    std::wstring text = L"a;b\nc;d";
+    // A size that is not a multiple of four drops the partial character.
+    EXPECT_TRUE(sheet.loadText(text.data(), text.size() * 4 + 3, ZBStringW(L";"), false, true, false, false));
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"a", L"b"}, {L"c", L"d"}}));
+    EXPECT_TRUE(sheet.loadText(text.data(), 6 * 4, ZBStringW(L";"), false, true, false, false));
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"a", L"b"}, {L"c", L""}}));
+
+    // Characters that are not aligned are read all the same.
+    std::vector<char> bytes(text.size() * 4 + 1);
+    memcpy(bytes.data() + 1, text.data(), text.size() * 4);
+    EXPECT_TRUE(sheet.loadText(bytes.data() + 1, text.size() * 4, ZBStringW(L";"), false, true, false, false));
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"a", L"b"}, {L"c", L"d"}}));
+
+    // Wide characters outside Unicode are kept as they are.
+    std::wstring odd = {L'a', static_cast<wchar_t>(0x7FFFFFFF), L';', static_cast<wchar_t>(-5)};
+    EXPECT_TRUE(sheet.loadText(odd.data(), odd.size() * 4, ZBStringW(L";"), false, true, false, false));
+    ASSERT_EQ(sheet.columnCount, 2);
+    EXPECT_EQ(sheet.getCell(0, 0)->text.getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
+    EXPECT_EQ(sheet.getCell(0, 1)->kind, T);
+}
+
+TEST(RawSheetText, LoadingReplacesOnlyTheCells)
+{
+    FCRawSheet sheet;
+    loadNarrow(sheet, "a;b;c\n1;2;3\n4;5;6", L";", false);
+    sheet.seriesInRows = true;
+    sheet.titlesInFirstRow = true;
+    sheet.legacyTexts[2] = ZBStringW(L"axis");
+    sheet.parser.setSeparators(L',', L'.');
+    loadNarrow(sheet, "1,5", L";", false);
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1,5"}}));
+    EXPECT_EQ(sheet.getCell(0, 0)->value, 1.5);
+    EXPECT_TRUE(sheet.seriesInRows);
+    EXPECT_TRUE(sheet.titlesInFirstRow);
+    EXPECT_EQ(zbText(sheet.legacyTexts[2]), L"axis");
+}
+
+TEST(RawSheetText, DetectsTitlesOnRequest)
+{
+    FCRawSheet sheet;
+    sheet.seriesInRows = true;
+    std::string text = "x;Jan;Feb\nA;1;2\nB;3;4\n";
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, true));
+    EXPECT_TRUE(sheet.titlesInFirstRow);
+    EXPECT_TRUE(sheet.titlesInFirstColumn);
+    EXPECT_EQ(zbText(sheet.getCell(0, 0)->text), L""); // the corner is emptied
+
+    std::string numbers = "1;2\n3;4";
+    ASSERT_TRUE(sheet.loadText(numbers.data(), numbers.size(), ZBStringW(L";"), false, false, false, true));
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"", L"1", L"2"}, {L"Series 1", L"1", L"2"}, {L"Series 2", L"3", L"4"}}));
+}
+
+TEST(RawSheetText, InvariantLoading)
+{
+    FCRawSheet sheet;
+    sheet.parser.setSeparators(L',', L'.');
+    std::string text = "\"1,234.5\";\"word\";2.5";
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, true, false));
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1.234,5", L"\"word\"", L"2,5"}}));
+    EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, N}}));
+    EXPECT_EQ(sheet.getCell(0, 0)->value, 1234.5);
+}
+
+TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
+{
+    std::string text = "a;b;c\n1;2;3\n4;5;6\n7;8;9;10\n\xC2\xA7;x";
+    ZBStringW delimiters(L";\u00A7");
+    int failures = 0;
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+        FCRawSheet sheet;
+        loadNarrow(sheet, "old", L";", false);
+        bool loaded;
+        {
+            ZBAllocFailure failure(allowed);
+            loaded = sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false);
+        }
+        ASSERT_TRUE(sheetShapeOK(sheet));
+        if (loaded) {
+            EXPECT_EQ(sheet.rowCount, 5);
+            EXPECT_EQ(sheet.columnCount, 4);
+            EXPECT_EQ(zbText(sheet.getCell(4, 2)->text), L"x");
+            EXPECT_GT(failures, 20); // every allocation of the load was refused once
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(sheet.rowCount, 0);
+        EXPECT_EQ(sheet.columnCount, 0);
+        ASSERT_LT(allowed, 500);
+    }
+}
+
+TEST(RawSheetText, LoadTextFile)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("data.txt", "x;1\ny;2\n"));
+    ASSERT_TRUE(dir.write("empty.txt", ""));
+    ASSERT_TRUE(dir.write("blank.txt", "\n"));
+    ASSERT_TRUE(dir.write("short.txt", "abc"));
+    std::wstring wide = L"p\tq\n";
+    ASSERT_TRUE(dir.write("wide.txt", std::string(reinterpret_cast<char const*>(wide.data()), wide.size() * 4) + "ab"));
+
+    FCRawSheet sheet;
+    loadNarrow(sheet, "keep", L";", false);
+    ZBStringW semicolon(L";");
+    EXPECT_FALSE(sheet.loadTextFile(dir.wide("missing.txt"), semicolon, false, false, false));
+    EXPECT_FALSE(sheet.loadTextFile(dir.wide("empty.txt"), semicolon, false, false, false));
+    EXPECT_FALSE(sheet.loadTextFile(dir.wide("short.txt"), semicolon, false, true, false)); // under 4 bytes wide
+    EXPECT_FALSE(sheet.loadTextFile(dir.wide(), semicolon, false, false, false));           // a directory
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"keep"}}));
+
+    EXPECT_TRUE(sheet.loadTextFile(dir.wide("data.txt"), semicolon, false, false, false));
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"x", L"1"}, {L"y", L"2"}}));
+
+    EXPECT_TRUE(sheet.loadTextFile(dir.wide("blank.txt"), semicolon, false, false, false));
+    EXPECT_EQ(sheet.rowCount, 0);
+
+    EXPECT_TRUE(sheet.loadTextFile(dir.wide("wide.txt"), ZBStringW(L"\t"), false, true, true));
+    // Both title lines detected: the corner is emptied.
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"", L"q"}}));
+    EXPECT_TRUE(sheet.titlesInFirstRow);
+}
+
+TEST(RawSheetText, ReadFileBuffer)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("abc.txt", "abc"));
+    ASSERT_TRUE(dir.write("six.txt", "abcdef"));
+    ASSERT_TRUE(dir.write("empty.txt", ""));
+
+    ZBTArray<char> buffer;
+    ASSERT_TRUE(FCRawSheet::readFileBuffer(dir.wide("abc.txt"), false, buffer));
+    EXPECT_EQ(std::string(buffer.data, size_t(buffer.count)), std::string("abc\0", 4));
+
+    // Wide: the length cut to a multiple of four, then four zero bytes.
+    ASSERT_TRUE(FCRawSheet::readFileBuffer(dir.wide("six.txt"), true, buffer));
+    EXPECT_EQ(std::string(buffer.data, size_t(buffer.count)), std::string("abcd\0\0\0\0", 8));
+
+    EXPECT_FALSE(FCRawSheet::readFileBuffer(dir.wide("empty.txt"), false, buffer));
+    EXPECT_EQ(buffer.data, nullptr);
+    EXPECT_EQ(buffer.count, 0);
+}
+
+TEST(RawSheetText, FilesTooLongForThirtyTwoBitsAreRefused)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // Sparse files: nothing is read, the length alone decides.
+    const long long lengths[] = {kFCMaxTextFileBytes + 1, INT32_MAX, 3LL << 30};
+    for (long long length : lengths) {
+        SCOPED_TRACE(testing::Message() << length << " bytes");
+        std::string path = dir.file("big.txt");
+        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        bool sized = ftruncate(fd, length) == 0;
+        close(fd);
+        if (!sized)
+            GTEST_SKIP() << "no sparse files here";
+        ZBTArray<char> buffer;
+        EXPECT_FALSE(FCRawSheet::readFileBuffer(dir.wide("big.txt"), false, buffer));
+        EXPECT_EQ(buffer.data, nullptr);
+        FCRawSheet sheet;
+        EXPECT_FALSE(sheet.loadTextFile(dir.wide("big.txt"), ZBStringW(L";"), false, true, false));
+    }
+}
+
+TEST(RawSheetText, LargeTableLoadsInOnePass)
+{
+    // 2,000 lines of 50 fields: every cell parsed once, widths grown as the
+    // widest line arrives at the end.
+    std::string text;
+    for (int r = 0; r < 2000; ++r) {
+        for (int c = 0; c < 50; ++c) {
+            text += std::to_string(r * 50 + c);
+            text += c + 1 < 50 ? ';' : '\n';
+        }
+    }
+    text += "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;s;t;u;v;w;x;y;z;a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;s;t;u;v;w;x;y\n";
+    FCRawSheet sheet;
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false));
+    EXPECT_EQ(sheet.rowCount, 2001);
+    EXPECT_EQ(sheet.columnCount, 51);
+    EXPECT_EQ(sheet.getCell(1999, 49)->value, 99999);
+    EXPECT_EQ(sheet.getCell(1999, 50)->kind, E);
+    EXPECT_EQ(sheet.getCell(2000, 50)->kind, T);
+    EXPECT_TRUE(sheetShapeOK(sheet));
+}

@@ -1,0 +1,66 @@
+// Fuzz target of the cell value parser. The first byte picks the user's
+// separators and the date order; the rest is a cell text in UTF-8. The text
+// is classified plainly and through both forms of the loader's parse, and
+// the parser must come back with the user's settings.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/date_parser.h"
+#include "chart/document/raw_sheet_parser.h"
+
+namespace {
+
+// Separators the front ends pass, and some that collide with dates.
+const wchar_t kSeparators[8] = {L'.', L',', L'/', L'-', L' ', L'\'', 0, L'\u00A0'};
+
+void check(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+void checkResult(int32_t kind, double value)
+{
+    check(kind >= kFCCellEmpty && kind <= kFCCellDate);
+    if (kind == kFCCellEmpty || kind == kFCCellText)
+        check(value == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    if (size < 1 || size > 4096)
+        return 0;
+    uint8_t flags = data[0];
+    ZBStringW text;
+    text.setUTF8(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1));
+
+    FCRawSheetParser parser;
+    wchar_t decimal = kSeparators[flags & 7];
+    wchar_t thousands = kSeparators[(flags >> 3) & 7];
+    parser.setSeparators(decimal, thousands);
+    if (parser.dateParser)
+        parser.dateParser->dateOrder = (flags >> 6) % 3;
+
+    double value = -1;
+    int32_t kind = -1;
+    parser.parseValue(text.getChars(), &value, &kind);
+    checkResult(kind, value);
+    double number = -1;
+    if (!parser.parseNumber(text.getChars(), &number))
+        check(number == 0);
+
+    ZBStringW cell = text;
+    parser.parseCell(cell, &value, &kind, false);
+    checkResult(kind, value);
+    parser.parseCell(cell, &value, &kind, true);
+    checkResult(kind, value);
+    check(parser.decimalSeparator == decimal && parser.thousandsSeparator == thousands);
+    check(parser.dateParser != parser.invariantDateParser);
+    if (parser.dateParser)
+        check(parser.dateParser->allowMonthYear);
+    return 0;
+}

@@ -1,0 +1,96 @@
+// Fuzz target of text data loading into the raw sheet. The first byte picks
+// the form (narrow or wide), merging, the invariant parse, title detection
+// and the delimiter set; the rest is the text, handed over as it is (wide
+// text unaligned every other time). The loaded sheet must keep its shape
+// through the title rules, a transpose and the text output.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "chart/document/raw_sheet.h"
+
+namespace {
+
+// Delimiter sets: ASCII, several at once, and characters outside ASCII
+// whose UTF-8 sequences share bytes with other characters.
+wchar_t const* const kDelimiters[4] = {L";", L",\t ", L"\u00A7", L";\u20AC|"};
+
+void check(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+void checkShape(FCRawSheet const& sheet)
+{
+    check(sheet.rows.count == sheet.rowCount);
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        check(sheet.rows.data[r] != nullptr);
+        check(sheet.rows.data[r]->count == sheet.columnCount);
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+            check(cell->kind >= kFCCellEmpty && cell->kind <= kFCCellDate);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    // The grid is every line times the widest line, so ragged text grows
+    // with the square of its length: 2 KB keeps the worst case near a
+    // million cells.
+    if (size < 1 || size > 2048)
+        return 0;
+    uint8_t flags = data[0];
+    bool wide = (flags & 0x01) != 0;
+    bool merge = (flags & 0x02) != 0;
+    bool invariant = (flags & 0x04) != 0;
+    bool detect = (flags & 0x08) != 0;
+    ZBStringW delimiters(kDelimiters[(flags >> 4) & 3]);
+
+    // Wide text is read from an odd address when bit 6 is set.
+    size_t offset = wide && (flags & 0x40) ? 1 : 0;
+    std::vector<uint8_t> text(size - 1 + offset);
+    if (size > 1)
+        memcpy(text.data() + offset, data + 1, size - 1);
+
+    FCRawSheet sheet;
+    sheet.seriesInRows = (flags & 0x80) != 0;
+    if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect))
+        return 0;
+    checkShape(sheet);
+
+    // A NUL-terminated copy for the delimiter guess.
+    std::vector<uint8_t> terminated(data + 1, data + size);
+    terminated.resize((terminated.size() + 3) / 4 * 4 + 4, 0);
+    if (wide) {
+        std::vector<wchar_t> chars(terminated.size() / 4);
+        memcpy(chars.data(), terminated.data(), terminated.size());
+        FCRawSheet::isLikelyDelimiter(chars.data(), true, delimiters.getChars()[0]);
+    } else {
+        FCRawSheet::isLikelyDelimiter(terminated.data(), false, delimiters.getChars()[0]);
+    }
+
+    ZBTArray<char> out;
+    int n = sheet.toText(wide, delimiters.getChars()[0], merge, out);
+    check(n < 0 || n + (wide ? 4 : 1) == out.count);
+
+    FCRawSheet* copy = sheet.clone();
+    if (copy) {
+        copy->transpose();
+        checkShape(*copy);
+        copy->ensureRoleTitles(flags % 11, 25 + flags % 13);
+        checkShape(*copy);
+        copy->trimEmptyColumns();
+        copy->trimEmptyRows();
+        checkShape(*copy);
+        delete copy;
+    }
+    sheet.ensureTitles(true);
+    checkShape(sheet);
+    return 0;
+}

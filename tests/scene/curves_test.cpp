@@ -1,0 +1,433 @@
+#include "scene/curves.h"
+
+#include "support/alloc_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+std::vector<float> times(FGFCurve const& c)
+{
+    std::vector<float> t;
+    for (int i = 0; i < c.keys.count; ++i)
+        t.push_back(c.keys.data[i]->time);
+    return t;
+}
+
+// A spline through the given (time, value) keys.
+void keysOf(FGFCurveReal& c, std::vector<std::pair<float, float>> const& keys)
+{
+    for (auto const& k : keys)
+        ASSERT_NE(c.setKeyAt(k.first, k.second), nullptr);
+}
+
+TEST(FGFCurve, InsertKeyPlacesByTime)
+{
+    FGFCurveStep c;
+    EXPECT_TRUE(c.insertKey(new FGFCKeyReal(2, 20)));
+    EXPECT_TRUE(c.insertKey(new FGFCKeyReal(0, 0)));
+    EXPECT_TRUE(c.insertKey(new FGFCKeyReal(1, 10)));
+    EXPECT_TRUE(c.insertKey(new FGFCKeyReal(1.5f, 15)));
+    EXPECT_EQ(times(c), (std::vector<float>{0, 1, 1.5f, 2}));
+    EXPECT_TRUE(c.dirty);
+
+    // A key at a time that holds one is refused and stays the caller's.
+    FGFCKeyReal* again = new FGFCKeyReal(1, 99);
+    EXPECT_FALSE(c.insertKey(again));
+    EXPECT_EQ(c.keys.count, 4);
+    delete again;
+
+    FGFCurveStep one;
+    EXPECT_TRUE(one.insertKey(new FGFCKeyReal(3, 0)));
+    FGFCKeyReal same(3, 1);
+    EXPECT_FALSE(one.insertKey(&same));
+    EXPECT_FALSE(one.insertKey(nullptr));
+}
+
+TEST(FGFCurve, AppendKeyNeedsALaterTime)
+{
+    FGFCurveStep c;
+    EXPECT_TRUE(c.appendKey(new FGFCKeyReal(1, 0)));
+    FGFCKeyReal same(1, 0), earlier(0.5f, 0);
+    EXPECT_FALSE(c.appendKey(&same));
+    EXPECT_FALSE(c.appendKey(&earlier));
+    EXPECT_FALSE(c.appendKey(nullptr));
+    EXPECT_TRUE(c.appendKey(new FGFCKeyReal(1.25f, 0)));
+    EXPECT_EQ(times(c), (std::vector<float>{1, 1.25f}));
+}
+
+TEST(FGFCurve, NonFiniteTimesAreRefused)
+{
+    const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float t : bad) {
+        FGFCurveKB c;
+        keysOf(c, {{0, 0}, {1, 1}});
+        FGFCKeyKB key(t, 5);
+        EXPECT_FALSE(c.insertKey(&key)) << t;
+        EXPECT_FALSE(c.appendKey(&key)) << t;
+        EXPECT_EQ(c.setKeyAt(t, 5), nullptr) << t;
+        FGFCurveKB empty;
+        EXPECT_FALSE(empty.appendKey(&key)) << t;
+        EXPECT_EQ(c.keys.count, 2);
+    }
+}
+
+TEST(FGFCurve, FindSpan)
+{
+    struct Case {
+        std::vector<float> keys;
+        float t;
+        int span;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {{0, 1, 2, 3}, -1, -1}, {{0, 1, 2, 3}, 0, 0},     {{0, 1, 2, 3}, 0.5f, 0}, {{0, 1, 2, 3}, 1, 1},
+        {{0, 1, 2, 3}, 2.5f, 2}, {{0, 1, 2, 3}, 3, 3},    {{0, 1, 2, 3}, 3.5f, -1}, {{0, 1, 2, 3}, nan, -1},
+        {{0, 1}, -0.5f, -1},     {{0, 1}, 0, 0},          {{0, 1}, 0.5f, 0},       {{0, 1}, 1, 1},
+        {{0, 1}, 2, -1},         {{0, 1}, nan, -1},       {{1}, 1, 0},             {{1}, 0, -1},
+        {{}, 0, -1},
+    };
+    for (Case const& c : cases) {
+        FGFCurveStep curve;
+        for (float k : c.keys)
+            curve.setKeyAt(k, 0);
+        EXPECT_EQ(curve.findSpan(c.t), c.span) << c.keys.size() << " keys, t " << c.t;
+    }
+}
+
+TEST(FGFCurve, FindKeyNear)
+{
+    FGFCurveStep c;
+    keysOf(c, {{0, 0}, {1, 1}, {2, 2}});
+    EXPECT_EQ(c.findKeyNear(1.01f, 0.05f), c.keys.data[1]);
+    EXPECT_EQ(c.findKeyNear(1.0f, 0.0f), c.keys.data[1]);
+    EXPECT_EQ(c.findKeyNear(1.2f, 0.05f), nullptr);
+    EXPECT_EQ(c.findKeyNear(5.0f, 10.0f), nullptr);
+}
+
+TEST(FGFCurve, FindSpanLooped)
+{
+    FGFCurveStep c;
+    EXPECT_EQ(c.findSpanLooped(3), 0);
+    keysOf(c, {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    EXPECT_EQ(c.findSpanLooped(-1), 0);
+    EXPECT_EQ(c.findSpanLooped(1.5f), 1);
+    EXPECT_EQ(c.findSpanLooped(7), 2);
+    c.setLoop(true, 1);
+    EXPECT_EQ(c.findSpanLooped(3.5f), 1); // 1 + fmod(0.5, 2)
+    EXPECT_EQ(c.findSpanLooped(4.5f), 2);
+    c.setLoop(true, 3); // no loop length
+    EXPECT_EQ(c.findSpanLooped(9), 2);
+}
+
+TEST(FGFCurve, RemoveKeys)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 0}, {1, 10}, {2, 0}});
+    EXPECT_EQ(c.getValueAt(1), 10.0f);
+    EXPECT_FALSE(c.removeKeyAt(-1));
+    EXPECT_FALSE(c.removeKeyAt(3));
+    FGFCKeyKB stranger(1, 10);
+    EXPECT_FALSE(c.removeKey(&stranger));
+    EXPECT_TRUE(c.removeKey(c.keys.data[1]));
+    EXPECT_EQ(times(c), (std::vector<float>{0, 2}));
+    // The change re-tessellates: the peak is gone.
+    EXPECT_EQ(c.getValueAt(1), 0.0f);
+    EXPECT_TRUE(c.removeKeyAt(0));
+    c.removeAllKeys();
+    EXPECT_EQ(c.keys.count, 0);
+    EXPECT_FALSE(c.dirty);
+    EXPECT_EQ(c.spans.count, 0);
+}
+
+TEST(FGFCurve, IsConstantComparesValuesOnly)
+{
+    FGFCurveKB kb;
+    EXPECT_TRUE(kb.isConstant());
+    keysOf(kb, {{0, 3}, {1, 3}, {2, 3}});
+    static_cast<FGFCKeyKB*>(kb.keys.data[1])->tension = 1;
+    EXPECT_TRUE(kb.isConstant());
+    kb.setKeyAt(3, 4);
+    EXPECT_FALSE(kb.isConstant());
+
+    FGFCurveStep zeros;
+    keysOf(zeros, {{0, 0.0f}, {1, -0.0f}});
+    EXPECT_TRUE(zeros.isConstant());
+    FGFCurveStep nans;
+    keysOf(nans, {{0, std::nanf("")}, {1, std::nanf("")}});
+    EXPECT_FALSE(nans.isConstant());
+
+    FGFCurveInteger ints;
+    ints.insertKey(new FGFCKeyInteger(0, 1));
+    ints.insertKey(new FGFCKeyInteger(1, 1));
+    EXPECT_TRUE(ints.isConstant());
+    ints.insertKey(new FGFCKeyInteger(2, 0));
+    EXPECT_FALSE(ints.isConstant());
+}
+
+TEST(FGFCurveKB, TwoKeysAreLinearInTime)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 0}, {1, 10}});
+    EXPECT_NEAR(c.getValueAt(0.25f), 2.5f, 1e-5);
+    EXPECT_NEAR(c.getValueAt(0.5f), 5.0f, 1e-5);
+    EXPECT_NEAR(c.getValueAt(0.9f), 9.0f, 1e-5);
+    EXPECT_EQ(c.getValueAt(-1), 0.0f);
+    EXPECT_EQ(c.getValueAt(0), 0.0f);
+    EXPECT_EQ(c.getValueAt(1), 10.0f);
+    EXPECT_EQ(c.getValueAt(5), 10.0f);
+}
+
+TEST(FGFCurveKB, ThreeKeysPeakAtTheMiddleKey)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 0}, {1, 10}, {2, 0}});
+    EXPECT_EQ(c.getValueAt(1), 10.0f);
+    EXPECT_EQ(c.getValueAt(0), 0.0f);
+    EXPECT_EQ(c.getValueAt(2), 0.0f);
+    ASSERT_EQ(c.spans.count, 2);
+    EXPECT_EQ(c.spans.data[0]->count, 20); // 20 samples and the end point
+    EXPECT_EQ(c.spans.data[1]->count, 20);
+    // Mirror images of each other, never above the peak.
+    EXPECT_NEAR(c.getValueAt(0.5f), c.getValueAt(1.5f), 1e-4);
+    float lo, hi;
+    EXPECT_TRUE(c.getValueRange(&lo, &hi));
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_EQ(hi, 10.0f);
+    for (float t = 0; t <= 2; t += 0.05f)
+        EXPECT_LE(c.getValueAt(t), 10.0f) << t;
+}
+
+TEST(FGFCurveKB, SamplesPerSpan)
+{
+    // The stored interval is slightly above 1/30, so a 0.5 s span holds
+    // just under 15 intervals.
+    struct Case {
+        float length;
+        int lastPoint; // samples taken, plus the end point
+    };
+    const Case cases[] = {
+        {0.05f, 1}, {0.066f, 1}, {0.1f, 3}, {0.5f, 14}, {0.7f, 20}, {1.0f, 20}, {100.0f, 20},
+    };
+    for (Case const& k : cases) {
+        FGFCurveKB c;
+        keysOf(c, {{0, 0}, {k.length, 1}});
+        c.update();
+        ASSERT_EQ(c.spans.count, 1);
+        EXPECT_EQ(c.spans.data[0]->count, k.lastPoint) << k.length;
+        // The first point is the first key, the last the second key.
+        EXPECT_EQ(c.spans.data[0]->points[0].time, 0.0f);
+        EXPECT_EQ(c.spans.data[0]->points[k.lastPoint].time, k.length);
+        EXPECT_EQ(c.spans.data[0]->points[k.lastPoint].value, 1.0f);
+    }
+    EXPECT_EQ(FGFCurveKB().sampleInterval, 1.0f / 30.0f);
+    EXPECT_GT(double(FGFCurveKB().sampleInterval), 1.0 / 30.0);
+}
+
+TEST(FGFCurveKB, FlatSpanKeepsOnePoint)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 5}, {1, 5}});
+    EXPECT_EQ(c.getValueAt(0.5f), 5.0f);
+    ASSERT_EQ(c.spans.count, 1);
+    EXPECT_EQ(c.spans.data[0]->count, 0);
+}
+
+TEST(FGFCurveKB, SetValueAndSetKeyAt)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 1}, {1, 2}});
+    EXPECT_TRUE(c.setValue(3));
+    ASSERT_EQ(c.keys.count, 1);
+    EXPECT_EQ(c.keys.data[0]->time, 0.0f);
+    for (float t : {-5.0f, 0.0f, 2.5f})
+        EXPECT_EQ(c.getValueAt(t), 3.0f);
+
+    // A new key drops the old tessellation at once.
+    c.setKeyAt(1, 4);
+    c.getValueAt(0.5f);
+    EXPECT_GT(c.spans.count, 0);
+    FGFCKey* key = c.setKeyAt(2, 5);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->type, FGFCKey::kKB);
+    EXPECT_EQ(static_cast<FGFCKeyKB*>(key)->tension, 0.0f);
+    EXPECT_EQ(c.spans.count, 0);
+    EXPECT_EQ(c.spanBuffer, nullptr);
+    EXPECT_EQ(c.setKeyAt(2, 6), nullptr);
+    EXPECT_TRUE(c.isValidKey(key));
+    FGFCKeyReal other(0, 0);
+    EXPECT_FALSE(c.isValidKey(&other));
+    EXPECT_FALSE(c.isValidKey(nullptr));
+}
+
+TEST(FGFCurveKB, TensionFlattensTheKey)
+{
+    FGFCurveKB loose, tight;
+    keysOf(loose, {{0, 0}, {1, 5}, {2, 20}});
+    keysOf(tight, {{0, 0}, {1, 5}, {2, 20}});
+    static_cast<FGFCKeyKB*>(tight.keys.data[1])->tension = 1;
+    tight.dirty = true;
+    // The loose curve dips below the straight line to the middle key to
+    // meet the steeper slope after it; with tension 1 it runs straight.
+    EXPECT_NEAR(tight.getValueAt(0.9f), 4.5f, 1e-4);
+    EXPECT_LT(loose.getValueAt(0.9f), 4.3f);
+}
+
+TEST(FGFCurveKB, LoopsFromTheLoopStart)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 0}, {1, 10}, {2, 0}});
+    c.setLoop(true, -3); // raised to the first key
+    EXPECT_EQ(c.loopStart, 0.0f);
+    EXPECT_EQ(c.getValueAt(2.5f), c.getValueAt(0.5f));
+    EXPECT_EQ(c.getValueAt(3.0f), 10.0f);
+    c.setLoop(true, 2); // a loop of length 0 holds the end value
+    EXPECT_EQ(c.getValueAt(2.5f), 0.0f);
+    c.setLoop(false, 0);
+    EXPECT_EQ(c.getValueAt(3.0f), 0.0f);
+}
+
+TEST(FGFCurveKB, NoMemoryForTheSpansGivesZero)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 4}, {1, 8}});
+    {
+        ZBAllocFailure noMemory;
+        EXPECT_EQ(c.getValueAt(0.5f), 0.0f);
+        EXPECT_EQ(c.spans.count, 0);
+    }
+    // The next change tessellates again.
+    c.setKeyAt(2, 8);
+    float v = c.getValueAt(0.5f);
+    EXPECT_EQ(c.spans.count, 2);
+    EXPECT_GT(v, 4.0f);
+    EXPECT_LT(v, 8.0f);
+}
+
+TEST(FGFCurveStep, StepEvaluation)
+{
+    FGFCurveStep c;
+    EXPECT_EQ(c.getValueAt(1), 0.0f);
+    c.setKeyAt(0, 1);
+    EXPECT_EQ(c.getValueAt(-4), 1.0f);
+    c.setKeyAt(1, 2);
+    // Two keys evaluate as many: the last key at or before t.
+    const std::pair<float, float> two[] = {{-1, 1}, {0.5f, 1}, {1, 2}, {9, 2}};
+    for (auto const& p : two)
+        EXPECT_EQ(c.getValueAt(p.first), p.second) << p.first;
+    c.setKeyAt(2, 3);
+    const std::pair<float, float> three[] = {{-1, 1}, {0, 1}, {0.5f, 1}, {1, 2}, {1.99f, 2}, {2, 3}, {9, 3}};
+    for (auto const& p : three)
+        EXPECT_EQ(c.getValueAt(p.first), p.second) << p.first;
+    c.setLoop(true, 0);
+    EXPECT_EQ(c.getValueAt(3.5f), 2.0f);
+    EXPECT_FALSE(c.tessellated);
+    float lo, hi;
+    EXPECT_FALSE(c.getValueRange(&lo, &hi));
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_EQ(hi, 0.0f);
+    float t, v;
+    c.evalSpan(1, 0.5f, &t, &v);
+    EXPECT_EQ(t, 1.5f);
+    EXPECT_EQ(v, 2.0f);
+}
+
+TEST(FGFCurveInteger, StepLookup)
+{
+    FGFCurveInteger c;
+    EXPECT_EQ(c.get(0), 0);
+    c.insertKey(new FGFCKeyInteger(-1, 0));
+    EXPECT_EQ(c.get(5), 0);
+    c.insertKey(new FGFCKeyInteger(0.5f, 1));
+    const std::pair<float, int> cases[] = {{-2, 0}, {0, 0}, {0.49f, 0}, {0.5f, 1}, {10, 1}};
+    for (auto const& p : cases)
+        EXPECT_EQ(c.get(p.first), p.second) << p.first;
+}
+
+TEST(FGFCurveInteger, Looping)
+{
+    struct Case {
+        int keys;
+        float loopStart;
+        float t;
+        int value;
+    };
+    // Keys at 0, 1, 2 ... with values 10, 20, 30 ...
+    const Case cases[] = {
+        {2, 0, 5, 20},   // two keys never loop
+        {3, 0, 2.5f, 10}, // t becomes 0.5: the key at 0
+        {3, 0, 3.5f, 20},
+        {3, 0, 2, 10},
+        {3, 2, 7, 30}, // a loop of length 0 holds the last value
+        {3, 1, 2.5f, 20},
+    };
+    for (Case const& k : cases) {
+        FGFCurveInteger c;
+        for (int i = 0; i < k.keys; ++i)
+            c.insertKey(new FGFCKeyInteger(float(i), 10 * (i + 1)));
+        c.setLoop(true, k.loopStart);
+        EXPECT_EQ(c.get(k.t), k.value) << k.keys << " keys, start " << k.loopStart << ", t " << k.t;
+    }
+}
+
+TEST(FGFCurve, CloneIsIndependent)
+{
+    FGFCurveKB c;
+    keysOf(c, {{0, 0}, {1, 10}});
+    c.setLoop(true, 0.5f);
+    c.maxSamples = 7;
+    FGFCurveKB* copy = c.clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(times(*copy), times(c));
+    EXPECT_TRUE(copy->loop);
+    EXPECT_EQ(copy->loopStart, 0.5f);
+    EXPECT_EQ(copy->maxSamples, 7);
+    EXPECT_TRUE(copy->dirty);
+    copy->setKeyAt(0.5f, 100);
+    EXPECT_NEAR(c.getValueAt(0.5f), 5.0f, 1e-4);
+    delete copy;
+
+    FGFCurveInteger ints;
+    ints.insertKey(new FGFCKeyInteger(0, 1));
+    FGFCurveInteger* intCopy = ints.clone();
+    ASSERT_NE(intCopy, nullptr);
+    EXPECT_EQ(intCopy->get(0), 1);
+    EXPECT_NE(intCopy->keys.data[0], ints.keys.data[0]);
+    delete intCopy;
+
+    // Copying onto itself keeps the keys.
+    EXPECT_TRUE(c.copyTo(&c));
+    EXPECT_EQ(c.keys.count, 2);
+}
+
+TEST(FGFCurve, CopyToWithoutMemoryLeavesNoKeys)
+{
+    FGFCurveStep source;
+    keysOf(source, {{0, 1}, {1, 2}, {2, 3}});
+    bool succeeded = false;
+    for (int allowed = 0; !succeeded; ++allowed) {
+        FGFCurveStep dest;
+        dest.setKeyAt(7, 7);
+        bool ok;
+        {
+            ZBAllocFailure limited(allowed);
+            ok = source.copyTo(&dest);
+        }
+        if (ok) {
+            EXPECT_EQ(times(dest), times(source)) << allowed;
+            succeeded = true;
+        } else {
+            EXPECT_EQ(dest.keys.count, 0) << allowed;
+        }
+        ASSERT_LT(allowed, 100);
+    }
+    ZBAllocFailure none;
+    EXPECT_EQ(source.clone(), nullptr);
+}
+
+} // namespace
