@@ -1,9 +1,12 @@
 # make       builds an optimised klvchart in build/release
 # make test  installs what is missing, builds the checked (sanitized) tree
 #            and runs the whole test suite
+# make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
+#            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all release test setup clean
+.PHONY: all release test setup fuzz clean
 
 all: release
 
@@ -18,6 +21,13 @@ test: setup
 	cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DKLV_SANITIZE=ON
 	cmake --build build/check -j $(JOBS)
 	cd build/check && ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@sh scripts/setup.sh fuzz
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKLV_FUZZ=ON \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz -j $(JOBS)
+	sh scripts/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build and the test suite need.
+# Installs the Debian packages the build and the test suite need; with the
+# argument "fuzz" also clang and its fuzzer runtime, for `make fuzz`.
 # Checks first, so a second run installs nothing and needs no network.
 set -e
 
@@ -7,6 +8,9 @@ packages="cmake g++ make pkg-config ccache zlib1g-dev libpng-dev \
 libjpeg62-turbo-dev libfreetype-dev libxxhash-dev libgtest-dev \
 libbenchmark-dev python3 python3-fonttools fonts-dejavu-core \
 fonts-liberation2 tzdata"
+if [ "$1" = fuzz ]; then
+    packages="$packages clang libclang-rt-14-dev"
+fi
 
 missing=""
 for p in $packages; do

@@ -2,6 +2,7 @@
 #include "base/zbx.h"
 
 #include <pthread.h>
+#include <cerrno>
 #include <cstdlib>
 
 zbx_malloc_fn zbx_malloc_hook = malloc;
@@ -14,10 +15,12 @@ namespace {
 // mode may only change while a single thread runs.
 unsigned char g_threadMode = 0;
 pthread_key_t g_threadKey;
+// The key exists: the mode is on and creating it succeeded.
+unsigned char g_keyReady = 0;
 
 zbx_allocator* threadRecord()
 {
-    if (!g_threadMode)
+    if (!g_keyReady)
         return nullptr;
     return static_cast<zbx_allocator*>(pthread_getspecific(g_threadKey));
 }
@@ -37,13 +40,15 @@ void zbx_set_thread_allocators(int on)
     if (wanted) {
         // A failure to create the key is not reported: lookups then find no
         // record and fall back to the C library.
-        pthread_key_create(&g_threadKey, nullptr);
+        g_keyReady = pthread_key_create(&g_threadKey, nullptr) == 0;
         g_threadMode = 1;
         zbx_malloc_hook = zbx_thread_malloc;
         zbx_free_hook = zbx_thread_free;
         zbx_realloc_hook = zbx_thread_realloc;
     } else {
-        pthread_key_delete(g_threadKey);
+        if (g_keyReady)
+            pthread_key_delete(g_threadKey);
+        g_keyReady = 0;
         g_threadMode = 0;
         zbx_malloc_hook = malloc;
         zbx_free_hook = free;
@@ -53,6 +58,13 @@ void zbx_set_thread_allocators(int on)
 
 int zbx_set_thread_allocator(zbx_allocator* allocator, zbx_allocator** previous)
 {
+    // Without the mode there is no key of ours: touching the key variable
+    // would reach whatever key of the process carries its value.
+    if (!g_keyReady) {
+        if (previous)
+            *previous = nullptr;
+        return EINVAL;
+    }
     if (previous)
         *previous = static_cast<zbx_allocator*>(pthread_getspecific(g_threadKey));
     return pthread_setspecific(g_threadKey, allocator);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
@@ -116,7 +117,7 @@ void releaseStart(zbx_thread_start* start)
         return;
     pthread_mutex_destroy(&start->mutex);
     pthread_cond_destroy(&start->cond);
-    zbx_free_hook(start);
+    free(start);
 }
 
 void* threadMain(void* record)
@@ -142,8 +143,11 @@ bool zbx_thread_create(zbx_thread_entry entry, void* argument, pthread_t* thread
 
     // The record is shared by the creator and the thread, each holding one
     // reference, so that a report arriving after the creator gave up and
-    // returned still meets a live mutex and condition variable.
-    zbx_thread_start* start = static_cast<zbx_thread_start*>(zbx_malloc_hook(sizeof(zbx_thread_start)));
+    // returned still meets a live mutex and condition variable. Whichever
+    // thread lets go last releases it, so it comes from the C library and
+    // not through the hooks: in per-thread allocator mode the two threads
+    // allocate from different places.
+    zbx_thread_start* start = static_cast<zbx_thread_start*>(malloc(sizeof(zbx_thread_start)));
     if (!start)
         return false;
     start->entry = entry;

@@ -1,6 +1,7 @@
 #include "base/date_parser.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <cwctype>
 
 #include "base/date_printer.h"
@@ -226,20 +227,22 @@ int ZBDateParser::parseDateTime(wchar_t const* text, uint32_t* year, uint32_t* m
             continue;
         }
         mode = Mode::Time;
-        // A designator must be the whole rest of the text.
+        // A designator must be the whole rest of the text. The comparison
+        // ends at the designator's first zero character (a stored one may
+        // hold more), so the text advances by the characters matched.
         if (!amDesignator.isEmpty() && zbx_wcsicmp(p, amDesignator.getChars()) == 0) {
             if (am || pm)
                 return kZbDateNotADate;
             am = true;
             sep = true;
-            p += amDesignator.getLength() - 1;
+            p += wcslen(amDesignator.getChars()) - 1;
         }
         if (!pmDesignator.isEmpty() && zbx_wcsicmp(p, pmDesignator.getChars()) == 0) {
             if (am || pm)
                 return kZbDateNotADate;
             pm = true;
             am = false;
-            p += pmDesignator.getLength();
+            p += wcslen(pmDesignator.getChars());
             continue;
         }
         if (sep)

@@ -58,8 +58,7 @@ public:
     // Replaces the text by the printf-style text of the narrow engine; a
     // null format empties the string. A private block with room is reused.
     // Texts up to 511 bytes are formatted once; longer ones a second time
-    // straight into their block, so when that block is this string's own,
-    // the arguments must not point into this string.
+    // into a new block. The arguments may point into this string.
     void vformat(char const* format, va_list args);
     ZBStringA& format(char const* format, ...);
     // The same with a wide format, converted to UTF-8 first; a null or empty

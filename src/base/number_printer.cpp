@@ -156,13 +156,14 @@ void ZBNumberPrinter::groupDigits(ZBStringW& text, wchar_t d, wchar_t t)
     const int kRoom = 99;
     wchar_t const* chars = text.getChars();
     int length = text.getLength();
+    // Without a decimal separator the digit text keeps its '.', and the
+    // integer digits end there.
+    wchar_t point = d != 0 ? d : L'.';
     int split = length;
-    if (d != 0) {
-        for (int i = 0; i < length; ++i) {
-            if (chars[i] == d) {
-                split = i;
-                break;
-            }
+    for (int i = 0; i < length; ++i) {
+        if (chars[i] == point) {
+            split = i;
+            break;
         }
     }
     int tail = length - split;

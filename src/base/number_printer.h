@@ -66,8 +66,8 @@ public:
     // The percent text of kind 5, whatever the kind.
     void printPercent(ZBNumberPrinterParams const& params, double value, ZBStringW& out) const;
     // Inserts the thousands separator t into a number text in front of every
-    // third digit left of the decimal separator d (the end when d is 0 or
-    // absent). Nothing for t 0, or when the grouped text would be longer
+    // third digit left of the decimal separator d (left of the first '.'
+    // when d is 0; the end when there is none). Nothing for t 0, or when the grouped text would be longer
     // than 98 characters.
     static void groupDigits(ZBStringW& text, wchar_t d, wchar_t t);
     // The text of value as a user would type it back in.

@@ -43,7 +43,9 @@ int ZBStringBuilderT<T>::appendf(T const* format, ...)
 }
 
 // Texts up to 255 characters are formatted once into a stack buffer and
-// copied; longer ones a second time straight into the array.
+// copied; longer ones a second time into a block of their own, then copied.
+// The array is grown and written only once the text is complete, so the
+// format and its arguments may point into the builder's own text.
 template <class T>
 int ZBStringBuilderT<T>::vappendf(T const* format, va_list args)
 {
@@ -55,7 +57,16 @@ int ZBStringBuilderT<T>::vappendf(T const* format, va_list args)
     va_copy(again, args);
     int n = boundedFormat(stage, kStage, format, args);
     int appended = 0;
-    if (n > 0) {
+    T* text = stage;
+    if (n >= kStage) {
+        size_t bytes;
+        text = nullptr;
+        if (n < INT_MAX && zbBlockSize(int64_t(n) + 1, sizeof(T), 0, &bytes))
+            text = static_cast<T*>(zbx_malloc_hook(bytes));
+        if (text)
+            boundedFormat(text, n + 1, format, again);
+    }
+    if (n > 0 && text) {
         bool fresh = array.count < 1;
         int64_t newCount = fresh ? int64_t(n) + 1 : int64_t(array.count) + n;
         int64_t at = fresh ? 0 : array.count - 1; // over the old terminator
@@ -72,13 +83,12 @@ int ZBStringBuilderT<T>::vappendf(T const* format, va_list args)
         }
         if (room) {
             array.count = static_cast<int>(newCount);
-            if (n < kStage)
-                memcpy(array.data + at, stage, (size_t(n) + 1) * sizeof(T));
-            else
-                boundedFormat(array.data + at, n + 1, format, again);
+            memcpy(array.data + at, text, (size_t(n) + 1) * sizeof(T));
             appended = n;
         }
     }
+    if (text && text != stage)
+        zbx_free_hook(text);
     va_end(again);
     return appended;
 }

@@ -22,7 +22,8 @@ public:
 
     // Appends printf-style text and returns the characters appended; 0 for
     // a null format or an empty text. When the array cannot grow (no memory)
-    // nothing is appended and the result is 0.
+    // nothing is appended and the result is 0. The format and the arguments
+    // may point into the builder's own text.
     int appendf(T const* format, ...);
     int vappendf(T const* format, va_list args);
 };

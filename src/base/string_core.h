@@ -324,12 +324,11 @@ struct ZBStringCore {
 
     // Replaces the text by the formatted text. Texts up to 511 characters
     // are formatted once into a stack buffer; longer ones a second time
-    // straight into their final block. A private block with room is reused.
-    // A new block replaces the old one only after the text is in it, so
-    // arguments that point into the old text stay readable; when the block
-    // is reused for a text above 511 characters, arguments must not point
-    // into this string. A null format empties the string. When memory runs
-    // out the string keeps its text.
+    // into a new block. A private block with room is reused: the text is
+    // copied into it once it is complete. The old text stays untouched until
+    // then, so the format and its arguments may point into this string. A
+    // null format empties the string. When memory runs out the string keeps
+    // its text.
     static void vformat(T*& chars, T const* format, va_list args, BoundedFormatter formatter)
     {
         if (!format) {
@@ -342,18 +341,26 @@ struct ZBStringCore {
         va_copy(again, args);
         int n = formatter(stage, kStage, format, args);
         if (n >= 0 && n < INT_MAX) {
-            T* target = chars;
             bool reuse = isPrivate(chars) && data(chars)->capacity >= static_cast<int64_t>(n) + 1;
-            if (!reuse)
-                target = create(n, static_cast<int64_t>(n) + 1);
-            if (target) {
-                data(target)->length = n;
-                if (n < kStage)
-                    memcpy(target, stage, (static_cast<size_t>(n) + 1) * sizeof(T));
-                else
-                    formatter(target, n + 1, format, again);
-                if (!reuse)
-                    replaceBlock(chars, target);
+            T const* text = stage;
+            T* fresh = nullptr;
+            if (n >= kStage) {
+                fresh = create(n, static_cast<int64_t>(n) + 1);
+                if (fresh)
+                    formatter(fresh, n + 1, format, again);
+                text = fresh;
+            } else if (!reuse) {
+                fresh = create(n, static_cast<int64_t>(n) + 1);
+                if (fresh)
+                    memcpy(fresh, stage, (static_cast<size_t>(n) + 1) * sizeof(T));
+            }
+            if (reuse && text) {
+                memcpy(chars, text, (static_cast<size_t>(n) + 1) * sizeof(T));
+                data(chars)->length = n;
+                if (fresh)
+                    release(fresh);
+            } else if (fresh) {
+                replaceBlock(chars, fresh);
             }
         }
         va_end(again);

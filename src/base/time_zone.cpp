@@ -110,6 +110,15 @@ int daylightFlag(time_t t)
     return parts.tm_isdst > 0 ? 1 : 0;
 }
 
+// Seconds east of UTC in force at t (0 when the C library cannot tell).
+int64_t utcOffsetAt(time_t t)
+{
+    tm parts;
+    if (!localtime_r(&t, &parts))
+        return 0;
+    return parts.tm_gmtoff;
+}
+
 // The first second from + x, 0 <= x <= span, whose daylight flag is `flag`;
 // from + span + 1 when there is none. The year holds at most one change of
 // the flag on each side of the searched range.
@@ -146,24 +155,40 @@ CSTimeZone::TransitionRule ruleOf(time_t t)
 
 // Finds the daylight-saving transitions of one year (tmYear: years since
 // 1900) by binary searches over its seconds. Called under the rules mutex.
+//
+// The daylight shift is what the zone really uses: the offset in force with
+// the daylight flag minus the one without it. It may be other than an hour
+// (Australia/Lord_Howe: half an hour, Antarctica/Troll: two hours) and it may
+// be negative: Europe/Dublin marks its winter as daylight time, an hour
+// behind its standard (summer) time, so its daylight period runs over the
+// new year. The rule is projected onto other years as the n-th or last
+// weekday of a month at a time of day; zones whose changes follow another
+// rule are only approximated: Asia/Jerusalem (a Friday before the last
+// Sunday, which is not always the same n-th Friday), Africa/Casablanca (a
+// daylight period that moves with the lunar calendar), and every zone whose
+// rule or standard offset differs between the current year and the year
+// asked for.
 void buildSystemRules(int tmYear, CSTimeZone::SystemRules* out)
 {
     memset(out, 0, sizeof *out);
+    // January 1, 00:00:00 and December 31, 23:59:59 (day 0 of the thirteenth
+    // month) in local time, with the daylight flag left to the C library: a
+    // zone whose winter is daylight time would otherwise read midnight in
+    // standard time and land in the year before.
     tm parts;
     memset(&parts, 0, sizeof parts);
     parts.tm_year = tmYear;
     parts.tm_mday = 1;
-    parts.tm_isdst = 0;
+    parts.tm_isdst = -1;
     time_t t0 = mktime(&parts);
-    // December 31, 23:59:59: day 0 of the thirteenth month, on the fields as
-    // mktime normalised them (its daylight flag included).
+    memset(&parts, 0, sizeof parts);
+    parts.tm_year = tmYear;
     parts.tm_mon = 12;
     parts.tm_mday = 0;
     parts.tm_hour = 23;
     parts.tm_min = 59;
     parts.tm_sec = 59;
-    parts.tm_wday = 0;
-    parts.tm_yday = 0;
+    parts.tm_isdst = -1;
     time_t t1 = mktime(&parts);
 
     // The UTC fields of t0 read back as local standard time lie the standard
@@ -186,9 +211,16 @@ void buildSystemRules(int tmYear, CSTimeZone::SystemRules* out)
         start = T2;
     if (start == 0 || end == 0 || start == end)
         return;
-    out->daylightBias = -60;
-    out->daylightDate = ruleOf(static_cast<time_t>(start - 60 * static_cast<int64_t>(out->bias)));
-    out->standardDate = ruleOf(static_cast<time_t>(end - 60 * static_cast<int64_t>(out->bias) + 3600));
+    // The offsets just before each change: standard time before the start,
+    // daylight time before the end.
+    int64_t standardOffset = utcOffsetAt(static_cast<time_t>(start - 1));
+    int64_t daylightOffset = utcOffsetAt(static_cast<time_t>(end - 1));
+    int64_t shift = (daylightOffset - standardOffset) / 60;
+    if (shift == 0 || shift < INT16_MIN || shift > INT16_MAX)
+        return;
+    out->daylightBias = static_cast<int32_t>(-shift);
+    out->daylightDate = ruleOf(static_cast<time_t>(start + standardOffset));
+    out->standardDate = ruleOf(static_cast<time_t>(end + daylightOffset));
 }
 
 // The SystemRules for a year (years since 1900), kept until asked for in

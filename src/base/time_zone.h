@@ -3,6 +3,8 @@
 // current calendar year (as the C library's localtime reports them) and
 // projects that rule onto any year; the rules of 1970 to 2050 are built once
 // per process and cached, and the cache may be read from several threads.
+// Zones whose changes are not an n-th or last weekday of a month, or whose
+// rules differ from year to year, are approximated (see time_zone.cpp).
 #ifndef KLV_BASE_TIME_ZONE_H
 #define KLV_BASE_TIME_ZONE_H
 
@@ -30,7 +32,10 @@ public:
         TransitionRule standardDate;   // daylight time ends, in daylight wall-clock time
         int32_t standardBias;          // minutes, always 0
         TransitionRule daylightDate;   // daylight time begins, in standard wall-clock time
-        int32_t daylightBias;          // minutes: -60 when the year has two transitions, else 0
+        // Minutes, standard minus daylight offset when the year has two
+        // transitions (-60 for clocks an hour ahead; +60 where daylight time
+        // is an hour behind, as in Europe/Dublin's winter), else 0.
+        int32_t daylightBias;
     };
 
     // The daylight rules of one year. Date-times are local wall-clock tick
@@ -38,7 +43,7 @@ public:
     // set (to 0).
     struct YearRules {
         unsigned char valid;          // the year has a daylight-saving period
-        int64_t delta;                // ticks, the daylight delta (one hour)
+        int64_t delta;                // ticks, daylight minus standard offset (may be negative)
         int64_t start;                // daylight time begins, standard wall-clock time
         int64_t end;                  // daylight time ends, daylight wall-clock time
         int64_t startPlusDelta;       // start + delta

@@ -149,7 +149,11 @@ int zbx_wcs_to_utf8buf(const wchar_t* text, int count, zbx_utf8buf* buf)
     buf->length = 0;
     if (count <= 0)
         return 0;
+    // The length saturates at INT_MAX: such a text does not fit the holder's
+    // count, and a cut encoding is never passed for the whole.
     int length = zbx_utf8_length(text, count);
+    if (length >= INT_MAX)
+        return 0;
     if (length <= static_cast<int>(sizeof buf->storage)) {
         buf->data = buf->storage;
     } else {

@@ -70,22 +70,28 @@ void zbWideToUTF8Buffer(wchar_t const* text, int count, ZBTArray<unsigned char>&
 void zbUTF8CleanBuffer(char const* bytes, int length, ZBTArray<unsigned char>& buffer)
 {
     int k = zbx_utf8_to_wcs(bytes, length, nullptr, 0);
+    if (k >= INT_MAX) {
+        buffer.clear();
+        return;
+    }
     if (k < 1) {
         zbWideToUTF8Buffer(nullptr, 0, buffer);
         return;
     }
-    const int kInline = 128;
+    // One slot more than the count: with exactly k the decoder fails on a
+    // cut last sequence instead of dropping it.
+    const int kInline = 129;
     wchar_t inlineArea[kInline];
     wchar_t* wide = inlineArea;
-    if (k > kInline) {
+    if (k + 1 > kInline) {
         size_t size;
-        if (!zbBlockSize(k, sizeof(wchar_t), 0, &size)
+        if (!zbBlockSize(static_cast<int64_t>(k) + 1, sizeof(wchar_t), 0, &size)
             || !(wide = static_cast<wchar_t*>(zbx_malloc_hook(size)))) {
             buffer.clear();
             return;
         }
     }
-    int decoded = zbx_utf8_to_wcs(bytes, length, wide, k);
+    int decoded = zbx_utf8_to_wcs(bytes, length, wide, k + 1);
     zbWideToUTF8Buffer(wide, decoded > 0 ? decoded : 0, buffer);
     if (wide != inlineArea)
         zbx_free_hook(wide);

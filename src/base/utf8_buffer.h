@@ -25,7 +25,8 @@ char const* zbWideToUTF8(wchar_t const* text, int count, ZBTArray<unsigned char>
 // the byte length is buffer.count - 1 (0 for nothing to encode).
 void zbWideToUTF8Buffer(wchar_t const* text, int count, ZBTArray<unsigned char>& buffer);
 // Fills buffer with length bytes of UTF-8 rewritten so that every malformed
-// sequence is one question mark, and a terminator.
+// sequence is one question mark (a cut last sequence is dropped), and a
+// terminator.
 void zbUTF8CleanBuffer(char const* bytes, int length, ZBTArray<unsigned char>& buffer);
 
 #endif

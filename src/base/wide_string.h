@@ -118,8 +118,7 @@ public:
     // Replaces the text by the printf-style text of the wide engine; a null
     // format empties the string. A private block with room is reused. Texts
     // up to 511 characters are formatted once; longer ones a second time
-    // straight into their block, so when that block is this string's own,
-    // the arguments must not point into this string.
+    // into a new block. The arguments may point into this string.
     void vformat(wchar_t const* format, va_list args);
     void format(wchar_t const* format, ...);
     // The same with a UTF-8 format; a null or empty format empties the string.

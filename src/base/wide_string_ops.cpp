@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 #include "base/string_edit.h"
 #include "base/tarray.h"
@@ -234,14 +235,19 @@ int ZBStringW::parseFirstInt() const
 
 void ZBStringW::split(ZBTOArray<ZBStringW>& parts, wchar_t const* separators, int collapse) const
 {
-    if (parts.data)
-        parts.clear();
-    bool complete = Edit::split(m_chars, separators, collapse, [&parts](wchar_t const* first, int count) {
+    // The parts are gathered apart and take the array's place at the end:
+    // this string or the separators may be elements of the array, which stay
+    // alive until then.
+    ZBTOArray<ZBStringW> gathered;
+    bool complete = Edit::split(m_chars, separators, collapse, [&gathered](wchar_t const* first, int count) {
         wchar_t* piece = Core::copyOf(first, count);
-        return piece && parts.append(ZBStringW(ZBStringOwned(), piece));
+        return piece && gathered.append(ZBStringW(ZBStringOwned(), piece));
     });
     if (!complete)
-        parts.clear();
+        gathered.clear();
+    std::swap(parts.data, gathered.data);
+    std::swap(parts.count, gathered.count);
+    std::swap(parts.capacity, gathered.capacity);
 }
 
 ZBStringW ZBStringW::join(ZBStringW const* items, int itemCount, int start, int count) const

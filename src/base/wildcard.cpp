@@ -102,48 +102,13 @@ struct Matcher {
         }
     }
 
-    // The match of a non-empty text at t against a non-empty pattern at p.
-    static bool matchFrom(T const* t, T const* p)
+    // How a run of the pattern up to its next star ends.
+    enum class Outcome { Fail, Match, Star };
+
+    // The pattern after the text is used up: stars and groups match nothing
+    // here and are skipped; anything else fails.
+    static bool matchesNothing(T const* p)
     {
-        while (*t) {
-            T q = *p;
-            if (q == '*') {
-                while (*p == '*')
-                    ++p;
-                if (*p == 0)
-                    return true;
-                for (T const* s = t; *s; ++s) {
-                    if (matchFrom(s, p))
-                        return true;
-                }
-                while (*t)
-                    ++t;
-                break;
-            }
-            if (q == '[') {
-                ++p;
-                if (!inSet(p, *t))
-                    return false;
-                ++t;
-            } else if (q == '{') {
-                ++p;
-                int64_t covered = 0;
-                if (!group(p, t, &covered))
-                    return false;
-                t += covered;
-            } else {
-                if (q == '\\' && *++p == 0)
-                    return false;
-                if (q != '?' && *p != *t)
-                    return false;
-                ++p;
-                ++t;
-            }
-            if (*p == 0)
-                return *t == 0;
-        }
-        // The text is used up: what is left of the pattern may only be stars
-        // and groups, which match nothing here.
         for (;;) {
             if (*p == '*') {
                 ++p;
@@ -155,6 +120,84 @@ struct Matcher {
                 return *p == 0;
             }
         }
+    }
+
+    // Matches the text at t against the pattern at p up to the pattern's
+    // next star. Star: t and p stand there, with text left; *grouped tells
+    // whether a group was passed. Match and Fail: the whole match's result.
+    static Outcome segment(T const*& t, T const*& p, bool* grouped)
+    {
+        while (*t) {
+            T q = *p;
+            if (q == '*')
+                return Outcome::Star;
+            if (q == '[') {
+                ++p;
+                if (!inSet(p, *t))
+                    return Outcome::Fail;
+                ++t;
+            } else if (q == '{') {
+                ++p;
+                int64_t covered = 0;
+                if (!group(p, t, &covered))
+                    return Outcome::Fail;
+                t += covered;
+                *grouped = true;
+            } else {
+                if (q == '\\' && *++p == 0)
+                    return Outcome::Fail;
+                if (q != '?' && *p != *t)
+                    return Outcome::Fail;
+                ++p;
+                ++t;
+            }
+            if (*p == 0)
+                return *t == 0 ? Outcome::Match : Outcome::Fail;
+        }
+        return matchesNothing(p) ? Outcome::Match : Outcome::Fail;
+    }
+
+    // The match of a non-empty text against a non-empty pattern. A star
+    // lets the run after it start at any later text position; whether the
+    // rest of the pattern matches from the next star on only gets less
+    // likely the later that star is reached. So each star is settled for
+    // good by the earliest position at which the run after it reaches the
+    // next star: without groups every run has a fixed length and the first
+    // start that gets through is that one; with groups all starts are tried.
+    // No star is ever taken back, and the cost stays polynomial.
+    static bool matchFrom(T const* t, T const* p)
+    {
+        bool grouped = false;
+        Outcome outcome = segment(t, p, &grouped);
+        while (outcome == Outcome::Star) {
+            while (*p == '*')
+                ++p;
+            // With nothing but stars and groups left, the end of the text
+            // matches in any case.
+            if (matchesNothing(p))
+                return true;
+            T const* bestT = nullptr;
+            T const* bestP = nullptr;
+            for (T const* s = t; *s; ++s) {
+                T const* ts = s;
+                T const* ps = p;
+                grouped = false;
+                Outcome o = segment(ts, ps, &grouped);
+                if (o == Outcome::Match)
+                    return true;
+                if (o == Outcome::Star && (!bestT || ts < bestT)) {
+                    bestT = ts;
+                    bestP = ps;
+                    if (!grouped)
+                        break;
+                }
+            }
+            if (!bestT)
+                return false;
+            t = bestT;
+            p = bestP;
+        }
+        return outcome == Outcome::Match;
     }
 
     static bool match(T const* text, T const* pattern)

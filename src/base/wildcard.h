@@ -15,8 +15,9 @@
 //          then the rest of the pattern; no equal alternative fails the match;
 //          when the text is used up a group is skipped
 // A null or empty pattern matches every text; an empty text matches no other
-// pattern, not even "*". Stars are resolved by recursion, one level per run
-// of stars.
+// pattern, not even "*". Stars are settled one after another without
+// recursion (see wildcard.cpp): the cost grows with the text length times
+// the pattern length, never exponentially.
 #ifndef KLV_BASE_WILDCARD_H
 #define KLV_BASE_WILDCARD_H
 

@@ -41,7 +41,8 @@ int zbx_mem_init();
 // Switches per-thread allocator mode on (non-zero) or off.
 void zbx_set_thread_allocators(int on);
 // Installs the calling thread's allocator (null: the C library); the former one
-// goes to *previous when previous is not null. 0 on success, else an errno.
+// goes to *previous when previous is not null. 0 on success, else an errno;
+// EINVAL (and a null former one) while per-thread mode is off.
 int zbx_set_thread_allocator(zbx_allocator* allocator, zbx_allocator** previous);
 // The dispatchers installed as hooks in per-thread mode.
 void* zbx_thread_malloc(size_t size);

@@ -223,16 +223,25 @@ char* ZBInFileStream::readLine(char* buffer, int size)
     if (size <= 0)
         return nullptr;
     long long before = tell64();
+    // A pipe has no position. Its buffer is filled with line feeds first:
+    // fgets stores no line feed but the last byte it reads, so its
+    // terminator is the last zero in the buffer, and a zero byte inside the
+    // line does not shorten what was consumed.
+    if (before < 0 && file)
+        memset(buffer, '\n', static_cast<size_t>(size));
     if (!file || !fgets(buffer, size, file)) {
         setError(kZBOSNoData);
         return nullptr;
     }
     long long after = tell64();
-    // A pipe has no position; then the line's own length is what it consumed.
-    if (before >= 0 && after >= before)
+    if (before < 0) {
+        void const* end = memrchr(buffer, 0, static_cast<size_t>(size));
+        addWrapped(&consumed, static_cast<long long>(static_cast<char const*>(end) - buffer));
+    } else if (after >= before) {
         addWrapped(&consumed, after - before);
-    else
+    } else {
         addWrapped(&consumed, static_cast<long long>(strlen(buffer)));
+    }
     return buffer;
 }
 

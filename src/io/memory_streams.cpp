@@ -2,6 +2,7 @@
 #include "io/memory_streams.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "base/checked_size.h"
@@ -16,6 +17,16 @@ constexpr int kPiece = 1 << 20;
 
 // The smallest buffer a growable output stream allocates.
 constexpr int kMinCapacity = 32;
+
+// The capacity a growing output buffer takes: a quarter more, else the need
+// but at least kMinCapacity; never above INT_MAX.
+long long grownCapacity(int capacity, long long needed)
+{
+    long long grown = static_cast<long long>(capacity) + capacity / 4;
+    if (grown < needed)
+        grown = needed < kMinCapacity ? kMinCapacity : needed;
+    return grown > INT_MAX ? INT_MAX : grown;
+}
 
 } // namespace
 
@@ -362,11 +373,7 @@ bool ZBOutMemStream::reserve(int needed)
         setError(kZBOSNoRoom);
         return false;
     }
-    long long grown = static_cast<long long>(capacity) + capacity / 4;
-    if (grown < needed)
-        grown = needed < kMinCapacity ? kMinCapacity : needed;
-    if (grown > INT_MAX)
-        grown = INT_MAX;
+    long long grown = grownCapacity(capacity, needed);
     if (grown < 1)
         return true; // nothing asked for
     size_t bytes;
@@ -398,9 +405,15 @@ bool ZBOutMemStream::makeRoom(long long extra)
 
 bool ZBOutMemStream::put(const void* source, int length)
 {
+    // Bytes taken from this stream's own buffer move with it when it grows.
+    uintptr_t at = reinterpret_cast<uintptr_t>(source);
+    uintptr_t first = reinterpret_cast<uintptr_t>(data);
+    bool own = data && at >= first && at < first + static_cast<uintptr_t>(capacity);
     if (!makeRoom(length))
         return false;
-    memcpy(data + size, source, static_cast<size_t>(length));
+    if (own)
+        source = data + (at - first);
+    memmove(data + size, source, static_cast<size_t>(length));
     size += length;
     return true;
 }
@@ -470,27 +483,69 @@ bool ZBOutMemStream::writeAt(int offset, const void* source, int length)
     // beyond the buffer; it is refused instead.
     if (offset < 0 || length < 0 || static_cast<long long>(offset) + length > size)
         return false;
+    // The source may be another range of this buffer, overlapping the one
+    // patched.
     if (length > 0)
-        memcpy(data + offset, source, static_cast<size_t>(length));
+        memmove(data + offset, source, static_cast<size_t>(length));
     return true;
 }
 
 bool ZBOutMemStream::appendFrom(ZBInStreamBase& in, int count)
 {
+    // The input may read this stream's own buffer: the buffer held on entry
+    // is kept until the call ends, and the first growth moves the bytes into
+    // a new block instead of reallocating it.
+    unsigned char* entryBlock = growable ? data : nullptr;
+    bool complete = true;
     // Large counts go in pieces, so a count that the input cannot supply
     // costs at most one piece of storage beyond the bytes that arrived.
     for (int done = 0; done < count;) {
         int piece = count - done < kPiece ? count - done : kPiece;
-        if (!makeRoom(piece))
-            return false;
+        if (data == entryBlock && entryBlock && static_cast<long long>(size) + piece > capacity) {
+            if (!moveToNewBlock(static_cast<long long>(size) + piece)) {
+                complete = false;
+                break;
+            }
+        } else if (!makeRoom(piece)) {
+            complete = false;
+            break;
+        }
         int got = in.read(data + size, piece);
-        if (got < 0)
-            return false;
+        if (got < 0) {
+            complete = false;
+            break;
+        }
         size += got;
         done += got;
-        if (got < piece)
-            return false;
+        if (got < piece) {
+            complete = false;
+            break;
+        }
     }
+    if (entryBlock && data != entryBlock)
+        zbx_free_hook(entryBlock);
+    return complete;
+}
+
+bool ZBOutMemStream::moveToNewBlock(long long needed)
+{
+    if (needed > INT_MAX) {
+        setError(kZBOSNoMemory);
+        return false;
+    }
+    long long grown = grownCapacity(capacity, needed);
+    size_t bytes;
+    void* block = nullptr;
+    if (zbBlockSize(grown, 1, 0, &bytes))
+        block = zbx_malloc_hook(bytes);
+    if (!block) {
+        setError(kZBOSNoMemory);
+        return false;
+    }
+    if (size > 0)
+        memcpy(block, data, static_cast<size_t>(size));
+    data = static_cast<unsigned char*>(block);
+    capacity = static_cast<int>(grown);
     return true;
 }
 

@@ -136,7 +136,8 @@ public:
     bool flush() override;
     bool close() override;
     // Copies the bytes at size, growing the buffer when they do not fit; a
-    // length of 0 or below succeeds without effect.
+    // length of 0 or below succeeds without effect. The bytes may come from
+    // this stream's own buffer.
     bool write(const void* data, int length) override;
     bool writeUByte(unsigned char value) override;
     bool write2Bytes(const void* data) override;
@@ -149,9 +150,12 @@ public:
     // Copies length bytes over the buffer at offset (to patch a length field
     // once the body is known). The range must lie inside the bytes already
     // written; a range outside them is refused (false) and nothing changes.
+    // The source may lie in this buffer, overlapping the range.
     bool writeAt(int offset, const void* source, int length);
     // Appends count bytes read from in, growing as write does: true when all
-    // arrived. Bytes that arrived before a short read stay appended.
+    // arrived. Bytes that arrived before a short read stay appended. The
+    // input may read this stream's own buffer: the buffer held on entry
+    // stays allocated until the call returns.
     bool appendFrom(ZBInStreamBase& in, int count);
     // Releases spare room: a growable stream with nothing written drops its
     // buffer; one with 32 or more bytes spare shrinks it to size.
@@ -165,6 +169,9 @@ public:
 protected:
     // Grows (when needed) for extra more bytes beyond size.
     bool makeRoom(long long extra);
+    // As reserve for needed bytes (a growable stream only), but the bytes go
+    // into a new block and the old one is left to the caller to release.
+    bool moveToNewBlock(long long needed);
     bool put(const void* source, int length);
 };
 

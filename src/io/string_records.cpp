@@ -221,6 +221,40 @@ bool writeWide(ZBOutStreamBase& out, ZBStringW const& text, bool masked)
     return true;
 }
 
+// Units' bytes are read in pieces of this size.
+constexpr int kUnitPiece = 1 << 20;
+
+// Reads the count bytes of a units payload into the array. Storage follows
+// the bytes that arrive, a piece at a time: a count from a stream that
+// cannot tell its length costs nothing until its bytes are there. A stream
+// may deliver a piece in several reads. False, with the status set, when the
+// stream knows it is too short (kZBOSMalformed), the bytes stop early
+// (kZBOSNoData) or memory runs out (kZBOSNoMemory): a cut payload is no text.
+bool readUnitBytes(ZBInStreamBase& in, int count, ZBTArray<unsigned char>& units)
+{
+    if (!zbCheckRecordLength(in, count, INT_MAX))
+        return false;
+    while (units.count < count) {
+        int done = units.count;
+        int piece = count - done < kUnitPiece ? count - done : kUnitPiece;
+        if (done + piece > units.capacity) {
+            // Doubled, but never beyond twice the bytes that arrived.
+            int grown = done < count - done ? 2 * done : count;
+            units.setSize(grown > done + piece ? grown : done + piece);
+            if (!units.data) {
+                in.setError(kZBOSNoMemory);
+                return false;
+            }
+        }
+        units.count = done + piece;
+        if (!zbReadFully(in, units.data + done, piece)) {
+            in.setError(kZBOSNoData);
+            return false;
+        }
+    }
+    return true;
+}
+
 ZBStringW readWide(ZBInStreamBase& in, int limit, bool masked)
 {
     int32_t count = 0;
@@ -247,6 +281,9 @@ ZBStringW readWide(ZBInStreamBase& in, int limit, bool masked)
         int length = static_cast<int>(strnlen(bytes, static_cast<size_t>(count)));
         return decodeUtf8(in, bytes, length);
     }
+    ZBTArray<unsigned char> units;
+    if (!readUnitBytes(in, 2 * count, units))
+        return ZBStringW();
     size_t size;
     wchar_t* chars = nullptr;
     if (zbBlockSize(count, sizeof(wchar_t), 0, &size))
@@ -255,11 +292,10 @@ ZBStringW readWide(ZBInStreamBase& in, int limit, bool masked)
         in.setError(kZBOSNoMemory);
         return ZBStringW();
     }
+    const unsigned char* bytes = units.data;
     Keystream key = Keystream::forUnits(static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i) {
-        // A unit that fails to arrive is 0 and the stream's status shows it.
-        uint16_t unit;
-        zbReadLE16(in, &unit);
+        uint16_t unit = zbGetLE16(bytes + 2 * i);
         if (masked)
             unit ^= key.nextUnit();
         chars[i] = unit;

@@ -37,21 +37,24 @@ int64_t sizeOf(FILE* file)
     return static_cast<int64_t>(ftello64(file));
 }
 
-// Appends the rest of source to destination in pieces of kCopyPiece bytes.
-// False when the destination takes fewer bytes than offered (what was
-// written stays) or the source fails before its end: a read error is a
-// failure, not a short copy.
+// Appends the rest of source to destination in pieces of kCopyPiece bytes,
+// after the first n bytes already read into piece. False when the
+// destination takes fewer bytes than offered (what was written stays) or the
+// source fails before its end: a read error is a failure, not a short copy.
+bool copyRest(FILE* source, unsigned char* piece, int n, FILE* destination)
+{
+    while (n > 0) {
+        if (zbx_fwrite(piece, static_cast<size_t>(n), destination) != n)
+            return false;
+        n = zbx_fread(piece, kCopyPiece, source);
+    }
+    return !ferror(source);
+}
+
 bool copyAll(FILE* source, FILE* destination)
 {
     unsigned char piece[kCopyPiece];
-    for (;;) {
-        int n = zbx_fread(piece, sizeof piece, source);
-        if (n <= 0)
-            break;
-        if (zbx_fwrite(piece, static_cast<size_t>(n), destination) != n)
-            return false;
-    }
-    return !ferror(source);
+    return copyRest(source, piece, zbx_fread(piece, kCopyPiece, source), destination);
 }
 
 } // namespace
@@ -180,10 +183,21 @@ bool zbCopyFile(ZBStringW const& source, ZBStringW const& destination)
     // Opening the destination would truncate the source before it is read.
     if (zbIsSameFile(source, destination))
         return false;
-    FILE* file = openFile(destination, L"wb");
-    if (!file)
+    // The source is opened and its first piece read before the destination
+    // is touched: a source that is missing or cannot be read (a directory)
+    // leaves an existing destination as it was.
+    FILE* input = openFile(source, L"rb");
+    if (!input)
         return false;
-    bool complete = zbCopyFileTo(source, file);
+    unsigned char piece[kCopyPiece];
+    int n = zbx_fread(piece, kCopyPiece, input);
+    FILE* file = n < 0 || ferror(input) ? nullptr : openFile(destination, L"wb");
+    if (!file) {
+        fclose(input);
+        return false;
+    }
+    bool complete = copyRest(input, piece, n, file);
+    fclose(input);
     if (fclose(file) != 0)
         complete = false;
     if (!complete)

@@ -55,8 +55,9 @@ bool zbWriteFileArray(ZBStringW const& path, ZBTArray<unsigned char> const& buff
 // takes fewer bytes than offered (what was written stays).
 bool zbCopyFileTo(ZBStringW const& path, FILE* destination);
 // Copies source into a new or truncated destination file. False, and the
-// destination deleted again, when the copy or closing fails; false without
-// touching anything when both paths name the same file.
+// destination deleted again, when the copy or closing fails after it began;
+// false without touching anything when both paths name the same file or the
+// source cannot be opened or read.
 bool zbCopyFile(ZBStringW const& source, ZBStringW const& destination);
 // True when the two files hold the same bytes, or the two path texts are
 // equal. False when either cannot be opened or read completely.

@@ -184,7 +184,8 @@ bool ZBOutZStream::write(const void* data, int length)
     }
     addWrapped(&accepted, length);
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    if (staged + length <= kStagingSize) {
+    // Compared as what fits, not as a sum: staged + length can pass INT_MAX.
+    if (length <= kStagingSize - staged) {
         memcpy(staging + staged, p, static_cast<size_t>(length));
         staged += length;
         return true;
@@ -510,9 +511,12 @@ bool zbZUncompress(const void* source, int length, ZBTArray<unsigned char>& outp
         }
         z.next_out = output.data + start;
         z.avail_out = kInflateStep;
+        // Only the stream's end completes it, raw or not: input that is all
+        // taken may still hold output for the next step, and a stream that
+        // stops before its end (zlib then makes no progress) is cut short.
         while (z.avail_out > 0) {
             int result = inflate(&z, Z_NO_FLUSH);
-            if (result == Z_STREAM_END || (raw && result == Z_OK && z.avail_in == 0)) {
+            if (result == Z_STREAM_END) {
                 done = true;
                 break;
             }

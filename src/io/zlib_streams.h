@@ -120,9 +120,9 @@ template <class T>
 class ZBTArray;
 
 // Inflates a whole zlib stream (raw deflate when raw) into output, which is
-// emptied first and holds exactly the bytes produced on success. A raw
-// stream that stops early yields the bytes decoded from what was there; a
-// zlib-format stream must reach its end. On failure the array is empty.
+// emptied first and holds exactly the bytes produced on success. The stream
+// must reach its end, raw or not (only an empty raw source is an empty
+// stream); one that stops early fails. On failure the array is empty.
 bool zbZUncompress(const void* source, int length, ZBTArray<unsigned char>& output, bool raw);
 // The same with the elements of source (which may be output itself).
 bool zbZUncompressArray(const ZBTArray<unsigned char>& source, ZBTArray<unsigned char>& output, bool raw);

@@ -255,7 +255,7 @@ void ZBPicture::makeWidthEven()
 {
     if (!isValid() || !(width & 1))
         return;
-    int32_t newStride;
+    int32_t newStride = stride; // a narrower width always has a stride
     zbPictureStride(format, width - 1, &newStride);
     // The new stride is never larger, so moving the rows down in ascending
     // order never overwrites a row before it has been moved.

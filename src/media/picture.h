@@ -28,7 +28,10 @@
 // The members of the picture files (BMP, JPEG, PNG), the picture record and
 // the format conversions are declared here with the class and defined in
 // their own sources: bmp_file.cpp, jpeg_file.cpp, jpeg_pack.cpp,
-// png_file.cpp, picture_record.cpp and picture_convert.cpp.
+// png_file.cpp, picture_record.cpp and picture_convert.cpp; the fills,
+// copies, pixel buffers, tones, orientation and resizes in picture_fill.cpp,
+// picture_copy.cpp, picture_buffer.cpp, picture_tone.cpp,
+// picture_orient.cpp and picture_resize.cpp.
 #ifndef KLV_MEDIA_PICTURE_H
 #define KLV_MEDIA_PICTURE_H
 
@@ -245,6 +248,185 @@ public:
     // Indexed: drops unused entries and merges equal ones, renumbering the
     // pixels; then narrowPaletteFormat.
     void compactPalette();
+
+    // --- Fills and blends (picture_fill.cpp) --------------------------------
+    // In place; size and format never change. Rectangles are x, y, w, h in
+    // pixels: x the first column, y the first row from the top of the image
+    // (stored row height - 1 - y), clipped to the picture; what is left
+    // outside is ignored. Each operation does nothing on a picture that is
+    // not valid or whose pixel size is not the one named (3 bytes for the
+    // RGB operations, 4 for RGBA, 1 for the one-byte and 2 for the two-byte
+    // operations).
+
+    // Every pixel (r, g, b). With r = g = b every byte of the block is set,
+    // padding included.
+    void fillRGB(unsigned char r, unsigned char g, unsigned char b);
+    void fillRectRGB(int32_t x, int32_t y, int32_t w, int32_t h, unsigned char r, unsigned char g, unsigned char b);
+    // As fillRectRGB with y a stored row (from the bottom).
+    void fillStoredRowsRGB(int32_t x, int32_t y, int32_t w, int32_t h, unsigned char r, unsigned char g,
+                           unsigned char b);
+    // Each channel c of the rectangle becomes c x (255 - alpha) / 255 +
+    // v x alpha / 255, rounded to nearest (v the colour's channel).
+    void blendRectRGB(int32_t x, int32_t y, int32_t w, int32_t h, unsigned char r, unsigned char g, unsigned char b,
+                      unsigned char alpha);
+    // Blends a valid RGBA picture over this RGB one, its top-left corner at
+    // column x and row y from the top (negative values cut the source).
+    void blendRGBA(ZBPicture const* source, int32_t x, int32_t y);
+    void fillRGBA(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void fillRectRGBA(int32_t x, int32_t y, int32_t w, int32_t h, unsigned char r, unsigned char g, unsigned char b,
+                      unsigned char a);
+    // Every byte of the block, padding included, whatever the format.
+    void fill8(unsigned char value);
+    void fillRect8(int32_t x, int32_t y, int32_t w, int32_t h, unsigned char value);
+    // The top and bottom rows and the first and last pixel of every row.
+    void frame8(unsigned char value);
+    // Two-byte pixels: the bytes high, low in every pixel.
+    void fill16(unsigned char high, unsigned char low);
+    void fillRect16(int32_t x, int32_t y, int32_t w, int32_t h, unsigned char high, unsigned char low);
+    // Every pixel packed from r >> 3, g >> 3, b >> 3 and the alpha bit a >= 128.
+    void fill5551(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    // Indexed pictures: every byte of the block becomes index.
+    void fillIndexed(unsigned char index);
+    // A new RGB picture, owned by the caller, shading linearly from colour 2
+    // in the top row to colour 1 in the bottom row (rounded down); a height
+    // of 1 is one row of colour 2. Null for a size below 1 or no memory.
+    static ZBPicture* createGradientRGB(int32_t width, int32_t height, unsigned char r1, unsigned char g1,
+                                        unsigned char b1, unsigned char r2, unsigned char g2, unsigned char b2);
+
+    // --- Rectangle copies (picture_copy.cpp) --------------------------------
+    // The source rectangle must lie wholly inside its picture (never
+    // clipped); the destination rectangle of the blits is clipped.
+
+    // A new picture (owned by the caller; palette copied, names not) of the
+    // w x h pixels from column x and stored row y up; null when the
+    // rectangle is not inside, the picture is not valid, or no memory.
+    ZBPicture* cropRows(int32_t x, int32_t y, int32_t w, int32_t h) const;
+    // As cropRows with y counted from the top; null for a null picture.
+    static ZBPicture* crop(ZBPicture const* picture, int32_t x, int32_t y, int32_t w, int32_t h);
+    // Copies the source rectangle (sx, sy, w, h; rows from the top) to
+    // (x, y) of the destination, clipped there. False for a null or invalid
+    // picture, different formats or a source rectangle not inside its
+    // picture; true otherwise, also when clipping leaves nothing. Palettes
+    // are neither compared nor copied. Source and destination may be one
+    // picture.
+    static bool blit(ZBPicture* destination, int32_t x, int32_t y, ZBPicture const* source, int32_t sx, int32_t sy,
+                     int32_t w, int32_t h);
+    // As blit for two one-byte pictures (Alpha, Gray, Indexed; false for
+    // other pixel sizes), each destination byte d combined with its source
+    // byte s as the union of two coverages: s + d - s x d / 255, rounded.
+    static bool blendAlphaUnion(ZBPicture* destination, int32_t x, int32_t y, ZBPicture const* source, int32_t sx,
+                                int32_t sy, int32_t w, int32_t h);
+
+    // --- Pixel buffers (picture_buffer.cpp) ---------------------------------
+    // A BGRX buffer holds width x height four-byte pixels (blue, green, red,
+    // a fourth byte), rows one after the other without padding.
+
+    // RGB: a new BGRX buffer from zbx_malloc_hook (the caller frees it), row
+    // i from stored row i, the fourth bytes 255. Null for a picture that is
+    // not a valid RGB one, or no memory.
+    unsigned char* toBGRX() const;
+    // RGB: stored row i from buffer row i, or height - 1 - i when reverse;
+    // the fourth bytes are ignored. Nothing for a null buffer or a picture
+    // that is not a valid RGB one.
+    void setFromBGRX(unsigned char const* buffer, bool reverse);
+    // A new RGB picture of width x height from a BGRX buffer as setFromBGRX;
+    // null for a null buffer, a size below 1 or no memory.
+    static ZBPicture* createFromBGRX(int32_t width, int32_t height, unsigned char const* buffer, bool reverse);
+
+    // --- Channel arithmetic and tones (picture_tone.cpp) ---------------------
+    // In place. Factors, offsets and gamma are single precision; a value
+    // that comes out NaN leaves its byte as it was. The RGB and RGBA members
+    // do nothing on a picture that is not valid or whose pixel size is not
+    // 3 (RGB) or 4 (RGBA) bytes.
+
+    // Each channel byte c becomes c x f + 0.5 clamped to 0 to 255,
+    // truncated; with an offset, c x f + o + 0.5.
+    void scaleRGB(float fr, float fg, float fb);
+    void scaleOffsetRGB(float fr, float fg, float fb, float offsetR, float offsetG, float offsetB);
+    // Every byte i becomes i x f + 0.5 truncated, 255 above 255 and 0 below
+    // 0 (a negative factor gives 0).
+    void scaleLevelsRGB(float f);
+    // Every pixel byte (alpha too) to the nearest of 2^bits levels; bits 1
+    // to 8, Indexed pictures left alone.
+    void posterize(int bits);
+    // Exchanges the first and third byte of every pixel.
+    void swapRedBlueRGB();
+    void swapRedBlueRGBA();
+    // Channel c (1-based) of every pixel, or of every palette entry of an
+    // Indexed picture (its palette format counting as the format), becomes
+    // the low eight bits of c x f + 0.5 truncated: no clamping. Nothing for
+    // a channel outside the pixel, RGBA 5551, or a palette format outside 1
+    // to 5.
+    void scaleChannel(float f, int channel);
+    // scaleChannel on blue of RGBA, alpha of Alpha, grey of GrayAlpha (by
+    // the palette format for Indexed pictures); the other formats unchanged.
+    void scaleFormatChannel(float f);
+    // A new picture (owned by the caller, names carried) whose alpha fades
+    // over n pixels at the edges, the corners rounded: RGBA from RGB and
+    // RGBA, GrayAlpha from Gray and GrayAlpha, Indexed through its
+    // expansion; an Alpha picture comes back as an unfaded clone, n below 1
+    // as a clone. Null for RGBA 5551, a picture that is not valid, or no
+    // memory.
+    ZBPicture* softEdges(int32_t n) const;
+    // Every channel byte through the table of 255 x (i / 255)^(1 / gamma),
+    // rounded (alpha included; palette entries for Indexed pictures, by
+    // their palette format; RGBA 5551 unchanged). gamma is held to 0.001 to
+    // 1000; within 0.01 of 1, or NaN, nothing changes. Returns this picture.
+    ZBPicture* applyGamma(float gamma);
+    // The per-format steps of applyGamma: every channel byte (palette entry
+    // byte) replaced by its entry in a 256-byte table. Each does nothing on
+    // a picture that is not valid or of another pixel size (gammaPalette:
+    // not an Indexed picture with palette format 1 to 5).
+    void gammaRGB(unsigned char const* table);
+    void gammaRGBA(unsigned char const* table);
+    void gammaOneByte(unsigned char const* table);
+    void gammaGray(unsigned char const* table);
+    void gammaGrayAlpha(unsigned char const* table);
+    void gammaPalette(unsigned char const* table);
+
+    // --- Orientation (picture_orient.cpp) ------------------------------------
+    // Codes: 1 unchanged, 2 mirrored left to right, 3 turned half a turn, 4
+    // mirrored top to bottom (2 to 4 in place), 5 mirrored about the
+    // top-right to bottom-left diagonal, 6 a quarter turn counter-clockwise,
+    // 7 mirrored about the top-left to bottom-right diagonal, 8 a quarter
+    // turn clockwise (5 to 8: a new picture, height wide and width high, the
+    // names carried, owned by the caller). 6 and 8 undo each other; every
+    // other code undoes itself.
+
+    // This picture for codes outside 2 to 8 and, changed, for 2 to 4; a new
+    // picture for 5 to 8. Null for codes 2 to 8 on a picture that is not
+    // valid, or no memory.
+    ZBPicture* orient(int code);
+    // Null for a picture that is not valid; this picture for codes below 2;
+    // else orient(code).
+    ZBPicture* applyOrientation(int code);
+    // The orientation that undoes code: null for a null picture; the picture
+    // itself, untested, for codes outside 2 to 8; else null for a picture
+    // that is not valid, or orient with 6 and 8 exchanged.
+    static ZBPicture* undoOrientation(ZBPicture* picture, int code);
+
+    // --- Resizes (picture_resize.cpp) ----------------------------------------
+    // New pictures owned by the caller (names not carried), or null: for a
+    // picture that is not valid, a size that cannot be made, no memory or a
+    // cancelling callback. The same size gives clone().
+
+    // Any format; nearest source pixel (x x width / w, i x height / h).
+    ZBPicture* resizeNearest(int32_t w, int32_t h, ZBProgressFn progress, void* user) const;
+    // RGB, RGBA, Gray and GrayAlpha: area averaging / bilinear.
+    ZBPicture* resizeArea(int32_t w, int32_t h, ZBProgressFn progress, void* user) const;
+    ZBPicture* resizeBilinear(int32_t w, int32_t h, ZBProgressFn progress, void* user) const;
+    // Exact halvings, 2 x 2 / 2 x 1 / 1 x 2 averages: null for Indexed, a
+    // halved size below 1, or (halveWidth, halveHeight) an odd dimension.
+    ZBPicture* halve(ZBProgressFn progress, void* user) const;
+    ZBPicture* halveWidth(ZBProgressFn progress, void* user) const;
+    ZBPicture* halveHeight(ZBProgressFn progress, void* user) const;
+    // In place to width / 2 x height / 2 (width / 4 x height / 4) in the
+    // picture's own block, then shrunk (a refused shrink keeps the larger
+    // block). False, nothing changed, for Indexed, a size below 1, or a
+    // store shared with another picture; false on a cancel (rows already
+    // written stay written, the size is unchanged).
+    bool halveInPlace(ZBProgressFn progress, void* user);
+    bool quarterInPlace(ZBProgressFn progress, void* user);
 
     // --- Picture record (picture_record.cpp) --------------------------------
 
@@ -463,6 +645,12 @@ class ZBPictureRGBA_5551 : public ZBPicture {
 public:
     ZBPictureRGBA_5551() : ZBPicture(kZBPictureRGBA5551) {}
 };
+
+// Packs width x height four-byte pixels (rows without gaps) into 16-bit
+// 5-6-5 values: (byte 0 >> 3) << 11 | (byte 1 >> 2) << 5 | byte 2 >> 3; the
+// fourth byte is ignored. Returns out past the last value written (out
+// itself for a size below 1). (picture_buffer.cpp)
+uint16_t* zbPackRGB565(uint16_t* out, unsigned char const* in, int32_t width, int32_t height);
 
 // 24-bit BMP files straight from a buffer of width x height four-byte
 // pixels (blue, green, red, unused), rows top-down without gaps

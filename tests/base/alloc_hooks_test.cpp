@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -91,4 +93,53 @@ TEST_F(ThreadModeTest, ThreadRecordServesOnlyItsThread)
     EXPECT_EQ(previous, &g_counting);
     zbx_free_hook(zbx_malloc_hook(4));
     EXPECT_EQ(g_allocations, 2);
+}
+
+TEST_F(ThreadModeTest, NoThreadAllocatorWhileTheModeIsOff)
+{
+    // Off from the start, and off again after a round of the mode: no key
+    // of the allocator exists, and none of the process's keys is touched.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        pthread_key_t other;
+        ASSERT_EQ(pthread_key_create(&other, nullptr), 0);
+        int marker = 0;
+        ASSERT_EQ(pthread_setspecific(other, &marker), 0);
+        zbx_allocator* previous = &g_counting;
+        EXPECT_EQ(zbx_set_thread_allocator(&g_counting, &previous), EINVAL);
+        EXPECT_EQ(previous, nullptr);
+        EXPECT_EQ(pthread_getspecific(other), &marker);
+        EXPECT_EQ(zbx_set_thread_allocator(nullptr, nullptr), EINVAL);
+        zbx_free_hook(zbx_malloc_hook(8));
+        EXPECT_EQ(g_allocations, 0);
+        pthread_key_delete(other);
+        zbx_set_thread_allocators(1);
+        zbx_set_thread_allocators(0);
+    }
+}
+
+namespace {
+
+void* reportAndEnd(zbx_thread_start* start, void*)
+{
+    zbx_thread_started(start, 1);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ThreadModeTest, ThreadHandshakeStaysOutOfThreadAllocators)
+{
+    // The creator has a record, the new thread none; the handshake block,
+    // released by whichever lets go last, is taken from neither.
+    zbx_set_thread_allocators(1);
+    ASSERT_EQ(zbx_set_thread_allocator(&g_counting, nullptr), 0);
+    for (int i = 0; i < 20; ++i) {
+        pthread_t id = 0;
+        ASSERT_TRUE(zbx_thread_create(reportAndEnd, nullptr, &id));
+        EXPECT_EQ(pthread_join(id, nullptr), 0);
+    }
+    EXPECT_EQ(zbx_set_thread_allocator(nullptr, nullptr), 0);
+    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(g_releases, 0);
 }

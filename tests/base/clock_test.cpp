@@ -177,6 +177,7 @@ void* reportingEntry(zbx_thread_start* start, void* argument)
 
 void* refusingEntry(zbx_thread_start* start, void*)
 {
+    g_self = pthread_self();
     zbx_thread_started(start, 0);
     return nullptr;
 }
@@ -244,6 +245,8 @@ TEST(ThreadCreate, ReportWithZeroFlagFails)
     EXPECT_FALSE(zbx_thread_create(refusingEntry, nullptr, &id));
     EXPECT_EQ(id, pthread_t(0));
     EXPECT_LT(secondsSince(begin), 1.5);  // the report ended the wait
+    // The thread that refused still ran and is joinable.
+    EXPECT_EQ(pthread_join(g_self, nullptr), 0);
 }
 
 TEST(ThreadCreate, WakeUpWithoutReportKeepsWaiting)

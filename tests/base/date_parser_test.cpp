@@ -200,6 +200,18 @@ TEST(DateParser, SettingsSteerParsing)
     expectParse(designators, {L"3:15 VORM.", OK, 1899, 12, 30, 3, 15, 0});
     expectParse(designators, {L"3:15 PM", NOT});
 
+    // A stored designator may hold a zero character; it matches up to that
+    // zero, and the parser moves on by what it matched.
+    ZBDateParser zeros;
+    zeros.amDesignator = ZBStringW();
+    zeros.amDesignator.append(L"AM\0after the zero", 18);
+    zeros.pmDesignator = ZBStringW();
+    zeros.pmDesignator.append(L"PM\0after the zero", 18);
+    ASSERT_EQ(zeros.pmDesignator.getLength(), 18);
+    expectParse(zeros, {L"3:15 PM", OK, 1899, 12, 30, 15, 15, 0});
+    expectParse(zeros, {L"3:15 am", OK, 1899, 12, 30, 3, 15, 0});
+    expectParse(zeros, {L"3:15 PMx", NOT});
+
     ZBDateParser bare;
     bare.amDesignator = ZBStringW();
     bare.pmDesignator = ZBStringW();

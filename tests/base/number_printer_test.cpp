@@ -124,6 +124,13 @@ TEST(NumberPrinter, Separators)
     fixed.useGrouping = 0;
     spaced.thousandsSeparator = L',';
     EXPECT_EQ(printed(fixed, spaced, 1234567.5), L"1234567.50");
+
+    // A decimal separator of 0 (a record can hold one) leaves the point and
+    // groups the integer digits only.
+    ZBNumberPrinterParams zero;
+    zero.decimalSeparator = 0;
+    fixed.useGrouping = 1;
+    EXPECT_EQ(printed(fixed, zero, 1234567.5), L"1,234,567.50");
 }
 
 TEST(NumberPrinter, PrefixAndSuffix)
@@ -203,6 +210,8 @@ TEST(NumberPrinter, GroupDigits)
         {L"-1234.50", L'.', L',', L"-1,234.50"},
         {L"123", L'.', L',', L"123"},
         {L"1234", 0, L',', L"1,234"},
+        {L"1234567.50", 0, L',', L"1,234,567.50"},  // no separator: split at the first '.'
+        {L"-12345.6789", 0, L' ', L"-12 345.6789"},
         {L"1234,5", L',', L' ', L"1 234,5"},
         {L"$1234", L'.', L',', L"$1,234"},
         {L"ab1234567", L'.', L',', L"ab1,234,567"},

@@ -70,7 +70,8 @@ TYPED_TEST(RefFamilyTest, SelfAssignmentKeepsTheOnlyReference)
     ref = object;
     EXPECT_EQ(g_destroyed, 0);
     EXPECT_EQ(object->refCount(), 1);
-    ref = ref;
+    ZBRef<TypeParam>& same = ref; // assigned through another name, as code meets it
+    ref = same;
     EXPECT_EQ(g_destroyed, 0);
     EXPECT_EQ(object->refCount(), 1);
     EXPECT_EQ(ref.get(), object);

@@ -67,6 +67,27 @@ TEST(StringBuilder, LongTextsArriveWhole)
     }
 }
 
+TEST(StringBuilder, ArgumentsMayPointIntoTheBuilder)
+{
+    // The builder's own text as an argument, for short and long results,
+    // with and without room for them.
+    for (int length : {10, 300}) {
+        for (int room : {0, 2000}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", room " << room);
+            std::wstring text(static_cast<size_t>(length), L'w');
+            text[0] = L'a';
+            ZBStringBuilderT<wchar_t> b;
+            if (room > 0) {
+                b.array.setSize(room);
+                b.array.count = 0;
+            }
+            b.appendf(L"%ls", text.c_str());
+            EXPECT_EQ(b.appendf(L"[%ls]", b.array.data), length + 2);
+            EXPECT_EQ(textOf(b), text + L"[" + text + L"]");
+        }
+    }
+}
+
 TEST(StringBuilder, FreshBuilderKeepsRoomItAlreadyHas)
 {
     ZBStringBuilderT<wchar_t> b;

@@ -54,16 +54,19 @@ bool agreesWithCLibrary(int32_t year)
 {
     time_t from = static_cast<time_t>((ticksOf(year, 1, 1) - kUnixEpochTicks) / kCSTicksPerSecond);
     time_t to = static_cast<time_t>((ticksOf(year + 1, 1, 1) - kUnixEpochTicks) / kCSTicksPerSecond);
+    long standardOffset = static_cast<long>(CSTimeZone::CurrentTimeZone().GetBaseOffset() / kCSTicksPerSecond);
     int failures = 0;
     for (time_t mark = from; mark < to; mark += 900) {
         for (time_t t = mark - 1; t <= mark + 1; ++t) {
-            tm parts, hourLater;
+            tm parts, standardReading;
             localtime_r(&t, &parts);
-            time_t later = t + 3600;
-            localtime_r(&later, &hourLater);
-            // The last hour of daylight time is read again an hour later.
-            bool repeated = parts.tm_isdst > 0 && hourLater.tm_isdst == 0 &&
-                            parts.tm_gmtoff - hourLater.tm_gmtoff == 3600;
+            // A daylight-time reading that standard time also shows at
+            // another moment (the repeated hour or hours) is the ambiguous
+            // one.
+            time_t other = t + (parts.tm_gmtoff - standardOffset);
+            localtime_r(&other, &standardReading);
+            bool repeated = parts.tm_isdst > 0 && other != t && standardReading.tm_isdst == 0 &&
+                            standardReading.tm_gmtoff == standardOffset;
             int64_t utc = kUnixEpochTicks + static_cast<int64_t>(t) * kCSTicksPerSecond;
             CSDateTime local = CSDateTime(utc, CSDateTimeKind::Utc).ToLocalTime();
             CSDateTime back = local.ToUniversalTime();
@@ -79,14 +82,19 @@ bool agreesWithCLibrary(int32_t year)
     return failures == 0;
 }
 
-bool rulesAre(int32_t year, int64_t start, int64_t end, bool wraps)
+bool rulesAre(int32_t year, int64_t start, int64_t end, bool wraps, int64_t delta = kCSTicksPerHour)
 {
     CSTimeZone::YearRules buffer;
     const CSTimeZone::YearRules* r = CSTimeZone::GetYearRules(year, &buffer);
-    bool ok = r->valid == 1 && r->delta == kCSTicksPerHour && r->start == start && r->end == end &&
-              r->startPlusDelta == start + kCSTicksPerHour && r->endMinusDelta == end - kCSTicksPerHour &&
-              r->utcAmbiguousStart == end - 2 * kCSTicksPerHour && r->utcAmbiguousEnd == end - kCSTicksPerHour &&
-              r->localAmbiguousStart == end - kCSTicksPerHour && r->localAmbiguousEnd == end &&
+    // The repeated wall-clock time lies before the end when clocks go back
+    // there, after the start when they go back there (a negative delta).
+    int64_t utcAmbiguous = delta > 0 ? end - 2 * delta : start;
+    int64_t localAmbiguous = delta > 0 ? end - delta : start + delta;
+    bool ok = r->valid == 1 && r->delta == delta && r->start == start && r->end == end &&
+              r->startPlusDelta == start + delta && r->endMinusDelta == end - delta &&
+              r->utcAmbiguousStart == utcAmbiguous && r->utcAmbiguousEnd == utcAmbiguous + (delta > 0 ? delta : -delta) &&
+              r->localAmbiguousStart == localAmbiguous &&
+              r->localAmbiguousEnd == localAmbiguous + (delta > 0 ? delta : -delta) &&
               r->utcWraps == (wraps ? 1 : 0) && r->localWraps == (wraps ? 1 : 0);
     if (!ok)
         fprintf(stderr, "rules of %d: valid %d start %lld end %lld wraps %d/%d\n", year, r->valid,
@@ -192,6 +200,41 @@ bool sydney()
     return ok;
 }
 
+// Zones whose daylight shift is not one hour ahead. Each is checked in a
+// fresh process: its base offset, its daylight shift, the rule of one year
+// and the conversions of several years against the C library.
+struct ShiftedZone {
+    const char* zone;
+    int64_t baseMinutes;   // standard offset, east of UTC
+    int64_t shiftMinutes;  // daylight minus standard offset
+    int64_t start, end;    // the 2024 rule: local wall-clock ticks
+    bool wraps;            // the daylight period runs over the new year
+};
+
+const ShiftedZone kShiftedZones[] = {
+    // Winter is daylight time, an hour behind the standard (summer) time:
+    // from the last Sunday of October, 02:00, to the last Sunday of March,
+    // 01:00 in winter time.
+    {"Europe/Dublin", 60, -60, ticksOf(2024, 10, 27, 2), ticksOf(2024, 3, 31, 1), true},
+    // Half an hour, from the first Sunday of October to the first of April.
+    {"Australia/Lord_Howe", 630, 30, ticksOf(2024, 10, 6, 2), ticksOf(2024, 4, 7, 2), true},
+    // Two hours, from the last Sunday of March to the last of October.
+    {"Antarctica/Troll", 0, 120, ticksOf(2024, 3, 31, 1), ticksOf(2024, 10, 27, 3), false},
+};
+
+bool shiftedZone(const ShiftedZone& z)
+{
+    useZone(z.zone);
+    bool ok = report(CSTimeZone::CurrentTimeZone().GetBaseOffset() == z.baseMinutes * kCSTicksPerMinute, "base offset");
+    CSTimeZone::SystemRules system;
+    CSTimeZone::GetSystemRules(&system);
+    ok &= report(system.bias == -z.baseMinutes && system.daylightBias == -z.shiftMinutes, "biases");
+    ok &= report(rulesAre(2024, z.start, z.end, z.wraps, z.shiftMinutes * kCSTicksPerMinute), "2024");
+    for (int32_t year : {2024, 2025, 2030, 2050, 2051})
+        ok &= report(agreesWithCLibrary(year), "the C library's conversions");
+    return ok;
+}
+
 bool withoutDaylightSaving(const char* zone, int64_t hours)
 {
     useZone(zone);
@@ -276,6 +319,14 @@ TEST(TimeZone, SydneyWrapsTheYearEnd)
     KLV_EXPECT_IN_FRESH_PROCESS(sydney());
 }
 
+TEST(TimeZone, ZonesWithOtherShifts)
+{
+    for (const ShiftedZone& z : kShiftedZones) {
+        SCOPED_TRACE(z.zone);
+        KLV_EXPECT_IN_FRESH_PROCESS(shiftedZone(z));
+    }
+}
+
 TEST(TimeZone, ZonesWithoutDaylightSaving)
 {
     KLV_EXPECT_IN_FRESH_PROCESS(withoutDaylightSaving("Asia/Tokyo", 9));
@@ -320,6 +371,17 @@ TEST(TimeZone, TransitionDates)
     // Fields outside their ranges stay defined and within the month.
     EXPECT_EQ(CSTimeZone::GetTransitionDate(2024, 13, 0, 5, 0, 0, 0, 0), ticksOf(2024, 12, 29));
     EXPECT_EQ(CSTimeZone::GetTransitionDate(2024, -4, 0, 1, 0, 0, 0, 0), ticksOf(2024, 1, 7));
-    CSTimeZone::GetTransitionDate(INT32_MAX, 12, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
-    CSTimeZone::GetTransitionDate(INT32_MIN, 1, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN);
+    // Absurd fields saturate instead of overflowing: the tick count stops at
+    // the end of its range, and a step back to the weekday from there stays
+    // within a week of it.
+    EXPECT_EQ(CSTimeZone::GetTransitionDate(INT32_MAX, 12, 3, 1, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX),
+              INT64_MAX);
+    EXPECT_EQ(CSTimeZone::GetTransitionDate(INT32_MIN, 1, 3, 5, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN),
+              INT64_MIN);
+    EXPECT_GE(CSTimeZone::GetTransitionDate(INT32_MAX, 12, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX,
+                                            INT32_MAX),
+              INT64_MAX - 6 * kCSTicksPerDay);
+    EXPECT_EQ(CSTimeZone::GetTransitionDate(INT32_MIN, 1, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN,
+                                            INT32_MIN),
+              INT64_MIN);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/alloc_failure.h"
 
@@ -82,21 +83,35 @@ TEST(UTF8Buffer, WideToUTF8Buffer)
 
 TEST(UTF8Buffer, CleanBuffer)
 {
+    // Malformed sequences become question marks; a cut last sequence is
+    // dropped, as zbx_utf8_clean drops it. More than 128 characters go
+    // through a heap block.
+    std::string q128(128, 'q');
+    std::string q300(300, 'q');
+    struct Case {
+        std::string bytes;
+        std::string expected;
+    } const cases[] = {
+        {"\xFF\xFE", "??"},
+        {"\xC3\xA9x", "\xC3\xA9x"},
+        {"", ""},
+        {"abc\xC3", "abc"},
+        {"\xE2\x82", ""},
+        {"a\xF0\x9F\x98", "a"},
+        {q128 + "\xC3", q128},
+        {q300 + "\xC0\x80", q300 + "?"},
+        {q300 + "\xE2\x82", q300},
+    };
     ZBTArray<unsigned char> buffer;
-    zbUTF8CleanBuffer("\xFF\xFE", 2, buffer);
-    EXPECT_EQ(bytesOf(buffer), std::string("??", 3));
-    zbUTF8CleanBuffer("\xC3\xA9x", 3, buffer);
-    EXPECT_EQ(bytesOf(buffer), std::string("\xC3\xA9x", 4));
-    zbUTF8CleanBuffer("", 0, buffer);
-    EXPECT_EQ(bytesOf(buffer), std::string("", 1));
-
-    // More than 128 characters go through a heap block.
-    std::string longText(300, 'q');
-    longText += "\xC0\x80";
-    zbUTF8CleanBuffer(longText.data(), static_cast<int>(longText.size()), buffer);
-    EXPECT_EQ(buffer.count, 302);
-    EXPECT_EQ(buffer.data[300], '?');
-    EXPECT_EQ(buffer.data[301], 0);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        int length = static_cast<int>(c.bytes.size());
+        zbUTF8CleanBuffer(c.bytes.data(), length, buffer);
+        EXPECT_EQ(bytesOf(buffer), c.expected + std::string(1, '\0'));
+        std::vector<char> clean(c.bytes.size() + 8);
+        int n = zbx_utf8_clean(c.bytes.data(), length, clean.data(), static_cast<int>(clean.size()));
+        EXPECT_EQ(std::string(clean.data(), static_cast<size_t>(n)), c.expected);
+    }
 }
 
 TEST(UTF8Buffer, OutOfMemoryWritesNothing)

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -166,6 +170,65 @@ TEST(Utf8Buf, NoMemoryLeavesTheHolderEmpty)
         n = zbx_wcs_to_utf8buf(wide.data(), 600, &buf);
     }
     EXPECT_EQ(n, 0);
+    EXPECT_EQ(buf.data, nullptr);
+    EXPECT_EQ(buf.length, 0);
+}
+
+namespace {
+
+// A wide text of count copies of one character that costs little memory: a
+// one-megabyte piece mapped again and again into one address range.
+class RepeatedWideText {
+public:
+    RepeatedWideText(wchar_t ch, size_t count)
+    {
+        const size_t piece = size_t(1) << 20;
+        size_t bytes = (count * sizeof(wchar_t) + piece - 1) / piece * piece;
+        int fd = memfd_create("text", 0);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(piece)) != 0)
+            return;
+        void* area = mmap(nullptr, piece, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (area == MAP_FAILED)
+            return;
+        std::fill_n(static_cast<wchar_t*>(area), piece / sizeof(wchar_t), ch);
+        munmap(area, piece);
+        void* range = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED)
+            return;
+        for (size_t at = 0; at < bytes; at += piece) {
+            if (mmap(static_cast<char*>(range) + at, piece, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+                munmap(range, bytes);
+                close(fd);
+                return;
+            }
+        }
+        close(fd);
+        text_ = static_cast<const wchar_t*>(range);
+        bytes_ = bytes;
+    }
+    ~RepeatedWideText()
+    {
+        if (text_)
+            munmap(const_cast<wchar_t*>(text_), bytes_);
+    }
+    const wchar_t* text() const { return text_; }
+
+private:
+    const wchar_t* text_ = nullptr;
+    size_t bytes_ = 0;
+};
+
+} // namespace
+
+TEST(Utf8Buf, AnEncodingPastTwoGibibytesFails)
+{
+    // Six bytes for each character: just over INT_MAX bytes in all. No cut
+    // encoding may be reported as the whole.
+    const int count = INT_MAX / 6 + 1;
+    RepeatedWideText text(wchar_t(0x7FFFFFFF), static_cast<size_t>(count));
+    ASSERT_NE(text.text(), nullptr);
+    zbx_utf8buf buf;
+    EXPECT_EQ(zbx_wcs_to_utf8buf(text.text(), count, &buf), 0);
     EXPECT_EQ(buf.data, nullptr);
     EXPECT_EQ(buf.length, 0);
 }

@@ -503,6 +503,17 @@ TEST(WideString, SplitEmptiesTheArrayFirstAndSharesEmptyParts)
     EXPECT_EQ(parts.count, 0);
 }
 
+TEST(WideString, SplitMayCutAnElementOfItsOwnOutput)
+{
+    // The text and the separators are both elements of the output array,
+    // each the only holder of its block.
+    ZBTOArray<ZBStringW> parts;
+    ASSERT_TRUE(parts.append(ZBStringW(L"a|b;c")));
+    ASSERT_TRUE(parts.append(ZBStringW(L"|;")));
+    parts.data[0].split(parts, parts.data[1].getChars(), 0);
+    EXPECT_EQ(zbTexts(parts), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+}
+
 TEST(WideString, SplitOutOfMemoryLeavesNoParts)
 {
     ZBTOArray<ZBStringW> parts;
@@ -666,12 +677,27 @@ TEST(WideString, FormatOfLongTexts)
     }
 }
 
-TEST(WideString, FormatMayReadTheOldTextWhenItNeedsANewBlock)
+TEST(WideString, FormatMayReadItsOwnText)
 {
+    // Arguments that point into the string, whether the result needs a new
+    // block or fits the one it has, and whether it is formatted once (up to
+    // 511 characters) or twice.
     std::wstring part(300, L'p');
-    ZBStringW s(part.c_str());
-    s.format(L"%ls+%ls", s.getChars(), s.getChars()); // 601 characters
-    EXPECT_EQ(zbText(s), part + L"+" + part);
+    part[0] = L'a';
+    part[1] = L'b';
+    for (int capacity : {0, 2000}) {
+        for (size_t cut : {size_t(100), part.size()}) {
+            SCOPED_TRACE(testing::Message() << "capacity " << capacity << ", part " << cut);
+            std::wstring piece = part.substr(0, cut);
+            ZBStringW s = zbWideWithCapacity(piece.c_str(), capacity);
+            wchar_t const* block = s.getChars();
+            s.format(L"[%ls+%ls]", s.getChars(), s.getChars() + 1);
+            EXPECT_EQ(zbText(s), L"[" + piece + L"+" + piece.substr(1) + L"]");
+            if (capacity > 0) {
+                EXPECT_EQ(s.getChars(), block); // the block with room is kept
+            }
+        }
+    }
 }
 
 TEST(WideString, FormatWithAUTF8Format)

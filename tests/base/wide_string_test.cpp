@@ -51,7 +51,8 @@ TEST(WideString, CopiesShareOneBlockAndCountIt)
         EXPECT_EQ(zbRefsOf(a), 3);
     }
     EXPECT_EQ(zbRefsOf(a), 1);
-    a = a;
+    ZBStringW& same = a; // assigned through another name, as code meets it
+    a = same;
     EXPECT_EQ(zbRefsOf(a), 1);
     EXPECT_EQ(zbText(a), L"text");
 }

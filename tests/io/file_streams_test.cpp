@@ -189,8 +189,8 @@ TEST_F(FileStreamTest, ReadLine)
 TEST_F(FileStreamTest, ReadLineBytes)
 {
     std::string longLine(600, 'L');
-    FILE* f = openWith(longLine + "\n" + "cr\r\n" + "\n" + std::string("nu\0l", 4) + "\n" + "last");
-    ZBInFileStream in(f);
+    std::string content = longLine + "\n" + "cr\r\n" + "\n" + std::string("nu\0l", 4) + "\n" +
+                          std::string("ab\0cd", 5) + "\n" + "last";
     struct Expect {
         std::string line;
         ZBOSError status;
@@ -199,16 +199,37 @@ TEST_F(FileStreamTest, ReadLineBytes)
         {"cr\r", kZBOSOk},                    // the carriage return stays
         {"", kZBOSOk},                        // an empty line
         {std::string("nu\0l", 4), kZBOSOk},   // a zero byte does not cut
+        {std::string("ab\0cd", 5), kZBOSOk},
         {"last", kZBOSNoData},                // no final line feed
         {"", kZBOSNoData},                    // nothing more
     };
-    for (const Expect& e : expected) {
-        ZBTArray<char> line;
-        in.readLineBytes(line);
-        EXPECT_EQ(std::string(line.data ? line.data : "", static_cast<size_t>(line.count)), e.line);
-        EXPECT_EQ(in.getError(), e.status) << e.line;
+    // A file has a position; a pipe (as standard input may be) has none, and
+    // the lines and the count of bytes consumed must come out the same.
+    for (bool pipeSource : {false, true}) {
+        SCOPED_TRACE(pipeSource ? "pipe" : "file");
+        FILE* f = nullptr;
+        if (pipeSource) {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            ASSERT_EQ(write(ends[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+            close(ends[1]);
+            f = fdopen(ends[0], "rb");
+        } else {
+            f = openWith(content);
+        }
+        ASSERT_NE(f, nullptr);
+        ZBInFileStream in(f);
+        size_t consumed = 0;
+        for (const Expect& e : expected) {
+            ZBTArray<char> line;
+            in.readLineBytes(line);
+            EXPECT_EQ(std::string(line.data ? line.data : "", static_cast<size_t>(line.count)), e.line);
+            EXPECT_EQ(in.getError(), e.status) << e.line;
+            consumed += e.line.size() + (e.status == kZBOSOk ? 1 : 0);
+            EXPECT_EQ(in.getSentBytes(), static_cast<int>(consumed)) << e.line;
+        }
+        fclose(f);
     }
-    fclose(f);
 }
 
 TEST_F(FileStreamTest, ReadLineBytesWithoutMemory)

@@ -366,6 +366,54 @@ TEST(OutMemStream, AppendFrom)
     EXPECT_EQ(grown.getError(), kZBOSOk);
 }
 
+TEST(OutMemStream, ItsOwnBytesMayBeWrittenBack)
+{
+    // Bytes taken from the stream's own buffer, written while the buffer
+    // grows, patched over an overlapping range, or read back through an
+    // input stream over the buffer.
+    enum class How { Write, WriteAt, AppendFrom };
+    struct Case {
+        How how;
+        int from, length, offset; // source range in the buffer; offset of writeAt
+        std::string expected;
+    } const cases[] = {
+        {How::Write, 0, 32, 0, "0123456789abcdefghijklmnopqrstuv0123456789abcdefghijklmnopqrstuv"},
+        {How::Write, 30, 2, 0, "0123456789abcdefghijklmnopqrstuvuv"},
+        {How::WriteAt, 0, 10, 4, "01230123456789efghijklmnopqrstuv"},
+        {How::WriteAt, 4, 10, 0, "456789abcdabcdefghijklmnopqrstuv"},
+        {How::AppendFrom, 0, 32, 0, "0123456789abcdefghijklmnopqrstuv0123456789abcdefghijklmnopqrstuv"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ZBOutMemStream out;
+        ASSERT_TRUE(out.write("0123456789abcdefghijklmnopqrstuv", 32));
+        ASSERT_EQ(out.capacity, 32); // full: the next write grows the buffer
+        bool ok = false;
+        if (c.how == How::Write) {
+            ok = out.write(out.data + c.from, c.length);
+        } else if (c.how == How::WriteAt) {
+            ok = out.writeAt(c.offset, out.data + c.from, c.length);
+        } else {
+            ZBInMemStream in(out.data + c.from, c.length);
+            ok = out.appendFrom(in, c.length);
+        }
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(contentOf(out), c.expected);
+    }
+
+    // Appending the stream's own bytes in several pieces, the buffer growing
+    // between them.
+    std::string big(3 << 20, 'b');
+    for (size_t i = 0; i < big.size(); i += 4093)
+        big[i] = static_cast<char>('0' + i % 10);
+    ZBOutMemStream out;
+    ASSERT_TRUE(out.write(big.data(), static_cast<int>(big.size())));
+    out.shrinkToFit();
+    ZBInMemStream in(out.data, out.size);
+    EXPECT_TRUE(out.appendFrom(in, static_cast<int>(big.size())));
+    EXPECT_EQ(contentOf(out), big + big);
+}
+
 TEST(Blob, EmptyRecordSurvivesWritingAndReading)
 {
     ZBOutMemStream target;
@@ -514,12 +562,23 @@ TEST(Blob, SourceFailuresPassTheirCode)
 {
     Bytes record;
     record.le32(1).le32(3).text("abc");
-    ZBInMemStream source(record.ptr(), record.size());
-    source.setError(kZBOSMalformed);
-    ZBInBlob fresh;
-    EXPECT_FALSE(fresh.readFrom(source, nullptr));
-    EXPECT_EQ(fresh.getError(), kZBOSNoData); // the fresh blob's code sticks
 
+    // A source in error hands its own code to a blob whose status was 0.
+    for (ZBOSError code : {kZBOSMalformed, kZBOSNoMemory}) {
+        SCOPED_TRACE(code);
+        ZBInMemStream good(record.ptr(), record.size());
+        ZBInBlob blob;
+        ASSERT_TRUE(blob.readFrom(good, nullptr));
+        ASSERT_EQ(blob.getError(), kZBOSOk);
+        ZBInMemStream failed(record.ptr(), record.size());
+        failed.setError(code);
+        int kind = 5;
+        EXPECT_FALSE(blob.readFrom(failed, &kind));
+        EXPECT_EQ(blob.getError(), code);
+        EXPECT_EQ(kind, 0);
+    }
+
+    // A source that only ran dry names no cause: "no data".
     ZBInMemStream good(record.ptr(), record.size());
     ZBInBlob blob;
     ASSERT_TRUE(blob.readFrom(good, nullptr));

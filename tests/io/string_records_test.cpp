@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,15 +142,76 @@ TEST(WideRecord, CountLimits)
     EXPECT_TRUE(in.isOK());
 }
 
-TEST(WideRecord, MissingUnitsAreZeroAndShowInTheStatus)
+TEST(WideRecord, AShortPayloadIsNoText)
 {
+    // A payload that ends early gives the empty string: a stream that knows
+    // its length calls the record malformed, one that cannot tell says that
+    // the bytes did not arrive. Masked records read the same way.
+    struct Case {
+        Bytes record;
+        bool masked;
+    } const cases[] = {
+        {Bytes().le32(3).u8(1).le16('x').le16('y'), false},
+        {Bytes().le32(3).u8(1).le16('x').le16('y').u8('z'), false},
+        {Bytes().le32(600).u8(1).fill(1100, 'u'), false},
+        {Bytes().le32(3).u8(1).le16('x').le16('y'), true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.record.data.size());
+        ZBInMemStream knows(c.record.ptr(), c.record.size());
+        EXPECT_EQ(wideOf(c.masked ? zbReadStringWMasked(knows) : zbReadStringW(knows)), L"");
+        EXPECT_EQ(knows.getError(), kZBOSMalformed);
+        TrickleInStream cannotTell(c.record.data);
+        EXPECT_EQ(wideOf(c.masked ? zbReadStringWMasked(cannotTell) : zbReadStringW(cannotTell)), L"");
+        EXPECT_EQ(cannotTell.getError(), kZBOSNoData);
+    }
+}
+
+namespace {
+
+size_t g_largestBlock = 0;
+
+void* recordingMalloc(size_t size)
+{
+    g_largestBlock = size > g_largestBlock ? size : g_largestBlock;
+    return malloc(size);
+}
+
+void* recordingRealloc(void* block, size_t size)
+{
+    g_largestBlock = size > g_largestBlock ? size : g_largestBlock;
+    return realloc(block, size);
+}
+
+} // namespace
+
+TEST(WideRecord, LargeCountFromAStreamThatCannotTell)
+{
+    // Five bytes announcing ten million characters take storage only as
+    // bytes arrive: no block near the 40 MB the count would need.
     Bytes record;
-    record.le32(3).u8(1).le16('x').le16('y');
-    ZBInMemStream in(record.ptr(), record.size());
-    ZBStringW text = zbReadStringW(in);
-    ASSERT_EQ(text.getLength(), 3);
-    EXPECT_EQ(text.getChars()[2], 0);
-    EXPECT_EQ(in.getError(), kZBOSNoData);
+    record.le32(kZbMaxStringWCount).u8(1);
+    TrickleInStream source(record.data);
+    g_largestBlock = 0;
+    {
+        HookGuard guard;
+        zbx_malloc_hook = recordingMalloc;
+        zbx_realloc_hook = recordingRealloc;
+        EXPECT_EQ(zbReadStringW(source).getLength(), 0);
+    }
+    EXPECT_EQ(source.getError(), kZBOSNoData);
+    EXPECT_LE(g_largestBlock, size_t(2) << 20);
+
+    // The same count whose bytes all arrive, a few thousand per read, gives
+    // the whole text.
+    Bytes whole;
+    whole.le32(kZbMaxStringWCount).u8(1).fill(size_t(2) * kZbMaxStringWCount - 2, 0x61).le16(0x20AC);
+    TrickleInStream all(whole.data, 4093);
+    ZBStringW text = zbReadStringW(all);
+    ASSERT_EQ(text.getLength(), kZbMaxStringWCount);
+    EXPECT_EQ(text.getChars()[0], wchar_t(0x6161));
+    EXPECT_EQ(text.getChars()[kZbMaxStringWCount - 1], wchar_t(0x20AC));
+    EXPECT_TRUE(all.isOK());
 }
 
 TEST(WideRecord, FailedStreamsAndMemory)

@@ -307,6 +307,15 @@ TEST_F(WholeFile, CopyFile)
 
     EXPECT_FALSE(zbCopyFile(w("missing"), w("none")));
     EXPECT_FALSE(dir_.exists("none"));
+    // A source that cannot be opened or read leaves an existing destination
+    // as it was.
+    ASSERT_TRUE(dir_.write("kept", "earlier content"));
+    ASSERT_TRUE(dir_.mkdir("folder"));
+    for (char const* unreadable : {"missing", "folder"}) {
+        SCOPED_TRACE(unreadable);
+        EXPECT_FALSE(zbCopyFile(w(unreadable), w("kept")));
+        EXPECT_EQ(dir_.read("kept"), "earlier content");
+    }
     EXPECT_FALSE(zbCopyFile(w("source"), w("nodir/copy")));
 
     // Copying a file onto itself would truncate it first: refused, intact.

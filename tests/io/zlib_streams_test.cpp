@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 #include <zlib.h>
@@ -168,6 +171,22 @@ TEST(OutZStream, TargetRefusingAFullBuffer)
     EXPECT_FALSE(z.write("x", 1)); // at once
     EXPECT_EQ(target.writes, writes);
     EXPECT_FALSE(z.close());
+}
+
+TEST(OutZStream, AWriteNearTwoGigabytesAfterStagedBytes)
+{
+    // A staged byte and a write of INT_MAX bytes: their sum passes what an
+    // int holds. The long write goes through in blocks until the target,
+    // which takes nothing, stops it.
+    size_t bytes = size_t(INT_MAX) + 1;
+    void* zeros = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    CollectingOutStream target(0);
+    ZBOutZStream z(&target, 1);
+    EXPECT_TRUE(z.write("s", 1));
+    EXPECT_FALSE(z.write(zeros, INT_MAX));
+    EXPECT_EQ(z.getError(), kZBOSStreamFailed);
+    munmap(zeros, bytes);
 }
 
 TEST(OutZStream, TargetRefusingOnlyTheFinalBytes)
@@ -332,13 +351,17 @@ TEST(InZStream, CorruptDataSetsTheStatus)
     ZBInMemStream source2(packed.data(), static_cast<int>(packed.size()));
     ZBInZStream late(&source2);
     std::vector<unsigned char> big(1000);
-    int total = 0;
+    std::vector<unsigned char> delivered;
     int n;
     while ((n = late.read(big.data(), 1000)) > 0)
-        total += n;
+        delivered.insert(delivered.end(), big.begin(), big.begin() + n);
     EXPECT_EQ(n, -1);
     EXPECT_EQ(late.getError(), kZBOSCorruptData);
-    EXPECT_LE(total, 60000);
+    // The read that met the bad checksum decoded the last 1,000 bytes and
+    // delivered none of them; the earlier reads delivered the data intact.
+    std::vector<unsigned char> original = noise(60000);
+    EXPECT_EQ(delivered.size(), 59000u);
+    EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), original.begin()));
 }
 
 TEST(InZStream, SourceInSmallPiecesAndFixedWidthReads)
@@ -424,22 +447,47 @@ TEST(ZUncompress, EmptyAndTruncatedSources)
     EXPECT_FALSE(zbZUncompress("", 0, out, false));
     EXPECT_FALSE(zbZUncompress(nullptr, -4, out, false));
 
+    // A stream cut short, raw or not, is a failure, never a short success.
     std::vector<unsigned char> data = text(20000);
-    std::vector<unsigned char> raw = compress(data, -6);
-    std::vector<unsigned char> zlib = compress(data, 6);
-    ASSERT_TRUE(zbZUncompress(raw.data(), static_cast<int>(raw.size()) / 2, out, true));
-    EXPECT_GT(out.count, 0);
-    EXPECT_LT(out.count, 20000);
-    EXPECT_EQ(memcmp(out.data, data.data(), static_cast<size_t>(out.count)), 0);
-    EXPECT_FALSE(zbZUncompress(zlib.data(), static_cast<int>(zlib.size()) / 2, out, false));
-    EXPECT_EQ(out.count, 0);
-    EXPECT_EQ(out.data, nullptr);
+    for (bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw" : "zlib");
+        std::vector<unsigned char> packed = compress(data, raw ? -6 : 6);
+        for (size_t cut : {packed.size() / 2, packed.size() - 1}) {
+            EXPECT_FALSE(zbZUncompress(packed.data(), static_cast<int>(cut), out, raw));
+            EXPECT_EQ(out.count, 0);
+            EXPECT_EQ(out.data, nullptr);
+        }
+    }
 
     // An empty zlib stream inflates to nothing, without storage.
     std::vector<unsigned char> empty = compress({}, 6);
     EXPECT_TRUE(zbZUncompress(empty.data(), static_cast<int>(empty.size()), out, false));
     EXPECT_EQ(out.count, 0);
     EXPECT_EQ(out.data, nullptr);
+}
+
+TEST(ZUncompress, EveryByteAroundTheOutputSteps)
+{
+    // Output arrives in steps of 8,192 bytes; a stream whose input is all
+    // taken while a step is full (zeros of 8,195 to 8,199 bytes end so)
+    // still has bytes to give.
+    for (bool raw : {true, false}) {
+        for (size_t size : {size_t(1), size_t(8191), size_t(8192), size_t(8193), size_t(8195), size_t(8197),
+                            size_t(8199), size_t(16384), size_t(16385), size_t(100001)}) {
+            SCOPED_TRACE(testing::Message() << (raw ? "raw " : "zlib ") << size);
+            for (int kind = 0; kind < 3; ++kind) {
+                SCOPED_TRACE(kind);
+                int level = kind == 0 ? 1 : 6;
+                std::vector<unsigned char> data =
+                    kind == 0 ? noise(size) : kind == 1 ? text(size) : std::vector<unsigned char>(size, 0);
+                std::vector<unsigned char> packed = compress(data, raw ? -level : level);
+                ZBTArray<unsigned char> out;
+                ASSERT_TRUE(zbZUncompress(packed.data(), static_cast<int>(packed.size()), out, raw));
+                ASSERT_EQ(out.count, static_cast<int>(size));
+                EXPECT_EQ(memcmp(out.data, data.data(), size), 0);
+            }
+        }
+    }
 }
 
 TEST(ZUncompress, NoMemoryLeavesAnEmptyArray)

@@ -50,6 +50,17 @@ ByteVec pixelAt(ZBPicture const& picture, int i, int j)
     return ByteVec(p, p + bpp);
 }
 
+ByteVec pixelFromTop(ZBPicture const& picture, int t, int j)
+{
+    return pixelAt(picture, picture.height - 1 - t, j);
+}
+
+ByteVec blockOf(ZBPicture const& picture)
+{
+    unsigned char const* block = picture.bits();
+    return ByteVec(block, block + static_cast<size_t>(picture.stride) * picture.height);
+}
+
 ByteVec pixelBytes(ZBPicture const& picture)
 {
     ByteVec bytes;

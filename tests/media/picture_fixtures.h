@@ -31,6 +31,10 @@ ZBPicture* patterned(int32_t format, int width, int height, int paletteCount = 2
 ZBPicture* filled(int32_t format, int width, int height, ByteVec const& pixel);
 // The bytes of pixel (j, stored row i).
 ByteVec pixelAt(ZBPicture const& picture, int i, int j);
+// The bytes of pixel (j, row t from the top of the image).
+ByteVec pixelFromTop(ZBPicture const& picture, int t, int j);
+// The whole pixel block, padding included (stride x height bytes).
+ByteVec blockOf(ZBPicture const& picture);
 // The pixel bytes of every stored row, padding left out, bottom row first.
 ByteVec pixelBytes(ZBPicture const& picture);
 // Bytes written to a ZBOutMemStream or held in a block.

@@ -114,7 +114,8 @@ TEST(FGAReal, CloneAndAssignmentCopyTheCurve)
     ASSERT_NE(b.curve, nullptr);
     EXPECT_NE(b.curve, a.curve);
     EXPECT_FALSE(b.step);
-    b = b;
+    FGAReal& same = b; // assigned through another name, as code meets it
+    b = same;
     ASSERT_NE(b.curve, nullptr);
     EXPECT_EQ(b.curve->keys.count, 2);
 

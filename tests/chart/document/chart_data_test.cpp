@@ -178,7 +178,8 @@ TEST(ChartData, AssignmentIsDeep)
     EXPECT_EQ(copy.series.data[0]->y.mean, 1);
     EXPECT_EQ(copy.series.data[2]->index, 2);
 
-    copy = copy;
+    FCData& same = copy; // assigned through another name, as code meets it
+    copy = same;
     EXPECT_EQ(copy.series.count, 3);
 }
 

@@ -293,7 +293,8 @@ TEST(RawSheet, CopiesLeaveTheLegacyTextsBehind)
     target = sheet;
     EXPECT_EQ(sheetTexts(target), sheetTexts(sheet));
     EXPECT_EQ(zbText(target.legacyTexts[1]), L"kept");
-    target = target;
+    FCRawSheet& same = target; // assigned through another name, as code meets it
+    target = same;
     EXPECT_EQ(target.rowCount, 2);
     delete copy;
 }

@@ -1,0 +1,387 @@
+// The element tree of the SVG writer and how each element prints itself.
+#include "export/svg/svg_elements.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "base/zbx.h"
+#include "export/svg/svg_document.h"
+#include "export/svg/svg_escape.h"
+#include "export/svg/svg_paint.h"
+#include "export/svg/svg_path_data.h"
+#include "io/text_out_stream.h"
+
+namespace {
+
+ZBStringA textOf(char const* buffer, int length)
+{
+    ZBStringA s;
+    s.append(buffer, length);
+    return s;
+}
+
+// The inverse of m, computed in double precision and stored as floats; the
+// identity when m cannot be inverted.
+FGMatrix inverseOf(FGMatrix const& m)
+{
+    double a = m.a, b = m.b, c = m.c, d = m.d, e = m.tx, f = m.ty;
+    double det = a * d - b * c;
+    if (det == 0.0)
+        return FGMatrix();
+    double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    double ie = -(ia * e + ic * f);
+    double iF = -(ib * e + id * f);
+    FGMatrix r;
+    r.a = static_cast<float>(ia);
+    r.b = static_cast<float>(ib);
+    r.c = static_cast<float>(ic);
+    r.d = static_cast<float>(id);
+    r.tx = static_cast<float>(ie);
+    r.ty = static_cast<float>(iF);
+    return r;
+}
+
+// Appends text to buffer at *n with a separating space when something is
+// already there.
+void appendPart(char* buffer, int* n, char const* text)
+{
+    if (*n > 0)
+        buffer[(*n)++] = ' ';
+    size_t length = strlen(text);
+    memcpy(buffer + *n, text, length);
+    *n += static_cast<int>(length);
+    buffer[*n] = 0;
+}
+
+} // namespace
+
+// --- ZSVGElement ---------------------------------------------------------------------
+
+ZSVGElement::ZSVGElement(int kind_)
+    : kind(kind_), strokeWidth(0), hasStroke(false), hasStrokeColor(false), fill(nullptr), translateX(0.0f),
+      translateY(0.0f), hasTranslate(false), rotation(0.0f), hasRotation(false), scaleX(0.0f), scaleY(0.0f),
+      hasScale(false), visible(false), hasVisibility(false), opacity(-1)
+{
+}
+
+int ZSVGElement::formatStrokeWidth(char* buffer) const
+{
+    if (strokeWidth == 0)
+        return zbx_sprintf(buffer, " stroke=\"none\"");
+    return zbx_sprintf(buffer, " stroke-width=\"%d\"", strokeWidth);
+}
+
+int ZSVGElement::formatStrokeColor(char* buffer) const
+{
+    char color[ZSVGColor::kTextSize];
+    strokeColor.format(color);
+    return zbx_sprintf(buffer, " stroke=\"%s\"", color);
+}
+
+int ZSVGElement::formatStrokeOpacity(char* buffer) const
+{
+    char value[ZSVGDoc::kNumberSize];
+    ZSVGDoc::formatOpacity(strokeColor.alpha, value);
+    return zbx_sprintf(buffer, " stroke-opacity=\"%s\"", value);
+}
+
+int ZSVGElement::formatTransformText(char* buffer) const
+{
+    int n = 0;
+    buffer[0] = 0;
+    char x[ZSVGDoc::kNumberSize];
+    char y[ZSVGDoc::kNumberSize];
+    char part[ZSVGDoc::kTransformSize];
+    if (hasTranslate) {
+        ZSVGDoc::formatNumber(translateX, x);
+        if (fabsf(translateY) >= 0.001f) {
+            ZSVGDoc::formatNumber(translateY, y);
+            zbx_sprintf(part, "translate(%s %s)", x, y);
+        } else {
+            zbx_sprintf(part, "translate(%s)", x);
+        }
+        appendPart(buffer, &n, part);
+    }
+    if (hasRotation) {
+        ZSVGDoc::formatNumber(rotation, x);
+        zbx_sprintf(part, "rotate(%s)", x);
+        appendPart(buffer, &n, part);
+    }
+    if (hasScale) {
+        ZSVGDoc::formatNumber(scaleX, x);
+        if (fabsf(scaleX - scaleY) >= 0.0001f) {
+            ZSVGDoc::formatNumber(scaleY, y);
+            zbx_sprintf(part, "scale(%s %s)", x, y);
+        } else {
+            zbx_sprintf(part, "scale(%s)", x);
+        }
+        appendPart(buffer, &n, part);
+    }
+    if (!ZSVGDoc::isIdentity(matrix)) {
+        ZSVGDoc::formatTransform(matrix, part);
+        appendPart(buffer, &n, part);
+    }
+    return n;
+}
+
+ZBStringA ZSVGElement::strokeWidthText() const
+{
+    char buffer[kStrokeTextSize];
+    return textOf(buffer, formatStrokeWidth(buffer));
+}
+
+ZBStringA ZSVGElement::strokeColorText() const
+{
+    char buffer[kStrokeTextSize];
+    return textOf(buffer, formatStrokeColor(buffer));
+}
+
+ZBStringA ZSVGElement::strokeOpacityText() const
+{
+    char buffer[kStrokeTextSize];
+    return textOf(buffer, formatStrokeOpacity(buffer));
+}
+
+ZBStringA ZSVGElement::transformText() const
+{
+    char buffer[kTransformTextSize];
+    return textOf(buffer, formatTransformText(buffer));
+}
+
+void ZSVGElement::writeStroke(ZBOutASCIIStream* stream, unsigned attributes) const
+{
+    if (!hasStroke)
+        return;
+    char buffer[kStrokeTextSize];
+    if (attributes & SVGA_STROKE_WIDTH)
+        stream->write(buffer, formatStrokeWidth(buffer));
+    if (strokeWidth == 0)
+        return; // no outline: colour and opacity would say nothing
+    if (attributes & SVGA_STROKE_COLOR)
+        stream->write(buffer, formatStrokeColor(buffer));
+    if (attributes & SVGA_STROKE_OPACITY)
+        stream->write(buffer, formatStrokeOpacity(buffer));
+}
+
+// --- ZSVGGroup ------------------------------------------------------------------------
+
+ZSVGGroup::ZSVGGroup() : ZSVGElement(kGroup) {}
+
+bool ZSVGGroup::addElement(ZSVGElement* child)
+{
+    if (!child)
+        return false;
+    // Room first: a list that refused the counted reference would drop it
+    // and with it the caller's child.
+    if (children.Count() == children.Capacity()) {
+        int64_t capacity = children.Capacity() == 0 ? 4 : static_cast<int64_t>(children.Capacity()) * 2;
+        if (capacity > INT32_MAX)
+            capacity = INT32_MAX;
+        children.SetCapacity(static_cast<int>(capacity));
+        if (children.Count() == children.Capacity())
+            return false;
+    }
+    return children.Add(ZBRef<ZSVGElement>(child));
+}
+
+void ZSVGGroup::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const&)
+{
+    doc->newLine(stream);
+    stream->printf("<g");
+    if ((attributes & SVGA_CLASS) && !className.isEmpty())
+        stream->printf(" class=\"%s\"", className.getChars());
+    writeStroke(stream, attributes);
+    if (fill && (attributes & SVGA_FILL))
+        ZSVGDoc::writeFill(stream, fill);
+    if (opacity != -1) {
+        char value[ZSVGDoc::kNumberSize];
+        ZSVGDoc::formatOpacity(static_cast<unsigned char>(opacity & 0xFF), value);
+        stream->printf(" opacity=\"%s\"", value);
+    }
+    if (hasVisibility && !visible)
+        stream->printf(" visibility=\"hidden\"");
+    char transform[kTransformTextSize];
+    if (formatTransformText(transform) > 0)
+        stream->printf(" transform=\"%s\"", transform);
+    stream->printf(">");
+    ++doc->level;
+    if (!markup.isEmpty()) {
+        doc->newLine(stream);
+        ZSVGDoc::writeText(stream, markup.getChars(), markup.getLength());
+    }
+    for (int i = 0; i < lines.Count(); ++i) {
+        doc->newLine(stream);
+        stream->write(lines[i].getChars(), lines[i].getLength());
+    }
+    doc->writeChildren(this, 0, children.Count(), FGMatrix::getIdent(), SVGA_ALL);
+    --doc->level;
+    doc->newLine(stream);
+    stream->printf("</g>");
+}
+
+// --- ZSVGPath ---------------------------------------------------------------------------
+
+ZSVGPath::ZSVGPath(ZSVGPathData* shape_)
+    : ZSVGElement(kPath), shape(nullptr), endShape(nullptr), offsetX(0), offsetY(0), noShare(false),
+      fillStyle(nullptr), fillAlpha(0.0f)
+{
+    take(shape_);
+    shape = shape_;
+}
+
+ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_)
+    : ZSVGElement(kPath), shape(nullptr), endShape(nullptr), timing(timing_), offsetX(0), offsetY(0),
+      noShare(false), fillStyle(nullptr), fillAlpha(0.0f)
+{
+    take(shape_);
+    shape = shape_;
+    take(endShape_);
+    endShape = endShape_;
+}
+
+ZSVGPath::~ZSVGPath()
+{
+    if (shape)
+        --shape->useCount;
+    if (endShape)
+        --endShape->useCount;
+}
+
+void ZSVGPath::take(ZSVGPathData* data)
+{
+    if (data) {
+        ++data->useCount;
+        data->owner = this;
+    }
+}
+
+void ZSVGPath::writeAnimation(ZBOutASCIIStream* stream, ZSVGDoc* doc, FGMatrix const& m, char const* endTag) const
+{
+    stream->printf(">");
+    ++doc->level;
+    doc->newLine(stream);
+    stream->printf("<animate attributeName=\"d\" %s values=\"", timing.getChars());
+    shape->write(m, stream);
+    stream->printf(";");
+    endShape->write(m, stream);
+    stream->printf("\"/>");
+    --doc->level;
+    doc->newLine(stream);
+    stream->printf("%s", endTag);
+}
+
+void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context)
+{
+    // A morph's static outline is its end; the animation runs from the start.
+    ZSVGPathData* drawn = endShape ? endShape : shape;
+    if (!drawn || (endShape && !shape))
+        return;
+    bool imageFill = fill && fill->kind == ZSVGFill::kImage && fill->image;
+
+    if (imageFill) {
+        // The picture is drawn first, clipped by the outline mapped into
+        // the picture's own coordinates.
+        char clipId[ZSVGDoc::kIdSize];
+        ZSVGDoc::makeId(static_cast<unsigned>(doc->nextId()), clipId);
+        doc->newLine(stream);
+        stream->printf("<clipPath id=\"%s\">", clipId);
+        ++doc->level;
+        FGMatrix toPicture = FGMatrix::compose(inverseOf(fill->matrix), matrix);
+        doc->newLine(stream);
+        stream->printf("<path d=\"");
+        drawn->write(toPicture, stream);
+        stream->printf("\"");
+        if (endShape)
+            writeAnimation(stream, doc, toPicture, "</path>");
+        else
+            stream->printf("/>");
+        --doc->level;
+        doc->newLine(stream);
+        stream->printf("</clipPath>");
+        char imageId[ZSVGDoc::kIdSize];
+        ZSVGDoc::makeId(static_cast<unsigned>(fill->image->id), imageId);
+        doc->newLine(stream);
+        stream->printf("<use xlink:href=\"#%s\" clip-path=\"url(#%s)\"", imageId, clipId);
+        ZSVGDoc::writeTransform(stream, FGMatrix::compose(context, fill->matrix));
+        stream->printf("/>");
+        if (hasStroke && strokeWidth == 0)
+            return;
+    }
+
+    bool shared = drawn->useCount >= 2;
+    doc->newLine(stream);
+    if (shared) {
+        char id[ZSVGDoc::kIdSize];
+        ZSVGDoc::makeId(static_cast<unsigned>(drawn->index), id);
+        stream->printf("<use xlink:href=\"#%s\"", id);
+    } else {
+        stream->printf("<path");
+    }
+    writeStroke(stream, attributes);
+    if (!fill || fill->kind == ZSVGFill::kImage) {
+        ZSVGFill const* none = doc->getNoFill();
+        if (none)
+            ZSVGDoc::writeFill(stream, none);
+        else
+            stream->printf(" fill=\"none\"");
+    } else if (attributes & SVGA_FILL) {
+        ZSVGDoc::writeFill(stream, fill);
+    }
+    if (shared) {
+        ZSVGDoc::writeTransform(stream, FGMatrix::compose(context, matrix));
+    } else {
+        // The coordinates already hold the matrix; the context has no part
+        // in them.
+        stream->printf(" d=\"");
+        drawn->write(matrix, stream);
+        stream->printf("\"");
+    }
+    if (endShape)
+        writeAnimation(stream, doc, matrix, shared ? "</use>" : "</path>");
+    else
+        stream->printf("/>");
+}
+
+// --- ZSVGText ----------------------------------------------------------------------------
+
+ZSVGText::ZSVGText() : ZSVGElement(kText)
+{
+    buildKey();
+}
+
+void ZSVGText::setFont(ZBFont const& f)
+{
+    if (&f != &font)
+        font = f;
+    buildKey();
+}
+
+void ZSVGText::buildKey()
+{
+    int length = 0;
+    while (length < ZBFont::kFaceNameSize && font.faceName[length] != 0)
+        ++length;
+    ZBStringW key;
+    key.append(font.faceName, length);
+    key.append(font.italic ? L"*I" : L"*i", 2);
+    key.append(font.weight > 400 ? L"*B" : L"*b", 2);
+    fontKey = key;
+}
+
+void ZSVGText::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context)
+{
+    doc->newLine(stream);
+    stream->printf("<text");
+    writeStroke(stream, attributes);
+    if (attributes & SVGA_FILL)
+        ZSVGDoc::writeFill(stream, fill);
+    if (attributes & SVGA_FONT)
+        ZSVGDoc::writeFont(stream, font);
+    if (attributes & SVGA_FONT_SIZE)
+        ZSVGDoc::writeFontSize(stream, font.height);
+    ZSVGDoc::writeTransform(stream, FGMatrix::compose(context, matrix));
+    stream->printf(">");
+    svgWriteCharacterData(stream, text.getChars(), text.getLength());
+    stream->printf("</text>");
+}

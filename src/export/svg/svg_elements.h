@@ -1,0 +1,169 @@
+// The element tree of the SVG writer: groups, paths and texts, each printing
+// itself as SVG text through the document's text stream; and the attribute
+// mask by which an enclosing wrapper takes attributes off its members.
+//
+// Elements are counted objects (ZBMTRefClass) that start with no reference;
+// the group that takes one with addElement holds it, and the document's root
+// group holds the tree. Fills and path data belong to the document; elements
+// only point to them. Lengths are twips.
+#ifndef KLV_EXPORT_SVG_SVG_ELEMENTS_H
+#define KLV_EXPORT_SVG_SVG_ELEMENTS_H
+
+#include "base/cs_list.h"
+#include "base/narrow_string.h"
+#include "base/ref_class.h"
+#include "base/wide_string.h"
+#include "export/svg/svg_color.h"
+#include "media/font.h"
+#include "scene/geometry.h"
+
+class ZBOutASCIIStream;
+class ZSVGDoc;
+class ZSVGFill;
+class ZSVGPathData;
+struct FGFillStyle;
+
+// Attribute mask bits: a set bit means the element writes that attribute
+// itself, a clear one that an enclosing wrapper already carries it.
+enum : unsigned {
+    SVGA_STROKE_WIDTH = 0x001,     // stroke width (0: stroke none)
+    SVGA_STROKE_COLOR = 0x002,     // stroke colour
+    SVGA_STROKE_OPACITY = 0x004,   // stroke opacity
+    SVGA_FILL = 0x008,             // fill and fill opacity
+    SVGA_TRANSFORM_LINEAR = 0x010, // linear part of a shared path's transform
+    SVGA_TRANSFORM_Y = 0x020,      // vertical translation of a shared path's transform
+    SVGA_TRANSFORM_X = 0x040,      // horizontal translation of a shared path's transform
+    SVGA_FONT = 0x080,             // font family, style and weight
+    SVGA_FONT_SIZE = 0x100,        // font size
+    SVGA_CLASS = 0x200,            // class
+    SVGA_ALL = 0x3FF,
+};
+
+class ZSVGElement : public ZBMTRefClass {
+public:
+    enum Kind {
+        kGroup = 1,
+        kPath = 2,
+        kText = 3,
+    };
+
+    // Room for the longest stroke attribute text, terminator included.
+    static constexpr int kStrokeTextSize = 40;
+    // Room for the longest group transform text, terminator included.
+    static constexpr int kTransformTextSize = 256;
+
+    explicit ZSVGElement(int kind_);
+    ~ZSVGElement() override {}
+
+    // Writes the element to stream (the document's text stream), leaving out
+    // the attributes whose bits are clear in attributes; context is
+    // multiplied onto the element's own matrix from the left.
+    virtual void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) = 0;
+
+    // " stroke-width=\"w\"", or " stroke=\"none\"" for width 0.
+    ZBStringA strokeWidthText() const;
+    // " stroke=\"#rgb\"" with the stroke colour.
+    ZBStringA strokeColorText() const;
+    // " stroke-opacity=\"o\"" with the stroke alpha (also for 255).
+    ZBStringA strokeOpacityText() const;
+    // The value of a group's transform attribute; empty when there is
+    // nothing to transform.
+    ZBStringA transformText() const;
+
+    // The same texts into buffer (kStrokeTextSize or kTransformTextSize
+    // bytes), terminated; each returns its length. Printing uses these, so
+    // that no attribute depends on an allocation.
+    int formatStrokeWidth(char* buffer) const;
+    int formatStrokeColor(char* buffer) const;
+    int formatStrokeOpacity(char* buffer) const;
+    int formatTransformText(char* buffer) const;
+
+    int kind;             // one of Kind
+    ZBStringA className;  // class attribute; only groups print it
+    int strokeWidth;      // outline width, twips; 0: no outline
+    bool hasStroke;       // the element writes stroke attributes; else it inherits them
+    ZSVGColor strokeColor; // outline colour and alpha, valid with hasStrokeColor
+    bool hasStrokeColor;
+    ZSVGFill* fill;       // the document's shared fill; not owned; null: none
+    float translateX;     // translate part of a group's transform, twips
+    float translateY;
+    bool hasTranslate;
+    float rotation;       // rotate part of a group's transform, degrees
+    bool hasRotation;
+    float scaleX;         // scale part of a group's transform
+    float scaleY;
+    bool hasScale;
+    ZBStringW markup;     // written verbatim as a group's first content line
+    FGMatrix matrix;      // the element's own transform
+    bool visible;         // visibility, valid with hasVisibility
+    bool hasVisibility;
+    int opacity;          // group opacity 0..255 (low byte used); -1: none
+
+protected:
+    // The stroke attributes the mask leaves to the element.
+    void writeStroke(ZBOutASCIIStream* stream, unsigned attributes) const;
+};
+
+class ZSVGGroup : public ZSVGElement {
+public:
+    ZSVGGroup();
+    ~ZSVGGroup() override {}
+
+    // Appends a counted reference to child. False when the list cannot grow
+    // or child is null: the list is unchanged and the caller still has the
+    // child (with no reference taken) to delete.
+    bool addElement(ZSVGElement* child);
+
+    void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
+
+    CSList<ZBRef<ZSVGElement> > children; // one reference per child; entries are not null
+    CSList<ZBStringA> lines;              // verbatim content lines, after markup, before the children
+};
+
+class ZSVGPath : public ZSVGElement {
+public:
+    // A path of one outline; shape may be null only when it is never printed.
+    explicit ZSVGPath(ZSVGPathData* shape_);
+    // A shape morph from shape_ to endShape_, animated with the SMIL timing
+    // attributes of timing_.
+    ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
+    // Lowers the use counts of the path data, which live on.
+    ~ZSVGPath() override;
+
+    void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
+
+    ZSVGPathData* shape;    // the outline (a morph's start); owned by the document
+    ZSVGPathData* endShape; // a morph's end outline, or null; owned by the document
+    ZBStringA timing;       // SMIL timing attributes of a morph, written unchanged
+    int offsetX;            // translation against shared path data, twips; set by sharing
+    int offsetY;
+    bool noShare;           // keeps its own path data (image fills)
+    FGFillStyle const* fillStyle; // the exporter's record of the scene fill; not owned
+    float fillAlpha;              // the exporter's alpha factor for that fill
+
+private:
+    void take(ZSVGPathData* data);
+    void writeAnimation(ZBOutASCIIStream* stream, ZSVGDoc* doc, FGMatrix const& m, char const* endTag) const;
+};
+
+class ZSVGText : public ZSVGElement {
+public:
+    // Default font, its key, no text.
+    ZSVGText();
+    ~ZSVGText() override {}
+
+    // Copies the font (nothing when it is this text's own) and rebuilds
+    // fontKey.
+    void setFont(ZBFont const& f);
+
+    void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
+
+    ZBFont font;       // logical font; height is the size in twips
+    ZBStringW fontKey; // face name + "*I"/"*i" (italic) + "*B"/"*b" (bold)
+    ZBStringW text;    // the text
+
+private:
+    void buildKey();
+};
+
+#endif

@@ -1,0 +1,152 @@
+// Writes the starting inputs of the fuzz targets into <folder>/<target>/:
+// records made by the system's own writers, and texts taken from the cases
+// the tests use. Run by hand when a reader's format changes:
+//   build/fuzz/tests/fuzz/klv_fuzz_seeds tests/fuzz/seeds
+#include "base/date_parser.h"
+#include "base/date_printer.h"
+#include "base/number_printer.h"
+#include "base/number_printer_params.h"
+#include "io/memory_streams.h"
+#include "io/string_records.h"
+#include "io/zlib_streams.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::string g_root;
+
+void seed(const char* target, int index, const std::string& bytes)
+{
+    std::string dir = g_root + "/" + target;
+    mkdir(g_root.c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/seed" + std::to_string(index);
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        return;
+    }
+    fclose(file);
+}
+
+void seeds(const char* target, std::vector<std::string> const& all)
+{
+    for (size_t i = 0; i < all.size(); ++i)
+        seed(target, static_cast<int>(i), all[i]);
+}
+
+std::string bytesOf(const ZBOutMemStream& out)
+{
+    return std::string(reinterpret_cast<const char*>(out.data), static_cast<size_t>(out.size));
+}
+
+template <class Record>
+std::string recordOf(const Record& record, const std::string& after = std::string())
+{
+    ZBOutMemStream out;
+    record.write(out);
+    return bytesOf(out) + after;
+}
+
+std::string doubleBytes(double value)
+{
+    char bytes[sizeof value];
+    memcpy(bytes, &value, sizeof value);
+    return std::string(bytes, sizeof value);
+}
+
+std::string compressed(const std::string& text, int level)
+{
+    ZBOutMemStream out;
+    {
+        ZBOutZStream z(&out, level);
+        z.write(text.data(), static_cast<int>(text.size()));
+        z.close();
+    }
+    return bytesOf(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <seeds folder>\n", argv[0]);
+        return 2;
+    }
+    g_root = argv[1];
+
+    seeds("utf8", {"abc", "\xC3\xA9x", "abc\xC3", "\xFF\xFE", "a\xF0\x9F\x98\x80z", "\xC0\x80\xE2\x82\xAC",
+                   "\xFC\x84\x80\x80\x80\x80"});
+    seeds("number_text", {"123", "  -42", "+7", "1.5e10", "-0.000123", "ffffffff", "9223372036854775807",
+                          "18446744073709551616", "1e400", ".5", "1e-400"});
+    seeds("date_text", {"12/31/2020", "10:30", "3:15 PM", "12/31/2020 10:30:15 am", "1/1/49", "12/2020",
+                        "2020-1-2 3:4:5", "31.12.2020"});
+    seeds("base64", {"SGVsbG8=", "YWJj", "a b+", "==", "QUJDRA", "////"});
+    seeds("wildcard", {"*.{png,jpg}\na.png", "a*b*c\nabc", "[a-c]bc\nabc", "*a*a*a*a*b\naaaaaaaaaa",
+                       "a\\*c\na*c", "{ab,a}c\nabc"});
+
+    ZBDateParser english;
+    ZBDateParser designators;
+    designators.amDesignator = ZBStringW(L"vorm.");
+    designators.pmDesignator = ZBStringW(L"nachm.");
+    designators.timeSeparators = ZBStringW(L":h");
+    designators.dateOrder = 1;
+    seeds("date_parser_record", {recordOf(english, "12/31/2020 10:30 PM"), recordOf(designators, "3h15 nachm."),
+                                 recordOf(english)});
+
+    ZBDatePrinter printer;
+    ZBDatePrinter french;
+    french.useFrench();
+    seeds("date_printer_record",
+          {recordOf(printer, doubleBytes(45000.75) + "dddd, MMMM dd, yyyy hh:mm:ss tt"),
+           recordOf(french, doubleBytes(0.5) + "d/M/yy H:m"), recordOf(printer)});
+
+    ZBNumberPrinter fixed;
+    fixed.kind = kZbPrintFixed;
+    fixed.decimals = 3;
+    fixed.showPrefix = 1;
+    fixed.prefix = ZBStringW(L"$ ");
+    fixed.showSuffix = 1;
+    fixed.suffix = ZBStringW(L" USD");
+    ZBNumberPrinter date;
+    date.kind = kZbPrintDate;
+    ZBNumberPrinter general;
+    seeds("number_printer_record",
+          {recordOf(fixed, doubleBytes(-1234567.891)), recordOf(date, doubleBytes(45000.5)), recordOf(general)});
+
+    ZBNumberPrinterParams params;
+    ZBNumberPrinterParams separated;
+    separated.decimalSeparator = L',';
+    separated.thousandsSeparator = L'.';
+    separated.getDatePrinter(1036);
+    seeds("number_printer_params_record", {recordOf(params), recordOf(separated)});
+
+    ZBOutMemStream records;
+    zbWriteStringW(records, ZBStringW(L"wide \u00E9"));
+    zbWriteStringWMasked(records, ZBStringW(L"masked"));
+    zbWriteStringUTF8(records, ZBStringW(L"utf-8 \u20AC"));
+    zbWriteStringA(records, ZBStringA("narrow"));
+    zbWriteStringAVar(records, ZBStringA("var"));
+    zbWriteStringUTF8Var(records, ZBStringW(L"var \u00E9"));
+    zbWriteCharsUTF8(records, L"chars", 5);
+    seeds("string_records", {std::string(1, '\0') + bytesOf(records), std::string(1, '\3') + bytesOf(records)});
+
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "the quick brown fox ";
+    // The last seed, compressed again by the target, ends its inflation on
+    // a full output step.
+    seeds("zlib_streams", {std::string(1, '\x10') + compressed(text, 6), std::string(1, '\0') + compressed(text, -6),
+                           std::string(1, '\xFF') + compressed(std::string(), 6), std::string(8198, '\0')});
+
+    seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
+                         "=no key\nno value\nk = v = w\n"});
+    seeds("path", {"/a/./b/../c/\n/a/c/d.txt", "c:\\dir\\file.txt\n.png", "../x/y\n./a", "//server//share/\n/"});
+    return 0;
+}

@@ -1,0 +1,126 @@
+#include "media/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/zbx.h"
+#include "media/picture_fixtures.h"
+#include "support/alloc_failure.h"
+
+namespace {
+
+// A block from the allocate hook, released with the free hook.
+struct HookBlock {
+    unsigned char* bytes;
+    ~HookBlock()
+    {
+        if (bytes)
+            zbx_free_hook(bytes);
+    }
+};
+
+} // namespace
+
+TEST(PictureBuffer, ToBGRXOrdersBytesAndRows)
+{
+    PicturePtr one(filled(kZBPictureRGB, 1, 1, {10, 20, 30}));
+    HookBlock single{one->toBGRX()};
+    ASSERT_TRUE(single.bytes);
+    EXPECT_EQ(bytesOf(single.bytes, 4), (ByteVec{30, 20, 10, 255}));
+
+    // Buffer row i is stored row i, without padding: 12 bytes a row, where
+    // the picture has 9 bytes of pixels in a stride of 12.
+    PicturePtr p(patterned(kZBPictureRGB, 3, 2));
+    HookBlock buffer{p->toBGRX()};
+    ASSERT_TRUE(buffer.bytes);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            ByteVec rgb = pixelAt(*p, i, j);
+            EXPECT_EQ(bytesOf(buffer.bytes + (i * 3 + j) * 4, 4), (ByteVec{rgb[2], rgb[1], rgb[0], 255})) << i << j;
+        }
+    }
+}
+
+TEST(PictureBuffer, ToBGRXRefusals)
+{
+    // Without pixels, or with pixels of another size, there is nothing to
+    // read three bytes at a time.
+    PicturePtr empty(ZBPicture::createEmpty(kZBPictureRGB));
+    EXPECT_EQ(empty->toBGRX(), nullptr);
+    PicturePtr gray(patterned(kZBPictureGray, 3, 2));
+    EXPECT_EQ(gray->toBGRX(), nullptr);
+    PicturePtr rgba(patterned(kZBPictureRGBA, 3, 2));
+    EXPECT_EQ(rgba->toBGRX(), nullptr);
+    PicturePtr p(patterned(kZBPictureRGB, 3, 2));
+    ZBAllocFailure failure(0);
+    EXPECT_EQ(p->toBGRX(), nullptr);
+}
+
+TEST(PictureBuffer, BGRXRoundTrips)
+{
+    PicturePtr p(patterned(kZBPictureRGB, 5, 3));
+    HookBlock buffer{p->toBGRX()};
+    ASSERT_TRUE(buffer.bytes);
+    // The fourth bytes are ignored on the way back.
+    for (int k = 0; k < 5 * 3; ++k)
+        buffer.bytes[4 * k + 3] = static_cast<unsigned char>(k);
+
+    PicturePtr same(ZBPicture::createFromBGRX(5, 3, buffer.bytes, false));
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->isEqual(p.get()));
+
+    PicturePtr reversed(ZBPicture::createFromBGRX(5, 3, buffer.bytes, true));
+    ASSERT_TRUE(reversed);
+    ASSERT_TRUE(reversed->flipVertical());
+    EXPECT_TRUE(reversed->isEqual(p.get()));
+
+    PicturePtr target(filled(kZBPictureRGB, 5, 3, {0, 0, 0}));
+    target->setFromBGRX(buffer.bytes, true);
+    EXPECT_EQ(pixelAt(*target, 0, 0), pixelAt(*p, 2, 0));
+
+    EXPECT_EQ(ZBPicture::createFromBGRX(0, 3, buffer.bytes, false), nullptr);
+    EXPECT_EQ(ZBPicture::createFromBGRX(5, 3, nullptr, false), nullptr);
+    // A null buffer or a picture of another pixel size is left alone.
+    ByteVec before = blockOf(*target);
+    target->setFromBGRX(nullptr, false);
+    EXPECT_EQ(blockOf(*target), before);
+    PicturePtr gray(patterned(kZBPictureGray, 5, 3));
+    before = blockOf(*gray);
+    gray->setFromBGRX(buffer.bytes, false);
+    EXPECT_EQ(blockOf(*gray), before);
+}
+
+TEST(PictureBuffer, PackRGB565)
+{
+    struct Case {
+        ByteVec pixel;
+        uint16_t packed;
+    } cases[] = {
+        {{255, 255, 255, 0}, 0xFFFF}, {{8, 4, 8, 99}, 0x0821}, {{0, 0, 0, 255}, 0x0000},
+        {{7, 3, 7, 0}, 0x0000},       {{255, 0, 0, 0}, 0xF800}, {{0, 255, 0, 0}, 0x07E0},
+        {{0, 0, 255, 0}, 0x001F},
+    };
+    for (Case const& c : cases) {
+        uint16_t out[2] = {0xAAAA, 0xAAAA};
+        EXPECT_EQ(zbPackRGB565(out, c.pixel.data(), 1, 1), out + 1);
+        EXPECT_EQ(out[0], c.packed) << int(c.pixel[0]) << "," << int(c.pixel[1]) << "," << int(c.pixel[2]);
+        EXPECT_EQ(out[1], 0xAAAA);
+    }
+
+    // Rows follow each other without gaps: 3 x 2 pixels give 6 values.
+    ByteVec pixels;
+    for (int k = 0; k < 6; ++k)
+        pixels.insert(pixels.end(), {static_cast<unsigned char>(k << 3), 0, 0, 0});
+    uint16_t out[7] = {};
+    EXPECT_EQ(zbPackRGB565(out, pixels.data(), 3, 2), out + 6);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(out[k], k << 11);
+
+    for (int w : {0, -1}) {
+        uint16_t untouched = 0x1234;
+        EXPECT_EQ(zbPackRGB565(&untouched, pixels.data(), w, 2), &untouched);
+        EXPECT_EQ(untouched, 0x1234);
+    }
+}
