@@ -1,8 +1,11 @@
-// The entry pool of the dictionaries. Nothing is ever given back to a pool
-// before it is destroyed, so the slots of a block are used in address order
-// and only the newest block is open; the enumeration order follows from
-// that: the open block's used slots upwards, then each full block downwards.
+// The entry pool of the dictionaries. A block hands out its free slots from
+// the head of its free list, and a slot given back becomes that head again;
+// only the last open block takes new entries. The enumeration order follows
+// from that: the open blocks' used slots upwards, then each full block
+// downwards.
 #include "base/cs_dictionary.h"
+
+#include <initializer_list>
 
 #include <xxhash.h>
 
@@ -135,6 +138,33 @@ void* csPoolTake(CSEntryPool* pool)
     ownerWord(slot) = block;
     ++pool->live;
     return entryOf(slot);
+}
+
+void csPoolVisit(const CSEntryPool* pool, void (*visit)(void* entry, void* user), void* user)
+{
+    for (const CSPoolList* list : {&pool->open, &pool->full}) {
+        for (CSPoolBlock* block = list->head; block; block = block->next) {
+            for (int32_t i = 0; i < pool->slotsPerBlock; ++i) {
+                unsigned char* slot = slotAt(block, i);
+                if (inUse(block, slot))
+                    visit(entryOf(slot), user);
+            }
+        }
+    }
+}
+
+void csPoolGive(CSEntryPool* pool, void* entry)
+{
+    unsigned char* slot = static_cast<unsigned char*>(entry) - sizeof(void*);
+    CSPoolBlock* block = static_cast<CSPoolBlock*>(ownerWord(slot));
+    if (block->freeCount == 0) {
+        unlinkBlock(&pool->full, block);
+        appendBlock(&pool->open, block);
+    }
+    ownerWord(slot) = block->freeHead;
+    block->freeHead = slot;
+    ++block->freeCount;
+    --pool->live;
 }
 
 int32_t csPoolNextBlock(const CSEntryPool* pool, CSPoolWalk* walk, void** buffer)

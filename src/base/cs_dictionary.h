@@ -11,7 +11,12 @@
 // Keys are one word: a narrow string (the entry owns a reference), a pointer
 // or a four-byte colour; CSDictionaryKey<K> gives a key type its hash and
 // equality. Values are raw pointers that the dictionary never deletes.
-// Entries are never removed one by one.
+//
+// Removal keeps the order rule: a freed slot goes to the head of its block's
+// free list and the next new entry of that block takes it, so after a
+// removal from a block being filled the next new key takes the removed key's
+// place; a full block that loses an entry rejoins the open blocks at their
+// end and is filled again before any newer block.
 #ifndef KLV_BASE_CS_DICTIONARY_H
 #define KLV_BASE_CS_DICTIONARY_H
 
@@ -106,6 +111,11 @@ CSEntryPool* csPoolCreate(size_t entrySize, int32_t slotsPerBlock);
 // A fresh entry slot (uninitialised entrySize bytes), or null when no block
 // could be made; the pool is unchanged then.
 void* csPoolTake(CSEntryPool* pool);
+// Calls visit(entry, user) for every entry in use, without allocating.
+void csPoolVisit(const CSEntryPool* pool, void (*visit)(void* entry, void* user), void* user);
+// Gives an entry's slot back: it becomes the head of its block's free list,
+// and a block that was full moves to the end of the open list.
+void csPoolGive(CSEntryPool* pool, void* entry);
 // Puts the entries of the next block that holds any into buffer (room for
 // slotsPerBlock pointers), in enumeration order; returns their number, 0 at
 // the end of the pool.
@@ -158,25 +168,7 @@ public:
 
     // Adds the entry when the key is absent; a present key keeps its value.
     // False only when the entry could not be stored for want of memory.
-    bool Add(const K& key, V value)
-    {
-        if (m_mask == -1 && !start())
-            return false;
-        uint32_t hash = CSDictionaryKey<K>::hash(key);
-        if (find(key, hash))
-            return true;
-        // A table that cannot grow stays usable with longer chains.
-        if (static_cast<uint32_t>(m_count) >= static_cast<uint32_t>(m_mask) + 1u)
-            grow();
-        void* slot = csPoolTake(m_pool);
-        if (!slot)
-            return false;
-        Entry** bucket = &m_buckets[hash & static_cast<uint32_t>(m_mask)];
-        Entry* entry = new (slot) Entry{*bucket, hash, key, value};
-        *bucket = entry;
-        ++m_count;
-        return true;
-    }
+    bool Add(const K& key, V value) { return obtain(key, value) != nullptr; }
 
     // The value stored under key, or a null value when the key is absent.
     V GetValue(const K& key) const
@@ -185,6 +177,63 @@ public:
             return V();
         const Entry* entry = find(key, CSDictionaryKey<K>::hash(key));
         return entry ? entry->value : V();
+    }
+
+    // The value stored under key, or a null value when the key is absent.
+    V Find(const K& key) const { return GetValue(key); }
+
+    // The value slot of key's entry; an absent key is added first with a
+    // null value. Null only when the entry could not be stored for want of
+    // memory. The slot stays valid until the entry is removed or the
+    // dictionary is cleared or destroyed.
+    V* FindOrAdd(const K& key)
+    {
+        Entry* entry = obtain(key, V());
+        return entry ? &entry->value : nullptr;
+    }
+
+    // Removes key's entry (its key reference is dropped, the value is left
+    // to its owner); true when the key was present.
+    bool Remove(const K& key)
+    {
+        if (m_count == 0)
+            return false;
+        uint32_t hash = CSDictionaryKey<K>::hash(key);
+        for (Entry** link = &m_buckets[hash & static_cast<uint32_t>(m_mask)]; *link; link = &(*link)->next) {
+            Entry* entry = *link;
+            if (entry->hash == hash && CSDictionaryKey<K>::equal(entry->key, key)) {
+                *link = entry->next;
+                entry->~Entry();
+                csPoolGive(m_pool, entry);
+                --m_count;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Clear that first hands every value to release (a dictionary that owns
+    // its values deletes them here); it needs no memory, so nothing is left
+    // behind when memory runs out.
+    void Clear(void (*release)(V value))
+    {
+        if (m_pool && release)
+            csPoolVisit(m_pool, releaseValue, &release);
+        Clear();
+    }
+
+    // Removes every entry and gives back the pool and the buckets: the
+    // dictionary is as new. Values are left to their owners.
+    void Clear()
+    {
+        if (m_pool) {
+            csPoolDestroy(m_pool, destroyEntry);
+            m_pool = nullptr;
+        }
+        zbx_free_hook(m_buckets);
+        m_buckets = nullptr;
+        m_count = 0;
+        m_mask = -1;
     }
 
     // Number of entries.
@@ -282,9 +331,31 @@ private:
         return true;
     }
 
-    const Entry* find(const K& key, uint32_t hash) const
+    // The entry of key, added with value when absent; null when the entry
+    // could not be stored.
+    Entry* obtain(const K& key, V value)
     {
-        for (const Entry* e = m_buckets[hash & static_cast<uint32_t>(m_mask)]; e; e = e->next) {
+        if (m_mask == -1 && !start())
+            return nullptr;
+        uint32_t hash = CSDictionaryKey<K>::hash(key);
+        if (Entry* present = find(key, hash))
+            return present;
+        // A table that cannot grow stays usable with longer chains.
+        if (static_cast<uint32_t>(m_count) >= static_cast<uint32_t>(m_mask) + 1u)
+            grow();
+        void* slot = csPoolTake(m_pool);
+        if (!slot)
+            return nullptr;
+        Entry** bucket = &m_buckets[hash & static_cast<uint32_t>(m_mask)];
+        Entry* entry = new (slot) Entry{*bucket, hash, key, value};
+        *bucket = entry;
+        ++m_count;
+        return entry;
+    }
+
+    Entry* find(const K& key, uint32_t hash) const
+    {
+        for (Entry* e = m_buckets[hash & static_cast<uint32_t>(m_mask)]; e; e = e->next) {
             if (e->hash == hash && CSDictionaryKey<K>::equal(e->key, key))
                 return e;
         }
@@ -330,6 +401,10 @@ private:
     }
 
     static void destroyEntry(void* entry) { static_cast<Entry*>(entry)->~Entry(); }
+    static void releaseValue(void* entry, void* release)
+    {
+        (*static_cast<void (**)(V)>(release))(static_cast<Entry*>(entry)->value);
+    }
 
     int32_t m_count;        // entries
     int32_t m_mask;         // buckets - 1 (as 32 bits); -1 without buckets

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "support/hook_guard.h"
+#include "support/python_run.h"
 #include "support/string_probe.h"
 
 #include <xxhash.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -333,4 +339,253 @@ TEST(StringKeyDictionary, ManyKeysKeepTheirOrder)
     EXPECT_EQ(seen, expectedOrder(70));
     for (int i = 0; i < 70; ++i)
         EXPECT_EQ(d.GetValue(zbFormatA("K%d", i)), reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1)));
+}
+
+// ---------------------------------------------------------------------------
+// Removal, find-or-add and clearing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using NameDictionary = CSDictionary<ZBStringA, void*>;
+
+// The keys of a string dictionary in enumeration order, space-separated.
+std::string keyOrder(const NameDictionary& d)
+{
+    std::string out;
+    NameDictionary::Enumerator e(d);
+    while (e.MoveNext()) {
+        if (!out.empty())
+            out += ' ';
+        out.append(e.Current().Key.getChars(), static_cast<size_t>(e.Current().Key.getLength()));
+    }
+    return out;
+}
+
+// Runs "add KEY" / "remove KEY" / "clear" steps on a dictionary.
+void runSteps(NameDictionary* d, const std::vector<std::string>& steps)
+{
+    for (const std::string& step : steps) {
+        size_t space = step.find(' ');
+        std::string verb = step.substr(0, space);
+        ZBStringA key = space == std::string::npos ? ZBStringA() : narrow(step.substr(space + 1).c_str());
+        if (verb == "add")
+            ASSERT_NE(d->FindOrAdd(key), nullptr);
+        else if (verb == "remove")
+            d->Remove(key);
+        else
+            d->Clear();
+    }
+}
+
+std::vector<std::string> addKeys(int first, int last)
+{
+    std::vector<std::string> steps;
+    for (int i = first; i <= last; ++i)
+        steps.push_back("add k" + std::to_string(i));
+    return steps;
+}
+
+std::string keyRun(int from, int to)
+{
+    std::string out;
+    for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+        out += (out.empty() ? "k" : " k") + std::to_string(i);
+    return out;
+}
+
+} // namespace
+
+TEST(DictionaryRemoval, FreedSlotsAreTakenAgainInTheirPlace)
+{
+    auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        std::string order;
+    } cases[] = {
+        {"last freed first taken",
+         {"add a", "add b", "add c", "add d", "add e", "remove b", "remove d", "add x", "add y"},
+         "a y c x e"},
+        {"a key set again keeps its place", {"add a", "add b", "add c", "add a"}, "a b c"},
+        {"removing an absent key changes nothing", {"add a", "add b", "remove q", "add c"}, "a b c"},
+        {"a removed key added again comes back at the freed slot",
+         {"add a", "add b", "add c", "remove a", "add b", "add a"},
+         "a b c"},
+        {"a full block that loses a key is filled again",
+         concat(concat(addKeys(1, 32), {"remove k5"}), addKeys(33, 33)),
+         keyRun(32, 6) + " k33 " + keyRun(4, 1)},
+        {"a reopened block follows the block being filled",
+         concat(addKeys(1, 34), {"remove k5"}),
+         "k33 k34 " + keyRun(1, 4) + " " + keyRun(6, 32)},
+        {"and, being the last open block, takes the next key",
+         concat(concat(addKeys(1, 34), {"remove k5"}), addKeys(35, 35)),
+         "k33 k34 " + keyRun(32, 6) + " k35 " + keyRun(4, 1)},
+        {"everything removed", {"add a", "add b", "remove a", "remove b"}, ""},
+        {"clear starts over", {"add a", "add b", "clear", "add c", "add a"}, "c a"},
+    };
+    for (const Case& c : cases) {
+        NameDictionary d;
+        runSteps(&d, c.steps);
+        EXPECT_EQ(keyOrder(d), c.order) << c.name;
+    }
+}
+
+TEST(DictionaryRemoval, FindFindOrAddAndRemove)
+{
+    NameDictionary d;
+    int one = 1;
+    int two = 2;
+    EXPECT_EQ(d.Find(narrow("a")), nullptr);
+    EXPECT_FALSE(d.Remove(narrow("a")));
+
+    void** slot = d.FindOrAdd(narrow("a"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(*slot, nullptr); // a new key's value starts null
+    EXPECT_EQ(d.Count(), 1);
+    *slot = &one;
+    EXPECT_EQ(d.Find(narrow("a")), &one);
+    EXPECT_EQ(d.FindOrAdd(narrow("a")), slot); // the same entry, not a second one
+    EXPECT_EQ(d.Count(), 1);
+
+    ASSERT_TRUE(d.Add(narrow("b"), &two));
+    EXPECT_TRUE(d.Remove(narrow("a")));
+    EXPECT_FALSE(d.Remove(narrow("a")));
+    EXPECT_EQ(d.Count(), 1);
+    EXPECT_EQ(d.Find(narrow("a")), nullptr);
+    EXPECT_EQ(d.Find(narrow("b")), &two);
+    EXPECT_EQ(*d.FindOrAdd(narrow("a")), nullptr);
+}
+
+TEST(DictionaryRemoval, RemovedKeysDropTheirReferences)
+{
+    ZBStringA key = narrow("Resources");
+    NameDictionary d;
+    ASSERT_TRUE(d.Add(key, nullptr));
+    EXPECT_EQ(zbRefsOf(key), 2);
+    EXPECT_TRUE(d.Remove(narrow("Resources")));
+    EXPECT_EQ(zbRefsOf(key), 1);
+    ASSERT_TRUE(d.Add(key, nullptr));
+    d.Clear();
+    EXPECT_EQ(zbRefsOf(key), 1);
+}
+
+TEST(DictionaryRemoval, ClearRestoresTheNewState)
+{
+    NameDictionary d;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(d.Add(zbFormatA("k%d", i), nullptr));
+    d.Clear();
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_EQ(d.BucketCount(), 0u);
+    EXPECT_EQ(keyOrder(d), "");
+    EXPECT_EQ(d.Find(narrow("k1")), nullptr);
+    // Filled again it behaves as a new dictionary: buckets from 4, insertion order.
+    runSteps(&d, addKeys(1, 5));
+    EXPECT_EQ(d.BucketCount(), 8u);
+    EXPECT_EQ(keyOrder(d), keyRun(1, 5));
+    d.Clear();
+    d.Clear(); // clearing a cleared dictionary is harmless
+    EXPECT_EQ(d.Count(), 0);
+}
+
+namespace {
+
+int g_released = 0;
+void countRelease(void*)
+{
+    ++g_released;
+}
+
+} // namespace
+
+TEST(DictionaryRemoval, ClearHandsEveryValueToItsOwnerWithoutMemory)
+{
+    // An owner deletes its values while clearing, even when no memory is
+    // left for an enumerator.
+    NameDictionary d;
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(d.Add(zbFormatA("k%d", i), nullptr));
+    d.Remove(narrow("k3"));
+    d.Remove(narrow("k40"));
+    HookGuard guard;
+    zbx_malloc_hook = zbFailingMalloc;
+    zbx_realloc_hook = zbFailingRealloc;
+    g_released = 0;
+    d.Clear(countRelease);
+    EXPECT_EQ(g_released, 68);
+    EXPECT_EQ(d.Count(), 0);
+}
+
+TEST(DictionaryRemoval, FindOrAddWithoutMemoryStoresNothing)
+{
+    HookGuard guard;
+    NameDictionary d;
+    ZBStringA key = narrow("Length");
+    zbx_malloc_hook = zbFailingMalloc;
+    EXPECT_EQ(d.FindOrAdd(key), nullptr);
+    EXPECT_EQ(d.Count(), 0);
+}
+
+TEST(DictionaryRemoval, OrderMatchesThePoolModelOverRandomRuns)
+{
+    std::ifstream model(KLV_DICTIONARY_MODEL);
+    ASSERT_TRUE(model.good()) << KLV_DICTIONARY_MODEL;
+    std::string program((std::istreambuf_iterator<char>(model)), std::istreambuf_iterator<char>());
+
+    // Key ranges around one, two and four blocks; the mix leans towards adding
+    // on some runs and towards removing on others, with an occasional clear.
+    struct Run {
+        unsigned seed;
+        int keys;
+        int addPercent;
+    } runs[] = {{1, 20, 60}, {2, 40, 55}, {3, 70, 65}, {4, 140, 52}, {5, 100, 80}, {6, 36, 50}};
+    int marker = 0;
+    std::string input;
+    std::vector<std::string> expected;
+    for (const Run& run : runs) {
+        std::mt19937 random(run.seed);
+        NameDictionary d;
+        std::set<std::string> present;
+        input += "clear\n";
+        for (int step = 0; step < 3000; ++step) {
+            std::string key = "k" + std::to_string(random() % static_cast<unsigned>(run.keys));
+            unsigned roll = random() % 1000;
+            if (roll == 0) {
+                d.Clear();
+                present.clear();
+                input += "clear\n";
+            } else if (static_cast<int>(roll % 100) < run.addPercent) {
+                void** slot = d.FindOrAdd(narrow(key.c_str()));
+                ASSERT_NE(slot, nullptr);
+                *slot = &marker;
+                present.insert(key);
+                input += "add " + key + "\n";
+            } else {
+                EXPECT_EQ(d.Remove(narrow(key.c_str())), present.erase(key) == 1);
+                input += "remove " + key + "\n";
+            }
+            if (step % 37 == 0) {
+                ASSERT_EQ(d.Count(), static_cast<int>(present.size()));
+                input += "order\n";
+                expected.push_back(keyOrder(d));
+            }
+        }
+        for (int k = 0; k < run.keys; ++k) {
+            std::string key = "k" + std::to_string(k);
+            EXPECT_EQ(d.Find(narrow(key.c_str())), present.count(key) == 1 ? &marker : nullptr) << key;
+        }
+    }
+    std::string output;
+    ASSERT_TRUE(zbRunPython(program, input, &output));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(output.substr(start, end - start));
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(expected[i], lines[i]) << "check " << i;
 }
