@@ -191,11 +191,14 @@ void FGNode::deleteChildren()
 
 void FGNode::addChild(FGNode* child)
 {
-    if (child && child->parent)
-        child->removeFromParent();
+    // The new slot first: when it cannot be had, the child stays where it
+    // was. A child that has a parent then leaves it, so that no node is
+    // owned twice.
     if (!children.append(child))
         return;
     if (child) {
+        if (child->parent)
+            child->removeFromParent();
         child->parent = this;
         child->indexInParent = children.count - 1;
     }

@@ -90,8 +90,9 @@ public:
     // --- Tree ---
 
     // Appends child (a null child takes an empty slot). A child that has a
-    // parent leaves it first, so no node is owned twice. When the slot
-    // cannot be stored the child stays without parent, still the caller's.
+    // parent leaves it, so no node is owned twice. When the slot cannot be
+    // stored nothing changes: the child stays with its parent, or the
+    // caller's.
     void addChild(FGNode* child);
     // Empties this node's slot in its parent (the slot stays, null) and
     // forgets the parent; the node is not deleted.

@@ -6,6 +6,7 @@
 
 #include "io/memory_streams.h"
 #include "media/picture_fixtures.h"
+#include "support/alloc_failure.h"
 
 namespace {
 
@@ -56,6 +57,22 @@ TEST(PictureTable, EqualPixelsAreHeldOnce)
     EXPECT_EQ(table.addPicture(filled(kZBPictureRGBA, 4, 3, {10, 20, 30, 255}))->index, 4);
     EXPECT_EQ(table.addPicture(nullptr), nullptr);
     EXPECT_EQ(table.pictureCount, 4);
+}
+
+TEST(PictureTable, APictureThatCannotBeHeldIsDeleted)
+{
+    // Neither the entry nor a larger array: the picture must not leak.
+    FGPictureTable table;
+    for (unsigned char n = 1; n <= 7; ++n)
+        table.addPicture(rgbOf(n));
+    ASSERT_EQ(table.slots.capacity, 8);
+    for (int allowed : {0, 1}) {
+        ZBPicture* picture = rgbOf(99);
+        ZBAllocFailure failing(allowed);
+        EXPECT_EQ(table.addPicture(picture), nullptr) << allowed;
+    }
+    EXPECT_EQ(table.pictureCount, 7);
+    EXPECT_EQ(table.slots.count, 8);
 }
 
 TEST(PictureTable, RemovedSlotsAreReused)

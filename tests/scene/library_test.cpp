@@ -13,6 +13,7 @@
 #include "scene/shape.h"
 #include "scene/text.h"
 #include "scene_fonts.h"
+#include "support/alloc_failure.h"
 
 namespace {
 
@@ -78,6 +79,16 @@ TEST_F(Library, FactoriesRegisterWithTheLibrarysReference)
     EXPECT_EQ(library_.getFontAt(0), nullptr);
     EXPECT_EQ(library_.getFontAt(6), nullptr);
     EXPECT_EQ(library_.getFontAt(-1), nullptr);
+}
+
+TEST_F(Library, AFactoryThatCannotRegisterHandsNothingOut)
+{
+    for (int i = 0; i < 8; ++i)
+        library_.newShape();
+    ASSERT_EQ(library_.chars.capacity, 8);
+    ZBAllocFailure failing(1); // the character, not the larger array
+    EXPECT_EQ(library_.newText(), nullptr);
+    EXPECT_EQ(library_.chars.count, 8);
 }
 
 TEST_F(Library, OneFontCharacterServesEverySizeOfAFace)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/zbx.h"
+#include "support/alloc_failure.h"
 #include "scene/button.h"
 #include "scene/morph.h"
 #include "scene/scene.h"
@@ -276,6 +277,25 @@ TEST(Node, AChildWithAParentMovesInsteadOfBeingOwnedTwice)
     second.addChild(child);
     EXPECT_EQ(second.children.data[0], nullptr);
     EXPECT_EQ(child->indexInParent, 1);
+}
+
+TEST(Node, AChildStaysWhereItWasWhenNoSlotCanBeHad)
+{
+    FGNode full;
+    for (int i = 0; i < 8; ++i)
+        full.addChild(new FGNode());
+    ASSERT_EQ(full.children.capacity, 8);
+    FGNode home;
+    FGNode* child = new FGNode();
+    home.addChild(child);
+    {
+        ZBAllocFailure failing;
+        full.addChild(child);
+    }
+    EXPECT_EQ(full.children.count, 8);
+    EXPECT_EQ(child->parent, &home);
+    EXPECT_EQ(home.children.data[0], child);
+    EXPECT_EQ(child->indexInParent, 0);
 }
 
 TEST(Node, DetachedChildrenSurvive)

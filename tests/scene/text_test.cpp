@@ -4,6 +4,7 @@
 
 #include "scene/library.h"
 #include "scene_fonts.h"
+#include "support/alloc_failure.h"
 
 namespace {
 
@@ -68,6 +69,19 @@ TEST_F(Text, AddElementHoldsTheFontAndLoadsItsGlyphs)
     EXPECT_EQ(text.elements.data, nullptr);
     EXPECT_EQ(even_->refCount(), before);
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(Text, AnElementThatCannotBeStoredIsNotAdded)
+{
+    FGText text;
+    for (int i = 0; i < 8; ++i)
+        text.addElement(0, 0, even_, 100, red_, ZBStringW(L"a"), false);
+    ASSERT_EQ(text.elements.capacity, 8);
+    int before = even_->refCount();
+    ZBAllocFailure failing(1); // the element, not the larger array
+    EXPECT_EQ(text.addElement(0, 0, even_, 100, red_, ZBStringW(L"a"), false), -1);
+    EXPECT_EQ(text.elements.count, 8);
+    EXPECT_EQ(even_->refCount(), before);
 }
 
 TEST_F(Text, EmptyWhenEveryElementIsEmpty)
