@@ -4,6 +4,8 @@
 // record).
 #include "scene/shape.h"
 
+#include "scene/library.h"
+
 #include <cstdlib>
 
 namespace {
@@ -41,14 +43,11 @@ int64_t floorHalf(int64_t v)
 }
 
 // The character id of the bitmap character that shows the picture at a slot
-// of the library's picture table; 0 when there is none. The character
-// library answers this through FGLib::getBitmapChar; until the library is
-// built no bitmap character exists, so every bitmap fill refers to id 0.
+// of the library's picture table; 0 when there is none.
 uint16_t bitmapCharacterId(FGLib* library, int32_t picture)
 {
-    (void)library;
-    (void)picture;
-    return 0;
+    FGBitmap const* bitmap = library ? library->getBitmapForPicture(picture) : nullptr;
+    return bitmap ? bitmap->id : 0;
 }
 
 void writeStyleCount(FGSWFBuffer& out, int count)

@@ -19,6 +19,15 @@ FACE is an object:
                 {"hex": "0041 0072"} for raw record bytes
   "zeroHeight"  optional: hhea ascender, descender and line gap and the OS/2
                 typo and win metrics all 0
+  "unitsPerEm"  optional units per em (1000 when absent)
+  "metrics"     optional [ascender, descender, lineGap] for hhea and the OS/2
+                typo metrics (800, -200, 0 when absent)
+  "glyphs"      optional list of glyphs added to (or replacing) the standard
+                ones: {"code": C, "advance": A, "contours": [CONTOUR]} maps
+                character code C to a glyph of advance width A whose
+                contours are lists of [x, y, onCurve] points, kept exactly as
+                given (a contour may hold a single point or control points
+                only)
 
 Every face holds the glyphs .notdef, space, A and B. Runs with
 /usr/bin/python3, where python3-fonttools installs fontTools.
@@ -32,6 +41,8 @@ import sys
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.ttCollection import TTCollection
 
@@ -59,6 +70,26 @@ def empty():
     return TTGlyphPen(None).glyph()
 
 
+def exact(contours):
+    """A glyph of the points and on-curve flags exactly as listed."""
+    if not contours:
+        return empty()
+    points, flags, ends = [], [], []
+    for contour in contours:
+        for x, y, on in contour:
+            points.append((x, y))
+            flags.append(1 if on else 0)
+        ends.append(len(points) - 1)
+    glyph = Glyph()
+    glyph.numberOfContours = len(ends)
+    glyph.coordinates = GlyphCoordinates(points)
+    glyph.flags = bytearray(flags)
+    glyph.endPtsOfContours = ends
+    glyph.program = ttProgram.Program()
+    glyph.program.fromBytecode(b"")
+    return glyph
+
+
 def record_text(text):
     if isinstance(text, dict):
         return bytes.fromhex(text["hex"])
@@ -71,19 +102,32 @@ def build_face(face):
     italic, bold = STYLES[style]
     zero = face.get("zeroHeight", False)
 
-    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    fb = FontBuilder(face.get("unitsPerEm", UNITS_PER_EM), isTTF=True)
     order = [".notdef", "space", "A", "B"]
-    fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({0x20: "space", 0x41: "A", 0x42: "B"})
-    fb.setupGlyf({
+    cmap = {0x20: "space", 0x41: "A", 0x42: "B"}
+    glyphs = {
         ".notdef": box(50, 0, 450, 700),
         "space": empty(),
         "A": box(100, 0, 500, 700),
         "B": box(100, 0, 550, 700),
-    })
-    fb.setupHorizontalMetrics({".notdef": (500, 50), "space": (250, 0), "A": (600, 100), "B": (650, 100)})
-    ascent, descent = (0, 0) if zero else (800, -200)
-    fb.setupHorizontalHeader(ascent=ascent, descent=descent, lineGap=0)
+    }
+    metrics = {".notdef": (500, 50), "space": (250, 0), "A": (600, 100), "B": (650, 100)}
+    for extra in face.get("glyphs", []):
+        name = "g%d" % extra["code"]
+        contours = extra.get("contours", [])
+        order.append(name)
+        cmap[extra["code"]] = name
+        glyphs[name] = exact(contours)
+        xs = [x for contour in contours for x, _, _ in contour]
+        metrics[name] = (extra["advance"], min(xs) if xs else 0)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap(cmap)
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics(metrics)
+    ascent, descent, line_gap = face.get("metrics", (800, -200, 0))
+    if zero:
+        ascent, descent, line_gap = 0, 0, 0
+    fb.setupHorizontalHeader(ascent=ascent, descent=descent, lineGap=line_gap)
     ps_name = (family + "-" + style).replace(" ", "")
     fb.setupNameTable(
         {
@@ -104,7 +148,7 @@ def build_face(face):
         fsSelection=fs_selection,
         sTypoAscender=ascent,
         sTypoDescender=descent,
-        sTypoLineGap=0,
+        sTypoLineGap=line_gap,
         usWinAscent=ascent,
         usWinDescent=-descent,
     )

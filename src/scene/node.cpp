@@ -1,0 +1,425 @@
+// FGNode: tree, content, transform sampling and the two flag passes.
+#include "scene/node.h"
+
+#include "base/zbx.h"
+#include "scene/button.h"
+#include "scene/library.h"
+#include "scene/morph.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+
+#include <cmath>
+
+namespace {
+
+typedef ZBVector2T<float> Vec2;
+
+float realAt(FGAReal& attribute, float t)
+{
+    return attribute.curve ? attribute.curve->getValueAt(t) : attribute.value;
+}
+
+Vec2 vectorAt(FGAVector2& attribute, float t)
+{
+    Vec2 v = attribute.value;
+    for (int i = 0; i < 2; ++i) {
+        if (attribute.curves[i])
+            v[i] = attribute.curves[i]->getValueAt(t);
+    }
+    return v;
+}
+
+// Replaces each constant component curve by its value at time 0.
+void dropConstantCurves(FGAVector2& attribute)
+{
+    if (attribute.curveCount == 0)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        FGFCurveReal* curve = attribute.curves[i];
+        if (!curve || !curve->isConstant())
+            continue;
+        attribute.value[i] = curve->getValueAt(0.0f);
+        delete curve;
+        attribute.curves[i] = nullptr;
+        attribute.lastKeys[i] = nullptr;
+        --attribute.curveCount;
+    }
+}
+
+// "Is not" tests in which NaN counts as different, as the comparisons are
+// exact float comparisons.
+bool isNonZero(Vec2 const& v)
+{
+    return v.x != 0.0f || v.y != 0.0f;
+}
+
+bool isNotOne(Vec2 const& v)
+{
+    return v.x != 1.0f || v.y != 1.0f;
+}
+
+// The transform composition of getMatrixAt and getMatrix: values gives the
+// pivot, scale, rotation and position (at a time or constant), asked only
+// for the factors the flags do not skip.
+template <class Values>
+bool composeTransform(bool pivotIsZero, bool scaleIsOne, bool rotationIsZero, bool positionIsZero,
+                      Values&& values, bool hasMatrix, FGMatrix const& fixed, FGMatrix& out)
+{
+    FGMatrix m;
+    bool identity = true;
+    Vec2 p(0.0f, 0.0f);
+    bool pivotInUse = false;
+    if (!pivotIsZero) {
+        p = values.pivot();
+        if (isNonZero(p)) {
+            m = FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, -p.x, -p.y);
+            pivotInUse = true;
+            identity = false;
+        }
+    }
+    if (!scaleIsOne) {
+        Vec2 s = values.scale();
+        if (isNotOne(s)) {
+            if (identity) {
+                m = FGMatrix(s.x, s.y, 0.0f, 0.0f, 0.0f, 0.0f);
+            } else {
+                m.a *= s.x;
+                m.c *= s.x;
+                m.tx *= s.x;
+                m.b *= s.y;
+                m.d *= s.y;
+                m.ty *= s.y;
+            }
+            identity = false;
+        }
+    }
+    if (!rotationIsZero) {
+        float r = values.rotation();
+        if (r != 0.0f) {
+            float cr = cosf(r);
+            float sr = sinf(r);
+            FGMatrix rotate(cr, cr, sr, -sr, 0.0f, 0.0f);
+            m = identity ? rotate : FGMatrix::compose(rotate, m);
+            identity = false;
+        }
+    }
+    Vec2 q(0.0f, 0.0f);
+    if (!positionIsZero)
+        q = values.position();
+    if (pivotInUse || isNonZero(q)) {
+        float tx = pivotInUse ? q.x + p.x : q.x;
+        float ty = pivotInUse ? q.y + p.y : q.y;
+        if (identity) {
+            m = FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, tx, ty);
+        } else {
+            m.tx += tx;
+            m.ty += ty;
+        }
+        identity = false;
+    }
+    if (hasMatrix) {
+        out = identity ? fixed : FGMatrix::compose(m, fixed);
+        return true;
+    }
+    if (identity)
+        return false;
+    out = m;
+    return true;
+}
+
+} // namespace
+
+void* FGNode::operator new(size_t size) noexcept
+{
+    return zbx_malloc_hook(size);
+}
+
+void FGNode::operator delete(void* block) noexcept
+{
+    zbx_free_hook(block);
+}
+
+FGNode::FGNode(FGChar* content_)
+    : tag(0), subTag(-1), hasMatrix(false), scale(1.0f, 1.0f), rotation(0.0f), alpha(1.0f), visible(true),
+      ratio(0.0f), pivotIsZero(false), scaleIsOne(false), rotationIsZero(false), positionIsZero(false),
+      isIdentity(false), alphaFlag(false), ratioIsZero(false), renderFlags(), content(content_), parent(nullptr),
+      indexInParent(-1), compNode(nullptr)
+{
+    if (content)
+        content->addRef();
+}
+
+FGNode::~FGNode()
+{
+    releaseContent();
+    for (int i = 0; i < children.count; ++i) {
+        FGNode* child = children.data[i];
+        if (!child)
+            continue;
+        children.data[i] = nullptr;
+        // The child must leave this array alone while it dies.
+        child->parent = nullptr;
+        delete child;
+    }
+    if (parent)
+        removeFromParent();
+    freeCompNode();
+    children.clear();
+}
+
+void FGNode::releaseContent()
+{
+    FGChar* old = content;
+    content = nullptr;
+    if (old)
+        old->unref();
+}
+
+void FGNode::deleteChildren()
+{
+    for (int i = 0; i < children.count; ++i) {
+        FGNode* child = children.data[i];
+        if (!child)
+            continue;
+        children.data[i] = nullptr;
+        child->parent = nullptr;
+        delete child;
+    }
+    children.clear();
+}
+
+void FGNode::addChild(FGNode* child)
+{
+    // The new slot first: when it cannot be had, the child stays where it
+    // was. A child that has a parent then leaves it, so that no node is
+    // owned twice.
+    if (!children.append(child))
+        return;
+    if (child) {
+        if (child->parent)
+            child->removeFromParent();
+        child->parent = this;
+        child->indexInParent = children.count - 1;
+    }
+}
+
+void FGNode::removeFromParent()
+{
+    if (!parent)
+        return;
+    if (indexInParent >= 0 && indexInParent < parent->children.count
+        && parent->children.data[indexInParent] == this)
+        parent->children.data[indexInParent] = nullptr;
+    parent = nullptr;
+    indexInParent = -1;
+}
+
+void FGNode::detachChildren()
+{
+    for (int i = 0; i < children.count; ++i) {
+        FGNode* child = children.data[i];
+        if (!child)
+            continue;
+        children.data[i] = nullptr;
+        child->parent = nullptr;
+        child->indexInParent = -1;
+    }
+    children.clear();
+}
+
+void FGNode::collectNodes(ZBTArray<FGNode*>& list)
+{
+    list.append(this);
+    for (int i = 0; i < children.count; ++i) {
+        if (children.data[i])
+            children.data[i]->collectNodes(list);
+    }
+}
+
+FGShape* FGNode::getShape(FGScene* scene)
+{
+    if (content && content->kind == FGChar::kShape)
+        return static_cast<FGShape*>(content);
+    releaseContent();
+    FGShape* shape = scene && scene->lib ? scene->lib->newShape() : nullptr;
+    setContent(shape);
+    return shape;
+}
+
+FGMorph* FGNode::getMorph(FGScene* scene)
+{
+    if (content && content->kind == FGChar::kMorph)
+        return static_cast<FGMorph*>(content);
+    releaseContent();
+    FGMorph* morph = scene && scene->lib ? scene->lib->newMorph() : nullptr;
+    setContent(morph);
+    return morph;
+}
+
+FGText* FGNode::getText(FGScene* scene)
+{
+    if (content && content->kind == FGChar::kText)
+        return static_cast<FGText*>(content);
+    releaseContent();
+    FGText* text = scene && scene->lib ? scene->lib->newText() : nullptr;
+    setContent(text);
+    return text;
+}
+
+FGButton* FGNode::getButton(FGScene* scene)
+{
+    if (content && content->kind == FGChar::kButton)
+        return static_cast<FGButton*>(content);
+    releaseContent();
+    FGButton* button = scene && scene->lib ? scene->lib->newButton() : nullptr;
+    setContent(button);
+    return button;
+}
+
+void FGNode::setContent(FGChar* c)
+{
+    if (c)
+        c->addRef();
+    FGChar* old = content;
+    content = c;
+    if (old)
+        old->unref();
+}
+
+void FGNode::setMatrix(FGMatrix const& m)
+{
+    matrix = m;
+    hasMatrix = true;
+}
+
+bool FGNode::getMatrixAt(float t, FGMatrix& out)
+{
+    struct AtTime {
+        FGNode& n;
+        float t;
+        Vec2 pivot() { return vectorAt(n.pivot, t); }
+        Vec2 scale() { return vectorAt(n.scale, t); }
+        float rotation() { return realAt(n.rotation, t); }
+        Vec2 position() { return vectorAt(n.position, t); }
+    };
+    return composeTransform(pivotIsZero, scaleIsOne, rotationIsZero, positionIsZero, AtTime{*this, t}, hasMatrix,
+                            matrix, out);
+}
+
+bool FGNode::getMatrix(FGMatrix& out) const
+{
+    struct Constant {
+        FGNode const& n;
+        Vec2 pivot() { return n.pivot.value; }
+        Vec2 scale() { return n.scale.value; }
+        float rotation() { return n.rotation.value; }
+        Vec2 position() { return n.position.value; }
+    };
+    RenderFlags const& f = renderFlags;
+    return composeTransform(f.pivotIsZero, f.scaleIsOne, f.rotationIsZero, f.positionIsZero, Constant{*this},
+                            hasMatrix, matrix, out);
+}
+
+bool FGNode::getAlphaAt(float t, float& a)
+{
+    a = realAt(alpha, t);
+    return !(a == 1.0f);
+}
+
+bool FGNode::getAlpha(float& a) const
+{
+    a = alpha.value;
+    return !(a == 1.0f);
+}
+
+bool FGNode::getCXFormAt(float t, FGCXForm& cx)
+{
+    float a;
+    if (!getAlphaAt(t, a))
+        return false;
+    cx = FGCXForm();
+    cx.mulAlpha = a;
+    return true;
+}
+
+bool FGNode::getCXForm(FGCXForm& cx) const
+{
+    float a;
+    if (!getAlpha(a))
+        return false;
+    cx = FGCXForm();
+    cx.mulAlpha = a;
+    return true;
+}
+
+void FGNode::prepareForCompile()
+{
+    visible.simplify();
+    dropConstantCurves(pivot);
+    dropConstantCurves(scale);
+    dropConstantCurves(position);
+    pivotIsZero = pivot.curveCount == 0 && pivot.value.x == 0.0f && pivot.value.y == 0.0f;
+    scaleIsOne = scale.curveCount == 0 && scale.value.x == 1.0f && scale.value.y == 1.0f;
+    positionIsZero = position.curveCount == 0 && position.value.x == 0.0f && position.value.y == 0.0f;
+    rotationIsZero = rotation.simplify() && rotation.value == 0.0f;
+    alphaFlag = alpha.simplify() && alpha.value == 1.0f;
+    ratioIsZero = ratio.simplify() && ratio.value == 0.0f;
+    isIdentity = pivotIsZero && scaleIsOne && rotationIsZero && positionIsZero && !hasMatrix;
+    for (int i = 0; i < children.count; ++i) {
+        if (children.data[i])
+            children.data[i]->prepareForCompile();
+    }
+}
+
+void FGNode::updateRenderFlags()
+{
+    if (!visible.value)
+        return;
+    RenderFlags& f = renderFlags;
+    f.pivotIsZero = pivot.value.x == 0.0f && pivot.value.y == 0.0f;
+    f.scaleIsOne = scale.value.x == 1.0f && scale.value.y == 1.0f;
+    f.rotationIsZero = rotation.value == 0.0f;
+    f.positionIsZero = position.value.x == 0.0f && position.value.y == 0.0f;
+    f.isIdentity = f.pivotIsZero && f.scaleIsOne && f.rotationIsZero && f.positionIsZero && !hasMatrix;
+    f.alphaFlag = alpha.value != 1.0f;
+    for (int i = 0; i < children.count; ++i) {
+        if (children.data[i])
+            children.data[i]->updateRenderFlags();
+    }
+}
+
+void FGNode::resetTransform()
+{
+    pivot.setConstant();
+    pivot.value = Vec2(0.0f, 0.0f);
+    scale.setConstant();
+    scale.value = Vec2(1.0f, 1.0f);
+    position.setConstant();
+    position.value = Vec2(0.0f, 0.0f);
+    rotation.setConstant();
+    rotation.value = 0.0f;
+    alpha.setConstant();
+    alpha.value = 1.0f;
+    ratio.setConstant();
+    ratio.value = 0.0f;
+    hasMatrix = false;
+    matrix = FGMatrix();
+}
+
+void FGNode::clear()
+{
+    resetTransform();
+    visible.setConstant();
+    visible.value = true;
+    releaseContent();
+    deleteChildren();
+    freeCompNode();
+}
+
+void FGNode::freeCompNode()
+{
+    // A plain record without destructor, in hook memory.
+    zbx_free_hook(compNode);
+    compNode = nullptr;
+}

@@ -1,0 +1,163 @@
+// FGNode: the element of the scene graph into which the chart layout draws
+// and from which every output reads. A node shows one character of the
+// scene's library under a transform made of a fixed matrix and four
+// animated attributes (pivot, scale, rotation, position), with an animated
+// alpha, visibility and morph ratio; it owns its children. Each node carries
+// a tag and a sub-tag naming the chart element it draws, and holds the movie
+// compiler's per-node record while a movie is compiled.
+//
+// Transform at time t: points are mapped by the fixed matrix first, then
+// translated by minus the pivot, scaled, rotated, and translated by
+// position plus pivot: M(t) = T(position + pivot) R(rotation) S(scale)
+// T(-pivot) F. Geometry in twips, rotation in radians, alpha 0 to 1.
+//
+// Render flags cache facts that let consumers skip constant identity
+// factors. Two passes compute them and each keeps its own set, so a scene
+// compiled first and exported afterwards never reads the other pass's
+// meaning: prepareForCompile fills the node's own flags (read by the
+// compiler and the SVG and PDF exporters: alphaFlag means "alpha is
+// constant 1"), updateRenderFlags fills renderFlags (read by the picture
+// renderer: alphaFlag means "the constant alpha differs from 1").
+#ifndef KLV_SCENE_NODE_H
+#define KLV_SCENE_NODE_H
+
+#include "base/tarray.h"
+#include "scene/attributes.h"
+#include "scene/character.h"
+#include "scene/geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class FGButton;
+class FGMorph;
+class FGScene;
+class FGShape;
+class FGText;
+
+// The movie compiler's per-node record, a plain record in hook memory.
+struct FGCompNode;
+
+class FGNode {
+public:
+    // The renderer's pass: facts about the constant values only.
+    struct RenderFlags {
+        bool pivotIsZero;    // pivot value (0, 0)
+        bool scaleIsOne;     // scale value (1, 1)
+        bool rotationIsZero; // rotation value 0
+        bool positionIsZero; // position value (0, 0)
+        bool isIdentity;     // all four and no fixed matrix
+        bool alphaFlag;      // the constant alpha differs from 1
+    };
+
+    int32_t tag;               // chart element drawn by the node; 0
+    int32_t subTag;            // index within that element; -1 for none
+    bool hasMatrix;            // matrix is in force
+    FGMatrix matrix;           // fixed transform, applied before all animated ones; identity
+    FGAVector2 pivot;          // centre of scaling and rotation, twips; (0, 0)
+    FGAVector2 scale;          // scale factors; (1, 1)
+    FGAReal rotation;          // radians; 0
+    FGAVector2 position;       // translation, twips; (0, 0)
+    FGAReal alpha;             // opacity 0..1; 1
+    FGABool visible;           // visibility; true
+    FGAReal ratio;             // morph ratio 0..1; 0
+    // The compile pass's flags (prepareForCompile), all false until it runs:
+    bool pivotIsZero;          // pivot has no curve and is (0, 0)
+    bool scaleIsOne;           // scale has no curve and is (1, 1)
+    bool rotationIsZero;       // rotation has no curve and is 0
+    bool positionIsZero;       // position has no curve and is (0, 0)
+    bool isIdentity;           // all four and no fixed matrix
+    bool alphaFlag;            // alpha has no curve and is 1
+    bool ratioIsZero;          // ratio has no curve and is 0
+    RenderFlags renderFlags;   // the render pass's flags (updateRenderFlags), all false until it runs
+    FGChar* content;           // the character shown, or null; one reference held
+    FGNode* parent;            // the node whose children hold this node, or null
+    int32_t indexInParent;     // slot of this node in the parent's children; -1
+    ZBTArray<FGNode*> children; // owned, in drawing order; a slot may be null
+    FGCompNode* compNode;      // the compiler's record; owned; null
+
+    // All fields as above; takes a reference on content when it is not null.
+    explicit FGNode(FGChar* content_ = nullptr);
+    // Releases the content, deletes the children, leaves the parent's slot
+    // empty, frees the compiler's record.
+    virtual ~FGNode();
+    FGNode(FGNode const&) = delete;
+    FGNode& operator=(FGNode const&) = delete;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // --- Tree ---
+
+    // Appends child (a null child takes an empty slot). A child that has a
+    // parent leaves it, so no node is owned twice. When the slot cannot be
+    // stored nothing changes: the child stays with its parent, or the
+    // caller's.
+    void addChild(FGNode* child);
+    // Empties this node's slot in its parent (the slot stays, null) and
+    // forgets the parent; the node is not deleted.
+    void removeFromParent();
+    // Unlinks every child without deleting it and releases the array.
+    void detachChildren();
+    // Appends this node, then the nodes of each child's subtree (pre-order).
+    void collectNodes(ZBTArray<FGNode*>& list);
+
+    // --- Content: the node shows exactly one character ---
+
+    // The content when it is a shape; otherwise the content is released and
+    // replaced by a new shape of the scene's library, which the node holds.
+    // Null when memory runs out.
+    FGShape* getShape(FGScene* scene);
+    FGMorph* getMorph(FGScene* scene);
+    FGText* getText(FGScene* scene);
+    FGButton* getButton(FGScene* scene);
+    // Takes a reference on c, releases the old content, stores c.
+    void setContent(FGChar* c);
+    // The content, references untouched.
+    FGChar* getContent() const { return content; }
+
+    // --- Transform ---
+
+    // Copies m into matrix and sets hasMatrix.
+    void setMatrix(FGMatrix const& m);
+    // The transform at t into out (compile flags skip constant identity
+    // factors). False, out untouched, when it is the identity.
+    bool getMatrixAt(float t, FGMatrix& out);
+    // The same on the constant values with the render flags.
+    bool getMatrix(FGMatrix& out) const;
+
+    // --- Opacity ---
+
+    // a = alpha at t; true when a is not 1 (NaN included).
+    bool getAlphaAt(float t, float& a);
+    bool getAlpha(float& a) const;
+    // Additions 0 and multipliers (1, 1, 1, alpha at t); false, cx
+    // untouched, when alpha is 1.
+    bool getCXFormAt(float t, FGCXForm& cx);
+    bool getCXForm(FGCXForm& cx) const;
+
+    // --- Passes and resets ---
+
+    // The compiler's pass over the subtree, visible or not: drops constant
+    // curves, then sets the node's own flags.
+    void prepareForCompile();
+    // The renderer's pass over the visible part of the subtree: sets
+    // renderFlags from the constant values. Nothing for an invisible node.
+    void updateRenderFlags();
+    // Every attribute but visible back to its initial value without curves;
+    // no fixed matrix.
+    void resetTransform();
+    // resetTransform; visible true without curve; the content released; the
+    // children deleted; the compiler's record freed.
+    void clear();
+    // Frees the compiler's record and sets compNode to null.
+    void freeCompNode();
+
+private:
+    // Releases the content and sets it to null.
+    void releaseContent();
+    // Deletes every child and releases the array.
+    void deleteChildren();
+};
+
+#endif

@@ -1,0 +1,62 @@
+// FGScene: the stage settings, the root node and the library.
+#include "scene/scene.h"
+
+#include "base/zbx.h"
+
+void* FGScene::operator new(size_t size) noexcept
+{
+    return zbx_malloc_hook(size);
+}
+
+void FGScene::operator delete(void* block) noexcept
+{
+    zbx_free_hook(block);
+}
+
+FGScene::FGScene()
+    : background{255, 255, 255, 255}, width(8000), height(6000), frameRate(12.0f), root(nullptr), lib(new FGLib()),
+      duration(3.0f)
+{
+    root = new FGNode(nullptr);
+}
+
+FGScene::~FGScene()
+{
+    delete root;
+    root = nullptr;
+    delete lib;
+    lib = nullptr;
+}
+
+void FGScene::addChild(FGNode* node)
+{
+    if (root)
+        root->addChild(node);
+}
+
+void FGScene::detachAll()
+{
+    if (root)
+        root->detachChildren();
+}
+
+void FGScene::clear()
+{
+    if (root)
+        root->clear();
+}
+
+FGShape* FGScene::newShape()
+{
+    return lib ? lib->newShape() : nullptr;
+}
+
+FGMorph* FGScene::newMorph()
+{
+    return lib ? lib->newMorph() : nullptr;
+}
+
+FGText* FGScene::newText()
+{
+    return lib ? lib->newText() : nullptr;
+}

@@ -1,0 +1,50 @@
+// FGScene: the drawing target of one chart: the movie's stage size, frame
+// rate, duration and background colour, the root node under which the chart
+// layout hangs everything it draws, and the character library that owns the
+// characters the nodes show. The chart area owns one scene and rebuilds its
+// content for every output; the movie compiler, the picture renderer and
+// the SVG and PDF exporters read it.
+#ifndef KLV_SCENE_SCENE_H
+#define KLV_SCENE_SCENE_H
+
+#include "scene/library.h"
+#include "scene/node.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class FGScene {
+public:
+    unsigned char background[4]; // stage colour red, green, blue, alpha; opaque white (the movie uses RGB)
+    int32_t width;               // stage width, twips; 8000 (400 pixels)
+    int32_t height;              // stage height, twips; 6000 (300 pixels)
+    float frameRate;             // frames per second; 12
+    FGNode* root;                // top of the node tree, without content; owned
+    FGLib* lib;                  // the character library; owned
+    float duration;              // length of the animation, seconds; 3
+
+    // The defaults above; the library is made before the root node. root or
+    // lib is null only when memory ran out.
+    FGScene();
+    // Deletes the root node (with every node still below it), then the
+    // library (with every character whose last reference it holds).
+    virtual ~FGScene();
+    FGScene(FGScene const&) = delete;
+    FGScene& operator=(FGScene const&) = delete;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // addChild of the root node.
+    void addChild(FGNode* node);
+    // Unlinks the nodes below the root without deleting them.
+    void detachAll();
+    // clear of the root node: resets it and deletes its children.
+    void clear();
+    // The library's factories.
+    FGShape* newShape();
+    FGMorph* newMorph();
+    FGText* newText();
+};
+
+#endif

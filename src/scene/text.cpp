@@ -1,0 +1,221 @@
+// FGText: elements, their boxes and the text's box.
+#include "scene/text.h"
+
+#include "base/zbx.h"
+
+#include <climits>
+
+namespace {
+
+int32_t clampInt(int64_t v)
+{
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int32_t(v);
+}
+
+// size x q / 1024 truncated toward zero.
+int64_t scaled(int size, int64_t q)
+{
+    return int64_t(size) * q / 1024;
+}
+
+void unite(FGRect& box, FGRect const& other)
+{
+    if (other.xmin < box.xmin)
+        box.xmin = other.xmin;
+    if (other.xmax > box.xmax)
+        box.xmax = other.xmax;
+    if (other.ymin < box.ymin)
+        box.ymin = other.ymin;
+    if (other.ymax > box.ymax)
+        box.ymax = other.ymax;
+}
+
+bool isZero(FGRect const& r)
+{
+    return r.xmin == 0 && r.xmax == 0 && r.ymin == 0 && r.ymax == 0;
+}
+
+} // namespace
+
+void* FGText::Element::operator new(size_t size) noexcept
+{
+    return zbx_malloc_hook(size);
+}
+
+void FGText::Element::operator delete(void* block) noexcept
+{
+    zbx_free_hook(block);
+}
+
+FGText::Element::~Element()
+{
+    if (font)
+        font->unref();
+}
+
+FGText::FGText() : FGChar(kText), boundsDirty(true) {}
+
+FGText::~FGText()
+{
+    clear();
+}
+
+bool FGText::empty() const
+{
+    for (int i = 0; i < elements.count; ++i) {
+        if (elements.data[i] && elements.data[i]->text.getLength() > 0)
+            return false;
+    }
+    return true;
+}
+
+void FGText::clear()
+{
+    zbDestroyTArray(elements);
+}
+
+int FGText::addElement(int x, int y, FGFont* font, int size, unsigned char const* color, ZBStringW const& text,
+                       bool layoutNow)
+{
+    if (!font)
+        return -1;
+    Element* element = new Element();
+    if (!element)
+        return -1;
+    element->x = x;
+    element->y = y;
+    element->font = font;
+    font->addRef();
+    element->size = size;
+    if (color) {
+        for (int i = 0; i < 4; ++i)
+            element->color[i] = color[i];
+    }
+    element->text = text;
+    if (!elements.append(element)) {
+        delete element;
+        return -1;
+    }
+    font->addGlyphRecords(element->text.getChars());
+    font->loadAllGlyphs();
+    boundsDirty = true;
+    if (layoutNow)
+        updateElementBounds(element);
+    return elements.count - 1;
+}
+
+void FGText::updateElementBounds(int index)
+{
+    if (index >= 0 && index < elements.count)
+        updateElementBounds(elements.data[index]);
+}
+
+void FGText::updateElementBounds(Element* element)
+{
+    if (!element)
+        return;
+    FGRect box;
+    bool any = false;
+    FGFont const* font = element->font;
+    if (font) {
+        int64_t pen = element->x;
+        int size = element->size;
+        wchar_t const* chars = element->text.getChars();
+        int length = element->text.getLength();
+        for (int i = 0; i < length; ++i) {
+            FGFont::Glyph const* glyph = font->findGlyph(int(uint32_t(chars[i])));
+            if (!glyph || !glyph->outline)
+                continue;
+            FGShape const* outline = glyph->outline;
+            if (outline->edges.count > 0) {
+                FGRect const& b = outline->bounds;
+                FGRect here(clampInt(pen + scaled(size, b.xmin)), clampInt(pen + scaled(size, b.xmax)),
+                            clampInt(int64_t(element->y) + scaled(size, b.ymin)),
+                            clampInt(int64_t(element->y) + scaled(size, b.ymax)));
+                if (any)
+                    unite(box, here);
+                else
+                    box = here;
+                any = true;
+            }
+            pen += scaled(size, glyph->advance);
+        }
+    }
+    if (!(box == element->bounds)) {
+        element->bounds = box;
+        boundsDirty = true;
+    }
+}
+
+void FGText::updateBounds()
+{
+    if (!boundsDirty)
+        return;
+    boundsDirty = false;
+    FGRect box;
+    bool any = false;
+    for (int i = 0; i < elements.count; ++i) {
+        Element const* element = elements.data[i];
+        if (!element || isZero(element->bounds))
+            continue;
+        if (any)
+            unite(box, element->bounds);
+        else
+            box = element->bounds;
+        any = true;
+    }
+    if (!any) {
+        bounds = FGRect(0, 19, 0, 19);
+        return;
+    }
+    bounds = box.transform(matrix);
+}
+
+bool FGText::getElementBounds(int index, FGMatrix const& m, FGRect& out) const
+{
+    out = FGRect();
+    if (index < 0 || index >= elements.count || !elements.data[index])
+        return false;
+    Element const* element = elements.data[index];
+    FGFont const* font = element->font;
+    if (!font)
+        return false;
+    float s = float(element->size) / 1024.0f;
+    float pen = float(element->x);
+    FGMatrix outer = FGMatrix::compose(m, matrix);
+    bool any = false;
+    wchar_t const* chars = element->text.getChars();
+    int length = element->text.getLength();
+    for (int i = 0; i < length; ++i) {
+        FGFont::Glyph const* glyph = font->findGlyph(int(uint32_t(chars[i])));
+        if (!glyph || !glyph->outline)
+            continue;
+        FGRect here;
+        FGMatrix place(s, s, 0.0f, 0.0f, pen, float(element->y));
+        if (glyph->outline->getTransformedBounds(FGMatrix::compose(outer, place), here)) {
+            if (any)
+                unite(out, here);
+            else
+                out = here;
+            any = true;
+        }
+        pen += s * float(glyph->advance);
+    }
+    return any;
+}
+
+bool FGText::getBounds(FGMatrix const& m, FGRect& out) const
+{
+    bool any = false;
+    for (int i = 0; i < elements.count; ++i) {
+        FGRect box;
+        if (!getElementBounds(i, m, box))
+            continue;
+        if (any)
+            unite(out, box);
+        else
+            out = box;
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,102 @@
+// FGText: the text character (kind 5). It holds an ordered list of text
+// elements, each a run of characters drawn with one font, one size and one
+// colour from one origin, a matrix that applies to all of them, and a cached
+// bounding box. Chart code adds single-line elements at positions it
+// computes itself (addElement); annotation texts are broken into lines and
+// aligned inside a box by addWrappedText (text_wrap.cpp). The movie writer
+// turns each text into a text definition from its matrix, bounds, elements
+// and the glyph records of their fonts.
+//
+// Geometry in twips; glyph metrics in font units of 1024 to the em, a metric
+// q at size s being s x q / 1024 truncated toward zero.
+#ifndef KLV_SCENE_TEXT_H
+#define KLV_SCENE_TEXT_H
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "scene/character.h"
+#include "scene/geometry.h"
+#include "scene/movie_font.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class FGText : public FGChar {
+public:
+    // Horizontal and vertical alignment codes of addWrappedText; any other
+    // value aligns left or top.
+    enum Align {
+        kAlignStart = 1,  // left / top
+        kAlignCentre = 2, // centre / middle
+        kAlignEnd = 3,    // right / bottom
+    };
+
+    struct Element {
+        int32_t x;               // origin of the first glyph, twips
+        int32_t y;               // the baseline, twips
+        FGFont* font;            // one reference held
+        int32_t size;            // em size, twips
+        unsigned char color[4];  // red, green, blue, alpha
+        ZBStringW text;          // shared with the string it was made from
+        FGRect bounds;           // box of the glyph outlines before the text's matrix
+
+        Element() : x(0), y(0), font(nullptr), size(0), color{0, 0, 0, 0} {}
+        // Releases the font reference.
+        ~Element();
+        Element(Element const&) = delete;
+        Element& operator=(Element const&) = delete;
+
+        static void* operator new(size_t size) noexcept;
+        static void operator delete(void* block) noexcept;
+    };
+
+    ZBTArray<Element*> elements; // in the order they were added; owned
+    FGRect bounds;               // the whole text after matrix; valid after updateBounds
+    FGMatrix matrix;             // applies to every element; a caller that replaces it sets boundsDirty
+    bool boundsDirty;            // bounds must be recomputed
+
+    // No elements, identity matrix, bounds dirty.
+    FGText();
+    // Destroys every element (releasing its font).
+    ~FGText() override;
+
+    // True without elements or when every element's text is empty.
+    bool empty() const override;
+    // Destroys every element and releases the storage; bounds and
+    // boundsDirty stay.
+    void clear();
+
+    // Appends an element of the font at size (twips) with the colour (four
+    // bytes red, green, blue, alpha; null for transparent black) and the
+    // text, and returns its index. The font gets glyph records for every
+    // code of the text and loads the outlines it lacks; with layoutNow the
+    // element's box is computed at once. -1, nothing added, for a null font
+    // or when the element cannot be stored.
+    int addElement(int x, int y, FGFont* font, int size, unsigned char const* color, ZBStringW const& text,
+                   bool layoutNow);
+    // Lays text out inside box (either corner order): words wrapped at the
+    // box's width, a word wider than the box cut, lines size + lineGap
+    // apart, as many lines as the box's height holds (the first always),
+    // then aligned by hAlign and vAlign (Align codes). One element per line;
+    // their number, 0 for an empty text or a null font.
+    int addWrappedText(FGFont* font, int size, int lineGap, unsigned char const* color, int hAlign, int vAlign,
+                       ZBStringW const& text, FGRect const& box);
+
+    // Computes an element's box from its glyphs; sets boundsDirty when it
+    // changes. Nothing for an index out of range.
+    void updateElementBounds(int index);
+    void updateElementBounds(Element* element);
+    // Recomputes bounds when boundsDirty is set: the union of the elements'
+    // boxes (empty boxes skipped) mapped through matrix, (0, 19, 0, 19)
+    // when there is none.
+    void updateBounds();
+
+    // The box of element index's glyph outlines mapped through matrix, then
+    // m; false (out all 0) when no glyph contributes.
+    bool getElementBounds(int index, FGMatrix const& m, FGRect& out) const;
+    // The union of getElementBounds over all elements; false, out untouched,
+    // when none contributes.
+    bool getBounds(FGMatrix const& m, FGRect& out) const;
+};
+
+#endif
