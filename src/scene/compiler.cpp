@@ -14,6 +14,8 @@
 #include "scene/node.h"
 #include "scene/scene.h"
 
+#include <cwchar>
+
 namespace {
 
 constexpr int kMaxFrames = 65534;
@@ -104,17 +106,35 @@ public:
     }
 };
 
-ZBStringW elementName(ElementKey const& key, wchar_t const* prefix)
+// Strings made here are checked: a string that cannot get memory is empty,
+// and the movie would name the wrong thing.
+bool literal(wchar_t const* text, ZBStringW& out)
 {
-    ZBStringW name(prefix);
-    if (key.subTag == -1)
-        return name + zbFormatW(L"%d", key.tag);
-    return name + zbFormatW(L"%d_%d", key.tag, key.subTag);
+    out = ZBStringW(text);
+    return out.getLength() == int(wcslen(text));
 }
 
+// The name of an element: prefix and the tag, or tag, "_" and sub-tag.
+bool elementName(ElementKey const& key, wchar_t const* prefix, ZBStringW& name)
+{
+    ZBStringW number =
+        key.subTag == -1 ? zbFormatW(L"%d", key.tag) : zbFormatW(L"%d_%d", key.tag, key.subTag);
+    ZBStringW head;
+    if (number.isEmpty() || !literal(prefix, head))
+        return false;
+    name = head + number;
+    return name.getLength() == head.getLength() + number.getLength();
+}
+
+// A Push of the literal; the buffer fails when the string cannot be made.
 void pushName(FGSWFBuffer& out, wchar_t const* name)
 {
-    out.pushString(ZBStringW(name));
+    ZBStringW text;
+    if (!literal(name, text)) {
+        out.failed = true;
+        return;
+    }
+    out.pushString(text);
 }
 
 // Stores text in the movie variable through DoAction tags, one piece each:
@@ -141,7 +161,10 @@ bool setVariableInPieces(FGMovie& movie, wchar_t const* variable, ZBStringW cons
             actions.appendByte(kActionPushDuplicate);
             actions.appendByte(kActionGetVariable);
         }
-        actions.pushString(text.substring(start, end - start));
+        ZBStringW piece = text.substring(start, end - start);
+        if (piece.getLength() != end - start)
+            return false;
+        actions.pushString(piece);
         if (start > 0)
             actions.appendByte(kActionAdd2);
         actions.appendByte(kActionSetVariable);
@@ -171,8 +194,9 @@ bool writeScriptBlock(FGMovie& movie)
     static wchar_t const* const kArguments[3] = {L"a_", L"b_", L"c_"};
     for (int k = 0; k <= 3; ++k) {
         FGSWFBuffer header;
-        ZBStringW name = zbFormatW(L"callm%d", k);
-        header.writeString(name.getChars(), name.getLength());
+        wchar_t name[8] = L"callm0";
+        name[5] = wchar_t(L'0' + k);
+        header.writeString(name, 6);
         header.appendU16(unsigned(2 + k));
         header.writeString(L"t_", 2);
         header.writeString(L"m_", 2);
@@ -199,8 +223,11 @@ bool writeScriptBlock(FGMovie& movie)
 // last picture again, and a script that stays on it.
 bool writeHoldFrame(FGSprite& sprite)
 {
+    ZBStringW label;
+    if (!literal(L"L1", label))
+        return false;
     FGSWFBuffer actions;
-    actions.gotoLabel(ZBStringW(L"L1"));
+    actions.gotoLabel(label);
     return sprite.writeFrameLabel(L"L1") && sprite.showFrame() && sprite.doAction(actions);
 }
 
@@ -524,10 +551,15 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
             if (clip < 0 || !clipOfEntry.append(clip))
                 return false;
             if (clips.clips.count > before) {
+                ZBStringW name;
+                int length = names.getLength() + (before > 0 ? 1 : 0);
+                if (!elementName(key, L"", name))
+                    return false;
                 if (before > 0)
                     names.append(L"|", 1);
-                ZBStringW name = elementName(key, L"");
                 names.append(name.getChars(), name.getLength());
+                if (names.getLength() != length + name.getLength())
+                    return false;
             }
         }
         if (scripted && !setVariableInPieces(*movie, L"__m", names))
@@ -592,8 +624,11 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     // timeline in every mode.
     if (printable) {
         FGSWFBuffer actions;
+        ZBStringW command;
+        if (!literal(L"print_done", command))
+            return false;
         actions.printRoot();
-        actions.fsCommand(ZBStringW(L"print_done"), ZBStringW());
+        actions.fsCommand(command, ZBStringW());
         ok = movie->writeFrameLabel(L"#p") && movie->doAction(actions);
     } else if (looping || exportSprites) {
         ok = true;
@@ -618,8 +653,8 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
                 return false;
             int id = nextId++;
             library.nextId = uint16_t(nextId > kMaxId ? kMaxId : nextId);
-            ZBStringW name = elementName(clip.key, L"mc");
-            ok = clip.sprite->writeEnd() && movie->defineSprite(id, *clip.sprite);
+            ZBStringW name;
+            ok = elementName(clip.key, L"mc", name) && clip.sprite->writeEnd() && movie->defineSprite(id, *clip.sprite);
             delete clip.sprite;
             clip.sprite = nullptr;
             if (ok && scripted)
