@@ -792,6 +792,19 @@ TEST(CompilerFailures, MoreDepthsThanTheFieldHoldsFailTheCompile)
     EXPECT_TRUE(compileBytes(scene, compiler).empty());
 }
 
+TEST(CompilerFailures, MoreCharactersThanIdsFailTheCompile)
+{
+    FGScene scene;
+    scene.duration = 0.0f;
+    for (int i = 0; i < 65535; ++i)
+        squareNode(scene, nullptr, 10);
+    FGCompiler compiler;
+    EXPECT_FALSE(compileBytes(scene, compiler).empty());
+    EXPECT_EQ(scene.lib->getMaxId(), 65535);
+    squareNode(scene, nullptr, 10);
+    EXPECT_TRUE(compileBytes(scene, compiler).empty());
+}
+
 TEST(CompilerFailures, AStreamThatFailsFailsTheCompile)
 {
     FGScene scene;

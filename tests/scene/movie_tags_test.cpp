@@ -463,7 +463,7 @@ TEST_F(MovieFontTag, DefineFont2WithLayout)
 {
     glyph('x', 2, 0);
     glyph('y', 5, 1);
-    font_.glyphs.data['y']->bounds = FGRect(-5, 300, -700, 10);
+    font_.findGlyph('y')->bounds = FGRect(-5, 300, -700, 10);
     SwfMovie movie = walkMovie([&](FGMovie& m) { return m.defineFont2(4, font_, true); });
     SwfCharacter const* f = movie.character(4);
     ASSERT_NE(f, nullptr);
