@@ -182,9 +182,9 @@ void zfDownsample3x(int width, int height, uint8_t* pixels)
     size_t w = size_t(width);
     size_t sourceStride = 12 * w;
     size_t resultStride = 4 * w;
-    // In place, row by row: result row y ends before source row y begins
-    // (y >= 1), and within row 0 result pixel j lies at or before source
-    // pixel 3j - 1, which pixel j reads last of the pixels behind it.
+    // In place, row by row: from row 1 on a result row ends before its
+    // source row begins; in row 0 each result pixel is computed before it is
+    // stored, over sub-pixels that no later result pixel reads.
     for (int y = 0; y < height; ++y) {
         uint8_t const* s = pixels + size_t(y) * sourceStride;
         uint8_t* d = pixels + size_t(y) * resultStride;
