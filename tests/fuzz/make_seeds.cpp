@@ -3,6 +3,9 @@
 // the tests use. Run by hand when a reader's format changes:
 //   build/fuzz/tests/fuzz/klv_fuzz_seeds tests/fuzz/seeds
 #include "base/date_parser.h"
+#include "chart/annotations/annot.h"
+#include "chart/annotations/annots_list.h"
+#include "chart/annotations/selection/selection.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -70,6 +73,19 @@ std::string compressed(const std::string& text, int level)
     }
     return bytesOf(out);
 }
+
+// An annotation with only the base record, for the annotation seeds.
+class SeedAnnot : public FCAnnot {
+public:
+    SeedAnnot() : FCAnnot(nullptr, kFCABox, 0) {}
+    ~SeedAnnot() override {}
+    FGPoint localToWorld(FGPoint p) const override { return p; }
+    FGPoint worldToLocal(FGPoint p) const override { return p; }
+    bool getLocalToWorldMatrix(FGMatrix&) const override { return false; }
+    bool getWorldToLocalMatrix(FGMatrix&) const override { return false; }
+    FCElementSelRep* buildSelRep(FCChartArea*) override { return nullptr; }
+    bool createNode(FCChartArea*, FGScene*) override { return false; }
+};
 
 } // namespace
 
@@ -148,5 +164,30 @@ int main(int argc, char** argv)
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});
     seeds("path", {"/a/./b/../c/\n/a/c/d.txt", "c:\\dir\\file.txt\n.png", "../x/y\n./a", "//server//share/\n/"});
+
+    // The annotation target reads a list record, an annotation's base
+    // record and a selection record in a row.
+    FCAnnotsList list;
+    FCAnnotsList reordered;
+    reordered.order.append(3);
+    reordered.order.append(0);
+    reordered.nextId = 4;
+    SeedAnnot plain;
+    SeedAnnot handles;
+    handles.position = FGPoint(700, 100);
+    handles.animKind = 3;
+    handles.addRelativeAnchor(250, 750)->lockX = true;
+    handles.addPointAnchor(-40, 90);
+    FCSelection nothing;
+    FCSelection annotations;
+    annotations.selectAnnotation(3);
+    annotations.ids.append(0);
+    FCSelection label;
+    label.type = kFCSelLabels;
+    label.index1 = 1;
+    label.index2 = 2;
+    seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
+                            recordOf(reordered) + recordOf(handles) + recordOf(annotations),
+                            recordOf(list) + recordOf(handles) + recordOf(label)});
     return 0;
 }
