@@ -36,9 +36,7 @@ void FCColorXForm::applyToFill(FCFillStyle& fill)
     if (fill.type == kFCFillSolid) {
         fill.color = transform(fill.color);
     } else if (fill.type == kFCFillLinear || fill.type == kFCFillRadial) {
-        int n = fill.stopCount < 0 ? 0 : fill.stopCount > FCFillStyle::kMaxStops ? FCFillStyle::kMaxStops
-                                                                                  : fill.stopCount;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < fill.usedStops(); ++i)
             fill.stopColors[i] = transform(fill.stopColors[i]);
     }
 }

@@ -1,6 +1,5 @@
 #include "chart/styles/effect_style.h"
 
-#include <climits>
 #include <cmath>
 
 #include "chart/styles/color_xform.h"
@@ -206,7 +205,7 @@ int FCEffectStyle::getStrokes(int32_t lineWidth, FCEffectStroke* strokes, int32_
         }
         previous = w;
         FCEffectStroke& s = strokes[count++];
-        s.width = w < INT_MIN ? INT_MIN : w > INT_MAX ? INT_MAX : int32_t(w);
+        s.width = fcClampInt(w);
         s.color = FCColor(color.red, color.green, color.blue, uint8_t(unsigned(i) * color.alpha / divisor));
     }
     return count;

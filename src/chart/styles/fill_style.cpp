@@ -1,6 +1,5 @@
 #include "chart/styles/fill_style.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 

@@ -117,8 +117,8 @@ public:
     // fcGradientToPicture over the fill's stops in use; null as it.
     ZBPicture* toPicture(int32_t width, int32_t height) const;
 
-private:
-    // The stop count held to 0-8, so no loop runs past the stop arrays.
+    // The stop count held to 0-8: every loop over the stops runs to it, so
+    // none runs past the stop arrays whatever the count holds.
     int usedStops() const;
 };
 

@@ -1,6 +1,5 @@
 #include "chart/styles/font_style.h"
 
-#include <climits>
 
 #include "io/stream.h"
 #include "scene/library.h"
@@ -9,11 +8,6 @@
 namespace {
 
 constexpr int32_t kRecordVersion = 1;
-
-int32_t clampInt(int64_t v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int32_t(v);
-}
 
 wchar_t const* orEmpty(wchar_t const* text)
 {
@@ -140,17 +134,17 @@ int32_t FCFontStyle::getGlyphHeight(int code) const
     FGFont::Glyph const* glyph = movieFont->findGlyph(code);
     if (!glyph || !glyph->outline)
         return 0;
-    return clampInt(int64_t(size) * (int64_t(glyph->bounds.ymax) - glyph->bounds.ymin + 1) / 1024);
+    return fcClampInt(int64_t(size) * (int64_t(glyph->bounds.ymax) - glyph->bounds.ymin + 1) / 1024);
 }
 
 int32_t FCFontStyle::getAscent(int32_t atSize) const
 {
-    return movieFont ? clampInt(int64_t(atSize) * movieFont->ascent / 1024) : 0;
+    return movieFont ? fcClampInt(int64_t(atSize) * movieFont->ascent / 1024) : 0;
 }
 
 int32_t FCFontStyle::getDescent(int32_t atSize) const
 {
-    return movieFont ? clampInt(int64_t(atSize) * movieFont->descent / 1024) : 0;
+    return movieFont ? fcClampInt(int64_t(atSize) * movieFont->descent / 1024) : 0;
 }
 
 // --- FCFontList -------------------------------------------------------------

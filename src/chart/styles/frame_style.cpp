@@ -1,6 +1,5 @@
 #include "chart/styles/frame_style.h"
 
-#include <climits>
 
 #include "chart/styles/color_xform.h"
 #include "chart/styles/font_style.h"
@@ -20,16 +19,6 @@ constexpr float kSquare = 1.0f / 32768.0f;
 // On the high-x and high-y sides the shadow's gradients start this far
 // (twips) inside the box, so the fade begins under the box's edge.
 constexpr int64_t kInset = 10;
-
-int32_t clampInt(int64_t v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int32_t(v);
-}
-
-FGPoint pointAt(int64_t x, int64_t y)
-{
-    return FGPoint(clampInt(x), clampInt(y));
-}
 
 int64_t magnitude(int64_t v)
 {
@@ -71,7 +60,7 @@ int appendFill(FGShape& shape, FGFillStyle const& style)
 // A closed rectangle path of four straight edges between the two corners.
 void addBox(FGShape& shape, int64_t xa, int64_t xb, int64_t ya, int64_t yb, int fillIndex)
 {
-    shape.addQuad(pointAt(xa, ya), pointAt(xa, yb), pointAt(xb, yb), pointAt(xb, ya), fillIndex);
+    shape.addQuad(fcPointAt(xa, ya), fcPointAt(xa, yb), fcPointAt(xb, yb), fcPointAt(xb, ya), fillIndex);
 }
 
 } // namespace
@@ -250,13 +239,13 @@ int32_t FCFrameStyle::getTextBoxWidth(FCFontStyle const& font, int32_t size, wch
     if (font.font.isItalic())
         w += int64_t(size) * 10 / 100;
     if (!shows())
-        return clampInt(w);
+        return fcClampInt(w);
     w += 2 * (int64_t(size) * horizontalMargin / 100);
     if (allSides)
         w += 2 * int64_t(usedWidth(0));
     else
         w += int64_t(usedWidth(kFCBorderLeft)) + usedWidth(kFCBorderRight);
-    return clampInt(w);
+    return fcClampInt(w);
 }
 
 int32_t FCFrameStyle::getTextBoxHeight(int32_t contentHeight) const
@@ -269,7 +258,7 @@ int32_t FCFrameStyle::getTextBoxHeight(int32_t contentHeight) const
         h += 2 * int64_t(usedWidth(0));
     else
         h += int64_t(usedWidth(kFCBorderTop)) + usedWidth(kFCBorderBottom);
-    return clampInt(h);
+    return fcClampInt(h);
 }
 
 int FCFrameStyle::getAverageColor(FCColor& out) const
@@ -370,32 +359,33 @@ void FCFrameStyle::drawShapes(FGShape* mainShape, FGShape* effectShape, int32_t 
         FGFillStyle fitted;
         int fillLeft = 0, fillY1 = 0, fillRight = 0, fillY0 = 0, fillInside = 0;
         if (wLeft != 0) {
-            borders[alongLeft].fill.getBoxFGFillStyle(pointAt(left, y0), pointAt(innerLeft, y1), fitted);
+            borders[alongLeft].fill.getBoxFGFillStyle(fcPointAt(left, y0), fcPointAt(innerLeft, y1), fitted);
             fillLeft = findOrAddFill(shape, fitted);
         }
         if (wY1 != 0) {
-            borders[alongY1].fill.getBoxFGFillStyle(pointAt(lo, innerY1), pointAt(hi, y1), fitted);
+            borders[alongY1].fill.getBoxFGFillStyle(fcPointAt(lo, innerY1), fcPointAt(hi, y1), fitted);
             fillY1 = findOrAddFill(shape, fitted);
         }
         if (wRight != 0) {
-            borders[alongRight].fill.getBoxFGFillStyle(pointAt(innerRight, y0), pointAt(right, y1), fitted);
+            borders[alongRight].fill.getBoxFGFillStyle(fcPointAt(innerRight, y0), fcPointAt(right, y1), fitted);
             fillRight = findOrAddFill(shape, fitted);
         }
         if (wY0 != 0) {
-            borders[alongY0].fill.getBoxFGFillStyle(pointAt(lo, y0), pointAt(hi, innerY0), fitted);
+            borders[alongY0].fill.getBoxFGFillStyle(fcPointAt(lo, y0), fcPointAt(hi, innerY0), fitted);
             fillY0 = findOrAddFill(shape, fitted);
         }
         if (fill.type != kFCFillNone) {
-            fill.getBoxFGFillStyle(pointAt(innerLo, innerY0), pointAt(innerHi, innerY1), fitted);
+            fill.getBoxFGFillStyle(fcPointAt(innerLo, innerY0), fcPointAt(innerHi, innerY1), fitted);
             fillInside = findOrAddFill(shape, fitted);
         }
 
         shape.penFill0 = 0;
         shape.penFill1 = 0;
         shape.penLine = 0;
-        FGPoint o1 = pointAt(left, y0), o2 = pointAt(left, y1), o3 = pointAt(right, y1), o4 = pointAt(right, y0);
-        FGPoint i1 = pointAt(innerLeft, innerY0), i2 = pointAt(innerLeft, innerY1), i3 = pointAt(innerRight, innerY1),
-                i4 = pointAt(innerRight, innerY0);
+        FGPoint o1 = fcPointAt(left, y0), o2 = fcPointAt(left, y1);
+        FGPoint o3 = fcPointAt(right, y1), o4 = fcPointAt(right, y0);
+        FGPoint i1 = fcPointAt(innerLeft, innerY0), i2 = fcPointAt(innerLeft, innerY1);
+        FGPoint i3 = fcPointAt(innerRight, innerY1), i4 = fcPointAt(innerRight, innerY0);
         // Adjacent borders meet along the diagonals: mitred corners.
         if (fillLeft)
             shape.addQuad(o1, o2, i2, i1, fillLeft);

@@ -88,9 +88,6 @@ public:
     // The parts in record order, each stored as it arrives.
     void read(ZBInStreamBase& in);
 
-    // Whether the frame shows: a fill, or a border in use with a fill and a
-    // width.
-    bool shows() const;
     // The width of a box around text at size with the font style: the
     // advance, a tenth of the size more for an italic font, and when the
     // frame shows twice the margin (size x horizontal margin / 100) and the
@@ -120,6 +117,9 @@ public:
               int32_t y1, bool horizontal) const;
 
 private:
+    // Whether the frame shows: a fill, or a border in use with a fill and a
+    // width.
+    bool shows() const;
     // The width a border adds to sizes and drawing: its width when its fill
     // type is not 0, else 0.
     int32_t usedWidth(int index) const;

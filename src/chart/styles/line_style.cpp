@@ -1,6 +1,5 @@
 #include "chart/styles/line_style.h"
 
-#include <climits>
 #include <cmath>
 
 #include "io/stream.h"
@@ -20,16 +19,6 @@ constexpr int kArrowSizes[3] = {150, 200, 300};
 // Below this length (twips) the last segment is too short to give the
 // arrow its direction, and earlier segments are asked.
 constexpr float kArrowMinDirection = 40.0f;
-
-int32_t clampInt(int64_t v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int32_t(v);
-}
-
-FGPoint pointAt(int64_t x, int64_t y)
-{
-    return FGPoint(clampInt(x), clampInt(y));
-}
 
 // The pattern of a dashed band in band widths: twice the line pattern,
 // without the allowance for round caps; kinds the table does not know
@@ -335,9 +324,9 @@ void FCLineStyle2::addBand(bool vertical, int64_t a0, int64_t a1, int64_t from, 
 {
     auto rect = [&](int64_t b0, int64_t b1) {
         if (vertical)
-            shape.addRect(pointAt(a0, b0), pointAt(a1, b1));
+            shape.addRect(fcPointAt(a0, b0), fcPointAt(a1, b1));
         else
-            shape.addRect(pointAt(b0, a0), pointAt(b1, a1));
+            shape.addRect(fcPointAt(b0, a0), fcPointAt(b1, a1));
     };
     // A band without width has no pattern to step by: it is drawn solid.
     if (dashKind == 0 || width <= 0) {
@@ -356,7 +345,7 @@ void FCLineStyle2::drawVLine(int32_t x, int32_t y0, int32_t y1, int dashKind, FG
 {
     int64_t e = width / 2;
     int64_t h = int64_t(width) - e - 1;
-    fill.addToShape(shape, pointAt(x - e, y0), pointAt(x + h, y1));
+    fill.addToShape(shape, fcPointAt(x - e, y0), fcPointAt(x + h, y1));
     addBand(true, x - e, x + h, y0, y1, dashKind, shape);
 }
 
@@ -364,7 +353,7 @@ void FCLineStyle2::drawHLine(int32_t y, int32_t x0, int32_t x1, int dashKind, FG
 {
     int64_t e = width / 2;
     int64_t h = int64_t(width) - e - 1;
-    fill.addToShape(shape, pointAt(x0, y - e), pointAt(x1, y + h));
+    fill.addToShape(shape, fcPointAt(x0, y - e), fcPointAt(x1, y + h));
     addBand(false, y - e, y + h, x0, x1, dashKind, shape);
 }
 
@@ -382,7 +371,7 @@ void FCLineStyle2::drawVLines(ZBTArray<int> const& lines, int32_t y0, int32_t y1
         minX = x < minX ? x : minX;
         maxX = x > maxX ? x : maxX;
     }
-    fill.addToShape(shape, pointAt(minX - e, y0), pointAt(maxX + h, y1));
+    fill.addToShape(shape, fcPointAt(minX - e, y0), fcPointAt(maxX + h, y1));
     for (int i = 0; i < n; ++i) {
         int64_t x = lines.data[3 * i];
         int32_t ya = lines.data[3 * i + 1], yb = lines.data[3 * i + 2];
@@ -404,7 +393,7 @@ void FCLineStyle2::drawHLines(ZBTArray<int> const& lines, int32_t x0, int32_t x1
         minY = y < minY ? y : minY;
         maxY = y > maxY ? y : maxY;
     }
-    fill.addToShape(shape, pointAt(x0, minY - e), pointAt(x1, maxY + h));
+    fill.addToShape(shape, fcPointAt(x0, minY - e), fcPointAt(x1, maxY + h));
     for (int i = 0; i < n; ++i) {
         int64_t y = lines.data[3 * i];
         int32_t xa = lines.data[3 * i + 1], xb = lines.data[3 * i + 2];
@@ -424,7 +413,7 @@ void fcDrawHLine(FGShape& shape, FGPoint const& point, int32_t length, FCLineSty
     int64_t d = line.width;
     int64_t e = d / 2;
     int64_t h = d - e - 1;
-    fcDrawRect(shape, pointAt(x - h, y - h), pointAt(x + a - 1 + e, y + e), &line.fill, nullptr);
+    fcDrawRect(shape, fcPointAt(x - h, y - h), fcPointAt(x + a - 1 + e, y + e), &line.fill, nullptr);
 }
 
 void fcDrawVLine(FGShape& shape, FGPoint const& point, int32_t length, FCLineStyle2 const& line)
@@ -439,5 +428,5 @@ void fcDrawVLine(FGShape& shape, FGPoint const& point, int32_t length, FCLineSty
     int64_t d = line.width;
     int64_t e = d / 2;
     int64_t h = d - e - 1;
-    fcDrawRect(shape, pointAt(x - e, y - e), pointAt(x + h, y + a - 1 + h), &line.fill, nullptr);
+    fcDrawRect(shape, fcPointAt(x - e, y - e), fcPointAt(x + h, y + a - 1 + h), &line.fill, nullptr);
 }

@@ -1,4 +1,4 @@
-// The small pieces every chart style record shares: the four-byte colour,
+// What every chart style record shares: the four-byte colour,
 // the rule by which widths and sizes scale, and the record helpers that
 // check the version word and move colours and integers through a stream.
 //
@@ -12,6 +12,8 @@
 #define KLV_CHART_STYLES_STYLE_FIELDS_H
 
 #include <cstdint>
+
+#include "scene/geometry.h"
 
 class ZBInStreamBase;
 class ZBOutStreamBase;
@@ -33,6 +35,19 @@ struct FCColor {
     }
     bool operator!=(FCColor const& o) const { return !(*this == o); }
 };
+
+// v held to the int32 range: geometry is computed in 64 bits and stored in
+// 32-bit twips.
+inline int32_t fcClampInt(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
+// The point (x, y), each coordinate held to the int32 range.
+inline FGPoint fcPointAt(int64_t x, int64_t y)
+{
+    return FGPoint(fcClampInt(x), fcClampInt(y));
+}
 
 // A width or size (twips) scaled by factor: value x factor + 0.5 in single
 // precision, truncated toward zero; a value that was not 0 never becomes 0

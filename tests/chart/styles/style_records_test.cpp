@@ -3,6 +3,7 @@
 // record cut short leave what the reader must leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "chart/styles/effect_style.h"
