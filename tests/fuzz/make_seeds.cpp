@@ -6,6 +6,11 @@
 #include "chart/annotations/annot.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
+#include "chart/styles/effect_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/font_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/line_style.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -160,6 +165,34 @@ int main(int argc, char** argv)
     // a full output step.
     seeds("zlib_streams", {std::string(1, '\x10') + compressed(text, 6), std::string(1, '\0') + compressed(text, -6),
                            std::string(1, '\xFF') + compressed(std::string(), 6), std::string(8198, '\0')});
+
+    // Style records: the first byte picks the record (0 fill, 1 line, 2 band,
+    // 3 font style, 4 effect, 5 frame).
+    FCFillStyle gradient;
+    gradient.type = kFCFillRadial;
+    gradient.direction = 5;
+    gradient.stopCount = 3;
+    gradient.stopColors[2] = FCColor(10, 20, 30, 128);
+    gradient.stopRatios[1] = 100;
+    gradient.stopRatios[2] = 255;
+    FCFillStyle bitmap;
+    bitmap.type = kFCFillBitmap;
+    bitmap.bitmapId = 1;
+    FCLineStyle2 band;
+    band.fill = gradient;
+    FCFontStyle font;
+    font.font.weight = 700;
+    FCEffectStyle shadow;
+    shadow.setShadow(FCColor(0, 0, 0, 200), 60, 135, 90);
+    FCFrameStyle frame;
+    frame.allSides = false;
+    frame.borders[2].width = 400;
+    frame.borders[3].fill = gradient;
+    frame.effect.setGlow(FCColor(255, 0, 0, 255), 30);
+    seeds("style_records", {std::string(1, '\0') + recordOf(gradient), std::string(1, '\0') + recordOf(bitmap),
+                            std::string(1, '\1') + recordOf(FCLineStyle()), std::string(1, '\2') + recordOf(band),
+                            std::string(1, '\3') + recordOf(font), std::string(1, '\4') + recordOf(shadow),
+                            std::string(1, '\5') + recordOf(frame), std::string(1, '\5') + recordOf(FCFrameStyle())});
 
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});
