@@ -63,6 +63,30 @@ struct ZFCXForm {
             mul[k] = 256;
         }
     }
+    // Adds 0 and multipliers 256.
+    bool isIdentity() const
+    {
+        for (int k = 0; k < 4; ++k) {
+            if (add[k] != 0 || mul[k] != 256)
+                return false;
+        }
+        return true;
+    }
+    // Channel k of value c (0 to 255) before clamping: add + ((c × mul) >> 8),
+    // the shift arithmetic on the signed product.
+    int term(int k, int c) const { return add[k] + ((c * mul[k]) >> 8); }
+    // term(k, c) held to 0 … 255.
+    int clamped(int k, int c) const
+    {
+        int v = term(k, c);
+        return v < 0 ? 0 : (v > 255 ? 255 : v);
+    }
+    // Transforms the four bytes of a colour in place, each clamped to 0 … 255.
+    void apply(ZFColor& color) const
+    {
+        for (int k = 0; k < 4; ++k)
+            color[k] = static_cast<uint8_t>(clamped(k, color[k]));
+    }
 };
 
 // A rectangle in twips, as the player keeps the bounds of its characters.

@@ -1,0 +1,203 @@
+#include "player/raster/sw_draw.h"
+
+#include "base/checked_size.h"
+#include "base/double_convert.h"
+#include "player/model/player.h"
+#include "player/runtime/display_list.h"
+
+#include <climits>
+#include <cstring>
+
+ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
+    : ZFDraw(player_), activeEdges(nullptr), activeCapacity(0), subCrossings(nullptr), subCapacity(0),
+      painters(nullptr), painterCapacity(0), pixels(nullptr), stride(0), rows(0), scratchA(nullptr),
+      scratchB(nullptr), superRows(nullptr), widthPixels(0), coverage(nullptr), currentPool(0), lastEdge(nullptr),
+      clipLeft(0), clipTop(0), clipRight(0), clipBottom(0), oversample(0), checkerboard(0)
+{
+    memset(static_cast<void*>(pools), 0, sizeof pools);
+}
+
+ZFSWDraw::~ZFSWDraw()
+{
+    zbx_free_hook(activeEdges);
+    zbx_free_hook(subCrossings);
+    zbx_free_hook(painters);
+    zbx_free_hook(pixels);
+    for (int i = 0; i < kZFEdgePools; ++i)
+        zbx_free_hook(pools[i].block);
+}
+
+bool ZFSWDraw::prepare()
+{
+    currentPool = 0;
+    ZFEdgePool& pool = pools[0];
+    int64_t capacity = int64_t(pool.capacity) + pool.capacity / 4;
+    if (capacity < 2000)
+        capacity = 2000;
+    size_t bytes;
+    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFRasterEdge), 0, &bytes))
+        return false;
+    ZFRasterEdge* block = static_cast<ZFRasterEdge*>(zbx_realloc_hook(pool.block, bytes));
+    if (!block)
+        return false;
+    pool.block = block;
+    pool.capacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+void ZFSWDraw::paintBackground()
+{
+    ZFColor bg = player ? player->backgroundColor() : zfColor(0, 0, 0, 255);
+    int w = widthPixels;
+    size_t rowBytes = size_t(stride);
+    uint8_t* first = pixels;
+    if (bg[3] == 255 || !checkerboard) {
+        uint8_t const pixel[4] = {bg[0], bg[1], bg[2], bg[3]};
+        for (int x = 0; x < w; ++x)
+            memcpy(first + 4 * size_t(x), pixel, 4);
+        for (int y = 1; y < rows; ++y)
+            memcpy(pixels + size_t(y) * rowBytes, first, rowBytes);
+        return;
+    }
+    // The background's colour over grey squares of 165 and 122, eight target
+    // pixels on a side, alternating from one band of eight rows to the next.
+    float f = static_cast<float>(bg[3]) / 255.0f;
+    uint8_t light[4];
+    uint8_t dark[4];
+    for (int k = 0; k < 3; ++k) {
+        light[k] = static_cast<uint8_t>(zbDoubleToInt(bg[k] * f + (1 - f) * 165 + 0.5));
+        dark[k] = static_cast<uint8_t>(zbDoubleToInt(bg[k] * f + (1 - f) * 122 + 0.5));
+    }
+    light[3] = dark[3] = 255;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = pixels + size_t(y) * rowBytes;
+        if (y >= 16) {
+            // Rows sixteen apart start the pattern at the same column.
+            memcpy(row, row - 16 * rowBytes, rowBytes);
+            continue;
+        }
+        int shift = y & 8;
+        for (int x = 0; x < w; ++x)
+            memcpy(row + 4 * size_t(x), ((x + shift) & 8) ? dark : light, 4);
+    }
+}
+
+bool ZFSWDraw::render(int width, int height, int hx, int hy)
+{
+    if (width < 1 || height < 1)
+        return false;
+    if (hx >= 0 && hx < width && hy >= 0 && hy < height) {
+        hitTest = 1;
+        int64_t x = oversample ? int64_t(hx) * 3 : hx;
+        // A point that far out only belongs to a target too large to be had.
+        hitX = static_cast<int32_t>(x > INT_MAX ? INT_MAX : x);
+        hitY = hy;
+        hitXf = oversample ? static_cast<float>(hx) * 3.0f : static_cast<float>(hx);
+        hitYf = static_cast<float>(hy);
+    } else {
+        hitTest = 0;
+        hitX = hitY = -1;
+        hitXf = hitYf = -1.0f;
+    }
+    buttonUnderPoint = nullptr;
+
+    int64_t w = oversample ? int64_t(width) * 3 : width;
+    targetWidth = static_cast<float>(w);
+    targetHeight = static_cast<float>(height);
+
+    // The target rows and the 19 working rows below them, sized in 64 bits:
+    // a block past 32-bit sizes is refused before anything is released.
+    if (!pixels || w * 4 != stride || height != rows) {
+        size_t bytes;
+        if (w > INT_MAX / 4 || !zbBlockSize(int64_t(height) + 19, size_t(w) * 4, 0, &bytes))
+            return false;
+        zbx_free_hook(pixels);
+        pixels = nullptr;
+        stride = rows = widthPixels = 0;
+        scratchA = scratchB = superRows = nullptr;
+        coverage = nullptr;
+        uint8_t* block = static_cast<uint8_t*>(zbx_malloc_hook(bytes));
+        if (!block)
+            return false;
+        pixels = block;
+        stride = static_cast<int32_t>(w * 4);
+        rows = height;
+        widthPixels = stride / 4;
+        size_t rowBytes = size_t(stride);
+        scratchA = pixels + size_t(rows) * rowBytes;
+        scratchB = scratchA + rowBytes;
+        coverage = reinterpret_cast<int32_t*>(scratchB + rowBytes);
+        superRows = scratchB + 2 * rowBytes;
+    }
+
+    paintBackground();
+
+    clipXMin = 0.0f;
+    clipYMin = 0.0f;
+    clipXMax = targetWidth;
+    clipYMax = targetHeight;
+    clipLeft = 0;
+    clipTop = 0;
+    clipRight = static_cast<int32_t>(w);
+    clipBottom = height;
+
+    // The player has no root clip to draw yet: the movie clips bring it,
+    // with the root's display list drawn under the movie-to-target scale and
+    // the oversampled target reduced after it.
+    postScriptPaths = 0;
+    return true;
+}
+
+void ZFSWDraw::showFrame(void*, int, int, bool) {}
+
+bool ZFSWDraw::drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform)
+{
+    if (!list)
+        return true;
+    // Masks are not applied: a clip layer's own shape never shows, and what
+    // it would mask is drawn whole. That holds for a clip layer inside
+    // another's range too.
+    for (int i = 0; i < list->entries.count; ++i) {
+        ZFDListObject const* entry = list->entries.data[i];
+        if (entry && entry->clipDepth == 0)
+            drawObject(entry, matrix, cxform);
+    }
+    return true;
+}
+
+bool ZFSWDraw::drawShape(ZFMatrix const&, ZFCXForm const* cxform, ZFShape*)
+{
+    // Invisible under its colour transform, except to a hit test.
+    if (cxform && !hitPass && cxform->add[3] == 0 && cxform->mul[3] == 0)
+        return true;
+    // The fill edges, scan conversion and strokes of each outline part come
+    // with the scan converter.
+    return true;
+}
+
+void zfDownsample3x(int width, int height, uint8_t* pixels)
+{
+    if (width < 1 || height < 1 || !pixels)
+        return;
+    size_t w = size_t(width);
+    size_t sourceStride = 12 * w;
+    size_t resultStride = 4 * w;
+    // In place, row by row: from row 1 on a result row ends before its
+    // source row begins; in row 0 each result pixel is computed before it is
+    // stored, over sub-pixels that no later result pixel reads.
+    for (int y = 0; y < height; ++y) {
+        uint8_t const* s = pixels + size_t(y) * sourceStride;
+        uint8_t* d = pixels + size_t(y) * resultStride;
+        for (size_t j = 0; j < w; ++j, s += 12, d += 4) {
+            // s points at sub-pixel 3j.
+            int left = j == 0 ? s[2] : s[-2];
+            int right = j + 1 == w ? s[8] : s[12];
+            int red = (left + s[2] + s[6] + 1) / 3;
+            int green = (s[1] + s[5] + s[9] + 1) / 3;
+            int blue = (s[4] + s[8] + right + 1) / 3;
+            d[0] = static_cast<uint8_t>(blue);
+            d[1] = static_cast<uint8_t>(green);
+            d[2] = static_cast<uint8_t>(red);
+        }
+    }
+}
