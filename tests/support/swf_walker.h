@@ -31,10 +31,14 @@
 //
 // Extending it: each tag kind is one decoder in the table of
 // swf_walker.cpp (kKinds): a function that reads the whole body through the
-// reader it gets and records what tests need in the movie. To support a new
-// kind (DefineButton2 and DoAction are there; DoABC, say, is not), write its
-// decoder, add its line to the table and, when tests need its content, a
-// field to SwfCharacter or SwfMovie.
+// reader it gets (swf_walker_internal.h) and records what tests need in the
+// movie; definitions have theirs in swf_walker_definitions.cpp. To support a
+// new kind (DefineButton2 and DoAction are there; DoABC, say, is not),
+// write its decoder, add its line to the table (marking whether it may
+// stand in a sprite) and, when tests need its content, a field to
+// SwfCharacter or SwfMovie.
+//
+// Tests link the library klv_test_swf (tests/CMakeLists.txt).
 #ifndef KLV_TESTS_SUPPORT_SWF_WALKER_H
 #define KLV_TESTS_SUPPORT_SWF_WALKER_H
 
