@@ -93,18 +93,18 @@ TEST(ABCPool, Strings)
 TEST(ABCPool, NamespacesKeepTheirNamesInTheStringPool)
 {
     FGConstantPool pool;
-    EXPECT_EQ(pool.strings.add(ZBStringW(L"flash")), 1);
+    EXPECT_EQ(pool.strings.add(ZBStringW(L"pkg")), 1);
     struct Case {
         wchar_t const* name;
         int kind;
         int index;
     } const cases[] = {
-        {L"flash", 0x16, 1}, {L"flash", 0x08, 2}, {L"flash", 0x16, 1}, {L"", 0x16, 3}, {L"other", 0x05, 4},
+        {L"pkg", 0x16, 1}, {L"pkg", 0x08, 2}, {L"pkg", 0x16, 1}, {L"", 0x16, 3}, {L"other", 0x05, 4},
     };
     for (Case const& c : cases)
         EXPECT_EQ(pool.namespaces.add(ZBStringW(c.name), c.kind), c.index) << c.kind;
     EXPECT_EQ(pool.namespaces.count(), 4);
-    EXPECT_EQ(pool.strings.count(), 3); // "flash", "", "other"
+    EXPECT_EQ(pool.strings.count(), 3); // "pkg", "", "other"
 
     ZBStringW name;
     int kind = -1;
