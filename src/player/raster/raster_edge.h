@@ -3,7 +3,7 @@
 // supersampled row. Coordinates are target pixels in 16.16 fixed point.
 //
 // End points fit 16.16 (points beyond +-32767 pixels are clipped to a band
-// around the target before an edge is made); the current x and the slopes
+// around the target before an edge is made); the current point and the slopes
 // are 64-bit, since a slope of a nearly horizontal edge and the quarter-pixel
 // x of a supersampled row pass 32 bits.
 #ifndef KLV_PLAYER_RASTER_RASTER_EDGE_H

@@ -66,9 +66,11 @@ public:
     // Draws every entry that is not a clip layer through drawObject; the
     // entries a clip layer would mask are drawn unmasked. True.
     bool drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform) override;
-    // Rasterises the shape. A colour transform whose alpha add and
+    // Rasterises the shape, outline part by outline part: each part's fills,
+    // then its strokes over them. A colour transform whose alpha add and
     // multiplier are both 0 makes it invisible (outside a hit pass): true,
-    // nothing drawn.
+    // nothing drawn. False when some part could not be drawn whole (the
+    // others stay drawn).
     bool drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape) override;
 
     // Gives every fill style that an edge of the list names a painter record

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "player/raster/raster_fixture.h"
@@ -224,6 +225,61 @@ TEST(Strokes, CapsStayRoundWhenOversampling)
         }
         EXPECT_NEAR(across, 20, 1) << oversample;
         EXPECT_NEAR(down, 21, 1) << oversample;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Strokes, ExtremeGeometryDrawsAndReturns)
+{
+    // Shapes with points across the whole 32-bit range, curves and lines of
+    // every width, under matrices that are huge, tiny, infinite or NaN,
+    // filled both ways: every draw returns, inside the target's memory.
+    float const inf = std::numeric_limits<float>::infinity();
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    ZFMatrix const matrices[] = {
+        matrixOf(1, 1, 0, 0, 0, 0),
+        matrixOf(1e-3f, 1e-3f, 0, 0, 5, 5),
+        matrixOf(1e6f, -1e6f, 3, -2, 0, 0),
+        matrixOf(inf, 1, 0, 0, 0, 0),
+        matrixOf(nan, nan, 0, 0, 0, 0),
+        matrixOf(0, 0, 0, 0, 0, 0),
+        matrixOf(0.7f, 0.7f, 0.7f, -0.7f, 10, -10),
+    };
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed;
+    };
+    for (ZFMatrix const& m : matrices) {
+        for (int mode = 0; mode < 2; ++mode) {
+            for (bool oversample : {false, true}) {
+                Canvas canvas(50, 40, kWhite, oversample);
+                ShapeMaker s(2, 2);
+                ZFFillStyle* f0 = s.solid(0, zfColor(10, 20, 30, 200));
+                ZFFillStyle* f1 = s.solid(1, kBlack);
+                ZFLineStyle* l0 = s.stroke(0, int32_t(next()), zfColor(0, 0, 255, 128));
+                ZFLineStyle* l1 = s.stroke(1, 30, kBlack);
+                for (int i = 0; i < 60; ++i) {
+                    uint32_t r = next();
+                    int32_t x = (r & 1) ? int32_t(next()) : int32_t(next() % 200) - 50;
+                    int32_t y = (r & 2) ? int32_t(next()) : int32_t(next() % 160) - 40;
+                    ZFFillStyle* a = (r & 4) ? f0 : nullptr;
+                    ZFFillStyle* b = (r & 8) ? f1 : nullptr;
+                    ZFLineStyle* l = (r & 16) ? l0 : ((r & 32) ? l1 : nullptr);
+                    if (r & 64)
+                        s.moveTo(int32_t(next() % 200), int32_t(next() % 160));
+                    if (r & 128)
+                        s.curveTo(int32_t(next()), int32_t(next() % 100), x, y, a, b, l);
+                    else
+                        s.lineTo(x, y, a, b, l);
+                }
+                canvas.draw->postScriptPaths = uint8_t(mode);
+                EXPECT_TRUE(canvas.draw->drawShape(m, nullptr, s.finish()));
+            }
+        }
     }
 }
 
