@@ -9,20 +9,20 @@
 
 bool ZFPlayer::setRootMovie(ZFMovie* movie)
 {
+    // The new clip takes the movie before the old root goes: the old root
+    // may hold the movie's last reference.
+    ZFMovieClip* clip = new ZFMovieClip(this);
+    if (clip && !clip->init("<main>", 6, nullptr, movie, loopRoot != 0)) {
+        delete clip;
+        clip = nullptr;
+    }
+    if (clip)
+        clip->addRef();
     ZFMovieClip* old = root;
-    root = nullptr;
+    root = clip;
     if (old)
         old->unref();
-    ZFMovieClip* clip = new ZFMovieClip(this);
-    if (!clip)
-        return false;
-    if (!clip->init("<main>", 6, nullptr, movie, loopRoot != 0)) {
-        delete clip;
-        return false;
-    }
-    clip->addRef();
-    root = clip;
-    return true;
+    return clip != nullptr;
 }
 
 bool ZFPlayer::advance()

@@ -7,6 +7,7 @@
 
 #include "player/model/player.h"
 #include "player/model/shape.h"
+#include "player/runtime/button.h"
 #include "player/runtime/display_list.h"
 #include "support/alloc_failure.h"
 #include "support/hook_guard.h"
@@ -163,9 +164,13 @@ TEST(ZFSWDraw, HitPoint)
         {-1, -1, false, 0, -1, -1, -1.0f},
     };
     for (Case const& c : cases) {
+        // The button found by the last drawing is let go either way.
+        ZFButtonClip* last = new ZFButtonClip(&f.player, nullptr);
+        last->addRef();
         ZFSWDraw d(&f.player);
         d.setOversample(c.oversample);
-        d.buttonUnderPoint = reinterpret_cast<ZFButtonClip*>(&d);
+        d.setButtonUnderPoint(last);
+        EXPECT_EQ(last->refCount(), 2);
         ASSERT_TRUE(d.render(10, 5, c.hx, c.hy));
         EXPECT_EQ(d.hitTest, c.hitTest) << c.hx << " " << c.hy;
         EXPECT_EQ(d.hitX, c.x);
@@ -173,6 +178,8 @@ TEST(ZFSWDraw, HitPoint)
         EXPECT_EQ(d.hitXf, c.xf);
         EXPECT_EQ(d.hitYf, float(c.y));
         EXPECT_EQ(d.buttonUnderPoint, nullptr);
+        EXPECT_EQ(last->refCount(), 1);
+        last->unref();
     }
 }
 
@@ -268,20 +275,19 @@ TEST(ZFSWDraw, ClipLayersAreNotPainted)
     Fixture f;
     ShapeLog d(&f.player);
     ASSERT_TRUE(d.render(100, 50, -1, -1));
-    std::vector<ZFShape*> shapes;
-    for (int i = 0; i < 8; ++i) {
-        ZFShape* s = new ZFShape(uint16_t(i + 1));
-        s->bounds.xMax = s->bounds.yMax = 100.0f;
-        shapes.push_back(s);
-    }
     // depth: 0 shape, 1 clip to 4, 2 shape, 3 clip to 3 (inside the first),
     // 4 shape, 5 empty, 6 shape beyond every clip, 7 clip to 1 (behind it).
     uint16_t const clipDepth[8] = {0, 4, 0, 3, 0, 0, 0, 1};
+    std::vector<ZFShape*> shapes(8, nullptr);
     ZFDisplayList list;
     for (int i = 0; i < 8; ++i) {
         ZFDListObject* e = nullptr;
         if (i != 5) {
+            shapes[i] = new ZFShape(uint16_t(i + 1));
+            shapes[i]->bounds.xMax = shapes[i]->bounds.yMax = 100.0f;
             e = new ZFDListObject(uint16_t(i));
+            // The entry holds the shape's only reference.
+            shapes[i]->addRef();
             e->character = shapes[i];
             e->clipDepth = clipDepth[i];
         }
@@ -293,10 +299,6 @@ TEST(ZFSWDraw, ClipLayersAreNotPainted)
     std::vector<ZFShape*> const expect = {shapes[0], shapes[2], shapes[4], shapes[6]};
     EXPECT_EQ(d.drawn, expect);
     EXPECT_TRUE(d.drawDisplayList(nullptr, m, nullptr));
-    for (int i = 0; i < list.entries.count; ++i)
-        delete list.entries.data[i];
-    for (ZFShape* s : shapes)
-        delete s;
 }
 
 // ---------------------------------------------------------------------------

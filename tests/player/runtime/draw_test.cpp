@@ -129,9 +129,12 @@ ZFShape* solidShape(uint16_t id, ZFBounds b)
 }
 
 // A display-list entry showing c; the test keeps the character alive.
+// An entry showing a character that the test owns: the entry takes no
+// reference and gives none back.
 struct Entry {
     ZFDListObject object;
     explicit Entry(ZFChar* c) : object(0) { object.character = c; }
+    ~Entry() { object.character = nullptr; }
 };
 
 // ---------------------------------------------------------------------------
