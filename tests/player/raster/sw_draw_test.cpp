@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/model/movie.h"
 #include "player/model/player.h"
 #include "player/model/shape.h"
 #include "player/runtime/button.h"
@@ -299,6 +300,76 @@ TEST(ZFSWDraw, ClipLayersAreNotPainted)
     std::vector<ZFShape*> const expect = {shapes[0], shapes[2], shapes[4], shapes[6]};
     EXPECT_EQ(d.drawn, expect);
     EXPECT_TRUE(d.drawDisplayList(nullptr, m, nullptr));
+}
+
+// Records the matrix of each shape drawn and blackens the first three
+// target columns of row 1 in its place.
+class MarkingDraw : public ZFSWDraw {
+public:
+    std::vector<ZFMatrix> matrices;
+    std::vector<uint8_t> paths;
+    explicit MarkingDraw(ZFPlayer* p) : ZFSWDraw(p) {}
+    bool drawShape(ZFMatrix const& m, ZFCXForm const* cx, ZFShape* shape) override
+    {
+        matrices.push_back(m);
+        paths.push_back(postScriptPaths);
+        memset(pixels + stride, 0, 12);
+        return ZFSWDraw::drawShape(m, cx, shape);
+    }
+};
+
+TEST(ZFSWDraw, RenderDrawsTheRootClip)
+{
+    struct Case {
+        bool oversample;
+        float sx;      // the base scale reaching the shape
+        int x, y;      // where pixel (0, 1) lies afterwards, in rows of the block's stride
+        Bytes pixel;   // and what it holds
+    } const cases[] = {
+        {false, 0.05f, 0, 1, {0, 0, 0, 0}},
+        // Reduced, with its rows packed 100 pixels apart: red and green from
+        // black sub-pixels, blue sees white; the fourth byte stays.
+        {true, 0.15f, 100, 0, {85, 0, 0, 255}},
+    };
+    for (Case const& c : cases) {
+        Fixture f;
+        ZFShape* shape = new ZFShape(1);
+        shape->bounds.xMax = shape->bounds.yMax = 100.0f;
+        ASSERT_TRUE(f.player.dictionary->add(shape));
+        ZFMovie* m = new ZFMovie();
+        m->addRef();
+        ASSERT_TRUE(m->setFrameCount(1));
+        m->postScriptPaths = 1;
+        ZFPlaceObject2Tag* t = new ZFPlaceObject2Tag();
+        t->flags = ZFPlaceObject2Tag::kHasCharacter;
+        t->characterId = 1;
+        t->depth = 1;
+        ASSERT_TRUE(m->addTag(0, t));
+        ASSERT_TRUE(f.player.setRootMovie(m));
+        m->unref();
+        ASSERT_TRUE(f.player.advance());
+
+        MarkingDraw d(&f.player);
+        d.setOversample(c.oversample);
+        ASSERT_TRUE(d.render(100, 50, -1, -1));
+        ASSERT_EQ(d.matrices.size(), 1u) << c.oversample;
+        EXPECT_EQ(d.matrices[0].sx, c.sx) << c.oversample;
+        EXPECT_EQ(d.matrices[0].sy, 0.05f) << c.oversample;
+        EXPECT_EQ(d.matrices[0].tx, 0.0f) << c.oversample;
+        EXPECT_EQ(d.paths[0], 1) << c.oversample;
+        EXPECT_EQ(d.postScriptPaths, 1) << c.oversample;
+        EXPECT_EQ(pixelAt(d, c.x, c.y), c.pixel) << c.oversample;
+    }
+}
+
+TEST(ZFSWDraw, RenderWithoutRootClip)
+{
+    Fixture f;
+    MarkingDraw d(&f.player);
+    d.postScriptPaths = 1;
+    ASSERT_TRUE(d.render(10, 5, -1, -1));
+    EXPECT_TRUE(d.matrices.empty());
+    EXPECT_EQ(d.postScriptPaths, 0);
 }
 
 // ---------------------------------------------------------------------------
