@@ -24,6 +24,11 @@ public:
     bool empty() const override;
     // Both shapes recompute their bounds.
     void computeBounds();
+    // Encodes the shape records of both shapes for the morph definition:
+    // the start without style arrays, the end in end-shape mode, a long
+    // edge split into the same number of records in both (nothing while
+    // neither changed). False when either cannot be encoded.
+    bool compileRecords();
 };
 
 #endif

@@ -152,6 +152,45 @@ public:
     void clear();
     // Frees the compiler's record and sets compNode to null.
     void freeCompNode();
+    // Frees the compiler's record and makes a fresh one for this node
+    // (compiler.cpp); null, compNode null, when memory runs out.
+    FGCompNode* createCompNode();
+
+    // --- Animation (node_animation.cpp) ---
+    // Keys are added to the curves an attribute already has; a key at a
+    // time that holds one is refused and skipped. Every operation with an
+    // end time t1 uses t0 + 0.01 when t0 >= t1. The first and last key of a
+    // fade or move get tension 1. The attribute's constant value is left at
+    // the value of the last key made. Times in seconds.
+
+    // Visible from t on: false keyed at -1 and true at t; for t <= 0
+    // constant true without a curve.
+    void showFrom(float t);
+    // showFrom under the second name the chart code uses.
+    void appearAt(float t);
+    // Visible from t0 until t1: false at -1, true at t0, false at t1 (times
+    // used as given).
+    void showBetween(float t0, float t1);
+    // visible constant true without a curve.
+    void resetVisible();
+    // alpha constant 1 without a curve.
+    void resetAlpha();
+    // alpha a0 at t0 and a1 at t1: linear in time between two keys.
+    void animateAlpha(float t0, float a0, float t1, float a1);
+    // The eleven-key power ramp of alpha (p = 1: animateAlpha).
+    void animateAlphaPow(float t0, float a0, float t1, float a1, float p);
+    // ratio r0 at t0 and r1 at t1.
+    void animateRatio(float t0, float r0, float t1, float r1);
+    // The eleven-key power ramps: keys at t0 + (t1 - t0) i / 10 holding
+    // (1 - w) start + w end with w = (i / 10)^p, so p > 1 starts slowly and
+    // p < 1 ends slowly.
+    void animateRatioPow(float t0, float r0, float t1, float r1, float p);
+    void animateRotationPow(float t0, float r0, float t1, float r1, float p);
+    void animatePositionPow(float t0, ZBVector2T<float> const& p0, float t1, ZBVector2T<float> const& p1, float p);
+    // The mirrored weight w = 1 - (1 - i / 10)^(1 / p).
+    void animatePositionPowReverse(float t0, ZBVector2T<float> const& p0, float t1, ZBVector2T<float> const& p1,
+                                   float p);
+    void animateScalePow(float t0, ZBVector2T<float> const& s0, float t1, ZBVector2T<float> const& s1, float p);
 
 private:
     // Releases the content and sets it to null.
@@ -159,5 +198,15 @@ private:
     // Deletes every child and releases the array.
     void deleteChildren();
 };
+
+// Timing of n items animated one after another between t0 and t1, each
+// overlapping the next by overlap percent of its duration (held to 0..100):
+// each takes *duration seconds and starts *step seconds after the previous,
+// the last ending at t1 (t0 + 0.01 when t0 >= t1). Both 0 for n <= 0.
+void fgStaggerTiming(float t0, float t1, int n, int overlap, float* step, float* duration);
+// Node i of count appears at t0 + i x step and fades in from 0 to 1 over
+// the duration, with fgStaggerTiming's step and duration; null nodes are
+// skipped.
+void fgStaggerFadeIn(float t0, float t1, FGNode** nodes, int count, int overlap);
 
 #endif

@@ -120,8 +120,13 @@ public:
     // only). Also recomputes bounds and hasAlpha. False, with the record
     // buffer marked failed, when the shape cannot be encoded: more than
     // kMaxStyleIndex styles or a larger index, an incomplete shape, or no
-    // memory.
-    bool compileRecords(FGLib* library, bool withStyles, bool endShape);
+    // memory. An edge whose deltas pass the 17-bit fields is written as
+    // several records; edgePieces (one count per edge, for the two shapes
+    // of a morph, whose edges must pair up) fixes how many: a straight edge
+    // becomes that many equal parts (more if it needs more), a curve is
+    // halved evenly into that many (a power of two). Null, or a count of 0,
+    // lets each edge split as it needs.
+    bool compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces = nullptr);
 
 private:
     void appendEdge(bool straight, FGPoint const& from, FGPoint const& control, FGPoint const& to);

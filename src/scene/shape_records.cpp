@@ -5,6 +5,7 @@
 #include "scene/shape.h"
 
 #include "scene/library.h"
+#include "scene/morph.h"
 
 #include <cstdlib>
 
@@ -40,6 +41,57 @@ int signedWidth(uint64_t m)
 int64_t floorHalf(int64_t v)
 {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
+
+// Parts a straight edge of the largest delta m needs.
+int64_t straightParts(uint64_t m)
+{
+    return m > uint64_t(kMaxDelta) ? int64_t((m + kMaxDelta - 1) / kMaxDelta) : 1;
+}
+
+// How many times pieces (a power of two) halves a curve.
+int halvings(int64_t pieces)
+{
+    int k = 0;
+    while (k < 62 && (int64_t(1) << k) < pieces)
+        ++k;
+    return k;
+}
+
+// The depth of the halving that EdgeWriter::curve does for a curve from p
+// through c to q: 0 when it fits one record.
+int curveDepth(int64_t px, int64_t py, int64_t cx, int64_t cy, int64_t x, int64_t y)
+{
+    int64_t d[4] = {cx - px, cy - py, x - cx, y - cy};
+    uint64_t m = 0;
+    for (int64_t v : d) {
+        if (magnitude(v) > m)
+            m = magnitude(v);
+    }
+    if (m <= uint64_t(kMaxDelta))
+        return 0;
+    int64_t c1x = floorHalf(px + cx), c1y = floorHalf(py + cy);
+    int64_t c2x = floorHalf(cx + x), c2y = floorHalf(cy + y);
+    int64_t mx = floorHalf(c1x + c2x), my = floorHalf(c1y + c2y);
+    int first = curveDepth(px, py, c1x, c1y, mx, my);
+    int second = curveDepth(mx, my, c2x, c2y, x, y);
+    return 1 + (first > second ? first : second);
+}
+
+// Parts a straight edge needs.
+int64_t edgeParts(FGShapeEdge const& e)
+{
+    uint64_t mx = magnitude(int64_t(e.to.x) - e.from.x);
+    uint64_t my = magnitude(int64_t(e.to.y) - e.from.y);
+    return straightParts(mx > my ? mx : my);
+}
+
+// The halvings an edge needs to fit its records.
+int edgeDepth(FGShapeEdge const& e)
+{
+    if (!e.isStraight)
+        return curveDepth(e.from.x, e.from.y, e.control.x, e.control.y, e.to.x, e.to.y);
+    return halvings(edgeParts(e));
 }
 
 // The character id of the bitmap character that shows the picture at a slot
@@ -95,13 +147,16 @@ public:
     }
 
     // A straight edge from the pen to (x, y); split into equal parts when a
-    // delta passes the field's range, so the edge keeps its length.
-    void straight(int64_t x, int64_t y)
+    // delta passes the field's range, so the edge keeps its length; into at
+    // least minParts parts.
+    void straight(int64_t x, int64_t y, int64_t minParts = 0)
     {
         int64_t dx = x - m_x;
         int64_t dy = y - m_y;
         uint64_t m = magnitude(dx) > magnitude(dy) ? magnitude(dx) : magnitude(dy);
-        int64_t parts = m > uint64_t(kMaxDelta) ? int64_t((m + kMaxDelta - 1) / kMaxDelta) : 1;
+        int64_t parts = straightParts(m);
+        if (minParts > parts)
+            parts = minParts;
         int64_t px = m_x;
         int64_t py = m_y;
         for (int64_t j = 1; j <= parts; ++j) {
@@ -133,17 +188,47 @@ public:
             curve(c2x, c2y, x, y);
             return;
         }
-        int n = signedWidth(m);
-        m_out.writeBits(1, 1); // edge
-        m_out.writeBits(1, 0); // curved
-        m_out.writeBits(4, uint32_t(n - 2));
-        for (int64_t v : d)
-            m_out.writeSignedBits(n, int32_t(v));
+        curveRecord(d, m);
+        m_x = x;
+        m_y = y;
+    }
+
+    // A quadratic edge halved evenly depth times: 2^depth records whatever
+    // their size (a piece that would still not fit is clamped, which the
+    // halving of a morph's plan never needs).
+    void evenCurve(int64_t cx, int64_t cy, int64_t x, int64_t y, int depth)
+    {
+        if (depth > 0) {
+            int64_t c1x = floorHalf(m_x + cx), c1y = floorHalf(m_y + cy);
+            int64_t c2x = floorHalf(cx + x), c2y = floorHalf(cy + y);
+            int64_t mx = floorHalf(c1x + c2x), my = floorHalf(c1y + c2y);
+            evenCurve(c1x, c1y, mx, my, depth - 1);
+            evenCurve(c2x, c2y, x, y, depth - 1);
+            return;
+        }
+        int64_t d[4] = {cx - m_x, cy - m_y, x - cx, y - cy};
+        uint64_t m = 0;
+        for (int64_t& v : d) {
+            v = v > kMaxDelta ? kMaxDelta : v < -kMaxDelta ? -kMaxDelta : v;
+            if (magnitude(v) > m)
+                m = magnitude(v);
+        }
+        curveRecord(d, m);
         m_x = x;
         m_y = y;
     }
 
 private:
+    void curveRecord(int64_t const d[4], uint64_t m)
+    {
+        int n = signedWidth(m);
+        m_out.writeBits(1, 1); // edge
+        m_out.writeBits(1, 0); // curved
+        m_out.writeBits(4, uint32_t(n - 2));
+        for (int i = 0; i < 4; ++i)
+            m_out.writeSignedBits(n, int32_t(d[i]));
+    }
+
     void straightRecord(int64_t dx, int64_t dy)
     {
         int n = signedWidth(magnitude(dx) > magnitude(dy) ? magnitude(dx) : magnitude(dy));
@@ -172,7 +257,7 @@ private:
 
 } // namespace
 
-bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape)
+bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces)
 {
     if (!dirty)
         return records && !records->failed;
@@ -314,8 +399,11 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape)
                 line = e.line;
             }
         }
+        int32_t pieces = edgePieces ? edgePieces[i] : 0;
         if (e.isStraight)
-            pen.straight(e.to.x, e.to.y);
+            pen.straight(e.to.x, e.to.y, pieces);
+        else if (pieces > 0)
+            pen.evenCurve(e.control.x, e.control.y, e.to.x, e.to.y, halvings(pieces));
         else
             pen.curve(e.control.x, e.control.y, e.to.x, e.to.y);
     }
@@ -324,4 +412,56 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape)
     out.writeBits(5, 0); // end of shape
     out.align();
     return !out.failed;
+}
+
+// The two shapes of a morph are written edge for edge, and a player pairs
+// the i-th edge record of the start with the i-th of the end. A long edge
+// splits into several records, and the pair of edges i may need different
+// numbers: both are written with the same number, the larger need (for a
+// curve in either, the deeper even halving).
+bool FGMorph::compileRecords()
+{
+    if (!start || !end)
+        return false;
+    if (!start->dirty && !end->dirty)
+        return start->records && !start->records->failed && end->records && !end->records->failed;
+    start->dirty = true;
+    end->dirty = true;
+    int paired = start->edges.count < end->edges.count ? start->edges.count : end->edges.count;
+    ZBTArray<int32_t> startPieces;
+    ZBTArray<int32_t> endPieces;
+    bool planned = true;
+    bool anyLong = false;
+    for (int i = 0; i < paired && planned; ++i) {
+        FGShapeEdge const& s = start->edges.data[i];
+        FGShapeEdge const& e = end->edges.data[i];
+        int32_t pieces = 0;
+        if (s.isStraight && e.isStraight) {
+            int64_t sp = edgeParts(s);
+            int64_t ep = edgeParts(e);
+            int64_t p = sp > ep ? sp : ep;
+            pieces = p > INT32_MAX ? INT32_MAX : int32_t(p);
+        } else {
+            int sd = edgeDepth(s);
+            int ed = edgeDepth(e);
+            int depth = sd > ed ? sd : ed;
+            pieces = depth >= 31 ? INT32_MAX : int32_t(1) << depth;
+        }
+        if (pieces > 1)
+            anyLong = true;
+        planned = startPieces.append(pieces) && endPieces.append(pieces);
+    }
+    if (!planned)
+        return false;
+    // Edges beyond the pairs, and shapes without a long edge, split as they
+    // need (a count of 0).
+    for (int i = paired; i < start->edges.count && anyLong; ++i)
+        planned = planned && startPieces.append(0);
+    for (int i = paired; i < end->edges.count && anyLong; ++i)
+        planned = planned && endPieces.append(0);
+    if (!planned)
+        return false;
+    bool startOk = start->compileRecords(nullptr, false, false, anyLong ? startPieces.data : nullptr);
+    bool endOk = end->compileRecords(nullptr, false, true, anyLong ? endPieces.data : nullptr);
+    return startOk && endOk;
 }

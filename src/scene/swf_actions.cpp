@@ -8,6 +8,7 @@
 #include "base/zbx.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -32,6 +33,14 @@ bool beginRecord(FGSWFBuffer& out, int code, int64_t length, int64_t extra = 0)
     out.appendByte(unsigned(code));
     out.appendU16(unsigned(length));
     return true;
+}
+
+// The string of a literal; false when it could not be made (a string
+// without memory is empty, and the record would name the wrong thing).
+bool literal(wchar_t const* text, ZBStringW& out)
+{
+    out = ZBStringW(text);
+    return out.getLength() == int(wcslen(text));
 }
 
 } // namespace
@@ -177,17 +186,36 @@ void FGSWFBuffer::defineFunction2(FGSWFBuffer const& header, FGSWFBuffer const& 
 
 void FGSWFBuffer::printTarget(ZBStringW const& target)
 {
-    getURL(ZBStringW(L"print:"), target);
+    ZBStringW url;
+    if (!literal(L"print:", url)) {
+        failed = true;
+        return;
+    }
+    getURL(url, target);
 }
 
 void FGSWFBuffer::printRoot()
 {
-    getURL(ZBStringW(L"print:"), ZBStringW(L"root"));
+    ZBStringW url;
+    ZBStringW target;
+    if (!literal(L"print:", url) || !literal(L"root", target)) {
+        failed = true;
+        return;
+    }
+    getURL(url, target);
 }
 
 void FGSWFBuffer::fsCommand(ZBStringW const& command, ZBStringW const& arguments)
 {
-    getURL(ZBStringW(L"FSCommand:") + command, arguments);
+    ZBStringW prefix;
+    ZBStringW url;
+    if (literal(L"FSCommand:", prefix))
+        url = prefix + command;
+    if (url.getLength() != prefix.getLength() + command.getLength() || prefix.isEmpty()) {
+        failed = true;
+        return;
+    }
+    getURL(url, arguments);
 }
 
 void FGSWFBuffer::pushString(ZBStringW const& text)

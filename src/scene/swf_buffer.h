@@ -5,10 +5,10 @@
 // most significant bit down) and keeps its first 1024 bytes inside the
 // object, so small records need no heap block.
 //
-// Running out of memory: a write that cannot get room sets the sticky
-// `failed` flag and is dropped, and so is every later write; the bytes
-// already held stay as they were. Tag writers and the compiler test the
-// flag and report false.
+// Running out of memory: a write that cannot get room (or an action writer
+// that cannot make the text it writes) sets the sticky `failed` flag and is
+// dropped, and so is every later write; the bytes already held stay as they
+// were. Tag writers and the compiler test the flag and report false.
 //
 // The action record writers (members below, defined in swf_actions.cpp)
 // append one action record each; a record whose payload would not fit its
@@ -62,7 +62,7 @@ public:
     int32_t size;        // bytes written
     uint32_t bits;       // pending bits, packed from the most significant bit down
     int32_t bitCount;    // number of pending bits, 0..31
-    bool failed;         // a write could not get room; every later write is dropped
+    bool failed;         // a write could not get room or its text; every later write is dropped
 
     FGSWFBuffer();
     ~FGSWFBuffer();

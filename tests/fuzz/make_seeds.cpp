@@ -3,6 +3,14 @@
 // the tests use. Run by hand when a reader's format changes:
 //   build/fuzz/tests/fuzz/klv_fuzz_seeds tests/fuzz/seeds
 #include "base/date_parser.h"
+#include "chart/annotations/annot.h"
+#include "chart/annotations/annots_list.h"
+#include "chart/annotations/selection/selection.h"
+#include "chart/styles/effect_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/font_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/line_style.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -70,6 +78,19 @@ std::string compressed(const std::string& text, int level)
     }
     return bytesOf(out);
 }
+
+// An annotation with only the base record, for the annotation seeds.
+class SeedAnnot : public FCAnnot {
+public:
+    SeedAnnot() : FCAnnot(nullptr, kFCABox, 0) {}
+    ~SeedAnnot() override {}
+    FGPoint localToWorld(FGPoint p) const override { return p; }
+    FGPoint worldToLocal(FGPoint p) const override { return p; }
+    bool getLocalToWorldMatrix(FGMatrix&) const override { return false; }
+    bool getWorldToLocalMatrix(FGMatrix&) const override { return false; }
+    FCElementSelRep* buildSelRep(FCChartArea*) override { return nullptr; }
+    bool createNode(FCChartArea*, FGScene*) override { return false; }
+};
 
 } // namespace
 
@@ -145,8 +166,61 @@ int main(int argc, char** argv)
     seeds("zlib_streams", {std::string(1, '\x10') + compressed(text, 6), std::string(1, '\0') + compressed(text, -6),
                            std::string(1, '\xFF') + compressed(std::string(), 6), std::string(8198, '\0')});
 
+    // Style records: the first byte picks the record (0 fill, 1 line, 2 band,
+    // 3 font style, 4 effect, 5 frame).
+    FCFillStyle gradient;
+    gradient.type = kFCFillRadial;
+    gradient.direction = 5;
+    gradient.stopCount = 3;
+    gradient.stopColors[2] = FCColor(10, 20, 30, 128);
+    gradient.stopRatios[1] = 100;
+    gradient.stopRatios[2] = 255;
+    FCFillStyle bitmap;
+    bitmap.type = kFCFillBitmap;
+    bitmap.bitmapId = 1;
+    FCLineStyle2 band;
+    band.fill = gradient;
+    FCFontStyle font;
+    font.font.weight = 700;
+    FCEffectStyle shadow;
+    shadow.setShadow(FCColor(0, 0, 0, 200), 60, 135, 90);
+    FCFrameStyle frame;
+    frame.allSides = false;
+    frame.borders[2].width = 400;
+    frame.borders[3].fill = gradient;
+    frame.effect.setGlow(FCColor(255, 0, 0, 255), 30);
+    seeds("style_records", {std::string(1, '\0') + recordOf(gradient), std::string(1, '\0') + recordOf(bitmap),
+                            std::string(1, '\1') + recordOf(FCLineStyle()), std::string(1, '\2') + recordOf(band),
+                            std::string(1, '\3') + recordOf(font), std::string(1, '\4') + recordOf(shadow),
+                            std::string(1, '\5') + recordOf(frame), std::string(1, '\5') + recordOf(FCFrameStyle())});
+
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});
     seeds("path", {"/a/./b/../c/\n/a/c/d.txt", "c:\\dir\\file.txt\n.png", "../x/y\n./a", "//server//share/\n/"});
+
+    // The annotation target reads a list record, an annotation's base
+    // record and a selection record in a row.
+    FCAnnotsList list;
+    FCAnnotsList reordered;
+    reordered.order.append(3);
+    reordered.order.append(0);
+    reordered.nextId = 4;
+    SeedAnnot plain;
+    SeedAnnot handles;
+    handles.position = FGPoint(700, 100);
+    handles.animKind = 3;
+    handles.addRelativeAnchor(250, 750)->lockX = true;
+    handles.addPointAnchor(-40, 90);
+    FCSelection nothing;
+    FCSelection annotations;
+    annotations.selectAnnotation(3);
+    annotations.ids.append(0);
+    FCSelection label;
+    label.type = kFCSelLabels;
+    label.index1 = 1;
+    label.index2 = 2;
+    seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
+                            recordOf(reordered) + recordOf(handles) + recordOf(annotations),
+                            recordOf(list) + recordOf(handles) + recordOf(label)});
     return 0;
 }

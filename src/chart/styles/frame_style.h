@@ -1,0 +1,129 @@
+// FCFrameStyle: the box style of the chart: the background and border of
+// titles, the legend, the plot area, axis labels and annotation boxes, and
+// the body of every column and bar. It combines an interior fill, four
+// borders that may differ per side, a shadow or glow and the inner margins
+// that size text boxes. drawShapes turns a frame and a rectangle into two
+// movie shapes: the box (borders meeting in mitred corners, then the
+// interior) and its shadow or glow, which the caller places behind it.
+//
+// A border takes part in drawing and sizing only when its fill's type is
+// not 0; its width then counts.
+//
+// The record (little-endian): version 4 (1), the fill record, all sides 1
+// (nonzero: set), the records of borders 0, 1, 2 and 3, the effect record.
+// Margins and border names are not stored.
+#ifndef KLV_CHART_STYLES_FRAME_STYLE_H
+#define KLV_CHART_STYLES_FRAME_STYLE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "base/zbx.h"
+#include "chart/styles/effect_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/line_style.h"
+#include "chart/styles/style_fields.h"
+
+class FCColorXForm;
+class FCFontStyle;
+class FGLib;
+class FGNode;
+class FGScene;
+class FGShape;
+class ZBInStreamBase;
+class ZBOutStreamBase;
+
+// Border indices.
+constexpr int kFCBorderTop = 0;
+constexpr int kFCBorderBottom = 1;
+constexpr int kFCBorderLeft = 2;
+constexpr int kFCBorderRight = 3;
+
+class FCFrameStyle {
+public:
+    FCFillStyle fill;             // interior paint; solid E0 00 00 FF
+    bool allSides;                // border 0 serves all four sides; set
+    FCLineStyle2 borders[4];      // top, bottom, left, right; each solid 00 00 00 FF, width 15
+    ZBStringW borderNames[4];     // "Top", "Bottom", "Left", "Right"; constant labels, never copied or stored
+    FCEffectStyle effect;         // shadow or glow; none, colour 00 00 00 80
+    int32_t horizontalMargin;     // inner margin left and right, percent of the font size; 20
+    int32_t verticalMargin;       // inner margin top and bottom, percent of the content height; 20
+
+    FCFrameStyle();
+    FCFrameStyle(FCFrameStyle const& other);
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    // Both copy fill, all-sides flag, borders, effect and margins, not the
+    // names; owners use copyStyle for look-only copies.
+    FCFrameStyle& operator=(FCFrameStyle const& other);
+    void copyStyle(FCFrameStyle const& other);
+    // 1 for equal fills, all-sides flags, borders in use (border 0 with all
+    // sides, else all four) and effects (same kind; shadows also colour,
+    // angle and distance, glows colour and size).
+    int isEqual(FCFrameStyle const& other) const;
+
+    // No fill, all sides, every border's fill none, no effect.
+    void setNone();
+    // Solid fill of fillColor, all sides, every border solid of lineColor
+    // (widths kept), no effect.
+    void setColors(FCColor const& lineColor, FCColor const& fillColor);
+    // setNone, then border 0 solid in the line's colour and width (off
+    // again when the line's kind or width is 0), and the fill copied.
+    void setFromLineFill(FCLineStyle const& line, FCFillStyle const& newFill);
+
+    // Prepares the fill, the borders that show and the effect.
+    void prepare(FGLib* lib);
+    // The fill, the four borders in order, then the effect colour.
+    void applyColorXForm(FCColorXForm& xform);
+    // The border widths and the effect's size and distance; margins are
+    // percentages and stay.
+    void scale(float factor);
+    // The fill's pictures; borders are not searched.
+    void collectBitmaps(ZBTArray<int>& bitmaps) const;
+    void write(ZBOutStreamBase& out) const;
+    // The parts in record order, each stored as it arrives.
+    void read(ZBInStreamBase& in);
+
+    // The width of a box around text at size with the font style: the
+    // advance, a tenth of the size more for an italic font, and when the
+    // frame shows twice the margin (size x horizontal margin / 100) and the
+    // left and right border widths.
+    int32_t getTextBoxWidth(FCFontStyle const& font, int32_t size, wchar_t const* text) const;
+    // The height of a box around content of that height: the same with the
+    // vertical margin and the top and bottom borders.
+    int32_t getTextBoxHeight(int32_t contentHeight) const;
+    // The colour that stands for the frame: the fill's average colour when
+    // it has one (alpha not 0), else the border colour; 1 when found, 0
+    // with 00 00 00 FF in out.
+    int getAverageColor(FCColor& out) const;
+    // The borders' colour: border 0's average colour with all sides; the
+    // rounded mean of the borders in use (alpha not 0) without. 1 when
+    // found, 0 with 00 00 00 FF in out.
+    int getBorderColor(FCColor& out) const;
+
+    // Draws the frame for the box (x0, y0)-(x1, y1), twips, into the main
+    // shape and its shadow or glow into the effect shape; either may be
+    // null. horizontal: a bar lying along x, whose base is at x0 (x1 < x0
+    // makes it reversed).
+    void drawShapes(FGShape* mainShape, FGShape* effectShape, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                    bool horizontal) const;
+    // drawShapes into the shapes of the two nodes (FGNode::getShape); a
+    // null node draws nothing of its part.
+    void draw(FGScene* scene, FGNode* mainNode, FGNode* effectNode, int32_t x0, int32_t x1, int32_t y0,
+              int32_t y1, bool horizontal) const;
+
+private:
+    // Whether the frame shows: a fill, or a border in use with a fill and a
+    // width.
+    bool shows() const;
+    // The width a border adds to sizes and drawing: its width when its fill
+    // type is not 0, else 0.
+    int32_t usedWidth(int index) const;
+    void drawEffect(FGShape& shape, int64_t left, int64_t right, int64_t low, int64_t high) const;
+};
+
+#endif

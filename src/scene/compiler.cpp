@@ -1,0 +1,680 @@
+// FGCompiler: frame sampling, change chains, depths, the timeline and the
+// closing sequence, with the scripted and export modes.
+#include "scene/compiler.h"
+
+#include "base/cs_dictionary.h"
+#include "base/zbx.h"
+#include "io/file_streams.h"
+#include "io/memory_streams.h"
+#include "scene/button.h"
+#include "scene/float_to_int.h"
+#include "scene/library.h"
+#include "scene/movie.h"
+#include "scene/movie_streams.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr int kMaxFrames = 65534;
+constexpr int kMaxDepth = 0xFFFF;
+constexpr int kMaxId = 0xFFFF;
+// A piece of a text stored by script: at most this many characters, and
+// few enough UTF-8 bytes for one Push record (65530 bytes with its type
+// byte and NUL).
+constexpr int kMaxPieceChars = 65000;
+constexpr int kMaxPieceBytes = 65528;
+
+// Action codes the writers of the action buffer do not cover.
+enum : unsigned {
+    kActionPop = 0x17,
+    kActionGetVariable = 0x1C,
+    kActionSetVariable = 0x1D,
+    kActionReturn = 0x3E,
+    kActionAdd2 = 0x47,
+    kActionPushDuplicate = 0x4C,
+    kActionGetMember = 0x4E,
+    kActionCallMethod = 0x52,
+};
+
+FGSWFMatrix const kIdentityFixed = {65536, 65536, 0, 0, 0, 0};
+
+bool sameMatrix(FGSWFMatrix const& a, FGSWFMatrix const& b)
+{
+    return a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.rotateSkew0 == b.rotateSkew0
+           && a.rotateSkew1 == b.rotateSkew1 && a.translateX == b.translateX && a.translateY == b.translateY;
+}
+
+// The element a node draws, by which the scripted and export modes group
+// nodes into clips.
+struct ElementKey {
+    int32_t tag;
+    int32_t subTag;
+};
+
+} // namespace
+
+template <>
+struct CSDictionaryKey<ElementKey> {
+    static uint32_t hash(ElementKey const& key) { return uint32_t(key.tag) * 2654435761u ^ uint32_t(key.subTag); }
+    static bool equal(ElementKey const& a, ElementKey const& b) { return a.tag == b.tag && a.subTag == b.subTag; }
+};
+
+namespace {
+
+// An element clip of the scripted and export modes: a sprite over its own
+// memory stream that receives the timeline tags of its element's nodes.
+struct ElementClip {
+    FGSprite* sprite; // owned
+    ElementKey key;
+    int32_t depth;    // depth of the clip's first node
+};
+
+// The clips of a compilation, in creation order, deleted with it.
+class ElementClips {
+public:
+    ZBTArray<ElementClip> clips;
+    CSDictionary<ElementKey, int32_t> index; // key -> position in clips + 1
+
+    ~ElementClips()
+    {
+        for (int i = 0; i < clips.count; ++i)
+            delete clips.data[i].sprite;
+    }
+
+    // The clip of key, created at its first node; -1 without memory.
+    int clipOf(ElementKey const& key, int32_t depth)
+    {
+        int32_t* slot = index.FindOrAdd(key);
+        if (!slot)
+            return -1;
+        if (*slot != 0)
+            return *slot - 1;
+        ElementClip clip;
+        clip.sprite = new FGSprite(nullptr, false);
+        clip.key = key;
+        clip.depth = depth;
+        if (!clip.sprite || !clip.sprite->output || !clips.append(clip)) {
+            delete clip.sprite;
+            index.Remove(key);
+            return -1;
+        }
+        *slot = clips.count;
+        return clips.count - 1;
+    }
+};
+
+// Strings made here are checked: a string that cannot get memory is empty,
+// and the movie would name the wrong thing.
+bool literal(wchar_t const* text, ZBStringW& out)
+{
+    out = ZBStringW(text);
+    return out.getLength() == int(wcslen(text));
+}
+
+// The name of an element: prefix and the tag, or tag, "_" and sub-tag.
+bool elementName(ElementKey const& key, wchar_t const* prefix, ZBStringW& name)
+{
+    ZBStringW number =
+        key.subTag == -1 ? zbFormatW(L"%d", key.tag) : zbFormatW(L"%d_%d", key.tag, key.subTag);
+    ZBStringW head;
+    if (number.isEmpty() || !literal(prefix, head))
+        return false;
+    name = head + number;
+    return name.getLength() == head.getLength() + number.getLength();
+}
+
+// A Push of the literal; the buffer fails when the string cannot be made.
+void pushName(FGSWFBuffer& out, wchar_t const* name)
+{
+    ZBStringW text;
+    if (!literal(name, text)) {
+        out.failed = true;
+        return;
+    }
+    out.pushString(text);
+}
+
+// Stores text in the movie variable through DoAction tags, one piece each:
+// the first sets the variable, every later one appends to it, so that no
+// Push record passes its 16-bit length.
+bool setVariableInPieces(FGMovie& movie, wchar_t const* variable, ZBStringW const& text)
+{
+    wchar_t const* chars = text.getChars();
+    int length = text.getLength();
+    int start = 0;
+    do {
+        int end = start;
+        int bytes = 0;
+        while (end < length && end - start < kMaxPieceChars) {
+            int next = zbx_utf8_length(chars + end, 1);
+            if (bytes + next > kMaxPieceBytes)
+                break;
+            bytes += next;
+            ++end;
+        }
+        FGSWFBuffer actions;
+        pushName(actions, variable);
+        if (start > 0) {
+            actions.appendByte(kActionPushDuplicate);
+            actions.appendByte(kActionGetVariable);
+        }
+        ZBStringW piece = text.substring(start, end - start);
+        if (piece.getLength() != end - start)
+            return false;
+        actions.pushString(piece);
+        if (start > 0)
+            actions.appendByte(kActionAdd2);
+        actions.appendByte(kActionSetVariable);
+        if (!movie.doAction(actions))
+            return false;
+        start = end;
+    } while (start < length);
+    return true;
+}
+
+// The utility script of the scripted mode: allowDomain("*") and the
+// functions callm0 .. callm3 (t_, m_, arguments), which call the method
+// named m_ of the object t_ with the arguments and return its result.
+bool writeScriptBlock(FGMovie& movie)
+{
+    FGSWFBuffer actions;
+    pushName(actions, L"*");
+    actions.pushInt(1);
+    pushName(actions, L"System");
+    actions.appendByte(kActionGetVariable);
+    pushName(actions, L"security");
+    actions.appendByte(kActionGetMember);
+    pushName(actions, L"allowDomain");
+    actions.appendByte(kActionCallMethod);
+    actions.appendByte(kActionPop);
+
+    static wchar_t const* const kArguments[3] = {L"a_", L"b_", L"c_"};
+    for (int k = 0; k <= 3; ++k) {
+        FGSWFBuffer header;
+        wchar_t name[8] = L"callm0";
+        name[5] = wchar_t(L'0' + k);
+        header.writeString(name, 6);
+        header.appendU16(unsigned(2 + k));
+        header.writeString(L"t_", 2);
+        header.writeString(L"m_", 2);
+        for (int j = 0; j < k; ++j)
+            header.writeString(kArguments[j], 2);
+        FGSWFBuffer body;
+        for (int j = k - 1; j >= 0; --j) {
+            pushName(body, kArguments[j]);
+            body.appendByte(kActionGetVariable);
+        }
+        body.pushInt(k);
+        pushName(body, L"t_");
+        body.appendByte(kActionGetVariable);
+        pushName(body, L"m_");
+        body.appendByte(kActionGetVariable);
+        body.appendByte(kActionCallMethod);
+        body.appendByte(kActionReturn);
+        actions.defineFunction(header, body);
+    }
+    return movie.doAction(actions);
+}
+
+// The closing frame of a non-looping timeline: labelled "L1", showing the
+// last picture again, and a script that stays on it.
+bool writeHoldFrame(FGSprite& sprite)
+{
+    ZBStringW label;
+    if (!literal(L"L1", label))
+        return false;
+    FGSWFBuffer actions;
+    actions.gotoLabel(label);
+    return sprite.writeFrameLabel(L"L1") && sprite.showFrame() && sprite.doAction(actions);
+}
+
+} // namespace
+
+// --- The node's compile state ---
+
+FGCompNode* FGNode::createCompNode()
+{
+    freeCompNode();
+    FGCompNode* cs = static_cast<FGCompNode*>(zbx_malloc_hook(sizeof(FGCompNode)));
+    if (!cs)
+        return nullptr;
+    cs->node = this;
+    cs->depth = 0;
+    cs->first.frame = 0;
+    cs->first.visible = false;
+    cs->first.matrix = kIdentityFixed;
+    cs->first.alpha = 256;
+    cs->first.ratio = 0;
+    cs->first.next = nullptr;
+    cs->head = &cs->first;
+    cs->tail = &cs->first;
+    cs->placed = false;
+    compNode = cs;
+    return cs;
+}
+
+// --- The compiler ---
+
+void* FGCompiler::operator new(size_t size) noexcept
+{
+    return zbx_malloc_hook(size);
+}
+
+void FGCompiler::operator delete(void* block) noexcept
+{
+    zbx_free_hook(block);
+}
+
+FGCompiler::FGCompiler()
+    : looping(false), protect(false), fontInfo(false), compress(false), printable(false), scripted(false),
+      exportSprites(false), blockFill(kBlockSize), m_failed(false)
+{
+}
+
+FGCompiler::~FGCompiler()
+{
+    for (int i = 0; i < frameBlocks.count; ++i)
+        zbx_free_hook(frameBlocks.data[i]);
+    frameBlocks.clear();
+}
+
+FGCompNode::Frame* FGCompiler::newFrame()
+{
+    if (blockFill < kBlockSize && frameBlocks.count > 0)
+        return &frameBlocks.data[frameBlocks.count - 1][blockFill++];
+    auto* block = static_cast<FGCompNode::Frame*>(zbx_malloc_hook(kBlockSize * sizeof(FGCompNode::Frame)));
+    if (!block)
+        return nullptr;
+    if (!frameBlocks.append(block)) {
+        zbx_free_hook(block);
+        return nullptr;
+    }
+    blockFill = 1;
+    return block;
+}
+
+void FGCompiler::appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatrix const& matrix, int16_t alpha,
+                             uint16_t ratio)
+{
+    FGCompNode::Frame* f = newFrame();
+    if (!f) {
+        m_failed = true;
+        return;
+    }
+    f->frame = frame;
+    f->visible = visible;
+    f->matrix = matrix;
+    f->alpha = alpha;
+    f->ratio = ratio;
+    f->next = nullptr;
+    cs->tail->next = f;
+    cs->tail = f;
+}
+
+void FGCompiler::collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*>& list)
+{
+    if (!node)
+        return;
+    // The parent was visited first, so tags pass down whole subtrees.
+    if ((scripted || exportSprites) && node->tag == 0 && node->parent) {
+        node->tag = node->parent->tag;
+        node->subTag = node->parent->subTag;
+    }
+    if (node->content && !node->content->empty()) {
+        FGCompNode* cs = node->createCompNode();
+        if (!cs || !list.append(cs))
+            m_failed = true;
+    } else {
+        node->freeCompNode();
+    }
+    for (int i = 0; i < node->children.count; ++i) {
+        if (node->children.data[i])
+            collectNodes(node->children.data[i], frameCount, list);
+    }
+}
+
+void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
+                            bool parentVisible, float time, int frame)
+{
+    if (!node)
+        return;
+    FGCompNode* cs = node->compNode;
+    bool hasChildren = node->children.count > 0;
+    if (!cs && !hasChildren)
+        return;
+
+    bool visible = false;
+    if (parentVisible)
+        visible = node->visible.curve ? node->visible.curve->get(time) != 0 : node->visible.value;
+
+    int16_t alpha16 = 256;
+    bool hiddenLeaf = !visible && !hasChildren;
+    if (!hiddenLeaf) {
+        // An invisible node with children still passes its alpha down.
+        float a;
+        if (!node->alphaFlag && node->getAlphaAt(time, a))
+            alpha = alpha * a;
+        alpha16 = int16_t(uint16_t(uint32_t(fgFloatToInt(alpha * 256.0f)) & 0xFFFF));
+        if (alpha16 == 0) {
+            if (!hasChildren)
+                hiddenLeaf = true;
+            else
+                visible = false;
+        }
+    }
+    if (hiddenLeaf) {
+        if (cs && cs->tail->visible)
+            appendFrame(cs, frame, false, kIdentityFixed, alpha16, 0);
+        return;
+    }
+
+    FGMatrix f = parentMatrix;
+    FGSWFMatrix fixed = parentFixed;
+    FGMatrix m;
+    if (!node->isIdentity && node->getMatrixAt(time, m)) {
+        FGMatrix const& p = parentMatrix;
+        f.a = p.a * m.a + p.c * m.b;
+        f.d = p.b * m.c + p.d * m.d;
+        f.b = p.b * m.a + p.d * m.b;
+        f.c = p.a * m.c + p.c * m.d;
+        f.tx = p.a * m.tx + p.c * m.ty + p.tx;
+        f.ty = p.b * m.tx + p.d * m.ty + p.ty;
+        fixed.scaleX = fgRoundFloat(f.a * 65536.0f);
+        fixed.scaleY = fgRoundFloat(f.d * 65536.0f);
+        fixed.rotateSkew0 = fgRoundFloat(f.b * 65536.0f);
+        fixed.rotateSkew1 = fgRoundFloat(f.c * 65536.0f);
+        fixed.translateX = fgRoundFloat(f.tx);
+        fixed.translateY = fgRoundFloat(f.ty);
+    }
+
+    if (cs) {
+        cs->placed = true;
+        uint16_t ratio16 = 0;
+        if (node->content && node->content->kind == FGChar::kMorph && !node->ratioIsZero) {
+            float r = node->ratio.curve ? node->ratio.curve->getValueAt(time) : node->ratio.value;
+            if (r <= 0.0f)
+                ratio16 = 0;
+            else if (r >= 1.0f)
+                ratio16 = 65535;
+            else
+                ratio16 = uint16_t(uint32_t(fgFloatToInt(r * 65535.0f + 0.5f)) & 0xFFFF);
+        }
+        FGCompNode::Frame const* tail = cs->tail;
+        bool changed = tail->visible != visible
+                       || (visible
+                           && (tail->alpha != alpha16 || !sameMatrix(tail->matrix, fixed) || tail->ratio != ratio16));
+        if (changed)
+            appendFrame(cs, frame, visible, fixed, alpha16, ratio16);
+    }
+
+    for (int i = 0; i < node->children.count; ++i) {
+        if (node->children.data[i])
+            sampleNode(node->children.data[i], f, fixed, alpha, visible, time, frame);
+    }
+}
+
+bool FGCompiler::compileToMemory(ZBOutMemStream*& stream, FGScene* scene)
+{
+    bool created = stream == nullptr;
+    FGMovie* movie = nullptr;
+    bool ok = compile(stream, movie, scene);
+    // The movie's compression stream finishes into the stream: it goes
+    // first.
+    delete movie;
+    if (!ok && created) {
+        delete stream;
+        stream = nullptr;
+    }
+    return ok;
+}
+
+bool FGCompiler::compileToFile(ZBStringW const& path, FGScene* scene)
+{
+    ZBOutMemStream* memory = nullptr;
+    FGMovie* movie = nullptr;
+    bool ok = compile(memory, movie, scene);
+    delete movie;
+    if (!ok) {
+        delete memory;
+        return false;
+    }
+    ZBOutFileStream file;
+    if (!file.open(path)) {
+        delete memory;
+        return false;
+    }
+    bool written = file.isOK() && file.write(memory->data, memory->size);
+    // A close that fails may have lost buffered bytes: the file is as bad
+    // as a short write.
+    bool closed = file.close();
+    delete memory;
+    if (!written || !closed) {
+        zbx_unlink(path);
+        return false;
+    }
+    return true;
+}
+
+bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scene)
+{
+    movie = nullptr;
+    m_failed = false;
+    if (!scene || !scene->root || !scene->lib)
+        return false;
+    FGLib& library = *scene->lib;
+
+    // 1-2. The header placeholder, the movie writer, its version and fonts.
+    if (!stream) {
+        stream = new FGMemStream();
+        if (!stream)
+            return false;
+    }
+    int startOffset = stream->size;
+    static unsigned char const placeholder[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (!stream->write(placeholder, 8))
+        return false;
+    movie = new FGMovie(stream, compress);
+    if (!movie || !movie->output)
+        return false;
+    if (exportSprites)
+        movie->needVersion9();
+    else
+        movie->needVersion6();
+    movie->fontInfo = fontInfo;
+
+    // 3-5. Frame count, frame header, background, the scripted mode's
+    // script.
+    int frames = fgFloatToInt(scene->frameRate * scene->duration);
+    if (frames < 1)
+        frames = 1;
+    if (frames > kMaxFrames)
+        frames = kMaxFrames;
+    bool ok = movie->writeFrameHeader(FGRect(0, scene->width, 0, scene->height), scene->frameRate, frames)
+              && movie->writeBackgroundColor(scene->background[0], scene->background[1], scene->background[2]);
+    if (ok && scripted) {
+        ok = writeScriptBlock(*movie);
+        if (ok && !initData.isEmpty())
+            ok = setVariableInPieces(*movie, L"__idata", initData);
+    }
+    if (!ok)
+        return false;
+
+    // 6-7. Compile states, then every frame sampled: frame 1 at time 0,
+    // frame N at the full duration.
+    ZBTArray<FGCompNode*> list;
+    collectNodes(scene->root, frames, list);
+    scene->root->prepareForCompile();
+    int spans = (frames > 2 ? frames : 2) - 1;
+    for (int i = 1; i <= frames && !m_failed; ++i) {
+        float t = float(i - 1) * scene->duration / float(spans);
+        if (t > scene->duration)
+            t = scene->duration;
+        sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, t, i);
+    }
+    if (m_failed)
+        return false;
+
+    // 8. Depths in pre-order among the nodes that show; their characters
+    // are the ones the movie needs.
+    library.clearMarks();
+    int kept = 0;
+    for (int i = 0; i < list.count; ++i) {
+        FGCompNode* cs = list.data[i];
+        if (!cs->placed)
+            continue;
+        FGChar* content = cs->node->content;
+        content->used = true;
+        if (content->kind == FGChar::kButton)
+            static_cast<FGButton*>(content)->markCharacters();
+        // Depths are 16-bit fields: a movie that needs more cannot be made.
+        if (kept >= kMaxDepth)
+            return false;
+        cs->depth = kept + 1;
+        list.data[kept++] = cs;
+    }
+    list.count = kept;
+
+    // 9. Element clips of the scripted and export modes.
+    bool grouped = scripted || exportSprites;
+    ElementClips clips;
+    ZBTArray<int32_t> clipOfEntry;
+    if (grouped) {
+        ZBStringW names;
+        for (int i = 0; i < list.count; ++i) {
+            FGNode const* node = list.data[i]->node;
+            ElementKey key = {node->tag, node->subTag};
+            int before = clips.clips.count;
+            int clip = clips.clipOf(key, list.data[i]->depth);
+            if (clip < 0 || !clipOfEntry.append(clip))
+                return false;
+            if (clips.clips.count > before) {
+                ZBStringW name;
+                int length = names.getLength() + (before > 0 ? 1 : 0);
+                if (!elementName(key, L"", name))
+                    return false;
+                if (before > 0)
+                    names.append(L"|", 1);
+                names.append(name.getChars(), name.getLength());
+                if (names.getLength() != length + name.getLength())
+                    return false;
+            }
+        }
+        if (scripted && !setVariableInPieces(*movie, L"__m", names))
+            return false;
+    }
+
+    // 10. Ids and definitions.
+    if (!library.assignIds() || !movie->writeLibrary(library))
+        return false;
+
+    // 11. The timeline.
+    ZBTArray<FGCompNode::Frame*> cursors;
+    for (int i = 0; i < list.count; ++i) {
+        if (!cursors.append(list.data[i]->head))
+            return false;
+    }
+    for (int f = 1; f <= frames; ++f) {
+        for (int i = 0; i < list.count && ok; ++i) {
+            FGCompNode::Frame const* c = cursors.data[i];
+            FGCompNode::Frame* n = c->next;
+            if (!n || n->frame != f)
+                continue;
+            cursors.data[i] = n;
+            FGCompNode const* cs = list.data[i];
+            FGChar const* content = cs->node->content;
+            bool morph = content->kind == FGChar::kMorph;
+            FGSprite& out = grouped ? *clips.clips.data[clipOfEntry.data[i]].sprite : *movie;
+            if (!c->visible && n->visible) {
+                int flags = kFGPlaceCharacter | kFGPlaceMatrix;
+                if (n->alpha != 256)
+                    flags |= kFGPlaceColorTransform;
+                if (morph)
+                    flags |= kFGPlaceRatio;
+                ok = out.placeObject2Alpha(content->id, cs->depth, flags, n->matrix, n->alpha, morph ? n->ratio : 0,
+                                           nullptr, 0, 0, nullptr);
+            } else if (c->visible && !n->visible) {
+                ok = out.removeObject2(cs->depth);
+            } else if (c->visible && n->visible) {
+                int flags = kFGPlaceMove;
+                if (!sameMatrix(c->matrix, n->matrix))
+                    flags |= kFGPlaceMatrix;
+                if (c->alpha != n->alpha)
+                    flags |= kFGPlaceColorTransform;
+                if (morph && c->ratio != n->ratio)
+                    flags |= kFGPlaceRatio;
+                if (flags != kFGPlaceMove)
+                    ok = out.placeObject2Alpha(0, cs->depth, flags, n->matrix, n->alpha,
+                                               flags & kFGPlaceRatio ? n->ratio : 0, nullptr, 0, 0, nullptr);
+            }
+        }
+        if (grouped) {
+            for (int k = 0; k < clips.clips.count && ok; ++k)
+                ok = clips.clips.data[k].sprite->showFrame();
+        } else if (ok) {
+            ok = movie->showFrame();
+        }
+        if (!ok)
+            return false;
+    }
+
+    // 12. The closing sequence. A printable movie closes on its own
+    // timeline in every mode.
+    if (printable) {
+        FGSWFBuffer actions;
+        ZBStringW command;
+        if (!literal(L"print_done", command))
+            return false;
+        actions.printRoot();
+        actions.fsCommand(command, ZBStringW());
+        ok = movie->writeFrameLabel(L"#p") && movie->doAction(actions);
+    } else if (looping || exportSprites) {
+        ok = true;
+    } else if (!scripted) {
+        ok = writeHoldFrame(*movie);
+    } else {
+        for (int k = 0; k < clips.clips.count && ok; ++k)
+            ok = writeHoldFrame(*clips.clips.data[k].sprite);
+    }
+    if (!ok)
+        return false;
+
+    // 13. The element clips become sprites: exported by name (scripted) or
+    // placed by name at their first node's depth (export).
+    if (grouped) {
+        int32_t nextId = library.nextId;
+        if (library.getMaxId() >= nextId)
+            nextId = kMaxId + 1;
+        for (int k = 0; k < clips.clips.count; ++k) {
+            ElementClip& clip = clips.clips.data[k];
+            if (nextId > kMaxId)
+                return false;
+            int id = nextId++;
+            library.nextId = uint16_t(nextId > kMaxId ? kMaxId : nextId);
+            ZBStringW name;
+            ok = elementName(clip.key, L"mc", name) && clip.sprite->writeEnd() && movie->defineSprite(id, *clip.sprite);
+            delete clip.sprite;
+            clip.sprite = nullptr;
+            if (ok && scripted)
+                ok = movie->exportAssets(id, name);
+            else if (ok)
+                ok = movie->placeObject2(id, clip.depth, kFGPlaceCharacter | kFGPlaceName, kIdentityFixed, nullptr,
+                                         0, name.getChars(), 0, 0, nullptr);
+            if (!ok)
+                return false;
+        }
+    }
+
+    // 14. End, then the header over the placeholder.
+    if (!movie->writeEnd())
+        return false;
+    unsigned char header[8];
+    movie->makeHeader(header);
+    if (!stream->writeAt(startOffset, header, 8))
+        return false;
+    // A write that failed without telling its caller still left its code
+    // in the stream: a movie cut short is not reported as made.
+    return stream->isOK() && movie->output->isOK();
+}

@@ -1,0 +1,119 @@
+// FGCompiler: turns a scene into a complete SWF movie. It samples every
+// node's visibility, alpha, matrix and morph ratio at every frame time,
+// keeps per node a chain of the states that differ, gives every node that
+// ever shows a display depth (its place in pre-order among those nodes),
+// has the library number and define the characters the movie needs, and
+// writes the timeline: per node and frame one PlaceObject2, RemoveObject2 or
+// nothing, then a ShowFrame. A non-looping movie ends with a frame labelled
+// "L1" that repeats the last picture and a script that stays there.
+//
+// A compiler serves one compilation (a second one works on fresh states but
+// keeps the first one's frame records until destruction). Compiling changes
+// the scene: the nodes' compile flags and compile states, the characters'
+// used marks and ids, and in the scripted and export modes the tags of
+// untagged nodes.
+//
+// Optional modes, off for every caller of the system: printable (a closing
+// frame that prints the movie), scripted (every chart element becomes an
+// exported movie clip, with a script of utility functions) and
+// exportSprites (every chart element becomes a movie clip placed by
+// instance name, SWF version 9).
+#ifndef KLV_SCENE_COMPILER_H
+#define KLV_SCENE_COMPILER_H
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "scene/geometry.h"
+#include "scene/swf_buffer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class FGMovie;
+class FGNode;
+class FGScene;
+class ZBOutMemStream;
+
+// The compile state of one scene node, a plain record in hook memory that
+// the node owns (FGNode::createCompNode, FGNode::freeCompNode).
+struct FGCompNode {
+    // One state of the node, holding from its frame on.
+    struct Frame {
+        int32_t frame;      // 1-based first frame of the state; 0 for the embedded start
+        bool visible;       // on the display list
+        FGSWFMatrix matrix; // 16.16 linear terms, twips translations
+        int16_t alpha;      // accumulated alpha multiplier, 8.8 (256 opaque)
+        uint16_t ratio;     // morph ratio, 0..65535
+        Frame* next;        // the next state, null at the end
+    };
+
+    FGNode* node;  // the node
+    int32_t depth; // display depth, 0 until given
+    Frame first;   // frame 0: hidden, identity, alpha 256, ratio 0
+    Frame* head;   // first state of the chain: always &first
+    Frame* tail;   // last state of the chain
+    bool placed;   // some frame reached the node's transform (it shows, or its children may)
+};
+
+class FGCompiler {
+public:
+    static constexpr int kBlockSize = 64; // frame records per block
+
+    bool looping;       // the movie repeats; false adds the closing "L1" frame
+    bool protect;       // the caller's protect setting (callers derive fontInfo from it)
+    bool fontInfo;      // fonts carry names and codes (FGMovie::fontInfo)
+    bool compress;      // "CWS" with a zlib body instead of "FWS"
+    bool printable;     // closing frame that prints the movie
+    bool scripted;      // element clips with a script of utility functions
+    ZBStringW initData; // text stored in the movie variable "__idata" (scripted mode); empty
+    bool exportSprites; // element clips placed by name, version 9
+    ZBTArray<FGCompNode::Frame*> frameBlocks; // blocks of kBlockSize records; owned
+    int32_t blockFill;  // records handed out of the last block; kBlockSize when none
+
+    // Every setting false, no initData, no blocks.
+    FGCompiler();
+    // Releases every block of frame records.
+    virtual ~FGCompiler();
+    FGCompiler(FGCompiler const&) = delete;
+    FGCompiler& operator=(FGCompiler const&) = delete;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // Compiles the scene into stream after the bytes it holds; a null
+    // stream is created (the caller's from then on) and deleted again when
+    // the compilation fails.
+    bool compileToMemory(ZBOutMemStream*& stream, FGScene* scene);
+    // Compiles into memory, then writes the movie to a new file at path in
+    // one write. False when compiling fails, the file does not open, or
+    // writing or closing it fails (the file is then removed).
+    bool compileToFile(ZBStringW const& path, FGScene* scene);
+    // The whole compilation; the movie writer made for it is returned
+    // through movie (the caller deletes it, before the stream). False when
+    // a character cannot be defined, the movie needs more than 65535 depths
+    // or character ids, memory runs out, or the stream (or its zlib stream)
+    // ends with an error status.
+    bool compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scene);
+
+    // The next free frame record of the blocks; null when memory runs out.
+    FGCompNode::Frame* newFrame();
+    // Gives every node of the subtree that shows a non-empty character a
+    // fresh compile state appended to list, in pre-order; drops the state
+    // of the others. In the scripted and export modes untagged nodes take
+    // their parent's tag and sub-tag. frameCount is not used.
+    void collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*>& list);
+    // Samples the node at time (seconds) for frame (1-based) under its
+    // parent's float and fixed matrices, accumulated alpha and visibility,
+    // appending the states that changed; then its children.
+    void sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
+                    bool parentVisible, float time, int frame);
+
+private:
+    // Appends a state to cs's chain; sets m_failed without memory.
+    void appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatrix const& matrix, int16_t alpha,
+                     uint16_t ratio);
+
+    bool m_failed; // a compile state or frame record could not be had
+};
+
+#endif

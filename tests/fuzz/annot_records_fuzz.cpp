@@ -1,0 +1,168 @@
+// Fuzz target of the annotation records: the annotation list record, an
+// annotation's base record and the selection record, each read from the
+// input over a memory stream (whose length is known) and through a zlib
+// stream of the same bytes (whose length is not). What reads without error
+// must write back to a record that reads to the same thing. The selection
+// read, with the drawing order read from the list record, then resolves,
+// steps and points over a fixed chart outline.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "chart/annotations/annot.h"
+#include "chart/annotations/annots_list.h"
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/annotations/selection/selection.h"
+#include "io/memory_streams.h"
+#include "io/zlib_streams.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+// The smallest annotation, for reading the base record.
+class FuzzAnnot : public FCAnnot {
+public:
+    FuzzAnnot() : FCAnnot(nullptr, kFCABox, 0) {}
+    ~FuzzAnnot() override {}
+    FGPoint localToWorld(FGPoint p) const override { return p; }
+    FGPoint worldToLocal(FGPoint p) const override { return p; }
+    bool getLocalToWorldMatrix(FGMatrix&) const override { return false; }
+    bool getWorldToLocalMatrix(FGMatrix&) const override { return false; }
+    FCElementSelRep* buildSelRep(FCChartArea*) override { return nullptr; }
+    bool createNode(FCChartArea*, FGScene*) override { return false; }
+};
+
+std::vector<unsigned char> bytesOf(ZBOutMemStream const& out)
+{
+    return std::vector<unsigned char>(out.data, out.data + out.size);
+}
+
+template <class Record>
+std::vector<unsigned char> recordOf(Record const& record)
+{
+    ZBOutMemStream out;
+    record.write(out);
+    return bytesOf(out);
+}
+
+// A record that read cleanly writes bytes that read to the same record.
+template <class Record>
+void checkRoundTrip(Record const& record)
+{
+    std::vector<unsigned char> bytes = recordOf(record);
+    ZBInMemStream in(bytes.data(), static_cast<int>(bytes.size()));
+    Record again;
+    again.read(in);
+    check(in.isOK());
+    check(recordOf(again) == bytes);
+}
+
+// One of each outline kind in a chart of 1000 x 1000 twips.
+FCChartSelRep* makeChart()
+{
+    FCChartSelRep* reps = new FCChartSelRep();
+    reps->getFixedRep(kFCSelChartArea)->addRect(FGRect(0, 1000, 0, 1000), 3);
+    reps->getFixedRep(kFCSelPlotArea)->addRectOutline(FGRect(100, 900, 100, 900), 20, 3);
+    reps->getFixedRep(kFCSelPrimaryVAxis)->addLine(FGPoint(100, 100), FGPoint(100, 900), 0, 3);
+    reps->getFixedRep(kFCSelLegend)->addCircle(FGPoint(950, 500), 40, 3);
+    FCSeriesSelRep* series = reps->getSeriesRep(1);
+    series->getLabelRep(2)->addRect(FGRect(300, 340, 300, 320), 7);
+    series->getValueRep(0)->addRectFromSize(FGPoint(200, 200), 50, 600, 3);
+    series->errorBarReps[1].addLine(FGPoint(400, 400), FGPoint(500, 450), 30, 3);
+    reps->getElementRep(2)->addRect(FGRect(600, 700, 600, 700), 3);
+    ZBTArray<FGPoint> triangle;
+    triangle.append(FGPoint(0, 0));
+    triangle.append(FGPoint(100, 0));
+    triangle.append(FGPoint(0, 100));
+    reps->getAnnotRep(3)->rep.addPolygonAt(FGPoint(700, 100), triangle, 3);
+    reps->getAnnotRep(0)->rep.addRect(FGRect(0, 50, 0, 50), 3);
+    reps->seriesOrder.append(1);
+    reps->seriesOrder.append(0);
+    reps->seriesOrder.append(-7);
+    return reps;
+}
+
+void readAll(ZBInStreamBase& in, bool known, FCChartSelRep* reps)
+{
+    FCAnnotsList list;
+    list.read(in);
+    if (in.isOK() && known) {
+        checkRoundTrip(list);
+        // Pasting a record without annotations changes nothing.
+        std::vector<unsigned char> bytes = recordOf(list);
+        ZBInMemStream again(bytes.data(), static_cast<int>(bytes.size()));
+        FCAnnotsList target;
+        FCSelection pasted;
+        check(!target.pasteFrom(again, FGPoint(12000, 6000), pasted));
+    }
+
+    FuzzAnnot annot;
+    annot.read(in);
+    if (in.isOK() && known) {
+        ZBOutMemStream out;
+        annot.write(out);
+        ZBInMemStream back(out.data, out.size);
+        FuzzAnnot again;
+        again.read(back);
+        check(back.isOK());
+        check(recordOf(again) == bytesOf(out));
+        check(again.animStart <= again.animEnd || again.animStart != again.animStart
+              || again.animEnd != again.animEnd);
+    }
+
+    FCSelection selection;
+    selection.read(in);
+    if (in.isOK() && known) {
+        ZBOutMemStream out;
+        selection.write(out);
+        ZBInMemStream back(out.data, out.size);
+        FCSelection again;
+        again.read(back);
+        check(back.isOK() && again.equals(selection));
+    }
+
+    FCSelection copy;
+    copy = selection;
+    ZBTArray<FCElementSelRep*> outlines;
+    FCSelection::isEmpty(reps, &copy);
+    FCSelection::getRep(reps, &copy, &outlines);
+    copy = selection;
+    FCSelection::selectNext(reps, &copy);
+    copy = selection;
+    FCSelection::selectPrevious(reps, &copy);
+    copy = selection;
+    int32_t const points[][2] = {{10, 10}, {100, 500}, {320, 310}, {450, 425}, {710, 110}, {950, 500}, {-5, -5}};
+    for (auto const& p : points)
+        FCSelection::selectAt(reps, &list, &copy, p[0], p[1], (p[0] & 1) != 0, (p[1] & 2) != 0);
+    FCSelection::typeRank(selection.type);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    // Selection equality compares id lists pairwise; 4 KB keeps that quick.
+    if (size > 4096)
+        return 0;
+    static FCChartSelRep* reps = makeChart();
+
+    ZBInMemStream memory(data, static_cast<int>(size));
+    readAll(memory, true, reps);
+
+    ZBOutMemStream packed;
+    {
+        ZBOutZStream z(&packed, 1);
+        z.write(data, static_cast<int>(size));
+        z.close();
+    }
+    ZBInMemStream source(packed.data, packed.size);
+    ZBInZStream unpacked(&source);
+    readAll(unpacked, false, reps);
+    return 0;
+}

@@ -1,0 +1,181 @@
+// Fuzz target of the basic style records (fill, line, band, font style,
+// effect, frame): the first byte picks the record, the rest is read as it.
+// A record that reads without error writes a record that reads back and,
+// from the second writing on, stays the same bytes (a font name may change
+// once: the record keeps 16 bits of each character). The style read is then
+// prepared, measured and drawn, so the drawing code meets whatever widths,
+// offsets, stops and directions a style file can hold.
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "chart/styles/color_xform.h"
+#include "chart/styles/effect_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/font_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/line_style.h"
+#include "io/memory_streams.h"
+#include "media/picture.h"
+#include "scene/shape.h"
+
+namespace {
+
+template <class Style>
+bool readWhole(Style& style, ZBOutMemStream const& record)
+{
+    ZBInMemStream in(record.data, record.size);
+    style.read(in);
+    return in.isOK() && in.tell() == record.size;
+}
+
+// Written, read back and written again twice: the last two records agree.
+template <class Style>
+void checkStable(Style const& style)
+{
+    ZBOutMemStream first, second, third;
+    style.write(first);
+    Style a, b;
+    if (!readWhole(a, first))
+        __builtin_trap();
+    a.write(second);
+    if (!readWhole(b, second))
+        __builtin_trap();
+    b.write(third);
+    if (second.size != third.size || memcmp(second.data, third.data, size_t(second.size)) != 0)
+        __builtin_trap();
+}
+
+void exercise(FCFillStyle& fill)
+{
+    fill.prepare(nullptr);
+    FGShape shape;
+    FGFillStyle out;
+    fill.getBoxFGFillStyle(FGPoint(INT_MIN, 0), FGPoint(INT_MAX, 7), out);
+    fill.getFGFillStyle(FGPoint(3, 4), INT_MAX, out);
+    fcDrawRect(shape, FGPoint(-10, -10), FGPoint(30, 40), &fill, nullptr);
+    for (unsigned t : {0u, 1u, 127u, 254u, 255u, 256u})
+        fill.getColorAt(t);
+    fill.getAverageColor();
+    fill.isOpaque();
+    ZBTArray<int> ids;
+    fill.collectBitmaps(ids);
+    delete fill.toPicture(17, 2);
+    fill.reverseGradient();
+    FCHSVColorXForm hsv;
+    hsv.hueOffset = -0.3f;
+    hsv.alphaScale = 0.5f;
+    hsv.applyToFill(fill);
+}
+
+void exercise(FCLineStyle& line)
+{
+    line.prepare(nullptr);
+    for (int kind = 0; kind <= 9; ++kind) {
+        ZBTArray<FGPoint> segments;
+        FGPoint points[] = {FGPoint(0, 0), FGPoint(700, 0), FGPoint(700, 0), FGPoint(700, 900),
+                            FGPoint(1000, 1000), FGPoint(-800, 1000)};
+        for (FGPoint const& p : points)
+            segments.append(p);
+        line.dashPolyline(segments, kind);
+        line.addArrowHead(segments, 0, 100, kind - 3, kind % 4);
+    }
+    FGShape shape;
+    fcDrawRect(shape, FGPoint(0, 0), FGPoint(100, 50), nullptr, &line);
+    line.scale(0.37f);
+}
+
+void exercise(FCLineStyle2& band)
+{
+    band.prepare(nullptr);
+    FGShape shape;
+    for (int kind = 0; kind <= 9; ++kind) {
+        band.drawVLine(50, -1000, 1000, kind, shape);
+        band.drawHLine(INT_MAX, INT_MIN, INT_MIN + 2000, kind, shape);
+    }
+    ZBTArray<int> lines;
+    for (int v : {10, 0, 900, INT_MIN, 5, -5, INT_MAX, 300, 200})
+        lines.append(v);
+    band.drawVLines(lines, 0, 1000, 3, shape);
+    band.drawHLines(lines, 0, 1000, 0, shape);
+    fcDrawHLine(shape, FGPoint(INT_MIN, INT_MAX), INT_MIN, band);
+    fcDrawVLine(shape, FGPoint(5, 5), -300, band);
+}
+
+void exercise(FCFontStyle& font)
+{
+    FCFontList list;
+    list.add(font);
+    font.scale(3.5f);
+    list.add(font);
+    list.noSizeSuffix = true;
+    list.add(font);
+    FCFontList copy;
+    copy = list;
+    if (!copy.isEqual(list))
+        __builtin_trap();
+    font.getTextAdvanceAt(L"abc", font.size);
+    FCGammaColorXForm gamma;
+    gamma.setGamma(float(font.size));
+    gamma.applyToFont(font);
+}
+
+void exercise(FCEffectStyle& effect)
+{
+    effect.prepare();
+    FCEffectStroke strokes[FCEffectStyle::kMaxStrokes];
+    int32_t dx = 0, dy = 0;
+    effect.getStrokes(INT_MAX, strokes, &dx, &dy);
+    effect.getStrokes(20, strokes, &dx, &dy);
+    effect.scale(0.01f);
+    FCEffectStyle copy;
+    copy.copyValidKind(effect);
+    copy.isEqual(effect);
+}
+
+void exercise(FCFrameStyle& frame)
+{
+    frame.prepare(nullptr);
+    FGShape main, effect;
+    frame.drawShapes(&main, &effect, 0, 1000, 0, 500, false);
+    frame.drawShapes(&main, &effect, 1000, 0, 500, 0, true);
+    frame.drawShapes(&main, &effect, INT_MAX, INT_MIN, INT_MIN, INT_MAX, true);
+    frame.drawShapes(&main, &effect, 5, 5, 5, 5, false);
+    FCFontStyle font;
+    frame.getTextBoxWidth(font, INT_MAX, L"x");
+    frame.getTextBoxHeight(INT_MIN);
+    FCColor color;
+    frame.getAverageColor(color);
+    frame.scale(100.0f);
+}
+
+template <class Style>
+void run(ZBInMemStream& in)
+{
+    Style style;
+    style.read(in);
+    if (!in.isOK())
+        return;
+    checkStable(style);
+    exercise(style);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > INT_MAX)
+        return 0;
+    ZBInMemStream in(data + 1, static_cast<int>(size - 1));
+    switch (data[0] % 6) {
+    case 0: run<FCFillStyle>(in); break;
+    case 1: run<FCLineStyle>(in); break;
+    case 2: run<FCLineStyle2>(in); break;
+    case 3: run<FCFontStyle>(in); break;
+    case 4: run<FCEffectStyle>(in); break;
+    default: run<FCFrameStyle>(in); break;
+    }
+    return 0;
+}

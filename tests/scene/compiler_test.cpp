@@ -1,0 +1,899 @@
+// The movie compiler: scenes built in code, compiled, and read back by the
+// SWF walker.
+#include "scene/compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "io/memory_streams.h"
+#include "media/picture_fixtures.h"
+#include "scene/button.h"
+#include "scene/library.h"
+#include "scene/morph.h"
+#include "scene/movie.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+#include "scene_fonts.h"
+#include "support/alloc_failure.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+typedef ZBVector2T<float> Vec2;
+
+// A node showing a filled square of the scene's library, added under
+// parent (the root when null).
+FGNode* squareNode(FGScene& scene, FGNode* parent = nullptr, int size = 100)
+{
+    FGNode* node = new FGNode();
+    FGShape* shape = node->getShape(&scene);
+    FGFillStyle fill;
+    fill.red = 200;
+    fill.alpha = 255;
+    shape->fillStyles.append(fill);
+    shape->penFill0 = 1;
+    shape->addRect(FGPoint(0, 0), FGPoint(size, size));
+    if (parent)
+        parent->addChild(node);
+    else
+        scene.addChild(node);
+    return node;
+}
+
+// The compiled movie's bytes; empty when compiling fails.
+std::vector<uint8_t> compileBytes(FGScene& scene, FGCompiler& compiler)
+{
+    ZBOutMemStream* stream = nullptr;
+    if (!compiler.compileToMemory(stream, &scene)) {
+        EXPECT_EQ(stream, nullptr);
+        return {};
+    }
+    std::vector<uint8_t> bytes(stream->data, stream->data + stream->size);
+    delete stream;
+    return bytes;
+}
+
+// The walk of the compiled movie, which must compile and be accepted.
+SwfMovie compileAndWalk(FGScene& scene, FGCompiler& compiler)
+{
+    std::vector<uint8_t> bytes = compileBytes(scene, compiler);
+    EXPECT_FALSE(bytes.empty());
+    SwfMovie movie = swfWalk(bytes);
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    return movie;
+}
+
+SwfMovie compileAndWalk(FGScene& scene, bool looping = true)
+{
+    FGCompiler compiler;
+    compiler.looping = looping;
+    return compileAndWalk(scene, compiler);
+}
+
+std::vector<SwfPlacement> placementsAt(SwfMovie const& movie, int depth)
+{
+    std::vector<SwfPlacement> list;
+    for (SwfPlacement const& p : movie.placements) {
+        if (p.depth == depth && p.timeline == 0)
+            list.push_back(p);
+    }
+    return list;
+}
+
+// The string a Push record of one string holds.
+std::string pushed(SwfAction const& a)
+{
+    std::string s;
+    if (a.code != 0x96 || a.payload.empty() || a.payload[0] != 0)
+        return s;
+    for (size_t i = 1; i < a.payload.size() && a.payload[i] != 0; ++i)
+        s.push_back(char(a.payload[i]));
+    return s;
+}
+
+std::vector<int> removalFrames(SwfMovie const& movie, int depth)
+{
+    std::vector<int> frames;
+    for (SwfRemoval const& r : movie.removals) {
+        if (r.depth == depth)
+            frames.push_back(r.frame);
+    }
+    return frames;
+}
+
+// Action code and the first string of its payload.
+std::string firstString(SwfAction const& a)
+{
+    std::string s;
+    for (uint8_t c : a.payload) {
+        if (c == 0)
+            break;
+        s.push_back(char(c));
+    }
+    return s;
+}
+
+TEST(Compiler, StaticSceneIsOnePlacementAndItsFrames)
+{
+    FGScene scene;
+    squareNode(scene);
+    SwfMovie movie = compileAndWalk(scene);
+    EXPECT_FALSE(movie.compressed);
+    EXPECT_EQ(movie.version, 6);
+    EXPECT_EQ(movie.frameSize.xmax, 8000);
+    EXPECT_EQ(movie.frameSize.ymax, 6000);
+    EXPECT_EQ(movie.rate, 12 << 8);
+    EXPECT_EQ(movie.frameCount, 36);
+    EXPECT_EQ(movie.showFrames, 36);
+    EXPECT_EQ(movie.background[0], 255);
+    ASSERT_EQ(movie.placements.size(), 1u);
+    EXPECT_EQ(movie.placements[0].flags, 0x06);
+    EXPECT_EQ(movie.placements[0].depth, 1);
+    EXPECT_EQ(movie.placements[0].id, 1);
+    EXPECT_EQ(movie.placements[0].frame, 0);
+    EXPECT_EQ(movie.definitions(2).size(), 1u);
+    EXPECT_TRUE(movie.labels.empty());
+}
+
+TEST(Compiler, NonLoopingMovieHoldsItsLastPicture)
+{
+    FGScene scene;
+    squareNode(scene);
+    SwfMovie movie = compileAndWalk(scene, false);
+    EXPECT_EQ(movie.frameCount, 36);
+    EXPECT_EQ(movie.showFrames, 37);
+    ASSERT_EQ(movie.labels.size(), 1u);
+    EXPECT_EQ(movie.labels[0].name, "L1");
+    EXPECT_EQ(movie.labels[0].frame, 36);
+    ASSERT_EQ(movie.scripts.size(), 1u);
+    EXPECT_EQ(movie.scripts[0].frame, 37); // after the last ShowFrame
+    ASSERT_EQ(movie.scripts[0].actions.size(), 1u);
+    EXPECT_EQ(movie.scripts[0].actions[0].code, 0x8C);
+    EXPECT_EQ(firstString(movie.scripts[0].actions[0]), "L1");
+    std::vector<int> codes = movie.tagCodes();
+    EXPECT_EQ(std::vector<int>(codes.end() - 5, codes.end()), (std::vector<int>{1, 43, 1, 12, 0}));
+}
+
+TEST(Compiler, FrameCountIsRateTimesDurationWithinItsLimits)
+{
+    struct Case {
+        float rate;
+        float duration;
+        int frames;
+    } const cases[] = {
+        {12.0f, 0.0f, 1},
+        {12.0f, 0.05f, 1},
+        {10.0f, 0.25f, 2},
+        {24.0f, 2.5f, 60},
+        {100.0f, 700.0f, 65534},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        scene.frameRate = c.rate;
+        scene.duration = c.duration;
+        squareNode(scene);
+        SwfMovie movie = compileAndWalk(scene);
+        EXPECT_EQ(movie.frameCount, c.frames) << c.rate << " x " << c.duration;
+        EXPECT_EQ(movie.showFrames, c.frames);
+    }
+}
+
+TEST(Compiler, FramesSampleFromTimeZeroToTheDuration)
+{
+    struct Case {
+        float rate;
+        std::vector<int> xs; // translation of each frame's state
+    } const cases[] = {
+        {1.0f, {0}},            // one frame at time 0
+        {2.0f, {0, 1000}},      // two frames: 0 and the duration
+        {3.0f, {0, 500, 1000}},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        scene.frameRate = c.rate;
+        scene.duration = 1.0f;
+        FGNode* node = squareNode(scene);
+        node->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 1.0f, Vec2(1000.0f, 0.0f), 1.0f);
+        SwfMovie movie = compileAndWalk(scene);
+        std::vector<SwfPlacement> places = placementsAt(movie, 1);
+        std::vector<int> xs;
+        for (SwfPlacement const& p : places)
+            xs.push_back(p.matrix.translateX);
+        ASSERT_EQ(xs.size(), c.xs.size()) << c.rate;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_NEAR(xs[i], c.xs[i], 1) << c.rate << " frame " << i;
+            EXPECT_EQ(places[i].frame, int(i));
+        }
+    }
+}
+
+// A scene with animated position, alpha and visibility, as the walker's
+// independent check reads it, plain and compressed.
+TEST(Compiler, AnimatedSceneWalksPlainAndCompressed)
+{
+    for (bool compress : {false, true}) {
+        FGScene scene;
+        scene.duration = 2.0f;
+        FGNode* mover = squareNode(scene);
+        mover->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 1.0f, Vec2(2000.0f, 500.0f), 3.0f);
+        FGNode* fader = squareNode(scene);
+        fader->animateAlpha(0.5f, 0.0f, 1.5f, 1.0f);
+        FGNode* blinker = squareNode(scene);
+        blinker->showBetween(0.5f, 1.0f);
+        FGNode* late = squareNode(scene);
+        late->showFrom(1.0f);
+        FGCompiler compiler;
+        compiler.compress = compress;
+        std::vector<uint8_t> bytes = compileBytes(scene, compiler);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes[0], compress ? 'C' : 'F');
+        SwfMovie movie = swfWalk(bytes);
+        ASSERT_TRUE(movie.ok()) << movie.report();
+        EXPECT_EQ(movie.compressed, compress);
+        EXPECT_EQ(movie.version, 6);
+        EXPECT_EQ(movie.declaredLength, movie.fileLength);
+        EXPECT_EQ(movie.showFrames, 25);
+
+        // The mover: placed once, then moved with its matrix only.
+        std::vector<SwfPlacement> moves = placementsAt(movie, 1);
+        ASSERT_GT(moves.size(), 2u);
+        EXPECT_EQ(moves[0].flags, 0x06);
+        for (size_t i = 1; i < moves.size(); ++i)
+            EXPECT_EQ(moves[i].flags, 0x05) << i;
+        EXPECT_EQ(moves.back().matrix.translateX, 2000);
+        EXPECT_EQ(moves.back().matrix.translateY, 500);
+
+        // The fader: hidden while its alpha is 0, then placed with a
+        // colour transform that changes until alpha reaches 1.
+        std::vector<SwfPlacement> fades = placementsAt(movie, 2);
+        ASSERT_GT(fades.size(), 2u);
+        EXPECT_EQ(fades[0].flags & 0x0E, 0x0E);
+        EXPECT_GT(fades[0].frame, 0);
+        EXPECT_LT(fades[0].cx.mult[3], 256);
+        EXPECT_EQ(fades.back().flags, 0x09);
+        EXPECT_EQ(fades.back().cx.mult[3], 256);
+
+        // The blinker: placed at 0.5 s (frame index 6), removed at 1 s.
+        std::vector<SwfPlacement> blinks = placementsAt(movie, 3);
+        ASSERT_EQ(blinks.size(), 1u);
+        EXPECT_EQ(blinks[0].frame, 6);
+        EXPECT_EQ(removalFrames(movie, 3), (std::vector<int>{12}));
+        // The late one appears at 1 s.
+        std::vector<SwfPlacement> lates = placementsAt(movie, 4);
+        ASSERT_EQ(lates.size(), 1u);
+        EXPECT_EQ(lates[0].frame, 12);
+    }
+}
+
+TEST(Compiler, CompressedLengthCountsTheUncompressedMovie)
+{
+    FGScene scene;
+    FGNode* node = squareNode(scene);
+    node->animateAlpha(0.0f, 0.0f, 3.0f, 1.0f);
+    FGCompiler plain;
+    FGCompiler packed;
+    packed.compress = true;
+    std::vector<uint8_t> fws = compileBytes(scene, plain);
+    std::vector<uint8_t> cws = compileBytes(scene, packed);
+    ASSERT_FALSE(cws.empty());
+    EXPECT_EQ(std::vector<uint8_t>(cws.begin(), cws.begin() + 4), (std::vector<uint8_t>{'C', 'W', 'S', 6}));
+    uint32_t length = uint32_t(cws[4]) | uint32_t(cws[5]) << 8 | uint32_t(cws[6]) << 16 | uint32_t(cws[7]) << 24;
+    EXPECT_EQ(length, fws.size());
+    SwfMovie a = swfWalk(fws);
+    SwfMovie b = swfWalk(cws);
+    EXPECT_EQ(a.tags.size(), b.tags.size());
+}
+
+TEST(Compiler, HiddenNodesGetNoDepth)
+{
+    FGScene scene;
+    FGNode* hidden = squareNode(scene);
+    hidden->visible.value = false;
+    FGNode* shown = squareNode(scene);
+    SwfMovie movie = compileAndWalk(scene);
+    // The shown node takes depth 1; the hidden one's shape is not defined.
+    ASSERT_EQ(movie.placements.size(), 1u);
+    EXPECT_EQ(movie.placements[0].depth, 1);
+    EXPECT_EQ(movie.definitions(2).size(), 1u);
+    EXPECT_EQ(hidden->getContent()->used, false);
+    EXPECT_EQ(shown->compNode->depth, 1);
+    EXPECT_EQ(hidden->compNode->placed, false);
+}
+
+TEST(Compiler, HiddenParentKeepsItsDepthAndHidesItsChildren)
+{
+    FGScene scene;
+    FGNode* parent = squareNode(scene);
+    parent->visible.value = false;
+    FGNode* child = squareNode(scene, parent);
+    FGNode* other = squareNode(scene);
+    SwfMovie movie = compileAndWalk(scene);
+    EXPECT_EQ(parent->compNode->depth, 1);
+    EXPECT_TRUE(parent->getContent()->used);
+    EXPECT_EQ(child->compNode->placed, false);
+    EXPECT_EQ(other->compNode->depth, 2);
+    ASSERT_EQ(movie.placements.size(), 1u);
+    EXPECT_EQ(movie.placements[0].depth, 2);
+    // The parent's shape is defined although it is never placed.
+    EXPECT_EQ(movie.definitions(2).size(), 2u);
+}
+
+TEST(Compiler, EmptyContentGetsNoStateButItsChildrenDo)
+{
+    FGScene scene;
+    FGNode* group = new FGNode();
+    group->getShape(&scene); // no edges: empty
+    group->position.value = Vec2(100.0f, 0.0f);
+    scene.addChild(group);
+    FGNode* child = squareNode(scene, group);
+    SwfMovie movie = compileAndWalk(scene);
+    EXPECT_EQ(group->compNode, nullptr);
+    ASSERT_EQ(movie.placements.size(), 1u);
+    EXPECT_EQ(movie.placements[0].depth, 1);
+    EXPECT_EQ(movie.placements[0].matrix.translateX, 100); // the group's transform applies
+    EXPECT_EQ(child->compNode->depth, 1);
+}
+
+TEST(Compiler, AlphaBelowOneStepHidesTheSubtree)
+{
+    FGScene scene;
+    scene.frameRate = 2.0f;
+    scene.duration = 1.0f;
+    FGNode* parent = squareNode(scene);
+    FGNode* child = squareNode(scene, parent);
+    // Alpha 1 at frame 1, then 0.003 (0.768 / 256) at frame 2.
+    parent->alpha.value = 1.0f;
+    parent->alpha.setKeyAt(0.0f);
+    parent->alpha.value = 0.003f;
+    parent->alpha.setKeyAt(1.0f);
+    SwfMovie movie = compileAndWalk(scene);
+    EXPECT_EQ(removalFrames(movie, 1), (std::vector<int>{1}));
+    EXPECT_EQ(removalFrames(movie, 2), (std::vector<int>{1}));
+    EXPECT_EQ(child->compNode->depth, 2);
+}
+
+TEST(Compiler, AlphaAndColourTransform)
+{
+    struct Case {
+        float alpha;
+        int flags;
+        int mult;
+    } const cases[] = {
+        {1.0f, 0x06, 256},
+        {0.999f, 0x0E, 255},
+        {0.5f, 0x0E, 128},
+        {2.0f, 0x0E, 512},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        FGNode* node = squareNode(scene);
+        node->alpha.value = c.alpha;
+        SwfMovie movie = compileAndWalk(scene);
+        ASSERT_EQ(movie.placements.size(), 1u) << c.alpha;
+        EXPECT_EQ(movie.placements[0].flags, c.flags) << c.alpha;
+        EXPECT_EQ(movie.placements[0].cx.mult[3], c.mult) << c.alpha;
+    }
+}
+
+TEST(Compiler, ChildrenInheritAlpha)
+{
+    FGScene scene;
+    FGNode* parent = squareNode(scene);
+    parent->alpha.value = 0.5f;
+    FGNode* child = squareNode(scene, parent);
+    child->alpha.value = 0.5f;
+    SwfMovie movie = compileAndWalk(scene);
+    EXPECT_EQ(placementsAt(movie, 2)[0].cx.mult[3], 64);
+}
+
+TEST(Compiler, MorphRatios)
+{
+    struct Case {
+        float ratio;
+        int recorded;
+    } const cases[] = {
+        {0.5f, 32768}, {1.0f, 65535}, {1.5f, 65535}, {0.0f, 0}, {-0.5f, 0}, {0.25f, 16384},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        FGNode* node = new FGNode();
+        FGMorph* morph = node->getMorph(&scene);
+        morph->start->addRect(FGPoint(0, 0), FGPoint(10, 10));
+        morph->end->addRect(FGPoint(0, 0), FGPoint(20, 20));
+        node->ratio.value = c.ratio;
+        scene.addChild(node);
+        SwfMovie movie = compileAndWalk(scene);
+        ASSERT_EQ(movie.placements.size(), 1u) << c.ratio;
+        EXPECT_EQ(movie.placements[0].flags, 0x16) << c.ratio;
+        EXPECT_EQ(movie.placements[0].ratio, c.recorded) << c.ratio;
+        EXPECT_EQ(movie.definitions(46).size(), 1u);
+    }
+}
+
+TEST(Compiler, AnimatedRatioAnnouncesOnlyChanges)
+{
+    FGScene scene;
+    scene.frameRate = 3.0f;
+    scene.duration = 1.0f;
+    FGNode* node = new FGNode();
+    FGMorph* morph = node->getMorph(&scene);
+    morph->start->addRect(FGPoint(0, 0), FGPoint(10, 10));
+    morph->end->addRect(FGPoint(0, 0), FGPoint(20, 20));
+    node->animateRatio(0.0f, 0.0f, 1.0f, 1.0f);
+    scene.addChild(node);
+    SwfMovie movie = compileAndWalk(scene);
+    std::vector<SwfPlacement> places = placementsAt(movie, 1);
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].ratio, 0);
+    EXPECT_EQ(places[1].flags, 0x11);
+    EXPECT_EQ(places[2].ratio, 65535);
+}
+
+TEST(Compiler, OnlyTheChangedFieldsAreAnnounced)
+{
+    FGScene scene;
+    scene.frameRate = 2.0f;
+    scene.duration = 1.0f;
+    FGNode* node = squareNode(scene);
+    node->scale.value = Vec2(1.0f, 1.0f);
+    node->scale.setKey(0.0f);
+    node->scale.value = Vec2(2.0f, 1.0f);
+    node->scale.setKey(1.0f);
+    SwfMovie movie = compileAndWalk(scene);
+    std::vector<SwfPlacement> places = placementsAt(movie, 1);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[1].flags, 0x05);
+    EXPECT_EQ(places[1].matrix.scaleX, 2 * 65536);
+    EXPECT_EQ(places[1].matrix.scaleY, 65536);
+}
+
+TEST(Compiler, ParentTransformsComposeWithTheChilds)
+{
+    FGScene scene;
+    FGNode* parent = squareNode(scene);
+    parent->position.value = Vec2(100.0f, 50.0f);
+    parent->scale.value = Vec2(2.0f, 2.0f);
+    FGNode* child = squareNode(scene, parent);
+    child->position.value = Vec2(10.0f, 0.0f);
+    child->rotation.value = float(M_PI / 2);
+    SwfMovie movie = compileAndWalk(scene);
+    SwfPlacement p = placementsAt(movie, 1)[0];
+    EXPECT_EQ(p.matrix.scaleX, 2 * 65536);
+    EXPECT_EQ(p.matrix.translateX, 100);
+    SwfPlacement c = placementsAt(movie, 2)[0];
+    // Parent (scale 2, then translate) after child (rotate, then translate):
+    // x' = 2 (-y + 10) + 100, y' = 2 x + 50.
+    EXPECT_EQ(c.matrix.scaleX, 0);
+    EXPECT_EQ(c.matrix.rotateSkew0, 2 * 65536);
+    EXPECT_EQ(c.matrix.rotateSkew1, -2 * 65536);
+    EXPECT_EQ(c.matrix.translateX, 120);
+    EXPECT_EQ(c.matrix.translateY, 50);
+}
+
+TEST(Compiler, MovieFollowsTheBytesTheStreamHeld)
+{
+    FGScene scene;
+    squareNode(scene);
+    FGCompiler compiler;
+    std::vector<uint8_t> alone = compileBytes(scene, compiler);
+    ZBOutMemStream* stream = new ZBOutMemStream();
+    stream->write("prefix", 6);
+    FGCompiler again;
+    ASSERT_TRUE(again.compileToMemory(stream, &scene));
+    ASSERT_EQ(stream->size, int(6 + alone.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stream->data), 6), "prefix");
+    EXPECT_EQ(std::vector<uint8_t>(stream->data + 6, stream->data + stream->size), alone);
+    delete stream;
+}
+
+TEST(Compiler, ACompilerCompilesASecondTime)
+{
+    FGScene scene;
+    FGNode* node = squareNode(scene);
+    node->animateAlpha(0.0f, 0.0f, 2.0f, 1.0f);
+    FGCompiler compiler;
+    std::vector<uint8_t> first = compileBytes(scene, compiler);
+    std::vector<uint8_t> second = compileBytes(scene, compiler);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+TEST(Compiler, FrameRecordsComeInBlocks)
+{
+    FGCompiler compiler;
+    EXPECT_EQ(compiler.blockFill, 64);
+    FGCompNode::Frame* first = compiler.newFrame();
+    FGCompNode::Frame* second = compiler.newFrame();
+    EXPECT_EQ(second, first + 1);
+    for (int i = 2; i < 64; ++i)
+        compiler.newFrame();
+    EXPECT_EQ(compiler.frameBlocks.count, 1);
+    compiler.newFrame();
+    EXPECT_EQ(compiler.frameBlocks.count, 2);
+    EXPECT_EQ(compiler.blockFill, 1);
+}
+
+TEST(Compiler, CompileStateOfANode)
+{
+    FGNode node;
+    FGCompNode* cs = node.createCompNode();
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(node.compNode, cs);
+    EXPECT_EQ(cs->node, &node);
+    EXPECT_EQ(cs->depth, 0);
+    EXPECT_EQ(cs->head, &cs->first);
+    EXPECT_EQ(cs->tail, &cs->first);
+    EXPECT_FALSE(cs->first.visible);
+    EXPECT_EQ(cs->first.matrix.scaleX, 65536);
+    EXPECT_EQ(cs->first.matrix.scaleY, 65536);
+    EXPECT_EQ(cs->first.alpha, 256);
+    EXPECT_EQ(cs->first.next, nullptr);
+    EXPECT_FALSE(cs->placed);
+    // A second one replaces the first.
+    EXPECT_NE(node.createCompNode(), nullptr);
+    node.freeCompNode();
+    EXPECT_EQ(node.compNode, nullptr);
+    {
+        ZBAllocFailure noMemory;
+        EXPECT_EQ(node.createCompNode(), nullptr);
+    }
+    EXPECT_EQ(node.compNode, nullptr);
+}
+
+TEST(Compiler, ButtonsDefineTheirRecordsCharacters)
+{
+    FGScene scene;
+    FGShape* face = scene.newShape();
+    face->addRect(FGPoint(0, 0), FGPoint(50, 50));
+    FGNode* node = new FGNode();
+    FGButton* button = node->getButton(&scene);
+    ASSERT_NE(button, nullptr);
+    button->addRecord(face)->up = true;
+    button->addCondActions(FGButton::kPress)->play();
+    scene.addChild(node);
+    SwfMovie movie = compileAndWalk(scene);
+    EXPECT_EQ(movie.definitions(34).size(), 1u);
+    EXPECT_EQ(movie.definitions(2).size(), 1u);
+    EXPECT_EQ(movie.placements.size(), 1u);
+}
+
+class CompilerText : public SceneFonts {};
+
+// The walker's check of texts in a compiled movie: a 300-character element
+// is three records of 127, 127 and 46 glyphs.
+TEST_F(CompilerText, LongTextElementRunsInThreeRecords)
+{
+    for (bool compress : {false, true}) {
+        FGScene scene;
+        FGNode* node = new FGNode();
+        FGText* text = node->getText(&scene);
+        FGFont* font = scene.lib->getFont(fontNamed(L"Even"));
+        unsigned char const black[4] = {0, 0, 0, 255};
+        std::wstring chars;
+        for (int i = 0; i < 300; ++i)
+            chars.push_back(i % 3 == 2 ? L' ' : L"ab"[i % 2]);
+        ASSERT_EQ(text->addElement(20, 400, font, 200, black, ZBStringW(chars.c_str()), true), 0);
+        node->animateAlpha(0.0f, 0.0f, 1.0f, 1.0f);
+        scene.addChild(node);
+        FGCompiler compiler;
+        compiler.compress = compress;
+        compiler.fontInfo = true;
+        SwfMovie movie = compileAndWalk(scene, compiler);
+        std::vector<SwfCharacter const*> texts = movie.definitions(11);
+        ASSERT_EQ(texts.size(), 1u);
+        std::vector<size_t> counts;
+        for (SwfTextRecord const& r : texts[0]->records)
+            counts.push_back(r.glyphs.size());
+        EXPECT_EQ(counts, (std::vector<size_t>{127, 127, 46}));
+        std::vector<SwfCharacter const*> fonts = movie.definitions(48);
+        ASSERT_EQ(fonts.size(), 1u);
+        EXPECT_EQ(fonts[0]->glyphCount, 3);
+        // Without font information the font carries neither name nor codes.
+        compiler.fontInfo = false;
+        SwfMovie bare = compileAndWalk(scene, compiler);
+        EXPECT_EQ(bare.definitions(48).size(), 0u);
+        ASSERT_EQ(bare.definitions(10).size(), 1u);
+        EXPECT_EQ(bare.countTags(13), 0);
+    }
+}
+
+TEST(CompilerModes, PrintableClosesWithThePrintScript)
+{
+    FGScene scene;
+    squareNode(scene);
+    FGCompiler compiler;
+    compiler.printable = true;
+    SwfMovie movie = compileAndWalk(scene, compiler);
+    EXPECT_EQ(movie.showFrames, 36);
+    ASSERT_EQ(movie.labels.size(), 1u);
+    EXPECT_EQ(movie.labels[0].name, "#p");
+    ASSERT_EQ(movie.scripts.size(), 1u);
+    ASSERT_EQ(movie.scripts[0].actions.size(), 2u);
+    EXPECT_EQ(movie.scripts[0].actions[0].code, 0x83);
+    EXPECT_EQ(firstString(movie.scripts[0].actions[0]), "print:");
+    EXPECT_EQ(firstString(movie.scripts[0].actions[1]), "FSCommand:print_done");
+}
+
+// A scene of three elements: tag 5 (no sub-tag) with an untagged child,
+// and tag 7 with sub-tags 0 and 1.
+void elementScene(FGScene& scene)
+{
+    scene.duration = 1.0f;
+    FGNode* title = squareNode(scene);
+    title->tag = 5;
+    squareNode(scene, title);
+    for (int i = 0; i < 2; ++i) {
+        FGNode* bar = squareNode(scene);
+        bar->tag = 7;
+        bar->subTag = i;
+        bar->animateAlpha(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+}
+
+TEST(CompilerModes, ScriptedMovieExportsOneClipPerElement)
+{
+    FGScene scene;
+    elementScene(scene);
+    FGCompiler compiler;
+    compiler.scripted = true;
+    compiler.initData = ZBStringW(L"data");
+    SwfMovie movie = compileAndWalk(scene, compiler);
+    EXPECT_EQ(movie.showFrames, 0);
+    EXPECT_EQ(movie.exports,
+              (std::vector<std::pair<int, std::string>>{{5, "mc5"}, {6, "mc7_0"}, {7, "mc7_1"}}));
+    std::vector<SwfCharacter const*> sprites = movie.definitions(39);
+    ASSERT_EQ(sprites.size(), 3u);
+    for (SwfCharacter const* s : sprites)
+        EXPECT_EQ(s->frameCount, 13); // 12 frames and the held last one
+    // The script block, "__idata" and "__m", in that order.
+    ASSERT_EQ(movie.scripts.size(), 3u + 3u);
+    std::vector<SwfAction> const& block = movie.scripts[0].actions;
+    int functions = 0;
+    for (SwfAction const& a : block)
+        functions += a.code == 0x9B;
+    EXPECT_EQ(functions, 4);
+    EXPECT_EQ(pushed(block[0]), "*");
+    EXPECT_EQ(pushed(movie.scripts[1].actions[0]), "__idata");
+    EXPECT_EQ(pushed(movie.scripts[1].actions[1]), "data");
+    std::vector<SwfAction> const& names = movie.scripts[2].actions;
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(pushed(names[0]), "__m");
+    EXPECT_EQ(pushed(names[1]), "5|7_0|7_1");
+    EXPECT_EQ(names[2].code, 0x1D);
+    // The untagged child took its parent's tag.
+    EXPECT_EQ(scene.root->children.data[0]->children.data[0]->tag, 5);
+    // Every clip places its own nodes.
+    int inClips = 0;
+    for (SwfPlacement const& p : movie.placements)
+        inClips += p.timeline != 0;
+    EXPECT_EQ(inClips, int(movie.placements.size()));
+}
+
+TEST(CompilerModes, ExportModePlacesTheClipsByName)
+{
+    FGScene scene;
+    elementScene(scene);
+    FGCompiler compiler;
+    compiler.exportSprites = true;
+    SwfMovie movie = compileAndWalk(scene, compiler);
+    EXPECT_EQ(movie.version, 9);
+    EXPECT_TRUE(movie.exports.empty());
+    std::vector<SwfPlacement> named;
+    for (SwfPlacement const& p : movie.placements) {
+        if (p.timeline == 0)
+            named.push_back(p);
+    }
+    ASSERT_EQ(named.size(), 3u);
+    EXPECT_EQ(named[0].flags, 0x22);
+    EXPECT_EQ(named[0].name, "mc5");
+    EXPECT_EQ(named[0].depth, 1);
+    EXPECT_EQ(named[1].name, "mc7_0");
+    EXPECT_EQ(named[1].depth, 3);
+    EXPECT_EQ(named[2].name, "mc7_1");
+    EXPECT_EQ(named[2].depth, 4);
+    for (SwfCharacter const* s : movie.definitions(39))
+        EXPECT_EQ(s->frameCount, 12);
+}
+
+// The text a variable's DoAction tags build: the first piece set, the later
+// ones appended.
+std::string storedText(SwfMovie const& movie, std::string const& variable, int* pieces)
+{
+    std::string text;
+    *pieces = 0;
+    for (SwfScript const& s : movie.scripts) {
+        if (s.actions.empty() || pushed(s.actions[0]) != variable)
+            continue;
+        bool append = s.actions.size() == 6;
+        SwfAction const& push = s.actions[append ? 3 : 1];
+        EXPECT_LE(push.payload.size(), 65530u);
+        std::string piece(push.payload.begin() + 1, push.payload.end() - 1);
+        EXPECT_EQ(append, *pieces > 0);
+        text += piece;
+        ++*pieces;
+    }
+    return text;
+}
+
+TEST(CompilerModes, LongInitDataIsStoredInPiecesThatFit)
+{
+    struct Case {
+        wchar_t character;
+        int count;
+        int pieces;
+    } const cases[] = {
+        {L'x', 10, 1},
+        {L'x', 65000, 1},
+        {L'x', 65001, 2},
+        {L'x', 140000, 3},
+        // Two UTF-8 bytes each: 32764 characters fit one Push record.
+        {L'\u00e9', 40000, 2},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        squareNode(scene);
+        FGCompiler compiler;
+        compiler.scripted = true;
+        std::wstring data(size_t(c.count), c.character);
+        compiler.initData = ZBStringW(data.c_str());
+        SwfMovie movie = compileAndWalk(scene, compiler);
+        int pieces = 0;
+        std::string stored = storedText(movie, "__idata", &pieces);
+        EXPECT_EQ(pieces, c.pieces) << c.count;
+        ZBStringW back;
+        back.setUTF8(stored.c_str(), int(stored.size()));
+        EXPECT_TRUE(back == compiler.initData) << c.count;
+    }
+}
+
+TEST(CompilerFailures, FailedBitmapFailsTheCompile)
+{
+    FGScene scene;
+    FGPicture* picture = scene.lib->pictures.addPicture(filled(kZBPictureRGB, 2, 2, {1, 2, 3}));
+    ASSERT_NE(picture, nullptr);
+    scene.lib->clearKeepFonts();
+    FGNode* node = squareNode(scene);
+    FGShape* shape = static_cast<FGShape*>(node->getContent());
+    FGFillStyle fill;
+    fill.type = FGFillStyle::kClippedBitmap;
+    fill.bitmap = picture->index;
+    shape->fillStyles.append(fill);
+    FGCompiler compiler;
+    EXPECT_FALSE(compileBytes(scene, compiler).empty());
+    // A picture that cannot be encoded (an RGB picture without pixels).
+    picture->releaseData();
+    delete picture->picture;
+    picture->picture = nullptr;
+    EXPECT_TRUE(compileBytes(scene, compiler).empty());
+}
+
+TEST(CompilerFailures, MoreDepthsThanTheFieldHoldsFailTheCompile)
+{
+    FGScene scene;
+    scene.duration = 0.0f;
+    FGNode* first = squareNode(scene);
+    FGChar* shape = first->getContent();
+    for (int i = 1; i < 65535; ++i)
+        scene.addChild(new FGNode(shape));
+    FGCompiler compiler;
+    std::vector<uint8_t> bytes = compileBytes(scene, compiler);
+    ASSERT_FALSE(bytes.empty());
+    SwfMovie movie = swfWalk(bytes);
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.placements.back().depth, 65535);
+    scene.addChild(new FGNode(shape));
+    EXPECT_TRUE(compileBytes(scene, compiler).empty());
+}
+
+TEST(CompilerFailures, MoreCharactersThanIdsFailTheCompile)
+{
+    FGScene scene;
+    scene.duration = 0.0f;
+    for (int i = 0; i < 65535; ++i)
+        squareNode(scene, nullptr, 10);
+    FGCompiler compiler;
+    EXPECT_FALSE(compileBytes(scene, compiler).empty());
+    EXPECT_EQ(scene.lib->getMaxId(), 65535);
+    squareNode(scene, nullptr, 10);
+    EXPECT_TRUE(compileBytes(scene, compiler).empty());
+}
+
+TEST(CompilerFailures, AStreamThatFailsFailsTheCompile)
+{
+    FGScene scene;
+    FGNode* node = squareNode(scene);
+    node->animateAlpha(0.0f, 0.0f, 3.0f, 1.0f);
+    for (bool compress : {false, true}) {
+        unsigned char buffer[40];
+        ZBOutMemStream* fixed = new ZBOutMemStream(buffer, int(sizeof buffer));
+        FGCompiler compiler;
+        compiler.compress = compress;
+        EXPECT_FALSE(compiler.compileToMemory(fixed, &scene)) << compress;
+        EXPECT_NE(fixed, nullptr); // the caller's stream stays the caller's
+        delete fixed;
+    }
+}
+
+TEST(CompilerFailures, RunningOutOfMemoryFailsCleanly)
+{
+    struct Case {
+        char const* what;
+        void (*set)(FGCompiler&);
+    } const cases[] = {
+        {"plain", [](FGCompiler&) {}},
+        {"compressed", [](FGCompiler& c) { c.compress = true; }},
+        {"printable", [](FGCompiler& c) { c.printable = true; }},
+        {"scripted",
+         [](FGCompiler& c) {
+             c.scripted = true;
+             c.initData = ZBStringW(L"some data");
+         }},
+        {"export", [](FGCompiler& c) { c.exportSprites = true; }},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        elementScene(scene);
+        FGNode* node = squareNode(scene);
+        node->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 1.0f, Vec2(500.0f, 0.0f), 2.0f);
+        squareNode(scene, node)->showBetween(0.25f, 0.5f);
+        FGCompiler reference;
+        c.set(reference);
+        std::vector<uint8_t> expected = compileBytes(scene, reference);
+        ASSERT_FALSE(expected.empty()) << c.what;
+        // Every allocation in turn fails, until the compile needs none
+        // that fails: a compile either fails or makes the same movie.
+        bool succeeded = false;
+        for (int allowed = 0; allowed < 5000 && !succeeded; ++allowed) {
+            FGCompiler compiler;
+            c.set(compiler);
+            ZBOutMemStream* stream = nullptr;
+            bool ok;
+            {
+                ZBAllocFailure limited(allowed);
+                ok = compiler.compileToMemory(stream, &scene);
+            }
+            if (ok) {
+                succeeded = true;
+                EXPECT_EQ(std::vector<uint8_t>(stream->data, stream->data + stream->size), expected)
+                    << c.what << " " << allowed;
+            } else {
+                EXPECT_EQ(stream, nullptr) << c.what << " " << allowed;
+            }
+            delete stream;
+        }
+        EXPECT_TRUE(succeeded) << c.what;
+    }
+}
+
+TEST(CompilerFile, WritesTheMovieOrNothing)
+{
+    FGScene scene;
+    squareNode(scene);
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    FGCompiler compiler;
+    std::string path = dir.file("chart.swf");
+    ASSERT_TRUE(compiler.compileToFile(ZBStringW(path.c_str()), &scene));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(uint8_t(c));
+    fclose(f);
+    FGCompiler again;
+    EXPECT_EQ(bytes, compileBytes(scene, again));
+
+    std::string missing = dir.file("no/such/dir/chart.swf");
+    EXPECT_FALSE(compiler.compileToFile(ZBStringW(missing.c_str()), &scene));
+    EXPECT_EQ(fopen(missing.c_str(), "rb"), nullptr);
+}
+
+} // namespace

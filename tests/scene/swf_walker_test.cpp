@@ -1,0 +1,287 @@
+// The tests' SWF walker against movies built byte by byte: what it accepts
+// and each fault it must report.
+#include "support/swf_walker.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> ByteVec;
+
+// Bytes with SWF bit fields (most significant bit first) and little-endian
+// byte fields, which align first.
+class BitBytes {
+public:
+    BitBytes& bits(int n, int64_t v)
+    {
+        for (int i = n - 1; i >= 0; --i) {
+            if (m_bit % 8 == 0)
+                bytes.push_back(0);
+            if ((v >> i) & 1)
+                bytes.back() |= uint8_t(0x80 >> (m_bit % 8));
+            ++m_bit;
+        }
+        return *this;
+    }
+    BitBytes& align()
+    {
+        m_bit = (m_bit + 7) / 8 * 8;
+        return *this;
+    }
+    BitBytes& u8(int v)
+    {
+        align();
+        return bits(8, v);
+    }
+    BitBytes& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    BitBytes& u32(uint32_t v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+    BitBytes& raw(ByteVec const& more)
+    {
+        align();
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        m_bit = bytes.size() * 8;
+        return *this;
+    }
+    // RECT with 16-bit fields.
+    BitBytes& rect(int xmin, int xmax, int ymin, int ymax)
+    {
+        align();
+        return bits(5, 16).bits(16, xmin).bits(16, xmax).bits(16, ymin).bits(16, ymax).align();
+    }
+    // The identity MATRIX.
+    BitBytes& identity() { return align().bits(1, 0).bits(1, 0).bits(5, 0).align(); }
+
+    ByteVec bytes;
+
+private:
+    size_t m_bit = 0;
+};
+
+// A movie under construction: tags appended, the file made at the end.
+class MovieBytes {
+public:
+    MovieBytes& tag(int code, ByteVec const& body)
+    {
+        int length = int(body.size());
+        if (length < 63) {
+            m_tags.u16((code << 6) | length);
+        } else {
+            m_tags.u16((code << 6) | 0x3F).u32(uint32_t(length));
+        }
+        m_tags.raw(body);
+        return *this;
+    }
+    MovieBytes& background() { return tag(9, {255, 255, 255}); }
+    MovieBytes& showFrame() { return tag(1, {}); }
+    MovieBytes& end() { return tag(0, {}); }
+    MovieBytes& bytes(ByteVec const& more)
+    {
+        m_tags.raw(more);
+        return *this;
+    }
+
+    // The file; lengthDelta is added to the length field.
+    ByteVec file(bool compressed = false, int lengthDelta = 0) const
+    {
+        BitBytes rest;
+        rest.rect(0, 8000, 0, 6000).u16(12 << 8).u16(1).raw(m_tags.bytes);
+        uint32_t length = uint32_t(8 + rest.bytes.size()) + uint32_t(lengthDelta);
+        ByteVec out = {uint8_t(compressed ? 'C' : 'F'), 'W', 'S', 6};
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(length >> (8 * i)));
+        if (!compressed) {
+            out.insert(out.end(), rest.bytes.begin(), rest.bytes.end());
+            return out;
+        }
+        uLongf size = compressBound(uLong(rest.bytes.size()));
+        ByteVec packed(size);
+        compress2(packed.data(), &size, rest.bytes.data(), uLong(rest.bytes.size()), 9);
+        out.insert(out.end(), packed.begin(), packed.begin() + long(size));
+        return out;
+    }
+
+private:
+    BitBytes m_tags;
+};
+
+// A DefineShape body: id, bounds, one solid fill, no lines, a closed
+// triangle filled with style fill.
+ByteVec triangle(int id, int fill)
+{
+    BitBytes b;
+    b.u16(id).rect(0, 100, 0, 100);
+    b.u8(1).u8(0).u8(255).u8(0).u8(0); // one solid red fill
+    b.u8(0);                             // no line styles
+    b.bits(4, 2).bits(4, 0);             // index widths: fill 2, line 0
+    b.bits(1, 0).bits(5, 0x03).bits(5, 2).bits(2, 0).bits(2, 0).bits(2, fill); // move to (0, 0), fill0
+    b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, 100);      // horizontal 100
+    b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, 100);      // vertical 100
+    b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 1).bits(8, -100).bits(8, -100);  // back
+    b.bits(1, 0).bits(5, 0);
+    return b.align().bytes;
+}
+
+ByteVec placeNew(int id, int depth)
+{
+    return BitBytes().u8(0x06).u16(depth).u16(id).identity().bytes;
+}
+
+bool mentions(SwfMovie const& movie, std::string const& text)
+{
+    return movie.report().find(text) != std::string::npos;
+}
+
+TEST(SwfWalker, ReadsAPlainAndACompressedMovie)
+{
+    MovieBytes m;
+    m.background().tag(2, triangle(1, 1)).tag(26, placeNew(1, 1)).showFrame().showFrame().end();
+    for (bool compressed : {false, true}) {
+        SwfMovie movie = swfWalk(m.file(compressed));
+        ASSERT_TRUE(movie.ok()) << movie.report();
+        EXPECT_EQ(movie.compressed, compressed);
+        EXPECT_EQ(movie.version, 6);
+        EXPECT_EQ(movie.frameSize.xmax, 8000);
+        EXPECT_EQ(movie.frameSize.ymax, 6000);
+        EXPECT_EQ(movie.rate, 12 << 8);
+        EXPECT_EQ(movie.frameCount, 1);
+        EXPECT_EQ(movie.showFrames, 2);
+        EXPECT_EQ(movie.tagCodes(), (std::vector<int>{9, 2, 26, 1, 1, 0}));
+        ASSERT_NE(movie.character(1), nullptr);
+        EXPECT_EQ(movie.character(1)->edges, 3);
+        EXPECT_EQ(movie.character(1)->fillStyles, 1);
+        ASSERT_EQ(movie.placements.size(), 1u);
+        EXPECT_EQ(movie.placements[0].depth, 1);
+        EXPECT_EQ(movie.background[0], 255);
+    }
+}
+
+TEST(SwfWalker, ReportsFaultsOfTheFileAndTheTagStream)
+{
+    struct Case {
+        char const* what;
+        ByteVec file;
+        char const* error;
+    } const cases[] = {
+        {"length field", MovieBytes().background().end().file(false, 1), "length field"},
+        {"no End", MovieBytes().background().showFrame().file(), "no End tag"},
+        {"after End", MovieBytes().background().end().bytes({0}).file(), "after the End tag"},
+        {"unknown kind", MovieBytes().background().tag(1000, {}).end().file(), "unknown tag kind"},
+        {"left over", MovieBytes().background().tag(9, {1, 2, 3, 4}).end().file(), "1 bytes left over"},
+        {"cut body", MovieBytes().background().tag(28, {1}).end().file(), "ends early"},
+        {"past the end", MovieBytes().background().bytes({0x3F, 0x00, 0xFF, 0, 0, 0}).file(), "runs past the end"},
+        {"background", MovieBytes().showFrame().background().end().file(), "SetBackgroundColor is not the first"},
+        {"signature", ByteVec{'X', 'W', 'S', 6, 8, 0, 0, 0}, "signature"},
+    };
+    for (Case const& c : cases) {
+        SwfMovie movie = swfWalk(c.file);
+        EXPECT_TRUE(mentions(movie, c.error)) << c.what << ":\n" << movie.report();
+    }
+}
+
+TEST(SwfWalker, ACutZlibBodyIsAnError)
+{
+    ByteVec file = MovieBytes().background().end().file(true);
+    file.resize(file.size() - 3);
+    EXPECT_TRUE(mentions(swfWalk(file), "zlib"));
+}
+
+TEST(SwfWalker, BackgroundRuleCanBeLifted)
+{
+    SwfWalkOptions options;
+    options.backgroundFirst = false;
+    EXPECT_TRUE(swfWalk(MovieBytes().showFrame().end().file(), options).ok());
+}
+
+TEST(SwfWalker, ChecksTheDisplayList)
+{
+    struct Case {
+        char const* what;
+        MovieBytes movie;
+        char const* error;
+    };
+    Case cases[] = {
+        {"taken depth", MovieBytes(), "depth 1 is taken"},
+        {"undefined", MovieBytes(), "not defined before"},
+        {"empty move", MovieBytes(), "moved but empty"},
+        {"empty removal", MovieBytes(), "removed but empty"},
+        {"id twice", MovieBytes(), "defined twice"},
+        {"ratio", MovieBytes(), "not a morph"},
+    };
+    cases[0].movie.background().tag(2, triangle(1, 1)).tag(26, placeNew(1, 1)).tag(26, placeNew(1, 1)).end();
+    cases[1].movie.background().tag(26, placeNew(4, 1)).end();
+    cases[2].movie.background().tag(26, BitBytes().u8(0x05).u16(3).identity().bytes).end();
+    cases[3].movie.background().tag(28, {2, 0}).end();
+    cases[4].movie.background().tag(2, triangle(1, 1)).tag(2, triangle(1, 1)).end();
+    cases[5].movie.background().tag(2, triangle(1, 1)).tag(26, BitBytes().u8(0x12).u16(1).u16(1).u16(5).bytes).end();
+    for (Case const& c : cases) {
+        SwfMovie movie = swfWalk(c.movie.file());
+        EXPECT_TRUE(mentions(movie, c.error)) << c.what << ":\n" << movie.report();
+    }
+}
+
+TEST(SwfWalker, ChecksShapeStyleIndices)
+{
+    SwfMovie movie = swfWalk(MovieBytes().background().tag(2, triangle(1, 2)).end().file());
+    EXPECT_TRUE(mentions(movie, "fill index 2 of 1 fill styles")) << movie.report();
+}
+
+TEST(SwfWalker, MorphEdgesMustPairUp)
+{
+    auto morph = [](int endEdges) {
+        BitBytes b;
+        b.u16(1).rect(0, 10, 0, 10).rect(0, 10, 0, 10);
+        BitBytes styles;
+        styles.u8(0).u8(0); // no fills, no lines
+        BitBytes start;
+        start.bits(4, 0).bits(4, 0);
+        for (int i = 0; i < 2; ++i)
+            start.bits(1, 1).bits(1, 1).bits(4, 0).bits(1, 1).bits(2, 1).bits(2, 1);
+        start.bits(1, 0).bits(5, 0).align();
+        BitBytes end;
+        end.bits(4, 0).bits(4, 0);
+        for (int i = 0; i < endEdges; ++i)
+            end.bits(1, 1).bits(1, 1).bits(4, 0).bits(1, 1).bits(2, 1).bits(2, 1);
+        end.bits(1, 0).bits(5, 0).align();
+        b.u32(uint32_t(styles.bytes.size() + start.bytes.size()))
+            .raw(styles.bytes)
+            .raw(start.bytes)
+            .raw(end.bytes);
+        return b.bytes;
+    };
+    SwfMovie paired = swfWalk(MovieBytes().background().tag(46, morph(2)).end().file());
+    EXPECT_TRUE(paired.ok()) << paired.report();
+    EXPECT_EQ(paired.character(1)->endEdges, 2);
+    SwfMovie unpaired = swfWalk(MovieBytes().background().tag(46, morph(1)).end().file());
+    EXPECT_TRUE(mentions(unpaired, "start shape has 2 edge records, end shape 1")) << unpaired.report();
+}
+
+TEST(SwfWalker, SpritesKeepTheirOwnTimeline)
+{
+    MovieBytes inner;
+    inner.tag(26, placeNew(1, 1)).showFrame().tag(28, {1, 0}).showFrame().end();
+    ByteVec sprite = BitBytes().u16(2).u16(2).bytes;
+    ByteVec innerBytes = inner.file();
+    // The sprite's tags: the file's bytes after its header, RECT, rate and
+    // count (8 + 9 + 2 + 2 bytes).
+    sprite.insert(sprite.end(), innerBytes.begin() + 21, innerBytes.end());
+    SwfMovie movie = swfWalk(
+        MovieBytes().background().tag(2, triangle(1, 1)).tag(39, sprite).tag(26, placeNew(2, 1)).showFrame().end().file());
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.character(2)->showFrames, 2);
+    ASSERT_EQ(movie.placements.size(), 2u);
+    EXPECT_EQ(movie.placements[0].timeline, 2);
+    EXPECT_EQ(movie.placements[1].timeline, 0);
+    ASSERT_EQ(movie.removals.size(), 1u);
+    EXPECT_EQ(movie.removals[0].frame, 1);
+
+    sprite[2] = 3; // declares three frames
+    SwfMovie wrong = swfWalk(
+        MovieBytes().background().tag(2, triangle(1, 1)).tag(39, sprite).end().file());
+    EXPECT_TRUE(mentions(wrong, "declares 3 frames and shows 2")) << wrong.report();
+}
+
+} // namespace
