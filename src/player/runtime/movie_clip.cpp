@@ -83,8 +83,20 @@ bool ZFMovieClip::init(char const* name_, int32_t nameLength_, ZFMovieClip* pare
 {
     if (!movie_)
         return false;
-    if (name_ && !copyName(name, nameLength, name_, nameLength_))
+    // The list comes before the movie is taken: a clip that fails here and
+    // is deleted must not release a movie whose only reference the caller
+    // holds without counting it (a new root movie).
+    ZFDisplayList* list = new ZFDisplayList();
+    if (!list)
         return false;
+    if (name_ && !copyName(name, nameLength, name_, nameLength_)) {
+        delete list;
+        return false;
+    }
+    if (player)
+        list->slotTotal = &player->listSlots;
+    delete displayList;
+    displayList = list;
     parent = parent_;
     nesting = parent_ ? parent_->nesting + 1 : 0;
     movie_->addRef();
@@ -93,12 +105,6 @@ bool ZFMovieClip::init(char const* name_, int32_t nameLength_, ZFMovieClip* pare
     if (old)
         old->unref();
     loop = loop_ ? 1 : 0;
-    delete displayList;
-    displayList = new ZFDisplayList();
-    if (!displayList)
-        return false;
-    if (player)
-        displayList->slotTotal = &player->listSlots;
     return true;
 }
 

@@ -58,10 +58,11 @@ public:
     ~ZFMovieClip() override;
 
     // Names the clip and gives it its timeline. A name (nameLength bytes) of
-    // length 0 frees the name; null leaves it as it is. Then sets the parent
-    // (and the nesting one below it), retains the movie, sets the loop flag
-    // and makes an empty display list. False for a null movie or when memory
-    // runs out (a failed name copy changes nothing).
+    // length 0 frees the name; null leaves it as it is. Makes an empty
+    // display list, sets the parent (and the nesting one below it), retains
+    // the movie and sets the loop flag. False for a null movie or when
+    // memory runs out: nothing has changed then, and the movie was not
+    // taken.
     bool init(char const* name, int32_t nameLength, ZFMovieClip* parent, ZFMovie* movie, bool loop);
 
     // The movie's frame count, 0 without a movie.

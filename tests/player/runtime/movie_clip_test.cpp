@@ -76,6 +76,32 @@ TEST(ZFMovieClip, RootClip)
     m->unref();
 }
 
+TEST(ZFMovieClip, RootMovieRefusedWithoutMemory)
+{
+    // A movie that no one counts yet (as a reader hands it over) survives a
+    // refusal: the caller still destroys it.
+    // The clip, its list, its name.
+    for (int allowed = 0; allowed < 4; ++allowed) {
+        Player p;
+        ZFMovie* m = new ZFMovie();
+        ASSERT_TRUE(m->setFrameCount(2));
+        bool ok;
+        {
+            ZBAllocFailure fail(allowed);
+            ok = p.player.setRootMovie(m);
+        }
+        EXPECT_EQ(ok, allowed >= 3) << allowed;
+        if (ok) {
+            EXPECT_EQ(m->refCount(), 1);
+            continue;
+        }
+        EXPECT_EQ(p.player.root, nullptr) << allowed;
+        EXPECT_EQ(p.player.liveClips, 0) << allowed;
+        EXPECT_EQ(m->refCount(), 0) << allowed;
+        delete m;
+    }
+}
+
 TEST(ZFMovieClip, TwoFrameMovie)
 {
     // Frame 0 places depth 1, frame 1 depth 2; a looping sprite of three
