@@ -2,10 +2,13 @@
 // records made by the system's own writers, and texts taken from the cases
 // the tests use. Run by hand when a reader's format changes:
 //   build/fuzz/tests/fuzz/klv_fuzz_seeds tests/fuzz/seeds
+#include "base/base85.h"
 #include "base/date_parser.h"
 #include "chart/annotations/annot.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
+#include "chart/layout/legend_style.h"
+#include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/font_style.h"
@@ -65,6 +68,16 @@ std::string recordOf(const Record& record, const std::string& after = std::strin
     return bytesOf(out) + after;
 }
 
+// The built-in base-85 text of bytes.
+std::string base85Of(const std::string& bytes, bool pad)
+{
+    std::string text(bytes.size() / 4 * 5 + 5, '\0');
+    int n = zbBase85Encode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                           &text[0], pad);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
 std::string doubleBytes(double value)
 {
     char bytes[sizeof value];
@@ -113,6 +126,8 @@ int main(int argc, char** argv)
     seeds("date_text", {"12/31/2020", "10:30", "3:15 PM", "12/31/2020 10:30:15 am", "1/1/49", "12/2020",
                         "2020-1-2 3:4:5", "31.12.2020"});
     seeds("base64", {"SGVsbG8=", "YWJj", "a b+", "==", "QUJDRA", "////"});
+    seeds("base85", {base85Of("Hello, world", false), base85Of("\xFF\xFF\xFF\xFF\xFF", true), base85Of("ab", true),
+                     base85Of(std::string(9, '\0'), false), "~~~~~~~", "0_1", "00000_"});
     seeds("wildcard", {"*.{png,jpg}\na.png", "a*b*c\nabc", "[a-c]bc\nabc", "*a*a*a*a*b\naaaaaaaaaa",
                        "a\\*c\na*c", "{ab,a}c\nabc"});
 
@@ -233,6 +248,48 @@ int main(int argc, char** argv)
                             std::string(1, '\12') + recordOf(FCBubbleValueStyle()),
                             std::string(1, '\13') + recordOf(value), std::string(1, '\14') + recordOf(valueLabel),
                             std::string(1, '\15') + recordOf(errorBar), std::string(1, '\16') + recordOf(grid)});
+
+    // Legend and title style records: the first byte picks the record (even
+    // legend, odd title); the older versions are put together by hand.
+    FCLegendStyle legend;
+    legend.position = kFCLegendTopRight;
+    legend.horizontal = true;
+    legend.frame = frame;
+    legend.offsetX = -50;
+    FCTitleStyle title;
+    title.frame = frame;
+    title.alignment = 2;
+    title.outsideChart = true;
+    title.extraHeight = 120;
+    ZBOutMemStream legend3;
+    zbWriteLE32(legend3, 3);
+    zbWriteLE32(legend3, 4);
+    FCLineStyle().write(legend3);
+    gradient.write(legend3);
+    font.write(legend3);
+    zbWriteLE32(legend3, 2);
+    zbWriteLE32(legend3, 0x40400000); // 3.0 s, then 1.0 s
+    zbWriteLE32(legend3, 0x3F800000);
+    ZBOutMemStream title1;
+    zbWriteLE32(title1, 1);
+    zbWriteStringW(title1, ZBStringW(L"old caption"));
+    font.write(title1);
+    ZBOutMemStream title4;
+    zbWriteLE32(title4, 4);
+    FCLineStyle().write(title4);
+    bitmap.write(title4);
+    font.write(title4);
+    FCFontStyle().write(title4);
+    for (uint32_t word : {3u, 1u})
+        zbWriteLE32(title4, word);
+    title4.writeUByte(1);
+    for (uint32_t word : {40u, 5u, 0x3F800000u, 0x3FC00000u})
+        zbWriteLE32(title4, word);
+    seeds("layout_style_records",
+          {std::string(1, '\0') + recordOf(FCLegendStyle()), std::string(1, '\2') + recordOf(legend),
+           std::string(1, '\4') + bytesOf(legend3), std::string(1, '\1') + recordOf(FCTitleStyle()),
+           std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
+           std::string(1, '\7') + bytesOf(title4)});
 
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});

@@ -30,33 +30,12 @@ int32_t scaleCoordinate(int32_t v, float f)
     return fgFloatToInt(static_cast<float>(v) * f + 0.5f);
 }
 
-// Gives a spline key made by an animation the flat tangents of an end key.
-void flattenKey(FGFCKey* key)
-{
-    if (key && key->type == FGFCKey::kKB)
-        static_cast<FGFCKeyKB*>(key)->tension = 1.0f;
-}
-
-// Hidden before start and visible from then on (always visible for a start
-// of 0 or less); the alpha keyed 0 at start and 1 at end (at start + 0.01
-// when end is not after start), both keys with tension 1. These are the
-// visibility and fade keys of the scene's node animation, written here on
-// the node's attributes.
+// Hidden before start and visible from then on, fading from 0 to 1 between
+// start and end.
 void fadeIn(FGNode* node, float start, float end)
 {
-    node->visible.setConstant();
-    node->visible.value = true;
-    if (start > 0.0f) {
-        node->visible.value = false;
-        node->visible.setKeyAt(-1.0f);
-        node->visible.value = true;
-        node->visible.setKeyAt(start);
-    }
-    float last = start >= end ? start + 0.01f : end;
-    node->alpha.value = 0.0f;
-    flattenKey(node->alpha.setKeyAt(start));
-    node->alpha.value = 1.0f;
-    flattenKey(node->alpha.setKeyAt(last));
+    node->appearAt(start);
+    node->animateAlpha(start, 0.0f, end, 1.0f);
 }
 
 bool readAnchor(ZBInStreamBase& in, FCAnnotAnchor* anchor)

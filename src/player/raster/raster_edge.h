@@ -1,6 +1,11 @@
 // The working records of the scan converter: raster edges, the pools they
-// are handed out from, and the crossings of a supersampled row. Coordinates
-// are target pixels in 16.16 fixed point.
+// are handed out from, and the crossings of a row and of a sub-row of a
+// supersampled row. Coordinates are target pixels in 16.16 fixed point.
+//
+// End points fit 16.16 (points beyond +-32767 pixels are clipped to a band
+// around the target before an edge is made); the current point and the slopes
+// are 64-bit, since a slope of a nearly horizontal edge and the quarter-pixel
+// x of a supersampled row pass 32 bits.
 #ifndef KLV_PLAYER_RASTER_RASTER_EDGE_H
 #define KLV_PLAYER_RASTER_RASTER_EDGE_H
 
@@ -10,11 +15,12 @@ struct ZFFillStyle;
 
 // One straight raster edge.
 struct ZFRasterEdge {
-    int32_t x0, y0;     // start point, 16.16; y0 <= y1 once the list is finished
-    int32_t x1, y1;     // end point, 16.16
-    int32_t x, y;       // current point of the scan, 16.16
-    int32_t dxdy;       // x change per pixel of y, 16.16
-    int32_t dydx;       // y change per pixel of x, 16.16
+    int32_t x0, y0;     // start point, 16.16, 8 low bits clear; y0 <= y1 once the list is finished
+    int32_t x1, y1;     // end point, 16.16, 8 low bits clear
+    int64_t x;          // current x of the scan, 16.16
+    int64_t y;          // current y: the start point's, then the top of the row being scanned
+    int64_t dxdy;       // x change per pixel of y, 16.16
+    int64_t dydx;       // y change per pixel of x, 16.16; 0x10000 for a vertical edge
     ZFFillStyle* fill0; // fill on the +x side of the downward edge, or null; not owned
     ZFFillStyle* fill1; // fill on the -x side, or null; not owned
     ZFRasterEdge* next; // the following edge of the list
@@ -30,12 +36,25 @@ struct ZFEdgePool {
 // The pools a drawer has.
 constexpr int kZFEdgePools = 64;
 
+// One crossing of a scanned row: an active edge and what the fill rule makes
+// of it.
+struct ZFCrossing {
+    ZFRasterEdge* edge;  // not owned
+    ZFFillStyle* right;  // the fill to its right, or null
+    int32_t first, last; // its edge pixels in an analytic row (unclipped)
+    int32_t subFirst;    // the first and the end (exclusive) sub-row it covers
+    int32_t subEnd;      // in a supersampled row
+    uint8_t boundary;    // 0: the fill rule skips it (no fill changes there)
+};
+
 // One crossing of a sub-row of a supersampled row.
 struct ZFSubCrossing {
-    int32_t subX;       // sub-pixel x
-    int32_t x;          // x, 16.16
+    int32_t subX;       // sub-pixel x: 4 x the pixel x, rounded (halves up)
+    int64_t x;          // x in quarter pixels, 16.16
     ZFFillStyle* fill0; // as the edge's
     ZFFillStyle* fill1;
+    ZFFillStyle* right; // the fill to its right, or null
+    uint8_t boundary;   // 0: the fill rule skips it
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "base/checked_size.h"
 #include "base/double_convert.h"
 #include "player/model/player.h"
+#include "player/model/shape.h"
 #include "player/runtime/display_list.h"
 
 #include <climits>
@@ -128,6 +129,9 @@ bool ZFSWDraw::render(int width, int height, int hx, int hy)
         scratchB = scratchA + rowBytes;
         coverage = reinterpret_cast<int32_t*>(scratchB + rowBytes);
         superRows = scratchB + 2 * rowBytes;
+        // The working rows start known: a painter that leaves the fourth
+        // byte of a scratch pixel alone passes on what lies there.
+        memset(scratchA, 0, 19 * rowBytes);
     }
 
     paintBackground();
@@ -165,14 +169,59 @@ bool ZFSWDraw::drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCX
     return true;
 }
 
-bool ZFSWDraw::drawShape(ZFMatrix const&, ZFCXForm const* cxform, ZFShape*)
+bool ZFSWDraw::drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape)
 {
     // Invisible under its colour transform, except to a hit test.
     if (cxform && !hitPass && cxform->add[3] == 0 && cxform->mul[3] == 0)
         return true;
-    // The fill edges, scan conversion and strokes of each outline part come
-    // with the scan converter.
-    return true;
+    if (!shape)
+        return true;
+    // Each outline part in turn, its strokes over its own fills and under
+    // the fills of the parts after it. A part that fails leaves the others
+    // drawn.
+    bool ok = true;
+    for (ZFShapeEdge* e = shape->firstEdge; e;) {
+        ZFShapeEdge* next = nullptr;
+        if (!drawOutlinePart(matrix, cxform, e, &next))
+            ok = false;
+        e = next;
+    }
+    return ok;
+}
+
+namespace {
+
+// The edge that starts the outline part after the one beginning at first:
+// the second edge met that starts an outline.
+ZFShapeEdge* nextOutline(ZFShapeEdge* first)
+{
+    bool started = false;
+    for (ZFShapeEdge* e = first; e; e = e->next) {
+        if (e->startsOutline) {
+            if (started)
+                return e;
+            started = true;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ZFSWDraw::drawOutlinePart(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first,
+                               ZFShapeEdge** next)
+{
+    ZFRasterEdge* list = nullptr;
+    int count = 0;
+    if (!buildFillEdges(matrix, first, &list, &count, next)) {
+        *next = nextOutline(first);
+        restartPools();
+        return false;
+    }
+    // The strokes of a part whose fills failed are left out.
+    if (list && !paintEdges(matrix, cxform, list))
+        return false;
+    return strokeEdges(matrix, cxform, first, *next);
 }
 
 void zfDownsample3x(int width, int height, uint8_t* pixels)

@@ -16,10 +16,12 @@
 
 #include <cstdint>
 
+struct ZFShapeEdge;
+
 class ZFSWDraw : public ZFDraw {
 public:
-    ZFRasterEdge** activeEdges;  // the active edges of a row; owned (hooks)
-    int32_t activeCapacity;      // slots of activeEdges
+    ZFCrossing* activeEdges;     // the crossings of the row being scanned; owned (hooks)
+    int32_t activeCapacity;      // records of activeEdges
     ZFSubCrossing* subCrossings; // crossings of a sub-row; owned (hooks)
     int32_t subCapacity;         // records of subCrossings
     ZFSpanPainter* painters;     // one record per fill style of the shape drawn; owned (hooks)
@@ -64,9 +66,11 @@ public:
     // Draws every entry that is not a clip layer through drawObject; the
     // entries a clip layer would mask are drawn unmasked. True.
     bool drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform) override;
-    // Rasterises the shape. A colour transform whose alpha add and
+    // Rasterises the shape, outline part by outline part: each part's fills,
+    // then its strokes over them. A colour transform whose alpha add and
     // multiplier are both 0 makes it invisible (outside a hit pass): true,
-    // nothing drawn.
+    // nothing drawn. False when some part could not be drawn whole (the
+    // others stay drawn).
     bool drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape) override;
 
     // Gives every fill style that an edge of the list names a painter record
@@ -74,7 +78,83 @@ public:
     // False when the records cannot grow; nothing may be painted then.
     bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
 
+    // --- Fill edges and scan conversion ---
+
+    // Makes the raster edges of the outline part that starts at first (the
+    // walk ends at the second edge that starts an outline, handed back
+    // through next, or null): curves flattened, end points under the pixel
+    // matrix, edges without fill and horizontal pieces left out, each edge
+    // running downward with fill0 on its +x side, sorted by start point.
+    // The pools restart first. *list is null when no edge was made. False
+    // when an edge record cannot be had.
+    bool buildFillEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFRasterEdge** list, int* count,
+                        ZFShapeEdge** next);
+    // Paints a finished, sorted edge list whose fill styles have painters:
+    // analytic coverage in rows every edge crosses whole, 4 x 4 samples in
+    // rows where an edge starts or ends. One-sided (winding) while
+    // drawingText or postScriptPaths is set, else two-sided. In a hit pass
+    // only the hit row is examined and nothing is painted. False when a
+    // working array cannot grow.
+    bool scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges);
+    // Finishes and paints, one-sided, the count edges appended to the pools
+    // since they last restarted (the strokes); with oversampling their x is
+    // tripled first. The pools restart afterwards. Nothing for a count of 0.
+    // False when the painters or the scan fail.
+    bool fillEdgeList(ZFMatrix const& matrix, ZFCXForm const* cxform, int count);
+
+    // --- Strokes ---
+
+    // Strokes the line styles of the edges from first up to (not including)
+    // end: a rectangle per straight piece, round caps at the ends of each
+    // connected run, round or straight joins, painted one-sided per run of
+    // one line style. False when an edge record cannot be had or painting
+    // fails.
+    bool strokeEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge* end);
+    // Appends the edges of a circle (16.16 centre and radius, stroke pixel
+    // space) with fill on side 1 and adds their number to *counter. False
+    // when an edge record cannot be had.
+    bool addCircle(int64_t centreX, int64_t centreY, int64_t radius, ZFFillStyle* fill, int* counter);
+
+    // --- Steps of drawShape ---
+
+    // preparePainters, then scanFill when it succeeds.
+    bool paintEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
+    // One iteration of drawShape: fills and strokes the outline part that
+    // starts at first and hands back the start of the next part (or null).
+    // False when the part could not be drawn whole.
+    bool drawOutlinePart(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge** next);
+
 private:
+    // Current pool 0, none used, no list being built.
+    void restartPools();
+    // The next edge record of the pools (a new pool is allocated with a
+    // quarter more than the one before on first use); null when it cannot be
+    // had.
+    ZFRasterEdge* takeEdge();
+    // Makes an edge of the (16.16) end points, 8 low bits cleared, unless it
+    // is horizontal then, and links it after lastEdge; counts it. False when
+    // no record can be had.
+    bool addEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, ZFFillStyle* fill0, ZFFillStyle* fill1,
+                 int* counter);
+    // Offers a segment (16.16, 64-bit) as an edge. With dropOutsideRows a
+    // segment that lies wholly above the clip or at or below it is left
+    // out. A segment beyond the 16.16 range (with xScale 3, a third of it in
+    // x) is clipped to a band around the target: cut above and below it,
+    // held to its left and right sides, so windings inside stay as they
+    // were. False when no record can be had.
+    bool offerSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, ZFFillStyle* fill0, ZFFillStyle* fill1,
+                      bool dropOutsideRows, int xScale, int* counter);
+    // Orientation, current point and slopes of every edge of the list,
+    // fills exchanged when mirror is set.
+    void finishEdges(ZFRasterEdge* list, bool mirror);
+    // Makes activeEdges hold n records (subCrossings likewise); false when
+    // it cannot grow.
+    bool reserveActive(int n);
+    bool reserveSub(int n);
+    // The rows of scanFill.
+    void paintAnalyticRow(int row, int n, ZFCXForm const* cxform);
+    bool superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit);
+
     // Makes the painter array hold at least n records, growing as it always
     // does (100 records, then by a quarter). False when it cannot.
     bool reservePainters(int n);
@@ -87,5 +167,11 @@ private:
 // from the third of the pixel where an RGB-striped display has it, widened by
 // one sub-sample on each side. The fourth byte is left as it lies.
 void zfDownsample3x(int width, int height, uint8_t* pixels);
+
+// Sorts a list of count raster edges by start y, then start x (a merge sort
+// splitting after the first count / 2; of two edges with equal keys the one
+// from the second half comes first). Returns the new head; a count of 1
+// returns the list as it is.
+ZFRasterEdge* zfSortEdges(ZFRasterEdge* list, int count);
 
 #endif

@@ -1,0 +1,610 @@
+// The scan converter of the software drawer: walks a finished edge list row
+// by row, decides which fill lies between two crossings, and paints the
+// runs through the span painters. Rows that every active edge crosses from
+// top to bottom get an analytic coverage per edge pixel from two area
+// tables; rows in which an edge starts or ends are sampled 4 x 4.
+#include "player/raster/sw_draw.h"
+
+#include "base/checked_size.h"
+#include "player/model/shape.h"
+
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Coverage tables: row f is a position in eighths of a pixel, column s a
+// slope in eighths. A: close to 256 - s·(8 - f)²/4, the area on the near
+// side of a shallow edge in the pixel of its current point. B: the area of a
+// pixel on the near side of an edge that enters it at f/8 with slope s/8.
+// The values stand as they are; neither rounding nor truncating the
+// formulas gives all of them.
+uint16_t const kTableA[9][9] = {
+    {256, 240, 224, 208, 192, 176, 160, 144, 128},
+    {256, 244, 232, 219, 207, 195, 183, 170, 158},
+    {256, 247, 238, 229, 220, 211, 202, 193, 184},
+    {256, 250, 243, 237, 231, 225, 218, 212, 206},
+    {256, 252, 248, 244, 240, 236, 232, 228, 224},
+    {256, 254, 251, 249, 247, 245, 242, 240, 238},
+    {256, 255, 254, 253, 252, 251, 250, 249, 248},
+    {256, 256, 255, 255, 255, 255, 254, 254, 254},
+    {256, 256, 256, 256, 256, 256, 256, 256, 256},
+};
+uint16_t const kTableB[9][9] = {
+    {0, 16, 32, 48, 64, 80, 96, 112, 128},
+    {31, 48, 64, 80, 96, 112, 128, 144, 158},
+    {64, 80, 96, 112, 128, 144, 160, 174, 184},
+    {95, 112, 128, 144, 160, 176, 189, 199, 206},
+    {128, 144, 160, 176, 192, 205, 213, 219, 224},
+    {159, 176, 192, 208, 220, 227, 232, 235, 238},
+    {192, 208, 224, 235, 240, 243, 245, 247, 248},
+    {223, 240, 248, 251, 252, 253, 253, 254, 254},
+    {256, 256, 256, 256, 256, 256, 256, 256, 256},
+};
+
+inline int64_t magnitude(int64_t v)
+{
+    return v < 0 ? -v : v;
+}
+
+// What the fill rule reads of the crossings of a row and of a sub-row.
+struct RowCrossing {
+    static int64_t x(ZFCrossing const& c) { return c.edge->x; }
+    static int64_t pixel(ZFCrossing const& c) { return c.edge->x >> 16; }
+    static ZFFillStyle*& fill0(ZFCrossing& c) { return c.edge->fill0; }
+    static ZFFillStyle*& fill1(ZFCrossing& c) { return c.edge->fill1; }
+};
+struct SubCrossing {
+    static int64_t x(ZFSubCrossing const& c) { return c.x; }
+    static int64_t pixel(ZFSubCrossing const& c) { return c.subX; }
+    static ZFFillStyle*& fill0(ZFSubCrossing& c) { return c.fill0; }
+    static ZFFillStyle*& fill1(ZFSubCrossing& c) { return c.fill1; }
+};
+
+// Sorts crossings by x: direct selection for 19 or fewer, else a quicksort
+// on the middle element that leaves the small ranges to the selection.
+template <class Item, class Traits>
+void sortCrossings(Item* a, int lo, int hi)
+{
+    while (hi - lo + 1 > 19) {
+        int64_t pivot = Traits::x(a[lo + (hi - lo) / 2]);
+        int i = lo;
+        int j = hi;
+        while (i <= j) {
+            while (Traits::x(a[i]) < pivot)
+                ++i;
+            while (Traits::x(a[j]) > pivot)
+                --j;
+            if (i <= j) {
+                std::swap(a[i], a[j]);
+                ++i;
+                --j;
+            }
+        }
+        // The smaller side recursively, the larger one in the loop.
+        if (j - lo < hi - i) {
+            sortCrossings<Item, Traits>(a, lo, j);
+            lo = i;
+        } else {
+            sortCrossings<Item, Traits>(a, i, hi);
+            hi = j;
+        }
+    }
+    for (int i = lo; i < hi; ++i) {
+        int m = i;
+        for (int j = i + 1; j <= hi; ++j) {
+            if (Traits::x(a[j]) < Traits::x(a[m]))
+                m = j;
+        }
+        if (m != i)
+            std::swap(a[i], a[m]);
+    }
+}
+
+// Decides the fill to the right of each crossing, in order, and which
+// crossings are boundaries.
+//
+// Two-sided: every edge names the fills on both sides; the fill to the right
+// is fill0, and fill1 should be the fill on the left. Where it is not, a
+// crossing at the same x on the same pixel that has it exchanges its fill
+// pair with this one (in the edge record, so it holds for the rows after),
+// or, with the next crossing elsewhere, the two crossings change places.
+// They change places once at a position: a second mismatch there is taken
+// as it is, where changing back would never end.
+//
+// One-sided: winding. Edges naming their fill on one side only; the rule
+// counts up at one kind of crossing and down at the other, the kind chosen
+// by the crossings at the leftmost x. A crossing that leaves the fill to its
+// right as it was is no boundary.
+template <class Item, class Traits>
+void applyFillRule(Item* c, int n, bool oneSided)
+{
+    if (n == 0)
+        return;
+    if (!oneSided) {
+        ZFFillStyle* left = nullptr;
+        int exchangedAt = -1;
+        for (int i = 0; i < n;) {
+            if (Traits::fill1(c[i]) != left && i + 1 < n) {
+                if (Traits::x(c[i + 1]) == Traits::x(c[i])) {
+                    for (int j = i + 1; j < n && Traits::pixel(c[j]) == Traits::pixel(c[i]); ++j) {
+                        if (Traits::fill1(c[j]) == left) {
+                            std::swap(Traits::fill0(c[i]), Traits::fill0(c[j]));
+                            std::swap(Traits::fill1(c[i]), Traits::fill1(c[j]));
+                            break;
+                        }
+                    }
+                } else if (exchangedAt != i) {
+                    std::swap(c[i], c[i + 1]);
+                    exchangedAt = i;
+                    continue;
+                }
+            }
+            ZFFillStyle* right = Traits::fill0(c[i]);
+            c[i].right = right;
+            c[i].boundary = left || right ? 1 : 0;
+            left = right;
+            ++i;
+        }
+        return;
+    }
+    int64_t leftmost = Traits::x(c[0]);
+    bool byFill0 = false;
+    for (int j = 0; j < n && Traits::x(c[j]) == leftmost; ++j) {
+        if (!Traits::fill1(c[j]))
+            byFill0 = true;
+    }
+    int count = 0;
+    ZFFillStyle* previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+        ZFFillStyle* f0 = Traits::fill0(c[i]);
+        ZFFillStyle* f1 = Traits::fill1(c[i]);
+        count += (byFill0 ? f0 != nullptr : f1 != nullptr) ? 1 : -1;
+        ZFFillStyle* right = count > 0 ? (f0 ? f0 : f1) : nullptr;
+        c[i].right = right;
+        c[i].boundary = right != previous ? 1 : 0;
+        if (c[i].boundary)
+            previous = right;
+    }
+}
+
+// The next boundary after i, or n.
+template <class Item>
+int nextBoundary(Item const* c, int n, int i)
+{
+    for (++i; i < n; ++i) {
+        if (c[i].boundary)
+            return i;
+    }
+    return n;
+}
+
+// The edge pixels of an edge in an analytic row: from its x at the top of
+// the row to its x at the bottom (a shallow edge stops at its own end).
+void edgePixels(ZFRasterEdge const* e, int32_t* first, int32_t* last)
+{
+    int64_t top = e->x;
+    int64_t bottom = top + e->dxdy;
+    int64_t p = top >> 16;
+    int64_t q;
+    if (magnitude(e->dxdy) < 0x10000)
+        q = bottom >> 16;
+    else if (e->dxdy >= 0)
+        q = (bottom < e->x1 ? bottom : int64_t(e->x1)) >> 16;
+    else
+        q = (bottom > e->x1 ? bottom : int64_t(e->x1)) >> 16;
+    int64_t a = p < q ? p : q;
+    int64_t b = p < q ? q : p;
+    // Far outside the target either way; held inside 32 bits.
+    *first = static_cast<int32_t>(a < INT_MIN / 2 ? INT_MIN / 2 : (a > INT_MAX / 2 ? INT_MAX / 2 : a));
+    *last = static_cast<int32_t>(b < INT_MIN / 2 ? INT_MIN / 2 : (b > INT_MAX / 2 ? INT_MAX / 2 : b));
+}
+
+// Writes the coverage of every edge pixel of the edge inside left ... right
+// - 1: the area of the pixel on the +x side of the edge, 0 to 256. A
+// vertical edge counts as going right.
+void edgeCoverage(ZFRasterEdge const* e, int32_t* coverage, int left, int right)
+{
+    int64_t top = e->x;
+    int64_t bottom = top + e->dxdy;
+    int64_t p = top >> 16;
+    int fraction = static_cast<int>(top & 0xFFFF);
+    auto set = [&](int64_t px, int v) {
+        if (px >= left && px < right)
+            coverage[px] = v;
+    };
+    if (magnitude(e->dxdy) < 0x10000) {
+        int s = static_cast<int>((magnitude(e->dxdy) * 8) >> 16);
+        int fractionBottom = static_cast<int>(bottom & 0xFFFF);
+        if (e->dxdy >= 0) {
+            set(p, 256 - kTableB[fraction >> 13][s]);
+            if ((bottom >> 16) > p)
+                set(p + 1, kTableB[(0x10000 - fractionBottom) >> 13][s]);
+        } else {
+            set(p, kTableB[(0x10000 - fraction) >> 13][s]);
+            if ((bottom >> 16) < p)
+                set(p - 1, 256 - kTableB[fractionBottom >> 13][s]);
+        }
+        return;
+    }
+    int64_t step = magnitude(e->dydx);
+    int s = static_cast<int>((step * 8) >> 16);
+    if (e->dxdy >= 0) {
+        int64_t end = (bottom < e->x1 ? bottom : int64_t(e->x1)) >> 16;
+        set(p, 256 - kTableA[fraction >> 13][s]);
+        // The y fraction where the edge enters the pixel on the right, then
+        // one step more per pixel; pixels left of the clip are stepped over.
+        int64_t y = ((0x10000 - fraction) * step) >> 16;
+        int64_t px = p + 1;
+        if (px < left) {
+            y += (left - px) * step;
+            px = left;
+        }
+        for (int64_t stop = end < right - 1 ? end : right - 1; px <= stop; ++px, y += step) {
+            int f = y >> 13 > 8 ? 8 : static_cast<int>(y >> 13);
+            coverage[px] = kTableB[f][s];
+        }
+    } else {
+        int64_t end = (bottom > e->x1 ? bottom : int64_t(e->x1)) >> 16;
+        set(p, kTableA[(0x10000 - fraction) >> 13][s]);
+        int64_t y = (int64_t(fraction) * step) >> 16;
+        int64_t px = p - 1;
+        if (px > right - 1) {
+            y += (px - (right - 1)) * step;
+            px = right - 1;
+        }
+        for (int64_t stop = end > left ? end : left; px >= stop; --px, y += step) {
+            int f = y >> 13 > 8 ? 8 : static_cast<int>(y >> 13);
+            coverage[px] = 256 - kTableB[f][s];
+        }
+    }
+}
+
+inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
+{
+    for (int x = from; x <= to; ++x)
+        memcpy(row + 4 * size_t(x), color.bytes, 4);
+}
+
+} // namespace
+
+bool ZFSWDraw::reserveActive(int n)
+{
+    if (n <= activeCapacity)
+        return true;
+    int64_t capacity = activeCapacity < 64 ? 64 : int64_t(activeCapacity) * 2;
+    while (capacity < n)
+        capacity *= 2;
+    size_t bytes;
+    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFCrossing), 0, &bytes))
+        return false;
+    ZFCrossing* block = static_cast<ZFCrossing*>(zbx_realloc_hook(activeEdges, bytes));
+    if (!block)
+        return false;
+    activeEdges = block;
+    activeCapacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+bool ZFSWDraw::reserveSub(int n)
+{
+    if (n <= subCapacity)
+        return true;
+    int64_t capacity = subCapacity < 64 ? 64 : int64_t(subCapacity) * 2;
+    while (capacity < n)
+        capacity *= 2;
+    size_t bytes;
+    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFSubCrossing), 0, &bytes))
+        return false;
+    ZFSubCrossing* block = static_cast<ZFSubCrossing*>(zbx_realloc_hook(subCrossings, bytes));
+    if (!block)
+        return false;
+    subCrossings = block;
+    subCapacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
+{
+    if (!edges || (!pixels && !hitPass))
+        return true;
+    bool oneSided = drawingText || postScriptPaths;
+    int firstRow = clipTop;
+    int endRow = clipBottom;
+    if (hitPass) {
+        // Only the hit row is examined; the scan stops after it.
+        if (hitY < clipTop || hitY >= clipBottom)
+            return true;
+        firstRow = hitY;
+        endRow = hitY + 1;
+    }
+
+    // The rows above the first examined are only advanced: every edge that
+    // starts there moves to that row at once, as row after row would move
+    // it. Edges that end above it leave the list.
+    ZFRasterEdge* head = edges;
+    ZFRasterEdge** link = &head;
+    int64_t const firstTop = int64_t(firstRow) << 16;
+    while (*link && ((*link)->y0 >> 16) < firstRow) {
+        ZFRasterEdge* e = *link;
+        if (e->y1 <= firstTop) {
+            *link = e->next;
+            continue;
+        }
+        e->x += -((e->y & 0xFFFF) * e->dxdy >> 16) + (firstRow - (e->y >> 16)) * e->dxdy;
+        e->y = firstTop;
+        link = &e->next;
+    }
+
+    int64_t row = firstRow;
+    while (head && row < endRow) {
+        int64_t top = row << 16;
+        // The active edges: those started at or above this row that have not
+        // ended; the ended ones leave the list here.
+        int n = 0;
+        bool complex = false;
+        link = &head;
+        while (*link && ((*link)->y0 >> 16) <= row) {
+            ZFRasterEdge* e = *link;
+            if (e->y1 <= top) {
+                *link = e->next;
+                continue;
+            }
+            if (n >= activeCapacity && !reserveActive(n + 1))
+                return false;
+            activeEdges[n++].edge = e;
+            if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
+                complex = true;
+            link = &e->next;
+        }
+        if (n == 0) {
+            // Nothing crosses this row: on to the row of the next edge.
+            if (head)
+                row = head->y0 >> 16;
+            continue;
+        }
+        sortCrossings<ZFCrossing, RowCrossing>(activeEdges, 0, n - 1);
+        if (complex) {
+            bool hit = false;
+            if (!superRow(static_cast<int>(row), n, oneSided, cxform, &hit))
+                return false;
+            if (hit)
+                return true;
+        } else if (hitPass) {
+            applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+            double hx = hitXf;
+            for (int i = 0; i < n; ++i) {
+                ZFCrossing const& c = activeEdges[i];
+                if (!c.boundary || !c.right)
+                    continue;
+                int j = nextBoundary(activeEdges, n, i);
+                if (j < n && double(c.edge->x >> 16) <= hx && hx < double(activeEdges[j].edge->x >> 16)) {
+                    buttonUnderPoint = hitButton;
+                    return true;
+                }
+            }
+        } else {
+            applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+            paintAnalyticRow(static_cast<int>(row), n, cxform);
+        }
+        // Every active edge moves to the top of the next row.
+        for (int i = 0; i < n; ++i) {
+            ZFRasterEdge* e = activeEdges[i].edge;
+            int64_t fraction = e->y & 0xFFFF;
+            if (fraction)
+                e->x -= (fraction * e->dxdy) >> 16;
+            e->x += e->dxdy;
+            e->y = top + 0x10000;
+        }
+        ++row;
+    }
+    return true;
+}
+
+void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform)
+{
+    ZFCrossing* c = activeEdges;
+    for (int i = 0; i < n; ++i)
+        edgePixels(c[i].edge, &c[i].first, &c[i].last);
+    uint8_t* target = pixels + size_t(row) * size_t(stride);
+    int const left = clipLeft;
+    int const right = clipRight - 1;
+    ZFFillStyle* L = nullptr;
+    uint8_t* scratch[2] = {scratchA, scratchB};
+    int current = 0;
+    int i = c[0].boundary ? 0 : nextBoundary(c, n, 0);
+    while (i < n) {
+        int j = nextBoundary(c, n, i);
+        ZFCrossing const& here = c[i];
+        ZFFillStyle* R = here.right;
+        uint8_t* rs = scratch[current];
+        uint8_t* ls = scratch[1 - current];
+        ZFSpanPainter const* painter = R ? R->painter : nullptr;
+        // R's colours over this crossing's edge pixels and the next one's,
+        // and the run between them. The run covers both crossings' pixels
+        // whatever their order: edges that cross within the row can put the
+        // next crossing's pixels left of this one's.
+        if (R && painter) {
+            int a = here.first;
+            int b = here.last;
+            if (j < n) {
+                a = c[j].first < a ? c[j].first : a;
+                b = c[j].last > b ? c[j].last : b;
+            }
+            if (painter->opaqueSolid) {
+                storeColor(rs, here.first > left ? here.first : left, here.last < right ? here.last : right,
+                           painter->color);
+                if (j < n)
+                    storeColor(rs, c[j].first > left ? c[j].first : left, c[j].last < right ? c[j].last : right,
+                               painter->color);
+            } else {
+                int from = a > left ? a : left;
+                int to = b < right ? b : right;
+                if (from <= to)
+                    painter->paint(target, rs, row, from, to - from + 1, R, cxform);
+            }
+        }
+        // The edge pixels: left and right colours weighted by the area on
+        // each side; a side without fill shows the pixel as it lies.
+        int from = here.first > left ? here.first : left;
+        int to = here.last < right ? here.last : right;
+        if (from <= to) {
+            edgeCoverage(here.edge, coverage, clipLeft, clipRight);
+            for (int x = from; x <= to; ++x) {
+                uint8_t* d = target + 4 * size_t(x);
+                uint8_t const* lc = L ? ls + 4 * size_t(x) : d;
+                uint8_t const* rc = R ? rs + 4 * size_t(x) : d;
+                int cover = coverage[x];
+                int keep = 256 - cover;
+                uint8_t out[3];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = static_cast<uint8_t>((lc[k] * keep + rc[k] * cover) >> 8);
+                d[0] = out[0];
+                d[1] = out[1];
+                d[2] = out[2];
+            }
+        }
+        // The pixels between this crossing and the next.
+        if (R && painter && j < n) {
+            int a = here.last + 1 > left ? here.last + 1 : left;
+            int b = c[j].first - 1 < right ? c[j].first - 1 : right;
+            if (a <= b) {
+                if (painter->opaqueSolid)
+                    storeColor(target, a, b, painter->color);
+                else
+                    memcpy(target + 4 * size_t(a), rs + 4 * size_t(a), 4 * size_t(b - a + 1));
+            }
+        }
+        L = R;
+        current = 1 - current;
+        i = j;
+    }
+}
+
+bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit)
+{
+    int64_t const top = int64_t(row) << 16;
+    ZFCrossing* c = activeEdges;
+    // The sub-rows each edge covers (rounded, halves up) and the sub-pixels
+    // its crossings reach.
+    int64_t minSub = INT64_MAX;
+    int64_t maxSub = INT64_MIN;
+    for (int i = 0; i < n; ++i) {
+        ZFRasterEdge const* e = c[i].edge;
+        int64_t k0 = ((e->y - top) * 4 + 0x8000) >> 16;
+        int64_t end = e->y1 - top;
+        int64_t k1 = end >= 0x10000 ? 4 : (end * 4 + 0x8000) >> 16;
+        c[i].subFirst = static_cast<int32_t>(k0);
+        c[i].subEnd = static_cast<int32_t>(k1);
+        if (k0 >= k1)
+            continue;
+        int64_t x0 = e->x * 4;
+        int64_t x1 = x0 + (k1 - 1 - k0) * e->dxdy;
+        int64_t s0 = (x0 + 0x8000) >> 16;
+        int64_t s1 = (x1 + 0x8000) >> 16;
+        minSub = s0 < minSub ? s0 : minSub;
+        minSub = s1 < minSub ? s1 : minSub;
+        maxSub = s0 > maxSub ? s0 : maxSub;
+        maxSub = s1 > maxSub ? s1 : maxSub;
+    }
+    if (minSub > maxSub)
+        return true;
+    int64_t lo = minSub >> 2;
+    int64_t hi = maxSub >> 2;
+    lo = lo < clipLeft ? clipLeft : lo;
+    hi = hi > clipRight - 1 ? clipRight - 1 : hi;
+    if (!hitPass && lo > hi)
+        return true;
+
+    uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
+    size_t const subStride = 4 * size_t(stride);
+    if (!hitPass) {
+        // Every sample starts as the pixel it lies in.
+        uint8_t* sub0 = superRows;
+        for (int64_t x = lo; x <= hi; ++x) {
+            uint8_t const* p = target + 4 * x;
+            for (int s = 0; s < 4; ++s)
+                memcpy(sub0 + 16 * x + 4 * s, p, 4);
+        }
+        for (int k = 1; k < 4; ++k)
+            memcpy(superRows + k * subStride + 16 * lo, sub0 + 16 * lo, 16 * size_t(hi - lo + 1));
+    }
+    int64_t const subLo = 4 * lo;
+    int64_t const subHi = 4 * (hi + 1);
+    int subRows = hitPass ? 1 : 4;
+    for (int k = 0; k < subRows; ++k) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            if (k < c[i].subFirst || k >= c[i].subEnd)
+                continue;
+            ZFRasterEdge const* e = c[i].edge;
+            if (m >= subCapacity && !reserveSub(m + 1))
+                return false;
+            ZFSubCrossing& s = subCrossings[m++];
+            s.x = e->x * 4 + (k - c[i].subFirst) * e->dxdy;
+            s.subX = static_cast<int32_t>((s.x + 0x8000) >> 16);
+            s.fill0 = e->fill0;
+            s.fill1 = e->fill1;
+        }
+        if (m == 0)
+            continue;
+        sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, 0, m - 1);
+        applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, oneSided);
+        uint8_t* sub = superRows + k * subStride;
+        for (int i = 0; i < m; ++i) {
+            ZFSubCrossing const& sc = subCrossings[i];
+            ZFFillStyle* R = sc.right;
+            if (!sc.boundary || !R)
+                continue;
+            int j = nextBoundary(subCrossings, m, i);
+            if (j >= m)
+                continue;
+            int64_t a = sc.subX;
+            int64_t b = subCrossings[j].subX;
+            if (hitPass) {
+                // Floor of a / 4 and ceiling of b / 4.
+                double hx = hitXf;
+                if (a < b && double(a >> 2) <= hx && hx < double((b + 3) >> 2)) {
+                    buttonUnderPoint = hitButton;
+                    *hit = true;
+                    return true;
+                }
+                continue;
+            }
+            a = a < subLo ? subLo : a;
+            b = b > subHi ? subHi : b;
+            ZFSpanPainter const* painter = R->painter;
+            if (a >= b || !painter)
+                continue;
+            if (painter->opaqueSolid) {
+                for (int64_t x = a; x < b; ++x)
+                    memcpy(sub + 4 * x, painter->color.bytes, 4);
+                continue;
+            }
+            int pa = static_cast<int>(a >> 2);
+            int pb = static_cast<int>((b - 1) >> 2);
+            painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
+            for (int64_t x = a; x < b; ++x)
+                memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
+        }
+    }
+    if (hitPass)
+        return true;
+    // Each pixel: the mean of its 16 samples, rounded.
+    for (int64_t x = lo; x <= hi; ++x) {
+        int sum[3] = {0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            uint8_t const* s = superRows + k * subStride + 16 * x;
+            for (int q = 0; q < 4; ++q, s += 4) {
+                sum[0] += s[0];
+                sum[1] += s[1];
+                sum[2] += s[2];
+            }
+        }
+        uint8_t* d = target + 4 * x;
+        for (int ch = 0; ch < 3; ++ch)
+            d[ch] = static_cast<uint8_t>((sum[ch] + 8) >> 4);
+    }
+    return true;
+}

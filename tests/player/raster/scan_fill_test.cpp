@@ -1,0 +1,679 @@
+#include "player/raster/sw_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "player/raster/raster_fixture.h"
+#include "support/alloc_failure.h"
+
+using namespace rastertest;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Analytic rows: coverage from the tables
+// ---------------------------------------------------------------------------
+
+TEST(ScanFill, VerticalEdgesCoverByTheirFraction)
+{
+    // A white band from x to 30 over every row of a 40 x 8 black target;
+    // its left edge is vertical at x: pixel floor(x) gets 256 - B[f][0] of
+    // white on its right, f the fraction in eighths.
+    struct Case {
+        int quarters; // x in quarter pixels
+        int pixel;
+        int value;    // 255 x coverage >> 8
+    } const cases[] = {
+        {40, 10, 255}, // on the pixel boundary: all right of it
+        {41, 10, 191}, // 10.25: 256 - B[2][0] = 192
+        {42, 10, 127}, // 10.5: 256 - B[4][0] = 128, an even blend
+        {43, 10, 63},  // 10.75: 256 - B[6][0] = 64
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(40, 8);
+        ShapeMaker s(1, 0);
+        s.rect(c.quarters, -8, 120, 40, s.solid(0, kWhite));
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+        for (int y = 0; y < 8; ++y) {
+            EXPECT_EQ(canvas.channel(c.pixel - 1, y), 0) << c.quarters;
+            EXPECT_EQ(canvas.channel(c.pixel, y), c.value) << c.quarters << " row " << y;
+            EXPECT_EQ(canvas.channel(c.pixel + 1, y), 255) << c.quarters;
+        }
+    }
+}
+
+TEST(ScanFill, AnEdgeAtAHalfBlendsBothSidesEvenly)
+{
+    // Two fills meeting on one edge at x = 10.5, grey 200 on its left and
+    // 100 on its right: (200 x 128 + 100 x 128) >> 8.
+    Canvas canvas(20, 4);
+    ShapeMaker s(2, 0);
+    ZFFillStyle* left = s.solid(0, zfColor(200, 200, 200, 255));
+    ZFFillStyle* right = s.solid(1, zfColor(100, 100, 100, 255));
+    s.moveTo(0, -4);
+    s.lineTo(42, -4, nullptr, left);
+    s.lineTo(42, 20, right, left);
+    s.lineTo(0, 20, nullptr, left);
+    s.lineTo(0, -4, nullptr, left);
+    s.moveTo(42, -4);
+    s.lineTo(80, -4, nullptr, right);
+    s.lineTo(80, 20, nullptr, right);
+    s.lineTo(42, 20, nullptr, right);
+    ZFShape* shape = s.finish();
+    // One outline part: the right one is closed by the shared edge.
+    shape->edges.data[4].startsOutline = 0;
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(canvas.rgb(9, y), (Bytes{200, 200, 200}));
+        EXPECT_EQ(canvas.rgb(10, y), (Bytes{150, 150, 150})) << y;
+        EXPECT_EQ(canvas.rgb(11, y), (Bytes{100, 100, 100}));
+    }
+}
+
+TEST(ScanFill, SlopedEdgesTakeTheTables)
+{
+    // White above-right of an edge, black below-left; rows 2 to 7 are
+    // analytic (the edge starts in row 0 and ends on the bottom of row 9).
+    struct Case {
+        char const* name;
+        int x0, y0, x1, y1; // pixels
+        int row;
+        int firstPixel;
+        std::vector<int> coverage; // from the tables, from firstPixel on
+    } const cases[] = {
+        // Steep, going right 1/4 pixel per row: s = 2.
+        // Row 4: x 11 to 11.25: 256 - B[0][2].
+        {"steep, top on a boundary", 10, 0, 15, 20, 4, 10, {0, 224, 256}},
+        // Row 5: x 11.25 to 11.5: 256 - B[2][2].
+        {"steep, inside one pixel", 10, 0, 15, 20, 5, 10, {0, 160, 256}},
+        // Row 7: x 11.75 to 12: 256 - B[6][2], then B[8][2] in pixel 12.
+        {"steep, reaching the next pixel", 10, 0, 15, 20, 7, 10, {0, 32, 256, 256}},
+        // Shallow, 4 pixels per row: s = 2. Row 2: x 8 to 12: 256 - A[0][2]
+        // in pixel 8, then B[2][2], B[4][2], B[6][2], B[8][2].
+        {"shallow", 0, 0, 40, 10, 2, 7, {0, 32, 96, 160, 224, 256}},
+        // Going left: pixel 32 (the current point on its left side) gets
+        // A[8][2], then leftwards 256 - B[0][2], 256 - B[2][2], ...
+        {"shallow, going left", 40, 0, 0, 10, 2, 27, {0, 256 - 224, 256 - 160, 256 - 96, 256 - 32, 256}},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(50, 12);
+        ShapeMaker s(1, 0);
+        ZFFillStyle* white = s.solid(0, kWhite);
+        // The edge runs downward with white on its +x side (above it going
+        // right, below it going left), closed far away on that side.
+        int farX = c.x1 > c.x0 ? 200 : 240;
+        s.moveTo(c.x0 * 4, c.y0 * 4);
+        s.lineTo(c.x1 * 4, c.y1 * 4, white, nullptr);
+        s.lineTo(farX, c.y1 * 4, white, nullptr);
+        s.lineTo(farX, -40, white, nullptr);
+        s.lineTo(c.x0 * 4, -40, white, nullptr);
+        s.lineTo(c.x0 * 4, c.y0 * 4, white, nullptr);
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+        for (size_t i = 0; i < c.coverage.size(); ++i) {
+            int expect = (255 * c.coverage[i]) >> 8;
+            EXPECT_EQ(canvas.channel(c.firstPixel + int(i), c.row), expect) << c.name << " pixel " << i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Supersampled rows
+// ---------------------------------------------------------------------------
+
+TEST(ScanFill, RectangleOnFractionalPixels)
+{
+    // White x 10.25-30.75, y 5.5-20.25 on black.
+    Canvas canvas(40, 25);
+    ShapeMaker s(1, 0);
+    s.rect(41, 22, 123, 81, s.solid(0, kWhite));
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    // Full rows: the side pixels are 3/4 white: 255 x 192 >> 8.
+    for (int y = 6; y < 20; ++y) {
+        EXPECT_EQ(canvas.channel(10, y), 191) << y;
+        EXPECT_EQ(canvas.channel(30, y), 191) << y;
+        EXPECT_EQ(canvas.channel(20, y), 255) << y;
+    }
+    // The top row is sampled 4 x 4: the corner holds 2 sub-rows of 3
+    // white samples, (6 x 255 + 8) >> 4; inside, 8 of 16.
+    EXPECT_EQ(canvas.channel(10, 5), 96);
+    EXPECT_EQ(canvas.channel(20, 5), 128);
+    EXPECT_EQ(canvas.channel(30, 5), 96);
+    // The bottom row: one sub-row.
+    EXPECT_EQ(canvas.channel(10, 20), 48);
+    EXPECT_EQ(canvas.channel(20, 20), 64);
+    // Every row sums to its area of white within one level per pixel.
+    for (int y = 0; y < 25; ++y) {
+        double top = std::fmax(y, 5.5), bottom = std::fmin(y + 1, 20.25);
+        double area = bottom > top ? (bottom - top) * 20.5 : 0.0;
+        int sum = 0;
+        for (int x = 0; x < 40; ++x)
+            sum += canvas.channel(x, y);
+        EXPECT_LE(std::fabs(sum - area * 255), 22.0) << y;
+    }
+}
+
+TEST(ScanFill, ApexRowIsSampled)
+{
+    // A triangle whose apex (10, 2.5) lies in row 2: pixel 10 of that row
+    // holds 2 sub-rows, each with the samples right of the edges' crossings.
+    Canvas canvas(20, 8);
+    ShapeMaker s(1, 0);
+    s.polygon({40, 10, 8, 26, 72, 26}, s.solid(0, kWhite));
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    // Sub-rows 2 and 3 cover the apex: sub-row 2 crossings at 10 (both
+    // edges: nothing between), sub-row 3 at 9.5 and 10.5, samples 38 to 41
+    // (sub-pixels 40, 41 in pixel 10).
+    EXPECT_EQ(canvas.channel(10, 2), (2 * 255 + 8) >> 4);
+    EXPECT_EQ(canvas.channel(9, 2), (2 * 255 + 8) >> 4);
+    EXPECT_EQ(canvas.channel(5, 2), 0);
+    EXPECT_EQ(canvas.channel(10, 5), 255);
+}
+
+// ---------------------------------------------------------------------------
+// Fill rules
+// ---------------------------------------------------------------------------
+
+TEST(ScanFill, TwoSidedNeighboursShareTheirEdge)
+{
+    // Two rectangles meeting at x = 10, each drawn on its own; at x = 10
+    // two coincident edges name the two fills. Whichever comes first in the
+    // row, the fill pairs are exchanged so the left fill ends and the right
+    // one begins there.
+    for (int order = 0; order < 2; ++order) {
+        Canvas canvas(20, 4);
+        ShapeMaker s(2, 0);
+        ZFFillStyle* a = s.solid(0, zfColor(10, 20, 30, 255));
+        ZFFillStyle* b = s.solid(1, zfColor(40, 50, 60, 255));
+        if (order == 0) {
+            s.rect(0, -4, 40, 20, a);
+            s.rect(40, -4, 80, 20, b);
+        } else {
+            s.rect(40, -4, 80, 20, b);
+            s.rect(0, -4, 40, 20, a);
+        }
+        ZFShape* shape = s.finish();
+        // One outline part for both: only the first edge starts an outline.
+        for (int i = 1; i < shape->edges.count; ++i)
+            shape->edges.data[i].startsOutline = 0;
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ(canvas.rgb(x, y), (Bytes{10, 20, 30})) << order << " " << x;
+            for (int x = 10; x < 20; ++x)
+                ASSERT_EQ(canvas.rgb(x, y), (Bytes{40, 50, 60})) << order << " " << x;
+        }
+    }
+}
+
+TEST(ScanFill, TwoSidedFillsThatNeverAgreeStillEnd)
+{
+    // Three edges in a row whose side fills match nothing: the crossings
+    // change places once per position and the row is painted.
+    Canvas canvas(20, 4);
+    ShapeMaker s(3, 0);
+    ZFFillStyle* f[3] = {s.solid(0, kWhite), s.solid(1, zfColor(1, 2, 3, 255)), s.solid(2, zfColor(7, 8, 9, 255))};
+    s.moveTo(8, -4);
+    s.lineTo(8, 20, f[0], f[1]);
+    s.moveTo(28, -4);
+    s.lineTo(28, 20, f[1], f[2]);
+    s.moveTo(48, -4);
+    s.lineTo(48, 20, f[2], f[0]);
+    ZFShape* shape = s.finish();
+    for (int i = 1; i < shape->edges.count; ++i)
+        shape->edges.data[i].startsOutline = 0;
+    EXPECT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+}
+
+TEST(ScanFill, OneSidedUnionAndHoles)
+{
+    // Half-transparent black over white: painted once, 127; twice, 63.
+    ZFColor const grey = zfColor(0, 0, 0, 128);
+    struct Case {
+        char const* name;
+        bool innerReversed; // the second outline runs the other way round
+        bool innerInside;   // it lies inside the first, else overlapping it
+        int overlapValue;   // at (12, 12)
+    } const cases[] = {
+        {"same winding, overlapping: union", false, false, 127},
+        {"same winding, inside: union", false, true, 127},
+        {"counter-wound inside: a hole", true, true, 255},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(30, 30, kWhite);
+        ShapeMaker s(1, 0);
+        ZFFillStyle* f = s.solid(0, grey);
+        s.rect(0, 0, 80, 80, f);
+        int x0 = c.innerInside ? 24 : 40, x1 = c.innerInside ? 56 : 100;
+        if (c.innerReversed) {
+            s.moveTo(x0, x0);
+            s.lineTo(x0, x1, nullptr, f);
+            s.lineTo(x1, x1, nullptr, f);
+            s.lineTo(x1, x0, nullptr, f);
+            s.lineTo(x0, x0, nullptr, f);
+        } else {
+            s.rect(x0, x0, x1, x1, f);
+        }
+        ZFShape* shape = s.finish();
+        shape->edges.data[4].startsOutline = 0;
+        canvas.draw->drawingText = 1;
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+        EXPECT_EQ(canvas.channel(12, 12), c.overlapValue) << c.name;
+        EXPECT_EQ(canvas.channel(3, 3), 127) << c.name;
+        EXPECT_EQ(canvas.channel(22, 22), c.innerInside ? 255 : 127) << c.name;
+    }
+}
+
+TEST(ScanFill, MirroredShapeKeepsItsSides)
+{
+    // A triangle of one fill and the region right of it of another, sharing
+    // an edge; drawn as it is and mirrored left to right (sx x sy < 0).
+    ZFColor const a = zfColor(200, 0, 0, 255);
+    ZFColor const b = zfColor(0, 200, 0, 255);
+    struct Case {
+        char const* name;
+        ZFMatrix m;
+        int ax, bx, outsideX; // a pixel of row 3 inside each region and outside both
+    } const cases[] = {
+        {"as drawn", quarterPixels(), 7, 15, 1},
+        {"mirrored", matrixOf(-0.25f, 0.25f, 0, 0, 20.0f, 0), 12, 4, 18},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(20, 10);
+        ShapeMaker s(2, 0);
+        ZFFillStyle* fa = s.solid(0, a);
+        ZFFillStyle* fb = s.solid(1, b);
+        s.moveTo(10, 0);
+        s.lineTo(50, 0, nullptr, fa);
+        s.lineTo(30, 40, fb, fa);
+        s.lineTo(10, 0, nullptr, fa);
+        s.moveTo(50, 0);
+        s.lineTo(70, 0, nullptr, fb);
+        s.lineTo(70, 40, nullptr, fb);
+        s.lineTo(30, 40, nullptr, fb);
+        ZFShape* shape = s.finish();
+        shape->edges.data[3].startsOutline = 0;
+        ASSERT_TRUE(canvas.draw->drawShape(c.m, nullptr, shape));
+        EXPECT_EQ(canvas.rgb(c.ax, 3), (Bytes{200, 0, 0})) << c.name;
+        EXPECT_EQ(canvas.rgb(c.bx, 3), (Bytes{0, 200, 0})) << c.name;
+        EXPECT_EQ(canvas.rgb(c.outsideX, 3), (Bytes{0, 0, 0})) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fill edges
+// ---------------------------------------------------------------------------
+
+TEST(FillEdges, WhatIsBuilt)
+{
+    struct Case {
+        char const* name;
+        std::vector<int> xy; // a closed polygon, quarter pixels
+        int count;
+    } const cases[] = {
+        // Horizontal edges cross no row: a rectangle is its two sides.
+        {"rectangle", {0, 0, 40, 0, 40, 40, 0, 40}, 2},
+        // Equal after clearing the 8 low bits (1/256 pixel): horizontal.
+        {"nearly horizontal", {0, 0, 40, 0, 0, 40}, 2},
+        {"above the clip", {0, -80, 40, -80, 40, -40, 0, -40}, 0},
+        // Its lower end on the clip top is not above it.
+        {"ending on the clip top", {0, -80, 40, -80, 40, 0, 0, 0}, 2},
+        {"at the clip bottom", {0, 40, 40, 40, 40, 80, 0, 80}, 0},
+        {"reaching into the clip", {0, -80, 40, -80, 40, 1, 0, 1}, 2},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(20, 10);
+        ShapeMaker s(1, 0);
+        s.polygon(c.xy, s.solid(0, kWhite));
+        ZFShape* shape = s.finish();
+        ZFRasterEdge* list = nullptr;
+        int count = -1;
+        ZFShapeEdge* next = shape->firstEdge;
+        ASSERT_TRUE(canvas.draw->buildFillEdges(quarterPixels(), shape->firstEdge, &list, &count, &next));
+        EXPECT_EQ(count, c.count) << c.name;
+        EXPECT_EQ(list == nullptr, c.count == 0) << c.name;
+        EXPECT_EQ(next, nullptr);
+    }
+}
+
+TEST(FillEdges, FinishedEdgesRunDownwardInOrder)
+{
+    Canvas canvas(20, 10);
+    ShapeMaker s(2, 0);
+    ZFFillStyle* a = s.solid(0, kWhite);
+    ZFFillStyle* b = s.solid(1, kBlack);
+    // An upward edge from (4, 8.5) to (2, 1) and a downward one from (6, 1)
+    // to (7, 3); a second outline follows.
+    s.moveTo(16, 34);
+    s.lineTo(8, 4, a, b);
+    s.moveTo(24, 4);
+    s.lineTo(28, 12, a, b);
+    ZFShape* shape = s.finish();
+    shape->edges.data[1].startsOutline = 0;
+    ZFRasterEdge* list = nullptr;
+    int count = 0;
+    ZFShapeEdge* next = nullptr;
+    ASSERT_TRUE(canvas.draw->buildFillEdges(quarterPixels(), shape->firstEdge, &list, &count, &next));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(next, nullptr);
+    // Sorted by start y, then x: both start at y 1; x 2 first.
+    ZFRasterEdge* e = list;
+    EXPECT_EQ(e->x0, 2 << 16);
+    EXPECT_EQ(e->y0, 1 << 16);
+    EXPECT_EQ(e->x1, 4 << 16);
+    EXPECT_EQ(e->y1, (8 << 16) + 0x8000);
+    // Turned over: its fills changed sides.
+    EXPECT_EQ(e->fill0, b);
+    EXPECT_EQ(e->fill1, a);
+    EXPECT_EQ(e->x, e->x0);
+    EXPECT_EQ(e->y, e->y0);
+    // 2 pixels over 7.5 rows, truncated; 7.5 rows over 2 pixels.
+    EXPECT_EQ(e->dxdy, (int64_t(2) << 32) / (int64_t(15) << 15));
+    EXPECT_EQ(e->dydx, (int64_t(15) << 31) / (int64_t(2) << 16));
+    e = e->next;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->x0, 6 << 16);
+    EXPECT_EQ(e->fill0, a);
+    EXPECT_EQ(e->dxdy, 0x8000);
+    EXPECT_EQ(e->next, nullptr);
+}
+
+TEST(FillEdges, OutlineParts)
+{
+    Canvas canvas(20, 10);
+    ShapeMaker s(1, 0);
+    ZFFillStyle* f = s.solid(0, kWhite);
+    s.rect(0, 0, 8, 8, f);
+    s.rect(20, 0, 28, 8, f);
+    s.rect(40, 0, 48, 8, f);
+    ZFShape* shape = s.finish();
+    ZFRasterEdge* list;
+    int count;
+    ZFShapeEdge* next;
+    ZFShapeEdge* part = shape->firstEdge;
+    int parts = 0;
+    while (part) {
+        ASSERT_TRUE(canvas.draw->buildFillEdges(quarterPixels(), part, &list, &count, &next));
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(list->x0, (5 * parts) << 16);
+        part = next;
+        ++parts;
+    }
+    EXPECT_EQ(parts, 3);
+}
+
+TEST(FillEdges, CurvesFlatten)
+{
+    struct Case {
+        char const* name;
+        int x0, y0, cx, cy, x1, y1; // quarter pixels
+        int pieces;
+    } const cases[] = {
+        // Spanning less than 4 pixels, the control point within a quarter
+        // pixel of an end: one piece.
+        {"short, control at an end", 0, 0, 1, 1, 6, 6, 1},
+        {"a straight curve", 0, 0, 40, 40, 80, 80, 1},
+        // Far from flat: halved until each half is.
+        {"a deep curve", 0, 0, 400, 0, 400, 400, 16},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(200, 200);
+        ShapeMaker s(1, 0);
+        s.moveTo(c.x0, c.y0);
+        s.curveTo(c.cx, c.cy, c.x1, c.y1, s.solid(0, kWhite), nullptr);
+        ZFShape* shape = s.finish();
+        ZFRasterEdge* list;
+        int count;
+        ZFShapeEdge* next;
+        ASSERT_TRUE(canvas.draw->buildFillEdges(quarterPixels(), shape->firstEdge, &list, &count, &next));
+        EXPECT_EQ(count, c.pieces) << c.name;
+        // The pieces join up from one end to the other.
+        int64_t minY = INT64_MAX, maxY = INT64_MIN;
+        for (ZFRasterEdge* e = list; e; e = e->next) {
+            minY = std::min<int64_t>(minY, e->y0);
+            maxY = std::max<int64_t>(maxY, e->y1);
+        }
+        EXPECT_EQ(minY, int64_t(c.y0) << 14) << c.name;
+        EXPECT_EQ(maxY, int64_t(c.y1) << 14) << c.name;
+    }
+}
+
+TEST(FillEdges, SortByStartThenX)
+{
+    // Keys (y0, x0) and a tag; equal keys take the second half's edge first.
+    struct Case {
+        std::vector<std::pair<int, int>> keys;
+        std::vector<int> order;
+    } const cases[] = {
+        {{{3, 0}, {1, 5}, {1, 2}, {0, 9}}, {3, 2, 1, 0}},
+        {{{1, 1}, {1, 1}}, {1, 0}},
+        {{{1, 1}, {1, 1}, {1, 1}}, {2, 1, 0}},
+        {{{-1, 0}}, {0}},
+        {{{2, -3}, {2, -4}, {-5, 7}, {2, -3}, {0, 0}}, {2, 4, 1, 3, 0}},
+    };
+    for (Case const& c : cases) {
+        std::vector<ZFRasterEdge> edges(c.keys.size());
+        for (size_t i = 0; i < edges.size(); ++i) {
+            edges[i].y0 = c.keys[i].first;
+            edges[i].x0 = c.keys[i].second;
+            edges[i].next = i + 1 < edges.size() ? &edges[i + 1] : nullptr;
+        }
+        ZFRasterEdge* e = zfSortEdges(&edges[0], int(edges.size()));
+        std::vector<int> order;
+        for (; e; e = e->next)
+            order.push_back(int(e - &edges[0]));
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Beyond 16.16 and far slopes
+// ---------------------------------------------------------------------------
+
+TEST(FillEdges, PointsFarOutsideKeepTheVisibleSlope)
+{
+    // The same visible triangle, once with its far corner on the target's
+    // edge and once millions of pixels away along the same line: the
+    // pixels agree.
+    ZFMatrix const units = matrixOf(1, 1, 0, 0, 0, 0);
+    auto draw = [&](std::vector<int> const& xy) {
+        Canvas* canvas = new Canvas(40, 10, kWhite);
+        ShapeMaker s(1, 0);
+        s.polygon(xy, nullptr, s.solid(0, zfColor(0, 0, 0, 255)));
+        EXPECT_TRUE(canvas->draw->drawShape(units, nullptr, s.finish()));
+        return canvas;
+    };
+    Canvas* near = draw({0, 0, 80, 20, 0, 20});
+    Canvas* far = draw({0, 0, 8000000, 2000000, 0, 2000000});
+    Canvas* farLeft = draw({-8000000, -2000000, 80, 20, -8000000, 20});
+    EXPECT_EQ(far->colours(), near->colours());
+    // Moved onto the band's left side, the far-left corner's edges start
+    // above the target: row 0 is analytic there. The rows below agree.
+    Bytes farRows = farLeft->colours();
+    Bytes nearRows = near->colours();
+    EXPECT_EQ(Bytes(farRows.begin() + 40 * 3, farRows.end()), Bytes(nearRows.begin() + 40 * 3, nearRows.end()));
+    // Something was drawn: the line runs through (20, 5).
+    EXPECT_EQ(near->channel(2, 9), 0);
+    EXPECT_EQ(near->channel(38, 1), 255);
+    delete near;
+    delete far;
+    delete farLeft;
+}
+
+TEST(FillEdges, WideRectangleBeyondTheRange)
+{
+    // A rectangle from -100000 to 20.5 pixels across, -50000 to 10 down.
+    Canvas canvas(30, 12);
+    ShapeMaker s(1, 0);
+    s.rect(-400000, -200000, 82, 40, s.solid(0, kWhite));
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            int expect = y >= 10 ? 0 : (x < 20 ? 255 : (x == 20 ? 127 : 0));
+            ASSERT_EQ(canvas.channel(x, y), expect) << x << " " << y;
+        }
+    }
+}
+
+TEST(FillEdges, NearlyHorizontalEdgeSlopesPass32Bits)
+{
+    // 200 pixels across while rising 1/256 pixel: x changes by 200 x 256
+    // pixels per pixel of y, beyond a 32-bit 16.16 value.
+    Canvas canvas(210, 10);
+    ShapeMaker s(1, 0);
+    ZFMatrix m = matrixOf(1.0f / 256, 1.0f / 256, 0, 0, 0, 0);
+    s.polygon({0, 5 * 256, 200 * 256, 5 * 256 + 1, 200 * 256, 8 * 256, 0, 8 * 256}, nullptr, s.solid(0, kWhite));
+    ASSERT_TRUE(canvas.draw->drawShape(m, nullptr, s.finish()));
+    for (int x = 0; x < 200; x += 17) {
+        EXPECT_EQ(canvas.channel(x, 6), 255) << x;
+        EXPECT_EQ(canvas.channel(x, 4), 0) << x;
+        EXPECT_GE(canvas.channel(x, 5), 250) << x;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pools and failures
+// ---------------------------------------------------------------------------
+
+TEST(FillEdges, ManyEdgesTakeFurtherPools)
+{
+    // A comb of 1500 teeth: 3000 vertical edges, past pool 0's 2000.
+    Canvas canvas(3000, 4);
+    ShapeMaker s(1, 0);
+    ZFFillStyle* f = s.solid(0, kWhite);
+    for (int i = 0; i < 1500; ++i)
+        s.rect(2 * i, -4, 2 * i + 1, 20, f);
+    ZFShape* shape = s.finish();
+    for (int i = 1; i < shape->edges.count; ++i)
+        shape->edges.data[i].startsOutline = 0;
+    ASSERT_TRUE(canvas.draw->drawShape(matrixOf(1.0f, 0.25f, 0, 0, 0, 0), nullptr, shape));
+    EXPECT_NE(canvas.draw->pools[1].block, nullptr);
+    EXPECT_EQ(canvas.draw->pools[1].capacity, 2500);
+    for (int x = 0; x < 3000; ++x)
+        ASSERT_EQ(canvas.channel(x, 1), x % 2 ? 0 : 255) << x;
+}
+
+TEST(FillEdges, ShapeFailsWhenMemoryRunsOut)
+{
+    // No pool, no active array yet: nothing can be had.
+    ZFPlayer player;
+    ASSERT_TRUE(player.init());
+    player.frameXMax = 400;
+    player.frameYMax = 400;
+    ZFSWDraw draw(&player);
+    ASSERT_TRUE(draw.render(20, 20, -1, -1));
+    ShapeMaker s(1, 0);
+    s.rect(0, 0, 40, 40, s.solid(0, kWhite));
+    s.rect(40, 0, 60, 40, s.fill(0));
+    ZFShape* shape = s.finish();
+    {
+        ZBAllocFailure failing(0);
+        EXPECT_FALSE(draw.drawShape(quarterPixels(), nullptr, shape));
+    }
+    // With memory it draws.
+    EXPECT_TRUE(draw.drawShape(quarterPixels(), nullptr, shape));
+    EXPECT_EQ(draw.pixels[4 * (5 * 20 + 5)], 255);
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests
+// ---------------------------------------------------------------------------
+
+TEST(ScanFill, HitPass)
+{
+    struct Case {
+        char const* name;
+        int hx, hy;
+        bool hit;
+    } const cases[] = {
+        {"inside, analytic row", 6, 5, true},
+        {"inside, on the left edge's pixel", 2, 5, true},
+        {"left of the first crossing", 1, 5, false},
+        {"in the gap", 10, 5, false},
+        {"inside the second run", 14, 5, true},
+        {"right of everything", 19, 5, false},
+        {"inside, sampled top row", 5, 1, true},
+        {"left, sampled top row", 1, 1, false},
+        {"inside, sampled bottom row", 5, 10, true},
+        {"below", 6, 12, false},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(20, 15);
+        ASSERT_TRUE(canvas.draw->render(20, 15, c.hx, c.hy));
+        ShapeMaker s(1, 0);
+        ZFFillStyle* f = s.solid(0, kWhite);
+        s.rect(10, 4, 36, 42, f);
+        s.rect(48, 4, 64, 42, f);
+        ZFShape* shape = s.finish();
+        shape->edges.data[4].startsOutline = 0;
+        ZFButtonClip* button = reinterpret_cast<ZFButtonClip*>(&canvas);
+        canvas.draw->hitButton = button;
+        canvas.draw->hitPass = 1;
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+        EXPECT_EQ(canvas.draw->buttonUnderPoint, c.hit ? button : nullptr) << c.name;
+        // Nothing is painted in a hit pass.
+        EXPECT_EQ(canvas.channel(6, 5), 0) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// drawShape
+// ---------------------------------------------------------------------------
+
+TEST(DrawShape, TransparentTransformSkipsTheShape)
+{
+    ZFCXForm const none = {{0, 0, 0, 0}, {256, 256, 256, 0}};
+    ZFCXForm const addOnly = {{0, 0, 0, 128}, {256, 256, 256, 0}};
+    ZFCXForm const mulOnly = {{0, 0, 0, 0}, {256, 256, 256, 128}};
+    struct Case {
+        char const* name;
+        ZFCXForm const* cx;
+        uint8_t hitPass;
+        int painted;
+        bool hit;
+    } const cases[] = {
+        {"no transform", nullptr, 0, 255, false},
+        {"alpha add and multiplier 0", &none, 0, 0, false},
+        {"alpha add only", &addOnly, 0, 127, false},
+        // Alpha (255 x 128) >> 8 = 127: a' = 127, (127 x 255) >> 8.
+        {"alpha multiplier only", &mulOnly, 0, 126, false},
+        // A hit pass still finds a hidden shape.
+        {"hidden, hit pass", &none, 1, 0, true},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(10, 10);
+        ASSERT_TRUE(canvas.draw->render(10, 10, 5, 5));
+        ShapeMaker s(1, 0);
+        s.rect(0, 0, 40, 40, s.solid(0, kWhite));
+        ZFButtonClip* button = reinterpret_cast<ZFButtonClip*>(&canvas);
+        canvas.draw->hitPass = c.hitPass;
+        canvas.draw->hitButton = button;
+        EXPECT_TRUE(canvas.draw->drawShape(quarterPixels(), c.cx, s.finish())) << c.name;
+        EXPECT_EQ(canvas.channel(5, 5), c.painted) << c.name;
+        EXPECT_EQ(canvas.draw->buttonUnderPoint, c.hit ? button : nullptr) << c.name;
+    }
+}
+
+TEST(DrawShape, StrokesLieBetweenTheirPartAndTheNext)
+{
+    // Part 1: a red square with a blue outline; part 2: a green square over
+    // the outline's right side.
+    Canvas canvas(40, 40, kWhite);
+    ShapeMaker s(2, 1);
+    ZFFillStyle* red = s.solid(0, zfColor(0, 0, 255, 255));
+    ZFFillStyle* green = s.solid(1, zfColor(0, 255, 0, 255));
+    ZFLineStyle* blue = s.stroke(0, 40, zfColor(255, 0, 0, 255)); // 2 pixels under the scale 1/20 below
+    s.rect(200, 200, 600, 600, red, blue);
+    s.rect(560, 300, 720, 500, green);
+    ZFMatrix m = matrixOf(1.0f / 20, 1.0f / 20, 0, 0, 0, 0);
+    ASSERT_TRUE(canvas.draw->drawShape(m, nullptr, s.finish()));
+    EXPECT_EQ(canvas.rgb(20, 20), (Bytes{0, 0, 255}));  // the red fill
+    EXPECT_EQ(canvas.rgb(20, 10), (Bytes{255, 0, 0}));  // the outline, on top of it
+    EXPECT_EQ(canvas.rgb(10, 20), (Bytes{255, 0, 0}));
+    EXPECT_EQ(canvas.rgb(30, 20), (Bytes{0, 255, 0})); // the later part, over the outline
+    EXPECT_EQ(canvas.rgb(35, 20), (Bytes{0, 255, 0}));
+    EXPECT_EQ(canvas.rgb(5, 5), (Bytes{255, 255, 255}));
+}
+
+} // namespace
