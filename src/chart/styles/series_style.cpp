@@ -1,12 +1,12 @@
 #include "chart/styles/series_style.h"
 
 #include <cstring>
-#include <new>
 
 #include "chart/layout/element_style_records.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/color_xform.h"
 #include "chart/styles/font_style.h"
+#include "chart/styles/series_entries.h"
 #include "io/stream.h"
 #include "io/string_records.h"
 
@@ -16,148 +16,6 @@ constexpr int32_t kRecordVersion = 3;
 
 // The smallest stored form of a cycle entry: its version word.
 constexpr int kMinValueStyleBytes = 4;
-
-// --- Entries of the per-value lists. Offsets are plain points in hook
-// memory; the other entries have hook-allocating classes. ---
-
-FGPoint* newOffset(FGPoint const& at)
-{
-    void* block = zbx_malloc_hook(sizeof(FGPoint));
-    return block ? new (block) FGPoint(at) : nullptr;
-}
-
-void dispose(FGPoint* p)
-{
-    zbx_free_hook(p);
-}
-
-template <class T>
-void dispose(T* p)
-{
-    delete p;
-}
-
-// Deletes every entry and frees the list.
-template <class T>
-void destroyList(ZBTArray<T*>& list)
-{
-    for (int i = 0; i < list.count; ++i) {
-        T* entry = list.data[i];
-        list.data[i] = nullptr;
-        if (entry)
-            dispose(entry);
-    }
-    list.clear();
-}
-
-FCValueStyle* newValueStyle(FCPlotAreaStyle* owner, FCValueStyle const& source)
-{
-    FCValueStyle* entry = new FCValueStyle(owner);
-    if (entry)
-        *entry = source;
-    return entry;
-}
-
-FCLabelStyle* newLabelStyle(FCPlotAreaStyle* owner, FCLabelStyle const& source)
-{
-    FCLabelStyle* entry = new FCLabelStyle(owner);
-    if (entry)
-        *entry = source;
-    return entry;
-}
-
-ZBNumberPrinter* newPrinter(ZBNumberPrinter const& source)
-{
-    ZBNumberPrinter* entry = new ZBNumberPrinter();
-    if (entry)
-        *entry = source;
-    return entry;
-}
-
-// Whether an own entry equals the default, by each kind's comparison.
-bool sameAs(FCValueStyle const& entry, FCValueStyle const& def)
-{
-    return entry.isEqual(def) != 0;
-}
-
-bool sameAs(FCLabelStyle const& entry, FCLabelStyle const& def)
-{
-    return entry.isEqual(def) != 0;
-}
-
-bool sameAs(ZBNumberPrinter const& entry, ZBNumberPrinter const& def)
-{
-    return entry == def;
-}
-
-bool sameAs(FGPoint const& entry, FGPoint const& def)
-{
-    return entry == def;
-}
-
-// Deletes the entries equal to def; frees the list when none remains.
-template <class T>
-void compactList(ZBTArray<T*>& list, T const& def)
-{
-    if (list.count == 0)
-        return;
-    bool kept = false;
-    for (int i = 0; i < list.count; ++i) {
-        T* entry = list.data[i];
-        if (!entry)
-            continue;
-        if (sameAs(*entry, def)) {
-            list.data[i] = nullptr;
-            dispose(entry);
-        } else {
-            kept = true;
-        }
-    }
-    if (!kept)
-        list.clear();
-}
-
-// Deletes the entry of value i, or every entry for a negative i.
-template <class T>
-void removeEntry(ZBTArray<T*>& list, int i)
-{
-    if (i < 0) {
-        destroyList(list);
-        return;
-    }
-    if (i < list.count && list.data[i]) {
-        T* entry = list.data[i];
-        list.data[i] = nullptr;
-        dispose(entry);
-    }
-}
-
-// Appends null slots until the list reaches index i; false when it cannot
-// grow (the slots added so far stay).
-template <class T>
-bool reachSlot(ZBTArray<T*>& list, int i)
-{
-    while (list.count <= i) {
-        if (!list.append(nullptr))
-            return false;
-    }
-    return true;
-}
-
-// Empties to and refills it with copies of from's entries made by make;
-// an entry that cannot be made stays a null slot.
-template <class T, class Make>
-void copyList(ZBTArray<T*>& to, ZBTArray<T*> const& from, Make make)
-{
-    destroyList(to);
-    if (from.count <= 0)
-        return;
-    to.setSize(from.count);
-    if (to.count != from.count)
-        return;
-    for (int i = 0; i < to.count; ++i)
-        to.data[i] = from.data[i] ? make(*from.data[i]) : nullptr;
-}
 
 // The slots of a per-value list: per slot 1 and the entry, or 0.
 template <class T, class WriteEntry>
@@ -182,7 +40,7 @@ void writeSlots(ZBOutStreamBase& out, ZBTArray<T*> const& list, WriteEntry write
 template <class T, class ReadEntry>
 bool readSlots(ZBInStreamBase& in, ZBTArray<T*>& list, ReadEntry readEntry)
 {
-    destroyList(list);
+    fcDestroyEntries(list);
     int32_t n = 0;
     if (!zbReadLE32(in, &n))
         return false;
@@ -214,7 +72,7 @@ bool readSlots(ZBInStreamBase& in, ZBTArray<T*>& list, ReadEntry readEntry)
             list.data[k] = entry;
         } else if (!list.append(entry)) {
             if (entry)
-                dispose(entry);
+                fcDisposeEntry(entry);
             in.setError(kZBOSNoMemory);
             return false;
         }
@@ -259,11 +117,6 @@ bool readInt(ZBInStreamBase& in, int32_t* value)
         return false;
     *value = v;
     return true;
-}
-
-void shift(FGPoint& p, int32_t dx, int32_t dy)
-{
-    p = fcPointAt(int64_t(p.x) + dx, int64_t(p.y) + dy);
 }
 
 FGPoint scaled(FGPoint const& p, float factor)
@@ -325,11 +178,11 @@ FCSeriesStyle::FCSeriesStyle(FCSeriesStyle const& other) : FCSeriesStyle(other.o
 
 FCSeriesStyle::~FCSeriesStyle()
 {
-    destroyList(valueStyles);
-    destroyList(colorCycle);
-    destroyList(labelStyles);
-    destroyList(labelOffsets);
-    destroyList(numberPrinters);
+    fcDestroyEntries(valueStyles);
+    fcDestroyEntries(colorCycle);
+    fcDestroyEntries(labelStyles);
+    fcDestroyEntries(labelOffsets);
+    fcDestroyEntries(numberPrinters);
 }
 
 FCSeriesStyle& FCSeriesStyle::operator=(FCSeriesStyle const& other)
@@ -340,22 +193,22 @@ FCSeriesStyle& FCSeriesStyle::operator=(FCSeriesStyle const& other)
     id = other.id;
     name = other.name;
     defaultValueStyle = other.defaultValueStyle;
-    copyList(valueStyles, other.valueStyles, [own](FCValueStyle const& v) { return newValueStyle(own, v); });
+    fcCopyEntries(valueStyles, other.valueStyles, [own](FCValueStyle const& v) { return fcNewValueStyle(own, v); });
     // Cycle entries are never null: one that cannot be made is left out.
-    destroyList(colorCycle);
+    fcDestroyEntries(colorCycle);
     for (int i = 0; i < other.colorCycle.count; ++i) {
-        FCValueStyle* entry = other.colorCycle.data[i] ? newValueStyle(own, *other.colorCycle.data[i]) : nullptr;
+        FCValueStyle* entry = other.colorCycle.data[i] ? fcNewValueStyle(own, *other.colorCycle.data[i]) : nullptr;
         if (entry && !colorCycle.append(entry))
             delete entry;
     }
     varyColors = other.varyColors;
     defaultLabelStyle = other.defaultLabelStyle;
-    copyList(labelStyles, other.labelStyles,
-             [own](FCLabelStyle const& l) { return newLabelStyle(own, l); });
+    fcCopyEntries(labelStyles, other.labelStyles,
+             [own](FCLabelStyle const& l) { return fcNewLabelStyle(own, l); });
     defaultLabelOffset = other.defaultLabelOffset;
-    copyList(labelOffsets, other.labelOffsets, [](FGPoint const& p) { return newOffset(p); });
+    fcCopyEntries(labelOffsets, other.labelOffsets, [](FGPoint const& p) { return fcNewOffset(p); });
     defaultNumberPrinter = other.defaultNumberPrinter;
-    copyList(numberPrinters, other.numberPrinters, [](ZBNumberPrinter const& p) { return newPrinter(p); });
+    fcCopyEntries(numberPrinters, other.numberPrinters, [](ZBNumberPrinter const& p) { return fcNewPrinter(p); });
     labelMode = other.labelMode;
     chartEvents = other.chartEvents;
     fixedLabelInterval = other.fixedLabelInterval;
@@ -395,12 +248,12 @@ void FCSeriesStyle::reset()
     labelPosition = 0;
     labelOrientation = 0;
     defaultNumberPrinter.reset();
-    destroyList(valueStyles);
-    destroyList(labelStyles);
-    destroyList(labelOffsets);
-    destroyList(numberPrinters);
+    fcDestroyEntries(valueStyles);
+    fcDestroyEntries(labelStyles);
+    fcDestroyEntries(labelOffsets);
+    fcDestroyEntries(numberPrinters);
     varyColors = false;
-    destroyList(colorCycle);
+    fcDestroyEntries(colorCycle);
     seriesOption = 2;
     interleaveSlices = false;
     lineKind = kFCLineStraight;
@@ -596,7 +449,7 @@ void FCSeriesStyle::read(ZBInStreamBase& in)
         return;
 
     // The cycle: old entries go first; every stored entry is made.
-    destroyList(colorCycle);
+    fcDestroyEntries(colorCycle);
     int32_t m = 0;
     if (!zbReadLE32(in, &m))
         return;
@@ -630,7 +483,7 @@ void FCSeriesStyle::read(ZBInStreamBase& in)
             FGPoint at;
             if (!readOffset(s, &at))
                 return nullptr;
-            FGPoint* entry = newOffset(at);
+            FGPoint* entry = fcNewOffset(at);
             if (!entry)
                 s.setError(kZBOSNoMemory);
             return entry;
@@ -669,179 +522,3 @@ void FCSeriesStyle::read(ZBInStreamBase& in)
 }
 
 void FCSeriesStyle::syncWithData(FCData*) {}
-
-FCValueStyle* FCSeriesStyle::getValueStyle(int i)
-{
-    return const_cast<FCValueStyle*>(static_cast<FCSeriesStyle const*>(this)->getValueStyle(i));
-}
-
-FCValueStyle const* FCSeriesStyle::getValueStyle(int i) const
-{
-    if (i >= 0 && i < valueStyles.count && valueStyles.data[i])
-        return valueStyles.data[i];
-    if (varyColors && colorCycle.count > 0) {
-        // A negative index counts from the end of the cycle: the remainder
-        // made positive, as adding n until it is.
-        int k = i % colorCycle.count;
-        if (k < 0)
-            k += colorCycle.count;
-        if (colorCycle.data[k])
-            return colorCycle.data[k];
-    }
-    return &defaultValueStyle;
-}
-
-FCValueStyle* FCSeriesStyle::getOwnValueStyle(int i)
-{
-    if (i < 0 || !reachSlot(valueStyles, i))
-        return nullptr;
-    if (!valueStyles.data[i]) {
-        // The effective look without an own entry: the cycle's or the
-        // default, as getValueStyle finds it now that slot i is empty.
-        valueStyles.data[i] = newValueStyle(owner, *getValueStyle(i));
-    }
-    return valueStyles.data[i];
-}
-
-FCLabelStyle* FCSeriesStyle::getOwnLabelStyle(int i)
-{
-    if (i < 0 || !reachSlot(labelStyles, i))
-        return nullptr;
-    if (!labelStyles.data[i])
-        labelStyles.data[i] = newLabelStyle(owner, defaultLabelStyle);
-    return labelStyles.data[i];
-}
-
-ZBNumberPrinter* FCSeriesStyle::getOwnNumberPrinter(int i)
-{
-    if (i < 0 || !reachSlot(numberPrinters, i))
-        return nullptr;
-    if (!numberPrinters.data[i])
-        numberPrinters.data[i] = newPrinter(defaultNumberPrinter);
-    return numberPrinters.data[i];
-}
-
-FGPoint* FCSeriesStyle::getOwnLabelOffset(int i)
-{
-    if (i < 0 || !reachSlot(labelOffsets, i))
-        return nullptr;
-    if (!labelOffsets.data[i])
-        labelOffsets.data[i] = newOffset(defaultLabelOffset);
-    return labelOffsets.data[i];
-}
-
-void FCSeriesStyle::removeLabelStyle(int i)
-{
-    removeEntry(labelStyles, i);
-    compactLabelStyles();
-}
-
-void FCSeriesStyle::removeNumberPrinter(int i)
-{
-    removeEntry(numberPrinters, i);
-    compactNumberPrinters();
-}
-
-void FCSeriesStyle::removeLabelOffset(int i)
-{
-    removeEntry(labelOffsets, i);
-    compactLabelOffsets();
-}
-
-void FCSeriesStyle::compactValueStyles()
-{
-    compactList(valueStyles, defaultValueStyle);
-}
-
-void FCSeriesStyle::compactLabelStyles()
-{
-    compactList(labelStyles, defaultLabelStyle);
-}
-
-void FCSeriesStyle::compactNumberPrinters()
-{
-    compactList(numberPrinters, defaultNumberPrinter);
-}
-
-void FCSeriesStyle::compactLabelOffsets()
-{
-    compactList(labelOffsets, defaultLabelOffset);
-}
-
-void FCSeriesStyle::clearValueStyles()
-{
-    destroyList(valueStyles);
-}
-
-void FCSeriesStyle::clearLabelStyles()
-{
-    destroyList(labelStyles);
-}
-
-void FCSeriesStyle::clearNumberPrinters()
-{
-    destroyList(numberPrinters);
-}
-
-void FCSeriesStyle::clearLabelOffsets()
-{
-    destroyList(labelOffsets);
-}
-
-void FCSeriesStyle::clearAllValueStyles()
-{
-    destroyList(valueStyles);
-    destroyList(colorCycle);
-    varyColors = false;
-}
-
-void FCSeriesStyle::moveLabelOffset(int32_t dx, int32_t dy, int i)
-{
-    if (dx == 0 && dy == 0)
-        return;
-    if (i >= 0) {
-        FGPoint* offset = getOwnLabelOffset(i);
-        if (offset)
-            shift(*offset, dx, dy);
-        return;
-    }
-    shift(defaultLabelOffset, dx, dy);
-    for (int k = 0; k < labelOffsets.count; ++k) {
-        if (labelOffsets.data[k])
-            shift(*labelOffsets.data[k], dx, dy);
-    }
-}
-
-void FCSeriesStyle::applyLabelFrameToAll()
-{
-    for (int i = 0; i < labelStyles.count; ++i) {
-        if (labelStyles.data[i])
-            labelStyles.data[i]->frame = defaultLabelStyle.frame;
-    }
-    compactLabelStyles();
-}
-
-void FCSeriesStyle::applyLabelFontToAll()
-{
-    for (int i = 0; i < labelStyles.count; ++i) {
-        if (labelStyles.data[i])
-            labelStyles.data[i]->font = defaultLabelStyle.font;
-    }
-    compactLabelStyles();
-}
-
-void FCSeriesStyle::applyNumberPrinterToAll()
-{
-    for (int i = 0; i < numberPrinters.count; ++i) {
-        if (numberPrinters.data[i])
-            *numberPrinters.data[i] = defaultNumberPrinter;
-    }
-    compactNumberPrinters();
-}
-
-void FCSeriesStyle::setColor(int32_t plotType, FCColor const& color, int i)
-{
-    FCValueStyle* target = i < 0 ? &defaultValueStyle : getOwnValueStyle(i);
-    if (target)
-        target->setColor(plotType, color);
-}
