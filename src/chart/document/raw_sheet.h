@@ -177,7 +177,8 @@ public:
     // nothing; so does a record cut before its cells. Counts that are
     // negative or whose product exceeds 1,000,000,000 leave the sheet
     // without cells and no status; more cells than the bytes left can hold
-    // (4 bytes each) leave it without cells and set kZBOSMalformed.
+    // (4 bytes each) leave it without cells and set kZBOSMalformed. Rows
+    // without columns are not kept (a grid of n x 0 reads as 0 x 0).
     void read(ZBInStreamBase& in);
     // A new sheet filled by read, whatever read finds; null only when
     // memory runs out. The caller owns it.

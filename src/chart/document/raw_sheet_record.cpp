@@ -148,6 +148,10 @@ void FCRawSheet::read(ZBInStreamBase& in)
         in.setError(kZBOSMalformed);
         return;
     }
+    // Rows without columns hold no cell yet cost an allocation each, which
+    // the bound above does not see: such a grid is read without its rows.
+    if (newColumns == 0)
+        newRows = 0;
     if (!resizeCore(newRows, newColumns)) {
         clear();
         in.setError(kZBOSNoMemory);

@@ -257,8 +257,9 @@ TEST(RawSheetRecord, OldCornerTitleNeedsACell)
     // cells leaves it empty.
     struct Case {
         uint32_t version, rows, columns;
+        int rowsRead;
     };
-    const Case cases[] = {{1, 0, 0}, {3, 0, 4}, {7, 2, 0}};
+    const Case cases[] = {{1, 0, 0, 0}, {3, 0, 4, 0}, {7, 2, 0, 0}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.version);
         Bytes record = recordHead(c.version, c.rows, c.columns, 0, 0, 0, '.', ',', ZBDateParser(),
@@ -268,7 +269,7 @@ TEST(RawSheetRecord, OldCornerTitleNeedsACell)
         ZBInMemStream in;
         readFrom(sheet, record, in);
         EXPECT_TRUE(in.isOK());
-        EXPECT_EQ(sheet.rowCount, int(c.rows));
+        EXPECT_EQ(sheet.rowCount, c.rowsRead);
         EXPECT_EQ(sheet.columnCount, int(c.columns));
         EXPECT_TRUE(sheet.hasLegacyTexts);
         EXPECT_EQ(zbText(sheet.legacyTexts[0]), L"");
@@ -324,6 +325,10 @@ TEST(RawSheetRecord, SizeTest)
         {"4 cells in 15 bytes", 2, 2, 15, kZBOSMalformed, 0, 0},
         {"4 cells in 16 bytes", 2, 2, 16, kZBOSOk, 2, 2},
         {"a billion columns, no rows", 0, 1000000000, 0, kZBOSOk, 0, 1000000000},
+        // Rows cost memory even without cells: a grid without columns keeps
+        // none.
+        {"a hundred million rows, no columns", 100794370, 0, 0, kZBOSOk, 0, 0},
+        {"three rows, no columns", 3, 0, 0, kZBOSOk, 0, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
