@@ -2,6 +2,7 @@
 #include "scene/sprite.h"
 
 #include "base/zbx.h"
+#include "scene/abc_file.h"
 #include "scene/movie_streams.h"
 
 #include <climits>
@@ -237,6 +238,22 @@ bool FGSprite::doAction(FGSWFConstantPool const& pool, FGSWFBuffer const& action
     body.appendBytes(actions.data, actions.size);
     body.appendByte(0);
     return writeTag(kFGTagDoAction, body);
+}
+
+bool FGSprite::doABC(FGABCFile const& file)
+{
+    FGSWFBuffer body;
+    file.write(body);
+    return writeTag(kFGTagDoABC, body);
+}
+
+bool FGSprite::doABC2(FGABCFile const& file, uint32_t flags, wchar_t const* name)
+{
+    FGSWFBuffer body;
+    body.appendU32(flags);
+    body.writeString(name, wideLength(name));
+    file.write(body);
+    return writeTag(kFGTagDoABC2, body);
 }
 
 bool FGSprite::writeEnd()

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class FGABCFile;
 class ZBOutMemStream;
 class ZBOutStreamBase;
 
@@ -80,7 +81,9 @@ enum FGTagCode {
     kFGTagDefineFontInfo2 = 62,
     kFGTagScriptLimits = 65,
     kFGTagFileAttributes = 69,
+    kFGTagDoABC = 72,
     kFGTagSymbolClass = 76,
+    kFGTagDoABC2 = 82,
     kFGTagDefineBinaryData = 87,
 };
 
@@ -153,6 +156,12 @@ public:
     // DoAction (12) of a ConstantPool record (when the pool holds a string),
     // the actions' bytes and the end action 0.
     bool doAction(FGSWFConstantPool const& pool, FGSWFBuffer const& actions);
+    // DoABC (72): the ABC file as FGABCFile::write lays it out. False when
+    // the file could not be laid out whole.
+    bool doABC(FGABCFile const& file);
+    // DoABC2 (82): flags (32 bits), the name as UTF-8 and a 0 byte (null:
+    // empty), then the ABC file.
+    bool doABC2(FGABCFile const& file, uint32_t flags, wchar_t const* name);
     // End (0); a compressing sprite then closes its zlib stream, which
     // finishes the compressed data in the target.
     bool writeEnd();

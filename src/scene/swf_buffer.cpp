@@ -3,7 +3,6 @@
 #include "base/zbx.h"
 #include "scene/float_to_int.h"
 
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -67,64 +66,13 @@ FGSWFMatrix fgToSWFMatrix(FGMatrix const& matrix)
     return m;
 }
 
-void* FGSWFBuffer::operator new(size_t size) noexcept
-{
-    return zbx_malloc_hook(size);
-}
-
-void FGSWFBuffer::operator delete(void* block) noexcept
-{
-    zbx_free_hook(block);
-}
-
-FGSWFBuffer::FGSWFBuffer()
-    : data(inlineData), capacity(kInlineSize), size(0), bits(0), bitCount(0), failed(false)
-{
-}
-
-FGSWFBuffer::~FGSWFBuffer()
-{
-    if (data != inlineData)
-        zbx_free_hook(data);
-}
+FGSWFBuffer::FGSWFBuffer() : bits(0), bitCount(0) {}
 
 void FGSWFBuffer::reset()
 {
-    size = 0;
+    FGByteBuffer::reset();
     bits = 0;
     bitCount = 0;
-    failed = false;
-}
-
-bool FGSWFBuffer::grow(int64_t n)
-{
-    if (failed)
-        return false;
-    int64_t needed = int64_t(size) + (n > 0 ? n : 0);
-    if (needed <= capacity)
-        return true;
-    int64_t next = int64_t(capacity) + capacity / 2;
-    if (next < needed)
-        next = needed;
-    if (next > INT_MAX)
-        next = INT_MAX;
-    unsigned char* block = nullptr;
-    if (needed <= INT_MAX) {
-        if (data == inlineData) {
-            block = static_cast<unsigned char*>(zbx_malloc_hook(size_t(next)));
-            if (block)
-                memcpy(block, inlineData, kInlineSize);
-        } else {
-            block = static_cast<unsigned char*>(zbx_realloc_hook(data, size_t(next)));
-        }
-    }
-    if (!block) {
-        failed = true;
-        return false;
-    }
-    data = block;
-    capacity = int32_t(next);
-    return true;
 }
 
 bool FGSWFBuffer::storeAccumulator()
@@ -177,46 +125,25 @@ void FGSWFBuffer::flushBits()
 void FGSWFBuffer::appendByte(unsigned value)
 {
     flushBits();
-    if (!grow(1))
-        return;
-    data[size++] = static_cast<unsigned char>(value);
+    FGByteBuffer::appendByte(value);
 }
 
 void FGSWFBuffer::appendU16(unsigned value)
 {
     flushBits();
-    if (!grow(2))
-        return;
-    data[size] = static_cast<unsigned char>(value);
-    data[size + 1] = static_cast<unsigned char>(value >> 8);
-    size += 2;
+    FGByteBuffer::appendU16(value);
 }
 
 void FGSWFBuffer::appendU32(uint32_t value)
 {
     flushBits();
-    if (!grow(4))
-        return;
-    for (int i = 0; i < 4; ++i)
-        data[size + i] = static_cast<unsigned char>(value >> (8 * i));
-    size += 4;
+    FGByteBuffer::appendU32(value);
 }
 
 void FGSWFBuffer::appendBytes(void const* bytes, int64_t length)
 {
     flushBits();
-    if (length <= 0)
-        return;
-    // Bytes of this very buffer move when it grows: keep their offset.
-    uintptr_t from = reinterpret_cast<uintptr_t>(bytes);
-    uintptr_t start = reinterpret_cast<uintptr_t>(data);
-    bool own = from >= start && from < start + uintptr_t(capacity);
-    size_t offset = own ? size_t(from - start) : 0;
-    if (!grow(length))
-        return;
-    unsigned char const* source = own ? data + offset : static_cast<unsigned char const*>(bytes);
-    memmove(data + size, source, size_t(length));
-    size += int32_t(length);
+    FGByteBuffer::appendBytes(bytes, length);
 }
 
 void FGSWFBuffer::writeRect(FGRect const& rect)

@@ -5,8 +5,9 @@
 // most significant bit down) and keeps its first 1024 bytes inside the
 // object, so small records need no heap block.
 //
-// Running out of memory: a write that cannot get room (or an action writer
-// that cannot make the text it writes) sets the sticky `failed` flag and is
+// Its bytes, their growth and the sticky `failed` flag are its base
+// FGByteBuffer's. Running out of memory: a write that cannot get room (or an
+// action writer that cannot make the text it writes) sets `failed` and is
 // dropped, and so is every later write; the bytes already held stay as they
 // were. Tag writers and the compiler test the flag and report false.
 //
@@ -17,6 +18,7 @@
 #define KLV_SCENE_SWF_BUFFER_H
 
 #include "base/wide_string.h"
+#include "scene/byte_buffer.h"
 #include "scene/geometry.h"
 
 #include <cstddef>
@@ -52,32 +54,15 @@ FGSWFMatrix fgToSWFMatrix(FGMatrix const& matrix);
 
 class FGSWFConstantPool;
 
-class FGSWFBuffer {
+class FGSWFBuffer : public FGByteBuffer {
 public:
-    static constexpr int kInlineSize = 1024;
-
-    unsigned char inlineData[kInlineSize]; // first home of the bytes
-    unsigned char* data; // inlineData until the first growth, then an owned heap block
-    int32_t capacity;    // bytes available at data
-    int32_t size;        // bytes written
-    uint32_t bits;       // pending bits, packed from the most significant bit down
-    int32_t bitCount;    // number of pending bits, 0..31
-    bool failed;         // a write could not get room or its text; every later write is dropped
+    uint32_t bits;    // pending bits, packed from the most significant bit down
+    int32_t bitCount; // number of pending bits, 0..31
 
     FGSWFBuffer();
-    ~FGSWFBuffer();
-    FGSWFBuffer(FGSWFBuffer const&) = delete;
-    FGSWFBuffer& operator=(FGSWFBuffer const&) = delete;
-
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // Empties the buffer (size, bits and failed cleared); the storage stays.
     void reset();
-    // Makes room for n more bytes when there is less: the capacity becomes
-    // the larger of size + n and capacity + capacity / 2. False (and failed
-    // set) when that storage cannot be had.
-    bool grow(int64_t n);
 
     // Appends the low n bits (1..32) of value.
     void writeBits(int n, uint32_t value);
@@ -168,8 +153,6 @@ public:
     void setU16At(int position, int value);
 
 private:
-    // Room for n more bytes; false when the write must be dropped.
-    bool reserve(int64_t n);
     // Stores the 32-bit accumulator at size, most significant byte first.
     bool storeAccumulator();
     // One action record: code, 16-bit length, then parts of the payload.

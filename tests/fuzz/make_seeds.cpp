@@ -16,6 +16,10 @@
 #include "chart/styles/font_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/line_style.h"
+#include "chart/styles/err_bar_style.h"
+#include "chart/styles/grid_line_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/value_style.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -206,10 +210,46 @@ int main(int argc, char** argv)
     frame.borders[2].width = 400;
     frame.borders[3].fill = gradient;
     frame.effect.setGlow(FCColor(255, 0, 0, 255), 30);
+    // The value looks: a star marker with a gradient, a dashed line with an
+    // arrow head and a glow, an exploded slice with a soft shadow, an area
+    // with a hard glow, a value style with a gradient column and a thin line,
+    // a label with contents, an error bar of the deviation kind, a grid of
+    // minor lines with one band.
+    FCMarkerStyle star;
+    star.kind = kFCMarkerStar;
+    star.fill = gradient;
+    star.size = 10;
+    FCLineValueStyle arrowLine;
+    arrowLine.dashKind = 3;
+    arrowLine.arrowHead = true;
+    arrowLine.arrowLength = 2;
+    arrowLine.effect.setGlow(FCColor(0, 0, 255, 200), 15);
+    FCPieValueStyle slice;
+    slice.explodePercent = 20;
+    slice.effect.setShadow(FCColor(0, 0, 0, 255), 40, 30, 60);
+    FCAreaValueStyle zone;
+    zone.effect.setGlow2(FCColor(255, 0, 0, 255), 25);
+    FCValueStyle value;
+    value.frame.fill = gradient;
+    value.line.line.width = 1;
+    FCLabelStyle valueLabel;
+    valueLabel.contents = 0x24;
+    valueLabel.separator = ZBStringW(L" / ");
+    FCErrBarStyle errorBar;
+    errorBar.display = kFCErrBarBoth;
+    errorBar.kind = kFCErrBarDeviation;
+    FCGridLineStyle grid;
+    grid.minorLines = true;
+    grid.bandFill2.type = kFCFillNone;
     seeds("style_records", {std::string(1, '\0') + recordOf(gradient), std::string(1, '\0') + recordOf(bitmap),
                             std::string(1, '\1') + recordOf(FCLineStyle()), std::string(1, '\2') + recordOf(band),
                             std::string(1, '\3') + recordOf(font), std::string(1, '\4') + recordOf(shadow),
-                            std::string(1, '\5') + recordOf(frame), std::string(1, '\5') + recordOf(FCFrameStyle())});
+                            std::string(1, '\5') + recordOf(frame), std::string(1, '\5') + recordOf(FCFrameStyle()),
+                            std::string(1, '\6') + recordOf(star), std::string(1, '\7') + recordOf(arrowLine),
+                            std::string(1, '\10') + recordOf(slice), std::string(1, '\11') + recordOf(zone),
+                            std::string(1, '\12') + recordOf(FCBubbleValueStyle()),
+                            std::string(1, '\13') + recordOf(value), std::string(1, '\14') + recordOf(valueLabel),
+                            std::string(1, '\15') + recordOf(errorBar), std::string(1, '\16') + recordOf(grid)});
 
     // Legend and title style records: the first byte picks the record (even
     // legend, odd title); the older versions are put together by hand.

@@ -284,4 +284,43 @@ TEST(SwfWalker, SpritesKeepTheirOwnTimeline)
     EXPECT_TRUE(mentions(wrong, "declares 3 frames and shows 2")) << wrong.report();
 }
 
+TEST(SwfWalker, ReadsDoABCTags)
+{
+    ByteVec abc = {0x10, 0x00, 0x2E, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ByteVec named = {0x01, 0x00, 0x00, 0x80, 'n', 0xC3, 0xA9, 0x00};
+    named.insert(named.end(), abc.begin(), abc.end());
+    SwfMovie movie = swfWalk(MovieBytes().background().tag(72, abc).showFrame().tag(82, named).end().file());
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    ASSERT_EQ(movie.abcFiles.size(), 2u);
+    EXPECT_EQ(movie.abcFiles[0].code, 72);
+    EXPECT_EQ(movie.abcFiles[0].frame, 0);
+    EXPECT_EQ(movie.abcFiles[0].file, abc);
+    EXPECT_EQ(movie.abcFiles[1].code, 82);
+    EXPECT_EQ(movie.abcFiles[1].frame, 1);
+    EXPECT_EQ(movie.abcFiles[1].flags, 0x80000001u);
+    EXPECT_EQ(movie.abcFiles[1].name, "n\xC3\xA9");
+    EXPECT_EQ(movie.abcFiles[1].file, abc);
+}
+
+TEST(SwfWalker, ReportsFaultsOfDoABCTags)
+{
+    ByteVec sprite = {2, 0, 0, 0, 0x10, 0x12, 0x10, 0x00, 0x2E, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        char const* what;
+        ByteVec file;
+        char const* error;
+    } const cases[] = {
+        {"name without its 0", MovieBytes().background().tag(82, {0, 0, 0, 0, 'a', 'b'}).end().file(), "ends early"},
+        {"no flags", MovieBytes().background().tag(82, {0, 0}).end().file(), "ends early"},
+        {"empty file", MovieBytes().background().tag(72, {}).end().file(), "no ABC file"},
+        {"named, no file", MovieBytes().background().tag(82, {0, 0, 0, 0, 0}).end().file(), "no ABC file"},
+        {"another version", MovieBytes().background().tag(72, {0x10, 0x00, 0x2F, 0x00}).end().file(), "no ABC file"},
+        {"in a sprite", MovieBytes().background().tag(39, sprite).end().file(), "not allowed in a sprite"},
+    };
+    for (Case const& c : cases) {
+        SwfMovie movie = swfWalk(c.file);
+        EXPECT_TRUE(mentions(movie, c.error)) << c.what << ":\n" << movie.report();
+    }
+}
+
 } // namespace

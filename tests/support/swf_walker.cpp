@@ -262,7 +262,9 @@ TagKind const kKinds[] = {
     {62, "DefineFontInfo2", decodeDefineFontInfo, false},
     {65, "ScriptLimits", decodeScriptLimits, false},
     {69, "FileAttributes", decodeFileAttributes, false},
+    {72, "DoABC", decodeDoABC, false},
     {76, "SymbolClass", decodeNamedIds, false},
+    {82, "DoABC2", decodeDoABC, false},
     {87, "DefineBinaryData", decodeDefineBinaryData, false},
 };
 

@@ -27,13 +27,16 @@
 // - timelines (the movie's and each sprite's): PlaceObject2 that adds a
 //   character at a free depth, moves or changes one at an occupied depth,
 //   RemoveObject2 of an occupied depth; a sprite's frame count equal to its
-//   ShowFrame tags.
+//   ShowFrame tags;
+// - DoABC and DoABC2: the name's terminating 0 (DoABC2) and an ABC file of
+//   major version 46 after it; the file's content is left to the tests'
+//   ABC reader (tests/tools/abc_reader.py).
 //
 // Extending it: each tag kind is one decoder in the table of
 // swf_walker.cpp (kKinds): a function that reads the whole body through the
 // reader it gets (swf_walker_internal.h) and records what tests need in the
 // movie; definitions have theirs in swf_walker_definitions.cpp. To support a
-// new kind (DefineButton2 and DoAction are there; DoABC, say, is not),
+// new kind (DefineButton2 and DoABC are there; DefineEditText, say, is not),
 // write its decoder, add its line to the table (marking whether it may
 // stand in a sprite) and, when tests need its content, a field to
 // SwfCharacter or SwfMovie.
@@ -111,6 +114,16 @@ struct SwfScript {
     int timeline = 0;
     int frame = 0;
     std::vector<SwfAction> actions;
+};
+
+// DoABC (72) and DoABC2 (82): a script byte-code file.
+struct SwfABC {
+    int timeline = 0;
+    int frame = 0;
+    int code = 0;              // 72 or 82
+    uint32_t flags = 0;        // DoABC2 only
+    std::string name;          // DoABC2 only, UTF-8 without its 0
+    std::vector<uint8_t> file; // the ABC file
 };
 
 // A text record of DefineText / DefineText2.
@@ -193,6 +206,7 @@ public:
     std::vector<SwfRemoval> removals;
     std::vector<SwfLabel> labels;
     std::vector<SwfScript> scripts;
+    std::vector<SwfABC> abcFiles;        // DoABC and DoABC2, in file order
     std::map<int, SwfCharacter> characters; // by id
     std::vector<std::pair<int, std::string>> exports; // ExportAssets and SymbolClass pairs
     int background[3] = {-1, -1, -1};

@@ -1,5 +1,5 @@
 // The SWF walker's decoders of definitions: shapes, morph shapes, fonts,
-// texts, actions, buttons and bitmaps.
+// texts, actions (DoAction, DoABC and DoABC2), buttons and bitmaps.
 #include "support/swf_walker_internal.h"
 
 namespace swfwalk {
@@ -430,6 +430,26 @@ void decodeDoAction(Walker& w, TagContext& t)
     script.frame = t.frame;
     script.actions = readActions(w, t, t.r);
     w.m.scripts.push_back(script);
+}
+
+void decodeDoABC(Walker& w, TagContext& t)
+{
+    SwfABC abc;
+    abc.timeline = t.timeline;
+    abc.frame = t.frame;
+    abc.code = t.code;
+    if (t.code == 82) {
+        abc.flags = t.r.u32();
+        abc.name = t.r.str();
+        if (t.r.overrun)
+            return; // the name has no 0: reported as a body that ends early
+    }
+    abc.file.assign(t.r.here(), t.r.here() + t.r.left());
+    t.r.skip(t.r.left());
+    // Minor version, then major version, 16 bits each.
+    if (abc.file.size() < 4 || (abc.file[2] | abc.file[3] << 8) != 46)
+        w.error(&t, "no ABC file of major version 46");
+    w.m.abcFiles.push_back(abc);
 }
 
 int readButtonRecords(Walker& w, TagContext& t, Reader& r, bool withColor)

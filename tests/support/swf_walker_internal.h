@@ -248,6 +248,7 @@ void decodeDefineFont2(Walker& w, TagContext& t);
 void decodeDefineFontInfo(Walker& w, TagContext& t);
 void decodeDefineText(Walker& w, TagContext& t);
 void decodeDoAction(Walker& w, TagContext& t);
+void decodeDoABC(Walker& w, TagContext& t);
 void decodeDefineButton2(Walker& w, TagContext& t);
 void decodeDefineButton(Walker& w, TagContext& t);
 void decodeDefineBitsJPEG(Walker& w, TagContext& t);
