@@ -20,6 +20,9 @@
 #include "chart/styles/grid_line_style.h"
 #include "chart/styles/label_style.h"
 #include "chart/styles/value_style.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -250,6 +253,86 @@ int main(int argc, char** argv)
                             std::string(1, '\12') + recordOf(FCBubbleValueStyle()),
                             std::string(1, '\13') + recordOf(value), std::string(1, '\14') + recordOf(valueLabel),
                             std::string(1, '\15') + recordOf(errorBar), std::string(1, '\16') + recordOf(grid)});
+
+    // Series, plot and axis styles, after the value looks' seeds: a series
+    // style with every list in use, each plot style kind with its type word
+    // (a stacked column, a stock line, an exploded doughnut, a banded area),
+    // and axis styles of the current and an older version.
+    FCSeriesStyle series;
+    series.name = ZBStringW(L"pack");
+    series.id.data1 = 7;
+    series.getOwnValueStyle(2)->frame.fill = gradient;
+    series.varyColors = true;
+    for (int k = 0; k < 2; ++k) {
+        FCValueStyle* entry = new FCValueStyle();
+        entry->marker.kind = kFCMarkerStar;
+        series.colorCycle.append(entry);
+    }
+    series.getOwnLabelStyle(1)->contents = 0x44;
+    *series.getOwnLabelOffset(0) = FGPoint(30, -40);
+    series.getOwnNumberPrinter(3)->kind = kZbPrintPercent;
+    series.chartEvents = 1;
+    series.xErrorBars = errorBar;
+    std::vector<std::string> styleSeeds = {std::string(1, '\17') + recordOf(FCSeriesStyle()),
+                                           std::string(1, '\17') + recordOf(series)};
+    for (int32_t type = 1; type <= 7; ++type) {
+        FCPlotStyle* plot = fcCreatePlotStyle(nullptr, type);
+        plot->addSeries(0);
+        plot->addSeries(2);
+        if (type == kFCPlotColumn)
+            static_cast<FCPlotColumnStyle*>(plot)->stacked = true;
+        if (type == kFCPlotLine) {
+            static_cast<FCPlotLineStyle*>(plot)->highLowLines = true;
+            static_cast<FCPlotLineStyle*>(plot)->upBox = frame;
+        }
+        if (type == kFCPlotPie)
+            static_cast<FCPlotPieStyle*>(plot)->holeSize = 50;
+        if (type == kFCPlotArea)
+            static_cast<FCPlotZoneStyle*>(plot)->bandFill2 = gradient;
+        ZBOutMemStream out;
+        plot->writeWithType(out);
+        styleSeeds.push_back(std::string(1, '\20') + bytesOf(out));
+        delete plot;
+    }
+    FCAxisStyle axis;
+    axis.logarithmic = true;
+    axis.fixedMajorStep = true;
+    axis.majorStep = 2.0;
+    axis.labelFrame = frame;
+    axis.titleFont = font;
+    // A version 6 axis record: text, the scale, minor divisions, crossing,
+    // tick kinds and label position, label gap, tick lengths, label font,
+    // axis line, line shown and both animations.
+    ZBOutMemStream axis6;
+    zbWriteLE32(axis6, 6);
+    zbWriteStringW(axis6, ZBStringW(L"y"));
+    axis6.writeUByte(1);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0);
+    axis6.writeUByte(0);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0x40590000); // 100.0
+    axis6.writeUByte(1);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0x40340000); // 20.0
+    zbWriteLE32(axis6, 4);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0);
+    for (uint32_t word : {1u, 0u, 3u})
+        zbWriteLE32(axis6, word);
+    axis6.writeUByte(0);
+    for (uint32_t word : {0u, 60u, 30u})
+        zbWriteLE32(axis6, word);
+    font.write(axis6);
+    band.write(axis6);
+    axis6.writeUByte(1);
+    for (uint32_t word : {0u, 0x40000000u, 3u, 0x3F800000u, 0u, 2u})
+        zbWriteLE32(axis6, word);
+    styleSeeds.push_back(std::string(1, '\21') + recordOf(FCAxisStyle()));
+    styleSeeds.push_back(std::string(1, '\21') + recordOf(axis));
+    styleSeeds.push_back(std::string(1, '\21') + bytesOf(axis6));
+    for (size_t i = 0; i < styleSeeds.size(); ++i)
+        seed("style_records", int(17 + i), styleSeeds[i]);
 
     // Legend and title style records: the first byte picks the record (even
     // legend, odd title); the older versions are put together by hand.
