@@ -10,8 +10,9 @@
 
 // Visits p: a straight edge from the current point to p when the shape has
 // a current point and it differs from p; p becomes the current point. The
-// first visit only sets it.
-inline void fcVisitPoint(FGShape& shape, FGPoint const& p)
+// first visit only sets it. p is taken by value: it may be a point of the
+// shape's own edges, which the new edge can move.
+inline void fcVisitPoint(FGShape& shape, FGPoint p)
 {
     if (shape.penHasPoint && shape.penPoint != p)
         shape.addLine(shape.penPoint, p);
