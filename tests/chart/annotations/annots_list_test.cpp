@@ -12,6 +12,7 @@
 #include "chart/annotations/test_annot.h"
 #include "io/memory_streams.h"
 #include "scene/scene.h"
+#include "support/alloc_failure.h"
 #include "support/stream_fixtures.h"
 
 namespace {
@@ -710,4 +711,35 @@ TEST(AnnotsList, BuildsEveryKindIntoItsLayer)
     EXPECT_EQ(subTags, Ints({1, 8}));
     list.addToScene(&scene, kFCLayerLegend, &position);
     EXPECT_EQ(nodeIds(scene, list), Ints({2, 1, 4, 3}));
+}
+
+TEST(AnnotsList, EveryKindSurvivesMemoryRunningOut)
+{
+    // Each allocation in turn fails while the list's annotations are built,
+    // and while their record is read; nothing may crash or leak.
+    FCAnnotsList source;
+    fillWithEveryKind(source);
+    std::vector<unsigned char> record = listBytes(source);
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        FGScene scene;
+        FCAnnotsList list;
+        fillWithEveryKind(list);
+        for (int i = 0; i < list.annots.count; ++i)
+            list.annots.data[i]->realize(scene.lib);
+        FCAnnotsList read;
+        ZBInMemStream in(record.data(), int(record.size()));
+        int failures = 0;
+        {
+            ZBAllocFailure failing(allowed);
+            list.build(nullptr, &scene, true);
+            read.read(in);
+            failures = ZBAllocFailure::failures();
+        }
+        if (failures == 0) {
+            EXPECT_TRUE(in.isOK());
+            EXPECT_EQ(listBytes(read), record);
+            break;
+        }
+    }
 }
