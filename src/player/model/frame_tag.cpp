@@ -20,11 +20,6 @@ ZFPlaceObject2Tag::~ZFPlaceObject2Tag()
 
 ZFDoActionTag::~ZFDoActionTag()
 {
-    for (ZFAction* a = actions; a;) {
-        // The link is read first: the release may delete the action.
-        ZFAction* following = a->next;
-        a->unref();
-        a = following;
-    }
+    zfReleaseActionList(actions);
     actions = nullptr;
 }

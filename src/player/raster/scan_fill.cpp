@@ -380,7 +380,7 @@ bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
                     continue;
                 int j = nextBoundary(activeEdges, n, i);
                 if (j < n && double(c.edge->x >> 16) <= hx && hx < double(activeEdges[j].edge->x >> 16)) {
-                    buttonUnderPoint = hitButton;
+                    setButtonUnderPoint(hitButton);
                     return true;
                 }
             }
@@ -566,7 +566,7 @@ bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, b
                 // Floor of a / 4 and ceiling of b / 4.
                 double hx = hitXf;
                 if (a < b && double(a >> 2) <= hx && hx < double((b + 3) >> 2)) {
-                    buttonUnderPoint = hitButton;
+                    setButtonUnderPoint(hitButton);
                     *hit = true;
                     return true;
                 }

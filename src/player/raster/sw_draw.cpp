@@ -2,9 +2,11 @@
 
 #include "base/checked_size.h"
 #include "base/double_convert.h"
+#include "player/model/movie.h"
 #include "player/model/player.h"
 #include "player/model/shape.h"
 #include "player/runtime/display_list.h"
+#include "player/runtime/movie_clip.h"
 
 #include <climits>
 #include <cstring>
@@ -100,7 +102,7 @@ bool ZFSWDraw::render(int width, int height, int hx, int hy)
         hitX = hitY = -1;
         hitXf = hitYf = -1.0f;
     }
-    buttonUnderPoint = nullptr;
+    setButtonUnderPoint(nullptr);
 
     int64_t w = oversample ? int64_t(width) * 3 : width;
     targetWidth = static_cast<float>(w);
@@ -145,10 +147,19 @@ bool ZFSWDraw::render(int width, int height, int hx, int hy)
     clipRight = static_cast<int32_t>(w);
     clipBottom = height;
 
-    // The player has no root clip to draw yet: the movie clips bring it,
-    // with the root's display list drawn under the movie-to-target scale and
-    // the oversampled target reduced after it.
-    postScriptPaths = 0;
+    ZFMovieClip* root = player ? player->root : nullptr;
+    if (!root || !root->movie) {
+        postScriptPaths = 0;
+        return true;
+    }
+    ZFMatrix base;
+    base.sx = targetWidth / static_cast<float>(movieWidth);
+    base.sy = targetHeight / static_cast<float>(movieHeight);
+    base.r0 = base.r1 = base.tx = base.ty = 0.0f;
+    postScriptPaths = root->movie->postScriptPaths;
+    drawDisplayList(root->displayList, base, nullptr);
+    if (oversample)
+        zfDownsample3x(width, height, pixels);
     return true;
 }
 

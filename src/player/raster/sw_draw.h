@@ -57,9 +57,12 @@ public:
     // current. False when the block cannot be had.
     bool prepare() override;
     // The frame entry: sets the target up for width x height pixels (three
-    // times as wide with oversampling), paints the background and opens the
-    // clip to the whole target. A hit point inside the target starts a hit
-    // test. False for a size below 1 or when the pixel block cannot be had.
+    // times as wide with oversampling), paints the background, opens the
+    // clip to the whole target and draws the root clip's display list under
+    // the movie-to-target scale, reducing an oversampled target after it. A
+    // hit point inside the target starts a hit test (and forgets the last
+    // button under the point). False for a size below 1 or when the pixel
+    // block cannot be had.
     bool render(int width, int height, int hitX, int hitY);
     // Does nothing.
     void showFrame(void* frame, int x, int y, bool show) override;

@@ -4,10 +4,13 @@
 #include "player/model/dictionary.h"
 #include "player/model/font.h"
 #include "player/model/morph.h"
+#include "player/model/movie.h"
 #include "player/model/player.h"
 #include "player/model/shape.h"
 #include "player/model/text.h"
+#include "player/runtime/button.h"
 #include "player/runtime/display_list.h"
+#include "player/runtime/movie_clip.h"
 
 #include <cstring>
 
@@ -36,7 +39,22 @@ ZFDraw::ZFDraw(ZFPlayer* player_)
     }
 }
 
-ZFDraw::~ZFDraw() {}
+ZFDraw::~ZFDraw()
+{
+    setButtonUnderPoint(nullptr);
+}
+
+void ZFDraw::setButtonUnderPoint(ZFButtonClip* button)
+{
+    if (button == buttonUnderPoint)
+        return;
+    if (button)
+        button->addRef();
+    ZFButtonClip* old = buttonUnderPoint;
+    buttonUnderPoint = button;
+    if (old)
+        old->unref();
+}
 
 bool ZFDraw::prepare()
 {
@@ -196,10 +214,41 @@ bool ZFDraw::drawObject(ZFDListObject const* entry, ZFMatrix const& parentMatrix
             return true;
         return drawText(m, cx, text);
     }
+    case ZFChar::kSprite:
+    case ZFChar::kButton: {
+        // An entry whose clip could not be made draws nothing.
+        ZFMovieClip* clip = entry->instance;
+        if (!clip || !clip->movie)
+            return true;
+        uint8_t savedPaths = postScriptPaths;
+        postScriptPaths = clip->movie->postScriptPaths;
+        drawDisplayList(clip->displayList, m, cx);
+        if (c->kind == ZFChar::kButton && clip->isButton && !hitPass && hitTest) {
+            ZFButtonClip* button = static_cast<ZFButtonClip*>(clip);
+            if (button->hitClip) {
+                // The hit area is walked over the whole target, whatever
+                // part of it is visible.
+                float const saved[4] = {clipXMin, clipYMin, clipXMax, clipYMax};
+                clipXMin = 0.0f;
+                clipYMin = 0.0f;
+                clipXMax = targetWidth;
+                clipYMax = targetHeight;
+                hitButton = button;
+                hitPass = 1;
+                drawDisplayList(button->hitClip->displayList, m, cx);
+                hitButton = nullptr;
+                hitPass = 0;
+                clipXMin = saved[0];
+                clipYMin = saved[1];
+                clipXMax = saved[2];
+                clipYMax = saved[3];
+            }
+        }
+        postScriptPaths = savedPaths;
+        return true;
+    }
     default:
-        // Sprites and buttons draw through the display lists of their clips,
-        // which the movie clips provide; bitmaps and fonts are not drawn on
-        // their own.
+        // Bitmaps and fonts are not drawn on their own.
         return true;
     }
 }

@@ -53,7 +53,8 @@ public:
     float hitXf;                   // the same point as floats
     float hitYf;
     ZFButtonClip* hitButton;       // the button whose hit area is walked; not owned
-    ZFButtonClip* buttonUnderPoint; // the button whose hit area covers the point; not owned
+    ZFButtonClip* buttonUnderPoint; // the button whose hit area covered the point at the last drawing;
+                                    // one counted reference (setButtonUnderPoint), or null
     float clipXMin;                // pixels: the visible rectangle; objects entirely
     float clipYMin;                // outside it are not drawn
     float clipXMax;
@@ -62,6 +63,8 @@ public:
     // Takes the player (not owned) and its frame size; target 10 x 10, no
     // hit point, visible rectangle (0, 0, 10, 10).
     explicit ZFDraw(ZFPlayer* player);
+    // Releases the button under the point; the drawer goes before its
+    // player.
     virtual ~ZFDraw();
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
@@ -82,10 +85,16 @@ public:
     // on failure.
     virtual bool drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape) = 0;
 
+    // Makes the button the one under the point (retained; the old one
+    // released). The player's mouse step reads it after running frames and
+    // actions that may have removed the button from every list.
+    void setButtonUnderPoint(ZFButtonClip* button);
+
     // Draws one display-list entry under the parent's matrix and colour
     // transform: shapes, morphs (their current shape) and texts that reach
-    // the visible rectangle. False only when a morph has no current shape or
-    // drawing a shape or text fails.
+    // the visible rectangle; a sprite's or button's clip through its display
+    // list, and a button's hit area during a hit test. False only when a
+    // morph has no current shape or drawing a shape or text fails.
     bool drawObject(ZFDListObject const* entry, ZFMatrix const& parentMatrix, ZFCXForm const* parentCxform);
     // Draws a static text: the matrix maps the entry's space to pixels, the
     // text's own matrix is applied inside. Stops with false at the first

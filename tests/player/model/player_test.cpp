@@ -1,4 +1,5 @@
 #include "player/model/player.h"
+#include "player/runtime/action_vm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@ TEST(ZFPlayer, NewPlayer)
     ZFPlayer* p = new ZFPlayer();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->dictionary, nullptr);
+    EXPECT_EQ(p->actionVM, nullptr);
+    EXPECT_EQ(p->root, nullptr);
+    EXPECT_EQ(p->activeButton, nullptr);
+    EXPECT_EQ(p->currentFrame(), 0);
+    EXPECT_EQ(p->frameCount(), 0);
     EXPECT_EQ(p->loopRoot, 0);
     EXPECT_EQ(p->frameXMin, 0);
     EXPECT_EQ(p->frameXMax, 0);
@@ -46,6 +52,17 @@ TEST(ZFPlayer, InitWithoutMemoryLeavesNoDictionary)
         EXPECT_EQ(p.dictionary, nullptr) << allowed;
         EXPECT_EQ(p.backgroundColor(), zfColor(0, 0, 0, 255));
     }
+    // Then the interpreter: the dictionary stays.
+    ZFPlayer p;
+    {
+        ZBAllocFailure fail(3);
+        EXPECT_FALSE(p.init());
+    }
+    EXPECT_NE(p.dictionary, nullptr);
+    EXPECT_EQ(p.actionVM, nullptr);
+    ASSERT_TRUE(p.init());
+    EXPECT_NE(p.actionVM, nullptr);
+    EXPECT_EQ(p.actionVM->player, &p);
 }
 
 } // namespace

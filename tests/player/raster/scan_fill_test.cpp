@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/raster/raster_fixture.h"
+#include "player/runtime/button.h"
 #include "support/alloc_failure.h"
 
 using namespace rastertest;
@@ -607,11 +608,15 @@ TEST(ScanFill, HitPass)
         s.rect(48, 4, 64, 42, f);
         ZFShape* shape = s.finish();
         shape->edges.data[4].startsOutline = 0;
-        ZFButtonClip* button = reinterpret_cast<ZFButtonClip*>(&canvas);
+        // The drawer takes a reference on the button it finds.
+        ZFButtonClip* button = new ZFButtonClip(&canvas.player, nullptr);
+        button->addRef();
         canvas.draw->hitButton = button;
         canvas.draw->hitPass = 1;
         ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
         EXPECT_EQ(canvas.draw->buttonUnderPoint, c.hit ? button : nullptr) << c.name;
+        EXPECT_EQ(button->refCount(), c.hit ? 2 : 1) << c.name;
+        button->unref();
         // Nothing is painted in a hit pass.
         EXPECT_EQ(canvas.channel(6, 5), 0) << c.name;
     }
@@ -646,12 +651,14 @@ TEST(DrawShape, TransparentTransformSkipsTheShape)
         ASSERT_TRUE(canvas.draw->render(10, 10, 5, 5));
         ShapeMaker s(1, 0);
         s.rect(0, 0, 40, 40, s.solid(0, kWhite));
-        ZFButtonClip* button = reinterpret_cast<ZFButtonClip*>(&canvas);
+        ZFButtonClip* button = new ZFButtonClip(&canvas.player, nullptr);
+        button->addRef();
         canvas.draw->hitPass = c.hitPass;
         canvas.draw->hitButton = button;
         EXPECT_TRUE(canvas.draw->drawShape(quarterPixels(), c.cx, s.finish())) << c.name;
         EXPECT_EQ(canvas.channel(5, 5), c.painted) << c.name;
         EXPECT_EQ(canvas.draw->buttonUnderPoint, c.hit ? button : nullptr) << c.name;
+        button->unref();
     }
 }
 

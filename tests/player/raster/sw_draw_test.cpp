@@ -5,8 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "player/model/movie.h"
 #include "player/model/player.h"
 #include "player/model/shape.h"
+#include "player/runtime/button.h"
 #include "player/runtime/display_list.h"
 #include "support/alloc_failure.h"
 #include "support/hook_guard.h"
@@ -163,9 +165,13 @@ TEST(ZFSWDraw, HitPoint)
         {-1, -1, false, 0, -1, -1, -1.0f},
     };
     for (Case const& c : cases) {
+        // The button found by the last drawing is let go either way.
+        ZFButtonClip* last = new ZFButtonClip(&f.player, nullptr);
+        last->addRef();
         ZFSWDraw d(&f.player);
         d.setOversample(c.oversample);
-        d.buttonUnderPoint = reinterpret_cast<ZFButtonClip*>(&d);
+        d.setButtonUnderPoint(last);
+        EXPECT_EQ(last->refCount(), 2);
         ASSERT_TRUE(d.render(10, 5, c.hx, c.hy));
         EXPECT_EQ(d.hitTest, c.hitTest) << c.hx << " " << c.hy;
         EXPECT_EQ(d.hitX, c.x);
@@ -173,6 +179,8 @@ TEST(ZFSWDraw, HitPoint)
         EXPECT_EQ(d.hitXf, c.xf);
         EXPECT_EQ(d.hitYf, float(c.y));
         EXPECT_EQ(d.buttonUnderPoint, nullptr);
+        EXPECT_EQ(last->refCount(), 1);
+        last->unref();
     }
 }
 
@@ -268,20 +276,19 @@ TEST(ZFSWDraw, ClipLayersAreNotPainted)
     Fixture f;
     ShapeLog d(&f.player);
     ASSERT_TRUE(d.render(100, 50, -1, -1));
-    std::vector<ZFShape*> shapes;
-    for (int i = 0; i < 8; ++i) {
-        ZFShape* s = new ZFShape(uint16_t(i + 1));
-        s->bounds.xMax = s->bounds.yMax = 100.0f;
-        shapes.push_back(s);
-    }
     // depth: 0 shape, 1 clip to 4, 2 shape, 3 clip to 3 (inside the first),
     // 4 shape, 5 empty, 6 shape beyond every clip, 7 clip to 1 (behind it).
     uint16_t const clipDepth[8] = {0, 4, 0, 3, 0, 0, 0, 1};
+    std::vector<ZFShape*> shapes(8, nullptr);
     ZFDisplayList list;
     for (int i = 0; i < 8; ++i) {
         ZFDListObject* e = nullptr;
         if (i != 5) {
+            shapes[i] = new ZFShape(uint16_t(i + 1));
+            shapes[i]->bounds.xMax = shapes[i]->bounds.yMax = 100.0f;
             e = new ZFDListObject(uint16_t(i));
+            // The entry holds the shape's only reference.
+            shapes[i]->addRef();
             e->character = shapes[i];
             e->clipDepth = clipDepth[i];
         }
@@ -293,10 +300,76 @@ TEST(ZFSWDraw, ClipLayersAreNotPainted)
     std::vector<ZFShape*> const expect = {shapes[0], shapes[2], shapes[4], shapes[6]};
     EXPECT_EQ(d.drawn, expect);
     EXPECT_TRUE(d.drawDisplayList(nullptr, m, nullptr));
-    for (int i = 0; i < list.entries.count; ++i)
-        delete list.entries.data[i];
-    for (ZFShape* s : shapes)
-        delete s;
+}
+
+// Records the matrix of each shape drawn and blackens the first three
+// target columns of row 1 in its place.
+class MarkingDraw : public ZFSWDraw {
+public:
+    std::vector<ZFMatrix> matrices;
+    std::vector<uint8_t> paths;
+    explicit MarkingDraw(ZFPlayer* p) : ZFSWDraw(p) {}
+    bool drawShape(ZFMatrix const& m, ZFCXForm const* cx, ZFShape* shape) override
+    {
+        matrices.push_back(m);
+        paths.push_back(postScriptPaths);
+        memset(pixels + stride, 0, 12);
+        return ZFSWDraw::drawShape(m, cx, shape);
+    }
+};
+
+TEST(ZFSWDraw, RenderDrawsTheRootClip)
+{
+    struct Case {
+        bool oversample;
+        float sx;      // the base scale reaching the shape
+        int x, y;      // where pixel (0, 1) lies afterwards, in rows of the block's stride
+        Bytes pixel;   // and what it holds
+    } const cases[] = {
+        {false, 0.05f, 0, 1, {0, 0, 0, 0}},
+        // Reduced, with its rows packed 100 pixels apart: red and green from
+        // black sub-pixels, blue sees white; the fourth byte stays.
+        {true, 0.15f, 100, 0, {85, 0, 0, 255}},
+    };
+    for (Case const& c : cases) {
+        Fixture f;
+        ZFShape* shape = new ZFShape(1);
+        shape->bounds.xMax = shape->bounds.yMax = 100.0f;
+        ASSERT_TRUE(f.player.dictionary->add(shape));
+        ZFMovie* m = new ZFMovie();
+        m->addRef();
+        ASSERT_TRUE(m->setFrameCount(1));
+        m->postScriptPaths = 1;
+        ZFPlaceObject2Tag* t = new ZFPlaceObject2Tag();
+        t->flags = ZFPlaceObject2Tag::kHasCharacter;
+        t->characterId = 1;
+        t->depth = 1;
+        ASSERT_TRUE(m->addTag(0, t));
+        ASSERT_TRUE(f.player.setRootMovie(m));
+        m->unref();
+        ASSERT_TRUE(f.player.advance());
+
+        MarkingDraw d(&f.player);
+        d.setOversample(c.oversample);
+        ASSERT_TRUE(d.render(100, 50, -1, -1));
+        ASSERT_EQ(d.matrices.size(), 1u) << c.oversample;
+        EXPECT_EQ(d.matrices[0].sx, c.sx) << c.oversample;
+        EXPECT_EQ(d.matrices[0].sy, 0.05f) << c.oversample;
+        EXPECT_EQ(d.matrices[0].tx, 0.0f) << c.oversample;
+        EXPECT_EQ(d.paths[0], 1) << c.oversample;
+        EXPECT_EQ(d.postScriptPaths, 1) << c.oversample;
+        EXPECT_EQ(pixelAt(d, c.x, c.y), c.pixel) << c.oversample;
+    }
+}
+
+TEST(ZFSWDraw, RenderWithoutRootClip)
+{
+    Fixture f;
+    MarkingDraw d(&f.player);
+    d.postScriptPaths = 1;
+    ASSERT_TRUE(d.render(10, 5, -1, -1));
+    EXPECT_TRUE(d.matrices.empty());
+    EXPECT_EQ(d.postScriptPaths, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "player/model/text.h"
 #include "player/runtime/display_list.h"
 #include "support/alloc_failure.h"
+#include "support/player_movies.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ struct Call {
     std::vector<Edge> edges;        // in list order
     int lineWidth;                  // of the first edge's line style, -1 without
     float clip[4];                  // the visible rectangle at the call
+    uint8_t hitPass;
+    ZFButtonClip* hitButton;
+    uint8_t postScriptPaths;
 };
 
 // A drawer that records every shape it is asked to draw.
@@ -49,7 +53,16 @@ public:
     explicit RecordingDraw(ZFPlayer* p) : ZFDraw(p) {}
 
     void showFrame(void*, int, int, bool) override {}
-    bool drawDisplayList(ZFDisplayList*, ZFMatrix const&, ZFCXForm const*) override { return true; }
+    // Every entry that is not a clip layer, in depth order.
+    bool drawDisplayList(ZFDisplayList* list, ZFMatrix const& m, ZFCXForm const* cx) override
+    {
+        for (int i = 0; list && i < list->entries.count; ++i) {
+            ZFDListObject const* e = list->entries.data[i];
+            if (e && e->clipDepth == 0)
+                drawObject(e, m, cx);
+        }
+        return true;
+    }
     bool drawShape(ZFMatrix const& m, ZFCXForm const* cx, ZFShape* shape) override
     {
         Call c;
@@ -78,6 +91,9 @@ public:
         c.clip[1] = clipYMin;
         c.clip[2] = clipXMax;
         c.clip[3] = clipYMax;
+        c.hitPass = hitPass;
+        c.hitButton = hitButton;
+        c.postScriptPaths = postScriptPaths;
         bool ok = int(calls.size()) != failAt;
         calls.push_back(c);
         return ok;
@@ -128,10 +144,12 @@ ZFShape* solidShape(uint16_t id, ZFBounds b)
     return s;
 }
 
-// A display-list entry showing c; the test keeps the character alive.
+// An entry showing a character that the test owns: the entry takes no
+// reference and gives none back.
 struct Entry {
     ZFDListObject object;
     explicit Entry(ZFChar* c) : object(0) { object.character = c; }
+    ~Entry() { object.character = nullptr; }
 };
 
 // ---------------------------------------------------------------------------
@@ -306,6 +324,124 @@ TEST(ZFDraw, DrawsByCharacterKind)
     delete font;
     delete sprite;
     delete text;
+}
+
+// ---------------------------------------------------------------------------
+// Sprites and buttons
+// ---------------------------------------------------------------------------
+
+TEST(ZFDraw, SpriteDrawsItsClipsList)
+{
+    // Shape 1 in sprite 5 at (80, 0) halving red, sprite 5 in the root at
+    // (160, 32) halving red again; the sprite's timeline has PostScript
+    // paths.
+    Fixture f;
+    f.player.dictionary->add(solidShape(1, bounds(0, 160, 0, 160)));
+    ZFSprite* s = zftest::sprite(5, 1);
+    f.player.dictionary->add(s);
+    s->movie->postScriptPaths = 1;
+    ZFPlaceObject2Tag* inner = zftest::at(zftest::place(1, 1), 80, 0);
+    inner->flags |= ZFPlaceObject2Tag::kHasCXForm;
+    inner->cxform.mul[2] = 128;
+    zftest::addTags(s->movie, 0, {inner});
+    ZFMovie* m = zftest::movie(1);
+    ZFPlaceObject2Tag* outer = zftest::at(zftest::place(1, 5), 160, 32);
+    outer->flags |= ZFPlaceObject2Tag::kHasCXForm;
+    outer->cxform.mul[2] = 128;
+    zftest::addTags(m, 0, {outer});
+    ASSERT_TRUE(f.player.setRootMovie(m));
+    m->unref();
+    ASSERT_TRUE(f.player.advance());
+
+    RecordingDraw d(&f.player);
+    d.clipXMax = d.clipYMax = 1000.0f;
+    EXPECT_TRUE(d.drawDisplayList(f.player.root->displayList, matrix(0.0625f, 0.0625f, 0, 0, 0, 0), nullptr));
+    ASSERT_EQ(d.calls.size(), 1u);
+    Call const& c = d.calls[0];
+    EXPECT_EQ(c.matrix.tx, 15.0f);
+    EXPECT_EQ(c.matrix.ty, 2.0f);
+    EXPECT_EQ(c.matrix.sx, 0.0625f);
+    ASSERT_TRUE(c.hasCxform);
+    EXPECT_EQ(c.cxform.mul[2], 64);
+    EXPECT_EQ(c.cxform.mul[0], 256);
+    EXPECT_EQ(c.postScriptPaths, 1);
+    EXPECT_EQ(d.postScriptPaths, 0); // restored
+
+    // An entry for a sprite whose clip could not be made draws nothing.
+    RecordingDraw bare(&f.player);
+    Entry e(s);
+    EXPECT_TRUE(bare.drawObject(&e.object, identity(), nullptr));
+    EXPECT_TRUE(bare.calls.empty());
+}
+
+TEST(ZFDraw, ButtonDrawsItsStateThenItsHitArea)
+{
+    // Button 7: shape 1 up and over, shape 2 over, shape 3 the hit area.
+    Fixture f;
+    for (uint16_t id = 1; id <= 3; ++id)
+        f.player.dictionary->add(solidShape(id, bounds(0, 160, 0, 160)));
+    f.player.dictionary->add(
+        zftest::button(7, {zftest::record(0x03, 1, 1), zftest::record(0x02, 2, 2), zftest::record(0x08, 3, 3)}));
+    ZFMovie* m = zftest::movie(1);
+    zftest::addTags(m, 0, {zftest::at(zftest::place(1, 7), 100, 0)});
+    ASSERT_TRUE(f.player.setRootMovie(m));
+    m->unref();
+    ASSERT_TRUE(f.player.advance());
+    ZFButtonClip* clip = static_cast<ZFButtonClip*>(zftest::instanceAt(f.player.root, 1));
+    ASSERT_NE(clip, nullptr);
+    clip->movie->postScriptPaths = 1;
+
+    struct Case {
+        char const* name;
+        int event;       // 0 for none
+        uint8_t hitTest;
+        uint8_t hitPass; // already in another button's hit pass
+        char const* drawn; // shape ids, "h" after one drawn in the hit pass
+    } const cases[] = {
+        {"up", 0, 0, 0, "1"},
+        {"up with a hit test", 0, 1, 0, "1 3h"},
+        {"over with a hit test", 0x01, 1, 0, "1 2 3h"},
+        {"inside another hit pass", 0, 1, 1, "1h 2h"},
+    };
+    for (Case const& c : cases) {
+        if (c.event)
+            clip->event(c.event, nullptr);
+        RecordingDraw d(&f.player);
+        d.targetWidth = 100.0f;
+        d.targetHeight = 50.0f;
+        d.clipXMin = 10.0f;
+        d.clipYMin = 0.0f;
+        d.clipXMax = 60.0f;
+        d.clipYMax = 40.0f;
+        d.hitTest = c.hitTest;
+        d.hitPass = c.hitPass;
+        EXPECT_TRUE(d.drawDisplayList(f.player.root->displayList, matrix(0.05f, 0.05f, 0, 0, 0, 0), nullptr));
+        std::string drawn;
+        for (Call const& call : d.calls) {
+            if (!drawn.empty())
+                drawn += " ";
+            drawn += std::to_string(call.shape->id) + (call.hitPass ? "h" : "");
+            EXPECT_EQ(call.postScriptPaths, 1) << c.name;
+            if (call.hitPass && !c.hitPass) {
+                EXPECT_EQ(call.hitButton, clip) << c.name;
+                EXPECT_EQ(call.clip[0], 0.0f) << c.name;
+                EXPECT_EQ(call.clip[2], 100.0f) << c.name;
+                EXPECT_EQ(call.clip[3], 50.0f) << c.name;
+            } else {
+                EXPECT_EQ(call.hitButton, nullptr) << c.name;
+                EXPECT_EQ(call.clip[0], 10.0f) << c.name;
+                EXPECT_EQ(call.clip[2], 60.0f) << c.name;
+            }
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+        // Nothing is left behind.
+        EXPECT_EQ(d.hitPass, c.hitPass) << c.name;
+        EXPECT_EQ(d.hitButton, nullptr) << c.name;
+        EXPECT_EQ(d.clipXMin, 10.0f) << c.name;
+        EXPECT_EQ(d.clipXMax, 60.0f) << c.name;
+        EXPECT_EQ(d.clipYMax, 40.0f) << c.name;
+        EXPECT_EQ(d.postScriptPaths, 0) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------
