@@ -202,16 +202,10 @@ void FCAnnotConnect::write(ZBOutStreamBase& out) const
 
 void FCAnnotConnect::read(ZBInStreamBase& in)
 {
-    if (!in.isOK())
-        return;
     int32_t version = 0;
-    if (!zbReadLE32(in, &version))
+    if (!fcReadVersion(in, 1, kConnectRecordVersion, &version))
         return;
-    if (version != 1 && version != 2) {
-        in.setError(kZBOSMalformed);
-        return;
-    }
-    if (version == 2) {
+    if (version == kConnectRecordVersion) {
         int32_t route = 0;
         if (!zbReadLE32(in, &route))
             return;
