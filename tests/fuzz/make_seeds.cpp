@@ -5,6 +5,10 @@
 #include "base/base85.h"
 #include "base/date_parser.h"
 #include "chart/annotations/annot.h"
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_callout.h"
+#include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/property_streams.h"
@@ -450,8 +454,30 @@ int main(int argc, char** argv)
     label.type = kFCSelLabels;
     label.index1 = 1;
     label.index2 = 2;
+    // A list of every annotation kind built: a box with a turned text, a
+    // line with round and open ends, a label and a turned callout.
+    FCAnnotsList kinds;
+    FCABox* box = static_cast<FCABox*>(kinds.create(kFCABox));
+    FCALine* line = static_cast<FCALine*>(kinds.create(kFCALine));
+    FCATextBoxArrow* leader = static_cast<FCATextBoxArrow*>(kinds.create(kFCATextBoxArrow));
+    FCABoxArrow* callout = static_cast<FCABoxArrow*>(kinds.create(kFCABoxArrow));
+    if (box && line && leader && callout) {
+        box->setAngle(100);
+        box->frame.effect.kind = 1;
+        box->getOrCreateText()->setText(ZBStringW(L"two\nlines"));
+        line->connect.routing = 3;
+        line->connect.startHead = 1;
+        line->connect.endHead = 4;
+        line->end = FGPoint(-600, 300);
+        leader->text->setText(ZBStringW(L"label"));
+        leader->setAnchor(0, -500, -900);
+        callout->setAngle(-30);
+        callout->elbowHorizontal = false;
+        kinds.bringToFront(1);
+    }
     seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
                             recordOf(reordered) + recordOf(handles) + recordOf(annotations),
-                            recordOf(list) + recordOf(handles) + recordOf(label)});
+                            recordOf(list) + recordOf(handles) + recordOf(label),
+                            recordOf(kinds) + recordOf(plain) + recordOf(annotations)});
     return 0;
 }
