@@ -7,6 +7,8 @@
 #include "chart/annotations/annot.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
+#include "chart/document/property_streams.h"
+#include "chart/document/raw_sheet.h"
 #include "chart/layout/legend_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
@@ -14,6 +16,10 @@
 #include "chart/styles/font_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/line_style.h"
+#include "chart/styles/err_bar_style.h"
+#include "chart/styles/grid_line_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/value_style.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -358,10 +364,46 @@ int main(int argc, char** argv)
     frame.borders[2].width = 400;
     frame.borders[3].fill = gradient;
     frame.effect.setGlow(FCColor(255, 0, 0, 255), 30);
+    // The value looks: a star marker with a gradient, a dashed line with an
+    // arrow head and a glow, an exploded slice with a soft shadow, an area
+    // with a hard glow, a value style with a gradient column and a thin line,
+    // a label with contents, an error bar of the deviation kind, a grid of
+    // minor lines with one band.
+    FCMarkerStyle star;
+    star.kind = kFCMarkerStar;
+    star.fill = gradient;
+    star.size = 10;
+    FCLineValueStyle arrowLine;
+    arrowLine.dashKind = 3;
+    arrowLine.arrowHead = true;
+    arrowLine.arrowLength = 2;
+    arrowLine.effect.setGlow(FCColor(0, 0, 255, 200), 15);
+    FCPieValueStyle slice;
+    slice.explodePercent = 20;
+    slice.effect.setShadow(FCColor(0, 0, 0, 255), 40, 30, 60);
+    FCAreaValueStyle zone;
+    zone.effect.setGlow2(FCColor(255, 0, 0, 255), 25);
+    FCValueStyle value;
+    value.frame.fill = gradient;
+    value.line.line.width = 1;
+    FCLabelStyle valueLabel;
+    valueLabel.contents = 0x24;
+    valueLabel.separator = ZBStringW(L" / ");
+    FCErrBarStyle errorBar;
+    errorBar.display = kFCErrBarBoth;
+    errorBar.kind = kFCErrBarDeviation;
+    FCGridLineStyle grid;
+    grid.minorLines = true;
+    grid.bandFill2.type = kFCFillNone;
     seeds("style_records", {std::string(1, '\0') + recordOf(gradient), std::string(1, '\0') + recordOf(bitmap),
                             std::string(1, '\1') + recordOf(FCLineStyle()), std::string(1, '\2') + recordOf(band),
                             std::string(1, '\3') + recordOf(font), std::string(1, '\4') + recordOf(shadow),
-                            std::string(1, '\5') + recordOf(frame), std::string(1, '\5') + recordOf(FCFrameStyle())});
+                            std::string(1, '\5') + recordOf(frame), std::string(1, '\5') + recordOf(FCFrameStyle()),
+                            std::string(1, '\6') + recordOf(star), std::string(1, '\7') + recordOf(arrowLine),
+                            std::string(1, '\10') + recordOf(slice), std::string(1, '\11') + recordOf(zone),
+                            std::string(1, '\12') + recordOf(FCBubbleValueStyle()),
+                            std::string(1, '\13') + recordOf(value), std::string(1, '\14') + recordOf(valueLabel),
+                            std::string(1, '\15') + recordOf(errorBar), std::string(1, '\16') + recordOf(grid)});
 
     // Legend and title style records: the first byte picks the record (even
     // legend, odd title); the older versions are put together by hand.
@@ -404,6 +446,55 @@ int main(int argc, char** argv)
            std::string(1, '\4') + bytesOf(legend3), std::string(1, '\1') + recordOf(FCTitleStyle()),
            std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
            std::string(1, '\7') + bytesOf(title4)});
+
+    // Data sheet records: version 9 from the writer, older versions put
+    // together by hand (1: counts only; 5: with separators and dates; 8:
+    // with the six texts).
+    FCRawSheet sheet;
+    sheet.parser.setSeparators(L',', L'.');
+    sheet.resize(3, 3);
+    const wchar_t* sheetTexts[] = {L"", L"Jan", L"Feb", L"North", L"1.234,5", L"12/31/2020", L"South", L"-3", L"x"};
+    for (int i = 0; i < 9; ++i)
+        sheet.setCellText(sheet.getCell(i / 3, i % 3), ZBStringW(sheetTexts[i]));
+    sheet.seriesInRows = true;
+    sheet.titlesInFirstRow = true;
+    ZBOutMemStream sheet1, sheet5, sheet8;
+    for (ZBOutMemStream* out : {&sheet1, &sheet5, &sheet8}) {
+        int version = out == &sheet1 ? 1 : out == &sheet5 ? 5 : 8;
+        zbWriteLE32(*out, static_cast<uint32_t>(version));
+        zbWriteLE32(*out, 2);
+        zbWriteLE32(*out, 2);
+        if (version >= 5) {
+            for (int flag : {1, 0, 1})
+                out->writeUByte(static_cast<unsigned char>(flag));
+            zbWriteLE16(*out, ',');
+            zbWriteLE16(*out, ' ');
+            designators.write(*out);
+        }
+        if (version == 8) {
+            for (const wchar_t* text : {L"Title", L"Sub", L"X", L"Y", L"X2", L"Y2"})
+                zbWriteStringW(*out, ZBStringW(text));
+        }
+        for (const wchar_t* text : {L"corner", L"1", L"2,5", L"31/12/2020"})
+            zbWriteStringW(*out, ZBStringW(text));
+    }
+    seeds("sheet_record", {recordOf(sheet), recordOf(FCRawSheet()), bytesOf(sheet1), bytesOf(sheet5),
+                           bytesOf(sheet8)});
+
+    // Property streams: the first byte's bits pick a number format (1) or a
+    // colour (0) for each record that follows.
+    ZBNumberPrinter separators;
+    separators.thousandsSeparator = 0x00A0;
+    separators.decimalSeparator = L',';
+    ZBOutMemStream properties1, properties2;
+    FCSPOutStream propertiesOut1(&properties1), propertiesOut2(&properties2);
+    propertiesOut1.writeNumberPrinter(fixed);
+    propertiesOut1.writeColor(FCColor(0x11, 0x22, 0x33, 0x44));
+    propertiesOut1.writeNumberPrinter(separators);
+    propertiesOut2.writeColor(FCColor(255, 255, 255, 0));
+    propertiesOut2.writeNumberPrinter(date);
+    seeds("property_streams", {std::string(1, '\x05') + bytesOf(properties1),
+                               std::string(1, '\x02') + bytesOf(properties2)});
 
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});

@@ -1,5 +1,7 @@
-// Fuzz target of the basic style records (fill, line, band, font style,
-// effect, frame): the first byte picks the record, the rest is read as it.
+// Fuzz target of the style records (fill, line, band, font style, effect,
+// frame, marker, the line, pie, area and bubble looks, value style, label,
+// error bar, grid line): the first byte picks the record, the rest is read
+// as it.
 // A record that reads without error writes a record that reads back and,
 // from the second writing on, stays the same bytes (a font name may change
 // once: the record keeps 16 bits of each character). The style read is then
@@ -11,14 +13,22 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chart/document/data_values.h"
+#include "chart/layout/nodes_array.h"
 #include "chart/styles/color_xform.h"
 #include "chart/styles/effect_style.h"
+#include "chart/styles/err_bar_style.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/font_style.h"
 #include "chart/styles/frame_style.h"
+#include "chart/styles/grid_line_style.h"
+#include "chart/styles/label_style.h"
 #include "chart/styles/line_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/value_style.h"
 #include "io/memory_streams.h"
 #include "media/picture.h"
+#include "scene/scene.h"
 #include "scene/shape.h"
 
 namespace {
@@ -151,6 +161,147 @@ void exercise(FCFrameStyle& frame)
     frame.scale(100.0f);
 }
 
+// A polyline of a few segments, some of them of no length, with the dashes
+// and the arrow head a line plot would give it.
+void seriesLine(FCLineValueStyle const& style, ZBTArray<FGPoint>& points)
+{
+    FGPoint corners[] = {FGPoint(0, 0), FGPoint(900, 300), FGPoint(900, 300), FGPoint(900, 300),
+                         FGPoint(900, 300), FGPoint(-400, 1200)};
+    for (FGPoint const& p : corners)
+        points.append(p);
+    style.line.dashPolyline(points, style.dashKind);
+    if (style.arrowHead)
+        style.line.addArrowHead(points, 0, style.arrowSize, style.arrowLength, style.arrowWidth);
+}
+
+void exercise(FCMarkerStyle& marker)
+{
+    FGScene scene;
+    marker.outline.prepare(scene.lib);
+    marker.fill.prepare(scene.lib);
+    FGShape* shape = marker.createShape(scene.lib);
+    if (shape) {
+        FGNode node(shape);
+        shape->unref();
+    }
+    FCColor color;
+    marker.getAverageColor(color);
+    marker.scale(0.001f);
+}
+
+void exercise(FCLineValueStyle& style)
+{
+    FGScene scene;
+    style.prepare(scene.lib);
+    ZBTArray<FGPoint> points;
+    seriesLine(style, points);
+    FCNodesArray nodes;
+    FCNodesArray effects;
+    effects.owns = false;
+    style.drawLine(&scene, points, &nodes, &effects, nullptr);
+    style.drawMorphLine(&scene, points, points, &nodes, nullptr, &effects);
+    style.drawLineSegments(&scene, points, INT_MAX, &nodes, nullptr, nullptr);
+    style.scale(7.5f);
+}
+
+void exercise(FCPieValueStyle& style)
+{
+    FGScene scene;
+    style.prepare(scene.lib);
+    ZBTArray<FGPoint> points;
+    points.append(FGPoint(INT_MIN, 0));
+    points.append(FGPoint(INT_MAX, 0));
+    FCNodesArray nodes;
+    style.drawShape(&scene, points, &nodes, nullptr, nullptr);
+    FCColor color;
+    style.getAverageColor(color);
+}
+
+void exercise(FCAreaValueStyle& style)
+{
+    FGScene scene;
+    style.prepare(scene.lib);
+    ZBTArray<FGPoint> from, to;
+    for (int i = 0; i < 6; ++i) {
+        from.append(FGPoint(i * 100, 0));
+        to.append(FGPoint(i * 100, i * i * 50));
+    }
+    FCNodesArray nodes;
+    style.drawPolygonArray(&scene, to, &nodes, nullptr, nullptr);
+    style.drawMorphPolygonArray(&scene, from, to, &nodes, nullptr, nullptr);
+}
+
+void exercise(FCBubbleValueStyle& style)
+{
+    style.prepare(nullptr);
+    FGShape shape;
+    for (int32_t r : {19, 20, 777, INT_MAX})
+        style.drawBubble(&shape, r);
+}
+
+void exercise(FCValueStyle& style)
+{
+    FGScene scene;
+    style.prepare(scene.lib);
+    for (int32_t type = 0; type <= 8; ++type) {
+        bool drawn = false;
+        int32_t* distance = nullptr;
+        int32_t* size = nullptr;
+        style.getEffect(type, &drawn, &distance, &size);
+        FCColor color;
+        style.getAverageColor(type, color);
+    }
+    FCValueStyle converted;
+    for (int32_t from = 0; from <= 8; ++from) {
+        converted = style;
+        converted.marker.restyle = true;
+        converted.line.setFromValueStyle(from, kFCPlotLine, converted);
+        converted.marker.restyle = true;
+        converted.pie.setFromValueStyle(from, kFCPlotPie, converted);
+        converted.area.setFromValueStyle(from, kFCPlotArea, converted);
+        converted.marker.restyle = true;
+        converted.bubble.setFromValueStyle(from, kFCPlotBubble, converted);
+        converted.frame.setFromValueStyle(from, converted);
+    }
+    style.setColor(kFCPlotBubble, FCColor(12, 200, 99, 3));
+    ZBTArray<int> ids;
+    style.collectBitmaps(ids);
+}
+
+void exercise(FCLabelStyle& label)
+{
+    FCFontList fonts;
+    label.collectFonts(fonts);
+    label.scale(0.5f);
+    FCHSVColorXForm hsv;
+    hsv.valueOffset = 0.2f;
+    label.applyColorXForm(hsv);
+}
+
+void exercise(FCErrBarStyle& bar)
+{
+    FCDataValues values;
+    values.setSequence(5);
+    values.updateDeviation();
+    double centre = 0, amount = 0;
+    bar.getErrorRange(values, 1e308, &centre, &amount);
+    FCErrBarStyle other;
+    bar.isEqual(other);
+    bar.scale(3.0f);
+}
+
+void exercise(FCGridLineStyle& grid)
+{
+    grid.prepare(nullptr);
+    FGShape shape;
+    ZBTArray<int> lines;
+    for (int v : {100, 0, 1000, 400, 0, 1000})
+        lines.append(v);
+    grid.line.drawVLines(lines, 0, 1000, grid.dashKind, shape);
+    grid.line.drawHLines(lines, 0, 1000, grid.dashKind, shape);
+    grid.scale(0.1f);
+}
+
 template <class Style>
 void run(ZBInMemStream& in)
 {
@@ -169,13 +320,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > INT_MAX)
         return 0;
     ZBInMemStream in(data + 1, static_cast<int>(size - 1));
-    switch (data[0] % 6) {
+    switch (data[0] % 15) {
     case 0: run<FCFillStyle>(in); break;
     case 1: run<FCLineStyle>(in); break;
     case 2: run<FCLineStyle2>(in); break;
     case 3: run<FCFontStyle>(in); break;
     case 4: run<FCEffectStyle>(in); break;
-    default: run<FCFrameStyle>(in); break;
+    case 5: run<FCFrameStyle>(in); break;
+    case 6: run<FCMarkerStyle>(in); break;
+    case 7: run<FCLineValueStyle>(in); break;
+    case 8: run<FCPieValueStyle>(in); break;
+    case 9: run<FCAreaValueStyle>(in); break;
+    case 10: run<FCBubbleValueStyle>(in); break;
+    case 11: run<FCValueStyle>(in); break;
+    case 12: run<FCLabelStyle>(in); break;
+    case 13: run<FCErrBarStyle>(in); break;
+    default: run<FCGridLineStyle>(in); break;
     }
     return 0;
 }

@@ -27,6 +27,9 @@
 // terminating bytes and its size must stay a 32-bit count.
 constexpr int64_t kFCMaxTextFileBytes = INT32_MAX - 4;
 
+class ZBInStreamBase;
+class ZBOutStreamBase;
+
 class FCRawSheet {
 public:
     // One cell: the loaded text and what it stands for. New cells are
@@ -158,6 +161,28 @@ public:
     // False (the sheet empty) when memory ran out.
     bool loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
                   bool invariant, bool detectTitles);
+
+    // --- Data sheet record (raw_sheet_record.cpp) ----------------------------
+    // The record in which a style file carries its chart's data: counts,
+    // orientation, title flags, the parser's separators and date settings,
+    // then every cell's text row by row. Kinds and values are not stored;
+    // the reader parses the texts again with the settings it read.
+
+    // Writes the current version (9). The legacy texts are not written.
+    void write(ZBOutStreamBase& out) const;
+    // Reads versions 1 to 9 into the sheet. Versions 1 to 8 set
+    // hasLegacyTexts and carry the texts they store in legacyTexts (in
+    // versions 1 to 7 the chart title is the corner cell's text, which is
+    // moved there). Another version sets kZBOSMalformed and changes
+    // nothing; so does a record cut before its cells. Counts that are
+    // negative or whose product exceeds 1,000,000,000 leave the sheet
+    // without cells and no status; more cells than the bytes left can hold
+    // (4 bytes each) leave it without cells and set kZBOSMalformed. Rows
+    // without columns are not kept (a grid of n x 0 reads as 0 x 0).
+    void read(ZBInStreamBase& in);
+    // A new sheet filled by read, whatever read finds; null only when
+    // memory runs out. The caller owns it.
+    static FCRawSheet* create(ZBInStreamBase& in);
 
     // --- Titles (raw_sheet_titles.cpp) ---------------------------------------
 

@@ -28,6 +28,7 @@
 
 class FCColorXForm;
 class FCFontStyle;
+class FCValueStyle;
 class FGLib;
 class FGNode;
 class FGScene;
@@ -74,6 +75,12 @@ public:
     // setNone, then border 0 solid in the line's colour and width (off
     // again when the line's kind or width is 0), and the fill copied.
     void setFromLineFill(FCLineStyle const& line, FCFillStyle const& newFill);
+    // Takes the look of the member that plotType uses in a value style:
+    // nothing for columns and bars (1, 4); lines and XY (2, 5) give a solid
+    // fill of the line colour, all sides and border 0 off; pie, area and
+    // bubble (3, 6, 7) give that member's fill and border 0 solid in its
+    // line colour, 20 twips wide. Every type but 1 and 4 drops the effect.
+    void setFromValueStyle(int32_t plotType, FCValueStyle const& from);
 
     // Prepares the fill, the borders that show and the effect.
     void prepare(FGLib* lib);

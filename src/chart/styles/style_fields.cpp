@@ -1,5 +1,7 @@
 #include "chart/styles/style_fields.h"
 
+#include <cstring>
+
 #include "io/stream.h"
 #include "scene/float_to_int.h"
 
@@ -13,15 +15,44 @@ int32_t fcScaleSize(int32_t value, float factor)
 
 bool fcReadVersion1(ZBInStreamBase& in)
 {
+    int32_t version = 0;
+    return fcReadVersion(in, 1, 1, &version);
+}
+
+bool fcReadVersion(ZBInStreamBase& in, int32_t lowest, int32_t highest, int32_t* version)
+{
     if (!in.isOK())
         return false;
-    int32_t version = 0;
-    if (!zbReadLE32(in, &version))
+    int32_t word = 0;
+    if (!zbReadLE32(in, &word))
         return false;
-    if (version != 1) {
+    if (word < lowest || word > highest) {
         in.setError(kZBOSMalformed);
         return false;
     }
+    *version = word;
+    return true;
+}
+
+void fcWriteDouble(ZBOutStreamBase& out, double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    out.write8Bytes(bytes);
+}
+
+bool fcReadDouble(ZBInStreamBase& in, double* value)
+{
+    unsigned char bytes[8];
+    if (!in.read8Bytes(bytes))
+        return false;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= uint64_t(bytes[i]) << (8 * i);
+    memcpy(value, &bits, sizeof bits);
     return true;
 }
 

@@ -59,6 +59,15 @@ int32_t fcScaleSize(int32_t value, float factor);
 // (then kZBOSMalformed is set unless a status is there).
 bool fcReadVersion1(ZBInStreamBase& in);
 
+// Reads the version word of a record that accepts versions lowest to
+// highest into *version. False as fcReadVersion1 for any other version.
+bool fcReadVersion(ZBInStreamBase& in, int32_t lowest, int32_t highest, int32_t* version);
+
+// A double as its eight IEEE bytes, least significant first.
+void fcWriteDouble(ZBOutStreamBase& out, double value);
+// False (value untouched) when the eight bytes did not arrive.
+bool fcReadDouble(ZBInStreamBase& in, double* value);
+
 // A colour as four raw bytes.
 void fcWriteColor(ZBOutStreamBase& out, FCColor const& color);
 // False (color untouched) when the four bytes did not arrive.
