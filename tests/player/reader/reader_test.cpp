@@ -194,6 +194,24 @@ TEST(ZFReaderTags, ShowFramePastTheCountEndsTheTimeline)
     EXPECT_EQ(describeFrame(m, 2), "26 flags 6 depth 3 id 0 " + kIdentity + " ratio 0 clip 0");
 }
 
+TEST(ZFReaderTags, TheLastShowFrameOfTheWidestTimelineEndsIt)
+{
+    // 65,535 frames: the 65,536th ShowFrame ends the timeline; the frame
+    // index does not wrap to 0, so the record after it lands nowhere.
+    SwfFileBuilder file;
+    file.frameCount = 65535;
+    file.tag(26, placeAt(1, 0));
+    for (int i = 0; i < 65536; ++i)
+        file.showFrame();
+    file.tag(26, placeAt(2, 0)).showFrame().end();
+    Loaded l(file.build());
+    ASSERT_TRUE(l.ok);
+    ZFMovie* m = l.movie();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->frameCount, 65535);
+    EXPECT_EQ(describeFrame(m, 0), "26 flags 6 depth 1 id 0 " + kIdentity + " ratio 0 clip 0");
+}
+
 TEST(ZFReaderTags, UnhandledAndShortReadTagsEndAtTheirLength)
 {
     SwfFileBuilder file;
