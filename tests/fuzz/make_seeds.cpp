@@ -5,6 +5,10 @@
 #include "base/base85.h"
 #include "base/date_parser.h"
 #include "chart/annotations/annot.h"
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_callout.h"
+#include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/property_streams.h"
@@ -20,6 +24,9 @@
 #include "chart/styles/grid_line_style.h"
 #include "chart/styles/label_style.h"
 #include "chart/styles/value_style.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -251,6 +258,86 @@ int main(int argc, char** argv)
                             std::string(1, '\13') + recordOf(value), std::string(1, '\14') + recordOf(valueLabel),
                             std::string(1, '\15') + recordOf(errorBar), std::string(1, '\16') + recordOf(grid)});
 
+    // Series, plot and axis styles, after the value looks' seeds: a series
+    // style with every list in use, each plot style kind with its type word
+    // (a stacked column, a stock line, an exploded doughnut, a banded area),
+    // and axis styles of the current and an older version.
+    FCSeriesStyle series;
+    series.name = ZBStringW(L"pack");
+    series.id.data1 = 7;
+    series.getOwnValueStyle(2)->frame.fill = gradient;
+    series.varyColors = true;
+    for (int k = 0; k < 2; ++k) {
+        FCValueStyle* entry = new FCValueStyle();
+        entry->marker.kind = kFCMarkerStar;
+        series.colorCycle.append(entry);
+    }
+    series.getOwnLabelStyle(1)->contents = 0x44;
+    *series.getOwnLabelOffset(0) = FGPoint(30, -40);
+    series.getOwnNumberPrinter(3)->kind = kZbPrintPercent;
+    series.chartEvents = 1;
+    series.xErrorBars = errorBar;
+    std::vector<std::string> styleSeeds = {std::string(1, '\17') + recordOf(FCSeriesStyle()),
+                                           std::string(1, '\17') + recordOf(series)};
+    for (int32_t type = 1; type <= 7; ++type) {
+        FCPlotStyle* plot = fcCreatePlotStyle(nullptr, type);
+        plot->addSeries(0);
+        plot->addSeries(2);
+        if (type == kFCPlotColumn)
+            static_cast<FCPlotColumnStyle*>(plot)->stacked = true;
+        if (type == kFCPlotLine) {
+            static_cast<FCPlotLineStyle*>(plot)->highLowLines = true;
+            static_cast<FCPlotLineStyle*>(plot)->upBox = frame;
+        }
+        if (type == kFCPlotPie)
+            static_cast<FCPlotPieStyle*>(plot)->holeSize = 50;
+        if (type == kFCPlotArea)
+            static_cast<FCPlotZoneStyle*>(plot)->bandFill2 = gradient;
+        ZBOutMemStream out;
+        plot->writeWithType(out);
+        styleSeeds.push_back(std::string(1, '\20') + bytesOf(out));
+        delete plot;
+    }
+    FCAxisStyle axis;
+    axis.logarithmic = true;
+    axis.fixedMajorStep = true;
+    axis.majorStep = 2.0;
+    axis.labelFrame = frame;
+    axis.titleFont = font;
+    // A version 6 axis record: text, the scale, minor divisions, crossing,
+    // tick kinds and label position, label gap, tick lengths, label font,
+    // axis line, line shown and both animations.
+    ZBOutMemStream axis6;
+    zbWriteLE32(axis6, 6);
+    zbWriteStringW(axis6, ZBStringW(L"y"));
+    axis6.writeUByte(1);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0);
+    axis6.writeUByte(0);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0x40590000); // 100.0
+    axis6.writeUByte(1);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0x40340000); // 20.0
+    zbWriteLE32(axis6, 4);
+    zbWriteLE32(axis6, 0);
+    zbWriteLE32(axis6, 0);
+    for (uint32_t word : {1u, 0u, 3u})
+        zbWriteLE32(axis6, word);
+    axis6.writeUByte(0);
+    for (uint32_t word : {0u, 60u, 30u})
+        zbWriteLE32(axis6, word);
+    font.write(axis6);
+    band.write(axis6);
+    axis6.writeUByte(1);
+    for (uint32_t word : {0u, 0x40000000u, 3u, 0x3F800000u, 0u, 2u})
+        zbWriteLE32(axis6, word);
+    styleSeeds.push_back(std::string(1, '\21') + recordOf(FCAxisStyle()));
+    styleSeeds.push_back(std::string(1, '\21') + recordOf(axis));
+    styleSeeds.push_back(std::string(1, '\21') + bytesOf(axis6));
+    for (size_t i = 0; i < styleSeeds.size(); ++i)
+        seed("style_records", int(17 + i), styleSeeds[i]);
+
     // Legend and title style records: the first byte picks the record (even
     // legend, odd title); the older versions are put together by hand.
     FCLegendStyle legend;
@@ -367,8 +454,30 @@ int main(int argc, char** argv)
     label.type = kFCSelLabels;
     label.index1 = 1;
     label.index2 = 2;
+    // A list of every annotation kind built: a box with a turned text, a
+    // line with round and open ends, a label and a turned callout.
+    FCAnnotsList kinds;
+    FCABox* box = static_cast<FCABox*>(kinds.create(kFCABox));
+    FCALine* line = static_cast<FCALine*>(kinds.create(kFCALine));
+    FCATextBoxArrow* leader = static_cast<FCATextBoxArrow*>(kinds.create(kFCATextBoxArrow));
+    FCABoxArrow* callout = static_cast<FCABoxArrow*>(kinds.create(kFCABoxArrow));
+    if (box && line && leader && callout) {
+        box->setAngle(100);
+        box->frame.effect.kind = 1;
+        box->getOrCreateText()->setText(ZBStringW(L"two\nlines"));
+        line->connect.routing = 3;
+        line->connect.startHead = 1;
+        line->connect.endHead = 4;
+        line->end = FGPoint(-600, 300);
+        leader->text->setText(ZBStringW(L"label"));
+        leader->setAnchor(0, -500, -900);
+        callout->setAngle(-30);
+        callout->elbowHorizontal = false;
+        kinds.bringToFront(1);
+    }
     seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
                             recordOf(reordered) + recordOf(handles) + recordOf(annotations),
-                            recordOf(list) + recordOf(handles) + recordOf(label)});
+                            recordOf(list) + recordOf(handles) + recordOf(label),
+                            recordOf(kinds) + recordOf(plain) + recordOf(annotations)});
     return 0;
 }
