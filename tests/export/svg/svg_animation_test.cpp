@@ -67,6 +67,8 @@ TEST(SvgAnimationText, TimeText)
         {1.0f, "1s"},        {0.001f, "1ms"},    {0.0004f, "0"},         {0.25f, "250ms"},      {2.0f, "2s"},
         {1.5f, "1500ms"},    {0.0f, "0"},        {5e6f, "5000000s"},     {2.5e6f, "2500000s"},
         {NAN, "0"},
+        // Milliseconds beyond 32 bits, as single precision holds them.
+        {2500000.25f, "2500000256ms"},
     };
     for (Case const& c : cases) {
         char text[FCSVGExport::kTimeTextSize];
