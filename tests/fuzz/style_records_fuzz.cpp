@@ -1,7 +1,8 @@
 // Fuzz target of the style records (fill, line, band, font style, effect,
 // frame, marker, the line, pie, area and bubble looks, value style, label,
-// error bar, grid line): the first byte picks the record, the rest is read
-// as it.
+// error bar, grid line, series style, a plot style of any kind read through
+// its type word, axis style): the first byte picks the record, the rest is
+// read as it.
 // A record that reads without error writes a record that reads back and,
 // from the second writing on, stays the same bytes (a font name may change
 // once: the record keeps 16 bits of each character). The style read is then
@@ -15,6 +16,9 @@
 
 #include "chart/document/data_values.h"
 #include "chart/layout/nodes_array.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/chart_types.h"
 #include "chart/styles/color_xform.h"
 #include "chart/styles/effect_style.h"
 #include "chart/styles/err_bar_style.h"
@@ -25,6 +29,8 @@
 #include "chart/styles/label_style.h"
 #include "chart/styles/line_style.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
 #include "io/memory_streams.h"
 #include "media/picture.h"
@@ -302,6 +308,158 @@ void exercise(FCGridLineStyle& grid)
     grid.scale(0.1f);
 }
 
+void exercise(FCSeriesStyle& series)
+{
+    for (int i : {INT_MIN, -7, -1, 0, 1, 5, INT_MAX})
+        series.getValueStyle(i);
+    series.varyColors = !series.varyColors;
+    for (int i : {-1, 0, 3})
+        series.getValueStyle(i);
+    series.getOwnValueStyle(2);
+    series.getOwnLabelStyle(1);
+    series.getOwnNumberPrinter(0);
+    series.setColor(kFCPlotPie, FCColor(1, 2, 3, 4), 3);
+    series.setColor(kFCPlotBar, FCColor(200, 0, 9, 255), -1);
+    series.moveLabelOffset(INT_MAX, -3, 4);
+    series.moveLabelOffset(-9, INT_MIN, -1);
+    FGScene scene;
+    series.prepare(scene.lib);
+    FCHSVColorXForm hsv;
+    hsv.hueOffset = 0.4f;
+    series.applyColorXForm(hsv);
+    FCFontList fonts;
+    series.collectFonts(fonts);
+    ZBTArray<int> ids, locales;
+    series.collectBitmaps(ids);
+    series.collectLocales(locales);
+    FCSeriesStyle copy;
+    copy = series;
+    copy.scale(0.3f);
+    copy.applyLabelFrameToAll();
+    copy.applyLabelFontToAll();
+    copy.applyNumberPrinterToAll();
+    copy.compactValueStyles();
+    copy.removeLabelOffset(-1);
+    copy.reset();
+    series.clearAllValueStyles();
+}
+
+// Plot styles come through their type word, read for a plot-area style of
+// a few series, so that the chart sub-types reach series styles.
+void runPlotStyle(ZBInMemStream& in)
+{
+    FCPlotAreaStyle owner;
+    for (int i = 0; i < 3; ++i)
+        owner.seriesStyles.append(new FCSeriesStyle(&owner));
+    FCPlotStyle* style = fcReadPlotStyle(&owner, in);
+    if (!style)
+        return;
+    owner.plotStyles.append(style);
+
+    ZBOutMemStream first, second, third;
+    style->writeWithType(first);
+    FCPlotAreaStyle other;
+    ZBInMemStream a(first.data, first.size);
+    FCPlotStyle* back = fcReadPlotStyle(&other, a);
+    if (!back || a.tell() != first.size)
+        __builtin_trap();
+    back->writeWithType(second);
+    ZBInMemStream b(second.data, second.size);
+    FCPlotStyle* again = fcReadPlotStyle(&other, b);
+    if (!again)
+        __builtin_trap();
+    again->writeWithType(third);
+    if (second.size != third.size || memcmp(second.data, third.data, size_t(second.size)) != 0)
+        __builtin_trap();
+    delete back;
+    delete again;
+
+    FGScene scene;
+    style->prepare(scene.lib);
+    for (int32_t kind = -1; kind <= style->getLastAnimIndex() + 1; ++kind) {
+        style->getAnimName(kind);
+        style->animNeedsOverlap(kind);
+    }
+    float start = 0, end = 0;
+    style->getAnimTimes(&start, &end);
+    FCHSVColorXForm hsv;
+    hsv.valueOffset = -0.2f;
+    style->applyColorXForm(&hsv);
+    ZBTArray<int> ids;
+    style->collectBitmaps(&ids);
+    style->scale(1.7f);
+    for (int32_t type = 0; type <= 8; ++type) {
+        FCPlotStyle* copy = fcCreatePlotStyle(&owner, type);
+        if (!copy)
+            continue;
+        copy->copyFrom(*style);
+        copy->copyStyle(*style);
+        copy->copyLook(*style);
+        delete copy;
+    }
+    for (int32_t chartType = -1; chartType <= 8; ++chartType) {
+        for (int32_t subType = -1; subType <= 37; subType += 2) {
+            style->applyChartSubType(chartType, subType, subType % 3 == 0 ? -1 : subType % 5);
+            int32_t c = 0, t = 0;
+            style->getChartSubType(&c, &t);
+            style->getSeriesChartSubType(subType, &c, &t);
+        }
+    }
+}
+
+// Axis styles are read for a plot-area style with a first series style,
+// whose number format the older records take.
+void runAxisStyle(ZBInMemStream& in)
+{
+    FCPlotAreaStyle owner;
+    owner.seriesStyles.append(new FCSeriesStyle(&owner));
+    FCAxisStyle axis;
+    axis.read(owner, in);
+    if (!in.isOK())
+        return;
+
+    ZBOutMemStream first, second, third;
+    axis.write(first);
+    FCAxisStyle a, b;
+    ZBInMemStream s1(first.data, first.size);
+    a.read(owner, s1);
+    if (!s1.isOK() || s1.tell() != first.size)
+        __builtin_trap();
+    a.write(second);
+    ZBInMemStream s2(second.data, second.size);
+    b.read(owner, s2);
+    if (!s2.isOK())
+        __builtin_trap();
+    b.write(third);
+    if (second.size != third.size || memcmp(second.data, third.data, size_t(second.size)) != 0)
+        __builtin_trap();
+
+    ZBOutMemStream body;
+    axis.writeBody(body);
+    FCAxisStyle fromBody;
+    ZBInMemStream s3(body.data, body.size);
+    fromBody.readBody(s3);
+    if (!s3.isOK() || s3.tell() != body.size)
+        __builtin_trap();
+
+    FGScene scene;
+    axis.prepare(scene.lib);
+    float start = 0, end = 0;
+    axis.getAnimTimes(&start, &end);
+    FCFontList fonts;
+    axis.collectFonts(fonts, 1);
+    ZBTArray<int> ids;
+    axis.collectBitmaps(ids);
+    FCGammaColorXForm gamma;
+    gamma.setGamma(2.2f);
+    axis.applyColorXForm(gamma);
+    FCAxisStyle other;
+    other.copyStyle(axis);
+    other.swapStyle(axis);
+    axis = other;
+    axis.scale(0.01f);
+}
+
 template <class Style>
 void run(ZBInMemStream& in)
 {
@@ -320,7 +478,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > INT_MAX)
         return 0;
     ZBInMemStream in(data + 1, static_cast<int>(size - 1));
-    switch (data[0] % 15) {
+    switch (data[0] % 18) {
     case 0: run<FCFillStyle>(in); break;
     case 1: run<FCLineStyle>(in); break;
     case 2: run<FCLineStyle2>(in); break;
@@ -335,7 +493,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 11: run<FCValueStyle>(in); break;
     case 12: run<FCLabelStyle>(in); break;
     case 13: run<FCErrBarStyle>(in); break;
-    default: run<FCGridLineStyle>(in); break;
+    case 14: run<FCGridLineStyle>(in); break;
+    case 15: run<FCSeriesStyle>(in); break;
+    case 16: runPlotStyle(in); break;
+    default: runAxisStyle(in); break;
     }
     return 0;
 }

@@ -119,9 +119,35 @@ public:
     bool getAnimTimes(float* start, float* end) const;
     // The plot type as a 32-bit little-endian word, then write.
     void writeWithType(ZBOutStreamBase& out) const;
+
+    // --- Chart sub-types (chart_sub_types.cpp) ---
+
+    // Applies sub-type subType of chart type chartType (0-7; others do
+    // nothing) to this style and to the series styles of its series, or of
+    // series seriesIndex alone when that is not negative: stacking flags,
+    // markers, lines and smoothing, exploded slices, the doughnut hole.
+    // Series without a series style in the owner are skipped.
+    void applyChartSubType(int32_t chartType, int32_t subType, int seriesIndex);
+    // The chart type and sub-type that series seriesIndex shows in this
+    // style. False, both -1, when the series has no series style.
+    bool getSeriesChartSubType(int seriesIndex, int32_t* chartType, int32_t* subType) const;
+    // The answer of the first listed series that has a series style; the
+    // sub-type becomes -1 when a later one answers another. Both -1 when no
+    // series answers.
+    void getChartSubType(int32_t* chartType, int32_t* subType) const;
 };
 
 // 1 for the pie plot type, which colours by value, else 0.
 int fcIsPiePlotType(int32_t plotType);
+
+// A new style of the kind of plot type type (plot_style_kinds.h): 2 line,
+// 3 pie, 4 bar, 5 XY, 6 area, 7 bubble, every other value column. Null when
+// memory runs out.
+FCPlotStyle* fcCreatePlotStyle(FCPlotAreaStyle* owner, int32_t type);
+// Reads a plot type word and the record of that kind into a new style.
+// Null when the stream was in error or fails while reading (the style is
+// then deleted), or when the style cannot be made (kZBOSMalformed unless a
+// status is there).
+FCPlotStyle* fcReadPlotStyle(FCPlotAreaStyle* owner, ZBInStreamBase& in);
 
 #endif

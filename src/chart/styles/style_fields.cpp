@@ -70,3 +70,30 @@ bool fcReadColor(ZBInStreamBase& in, FCColor* color)
     *color = FCColor(bytes[0], bytes[1], bytes[2], bytes[3]);
     return true;
 }
+
+bool FCGuid::operator==(FCGuid const& o) const
+{
+    return data1 == o.data1 && data2 == o.data2 && data3 == o.data3 && memcmp(data4, o.data4, sizeof data4) == 0;
+}
+
+void fcWriteGuid(ZBOutStreamBase& out, FCGuid const& id)
+{
+    unsigned char bytes[16];
+    zbPutLE32(bytes, id.data1);
+    zbPutLE16(bytes + 4, id.data2);
+    zbPutLE16(bytes + 6, id.data3);
+    memcpy(bytes + 8, id.data4, sizeof id.data4);
+    out.write16Bytes(bytes);
+}
+
+bool fcReadGuid(ZBInStreamBase& in, FCGuid* id)
+{
+    unsigned char bytes[16];
+    if (!in.read16Bytes(bytes))
+        return false;
+    id->data1 = zbGetLE32(bytes);
+    id->data2 = zbGetLE16(bytes + 4);
+    id->data3 = zbGetLE16(bytes + 6);
+    memcpy(id->data4, bytes + 8, sizeof id->data4);
+    return true;
+}

@@ -1,6 +1,7 @@
-// What every chart style record shares: the four-byte colour,
-// the rule by which widths and sizes scale, and the record helpers that
-// check the version word and move colours and integers through a stream.
+// What every chart style record shares: the four-byte colour, the 128-bit
+// identifier, the rule by which widths and sizes scale, and the record
+// helpers that check the version word and move colours and integers
+// through a stream.
 //
 // Every style record starts with its own 32-bit little-endian version word,
 // then its fields in member order: integers little-endian, colours as the
@@ -53,6 +54,26 @@ inline FGPoint fcPointAt(int64_t x, int64_t y)
 // precision, truncated toward zero; a value that was not 0 never becomes 0
 // (1, or -1 when it was negative).
 int32_t fcScaleSize(int32_t value, float factor);
+
+// A 128-bit identifier: one 32-bit, two 16-bit and eight 8-bit fields. In a
+// record: the 32-bit and the two 16-bit fields little-endian, then the
+// eight bytes in order (16 bytes).
+struct FCGuid {
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+
+    // All zero.
+    FCGuid() : data1(0), data2(0), data3(0), data4{0, 0, 0, 0, 0, 0, 0, 0} {}
+
+    bool operator==(FCGuid const& o) const;
+    bool operator!=(FCGuid const& o) const { return !(*this == o); }
+};
+
+void fcWriteGuid(ZBOutStreamBase& out, FCGuid const& id);
+// False (id untouched) when the 16 bytes did not arrive.
+bool fcReadGuid(ZBInStreamBase& in, FCGuid* id);
 
 // Reads the version word of a record that accepts only version 1. False when
 // the stream is already in error, the word does not arrive, or it is not 1
