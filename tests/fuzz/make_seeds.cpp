@@ -17,6 +17,7 @@
 #include "media/picture.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/legend_style.h"
+#include "chart/layout/plot_area_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
 #include "chart/styles/fill_style.h"
@@ -30,6 +31,8 @@
 #include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
+#include "chart/styles/old_series_style.h"
+#include "chart/styles/trend_style_list.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
@@ -382,6 +385,102 @@ int main(int argc, char** argv)
            std::string(1, '\4') + bytesOf(legend3), std::string(1, '\1') + recordOf(FCTitleStyle()),
            std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
            std::string(1, '\7') + bytesOf(title4)});
+
+    // Plot-area style records (first byte 0 modulo 3), trend lists (1) and
+    // older series records (2): a current record with series, plots and
+    // trends of several kinds; a version 1 pie record of older series
+    // records put together by hand; older series records of versions 10 and
+    // 1.
+    FCPlotAreaStyle area;
+    area.ensureSeriesStyles(3);
+    area.seriesStyles.data[1]->defaultLabelStyle.contents = 2;
+    FCPlotStyle* areaColumns = fcCreatePlotStyle(&area, kFCPlotColumn);
+    areaColumns->addSeries(0);
+    areaColumns->addSeries(1);
+    area.plotStyles.append(areaColumns);
+    FCPlotStyle* areaXY = fcCreatePlotStyle(&area, kFCPlotXY);
+    areaXY->addSeries(2);
+    areaXY->secondaryAxis = true;
+    area.plotStyles.append(areaXY);
+    const int32_t trendKinds[][3] = {{0, kFCTrendPolynomial, 3}, {1, kFCTrendMovingAverage, 3},
+                                     {2, kFCTrendPower, 2}, {2, kFCTrendExponential, 2}};
+    for (auto const& t : trendKinds) {
+        FCTrendStyle* trend = new FCTrendStyle(&area);
+        trend->seriesIndex = t[0];
+        trend->kind = t[1];
+        trend->order = t[2];
+        trend->period = t[2];
+        area.trends->add(trend);
+    }
+    FCSeriesStyle::KelvoChart2_OldSeriesStyle old;
+    auto oldRecord = [&old, &gradient](int version) {
+        ZBOutMemStream out;
+        zbWriteLE32(out, uint32_t(version));
+        gradient.write(out);
+        old.line.write(out);
+        out.writeUByte(0);
+        for (FCLineStyle2 const& border : old.borders)
+            border.write(out);
+        if (version >= 2) {
+            FCLineStyle shadow;
+            shadow.width = 90;
+            shadow.write(out);
+            for (uint32_t word : {1u, 60u, 0u})
+                zbWriteLE32(out, word);
+        }
+        old.numberPrinter.write(out);
+        if (version >= 3) {
+            zbWriteLE32(out, 0);
+            old.labelFont.write(out);
+        }
+        if (version >= 4) {
+            out.writeUByte(1);
+            out.writeUByte(1);
+            zbWriteLE32(out, 2);
+        }
+        if (version >= 5) {
+            zbWriteLE32(out, 4);
+            out.writeUByte(1);
+            if (version == 10)
+                out.writeUByte(1);
+            zbWriteLE32(out, 2);
+            FCFillStyle().write(out);
+            zbWriteLE32(out, 1);
+            zbWriteLE32(out, 2);
+            zbWriteLE32(out, 0x3E000000); // 0.125
+            zbWriteLE32(out, 0x3F000000); // 0.5
+        }
+        if (version >= 9)
+            zbWriteLE32(out, 1);
+        else if (version >= 6)
+            out.writeUByte(1);
+        if (version >= 7)
+            zbWriteLE32(out, 0);
+        if (version >= 8)
+            old.marker.write(out);
+        return bytesOf(out);
+    };
+    ZBOutMemStream area1;
+    zbWriteLE32(area1, 1);
+    area.border.write(area1);
+    area.fill.write(area1);
+    zbWriteLE32(area1, 2);
+    std::string area1Olds = oldRecord(10) + oldRecord(1);
+    area1.write(area1Olds.data(), int(area1Olds.size()));
+    FCPlotPieStyle areaPie(nullptr);
+    areaPie.addSeries(0);
+    zbWriteLE32(area1, 1);
+    areaPie.writeWithType(area1);
+    area.gridLines[0].write(area1);
+    area.gridLines[1].write(area1);
+    for (FCAxisStyle const* axis : {&area.hAxis1Style, &area.hAxis2Style, &area.vAxis1Style, &area.vAxis2Style})
+        axis->write(area1);
+    for (uint32_t word : {0x40000000u, 0x3F800000u, 2u})
+        zbWriteLE32(area1, word);
+    seeds("plot_area_record", {std::string(1, '\0') + recordOf(area), std::string(1, '\3') + recordOf(FCPlotAreaStyle()),
+                               std::string(1, '\0') + bytesOf(area1), std::string(1, '\1') + recordOf(*area.trends),
+                               std::string(1, '\2') + oldRecord(10), std::string(1, '\2') + oldRecord(1),
+                               std::string(1, '\5') + oldRecord(6)});
 
     // Data sheet records: version 9 from the writer, older versions put
     // together by hand (1: counts only; 5: with separators and dates; 8:
