@@ -12,7 +12,14 @@
 #include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/data_source.h"
 #include "chart/document/property_streams.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/plot_style.h"
+#include "media/picture.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/legend_style.h"
 #include "chart/layout/plot_area_style.h"
@@ -768,5 +775,70 @@ int main(int argc, char** argv)
                          std::string(1, '\x05') + bytesOf(compiledMovie(true, false, false, false)),
                          std::string(1, '\x02') + bytesOf(compiledMovie(false, true, true, false)),
                          std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true))});
+
+    // The chart-area style: a default and a changed versioned record, a
+    // look record (first byte 1), a version 1 record put together by hand.
+    FCChartAreaStyle chartStyle;
+    FCChartAreaStyle changed;
+    changed.name = ZBStringW(L"Seed");
+    changed.title = ZBStringW(L"Title");
+    changed.setAxisTitle(2, ZBStringW(L"X"));
+    changed.looping = true;
+    changed.legendSpace.right = 3042;
+    changed.applyChartType(8, 31, 0, 4);
+    ZBOutMemStream chartRecord, changedRecord, lookRecord, oldChart;
+    chartStyle.write(chartRecord);
+    changed.write(changedRecord);
+    changed.writeLook(lookRecord);
+    for (uint32_t word : {1u, 8000u, 4000u, 0x41400000u, 0x40800000u, 3u, 0x3F800000u})
+        zbWriteLE32(oldChart, word);
+    FCFillStyle().write(oldChart);
+    FCTitleStyle().write(oldChart);
+    FCLegendStyle().write(oldChart);
+    chartStyle.plotAreaStyle->write(oldChart);
+    seeds("chart_area_style_record", {std::string(1, '\0') + bytesOf(chartRecord),
+                                      std::string(1, '\0') + bytesOf(changedRecord),
+                                      std::string(1, '\1') + bytesOf(lookRecord),
+                                      std::string(1, '\0') + bytesOf(oldChart)});
+
+    // Data sources over a sheet of the size in the first two bytes.
+    FCRawSheet sourceSheet;
+    sourceSheet.resize(4, 4);
+    sourceSheet.seriesInRows = true;
+    FCRSDataSource source, bubbles;
+    source.buildRefs(&sourceSheet, nullptr);
+    FCChartAreaStyle bubbleStyle;
+    FCPlotStyle* bubble = fcCreatePlotStyle(bubbleStyle.plotAreaStyle, 7);
+    bubble->addSeries(0);
+    bubbleStyle.plotAreaStyle->plotStyles.append(bubble);
+    bubbles.buildRefs(&sourceSheet, &bubbleStyle);
+    seeds("data_source", {std::string("\4\4") + recordOf(source), std::string("\4\4") + recordOf(bubbles),
+                          std::string("\2\7") + recordOf(FCRSDataSource())});
+
+    // Style files: a chart alone, a chart with a picture, data and extra
+    // bytes; the style texts of the second (first byte 1 and 2).
+    FCChartArea plainChart;
+    FCChartArea richChart;
+    ZBPicture* picture = ZBPicture::create(kZBPictureRGB, 3, 2);
+    memset(picture->bits(), 0x5A, size_t(picture->stride) * 2);
+    richChart.style->fill.type = kFCFillBitmap;
+    richChart.style->fill.bitmapId = richChart.addPicture(picture);
+    richChart.style->title = ZBStringW(L"Chart");
+    FCRawSheet fileSheet;
+    fileSheet.resize(3, 3);
+    fileSheet.setCellText(fileSheet.getCell(1, 1), ZBStringW(L"4.5"));
+    FCRSDataSource fileSource;
+    fileSource.buildRefs(&fileSheet, richChart.style);
+    ZBTArray<unsigned char> extraBytes;
+    extraBytes.append(7);
+    ZBOutMemStream plainFile, richFile;
+    fcWriteStyle(plainFile, &plainChart, nullptr, nullptr, nullptr, false, nullptr);
+    fcWriteStyle(richFile, &richChart, &fileSheet, &fileSource, &extraBytes, false, nullptr);
+    ZBTArray<char> plainText, digestText;
+    fcStyleToText(&richChart, plainText);
+    fcStyleToDigestText(&richChart, digestText);
+    seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
+                         std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
+                         std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "chart/layout/plot_area_style.h"
 
+#include "base/number_printer_params.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/styles/chart_types.h"
 #include "chart/styles/color_xform.h"
 #include "chart/styles/font_style.h"
@@ -143,15 +145,13 @@ FCPlotAreaStyle& FCPlotAreaStyle::operator=(FCPlotAreaStyle const& other)
 
 ZBNumberPrinterParams* FCPlotAreaStyle::getNumberFormat() const
 {
-    // No chart style sets chartStyle yet, so no number format is reached;
-    // the chart-area style's number format is returned here once it does.
-    return nullptr;
+    return chartStyle ? chartStyle->numberFormat : nullptr;
 }
 
 int32_t FCPlotAreaStyle::getLocale() const
 {
-    // As getNumberFormat: the chart style's locale once there is one.
-    return 0;
+    ZBNumberPrinterParams* params = getNumberFormat();
+    return params ? params->lcid : 0;
 }
 
 void FCPlotAreaStyle::prepare(FGLib* lib)
