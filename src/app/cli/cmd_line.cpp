@@ -574,6 +574,7 @@ FCGenParseResult FCGenCmdLine::parseArguments()
         if (!option)
             continue; // an unknown option is passed over without a word
         bool flag = false;
+        int flagged = 0;
         ZBStringW text;
         switch (option->id) {
         case kOptUtf8:
@@ -751,9 +752,10 @@ FCGenParseResult FCGenCmdLine::parseArguments()
         case kOptFormat:
             if (!takeValue(text, false))
                 return errorResult(kFCGenErrFormatRequired);
-            format = formatOfName(text.getChars());
-            if (!format)
+            flagged = formatOfName(text.getChars());
+            if (!flagged)
                 return errorResult(kFCGenErrBadFormat);
+            format = flagged;
             break;
         case kOptHelp:
             return stopWith(kFCGenParseHelp);

@@ -46,6 +46,29 @@ ZBStringW programFileDirectory()
     }
 }
 
+// Formats into a buffer on the stack when the text fits, so that an error
+// caused by memory running out can still be told; a longer text is
+// formatted into a block from the hooks.
+void printFormatted(FILE* stream, wchar_t const* format, va_list args)
+{
+    wchar_t stage[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = zbx_vsnwprintf(stage, 512, format, copy);
+    va_end(copy);
+    if (n >= 0 && n < 512)
+        zbx_fputws(stage, stream);
+    else
+        zbx_vfwprintf(stream, format, args);
+}
+
+void printErrorCode(FILE* stream, int code)
+{
+    wchar_t text[32];
+    zbx_snwprintf(text, 32, L"ERR%03d: ", code);
+    zbx_fputws(text, stream);
+}
+
 } // namespace
 
 int zbRunWideMain(int argc, char** argv, zbWideMainFn main)
@@ -129,13 +152,13 @@ void fcGenVFatal(FCGenCmdLine const* record, int code, wchar_t const* format, va
 {
     if (record && record->htmlTag) {
         zbx_fputws(L"<br>\n", stdout);
-        zbx_fwprintf(stdout, L"ERR%03d: ", code);
-        zbx_vfwprintf(stdout, format, args);
+        printErrorCode(stdout, code);
+        printFormatted(stdout, format, args);
         zbx_fputws(L"\n", stdout);
         zbx_fputws(L"<br>\n", stdout);
     } else {
-        zbx_fwprintf(stderr, L"ERR%03d: ", code);
-        zbx_vfwprintf(stderr, format, args);
+        printErrorCode(stderr, code);
+        printFormatted(stderr, format, args);
         zbx_fputws(L"\n", stderr);
     }
     exit(code);
