@@ -143,8 +143,11 @@ ZFImage* ZFReader::decodeJPEG(jpeg_decompress_struct* decoder, uint8_t const* da
     if (decoder->global_state == DSTATE_START || decoder->global_state == DSTATE_INHEADER)
         jpeg_read_header(decoder, TRUE);
     decoder->dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(decoder);
-
+    // The output's size and colour space are known before decompression
+    // starts: the image is made first, so the library's working arrays
+    // (a progressive image keeps all its coefficients) are only set up for
+    // an image the reader could hold.
+    jpeg_calc_output_dimensions(decoder);
     int width = int(decoder->output_width);
     int height = int(decoder->output_height);
     int components = decoder->output_components;
@@ -162,6 +165,7 @@ ZFImage* ZFReader::decodeJPEG(jpeg_decompress_struct* decoder, uint8_t const* da
         jpeg_abort_decompress(decoder);
         return nullptr;
     }
+    jpeg_start_decompress(decoder);
     size_t stride = size_t(image->stride);
     if (alpha || !rgb) {
         size_t bytes;
