@@ -118,15 +118,6 @@ Decoded djpeg(Bytes const& jpeg)
     return d;
 }
 
-Bytes zlibOf(Bytes const& plain)
-{
-    uLongf size = compressBound(uLong(plain.size()));
-    Bytes packed(size);
-    EXPECT_EQ(compress2(packed.data(), &size, plain.data(), uLong(plain.size()), 9), Z_OK);
-    packed.resize(size);
-    return packed;
-}
-
 // Loads the movie with a reader whose JPEG memory limit may be lowered.
 struct JpegLoad {
     ZFPlayer player;
