@@ -52,6 +52,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "support/swf_builder.h"
+#include "support/swf_definitions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -209,6 +210,30 @@ std::vector<uint8_t> handMovie()
     actions.action(0x9B, {0, 0, 0, 0, 0}).action(0x04).action(0x05).action(0x07).action(0x08).action(0x09).u8(0);
     f.tag(12, actions).showFrame().end();
     return f.build();
+}
+
+// A small JPEG of a colour pattern, baseline or progressive.
+std::vector<uint8_t> seedJPEG(bool progressive)
+{
+    std::vector<uint8_t> out;
+    ZBPicture* p = ZBPicture::create(kZBPictureRGB, 24, 16);
+    if (!p)
+        return out;
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 24; ++j) {
+            unsigned char* px = p->row(i) + 3 * j;
+            px[0] = static_cast<unsigned char>(j * 10);
+            px[1] = static_cast<unsigned char>(i * 15);
+            px[2] = 128;
+        }
+    }
+    std::vector<unsigned char> buffer(65536);
+    unsigned char* data = buffer.data();
+    int size = static_cast<int>(buffer.size());
+    if (p->saveJPEGToMemory(&data, &size, 80, progressive, true, nullptr, nullptr))
+        out.assign(buffer.begin(), buffer.begin() + size);
+    delete p;
+    return out;
 }
 
 FGShape* seedShapeNode(FGScene& scene, FGNode** out = nullptr)
@@ -774,7 +799,14 @@ int main(int argc, char** argv)
                          std::string(1, '\0') + bytesOf(compiledMovie(false, true, false, false)),
                          std::string(1, '\x05') + bytesOf(compiledMovie(true, false, false, false)),
                          std::string(1, '\x02') + bytesOf(compiledMovie(false, true, true, false)),
-                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true))});
+                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true)),
+                         // Every definition tag, through the reader and
+                         // through the renderer's movie entry.
+                         std::string(1, '\0') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x0C') + bytesOf(swfEveryDefinitionMovie(seedJPEG(true))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false), true)),
+                         std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false))});
 
     // The chart-area style: a default and a changed versioned record, a
     // look record (first byte 1), a version 1 record put together by hand.
