@@ -22,3 +22,9 @@ ZBNumberPrinterParams* FCPlotAreaStyle::getNumberFormat() const
     // the chart-area style's number format is returned here once it does.
     return nullptr;
 }
+
+bool FCPlotAreaStyle::getChartSize(int32_t*, int32_t*) const
+{
+    // No chart style sets chartStyle yet, so no size is reached.
+    return false;
+}

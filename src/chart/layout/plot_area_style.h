@@ -58,6 +58,9 @@ public:
     // The chart's number-format parameters, reached through chartStyle;
     // null while there is no chart style.
     ZBNumberPrinterParams* getNumberFormat() const;
+    // The chart's size, twips, reached through chartStyle; false while there
+    // is no chart style.
+    bool getChartSize(int32_t* width, int32_t* height) const;
 };
 
 #endif
