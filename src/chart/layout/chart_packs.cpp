@@ -1,6 +1,7 @@
 #include "chart/layout/chart_packs.h"
 
 #include "base/random_bytes.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
@@ -126,7 +127,7 @@ FCChartPack::FCChartPack() : chartStyle(nullptr) {}
 FCChartPack::~FCChartPack()
 {
     zbDestroyTArray(plotPacks);
-    // No chart-area style exists to be owned yet; chartStyle stays null.
+    delete chartStyle;
 }
 
 int FCChartPack::findPlotPackIndex(int32_t plotType) const
@@ -194,14 +195,16 @@ FCPlotPack* FCChartPack::copyPlotPack(int32_t toType, int32_t fromType)
 
 FCPlotAreaStyle* FCChartPack::getPlotAreaStyle() const
 {
-    // No chart-area style exists to hold one yet.
-    return nullptr;
+    return chartStyle ? chartStyle->plotAreaStyle : nullptr;
 }
 
-bool FCChartPack::getChartSize(int32_t*, int32_t*) const
+bool FCChartPack::getChartSize(int32_t* width, int32_t* height) const
 {
-    // No chart-area style exists to tell a size yet.
-    return false;
+    if (!chartStyle)
+        return false;
+    *width = chartStyle->width;
+    *height = chartStyle->height;
+    return true;
 }
 
 float fcPackSizeRatio(FCPlotAreaStyle const* owner, FCPlotPack const* plotPack)

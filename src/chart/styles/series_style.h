@@ -87,6 +87,10 @@ constexpr int32_t kFCPieEffect = 0x40;
 
 class FCSeriesStyle {
 public:
+    // The series record of the oldest plot-area records, read only to be
+    // converted (old_series_style.h).
+    class KelvoChart2_OldSeriesStyle;
+
     FCPlotAreaStyle* owner;                // the owning plot-area style; handed to every value and label
                                            //   style made here; not owned, not copied, not stored
     FCGuid id;                             // the series pack whose look was applied; zero
@@ -236,6 +240,20 @@ public:
     // Recolours the default value style (negative i) or the own value
     // style of value i (made first) through FCValueStyle::setColor.
     void setColor(int32_t plotType, FCColor const& color, int i);
+
+    // --- Older records (old_series_style.cpp) ---
+
+    // Takes the settings of an older series record for a series of plot
+    // type plotType: the per-value value and label styles are dropped; for
+    // types 1-5 the default value style's member of that type takes the old
+    // look (its shadow becoming an effect), then the label, marker and line
+    // settings, the number format and the colour cycle follow. Types 0 and
+    // above 5 only drop the per-value styles.
+    void convertFromOld(KelvoChart2_OldSeriesStyle const& old, int32_t plotType);
+    // The correction of column series converted from older records: a frame
+    // fill that is a vertical linear gradient (direction 1) is turned end
+    // for end, with the borders; any other frame fill changes nothing.
+    void flipOldColumnStyle();
 
     // --- Whole-style conversions (series_packs.cpp) ---
 

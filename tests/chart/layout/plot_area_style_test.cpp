@@ -4,6 +4,7 @@
 
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
+#include "chart/styles/trend_style_list.h"
 
 TEST(FCPlotAreaStyle, Defaults)
 {
@@ -22,7 +23,8 @@ TEST(FCPlotAreaStyle, Defaults)
     EXPECT_EQ(s.baseSeriesCount, 0);
     EXPECT_EQ(s.seriesStyles.count, 0);
     EXPECT_EQ(s.plotStyles.count, 0);
-    EXPECT_EQ(s.trends, nullptr);
+    ASSERT_NE(s.trends, nullptr);
+    EXPECT_EQ(s.trends->trends.count, 0);
     EXPECT_EQ(s.getNumberFormat(), nullptr);
 }
 

@@ -1,0 +1,3 @@
+#include "chart/document/default_style.h"
+
+char const kFCDefaultStyleText[] = "";
