@@ -4,18 +4,29 @@
 // caller gave: the caller sees one status for the whole pack.
 #include "chart/layout/chart_packs.h"
 
+#include <climits>
+
+#include "base/tarray.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "io/memory_streams.h"
 #include "io/stream.h"
 #include "io/string_records.h"
+#include "io/zlib_streams.h"
 
 namespace {
 
 constexpr int32_t kBlobKind = 1;
 constexpr int32_t kSeriesPackVersion = 1;
 constexpr int32_t kPlotPackVersion = 1;
+constexpr int32_t kChartPackVersion = 2;
+constexpr int kChartPackLevel = 9;
+
+// The least bytes a listed plot pack takes in the plot-pack list: its type
+// and its blob's kind and length.
+constexpr int kMinPlotPackBytes = 12;
 
 // The least bytes a listed series pack takes in a plot pack record: its
 // blob's kind and length.
@@ -45,6 +56,46 @@ bool readBlob(ZBInStreamBase& in, ZBInBlob& blob)
         return true;
     passOn(in, blob);
     return false;
+}
+
+// Inflates the zlib stream that fills the rest of in into body. A stream
+// that can tell its length hands over all its remaining bytes first; one
+// that cannot is inflated as it delivers. False, with in's status set, when
+// the bytes do not arrive or do not inflate.
+bool inflateRest(ZBInStreamBase& in, ZBTArray<unsigned char>& body)
+{
+    long long left = zbBytesLeft(in);
+    if (left >= 0) {
+        if (left > INT_MAX) {
+            in.setError(kZBOSMalformed);
+            return false;
+        }
+        ZBTArray<unsigned char> packed;
+        if (!zbReadRecordPayload(in, int(left), INT_MAX, packed))
+            return false;
+        if (!zbZUncompressArray(packed, body, false)) {
+            in.setError(kZBOSCorruptData);
+            return false;
+        }
+        return true;
+    }
+    ZBInZStream z(&in);
+    unsigned char piece[4096];
+    int got = 0;
+    while ((got = z.read(piece, int(sizeof piece))) >= 0) {
+        for (int i = 0; i < got; ++i) {
+            if (!body.append(piece[i])) {
+                in.setError(kZBOSNoMemory);
+                return false;
+            }
+        }
+    }
+    // Only a read past the stream's end stops it cleanly.
+    if (z.getError() != kZBOSNoData) {
+        in.setError(z.getError());
+        return false;
+    }
+    return true;
 }
 
 // The plot-area style that owns a plot pack's looks.
@@ -149,4 +200,131 @@ void FCPlotPack::read(ZBInStreamBase& in)
             return;
         }
     }
+}
+
+// --- Chart packs ---
+
+void FCChartPack::write(ZBOutStreamBase& out) const
+{
+    zbWriteLE32(out, kChartPackVersion);
+    out.writeUByte(1);
+    ZBOutZStream body(&out, kChartPackLevel);
+    zbWriteStringW(body, name);
+    fcWriteGuid(body, id);
+
+    ZBOutBlob look;
+    if (chartStyle) {
+        chartStyle->write(look);
+    } else {
+        FCChartAreaStyle fresh;
+        fresh.write(look);
+    }
+    writeBlob(body, look);
+
+    ZBOutBlob list;
+    int count = 0;
+    for (int i = 0; i < plotPacks.count; ++i) {
+        if (plotPacks.data[i]->plotStyle)
+            ++count;
+    }
+    zbWriteLE32(list, static_cast<uint32_t>(count));
+    for (int i = 0; i < plotPacks.count; ++i) {
+        FCPlotPack const* pack = plotPacks.data[i];
+        if (!pack->plotStyle)
+            continue;
+        zbWriteLE32(list, static_cast<uint32_t>(pack->getPlotType()));
+        ZBOutBlob blob;
+        pack->write(blob);
+        writeBlob(list, blob);
+    }
+    writeBlob(body, list);
+    body.close();
+    if (!body.isOK())
+        out.setError(body.getError());
+}
+
+void FCChartPack::read(ZBInStreamBase& in)
+{
+    if (!in.isOK())
+        return;
+    int32_t version = 0;
+    if (!zbReadLE32(in, &version))
+        return;
+    if (version != 1 && version != kChartPackVersion) {
+        in.setError(kZBOSMalformed);
+        return;
+    }
+    unsigned char compressed = 0;
+    if (version >= 2 && !in.readUByte(&compressed))
+        return;
+    ZBTArray<unsigned char> inflated;
+    ZBInMemStream unpacked;
+    ZBInStreamBase* source = &in;
+    if (compressed != 0) {
+        if (!inflateRest(in, inflated))
+            return;
+        unpacked.attach(inflated.data, inflated.count);
+        source = &unpacked;
+    }
+    readBody(*source);
+    if (source != &in)
+        passOn(in, unpacked);
+}
+
+void FCChartPack::readBody(ZBInStreamBase& in)
+{
+    ZBStringW newName = zbReadStringW(in);
+    FCGuid newId;
+    if (!in.isOK() || !fcReadGuid(in, &newId))
+        return;
+    name = newName;
+    id = newId;
+
+    ZBInBlob lookBlob;
+    if (!readBlob(in, lookBlob))
+        return;
+    FCChartAreaStyle* look = new FCChartAreaStyle();
+    if (!look || !look->isComplete()) {
+        delete look;
+        in.setError(kZBOSNoMemory);
+        return;
+    }
+    look->read(lookBlob);
+    // The old plot packs' looks belong to the old chart style: they go
+    // with it.
+    zbDestroyTArray(plotPacks);
+    delete chartStyle;
+    chartStyle = look;
+    if (!passOn(in, lookBlob))
+        return;
+
+    ZBInBlob list;
+    if (!readBlob(in, list))
+        return;
+    int32_t count = 0;
+    if (zbReadLE32(list, &count) && count > 0
+        && zbCheckRecordLength(list, int64_t(count) * kMinPlotPackBytes, int64_t(INT32_MAX) * kMinPlotPackBytes)) {
+        for (int32_t k = 0; k < count && list.isOK(); ++k) {
+            int32_t type = 0;
+            if (!zbReadLE32(list, &type))
+                break;
+            FCPlotPack* pack = new FCPlotPack(this, type);
+            if (!pack) {
+                list.setError(kZBOSNoMemory);
+                break;
+            }
+            ZBInBlob blob;
+            if (blob.readFromMem(list, nullptr))
+                pack->read(blob);
+            passOn(list, blob);
+            // A plot pack is listed only with a plot style.
+            if (list.isOK() && !pack->plotStyle)
+                list.setError(kZBOSMalformed);
+            if (list.isOK() && !plotPacks.append(pack))
+                list.setError(kZBOSNoMemory);
+            if (!list.isOK())
+                delete pack;
+        }
+    }
+    passOn(in, list);
 }

@@ -32,6 +32,34 @@ FCPlotAreaStyle* packArea(FCPlotPack const* pack)
     return pack && pack->owner ? pack->owner->getPlotAreaStyle() : nullptr;
 }
 
+// Hands every look of a plot pack to a new owning plot-area style: the
+// chart style they belonged to is being replaced.
+void moveLooks(FCPlotPack& pack, FCPlotAreaStyle* area)
+{
+    if (pack.plotStyle)
+        pack.plotStyle->owner = area;
+    for (int i = 0; i < pack.seriesPacks.count; ++i) {
+        FCSeriesStyle* style = pack.seriesPacks.data[i]->seriesStyle;
+        if (!style)
+            continue;
+        style->owner = area;
+        style->defaultValueStyle.owner = area;
+        style->defaultLabelStyle.owner = area;
+        for (int k = 0; k < style->valueStyles.count; ++k) {
+            if (style->valueStyles.data[k])
+                style->valueStyles.data[k]->owner = area;
+        }
+        for (int k = 0; k < style->colorCycle.count; ++k) {
+            if (style->colorCycle.data[k])
+                style->colorCycle.data[k]->owner = area;
+        }
+        for (int k = 0; k < style->labelStyles.count; ++k) {
+            if (style->labelStyles.data[k])
+                style->labelStyles.data[k]->owner = area;
+        }
+    }
+}
+
 // One side's scale: own / pack, or 1 when a side is missing.
 float sideRatio(int32_t own, int32_t pack)
 {
@@ -193,6 +221,59 @@ FCPlotPack* FCChartPack::copyPlotPack(int32_t toType, int32_t fromType)
     return target;
 }
 
+void FCChartPack::setFromChartStyle(FCChartAreaStyle const* source, bool keep)
+{
+    if (!source)
+        return;
+    // Without a chart look there is nothing to keep: one is made.
+    FCChartAreaStyle* replaced = nullptr;
+    if (!keep || !chartStyle) {
+        FCChartAreaStyle* look = new FCChartAreaStyle();
+        if (!look || !look->isComplete()) {
+            delete look;
+            return;
+        }
+        *look = *source;
+        FCPlotAreaStyle* area = look->plotAreaStyle;
+        fcResetPackPlotArea(area);
+        look->clearTexts();
+        area->clearSeriesStyles();
+        area->clearPlotStyles();
+        // The old look goes last: source may be it, and the plot packs kept
+        // must not point into it.
+        replaced = chartStyle;
+        chartStyle = look;
+        for (int i = 0; i < plotPacks.count; ++i)
+            moveLooks(*plotPacks.data[i], area);
+    }
+
+    FCPlotAreaStyle const* from = source->plotAreaStyle;
+    for (int p = 0; from && p < from->plotStyles.count; ++p) {
+        FCPlotStyle const* plot = from->plotStyles.data[p];
+        FCPlotPack* pack = findPlotPack(plot->plotType);
+        if (!pack) {
+            pack = new FCPlotPack(this, plot->plotType);
+            if (pack && pack->plotStyle && plotPacks.append(pack)) {
+                pack->plotStyle->copyFrom(*plot);
+            } else {
+                delete pack;
+                continue;
+            }
+        }
+        for (int i = 0; i < from->seriesStyles.count; ++i) {
+            FCSeriesStyle const* style = from->seriesStyles.data[i];
+            if (!style)
+                continue;
+            int before = pack->seriesPacks.count;
+            FCSeriesPack* added = pack->addSeriesPack(style);
+            // An unlisted pack would have no owner.
+            if (added && pack->seriesPacks.count == before)
+                delete added;
+        }
+    }
+    delete replaced;
+}
+
 FCPlotAreaStyle* FCChartPack::getPlotAreaStyle() const
 {
     return chartStyle ? chartStyle->plotAreaStyle : nullptr;
@@ -217,4 +298,18 @@ float fcPackSizeRatio(FCPlotAreaStyle const* owner, FCPlotPack const* plotPack)
     float w = sideRatio(ownWidth, packWidth);
     float h = sideRatio(ownHeight, packHeight);
     return w < h ? w : h;
+}
+
+void fcResetPackPlotArea(FCPlotAreaStyle* area)
+{
+    if (!area)
+        return;
+    for (int i = 0; i < area->seriesStyles.count; ++i) {
+        if (area->seriesStyles.data[i])
+            area->seriesStyles.data[i]->reset();
+    }
+    area->vAxis1Style.numberFormat.reset();
+    area->vAxis2Style.numberFormat.reset();
+    area->hAxis1Style.numberFormat.reset();
+    area->hAxis2Style.numberFormat.reset();
 }

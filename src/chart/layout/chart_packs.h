@@ -4,9 +4,10 @@
 // look of one plot type (a plot style) and a list of named series looks,
 // the series packs. A chart pack is filled from a chart style, can derive
 // the series looks of one plot type from another's, and is stored as a
-// compressed record of nested blob records. The plot-area style applies a
-// pack to a chart (FCPlotAreaStyle::copyStyle), the series style one series
-// pack (FCSeriesStyle::applyPack).
+// compressed record of nested blob records. The chart-area style applies a
+// pack to a chart (FCChartAreaStyle::copyStyle, which hands the plots and
+// series to FCPlotAreaStyle::copyStyle), the series style one series pack
+// (FCSeriesStyle::applyPack).
 //
 // Records (little-endian; a blob is the blob record of memory_streams.h,
 // always of kind 1 here, its kind never checked on reading; an identifier
@@ -152,12 +153,41 @@ public:
     // toType. With equal types the packs present at the call are copied.
     // Returns the target; nothing is copied without a pack of fromType.
     FCPlotPack* copyPlotPack(int32_t toType, int32_t fromType);
+    // Fills the pack from a chart style. Unless keep is set (and a chart
+    // style is held already), the chart style becomes a copy of source
+    // with its series styles reset to their series-level looks, the axes'
+    // number formats reset, no texts and no series or plot styles. Then
+    // per plot style of source, in order, the plot pack of its type (made
+    // as a copy of that plot style when there is none) gains one series
+    // pack per series style of source. source may be this pack's own chart
+    // style; null does nothing.
+    void setFromChartStyle(FCChartAreaStyle const* source, bool keep);
+    // The version 2 record, body compressed. A pack without a chart style
+    // stores a default one; plot packs without a plot style are left out.
+    void write(ZBOutStreamBase& out) const;
+    // Reads a record of version 1 or 2: another version sets
+    // kZBOSMalformed, a body that does not inflate kZBOSCorruptData, both
+    // with the pack unchanged; nothing from a stream in error. Otherwise the
+    // name and id are taken, the plot packs deleted, the chart style
+    // replaced by the one read and the plot packs read; a plot pack whose
+    // plot style cannot be read is deleted, counts are checked against the
+    // bytes left (kZBOSMalformed) before anything is allocated, and a
+    // failure inside a nested blob is handed to in, where reading stops.
+    void read(ZBInStreamBase& in);
     // The chart style's plot-area style; null without a chart style.
     FCPlotAreaStyle* getPlotAreaStyle() const;
     // The size of the chart the looks were made for, twips; false without
     // a chart style.
     bool getChartSize(int32_t* width, int32_t* height) const;
+
+private:
+    // The body of the record after the version (and compressed) bytes.
+    void readBody(ZBInStreamBase& in);
 };
+
+// Reduces a plot-area style to what a pack keeps: every series style reset
+// (FCSeriesStyle::reset), then the number formats of the four axes.
+void fcResetPackPlotArea(FCPlotAreaStyle* area);
 
 // The factor by which looks made for the chart of plotPack's chart pack
 // scale onto the chart of owner: min(own width / pack width, own height /
