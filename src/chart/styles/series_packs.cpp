@@ -156,6 +156,8 @@ void FCSeriesStyle::applyPack(FCSeriesPack const* seriesPack, FCPlotPack const* 
         defaultValueStyle.copyStyle(*colorCycle.data[0], 1);
 
     fcDestroyEntries(valueStyles);
+    // Only the cycle of a varying series carries explode values: a single
+    // look keeps the series' own.
     if (!varyColors) {
         defaultValueStyle.copyStyle(from.defaultValueStyle, 0);
         if (scaled)
