@@ -2,6 +2,7 @@
 // records made by the system's own writers, and texts taken from the cases
 // the tests use. Run by hand when a reader's format changes:
 //   build/fuzz/tests/fuzz/klv_fuzz_seeds tests/fuzz/seeds
+#include "app/cache/cache_index.h"
 #include "base/base85.h"
 #include "base/date_parser.h"
 #include "chart/annotations/annot.h"
@@ -121,6 +122,21 @@ std::string compressed(const std::string& text, int level)
         z.close();
     }
     return bytesOf(out);
+}
+
+// A cache index file of the system's own stored form, after the fuzz
+// target's option byte.
+std::string cacheIndexOf(unsigned char options, uint32_t totalSize, std::vector<ZBCacheEntry> const& entries)
+{
+    std::string bytes(1, static_cast<char>(options));
+    unsigned char stored[kZBCacheEntryBytes];
+    zbEncodeCacheHeader(ZBCacheIndexHeader{1, totalSize}, stored);
+    bytes.append(reinterpret_cast<char const*>(stored), kZBCacheHeaderBytes);
+    for (ZBCacheEntry const& entry : entries) {
+        zbEncodeCacheEntry(entry, stored);
+        bytes.append(reinterpret_cast<char const*>(stored), kZBCacheEntryBytes);
+    }
+    return bytes;
 }
 
 // An annotation with only the base record, for the annotation seeds.
@@ -692,6 +708,19 @@ int main(int argc, char** argv)
     seeds("param_file", {"key = value\n# comment\n\nlong = first \\\n  second\n", "a=1\r\nb = 2\r\n; not a comment\n",
                          "=no key\nno value\nk = v = w\n"});
     seeds("path", {"/a/./b/../c/\n/a/c/d.txt", "c:\\dir\\file.txt\n.png", "../x/y\n./a", "//server//share/\n/"});
+
+    // The cache index target: option byte (format in bits 0-2, size limit
+    // in bits 3-4), then the index. Key 0x665C9598 is that of the target's
+    // own request, which hits the entry whose files it makes.
+    ZBCacheEntry hit = {0x665C9598, 0x6B000000, 0x12345678, 0x6B000010, 3, 8192};
+    ZBCacheEntry dead = {0x665C9598, 0x6B000001, 0x00000001, 0, 3, 8192};
+    ZBCacheEntry marked = {0x00000005, 0x6B000002, 0x00000002, 1, 7, 1000000};
+    ZBCacheEntry older = {0x00000006, 0x6B000003, 0x00000003, 0x6A000000, 2, 1000000};
+    ZBCacheEntry huge = {0x00000007, 0x6B000004, 0x00000004, 0x6A000001, 4, 0xFFFFF000};
+    std::string whole = cacheIndexOf(0x13, 8192, {hit});
+    seeds("cache_index", {whole, cacheIndexOf(0x0B, 2016384, {dead, marked, older, hit}), whole.substr(0, 9),
+                          whole + "x", cacheIndexOf(0x1C, 0xFFFFF000, {huge}),
+                          cacheIndexOf(0x03, 0, {older, marked})});
 
     // The annotation target reads a list record, an annotation's base
     // record and a selection record in a row.
