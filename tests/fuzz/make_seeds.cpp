@@ -21,8 +21,8 @@
 #include "chart/styles/plot_style.h"
 #include "media/picture.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/chart_packs.h"
 #include "chart/layout/legend_style.h"
-#include "chart/layout/plot_area_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
 #include "chart/styles/fill_style.h"
@@ -872,5 +872,41 @@ int main(int argc, char** argv)
     seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
                          std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
                          std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
+
+    // Style packs: the first byte picks the record (0 chart pack, 1 plot
+    // pack, 2 series pack). A chart with a column plot of two series and a
+    // pie of one gives the chart pack, stored compressed and, as a version
+    // 1 record, plain.
+    FCChartAreaStyle chart;
+    FCPlotAreaStyle& plotArea = *chart.plotAreaStyle;
+    FCPlotStyle* columns = fcCreatePlotStyle(&plotArea, kFCPlotColumn);
+    columns->addSeries(0);
+    columns->addSeries(1);
+    plotArea.plotStyles.append(columns);
+    FCPlotStyle* slices = fcCreatePlotStyle(&plotArea, kFCPlotPie);
+    slices->addSeries(2);
+    plotArea.plotStyles.append(slices);
+    plotArea.ensureSeriesStyles(3);
+    plotArea.seriesStyles.data[1]->defaultValueStyle.frame.fill.color = FCColor(0, 90, 200, 255);
+    plotArea.seriesStyles.data[2]->defaultValueStyle.pie.explodePercent = 20;
+    FCChartPack pack;
+    pack.setFromChartStyle(&chart, false);
+    pack.name = ZBStringW(L"Seed");
+    std::string packed = recordOf(pack);
+    std::string unpacked;
+    {
+        ZBOutMemStream body;
+        ZBInMemStream in(packed.data() + 5, static_cast<int>(packed.size() - 5));
+        ZBInZStream z(&in);
+        char piece[4096];
+        int got = 0;
+        while ((got = z.read(piece, static_cast<int>(sizeof piece))) >= 0)
+            body.write(piece, got);
+        unpacked = std::string("\1\0\0\0", 4) + bytesOf(body);
+    }
+    FCPlotPack const* pies = pack.findPlotPack(kFCPlotPie);
+    seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
+                                std::string(1, '\1') + recordOf(*pies),
+                                std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
     return 0;
 }
