@@ -22,11 +22,8 @@
 #ifndef KLV_APP_API_BATCH_COMMANDS_H
 #define KLV_APP_API_BATCH_COMMANDS_H
 
-#include <cstddef>
-
 #include "base/tarray.h"
 #include "base/wide_string.h"
-#include "base/zbx.h"
 
 class FCGen1;
 class FCGenFailures;

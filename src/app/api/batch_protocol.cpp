@@ -81,8 +81,10 @@ FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutS
 {
     failures = new FCGCmdsFailures();
     recorder = failures;
-    // The generator, made on the failure object, takes the installation
-    // directory (its styles, its "ttf" fonts) and the configuration file.
+    // The generator object joins the batch here: made on the failure object,
+    // it takes the installation directory (styles, "ttf" fonts) and the
+    // configuration file. Until then the batch serves only the rows that
+    // need nothing of it.
     static_cast<void>(installDir);
 }
 
@@ -95,7 +97,8 @@ FCGCommands::~FCGCommands()
 {
     if (borrowed)
         return;
-    // The generator is deleted here, before the failure object it records in.
+    // The generator, once it is part of the batch, goes first: it records in
+    // the failure object until its end.
     delete failures;
     failures = nullptr;
 }

@@ -494,6 +494,7 @@ TEST(BatchReaders, Numbers)
         {"2147483647\n", true, 2147483647}, {"-2147483648\n", true, -2147483647 - 1},
         {"2147483648\n", false, 0}, {"\n", false, 0},              {"abc\n", false, 0},
         {"- 1\n", false, 0},        {"", false, 0},                {"12", true, 12},
+        {"12\r\n", true, 12},       {"\r\n", false, 0},
     };
     for (Case const& c : ints) {
         SCOPED_TRACE(testing::PrintToString(c.line));
@@ -568,6 +569,7 @@ TEST(BatchReaders, StringsByTextMode)
         {"Sales 100%25\n", false, L"Sales 100%"},
         {"Sales_20100_25\n", true, L"Sales 100%"},
         {"line%0Afeed\n", false, L"line\nfeed"},
+        {"title\r\n", false, L"title\r"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.line));
