@@ -9,6 +9,7 @@
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
 #include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
@@ -44,6 +45,7 @@
 #include "io/memory_streams.h"
 #include "io/string_records.h"
 #include "io/zlib_streams.h"
+#include "chart/annotations/test_shape_gen.h"
 #include "media/picture.h"
 #include "scene/bitmap.h"
 #include "scene/compiler.h"
@@ -112,6 +114,25 @@ std::string doubleBytes(double value)
     char bytes[sizeof value];
     memcpy(bytes, &value, sizeof value);
     return std::string(bytes, sizeof value);
+}
+
+// Little-endian 16-bit integers, the polygon clipper target's coordinates.
+std::string shorts(std::vector<int> const& values)
+{
+    std::string bytes;
+    for (int v : values) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string doubles(std::vector<double> const& values)
+{
+    std::string bytes;
+    for (double v : values)
+        bytes += doubleBytes(v);
+    return bytes;
 }
 
 std::string compressed(const std::string& text, int level)
@@ -789,10 +810,38 @@ int main(int argc, char** argv)
         callout->elbowHorizontal = false;
         kinds.bringToFront(1);
     }
+    // Polygon shapes after the three records: the plain diamond, and one
+    // turned, with a text, a see-through gradient and a shadow.
+    TestDiamond diamond;
+    TestDiamond lit(nullptr, 5);
+    lit.setAngle(30);
+    lit.size = FGPoint(600, 1000);
+    lit.getOrCreateText()->setText(ZBStringW(L"shape"));
+    lit.fill.type = kFCFillLinear;
+    lit.fill.stopColors[1].alpha = 80;
+    lit.shadow = true;
+    lit.shadowAngle = 315;
     seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
                             recordOf(reordered) + recordOf(handles) + recordOf(annotations),
                             recordOf(list) + recordOf(handles) + recordOf(label),
-                            recordOf(kinds) + recordOf(plain) + recordOf(annotations)});
+                            recordOf(kinds) + recordOf(plain) + recordOf(annotations),
+                            recordOf(list) + recordOf(plain) + recordOf(nothing) + recordOf(diamond),
+                            recordOf(kinds) + recordOf(handles) + recordOf(label) + recordOf(lit)});
+
+    // The polygon clipper: a flags byte (bit 0 doubles, bits 1-2 the
+    // computation), a count byte, then coordinates. A square moved by (60,
+    // 40); the triangle and the diamond with their shadow offsets; two
+    // squares for the intersection, union and difference; a corner on a
+    // moved side, as doubles.
+    seeds("polygon_clipper",
+          {std::string("\x00\x00", 2) + shorts({60, 40, 0, 0, 100, 0, 100, 100, 0, 100}),
+           std::string("\x00\x00", 2) + shorts({42, -42, 0, 0, 600, 1000, 0, 1000}),
+           std::string("\x00\x00", 2) + shorts({42, 42, 500, 0, 1000, 300, 500, 600, 0, 300}),
+           std::string("\x02\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 50, 50, 150, 50, 150, 150, 50, 150}),
+           std::string("\x04\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 40, -50, 40, 150, 20, 150, 20, -50}),
+           std::string("\x06\x03", 2) + shorts({6, 4, 1, 0, 1, 4, 7, 10, 10, 4, 6, 4, 3, 3}),
+           std::string("\x01\x00", 2) + doubles({-8, 0, 4, 28, 29, 8, 16, 11, 1, 24})});
+
     // One control byte (the target's entry and form), then the movie.
     std::string hand = bytesOf(handMovie());
     seeds("swf_reader", {std::string(1, '\0') + hand, std::string(1, '\x33') + hand, std::string(1, '\x06') + hand,
