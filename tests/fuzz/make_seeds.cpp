@@ -9,11 +9,20 @@
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
 #include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/data_source.h"
 #include "chart/document/property_streams.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/plot_style.h"
+#include "media/picture.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/chart_packs.h"
 #include "chart/layout/legend_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
@@ -28,12 +37,15 @@
 #include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
+#include "chart/styles/old_series_style.h"
+#include "chart/styles/trend_style_list.h"
 #include "base/date_printer.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
 #include "io/memory_streams.h"
 #include "io/string_records.h"
 #include "io/zlib_streams.h"
+#include "chart/annotations/test_shape_gen.h"
 #include "media/picture.h"
 #include "scene/bitmap.h"
 #include "scene/compiler.h"
@@ -42,6 +54,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "support/swf_builder.h"
+#include "support/swf_definitions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -101,6 +114,25 @@ std::string doubleBytes(double value)
     char bytes[sizeof value];
     memcpy(bytes, &value, sizeof value);
     return std::string(bytes, sizeof value);
+}
+
+// Little-endian 16-bit integers, the polygon clipper target's coordinates.
+std::string shorts(std::vector<int> const& values)
+{
+    std::string bytes;
+    for (int v : values) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string doubles(std::vector<double> const& values)
+{
+    std::string bytes;
+    for (double v : values)
+        bytes += doubleBytes(v);
+    return bytes;
 }
 
 std::string compressed(const std::string& text, int level)
@@ -199,6 +231,30 @@ std::vector<uint8_t> handMovie()
     actions.action(0x9B, {0, 0, 0, 0, 0}).action(0x04).action(0x05).action(0x07).action(0x08).action(0x09).u8(0);
     f.tag(12, actions).showFrame().end();
     return f.build();
+}
+
+// A small JPEG of a colour pattern, baseline or progressive.
+std::vector<uint8_t> seedJPEG(bool progressive)
+{
+    std::vector<uint8_t> out;
+    ZBPicture* p = ZBPicture::create(kZBPictureRGB, 24, 16);
+    if (!p)
+        return out;
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 24; ++j) {
+            unsigned char* px = p->row(i) + 3 * j;
+            px[0] = static_cast<unsigned char>(j * 10);
+            px[1] = static_cast<unsigned char>(i * 15);
+            px[2] = 128;
+        }
+    }
+    std::vector<unsigned char> buffer(65536);
+    unsigned char* data = buffer.data();
+    int size = static_cast<int>(buffer.size());
+    if (p->saveJPEGToMemory(&data, &size, 80, progressive, true, nullptr, nullptr))
+        out.assign(buffer.begin(), buffer.begin() + size);
+    delete p;
+    return out;
 }
 
 FGShape* seedShapeNode(FGScene& scene, FGNode** out = nullptr)
@@ -550,6 +606,102 @@ int main(int argc, char** argv)
            std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
            std::string(1, '\7') + bytesOf(title4)});
 
+    // Plot-area style records (first byte 0 modulo 3), trend lists (1) and
+    // older series records (2): a current record with series, plots and
+    // trends of several kinds; a version 1 pie record of older series
+    // records put together by hand; older series records of versions 10 and
+    // 1.
+    FCPlotAreaStyle area;
+    area.ensureSeriesStyles(3);
+    area.seriesStyles.data[1]->defaultLabelStyle.contents = 2;
+    FCPlotStyle* areaColumns = fcCreatePlotStyle(&area, kFCPlotColumn);
+    areaColumns->addSeries(0);
+    areaColumns->addSeries(1);
+    area.plotStyles.append(areaColumns);
+    FCPlotStyle* areaXY = fcCreatePlotStyle(&area, kFCPlotXY);
+    areaXY->addSeries(2);
+    areaXY->secondaryAxis = true;
+    area.plotStyles.append(areaXY);
+    const int32_t trendKinds[][3] = {{0, kFCTrendPolynomial, 3}, {1, kFCTrendMovingAverage, 3},
+                                     {2, kFCTrendPower, 2}, {2, kFCTrendExponential, 2}};
+    for (auto const& t : trendKinds) {
+        FCTrendStyle* trend = new FCTrendStyle(&area);
+        trend->seriesIndex = t[0];
+        trend->kind = t[1];
+        trend->order = t[2];
+        trend->period = t[2];
+        area.trends->add(trend);
+    }
+    FCSeriesStyle::KelvoChart2_OldSeriesStyle old;
+    auto oldRecord = [&old, &gradient](int version) {
+        ZBOutMemStream out;
+        zbWriteLE32(out, uint32_t(version));
+        gradient.write(out);
+        old.line.write(out);
+        out.writeUByte(0);
+        for (FCLineStyle2 const& border : old.borders)
+            border.write(out);
+        if (version >= 2) {
+            FCLineStyle shadow;
+            shadow.width = 90;
+            shadow.write(out);
+            for (uint32_t word : {1u, 60u, 0u})
+                zbWriteLE32(out, word);
+        }
+        old.numberPrinter.write(out);
+        if (version >= 3) {
+            zbWriteLE32(out, 0);
+            old.labelFont.write(out);
+        }
+        if (version >= 4) {
+            out.writeUByte(1);
+            out.writeUByte(1);
+            zbWriteLE32(out, 2);
+        }
+        if (version >= 5) {
+            zbWriteLE32(out, 4);
+            out.writeUByte(1);
+            if (version == 10)
+                out.writeUByte(1);
+            zbWriteLE32(out, 2);
+            FCFillStyle().write(out);
+            zbWriteLE32(out, 1);
+            zbWriteLE32(out, 2);
+            zbWriteLE32(out, 0x3E000000); // 0.125
+            zbWriteLE32(out, 0x3F000000); // 0.5
+        }
+        if (version >= 9)
+            zbWriteLE32(out, 1);
+        else if (version >= 6)
+            out.writeUByte(1);
+        if (version >= 7)
+            zbWriteLE32(out, 0);
+        if (version >= 8)
+            old.marker.write(out);
+        return bytesOf(out);
+    };
+    ZBOutMemStream area1;
+    zbWriteLE32(area1, 1);
+    area.border.write(area1);
+    area.fill.write(area1);
+    zbWriteLE32(area1, 2);
+    std::string area1Olds = oldRecord(10) + oldRecord(1);
+    area1.write(area1Olds.data(), int(area1Olds.size()));
+    FCPlotPieStyle areaPie(nullptr);
+    areaPie.addSeries(0);
+    zbWriteLE32(area1, 1);
+    areaPie.writeWithType(area1);
+    area.gridLines[0].write(area1);
+    area.gridLines[1].write(area1);
+    for (FCAxisStyle const* axis : {&area.hAxis1Style, &area.hAxis2Style, &area.vAxis1Style, &area.vAxis2Style})
+        axis->write(area1);
+    for (uint32_t word : {0x40000000u, 0x3F800000u, 2u})
+        zbWriteLE32(area1, word);
+    seeds("plot_area_record", {std::string(1, '\0') + recordOf(area), std::string(1, '\3') + recordOf(FCPlotAreaStyle()),
+                               std::string(1, '\0') + bytesOf(area1), std::string(1, '\1') + recordOf(*area.trends),
+                               std::string(1, '\2') + oldRecord(10), std::string(1, '\2') + oldRecord(1),
+                               std::string(1, '\5') + oldRecord(6)});
+
     // Data sheet records: version 9 from the writer, older versions put
     // together by hand (1: counts only; 5: with separators and dates; 8:
     // with the six texts).
@@ -658,16 +810,152 @@ int main(int argc, char** argv)
         callout->elbowHorizontal = false;
         kinds.bringToFront(1);
     }
+    // Polygon shapes after the three records: the plain diamond, and one
+    // turned, with a text, a see-through gradient and a shadow.
+    TestDiamond diamond;
+    TestDiamond lit(nullptr, 5);
+    lit.setAngle(30);
+    lit.size = FGPoint(600, 1000);
+    lit.getOrCreateText()->setText(ZBStringW(L"shape"));
+    lit.fill.type = kFCFillLinear;
+    lit.fill.stopColors[1].alpha = 80;
+    lit.shadow = true;
+    lit.shadowAngle = 315;
     seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
                             recordOf(reordered) + recordOf(handles) + recordOf(annotations),
                             recordOf(list) + recordOf(handles) + recordOf(label),
-                            recordOf(kinds) + recordOf(plain) + recordOf(annotations)});
+                            recordOf(kinds) + recordOf(plain) + recordOf(annotations),
+                            recordOf(list) + recordOf(plain) + recordOf(nothing) + recordOf(diamond),
+                            recordOf(kinds) + recordOf(handles) + recordOf(label) + recordOf(lit)});
+
+    // The polygon clipper: a flags byte (bit 0 doubles, bits 1-2 the
+    // computation), a count byte, then coordinates. A square moved by (60,
+    // 40); the triangle and the diamond with their shadow offsets; two
+    // squares for the intersection, union and difference; a corner on a
+    // moved side, as doubles.
+    seeds("polygon_clipper",
+          {std::string("\x00\x00", 2) + shorts({60, 40, 0, 0, 100, 0, 100, 100, 0, 100}),
+           std::string("\x00\x00", 2) + shorts({42, -42, 0, 0, 600, 1000, 0, 1000}),
+           std::string("\x00\x00", 2) + shorts({42, 42, 500, 0, 1000, 300, 500, 600, 0, 300}),
+           std::string("\x02\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 50, 50, 150, 50, 150, 150, 50, 150}),
+           std::string("\x04\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 40, -50, 40, 150, 20, 150, 20, -50}),
+           std::string("\x06\x03", 2) + shorts({6, 4, 1, 0, 1, 4, 7, 10, 10, 4, 6, 4, 3, 3}),
+           std::string("\x01\x00", 2) + doubles({-8, 0, 4, 28, 29, 8, 16, 11, 1, 24})});
+
     // One control byte (the target's entry and form), then the movie.
     std::string hand = bytesOf(handMovie());
     seeds("swf_reader", {std::string(1, '\0') + hand, std::string(1, '\x33') + hand, std::string(1, '\x06') + hand,
                          std::string(1, '\0') + bytesOf(compiledMovie(false, true, false, false)),
                          std::string(1, '\x05') + bytesOf(compiledMovie(true, false, false, false)),
                          std::string(1, '\x02') + bytesOf(compiledMovie(false, true, true, false)),
-                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true))});
+                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true)),
+                         // Every definition tag, through the reader and
+                         // through the renderer's movie entry.
+                         std::string(1, '\0') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x0C') + bytesOf(swfEveryDefinitionMovie(seedJPEG(true))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false), true)),
+                         std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false))});
+
+    // The chart-area style: a default and a changed versioned record, a
+    // look record (first byte 1), a version 1 record put together by hand.
+    FCChartAreaStyle chartStyle;
+    FCChartAreaStyle changed;
+    changed.name = ZBStringW(L"Seed");
+    changed.title = ZBStringW(L"Title");
+    changed.setAxisTitle(2, ZBStringW(L"X"));
+    changed.looping = true;
+    changed.legendSpace.right = 3042;
+    changed.applyChartType(8, 31, 0, 4);
+    ZBOutMemStream chartRecord, changedRecord, lookRecord, oldChart;
+    chartStyle.write(chartRecord);
+    changed.write(changedRecord);
+    changed.writeLook(lookRecord);
+    for (uint32_t word : {1u, 8000u, 4000u, 0x41400000u, 0x40800000u, 3u, 0x3F800000u})
+        zbWriteLE32(oldChart, word);
+    FCFillStyle().write(oldChart);
+    FCTitleStyle().write(oldChart);
+    FCLegendStyle().write(oldChart);
+    chartStyle.plotAreaStyle->write(oldChart);
+    seeds("chart_area_style_record", {std::string(1, '\0') + bytesOf(chartRecord),
+                                      std::string(1, '\0') + bytesOf(changedRecord),
+                                      std::string(1, '\1') + bytesOf(lookRecord),
+                                      std::string(1, '\0') + bytesOf(oldChart)});
+
+    // Data sources over a sheet of the size in the first two bytes.
+    FCRawSheet sourceSheet;
+    sourceSheet.resize(4, 4);
+    sourceSheet.seriesInRows = true;
+    FCRSDataSource source, bubbles;
+    source.buildRefs(&sourceSheet, nullptr);
+    FCChartAreaStyle bubbleStyle;
+    FCPlotStyle* bubble = fcCreatePlotStyle(bubbleStyle.plotAreaStyle, 7);
+    bubble->addSeries(0);
+    bubbleStyle.plotAreaStyle->plotStyles.append(bubble);
+    bubbles.buildRefs(&sourceSheet, &bubbleStyle);
+    seeds("data_source", {std::string("\4\4") + recordOf(source), std::string("\4\4") + recordOf(bubbles),
+                          std::string("\2\7") + recordOf(FCRSDataSource())});
+
+    // Style files: a chart alone, a chart with a picture, data and extra
+    // bytes; the style texts of the second (first byte 1 and 2).
+    FCChartArea plainChart;
+    FCChartArea richChart;
+    ZBPicture* picture = ZBPicture::create(kZBPictureRGB, 3, 2);
+    memset(picture->bits(), 0x5A, size_t(picture->stride) * 2);
+    richChart.style->fill.type = kFCFillBitmap;
+    richChart.style->fill.bitmapId = richChart.addPicture(picture);
+    richChart.style->title = ZBStringW(L"Chart");
+    FCRawSheet fileSheet;
+    fileSheet.resize(3, 3);
+    fileSheet.setCellText(fileSheet.getCell(1, 1), ZBStringW(L"4.5"));
+    FCRSDataSource fileSource;
+    fileSource.buildRefs(&fileSheet, richChart.style);
+    ZBTArray<unsigned char> extraBytes;
+    extraBytes.append(7);
+    ZBOutMemStream plainFile, richFile;
+    fcWriteStyle(plainFile, &plainChart, nullptr, nullptr, nullptr, false, nullptr);
+    fcWriteStyle(richFile, &richChart, &fileSheet, &fileSource, &extraBytes, false, nullptr);
+    ZBTArray<char> plainText, digestText;
+    fcStyleToText(&richChart, plainText);
+    fcStyleToDigestText(&richChart, digestText);
+    seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
+                         std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
+                         std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
+
+    // Style packs: the first byte picks the record (0 chart pack, 1 plot
+    // pack, 2 series pack). A chart with a column plot of two series and a
+    // pie of one gives the chart pack, stored compressed and, as a version
+    // 1 record, plain.
+    FCChartAreaStyle chart;
+    FCPlotAreaStyle& plotArea = *chart.plotAreaStyle;
+    FCPlotStyle* columns = fcCreatePlotStyle(&plotArea, kFCPlotColumn);
+    columns->addSeries(0);
+    columns->addSeries(1);
+    plotArea.plotStyles.append(columns);
+    FCPlotStyle* slices = fcCreatePlotStyle(&plotArea, kFCPlotPie);
+    slices->addSeries(2);
+    plotArea.plotStyles.append(slices);
+    plotArea.ensureSeriesStyles(3);
+    plotArea.seriesStyles.data[1]->defaultValueStyle.frame.fill.color = FCColor(0, 90, 200, 255);
+    plotArea.seriesStyles.data[2]->defaultValueStyle.pie.explodePercent = 20;
+    FCChartPack pack;
+    pack.setFromChartStyle(&chart, false);
+    pack.name = ZBStringW(L"Seed");
+    std::string packed = recordOf(pack);
+    std::string unpacked;
+    {
+        ZBOutMemStream body;
+        ZBInMemStream in(packed.data() + 5, static_cast<int>(packed.size() - 5));
+        ZBInZStream z(&in);
+        char piece[4096];
+        int got = 0;
+        while ((got = z.read(piece, static_cast<int>(sizeof piece))) >= 0)
+            body.write(piece, got);
+        unpacked = std::string("\1\0\0\0", 4) + bytesOf(body);
+    }
+    FCPlotPack const* pies = pack.findPlotPack(kFCPlotPie);
+    seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
+                                std::string(1, '\1') + recordOf(*pies),
+                                std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
     return 0;
 }

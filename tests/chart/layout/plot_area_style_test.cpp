@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/alloc_failure.h"
+
+#include "chart/styles/font_style.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
+#include "chart/styles/trend_style_list.h"
+#include "chart/styles/color_xform.h"
 
 TEST(FCPlotAreaStyle, Defaults)
 {
@@ -22,7 +28,8 @@ TEST(FCPlotAreaStyle, Defaults)
     EXPECT_EQ(s.baseSeriesCount, 0);
     EXPECT_EQ(s.seriesStyles.count, 0);
     EXPECT_EQ(s.plotStyles.count, 0);
-    EXPECT_EQ(s.trends, nullptr);
+    ASSERT_NE(s.trends, nullptr);
+    EXPECT_EQ(s.trends->trends.count, 0);
     EXPECT_EQ(s.getNumberFormat(), nullptr);
 }
 
@@ -37,4 +44,320 @@ TEST(FCPlotAreaStyle, OwnsItsPlotAndSeriesStyles)
     s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotArea));
     EXPECT_EQ(s->plotStyles.data[1]->owner, s);
     delete s;
+}
+
+namespace {
+
+FCPlotStyle* addPlot(FCPlotAreaStyle& style, int32_t type, std::initializer_list<int> series)
+{
+    FCPlotStyle* plot = fcCreatePlotStyle(&style, type);
+    for (int s : series)
+        plot->addSeries(s);
+    style.plotStyles.append(plot);
+    return plot;
+}
+
+} // namespace
+
+TEST(FCPlotAreaStyle, NewSeriesStylesCycleThroughTheStoredOnes)
+{
+    FCPlotAreaStyle s;
+    s.ensureSeriesStyles(3);
+    ASSERT_EQ(s.seriesStyles.count, 3);
+    EXPECT_EQ(s.seriesStyles.data[0]->owner, &s);
+
+    // Two stored styles: positions 2, 3 and 4 copy entries 0, 1 and 0.
+    FCPlotAreaStyle t;
+    t.ensureSeriesStyles(2);
+    t.baseSeriesCount = 2;
+    t.seriesStyles.data[0]->labelInterval = 10;
+    t.seriesStyles.data[0]->getOwnValueStyle(1)->marker.size = 5;
+    t.seriesStyles.data[0]->getOwnLabelStyle(1);
+    t.seriesStyles.data[1]->labelInterval = 11;
+    t.seriesStyles.data[1]->varyColors = true;
+    t.seriesStyles.data[1]->getOwnValueStyle(0);
+    t.ensureSeriesStyles(5);
+    ASSERT_EQ(t.seriesStyles.count, 5);
+    EXPECT_EQ(t.seriesStyles.data[2]->labelInterval, 10);
+    EXPECT_EQ(t.seriesStyles.data[3]->labelInterval, 11);
+    EXPECT_EQ(t.seriesStyles.data[4]->labelInterval, 10);
+    // Copies drop their own looks unless their values vary in colour.
+    EXPECT_EQ(t.seriesStyles.data[2]->valueStyles.count, 0);
+    EXPECT_EQ(t.seriesStyles.data[2]->labelStyles.count, 0);
+    EXPECT_EQ(t.seriesStyles.data[3]->valueStyles.count, 1);
+    EXPECT_EQ(t.seriesStyles.data[4]->owner, &t);
+
+    // Without stored styles each copies its predecessor.
+    FCPlotAreaStyle u;
+    u.ensureSeriesStyles(1);
+    u.seriesStyles.data[0]->labelInterval = 4;
+    u.ensureSeriesStyles(3);
+    EXPECT_EQ(u.seriesStyles.data[2]->labelInterval, 4);
+    u.ensureSeriesStyles(2);
+    EXPECT_EQ(u.seriesStyles.count, 3);
+}
+
+TEST(FCPlotAreaStyle, Lookups)
+{
+    FCPlotAreaStyle s;
+    EXPECT_TRUE(s.isPieOnly());
+    EXPECT_FALSE(s.hasNonPiePlot());
+    EXPECT_EQ(s.findPlotStyleForChartType(0, 0), nullptr);
+    FCPlotStyle* plain = addPlot(s, kFCPlotColumn, {0, 1});
+    FCPlotStyle* stacked = addPlot(s, kFCPlotColumn, {2});
+    static_cast<FCPlotColumnStyle*>(stacked)->stacked = true;
+    FCPlotStyle* pie = addPlot(s, kFCPlotPie, {3});
+    FCPlotStyle* second = addPlot(s, kFCPlotColumn, {4});
+    second->secondaryAxis = true;
+    EXPECT_EQ(s.findPlotStyleBySeries(2), stacked);
+    EXPECT_EQ(s.findPlotStyleBySeries(9), nullptr);
+    EXPECT_EQ(s.findPlotStyleByType(kFCPlotPie), pie);
+    EXPECT_EQ(s.findPlotStyleByType(kFCPlotLine), nullptr);
+    EXPECT_EQ(s.findPlotStyleByTypeAndAxis(kFCPlotColumn, true), second);
+    EXPECT_EQ(s.findPlotStyleByTypeAndAxis(kFCPlotColumn, false), plain);
+    // Chart type 0 (columns): sub-type 1 stacks, 0 does not.
+    EXPECT_EQ(s.findPlotStyleForChartType(0, 1), stacked);
+    EXPECT_EQ(s.findPlotStyleForChartType(0, 0), plain);
+    // Only the leading run of columns counts.
+    static_cast<FCPlotColumnStyle*>(stacked)->stacked = false;
+    static_cast<FCPlotColumnStyle*>(second)->stacked = true;
+    EXPECT_EQ(s.findPlotStyleForChartType(0, 1), nullptr);
+    // The first plot style is not of the chart type's plot type.
+    EXPECT_EQ(s.findPlotStyleForChartType(3, 0), nullptr);
+    EXPECT_FALSE(s.isPieOnly());
+    EXPECT_TRUE(s.hasNonPiePlot());
+    FCPlotAreaStyle pies;
+    addPlot(pies, kFCPlotPie, {0});
+    EXPECT_TRUE(pies.isPieOnly());
+    EXPECT_EQ(s.getTrendSeriesStyle(0), nullptr);
+}
+
+TEST(FCPlotAreaStyle, GeneratedPlotsComeAndGo)
+{
+    FCPlotAreaStyle s;
+    s.ensureSeriesStyles(4);
+    addPlot(s, kFCPlotColumn, {0, 1, 2, 3});
+    FCPlotStyle* a = s.addGeneratedSeries(4, false, kFCPlotLine);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->generated);
+    EXPECT_EQ(a->owner, &s);
+    EXPECT_EQ(s.addGeneratedSeries(5, false, kFCPlotLine), a);
+    FCPlotStyle* b = s.addGeneratedSeries(6, true, kFCPlotLine);
+    EXPECT_NE(b, a);
+    EXPECT_TRUE(b->secondaryAxis);
+    EXPECT_EQ(s.plotStyles.count, 3);
+    ASSERT_EQ(a->seriesIndices.count, 2);
+
+    // An owned style at a generated series' index is deleted, not leaked.
+    s.ensureSeriesStyles(7);
+    s.removeGeneratedPlots();
+    EXPECT_EQ(s.plotStyles.count, 1);
+    EXPECT_EQ(s.seriesStyles.count, 4);
+
+    // A new generated style that cannot be made or listed is not kept (the
+    // sanitized build sees one left behind).
+    FCPlotAreaStyle full;
+    for (int i = 0; i < 8; ++i)
+        addPlot(full, kFCPlotColumn, {i});
+    FCPlotStyle* made = nullptr;
+    for (int allowed = 0; !made && allowed < 200; ++allowed) {
+        {
+            ZBAllocFailure limit(allowed);
+            made = full.addGeneratedSeries(9, false, kFCPlotLine);
+        }
+        EXPECT_EQ(full.plotStyles.count, made ? 9 : 8);
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(full.plotStyles.data[8], made);
+
+    // All entries null: the list is freed.
+    FCPlotAreaStyle empty;
+    empty.seriesStyles.append(nullptr);
+    empty.removeGeneratedPlots();
+    EXPECT_EQ(empty.seriesStyles.capacity, 0);
+}
+
+TEST(FCPlotAreaStyle, MovingSeriesBetweenAxes)
+{
+    FCPlotAreaStyle s;
+    FCPlotStyle* columns = addPlot(s, kFCPlotColumn, {0, 1});
+    columns->animStart = 0.75f;
+    FCPlotStyle* pie = addPlot(s, kFCPlotPie, {2});
+    EXPECT_FALSE(s.moveSeriesToAxis(-1, true));
+    EXPECT_FALSE(s.moveSeriesToAxis(5, true));
+    EXPECT_FALSE(s.moveSeriesToAxis(0, false)); // already there
+    EXPECT_FALSE(s.moveSeriesToAxis(2, true));  // a pie has no axis
+    EXPECT_EQ(pie->seriesIndices.count, 1);
+
+    EXPECT_TRUE(s.moveSeriesToAxis(0, true));
+    ASSERT_EQ(s.plotStyles.count, 3);
+    FCPlotStyle* moved = s.plotStyles.data[2];
+    EXPECT_EQ(moved->plotType, kFCPlotColumn);
+    EXPECT_TRUE(moved->secondaryAxis);
+    EXPECT_EQ(moved->animStart, 0.75f);
+    ASSERT_EQ(moved->seriesIndices.count, 1);
+    EXPECT_EQ(moved->seriesIndices.data[0], 0);
+    EXPECT_EQ(columns->seriesIndices.count, 1);
+
+    // The last series of a plot style takes the plot style with it.
+    EXPECT_TRUE(s.moveSeriesToAxis(1, true));
+    ASSERT_EQ(s.plotStyles.count, 2);
+    EXPECT_EQ(s.plotStyles.data[0], pie);
+    EXPECT_EQ(moved->seriesIndices.count, 2);
+
+    // When the target cannot take the series, nothing moves.
+    FCPlotAreaStyle t;
+    FCPlotStyle* lines = addPlot(t, kFCPlotLine, {0});
+    {
+        ZBAllocFailure none(0);
+        EXPECT_FALSE(t.moveSeriesToAxis(0, true));
+    }
+    ASSERT_EQ(t.plotStyles.count, 1);
+    EXPECT_EQ(t.plotStyles.data[0], lines);
+    EXPECT_EQ(lines->seriesIndices.count, 1);
+}
+
+TEST(FCPlotAreaStyle, ListChanges)
+{
+    FCPlotAreaStyle s;
+    s.ensureSeriesStyles(3);
+    FCSeriesStyle* last = s.seriesStyles.data[2];
+    s.removeSeriesStyle(1);
+    s.removeSeriesStyle(5);
+    ASSERT_EQ(s.seriesStyles.count, 2);
+    EXPECT_EQ(s.seriesStyles.data[1], last);
+    FCPlotStyle* a = addPlot(s, kFCPlotLine, {0, 1});
+    FCPlotStyle* b = addPlot(s, kFCPlotXY, {2});
+    s.detachPlotStyle(a);
+    ASSERT_EQ(s.plotStyles.count, 1);
+    EXPECT_EQ(s.plotStyles.data[0], b);
+    delete a;
+    s.clearPlotSeries();
+    EXPECT_EQ(b->seriesIndices.count, 0);
+    s.clearPlotStyles();
+    s.clearSeriesStyles();
+    EXPECT_EQ(s.plotStyles.capacity, 0);
+    EXPECT_EQ(s.seriesStyles.capacity, 0);
+}
+
+TEST(FCPlotAreaStyle, AnimationTimesMergeEveryPart)
+{
+    FCPlotAreaStyle s;
+    float start = -1, end = -1;
+    EXPECT_FALSE(s.getAnimTimes(&start, &end));
+    EXPECT_EQ(start, -1);
+    s.vAxis1Style.inUse = true;
+    s.vAxis1Style.axisAnimationStart = 0.5f;
+    s.vAxis1Style.axisAnimationEnd = 4.0f;
+    s.vAxis1Style.labelAnimationKind = 1;
+    s.hAxis2Style.axisAnimationEnd = 9.0f; // not in use
+    ASSERT_TRUE(s.getAnimTimes(&start, &end));
+    EXPECT_EQ(start, 0.5f);
+    EXPECT_EQ(end, 4.0f);
+    s.animKind = 2;
+    s.animStart = 0.25f;
+    s.animEnd = 1.0f;
+    FCPlotStyle* plot = addPlot(s, kFCPlotLine, {0});
+    plot->animStart = 2.0f;
+    plot->animEnd = 6.0f;
+    ASSERT_TRUE(s.getAnimTimes(&start, &end));
+    EXPECT_EQ(start, 0.25f);
+    EXPECT_EQ(end, 6.0f);
+}
+
+TEST(FCPlotAreaStyle, CopiesAreDeepAndOwnedByTheCopy)
+{
+    FCPlotAreaStyle s;
+    s.border.width = 7;
+    s.hAxis1Style.labelGap = 3;
+    s.baseSeriesCount = 2;
+    s.ensureSeriesStyles(2);
+    s.seriesStyles.append(nullptr);
+    s.seriesStyles.data[1]->labelInterval = 8;
+    addPlot(s, kFCPlotPie, {0})->overlap = 12;
+    FCTrendStyle* trend = new FCTrendStyle(&s);
+    trend->kind = kFCTrendPower;
+    s.trends->add(trend);
+    s.trends->overlap = 33;
+
+    FCPlotAreaStyle c(s);
+    EXPECT_EQ(c.border.width, 7);
+    EXPECT_EQ(c.hAxis1Style.labelGap, 3);
+    EXPECT_EQ(c.baseSeriesCount, 2);
+    ASSERT_EQ(c.seriesStyles.count, 3);
+    EXPECT_NE(c.seriesStyles.data[1], s.seriesStyles.data[1]);
+    EXPECT_EQ(c.seriesStyles.data[1]->labelInterval, 8);
+    EXPECT_EQ(c.seriesStyles.data[1]->owner, &c);
+    EXPECT_EQ(c.seriesStyles.data[2], nullptr);
+    ASSERT_EQ(c.plotStyles.count, 1);
+    EXPECT_EQ(c.plotStyles.data[0]->plotType, kFCPlotPie);
+    EXPECT_EQ(c.plotStyles.data[0]->overlap, 12);
+    EXPECT_EQ(c.plotStyles.data[0]->owner, &c);
+    ASSERT_EQ(c.trends->trends.count, 1);
+    EXPECT_EQ(c.trends->trends.data[0]->kind, kFCTrendPower);
+    EXPECT_EQ(c.trends->trends.data[0]->owner, &c);
+    EXPECT_EQ(c.trends->overlap, 33);
+    c = c;
+    EXPECT_EQ(c.seriesStyles.count, 3);
+}
+
+TEST(FCPlotAreaStyle, WholeRecordWalks)
+{
+    FCPlotAreaStyle s;
+    s.ensureSeriesStyles(2);
+    s.seriesStyles.data[1]->defaultNumberPrinter.lcid = 1031;
+    s.hAxis2Style.numberFormat.lcid = 1036;
+    ZBTArray<int> locales;
+    s.collectLocales(locales);
+    ASSERT_EQ(locales.count, 3);
+    EXPECT_EQ(locales.data[0], 1033);
+    EXPECT_EQ(locales.data[1], 1036);
+    EXPECT_EQ(locales.data[2], 1031);
+
+    s.hAxis1Style.titleFont.size = 111;
+    s.vAxis2Style.titleFont.size = 222;
+    s.vAxis2Style.inUse = true;
+    FCFontList shown;
+    s.collectFonts(shown, true);
+    FCFontList all;
+    s.collectFonts(all, false);
+    EXPECT_GT(all.fonts.count, shown.fonts.count);
+
+    s.fill.type = kFCFillBitmap;
+    s.fill.bitmapId = 5;
+    ZBTArray<int> ids;
+    s.collectBitmaps(ids);
+    ASSERT_EQ(ids.count, 1);
+    EXPECT_EQ(ids.data[0], 5);
+
+    s.border.width = 20;
+    s.fill.bitmapWidth = 30;
+    s.gridLines[1].line.width = 8;
+    s.seriesStyles.data[0]->lineStyle.width = 10;
+    addPlot(s, kFCPlotArea, {0});
+    static_cast<FCPlotZoneStyle*>(s.plotStyles.data[0])->dividerLine.width = 6;
+    FCTrendStyle* trend = new FCTrendStyle(&s);
+    trend->seriesStyle.lineStyle.width = 14;
+    s.trends->add(trend);
+    s.scale(0.5f);
+    EXPECT_EQ(s.border.width, 10);
+    EXPECT_EQ(s.fill.bitmapWidth, 30); // the fill is not scaled
+    EXPECT_EQ(s.gridLines[1].line.width, 4);
+    EXPECT_EQ(s.seriesStyles.data[0]->lineStyle.width, 5);
+    EXPECT_EQ(static_cast<FCPlotZoneStyle*>(s.plotStyles.data[0])->dividerLine.width, 3);
+    EXPECT_EQ(trend->seriesStyle.lineStyle.width, 7);
+    EXPECT_EQ(s.getLocale(), 0);
+
+    // A transform that inverts colours reaches every part.
+    struct Invert : FCColorXForm {
+        FCColor transform(FCColor const& c) const override
+        {
+            return FCColor(uint8_t(255 - c.red), uint8_t(255 - c.green), uint8_t(255 - c.blue), c.alpha);
+        }
+    } invert;
+    s.applyColorXForm(invert);
+    EXPECT_EQ(s.border.color, FCColor(255, 255, 255, 255));
+    EXPECT_EQ(s.seriesStyles.data[0]->lineStyle.color, FCColor(0, 0, 0, 255));
+    EXPECT_EQ(trend->seriesStyle.lineStyle.color, FCColor(0, 0, 0, 255));
+    EXPECT_EQ(s.gridLines[0].line.fill.color, FCColor(255, 255, 255, 255));
 }

@@ -1,0 +1,93 @@
+// FCChartArea: the document object of one chart. It owns the chart's scene,
+// its style record and the laid-out elements, the fonts its style file
+// carried (registered with the font system while the chart area lives), the
+// current selection and the selection outlines of a build. The pictures its
+// fills use live in the scene library's picture table; the style file's
+// pictures section stores them:
+//
+//   version 3, count n, then n times: the table index (4) and a blob of
+//   kind 1 holding the entry: use JPEG 1, quality 4, has picture 1; with a
+//   picture: packing 1 (0 plain, else zlib), the picture record (packed:
+//   in version 1 the zlib stream follows directly, in versions 2 and 3 it
+//   is a nested blob of kind 1), the encoded body's size 4 and, in version 3
+//   with a size above 0, the body and its tag code 1.
+//
+// The plot area, the title and the legend are built by the layout; until a
+// chart area has them the three members stay null.
+#ifndef KLV_CHART_DOCUMENT_CHART_AREA_H
+#define KLV_CHART_DOCUMENT_CHART_AREA_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/zbx.h"
+#include "chart/document/element.h"
+
+class FCAnnotsList;
+class FCChartAreaStyle;
+class FCChartSelRep;
+class FCLegend;
+class FCPlotArea;
+class FCSelection;
+class FCTitle;
+class FGNode;
+class FGPicture;
+class FGScene;
+class ZBEmbeddedFonts;
+class ZBInStreamBase;
+class ZBOutStreamBase;
+class ZBPicture;
+
+class FCChartArea : public FCElement {
+public:
+    FGScene* scene;                  // filled by every build; owned; null only when memory ran out
+    FCChartAreaStyle* style;         // the style record; owned; null only when memory ran out
+    FCPlotArea* plotArea;            // owned; null until the layout provides it
+    FCTitle* title;                  // owned; null until the layout provides it
+    FCLegend* legend;                // owned; null until the layout provides it
+    FGNode* backgroundNode;          // painted with the style's fill, scene tag 1; owned; null
+    FGNode* borderNode;              // drawn with the style's border, scene tag 2; owned; null
+    FGNode* loopCoverNode;           // fades in at the end of a looping movie, scene tag 3; owned; null
+    ZBEmbeddedFonts* embeddedFonts;  // fonts of the style file, registered while this lives; owned; null
+    FCChartSelRep* selectionReps;    // selection outlines of the last build; owned; null
+    bool wantSelectionReps;          // non-animated builds make selection outlines; false
+    FCSelection* selection;          // the current selection; owned
+    bool transparentBackground;      // a style without fill leaves the chart unpainted; true
+    bool spare;                      // not used; false
+
+    // An empty scene, a style record with its defaults, a new selection.
+    FCChartArea();
+    // Deletes the nodes; unregisters the embedded fonts from the font
+    // system, then deletes them; deletes selection, outlines, style and
+    // scene.
+    ~FCChartArea() override;
+
+    // Takes style (owned) in place of the current one, which is deleted.
+    void setStyle(FCChartAreaStyle* newStyle);
+    // The style's annotations; owned by the style; null without a style.
+    FCAnnotsList* getAnnotations() const;
+    void setWantSelectionReps(bool want) { wantSelectionReps = want; }
+
+    // Adds the picture (taken) to the scene's picture table, which keeps an
+    // equal entry instead; that entry's index, 0 for a null picture or when
+    // nothing was added.
+    int addPicture(ZBPicture* picture);
+    // The entry at index of the scene's picture table, or null for a
+    // negative index, one not below the table's slots or an empty slot;
+    // owned by the table.
+    FGPicture* getPicture(int index) const;
+
+    // The style's record.
+    void writeStyle(ZBOutStreamBase& out);
+    void readStyle(ZBInStreamBase& in);
+    // The pictures record of the pictures the style uses (version 3).
+    void writePictures(ZBOutStreamBase& out);
+    // Empties the picture table, then reads a pictures record of version 1
+    // to 3 into it. Nothing is read from a stream in error. Another
+    // version, a table index below 1 or not below the stream's length, or
+    // an entry whose picture cannot be read set kZBOSMalformed (unless a
+    // status is there) and leave the table empty.
+    void readPictures(ZBInStreamBase& in);
+};
+
+#endif

@@ -1,0 +1,345 @@
+// The readers of style files: the header, then the sections in file order.
+#include "chart/document/style_file.h"
+
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/data_source.h"
+#include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/plot_style.h"
+#include "io/file_streams.h"
+#include "io/memory_streams.h"
+#include "io/stream.h"
+#include "media/font_system.h"
+
+namespace {
+
+constexpr uint32_t kSignature1 = 0x5FC34407;
+constexpr uint32_t kSignature2 = 0x3AEA5E96;
+constexpr int32_t kSectionVersion = 1;
+
+struct Header {
+    int32_t version = 0;
+    bool area = false;
+    bool data = false;
+    bool fonts = false;    // font sections follow
+    bool pictures = false;
+};
+
+// What a reader wants from the file.
+struct Request {
+    FCChartArea** area = nullptr;
+    FCRawSheet** sheet = nullptr;
+    FCRSDataSource** source = nullptr;
+    bool* areaFlag = nullptr;
+    bool* dataFlag = nullptr;
+    ZBTArray<unsigned char>* extraBytes = nullptr;
+    bool buildArea = true; // false: the chart area and fonts are read past
+};
+
+uint8_t readByte(ZBInStreamBase& in)
+{
+    unsigned char byte = 0;
+    in.readUByte(&byte);
+    return byte;
+}
+
+// 0, 2 or 4. Words and bytes that do not arrive count as 0.
+int readHeader(ZBInStreamBase& in, Header& header)
+{
+    int32_t word1 = 0, word2 = 0;
+    zbReadLE32(in, &word1);
+    zbReadLE32(in, &word2);
+    if (uint32_t(word1) != kSignature1 || uint32_t(word2) != kSignature2)
+        return kFCStyleNotStyle;
+    zbReadLE32(in, &header.version);
+    if (header.version < 1 || header.version > kFCStyleFileVersion)
+        return kFCStyleBadVersion;
+    header.area = readByte(in) != 0;
+    header.data = readByte(in) != 0;
+    if (header.version >= 5)
+        header.fonts = readByte(in) != 0;
+    else
+        header.fonts = header.version == 4;
+    if (header.version >= 100) {
+        readByte(in); // extra bytes: the reader finds the section itself
+        header.pictures = readByte(in) != 0;
+    }
+    return kFCStyleRead;
+}
+
+// The section's version word: true when it is there and 1. Otherwise the
+// file stream's status becomes kZBOSMalformed.
+bool readSectionVersion(ZBInStreamBase& file, ZBInStreamBase& section)
+{
+    int32_t version = 0;
+    if (zbBytesLeft(section) >= 4)
+        zbReadLE32(section, &version);
+    if (version == kSectionVersion && section.isOK())
+        return true;
+    file.setError(kZBOSMalformed);
+    return false;
+}
+
+FCChartArea* readChartArea(ZBInStreamBase& file, ZBInBlob& section)
+{
+    if (!readSectionVersion(file, section))
+        return nullptr;
+    FCChartArea* area = new FCChartArea();
+    if (!area) {
+        file.setError(kZBOSNoMemory);
+        return nullptr;
+    }
+    area->readStyle(section);
+    if (!section.isOK()) {
+        delete area;
+        return nullptr;
+    }
+    return area;
+}
+
+// The sheet and its source, both null unless the section reads cleanly.
+void readData(ZBInStreamBase& file, ZBInBlob& section, Header const& header, FCChartArea* area,
+              FCRawSheet** sheetOut, FCRSDataSource** sourceOut)
+{
+    if (!readSectionVersion(file, section))
+        return;
+    FCRawSheet* sheet = FCRawSheet::create(section);
+    FCRSDataSource* source = nullptr;
+    if (header.version >= 100) {
+        source = FCRSDataSource::create(section, sheet);
+    } else if (area && sheet && area->style && area->style->plotAreaStyle) {
+        // Older files stored no references: they are built as the chart
+        // would build them, and a pie keeps only its one series.
+        source = new FCRSDataSource();
+        if (source) {
+            source->buildRefs(sheet, area->style);
+            if (area->style->plotAreaStyle->findPlotStyleByType(kFCPlotPie)) {
+                while (source->series.count > 1)
+                    source->removeSeries(source->series.count - 1);
+            }
+        }
+    }
+    if (!sheet || !section.isOK()) {
+        delete sheet;
+        delete source;
+        return;
+    }
+    if (sheet->hasLegacyTexts && area && area->style) {
+        FCChartAreaStyle* style = area->style;
+        style->title = sheet->legacyTexts[0];
+        style->subtitle = sheet->legacyTexts[1];
+        style->setAxisTitle(2, sheet->legacyTexts[2]);
+        style->setAxisTitle(0, sheet->legacyTexts[4]);
+        style->setAxisTitle(3, sheet->legacyTexts[3]);
+        style->setAxisTitle(1, sheet->legacyTexts[5]);
+    }
+    *sheetOut = sheet;
+    if (sourceOut)
+        *sourceOut = source;
+    else
+        delete source;
+}
+
+// The extra byte section: the count, then the bytes that are there (the
+// array never grows beyond the section's bytes).
+void readExtraBytes(ZBInBlob& section, ZBTArray<unsigned char>& bytes)
+{
+    if (zbBytesLeft(section) < 4)
+        return;
+    int32_t version = 0;
+    zbReadLE32(section, &version);
+    if (version != kSectionVersion)
+        return;
+    if (zbBytesLeft(section) < 4) {
+        section.setError(kZBOSNoData);
+        return;
+    }
+    int32_t count = 0;
+    zbReadLE32(section, &count);
+    if (count <= 0)
+        return;
+    long long left = zbBytesLeft(section);
+    int take = left < count ? static_cast<int>(left) : count;
+    zbReadBytesToArray(section, take, bytes);
+}
+
+// The font section into a new set of the chart area, registered with the
+// font system. Fonts whose bytes are short or do not open are removed.
+void readFonts(ZBInStreamBase& file, ZBInBlob& section, FCChartArea* area)
+{
+    if (!readSectionVersion(file, section))
+        return;
+    ZBEmbeddedFonts* set = new ZBEmbeddedFonts();
+    if (!set) {
+        file.setError(kZBOSNoMemory);
+        return;
+    }
+    area->embeddedFonts = set;
+    ZBFontSystem* system = ZBFontSystem::instance();
+    if (system)
+        system->addEmbeddedFonts(set);
+    if (zbBytesLeft(section) < 4) {
+        section.setError(kZBOSNoData);
+        return;
+    }
+    int32_t count = 0;
+    zbReadLE32(section, &count);
+    for (int i = 0; i < count; ++i) {
+        int32_t size = 0;
+        if (!zbReadLE32(section, &size) || size <= 0)
+            return;
+        // A font longer than the section holds is not made at all.
+        long long left = zbBytesLeft(section);
+        if (size > left) {
+            if (left <= 0)
+                section.setError(kZBOSNoData);
+            return;
+        }
+        void* buffer = nullptr;
+        int index = set->addFont(size, buffer);
+        if (index < 0)
+            return;
+        if (!zbReadFully(section, buffer, size)) {
+            set->removeFont(index);
+            return;
+        }
+        if (!set->loadFont(index))
+            set->removeFont(index);
+    }
+}
+
+int readStyleStream(ZBInStreamBase& in, Request const& request)
+{
+    Header header;
+    int code = readHeader(in, header);
+    if (code != kFCStyleRead)
+        return code;
+    if (request.areaFlag)
+        *request.areaFlag = header.area;
+    if (request.dataFlag)
+        *request.dataFlag = header.data;
+
+    FCChartArea* area = nullptr;
+    bool sheetRead = false;
+    if (header.area) {
+        ZBInBlob section;
+        section.readFrom(in, nullptr);
+        if (request.buildArea)
+            area = readChartArea(in, section);
+    }
+    if (header.pictures) {
+        ZBInBlob section;
+        section.readFrom(in, nullptr);
+        if (area && readSectionVersion(in, section))
+            area->readPictures(section);
+    }
+    if (header.data) {
+        ZBInBlob section;
+        section.readFrom(in, nullptr);
+        if (request.sheet) {
+            readData(in, section, header, area, request.sheet, request.source);
+            sheetRead = *request.sheet != nullptr;
+        }
+    }
+    // The blob after the data is the extra byte section when one was
+    // written; a font section found there instead stays for the fonts.
+    ZBInBlob next;
+    int nextKind = 0;
+    bool haveNext = false;
+    if (request.extraBytes) {
+        haveNext = next.readFrom(in, &nextKind);
+        if (haveNext && nextKind == kFCSectionExtraBytes)
+            readExtraBytes(next, *request.extraBytes);
+    }
+    if (area && header.fonts) {
+        while (!(haveNext && nextKind == kFCSectionFonts)) {
+            haveNext = next.readFrom(in, &nextKind);
+            if (!haveNext)
+                break;
+        }
+        if (haveNext)
+            readFonts(in, next, area);
+    }
+
+    if (request.area)
+        *request.area = area;
+    else
+        delete area;
+    return area || sheetRead ? kFCStyleRead : kFCStyleBadFormat;
+}
+
+void clearOutputs(Request const& request)
+{
+    if (request.area)
+        *request.area = nullptr;
+    if (request.sheet)
+        *request.sheet = nullptr;
+    if (request.source)
+        *request.source = nullptr;
+    if (request.areaFlag)
+        *request.areaFlag = false;
+    if (request.dataFlag)
+        *request.dataFlag = false;
+    if (request.extraBytes)
+        request.extraBytes->clear();
+}
+
+int readStyleFile(ZBStringW const& path, Request const& request)
+{
+    clearOutputs(request);
+    ZBInFileStream file;
+    if (!file.open(path))
+        return kFCStyleCannotOpen;
+    int code = readStyleStream(file, request);
+    file.close();
+    return code;
+}
+
+} // namespace
+
+int fcReadStyle(ZBInStreamBase& in, FCChartArea** area, FCRawSheet** sheet, FCRSDataSource** source,
+                bool* areaFlag, bool* dataFlag, ZBTArray<unsigned char>* extraBytes)
+{
+    Request request;
+    request.area = area;
+    request.sheet = sheet;
+    request.source = source;
+    request.areaFlag = areaFlag;
+    request.dataFlag = dataFlag;
+    request.extraBytes = extraBytes;
+    clearOutputs(request);
+    return readStyleStream(in, request);
+}
+
+int fcLoadStyleFile(ZBStringW const& path, FCChartArea** area, FCRawSheet** sheet, FCRSDataSource** source,
+                    bool* areaFlag, bool* dataFlag, ZBTArray<unsigned char>* extraBytes)
+{
+    Request request;
+    request.area = area;
+    request.sheet = sheet;
+    request.source = source;
+    request.areaFlag = areaFlag;
+    request.dataFlag = dataFlag;
+    request.extraBytes = extraBytes;
+    return readStyleFile(path, request);
+}
+
+int fcGetStyleFileFlags(ZBStringW const& path, bool* areaFlag, bool* dataFlag)
+{
+    Request request;
+    request.areaFlag = areaFlag;
+    request.dataFlag = dataFlag;
+    request.buildArea = false;
+    int code = readStyleFile(path, request);
+    return code == kFCStyleBadFormat ? kFCStyleRead : code;
+}
+
+int fcLoadStyleFileBytes(ZBStringW const& path, ZBTArray<unsigned char>& bytes)
+{
+    Request request;
+    request.extraBytes = &bytes;
+    request.buildArea = false;
+    int code = readStyleFile(path, request);
+    return code == kFCStyleBadFormat ? kFCStyleRead : code;
+}

@@ -1,0 +1,87 @@
+// Fuzz target of the style file reader and the style texts. The first byte
+// picks the road: 0 a style stream with every output asked for, 1 a plain
+// style text, 2 a digest style text; the rest is the input. A chart read
+// from a style stream is written again with its sheet, source and extra
+// bytes; that file reads back and writes the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "chart/document/chart_area.h"
+#include "chart/document/data_source.h"
+#include "chart/document/raw_sheet.h"
+#include "chart/document/style_file.h"
+#include "io/memory_streams.h"
+#include "media/font_system.h"
+
+namespace {
+
+struct Read {
+    FCChartArea* area = nullptr;
+    FCRawSheet* sheet = nullptr;
+    FCRSDataSource* source = nullptr;
+    ZBTArray<unsigned char> extra;
+
+    ~Read()
+    {
+        delete area;
+        delete sheet;
+        delete source;
+    }
+    int from(const void* bytes, int size)
+    {
+        ZBInMemStream in(bytes, size);
+        bool areaFlag = false, dataFlag = false;
+        return fcReadStyle(in, &area, &sheet, &source, &areaFlag, &dataFlag, &extra);
+    }
+    void write(ZBOutMemStream& out)
+    {
+        fcWriteStyle(out, area, sheet, source, area ? &extra : nullptr, false, nullptr);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Fonts in the input are opened, as in the program.
+    ZBFontSystem::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const char* text = reinterpret_cast<const char*>(data + 1);
+    int length = static_cast<int>(size - 1);
+    FCChartArea* area = nullptr;
+    switch (data[0]) {
+    case 1:
+        fcLoadStyleFromPlainText(text, length, &area);
+        delete area;
+        return 0;
+    case 2:
+        fcLoadStyleFromDigestText(text, length, &area);
+        delete area;
+        return 0;
+    default:
+        break;
+    }
+    Read first;
+    int code = first.from(data + 1, length);
+    if (code != kFCStyleRead)
+        return 0;
+    if (!first.area && !first.sheet)
+        __builtin_trap();
+    ZBOutMemStream written;
+    first.write(written);
+    Read second;
+    if (second.from(written.data, written.size) != kFCStyleRead)
+        __builtin_trap();
+    ZBOutMemStream again;
+    second.write(again);
+    if (written.size != again.size || memcmp(written.data, again.data, size_t(written.size)) != 0)
+        __builtin_trap();
+    return 0;
+}
