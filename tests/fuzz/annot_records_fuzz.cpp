@@ -202,6 +202,10 @@ void buildWithOutline(FCAnnot* annot, FGScene* scene)
         static_cast<FCACallout*>(annot)->createNodeIn(&reps, scene);
         break;
     default:
+        // Every other kind is a shape; the outline shapes build through
+        // their base.
+        if (static_cast<FCAShape*>(annot)->isShapeGen())
+            static_cast<FCAShapeGen*>(annot)->createNodeIn(&reps, scene);
         break;
     }
     FCAnnotSelRep const* rep = reps.findAnnotRep(annot->id);

@@ -957,5 +957,22 @@ int main(int argc, char** argv)
     seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
                                 std::string(1, '\1') + recordOf(*pies),
                                 std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
+    // Annotation list seeds of the predefined shapes: every shape kind the
+    // factory makes, handles moved, translucent fills, every other one
+    // with a shadow.
+    {
+        FCAnnotsList shapes;
+        for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
+            FCAnnot* made = shapes.create(type);
+            if (!made || type == kFCALine || !static_cast<FCAShape*>(made)->isShapeGen())
+                continue;
+            FCAShapeGen* shape = static_cast<FCAShapeGen*>(made);
+            if (shape->anchors.count > 0)
+                shape->anchors.data[0].x += 40;
+            shape->shadow = (type % 2) == 0;
+            shape->fill.color.alpha = 120;
+        }
+        seed("annot_records", 6, recordOf(shapes) + recordOf(plain) + recordOf(nothing));
+    }
     return 0;
 }
