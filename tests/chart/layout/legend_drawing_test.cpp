@@ -16,6 +16,7 @@
 #include "scene/node.h"
 #include "scene/shape.h"
 #include "scene/text.h"
+#include "support/alloc_failure.h"
 #include "support/swf_walker.h"
 
 namespace {
@@ -716,4 +717,41 @@ TEST_F(FCLegendDrawing, TitleAndLegendMakeASoundMovie)
     // The title and three captions.
     EXPECT_EQ(movie.definitions(11).size() + movie.definitions(33).size(), 4u);
     EXPECT_GT(movie.showFrames, 1);
+}
+
+// When memory runs out the legend builds what it can: nothing leaks, no
+// node is left without a holder, and every listed node is a sample node.
+TEST_F(FCLegendDrawing, BuildsWhileMemoryRunsOut)
+{
+    bool completed = false;
+    for (int allowed = 0; allowed < 400; ++allowed) {
+        DrawnChart chart;
+        chart.style().frame.fill.type = kFCFillSolid;
+        chart.addPlot(kFCPlotColumn, {L"X"});
+        chart.addPlot(kFCPlotLine, {L"XX"});
+        chart.look(1).line.effect.setShadow(FCColor(0, 0, 0, 255), 120, 45, 80);
+        chart.layout(kRoom);
+        int failures = 0;
+        {
+            ZBAllocFailure failure(allowed);
+            chart.build(true);
+            chart.legend().addToScene(chart.scene());
+            failures = ZBAllocFailure::failures();
+        }
+        FCLegend& legend = chart.legend();
+        for (FCNodesArray* list : {&legend.backNodes, &legend.frontNodes}) {
+            for (int i = 0; i < list->count; ++i) {
+                bool held = false;
+                for (int k = 0; k < legend.sampleNodes.count && !held; ++k)
+                    held = legend.sampleNodes.data[k] == list->data[i];
+                EXPECT_TRUE(held) << allowed;
+            }
+        }
+        if (failures == 0) {
+            EXPECT_EQ(legend.textNodes.count, 2);
+            completed = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(completed);
 }

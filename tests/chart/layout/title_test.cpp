@@ -18,6 +18,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "scene/text.h"
+#include "support/alloc_failure.h"
 #include "support/swf_walker.h"
 
 namespace {
@@ -574,4 +575,30 @@ TEST_F(FCTitleTest, NodesReachTheSceneWithTheirTags)
     EXPECT_EQ(root->children.count, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(root->children.data[i], nullptr);
+}
+
+// When memory runs out the title builds what it can and nothing leaks.
+TEST_F(FCTitleTest, BuildsWhileMemoryRunsOut)
+{
+    bool completed = false;
+    for (int allowed = 0; allowed < 200; ++allowed) {
+        TitleChart chart(L"X", L"XX");
+        chart.style().frame.fill.type = kFCFillSolid;
+        chart.style().frame.effect.kind = kFCEffectShadow;
+        chart.prepare();
+        chart.layout();
+        int failures = 0;
+        {
+            ZBAllocFailure failure(allowed);
+            chart.title().build(chart.area.scene, true);
+            chart.title().addToScene(chart.area.scene);
+            failures = ZBAllocFailure::failures();
+        }
+        if (failures == 0) {
+            EXPECT_NE(chart.title().subtitleNode, nullptr);
+            completed = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(completed);
 }
