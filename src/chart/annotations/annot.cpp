@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_callout.h"
+#include "chart/annotations/annot_connector.h"
 #include "chart/annotations/annot_records.h"
 #include "io/stream.h"
 #include "scene/curve_keys.h"
@@ -274,14 +277,30 @@ void FCAnnot::writeTyped(ZBOutStreamBase& out) const
     write(out);
 }
 
+FCChartSelRep* fcAnnotSelReps(FCChartArea* area)
+{
+    // The chart area's class comes with the chart document; until it holds
+    // an outline container, no chart keeps outlines.
+    (void)area;
+    return nullptr;
+}
+
 FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)
 {
     // Each annotation class adds its type code here as it is built; until
     // then a code names nothing that can be made.
-    (void)owner;
-    (void)type;
-    (void)id;
-    return nullptr;
+    switch (type) {
+    case kFCALine:
+        return new FCALine(owner, id);
+    case kFCABox:
+        return new FCABox(owner, id);
+    case kFCATextBoxArrow:
+        return new FCATextBoxArrow(owner, id);
+    case kFCABoxArrow:
+        return new FCABoxArrow(owner, id);
+    default:
+        return nullptr;
+    }
 }
 
 FCAnnot* fcReadAnnot(FCAnnotsList* owner, ZBInStreamBase& in)
