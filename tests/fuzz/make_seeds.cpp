@@ -606,6 +606,25 @@ int main(int argc, char** argv)
            std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
            std::string(1, '\7') + bytesOf(title4)});
 
+    // The title and legend layout: the pick byte, the room and the gap,
+    // then the records above; a small room makes the legend shrink.
+    auto roomOf = [](int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t gap) {
+        ZBOutMemStream out;
+        for (int32_t word : {left, right, top, bottom, gap})
+            zbWriteLE32(out, uint32_t(word));
+        return bytesOf(out);
+    };
+    std::string chartRoom = roomOf(400, 11599, 400, 5599, 200);
+    std::string smallRoom = roomOf(0, 1999, 0, 299, 400);
+    seeds("title_legend_layout",
+          {std::string(1, '\0') + chartRoom + recordOf(FCLegendStyle()),
+           std::string(1, '\2') + chartRoom + recordOf(legend),
+           std::string(1, '\0') + smallRoom + recordOf(FCLegendStyle()),
+           std::string(1, '\2') + smallRoom + bytesOf(legend3),
+           std::string(1, '\15') + chartRoom + recordOf(FCTitleStyle()),
+           std::string(1, '\5') + chartRoom + recordOf(title),
+           std::string(1, '\15') + smallRoom + bytesOf(title4)});
+
     // Plot-area style records (first byte 0 modulo 3), trend lists (1) and
     // older series records (2): a current record with series, plots and
     // trends of several kinds; a version 1 pie record of older series
