@@ -908,5 +908,11 @@ int main(int argc, char** argv)
     seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
                                 std::string(1, '\1') + recordOf(*pies),
                                 std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
+    // Generator commands: flags byte, then separators, locale text,
+    // categories, captions, values, and three colour texts.
+    seeds("gen_commands",
+          {std::string(1, '\x08') + ";\n,\na;b;;c\nA;;C\n1;10;2;20;3\n#f008\n Red \npng",
+           std::string(1, '\x13') + ",;\n.\n1,5;x\n\n1.234,5;;7\nbad\nlightgrey\n#ff000080",
+           std::string(1, '\x05') + "\n,\n;\n;\n1,5\nf00\n\nJPEG"});
     return 0;
 }
