@@ -993,5 +993,11 @@ int main(int argc, char** argv)
         }
         seed("annot_records", 6, recordOf(shapes) + recordOf(plain) + recordOf(nothing));
     }
+    // Generator commands: flags byte, then separators, locale text,
+    // categories, captions, values, and three colour texts.
+    seeds("gen_commands",
+          {std::string(1, '\x08') + ";\n,\na;b;;c\nA;;C\n1;10;2;20;3\n#f008\n Red \npng",
+           std::string(1, '\x13') + ",;\n.\n1,5;x\n\n1.234,5;;7\nbad\nlightgrey\n#ff000080",
+           std::string(1, '\x05') + "\n,\n;\n;\n1,5\nf00\n\nJPEG"});
     return 0;
 }
