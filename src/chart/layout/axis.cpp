@@ -176,8 +176,8 @@ void FCAxis::measureLabelBoxes()
         float h = float(label->textHeight);
         label->boxWidth = fcTruncFloat(w * c + h * s + 0.5f);
         label->boxHeight = fcTruncFloat(w * s + h * c + 0.5f);
-        label->heightDx = -fcTruncFloat(h * s + 0.5f);
-        label->heightDy = -fcTruncFloat(h * c + 0.5f);
+        label->heightDx = fcSaturate(-int64_t(fcTruncFloat(h * s + 0.5f)));
+        label->heightDy = fcSaturate(-int64_t(fcTruncFloat(h * c + 0.5f)));
     }
 }
 

@@ -150,10 +150,10 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
             int64_t t0;
             if (!onTicks) {
                 s0 = slot / 2;
-                t0 = (rem != 0 ? rem * slot : interval * slot) - slot / 2;
+                t0 = (rem != 0 ? fcMulHeld(rem, slot) : fcMulHeld(interval, slot)) - slot / 2;
             } else {
                 s0 = 0;
-                t0 = rem * slot;
+                t0 = fcMulHeld(rem, slot);
             }
             AxisLabel const* firstLabel = labels.data[0];
             AxisLabel const* lastLabel = labels.data[labels.count - 1];
@@ -172,7 +172,7 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
                     AxisLabel const* label = labels.data[i];
                     int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
                     largest = v > largest ? v : largest;
-                    offset += interval * slot;
+                    offset = fcAddHeld(offset, fcMulHeld(interval, slot));
                 }
                 if (largest != 0)
                     marginLeft = fcSaturate(largest);
@@ -183,7 +183,7 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
                     AxisLabel const* label = labels.data[i];
                     int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
                     largest = v > largest ? v : largest;
-                    offset += interval * slot;
+                    offset = fcAddHeld(offset, fcMulHeld(interval, slot));
                 }
                 if (largest > 0)
                     marginRight = fcSaturate(largest);
@@ -281,7 +281,7 @@ void FCHAxis::placeLabels(FCAxis* crossing)
         AxisLabel* label = labels.data[i];
         int64_t x;
         if (categoryAxis) {
-            x = base + span * interval * i / n;
+            x = base + fcMulDivHeld(span, interval, i, n);
         } else {
             double v = s.minimum + double(i) * s.majorStep;
             x = base + fcRoundHalf(double(span) * ((v - s.minimum) / (s.maximum - s.minimum)));

@@ -38,4 +38,40 @@ inline int32_t fcSaturate(int64_t v)
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
+// Intermediate lengths built from stored settings (a label interval of
+// 2^31, a rectangle of 2^32 twips) are held to +-2^62: far beyond any
+// coordinate, yet a sum of one with a few 32-bit values cannot overflow.
+constexpr int64_t kFCLengthLimit = int64_t(1) << 62;
+
+inline int64_t fcHoldLength(__int128 v)
+{
+    return v < -kFCLengthLimit ? -kFCLengthLimit : v > kFCLengthLimit ? kFCLengthLimit : int64_t(v);
+}
+
+// a x b, held.
+inline int64_t fcMulHeld(int64_t a, int64_t b)
+{
+    return fcHoldLength(static_cast<__int128>(a) * b);
+}
+
+// a + b, held.
+inline int64_t fcAddHeld(int64_t a, int64_t b)
+{
+    return fcHoldLength(static_cast<__int128>(a) + b);
+}
+
+// a x b x c / d (d not 0), the quotient truncated toward zero, held. a and
+// b are taken whole; c only while the product stays far inside 128 bits.
+inline int64_t fcMulDivHeld(int64_t a, int64_t b, int64_t c, int64_t d)
+{
+    __int128 p = static_cast<__int128>(a) * b;
+    __int128 magnitude = c < 0 ? -static_cast<__int128>(c) : c;
+    if (magnitude != 0 && (p > (static_cast<__int128>(1) << 126) / magnitude
+                           || p < -((static_cast<__int128>(1) << 126) / magnitude))) {
+        bool positive = ((p > 0) == (c > 0)) == (d > 0);
+        return positive ? kFCLengthLimit : -kFCLengthLimit;
+    }
+    return fcHoldLength(p * c / d);
+}
+
 #endif

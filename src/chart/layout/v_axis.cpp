@@ -245,7 +245,7 @@ void FCVAxis::placeLabels(FCAxis* crossing)
         AxisLabel* label = labels.data[i];
         int64_t y;
         if (categoryAxis) {
-            y = categoryBase - span * interval * i / n;
+            y = categoryBase - fcMulDivHeld(span, interval, i, n);
             if (betweenTicks)
                 y += slot / 2 - slot;
         } else {
