@@ -60,10 +60,16 @@ FCPlotAreaStyle::~FCPlotAreaStyle()
 
 bool FCPlotAreaStyle::isTrendSeriesStyle(FCSeriesStyle const* style) const
 {
-    if (!style || !trends)
+    // Only a trend build gives a series style a trend index, and only to
+    // the trends' own styles: every other style is ruled out at once, and a
+    // lent one is found at its index unless the list changed since.
+    if (!style || !trends || style->trendIndex < 0)
         return false;
-    for (int i = 0; i < trends->trends.count; ++i) {
-        if (&trends->trends.data[i]->seriesStyle == style)
+    int i = style->trendIndex;
+    if (i < trends->trends.count && &trends->trends.data[i]->seriesStyle == style)
+        return true;
+    for (int k = 0; k < trends->trends.count; ++k) {
+        if (&trends->trends.data[k]->seriesStyle == style)
             return true;
     }
     return false;

@@ -190,7 +190,8 @@ public:
     void readLook(ZBInStreamBase& in);
 
     // True when style is the series style of one of the trend lines (lent
-    // for a chart build; never deleted through the series-style list).
+    // for a chart build, which sets its trendIndex; never deleted through
+    // the series-style list).
     bool isTrendSeriesStyle(FCSeriesStyle const* style) const;
 
 private:
