@@ -456,8 +456,11 @@ TEST(FCAxisScale, HostileScalesEndAtOnce)
         EXPECT_EQ(a.style().tickCount, automatic.style().tickCount) << step;
         EXPECT_EQ(a.style().maximum, automatic.style().maximum) << step;
     }
-    EXPECT_EQ(automatic.style().majorStep, 1e8);
-    EXPECT_EQ(automatic.style().tickCount, 11);
+    // 0 .. 1.1e9 in steps of 1e8 would take twelve positions: the second
+    // try widens the step.
+    EXPECT_EQ(automatic.style().majorStep, 2e8);
+    EXPECT_EQ(automatic.style().maximum, 1.2e9);
+    EXPECT_EQ(automatic.style().tickCount, 7);
 }
 
 TEST(FCAxisScale, NoValues)

@@ -142,6 +142,9 @@ TEST(FCPlot, SceneWalksTagByRecord)
     scene.root->detachChildren();
     plot.addValueLabelsToScene(&scene);
     EXPECT_EQ(rootTags(scene), "45/1 46/1 45/3 46/3 ");
+    // The scene deletes what still hangs below its root; the plot keeps its
+    // nodes.
+    scene.root->detachChildren();
 
     ZBTArray<FGNode*> overlays;
     FGNode* first = nullptr;
