@@ -2,20 +2,34 @@
 // annotation's base record and the selection record, each read from the
 // input over a memory stream (whose length is known) and through a zlib
 // stream of the same bytes (whose length is not). What reads without error
-// must write back to a record that reads to the same thing. The selection
-// read, with the drawing order read from the list record, then resolves,
-// steps and points over a fixed chart outline.
+// must write back to a record that reads to the same thing. Every
+// annotation the list holds is then built (node, outline) and edited
+// (moved, resized, scaled, recoloured, copied), and the edited copy's
+// record must read back to itself. The selection read, with the drawing
+// order read from the list record, then resolves, steps and points over a
+// fixed chart outline. Last comes a polygon shape's record (the base of the
+// predefined shapes, read by a diamond): what reads is built with its
+// shadow whole and clipped, as a diamond and as a frame with a hole, edited
+// and read back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "chart/annotations/annot.h"
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_callout.h"
+#include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
 #include "io/memory_streams.h"
+#include "chart/styles/color_xform.h"
+#include "chart/styles/font_style.h"
 #include "io/zlib_streams.h"
+#include "scene/scene.h"
+#include "chart/annotations/test_shape_gen.h"
 
 namespace {
 
@@ -37,6 +51,89 @@ public:
     FCElementSelRep* buildSelRep(FCChartArea*) override { return nullptr; }
     bool createNode(FCChartArea*, FGScene*) override { return false; }
 };
+
+std::vector<unsigned char> bytesOf(ZBOutMemStream const& out);
+template <class Record>
+std::vector<unsigned char> recordOf(Record const& record);
+
+// A square of the shape's size with a hole of half its size in the middle.
+class FuzzFrame : public FCAShapeGen {
+public:
+    FuzzFrame() : FCAShapeGen(nullptr, kFCADonut, 1) {}
+    ~FuzzFrame() override {}
+    bool isComplexShape() const override { return true; }
+    void getComplexShape(FCAOutlineList& outlines, ZBTArray<bool>& solid) override
+    {
+        int64_t w = size.x, h = size.y;
+        int64_t const corners[2][4] = {{0, 0, w, h}, {w / 4, h / 4, w - w / 4, h - h / 4}};
+        for (int k = 0; k < 2; ++k) {
+            ZBTArray<FGPoint>* outline = new ZBTArray<FGPoint>;
+            if (!outline)
+                return;
+            int64_t const* c = corners[k];
+            outline->append(fcPointAt(c[0], c[1]));
+            outline->append(fcPointAt(c[2], c[1]));
+            outline->append(fcPointAt(c[2], c[3]));
+            outline->append(fcPointAt(c[0], c[3]));
+            outline->append(fcPointAt(c[0], c[1]));
+            if (!outlines.append(outline)) {
+                delete outline;
+                return;
+            }
+            solid.append(k == 0);
+        }
+    }
+};
+
+// A polygon shape read from the input: built with its shadow whole (opaque
+// fill) and clipped (translucent), with its outline, edited, rebuilt, and
+// its record read back to itself.
+void exerciseShape(TestDiamond const& read)
+{
+    TestDiamond diamond;
+    diamond.copyFrom(read);
+    FuzzFrame frame;
+    {
+        // The frame stores no version word of its own.
+        ZBOutMemStream out;
+        read.FCAShapeGen::write(out);
+        ZBInMemStream in(out.data, out.size);
+        frame.read(in);
+        check(in.isOK());
+    }
+    for (FCAShapeGen* shape : {static_cast<FCAShapeGen*>(&diamond), static_cast<FCAShapeGen*>(&frame)}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            FGScene scene;
+            FCChartSelRep reps;
+            shape->shadow = true;
+            shape->realize(scene.lib);
+            shape->createNodeIn(&reps, &scene);
+            FCAnnotSelRep const* rep = reps.findAnnotRep(shape->id);
+            if (rep)
+                rep->rep.hitTest(shape->position.x, shape->position.y);
+            shape->fill.color.alpha = uint8_t(shape->fill.color.alpha ^ 0xFF);
+            shape->fill.type = shape->fill.type == kFCFillSolid ? kFCFillNone : shape->fill.type;
+            shape->createNodeIn(&reps, &scene);
+            delete shape->node;
+            shape->node = nullptr;
+            ZBTArray<int> bitmaps;
+            shape->collectBitmaps(&bitmaps);
+            FCGammaColorXForm gamma;
+            gamma.setGamma(0.5f);
+            shape->applyColorXForm(&gamma);
+            shape->scale(pass == 0 ? 0.25f : 7.0f);
+            shape->setSizePosition(FGPoint(shape->size.y, shape->size.x / -2), shape->position);
+            shape->shadowAngle ^= shape->angle;
+        }
+    }
+    ZBOutMemStream out;
+    diamond.write(out);
+    ZBInMemStream back(out.data, out.size);
+    TestDiamond again;
+    again.read(back);
+    check(back.isOK());
+    check(recordOf(again) == bytesOf(out));
+}
 
 std::vector<unsigned char> bytesOf(ZBOutMemStream const& out)
 {
@@ -88,18 +185,108 @@ FCChartSelRep* makeChart()
     return reps;
 }
 
+// The node and outline of an annotation (the outline in a container of its
+// own).
+void buildWithOutline(FCAnnot* annot, FGScene* scene)
+{
+    FCChartSelRep reps;
+    switch (annot->type) {
+    case kFCALine:
+        static_cast<FCALine*>(annot)->createNodeIn(&reps, scene);
+        break;
+    case kFCABox:
+        static_cast<FCABox*>(annot)->createNodeIn(&reps, scene);
+        break;
+    case kFCATextBoxArrow:
+    case kFCABoxArrow:
+        static_cast<FCACallout*>(annot)->createNodeIn(&reps, scene);
+        break;
+    default:
+        // Every other kind is a shape; the outline shapes build through
+        // their base.
+        if (static_cast<FCAShape*>(annot)->isShapeGen())
+            static_cast<FCAShapeGen*>(annot)->createNodeIn(&reps, scene);
+        break;
+    }
+    FCAnnotSelRep const* rep = reps.findAnnotRep(annot->id);
+    if (rep)
+        rep->rep.hitTest(annot->position.x, annot->position.y);
+}
+
+// An annotation read from the input, built and edited.
+void exercise(FCAnnot const& annot)
+{
+    FCAnnot* copy = fcCreateAnnot(nullptr, annot.type, annot.id);
+    if (!copy)
+        return;
+    copy->copyFrom(annot);
+    {
+        FGScene scene;
+        copy->realize(scene.lib);
+        buildWithOutline(copy, &scene);
+        copy->build(nullptr, &scene, true);
+        copy->addToScene(0, &scene);
+        FGMatrix m;
+        copy->getLocalToWorldMatrix(m);
+        copy->getWorldToLocalMatrix(m);
+        copy->worldToLocal(copy->localToWorld(FGPoint(123, -456)));
+        FCFontList fonts;
+        copy->collectFonts(&fonts, true);
+        ZBTArray<int> bitmaps;
+        copy->collectBitmaps(&bitmaps);
+        FCGammaColorXForm gamma;
+        gamma.setGamma(2.2f);
+        copy->applyColorXForm(&gamma);
+        // The node goes before the scene that holds it.
+        delete copy->node;
+        copy->node = nullptr;
+    }
+    copy->setPosition(FGPoint(annot.position.y, annot.position.x));
+    copy->scale(0.5f);
+    copy->scale(3.0f);
+    if (annot.type != kFCALine) {
+        FCAShape* shape = static_cast<FCAShape*>(copy);
+        FGRect rect;
+        shape->getTextRect(rect);
+        shape->setSizePosition(FGPoint(shape->size.y / -2, shape->size.x), FGPoint(rect.xmin, rect.ymax));
+        shape->initSizePosition(FGPoint(rect.xmax, rect.ymin), shape->position);
+    }
+    {
+        FGScene scene;
+        copy->realize(scene.lib);
+        buildWithOutline(copy, &scene);
+        delete copy->node;
+        copy->node = nullptr;
+    }
+
+    ZBOutMemStream out;
+    copy->writeTyped(out);
+    ZBInMemStream back(out.data, out.size);
+    FCAnnot* again = fcReadAnnot(nullptr, back);
+    check(again != nullptr && back.isOK());
+    ZBOutMemStream out2;
+    again->writeTyped(out2);
+    check(bytesOf(out2) == bytesOf(out));
+    delete again;
+    delete copy;
+}
+
 void readAll(ZBInStreamBase& in, bool known, FCChartSelRep* reps)
 {
     FCAnnotsList list;
     list.read(in);
     if (in.isOK() && known) {
         checkRoundTrip(list);
-        // Pasting a record without annotations changes nothing.
+        for (int i = 0; i < list.annots.count; ++i)
+            exercise(*list.annots.data[i]);
+        // Pasting the record adds its annotations; one without any changes
+        // nothing.
         std::vector<unsigned char> bytes = recordOf(list);
         ZBInMemStream again(bytes.data(), static_cast<int>(bytes.size()));
         FCAnnotsList target;
         FCSelection pasted;
-        check(!target.pasteFrom(again, FGPoint(12000, 6000), pasted));
+        check(target.pasteFrom(again, FGPoint(12000, 6000), pasted) == (list.annots.count > 0));
+        check(target.annots.count == list.annots.count);
     }
 
     FuzzAnnot annot;
@@ -141,6 +328,13 @@ void readAll(ZBInStreamBase& in, bool known, FCChartSelRep* reps)
     for (auto const& p : points)
         FCSelection::selectAt(reps, &list, &copy, p[0], p[1], (p[0] & 1) != 0, (p[1] & 2) != 0);
     FCSelection::typeRank(selection.type);
+
+    TestDiamond shape;
+    shape.read(in);
+    if (in.isOK() && known) {
+        checkRoundTrip(shape);
+        exerciseShape(shape);
+    }
 }
 
 } // namespace

@@ -2,9 +2,15 @@
 // records made by the system's own writers, and texts taken from the cases
 // the tests use. Run by hand when a reader's format changes:
 //   build/fuzz/tests/fuzz/klv_fuzz_seeds tests/fuzz/seeds
+#include "app/cache/cache_index.h"
 #include "base/base85.h"
 #include "base/date_parser.h"
 #include "chart/annotations/annot.h"
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_callout.h"
+#include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_shape_gen.h"
+#include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area.h"
@@ -16,8 +22,8 @@
 #include "chart/styles/plot_style.h"
 #include "media/picture.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/chart_packs.h"
 #include "chart/layout/legend_style.h"
-#include "chart/layout/plot_area_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
 #include "chart/styles/fill_style.h"
@@ -39,6 +45,16 @@
 #include "io/memory_streams.h"
 #include "io/string_records.h"
 #include "io/zlib_streams.h"
+#include "chart/annotations/test_shape_gen.h"
+#include "media/picture.h"
+#include "scene/bitmap.h"
+#include "scene/compiler.h"
+#include "scene/library.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "support/swf_builder.h"
+#include "support/swf_definitions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -100,6 +116,25 @@ std::string doubleBytes(double value)
     return std::string(bytes, sizeof value);
 }
 
+// Little-endian 16-bit integers, the polygon clipper target's coordinates.
+std::string shorts(std::vector<int> const& values)
+{
+    std::string bytes;
+    for (int v : values) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string doubles(std::vector<double> const& values)
+{
+    std::string bytes;
+    for (double v : values)
+        bytes += doubleBytes(v);
+    return bytes;
+}
+
 std::string compressed(const std::string& text, int level)
 {
     ZBOutMemStream out;
@@ -109,6 +144,21 @@ std::string compressed(const std::string& text, int level)
         z.close();
     }
     return bytesOf(out);
+}
+
+// A cache index file of the system's own stored form, after the fuzz
+// target's option byte.
+std::string cacheIndexOf(unsigned char options, uint32_t totalSize, std::vector<ZBCacheEntry> const& entries)
+{
+    std::string bytes(1, static_cast<char>(options));
+    unsigned char stored[kZBCacheEntryBytes];
+    zbEncodeCacheHeader(ZBCacheIndexHeader{1, totalSize}, stored);
+    bytes.append(reinterpret_cast<char const*>(stored), kZBCacheHeaderBytes);
+    for (ZBCacheEntry const& entry : entries) {
+        zbEncodeCacheEntry(entry, stored);
+        bytes.append(reinterpret_cast<char const*>(stored), kZBCacheEntryBytes);
+    }
+    return bytes;
 }
 
 // An annotation with only the base record, for the annotation seeds.
@@ -141,6 +191,176 @@ std::string axisScaleInput(std::vector<uint8_t> const& flags, std::vector<double
     }
     for (double v : values)
         bytes += std::string(1, '\0') + doubleBytes(v);
+    return bytes;
+}
+
+// --- Movies for the SWF reader ---------------------------------------------
+
+std::string bytesOf(std::vector<uint8_t> const& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+SwfWriter placeAt(int depth, int id, int x, int y)
+{
+    SwfWriter w;
+    return w.u8(0x06).u16(uint32_t(depth)).u16(uint32_t(id)).matrix(x, y);
+}
+
+// A DefineShape body: a gradient and a solid fill, a line, straight and
+// curved edges, an outline reset.
+SwfWriter handShape(int id, bool alpha)
+{
+    SwfWriter w;
+    w.u16(uint32_t(id)).rect(0, 1600, 0, 1200);
+    w.u8(2).u8(0).rgb(255, 0, 0, 128, alpha).u8(0x12).matrix(800, 600, 65536 * 2, 65536).u8(2);
+    w.u8(0).rgb(1, 2, 3, 255, alpha).u8(255).rgb(4, 5, 6, 255, alpha);
+    w.u8(1).u16(40).rgb(7, 8, 9, 255, alpha);
+    w.ub(4, 2).ub(4, 1);
+    w.styleChange(0x0F, 0, 0, 1, 2, 1, 2, 1).line(1600, 0).curve(0, 600, -400, 600).line(-1200, 0).line(0, -1200);
+    w.styleChange(0x0F, 0, 0, 0, 0, 0, 2, 1).styleChange(0x05, 200, 200, 0, 1, 0, 2, 1);
+    return w.line(300, 0).line(0, 300).line(-300, -300).shapeEnd();
+}
+
+// Every tag the reader handles, a sprite, actions and a skipped tag.
+std::vector<uint8_t> handMovie()
+{
+    SwfFileBuilder f;
+    f.frame[1] = 1280;
+    f.frame[3] = 960;
+    f.frameCount = 3;
+    f.tag(9, SwfWriter().u8(200).u8(220).u8(240)).tag(25, SwfWriter());
+    f.tag(2, handShape(1, false)).tag(32, handShape(2, true));
+    SwfFileBuilder inner;
+    inner.tag(26, placeAt(1, 1, 100, 100)).showFrame().tag(26, SwfWriter().u8(0x05).u16(1).matrix(300, 100)).showFrame().end();
+    f.tag(39, SwfWriter().u16(3).u16(2).raw(inner.tags)).tag(40, SwfWriter().u16(3).str("clip"));
+    f.tag(43, SwfWriter().str("start")).tag(4, SwfWriter().u16(2).u16(1).matrix(0, 0).cxform({200, 200, 200}, {}, false));
+    SwfWriter po2;
+    po2.u8(0x7E).u16(2).u16(3).matrix(20, 40, 70000, 60000, 1000, -1000);
+    po2.cxform({256, 256, 256, 128}, {1, 2, 3, 4}, true).u16(9).str("inst").u16(4);
+    f.tag(26, po2).showFrame();
+    f.tag(12, SwfWriter().action(0x8B, {'i', 'n', 's', 't', 0}).action(0x06).action(0x8B, {0}).u8(0));
+    f.tag(15, SwfWriter().u16(1).u16(2)).tag(41, SwfWriter().str("x"));
+    f.tag(56, SwfWriter().u16(1).u16(3).str("clip")).tag(57, SwfWriter().str("lib.swf").u16(1).u16(4).str("b"));
+    f.tag(26, SwfWriter().u8(0x05).u16(1).matrix(200, 0)).showFrame();
+    f.tag(5, SwfWriter().u16(2).u16(1)).tag(28, SwfWriter().u16(2)).tag(3, SwfWriter().u16(1)).tag(31, SwfWriter());
+    SwfWriter actions;
+    actions.action(0x88, {2, 0, 'a', 0, 'b', 'c', 0}).action(0x96, {0, 'v', 0, 7, 1, 0, 0, 0});
+    actions.action(0x81, {1, 0}).action(0x8C, {'s', 't', 'a', 'r', 't', 0}).action(0x8A, {2, 0, 1});
+    actions.action(0x9D, {3, 0}).action(0x99, {0xFD, 0xFF}).action(0x9F, {2, 5, 0}).action(0x83, {'u', 0, 'w', 0});
+    actions.action(0x9B, {0, 0, 0, 0, 0}).action(0x04).action(0x05).action(0x07).action(0x08).action(0x09).u8(0);
+    f.tag(12, actions).showFrame().end();
+    return f.build();
+}
+
+// A small JPEG of a colour pattern, baseline or progressive.
+std::vector<uint8_t> seedJPEG(bool progressive)
+{
+    std::vector<uint8_t> out;
+    ZBPicture* p = ZBPicture::create(kZBPictureRGB, 24, 16);
+    if (!p)
+        return out;
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 24; ++j) {
+            unsigned char* px = p->row(i) + 3 * j;
+            px[0] = static_cast<unsigned char>(j * 10);
+            px[1] = static_cast<unsigned char>(i * 15);
+            px[2] = 128;
+        }
+    }
+    std::vector<unsigned char> buffer(65536);
+    unsigned char* data = buffer.data();
+    int size = static_cast<int>(buffer.size());
+    if (p->saveJPEGToMemory(&data, &size, 80, progressive, true, nullptr, nullptr))
+        out.assign(buffer.begin(), buffer.begin() + size);
+    delete p;
+    return out;
+}
+
+FGShape* seedShapeNode(FGScene& scene, FGNode** out = nullptr)
+{
+    FGNode* node = new FGNode();
+    scene.addChild(node);
+    if (out)
+        *out = node;
+    return node->getShape(&scene);
+}
+
+int seedSolid(FGShape* s, int r, int g, int b, int a)
+{
+    FGFillStyle f;
+    f.red = static_cast<unsigned char>(r);
+    f.green = static_cast<unsigned char>(g);
+    f.blue = static_cast<unsigned char>(b);
+    f.alpha = static_cast<unsigned char>(a);
+    s->fillStyles.append(f);
+    return s->fillStyles.count;
+}
+
+// A chart-like scene: every fill type, lines, curves, alpha, a moving and
+// a fading node; with tags, for the element clip modes.
+void seedScene(FGScene& scene)
+{
+    scene.duration = 0.5f;
+    ZBPicture* p = ZBPicture::create(kZBPictureRGB, 2, 2);
+    if (p) {
+        memset(p->row(0), 90, 6);
+        memset(p->row(1), 180, 6);
+    }
+    FGPicture* picture = p ? scene.lib->pictures.addPicture(p) : nullptr;
+    scene.lib->clearKeepFonts();
+    FGNode* mover;
+    FGShape* a = seedShapeNode(scene, &mover);
+    a->penFill1 = seedSolid(a, 255, 0, 0, 255);
+    FGLineStyle line;
+    line.width = 40;
+    line.alpha = 255;
+    a->lineStyles.append(line);
+    a->penLine = 1;
+    a->addRect(FGPoint(0, 0), FGPoint(2000, 1500));
+    a->penFill1 = 0;
+    a->penFill0 = seedSolid(a, 0, 0, 255, 255);
+    a->addEllipse(FGPoint(200, 200), FGPoint(1800, 1300));
+    mover->animatePositionPow(0.0f, ZBVector2T<float>(0.0f, 0.0f), 0.5f, ZBVector2T<float>(3000.0f, 500.0f), 2.0f);
+    mover->tag = 3;
+    FGNode* fader;
+    FGShape* b = seedShapeNode(scene, &fader);
+    FGFillStyle g;
+    g.type = FGFillStyle::kRadialGradient;
+    g.matrix = FGMatrix(0.5f, 0.5f, 0.1f, 0, 1000, 1000);
+    g.gradient.count = 2;
+    g.gradient.stops[0] = {255, 255, 0, 200, 0};
+    g.gradient.stops[1] = {0, 0, 255, 255, 255};
+    b->fillStyles.append(g);
+    b->penFill0 = 1;
+    b->addRect(FGPoint(0, 0), FGPoint(2000, 2000));
+    if (picture) {
+        FGFillStyle bitmap;
+        bitmap.type = FGFillStyle::kClippedBitmap;
+        bitmap.bitmap = picture->index;
+        bitmap.matrix = FGMatrix(400, 400, 0, 0, 2500, 0);
+        b->fillStyles.append(bitmap);
+        b->penFill0 = 2;
+        b->addRect(FGPoint(2500, 0), FGPoint(3300, 800));
+    }
+    fader->animateAlpha(0.0f, 1.0f, 0.5f, 0.3f);
+    fader->tag = 7;
+}
+
+std::vector<uint8_t> compiledMovie(bool compress, bool looping, bool scripted, bool exported)
+{
+    FGScene scene;
+    seedScene(scene);
+    FGCompiler compiler;
+    compiler.compress = compress;
+    compiler.looping = looping;
+    compiler.scripted = scripted;
+    compiler.exportSprites = exported;
+    ZBOutMemStream* stream = nullptr;
+    if (!compiler.compileToMemory(stream, &scene))
+        return std::vector<uint8_t>();
+    std::vector<uint8_t> bytes(stream->data, stream->data + stream->size);
+    delete stream;
     return bytes;
 }
 
@@ -555,6 +775,19 @@ int main(int argc, char** argv)
                          "=no key\nno value\nk = v = w\n"});
     seeds("path", {"/a/./b/../c/\n/a/c/d.txt", "c:\\dir\\file.txt\n.png", "../x/y\n./a", "//server//share/\n/"});
 
+    // The cache index target: option byte (format in bits 0-2, size limit
+    // in bits 3-4), then the index. Key 0x665C9598 is that of the target's
+    // own request, which hits the entry whose files it makes.
+    ZBCacheEntry hit = {0x665C9598, 0x6B000000, 0x12345678, 0x6B000010, 3, 8192};
+    ZBCacheEntry dead = {0x665C9598, 0x6B000001, 0x00000001, 0, 3, 8192};
+    ZBCacheEntry marked = {0x00000005, 0x6B000002, 0x00000002, 1, 7, 1000000};
+    ZBCacheEntry older = {0x00000006, 0x6B000003, 0x00000003, 0x6A000000, 2, 1000000};
+    ZBCacheEntry huge = {0x00000007, 0x6B000004, 0x00000004, 0x6A000001, 4, 0xFFFFF000};
+    std::string whole = cacheIndexOf(0x13, 8192, {hit});
+    seeds("cache_index", {whole, cacheIndexOf(0x0B, 2016384, {dead, marked, older, hit}), whole.substr(0, 9),
+                          whole + "x", cacheIndexOf(0x1C, 0xFFFFF000, {huge}),
+                          cacheIndexOf(0x03, 0, {older, marked})});
+
     // The annotation target reads a list record, an annotation's base
     // record and a selection record in a row.
     FCAnnotsList list;
@@ -576,9 +809,73 @@ int main(int argc, char** argv)
     label.type = kFCSelLabels;
     label.index1 = 1;
     label.index2 = 2;
+    // A list of every annotation kind built: a box with a turned text, a
+    // line with round and open ends, a label and a turned callout.
+    FCAnnotsList kinds;
+    FCABox* box = static_cast<FCABox*>(kinds.create(kFCABox));
+    FCALine* line = static_cast<FCALine*>(kinds.create(kFCALine));
+    FCATextBoxArrow* leader = static_cast<FCATextBoxArrow*>(kinds.create(kFCATextBoxArrow));
+    FCABoxArrow* callout = static_cast<FCABoxArrow*>(kinds.create(kFCABoxArrow));
+    if (box && line && leader && callout) {
+        box->setAngle(100);
+        box->frame.effect.kind = 1;
+        box->getOrCreateText()->setText(ZBStringW(L"two\nlines"));
+        line->connect.routing = 3;
+        line->connect.startHead = 1;
+        line->connect.endHead = 4;
+        line->end = FGPoint(-600, 300);
+        leader->text->setText(ZBStringW(L"label"));
+        leader->setAnchor(0, -500, -900);
+        callout->setAngle(-30);
+        callout->elbowHorizontal = false;
+        kinds.bringToFront(1);
+    }
+    // Polygon shapes after the three records: the plain diamond, and one
+    // turned, with a text, a see-through gradient and a shadow.
+    TestDiamond diamond;
+    TestDiamond lit(nullptr, 5);
+    lit.setAngle(30);
+    lit.size = FGPoint(600, 1000);
+    lit.getOrCreateText()->setText(ZBStringW(L"shape"));
+    lit.fill.type = kFCFillLinear;
+    lit.fill.stopColors[1].alpha = 80;
+    lit.shadow = true;
+    lit.shadowAngle = 315;
     seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
                             recordOf(reordered) + recordOf(handles) + recordOf(annotations),
-                            recordOf(list) + recordOf(handles) + recordOf(label)});
+                            recordOf(list) + recordOf(handles) + recordOf(label),
+                            recordOf(kinds) + recordOf(plain) + recordOf(annotations),
+                            recordOf(list) + recordOf(plain) + recordOf(nothing) + recordOf(diamond),
+                            recordOf(kinds) + recordOf(handles) + recordOf(label) + recordOf(lit)});
+
+    // The polygon clipper: a flags byte (bit 0 doubles, bits 1-2 the
+    // computation), a count byte, then coordinates. A square moved by (60,
+    // 40); the triangle and the diamond with their shadow offsets; two
+    // squares for the intersection, union and difference; a corner on a
+    // moved side, as doubles.
+    seeds("polygon_clipper",
+          {std::string("\x00\x00", 2) + shorts({60, 40, 0, 0, 100, 0, 100, 100, 0, 100}),
+           std::string("\x00\x00", 2) + shorts({42, -42, 0, 0, 600, 1000, 0, 1000}),
+           std::string("\x00\x00", 2) + shorts({42, 42, 500, 0, 1000, 300, 500, 600, 0, 300}),
+           std::string("\x02\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 50, 50, 150, 50, 150, 150, 50, 150}),
+           std::string("\x04\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 40, -50, 40, 150, 20, 150, 20, -50}),
+           std::string("\x06\x03", 2) + shorts({6, 4, 1, 0, 1, 4, 7, 10, 10, 4, 6, 4, 3, 3}),
+           std::string("\x01\x00", 2) + doubles({-8, 0, 4, 28, 29, 8, 16, 11, 1, 24})});
+
+    // One control byte (the target's entry and form), then the movie.
+    std::string hand = bytesOf(handMovie());
+    seeds("swf_reader", {std::string(1, '\0') + hand, std::string(1, '\x33') + hand, std::string(1, '\x06') + hand,
+                         std::string(1, '\0') + bytesOf(compiledMovie(false, true, false, false)),
+                         std::string(1, '\x05') + bytesOf(compiledMovie(true, false, false, false)),
+                         std::string(1, '\x02') + bytesOf(compiledMovie(false, true, true, false)),
+                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true)),
+                         // Every definition tag, through the reader and
+                         // through the renderer's movie entry.
+                         std::string(1, '\0') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x0C') + bytesOf(swfEveryDefinitionMovie(seedJPEG(true))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false), true)),
+                         std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false))});
 
     // The chart-area style: a default and a changed versioned record, a
     // look record (first byte 1), a version 1 record put together by hand.
@@ -660,5 +957,58 @@ int main(int argc, char** argv)
            axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1e20, 1e20 + 16384}),
            axisScaleInput({0x0C, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1, 3, 0, 2}),
            axisScaleInput({0x60, 0x86, 0, 0x09, 0x21, 0x47, 0x8C, 0x3F}, {-50, 150, 25, 0}, usual, {-20, 40, 130})});
+
+    // Style packs: the first byte picks the record (0 chart pack, 1 plot
+    // pack, 2 series pack). A chart with a column plot of two series and a
+    // pie of one gives the chart pack, stored compressed and, as a version
+    // 1 record, plain.
+    FCChartAreaStyle chart;
+    FCPlotAreaStyle& plotArea = *chart.plotAreaStyle;
+    FCPlotStyle* columns = fcCreatePlotStyle(&plotArea, kFCPlotColumn);
+    columns->addSeries(0);
+    columns->addSeries(1);
+    plotArea.plotStyles.append(columns);
+    FCPlotStyle* slices = fcCreatePlotStyle(&plotArea, kFCPlotPie);
+    slices->addSeries(2);
+    plotArea.plotStyles.append(slices);
+    plotArea.ensureSeriesStyles(3);
+    plotArea.seriesStyles.data[1]->defaultValueStyle.frame.fill.color = FCColor(0, 90, 200, 255);
+    plotArea.seriesStyles.data[2]->defaultValueStyle.pie.explodePercent = 20;
+    FCChartPack pack;
+    pack.setFromChartStyle(&chart, false);
+    pack.name = ZBStringW(L"Seed");
+    std::string packed = recordOf(pack);
+    std::string unpacked;
+    {
+        ZBOutMemStream body;
+        ZBInMemStream in(packed.data() + 5, static_cast<int>(packed.size() - 5));
+        ZBInZStream z(&in);
+        char piece[4096];
+        int got = 0;
+        while ((got = z.read(piece, static_cast<int>(sizeof piece))) >= 0)
+            body.write(piece, got);
+        unpacked = std::string("\1\0\0\0", 4) + bytesOf(body);
+    }
+    FCPlotPack const* pies = pack.findPlotPack(kFCPlotPie);
+    seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
+                                std::string(1, '\1') + recordOf(*pies),
+                                std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
+    // Annotation list seeds of the predefined shapes: every shape kind the
+    // factory makes, handles moved, translucent fills, every other one
+    // with a shadow.
+    {
+        FCAnnotsList shapes;
+        for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
+            FCAnnot* made = shapes.create(type);
+            if (!made || type == kFCALine || !static_cast<FCAShape*>(made)->isShapeGen())
+                continue;
+            FCAShapeGen* shape = static_cast<FCAShapeGen*>(made);
+            if (shape->anchors.count > 0)
+                shape->anchors.data[0].x += 40;
+            shape->shadow = (type % 2) == 0;
+            shape->fill.color.alpha = 120;
+        }
+        seed("annot_records", 6, recordOf(shapes) + recordOf(plain) + recordOf(nothing));
+    }
     return 0;
 }

@@ -31,6 +31,7 @@
 class FCAnnotText;
 class FCAnnotsList;
 class FCChartArea;
+class FCChartSelRep;
 class FCColorXForm;
 class FCElementSelRep;
 class FCFontList;
@@ -210,6 +211,11 @@ private:
     // The entrance animation of the node for animKind.
     void applyEntrance();
 };
+
+// The selection outlines the chart area keeps for its current build, into
+// which the annotations add theirs; null when it keeps none (and for a null
+// chart area). Owned by the chart area.
+FCChartSelRep* fcAnnotSelReps(FCChartArea* area);
 
 // A new annotation of the class of the type code with (owner, id), owned by
 // the caller; null for a code whose class is not built and for codes

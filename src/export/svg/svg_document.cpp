@@ -106,6 +106,13 @@ ZSVGFill* ZSVGDoc::getNoFill() const
     return fills.Count() > 0 ? fills[0].get() : nullptr;
 }
 
+ZBOutStreamBase* ZSVGDoc::getStreamBelow() const
+{
+    if (!textStream)
+        return nullptr;
+    return zstream ? static_cast<ZBOutStreamBase*>(zstream) : target;
+}
+
 bool ZSVGDoc::addPathData(ZSVGPathData* data)
 {
     if (!data)
@@ -328,21 +335,6 @@ void ZSVGDoc::writeIndent(ZBOutASCIIStream* stream)
     constexpr int kPiece = static_cast<int>(sizeof kTabs) - 1;
     for (int left = level; left > 0; left -= kPiece)
         stream->write(kTabs, left < kPiece ? left : kPiece);
-}
-
-void ZSVGDoc::writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const& context, unsigned attributes)
-{
-    if (!group || !textStream)
-        return;
-    if (first < 0)
-        first = 0;
-    if (end > group->children.Count())
-        end = group->children.Count();
-    for (int i = first; i < end; ++i) {
-        ZSVGElement* child = group->children[i].get();
-        if (child)
-            child->print(this, textStream, attributes, context);
-    }
 }
 
 void ZSVGDoc::makeId(unsigned id, char* buffer)

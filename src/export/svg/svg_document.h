@@ -83,6 +83,10 @@ public:
     ZSVGFill* getNoFill() const;
     // The text stream every byte goes through; null before open.
     ZBOutASCIIStream* getStream() const { return textStream; }
+    // The stream the text stream writes into: the zlib stream when
+    // compressed, else the target; null while there is no text stream
+    // (before open, after writeFooter, or when open ran out of memory).
+    ZBOutStreamBase* getStreamBelow() const;
 
     // Takes data: the document owns it from now on and stores its position
     // in its index. False, nothing taken and kZBOSNoMemory reported, when
@@ -127,9 +131,27 @@ public:
     // level tabs.
     void writeIndent(ZBOutASCIIStream* stream);
 
-    // Writes the children first to end - 1 of group with the attribute mask
-    // and context, each printing itself in order.
+    // Writes the children first to end - 1 of group. At each position the
+    // attribute that the longest run of consecutive siblings shares (class,
+    // stroke width, colour and opacity, fill, font, font size, the parts of
+    // a shared path's transform) goes on a wrapper g around that run, whose
+    // members are written without it; attributes holds the bits the
+    // elements still write themselves, context is multiplied onto their own
+    // matrices from the left.
     void writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const& context, unsigned attributes);
+
+    // --- Passes before writing ------------------------------------------------
+
+    // Lets path elements that draw the same outline at different places use
+    // one path data (defined once in defs): the merged records are deleted,
+    // their list entries become null, and each path's matrix moves by the
+    // offset so that it still draws where it did. Outlines of three edges or
+    // fewer, morph outlines and paths with noShare take no part.
+    void sharePathData();
+    // Replaces every group below group that carries no attribute by its
+    // children, and removes empty groups. False when group itself has no
+    // children or carries no attribute (its parent may then replace it).
+    bool flattenGroups(ZSVGGroup* group);
 
     // The id text of an id number: "kc" and id - 1 in base 62, into buffer
     // (kIdSize bytes), terminated.
@@ -147,6 +169,9 @@ public:
     static void formatTransform(FGMatrix const& m, char* buffer);
     // True when m counts as the identity within the writer's tolerances.
     static bool isIdentity(FGMatrix const& m);
+    // The inverse of m, computed in double precision and stored as floats;
+    // the identity when m cannot be inverted.
+    static FGMatrix invert(FGMatrix const& m);
     // " transform=\"...\"" unless m counts as the identity.
     static void writeTransform(ZBOutASCIIStream* stream, FGMatrix const& m);
     // fill attributes of kinds 0 to 2; nothing for image fills or null.

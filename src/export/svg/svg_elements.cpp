@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "base/zbx.h"
 #include "export/svg/svg_document.h"
@@ -19,27 +20,6 @@ ZBStringA textOf(char const* buffer, int length)
     ZBStringA s;
     s.append(buffer, length);
     return s;
-}
-
-// The inverse of m, computed in double precision and stored as floats; the
-// identity when m cannot be inverted.
-FGMatrix inverseOf(FGMatrix const& m)
-{
-    double a = m.a, b = m.b, c = m.c, d = m.d, e = m.tx, f = m.ty;
-    double det = a * d - b * c;
-    if (det == 0.0)
-        return FGMatrix();
-    double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
-    double ie = -(ia * e + ic * f);
-    double iF = -(ib * e + id * f);
-    FGMatrix r;
-    r.a = static_cast<float>(ia);
-    r.b = static_cast<float>(ib);
-    r.c = static_cast<float>(ic);
-    r.d = static_cast<float>(id);
-    r.tx = static_cast<float>(ie);
-    r.ty = static_cast<float>(iF);
-    return r;
 }
 
 // Appends text to buffer at *n with a separating space when something is
@@ -242,10 +222,15 @@ ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA cons
 
 ZSVGPath::~ZSVGPath()
 {
-    if (shape)
-        --shape->useCount;
-    if (endShape)
-        --endShape->useCount;
+    // The records outlive the path: one that still names it as its owner
+    // must not lead a later pass (path sharing) to a deleted element.
+    for (ZSVGPathData* data : {shape, endShape}) {
+        if (data) {
+            --data->useCount;
+            if (data->owner == this)
+                data->owner = nullptr;
+        }
+    }
 }
 
 void ZSVGPath::take(ZSVGPathData* data)
@@ -287,7 +272,7 @@ void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes
         doc->newLine(stream);
         stream->printf("<clipPath id=\"%s\">", clipId);
         ++doc->level;
-        FGMatrix toPicture = FGMatrix::compose(inverseOf(fill->matrix), matrix);
+        FGMatrix toPicture = FGMatrix::compose(ZSVGDoc::invert(fill->matrix), matrix);
         doc->newLine(stream);
         stream->printf("<path d=\"");
         drawn->write(toPicture, stream);

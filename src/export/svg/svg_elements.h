@@ -127,7 +127,8 @@ public:
     // A shape morph from shape_ to endShape_, animated with the SMIL timing
     // attributes of timing_.
     ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
-    // Lowers the use counts of the path data, which live on.
+    // Lowers the use counts of the path data, which live on, and takes
+    // itself out of their owner field.
     ~ZSVGPath() override;
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;

@@ -135,6 +135,23 @@ bool ZSVGDoc::isIdentity(FGMatrix const& m)
         && fabsf(m.d - 1.0f) < kLinearTolerance;
 }
 
+FGMatrix ZSVGDoc::invert(FGMatrix const& m)
+{
+    double a = m.a, b = m.b, c = m.c, d = m.d, e = m.tx, f = m.ty;
+    double det = a * d - b * c;
+    if (det == 0.0)
+        return FGMatrix();
+    double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    FGMatrix r;
+    r.a = static_cast<float>(ia);
+    r.b = static_cast<float>(ib);
+    r.c = static_cast<float>(ic);
+    r.d = static_cast<float>(id);
+    r.tx = static_cast<float>(-(ia * e + ic * f));
+    r.ty = static_cast<float>(-(ib * e + id * f));
+    return r;
+}
+
 void ZSVGDoc::writeTransform(ZBOutASCIIStream* stream, FGMatrix const& m)
 {
     if (isIdentity(m))

@@ -5,7 +5,7 @@
 #include "player/model/player_setup.h"
 #include "player/runtime/movie_clip.h"
 
-ZFActionVM::ZFActionVM(ZFPlayer* player_) : player(player_), target(nullptr), index(0) {}
+ZFActionVM::ZFActionVM(ZFPlayer* player_) : player(player_), target(nullptr), index(0), gotoWork(0) {}
 
 ZFActionVM::~ZFActionVM()
 {
@@ -53,6 +53,7 @@ bool ZFActionVM::run()
 {
     setTarget(nullptr);
     index = 0;
+    gotoWork = 0;
     // The count and the block are read anew each time: handlers append to
     // the queue (a goto queues its frame's actions) and move index.
     while (index < queue.count) {
@@ -147,7 +148,7 @@ bool ZFActionVM::doNothing(ZFAction*, ZFMovieClip*)
 bool ZFActionVM::gotoFrame(ZFAction* action, ZFMovieClip* current)
 {
     if (current)
-        current->gotoFrame(static_cast<ZFAction_GotoFrame*>(action)->frame);
+        goTo(current, static_cast<ZFAction_GotoFrame*>(action)->frame);
     return true;
 }
 
@@ -195,7 +196,7 @@ bool ZFActionVM::gotoLabel(ZFAction* action, ZFMovieClip* current)
         return true;
     int frame = current->movie->findLabel(label.chars, label.length);
     if (frame >= 0) {
-        current->gotoFrame(frame);
+        goTo(current, frame);
         return true;
     }
     // A label that names no frame but starts with a digit is a frame number:
@@ -206,6 +207,16 @@ bool ZFActionVM::gotoLabel(ZFAction* action, ZFMovieClip* current)
     int number = 0;
     zbx_parse_int(label.chars, &number);
     if (number >= 0 && number <= 65535)
-        current->gotoFrame(number);
+        goTo(current, number);
     return true;
+}
+
+void ZFActionVM::goTo(ZFMovieClip* clip, int frame)
+{
+    // A goto loop that keeps rewinding a long timeline, or a wide display
+    // list, would cost the product of its gotos and the timeline: past the
+    // bound the remaining gotos of the run are passed over.
+    if (gotoWork >= kMaxGotoWork)
+        return;
+    gotoWork += clip->gotoFrame(frame);
 }

@@ -22,11 +22,18 @@ public:
     // that frame's actions again while the run reads them, so without a
     // bound a run would never end; the count drops only when a run ends.
     static constexpr int kMaxQueued = 65536;
+    // The most work the gotos of one run do (frames walked, frame records
+    // run, list slots cleared; see ZFMovieClip::gotoFrame). Each goto can
+    // replay the whole timeline, and a run holds up to kMaxQueued of them;
+    // once the work passes this bound, the run's further gotos are passed
+    // over.
+    static constexpr int64_t kMaxGotoWork = int64_t(1) << 20;
 
     ZFPlayer* player;            // not owned
     ZFTArray<ZFAction*> queue;   // pending actions in order; each filled slot holds a reference
     ZFMovieClip* target;         // the clip the handlers act on; one counted reference, or null
     int32_t index;               // the slot being run
+    int64_t gotoWork;            // the work of the gotos of this run so far
 
     // An empty queue, no target.
     explicit ZFActionVM(ZFPlayer* player);
@@ -64,6 +71,9 @@ private:
     bool waitForFrame(ZFAction* action, ZFMovieClip* current);
     bool setTargetAction(ZFAction* action, ZFMovieClip* current);
     bool gotoLabel(ZFAction* action, ZFMovieClip* current);
+    // Sends the clip to the frame while the run's goto work is within
+    // kMaxGotoWork, and counts the work.
+    void goTo(ZFMovieClip* clip, int frame);
 
     ZFActionVM(ZFActionVM const&) = delete;
     ZFActionVM& operator=(ZFActionVM const&) = delete;

@@ -173,29 +173,35 @@ bool ZFMovieClip::executeFrame()
     return true;
 }
 
-void ZFMovieClip::gotoFrame(int frame)
+int64_t ZFMovieClip::gotoFrame(int frame)
 {
     if (!movie || !displayList)
-        return;
+        return 0;
     int count = movie->frameCount;
     int t = frame < 0 ? 0 : (frame < count ? frame : count);
+    int64_t work = 0;
     if (t < currentFrame) {
         currentFrame = 0;
+        work += displayList->entries.count;
         displayList->clear();
     }
     playing = 0;
     // One queued flag for the whole call: only the target frame queues.
     bool queued = false;
     for (int f = currentFrame; f <= t; ++f) {
+        ++work;
         if (f < movie->frames.count && movie->frames.data[f]) {
-            for (ZFFrameTag* tag = movie->frames.data[f]->firstTag; tag; tag = tag->next)
+            for (ZFFrameTag* tag = movie->frames.data[f]->firstTag; tag; tag = tag->next) {
+                ++work;
                 executeTag(tag, f == t, &queued);
+            }
         }
         currentFrame = f + 1;
     }
     if (currentFrame > count)
         currentFrame = count;
     playing = 1;
+    return work;
 }
 
 void ZFMovieClip::seekFrame(int frame)

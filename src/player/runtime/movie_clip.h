@@ -86,7 +86,9 @@ public:
     // and GotoLabel actions: from the current frame, or from frame 0 when
     // going back, executes every frame up to it, queues only its actions and
     // leaves currentFrame just after it, playing. Child clips do not run.
-    void gotoFrame(int frame);
+    // Returns the work done: frames walked, frame records run and list
+    // slots cleared (the action interpreter bounds it per run).
+    int64_t gotoFrame(int frame);
     // As gotoFrame without actions and without touching playing, stopping
     // before the frame rather than after it.
     void seekFrame(int frame);

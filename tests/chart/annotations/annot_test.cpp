@@ -511,19 +511,60 @@ TEST(Annot, TypedEntryIsTypeIdThenRecord)
     EXPECT_EQ(out.bytes, expected.data);
 }
 
-TEST(AnnotFactory, NoCodeMakesAnAnnotationYet)
+// The predefined shapes whose classes are not built yet.
+bool isUnbuiltShape(int32_t type)
 {
-    // No annotation class is in the factory yet: every code, valid or not,
-    // gives nothing.
+    return (type >= kFCAOval && type <= kFCARoundedBox) || type == kFCAZipArrow || type == kFCADonut ||
+           type == kFCABlockArc;
+}
+
+TEST(AnnotFactory, MakesTheBuiltClasses)
+{
+    FCAnnotsList list;
     for (int32_t type = -1; type <= 36; ++type) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(fcCreateAnnot(nullptr, type, 1), nullptr);
+        FCAnnot* annot = fcCreateAnnot(&list, type, 12);
+        bool built = type >= kFCAnnotFirstType && type <= kFCAnnotLastType && !isUnbuiltShape(type);
+        EXPECT_EQ(annot != nullptr, built);
+        if (!annot)
+            continue;
+        EXPECT_EQ(annot->type, type);
+        EXPECT_EQ(annot->id, 12);
+        EXPECT_EQ(annot->owner, &list);
+        delete annot;
+    }
+}
+
+TEST(AnnotFactory, ReadsEveryBuiltKind)
+{
+    for (int32_t type : {kFCALine, kFCABox, kFCATextBoxArrow, kFCABoxArrow}) {
+        SCOPED_TRACE(type);
+        FCAnnot* made = fcCreateAnnot(nullptr, type, 31);
+        ASSERT_NE(made, nullptr);
+        made->position = FGPoint(-8, 9);
+        CollectingOutStream out;
+        made->writeTyped(out);
+        // Followed directly by the next entry.
+        made->writeTyped(out);
+        delete made;
+
+        ZBInMemStream in(out.bytes.data(), int(out.bytes.size()));
+        for (int k = 0; k < 2; ++k) {
+            FCAnnot* read = fcReadAnnot(nullptr, in);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->type, type);
+            EXPECT_EQ(read->id, 31);
+            EXPECT_EQ(read->position, FGPoint(-8, 9));
+            delete read;
+        }
+        EXPECT_TRUE(in.isOK());
+        EXPECT_EQ(in.tell(), int(out.bytes.size()));
     }
 }
 
 TEST(AnnotFactory, AnEntryThatNamesNoClassIsMalformed)
 {
-    for (int32_t type : {0, 2, 35, 36, -5}) {
+    for (int32_t type : {0, 4, 35, 36, -5}) {
         SCOPED_TRACE(type);
         Bytes b;
         b.le32(uint32_t(type)).le32(1).raw(annotRecord(1, 0, 0, 2, kOne, kOne, 0).data);

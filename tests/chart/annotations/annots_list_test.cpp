@@ -6,10 +6,13 @@
 #include <climits>
 #include <vector>
 
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_text.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/annotations/test_annot.h"
 #include "io/memory_streams.h"
 #include "scene/scene.h"
+#include "support/alloc_failure.h"
 #include "support/stream_fixtures.h"
 
 namespace {
@@ -151,7 +154,9 @@ TEST(AnnotsList, HostileRecordsFailCleanly)
         ZBOSError error;
     };
     Bytes oneEntry;
-    oneEntry.le32(1).le32(1).le32(kFCABox).le32(1);
+    oneEntry.le32(1).le32(1).le32(36).le32(1);
+    Bytes cutBox;
+    cutBox.le32(1).le32(1).le32(kFCABox).le32(1).le32(1);
     Bytes hugeOrder;
     hugeOrder.le32(1).le32(0).le32(0x7FFFFFFF).le32(-30);
     Bytes longOrder;
@@ -159,7 +164,8 @@ TEST(AnnotsList, HostileRecordsFailCleanly)
     Case const cases[] = {
         {"version 0", listRecord(0, 0, kMarks, 1), kZBOSMalformed},
         {"version 2", listRecord(2, 0, kMarks, 1), kZBOSMalformed},
-        {"an annotation whose class is not built", oneEntry, kZBOSMalformed},
+        {"a type code that names no class", oneEntry, kZBOSMalformed},
+        {"a box whose record is cut short", cutBox, kZBOSNoData},
         {"order count beyond the bytes left", hugeOrder, kZBOSMalformed},
         {"order count one beyond", longOrder, kZBOSMalformed},
     };
@@ -170,7 +176,8 @@ TEST(AnnotsList, HostileRecordsFailCleanly)
         {
             LargestAllocation probe;
             list.read(in);
-            EXPECT_LT(LargestAllocation::largest(), 1024u);
+            // Nothing larger than one annotation object.
+            EXPECT_LT(LargestAllocation::largest(), 4096u);
         }
         EXPECT_EQ(in.getError(), c.error);
         EXPECT_EQ(list.annots.count, 0);
@@ -216,16 +223,40 @@ TEST(AnnotsList, NothingIsReadFromAStreamInError)
     EXPECT_EQ(orderOf(list), kMarks);
 }
 
-TEST(AnnotsList, CreateMakesNothingWhileNoClassExists)
+TEST(AnnotsList, CreateGivesTheNextIdAndPutsTheAnnotationOnTop)
 {
     FCAnnotsList list;
-    EXPECT_EQ(list.create(kFCABox), nullptr);
-    EXPECT_EQ(list.create(0), nullptr);
-    EXPECT_EQ(FCAnnotsList::create(nullptr, kFCABox), nullptr);
-    EXPECT_EQ(FCAnnotsList::create(&list, kFCALine), nullptr);
-    EXPECT_EQ(list.annots.count, 0);
-    EXPECT_EQ(list.nextId, 1);
-    EXPECT_EQ(orderOf(list), kMarks);
+    int32_t const types[] = {kFCABox, kFCALine, kFCATextBoxArrow, kFCABoxArrow};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(types[i]);
+        FCAnnot* annot = list.create(types[i]);
+        ASSERT_NE(annot, nullptr);
+        EXPECT_EQ(annot->type, types[i]);
+        EXPECT_EQ(annot->id, i + 1);
+        EXPECT_EQ(annot->owner, &list);
+        EXPECT_EQ(list.annots.data[i], annot);
+        // In front of everything: the last entry, in layer -21.
+        EXPECT_EQ(list.order.data[list.order.count - 1], i + 1);
+    }
+    EXPECT_EQ(list.nextId, 5);
+    EXPECT_EQ(orderOf(list), Ints({-30, -29, -28, -27, -26, -25, -24, -22, -23, -21, 1, 2, 3, 4}));
+
+    // Codes whose class is not built, or that name none, make nothing.
+    for (int32_t type : {0, 36, -1}) {
+        EXPECT_EQ(list.create(type), nullptr) << type;
+    }
+    EXPECT_EQ(list.annots.count, 4);
+    EXPECT_EQ(list.nextId, 5);
+
+    // Without a list: id 0 and no owner, for the caller to own.
+    FCAnnot* alone = FCAnnotsList::create(nullptr, kFCABox);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->id, 0);
+    EXPECT_EQ(alone->owner, nullptr);
+    delete alone;
+    FCAnnot* listed = FCAnnotsList::create(&list, kFCALine);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->id, 5);
 }
 
 TEST(AnnotsList, FindAndRemove)
@@ -568,4 +599,147 @@ TEST(AnnotsList, PasteOfNothingChangesNothing)
     EXPECT_EQ(orderOf(list), kMarks);
     EXPECT_EQ(selection.type, kFCSelElement);
     EXPECT_EQ(selection.index3, 4);
+}
+
+namespace {
+
+// A list holding one annotation of every built kind, each changed from its
+// defaults, in a drawing order that spreads them over the layers.
+void fillWithEveryKind(FCAnnotsList& list)
+{
+    FCAnnot* box = list.create(kFCABox);
+    FCAnnot* line = list.create(kFCALine);
+    FCAnnot* label = list.create(kFCATextBoxArrow);
+    FCAnnot* callout = list.create(kFCABoxArrow);
+    box->position = FGPoint(10, 20);
+    static_cast<FCABox*>(box)->getOrCreateText()->setText(ZBStringW(L"boxed"));
+    line->position = FGPoint(-30, 40);
+    label->setPosition(FGPoint(500, 600));
+    callout->setAnchor(0, -100, 50);
+    setOrder(list, {-30, 2, -29, -28, -27, -26, -25, -24, 1, -22, -23, -21, 4, 3});
+}
+
+std::vector<unsigned char> listBytes(FCAnnotsList const& list)
+{
+    CollectingOutStream out;
+    list.write(out);
+    return out.bytes;
+}
+
+} // namespace
+
+TEST(AnnotsList, EveryKindRoundTripsByteForByte)
+{
+    FCAnnotsList list;
+    fillWithEveryKind(list);
+    std::vector<unsigned char> record = listBytes(list);
+
+    FCAnnotsList back;
+    ZBInMemStream in(record.data(), int(record.size()));
+    back.read(in);
+    EXPECT_TRUE(in.isOK());
+    EXPECT_EQ(in.tell(), int(record.size()));
+    ASSERT_EQ(back.annots.count, 4);
+    int32_t const types[] = {kFCABox, kFCALine, kFCATextBoxArrow, kFCABoxArrow};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.annots.data[i]->type, types[i]);
+        EXPECT_EQ(back.annots.data[i]->owner, &back);
+    }
+    EXPECT_EQ(listBytes(back), record);
+
+    // A copy of the list writes the same record (the animations are at
+    // their defaults, which copies keep).
+    FCAnnotsList copy;
+    copy = list;
+    EXPECT_EQ(listBytes(copy), record);
+}
+
+TEST(AnnotsList, EveryPrefixOfAListOfEveryKindFailsCleanly)
+{
+    FCAnnotsList list;
+    fillWithEveryKind(list);
+    std::vector<unsigned char> record = listBytes(list);
+    for (size_t n = 0; n < record.size(); ++n) {
+        ZBInMemStream in(record.data(), int(n));
+        FCAnnotsList back;
+        back.read(in);
+        EXPECT_FALSE(in.isOK()) << n;
+    }
+}
+
+TEST(AnnotsList, CopyAndPasteOfEveryKind)
+{
+    FCAnnotsList list;
+    fillWithEveryKind(list);
+    FCSelection selection;
+    selection.selectAnnotation(4);
+    selection.ids.append(1);
+    CollectingOutStream out;
+    list.writeSelected(out, selection);
+
+    FCAnnotsList target;
+    target.nextId = 10;
+    FCSelection pasted;
+    ZBInMemStream in(out.bytes.data(), int(out.bytes.size()));
+    ASSERT_TRUE(target.pasteFrom(in, FGPoint(12000, 6000), pasted));
+    // The box (drawn in layer -24) and the callout (layer -21) keep their
+    // layers and take new ids in drawing order.
+    ASSERT_EQ(target.annots.count, 2);
+    EXPECT_EQ(target.annots.data[0]->type, kFCABox);
+    EXPECT_EQ(target.annots.data[0]->id, 10);
+    EXPECT_EQ(target.annots.data[0]->position, FGPoint(150, 160));
+    EXPECT_EQ(target.annots.data[1]->type, kFCABoxArrow);
+    EXPECT_EQ(target.annots.data[1]->id, 11);
+    EXPECT_EQ(orderOf(target), Ints({-30, -29, -28, -27, -26, -25, -24, 10, -22, -23, -21, 11}));
+    EXPECT_EQ(Ints(pasted.ids.data, pasted.ids.data + pasted.ids.count), Ints({10, 11}));
+}
+
+TEST(AnnotsList, BuildsEveryKindIntoItsLayer)
+{
+    FGScene scene; // outlives the annotations, whose nodes it holds
+    FCAnnotsList list;
+    fillWithEveryKind(list);
+    for (int i = 0; i < list.annots.count; ++i)
+        list.annots.data[i]->realize(scene.lib);
+    ASSERT_TRUE(list.build(nullptr, &scene, true));
+    for (int i = 0; i < list.annots.count; ++i)
+        EXPECT_NE(list.annots.data[i]->node, nullptr) << i;
+    int position = 0;
+    list.addToScene(&scene, kFCLayerTitle, &position);
+    Ints subTags;
+    EXPECT_EQ(nodeIds(scene, list, &subTags), Ints({2, 1}));
+    EXPECT_EQ(subTags, Ints({1, 8}));
+    list.addToScene(&scene, kFCLayerLegend, &position);
+    EXPECT_EQ(nodeIds(scene, list), Ints({2, 1, 4, 3}));
+}
+
+TEST(AnnotsList, EveryKindSurvivesMemoryRunningOut)
+{
+    // Each allocation in turn fails while the list's annotations are built,
+    // and while their record is read; nothing may crash or leak.
+    FCAnnotsList source;
+    fillWithEveryKind(source);
+    std::vector<unsigned char> record = listBytes(source);
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        FGScene scene;
+        FCAnnotsList list;
+        fillWithEveryKind(list);
+        for (int i = 0; i < list.annots.count; ++i)
+            list.annots.data[i]->realize(scene.lib);
+        FCAnnotsList read;
+        ZBInMemStream in(record.data(), int(record.size()));
+        int failures = 0;
+        {
+            ZBAllocFailure failing(allowed);
+            list.build(nullptr, &scene, true);
+            read.read(in);
+            failures = ZBAllocFailure::failures();
+        }
+        if (failures == 0) {
+            EXPECT_TRUE(in.isOK());
+            EXPECT_EQ(listBytes(read), record);
+            break;
+        }
+    }
 }

@@ -1,7 +1,7 @@
-// Test helper: the smallest annotation. No annotation class exists in the
-// factory yet, so the tests of the base, the list and the selection use this
-// one: its node is a bare FGNode, its frame is its position moved by the
-// annotation's position, and it counts its builds.
+// Test helper: the smallest annotation, with which the tests of the base,
+// the list and the selection see what the base alone does: its node is a
+// bare FGNode, its frame is its position moved by the annotation's position,
+// and it counts its builds.
 #ifndef KLV_TESTS_CHART_ANNOTATIONS_TEST_ANNOT_H
 #define KLV_TESTS_CHART_ANNOTATIONS_TEST_ANNOT_H
 

@@ -115,7 +115,9 @@ TEST(SvgDocument, DeepNestingIsIndentedByItsLevel)
         }
         ZSVGText* inner = new ZSVGText();
         ASSERT_TRUE(parent->addElement(inner));
-        ZSVGText* after = new ZSVGText();
+        // An empty group after the chain: a text there would share its
+        // font with the inner one and bring a wrapper around both.
+        ZSVGGroup* after = new ZSVGGroup();
         ASSERT_TRUE(d.doc.getRoot()->addElement(after));
 
         d.doc.writeHeader();
@@ -123,15 +125,16 @@ TEST(SvgDocument, DeepNestingIsIndentedByItsLevel)
         d.doc.writeFooter();
         std::vector<std::string> lines = linesOf(d.text());
         // Header (3 lines), defs (2), 20 start tags, the text, 20 end tags,
-        // the text after them, the end tag and the empty rest.
-        ASSERT_EQ(3u + 2 + 20 + 1 + 20 + 1 + 1 + 1, lines.size());
+        // the group after them (2), the end tag and the empty rest.
+        ASSERT_EQ(3u + 2 + 20 + 1 + 20 + 2 + 1 + 1, lines.size());
         for (int depth = 0; depth < 20; ++depth) {
             EXPECT_EQ(indent ? depth + 1 : 0, leadingTabs(lines[5 + depth])) << depth;
             EXPECT_EQ(indent ? depth + 1 : 0, leadingTabs(lines[5 + 20 + 1 + 19 - depth])) << depth;
         }
         EXPECT_EQ(indent ? 21 : 0, leadingTabs(lines[25]));
-        EXPECT_EQ(indent ? 1 : 0, leadingTabs(lines[46]));
-        EXPECT_EQ("</svg>", lines[47]);
+        EXPECT_EQ(indent ? "\t<g>" : "<g>", lines[46]);
+        EXPECT_EQ(indent ? "\t</g>" : "</g>", lines[47]);
+        EXPECT_EQ("</svg>", lines[48]);
     }
 }
 
@@ -522,8 +525,8 @@ TEST(SvgDocument, CompressedDocumentIsTheSameTextOnOneLine)
 
 // Parses the document with Python's XML parser and reports what the tests
 // compare: the document type line, the root, whether every reference names
-// an id defined once, the texts and font families read back, and the
-// markers of each embedded JPEG.
+// an id defined once, the texts with the font families they inherit, and
+// the markers of each embedded JPEG.
 char const kInspect[] = R"PY(
 import base64, re, struct, sys, zlib
 import xml.etree.ElementTree as ET
@@ -554,8 +557,13 @@ for el in root.iter():
             refs.append(v[1:])
 out.append('ids=%d refs=%d unresolved=%d duplicated=%d' % (
     len(ids), len(refs), len([r for r in refs if ids.get(r) != 1]), len([i for i in ids if ids[i] != 1])))
+parents = {child: parent for parent in root.iter() for child in parent}
+def inherited(el, name):
+    while el is not None and el.get(name) is None:
+        el = parents.get(el)
+    return None if el is None else el.get(name)
 for t in root.iter(SVG + 'text'):
-    out.append('text %s %s' % (ascii(t.text), ascii(t.get('font-family'))))
+    out.append('text %s %s' % (ascii(t.text), ascii(inherited(t, 'font-family'))))
 for im in root.iter(SVG + 'image'):
     jpeg = base64.b64decode(im.get(XL + 'href').split(',', 1)[1])
     sof = None

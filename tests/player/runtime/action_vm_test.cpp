@@ -287,6 +287,43 @@ TEST(ZFActionVM, GotoFrameToItsOwnFrameEnds)
     EXPECT_EQ(p.player.currentFrame(), 2);
 }
 
+TEST(ZFActionVM, GotoLoopsStopAtTheRunsWorkBound)
+{
+    // A frame that goes to itself behind a deep placement, or at the end of
+    // the longest timeline: each goto clears 60,001 list slots or walks
+    // 65,535 frames again, and the queue would allow tens of thousands of
+    // them. Past the bound the run passes its gotos over and ends.
+    struct Case {
+        char const* what;
+        int frames;
+        int depth;    // of the placement in frame 0
+        int loopAt;   // the frame that goes to itself
+        int64_t most; // the work of one goto
+    } const cases[] = {
+        {"deep placement", 3, 60000, 1, 60001 + 2 + 3},
+        {"long timeline", ZFMovie::kMaxFrames, 1, ZFMovie::kMaxFrames - 1, 2 + 65535 + 2},
+    };
+    for (Case const& c : cases) {
+        Player p;
+        p.add(square(1, 0, 0, 10, 10, zfColor(0, 0, 255, 255)));
+        ZFMovie* m = movie(c.frames);
+        addTags(m, 0, {place(c.depth, 1)});
+        addTags(m, c.loopAt, {doAction({gotoFrame(c.loopAt)})});
+        ASSERT_TRUE(p.player.setRootMovie(m));
+        m->unref();
+        ZFMovieClip* root = p.player.root;
+        root->gotoFrame(c.loopAt);
+        ZFActionVM* vm = p.player.actionVM;
+        ASSERT_TRUE(vm->run()) << c.what;
+        EXPECT_GE(vm->gotoWork, ZFActionVM::kMaxGotoWork) << c.what;
+        EXPECT_LT(vm->gotoWork, ZFActionVM::kMaxGotoWork + c.most) << c.what;
+        EXPECT_EQ(vm->queue.count, 0) << c.what;
+        // The last goto that ran left the clip just after the frame.
+        EXPECT_EQ(root->currentFrame, c.loopAt + 1) << c.what;
+        EXPECT_EQ(shown(root), std::to_string(c.depth) + ":1") << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Action records
 // ---------------------------------------------------------------------------

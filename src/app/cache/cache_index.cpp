@@ -1,0 +1,216 @@
+// The index file's stored form, opening and checking the index, and clearing
+// the cache directories.
+#include "app/cache/cache_index.h"
+
+#include <climits>
+#include <cstdio>
+#include <sys/types.h>
+
+#include "app/cache/cache_settings.h"
+#include "io/dir_listing.h"
+#include "io/path_functions.h"
+
+wchar_t const kZBCacheIndexName[] = L"KelvoChartGenerator.cache";
+wchar_t const kZBCacheLockName[] = L"lock";
+wchar_t const kZBCacheParamsExtension[] = L".idx";
+
+namespace {
+
+wchar_t const* const kExtensions[] = {L".swf", L".jpg", L".png", L".svg", L".pdf", L".xaml"};
+const int kExtensionCount = 6;
+
+// Entries decoded per read while the index is loaded.
+const int kEntriesPerRead = 128;
+
+void putBig32(unsigned char* bytes, uint32_t value)
+{
+    bytes[0] = static_cast<unsigned char>(value >> 24);
+    bytes[1] = static_cast<unsigned char>(value >> 16);
+    bytes[2] = static_cast<unsigned char>(value >> 8);
+    bytes[3] = static_cast<unsigned char>(value);
+}
+
+uint32_t getBig32(unsigned char const* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+bool isHexDigit(wchar_t c)
+{
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+// The two numbers of a cache file name: eight hexadecimal digits at its
+// start and eight more from its tenth character, each a whole number of the
+// parser (a ninth digit spoils it). The character between them is not
+// examined.
+bool parseCacheFileName(ZBStringW const& name, uint32_t& first, uint32_t& second)
+{
+    if (name.getLength() < 17)
+        return false;
+    wchar_t const* text = name.getChars();
+    // The parser would skip leading white space; the name must start with
+    // the digits themselves.
+    if (!isHexDigit(text[0]) || !isHexDigit(text[9]))
+        return false;
+    unsigned a = 0, b = 0;
+    if (zbx_wparse_hex(text, &a) != 8 || zbx_wparse_hex(text + 9, &b) != 8)
+        return false;
+    first = a;
+    second = b;
+    return true;
+}
+
+bool isCacheFileExtension(ZBStringW const& extension)
+{
+    if (extension.isEmpty())
+        return false;
+    for (int i = 0; i < kExtensionCount; ++i) {
+        if (zbx_wcsicmp(extension.getChars(), kExtensions[i]) == 0)
+            return true;
+    }
+    return zbx_wcsicmp(extension.getChars(), kZBCacheParamsExtension) == 0;
+}
+
+// Reads count entries from the file into entries (already sized): false
+// when the file delivers fewer bytes.
+bool readEntries(FILE* file, ZBCacheEntry* entries, int count)
+{
+    unsigned char buffer[kEntriesPerRead * kZBCacheEntryBytes];
+    int done = 0;
+    while (done < count) {
+        int now = count - done < kEntriesPerRead ? count - done : kEntriesPerRead;
+        size_t bytes = static_cast<size_t>(now) * kZBCacheEntryBytes;
+        if (fread(buffer, 1, bytes, file) != bytes)
+            return false;
+        for (int i = 0; i < now; ++i)
+            entries[done + i] = zbDecodeCacheEntry(buffer + i * kZBCacheEntryBytes);
+        done += now;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- Stored form ------------------------------------------------------------------------
+
+void zbEncodeCacheEntry(ZBCacheEntry const& entry, unsigned char* bytes)
+{
+    putBig32(bytes, entry.key);
+    putBig32(bytes + 4, entry.created);
+    putBig32(bytes + 8, entry.stamp);
+    putBig32(bytes + 12, entry.lastUsed);
+    putBig32(bytes + 16, entry.format);
+    putBig32(bytes + 20, entry.diskSize);
+}
+
+ZBCacheEntry zbDecodeCacheEntry(unsigned char const* bytes)
+{
+    ZBCacheEntry entry;
+    entry.key = getBig32(bytes);
+    entry.created = getBig32(bytes + 4);
+    entry.stamp = getBig32(bytes + 8);
+    entry.lastUsed = getBig32(bytes + 12);
+    entry.format = getBig32(bytes + 16);
+    entry.diskSize = getBig32(bytes + 20);
+    return entry;
+}
+
+void zbEncodeCacheHeader(ZBCacheIndexHeader const& header, unsigned char* bytes)
+{
+    putBig32(bytes, header.version);
+    putBig32(bytes + 4, header.totalSize);
+}
+
+ZBCacheIndexHeader zbDecodeCacheHeader(unsigned char const* bytes)
+{
+    ZBCacheIndexHeader header;
+    header.version = getBig32(bytes);
+    header.totalSize = getBig32(bytes + 4);
+    return header;
+}
+
+wchar_t const* fcGenCacheExtension(int format)
+{
+    return format >= 1 && format <= kExtensionCount ? kExtensions[format - 1] : kExtensions[0];
+}
+
+// --- Opening the index --------------------------------------------------------------------
+
+FILE* FCGenCacheSettings::openIndex(ZBStringW const& path, bool& failed, ZBTArray<ZBCacheEntry>* entries,
+                                    ZBCacheIndexHeader& header)
+{
+    failed = true;
+    ZBStringW native(path);
+    native.replace(L'\\', L'/');
+    FILE* file = zbx_fopen(native.getChars(), L"r+b");
+    if (!file)
+        return nullptr;
+
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return file;
+    off_t length = ftello(file);
+    if (length <= kZBCacheHeaderBytes || fseeko(file, 0, SEEK_SET) != 0)
+        return file;
+    unsigned char bytes[kZBCacheHeaderBytes];
+    if (fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+        return file;
+    ZBCacheIndexHeader read = zbDecodeCacheHeader(bytes);
+    if (read.version != 1)
+        return file;
+    uint64_t body = static_cast<uint64_t>(length) - kZBCacheHeaderBytes;
+    if (body % kZBCacheEntryBytes != 0)
+        return file;
+
+    if (entries) {
+        // Every read is checked: an index that shrank under us, or one too
+        // large to hold, counts as damaged rather than as entries of
+        // whatever the storage held.
+        uint64_t count = body / kZBCacheEntryBytes;
+        if (count > static_cast<uint64_t>(INT_MAX)) {
+            entries->clear();
+            return file;
+        }
+        entries->setSize(static_cast<int>(count));
+        if (static_cast<uint64_t>(entries->count) != count
+            || !readEntries(file, entries->data, entries->count)) {
+            entries->clear();
+            return file;
+        }
+    }
+    header = read;
+    failed = false;
+    return file;
+}
+
+// --- Clearing ---------------------------------------------------------------------------------
+
+void FCGenCacheSettings::clearCache(uint32_t keepCreated, uint32_t keepStamp) const
+{
+    ZBStringW cacheDirectory, privateDirectory;
+    getCacheDirs(cacheDirectory, privateDirectory);
+    clearDirectory(cacheDirectory, keepCreated, keepStamp);
+    if (!(privateDirectory == cacheDirectory))
+        clearDirectory(privateDirectory, keepCreated, keepStamp);
+}
+
+void FCGenCacheSettings::clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp)
+{
+    ZBTOArray<ZBStringW> names;
+    if (!zbListDirectory(directory, names, false))
+        return;
+    for (int i = 0; i < names.count; ++i) {
+        ZBStringW const& name = names.data[i];
+        if (zbx_wcsicmp(name.getChars(), kZBCacheIndexName) == 0) {
+            zbx_unlink(directory + name);
+            continue;
+        }
+        uint32_t created, stamp;
+        if (!parseCacheFileName(name, created, stamp))
+            continue;
+        if (created == keepCreated || stamp == keepStamp)
+            continue;
+        if (isCacheFileExtension(zbGetPathExtension(name)))
+            zbx_unlink(directory + name);
+    }
+}

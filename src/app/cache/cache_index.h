@@ -1,0 +1,61 @@
+// The output cache on disk: the index file "KelvoChartGenerator.cache" with
+// its header and entries, the chart-file extensions of the output formats,
+// and (as members of FCGenCacheSettings, cache_settings.h) opening and
+// checking the index and clearing the cache directories.
+//
+// Files of a cache, in the cache directory (C) or the private directory (P):
+//   C  chart file      "%08X-%08X" of created and stamp, then the extension
+//                      of its format
+//   P  parameter file  "%08X-%08X.idx": the mixed chart parameter record
+//   P  index file      "KelvoChartGenerator.cache"
+//   P  lock file       "lock", empty; its existence is the lock
+//
+// The index file is an 8-byte header followed by 24-byte entries; every
+// field is an unsigned 32-bit integer stored big-endian. A valid index is
+// exactly 8 + 24·n bytes long with n >= 1 and version 1. In memory the
+// fields are plain host-order integers; the codecs below turn them into the
+// file's bytes and back.
+#ifndef KLV_APP_CACHE_CACHE_INDEX_H
+#define KLV_APP_CACHE_CACHE_INDEX_H
+
+#include <cstdint>
+
+// One cached chart.
+struct ZBCacheEntry {
+    uint32_t key;      // CRC-32 of the mixed chart parameter record
+    uint32_t created;  // seconds since 1970 at the start of the request that made it; first name number
+    uint32_t stamp;    // high-resolution clock reading xor 0x48659465; second name number
+    uint32_t lastUsed; // seconds since 1970 of creation or last hit; 0 = dead, 1 = eviction's marker
+    uint32_t format;   // output format code; gives the chart file's extension
+    uint32_t diskSize; // bytes on disk of the chart and parameter files, saturated at 0xFFFFFFFF
+};
+
+// The index file's first 8 bytes.
+struct ZBCacheIndexHeader {
+    uint32_t version;   // always 1
+    uint32_t totalSize; // sum of the entries' diskSize, saturated at 0xFFFFFFFF
+};
+
+// Sizes of the stored forms, in bytes.
+constexpr int kZBCacheHeaderBytes = 8;
+constexpr int kZBCacheEntryBytes = 24;
+
+// The index file's name in the private directory.
+extern wchar_t const kZBCacheIndexName[];
+// The lock file's name in the private directory.
+extern wchar_t const kZBCacheLockName[];
+// The parameter files' extension.
+extern wchar_t const kZBCacheParamsExtension[];
+
+// The stored (big-endian) form of an entry or a header, and back.
+void zbEncodeCacheEntry(ZBCacheEntry const& entry, unsigned char* bytes);
+ZBCacheEntry zbDecodeCacheEntry(unsigned char const* bytes);
+void zbEncodeCacheHeader(ZBCacheIndexHeader const& header, unsigned char* bytes);
+ZBCacheIndexHeader zbDecodeCacheHeader(unsigned char const* bytes);
+
+// The chart-file extension of an output format code, with its dot: ".swf",
+// ".jpg", ".png", ".svg", ".pdf", ".xaml" for 1 to 6, ".swf" for every other
+// code (the bitmap format 7 included). A static text.
+wchar_t const* fcGenCacheExtension(int format);
+
+#endif

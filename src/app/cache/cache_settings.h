@@ -1,0 +1,132 @@
+// Where the output cache lives and how large it may grow.
+//
+// FCGenConfig holds the values of the configuration file "klvchart.ini" in
+// the installation directory; FCGenCacheSettings holds what one cache
+// operation uses (document root, private directory, cache name, size limit),
+// initialised from an embedded FCGenConfig. The command-line run keeps one
+// settings object, the generator API object owns one. Paths are wide
+// strings in which '/' and '\' both separate; the directories derived here
+// use '/' only.
+//
+// The settings class also carries the cache's operations, each in the file
+// of its family: the index and clearing (cache_index.cpp), the engine
+// (cache_engine.cpp) and the HTML tags (html_tags.cpp).
+#ifndef KLV_APP_CACHE_CACHE_SETTINGS_H
+#define KLV_APP_CACHE_CACHE_SETTINGS_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "app/cache/cache_index.h"
+#include "base/tarray.h"
+#include "base/wide_string.h"
+
+class FCGenCacheClient;
+
+// The values of "klvchart.ini".
+class FCGenConfig {
+public:
+    ZBStringW installDir;      // directory searched for "klvchart.ini"; normalised (ends with '/') unless empty
+    int32_t maxCacheSizeKB;    // "MaxCacheSize": size limit in kilobytes (1024 bytes); never negative; 4096
+    ZBStringW cacheName;       // "CacheName": cache directory below the document root and URL path; "/charts_cache"
+    bool hasPrivateCache;      // privateCacheDir is not empty after loading
+    ZBStringW privateCacheDir; // "PrivateCache": directory of the index, lock and parameter files; empty
+    bool forceCache;           // "ForceCache": default of the use-cache switch; false
+    ZBStringW ttFontsDir;      // "TTFontsDir": list of TrueType font directories; empty
+
+    // installDir from the process's installation directory
+    // (KCGenInstallPathBuffer), normalised; every other field its default.
+    FCGenConfig();
+    FCGenConfig(FCGenConfig const&) = delete;
+    FCGenConfig& operator=(FCGenConfig const&) = delete;
+
+    // installDir = directory, normalised with zbNormalizeDirPath.
+    void setInstallDir(ZBStringW const& directory);
+    // Every field but installDir and ttFontsDir back to its default.
+    void reset();
+    // Resets, then reads "klvchart.ini" from installDir. A missing or
+    // unreadable file, a missing key or a malformed number falls back to
+    // the defaults; always true.
+    bool load();
+};
+
+// The settings of cache operations, and the operations themselves.
+class FCGenCacheSettings {
+public:
+    FCGenCacheClient* client;  // client of the cache operation in progress, kept afterwards; not owned; null
+    FCGenConfig config;        // the configuration file's values
+    ZBStringW documentRoot;    // web server document root; ends with a separator once set; empty
+    ZBStringW privateCacheDir; // directory of the index, lock and parameter files; empty: the cache directory
+    ZBStringW cacheName;       // cache directory below the document root, and URL path; "/charts_cache"
+    uint64_t maxCacheBytes;    // size limit in bytes (any limit above 0xFFFFFFFE acts as 0xFFFFFFFE); 4194304
+
+    FCGenCacheSettings();
+    FCGenCacheSettings(FCGenCacheSettings const&) = delete;
+    FCGenCacheSettings& operator=(FCGenCacheSettings const&) = delete;
+
+    // --- Settings (cache_settings.cpp) ------------------------------------------
+
+    // Loads the configuration file into config and takes its values: the
+    // document root emptied, cacheName, privateCacheDir (normalised, or
+    // empty without one) and maxCacheBytes from them.
+    void loadConfig();
+    // documentRoot = directory, with '/' appended when it is not empty and
+    // does not end in a separator.
+    void setDocumentRoot(ZBStringW const& directory);
+    // privateCacheDir by the same rule.
+    void setPrivateCacheDir(ZBStringW const& directory);
+    // cacheName = name with a separator at both ends: empty stays empty,
+    // else '/' appended when the last character is no separator and then '/'
+    // put in front when the first is none ("charts" gives "/charts/").
+    void setCacheName(ZBStringW const& name);
+    // The cache directory (document root + cache name less one leading
+    // separator, ending in '/', '\' turned into '/') and the private
+    // directory (privateCacheDir normalised, else the cache directory).
+    void getCacheDirs(ZBStringW& cacheDirectory, ZBStringW& privateDirectory) const;
+    // A size limit of kilobytes in bytes, computed in 64 bits; a negative
+    // count gives 0. For the users that write maxCacheBytes from a count of
+    // kilobytes (the command line, the API's size command).
+    static uint64_t bytesOfKilobytes(int64_t kilobytes);
+
+    // --- Index and clearing (cache_index.cpp) -----------------------------------
+
+    // Opens the index file at path ('\' read as '/') for reading and writing
+    // and checks it. failed becomes true when it cannot be opened, is 8 bytes
+    // or shorter, is not version 1, is not 8 + 24·n bytes long, or a read
+    // falls short or entries cannot hold n entries. Unless failed, header
+    // receives the header and entries (when given) the n entries. Returns the
+    // open file, positioned after what was read, whenever it could be opened
+    // (also when failed); the caller closes it. Null when it could not.
+    static FILE* openIndex(ZBStringW const& path, bool& failed, ZBTArray<ZBCacheEntry>* entries,
+                           ZBCacheIndexHeader& header);
+    // Clears the cache directory and, when it differs, the private directory
+    // (clearDirectory), sparing files whose first name number is keepCreated
+    // or whose second is keepStamp. The lock file is never touched.
+    void clearCache(uint32_t keepCreated, uint32_t keepStamp) const;
+    // Deletes from one directory (ending with '/') the index file (its name
+    // compared without regard to case) and every file named "%08X-%08X" plus
+    // a cache extension or ".idx" (hexadecimal digits and extension of either
+    // case) whose numbers are neither keepCreated nor keepStamp. Anything
+    // else stays; failures are ignored.
+    static void clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp);
+
+    // --- Engine (cache_engine.cpp) ----------------------------------------------
+
+    // Answers one chart request through the cache: looks up a chart made
+    // from the same parameter record as client's, else has client generate
+    // it into a new cache file, indexes it and trims the cache below
+    // maxCacheBytes. name receives the chart file's name without directory
+    // ("4F1A2B3C-1A2B3C4D.png"), on a miss before the chart is generated.
+    // 0 on success; else the result of the client's report operation, or
+    // the negative result of its exportAsFile. client is not owned.
+    int getCachedFile(FCGenCacheClient* cacheClient, int format, ZBStringW& name);
+
+    // --- HTML tags (html_tags.cpp) ----------------------------------------------
+
+    // tag = the HTML markup that embeds the chart at location (URL path,
+    // '\' written as '/') in width × height pixels, by output format code;
+    // for codes outside 1 to 7 tag is left as it was. Reads no settings.
+    static void getHTMLTag(ZBStringW& tag, ZBStringW const& location, int width, int height, int format);
+};
+
+#endif

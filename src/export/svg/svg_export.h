@@ -1,0 +1,180 @@
+// FCSVGExport: delivers a built chart scene as one SVG document. It walks the
+// scene (FGScene) into the element tree of its own SVG document (ZSVGDoc):
+// either flattened at one time (static export), or as nested groups that
+// show the end of the chart's entrance animations and replay them once with
+// SMIL elements (animated export). After the walk equal outlines share one
+// path data and every path gets its fill; close writes the document inside a
+// wrapper group that scales twips to pixels.
+//
+// Calling order: constructor; the option fields; setCompress; setIndent;
+// open; exportChart (or exportScene) once; close; destructor. The scene must
+// stay alive and unchanged until close: the document's path data point into
+// the edge arrays of its shapes.
+//
+// Failure: nothing is reported during the walk; a failed allocation records
+// kZBOSNoMemory in the output stream, and exportChart, exportScene and close
+// report the output's state.
+#ifndef KLV_EXPORT_SVG_SVG_EXPORT_H
+#define KLV_EXPORT_SVG_SVG_EXPORT_H
+
+#include <cstddef>
+
+#include "base/narrow_string.h"
+#include "export/svg/svg_path_data.h"
+#include "scene/geometry.h"
+
+class FCChartArea;
+class FGABool;
+class FGAReal;
+class FGAVector2;
+class FGLib;
+class FGNode;
+class FGScene;
+class FGShape;
+class FGText;
+class ZBOutStreamBase;
+class ZSVGDoc;
+class ZSVGElement;
+class ZSVGGroup;
+struct FGShapeEdge;
+
+// The chart-wide settings the export reads besides the scene: the looping
+// fields of the chart-area style.
+struct FCSVGSceneSettings {
+    bool looping;   // the chart loops
+    int loopKind;   // loop end kind; 1: the loop ends without the fade-out
+    float fadeTime; // length of the fade-out that ends a looping chart, seconds
+
+    FCSVGSceneSettings() : looping(false), loopKind(2), fadeTime(1.0f) {}
+};
+
+// The outline of one run of a scene shape's edges, as the document's path
+// data record: hashed, compared up to a translation and written as SVG path
+// text.
+class FCSVGPathData : public ZSVGPathData {
+public:
+    // The run of count edges from first (inside a shape's edge array; not
+    // owned); index -1 until the document lists it.
+    FCSVGPathData(FGShapeEdge const* first, int count, bool relative_);
+    ~FCSVGPathData() override {}
+
+    int getNEdges() const override { return edgeCount; }
+    // Equal for runs equal up to a translation; reads at most ten start
+    // points. 0 for a run without edges.
+    unsigned hash() const override;
+    // True when other holds this run's edges moved by (*dx, *dy) (both
+    // straight or both curves, edge for edge).
+    bool matchesWithOffset(ZSVGPathData const& other, int* dx, int* dy) const override;
+    // The path commands of the edges mapped through matrix, points rounded
+    // half away from zero, each command the shorter of its absolute and
+    // relative form (relative only, after the first move, when relative is
+    // set); no separators, no closing command.
+    void write(FGMatrix const& matrix, ZBOutASCIIStream* stream) const override;
+
+    FGShapeEdge const* edges; // first edge of the run; the scene's
+    int edgeCount;            // edges in the run
+};
+
+class FCSVGExport {
+public:
+    // A new document; the option defaults below.
+    FCSVGExport();
+    // Destroys the document; the output stream is left alone.
+    virtual ~FCSVGExport();
+
+    FCSVGExport(FCSVGExport const&) = delete;
+    FCSVGExport& operator=(FCSVGExport const&) = delete;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // Tab indentation of the document.
+    void setIndent(bool on);
+    // zlib-compressed output; before open.
+    void setCompress(bool on);
+    // Opens the document on out (not owned) and names the generator. True.
+    bool open(ZBOutStreamBase* out);
+    // exportScene of the chart area's scene with the looping settings of its
+    // chart-area style. Defined with the chart area.
+    bool exportChart(FCChartArea* area);
+    // Builds the document's element tree from scene, evaluated at time 0
+    // (static export) or at the end of the animation (animated export: the
+    // duration, less the fade-out of a looping chart that fades out). True
+    // when the stream the document writes into and the output report no
+    // error. A second call adds nothing and returns false.
+    bool exportScene(FGScene* scene, FCSVGSceneSettings const& settings);
+    // Writes the document inside the wrapper group that scales twips to
+    // pixels; true when the output reports no error.
+    bool close();
+
+    // --- Animation texts (each a complete SMIL element, plain ASCII; empty
+    // when there is nothing to animate) ---
+
+    // One set element per visibility key, appended to group's lines.
+    void visibilityAnimation(ZSVGGroup* group, FGABool& attribute);
+    // An animate element of the attribute sampled every 0.2 s, values held
+    // to 0..1 and written as opacities.
+    ZBStringA realAnimation(FGAReal& attribute, char const* name);
+    // The animate element of opacity for an alpha curve of two keys.
+    ZBStringA opacityAnimation(FGAReal& alpha);
+    // A rotate animateTransform sampled every 0.1 s, in degrees.
+    ZBStringA rotateAnimation(FGAReal& rotation);
+    // An animateTransform of type (translate or scale) sampled every 0.2 s;
+    // integers writes truncated integers, else four significant digits;
+    // negate turns the signs.
+    ZBStringA vectorAnimation(FGAVector2& attribute, char const* type, bool integers, bool negate);
+    // The timing attributes of a morph's animation of d.
+    ZBStringA morphTiming(FGAReal& ratio);
+
+    // Bytes of a time text and of an animation number text, terminator
+    // included.
+    static constexpr int kTimeTextSize = 24;
+    static constexpr int kNumberTextSize = 64;
+    // The SMIL time of seconds: "0", "%lldms" or "%llds"; returns the length.
+    static int formatTime(float seconds, char* buffer);
+    // v with decimals decimals, without a leading zero or trailing zeros;
+    // "0" when no digit is left; returns the length.
+    static int formatAnimationNumber(float v, int decimals, char* buffer);
+
+    // --- Shapes, texts and fills ---
+
+    // One path element per run of shape's edges that has a fill or a line,
+    // appended to target; with endShape, morphing paths from shape to it.
+    // m places the outline, alpha scales every colour's alpha.
+    void exportShape(FGLib* lib, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m, float alpha,
+                     ZSVGGroup* target);
+    // Glyph outline paths (textAsOutlines) or text elements of every text
+    // element whose font exists.
+    void exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGGroup* target);
+    // Gives every path below group without a fill the document's fill of
+    // its scene fill style.
+    void resolveGroupFills(FGLib* lib, ZSVGGroup* group);
+
+    ZSVGDoc* doc;         // owned; null only when it could not be made
+    ZBOutStreamBase* out; // the stream given to open; not owned
+    bool textAsOutlines;  // texts as filled glyph outlines; true
+    bool staticExport;    // static instead of animated export; true
+    bool tagClasses;      // node groups get classes from the node tags; false
+    float time;           // the time the scene is evaluated at, seconds; set by exportScene
+
+private:
+    void exportNodeStatic(FGNode* node, ZSVGGroup* group, FGMatrix const& parent, float parentAlpha);
+    void exportNodeAnimated(FGNode* node, ZSVGGroup* parent, bool visibleAbove);
+    // The node's content drawn with m and alpha into group.
+    void exportContent(FGNode* node, FGMatrix const& m, float alpha, ZSVGGroup* group);
+    // Appends a new group to parent; null (memory recorded) when it cannot.
+    ZSVGGroup* addGroup(ZSVGGroup* parent);
+    // A new path data over the edges, listed with the document; null
+    // (memory recorded) when it cannot be made or listed.
+    FCSVGPathData* listPathData(FGShapeEdge const* first, int count, bool relative);
+    // Appends element to target; false (memory recorded, element deleted)
+    // when element is null or cannot be added.
+    bool attach(ZSVGGroup* target, ZSVGElement* element);
+    // Records a failed allocation in the output.
+    void noMemory();
+
+    FGLib* lib;    // the library of the scene being walked; not owned
+    bool exported; // exportScene ran
+};
+
+#endif

@@ -1,0 +1,449 @@
+// Shapes, morphs and texts of the scene as SVG path and text elements, the
+// outline record that hashes, compares and writes a run of shape edges, and
+// the fill pass that turns scene fill styles into the document's fills.
+#include <climits>
+#include <cstring>
+
+#include "base/double_convert.h"
+#include "export/svg/svg_document.h"
+#include "export/svg/svg_export.h"
+#include "io/text_out_stream.h"
+#include "media/picture.h"
+#include "scene/float_to_int.h"
+#include "scene/library.h"
+#include "scene/movie_font.h"
+#include "scene/node.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+
+namespace {
+
+// Runs hash at most this many of their start points.
+constexpr int kHashedPoints = 10;
+// Bytes of one command: a letter and four signed 64-bit numbers.
+constexpr int kCommandSize = 96;
+// Font units per em of glyph outlines and advances.
+constexpr float kEmUnits = 1024.0f;
+
+// An alpha byte scaled by a factor: the integer part of the product + 0.5,
+// held to a byte (a factor from an animation curve may pass 1).
+unsigned char scaledAlpha(unsigned char alpha, float factor)
+{
+    int v = zbDoubleToInt(static_cast<float>(alpha) * factor + 0.5f);
+    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// Decimal text of v at out, with a sign always when signed_ is set; returns
+// its length.
+int putNumber(char* out, int64_t v, bool signed_)
+{
+    int n = 0;
+    uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (v < 0)
+        out[n++] = '-';
+    else if (signed_)
+        out[n++] = '+';
+    char digits[20];
+    int d = 0;
+    do {
+        digits[d++] = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    while (d > 0)
+        out[n++] = digits[--d];
+    return n;
+}
+
+// A command letter and its numbers: the first plain, the others signed, so
+// that no separator is needed.
+int command(char* out, char letter, int64_t const* values, int count)
+{
+    int n = 0;
+    out[n++] = letter;
+    for (int i = 0; i < count; ++i)
+        n += putNumber(out + n, values[i], i > 0);
+    return n;
+}
+
+struct Point {
+    int64_t x;
+    int64_t y;
+};
+
+Point mapped(FGMatrix const& m, FGPoint const& p)
+{
+    float x, y;
+    m.map(static_cast<float>(p.x), static_cast<float>(p.y), &x, &y);
+    return Point{fgRoundFloat(x), fgRoundFloat(y)};
+}
+
+// Path text gathered in a stack buffer and written in pieces.
+class PathText {
+public:
+    explicit PathText(ZBOutASCIIStream* stream_) : stream(stream_), n(0) {}
+    ~PathText() { flush(); }
+    void add(char const* text, int length)
+    {
+        if (n + length > static_cast<int>(sizeof buffer))
+            flush();
+        memcpy(buffer + n, text, static_cast<size_t>(length));
+        n += length;
+    }
+    // The shorter of two forms, the first on a tie.
+    void addShorter(char const* first, int firstLength, char const* second, int secondLength)
+    {
+        if (secondLength < firstLength)
+            add(second, secondLength);
+        else
+            add(first, firstLength);
+    }
+    void flush()
+    {
+        if (n > 0)
+            stream->write(buffer, n);
+        n = 0;
+    }
+
+private:
+    ZBOutASCIIStream* stream;
+    char buffer[1024];
+    int n;
+};
+
+bool samePoint(FGPoint const& a, int64_t ax, int64_t ay, FGPoint const& b, int64_t bx, int64_t by)
+{
+    return a.x - ax == b.x - bx && a.y - ay == b.y - by;
+}
+
+bool isBitmap(unsigned char type)
+{
+    return type == FGFillStyle::kRepeatedBitmap || type == FGFillStyle::kClippedBitmap;
+}
+
+} // namespace
+
+// --- FCSVGPathData ----------------------------------------------------------------
+
+FCSVGPathData::FCSVGPathData(FGShapeEdge const* first, int count, bool relative_) : edges(first), edgeCount(count)
+{
+    index = -1;
+    relative = relative_;
+}
+
+unsigned FCSVGPathData::hash() const
+{
+    if (edgeCount <= 0)
+        return 0;
+    int n = edgeCount < kHashedPoints ? edgeCount : kHashedPoints;
+    uint32_t x0 = static_cast<uint32_t>(edges[0].from.x);
+    uint32_t y0 = static_cast<uint32_t>(edges[0].from.y);
+    uint32_t h = static_cast<uint32_t>(edgeCount);
+    for (int k = 0; k < n; ++k) {
+        int j = static_cast<int>(static_cast<int64_t>(k) * edgeCount / n);
+        uint32_t weight = static_cast<uint32_t>(j) + 1u;
+        uint32_t x = static_cast<uint32_t>(edges[j].from.x);
+        uint32_t y = static_cast<uint32_t>(edges[j].from.y);
+        h += weight * (x - x0) + (weight * (y - y0)) * 1024u;
+    }
+    return ((h << 16) | (h >> 16)) ^ h;
+}
+
+bool FCSVGPathData::matchesWithOffset(ZSVGPathData const& other, int* dx, int* dy) const
+{
+    // Every path data of the exporter's documents is of this class.
+    FCSVGPathData const& o = static_cast<FCSVGPathData const&>(other);
+    if (o.edgeCount != edgeCount)
+        return false;
+    if (edgeCount <= 0 || o.edges == edges) {
+        *dx = 0;
+        *dy = 0;
+        return true;
+    }
+    int64_t x0 = edges[0].from.x, y0 = edges[0].from.y;
+    int64_t ox = o.edges[0].from.x, oy = o.edges[0].from.y;
+    for (int i = 0; i < edgeCount; ++i) {
+        FGShapeEdge const& a = edges[i];
+        FGShapeEdge const& b = o.edges[i];
+        if (a.isStraight != b.isStraight || !samePoint(b.from, ox, oy, a.from, x0, y0)
+            || !samePoint(b.to, ox, oy, a.to, x0, y0)
+            || (!a.isStraight && !samePoint(b.control, ox, oy, a.control, x0, y0)))
+            return false;
+    }
+    int64_t offsetX = ox - x0;
+    int64_t offsetY = oy - y0;
+    if (offsetX < INT_MIN || offsetX > INT_MAX || offsetY < INT_MIN || offsetY > INT_MAX)
+        return false;
+    *dx = static_cast<int>(offsetX);
+    *dy = static_cast<int>(offsetY);
+    return true;
+}
+
+void FCSVGPathData::write(FGMatrix const& matrix, ZBOutASCIIStream* stream) const
+{
+    PathText out(stream);
+    char absolute[kCommandSize];
+    char relativeForm[kCommandSize];
+    Point c{0, 0};
+    for (int i = 0; i < edgeCount; ++i) {
+        FGShapeEdge const& e = edges[i];
+        if (i == 0 || e.from != edges[i - 1].to) {
+            Point s = mapped(matrix, e.from);
+            int64_t const moveTo[2] = {s.x, s.y};
+            int a = command(absolute, 'M', moveTo, 2);
+            if (i == 0) {
+                out.add(absolute, a);
+            } else {
+                int64_t const moveBy[2] = {s.x - c.x, s.y - c.y};
+                out.addShorter(absolute, a, relativeForm, command(relativeForm, 'm', moveBy, 2));
+            }
+            c = s;
+        }
+        Point p = mapped(matrix, e.to);
+        if (e.isStraight) {
+            int64_t const by[2] = {p.x - c.x, p.y - c.y};
+            if (relative) {
+                out.add(relativeForm, command(relativeForm, 'l', by, 2));
+            } else if (p.x == c.x) {
+                out.addShorter(absolute, command(absolute, 'V', &p.y, 1), relativeForm,
+                               command(relativeForm, 'v', &by[1], 1));
+            } else if (p.y == c.y) {
+                out.addShorter(absolute, command(absolute, 'H', &p.x, 1), relativeForm,
+                               command(relativeForm, 'h', &by[0], 1));
+            } else {
+                int64_t const to[2] = {p.x, p.y};
+                out.addShorter(absolute, command(absolute, 'L', to, 2), relativeForm,
+                               command(relativeForm, 'l', by, 2));
+            }
+        } else {
+            Point q = mapped(matrix, e.control);
+            int64_t const by[4] = {q.x - c.x, q.y - c.y, p.x - c.x, p.y - c.y};
+            if (relative) {
+                out.add(relativeForm, command(relativeForm, 'q', by, 4));
+            } else {
+                int64_t const to[4] = {q.x, q.y, p.x, p.y};
+                out.addShorter(absolute, command(absolute, 'Q', to, 4), relativeForm,
+                               command(relativeForm, 'q', by, 4));
+            }
+        }
+        c = p;
+    }
+}
+
+// --- Shapes and texts -------------------------------------------------------------------
+
+FCSVGPathData* FCSVGExport::listPathData(FGShapeEdge const* first, int count, bool relative)
+{
+    FCSVGPathData* data = new FCSVGPathData(first, count, relative);
+    if (!data) {
+        noMemory();
+        return nullptr;
+    }
+    if (!doc->addPathData(data)) {
+        delete data; // the document reported it and did not take it
+        return nullptr;
+    }
+    return data;
+}
+
+bool FCSVGExport::attach(ZSVGGroup* target, ZSVGElement* element)
+{
+    if (!element) {
+        noMemory();
+        return false;
+    }
+    if (!target->addElement(element)) {
+        delete element;
+        noMemory();
+        return false;
+    }
+    return true;
+}
+
+void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m,
+                              float alpha, ZSVGGroup* target)
+{
+    if (!doc || !shape || !target)
+        return;
+    bool morphing = endShape != nullptr;
+    // The two outlines of a morph pair up edge for edge; shapes that do not
+    // cannot be animated into each other.
+    if (morphing && endShape->edges.count != shape->edges.count)
+        return;
+    ZBStringA timing;
+    if (morphing && node)
+        timing = morphTiming(node->ratio);
+    FGShape const* styles = morphing ? endShape : shape;
+    FGShapeEdge const* edges = shape->edges.data;
+    int count = shape->edges.count;
+    for (int first = 0, end; first < count; first = end) {
+        end = first + 1;
+        while (end < count && !edges[end].newPath)
+            ++end;
+        FGShapeEdge const& lead = styles->edges.data[first];
+        FGLineStyle const* line = nullptr;
+        FGFillStyle const* fill = nullptr;
+        if (lead.line >= 1 && lead.line <= styles->lineStyles.count)
+            line = &styles->lineStyles.data[lead.line - 1];
+        if (lead.fill0 >= 1 && lead.fill0 <= styles->fillStyles.count)
+            fill = &styles->fillStyles.data[lead.fill0 - 1];
+        // A negative width would make an invalid stroke-width: no line.
+        if (line && line->width < 0)
+            line = nullptr;
+        if (!fill && (!line || line->width <= 0))
+            continue;
+
+        FCSVGPathData* data = listPathData(edges + first, end - first, morphing);
+        if (!data)
+            continue;
+        ZSVGPath* path;
+        if (morphing) {
+            FCSVGPathData* endData = listPathData(endShape->edges.data + first, end - first, true);
+            if (!endData)
+                continue;
+            path = new ZSVGPath(data, endData, timing);
+        } else {
+            path = new ZSVGPath(data);
+        }
+        if (!path) {
+            noMemory();
+            continue;
+        }
+        path->hasStroke = true;
+        path->hasStrokeColor = true;
+        if (line) {
+            path->strokeWidth = line->width;
+            path->strokeColor = ZSVGColor(line->red, line->green, line->blue, scaledAlpha(line->alpha, alpha));
+        } else {
+            path->strokeWidth = 0;
+            path->strokeColor = ZSVGColor(0, 0, 0, 255);
+        }
+        if (fill) {
+            path->fillStyle = fill;
+            path->fillAlpha = alpha;
+            path->noShare = isBitmap(fill->type);
+        }
+        path->matrix = m;
+        attach(target, path);
+    }
+}
+
+void FCSVGExport::exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGGroup* target)
+{
+    if (!doc || !text || !target)
+        return;
+    FGMatrix t = FGMatrix::compose(m, text->matrix);
+    for (int i = 0; i < text->elements.count; ++i) {
+        FGText::Element const* element = text->elements.data[i];
+        if (!element || !element->font)
+            continue;
+        FGFont* font = element->font;
+        ZSVGFill* fill = doc->getColorFill(ZSVGColor(element->color[0], element->color[1], element->color[2],
+                                                     scaledAlpha(element->color[3], alpha)));
+        float size = static_cast<float>(element->size);
+        if (!textAsOutlines) {
+            ZSVGText* e = new ZSVGText();
+            if (e) {
+                e->strokeWidth = 0;
+                e->hasStroke = true;
+                e->fill = fill;
+                ZBFont face = font->font;
+                face.height = element->size;
+                e->setFont(face);
+                e->text = element->text;
+                e->matrix = FGMatrix::compose(
+                    t, FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(element->x), static_cast<float>(element->y)));
+            }
+            attach(target, e);
+            continue;
+        }
+        // Glyph outlines need no font on the viewer's side.
+        float scale = size / kEmUnits;
+        float pen = static_cast<float>(element->x);
+        wchar_t const* chars = element->text.getChars();
+        for (int k = 0; k < element->text.getLength(); ++k) {
+            FGFont::Glyph const* glyph = font->findGlyph(static_cast<int>(static_cast<uint32_t>(chars[k]) & 0xFFFFu));
+            if (!glyph || !glyph->outline)
+                continue;
+            FGShape const* outline = glyph->outline;
+            if (outline->edges.count > 0) {
+                FCSVGPathData* data = listPathData(outline->edges.data, outline->edges.count, false);
+                ZSVGPath* path = data ? new ZSVGPath(data) : nullptr;
+                if (path) {
+                    path->strokeWidth = 0;
+                    path->hasStroke = true;
+                    path->fill = fill;
+                    path->matrix = FGMatrix::compose(
+                        t, FGMatrix(scale, scale, 0.0f, 0.0f, pen, static_cast<float>(element->y)));
+                }
+                if (data)
+                    attach(target, path);
+            }
+            pen += static_cast<float>(glyph->advance) * size / kEmUnits;
+        }
+    }
+}
+
+// --- Fills -------------------------------------------------------------------------------
+
+void FCSVGExport::resolveGroupFills(FGLib* library, ZSVGGroup* group)
+{
+    if (!doc || !group)
+        return;
+    for (int i = 0; i < group->children.Count(); ++i) {
+        ZSVGElement* e = group->children[i].get();
+        if (e->kind == ZSVGElement::kGroup) {
+            resolveGroupFills(library, static_cast<ZSVGGroup*>(e));
+            continue;
+        }
+        if (e->kind != ZSVGElement::kPath || e->fill)
+            continue;
+        ZSVGPath* path = static_cast<ZSVGPath*>(e);
+        FGFillStyle const* f = path->fillStyle;
+        if (!f) {
+            path->fill = doc->getNoFill();
+            continue;
+        }
+        // The fill's own placement: a path drawn from its own data has the
+        // matrix in its coordinates; a shared one draws the shared outline,
+        // which lies offset from its own.
+        FGMatrix n = f->matrix;
+        if (path->shape && path->shape->useCount < 2) {
+            n = FGMatrix::compose(path->matrix, f->matrix);
+        } else {
+            n.tx -= static_cast<float>(path->offsetX);
+            n.ty -= static_cast<float>(path->offsetY);
+        }
+        switch (f->type) {
+        case FGFillStyle::kSolid:
+            path->fill = doc->getColorFill(ZSVGColor(f->red, f->green, f->blue, scaledAlpha(f->alpha, path->fillAlpha)));
+            break;
+        case FGFillStyle::kLinearGradient:
+        case FGFillStyle::kRadialGradient: {
+            ZSVGGradient gradient;
+            gradient.gradient.count = f->gradient.usedStops();
+            for (int k = 0; k < gradient.gradient.count; ++k) {
+                FGGradient::Stop stop = f->gradient.stops[k];
+                stop.alpha = scaledAlpha(stop.alpha, path->fillAlpha);
+                gradient.gradient.stops[k] = stop;
+            }
+            if (f->type == FGFillStyle::kLinearGradient)
+                gradient.setLinear(n);
+            else
+                gradient.setRadial(n);
+            path->fill = doc->getGradientFill(doc->addGradient(gradient));
+            break;
+        }
+        case FGFillStyle::kRepeatedBitmap:
+        case FGFillStyle::kClippedBitmap: {
+            FGPicture* entry = library ? library->pictures.getPicture(f->bitmap) : nullptr;
+            if (entry && entry->picture)
+                path->fill = doc->getImageFill(doc->addImage(entry->picture), n);
+            else
+                path->fill = doc->getNoFill();
+            break;
+        }
+        default:
+            break; // a fill the document cannot draw stays unset
+        }
+    }
+}

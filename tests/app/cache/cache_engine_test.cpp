@@ -1,0 +1,1006 @@
+#include "app/cache/cache_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/cache/cache_settings.h"
+#include "base/clock.h"
+#include "base/crc32.h"
+#include "cache_fixtures.h"
+#include "support/hook_guard.h"
+#include "support/python_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+char const kIndexName[] = "KelvoChartGenerator.cache";
+
+// Bytes the file occupies on disk (allocated 512-byte blocks); 0 when it is
+// missing.
+uint32_t diskUsage(std::string const& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return 0;
+    return static_cast<uint32_t>(status.st_blocks * 512);
+}
+
+// A chart of size bytes that differs from record to record.
+std::string chartBytes(int seed, size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+bool splitName(std::string const& name, uint32_t* created, uint32_t* stamp)
+{
+    unsigned a = 0, b = 0;
+    if (name.size() < 17 || sscanf(name.c_str(), "%8X-%8X", &a, &b) != 2)
+        return false;
+    *created = a;
+    *stamp = b;
+    return cacheName(a, b, name.substr(17)) == name;
+}
+
+// A cache under a temporary document root "www", with the default cache name
+// and no private directory: everything lies in www/charts_cache.
+class CacheEngine : public testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.ok());
+        ASSERT_TRUE(root_.mkdir("www"));
+        settings_.setDocumentRoot(root_.wide("www"));
+        client_.lockPath = cacheFile("lock");
+    }
+
+    std::string cacheFile(std::string const& name) const { return root_.file("www/charts_cache/" + name); }
+    std::string read(std::string const& name) const { return root_.read("www/charts_cache/" + name); }
+    bool exists(std::string const& name) const { return root_.exists("www/charts_cache/" + name); }
+    bool write(std::string const& name, std::string const& bytes) const
+    {
+        return root_.write("www/charts_cache/" + name, bytes);
+    }
+    IndexFile index() const { return parseIndex(read(kIndexName)); }
+
+    // One request of the client's record; the name the engine gave.
+    int request(int format, std::string* name)
+    {
+        ZBStringW wide;
+        int result = settings_.getCachedFile(&client_, format, wide);
+        *name = TestCacheClient::utf8(wide);
+        return result;
+    }
+
+    // The entry's chart and parameter files hold the given record and chart.
+    void expectFiles(IndexEntry const& entry, std::string const& record, std::string const& chart,
+                     std::string const& extension)
+    {
+        EXPECT_EQ(read(cacheName(entry.created, entry.stamp, ".idx")), mixedRecord(record));
+        EXPECT_EQ(read(cacheName(entry.created, entry.stamp, extension)), chart);
+    }
+
+    ZBTempDir root_;
+    FCGenCacheSettings settings_;
+    TestCacheClient client_;
+};
+
+// The slow cases, each its own suite so that they run beside the others.
+class CacheLockWait : public CacheEngine {};
+class CacheStress : public CacheEngine {};
+
+} // namespace
+
+// --- Key --------------------------------------------------------------------------------------------
+
+TEST(CacheKey, MixingAndKeyAgreeWithAnOutsideComputation)
+{
+    unsigned char abc[] = {'a', 'b', 'c'};
+    fcGenMixChartParams(abc, 3);
+    EXPECT_EQ(abc[0], 0x51);
+    EXPECT_EQ(abc[1], 0x7E);
+    EXPECT_EQ(abc[2], 0x2D);
+    EXPECT_EQ(zbCrc32(abc, 3, 0), 0x665C9598u);
+
+    // The mixing written from its description in Python, the key by zlib.
+    char const* const program = "import sys, zlib\n"
+                                "data = bytearray(sys.stdin.buffer.read())\n"
+                                "x = len(data)\n"
+                                "for i in range(len(data)):\n"
+                                "    x = (x * 214013 + 2531011) & 0xFFFFFFFF\n"
+                                "    data[i] ^= (x >> 16) & 0xFF\n"
+                                "sys.stdout.write('%s %08X' % (data.hex(), zlib.crc32(bytes(data))))\n";
+    std::string const records[] = {"", "abc", chartBytes(7, 70000)};
+    for (std::string const& record : records) {
+        SCOPED_TRACE(record.size());
+        std::string expected;
+        ASSERT_TRUE(zbRunPython(program, record, &expected));
+        std::string mixed = record;
+        fcGenMixChartParams(reinterpret_cast<unsigned char*>(&mixed[0]), static_cast<int>(mixed.size()));
+        std::string got;
+        for (unsigned char c : mixed) {
+            char two[3];
+            snprintf(two, sizeof two, "%02x", c);
+            got += two;
+        }
+        char key[16];
+        snprintf(key, sizeof key, " %08X",
+                 zbCrc32(reinterpret_cast<unsigned char const*>(mixed.data()), static_cast<int>(mixed.size()), 0));
+        EXPECT_EQ(got + key, expected);
+    }
+}
+
+// --- Requests ------------------------------------------------------------------------------------
+
+TEST_F(CacheEngine, MissIndexesTheChartAndTheSameRecordHitsIt)
+{
+    uint32_t before = static_cast<uint32_t>(time(nullptr));
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+    uint32_t after = static_cast<uint32_t>(time(nullptr));
+
+    uint32_t created = 0, stamp = 0;
+    ASSERT_TRUE(splitName(name, &created, &stamp)) << name;
+    EXPECT_EQ(name.substr(17), ".png");
+    EXPECT_EQ(client_.exports, std::vector<std::string>{cacheFile(name)});
+    EXPECT_EQ(client_.packs, 1);
+    EXPECT_EQ(settings_.client, &client_);
+    std::string params = cacheName(created, stamp, ".idx");
+    EXPECT_EQ(read(params), "\x51\x7E\x2D");
+    EXPECT_EQ(read(name), "chart");
+
+    std::string stored = read(kIndexName);
+    ASSERT_EQ(stored.size(), 32u);
+    IndexFile first = parseIndex(stored);
+    ASSERT_TRUE(first.valid);
+    ASSERT_EQ(first.entries.size(), 1u);
+    IndexEntry const& entry = first.entries[0];
+    EXPECT_EQ(entry.key, 0x665C9598u);
+    EXPECT_EQ(entry.created, created);
+    EXPECT_EQ(entry.stamp, stamp);
+    EXPECT_GE(created, before);
+    EXPECT_LE(created, after);
+    EXPECT_EQ(entry.lastUsed, created);
+    EXPECT_EQ(entry.format, 3u);
+    EXPECT_EQ(entry.diskSize, diskUsage(cacheFile(name)) + diskUsage(cacheFile(params)));
+    EXPECT_EQ(first.totalSize, entry.diskSize);
+    EXPECT_FALSE(exists("lock"));
+    EXPECT_FALSE(client_.calledUnderLock);
+
+    // An old lastUsed, then the same record again: a hit on the same name
+    // that rewrites that field and nothing else.
+    stored.replace(20, 4, be32(5));
+    ASSERT_TRUE(write(kIndexName, stored));
+    std::string again;
+    ASSERT_EQ(request(3, &again), 0);
+    EXPECT_EQ(again, name);
+    EXPECT_EQ(client_.exports.size(), 1u);
+    EXPECT_EQ(client_.packs, 2);
+    std::string touched = read(kIndexName);
+    ASSERT_EQ(touched.size(), 32u);
+    uint32_t lastUsed = readBe32(touched, 20);
+    EXPECT_GE(lastUsed, before);
+    EXPECT_LE(lastUsed, static_cast<uint32_t>(time(nullptr)));
+    EXPECT_EQ(touched.substr(0, 20), stored.substr(0, 20));
+    EXPECT_EQ(touched.substr(24), stored.substr(24));
+    EXPECT_FALSE(exists("lock"));
+    EXPECT_FALSE(client_.calledUnderLock);
+}
+
+TEST_F(CacheEngine, FormatsGiveExtensionsAndSeparateEntries)
+{
+    struct Case {
+        int format;
+        char const* extension;
+        size_t entries; // after the request
+        bool hit;
+    } const cases[] = {
+        {3, ".png", 1, false},
+        // The lookup builds the name with the requested extension: a file of
+        // the same chart in another format is not there.
+        {4, ".svg", 2, false},
+        {7, ".swf", 3, false}, // bitmaps are stored as .swf
+        {5, ".pdf", 4, false},
+        {3, ".png", 4, true},
+        {4, ".svg", 4, true},
+    };
+    std::vector<std::string> names;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.format);
+        size_t exportsBefore = client_.exports.size();
+        std::string name;
+        ASSERT_EQ(request(c.format, &name), 0);
+        EXPECT_EQ(name.substr(17), c.extension);
+        EXPECT_EQ(client_.exports.size(), exportsBefore + (c.hit ? 0 : 1));
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        ASSERT_EQ(now.entries.size(), c.entries);
+        if (!c.hit) {
+            EXPECT_EQ(now.entries.back().format, static_cast<uint32_t>(c.format));
+        }
+        uint32_t sum = 0;
+        for (IndexEntry const& e : now.entries)
+            sum += e.diskSize;
+        EXPECT_EQ(now.totalSize, sum);
+    }
+}
+
+TEST_F(CacheEngine, DirectoryProblemsAreReportedBeforeAnythingIsMade)
+{
+    ASSERT_TRUE(root_.write("www/afile", "x"));
+    ASSERT_TRUE(root_.mkdir("www/ro"));
+    ASSERT_EQ(chmod(root_.file("www/ro").c_str(), 0555), 0);
+    ASSERT_TRUE(root_.mkdir("private_ro"));
+    ASSERT_EQ(chmod(root_.file("private_ro").c_str(), 0555), 0);
+    std::string www = root_.file("www/");
+    struct Case {
+        char const* what;
+        std::string documentRoot;
+        wchar_t const* cacheName;
+        std::string privateDir;
+        char const* report;
+        int code;
+        std::string directory;
+    } const cases[] = {
+        {"no document root", "", L"/charts_cache", "", "InvalidDocRootDir", kReportInvalidDocRoot, ""},
+        {"missing document root", root_.file("none"), L"/charts_cache", "", "InvalidDocRootDir",
+         kReportInvalidDocRoot, root_.file("none/")},
+        {"document root is a file", root_.file("www/afile"), L"/charts_cache", "", "InvalidDocRootDir",
+         kReportInvalidDocRoot, root_.file("www/afile/")},
+        {"cache directory under a file", www, L"/afile/c", "", "CannotMakeDir", kReportCannotMakeDir,
+         www + "afile/c/"},
+        {"cache directory two levels down", www, L"/a/b", "", "CannotMakeDir", kReportCannotMakeDir, www + "a/b/"},
+        {"read-only cache directory", www, L"/ro", "", "CannotWriteToDir", kReportCannotWriteToDir, www + "ro/"},
+        {"private directory under a file", www, L"/charts_cache", root_.file("www/afile/p"), "CannotMakeDir",
+         kReportCannotMakeDir, root_.file("www/afile/p/")},
+        {"read-only private directory", www, L"/charts_cache", root_.file("private_ro"), "CannotWriteToDir",
+         kReportCannotWriteToDir, root_.file("private_ro/")},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCacheSettings settings;
+        settings.setDocumentRoot(ZBStringW(c.documentRoot.c_str()));
+        settings.setCacheName(ZBStringW(c.cacheName));
+        settings.setPrivateCacheDir(ZBStringW(c.privateDir.c_str()));
+        TestCacheClient client;
+        ZBStringW name(L"unchanged");
+        EXPECT_EQ(settings.getCachedFile(&client, 3, name), c.code);
+        EXPECT_EQ(client.report, c.report);
+        EXPECT_EQ(client.reportDirectory, c.directory);
+        EXPECT_EQ(client.packs, 0);
+        EXPECT_TRUE(client.exports.empty());
+        EXPECT_EQ(TestCacheClient::utf8(name), "unchanged");
+    }
+    EXPECT_EQ(listNames(root_.file("www/ro")).size(), 0u);
+    EXPECT_EQ(listNames(root_.file("private_ro")).size(), 0u);
+}
+
+TEST_F(CacheEngine, PrivateDirectoryHoldsIndexParametersAndLock)
+{
+    settings_.setCacheName(ZBStringW(L"charts"));
+    settings_.setPrivateCacheDir(root_.wide("private/cache"));
+    ASSERT_TRUE(root_.mkdir("private"));
+    client_.lockPath = root_.file("private/cache/lock");
+    std::string name;
+    ASSERT_EQ(request(2, &name), 0);
+    uint32_t created, stamp;
+    ASSERT_TRUE(splitName(name, &created, &stamp));
+    EXPECT_EQ(listNames(root_.file("www/charts")), std::set<std::string>{name});
+    EXPECT_EQ(listNames(root_.file("private/cache")),
+              (std::set<std::string>{cacheName(created, stamp, ".idx"), kIndexName}));
+    EXPECT_EQ(client_.exports, std::vector<std::string>{root_.file("www/charts/") + name});
+    std::string again;
+    ASSERT_EQ(request(2, &again), 0);
+    EXPECT_EQ(again, name);
+    EXPECT_EQ(client_.exports.size(), 1u);
+    EXPECT_FALSE(client_.calledUnderLock);
+}
+
+TEST_F(CacheEngine, ExportResults)
+{
+    struct Case {
+        int exportResult;
+        int result;
+        bool indexed;
+    } const cases[] = {
+        {-7, -7, false},
+        {-1, -1, false},
+        // Any value that is not negative is success.
+        {1, 0, true},
+        {0, 0, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.exportResult);
+        client_.exportResult = c.exportResult;
+        client_.record = "record " + std::to_string(c.exportResult);
+        std::string name;
+        EXPECT_EQ(request(1, &name), c.result);
+        uint32_t created, stamp;
+        ASSERT_TRUE(splitName(name, &created, &stamp));
+        EXPECT_EQ(exists(name), c.indexed);
+        EXPECT_EQ(exists(cacheName(created, stamp, ".idx")), c.indexed);
+        bool inIndex = false;
+        for (IndexEntry const& e : index().entries)
+            inIndex = inIndex || (e.created == created && e.stamp == stamp);
+        EXPECT_EQ(inIndex, c.indexed);
+        EXPECT_FALSE(exists("lock"));
+    }
+}
+
+TEST_F(CacheEngine, EntriesThatDoNotHit)
+{
+    // After a first request, one change; the same record then misses, and
+    // a new entry is appended after the old one, which stays.
+    struct Case {
+        char const* what;
+        void (*change)(CacheEngine*, IndexEntry const&);
+    } const cases[] = {
+        {"chart deleted by hand",
+         [](CacheEngine* t, IndexEntry const& e) {
+             unlink(t->cacheFile(cacheName(e.created, e.stamp, ".png")).c_str());
+         }},
+        {"chart emptied",
+         [](CacheEngine* t, IndexEntry const& e) { t->write(cacheName(e.created, e.stamp, ".png"), ""); }},
+        {"parameter file differs",
+         [](CacheEngine* t, IndexEntry const& e) { t->write(cacheName(e.created, e.stamp, ".idx"), "\x51\x7E\x2E"); }},
+        {"parameter file longer",
+         [](CacheEngine* t, IndexEntry const& e) {
+             t->write(cacheName(e.created, e.stamp, ".idx"), std::string("\x51\x7E\x2D\x00", 4));
+         }},
+        {"parameter file missing",
+         [](CacheEngine* t, IndexEntry const& e) {
+             unlink(t->cacheFile(cacheName(e.created, e.stamp, ".idx")).c_str());
+         }},
+        {"dead entry",
+         [](CacheEngine* t, IndexEntry const&) {
+             std::string bytes = t->read(kIndexName);
+             bytes.replace(20, 4, be32(0));
+             t->write(kIndexName, bytes);
+         }},
+        {"other key",
+         [](CacheEngine* t, IndexEntry const&) {
+             std::string bytes = t->read(kIndexName);
+             bytes.replace(8, 4, be32(0x665C9599));
+             t->write(kIndexName, bytes);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string clear = "rm -f '" + root_.file("www/charts_cache") + "'/*";
+        ASSERT_EQ(system(clear.c_str()), 0);
+        std::string first;
+        ASSERT_EQ(request(3, &first), 0);
+        IndexEntry old = index().entries.at(0);
+        c.change(this, old);
+        std::string second;
+        ASSERT_EQ(request(3, &second), 0);
+        EXPECT_NE(second, first);
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        ASSERT_EQ(now.entries.size(), 2u);
+        EXPECT_EQ(now.entries[0].created, old.created);
+        EXPECT_EQ(now.entries[0].stamp, old.stamp);
+        EXPECT_EQ(now.totalSize, now.entries[0].diskSize + now.entries[1].diskSize);
+        // The new entry answers the next request.
+        std::string third;
+        ASSERT_EQ(request(3, &third), 0);
+        EXPECT_EQ(third, second);
+    }
+}
+
+// --- Damaged and missing indices ---------------------------------------------------------------------
+
+TEST_F(CacheEngine, DamagedIndexIsAMissAndIsRebuiltAfterClearing)
+{
+    struct Case {
+        char const* what;
+        std::string (*damage)(std::string const&);
+    } const cases[] = {
+        {"truncated by one byte", [](std::string const& b) { return b.substr(0, b.size() - 1); }},
+        {"one byte more", [](std::string const& b) { return b + "x"; }},
+        {"header only", [](std::string const& b) { return b.substr(0, 8); }},
+        {"empty", [](std::string const&) { return std::string(); }},
+        {"version 2", [](std::string const& b) { return be32(2) + b.substr(4); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string clear = "rm -f '" + root_.file("www/charts_cache") + "'/*";
+        ASSERT_EQ(system(clear.c_str()), 0);
+        std::string first;
+        ASSERT_EQ(request(3, &first), 0);
+        uint32_t created, stamp;
+        ASSERT_TRUE(splitName(first, &created, &stamp));
+        // Files of other charts without an entry, and files of no cache.
+        ASSERT_TRUE(write("00000011-00000022.svg", "other"));
+        ASSERT_TRUE(write("00000011-00000022.idx", "other"));
+        ASSERT_TRUE(write("readme.txt", "keep"));
+        ASSERT_TRUE(write(kIndexName, c.damage(read(kIndexName))));
+
+        // The lookup is skipped: the same record is generated again.
+        std::string second;
+        ASSERT_EQ(request(3, &second), 0);
+        EXPECT_NE(second, first);
+        EXPECT_EQ(client_.exports.back(), cacheFile(second));
+        uint32_t newCreated, newStamp;
+        ASSERT_TRUE(splitName(second, &newCreated, &newStamp));
+        std::set<std::string> expected = {second, cacheName(newCreated, newStamp, ".idx"), kIndexName, "readme.txt"};
+        // Files sharing a number with the new chart are spared.
+        if (created == newCreated) {
+            expected.insert(first);
+            expected.insert(cacheName(created, stamp, ".idx"));
+        }
+        EXPECT_EQ(listNames(root_.file("www/charts_cache")), expected);
+        std::string stored = read(kIndexName);
+        EXPECT_EQ(stored.size(), 32u);
+        IndexFile now = parseIndex(stored);
+        ASSERT_EQ(now.entries.size(), 1u);
+        EXPECT_EQ(now.entries[0].created, newCreated);
+        EXPECT_EQ(now.entries[0].stamp, newStamp);
+        EXPECT_EQ(now.totalSize, now.entries[0].diskSize);
+    }
+}
+
+TEST_F(CacheEngine, MissingIndexIsCreatedWithoutClearing)
+{
+    // Charts that other processes have made and named but not indexed yet.
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(write("00000011-00000022.png", "other"));
+    ASSERT_TRUE(write("00000011-00000022.idx", "other"));
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+    uint32_t created, stamp;
+    ASSERT_TRUE(splitName(name, &created, &stamp));
+    EXPECT_EQ(listNames(root_.file("www/charts_cache")),
+              (std::set<std::string>{name, cacheName(created, stamp, ".idx"), kIndexName, "00000011-00000022.png",
+                                     "00000011-00000022.idx"}));
+    EXPECT_EQ(index().entries.size(), 1u);
+}
+
+TEST_F(CacheEngine, IndexThatCannotBeCreated)
+{
+    // A directory in the index file's place: neither opened nor replaced.
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(root_.mkdir(std::string("www/charts_cache/") + kIndexName));
+    std::string name;
+    EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
+    EXPECT_EQ(client_.report, "CannotWriteToDir");
+    EXPECT_EQ(client_.reportDirectory, root_.file("www/charts_cache/"));
+    EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{kIndexName});
+    EXPECT_FALSE(client_.calledUnderLock);
+}
+
+// --- Full disks ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Runs in a forked child: from the end of the client's export on, no file
+// may grow beyond limit bytes, as on a disk that has just filled up.
+void limitFilesAfterExport(TestCacheClient& client, rlim_t limit)
+{
+    client.afterExport = [limit](std::string const&) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit rl;
+        rl.rlim_cur = rl.rlim_max = limit;
+        setrlimit(RLIMIT_FSIZE, &rl);
+    };
+}
+
+bool fullDiskCase(int which, std::string const& root)
+{
+    std::string www = root + "/www";
+    std::string cache = www + "/charts_cache";
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW(www.c_str()));
+    ZBStringW name;
+    TestCacheClient client;
+    client.lockPath = cache + "/lock";
+    std::set<std::string> left;
+    if (which == 0) {
+        // The parameter file does not fit.
+        client.record = "abcdefgh";
+        limitFilesAfterExport(client, 4);
+    } else if (which == 1) {
+        // The new index does not fit.
+        client.record = "a";
+        limitFilesAfterExport(client, 16);
+    } else {
+        // The appended entry does not fit: the index is deleted, and with it
+        // every entry, so both directories are cleared at once.
+        TestCacheClient first;
+        first.record = "first";
+        if (settings.getCachedFile(&first, 3, name) != 0)
+            return false;
+        FILE* foreign = fopen((cache + "/readme.txt").c_str(), "wb");
+        if (!foreign)
+            return false;
+        fclose(foreign);
+        left.insert("readme.txt");
+        client.record = "b";
+        limitFilesAfterExport(client, 40);
+    }
+    int result = settings.getCachedFile(&client, 3, name);
+    bool ok = result == kReportDiskFull && client.report == "DiskFull" && client.exports.size() == 1
+              && !client.calledUnderLock && listNames(cache) == left;
+    if (!ok)
+        fprintf(stderr, "case %d: result %d, report %s, %zu files left\n", which, result, client.report.c_str(),
+                listNames(cache).size());
+    return ok;
+}
+
+} // namespace
+
+TEST_F(CacheEngine, FullDiskLeavesNoHalfEntry)
+{
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        std::string clear = "rm -rf '" + root_.file("www/charts_cache") + "'";
+        ASSERT_EQ(system(clear.c_str()), 0);
+        std::string root = root_.path();
+        EXPECT_EXIT(exit(fullDiskCase(which, root) ? 0 : 1), testing::ExitedWithCode(0), "");
+    }
+}
+
+// --- Eviction -----------------------------------------------------------------------------------------
+
+namespace {
+
+struct OldEntry {
+    uint32_t lastUsed;
+    uint32_t diskSize;
+};
+
+IndexEntry oldEntry(int i, OldEntry const& e)
+{
+    IndexEntry entry;
+    entry.key = 0x1000 + static_cast<uint32_t>(i);
+    entry.created = 0x100 + static_cast<uint32_t>(i);
+    entry.stamp = 0x200 + static_cast<uint32_t>(i);
+    entry.lastUsed = e.lastUsed;
+    entry.format = 3;
+    entry.diskSize = e.diskSize;
+    return entry;
+}
+
+} // namespace
+
+TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
+{
+    struct Case {
+        char const* what;
+        uint64_t limit;
+        std::vector<OldEntry> old;
+        uint32_t headerTotal;
+        std::vector<int> kept;            // indices of the old entries left, in order
+        std::vector<uint32_t> keptLastUsed;
+        uint32_t total;                   // the header's total less the new entry's size
+        bool saturated = false;           // the total is that of a saturated sum
+    } const cases[] = {
+        {"down to nine tenths of the limit", 4194304,
+         {{10, 1000000}, {20, 1000000}, {30, 1000000}, {40, 1000000}, {50, 1000000}}, 5000000,
+         {2, 3, 4}, {30, 40, 50}, 3000000},
+        // Dead entries first, then the least recently used, the lower index
+        // on equal times; an entry marked 1 is skipped and becomes dead.
+        {"victim order", 4000000,
+         {{500, 1000000}, {0, 1000000}, {300, 1000000}, {1, 1000000}, {300, 1000000}}, 5000000,
+         {0, 3, 4}, {500, 0, 300}, 3000000},
+        {"within the limit", 4194304, {{10, 100}}, 100, {0}, {10}, 100},
+        {"limit 0 keeps only the newest", 0, {{10, 100}, {0, 100}, {99, 100}}, 300, {}, {}, 0},
+        {"a marked entry is no victim", 0, {{1, 1000000}}, 1000000, {0}, {0}, 1000000},
+        // Above 2 GiB the total drops by each victim's size.
+        {"total above 2 GiB", 0x80000000u,
+         {{100, 0x10000000}, {200, 0x10000000}, {300, 0x70000000}}, 0x90000000u, {2}, {300}, 0x70000000u},
+        // A limit beyond 32 bits acts as 0xFFFFFFFE, below the saturated
+        // total, which therefore evicts.
+        {"saturated total", uint64_t(1) << 40, {{100, 0xFFFFF000u}}, 0xFFFFF000u, {}, {}, 0xFFFFFFFFu - 0xFFFFF000u,
+         true},
+    };
+    client_.chart = chartBytes(1, 20000);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string clear = "rm -rf '" + root_.file("www/charts_cache") + "'";
+        ASSERT_EQ(system(clear.c_str()), 0);
+        ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+        std::vector<IndexEntry> entries;
+        for (size_t i = 0; i < c.old.size(); ++i) {
+            entries.push_back(oldEntry(static_cast<int>(i), c.old[i]));
+            ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".png"), "old"));
+            ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".idx"), "old"));
+        }
+        ASSERT_TRUE(write(kIndexName, indexBytes(c.headerTotal, entries)));
+        settings_.maxCacheBytes = c.limit;
+
+        std::string name;
+        ASSERT_EQ(request(3, &name), 0);
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        ASSERT_EQ(now.entries.size(), c.kept.size() + 1);
+        IndexEntry const& added = now.entries.back();
+        EXPECT_EQ(cacheName(added.created, added.stamp, ".png"), name);
+        EXPECT_GT(added.diskSize, 20000u);
+        EXPECT_EQ(now.totalSize, c.saturated ? c.total : c.total + added.diskSize);
+        std::set<size_t> kept(c.kept.begin(), c.kept.end());
+        for (size_t k = 0; k < c.kept.size(); ++k) {
+            IndexEntry const& e = now.entries[k];
+            EXPECT_EQ(e.created, entries[static_cast<size_t>(c.kept[k])].created) << k;
+            EXPECT_EQ(e.lastUsed, c.keptLastUsed[k]) << k;
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            bool stays = kept.count(i) > 0;
+            EXPECT_EQ(exists(cacheName(entries[i].created, entries[i].stamp, ".png")), stays) << i;
+            EXPECT_EQ(exists(cacheName(entries[i].created, entries[i].stamp, ".idx")), stays) << i;
+        }
+        EXPECT_FALSE(exists("lock"));
+    }
+}
+
+TEST_F(CacheEngine, UndeletableVictimBecomesDeadAndGoesFirstNextTime)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::vector<IndexEntry> entries = {oldEntry(0, {100, 1000000}), oldEntry(1, {200, 1000000}),
+                                       oldEntry(2, {300, 1000000})};
+    for (IndexEntry const& e : entries)
+        ASSERT_TRUE(write(cacheName(e.created, e.stamp, ".idx"), "old"));
+    // The first victim's chart is a directory with a file in it: no unlink
+    // removes it, not even the super-user's.
+    std::string stubborn = cacheName(entries[0].created, entries[0].stamp, ".png");
+    ASSERT_TRUE(root_.mkdir("www/charts_cache/" + stubborn));
+    ASSERT_TRUE(write(stubborn + "/inside", "x"));
+    ASSERT_TRUE(write(cacheName(entries[1].created, entries[1].stamp, ".png"), "old"));
+    ASSERT_TRUE(write(cacheName(entries[2].created, entries[2].stamp, ".png"), "old"));
+    ASSERT_TRUE(write(kIndexName, indexBytes(3000000, entries)));
+    settings_.maxCacheBytes = 2500000;
+
+    std::string first;
+    client_.record = "first";
+    ASSERT_EQ(request(3, &first), 0);
+    IndexFile now = index();
+    ASSERT_EQ(now.entries.size(), 3u);
+    EXPECT_EQ(now.entries[0].created, entries[0].created);
+    EXPECT_EQ(now.entries[0].lastUsed, 0u); // dead, still counted
+    EXPECT_EQ(now.entries[1].created, entries[2].created);
+    EXPECT_EQ(now.totalSize, 2000000u + now.entries[2].diskSize);
+    EXPECT_FALSE(exists(cacheName(entries[1].created, entries[1].stamp, ".png")));
+
+    // Once it can go, it goes first: before the older live entry.
+    ASSERT_EQ(system(("rm -rf '" + cacheFile(stubborn) + "'").c_str()), 0);
+    ASSERT_TRUE(write(stubborn, "old"));
+    settings_.maxCacheBytes = 2000000;
+    std::string second;
+    client_.record = "second";
+    ASSERT_EQ(request(3, &second), 0);
+    now = index();
+    ASSERT_EQ(now.entries.size(), 3u);
+    EXPECT_EQ(now.entries[0].created, entries[2].created);
+    EXPECT_EQ(now.entries[0].lastUsed, 300u);
+    EXPECT_EQ(cacheName(now.entries[1].created, now.entries[1].stamp, ".png"), first);
+    EXPECT_EQ(cacheName(now.entries[2].created, now.entries[2].stamp, ".png"), second);
+    EXPECT_FALSE(exists(stubborn));
+    EXPECT_EQ(now.totalSize, 1000000u + now.entries[1].diskSize + now.entries[2].diskSize);
+}
+
+namespace {
+
+// Refuses exactly the blocks of one size, whatever else is allocated.
+size_t g_refusedSize = 0;
+zbx_malloc_fn g_realMalloc = nullptr;
+zbx_realloc_fn g_realRealloc = nullptr;
+
+void* mallocRefusingOneSize(size_t size)
+{
+    return size == g_refusedSize ? nullptr : g_realMalloc(size);
+}
+
+void* reallocRefusingOneSize(void* block, size_t size)
+{
+    return size == g_refusedSize ? nullptr : g_realRealloc(block, size);
+}
+
+} // namespace
+
+TEST_F(CacheEngine, EvictionThatCannotReadTheIndexLeavesIt)
+{
+    // 1000 entries far above the limit. The lookup reads them; the eviction
+    // would read them and the new one, but gets no memory for 1001 entries:
+    // it must leave the index as the append left it, not rewrite it from
+    // an empty array.
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < 1000; ++i) {
+        entries.push_back(oldEntry(i, {static_cast<uint32_t>(10 + i), 1000}));
+        if (i < 3) {
+            ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".png"), "old"));
+        }
+    }
+    ASSERT_TRUE(write(kIndexName, indexBytes(1000000, entries)));
+    settings_.maxCacheBytes = 1000;
+    std::string name;
+    {
+        HookGuard hooks;
+        g_realMalloc = zbx_malloc_hook;
+        g_realRealloc = zbx_realloc_hook;
+        g_refusedSize = 1001 * sizeof(ZBCacheEntry);
+        zbx_malloc_hook = mallocRefusingOneSize;
+        zbx_realloc_hook = reallocRefusingOneSize;
+        ASSERT_EQ(request(3, &name), 0);
+    }
+    IndexFile now = index();
+    ASSERT_TRUE(now.valid);
+    ASSERT_EQ(now.entries.size(), 1001u);
+    EXPECT_EQ(cacheName(now.entries.back().created, now.entries.back().stamp, ".png"), name);
+    EXPECT_EQ(now.totalSize, 1000000u + now.entries.back().diskSize);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(exists(cacheName(entries[i].created, entries[i].stamp, ".png")));
+    EXPECT_FALSE(exists("lock"));
+
+    // With memory the next addition evicts as usual.
+    client_.record = "next";
+    ASSERT_EQ(request(3, &name), 0);
+    EXPECT_LT(index().entries.size(), 3u);
+}
+
+// --- The lock file ------------------------------------------------------------------------------------
+
+TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    {
+        FCGenCacheLock lock(dir.wide("lock"));
+        EXPECT_TRUE(lock.acquire());
+        EXPECT_TRUE(lock.held);
+        struct stat status;
+        ASSERT_EQ(stat(dir.file("lock").c_str(), &status), 0);
+        mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask);
+        EXPECT_EQ(status.st_size, 0);
+        lock.release();
+        EXPECT_FALSE(lock.held);
+        EXPECT_FALSE(dir.exists("lock"));
+    }
+    {
+        // Someone else's lock file stays, whatever this object does.
+        ASSERT_TRUE(dir.write("lock", ""));
+        FCGenCacheLock lock(dir.wide("lock"));
+        lock.release();
+        EXPECT_TRUE(dir.exists("lock"));
+    }
+    EXPECT_TRUE(dir.exists("lock"));
+    {
+        // Any failure other than an existing file gives up at once.
+        FCGenCacheLock lock(dir.wide("missing/lock"));
+        double start = zbGetTimeSeconds();
+        EXPECT_FALSE(lock.acquire());
+        EXPECT_LT(zbGetTimeSeconds() - start, 1.0);
+        EXPECT_FALSE(lock.held);
+    }
+    {
+        // Held locks go with their object.
+        ZBTempDir other;
+        {
+            FCGenCacheLock lock(other.wide("lock"));
+            ASSERT_TRUE(lock.acquire());
+        }
+        EXPECT_FALSE(other.exists("lock"));
+    }
+}
+
+TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::string lock = cacheFile("lock");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FCGenCacheLock held(ZBStringW(lock.c_str()));
+        bool got = held.acquire();
+        char byte = got ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1)
+            _exit(2);
+        usleep(1500000);
+        held.release();
+        _exit(got ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    double start = zbGetTimeSeconds();
+    std::string name;
+    EXPECT_EQ(request(3, &name), 0);
+    double elapsed = zbGetTimeSeconds() - start;
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_GE(elapsed, 1.3);
+    EXPECT_LT(elapsed, 4.0);
+    EXPECT_EQ(index().entries.size(), 1u);
+    EXPECT_FALSE(exists("lock"));
+}
+
+TEST_F(CacheLockWait, StaleLockIsWaitedForTwiceOnAMissAndLeftInPlace)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(write("lock", ""));
+    double exported = 0;
+    client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
+    double start = zbGetTimeSeconds();
+    std::string name;
+    EXPECT_EQ(request(3, &name), 0);
+    double end = zbGetTimeSeconds();
+    // Each wait ends when the clock's whole seconds have moved on by more
+    // than 4: after 4 to 5 seconds.
+    EXPECT_GE(exported - start, 3.95);
+    EXPECT_LE(exported - start, 5.2);
+    EXPECT_GE(end - exported, 3.95);
+    EXPECT_LE(end - exported, 5.2);
+    EXPECT_TRUE(exists("lock"));
+    IndexFile now = index();
+    ASSERT_EQ(now.entries.size(), 1u);
+    EXPECT_EQ(cacheName(now.entries[0].created, now.entries[0].stamp, ".png"), name);
+}
+
+// --- Processes sharing a cache ---------------------------------------------------------------------------
+
+namespace {
+
+const int kStressProcesses = 8;
+const int kStressRecords = 40;
+
+std::string stressRecord(int r)
+{
+    return "stress record " + std::to_string(r);
+}
+
+std::string stressChart(int r)
+{
+    return chartBytes(r, static_cast<size_t>(1024 * (1 + (r * 7) % 16)));
+}
+
+// One process's share: every record once in a cold pass and once more in a
+// warm one, two processes starting at each of the first records. A line per request:
+// "<record> <result> <milliseconds> <generated> <name>". False when a request
+// failed, took 4 seconds or more, or named a file that held other bytes.
+bool stressProcess(int p, std::string const& root, std::string const& logPath)
+{
+    FILE* log = fopen(logPath.c_str(), "wb");
+    if (!log)
+        return false;
+    std::string cache = root + "/www/charts_cache/";
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW((root + "/www").c_str()));
+    settings.maxCacheBytes = 65536;
+    bool ok = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < kStressRecords; ++k) {
+            int r = (k + p / 2) % kStressRecords;
+            TestCacheClient client;
+            client.record = stressRecord(r);
+            client.chart = stressChart(r);
+            client.afterExport = [r](std::string const&) { usleep(static_cast<useconds_t>(1000 * ((r * 3) % 6))); };
+            ZBStringW wide;
+            double start = zbGetTimeSeconds();
+            int result = settings.getCachedFile(&client, 3, wide);
+            double elapsed = zbGetTimeSeconds() - start;
+            std::string name = TestCacheClient::utf8(wide);
+            fprintf(log, "%d %d %d %d %s\n", r, result, static_cast<int>(elapsed * 1000),
+                    client.exports.empty() ? 0 : 1, name.c_str());
+            if (result != 0 || elapsed >= 4.0) {
+                fprintf(stderr, "process %d record %d: result %d after %.3f s\n", p, r, result, elapsed);
+                ok = false;
+            }
+            // Another process may evict the chart at any moment; while the
+            // file is there it holds the record's chart.
+            FILE* file = fopen((cache + name).c_str(), "rb");
+            if (file) {
+                std::string bytes;
+                char buffer[4096];
+                size_t n;
+                while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+                    bytes.append(buffer, n);
+                fclose(file);
+                if (bytes != client.chart) {
+                    fprintf(stderr, "process %d record %d: %s holds other bytes\n", p, r, name.c_str());
+                    ok = false;
+                }
+            }
+        }
+    }
+    return fclose(log) == 0 && ok;
+}
+
+} // namespace
+
+TEST_F(CacheStress, ProcessesSharingTheCacheKeepItConsistent)
+{
+    double start = zbGetTimeSeconds();
+    std::vector<pid_t> children;
+    for (int p = 0; p < kStressProcesses; ++p) {
+        std::string root = root_.path();
+        std::string logPath = root_.file("log" + std::to_string(p));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(stressProcess(p, root, logPath) ? 0 : 1);
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_LT(zbGetTimeSeconds() - start, 15.0);
+
+    // The index: whole entries whose sizes add up to its total.
+    std::string stored = read(kIndexName);
+    ASSERT_GE(stored.size(), 32u);
+    EXPECT_EQ((stored.size() - 8) % 24, 0u);
+    IndexFile now = parseIndex(stored);
+    ASSERT_TRUE(now.valid);
+    uint32_t sum = 0;
+    std::set<std::string> indexed = {kIndexName};
+    for (IndexEntry const& e : now.entries) {
+        sum += e.diskSize;
+        std::string params = cacheName(e.created, e.stamp, ".idx");
+        std::string content = read(params);
+        int record = -1;
+        for (int r = 0; r < kStressRecords; ++r) {
+            if (content == mixedRecord(stressRecord(r)))
+                record = r;
+        }
+        ASSERT_GE(record, 0) << params;
+        std::string mixed = mixedRecord(stressRecord(record));
+        EXPECT_EQ(e.key, zbCrc32(reinterpret_cast<unsigned char const*>(mixed.data()),
+                                 static_cast<int>(mixed.size()), 0));
+        std::string chart = cacheName(e.created, e.stamp, ".png");
+        EXPECT_EQ(read(chart), stressChart(record)) << chart;
+        EXPECT_EQ(e.diskSize, diskUsage(cacheFile(chart)) + diskUsage(cacheFile(params)));
+        indexed.insert(chart);
+        indexed.insert(params);
+    }
+    EXPECT_EQ(now.totalSize, sum);
+    // No cache file without its entry, and no lock left.
+    EXPECT_EQ(listNames(root_.file("www/charts_cache")), indexed);
+
+    // Every chart a process generated is indexed, or gone with its
+    // parameter file.
+    int requests = 0, generated = 0;
+    for (int p = 0; p < kStressProcesses; ++p) {
+        FILE* log = fopen(root_.file("log" + std::to_string(p)).c_str(), "rb");
+        ASSERT_NE(log, nullptr);
+        int r, result, ms, made;
+        char name[64];
+        while (fscanf(log, "%d %d %d %d %63s", &r, &result, &ms, &made, name) == 5) {
+            ++requests;
+            if (!made)
+                continue;
+            ++generated;
+            uint32_t created, stamp;
+            ASSERT_TRUE(splitName(name, &created, &stamp));
+            bool inIndex = indexed.count(name) > 0;
+            EXPECT_TRUE(inIndex || (!exists(name) && !exists(cacheName(created, stamp, ".idx")))) << name;
+        }
+        fclose(log);
+    }
+    EXPECT_EQ(requests, kStressProcesses * kStressRecords * 2);
+    EXPECT_GT(generated, 0);
+    EXPECT_LT(generated, requests); // some requests were hits
+}

@@ -1,0 +1,277 @@
+#include "app/cache/cache_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/cache/cache_settings.h"
+#include "cache_fixtures.h"
+#include "support/alloc_failure.h"
+#include "support/python_run.h"
+#include "support/string_probe.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<IndexEntry> twoEntries()
+{
+    IndexEntry a;
+    a.key = 0x665C9598;
+    a.created = 0x4F1A2B3C;
+    a.stamp = 0x1A2B3C4D;
+    a.lastUsed = 0x4F1A2B40;
+    a.format = 3;
+    a.diskSize = 8192;
+    IndexEntry b;
+    b.key = 0xFFFFFFFF;
+    b.created = 1;
+    b.stamp = 0x80000000;
+    b.lastUsed = 0;
+    b.format = 7;
+    b.diskSize = 0xFFFFFFFF;
+    return {a, b};
+}
+
+bool sameEntry(ZBCacheEntry const& got, IndexEntry const& want)
+{
+    return got.key == want.key && got.created == want.created && got.stamp == want.stamp
+           && got.lastUsed == want.lastUsed && got.format == want.format && got.diskSize == want.diskSize;
+}
+
+} // namespace
+
+TEST(CacheIndex, OpenChecksLengthAndVersion)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string valid = indexBytes(0x12345678, twoEntries());
+    struct Case {
+        char const* what;
+        std::string bytes;
+        bool failed;
+    } const cases[] = {
+        {"empty", "", true},
+        {"short header", valid.substr(0, 5), true},
+        {"header only", valid.substr(0, 8), true},
+        {"version 0", indexBytes(1, twoEntries(), 0), true},
+        {"version 2", indexBytes(1, twoEntries(), 2), true},
+        {"byte beyond one entry", valid.substr(0, 33), true},
+        {"byte short of two entries", valid.substr(0, 55), true},
+        {"byte beyond two entries", valid + "x", true},
+        {"one entry", valid.substr(0, 32), false},
+        {"two entries", valid, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write("index", c.bytes));
+        bool failed = false;
+        ZBCacheIndexHeader header = {77, 77};
+        ZBTArray<ZBCacheEntry> entries;
+        FILE* file = FCGenCacheSettings::openIndex(dir.wide("index"), failed, &entries, header);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(failed, c.failed);
+        if (!c.failed) {
+            EXPECT_EQ(header.version, 1u);
+            EXPECT_EQ(header.totalSize, 0x12345678u);
+            size_t n = (c.bytes.size() - 8) / 24;
+            ASSERT_EQ(entries.count, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_TRUE(sameEntry(entries.data[i], twoEntries()[i])) << i;
+            // Positioned after what was read, and open for writing.
+            EXPECT_EQ(ftell(file), static_cast<long>(c.bytes.size()));
+            EXPECT_EQ(fputc('z', file), 'z');
+        } else {
+            // A damaged index leaves the header alone.
+            EXPECT_EQ(header.version, 77u);
+        }
+        fclose(file);
+    }
+}
+
+TEST(CacheIndex, OpenWithoutEntriesReadsTheHeaderOnly)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("KelvoChartGenerator.cache", indexBytes(99, twoEntries())));
+    bool failed = true;
+    ZBCacheIndexHeader header;
+    // Backslashes in the path are read as slashes.
+    std::string path = dir.file("KelvoChartGenerator.cache");
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    FILE* file = FCGenCacheSettings::openIndex(ZBStringW(path.c_str()), failed, nullptr, header);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(header.totalSize, 99u);
+    EXPECT_EQ(ftell(file), 8);
+    fclose(file);
+}
+
+TEST(CacheIndex, MissingIndexGivesNoFile)
+{
+    ZBTempDir dir;
+    bool failed = false;
+    ZBCacheIndexHeader header;
+    EXPECT_EQ(FCGenCacheSettings::openIndex(dir.wide("none"), failed, nullptr, header), nullptr);
+    EXPECT_TRUE(failed);
+    ASSERT_TRUE(dir.mkdir("directory"));
+    failed = false;
+    EXPECT_EQ(FCGenCacheSettings::openIndex(dir.wide("directory"), failed, nullptr, header), nullptr);
+    EXPECT_TRUE(failed);
+}
+
+TEST(CacheIndex, NoMemoryIsDamage)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("index", indexBytes(5, twoEntries())));
+    ZBStringW path = dir.wide("index");
+    // Each allocation in turn fails, until the open goes through: a failure
+    // anywhere gives a damaged index (or no file), never entries of whatever
+    // the storage held.
+    bool opened = false;
+    bool openedDamaged = false; // the file opened, the entries' storage refused
+    for (int allowed = 0; allowed < 20 && !opened; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ZBTArray<ZBCacheEntry> entries;
+        ZBCacheIndexHeader header = {0, 0};
+        bool failed = false;
+        FILE* file;
+        int failures;
+        {
+            ZBAllocFailure noMemory(allowed);
+            file = FCGenCacheSettings::openIndex(path, failed, &entries, header);
+            failures = ZBAllocFailure::failures();
+        }
+        if (file) {
+            fclose(file);
+            openedDamaged = openedDamaged || failures > 0;
+        }
+        if (failures == 0) {
+            EXPECT_FALSE(failed);
+            ASSERT_EQ(entries.count, 2);
+            EXPECT_TRUE(sameEntry(entries.data[1], twoEntries()[1]));
+            EXPECT_EQ(header.totalSize, 5u);
+            opened = true;
+        } else {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(entries.count, 0);
+            EXPECT_EQ(header.totalSize, 0u);
+        }
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(openedDamaged);
+}
+
+TEST(CacheIndex, StoredFormMatchesAnOutsideReader)
+{
+    // The index format packed by Python's struct module from the format's
+    // tables: big-endian unsigned 32-bit fields.
+    std::string packed;
+    ASSERT_TRUE(zbRunPython("import struct, sys\n"
+                            "out = struct.pack('>II', 1, 0xA1B2C3D4)\n"
+                            "out += struct.pack('>6I', 0x665C9598, 0x4F1A2B3C, 0x1A2B3C4D, 0x4F1A2B40, 3, 8192)\n"
+                            "sys.stdout.write(out.hex())\n",
+                            "", &packed));
+    ZBCacheIndexHeader header = {1, 0xA1B2C3D4};
+    ZBCacheEntry entry = {0x665C9598, 0x4F1A2B3C, 0x1A2B3C4D, 0x4F1A2B40, 3, 8192};
+    unsigned char bytes[32];
+    zbEncodeCacheHeader(header, bytes);
+    zbEncodeCacheEntry(entry, bytes + 8);
+    std::string hex;
+    for (unsigned char b : bytes) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    EXPECT_EQ(hex, packed);
+    ZBCacheEntry back = zbDecodeCacheEntry(bytes + 8);
+    EXPECT_TRUE(sameEntry(back, twoEntries()[0]));
+    EXPECT_EQ(zbDecodeCacheHeader(bytes).totalSize, 0xA1B2C3D4u);
+}
+
+TEST(CacheIndex, ExtensionsOfFormats)
+{
+    wchar_t const* const expected[] = {L".swf", L".swf", L".jpg", L".png", L".svg",
+                                       L".pdf", L".xaml", L".swf", L".swf", L".swf"};
+    for (int format = 0; format <= 9; ++format)
+        EXPECT_EQ(std::wstring(fcGenCacheExtension(format)), expected[format]) << format;
+    EXPECT_EQ(std::wstring(fcGenCacheExtension(-3)), L".swf");
+}
+
+TEST(CacheClearing, WhichFilesGo)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    struct Case {
+        char const* name;
+        bool deleted;
+    } const cases[] = {
+        {"0000ABCD-12345678.PNG", true},
+        {"0000abcd-12345678.png", true},
+        {"0000ABCD-12345678.swf", true},
+        {"0000ABCD-12345678.jpg", true},
+        {"0000ABCD-12345678.svg", true},
+        {"0000ABCD-12345678.Pdf", true},
+        {"0000ABCD-12345678.xaml", true},
+        {"0000ABCD-12345678.IDX", true},
+        {"0000ABCD_12345678.png", true},  // the character between is not examined
+        {"0000ABCD-12345678-old.png", true},
+        {"0000ABCD-12345678extra.png", false}, // "e" is a ninth digit
+        {"0000ABCD-12345678.bmp", false},
+        {"0000ABCD-12345678", false},
+        {"00000000-12345678.swf", false}, // first number 0
+        {"0000ABCD-00000000.swf", false}, // second number 0
+        {"0000ABCD1-2345678.png", false}, // a ninth digit
+        {"0000ABC-123456789.png", false},
+        {" 000ABCD-12345678.png", false},
+        {"0000ABCD- 2345678.png", false},
+        {"0000ABCG-12345678.png", false},
+        {"readme.txt", false},
+        {"lock", false},
+        {"kelvochartgenerator.CACHE", true},
+        {"KelvoChartGenerator.cache.old", false},
+    };
+    for (Case const& c : cases)
+        ASSERT_TRUE(root.write(std::string("charts_cache/") + c.name, "x")) << c.name;
+    // Subdirectories stay, whatever their names.
+    ASSERT_TRUE(root.mkdir("charts_cache/0000ABCD-12345678.png.d"));
+    ASSERT_TRUE(root.mkdir("charts_cache/00001111-22223333.swf"));
+
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(root.wide());
+    settings.clearCache(0, 0);
+    for (Case const& c : cases)
+        EXPECT_EQ(root.exists(std::string("charts_cache/") + c.name), !c.deleted) << c.name;
+    EXPECT_TRUE(root.exists("charts_cache/0000ABCD-12345678.png.d"));
+    EXPECT_TRUE(root.exists("charts_cache/00001111-22223333.swf"));
+}
+
+TEST(CacheClearing, KeptNumbersAndThePrivateDirectory)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("www"));
+    ASSERT_TRUE(root.mkdir("www/c"));
+    ASSERT_TRUE(root.mkdir("private"));
+    char const* const chartFiles[] = {"00000010-00000020.png", "00000010-00000099.png", "00000099-00000020.svg",
+                                      "00000011-00000021.pdf", "notes.txt"};
+    char const* const privateFiles[] = {"00000010-00000020.idx", "00000011-00000021.idx",
+                                        "KelvoChartGenerator.cache", "lock", "00000012-00000022.IDX"};
+    for (char const* name : chartFiles)
+        ASSERT_TRUE(root.write(std::string("www/c/") + name, "x"));
+    for (char const* name : privateFiles)
+        ASSERT_TRUE(root.write(std::string("private/") + name, "x"));
+
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(root.wide("www"));
+    settings.setCacheName(ZBStringW(L"c"));
+    settings.setPrivateCacheDir(root.wide("private"));
+    settings.clearCache(0x10, 0x20);
+
+    // A file sharing either number with the kept pair stays.
+    EXPECT_EQ(listNames(root.file("www/c")), (std::set<std::string>{"00000010-00000020.png", "00000010-00000099.png",
+                                                             "00000099-00000020.svg", "notes.txt"}));
+    EXPECT_EQ(listNames(root.file("private")), (std::set<std::string>{"00000010-00000020.idx", "lock"}));
+}

@@ -1,0 +1,76 @@
+// Test helper: every SVG document that a test makes goes through
+// svg_check.py, which parses it with Python's XML parser, checks its path
+// texts, ids, references and SMIL timing, and renders it with rsvg-convert
+// to a PNG of the view box's size, from which it reads the pixels asked for.
+#ifndef KLV_TESTS_EXPORT_SVG_SVG_CHECK_H
+#define KLV_TESTS_EXPORT_SVG_SVG_CHECK_H
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/python_run.h"
+
+// One document to check and the pixels (x, y in view-box pixels) to read.
+struct SvgToCheck {
+    std::string bytes;
+    std::vector<std::pair<int, int> > pixels;
+};
+
+// What the check found in one document.
+struct SvgChecked {
+    std::string problems; // "ok" when none
+    int smil = 0;                          // set, animate and animateTransform elements
+    std::vector<std::string> pixels;       // RGBA as eight hex digits, or "outside"
+};
+
+inline std::vector<SvgChecked> svgCheckAll(std::vector<SvgToCheck> const& documents)
+{
+    std::ifstream script(KLV_SVG_CHECK);
+    std::string program((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    std::string input;
+    for (SvgToCheck const& d : documents) {
+        std::string wanted;
+        for (auto const& p : d.pixels)
+            wanted += (wanted.empty() ? "" : ",") + std::to_string(p.first) + ":" + std::to_string(p.second);
+        input += "DOC " + std::to_string(d.bytes.size()) + " " + (wanted.empty() ? "-" : wanted) + "\n" + d.bytes;
+    }
+    std::string output;
+    bool ran = zbRunPython(program, input, &output);
+    std::vector<SvgChecked> results(documents.size());
+    for (SvgChecked& r : results)
+        r.problems = (ran ? "no report: " : "check failed: ") + output;
+    if (!ran)
+        return results;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // doc <n> <problems> smil=<k> pixels=<list>
+        size_t smilAt = line.rfind(" smil=");
+        size_t pixelsAt = line.rfind(" pixels=");
+        size_t numberEnd = line.find(' ', 4);
+        if (line.compare(0, 4, "doc ") != 0 || smilAt == std::string::npos || pixelsAt == std::string::npos
+            || numberEnd == std::string::npos)
+            continue;
+        size_t n = std::stoul(line.substr(4, numberEnd - 4));
+        if (n >= results.size())
+            continue;
+        SvgChecked& r = results[n];
+        r.problems = line.substr(numberEnd + 1, smilAt - numberEnd - 1);
+        r.smil = std::stoi(line.substr(smilAt + 6, pixelsAt - smilAt - 6));
+        std::istringstream colours(line.substr(pixelsAt + 8));
+        std::string colour;
+        while (std::getline(colours, colour, ','))
+            r.pixels.push_back(colour);
+    }
+    return results;
+}
+
+inline SvgChecked svgCheck(std::string const& bytes, std::vector<std::pair<int, int> > const& pixels = {})
+{
+    return svgCheckAll({SvgToCheck{bytes, pixels}})[0];
+}
+
+#endif

@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+# Checks SVG documents with tools that share no code with the system: the XML
+# parser of Python's standard library and rsvg-convert, which renders each
+# document to a PNG that this program decodes with zlib.
+#
+# Input (standard input), one record per document: a line
+# "DOC <byte count> <pixel list>" and then the bytes; the pixel list is "-" or
+# x:y pairs joined by commas, in pixels of the view box.
+# Output, one line per document: "doc <n> <problems>" where the problems are
+# "ok" when there are none, then "smil=<count of SMIL elements>", and
+# "pixels=" with the RGBA of each listed pixel as eight hex digits.
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+import xml.etree.ElementTree as ET
+
+SVG = '{http://www.w3.org/2000/svg}'
+XLINK = '{http://www.w3.org/1999/xlink}href'
+PATH_TEXT = re.compile(r'^[MmLlHhVvQq0-9+-]+$')
+ID_TEXT = re.compile(r'^kc[0-9a-zA-Z]{1,5}$')
+CLOCK = re.compile(r'^(0|[0-9]+m?s)$')
+SMIL = ('set', 'animate', 'animateTransform')
+
+
+def png_size(data):
+    """Width and height from the IHDR chunk of a PNG."""
+    if data[:8] != b'\x89PNG\r\n\x1a\n' or data[12:16] != b'IHDR':
+        raise ValueError('not a PNG')
+    return struct.unpack('>II', data[16:24])
+
+
+def png_pixels(data):
+    """Width, height and RGBA rows of an 8-bit RGBA PNG."""
+    width, height = png_size(data)
+    if data[24:26] != b'\x08\x06' or data[28] != 0:
+        raise ValueError('PNG is not 8-bit RGBA without interlace: %s' % data[24:29].hex())
+    pos = 8
+    idat = b''
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        if kind == b'IDAT':
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    rows = []
+    previous = bytearray(stride)
+    at = 0
+    for _ in range(height):
+        kind = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up = previous[i]
+            corner = previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + pred) & 255
+        rows.append(line)
+        previous = line
+    return width, height, rows
+
+
+def check(data, pixels, work):
+    problems = []
+    smil = 0
+    if data[:2] == b'\x78\xda':
+        try:
+            text = zlib.decompress(data)
+        except zlib.error:
+            return ['bad zlib stream'], 0, []
+        if b'\n' in text or b'\t' in text:
+            problems.append('compressed text has line breaks or tabs')
+    else:
+        text = data
+    try:
+        root = ET.fromstring(text)
+    except ET.ParseError as e:
+        return ['parse: %s' % e], 0, []
+    view = (root.get('viewBox') or '').split()
+    if root.tag != SVG + 'svg' or len(view) != 4:
+        return ['no svg root with a view box'], 0, []
+    ids = {}
+    refs = []
+    for el in root.iter():
+        name = el.tag[len(SVG):] if el.tag.startswith(SVG) else el.tag
+        if el.get('id') is not None:
+            ids[el.get('id')] = ids.get(el.get('id'), 0) + 1
+            if not ID_TEXT.match(el.get('id')):
+                problems.append('id %s' % el.get('id'))
+        for key, value in el.attrib.items():
+            refs += re.findall(r'url\(#([^)]*)\)', value)
+            if key == XLINK and value.startswith('#'):
+                refs.append(value[1:])
+        if el.get('d') is not None and not PATH_TEXT.match(el.get('d')):
+            problems.append('d %s' % el.get('d')[:40])
+        if name in SMIL:
+            smil += 1
+            for key in ('begin', 'dur'):
+                if not CLOCK.match(el.get(key) or ''):
+                    problems.append('%s %s=%s' % (name, key, el.get(key)))
+            if name != 'set' and el.get('fill') != 'freeze':
+                problems.append('%s without fill freeze' % name)
+            if el.get('attributeName') == 'd':
+                for part in (el.get('values') or '').split(';'):
+                    if not PATH_TEXT.match(part):
+                        problems.append('animated d %s' % part[:40])
+    problems += ['id %s defined %d times' % (i, n) for i, n in ids.items() if n != 1]
+    problems += ['reference %s unresolved' % r for r in refs if r not in ids]
+
+    source = os.path.join(work, 'in.svg')
+    picture = os.path.join(work, 'out.png')
+    with open(source, 'wb') as f:
+        f.write(text)
+    run = subprocess.run(['rsvg-convert', '-o', picture, source], capture_output=True)
+    if run.returncode != 0 or run.stdout or run.stderr:
+        problems.append('rsvg-convert: status %d %s' % (run.returncode, run.stderr.decode(errors='replace')[:200]))
+        return problems, smil, []
+    with open(picture, 'rb') as f:
+        png = f.read()
+    width, height = png_size(png)
+    if (width, height) != (int(view[2]), int(view[3])):
+        problems.append('png %dx%d for view box %s' % (width, height, ' '.join(view)))
+    if not pixels:
+        return problems, smil, []
+    width, height, rows = png_pixels(png)
+    colours = []
+    for x, y in pixels:
+        if 0 <= x < width and 0 <= y < height:
+            colours.append(rows[y][4 * x:4 * x + 4].hex().upper())
+        else:
+            colours.append('outside')
+    return problems, smil, colours
+
+
+def main():
+    data = sys.stdin.buffer.read()
+    pos = 0
+    n = 0
+    out = []
+    with tempfile.TemporaryDirectory() as work:
+        while pos < len(data):
+            end = data.index(b'\n', pos)
+            _, size, wanted = data[pos:end].decode().split(' ')
+            document = data[end + 1:end + 1 + int(size)]
+            pos = end + 1 + int(size)
+            pixels = [] if wanted == '-' else [tuple(int(v) for v in p.split(':')) for p in wanted.split(',')]
+            problems, smil, colours = check(document, pixels, work)
+            found = ' '.join('; '.join(problems).split()) if problems else 'ok'
+            out.append('doc %d %s smil=%d pixels=%s' % (n, found, smil, ','.join(colours)))
+            n += 1
+    print('\n'.join(out))
+
+
+main()
