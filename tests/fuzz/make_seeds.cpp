@@ -626,6 +626,25 @@ int main(int argc, char** argv)
            std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
            std::string(1, '\7') + bytesOf(title4)});
 
+    // The title and legend layout: the pick byte, the room and the gap,
+    // then the records above; a small room makes the legend shrink.
+    auto roomOf = [](int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t gap) {
+        ZBOutMemStream out;
+        for (int32_t word : {left, right, top, bottom, gap})
+            zbWriteLE32(out, uint32_t(word));
+        return bytesOf(out);
+    };
+    std::string chartRoom = roomOf(400, 11599, 400, 5599, 200);
+    std::string smallRoom = roomOf(0, 1999, 0, 299, 400);
+    seeds("title_legend_layout",
+          {std::string(1, '\0') + chartRoom + recordOf(FCLegendStyle()),
+           std::string(1, '\2') + chartRoom + recordOf(legend),
+           std::string(1, '\0') + smallRoom + recordOf(FCLegendStyle()),
+           std::string(1, '\2') + smallRoom + bytesOf(legend3),
+           std::string(1, '\15') + chartRoom + recordOf(FCTitleStyle()),
+           std::string(1, '\5') + chartRoom + recordOf(title),
+           std::string(1, '\15') + smallRoom + bytesOf(title4)});
+
     // Plot-area style records (first byte 0 modulo 3), trend lists (1) and
     // older series records (2): a current record with series, plots and
     // trends of several kinds; a version 1 pie record of older series
@@ -1010,5 +1029,11 @@ int main(int argc, char** argv)
         }
         seed("annot_records", 6, recordOf(shapes) + recordOf(plain) + recordOf(nothing));
     }
+    // Generator commands: flags byte, then separators, locale text,
+    // categories, captions, values, and three colour texts.
+    seeds("gen_commands",
+          {std::string(1, '\x08') + ";\n,\na;b;;c\nA;;C\n1;10;2;20;3\n#f008\n Red \npng",
+           std::string(1, '\x13') + ",;\n.\n1,5;x\n\n1.234,5;;7\nbad\nlightgrey\n#ff000080",
+           std::string(1, '\x05') + "\n,\n;\n;\n1,5\nf00\n\nJPEG"});
     return 0;
 }
