@@ -174,6 +174,26 @@ public:
     bool createNode(FCChartArea*, FGScene*) override { return false; }
 };
 
+// An input of the axis scale target: settings, four doubles, twelve ints,
+// then values (flag byte and double each).
+std::string axisScaleInput(std::vector<uint8_t> const& flags, std::vector<double> const& reals,
+                           std::vector<int32_t> const& ints, std::vector<double> const& values)
+{
+    std::string bytes(flags.begin(), flags.end());
+    bytes.resize(8, '\0');
+    for (size_t i = 0; i < 4; ++i)
+        bytes += doubleBytes(i < reals.size() ? reals[i] : 0.0);
+    for (size_t i = 0; i < 12; ++i) {
+        int32_t v = i < ints.size() ? ints[i] : 0;
+        char word[4];
+        memcpy(word, &v, 4);
+        bytes.append(word, 4);
+    }
+    for (double v : values)
+        bytes += std::string(1, '\0') + doubleBytes(v);
+    return bytes;
+}
+
 // --- Movies for the SWF reader ---------------------------------------------
 
 std::string bytesOf(std::vector<uint8_t> const& v)
@@ -940,6 +960,22 @@ int main(int argc, char** argv)
     seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
                          std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
                          std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
+    // Settings: flag bytes 0 (log 0x10, fixed min 0x20, max 0x40, step
+    // 0x80, stacked 4, percent 8), 1 (plot type, category choice), 2
+    // (categories), 5 (direction, role), 6 (placement, label position 3 =
+    // 0x0C), 7 (tick kinds); ints: angle, gap, tick lengths, interval, font
+    // size, frame margins, the rectangle.
+    std::vector<int32_t> usual = {0, 40, 60, 30, 1, 160, 20, 20, 0, 5999, 0, 3999};
+    seeds("axis_scale",
+          {axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {5, 35, 95}),
+           axisScaleInput({0x10, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {-0.3, 1.2, 2.7}),
+           axisScaleInput({0, 0, 12, 0, 0, 0xC3, 0x2C, 1}, {0, 0, 0, 0}, {30, 40, 60, 30, 1, 160, 20, 20, 0, 1999,
+                                                                         0, 3999},
+                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+           axisScaleInput({0x80, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 1e-12, 0}, usual, {0, 1e9}),
+           axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1e20, 1e20 + 16384}),
+           axisScaleInput({0x0C, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1, 3, 0, 2}),
+           axisScaleInput({0x60, 0x86, 0, 0x09, 0x21, 0x47, 0x8C, 0x3F}, {-50, 150, 25, 0}, usual, {-20, 40, 130})});
 
     // Style packs: the first byte picks the record (0 chart pack, 1 plot
     // pack, 2 series pack). A chart with a column plot of two series and a
