@@ -1,14 +1,13 @@
-// Program entry of klvchart. The command-line driver is not part of the
-// program yet: the entry only starts the support layers and reports that.
+// Program entry of klvchart: case mapping and space tests follow C.UTF-8,
+// then the arguments are decoded and the wide main runs the command line.
 #include <clocale>
-#include <cstdio>
 
+#include "app/cli/program_entry.h"
 #include "base/zbx.h"
 
-int main()
+int main(int argc, char** argv)
 {
     setlocale(LC_CTYPE, "C.UTF-8");
     zbx_mem_init();
-    fputs("klvchart: the command line is not available in this build\n", stderr);
-    return 1;
+    return zbRunWideMain(argc, argv, fcGenMain);
 }

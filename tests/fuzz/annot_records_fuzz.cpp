@@ -7,7 +7,10 @@
 // (moved, resized, scaled, recoloured, copied), and the edited copy's
 // record must read back to itself. The selection read, with the drawing
 // order read from the list record, then resolves, steps and points over a
-// fixed chart outline.
+// fixed chart outline. Last comes a polygon shape's record (the base of the
+// predefined shapes, read by a diamond): what reads is built with its
+// shadow whole and clipped, as a diamond and as a frame with a hole, edited
+// and read back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
 #include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
@@ -25,6 +29,7 @@
 #include "chart/styles/font_style.h"
 #include "io/zlib_streams.h"
 #include "scene/scene.h"
+#include "chart/annotations/test_shape_gen.h"
 
 namespace {
 
@@ -46,6 +51,89 @@ public:
     FCElementSelRep* buildSelRep(FCChartArea*) override { return nullptr; }
     bool createNode(FCChartArea*, FGScene*) override { return false; }
 };
+
+std::vector<unsigned char> bytesOf(ZBOutMemStream const& out);
+template <class Record>
+std::vector<unsigned char> recordOf(Record const& record);
+
+// A square of the shape's size with a hole of half its size in the middle.
+class FuzzFrame : public FCAShapeGen {
+public:
+    FuzzFrame() : FCAShapeGen(nullptr, kFCADonut, 1) {}
+    ~FuzzFrame() override {}
+    bool isComplexShape() const override { return true; }
+    void getComplexShape(FCAOutlineList& outlines, ZBTArray<bool>& solid) override
+    {
+        int64_t w = size.x, h = size.y;
+        int64_t const corners[2][4] = {{0, 0, w, h}, {w / 4, h / 4, w - w / 4, h - h / 4}};
+        for (int k = 0; k < 2; ++k) {
+            ZBTArray<FGPoint>* outline = new ZBTArray<FGPoint>;
+            if (!outline)
+                return;
+            int64_t const* c = corners[k];
+            outline->append(fcPointAt(c[0], c[1]));
+            outline->append(fcPointAt(c[2], c[1]));
+            outline->append(fcPointAt(c[2], c[3]));
+            outline->append(fcPointAt(c[0], c[3]));
+            outline->append(fcPointAt(c[0], c[1]));
+            if (!outlines.append(outline)) {
+                delete outline;
+                return;
+            }
+            solid.append(k == 0);
+        }
+    }
+};
+
+// A polygon shape read from the input: built with its shadow whole (opaque
+// fill) and clipped (translucent), with its outline, edited, rebuilt, and
+// its record read back to itself.
+void exerciseShape(TestDiamond const& read)
+{
+    TestDiamond diamond;
+    diamond.copyFrom(read);
+    FuzzFrame frame;
+    {
+        // The frame stores no version word of its own.
+        ZBOutMemStream out;
+        read.FCAShapeGen::write(out);
+        ZBInMemStream in(out.data, out.size);
+        frame.read(in);
+        check(in.isOK());
+    }
+    for (FCAShapeGen* shape : {static_cast<FCAShapeGen*>(&diamond), static_cast<FCAShapeGen*>(&frame)}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            FGScene scene;
+            FCChartSelRep reps;
+            shape->shadow = true;
+            shape->realize(scene.lib);
+            shape->createNodeIn(&reps, &scene);
+            FCAnnotSelRep const* rep = reps.findAnnotRep(shape->id);
+            if (rep)
+                rep->rep.hitTest(shape->position.x, shape->position.y);
+            shape->fill.color.alpha = uint8_t(shape->fill.color.alpha ^ 0xFF);
+            shape->fill.type = shape->fill.type == kFCFillSolid ? kFCFillNone : shape->fill.type;
+            shape->createNodeIn(&reps, &scene);
+            delete shape->node;
+            shape->node = nullptr;
+            ZBTArray<int> bitmaps;
+            shape->collectBitmaps(&bitmaps);
+            FCGammaColorXForm gamma;
+            gamma.setGamma(0.5f);
+            shape->applyColorXForm(&gamma);
+            shape->scale(pass == 0 ? 0.25f : 7.0f);
+            shape->setSizePosition(FGPoint(shape->size.y, shape->size.x / -2), shape->position);
+            shape->shadowAngle ^= shape->angle;
+        }
+    }
+    ZBOutMemStream out;
+    diamond.write(out);
+    ZBInMemStream back(out.data, out.size);
+    TestDiamond again;
+    again.read(back);
+    check(back.isOK());
+    check(recordOf(again) == bytesOf(out));
+}
 
 std::vector<unsigned char> bytesOf(ZBOutMemStream const& out)
 {
@@ -114,6 +202,10 @@ void buildWithOutline(FCAnnot* annot, FGScene* scene)
         static_cast<FCACallout*>(annot)->createNodeIn(&reps, scene);
         break;
     default:
+        // Every other kind is a shape; the outline shapes build through
+        // their base.
+        if (static_cast<FCAShape*>(annot)->isShapeGen())
+            static_cast<FCAShapeGen*>(annot)->createNodeIn(&reps, scene);
         break;
     }
     FCAnnotSelRep const* rep = reps.findAnnotRep(annot->id);
@@ -236,6 +328,13 @@ void readAll(ZBInStreamBase& in, bool known, FCChartSelRep* reps)
     for (auto const& p : points)
         FCSelection::selectAt(reps, &list, &copy, p[0], p[1], (p[0] & 1) != 0, (p[1] & 2) != 0);
     FCSelection::typeRank(selection.type);
+
+    TestDiamond shape;
+    shape.read(in);
+    if (in.isOK() && known) {
+        checkRoundTrip(shape);
+        exerciseShape(shape);
+    }
 }
 
 } // namespace

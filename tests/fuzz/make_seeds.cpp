@@ -9,6 +9,7 @@
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
 #include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annot_text.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/selection.h"
@@ -23,8 +24,8 @@
 #include "chart/styles/plot_style.h"
 #include "media/picture.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/chart_packs.h"
 #include "chart/layout/legend_style.h"
-#include "chart/layout/plot_area_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/effect_style.h"
 #include "chart/styles/fill_style.h"
@@ -46,6 +47,7 @@
 #include "io/memory_streams.h"
 #include "io/string_records.h"
 #include "io/zlib_streams.h"
+#include "chart/annotations/test_shape_gen.h"
 #include "media/picture.h"
 #include "scene/bitmap.h"
 #include "scene/compiler.h"
@@ -54,6 +56,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "support/swf_builder.h"
+#include "support/swf_definitions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -115,6 +118,25 @@ std::string doubleBytes(double value)
     return std::string(bytes, sizeof value);
 }
 
+// Little-endian 16-bit integers, the polygon clipper target's coordinates.
+std::string shorts(std::vector<int> const& values)
+{
+    std::string bytes;
+    for (int v : values) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string doubles(std::vector<double> const& values)
+{
+    std::string bytes;
+    for (double v : values)
+        bytes += doubleBytes(v);
+    return bytes;
+}
+
 std::string compressed(const std::string& text, int level)
 {
     ZBOutMemStream out;
@@ -153,6 +175,26 @@ public:
     FCElementSelRep* buildSelRep(FCChartArea*) override { return nullptr; }
     bool createNode(FCChartArea*, FGScene*) override { return false; }
 };
+
+// An input of the axis scale target: settings, four doubles, twelve ints,
+// then values (flag byte and double each).
+std::string axisScaleInput(std::vector<uint8_t> const& flags, std::vector<double> const& reals,
+                           std::vector<int32_t> const& ints, std::vector<double> const& values)
+{
+    std::string bytes(flags.begin(), flags.end());
+    bytes.resize(8, '\0');
+    for (size_t i = 0; i < 4; ++i)
+        bytes += doubleBytes(i < reals.size() ? reals[i] : 0.0);
+    for (size_t i = 0; i < 12; ++i) {
+        int32_t v = i < ints.size() ? ints[i] : 0;
+        char word[4];
+        memcpy(word, &v, 4);
+        bytes.append(word, 4);
+    }
+    for (double v : values)
+        bytes += std::string(1, '\0') + doubleBytes(v);
+    return bytes;
+}
 
 // --- Movies for the SWF reader ---------------------------------------------
 
@@ -211,6 +253,30 @@ std::vector<uint8_t> handMovie()
     actions.action(0x9B, {0, 0, 0, 0, 0}).action(0x04).action(0x05).action(0x07).action(0x08).action(0x09).u8(0);
     f.tag(12, actions).showFrame().end();
     return f.build();
+}
+
+// A small JPEG of a colour pattern, baseline or progressive.
+std::vector<uint8_t> seedJPEG(bool progressive)
+{
+    std::vector<uint8_t> out;
+    ZBPicture* p = ZBPicture::create(kZBPictureRGB, 24, 16);
+    if (!p)
+        return out;
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 24; ++j) {
+            unsigned char* px = p->row(i) + 3 * j;
+            px[0] = static_cast<unsigned char>(j * 10);
+            px[1] = static_cast<unsigned char>(i * 15);
+            px[2] = 128;
+        }
+    }
+    std::vector<unsigned char> buffer(65536);
+    unsigned char* data = buffer.data();
+    int size = static_cast<int>(buffer.size());
+    if (p->saveJPEGToMemory(&data, &size, 80, progressive, true, nullptr, nullptr))
+        out.assign(buffer.begin(), buffer.begin() + size);
+    delete p;
+    return out;
 }
 
 FGShape* seedShapeNode(FGScene& scene, FGNode** out = nullptr)
@@ -562,6 +628,25 @@ int main(int argc, char** argv)
            std::string(1, '\3') + recordOf(title), std::string(1, '\5') + bytesOf(title1),
            std::string(1, '\7') + bytesOf(title4)});
 
+    // The title and legend layout: the pick byte, the room and the gap,
+    // then the records above; a small room makes the legend shrink.
+    auto roomOf = [](int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t gap) {
+        ZBOutMemStream out;
+        for (int32_t word : {left, right, top, bottom, gap})
+            zbWriteLE32(out, uint32_t(word));
+        return bytesOf(out);
+    };
+    std::string chartRoom = roomOf(400, 11599, 400, 5599, 200);
+    std::string smallRoom = roomOf(0, 1999, 0, 299, 400);
+    seeds("title_legend_layout",
+          {std::string(1, '\0') + chartRoom + recordOf(FCLegendStyle()),
+           std::string(1, '\2') + chartRoom + recordOf(legend),
+           std::string(1, '\0') + smallRoom + recordOf(FCLegendStyle()),
+           std::string(1, '\2') + smallRoom + bytesOf(legend3),
+           std::string(1, '\15') + chartRoom + recordOf(FCTitleStyle()),
+           std::string(1, '\5') + chartRoom + recordOf(title),
+           std::string(1, '\15') + smallRoom + bytesOf(title4)});
+
     // Plot-area style records (first byte 0 modulo 3), trend lists (1) and
     // older series records (2): a current record with series, plots and
     // trends of several kinds; a version 1 pie record of older series
@@ -766,17 +851,52 @@ int main(int argc, char** argv)
         callout->elbowHorizontal = false;
         kinds.bringToFront(1);
     }
+    // Polygon shapes after the three records: the plain diamond, and one
+    // turned, with a text, a see-through gradient and a shadow.
+    TestDiamond diamond;
+    TestDiamond lit(nullptr, 5);
+    lit.setAngle(30);
+    lit.size = FGPoint(600, 1000);
+    lit.getOrCreateText()->setText(ZBStringW(L"shape"));
+    lit.fill.type = kFCFillLinear;
+    lit.fill.stopColors[1].alpha = 80;
+    lit.shadow = true;
+    lit.shadowAngle = 315;
     seeds("annot_records", {recordOf(list) + recordOf(plain) + recordOf(nothing),
                             recordOf(reordered) + recordOf(handles) + recordOf(annotations),
                             recordOf(list) + recordOf(handles) + recordOf(label),
-                            recordOf(kinds) + recordOf(plain) + recordOf(annotations)});
+                            recordOf(kinds) + recordOf(plain) + recordOf(annotations),
+                            recordOf(list) + recordOf(plain) + recordOf(nothing) + recordOf(diamond),
+                            recordOf(kinds) + recordOf(handles) + recordOf(label) + recordOf(lit)});
+
+    // The polygon clipper: a flags byte (bit 0 doubles, bits 1-2 the
+    // computation), a count byte, then coordinates. A square moved by (60,
+    // 40); the triangle and the diamond with their shadow offsets; two
+    // squares for the intersection, union and difference; a corner on a
+    // moved side, as doubles.
+    seeds("polygon_clipper",
+          {std::string("\x00\x00", 2) + shorts({60, 40, 0, 0, 100, 0, 100, 100, 0, 100}),
+           std::string("\x00\x00", 2) + shorts({42, -42, 0, 0, 600, 1000, 0, 1000}),
+           std::string("\x00\x00", 2) + shorts({42, 42, 500, 0, 1000, 300, 500, 600, 0, 300}),
+           std::string("\x02\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 50, 50, 150, 50, 150, 150, 50, 150}),
+           std::string("\x04\x04", 2) + shorts({0, 0, 100, 0, 100, 100, 0, 100, 40, -50, 40, 150, 20, 150, 20, -50}),
+           std::string("\x06\x03", 2) + shorts({6, 4, 1, 0, 1, 4, 7, 10, 10, 4, 6, 4, 3, 3}),
+           std::string("\x01\x00", 2) + doubles({-8, 0, 4, 28, 29, 8, 16, 11, 1, 24})});
+
     // One control byte (the target's entry and form), then the movie.
     std::string hand = bytesOf(handMovie());
     seeds("swf_reader", {std::string(1, '\0') + hand, std::string(1, '\x33') + hand, std::string(1, '\x06') + hand,
                          std::string(1, '\0') + bytesOf(compiledMovie(false, true, false, false)),
                          std::string(1, '\x05') + bytesOf(compiledMovie(true, false, false, false)),
                          std::string(1, '\x02') + bytesOf(compiledMovie(false, true, true, false)),
-                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true))});
+                         std::string(1, '\x01') + bytesOf(compiledMovie(false, false, false, true)),
+                         // Every definition tag, through the reader and
+                         // through the renderer's movie entry.
+                         std::string(1, '\0') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
+                         std::string(1, '\x0C') + bytesOf(swfEveryDefinitionMovie(seedJPEG(true))),
+                         std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false), true)),
+                         std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false))});
 
     // The chart-area style: a default and a changed versioned record, a
     // look record (first byte 1), a version 1 record put together by hand.
@@ -870,5 +990,80 @@ int main(int argc, char** argv)
     columnSource.buildRefs(&columnSheet, nullptr);
     seeds("sheet_edits", {std::string("\4\4\1") + recordOf(source) + edits,
                           std::string("\4\4\0") + recordOf(columnSource) + edits});
+    // Settings: flag bytes 0 (log 0x10, fixed min 0x20, max 0x40, step
+    // 0x80, stacked 4, percent 8), 1 (plot type, category choice), 2
+    // (categories), 5 (direction, role), 6 (placement, label position 3 =
+    // 0x0C), 7 (tick kinds); ints: angle, gap, tick lengths, interval, font
+    // size, frame margins, the rectangle.
+    std::vector<int32_t> usual = {0, 40, 60, 30, 1, 160, 20, 20, 0, 5999, 0, 3999};
+    seeds("axis_scale",
+          {axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {5, 35, 95}),
+           axisScaleInput({0x10, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {-0.3, 1.2, 2.7}),
+           axisScaleInput({0, 0, 12, 0, 0, 0xC3, 0x2C, 1}, {0, 0, 0, 0}, {30, 40, 60, 30, 1, 160, 20, 20, 0, 1999,
+                                                                         0, 3999},
+                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+           axisScaleInput({0x80, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 1e-12, 0}, usual, {0, 1e9}),
+           axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1e20, 1e20 + 16384}),
+           axisScaleInput({0x0C, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1, 3, 0, 2}),
+           axisScaleInput({0x60, 0x86, 0, 0x09, 0x21, 0x47, 0x8C, 0x3F}, {-50, 150, 25, 0}, usual, {-20, 40, 130})});
+
+    // Style packs: the first byte picks the record (0 chart pack, 1 plot
+    // pack, 2 series pack). A chart with a column plot of two series and a
+    // pie of one gives the chart pack, stored compressed and, as a version
+    // 1 record, plain.
+    FCChartAreaStyle chart;
+    FCPlotAreaStyle& plotArea = *chart.plotAreaStyle;
+    FCPlotStyle* columns = fcCreatePlotStyle(&plotArea, kFCPlotColumn);
+    columns->addSeries(0);
+    columns->addSeries(1);
+    plotArea.plotStyles.append(columns);
+    FCPlotStyle* slices = fcCreatePlotStyle(&plotArea, kFCPlotPie);
+    slices->addSeries(2);
+    plotArea.plotStyles.append(slices);
+    plotArea.ensureSeriesStyles(3);
+    plotArea.seriesStyles.data[1]->defaultValueStyle.frame.fill.color = FCColor(0, 90, 200, 255);
+    plotArea.seriesStyles.data[2]->defaultValueStyle.pie.explodePercent = 20;
+    FCChartPack pack;
+    pack.setFromChartStyle(&chart, false);
+    pack.name = ZBStringW(L"Seed");
+    std::string packed = recordOf(pack);
+    std::string unpacked;
+    {
+        ZBOutMemStream body;
+        ZBInMemStream in(packed.data() + 5, static_cast<int>(packed.size() - 5));
+        ZBInZStream z(&in);
+        char piece[4096];
+        int got = 0;
+        while ((got = z.read(piece, static_cast<int>(sizeof piece))) >= 0)
+            body.write(piece, got);
+        unpacked = std::string("\1\0\0\0", 4) + bytesOf(body);
+    }
+    FCPlotPack const* pies = pack.findPlotPack(kFCPlotPie);
+    seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
+                                std::string(1, '\1') + recordOf(*pies),
+                                std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
+    // Annotation list seeds of the predefined shapes: every shape kind the
+    // factory makes, handles moved, translucent fills, every other one
+    // with a shadow.
+    {
+        FCAnnotsList shapes;
+        for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
+            FCAnnot* made = shapes.create(type);
+            if (!made || type == kFCALine || !static_cast<FCAShape*>(made)->isShapeGen())
+                continue;
+            FCAShapeGen* shape = static_cast<FCAShapeGen*>(made);
+            if (shape->anchors.count > 0)
+                shape->anchors.data[0].x += 40;
+            shape->shadow = (type % 2) == 0;
+            shape->fill.color.alpha = 120;
+        }
+        seed("annot_records", 6, recordOf(shapes) + recordOf(plain) + recordOf(nothing));
+    }
+    // Generator commands: flags byte, then separators, locale text,
+    // categories, captions, values, and three colour texts.
+    seeds("gen_commands",
+          {std::string(1, '\x08') + ";\n,\na;b;;c\nA;;C\n1;10;2;20;3\n#f008\n Red \npng",
+           std::string(1, '\x13') + ",;\n.\n1,5;x\n\n1.234,5;;7\nbad\nlightgrey\n#ff000080",
+           std::string(1, '\x05') + "\n,\n;\n;\n1,5\nf00\n\nJPEG"});
     return 0;
 }

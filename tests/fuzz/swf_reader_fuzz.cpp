@@ -8,12 +8,19 @@
 // - bit 1: an "FWS" file is loaded as "CWS": its body compressed first, so
 //   the tags reach the reader through the inflating stream.
 // - bit 2: the frames are rendered with a hit point, which tests buttons.
+// - bit 3: the movie goes through the renderer's movie entry instead
+//   (loadMovie): frames 0 and 1 rendered at 64 x 48, once more through the
+//   drawer with a hit point, two steps, the pointer moved in and out, and
+//   the frame written as a pixmap.
 // Blocks above 64 MB are refused, as a server's memory limit would.
 #include "player/model/player.h"
 #include "player/model/player_setup.h"
 #include "player/raster/sw_draw.h"
 #include "player/reader/input_streams.h"
 #include "player/reader/reader.h"
+#include "player/render/scene_render.h"
+
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -100,6 +107,36 @@ void play(ZFPlayer& player, bool hit)
     delete drawer;
 }
 
+// The movie through the renderer's entry: frames, the hit point, steps and
+// the pointer.
+void renderMovie(std::vector<uint8_t> const& file)
+{
+    FCRenderZlash* renderer = new FCRenderZlash();
+    if (!renderer)
+        return;
+    if (renderer->loadMovie(file.data(), file.data() + 8, int32_t(file.size() - 8))) {
+        renderer->renderFrame(64, 48, 0);
+        renderer->renderFrame(64, 48, 1);
+        ZFPlayer* player = renderer->player;
+        ZFSWDraw* drawer = renderer->drawer;
+        if (player && drawer) {
+            drawer->render(64, 48, 20, 16);
+            player->advance();
+            player->advance();
+            player->mouseStep(drawer, 20, 16, true, true);
+            player->mouseStep(drawer, 20, 16, false, true);
+            player->mouseStep(drawer, -5, -5, false, true);
+        }
+        renderer->renderFrame(64, 48, 1);
+        char path[64];
+        snprintf(path, sizeof path, "/tmp/swf_reader_fuzz_%d.ppm", int(getpid()));
+        ZBStringW wide(path);
+        if (renderer->writePPM(wide))
+            unlink(path);
+    }
+    delete renderer;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -118,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if ((control & 2) && file[0] == 'F')
         file = compressed(file.data(), file.size());
 
+    if (control & 8) {
+        renderMovie(file);
+        return 0;
+    }
     ZFPlayer* player = new ZFPlayer();
     if (!player)
         return 0;

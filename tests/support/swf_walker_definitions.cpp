@@ -579,6 +579,47 @@ void decodeDefineBitsJPEG(Walker& w, TagContext& t)
     }
 }
 
+// JPEGTables: a datastream of tables only, opening with SOI (or with the
+// EOI, SOI pair older writers put first).
+void decodeJPEGTables(Walker& w, TagContext& t)
+{
+    Reader& r = t.r;
+    uint8_t const* p = r.here();
+    size_t n = r.left();
+    if (n < 4 || p[0] != 0xFF || (p[1] != 0xD8 && p[1] != 0xD9))
+        w.error(&t, "the tables do not start with SOI");
+    r.skip(n);
+}
+
+// DefineBits: an image datastream that uses the JPEGTables tables.
+void decodeDefineBits(Walker& w, TagContext& t)
+{
+    Reader& r = t.r;
+    SwfCharacter& c = w.define(t, int(r.u16()));
+    if (w.m.countTags(8) == 0)
+        w.error(&t, "no JPEGTables before it");
+    uint8_t const* jpeg = r.here();
+    size_t n = r.left();
+    if (n < 4 || jpeg[0] != 0xFF || (jpeg[1] != 0xD8 && jpeg[1] != 0xD9))
+        w.error(&t, "the JPEG data do not start with SOI");
+    else if (!jpegSize(jpeg, n, c.width, c.height))
+        w.error(&t, "no frame in the JPEG data");
+    r.skip(n);
+}
+
+// DefineButtonCxform: a colour transform without alpha for a button.
+void decodeDefineButtonCxform(Walker& w, TagContext& t)
+{
+    Reader& r = t.r;
+    int id = int(r.u16());
+    w.needDefined(t, id, "the button colour transform");
+    SwfCharacter const* button = w.m.character(id);
+    if (button && button->code != 7 && button->code != 34)
+        w.error(&t, "id " + std::to_string(id) + " is not a button");
+    r.cxform(false);
+    r.align();
+}
+
 void decodeDefineBitsLossless(Walker& w, TagContext& t)
 {
     Reader& r = t.r;

@@ -253,6 +253,9 @@ void decodeDefineButton2(Walker& w, TagContext& t);
 void decodeDefineButton(Walker& w, TagContext& t);
 void decodeDefineBitsJPEG(Walker& w, TagContext& t);
 void decodeDefineBitsLossless(Walker& w, TagContext& t);
+void decodeJPEGTables(Walker& w, TagContext& t);
+void decodeDefineBits(Walker& w, TagContext& t);
+void decodeDefineButtonCxform(Walker& w, TagContext& t);
 
 } // namespace swfwalk
 

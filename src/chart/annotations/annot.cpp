@@ -6,6 +6,7 @@
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
 #include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_polygons.h"
 #include "chart/annotations/annot_records.h"
 #include "io/stream.h"
 #include "scene/curve_keys.h"
@@ -298,6 +299,36 @@ FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)
         return new FCATextBoxArrow(owner, id);
     case kFCABoxArrow:
         return new FCABoxArrow(owner, id);
+    case kFCARightTriangle:
+        return new FCARightTriangle(owner, id);
+    case kFCATriangle:
+        return new FCATriangle(owner, id);
+    case kFCADiamond:
+        return new FCADiamond(owner, id);
+    case kFCAParallelogram:
+        return new FCAParallelogram(owner, id);
+    case kFCATrapezoid:
+        return new FCATrapezoid(owner, id);
+    case kFCAHexagon:
+        return new FCAHexagon(owner, id);
+    case kFCAOctagon:
+        return new FCAOctagon(owner, id);
+    case kFCACross:
+        return new FCACross(owner, id);
+    case kFCA5PStar:
+        return new FCA5PStar(owner, id);
+    case kFCALightningBolt:
+        return new FCALightningBolt(owner, id);
+    case kFCAExplosion1:
+        return new FCAExplosion1(owner, id);
+    case kFCAExplosion2:
+        return new FCAExplosion2(owner, id);
+    case kFCAPentagon:
+        return new FCAPentagon(owner, id);
+    case kFCALightningBolt2:
+        return new FCALightningBolt2(owner, id);
+    case kFCACheckMark:
+        return new FCACheckMark(owner, id);
     default:
         return nullptr;
     }

@@ -20,4 +20,21 @@ inline void fcVisitPoint(FGShape& shape, FGPoint p)
     shape.penHasPoint = true;
 }
 
+// Starts a new outline at p: p becomes the current point, no edge is added.
+inline void fcMovePen(FGShape& shape, FGPoint p)
+{
+    shape.penPoint = p;
+    shape.penHasPoint = true;
+}
+
+// An edge from the current point to p through FGShape::addEdge, which skips
+// an edge ending where it starts unless the shape keeps degenerate edges; p
+// becomes the current point. Follows fcMovePen.
+inline void fcEdgeTo(FGShape& shape, FGPoint p)
+{
+    FGPoint from = shape.penPoint;
+    shape.addEdge(from, p);
+    shape.penPoint = p;
+}
+
 #endif

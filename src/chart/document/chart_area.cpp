@@ -3,6 +3,8 @@
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/layout/legend.h"
+#include "chart/layout/title.h"
 #include "io/memory_streams.h"
 #include "io/stream.h"
 #include "io/zlib_streams.h"
@@ -88,11 +90,16 @@ ZBPicture* readEntryPicture(ZBInStreamBase& entry, int32_t version)
 } // namespace
 
 FCChartArea::FCChartArea()
-    : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(nullptr), title(nullptr), legend(nullptr),
-      backgroundNode(nullptr), borderNode(nullptr), loopCoverNode(nullptr), embeddedFonts(nullptr),
-      selectionReps(nullptr), wantSelectionReps(false), selection(new FCSelection()), transparentBackground(true),
-      spare(false)
+    : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(nullptr), title(new FCTitle()),
+      legend(new FCLegend()), backgroundNode(nullptr), borderNode(nullptr), loopCoverNode(nullptr),
+      embeddedFonts(nullptr), selectionReps(nullptr), wantSelectionReps(false), selection(new FCSelection()),
+      transparentBackground(true), spare(false)
 {
+    if (title)
+        title->owner = this;
+    if (legend)
+        legend->owner = this;
+    pointElementsAtStyle();
 }
 
 FCChartArea::~FCChartArea()
@@ -109,7 +116,17 @@ FCChartArea::~FCChartArea()
     delete selection;
     delete selectionReps;
     delete style;
+    delete title;
+    delete legend;
     delete scene;
+}
+
+void FCChartArea::pointElementsAtStyle()
+{
+    if (title)
+        title->style = style ? style->titleStyle : nullptr;
+    if (legend)
+        legend->style = style ? style->legendStyle : nullptr;
 }
 
 void FCChartArea::setStyle(FCChartAreaStyle* newStyle)
@@ -118,6 +135,7 @@ void FCChartArea::setStyle(FCChartAreaStyle* newStyle)
         return;
     delete style;
     style = newStyle;
+    pointElementsAtStyle();
 }
 
 FCAnnotsList* FCChartArea::getAnnotations() const

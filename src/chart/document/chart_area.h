@@ -12,8 +12,9 @@
 //   is a nested blob of kind 1), the encoded body's size 4 and, in version 3
 //   with a size above 0, the body and its tag code 1.
 //
-// The plot area, the title and the legend are built by the layout; until a
-// chart area has them the three members stay null.
+// The title and the legend are made with the chart area, pointed at it and
+// at the title and legend styles of its style record, and follow a new
+// style record.
 #ifndef KLV_CHART_DOCUMENT_CHART_AREA_H
 #define KLV_CHART_DOCUMENT_CHART_AREA_H
 
@@ -43,8 +44,8 @@ public:
     FGScene* scene;                  // filled by every build; owned; null only when memory ran out
     FCChartAreaStyle* style;         // the style record; owned; null only when memory ran out
     FCPlotArea* plotArea;            // owned; null until the layout provides it
-    FCTitle* title;                  // owned; null until the layout provides it
-    FCLegend* legend;                // owned; null until the layout provides it
+    FCTitle* title;                  // owned; null only when memory ran out
+    FCLegend* legend;                // owned; null only when memory ran out
     FGNode* backgroundNode;          // painted with the style's fill, scene tag 1; owned; null
     FGNode* borderNode;              // drawn with the style's border, scene tag 2; owned; null
     FGNode* loopCoverNode;           // fades in at the end of a looping movie, scene tag 3; owned; null
@@ -55,14 +56,16 @@ public:
     bool transparentBackground;      // a style without fill leaves the chart unpainted; true
     bool spare;                      // not used; false
 
-    // An empty scene, a style record with its defaults, a new selection.
+    // An empty scene, the title and the legend, a style record with its
+    // defaults whose title and legend styles they use, a new selection.
     FCChartArea();
     // Deletes the nodes; unregisters the embedded fonts from the font
-    // system, then deletes them; deletes selection, outlines, style and
-    // scene.
+    // system, then deletes them; deletes selection, outlines, style, title,
+    // legend and scene.
     ~FCChartArea() override;
 
-    // Takes style (owned) in place of the current one, which is deleted.
+    // Takes style (owned) in place of the current one, which is deleted;
+    // the title and the legend use its title and legend styles.
     void setStyle(FCChartAreaStyle* newStyle);
     // The style's annotations; owned by the style; null without a style.
     FCAnnotsList* getAnnotations() const;
@@ -88,6 +91,11 @@ public:
     // an entry whose picture cannot be read set kZBOSMalformed (unless a
     // status is there) and leave the table empty.
     void readPictures(ZBInStreamBase& in);
+
+private:
+    // Points the title and the legend at the style record's title and
+    // legend styles (null without a style record).
+    void pointElementsAtStyle();
 };
 
 #endif

@@ -638,7 +638,8 @@ FCSeriesStyle* seriesStyleAt(FCPlotAreaStyle* area, int index)
 
 } // namespace
 
-void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int first, int count)
+void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int first, int count,
+                                      FCChartPack const* pack)
 {
     FCPlotAreaStyle* area = plotAreaStyle;
     if (!area || count < 0)
@@ -653,6 +654,8 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
         for (int i = first; i < end; ++i)
             style->addSeries(i);
         area->ensureSeriesStyles(end);
+        if (pack)
+            copyStyle(pack);
         style->applyChartSubType(chartType, subType, -1);
         bool stacked = false, percent = false;
         style->getStacked(&stacked, &percent);
@@ -686,6 +689,8 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
                 line->addSeries(i);
         }
         area->ensureSeriesStyles(end);
+        if (pack)
+            copyStyle(pack);
         // The prices are drawn by the high-low lines and boxes alone: no
         // series line, and a tick only on the closing price (the third
         // series of high-low-close, the fourth after a volume).
@@ -721,6 +726,8 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
         if (legendStyle)
             legendStyle->visible = false;
         area->ensureSeriesStyles(end);
+        if (pack)
+            copyStyle(pack);
         // The first series only lifts the others: it is not drawn.
         FCSeriesStyle* hidden = seriesStyleAt(area, first);
         if (hidden)
@@ -744,6 +751,8 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
     if (subType == 33 || subType == 35)
         second->secondaryAxis = !column->secondaryAxis;
     area->ensureSeriesStyles(end);
+    if (pack)
+        copyStyle(pack);
 }
 
 // --- Numbers ----------------------------------------------------------------

@@ -42,6 +42,7 @@
 #include "chart/styles/style_fields.h"
 
 class FCAnnotsList;
+class FCChartPack;
 class FCColorXForm;
 class FCFontList;
 class FCLegendStyle;
@@ -194,8 +195,21 @@ public:
 
     // Sets up plot styles for series first .. first + count - 1 from a
     // chart type and sub-type of the chart gallery (composite types 8 and
-    // 9 make column, line, area or bar plots together).
-    void applyChartType(int32_t chartType, int32_t subType, int first, int count);
+    // 9 make column, line, area or bar plots together). Once the series
+    // styles exist, a given pack's look is taken (copyStyle).
+    void applyChartType(int32_t chartType, int32_t subType, int first, int count, FCChartPack const* pack = nullptr);
+
+    // --- Style packs (chart_area_packs.cpp) ---
+
+    // Takes a chart pack's identifier and name and its chart look: the
+    // layout fields (margins to legend gap), fill, border, hold time, loop
+    // kind, fade time and animate, and the looks of title, legend, plot
+    // area and annotations (FCPlotAreaStyle::copyStyle with the pack). A
+    // look made for another size is taken from a copy resized to this one
+    // with its contents scaled. Texts, size, frame rate and movie flags
+    // stay. Nothing without a pack; only identifier and name from a pack
+    // without a chart style.
+    void copyStyle(FCChartPack const* pack);
 
 private:
     // Margins to legend gap, in record order.

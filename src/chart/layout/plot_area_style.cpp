@@ -148,6 +148,15 @@ ZBNumberPrinterParams* FCPlotAreaStyle::getNumberFormat() const
     return chartStyle ? chartStyle->numberFormat : nullptr;
 }
 
+bool FCPlotAreaStyle::getChartSize(int32_t* width, int32_t* height) const
+{
+    if (!chartStyle)
+        return false;
+    *width = chartStyle->width;
+    *height = chartStyle->height;
+    return true;
+}
+
 int32_t FCPlotAreaStyle::getLocale() const
 {
     ZBNumberPrinterParams* params = getNumberFormat();

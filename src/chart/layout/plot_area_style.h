@@ -37,9 +37,12 @@
 #include "chart/styles/line_style.h"
 
 class FCChartAreaStyle;
+class FCChartPack;
 class FCColorXForm;
 class FCFontList;
+class FCPlotPack;
 class FCPlotStyle;
+class FCSeriesPack;
 class FCSeriesStyle;
 class FCTrendStyleList;
 class FGLib;
@@ -91,6 +94,9 @@ public:
     // The chart's number-format parameters, reached through chartStyle;
     // null while there is no chart style.
     ZBNumberPrinterParams* getNumberFormat() const;
+    // The chart's size, twips, reached through chartStyle; false while there
+    // is no chart style.
+    bool getChartSize(int32_t* width, int32_t* height) const;
     // The chart's locale identifier; 0 (no locale) while there is no chart
     // style.
     int32_t getLocale() const;
@@ -172,6 +178,21 @@ public:
     // dropping their per-value looks unless they vary colours. Stops when
     // one cannot be made or stored.
     void ensureSeriesStyles(int count);
+
+    // --- Style packs (plot_area_packs.cpp) ---
+
+    // Takes the look of a chart pack: border, fill, grid lines and axes by
+    // their look copies from packStyle (the pack's plot-area style, resized
+    // to this chart), the secondary axes then not enabled, baseSeriesCount
+    // the number of series styles, the animation. Each plot style with a
+    // plot pack of its type in pack takes that pack's plot look, and the
+    // series at position j of its list the series pack j mod n (pie series
+    // with varying colours, other series without).
+    void copyStyle(FCChartPack const* pack, FCPlotAreaStyle const& packStyle);
+    // The first series pack of plotPack whose id no series style carries;
+    // null without a plot pack, without series packs, or when every pack is
+    // in use.
+    FCSeriesPack* findUnusedSeriesPack(FCPlotPack const* plotPack) const;
 
     // --- The record (plot_area_record.cpp) ---
 

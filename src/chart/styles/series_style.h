@@ -56,6 +56,8 @@ class FCColorXForm;
 class FCData;
 class FCFontList;
 class FCPlotAreaStyle;
+class FCPlotPack;
+class FCSeriesPack;
 class FGLib;
 class ZBInStreamBase;
 class ZBOutStreamBase;
@@ -73,6 +75,15 @@ constexpr int32_t kFCShowMinMax = 7;
 // How the plots join the points of a series line (lineKind).
 constexpr int32_t kFCLineStraight = 0;
 constexpr int32_t kFCLineSmooth = 1; // a smooth curve; 2 to 5 are stepped kinds
+
+// The pie settings that setPieValueStyle copies, by mask bit.
+constexpr int32_t kFCPieLineKind = 0x01;
+constexpr int32_t kFCPieLineWidth = 0x02;
+constexpr int32_t kFCPieLineColor = 0x04;
+constexpr int32_t kFCPieFill = 0x08;
+constexpr int32_t kFCPieExplode = 0x10;
+constexpr int32_t kFCPieOutlineMode = 0x20;
+constexpr int32_t kFCPieEffect = 0x40;
 
 class FCSeriesStyle {
 public:
@@ -243,6 +254,40 @@ public:
     // fill that is a vertical linear gradient (direction 1) is turned end
     // for end, with the borders; any other frame fill changes nothing.
     void flipOldColumnStyle();
+
+    // --- Whole-style conversions (series_packs.cpp) ---
+
+    // Takes the look of a series pack of plotPack: its id and name, its
+    // series style's labelsInside, default value style (each series pack
+    // of plotPack gives one colour-cycle entry while varyColors is set),
+    // default label style, line style, zone line and error-bar looks,
+    // scaled by the ratio of this chart's size to the size the pack was
+    // made for. Every own value style, label style, offset and printer is
+    // deleted and the default offset becomes (0, 0). Nothing without a
+    // series pack holding a series style.
+    void applyPack(FCSeriesPack const* seriesPack, FCPlotPack const* plotPack);
+    // varyColors set, then applyPack.
+    void applyPackVaryColors(FCSeriesPack const* seriesPack, FCPlotPack const* plotPack);
+    // A colour cycle of one entry per series pack of plotPack (each its
+    // default value style's look, explode value included); varyColors set
+    // and the default value style takes entry 0's look. A null plotPack
+    // clears the varying colours instead.
+    void buildColorCycle(FCPlotPack const* plotPack);
+    // While varyColors is set: the default value style becomes cycle entry
+    // 0, the cycle is deleted and varyColors cleared.
+    void clearVaryColors();
+    // Adapts the series to plot type toType after fromType (kFCPlot...; 0:
+    // no plot): the colour cycle (built from plotPack for a pie, else
+    // dropped), each value style's member of the new type made from the
+    // old type's member, gradient directions and the frame's first two
+    // borders turned when the orientation changes (bars are horizontal),
+    // and the label contents kept to those the new type shows. Types
+    // outside 1-7 count as 0. Nothing when the types are equal.
+    void convertPlotType(int32_t fromType, int32_t toType, FCPlotPack const* plotPack);
+    // Copies the settings of source chosen by mask (kFCPie... bits) into
+    // the pie member of every own value style, the default value style
+    // and every cycle entry.
+    void setPieValueStyle(FCPieValueStyle const& source, int32_t mask);
 };
 
 #endif

@@ -201,6 +201,12 @@ ZBStringW FCTrendStyle::getLegendText(FCData* data) const
     return text;
 }
 
+void FCTrendStyle::applyPack(FCSeriesPack const* seriesPack, FCPlotPack const* plotPack)
+{
+    seriesStyle.applyPack(seriesPack, plotPack);
+    seriesStyle.markerMode = kFCShowFirstLast;
+}
+
 void FCTrendStyle::applyColorXForm(FCColorXForm& xform)
 {
     seriesStyle.applyColorXForm(xform);

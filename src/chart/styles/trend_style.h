@@ -73,6 +73,9 @@ public:
     // series.
     ZBStringW getLegendText(FCData* data) const;
 
+    // The series style takes the series pack (FCSeriesStyle::applyPack);
+    // then markers go to the first and the last value.
+    void applyPack(FCSeriesPack const* seriesPack, FCPlotPack const* plotPack);
     // Forwarded to the series style.
     void applyColorXForm(FCColorXForm& xform);
     void scale(float factor);

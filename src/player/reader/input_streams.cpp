@@ -210,8 +210,13 @@ int ZFInZStream::close()
 // Whole buffers
 // ---------------------------------------------------------------------------
 
-bool zfInflate(uint8_t const* source, int sourceLength, uint8_t* destination, int destinationLength)
+namespace {
+
+// Inflates the whole stream; *produced receives the bytes written.
+bool inflateWhole(uint8_t const* source, int sourceLength, uint8_t* destination, int destinationLength,
+                  size_t* produced)
 {
+    *produced = 0;
     if (sourceLength < 0 || destinationLength < 0)
         return false;
     z_stream z;
@@ -226,8 +231,24 @@ bool zfInflate(uint8_t const* source, int sourceLength, uint8_t* destination, in
     do {
         result = inflate(&z, Z_NO_FLUSH);
     } while (result == Z_OK);
+    *produced = size_t(destinationLength) - z.avail_out;
     bool ended = inflateEnd(&z) == Z_OK;
     return result == Z_STREAM_END && ended;
+}
+
+} // namespace
+
+bool zfInflate(uint8_t const* source, int sourceLength, uint8_t* destination, int destinationLength)
+{
+    size_t produced;
+    return inflateWhole(source, sourceLength, destination, destinationLength, &produced);
+}
+
+bool zfInflateExact(uint8_t const* source, int sourceLength, uint8_t* destination, int destinationLength)
+{
+    size_t produced;
+    return inflateWhole(source, sourceLength, destination, destinationLength, &produced)
+           && produced == size_t(destinationLength);
 }
 
 bool zfDeflate(uint8_t const* source, int sourceLength, uint8_t* destination, int capacity, int* outLength, int level,

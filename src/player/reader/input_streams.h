@@ -111,6 +111,9 @@ public:
 // data is not a complete stream, does not fit, or zlib fails. A stream
 // that ends before filling the destination succeeds.
 bool zfInflate(uint8_t const* source, int sourceLength, uint8_t* destination, int destinationLength);
+// As zfInflate, but the stream must fill the destination exactly: one that
+// ends short of it fails too.
+bool zfInflateExact(uint8_t const* source, int sourceLength, uint8_t* destination, int destinationLength);
 
 // Deflates sourceLength bytes at the level into at most capacity bytes at
 // destination, as a zlib stream, or as raw deflate data when raw is set;

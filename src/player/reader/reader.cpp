@@ -22,20 +22,36 @@ enum TagCode {
     kFreeCharacter = 3,
     kPlaceObject = 4,
     kRemoveObject = 5,
+    kDefineBits = 6,
+    kDefineButton = 7,
+    kJPEGTables = 8,
     kSetBackgroundColor = 9,
+    kDefineFont = 10,
+    kDefineText = 11,
     kDoAction = 12,
+    kDefineFontInfo = 13,
+    kDefineBitsLossless = 20,
+    kDefineBitsJPEG2 = 21,
     kDefineShape2 = 22,
+    kDefineButtonCxform = 23,
     kPathsArePostScript = 25,
     kPlaceObject2 = 26,
     kRemoveObject2 = 28,
     kReleaseAll = 31,
     kDefineShape3 = 32,
+    kDefineText2 = 33,
+    kDefineButton2 = 34,
+    kDefineBitsJPEG3 = 35,
+    kDefineBitsLossless2 = 36,
     kDefineSprite = 39,
     kNameCharacter = 40,
     kString = 41,
     kFrameLabel = 43,
+    kDefineMorphShape = 46,
+    kDefineFont2 = 48,
     kExportAssets = 56,
     kImportAssets = 57,
+    kDefineFontInfo2 = 62,
 };
 
 // The header bytes: signature, version, file length.
@@ -51,12 +67,14 @@ uint32_t le32(uint8_t const* p)
 ZFReader::ZFReader()
     : dictionary(nullptr), version(0), compressed(false), fileLength(0), buffer(nullptr), dataLength(0), position(0),
       limit(0), bitCount(0), bitBuffer(0), postScriptPaths(false), overrun(false), spriteNesting(0), frameSlots(0),
-      m_capacity(0)
+      jpegTables(nullptr), jpegErrors(nullptr), jpegMemoryLimit(kJPEGMemoryLimit), m_capacity(0)
 {
 }
 
 ZFReader::~ZFReader()
 {
+    // The decoder's source may point into the buffer: it goes first.
+    dropJPEGTables();
     if (buffer)
         zbx_free_hook(buffer);
     buffer = nullptr;
@@ -438,9 +456,57 @@ bool ZFReader::readTags(ZFMovie* timeline, size_t end)
         case kImportAssets:
             ok = readImportAssets();
             break;
+        case kDefineFont:
+            ok = readFont();
+            break;
+        case kDefineFont2:
+            ok = readFont2();
+            break;
+        case kDefineFontInfo:
+            ok = readFontInfo(false);
+            break;
+        case kDefineFontInfo2:
+            ok = readFontInfo(true);
+            break;
+        case kDefineText:
+            ok = readText(false);
+            break;
+        case kDefineText2:
+            ok = readText(true);
+            break;
+        case kDefineButton:
+            ok = readButton(uint32_t(length));
+            break;
+        case kDefineButton2:
+            ok = readButton2();
+            break;
+        case kDefineButtonCxform:
+            ok = readButtonCxform();
+            break;
+        case kDefineBitsLossless:
+            ok = readBitsLossless(uint32_t(length), false);
+            break;
+        case kDefineBitsLossless2:
+            ok = readBitsLossless(uint32_t(length), true);
+            break;
+        case kJPEGTables:
+            ok = readJPEGTables(uint32_t(length));
+            break;
+        case kDefineBits:
+            ok = readBits(uint32_t(length));
+            break;
+        case kDefineBitsJPEG2:
+            ok = readBitsJPEG(uint32_t(length), false);
+            break;
+        case kDefineBitsJPEG3:
+            ok = readBitsJPEG(uint32_t(length), true);
+            break;
+        case kDefineMorphShape:
+            ok = readMorphShape();
+            break;
         default:
-            // Everything else, sounds, later tags and the definitions read
-            // elsewhere, is skipped by its length.
+            // Everything else, sounds, video and later tags, is skipped by
+            // its length.
             break;
         }
         limit = end;

@@ -18,14 +18,25 @@
 // can hold. A tag that passes a limit fails like one that runs out of
 // memory: reading stops there and the load keeps what it has read.
 //
+// Definitions that hold counts or offsets of their own are checked against
+// the tag as well: a count is refused when the bytes left cannot hold that
+// many entries, an offset when it points past the tag, the outlines of one
+// font read together no more bytes than the tag holds, and a zlib block is
+// made only when it is no larger than its compressed bytes could inflate
+// to (kMaxInflation each) and must inflate to exactly its size.
+//
 // The source is split by subject: reader.cpp (streams, header, tag loop,
 // frame records, sprites, names), reader_shapes.cpp (bit fields, records,
-// styles, shapes), reader_actions.cpp (action lists).
+// styles, shapes), reader_actions.cpp (action lists), reader_fonts.cpp
+// (fonts and texts), reader_buttons.cpp (buttons), reader_bitmaps.cpp
+// (lossless bitmaps), reader_jpeg.cpp (JPEG bitmaps), reader_morph.cpp
+// (morph shapes).
 #ifndef KLV_PLAYER_READER_READER_H
 #define KLV_PLAYER_READER_READER_H
 
 #include "base/zbx.h"
 #include "player/model/player_types.h"
+#include "player/model/tarray.h"
 #include "player/runtime/draw.h"
 
 #include <cstddef>
@@ -33,14 +44,19 @@
 
 class ZFAction;
 class ZFDictionary;
+class ZFFont;
+class ZFImage;
 class ZFInStream;
 class ZFMovie;
 class ZFPlayer;
 class ZFShape;
+struct ZFButtonRecord;
 struct ZFFillStyleArray;
 struct ZFFrameTag;
 struct ZFLineStyleArray;
 struct ZFShapeEdge;
+struct ZFJPEGErrors;
+struct jpeg_decompress_struct;
 
 // The working state of the shape-record reader for one shape body.
 struct ZFShapeReadState {
@@ -70,6 +86,12 @@ public:
     // The first block of the file buffer, header included; it doubles as
     // bytes arrive, up to the header's file length.
     static constexpr size_t kFirstBlock = 65536;
+    // The most bytes one byte of zlib data inflates to: a deflate match of
+    // 258 bytes takes at least 2 bits.
+    static constexpr int64_t kMaxInflation = 1032;
+    // The JPEG library's memory limit by default: the largest block an
+    // image may take.
+    static constexpr long kJPEGMemoryLimit = 0x7FFFFFFFL;
 
     ZFDictionary* dictionary; // receives every character; the player's; not owned
     uint8_t version;          // the header's version byte; kept, never consulted
@@ -85,10 +107,15 @@ public:
     bool overrun;             // a read of the current tag went past the cursor's end
     int32_t spriteNesting;    // DefineSprite tags being read, one inside the other
     int64_t frameSlots;       // frame slots made for the timelines of this load
+    jpeg_decompress_struct* jpegTables; // the decoder holding the JPEGTables tables; owned; null until
+                                        // the first JPEGTables tag
+    ZFJPEGErrors* jpegErrors; // its error manager; owned; null with it
+    long jpegMemoryLimit;     // bytes the JPEG library may take for one image's working
+                              // arrays; kJPEGMemoryLimit at construction
 
-    // Every field zero or null.
+    // Every field zero or null; the JPEG memory limit kJPEGMemoryLimit.
     ZFReader();
-    // Frees the buffer.
+    // Drops the JPEG tables decoder and frees the buffer.
     ~ZFReader();
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
@@ -188,6 +215,74 @@ public:
     // an empty list. Clears the overrun: the list just ends there.
     ZFAction* readActionList(int64_t remaining);
 
+    // --- Fonts and texts (reader_fonts.cpp) ---
+
+    // DefineFont: glyph outlines at the offsets of the table.
+    bool readFont();
+    // DefineFont2: name, flags, outlines and codes (16- or 32-bit offsets
+    // by flag bit 3); layout data is not read.
+    bool readFont2();
+    // DefineFontInfo (false) and DefineFontInfo2 (true): the information
+    // record of a font read before.
+    bool readFontInfo(bool withLanguage);
+    // DefineText (false) and DefineText2 (true). Glyph and advance widths
+    // above 32 bits fail the tag.
+    bool readText(bool alpha);
+
+    // --- Buttons (reader_buttons.cpp) ---
+
+    // DefineButton: records, then one condition (release inside) with the
+    // action list.
+    bool readButton(uint32_t tagLength);
+    // DefineButton2: records with colour transforms, then the conditions.
+    bool readButton2();
+    // DefineButtonCxform: one colour transform for every record of a
+    // button read before.
+    bool readButtonCxform();
+
+    // --- Bitmaps (reader_bitmaps.cpp, reader_jpeg.cpp) ---
+
+    // DefineBitsLossless (false) and DefineBitsLossless2 (true).
+    bool readBitsLossless(uint32_t tagLength, bool alpha);
+    // The image of a lossless bitmap from the dataLength bytes at the
+    // position: format 3 (tableEntries palette entries, then index rows),
+    // 4 (15-bit colour) or 5 (32-bit colour). A new image (the caller's),
+    // red, green, blue order; null for another format, data that does not
+    // inflate to exactly the image's bytes, a block past kMaxInflation
+    // times the data, or no memory.
+    ZFImage* decodeLossless(int format, int width, int height, int tableEntries, bool alpha, size_t dataLength);
+    // JPEGTables: the tables every later DefineBits decodes with.
+    bool readJPEGTables(uint32_t length);
+    // DefineBits: an image decoded with the JPEGTables tables.
+    bool readBits(uint32_t tagLength);
+    // DefineBitsJPEG2 (false) and DefineBitsJPEG3 (true, a zlib alpha
+    // plane after the JPEG data).
+    bool readBitsJPEG(uint32_t tagLength, bool alpha);
+    // A self-contained JPEG of length bytes at the position, with the alpha
+    // plane at alphaOffset from its start when alpha is set: a new image
+    // (format 1 or 4, with alpha 2 or 5; red, green, blue order), or null.
+    ZFImage* readJPEGImage(bool alpha, uint32_t alphaOffset, size_t length);
+    // One image with a prepared decoder, from data (length bytes) or, for
+    // null data, from the source the decoder has; null when the library
+    // fails, for more than 8 bits per sample, for colour spaces other than
+    // grey and RGB, or when memory runs out. The decoder is back at its
+    // start state afterwards, its tables kept.
+    ZFImage* decodeJPEG(jpeg_decompress_struct* decoder, uint8_t const* data, size_t length, bool alpha);
+    // Destroys the tables decoder and its error manager; nothing without.
+    void dropJPEGTables();
+
+    // --- Morph shapes (reader_morph.cpp) ---
+
+    // The fill style pairs of a morph: both tables get count entries; the
+    // flag is set when a start and end value differ. False on overrun, for
+    // a count larger than the bytes left, or when memory runs out.
+    bool readMorphFillStyles(ZFFillStyleArray* start, ZFFillStyleArray* end, uint8_t* differ);
+    // The line style pairs likewise.
+    bool readMorphLineStyles(ZFLineStyleArray* start, ZFLineStyleArray* end, uint8_t* differ);
+    // DefineMorphShape: a morph of a start and an end shape, its current
+    // shape a copy of the start.
+    bool readMorphShape();
+
     // --- Tags of the loop (reader.cpp) ---
 
     // DefineSprite: a sprite whose timeline is read from the tag's body.
@@ -212,6 +307,17 @@ private:
     bool load(ZFInStream* stream, uint8_t const* header, ZFPlayer* player);
     // Counts n frame slots against the load's limit; false past it.
     bool takeFrameSlots(int64_t n);
+    // Reads the shape body of a glyph outline at offset bytes from table
+    // (the offset table's start) into the font's glyph slot; the bytes it
+    // reads come off *budget. False on an offset past the tag, an overrun,
+    // an exhausted budget or no memory.
+    bool readGlyph(ZFFont* font, int index, size_t table, uint64_t offset, size_t* budget);
+    // The common button records, until a flags byte of 0, into the array.
+    bool readButtonRecords(ZFTArray<ZFButtonRecord>& records, bool withCxform);
+    // Exchanges an end-of-image marker ahead of a start-of-image marker
+    // (FF D9 FF D8) at the position into FF D8 FF D9, in the buffer. False
+    // when fewer than 4 bytes are left.
+    bool fixJPEGOrder(size_t length);
     // Appends a control tag to a frame of the timeline, counting the slots
     // the frame table grows by; the tag is destroyed when that fails.
     bool addFrameTag(ZFMovie* timeline, int frame, ZFFrameTag* tag);

@@ -7,7 +7,7 @@ namespace {
 
 // Reads a string field into the text; false when it is cut or memory runs
 // out.
-bool readText(ZFReader& reader, ZFString& text)
+bool readTextField(ZFReader& reader, ZFString& text)
 {
     char const* chars;
     int32_t length;
@@ -53,7 +53,7 @@ ZFAction* ZFReader::readAction(int64_t remaining, bool* endReached)
     case ZFAction::kGetURL: {
         ZFAction_GetURL* a = new ZFAction_GetURL();
         if ((action = a))
-            ok = readText(*this, a->url) && readText(*this, a->window);
+            ok = readTextField(*this, a->url) && readTextField(*this, a->window);
         break;
     }
     case ZFAction::kConstantPool: {
@@ -64,7 +64,7 @@ ZFAction* ZFReader::readAction(int64_t remaining, bool* endReached)
         uint16_t count = readU16();
         for (int i = 0; count <= 127 && i < count && ok; ++i) {
             ZFString* s = new ZFString();
-            ok = s && readText(*this, *s) && a->pool.append(s);
+            ok = s && readTextField(*this, *s) && a->pool.append(s);
             if (!ok)
                 delete s;
         }
@@ -81,13 +81,13 @@ ZFAction* ZFReader::readAction(int64_t remaining, bool* endReached)
     case ZFAction::kSetTarget: {
         ZFAction_SetTarget* a = new ZFAction_SetTarget();
         if ((action = a))
-            ok = readText(*this, a->target);
+            ok = readTextField(*this, a->target);
         break;
     }
     case ZFAction::kGotoLabel: {
         ZFAction_GotoLabel* a = new ZFAction_GotoLabel();
         if ((action = a))
-            ok = readText(*this, a->label);
+            ok = readTextField(*this, a->label);
         break;
     }
     case ZFAction::kPush: {
@@ -96,7 +96,7 @@ ZFAction* ZFReader::readAction(int64_t remaining, bool* endReached)
         if ((action = a)) {
             a->type = readU8();
             if (a->type == 0 && !overrun)
-                ok = readText(*this, a->value);
+                ok = readTextField(*this, a->value);
         }
         break;
     }

@@ -11,6 +11,9 @@
 #include "player/model/tarray.h"
 #include "player/raster/gradient_texture.h"
 #include "player/raster/sw_draw.h"
+#include "player/reader/reader.h"
+#include "player/runtime/display_list.h"
+#include "player/runtime/movie_clip.h"
 #include "scene/bitmap.h"
 #include "scene/library.h"
 #include "scene/movie_font.h"
@@ -565,11 +568,12 @@ bool FCRenderZlash::writePPM(ZBStringW const& path)
 {
     if (!drawer || !drawer->pixels || !player)
         return false;
-    // The frame's size in pixels, never more than was rendered.
+    // The frame's size in pixels: only the render of exactly that size
+    // holds its rows.
     int64_t width = (int64_t(player->frameXMax) - player->frameXMin) / 20;
     int64_t height = (int64_t(player->frameYMax) - player->frameYMin) / 20;
-    width = width < 0 ? 0 : (width > m_width ? m_width : width);
-    height = height < 0 ? 0 : (height > m_height ? m_height : height);
+    if (width != m_width || height != m_height || width < 1 || height < 1)
+        return false;
     ZBStringW slashed(path);
     slashed.replace(L'\\', L'/');
     FILE* file = zbx_fopen(slashed.getChars(), L"wb");
@@ -597,4 +601,113 @@ bool FCRenderZlash::writePPM(ZBStringW const& path)
     if (!ok)
         zbx_unlink(slashed);
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Movies
+// ---------------------------------------------------------------------------
+
+bool FCRenderZlash::loadMovie(uint8_t const* header, uint8_t const* body, int32_t bodySize)
+{
+    release();
+    if (!header || !body || bodySize < 1)
+        return false;
+    player = new ZFPlayer();
+    ZFReader* reader = player && player->init() ? new ZFReader() : nullptr;
+    bool ok = reader && reader->loadFromMemory(header, body, bodySize, player);
+    delete reader;
+    if (!ok)
+        release();
+    return ok;
+}
+
+bool FCRenderZlash::loadMovieFile(ZBStringW const& path)
+{
+    release();
+    player = new ZFPlayer();
+    ZFReader* reader = player && player->init() ? new ZFReader() : nullptr;
+    bool ok = reader && reader->loadFromFile(path.getChars(), player);
+    delete reader;
+    if (!ok)
+        release();
+    return ok;
+}
+
+uint8_t* FCRenderZlash::renderFrame(int width, int height, int frame)
+{
+    if (width < 1 || height < 1 || !player)
+        return nullptr;
+    // Radial gradients read the distance table.
+    if (!zfDistanceTable)
+        zfInitialize();
+    if (!drawer) {
+        drawer = new ZFSWDraw(player);
+        if (!drawer)
+            return nullptr;
+        drawer->setOversample(oversample != 0);
+        if (checkerBackground)
+            drawer->checkerboard = 1;
+        if (!drawer->prepare()) {
+            delete drawer;
+            drawer = nullptr;
+            return nullptr;
+        }
+    }
+    m_width = m_height = 0;
+    m_rowBytes = 0;
+    ZFMovieClip* root = player->root;
+    if (root) {
+        root->gotoFrame(frame);
+        // A goto runs no child clip: each sprite and button of the root's
+        // list runs its frame once, so they show what they hold.
+        ZFDisplayList* list = root->displayList;
+        for (int i = 0; list && i < list->entries.count; ++i) {
+            ZFDListObject* e = list->entries.data[i];
+            ZFMovieClip* child = e ? e->instance : nullptr;
+            if (!child)
+                continue;
+            child->executeFrame();
+            if (child->playing)
+                child->nextFrame();
+        }
+    }
+    if (!drawer->render(width, height, -1, -1))
+        return nullptr;
+    m_width = width;
+    m_height = height;
+    m_rowBytes = size_t(width) * 4;
+    return drawer->pixels;
+}
+
+ZBPicture* FCRenderZlash::renderFramePicture(int width, int height, int frame)
+{
+    uint8_t* pixels = renderFrame(width, height, frame);
+    if (!pixels)
+        return nullptr;
+    return ZBPicture::createFromBGRX(m_width, m_height, pixels, true);
+}
+
+ZBPicture* FCRenderZlash::renderMovie(uint8_t const* header, uint8_t const* body, int32_t bodySize, int width,
+                                      int height, int frame)
+{
+    FCRenderZlash* renderer = new FCRenderZlash();
+    if (!renderer)
+        return nullptr;
+    ZBPicture* picture = nullptr;
+    if (renderer->loadMovie(header, body, bodySize))
+        picture = renderer->renderFramePicture(width, height, frame);
+    delete renderer;
+    return picture;
+}
+
+ZBPicture* FCRenderZlash::renderMovieFile(ZBStringW const& path, int width, int height, int frame)
+{
+    FCRenderZlash* renderer = new FCRenderZlash();
+    if (!renderer)
+        return nullptr;
+    ZBPicture* picture = nullptr;
+    if (renderer->loadMovieFile(path))
+        picture = renderer->renderFramePicture(width, height, frame);
+    delete renderer;
+    return picture;
 }

@@ -16,8 +16,9 @@
 // bit 255 or 0). Image row 0 is the picture's stored row 0, its bottom row,
 // which the fill's matrix places at the bottom.
 //
-// The movie entry points (loading a movie and rendering one of its frames)
-// come with the movie reader.
+// The movie entry points load an SWF movie into a player of the renderer's
+// own and render its frames through the same drawer: the player's frame
+// rectangle maps onto the requested size.
 #ifndef KLV_PLAYER_RENDER_SCENE_RENDER_H
 #define KLV_PLAYER_RENDER_SCENE_RENDER_H
 
@@ -69,11 +70,37 @@ public:
     // below the picture) and makes the drawer forget it. Null without one.
     uint8_t* detachPixels();
     // Writes the last rendered picture as a raw portable pixmap ("P6"):
-    // backslashes of the path read as slashes, the frame's size in pixels
-    // held to the rendered size, rows as red, green, blue. False without a
-    // pixel buffer, when the file cannot be made, or when a write fails
-    // (the file is then removed).
+    // backslashes of the path read as slashes, the size of the player's
+    // frame rectangle in pixels (twips / 20), rows as red, green, blue.
+    // False, with no file made, without a pixel buffer or when the last
+    // render had another size than that; false when the file cannot be
+    // made or a write fails (the file is then removed).
     bool writePPM(ZBStringW const& path);
+
+    // --- Movies ---
+
+    // Deletes drawer and player, then loads the movie whose 8 header bytes
+    // lie at header and whose bodySize following bytes lie at body into a
+    // new player. False without body bytes or when the load fails (no
+    // player then).
+    bool loadMovie(uint8_t const* header, uint8_t const* body, int32_t bodySize);
+    // The same for the movie file at the path; false when it cannot be
+    // opened.
+    bool loadMovieFile(ZBStringW const& path);
+    // Renders the frame (0-based) of the loaded movie at width x height
+    // pixels: the root clip goes to the frame, each clip of its display
+    // list runs its own next frame once, and the display list is drawn.
+    // The drawer's pixel buffer as render gives it; null for a size below
+    // 1, without a movie, or when the drawer cannot be had.
+    uint8_t* renderFrame(int width, int height, int frame);
+    // renderFrame, then the picture as renderPicture makes it (the
+    // caller's); null when either fails.
+    ZBPicture* renderFramePicture(int width, int height, int frame);
+    // A renderer of their own: load, render one frame as a picture (the
+    // caller's), destroy. Null when any step fails.
+    static ZBPicture* renderMovie(uint8_t const* header, uint8_t const* body, int32_t bodySize, int width,
+                                  int height, int frame);
+    static ZBPicture* renderMovieFile(ZBStringW const& path, int width, int height, int frame);
 
 private:
     int32_t m_width;    // pixels of the last render, 0 without one

@@ -511,13 +511,20 @@ TEST(Annot, TypedEntryIsTypeIdThenRecord)
     EXPECT_EQ(out.bytes, expected.data);
 }
 
+// The predefined shapes whose classes are not built yet.
+bool isUnbuiltShape(int32_t type)
+{
+    return (type >= kFCAOval && type <= kFCARoundedBox) || type == kFCAZipArrow || type == kFCADonut ||
+           type == kFCABlockArc;
+}
+
 TEST(AnnotFactory, MakesTheBuiltClasses)
 {
     FCAnnotsList list;
     for (int32_t type = -1; type <= 36; ++type) {
         SCOPED_TRACE(type);
         FCAnnot* annot = fcCreateAnnot(&list, type, 12);
-        bool built = type == kFCALine || type == kFCABox || type == kFCATextBoxArrow || type == kFCABoxArrow;
+        bool built = type >= kFCAnnotFirstType && type <= kFCAnnotLastType && !isUnbuiltShape(type);
         EXPECT_EQ(annot != nullptr, built);
         if (!annot)
             continue;

@@ -242,7 +242,7 @@ TEST(AnnotsList, CreateGivesTheNextIdAndPutsTheAnnotationOnTop)
     EXPECT_EQ(orderOf(list), Ints({-30, -29, -28, -27, -26, -25, -24, -22, -23, -21, 1, 2, 3, 4}));
 
     // Codes whose class is not built, or that name none, make nothing.
-    for (int32_t type : {0, 4, 35, 36, -1}) {
+    for (int32_t type : {0, 36, -1}) {
         EXPECT_EQ(list.create(type), nullptr) << type;
     }
     EXPECT_EQ(list.annots.count, 4);

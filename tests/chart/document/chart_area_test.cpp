@@ -6,8 +6,10 @@
 
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/layout/legend.h"
 #include "chart/layout/legend_style.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/title.h"
 #include "io/memory_streams.h"
 #include "io/zlib_streams.h"
 #include "media/picture.h"
@@ -89,8 +91,12 @@ TEST(ChartArea, ConstructionAndStyle)
     ASSERT_NE(area.style, nullptr);
     ASSERT_NE(area.selection, nullptr);
     EXPECT_EQ(area.plotArea, nullptr);
-    EXPECT_EQ(area.title, nullptr);
-    EXPECT_EQ(area.legend, nullptr);
+    ASSERT_NE(area.title, nullptr);
+    ASSERT_NE(area.legend, nullptr);
+    EXPECT_EQ(area.title->owner, &area);
+    EXPECT_EQ(area.legend->owner, &area);
+    EXPECT_EQ(area.title->style, area.style->titleStyle);
+    EXPECT_EQ(area.legend->style, area.style->legendStyle);
     EXPECT_EQ(area.backgroundNode, nullptr);
     EXPECT_EQ(area.embeddedFonts, nullptr);
     EXPECT_EQ(area.selectionReps, nullptr);
@@ -108,10 +114,16 @@ TEST(ChartArea, ConstructionAndStyle)
     area.setStyle(other);
     EXPECT_EQ(area.style, other);
     EXPECT_EQ(area.getAnnotations(), other->annotations);
+    // The title and the legend follow the new record.
+    EXPECT_EQ(area.title->style, other->titleStyle);
+    EXPECT_EQ(area.legend->style, other->legendStyle);
     area.setStyle(other); // the same record stays
     EXPECT_EQ(area.style->width, 8000);
+    EXPECT_EQ(area.title->style, other->titleStyle);
     area.setStyle(nullptr);
     EXPECT_EQ(area.getAnnotations(), nullptr);
+    EXPECT_EQ(area.title->style, nullptr);
+    EXPECT_EQ(area.legend->style, nullptr);
 }
 
 TEST(ChartArea, ConstructionWithoutMemoryLeavesNothing)

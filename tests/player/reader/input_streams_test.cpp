@@ -288,6 +288,12 @@ TEST(ZFInflate, WholeBuffers)
     damaged[damaged.size() - 1] ^= 1; // the checksum
     EXPECT_FALSE(zfInflate(damaged.data(), int(damaged.size()), out.data(), int(out.size())));
     EXPECT_FALSE(zfInflate(packed.data(), -1, out.data(), int(out.size())));
+    // A stream that ends short of the destination: whole, but not exact.
+    Bytes large(plain.size() + 1);
+    EXPECT_TRUE(zfInflate(packed.data(), int(packed.size()), large.data(), int(large.size())));
+    EXPECT_FALSE(zfInflateExact(packed.data(), int(packed.size()), large.data(), int(large.size())));
+    EXPECT_TRUE(zfInflateExact(packed.data(), int(packed.size()), out.data(), int(out.size())));
+    EXPECT_FALSE(zfInflateExact(packed.data(), int(packed.size()), small.data(), int(small.size())));
 }
 
 TEST(ZFDeflate, BothFormatsInflateBackThroughZlib)

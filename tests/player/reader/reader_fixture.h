@@ -23,6 +23,7 @@
 #include "player/runtime/movie_clip.h"
 #include "support/hook_guard.h"
 #include "support/swf_builder.h"
+#include "support/swf_walker.h"
 
 namespace zfread {
 
@@ -229,6 +230,42 @@ inline std::string describeMovie(ZFMovie const* m)
     for (int i = 0; i < m->frames.count; ++i)
         s += std::to_string(i) + ": " + describeFrame(m, i) + "\n";
     return s;
+}
+
+// The tags as a movie (a ShowFrame and End added), which must satisfy the
+// SWF walker.
+inline Bytes wellFormed(SwfFileBuilder& file)
+{
+    file.showFrame().end();
+    Bytes bytes = file.build();
+    SwfWalkOptions options;
+    options.backgroundFirst = false;
+    SwfMovie walked = swfWalk(bytes, options);
+    EXPECT_TRUE(walked.ok()) << walked.report();
+    return bytes;
+}
+
+// A movie of the tags, not checked (hostile or partial ones).
+inline Bytes anyMovie(SwfFileBuilder& file)
+{
+    file.showFrame().end();
+    return file.build();
+}
+
+// A DefineShape of id 99 after the tags tells whether reading went on.
+inline void addMarker(SwfFileBuilder& file)
+{
+    file.tag(2, SwfWriter().u16(99).rect(0, 20, 0, 20).u8(0).u8(0).u8(0).shapeEnd());
+}
+
+// The bytes as one zlib stream.
+inline Bytes zlibOf(Bytes const& plain)
+{
+    uLongf size = compressBound(uLong(plain.size()));
+    Bytes packed(size);
+    EXPECT_EQ(compress2(packed.data(), &size, plain.data(), uLong(plain.size()), 9), Z_OK);
+    packed.resize(size);
+    return packed;
 }
 
 // The allocation hooks refuse every block above a size while this lives,

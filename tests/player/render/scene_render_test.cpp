@@ -627,13 +627,15 @@ TEST(FCRenderZlash, WritePPM)
     std::string expect = "P6\n3 2\n255\n";
     expect += std::string("\x0A\x14\x1E", 3) + std::string(15, '\xFF');
     EXPECT_EQ(readFile(path), expect);
-    // Rendered smaller than the frame: only what was rendered is written.
-    ASSERT_NE(r.render(m.scene, 2, 1), nullptr);
+    // The backslashes of a path read as slashes.
     std::string back = dir.path() + "\\b.ppm";
     ASSERT_TRUE(r.writePPM(ZBStringW(back.c_str())));
-    std::string small = readFile(dir.path() + "/b.ppm");
-    EXPECT_EQ(small.substr(0, 11), "P6\n2 1\n255\n");
-    EXPECT_EQ(small.size(), 11u + 6u);
+    EXPECT_EQ(readFile(dir.path() + "/b.ppm"), expect);
+    // Rendered at another size than the frame's: nothing is written.
+    ASSERT_NE(r.render(m.scene, 2, 1), nullptr);
+    EXPECT_FALSE(r.writePPM(ZBStringW((dir.path() + "/c.ppm").c_str())));
+    EXPECT_EQ(fopen((dir.path() + "/c.ppm").c_str(), "rb"), nullptr);
+    ASSERT_NE(r.render(m.scene, 3, 2), nullptr);
     EXPECT_FALSE(r.writePPM(ZBStringW(L"/nonexistent/dir/c.ppm")));
 }
 

@@ -1,0 +1,196 @@
+// The batch command interface: a calling process drives one generator object
+// through a line protocol. Each request line names a row of the command
+// table by its number (0 to 76), optionally after the letter i (the i form:
+// no status line on success, no reply on failure); the command reads its
+// argument lines, calls the generator and writes its value lines; the
+// dispatcher then writes the status line "0", or the failure code and its
+// encoded message and ends the batch (unless the failure object's quiet or
+// debug flag is set, which answers every failure like a success).
+//
+// Texts travel in one of two text modes: the plain mode ("%" and two hex
+// digits for a character up to 255, "@" and four for one above) and the
+// UTF-8 mode (the UTF-8 bytes, each one other than a letter, digit, "-" or
+// "." written as "_" and two hex digits; "+" reads as a space).
+//
+// A nested batch (the command BatchCommands) runs bytes given in one blob
+// argument against the same generator and failure object, without output.
+//
+// The generator object joins the batch through `generator`; until it is
+// there, the rows that drive it are served by generatorMissing, which fails
+// the command (code 1). The rows that need nothing of it are served now:
+// Quit, GetVersion, BatchCommands, SetDebugMode and UseUtf8.
+#ifndef KLV_APP_API_BATCH_COMMANDS_H
+#define KLV_APP_API_BATCH_COMMANDS_H
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+
+class FCGen1;
+class FCGenFailures;
+class FCGCmdsFailures;
+class ZBInStreamBase;
+class ZBOutStreamBase;
+class FCGCommands;
+
+// One row of the command table.
+struct FCGCommandRow {
+    bool (FCGCommands::*handler)(); // reads the arguments, runs the command, writes its values; true on success
+    wchar_t const* name;            // the command's name, a static text
+};
+
+// Called by every batch, nested ones included, with the row number of each
+// valid request before its handler runs; false ends that batch silently, as
+// an invalid request line does. Null (the program's setting): every row
+// runs. Lets a test or fuzz driver keep a batch away from rows that touch
+// files, the cache or rendering.
+typedef bool (*FCGCmdsDispatchHook)(int row);
+extern FCGCmdsDispatchHook fcGCmdsDispatchHook;
+
+class FCGCommands {
+public:
+    // Rows of the command table.
+    static constexpr int kCommandCount = 77;
+    // Nested batches that may run inside one another; a batch nested deeper
+    // fails at once (code 1) instead of growing the stack without bound.
+    static constexpr int kMaxNesting = 32;
+    // The command table, indexed by request number.
+    static FCGCommandRow const commands[kCommandCount];
+
+    ZBInStreamBase* input;     // request and argument lines; not owned
+    ZBOutStreamBase* output;   // replies; not owned; null in a nested batch, which writes nothing
+    FCGCmdsFailures* failures; // the failure object; owned; null in a nested batch
+    FCGen1* generator;         // the generator driven by the batch; owned unless borrowed; null until it joins
+    bool utf8;                 // text mode: false plain, true UTF-8
+    bool borrowed;             // nested: the destructor deletes neither generator nor failure object
+
+    // A batch over input and output that owns its failure object (null when
+    // it cannot be made; run then runs nothing and returns 1). The
+    // installation directory is for the generator, which reads its styles,
+    // fonts and configuration from it.
+    FCGCommands(ZBStringW const& installDir, ZBInStreamBase* input, ZBOutStreamBase* output);
+    // A nested batch over input without output: it drives generator and
+    // records in shared, the generator's failure object; it owns neither.
+    FCGCommands(ZBInStreamBase* input, FCGen1* generator, FCGenFailures* shared);
+    // Unless borrowed, deletes the generator, then the failure object.
+    ~FCGCommands();
+    FCGCommands(FCGCommands const&) = delete;
+    FCGCommands& operator=(FCGCommands const&) = delete;
+
+    // Runs a nested batch of count bytes (none for null or a count below 1)
+    // on generator, recording in failures: a memory stream over the bytes
+    // (not copied) and a nested batch over it, run to its end. Returns what
+    // run returns.
+    static int runNested(unsigned char const* bytes, int count, FCGen1* generator, FCGenFailures* failures);
+
+    // The dispatcher loop: reads request lines and runs their commands until
+    // the input ends, Quit, an invalid request line or a failure ends the
+    // batch. Returns 0 when no failure is recorded or the quiet or debug flag
+    // is set, else the failure object's status. A batch that has an output
+    // makes the process ignore SIGPIPE: a calling process that stops reading
+    // makes the writes fail, and write failures are ignored.
+    int run();
+
+    // --- Argument readers (false fails the command) -------------------------
+
+    // One argument line of any length without its line feed (a carriage
+    // return before it stays) into line, which is emptied first. At the end
+    // of the input the argument is what arrived, possibly nothing, and the
+    // read succeeds. False only when memory runs out.
+    bool readArgument(ZBTArray<unsigned char>& line);
+    // An argument line holding, after white space, an optional sign and
+    // decimal digits that fit 32 bits; text after the number is ignored.
+    bool readInt(int& value);
+    // An argument line holding a decimal number (sign, digits with at most
+    // one point, optional exponent).
+    bool readDouble(double& value);
+    // One line of up to 19 bytes, not decoded: false exactly when its first
+    // byte is '0'. Fails at the end of the input; a longer line leaves its
+    // rest to be read as the next line.
+    bool readBool(bool& value);
+    // An argument line decoded by the current text mode.
+    bool readString(ZBStringW& text);
+    // A count line (negative fails), then that many argument lines decoded by
+    // the current text mode: texts receives the texts and pointers their
+    // characters, in order (both empty for a count of 0). The arrays grow
+    // line by line; the input ending before the count is reached fails.
+    bool readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t const*>& pointers);
+    // A count line, then exactly that many raw bytes into bytes, which is
+    // emptied first; nothing more is read for a count below 1. The buffer
+    // grows as the bytes arrive; the input ending first, or memory running
+    // out, fails.
+    bool readBlob(ZBTArray<unsigned char>& bytes);
+
+    // --- Replies (nothing happens without an output; failures are ignored) ---
+
+    // count raw bytes, in one write.
+    void write(void const* bytes, int count);
+    // Pushes the written replies on to the calling process.
+    void flush();
+    // A text value line: the text encoded by the current text mode and a line
+    // feed. When memory runs out the line is empty.
+    void writeTextLine(wchar_t const* text, int length);
+    // A decimal line ("-" before a negative value).
+    void writeIntLine(int value);
+    // A double value line in the "%g" form.
+    void writeDoubleLine(double value);
+
+    // --- Text codecs ---------------------------------------------------------
+
+    // Plain mode: the bytes decoded from UTF-8 (a malformed sequence becomes
+    // "?"), then "%XX" and "@XXXX" (hex digits of either case) replaced by the
+    // character of that code and "%%", "@@" by "%", "@"; anything else stays,
+    // and replaced characters are not read again. False when memory runs out.
+    static bool decodePlain(unsigned char const* bytes, int count, ZBStringW& text);
+    // UTF-8 mode: "+" becomes a space, "_XX" the byte XX (a space for 00); an
+    // "_" without two hex digits after it is dropped, and with fewer than two
+    // bytes after it the rest is dropped too; then the bytes are decoded from
+    // UTF-8. False when memory runs out.
+    static bool decodeUTF8(unsigned char const* bytes, int count, ZBStringW& text);
+    // Plain mode, appended to out: codes 32-126 as themselves except "%"
+    // ("%25") and "@" ("%40"), other codes up to 255 as "%XX", higher ones as
+    // "@XXXX" of their low 16 bits; upper-case digits. False when memory runs
+    // out (out keeps what it held).
+    static bool encodePlain(wchar_t const* text, int length, ZBTArray<unsigned char>& out);
+    // UTF-8 mode, appended to out: the UTF-8 bytes, each one other than an
+    // ASCII letter, digit, "-" or "." as "_XX" with upper-case digits. False
+    // when memory runs out (out keeps what it held).
+    static bool encodeUTF8(wchar_t const* text, int length, ZBTArray<unsigned char>& out);
+
+    // --- Command handlers (rows of the table) --------------------------------
+
+    // Row 0: reads nothing; the dispatcher ends the batch after its status.
+    bool Quit();
+    // Row 1: the generator's version text, 4.1.0.0.
+    bool GetVersion();
+    // Row 67: a blob run as a nested batch on this generator; true when that
+    // batch ended without a failure (or under the quiet or debug flag).
+    bool BatchCommands();
+    // Row 68: the failure mode: 0 quiet, 2 debug, any other the normal one.
+    bool SetDebugMode();
+    // Row 76: a bool line choosing the text mode (true UTF-8) from the next
+    // argument or reply on.
+    bool UseUtf8();
+    // The rows that drive the generator object while it is not part of the
+    // batch: reads nothing and fails (code 1).
+    bool generatorMissing();
+
+    // Appends count bytes to a working buffer, growing its storage by half
+    // at least (as the arrays grow). False when memory runs out or the size
+    // passes 32 bits; the buffer then keeps what it held.
+    static bool appendBytes(ZBTArray<unsigned char>& buffer, void const* bytes, int count);
+    // Makes room for needed bytes in all (held ones included), growing as
+    // appendBytes does.
+    static bool reserveBytes(ZBTArray<unsigned char>& buffer, long long needed);
+
+private:
+    // Reads one argument line into line (emptied first): arrived tells
+    // whether any of it came before the end of the input.
+    bool readLineBytes(ZBTArray<unsigned char>& line, bool& arrived);
+    // The failure object this batch records in: its own, or the shared one.
+    FCGenFailures* recorder;
+    // The argument line being read, and the reply being built.
+    ZBTArray<unsigned char> argument;
+    ZBTArray<unsigned char> reply;
+};
+
+#endif

@@ -1,0 +1,356 @@
+// The batch object, its dispatcher loop, the argument readers and the reply
+// writers.
+#include "app/api/batch_commands.h"
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+
+#include "app/api/gen_failures.h"
+#include "base/checked_size.h"
+#include "io/memory_streams.h"
+#include "io/stream.h"
+
+FCGCmdsDispatchHook fcGCmdsDispatchHook = nullptr;
+
+namespace {
+
+// Bytes of a request or boolean line, terminator included.
+constexpr int kShortLine = 20;
+// Bytes of one piece of an argument line, terminator included.
+constexpr int kArgumentChunk = 1025;
+// The most bytes of a blob read in one go; the buffer grows with the bytes
+// that arrive, never from the count the caller announced.
+constexpr int kBlobPiece = 64 * 1024;
+
+// Nested batches running right now. Batches run on the main thread only, one
+// inside another, so one count serves them all.
+int g_nesting = 0;
+
+// Counts one nested batch for the life of its run.
+class NestingScope {
+public:
+    explicit NestingScope(bool nested) : m_nested(nested)
+    {
+        if (m_nested)
+            ++g_nesting;
+    }
+    ~NestingScope()
+    {
+        if (m_nested)
+            --g_nesting;
+    }
+    NestingScope(NestingScope const&) = delete;
+    NestingScope& operator=(NestingScope const&) = delete;
+
+private:
+    bool m_nested;
+};
+
+// Parses a request line: the row number, and whether it is in the i form.
+// -1 for a line that is no request: nothing consumed, a stop byte other than
+// a line feed or carriage return, or a number beyond the table.
+int parseRequest(char const* line, bool& iForm)
+{
+    char const* p = line;
+    iForm = *p == 'i';
+    if (iForm)
+        ++p;
+    // The number wraps modulo 2^32 as it is read, so that a long run of
+    // digits cannot overflow; any value beyond the table is refused below.
+    uint32_t index = 0;
+    char const* digits = p;
+    while (*p >= '0' && *p <= '9') {
+        index = index * 10u + static_cast<uint32_t>(*p - '0');
+        ++p;
+    }
+    if (!iForm && p == digits)
+        return -1;
+    if (*p != '\n' && *p != '\r')
+        return -1;
+    if (index >= static_cast<uint32_t>(FCGCommands::kCommandCount))
+        return -1;
+    return static_cast<int>(index);
+}
+
+} // namespace
+
+FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutStreamBase* out)
+    : input(in), output(out), failures(nullptr), generator(nullptr), utf8(false), borrowed(false),
+      recorder(nullptr)
+{
+    failures = new FCGCmdsFailures();
+    recorder = failures;
+    // The generator object joins the batch here: made on the failure object,
+    // it takes the installation directory (styles, "ttf" fonts) and the
+    // configuration file. Until then the batch serves only the rows that
+    // need nothing of it.
+    static_cast<void>(installDir);
+}
+
+FCGCommands::FCGCommands(ZBInStreamBase* in, FCGen1* gen, FCGenFailures* shared)
+    : input(in), output(nullptr), failures(nullptr), generator(gen), utf8(false), borrowed(true), recorder(shared)
+{
+}
+
+FCGCommands::~FCGCommands()
+{
+    if (borrowed)
+        return;
+    // The generator, once it is part of the batch, goes first: it records in
+    // the failure object until its end.
+    delete failures;
+    failures = nullptr;
+}
+
+int FCGCommands::runNested(unsigned char const* bytes, int count, FCGen1* gen, FCGenFailures* shared)
+{
+    ZBInMemStream in(bytes, count < 1 ? 0 : count);
+    FCGCommands nested(&in, gen, shared);
+    return nested.run();
+}
+
+int FCGCommands::run()
+{
+    if (!recorder)
+        return 1;
+    FCGenFailures& failed = *recorder;
+    if (output)
+        signal(SIGPIPE, SIG_IGN);
+
+    if (borrowed && g_nesting >= kMaxNesting) {
+        failed.setError(1);
+    } else {
+        NestingScope scope(borrowed);
+        char line[kShortLine];
+        while (input->readLine(line, kShortLine)) {
+            bool iForm = false;
+            int row = parseRequest(line, iForm);
+            if (row < 0)
+                break;
+            if (fcGCmdsDispatchHook && !fcGCmdsDispatchHook(row))
+                break;
+            bool (FCGCommands::*handler)() = commands[row].handler;
+            bool ok = (this->*handler)();
+            if (!ok) {
+                if (failed.code == 0)
+                    failed.setError(1);
+                if (!failed.quiet && !failed.debug) {
+                    if (!iForm) {
+                        writeIntLine(failed.code);
+                        writeTextLine(failed.message.getChars(), failed.message.getLength());
+                        flush();
+                    }
+                    break;
+                }
+            }
+            if (!iForm) {
+                write("0\n", 2);
+                flush();
+            }
+            if (row == 0)
+                break;
+        }
+    }
+    return failed.code == 0 || failed.quiet || failed.debug ? 0 : failed.status;
+}
+
+// --- Buffers ----------------------------------------------------------------
+
+bool FCGCommands::reserveBytes(ZBTArray<unsigned char>& buffer, long long needed)
+{
+    if (needed <= buffer.capacity)
+        return true;
+    if (needed > INT_MAX)
+        return false;
+    long long wanted = static_cast<long long>(buffer.capacity) + buffer.capacity / 2;
+    if (wanted < needed)
+        wanted = needed;
+    if (wanted < 64)
+        wanted = 64;
+    if (wanted > INT_MAX)
+        wanted = INT_MAX;
+    size_t bytes;
+    if (!zbBlockSize(wanted, 1, 0, &bytes))
+        return false;
+    void* block = zbx_realloc_hook(buffer.data, bytes);
+    if (!block)
+        return false;
+    buffer.data = static_cast<unsigned char*>(block);
+    buffer.capacity = static_cast<int>(wanted);
+    return true;
+}
+
+bool FCGCommands::appendBytes(ZBTArray<unsigned char>& buffer, void const* bytes, int count)
+{
+    if (count < 1)
+        return true;
+    if (!reserveBytes(buffer, static_cast<long long>(buffer.count) + count))
+        return false;
+    memcpy(buffer.data + buffer.count, bytes, static_cast<size_t>(count));
+    buffer.count += count;
+    return true;
+}
+
+// --- Argument readers ---------------------------------------------------------
+
+bool FCGCommands::readLineBytes(ZBTArray<unsigned char>& line, bool& arrived)
+{
+    line.count = 0;
+    arrived = false;
+    char chunk[kArgumentChunk];
+    for (;;) {
+        if (!input->readLine(chunk, kArgumentChunk))
+            return true;
+        arrived = true;
+        // The line reader cannot tell a zero byte from its terminator: a
+        // chunk is taken up to its first zero byte, and an empty one is
+        // passed over.
+        int length = static_cast<int>(strlen(chunk));
+        if (length == 0)
+            continue;
+        if (chunk[length - 1] == '\n')
+            return appendBytes(line, chunk, length - 1);
+        if (!appendBytes(line, chunk, length))
+            return false;
+    }
+}
+
+bool FCGCommands::readArgument(ZBTArray<unsigned char>& line)
+{
+    bool arrived;
+    return readLineBytes(line, arrived);
+}
+
+bool FCGCommands::readInt(int& value)
+{
+    value = 0;
+    unsigned char const zero = 0;
+    if (!readArgument(argument) || argument.count == 0 || !appendBytes(argument, &zero, 1))
+        return false;
+    return zbx_parse_int(reinterpret_cast<char const*>(argument.data), &value) > 0;
+}
+
+bool FCGCommands::readDouble(double& value)
+{
+    value = 0.0;
+    unsigned char const zero = 0;
+    if (!readArgument(argument) || argument.count == 0 || !appendBytes(argument, &zero, 1))
+        return false;
+    return zbx_parse_double(reinterpret_cast<char const*>(argument.data), &value) > 0;
+}
+
+bool FCGCommands::readBool(bool& value)
+{
+    value = false;
+    char line[kShortLine];
+    if (!input->readLine(line, kShortLine))
+        return false;
+    value = line[0] != '0';
+    return true;
+}
+
+bool FCGCommands::readString(ZBStringW& text)
+{
+    if (!readArgument(argument))
+        return false;
+    return utf8 ? decodeUTF8(argument.data, argument.count, text) : decodePlain(argument.data, argument.count, text);
+}
+
+bool FCGCommands::readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t const*>& pointers)
+{
+    texts.clear();
+    pointers.clear();
+    int count = 0;
+    if (!readInt(count) || count < 0)
+        return false;
+    // The arrays grow with the lines that arrive: a count that the input
+    // does not back costs nothing beyond those lines.
+    for (int i = 0; i < count; ++i) {
+        bool arrived = false;
+        if (!readLineBytes(argument, arrived) || !arrived)
+            return false;
+        ZBStringW text;
+        bool decoded =
+            utf8 ? decodeUTF8(argument.data, argument.count, text) : decodePlain(argument.data, argument.count, text);
+        if (!decoded || !texts.append(text))
+            return false;
+    }
+    // The strings are complete now; their characters stay where they are
+    // while the array of strings lives unchanged.
+    for (int i = 0; i < texts.count; ++i) {
+        if (!pointers.append(texts.data[i].getChars()))
+            return false;
+    }
+    return true;
+}
+
+bool FCGCommands::readBlob(ZBTArray<unsigned char>& bytes)
+{
+    bytes.clear();
+    int count = 0;
+    if (!readInt(count))
+        return false;
+    if (count < 1)
+        return true;
+    while (bytes.count < count) {
+        int piece = count - bytes.count < kBlobPiece ? count - bytes.count : kBlobPiece;
+        if (!reserveBytes(bytes, static_cast<long long>(bytes.count) + piece))
+            return false;
+        int got = input->read(bytes.data + bytes.count, piece);
+        if (got < 1)
+            return false;
+        bytes.count += got;
+    }
+    return true;
+}
+
+// --- Replies --------------------------------------------------------------------
+
+void FCGCommands::write(void const* bytes, int count)
+{
+    if (output && count > 0)
+        output->write(bytes, count);
+}
+
+void FCGCommands::flush()
+{
+    if (output)
+        output->flush();
+}
+
+void FCGCommands::writeTextLine(wchar_t const* text, int length)
+{
+    if (!output)
+        return;
+    reply.count = 0;
+    bool encoded = utf8 ? encodeUTF8(text, length, reply) : encodePlain(text, length, reply);
+    if (!encoded)
+        reply.count = 0;
+    unsigned char const lineFeed = '\n';
+    if (!appendBytes(reply, &lineFeed, 1)) {
+        write("\n", 1);
+        return;
+    }
+    write(reply.data, reply.count);
+}
+
+void FCGCommands::writeIntLine(int value)
+{
+    char line[16];
+    int length = zbx_itoa(value, line);
+    line[length++] = '\n';
+    write(line, length);
+}
+
+void FCGCommands::writeDoubleLine(double value)
+{
+    char line[64];
+    int length = zbx_snprintf(line, static_cast<int>(sizeof line) - 1, "%g", value);
+    if (length < 0)
+        length = 0;
+    if (length > static_cast<int>(sizeof line) - 2)
+        length = static_cast<int>(sizeof line) - 2;
+    line[length++] = '\n';
+    write(line, length);
+}

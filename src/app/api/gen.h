@@ -1,0 +1,330 @@
+// The generator API object: the programmable form of the chart generator.
+//
+// FCGen holds the chart model (data and chart area), the cache settings and
+// the output settings. FCGen1, the object the batch interface drives, adds
+// the overrides that the commands collect (titles, axis ranges and titles,
+// movie flags, colours, list separators) and applies them to the chart area
+// in one fixed order each time a chart is produced (prepareChart). Overrides
+// stay in the object, so a style loaded later still receives them.
+//
+// Every command returns a status: 0 for success, otherwise what the failure
+// object returned when the failure was recorded (the code, or 0 under its
+// quiet or debug flag). Out-parameters are written only on success. Most
+// commands begin with the failure gate: while a failure is recorded they do
+// nothing and return 0 under quiet or debug, else the recorded status; the
+// comments say which ones have no gate.
+//
+// Axis slots: 0 first vertical, 1 second vertical, 2 first horizontal, 3
+// second horizontal axis. The axis numbers of the commands map onto them as
+// 0 -> 2, 1 -> 0, 2 -> 3, 3 -> 1.
+#ifndef KLV_APP_API_GEN_H
+#define KLV_APP_API_GEN_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/cache/cache_settings.h"
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "base/zbx.h"
+#include "chart/styles/style_fields.h"
+
+class FCChartArea;
+class FCData;
+class FCGenFailures;
+class FCRawSheet;
+class FCRawSheetParser;
+class FCRSDataSource;
+class ZBOutStreamBase;
+
+// Output format codes.
+constexpr int32_t kFCGenFormatSWF = 1;
+constexpr int32_t kFCGenFormatJPEG = 2;
+constexpr int32_t kFCGenFormatPNG = 3;
+constexpr int32_t kFCGenFormatSVG = 4;
+constexpr int32_t kFCGenFormatPDF = 5;
+constexpr int32_t kFCGenFormatBMP = 7;
+
+// The highest series index the colour commands take; also the highest index
+// at which the data commands create a series beyond the existing ones.
+constexpr int kFCGenMaxSeriesIndex = 10000;
+
+class FCGen {
+public:
+    FCGenFailures* failures;          // where every command records its failure; not owned
+    FCData* data;                     // the chart data; owned; null only when memory ran out
+    FCChartArea* chartArea;           // the chart document; owned; replaced by a loaded style
+    ZBStringW version;                // "4.1.0.0"
+    ZBStringW installDir;             // installation directory, ends with '/'; empty
+    FCGenCacheSettings cacheSettings; // the output cache's settings
+    bool useCache;                    // exports go through the output cache; false
+    ZBStringW appRootUrl;             // put in front of cache locations; empty
+    int32_t outputFormat;             // output format code; 1 (SWF)
+    int32_t jpgQuality;               // 0..100; 85
+    int32_t pngCompLevel;             // 0..9; 3
+    int32_t width;                    // chart width, pixels; -1: the style's
+    int32_t height;                   // chart height, pixels; -1: the style's
+
+    // Stores failures, makes the data and the default chart area, sets up
+    // the movie player library.
+    explicit FCGen(FCGenFailures* failures);
+    // Deletes data and chart area; the failure object stays.
+    virtual ~FCGen();
+    FCGen(FCGen const&) = delete;
+    FCGen& operator=(FCGen const&) = delete;
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    // Applies the overrides to the chart area and builds its scene; 1.
+    virtual int prepareChart(bool noAnimation) = 0;
+    // Writes the chart parameter record of the output cache.
+    virtual void packChartParams(ZBOutStreamBase& out) = 0;
+
+    // installDir = directory, normalised; its "ttf" directory joins the end
+    // of the process-wide font directory list when the font system has one.
+    void setInstallDir(ZBStringW const& directory);
+
+protected:
+    // True while a failure is recorded: the gated commands then return
+    // gateStatus() without doing anything.
+    bool gateClosed() const;
+    // 0 under the quiet or debug flag, else the recorded status.
+    int gateStatus() const;
+};
+
+class FCGen1 : public FCGen {
+public:
+    // One colour override: a whole series (value -1), its trend line (-2) or
+    // one value of it (value index).
+    struct SeriesValueColor {
+        int32_t series; // 0..10000
+        int32_t value;  // -1 series, -2 trend line, else a value index
+        FCColor color;  // red, green, blue, alpha
+
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    bool animate;                  // AnimateChart; true
+    bool protect;                  // ProtectSWF; true
+    int32_t looping;               // SetLooping: 0 or 1; -1 not set
+    int32_t frameRate;             // SetFrameRate, frames per second; -1 not set
+    bool compress;                 // SetCompressed; false
+    FCRawSheetParser* parser;      // parses every value given as text; owned; null only when memory ran out
+    ZBStringW separators;          // characters at which list texts split; ";"
+    bool ignoreMultDelimiters;     // a run of separators splits once; false
+    bool unicode;                  // data text files hold 32-bit characters; false
+    ZBStringW styleFile;           // path LoadStyle loaded last; empty after a style given as text
+    ZBTArray<unsigned char> styleData; // style text SetStyleData gave; emptied when LoadStyle succeeds
+    bool axisMinSet[4];            // by axis slot; false
+    bool axisMaxSet[4];
+    bool axisCrossSet[4];
+    double axisMin[4];             // 0.0
+    double axisMax[4];             // 100.0
+    double axisCross[4];           // 0.0
+    bool titleSet;                 // false
+    ZBStringW title;               // empty
+    bool subtitleSet;              // false
+    ZBStringW subtitle;            // empty
+    ZBStringW axisTitle[4];        // by axis slot; empty
+    bool axisTitleSet[4];          // false
+    ZBTArray<SeriesValueColor*> seriesValueColors; // in the order pairs were first set; owned
+
+    explicit FCGen1(FCGenFailures* failures);
+    ~FCGen1() override;
+
+    int prepareChart(bool noAnimation) override;
+    // Stays empty until the chart parameter record is built.
+    void packChartParams(ZBOutStreamBase& out) override;
+
+    // --- Style (gen_style.cpp) ------------------------------------------------
+
+    // Loads a style file: below installDir's "styles/" first for a relative
+    // name, then by the name itself (".kcs" added to a name without
+    // extension). Failures 6, 7, 8, 9 name the path tried directly.
+    int LoadStyle(wchar_t const* name);
+    // Loads the style text of the bytes before the first zero byte (null:
+    // none); empty or unreadable text is failure 24.
+    int SetStyleData(char const* text);
+    // The same with wide characters, each keeping its low 8 bits.
+    int setStyleDataW(wchar_t const* text);
+    // Loads styleData again; failure 24 when it is empty.
+    int reloadStyleData();
+    // Loads styleData, each byte one character of the same code.
+    int loadStyleData();
+
+    // --- Data (gen_data.cpp) --------------------------------------------------
+
+    // No gate: separators = text, ignoreMultDelimiters = ignore.
+    int SetSeparators(wchar_t const* text, bool ignore);
+    // No gate.
+    int GetSeparators(ZBStringW& text);
+    // No gate. Type 1 sets the decimal separator, type 2 the thousands
+    // separator, to the first character of text; failure 25 otherwise.
+    int SetLocaleInfo(int type, wchar_t const* text);
+    // No gate.
+    int SetUnicode(bool wide);
+    int SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool titlesInFirstRow,
+                           bool titlesInFirstColumn);
+    int SetCategoriesFromString(wchar_t const* text);
+    int SetCategoriesFromArray(wchar_t const* const* texts, int count);
+    int SetCategory(int index, wchar_t const* text);
+    int GetCategory(int index, ZBStringW& text);
+    // No gate: empties the data and the colour overrides, clears the failure.
+    int ClearAll();
+    // No gate; no effect.
+    int AddSeries();
+    int SetSeriesCaptionsFromString(wchar_t const* text);
+    int SetSeriesCaptionsFromArray(wchar_t const* const* texts, int count);
+    int SetSeriesCaption(int index, wchar_t const* text);
+    int GetSeriesCaption(int index, ZBStringW& text);
+    int GetSeriesCount(int& count);
+    int GetValuesCount(int& count);
+    int SetSeriesXValuesFromString(int series, wchar_t const* text);
+    int SetSeriesYValuesFromString(int series, wchar_t const* text);
+    int SetSeriesZValuesFromString(int series, wchar_t const* text);
+    int SetSeriesXYValuesFromString(int series, wchar_t const* text);
+    int SetSeriesXValuesFromArray(int series, wchar_t const* const* texts, int count);
+    int SetSeriesYValuesFromArray(int series, wchar_t const* const* texts, int count);
+    int SetSeriesZValuesFromArray(int series, wchar_t const* const* texts, int count);
+    int GetSeriesXValue(int series, int value, double& result);
+    int GetSeriesYValue(int series, int value, double& result);
+    int GetSeriesZValue(int series, int value, double& result);
+
+    // Appends one value to the Y values of a series (made when missing).
+    int addSeriesYValue(int series, double value);
+    int addSeriesYValueFromText(int series, wchar_t const* text);
+
+    // Axis codes of the value lists.
+    enum ValueAxis { kValuesX = 0, kValuesY = 1, kValuesZ = 2 };
+
+    // The pieces of text split at any character of separators (";" when
+    // empty); with ignore, a run of separators after the first character
+    // splits once. An empty text gives no pieces.
+    static void splitText(wchar_t const* text, ZBStringW const& separators, bool ignore,
+                          ZBTOArray<ZBStringW>& pieces);
+    // The categories become the strings, empty ones included.
+    void setCategories(ZBTOArray<ZBStringW> const& strings);
+    void setCategoriesFromText(wchar_t const* text, ZBStringW const& separators, bool ignore);
+    // Caption i of each existing series i becomes string i; a missing
+    // series is made for a non-empty string; later series lose their
+    // captions.
+    void setSeriesCaptions(ZBTOArray<ZBStringW> const& strings);
+    void setSeriesCaptionsFromText(wchar_t const* text, ZBStringW const& separators, bool ignore);
+    // The value list of axis replaced by the pieces of text.
+    void setSeriesValuesFromText(int series, wchar_t const* text, ZBStringW const& separators, bool ignore,
+                                 int axis);
+    // The X and Y values replaced by the pieces taken alternately, X first.
+    void setSeriesXYValuesFromText(int series, wchar_t const* text, ZBStringW const& separators, bool ignore);
+    // The value list of axis replaced by the texts; no gate. An index the
+    // value setters refuse changes nothing.
+    void setSeriesValuesFromTexts(int series, wchar_t const* const* texts, int count, int axis);
+    // The number GetValuesCount reports: the most of the category count and
+    // every existing series' X, Y and Z value counts.
+    int valuesCount() const;
+
+    // --- Colours (gen_colors.cpp) ---------------------------------------------
+
+    int SetSeriesColor(int series, wchar_t const* color);
+    int SetSeriesValueColor(int series, int value, wchar_t const* color);
+    int SetSeriesTrendlineColor(int series, wchar_t const* color);
+    // Sets the record of the pair from a colour name only (opaque black for
+    // an unknown name; the empty text removes the record); no gate, no index
+    // check.
+    void setColorRecord(int series, int value, wchar_t const* name);
+
+    // --- Settings (gen_settings.cpp); none has the gate -----------------------
+
+    int GetVersion(ZBStringW& text);
+    int SetWidth(int pixels);
+    int GetWidth(int& pixels);
+    int SetHeight(int pixels);
+    int GetHeight(int& pixels);
+    int SetCompressed(bool on);
+    int IsCompressed(bool& on);
+    int AnimateChart(bool on);
+    int IsAnimated(bool& on);
+    int SetFrameRate(int rate);
+    int GetFrameRate(int& rate);
+    int SetLooping(bool on);
+    int IsLooping(bool& on);
+    int ProtectSWF(bool on);
+    int IsSWFProtected(bool& on);
+    int SetTitle(wchar_t const* text);
+    int GetTitle(ZBStringW& text);
+    int SetSubtitle(wchar_t const* text);
+    int GetSubtitle(ZBStringW& text);
+    int SetAxisMinValue(int axis, double value);
+    int SetAxisMaxValue(int axis, double value);
+    int SetAxisCrossValue(int axis, double value);
+    int ResetAxisBounds(int axis);
+    int SetAxisTitle(int axis, wchar_t const* text);
+    int GetAxisTitle(int axis, ZBStringW& text);
+    // "swf", "flash", "jpg", "jpeg", "png", "svg", "pdf", "bmp" after
+    // lowering; failure 26 with the name as given otherwise.
+    int SetOutputFormat(wchar_t const* name);
+    void setOutputFormatCode(int32_t code) { outputFormat = code; }
+    int SetJPGQuality(int quality);
+    int SetPNGCompLevel(int level);
+    // 0 quiet, 2 debug, anything else neither.
+    int SetDebugMode(int mode);
+
+    // The axis slot of an axis number, or -1 for a number other than 0..3.
+    static int axisSlot(int axis);
+
+private:
+    // The record of the pair, or -1.
+    int findColorRecord(int series, int value) const;
+    // Stores color for the pair, replacing the colour of an existing record.
+    void putColorRecord(int series, int value, FCColor const& color);
+    void removeColorRecord(int series, int value);
+    void deleteColorRecords();
+    // The colour commands' common body.
+    int setColorCommand(int series, int value, wchar_t const* text);
+    // True for a series index that may not make a series: a negative one,
+    // or one above kFCGenMaxSeriesIndex beyond the series array (which would
+    // grow the array, and a series style per slot, to that index).
+    bool seriesIndexRefused(int series) const;
+    // The value setters' common body from an array.
+    int setValuesFromArray(int series, wchar_t const* const* texts, int count, int axis);
+    // The value getters' common body.
+    int getValue(int series, int value, int axis, double& result);
+    // Empties the six texts of area's style, deletes chartArea and puts
+    // area (taken) in its place.
+    void takeChartArea(FCChartArea* area);
+};
+
+// --- Colour texts (gen_colors.cpp) -------------------------------------------
+
+// One named colour.
+struct FCNamedColor {
+    wchar_t const* name; // lower case
+    uint32_t rgb;        // 0xRRGGBB
+};
+// The 138 colour names the colour commands know, in lookup order.
+constexpr int kFCNamedColorCount = 138;
+extern FCNamedColor const fcNamedColors[kFCNamedColorCount];
+
+// Reads "#" (optional) and 3, 4, 6 or 8 lower-case hexadecimal digits into
+// color, which starts as opaque black; false for any other text (color may
+// then hold some bytes already).
+bool fcParseHexColor(wchar_t const* text, FCColor& color);
+// The named colour of text (exact, lower case) with alpha 255; false, color
+// untouched, when there is none.
+bool fcFindNamedColor(wchar_t const* text, FCColor& color);
+
+// --- The chart build (gen_chart_build.cpp) -----------------------------------
+//
+// The chart document's operations that the generator calls but that the
+// chart document does not offer yet; each does nothing until the chart build
+// fills it in.
+
+// Gives every series of data a plot style of the chart area.
+void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data);
+// Builds the chart area's scene from data.
+void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation);
+// Fills data's categories and series from source over sheet.
+void fcGenSetDataFromSource(FCData* data, FCRSDataSource* source, FCRawSheet* sheet);
+
+#endif

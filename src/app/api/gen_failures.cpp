@@ -1,0 +1,174 @@
+#include "app/api/gen_failures.h"
+
+FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0) {}
+
+FCGenFailures::~FCGenFailures() {}
+
+void FCGenFailures::clear()
+{
+    code = 0;
+    message = ZBStringW();
+    status = 0;
+}
+
+int FCGenFailures::record(int newCode, ZBStringW const& newMessage)
+{
+    // The first failure wins: later ones report it again.
+    if (code != 0)
+        return status;
+    code = newCode;
+    message = newMessage;
+    status = newCode;
+    return quiet || debug ? 0 : newCode;
+}
+
+FCGCmdsFailures::~FCGCmdsFailures() {}
+
+// Each recording builds its message only when it will be stored.
+
+int FCGCmdsFailures::setError(int newCode)
+{
+    return code != 0 ? status : record(newCode, messageFor(newCode));
+}
+
+int FCGCmdsFailures::setErrorText(int newCode, ZBStringW const& text)
+{
+    return code != 0 ? status : record(newCode, messageForText(newCode, text));
+}
+
+int FCGCmdsFailures::setErrorNumber(int newCode, int number)
+{
+    return code != 0 ? status : record(newCode, messageForNumber(newCode, number));
+}
+
+int FCGCmdsFailures::setValueIndexError(int series, int value, int count)
+{
+    return code != 0 ? status : record(4, valueIndexMessage(series, value, count));
+}
+
+int FCGCmdsFailures::setCategoryIndexError(int category, int count)
+{
+    return code != 0 ? status : record(5, categoryIndexMessage(category, count));
+}
+
+namespace {
+
+ZBStringW unknownError(int code)
+{
+    return zbFormatW(L"Unknown error (%d)", code);
+}
+
+} // namespace
+
+ZBStringW FCGCmdsFailures::messageFor(int code)
+{
+    wchar_t const* text = nullptr;
+    switch (code) {
+    case 11:
+        text = L"Internal Error while generating the movie";
+        break;
+    case 12:
+        text = L"Unsupported Values Array";
+        break;
+    case 13:
+        text = L"Unsupported Categories Array";
+        break;
+    case 14:
+        text = L"Unsupported Captions Array";
+        break;
+    case 23:
+        text = L"The Disk is Full";
+        break;
+    case 24:
+        text = L"Invalid Style Format";
+        break;
+    default:
+        return unknownError(code);
+    }
+    return ZBStringW(text);
+}
+
+ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
+{
+    wchar_t const* format = nullptr;
+    switch (code) {
+    case 6:
+        format = L"File not found: %s";
+        break;
+    case 7:
+        format = L"File not recognized: %s";
+        break;
+    case 8:
+        format = L"File Version not supported: %s";
+        break;
+    case 9:
+        format = L"Invalid format: %s";
+        break;
+    case 10:
+        if (text.getLength() == 0)
+            return ZBStringW(L"Empty Filename");
+        format = L"Invalid Filename: %s";
+        break;
+    case 18:
+        format = L"Data Import from text file failed: %s";
+        break;
+    case 20:
+        format = L"Invalid directory: '%s'";
+        break;
+    case 21:
+        format = L"Invalid Document Root directory: '%s'";
+        break;
+    case 22:
+        format = L"Cannot write to directory: \"%s\"\n Please make this directory writable by the web server";
+        break;
+    case 26:
+        format = L"Invalid output format: \"%s\"";
+        break;
+    case 28:
+        format = L"Cannot create directory: \"%s\"\n Please create this directory and make it writable by the web "
+                 L"server";
+        break;
+    default:
+        return unknownError(code);
+    }
+    return zbFormatW(format, text.getChars());
+}
+
+ZBStringW FCGCmdsFailures::messageForNumber(int code, int number)
+{
+    wchar_t const* format = nullptr;
+    switch (code) {
+    case 3:
+        format = L"Invalid Series index: %d";
+        break;
+    case 15:
+        format = L"Invalid Width: %d";
+        break;
+    case 16:
+        format = L"Invalid Height: %d";
+        break;
+    case 17:
+        format = L"Invalid Frame Rate: %d";
+        break;
+    case 19:
+        format = L"Invalid Axis: %d";
+        break;
+    case 25:
+        format = L"Invalid locale information type: %d";
+        break;
+    default:
+        return unknownError(code);
+    }
+    return zbFormatW(format, number);
+}
+
+ZBStringW FCGCmdsFailures::valueIndexMessage(int series, int value, int count)
+{
+    return zbFormatW(L"Value index out of bounds: Series index= %d, Value index= %d, nb Values= %d", series, value,
+                     count);
+}
+
+ZBStringW FCGCmdsFailures::categoryIndexMessage(int category, int count)
+{
+    return zbFormatW(L"Category index out of bounds: Category index= %d, nb Categories= %d", category, count);
+}

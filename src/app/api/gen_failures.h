@@ -1,0 +1,92 @@
+// The generator's failure record and its message texts.
+//
+// The generator API object does not stop at its first error: it records the
+// error here and hands a status back to its caller. One failure is kept, the
+// first since the object was made or last cleared; later recordings change
+// nothing and return the first code. FCGenFailures holds the state and
+// declares the recording operations; FCGCmdsFailures supplies the messages.
+// The batch interface makes the one FCGCmdsFailures of a batch run and owns
+// it; the generator and nested batches only point at it.
+#ifndef KLV_APP_API_GEN_FAILURES_H
+#define KLV_APP_API_GEN_FAILURES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/wide_string.h"
+#include "base/zbx.h"
+
+class FCGenFailures {
+public:
+    bool quiet;        // failures are recorded but reported as success; exports deliver no data
+    bool debug;        // failures are reported as success; exports deliver an error chart
+    int32_t code;      // code of the recorded failure; 0 while none is recorded
+    ZBStringW message; // message of the recorded failure; empty while none is recorded
+    int32_t status;    // copy of code, returned by callers while a failure is recorded; 0 after clear
+
+    // Both flags off, nothing recorded.
+    FCGenFailures();
+    virtual ~FCGenFailures();
+    FCGenFailures(FCGenFailures const&) = delete;
+    FCGenFailures& operator=(FCGenFailures const&) = delete;
+
+    // Made and released through the allocation hooks; a failed allocation
+    // makes the new-expression give null.
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    // The recording operations. Each records its code with its message unless
+    // a failure is already recorded, and returns what the failing generator
+    // operation returns to its own caller: the first recorded code, except
+    // that the recording that stores it returns 0 while quiet or debug is set.
+    //
+    // code with a message chosen by the code alone.
+    virtual int setError(int code) = 0;
+    // code with a message carrying text (a file name, a directory, a format
+    // name).
+    virtual int setErrorText(int code, ZBStringW const& text) = 0;
+    // code with a message carrying number.
+    virtual int setErrorNumber(int code, int number) = 0;
+    // Code 4: a value index out of range.
+    virtual int setValueIndexError(int series, int value, int count) = 0;
+    // Code 5: a category index out of range.
+    virtual int setCategoryIndexError(int category, int count) = 0;
+
+    // Forgets the recorded failure; the flags stay.
+    void clear();
+
+protected:
+    // The common body of the recording operations: stores code and the
+    // message (unless a failure is already recorded) and returns as above.
+    int record(int code, ZBStringW const& message);
+};
+
+// The failure record of the batch interface, with the system's messages.
+class FCGCmdsFailures : public FCGenFailures {
+public:
+    FCGCmdsFailures() {}
+    ~FCGCmdsFailures() override;
+
+    int setError(int code) override;
+    int setErrorText(int code, ZBStringW const& text) override;
+    int setErrorNumber(int code, int number) override;
+    int setValueIndexError(int series, int value, int count) override;
+    int setCategoryIndexError(int category, int count) override;
+
+    // The message builders. A code that a builder does not list gets
+    // "Unknown error (code)", the argument being ignored.
+    //
+    // Codes with a fixed text: 11, 12, 13, 14, 23, 24.
+    static ZBStringW messageFor(int code);
+    // Codes whose text carries a name: 6, 7, 8, 9, 10 ("Empty Filename" for
+    // an empty text), 18, 20, 21, 22, 26, 28.
+    static ZBStringW messageForText(int code, ZBStringW const& text);
+    // Codes whose text carries a number: 3, 15, 16, 17, 19, 25.
+    static ZBStringW messageForNumber(int code, int number);
+    // The code-4 text with the series index, value index and value count.
+    static ZBStringW valueIndexMessage(int series, int value, int count);
+    // The code-5 text with the category index and category count.
+    static ZBStringW categoryIndexMessage(int category, int count);
+};
+
+#endif

@@ -1,0 +1,255 @@
+// The chart settings commands: size, frame rate, movie flags, titles, axis
+// ranges and titles, output settings, the version text and the failure
+// mode. Most only store an override that prepareChart applies; the getters
+// report the override when one is set, else the loaded style's value.
+#include "app/api/gen.h"
+
+#include <cwchar>
+
+#include "app/api/gen_failures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+
+namespace {
+
+struct FormatName {
+    wchar_t const* name;
+    int32_t code;
+};
+
+FormatName const kFormatNames[] = {
+    {L"swf", kFCGenFormatSWF}, {L"flash", kFCGenFormatSWF}, {L"jpg", kFCGenFormatJPEG},
+    {L"jpeg", kFCGenFormatJPEG}, {L"png", kFCGenFormatPNG}, {L"svg", kFCGenFormatSVG},
+    {L"pdf", kFCGenFormatPDF}, {L"bmp", kFCGenFormatBMP},
+};
+
+int clampInt(int value, int low, int high)
+{
+    if (value > high)
+        value = high;
+    if (value < low)
+        value = low;
+    return value;
+}
+
+} // namespace
+
+int FCGen1::axisSlot(int axis)
+{
+    static int const kSlots[4] = {2, 0, 3, 1};
+    return static_cast<unsigned>(axis) < 4u ? kSlots[axis] : -1;
+}
+
+int FCGen1::GetVersion(ZBStringW& text)
+{
+    text = version;
+    return 0;
+}
+
+int FCGen1::SetOutputFormat(wchar_t const* name)
+{
+    ZBStringW given(name);
+    ZBStringW lowered(name);
+    lowered.makeLower();
+    for (FormatName const& format : kFormatNames)
+        if (wcscmp(lowered.getChars(), format.name) == 0) {
+            setOutputFormatCode(format.code);
+            return 0;
+        }
+    return failures->setErrorText(26, given);
+}
+
+int FCGen1::SetJPGQuality(int quality)
+{
+    jpgQuality = clampInt(quality, 0, 100);
+    return 0;
+}
+
+int FCGen1::SetPNGCompLevel(int level)
+{
+    pngCompLevel = clampInt(level, 0, 9);
+    return 0;
+}
+
+int FCGen1::SetDebugMode(int mode)
+{
+    failures->quiet = mode == 0;
+    failures->debug = mode == 2;
+    return 0;
+}
+
+int FCGen1::SetWidth(int pixels)
+{
+    if (pixels <= 0)
+        return failures->setErrorNumber(15, pixels);
+    width = pixels;
+    return 0;
+}
+
+int FCGen1::GetWidth(int& pixels)
+{
+    pixels = width >= 0 ? width : chartArea->style->width / 20;
+    return 0;
+}
+
+int FCGen1::SetHeight(int pixels)
+{
+    if (pixels <= 0)
+        return failures->setErrorNumber(16, pixels);
+    height = pixels;
+    return 0;
+}
+
+int FCGen1::GetHeight(int& pixels)
+{
+    pixels = height >= 0 ? height : chartArea->style->height / 20;
+    return 0;
+}
+
+int FCGen1::SetFrameRate(int rate)
+{
+    if (rate < 0)
+        return failures->setErrorNumber(17, rate);
+    frameRate = rate;
+    return 0;
+}
+
+int FCGen1::GetFrameRate(int& rate)
+{
+    rate = frameRate >= 0 ? frameRate : static_cast<int>(chartArea->style->frameRate);
+    return 0;
+}
+
+int FCGen1::SetCompressed(bool on)
+{
+    compress = on;
+    return 0;
+}
+
+int FCGen1::IsCompressed(bool& on)
+{
+    on = compress;
+    return 0;
+}
+
+int FCGen1::AnimateChart(bool on)
+{
+    animate = on;
+    return 0;
+}
+
+int FCGen1::IsAnimated(bool& on)
+{
+    on = animate;
+    return 0;
+}
+
+int FCGen1::SetLooping(bool on)
+{
+    // The one override written into the style at once.
+    looping = on ? 1 : 0;
+    chartArea->style->looping = on;
+    return 0;
+}
+
+int FCGen1::IsLooping(bool& on)
+{
+    on = looping == -1 ? chartArea->style->looping : looping != 0;
+    return 0;
+}
+
+int FCGen1::ProtectSWF(bool on)
+{
+    protect = on;
+    return 0;
+}
+
+int FCGen1::IsSWFProtected(bool& on)
+{
+    on = protect;
+    return 0;
+}
+
+int FCGen1::SetTitle(wchar_t const* text)
+{
+    titleSet = true;
+    title = ZBStringW(text);
+    return 0;
+}
+
+int FCGen1::GetTitle(ZBStringW& text)
+{
+    text = titleSet ? title : chartArea->style->title;
+    return 0;
+}
+
+int FCGen1::SetSubtitle(wchar_t const* text)
+{
+    subtitleSet = true;
+    subtitle = ZBStringW(text);
+    return 0;
+}
+
+int FCGen1::GetSubtitle(ZBStringW& text)
+{
+    text = subtitleSet ? subtitle : chartArea->style->subtitle;
+    return 0;
+}
+
+int FCGen1::SetAxisMinValue(int axis, double value)
+{
+    int slot = axisSlot(axis);
+    if (slot < 0)
+        return failures->setErrorNumber(19, axis);
+    axisMinSet[slot] = true;
+    axisMin[slot] = value;
+    return 0;
+}
+
+int FCGen1::SetAxisMaxValue(int axis, double value)
+{
+    int slot = axisSlot(axis);
+    if (slot < 0)
+        return failures->setErrorNumber(19, axis);
+    axisMaxSet[slot] = true;
+    axisMax[slot] = value;
+    return 0;
+}
+
+int FCGen1::SetAxisCrossValue(int axis, double value)
+{
+    int slot = axisSlot(axis);
+    if (slot < 0)
+        return failures->setErrorNumber(19, axis);
+    axisCrossSet[slot] = true;
+    axisCross[slot] = value;
+    return 0;
+}
+
+int FCGen1::ResetAxisBounds(int axis)
+{
+    int slot = axisSlot(axis);
+    if (slot < 0)
+        return failures->setErrorNumber(19, axis);
+    axisMinSet[slot] = axisMaxSet[slot] = axisCrossSet[slot] = false;
+    return 0;
+}
+
+int FCGen1::SetAxisTitle(int axis, wchar_t const* text)
+{
+    int slot = axisSlot(axis);
+    if (slot < 0)
+        return failures->setErrorNumber(19, axis);
+    axisTitleSet[slot] = true;
+    axisTitle[slot] = ZBStringW(text);
+    return 0;
+}
+
+int FCGen1::GetAxisTitle(int axis, ZBStringW& text)
+{
+    int slot = axisSlot(axis);
+    if (slot < 0)
+        return failures->setErrorNumber(19, axis);
+    text = axisTitleSet[slot] ? axisTitle[slot] : chartArea->style->getAxisTitle(slot);
+    return 0;
+}

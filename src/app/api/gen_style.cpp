@@ -1,0 +1,156 @@
+// The style commands: a style file found by name, or a style given as text,
+// replaces the generator's chart area.
+#include "app/api/gen.h"
+
+#include <climits>
+
+#include "app/api/gen_failures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/data_source.h"
+#include "chart/document/raw_sheet.h"
+#include "chart/document/style_file.h"
+#include "io/path_functions.h"
+
+namespace {
+
+// The failure code of a style reader's result.
+int styleFailureCode(int result)
+{
+    switch (result) {
+    case 1:
+        return 6;
+    case 2:
+        return 7;
+    case 4:
+        return 8;
+    default:
+        return 9;
+    }
+}
+
+} // namespace
+
+void FCGen1::takeChartArea(FCChartArea* area)
+{
+    if (area->style)
+        area->style->clearTexts();
+    delete chartArea;
+    chartArea = area;
+}
+
+int FCGen1::LoadStyle(wchar_t const* name)
+{
+    if (gateClosed())
+        return gateStatus();
+    ZBStringW path(name);
+    path.replace(L'\\', L'/');
+
+    ZBStringW drive, directory, fileName, extension;
+    if (zbSplitPath(path, drive, directory, fileName, extension)) {
+        if (extension.isEmpty())
+            path = drive + directory + fileName + L".kcs";
+        if (directory.getChars()[0] != L'/' && !installDir.isEmpty()) {
+            // A relative name is looked for below the installation's styles
+            // first; whatever fails there is tried again by the plain path.
+            ZBStringW candidate = installDir + L"styles/" + path;
+            if (zbx_access(candidate, 4) == 0) {
+                FCChartArea* area = nullptr;
+                if (fcLoadStyleFile(candidate, &area, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 && area) {
+                    styleFile = candidate;
+                    styleData.clear();
+                    takeChartArea(area);
+                    return 0;
+                }
+                delete area;
+            }
+        }
+    }
+
+    FCChartArea* area = nullptr;
+    FCRawSheet* sheet = nullptr;
+    FCRSDataSource* source = nullptr;
+    int result = fcLoadStyleFile(path, &area, &sheet, &source, nullptr, nullptr, nullptr);
+    if (sheet || source) {
+        // A style that carries its own data is refused on this road.
+        delete sheet;
+        delete source;
+        if (result == 0) {
+            delete area;
+            return failures->setErrorText(9, path);
+        }
+    }
+    if (result != 0 || !area) {
+        delete area;
+        return failures->setErrorText(styleFailureCode(result), path);
+    }
+    styleFile = path;
+    styleData.clear();
+    takeChartArea(area);
+    return 0;
+}
+
+int FCGen1::SetStyleData(char const* text)
+{
+    if (gateClosed())
+        return gateStatus();
+    int n = 0;
+    if (text)
+        while (text[n] != 0 && n < INT32_MAX)
+            ++n;
+    styleData.setSize(n);
+    for (int i = 0; i < styleData.count; ++i)
+        styleData.data[i] = static_cast<unsigned char>(text[i]);
+    if (styleData.count == 0)
+        return failures->setError(24);
+    return loadStyleData();
+}
+
+int FCGen1::setStyleDataW(wchar_t const* text)
+{
+    if (gateClosed())
+        return gateStatus();
+    int n = 0;
+    if (text)
+        while (text[n] != 0 && n < INT32_MAX)
+            ++n;
+    styleData.setSize(n);
+    for (int i = 0; i < styleData.count; ++i)
+        styleData.data[i] = static_cast<unsigned char>(text[i] & 0xFF);
+    if (styleData.count == 0)
+        return failures->setError(24);
+    return loadStyleData();
+}
+
+int FCGen1::reloadStyleData()
+{
+    if (gateClosed())
+        return gateStatus();
+    if (styleData.count == 0)
+        return failures->setError(24);
+    return loadStyleData();
+}
+
+int FCGen1::loadStyleData()
+{
+    // Each byte becomes the character of the same code; the text reader
+    // decodes the style text itself.
+    ZBTArray<wchar_t> chars;
+    chars.setSize(styleData.count);
+    ZBStringW text;
+    if (chars.count == styleData.count) {
+        for (int i = 0; i < chars.count; ++i)
+            chars.data[i] = styleData.data[i];
+        text.append(chars.data, chars.count);
+    }
+    FCChartArea* area = nullptr;
+    int result = text.getLength() == styleData.count ? fcLoadStyleFromText(text, &area) : 3;
+    if (result != 0 || !area) {
+        delete area;
+        styleData.clear();
+        return failures->setError(24);
+    }
+    styleFile = ZBStringW();
+    takeChartArea(area);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// The command line's numbered errors: each is a code, which is also the
+// process's exit status, and the wide printf format of its message ("%s"
+// takes a wide string where a message names an argument). They are reported
+// only through fcGenFatal (app/cli/program_entry.h), which prints
+// "ERR%03d: " and the message. Scripts and web applications test the codes,
+// so they never change.
+#ifndef KLV_APP_CLI_ERROR_CODES_H
+#define KLV_APP_CLI_ERROR_CODES_H
+
+struct FCGenError {
+    int code;                // the exit status and the number printed after "ERR"
+    wchar_t const* message;  // wide printf format of the message; static text
+};
+
+// Loading the style file gave a result other than 0 to 4; the exit status is
+// then 0.
+constexpr FCGenError kFCGenErrUnknown = {0, L"Unknown error"};
+
+// Usage: data sources.
+constexpr FCGenError kFCGenErrSecondDataFile = {100, L"Incorrect usage: more that one data file specified"};
+constexpr FCGenError kFCGenErrDataFileAfterData = {105, L"Incorrect usage: cannot pass data by argument and filename"};
+constexpr FCGenError kFCGenErrDataAfterDataFile = {
+    105, L"Incorrect usage: cannot pass data by both argument and filename"};
+
+// Usage: an option without its value.
+constexpr FCGenError kFCGenErrStyleRequired = {101, L"Incorrect usage: style filename is required"};
+constexpr FCGenError kFCGenErrOutputRequired = {
+    103, L"Incorrect usage: Output filename is required (swf,jpg,png format)"};
+constexpr FCGenError kFCGenErrDelimitersRequired = {104, L"Incorrect usage: delimiters are required"};
+constexpr FCGenError kFCGenErrAnimateRequired = {106, L"Incorrect usage: animate option needs boolean"};
+constexpr FCGenError kFCGenErrTitlesRowRequired = {107, L"Incorrect usage: TR option needs boolean"};
+constexpr FCGenError kFCGenErrTitlesColumnRequired = {108, L"Incorrect usage: TC option needs boolean"};
+constexpr FCGenError kFCGenErrMergeRequired = {109, L"Incorrect usage: M option needs boolean"};
+constexpr FCGenError kFCGenErrDataRequired = {111, L"Incorrect usage: data string is required"};
+// Also the subtitle option's.
+constexpr FCGenError kFCGenErrTitleRequired = {112, L"Incorrect usage: title string is required"};
+constexpr FCGenError kFCGenErrCategoriesRequired = {113, L"Incorrect usage: categories string is required"};
+constexpr FCGenError kFCGenErrSeriesTitlesRequired = {114, L"Incorrect usage: series titles string is required"};
+constexpr FCGenError kFCGenErrThousandsRequired = {
+    123, L"Incorrect usage: TS option needs a separator character"};
+constexpr FCGenError kFCGenErrDecimalRequired = {124, L"Incorrect usage: DS option needs a separator character"};
+constexpr FCGenError kFCGenErrWidthRequired = {125, L"Incorrect usage: WIDTH option needs a width in pixels"};
+constexpr FCGenError kFCGenErrHeightRequired = {126, L"Incorrect usage: HEIGHT option needs a height in pixels"};
+constexpr FCGenError kFCGenErrFpsRequired = {127, L"Incorrect usage: FPS option needs a number"};
+constexpr FCGenError kFCGenErrProtectRequired = {128, L"Incorrect usage: protect option needs boolean"};
+constexpr FCGenError kFCGenErrLoopingRequired = {129, L"Incorrect usage: looping option needs boolean"};
+constexpr FCGenError kFCGenErrCompressRequired = {130, L"Incorrect usage: compress option needs boolean"};
+constexpr FCGenError kFCGenErrHAxisTitleRequired = {
+    131, L"Incorrect usage: horizontal axis title string is required"};
+constexpr FCGenError kFCGenErrVAxisTitleRequired = {132, L"Incorrect usage: vertical axis title string is required"};
+constexpr FCGenError kFCGenErrJpgQualityRequired = {135, L"Incorrect usage: JPG quality option needs a integer"};
+constexpr FCGenError kFCGenErrPngLevelRequired = {
+    136, L"Incorrect usage: PNG compression level option needs a integer"};
+constexpr FCGenError kFCGenErrFormatRequired = {
+    137, L"Incorrect usage: format option needs a format name (swf,jpg,png)"};
+constexpr FCGenError kFCGenErrDocRootRequired = {140, L"Incorrect usage: Document root pathname is required"};
+constexpr FCGenError kFCGenErrCacheNameRequired = {141, L"Incorrect usage: Cache directory name is required"};
+constexpr FCGenError kFCGenErrPrivateCacheRequired = {142, L"Incorrect usage: Private cache directory is required"};
+constexpr FCGenError kFCGenErrMaxCacheRequired = {
+    143, L"Incorrect usage: maximum cache size required (in kilobytes)"};
+constexpr FCGenError kFCGenErrFontsRequired = {147, L"Incorrect usage: directories list is required"};
+constexpr FCGenError kFCGenErrInstallDirRequired = {149, L"Incorrect usage: installation directory is required"};
+
+// Usage: axis bounds; "%s" is the kind ("min", "max" or "cross").
+constexpr FCGenError kFCGenErrAxisArguments = {133, L"Incorrect usage: axis-%s is followed by axis number and value"};
+constexpr FCGenError kFCGenErrAxisNumber = {134, L"Incorrect usage: axis-%s number is incorrect"};
+constexpr FCGenError kFCGenErrAxisValue = {134, L"Incorrect usage: axis-%s value is incorrect"};
+
+// Usage: a format name that names no format.
+constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid format name (swf,jpg,png)"};
+
+// Data, fonts, style file.
+constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file"};
+constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
+constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file"};
+constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
+constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};
+constexpr FCGenError kFCGenErrStyleVersion = {
+    120, L"A newer version of the application is needed to read the style file"};
+
+// Output; "%s" is the output file name (empty for standard output).
+constexpr FCGenError kFCGenErrSwf = {116, L"An error occurred while generating SWF file"};
+constexpr FCGenError kFCGenErrCreateFile = {121, L"Unable to create file %s"};
+constexpr FCGenError kFCGenErrCreateImageFile = {121, L"Unable to create image file %s"};
+constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writting to file %s"};
+constexpr FCGenError kFCGenErrPicture = {139, L"Error: Cannot generate picture from chart"};
+// "%s" is "JPG", "PNG" or "BMP".
+constexpr FCGenError kFCGenErrPictureFormat = {139, L"Error: Cannot generate %s picture from chart"};
+
+// The cache; "%s" is the directory concerned.
+constexpr FCGenError kFCGenErrBadDocRoot = {140, L"Error"};
+constexpr FCGenError kFCGenErrNotDirectory = {144, L"Not a directory: %s"};
+constexpr FCGenError kFCGenErrDirectoryReadOnly = {145, L"Cannot write to directory: %s"};
+constexpr FCGenError kFCGenErrDiskFull = {146, L"The Disk is Full"};
+constexpr FCGenError kFCGenErrCreateDirectory = {151, L"Cannot create directory: %s"};
+
+// A road of the driver that this build does not hold; "%s" names it ("PNG
+// output").
+constexpr FCGenError kFCGenErrNotBuilt = {150, L"%s is not built yet"};
+
+#endif

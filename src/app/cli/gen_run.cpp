@@ -1,0 +1,340 @@
+// The command-line driver.
+#include "app/cli/gen_run.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "app/cache/cache_settings.h"
+#include "app/cli/cmd_line.h"
+#include "app/cli/install_path.h"
+#include "app/cli/program_entry.h"
+#include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/plot_style.h"
+#include "io/cs_path.h"
+#include "media/font_dirs.h"
+#include "media/font_system.h"
+
+namespace {
+
+// Bytes read from standard input at a time.
+const size_t kInputPiece = 65536;
+
+// The data string's escapes: the two characters backslash and n, t or r
+// stand for a line feed, a tab and a carriage return.
+void replaceEscapes(ZBStringW& text)
+{
+    text.replace(L"\\n", L"\n");
+    text.replace(L"\\t", L"\t");
+    text.replace(L"\\r", L"\r");
+}
+
+// Loads a wide text into the sheet as the data string and standard input
+// are loaded.
+bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& record)
+{
+    return sheet.loadText(text.getChars(), static_cast<size_t>(text.getLength()) * sizeof(wchar_t),
+                          record.delimiters, record.ignoreMultDelimiters, true, false, false);
+}
+
+// Gives the cell a title text: kind text, value 0, whatever the text says.
+void setTitleCell(FCRawSheet::Cell* cell, ZBStringW const& text)
+{
+    cell->text = text;
+    cell->kind = kFCCellText;
+    cell->value = 0;
+}
+
+// Calls store(k, piece) for the pieces of text cut at every character of
+// delimiters, k counting from 1; consecutive delimiters give empty pieces,
+// and the text after the last delimiter is the last piece.
+template <class Store>
+void forEachPiece(ZBStringW const& text, ZBStringW const& delimiters, Store store)
+{
+    wchar_t const* start = text.getChars();
+    wchar_t const* set = delimiters.getChars();
+    for (int k = 1;; ++k) {
+        wchar_t const* end = wcspbrk(start, set);
+        ZBStringW piece;
+        piece.append(start, static_cast<int>(end ? end - start : wcslen(start)));
+        store(k, piece);
+        if (!end)
+            return;
+        start = end + 1;
+    }
+}
+
+// Category k's title cell: row 0 and column k with series in rows, row k and
+// column 0 with series in columns; the sheet grows one line at a time until
+// the cell exists. A sheet without a line to grow along takes no title.
+void storeCategories(FCGenCmdLine const& record, FCRawSheet& sheet)
+{
+    forEachPiece(record.categories, record.delimiters, [&](int k, ZBStringW const& piece) {
+        if (sheet.seriesInRows) {
+            if (sheet.rowCount == 0)
+                return;
+            while (sheet.columnCount <= k) {
+                int before = sheet.columnCount;
+                sheet.addColumns(1);
+                if (sheet.columnCount == before)
+                    return; // no memory
+            }
+            setTitleCell(sheet.getCell(0, k), piece);
+        } else {
+            if (sheet.columnCount == 0)
+                return;
+            while (sheet.rowCount <= k) {
+                int before = sheet.rowCount;
+                sheet.addRows(1);
+                if (sheet.rowCount == before)
+                    return;
+            }
+            setTitleCell(sheet.getCell(k, 0), piece);
+        }
+    });
+}
+
+// Series title k's cell: in row index and column 0 with series in rows, in
+// row 0 and column index with series in columns, where index is 2k - 1 for
+// an XY chart (two lines per series) and k otherwise.
+void storeSeriesTitles(FCGenCmdLine const& record, FCRawSheet& sheet, bool xy)
+{
+    forEachPiece(record.seriesTitles, record.delimiters, [&](int k, ZBStringW const& piece) {
+        int64_t index = xy ? 2 * int64_t(k) - 1 : k;
+        if (index > INT32_MAX - 1)
+            return;
+        int line = static_cast<int>(index);
+        if (sheet.seriesInRows) {
+            if (sheet.columnCount == 0)
+                return;
+            while (sheet.rowCount <= line) {
+                int before = sheet.rowCount;
+                sheet.addRows(1);
+                if (sheet.rowCount == before)
+                    return;
+            }
+            setTitleCell(sheet.getCell(line, 0), piece);
+        } else {
+            if (sheet.rowCount == 0)
+                return;
+            while (sheet.columnCount <= line) {
+                int before = sheet.columnCount;
+                sheet.addColumns(1);
+                if (sheet.columnCount == before)
+                    return;
+            }
+            setTitleCell(sheet.getCell(0, line), piece);
+        }
+    });
+}
+
+// The record's value of a tri-state title flag on the sheet.
+void applyTitleFlag(int given, bool& flag)
+{
+    if (given != -1)
+        flag = given != 0;
+}
+
+} // namespace
+
+bool fcGenReadDataInput(FILE* input, ZBStringW& text)
+{
+    text = ZBStringW();
+    char* bytes = nullptr;
+    size_t used = 0;
+    size_t capacity = 0;
+    bool ok = true;
+    for (;;) {
+        if (capacity - used < kInputPiece) {
+            size_t wanted = capacity == 0 ? kInputPiece : capacity * 2;
+            if (wanted > static_cast<size_t>(kFCMaxTextFileBytes) + kInputPiece)
+                wanted = static_cast<size_t>(kFCMaxTextFileBytes) + kInputPiece;
+            char* grown = wanted > capacity ? static_cast<char*>(zbx_realloc_hook(bytes, wanted)) : nullptr;
+            if (!grown) {
+                ok = false;
+                break;
+            }
+            bytes = grown;
+            capacity = wanted;
+        }
+        size_t n = fread(bytes + used, 1, capacity - used, input);
+        used += n;
+        if (used > static_cast<size_t>(kFCMaxTextFileBytes)) {
+            ok = false;
+            break;
+        }
+        if (n == 0 || feof(input) || ferror(input)) {
+            ok = !ferror(input);
+            break;
+        }
+    }
+    if (ok && used > 0) {
+        int length = static_cast<int>(used);
+        text.setUTF8(bytes, length);
+        // A text that decodes to characters but stayed empty found no memory.
+        if (text.isEmpty() && zbx_utf8_count(bytes, length) > 0)
+            ok = false;
+    }
+    zbx_free_hook(bytes);
+    if (!ok)
+        text = ZBStringW();
+    return ok;
+}
+
+bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input)
+{
+    sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
+    sheet.seriesInRows = record.seriesInRows;
+
+    if (!record.dataFile.isEmpty()) {
+        // "-" is a file of that name, like any other.
+        if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false))
+            return false;
+    } else if (record.dataStringGiven) {
+        ZBStringW text = record.dataString;
+        replaceEscapes(text);
+        loadWideText(sheet, text, record);
+    } else {
+        // Read whole and decoded once: pieces read line by line in a fixed
+        // buffer would cut a character that straddles two pieces.
+        ZBStringW text;
+        if (!fcGenReadDataInput(input, text))
+            return false;
+        if (!text.isEmpty() && !loadWideText(sheet, text, record))
+            return false;
+    }
+
+    if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
+        sheet.detectTitles(true);
+    } else {
+        sheet.detectTitles(false);
+        applyTitleFlag(record.titlesInFirstRow, sheet.titlesInFirstRow);
+        applyTitleFlag(record.titlesInFirstColumn, sheet.titlesInFirstColumn);
+        sheet.ensureTitles(false);
+    }
+
+    if (record.categoriesGiven)
+        storeCategories(record, sheet);
+    if (record.seriesTitlesGiven) {
+        // No plot exists before the chart is built: the plot-area style's
+        // first plot style tells what the chart will be.
+        bool xy = plots && plots->plotStyles.count > 0 && plots->plotStyles.data[0]->plotType == kFCPlotXY;
+        storeSeriesTitles(record, sheet, xy);
+    }
+    return true;
+}
+
+FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot)
+{
+    switch (slot) {
+    case kFCGenSlotVAxis1:
+        return &plots.vAxis1Style;
+    case kFCGenSlotVAxis2:
+        return &plots.vAxis2Style;
+    case kFCGenSlotHAxis1:
+        return &plots.hAxis1Style;
+    case kFCGenSlotHAxis2:
+        return &plots.hAxis2Style;
+    default:
+        return nullptr;
+    }
+}
+
+void fcGenApplyAxisBounds(FCGenCmdLine const& record, FCPlotAreaStyle& plots)
+{
+    for (int slot = 0; slot < 4; ++slot) {
+        FCAxisStyle* axis = fcGenAxisStyleOfSlot(plots, slot);
+        if (record.fixedMinimum[slot]) {
+            axis->fixedMinimum = true;
+            axis->minimum = record.minimum[slot];
+        }
+        if (record.fixedMaximum[slot]) {
+            axis->fixedMaximum = true;
+            axis->maximum = record.maximum[slot];
+        }
+        if (record.fixedCrossing[slot]) {
+            axis->fixedCrossing = true;
+            axis->crossingValue = record.crossing[slot];
+        }
+    }
+}
+
+void fcGenOverrideSize(int width, int height, int32_t& twipsX, int32_t& twipsY)
+{
+    int64_t x = width > 0 ? int64_t(width) * 20 : twipsX;
+    int64_t y = height > 0 ? int64_t(height) * 20 : twipsY;
+    int64_t larger = x > y ? x : y;
+    if (larger > INT32_MAX) {
+        // Scaled by one ratio, the larger side to 2^31 - 1, so the aspect
+        // survives for the size clamp that follows. The products need more
+        // than 64 bits.
+        x = static_cast<int64_t>(static_cast<unsigned __int128>(x) * INT32_MAX / static_cast<uint64_t>(larger));
+        y = static_cast<int64_t>(static_cast<unsigned __int128>(y) * INT32_MAX / static_cast<uint64_t>(larger));
+    }
+    twipsX = static_cast<int32_t>(x);
+    twipsY = static_cast<int32_t>(y);
+}
+
+void fcGenRun(int argc, wchar_t** argv)
+{
+    // The run's objects live until the process ends; nothing here returns.
+    FCGenCmdLine record;
+    if (!record.setArguments(argc, argv)) {
+        // Without its arguments the run would pass for one that asked for
+        // nothing.
+        zbx_eputs("klvchart: out of memory\n");
+        exit(1);
+    }
+    record.parse();
+
+    if (record.batchMode)
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"Batch mode");
+
+    FCGenCacheSettings settings;
+    ZBStringW installDir(KCGenInstallPathBuffer::_Get());
+    settings.config.setInstallDir(installDir);
+    settings.loadConfig();
+
+    // Font directories: the option's list, else the configuration's, and
+    // always the installation's own font directory last.
+    ZBStringW fonts = record.fontDirectories;
+    if (fonts.isEmpty())
+        fonts = settings.config.ttFontsDir;
+    fonts = fonts + L":" + CSPath::Combine(installDir, ZBStringW(L"ttf"));
+    ZBFontSystem* fontSystem = ZBFontSystem::instance();
+    if (fontSystem && fontSystem->dirs)
+        fontSystem->dirs->addDirectories(fonts);
+
+    FCRawSheet sheet;
+    if (!record.clearCache && !fcGenImportData(record, sheet, nullptr, stdin))
+        fcGenFatal(&record, kFCGenErrDataFile);
+
+    if (!record.useCacheGiven)
+        record.useCache = settings.config.forceCache;
+
+    if (record.htmlTag)
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"HTML tag output");
+    if (record.outputLocation)
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"Output location");
+    if (record.useCache)
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"Cached output");
+    switch (record.format) {
+    case kFCGenFormatSwf:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"SWF output");
+    case kFCGenFormatJpeg:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"JPEG output");
+    case kFCGenFormatPng:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"PNG output");
+    case kFCGenFormatBmp:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"BMP output");
+    case kFCGenFormatSvg:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"SVG output");
+    case kFCGenFormatPdf:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"PDF output");
+    default:
+        break; // a format without a writer produces nothing
+    }
+    exit(0);
+}

@@ -1,0 +1,56 @@
+// The command-line driver: what the process does after start-up. fcGenRun
+// builds the command-line record, parses the options, reads the
+// configuration, sets up the font directories, imports the data and then
+// takes one road: batch mode, the print or copy road of the cache, or the
+// chart in the requested format. It always ends the process.
+//
+// The chart area (style loading, the overrides on its style, the scene) is
+// not part of this program yet, and neither are batch mode, the cache roads
+// and the output formats: each such road ends with error 150 naming it,
+// where the driver takes it (batch mode right after parsing, the others at
+// the road choice), and nothing is written.
+#ifndef KLV_APP_CLI_GEN_RUN_H
+#define KLV_APP_CLI_GEN_RUN_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/wide_string.h"
+
+class FCGenCmdLine;
+class FCPlotAreaStyle;
+class FCRawSheet;
+class FCAxisStyle;
+
+// Runs one command line (argc wide arguments, program path first); never
+// returns.
+[[noreturn]] void fcGenRun(int argc, wchar_t** argv);
+
+// Reads the whole input and decodes it once from UTF-8 into text (malformed
+// sequences become '?'), so that no character is cut between two reads.
+// False, text empty, when a read fails, the input is longer than a data
+// file may be, or memory runs out.
+bool fcGenReadDataInput(FILE* input, ZBStringW& text);
+
+// Imports the run's data into the sheet: separators and orientation, then
+// the data file, the data string or standard input (input), the title
+// detection, the categories and the series titles. plots is the chart's
+// plot-area style, or null; series titles of a chart whose first plot style
+// is XY go to every other row or column (1, 3, 5, ...). False when the data
+// file cannot be loaded or standard input cannot be held.
+bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input);
+
+// The axis style of a slot (0 first vertical, 1 second vertical, 2 first
+// horizontal, 3 second horizontal axis), by name; null for another slot.
+FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot);
+
+// Turns on the axis bounds that the record fixes, slot by slot, with their
+// values; flags are only ever turned on.
+void fcGenApplyAxisBounds(FCGenCmdLine const& record, FCPlotAreaStyle& plots);
+
+// The chart size in twips after the width and height options (pixels; 0 or
+// less keeps the size's own value): 20 twips to the pixel, computed in 64
+// bits, and both values scaled down together when one passes 2^31 - 1.
+void fcGenOverrideSize(int width, int height, int32_t& twipsX, int32_t& twipsY);
+
+#endif

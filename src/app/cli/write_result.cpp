@@ -1,0 +1,153 @@
+// Writing a produced chart to its output.
+#include "app/cli/write_result.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/cli/cmd_line.h"
+#include "app/cli/program_entry.h"
+#include "base/narrow_string.h"
+#include "base/zbx.h"
+
+namespace {
+
+// The longest part of the target's name that goes into the temporary
+// file's name, in bytes, so that the temporary name stays within the
+// file system's limit on one name.
+const size_t kTempNameBytes = 100;
+
+// A block from the C library, freed with the holder.
+class CBlock {
+public:
+    explicit CBlock(char* block = nullptr) : m_block(block) {}
+    ~CBlock() { free(m_block); }
+    CBlock(CBlock const&) = delete;
+    CBlock& operator=(CBlock const&) = delete;
+    char* get() const { return m_block; }
+    void reset(char* block)
+    {
+        free(m_block);
+        m_block = block;
+    }
+
+private:
+    char* m_block;
+};
+
+// Writes the bytes, flushes and, when close is set, closes the file; true
+// when every step succeeded. The file is closed whatever happened.
+bool writeAll(FILE* file, void const* bytes, size_t count, bool close)
+{
+    bool ok = count == 0 || fwrite(bytes, 1, count, file) == count;
+    ok = fflush(file) == 0 && ok;
+    if (close)
+        ok = fclose(file) == 0 && ok;
+    return ok;
+}
+
+// The temporary file beside target: "<directory>/.<name>.XXXXXX", opened
+// for writing with the given rights (mode < 0: those of a new file). Null
+// when it cannot be made; *tempPath receives its name otherwise.
+FILE* openTemporary(char const* target, int mode, CBlock* tempPath)
+{
+    char const* slash = strrchr(target, '/');
+    size_t directoryLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    char const* name = target + directoryLength;
+    size_t nameLength = strlen(name);
+    if (nameLength > kTempNameBytes)
+        nameLength = kTempNameBytes;
+    char* path = static_cast<char*>(malloc(directoryLength + nameLength + 16));
+    if (!path)
+        return nullptr;
+    tempPath->reset(path);
+    memcpy(path, target, directoryLength);
+    path[directoryLength] = '.';
+    memcpy(path + directoryLength + 1, name, nameLength);
+    strcpy(path + directoryLength + 1 + nameLength, ".XXXXXX");
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (mode < 0) {
+        // The rights that opening a new file with "wb" gives: 0666 less the
+        // umask, which can only be read by setting it.
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    FILE* file = fchmod(fd, static_cast<mode_t>(mode)) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        close(fd);
+        unlink(path);
+    }
+    return file;
+}
+
+// Writes the bytes in place: the name opened with "wb". A regular file it
+// leads to is removed again when writing fails; devices and pipes never are.
+int writeInPlace(char const* path, void const* bytes, size_t count)
+{
+    FILE* file = fopen64(path, "wb");
+    if (!file)
+        return kFCGenErrCreateFile.code;
+    if (writeAll(file, bytes, count, true))
+        return 0;
+    // A partly written chart must not be taken for a whole one.
+    CBlock resolved(realpath(path, nullptr));
+    struct stat status;
+    if (resolved.get() && stat(resolved.get(), &status) == 0 && S_ISREG(status.st_mode))
+        unlink(resolved.get());
+    return kFCGenErrWriteFile.code;
+}
+
+} // namespace
+
+int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
+{
+    if (name.isEmpty())
+        return writeAll(stdout, bytes, count, false) ? 0 : kFCGenErrWriteFile.code;
+
+    ZBStringA narrow(name);
+    char const* path = narrow.getChars();
+    if (narrow.isEmpty())
+        return kFCGenErrCreateFile.code;
+
+    // Decide where a temporary file may go: only a writable regular file, or
+    // a name not yet taken, is replaced; anything else is written in place.
+    CBlock target;
+    int mode = -1;
+    struct stat status;
+    if (stat(path, &status) == 0) {
+        if (S_ISREG(status.st_mode) && access(path, W_OK) == 0) {
+            target.reset(realpath(path, nullptr));
+            mode = static_cast<int>(status.st_mode & 07777);
+        }
+    } else if (errno == ENOENT && lstat(path, &status) != 0) {
+        target.reset(strdup(path));
+    }
+    if (!target.get())
+        return writeInPlace(path, bytes, count);
+
+    CBlock tempPath;
+    FILE* file = openTemporary(target.get(), mode, &tempPath);
+    if (!file)
+        return writeInPlace(path, bytes, count);
+    if (writeAll(file, bytes, count, true) && rename(tempPath.get(), target.get()) == 0)
+        return 0;
+    unlink(tempPath.get());
+    return kFCGenErrWriteFile.code;
+}
+
+bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count)
+{
+    int result = fcGenSaveResult(name, bytes, count);
+    if (result == kFCGenErrCreateFile.code)
+        fcGenFatal(&record, kFCGenErrCreateFile, name.getChars());
+    if (result != 0)
+        fcGenFatal(&record, kFCGenErrWriteFile, name.getChars());
+    return true;
+}

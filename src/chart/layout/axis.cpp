@@ -1,0 +1,354 @@
+#include "chart/layout/axis.h"
+
+#include <cmath>
+
+#include "base/number_printer.h"
+#include "base/number_printer_params.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area.h"
+#include "chart/styles/axis_style.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr float kPiF = 3.14159265358979323846f;
+
+// The first tag of an axis' line and ticks; its title takes tag + 4.
+int32_t lineTag(bool horizontal, bool primary)
+{
+    return (horizontal ? 15 : 13) + (primary ? 0 : 1);
+}
+
+// The chart-area style behind a plot area, or null.
+FCChartAreaStyle* chartStyleOf(FCPlotArea const* area)
+{
+    return area && area->chartArea ? area->chartArea->style : nullptr;
+}
+
+} // namespace
+
+// --- Records -----------------------------------------------------------------
+
+FCAxis::AxisLabel::AxisLabel()
+    : left(0), right(0), top(0), bottom(0), textWidth(0), textHeight(0), boxWidth(0), boxHeight(0), heightDx(0),
+      heightDy(0), node(nullptr)
+{
+}
+
+FCAxis::AxisLabel::~AxisLabel()
+{
+    delete node;
+}
+
+FCAxis::AxisTick::AxisTick() : node(new FGNode()), x(0), y(0) {}
+
+FCAxis::AxisTick::~AxisTick()
+{
+    delete node;
+}
+
+// --- FCAxis ------------------------------------------------------------------
+
+FCAxis::FCAxis(bool horizontal_, bool primary_)
+    : plotArea(nullptr), style(nullptr), horizontal(horizontal_), primary(primary_), categoryAxis(false),
+      xValuesAxis(false), shown(true), noData(true), labelFontSize(160), titleFontSize(160), onTicks(false),
+      axisNode(nullptr), titleWidth(0), titleHeight(0), titleNode(nullptr), farSide(false)
+{
+}
+
+FCAxis::~FCAxis()
+{
+    deleteLabels();
+    delete axisNode;
+    axisNode = nullptr;
+    delete titleNode;
+    titleNode = nullptr;
+    zbDestroyTArray(ticks);
+}
+
+void FCAxis::deleteLabels()
+{
+    zbDestroyTArray(labels);
+}
+
+void FCAxis::setCategoryAxis(bool category)
+{
+    if (category == categoryAxis)
+        return;
+    categoryAxis = category;
+    if (category && style) {
+        style->labelInterval = 1;
+        style->tickInterval = 1;
+        style->logarithmic = false;
+    }
+}
+
+void FCAxis::setXValuesAxis(bool xValues)
+{
+    if (xValues != xValuesAxis)
+        xValuesAxis = xValues;
+}
+
+ZBNumberPrinterParams* FCAxis::getNumberParams() const
+{
+    return plotArea ? plotArea->getNumberParams() : nullptr;
+}
+
+// --- Labels ------------------------------------------------------------------
+
+void FCAxis::makeValueLabels()
+{
+    deleteLabels();
+    if (!style || style->labelPosition == kFCAxisLabelsNone || noData || !shown || style->tickCount <= 0)
+        return;
+    int n = style->tickCount;
+    labels.setSize(n);
+    if (labels.count != n)
+        return;
+    // Printing needs parameters; an axis outside a chart prints with the
+    // defaults.
+    ZBNumberPrinterParams* params = getNumberParams();
+    ZBNumberPrinterParams fallback;
+    if (!params)
+        params = &fallback;
+    for (int i = 0; i < n; ++i) {
+        AxisLabel* label = new AxisLabel();
+        labels.data[i] = label;
+        if (!label) {
+            labels.count = i;
+            return;
+        }
+        double v = double(i) * style->majorStep + style->minimum;
+        if (style->logarithmic)
+            v = std::pow(10.0, v);
+        style->numberFormat.print(*params, v, label->text);
+    }
+}
+
+void FCAxis::makeCategoryLabels(FCData* data)
+{
+    deleteLabels();
+    if (!style || style->labelPosition == kFCAxisLabelsNone || noData || style->tickCount == 0 || !shown)
+        return;
+    int categories = data ? data->categories.Count() : 0;
+    // Between ticks the tick positions are one more than the categories.
+    int64_t candidates = style->tickCount == int64_t(categories) + 1 ? categories : style->tickCount;
+    int64_t interval = labelStep();
+    for (int64_t d = 0; d < candidates; d += interval) {
+        AxisLabel* label = new AxisLabel();
+        if (!label)
+            return;
+        if (!labels.append(label)) {
+            delete label;
+            return;
+        }
+        if (d < categories)
+            label->text = data->categories[int(d)];
+    }
+}
+
+void FCAxis::measureLabelBoxes()
+{
+    if (!style)
+        return;
+    int32_t angle = style->labelAngle;
+    float radians = -float(angle) * kPiF / 180.0f;
+    float c = std::fabs(std::cos(radians));
+    float s = std::fabs(std::sin(radians));
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        if (!label)
+            continue;
+        label->textWidth = style->labelFrame.getTextBoxWidth(style->labelFont, labelFontSize, label->text.getChars());
+        label->textHeight = style->labelFrame.getTextBoxHeight(labelFontSize);
+        if (angle == 0) {
+            label->boxWidth = label->textWidth;
+            label->boxHeight = label->textHeight;
+            label->heightDx = 0;
+            label->heightDy = 0;
+            continue;
+        }
+        float w = float(label->textWidth);
+        float h = float(label->textHeight);
+        label->boxWidth = fcTruncFloat(w * c + h * s + 0.5f);
+        label->boxHeight = fcTruncFloat(w * s + h * c + 0.5f);
+        label->heightDx = fcSaturate(-int64_t(fcTruncFloat(h * s + 0.5f)));
+        label->heightDy = fcSaturate(-int64_t(fcTruncFloat(h * c + 0.5f)));
+    }
+}
+
+void FCAxis::measureTitle()
+{
+    if (!style)
+        return;
+    FCChartAreaStyle* chartStyle = chartStyleOf(plotArea);
+    if (chartStyle)
+        title = chartStyle->getAxisTitle((horizontal ? 2 : 0) + (primary ? 0 : 1));
+    else
+        title = ZBStringW();
+    titleFontSize = style->titleFont.size;
+    int32_t w = style->titleFrame.getTextBoxWidth(style->titleFont, titleFontSize, title.getChars());
+    int32_t h = style->titleFrame.getTextBoxHeight(titleFontSize);
+    // A vertical axis' title is turned a quarter: its width is the text's
+    // height.
+    titleWidth = horizontal ? w : h;
+    titleHeight = horizontal ? h : w;
+}
+
+// --- Scene -------------------------------------------------------------------
+
+void FCAxis::addToScene(FGScene* scene)
+{
+    if (!scene)
+        return;
+    int32_t tag = lineTag(horizontal, primary);
+    if (axisNode) {
+        FGPoint origin = getAxisOrigin();
+        axisNode->position.setConstant();
+        axisNode->position.value = ZBVector2T<float>(float(origin.x), float(origin.y));
+        axisNode->tag = tag;
+        scene->addChild(axisNode);
+    }
+    if (titleNode) {
+        titleNode->tag = tag + 4;
+        scene->addChild(titleNode);
+    }
+    for (int i = 0; i < ticks.count; ++i) {
+        AxisTick* tick = ticks.data[i];
+        if (tick && tick->node) {
+            tick->node->tag = tag;
+            scene->addChild(tick->node);
+        }
+    }
+}
+
+void FCAxis::addLabelsToScene(FGScene* scene)
+{
+    if (!scene)
+        return;
+    int32_t tag = (horizontal ? 23 : 21) + (primary ? 0 : 1);
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        if (label && label->node) {
+            label->node->tag = tag;
+            scene->addChild(label->node);
+        }
+    }
+}
+
+// --- Shared layout helpers ---------------------------------------------------
+
+FCAxis::CrossInfo FCAxis::crossInfo(FCAxis const* crossing) const
+{
+    CrossInfo info = {0.0, false, false, false, false};
+    FCAxisStyle const* s = crossing ? crossing->style : nullptr;
+    if (!s)
+        return info;
+    info.value = primary ? s->primaryCrossing : s->secondaryCrossing;
+    double tolerance = s->majorStep / 100;
+    info.atMin = std::fabs(s->minimum - info.value) < tolerance;
+    info.atMax = std::fabs(s->maximum - info.value) < tolerance;
+    info.nearEdge = s->reversed ? info.atMax : info.atMin;
+    info.farEdge = s->reversed ? info.atMin : info.atMax;
+    return info;
+}
+
+FGRect FCAxis::plotRect() const
+{
+    return plotArea ? plotArea->inner : FGRect();
+}
+
+int32_t FCAxis::labelStep() const
+{
+    return style && style->labelInterval > 1 ? style->labelInterval : 1;
+}
+
+int32_t FCAxis::outsideTickExtent() const
+{
+    if (!style || style->axisLine.fill.type == kFCFillNone || style->axisLine.width == 0)
+        return 0;
+    int32_t t = 0;
+    if (style->majorTickKind == kFCTickOutside)
+        t = style->majorTickLength;
+    else if (style->majorTickKind == kFCTickCross)
+        t = style->majorTickLength / 2;
+    if (style->minorTickKind == kFCTickOutside && style->minorTickLength > t)
+        t = style->minorTickLength;
+    else if (style->minorTickKind == kFCTickCross && style->minorTickLength / 2 > t)
+        t = style->minorTickLength / 2;
+    return t;
+}
+
+void FCAxis::tickExtents(int32_t* inside, int32_t* outside) const
+{
+    int32_t fi = 0;
+    int32_t fo = 0;
+    if (style && style->axisLine.fill.type != kFCFillNone && style->axisLine.width != 0) {
+        int32_t major = style->majorTickLength;
+        int32_t minor = style->minorTickLength;
+        switch (style->majorTickKind) {
+        case kFCTickOutside:
+            fo = major;
+            break;
+        case kFCTickInside:
+            fi = major;
+            break;
+        case kFCTickCross:
+            fi = fo = major / 2;
+            break;
+        default:
+            break;
+        }
+        switch (style->minorTickKind) {
+        case kFCTickOutside:
+            fo = fo > minor ? fo : minor;
+            break;
+        case kFCTickInside:
+            fi = fi > minor ? fi : minor;
+            break;
+        case kFCTickCross:
+            fi = fi > minor / 2 ? fi : minor / 2;
+            fo = fo > minor / 2 ? fo : minor / 2;
+            break;
+        default:
+            break;
+        }
+    }
+    *inside = fi;
+    *outside = fo;
+}
+
+int32_t FCAxis::largestBoxHeight() const
+{
+    int32_t h = 0;
+    for (int i = 0; i < labels.count; ++i) {
+        if (labels.data[i] && labels.data[i]->boxHeight > h)
+            h = labels.data[i]->boxHeight;
+    }
+    return h;
+}
+
+int32_t FCAxis::largestBoxWidth() const
+{
+    int32_t w = 0;
+    for (int i = 0; i < labels.count; ++i) {
+        if (labels.data[i] && labels.data[i]->boxWidth > w)
+            w = labels.data[i]->boxWidth;
+    }
+    return w;
+}
+
+int FCAxis::overhangFactor() const
+{
+    // Rotated labels lean towards one end of the axis; which end depends on
+    // the side they stand on.
+    int g = style && (style->labelPosition == kFCAxisLabelsHigh
+                      || (style->labelPosition == kFCAxisLabelsNextTo && !primary))
+                ? 1
+                : -1;
+    return farSide ? g : -g;
+}

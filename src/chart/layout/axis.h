@@ -1,0 +1,199 @@
+// FCAxis: the base of the horizontal and vertical axes of the plot area
+// (FCHAxis, FCVAxis). The plot area owns four, a primary and a secondary
+// of each direction, each tied to one axis style of the plot-area style.
+// The base holds what both directions share: the style link, the role
+// flags, the plots drawn against the axis, the label and tick records, the
+// title, the scale preparation (axis_scale.cpp) and the hand-over of the
+// finished nodes to the scene with their tags.
+//
+// Every layout runs, per used axis: prepareScale (which ends by making the
+// labels), measureTitle, the subclass' fitLabels and computeMargins (twice,
+// the second time against the plot rectangle the first margins left),
+// placeAxis and placeLabels. The scale lives in the axis style: minimum,
+// maximum, majorStep, tickCount, logarithmic, reversed and the two
+// crossings are what the plots and the grid lines read.
+#ifndef KLV_CHART_LAYOUT_AXIS_H
+#define KLV_CHART_LAYOUT_AXIS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "base/zbx.h"
+#include "chart/document/element.h"
+#include "scene/geometry.h"
+
+class FCAxisStyle;
+class FCData;
+class FCPlot;
+class FCPlotArea;
+class FGNode;
+class FGScene;
+class ZBNumberPrinterParams;
+
+// The most tick positions a value axis keeps.
+constexpr int32_t kFCMaxAxisTicks = 500;
+
+// The automatic major step of a value axis over min .. max (see
+// axis_scale.cpp). 0 when the range gives no step: max - min not a finite
+// number above 0, or a step that underflows to 0.
+double fcNiceAxisStep(double min, double max, bool logarithmic, bool includeZero, double reference);
+
+class FCAxis : public FCElement {
+public:
+    // One label: its text, its box and its node.
+    struct AxisLabel {
+        ZBStringW text;    // label text; empty
+        int32_t left;      // placed rectangle, twips, inclusive; right = left + boxWidth - 1
+        int32_t right;
+        int32_t top;
+        int32_t bottom;
+        int32_t textWidth;  // text box before rotation (frame margins and borders included), twips
+        int32_t textHeight;
+        int32_t boxWidth;   // bounding box after rotation, twips
+        int32_t boxHeight;
+        int32_t heightDx;   // -trunc(textHeight |sin a| + 0.5) for the label angle a; 0 unrotated
+        int32_t heightDy;   // -trunc(textHeight |cos a| + 0.5); 0 unrotated
+        FGNode* node;       // the label's node; owned; null
+
+        AxisLabel();
+        // Deletes the node.
+        ~AxisLabel();
+        AxisLabel(AxisLabel const&) = delete;
+        AxisLabel& operator=(AxisLabel const&) = delete;
+
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    // One tick mark.
+    struct AxisTick {
+        FGNode* node; // the tick's node, made by the constructor; owned; null when memory ran out
+        int32_t x;    // start point of the tick line in chart coordinates, twips; 0
+        int32_t y;
+
+        AxisTick();
+        // Deletes the node.
+        ~AxisTick();
+        AxisTick(AxisTick const&) = delete;
+        AxisTick& operator=(AxisTick const&) = delete;
+
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    FCPlotArea* plotArea;          // the owner; set by setPlotArea; null
+    FCAxisStyle* style;            // the axis style, held by the plot-area style; not owned; null
+    bool horizontal;               // true for FCHAxis
+    bool primary;                  // the primary axis of its direction
+    bool categoryAxis;             // the axis carries categories; false
+    bool xValuesAxis;              // the axis measures the series' X values (XY and bubble plots); false
+    ZBTArray<FCPlot*> plots;       // plots drawn against the axis, filled by the plot area; not owned
+    bool shown;                    // copy of the style's shown flag, refreshed by prepareScale; true
+    bool noData;                   // no plotted value: no labels; true
+    int32_t labelFontSize;         // working label font size after fitting, twips; 160
+    int32_t titleFontSize;         // title font size, twips; 160
+    ZBTArray<AxisLabel*> labels;   // owned
+    bool onTicks;                  // categories sit on the tick positions (value axes: always); false
+    FGNode* axisNode;              // node of the axis line; owned; null
+    ZBStringW title;               // title text, shared with the chart-area style; empty
+    int32_t titleWidth;            // extent of the title box along x, twips (a vertical axis'
+                                   //   title is turned: its width is the text height); 0
+    int32_t titleHeight;           // along y; 0
+    FGRect titleRect;              // left, right, top, bottom of the title, placed by the plot area; 0
+    FGNode* titleNode;             // node of the title; owned; null
+    ZBTArray<AxisTick*> ticks;     // owned
+    bool farSide;                  // set by the plot area: the axis sits at the far end of its
+                                   //   crossing axis; ticks, labels and margins switch side; false
+
+    // The defaults above.
+    FCAxis(bool horizontal_, bool primary_);
+    // Deletes every label, the axis node, the title node and every tick.
+    ~FCAxis() override;
+
+    // Sets every label's rectangle against the crossing axis.
+    virtual void placeLabels(FCAxis* crossing) = 0;
+    // The left end of a horizontal axis, the top end of a vertical one
+    // (twips).
+    virtual FGPoint getAxisOrigin() const = 0;
+    // end - start + 1, twips.
+    virtual int32_t getAxisLength() const = 0;
+
+    void setPlotArea(FCPlotArea* area) { plotArea = area; }
+    // Only when the value changes: stores it; becoming a category axis sets
+    // the style's label and tick intervals to 1 and clears logarithmic.
+    void setCategoryAxis(bool category);
+    void setXValuesAxis(bool xValues);
+    // The chart's number parameters (plot area, chart area, chart-area
+    // style); null when the axis is not attached to a chart.
+    ZBNumberPrinterParams* getNumberParams() const;
+
+    // --- The scale (axis_scale.cpp) ---
+
+    // The whole preparation of the scale for the plots of this axis,
+    // against the crossing axis of the other direction; ends by making the
+    // labels. keepCrossOrder suppresses the exchange of the crossings that
+    // a secondary horizontal axis otherwise makes.
+    void prepareScale(FCData* data, ZBTArray<FCPlot*>* axisPlots, FCAxis* crossing, bool keepCrossOrder);
+    // Aligns minimum and maximum to the step, may recompute the step once,
+    // sets tickCount. Leaves a finite minimum below the maximum, a finite
+    // step above 0 and at most kFCMaxAxisTicks positions; a range that
+    // gives no step becomes the no-data scale (0 .. 1, noData).
+    void fitScale(bool percent, bool includeZero, double reference);
+
+    // --- Labels and title ---
+
+    // tickCount labels printed from minimum + i x step (10 to that power on
+    // a logarithmic axis); none without label position, data or shown.
+    void makeValueLabels();
+    // A label for every labelInterval-th category.
+    void makeCategoryLabels(FCData* data);
+    // Text and box sizes of every label at labelFontSize and the style's
+    // angle.
+    void measureLabelBoxes();
+    // Takes the axis title from the chart-area style and measures its box.
+    void measureTitle();
+    // Deletes every label and frees the list.
+    void deleteLabels();
+
+    // --- Scene ---
+
+    // The axis node (at getAxisOrigin), the title node and every tick node,
+    // tagged 13 + secondary (vertical) or 15 + secondary (horizontal), the
+    // title 4 higher.
+    void addToScene(FGScene* scene);
+    // Every label node, tagged 21 + secondary (vertical) or 23 + secondary.
+    void addLabelsToScene(FGScene* scene);
+
+protected:
+    // Where this axis meets its crossing axis, from that axis' style: the
+    // crossing value (its primary or secondary crossing, by this axis'
+    // role), whether that is its minimum or its maximum (within a
+    // hundredth of its step), and whether this axis thus stands at the
+    // near or the far edge of the plot rectangle.
+    struct CrossInfo {
+        double value;
+        bool atMin;
+        bool atMax;
+        bool nearEdge;
+        bool farEdge;
+    };
+    CrossInfo crossInfo(FCAxis const* crossing) const;
+    // The plot area's inner rectangle; empty without a plot area.
+    FGRect plotRect() const;
+    // The label interval, at least 1.
+    int32_t labelStep() const;
+    // The outside extent of the ticks (t of the label placement): 0 unless
+    // the axis line is drawn.
+    int32_t outsideTickExtent() const;
+    // The inside and outside extents of the ticks for the margins.
+    void tickExtents(int32_t* inside, int32_t* outside) const;
+    // The largest label box height and width (0 without labels).
+    int32_t largestBoxHeight() const;
+    int32_t largestBoxWidth() const;
+    // The sign factor of the rotated-label overhang walk.
+    int overhangFactor() const;
+};
+
+#endif

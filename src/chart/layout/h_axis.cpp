@@ -1,0 +1,343 @@
+#include "chart/layout/h_axis.h"
+
+#include <cmath>
+
+#include "chart/layout/layout_math.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
+
+namespace {
+
+constexpr float kPiF = 3.14159265358979323846f;
+
+} // namespace
+
+FCHAxis::FCHAxis(bool primary_)
+    : FCAxis(true, primary_), position(0), start(0), end(0), marginTop(0), marginBottom(0), marginLeft(0),
+      marginRight(0), stagger(false)
+{
+}
+
+FCHAxis::~FCHAxis() {}
+
+FGPoint FCHAxis::getAxisOrigin() const
+{
+    return FGPoint(start, position);
+}
+
+int32_t FCHAxis::getAxisLength() const
+{
+    return fcSaturate(int64_t(end) - start + 1);
+}
+
+void FCHAxis::fitLabels()
+{
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    int32_t size = s.labelFont.size;
+    stagger = false;
+    labelFontSize = size;
+    if (s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1) {
+        if (s.automaticAngle)
+            s.labelAngle = 0;
+        measureLabelBoxes();
+        return;
+    }
+
+    // Single precision throughout, as the label sizes have always been
+    // fitted.
+    FGRect rect = plotRect();
+    int64_t interval = categoryAxis ? labelStep() : 1;
+    int64_t room = (int64_t(rect.xmax) - rect.xmin + 1) * interval / (s.tickCount - 1);
+    float d = float(room < 1 ? 1 : room);
+    float e = float(s.labelFrame.getTextBoxHeight(size));
+    float sp = float(s.labelFont.getGlyphHeight(' '));
+
+    bool rotate = false;
+    if (s.automaticAngle) {
+        s.labelAngle = 0;
+        bool overlap = false;
+        int64_t w1 = 0; // box width of label k - 1
+        int64_t w2 = 0; // of label k - 2
+        for (int k = 0; k < labels.count && !rotate; ++k) {
+            int64_t w = s.labelFrame.getTextBoxWidth(s.labelFont, size, labels.data[k]->text.getChars());
+            if (k >= 1 && !overlap && (float(w + w1) + 2.0f * sp) / (2.0f * d) > 1.0f)
+                overlap = true;
+            // Labels two apart that still meet cannot stand in two rows.
+            if (k >= 2 && (float(w + w2) + 2.0f * sp) / (4.0f * d) > 1.0f)
+                rotate = true;
+            w2 = w1;
+            w1 = w;
+        }
+        if (!rotate && overlap) {
+            if (s.staggerLabels)
+                stagger = true;
+            else
+                rotate = true;
+        }
+    }
+
+    if (rotate) {
+        float v = 1.11f * e / d;
+        if (v >= 1.0f) {
+            s.labelAngle = 90;
+        } else {
+            int32_t a = fcTruncFloat(std::asin(v) * 57.29578f + 0.5f);
+            if (a >= 8) {
+                // A slant that clears the neighbours keeps the font.
+                s.labelAngle = a;
+                measureLabelBoxes();
+                return;
+            }
+            s.labelAngle = 0;
+        }
+    }
+
+    // Measure, then shrink the font to the room left.
+    measureLabelBoxes();
+    int32_t angle = s.labelAngle;
+    float r = 1.0f;
+    if (angle != 0) {
+        float sine = std::fabs(std::sin(-float(angle) * kPiF / 180.0f));
+        float denominator = float(int64_t(fcTruncFloat(e / sine + 0.5f)) + 80);
+        r = denominator > 0 ? d / denominator : 1.0f;
+    } else {
+        int apart = stagger ? 2 : 1;
+        for (int k = apart; k < labels.count; ++k) {
+            float pair = float(int64_t(labels.data[k]->textWidth) + labels.data[k - apart]->textWidth) + 2.0f * sp;
+            if (pair > 0) {
+                float q = 2 * float(apart) * d / pair;
+                if (q < r)
+                    r = q;
+            }
+        }
+    }
+    if (r < 1.0f) {
+        int32_t fitted = fcTruncFloat(float(size) * r);
+        fitted = fitted < 1 ? 1 : fitted;
+        if (fitted != labelFontSize) {
+            labelFontSize = fitted;
+            measureLabelBoxes();
+        }
+    }
+}
+
+void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
+{
+    marginLeft = 0;
+    marginRight = 0;
+    marginTop = 0;
+    marginBottom = 0;
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    int32_t position = s.labelPosition;
+    int32_t fi = 0;
+    int32_t fo = 0;
+    int64_t d = 0;
+    if (!shown) {
+        position = kFCAxisLabelsNone;
+    } else {
+        // Labels at the ends of the axis may reach beyond the rectangle.
+        if ((!s.alignEndLabels || s.labelAngle != 0) && position != kFCAxisLabelsNone && labels.count > 0
+            && s.tickCount > 1) {
+            int64_t n = s.tickCount - 1;
+            int64_t interval = labelStep();
+            int64_t slot = (int64_t(rect.xmax) - rect.xmin + 1) / n;
+            int64_t rem = n % interval;
+            int64_t s0;
+            int64_t t0;
+            if (!onTicks) {
+                s0 = slot / 2;
+                t0 = (rem != 0 ? fcMulHeld(rem, slot) : fcMulHeld(interval, slot)) - slot / 2;
+            } else {
+                s0 = 0;
+                t0 = fcMulHeld(rem, slot);
+            }
+            AxisLabel const* firstLabel = labels.data[0];
+            AxisLabel const* lastLabel = labels.data[labels.count - 1];
+            if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
+                int64_t a = firstLabel->boxWidth / 2 - s0;
+                if (a > 0)
+                    marginLeft = fcSaturate(a);
+                int64_t b = lastLabel->boxWidth / 2 - t0;
+                if (b > 0)
+                    marginRight = fcSaturate(b);
+            } else if (int64_t(s.labelAngle) * overhangFactor() > 0) {
+                // Slanted labels lean to the left: the walk from the left end.
+                int64_t largest = INT64_MIN;
+                int64_t offset = s0;
+                for (int i = 0; i < labels.count; ++i) {
+                    AxisLabel const* label = labels.data[i];
+                    int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
+                    largest = v > largest ? v : largest;
+                    offset = fcAddHeld(offset, fcMulHeld(interval, slot));
+                }
+                if (largest != 0)
+                    marginLeft = fcSaturate(largest);
+            } else {
+                int64_t largest = INT64_MIN;
+                int64_t offset = t0;
+                for (int i = labels.count - 1; i >= 0; --i) {
+                    AxisLabel const* label = labels.data[i];
+                    int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
+                    largest = v > largest ? v : largest;
+                    offset = fcAddHeld(offset, fcMulHeld(interval, slot));
+                }
+                if (largest > 0)
+                    marginRight = fcSaturate(largest);
+            }
+        }
+        tickExtents(&fi, &fo);
+        if (position != kFCAxisLabelsNone) {
+            int64_t h = largestBoxHeight();
+            d = stagger ? 2 * h + s.labelGap + 40 : h + s.labelGap;
+        }
+    }
+
+    CrossInfo cross = crossInfo(crossing);
+    bool crossingReversed = crossing && crossing->style && crossing->style->reversed;
+    int64_t f = 0;
+    int64_t top = 0;
+    int64_t bottom = 0;
+    if (cross.nearEdge)
+        bottom = farSide ? fi : fo;
+    if (cross.farEdge) {
+        top = farSide ? fo : fi;
+        f = top;
+    }
+    switch (position) {
+    case kFCAxisLabelsHigh:
+        if (crossingReversed)
+            bottom += d;
+        else
+            top = d + f;
+        break;
+    case kFCAxisLabelsLow:
+        if (crossingReversed)
+            top = d + f;
+        else
+            bottom += d;
+        break;
+    case kFCAxisLabelsNextTo:
+        if (cross.nearEdge && !farSide)
+            bottom += d;
+        else if (cross.farEdge && farSide)
+            top = d + f;
+        break;
+    default:
+        break;
+    }
+    marginTop = fcSaturate(top);
+    marginBottom = fcSaturate(bottom);
+}
+
+int32_t FCHAxis::getCrossPosition(FCVAxis* crossing) const
+{
+    FGRect rect = plotRect();
+    int64_t a = rect.ymin;
+    int64_t b = rect.ymax;
+    FCAxisStyle const* v = crossing ? crossing->style : nullptr;
+    if (v && v->reversed) {
+        int64_t t = a;
+        a = b;
+        b = t;
+    }
+    double fraction = 0;
+    if (v)
+        fraction = (crossInfo(crossing).value - v->minimum) / (v->maximum - v->minimum);
+    return fcSaturate(b - fcRoundHalf(fraction * double(b - a)));
+}
+
+void FCHAxis::placeAxis(FCVAxis* crossing)
+{
+    FGRect rect = plotRect();
+    start = rect.xmin;
+    end = rect.xmax;
+    position = getCrossPosition(crossing);
+}
+
+void FCHAxis::placeLabels(FCAxis* crossing)
+{
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
+        return;
+    FGRect rect = plotRect();
+    CrossInfo cross = crossInfo(crossing);
+    bool crossingReversed = crossing && crossing->style && crossing->style->reversed;
+    int64_t n = s.tickCount > 1 ? s.tickCount - 1 : 1;
+    int64_t span = s.reversed ? int64_t(start) - end : int64_t(end) - start;
+    int64_t base = s.reversed ? end : start;
+    int64_t slot = span / n;
+    int64_t t = outsideTickExtent();
+    int64_t gap = s.labelGap;
+    int64_t interval = labelStep();
+    bool betweenTicks = categoryAxis && !onTicks;
+
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        int64_t x;
+        if (categoryAxis) {
+            x = base + fcMulDivHeld(span, interval, i, n);
+        } else {
+            double v = s.minimum + double(i) * s.majorStep;
+            x = base + fcRoundHalf(double(span) * ((v - s.minimum) / (s.maximum - s.minimum)));
+        }
+        if (betweenTicks)
+            x += slot / 2;
+
+        int64_t top;
+        bool above;
+        switch (s.labelPosition) {
+        case kFCAxisLabelsHigh:
+            if (!crossingReversed) {
+                int64_t tt = cross.atMax && farSide ? t : 0;
+                top = int64_t(rect.ymin) - (tt + gap + label->boxHeight);
+                above = true;
+            } else {
+                int64_t tt = cross.atMax && !farSide ? t : 0;
+                top = int64_t(rect.ymax) + tt + gap;
+                above = false;
+            }
+            break;
+        case kFCAxisLabelsLow:
+            if (!crossingReversed) {
+                int64_t tt = cross.atMin && !farSide ? t : 0;
+                top = int64_t(rect.ymax) + tt + gap;
+                above = false;
+            } else {
+                int64_t tt = cross.atMin && farSide ? t : 0;
+                top = int64_t(rect.ymin) - (tt + gap + label->boxHeight);
+                above = true;
+            }
+            break;
+        default:
+            // Next to the axis; any other stored position is placed alike.
+            if (farSide) {
+                top = int64_t(position) - (t + gap + label->boxHeight);
+                above = true;
+            } else {
+                top = int64_t(position) + t + gap;
+                above = false;
+            }
+            break;
+        }
+        if (s.labelAngle != 0) {
+            int64_t m = label->boxWidth / 2 + label->heightDx / 2;
+            bool right = (s.labelAngle > 0) == above;
+            x += right ? m : -m;
+        }
+        if (stagger && i % 2 == 1) {
+            int64_t row = int64_t(label->boxHeight) + 40;
+            top += above ? -row : row;
+        }
+        int64_t left = x - label->boxWidth / 2;
+        label->left = fcSaturate(left);
+        label->top = fcSaturate(top);
+        label->right = fcSaturate(left + label->boxWidth - 1);
+        label->bottom = fcSaturate(top + label->boxHeight - 1);
+    }
+}

@@ -1,0 +1,50 @@
+// FCHAxis: the horizontal axis. It mirrors the vertical axis and adds what
+// long horizontal labels need: automatic rotation, two staggered label rows
+// and font shrinking. It reports its margins above and below the plot
+// rectangle, places itself at the crossing value of the vertical axis it is
+// laid out against and places its labels above or below itself or the plot
+// rectangle. The plot rectangle is the plot area's inner rectangle at the
+// time of each call.
+#ifndef KLV_CHART_LAYOUT_H_AXIS_H
+#define KLV_CHART_LAYOUT_H_AXIS_H
+
+#include <cstdint>
+
+#include "chart/layout/axis.h"
+
+class FCVAxis;
+
+class FCHAxis : public FCAxis {
+public:
+    int32_t position;     // y of the axis line, twips; 0
+    int32_t start;        // left end of the axis: the plot rectangle's left; 0
+    int32_t end;          // right end: the plot rectangle's right; 0
+    int32_t marginTop;    // room needed above the plot rectangle for ticks and labels; 0
+    int32_t marginBottom; // room needed below it; 0
+    int32_t marginLeft;   // room needed left for labels overhanging the axis' left end; 0
+    int32_t marginRight;  // the same on the right; 0
+    bool stagger;         // labels alternate between two rows (odd labels in the outer row); false
+
+    explicit FCHAxis(bool primary_);
+    ~FCHAxis() override;
+
+    // Automatic rotation, staggering and font fitting, then
+    // measureLabelBoxes.
+    void fitLabels();
+    // The four margins for the plot rectangle rect against the crossing
+    // axis.
+    void computeMargins(FGRect const& rect, FCVAxis* crossing);
+    // start, end and position against the crossing axis.
+    void placeAxis(FCVAxis* crossing);
+    // The y that placeAxis gives, without storing it: the baseline of
+    // columns.
+    int32_t getCrossPosition(FCVAxis* crossing) const;
+
+    void placeLabels(FCAxis* crossing) override;
+    // (start, position).
+    FGPoint getAxisOrigin() const override;
+    // end - start + 1.
+    int32_t getAxisLength() const override;
+};
+
+#endif

@@ -1,0 +1,77 @@
+// The arithmetic every part of the chart layout shares: the decimal
+// logarithm, the rounding of coordinates and the saturation of 64-bit
+// geometry into 32-bit twips.
+#ifndef KLV_CHART_LAYOUT_LAYOUT_MATH_H
+#define KLV_CHART_LAYOUT_LAYOUT_MATH_H
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "base/double_convert.h"
+
+// The decimal logarithm as the layout has always computed it: the natural
+// logarithm divided by ln 10. At some exact powers of ten the quotient falls
+// just below the integer (1000 gives 2.9999999999999996) and truncations see
+// that value, so std::log10 must not be used instead.
+inline double fcLog10(double x)
+{
+    return std::log(x) / 2.302585092994046;
+}
+
+// trunc(x + 0.5): truncation toward zero after adding one half, also for
+// negative values; NaN gives INT_MAX and values beyond the int range clamp.
+inline int32_t fcRoundHalf(double x)
+{
+    return zbDoubleToInt(x + 0.5, INT_MAX);
+}
+
+// The same for a sum already formed in single precision.
+inline int32_t fcTruncFloat(float x)
+{
+    return zbDoubleToInt(double(x), INT_MAX);
+}
+
+// A 64-bit coordinate held to the int32 range.
+inline int32_t fcSaturate(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
+// Intermediate lengths built from stored settings (a label interval of
+// 2^31, a rectangle of 2^32 twips) are held to +-2^62: far beyond any
+// coordinate, yet a sum of one with a few 32-bit values cannot overflow.
+constexpr int64_t kFCLengthLimit = int64_t(1) << 62;
+
+inline int64_t fcHoldLength(__int128 v)
+{
+    return v < -kFCLengthLimit ? -kFCLengthLimit : v > kFCLengthLimit ? kFCLengthLimit : int64_t(v);
+}
+
+// a x b, held.
+inline int64_t fcMulHeld(int64_t a, int64_t b)
+{
+    return fcHoldLength(static_cast<__int128>(a) * b);
+}
+
+// a + b, held.
+inline int64_t fcAddHeld(int64_t a, int64_t b)
+{
+    return fcHoldLength(static_cast<__int128>(a) + b);
+}
+
+// a x b x c / d (d not 0), the quotient truncated toward zero, held. a and
+// b are taken whole; c only while the product stays far inside 128 bits.
+inline int64_t fcMulDivHeld(int64_t a, int64_t b, int64_t c, int64_t d)
+{
+    __int128 p = static_cast<__int128>(a) * b;
+    __int128 magnitude = c < 0 ? -static_cast<__int128>(c) : c;
+    if (magnitude != 0 && (p > (static_cast<__int128>(1) << 126) / magnitude
+                           || p < -((static_cast<__int128>(1) << 126) / magnitude))) {
+        bool positive = ((p > 0) == (c > 0)) == (d > 0);
+        return positive ? kFCLengthLimit : -kFCLengthLimit;
+    }
+    return fcHoldLength(p * c / d);
+}
+
+#endif

@@ -1,0 +1,218 @@
+#include "chart/layout/plots/plot.h"
+
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr int32_t kTagShadows = 40;
+constexpr int32_t kTagBodies = 41;
+constexpr int32_t kTagErrorBars = 42;
+constexpr int32_t kTagOverlays = 43;
+constexpr int32_t kTagLabel = 45;
+constexpr int32_t kTagButton = 46;
+
+// Adds one node under the scene's root with its tags.
+void addTagged(FGScene* scene, FGNode* node, int32_t tag, int32_t subTag)
+{
+    if (!node)
+        return;
+    node->tag = tag;
+    node->subTag = subTag;
+    scene->addChild(node);
+}
+
+} // namespace
+
+// --- NDValue and NDSeries ----------------------------------------------------
+
+FCPlot::NDValue::NDValue()
+    : label(nullptr), button(nullptr), bandEdge(0), labelScaleFrom(1.0f), labelScaleTo(1.0f), labelFrom(0, 0),
+      labelTo(0, 0)
+{
+}
+
+FCPlot::NDValue::~NDValue()
+{
+    delete label;
+    label = nullptr;
+    delete button;
+    button = nullptr;
+    // The arrays then go in reverse order: error bars, overlays, shadows,
+    // bodies.
+}
+
+void FCPlot::NDValue::removeFromParent()
+{
+    bodies.removeFromParent();
+    shadows.removeFromParent();
+    if (label)
+        label->removeFromParent();
+    if (button)
+        button->removeFromParent();
+    overlays.removeFromParent();
+    errorBars.removeFromParent();
+}
+
+FCPlot::NDSeries::~NDSeries()
+{
+    zbDestroyTArray(*this);
+}
+
+// --- FCPlot ------------------------------------------------------------------
+
+FCPlot::FCPlot(FCPlotArea* owner, FCPlotStyle* style_)
+    : plotArea(owner), style(style_), hAxis(nullptr), vAxis(nullptr), categoryAxis(nullptr), valueAxis(nullptr)
+{
+}
+
+FCPlot::~FCPlot()
+{
+    removeValueNodes();
+    zbDestroyTArray(seriesNodes);
+}
+
+FCPlot::NDValue* FCPlot::retrieveValueNodes(int series, int value)
+{
+    if (series < 0 || value < 0)
+        return nullptr;
+    reserveValueNodes(series, 0);
+    if (series >= seriesNodes.count || !seriesNodes.data[series])
+        return nullptr;
+    NDSeries* record = seriesNodes.data[series];
+    while (record->count <= value) {
+        if (!record->append(nullptr))
+            return nullptr;
+    }
+    if (!record->data[value])
+        record->data[value] = new NDValue();
+    return record->data[value];
+}
+
+void FCPlot::reserveValueNodes(int series, int count)
+{
+    if (series < 0)
+        return;
+    while (seriesNodes.count <= series) {
+        if (!seriesNodes.append(nullptr))
+            return;
+    }
+    NDSeries* record = seriesNodes.data[series];
+    if (!record) {
+        record = new NDSeries(series);
+        if (!record)
+            return;
+        seriesNodes.data[series] = record;
+    }
+    while (record->count < count) {
+        if (!record->append(nullptr))
+            return;
+    }
+}
+
+int FCPlot::countValueBodies() const
+{
+    int n = 0;
+    for (int s = 0; s < seriesNodes.count; ++s) {
+        NDSeries const* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            if (record->data[v] && record->data[v]->bodies.count > 0)
+                ++n;
+        }
+    }
+    return n;
+}
+
+void FCPlot::collectOverlayNodes(ZBTArray<FGNode*>& out) const
+{
+    for (int s = 0; s < seriesNodes.count; ++s) {
+        NDSeries const* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            NDValue const* value = record->data[v];
+            if (!value)
+                continue;
+            for (int i = 0; i < value->overlays.count; ++i)
+                out.append(value->overlays.data[i]);
+            for (int i = 0; i < value->errorBars.count; ++i)
+                out.append(value->errorBars.data[i]);
+        }
+    }
+}
+
+void FCPlot::addValueShadowsToScene(FGScene* scene)
+{
+    for (int s = 0; scene && s < seriesNodes.count; ++s) {
+        NDSeries* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            if (record->data[v])
+                record->data[v]->shadows.addToScene(scene, kTagShadows, record->index);
+        }
+    }
+}
+
+void FCPlot::addValueBodiesToScene(FGScene* scene)
+{
+    for (int s = 0; scene && s < seriesNodes.count; ++s) {
+        NDSeries* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            if (record->data[v])
+                record->data[v]->bodies.addToScene(scene, kTagBodies, record->index);
+        }
+    }
+}
+
+void FCPlot::addValueOverlaysToScene(FGScene* scene)
+{
+    for (int s = 0; scene && s < seriesNodes.count; ++s) {
+        NDSeries* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            NDValue* value = record->data[v];
+            if (!value)
+                continue;
+            value->errorBars.addToScene(scene, kTagErrorBars, record->index);
+            value->overlays.addToScene(scene, kTagOverlays, record->index);
+        }
+    }
+}
+
+void FCPlot::addValueLabelsToScene(FGScene* scene)
+{
+    for (int s = 0; scene && s < seriesNodes.count; ++s) {
+        NDSeries* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            NDValue* value = record->data[v];
+            if (!value)
+                continue;
+            addTagged(scene, value->label, kTagLabel, record->index);
+            addTagged(scene, value->button, kTagButton, record->index);
+        }
+    }
+}
+
+void FCPlot::removeValueNodes()
+{
+    for (int s = 0; s < seriesNodes.count; ++s) {
+        NDSeries* record = seriesNodes.data[s];
+        for (int v = 0; record && v < record->count; ++v) {
+            if (record->data[v])
+                record->data[v]->removeFromParent();
+        }
+    }
+}
+
+FCChartSelRep* FCPlot::getChartSelRep() const
+{
+    return plotArea ? plotArea->getChartSelRep() : nullptr;
+}
+
+FCSeriesStyle* FCPlot::getSeriesStyle(int seriesIndex) const
+{
+    FCPlotAreaStyle* owner = style ? style->owner : nullptr;
+    if (!owner || seriesIndex < 0 || seriesIndex >= owner->seriesStyles.count)
+        return nullptr;
+    return owner->seriesStyles.data[seriesIndex];
+}

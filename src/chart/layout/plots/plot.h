@@ -1,0 +1,215 @@
+// FCPlot: the abstract base of the seven plot kinds. The plot area creates
+// one plot per plot style through fcCreatePlot, binds each to its axes, lets
+// every plot prepare the chart data before the axes compute their scales
+// (prepareData, plot_data.cpp), then lets each plot build its nodes and add
+// them to the scene in several passes, so that parts of one plot can lie
+// below the axes and others above them.
+//
+// The base also keeps the per-value node records of the column and bar
+// plots (NDSeries, NDValue) and the decorations every kind draws at a value
+// (plot_decorations.cpp): label texts, error bars and chart-event buttons.
+//
+// Scene tags of the value records: 40 shadows, 41 bodies, 42 error bars, 43
+// overlays, 45 labels, 46 buttons; the sub-tag is the record's series index.
+#ifndef KLV_CHART_LAYOUT_PLOTS_PLOT_H
+#define KLV_CHART_LAYOUT_PLOTS_PLOT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "base/zbx.h"
+#include "chart/layout/nodes_array.h"
+#include "scene/geometry.h"
+
+class FCAxis;
+class FCChartSelRep;
+class FCData;
+class FCDataSeries;
+class FCErrBarStyle;
+class FCHAxis;
+class FCLabelStyle;
+class FCPlotArea;
+class FCPlotStyle;
+class FCSeriesStyle;
+class FCVAxis;
+class FGButton;
+class FGNode;
+class FGScene;
+class FGSWFBuffer;
+class ZBNumberPrinter;
+
+// Label content bits.
+constexpr int32_t kFCLabelX = 0x02;
+constexpr int32_t kFCLabelY = 0x04;
+constexpr int32_t kFCLabelZ = 0x08;
+constexpr int32_t kFCLabelPercent = 0x10;
+constexpr int32_t kFCLabelCaption = 0x20;
+constexpr int32_t kFCLabelCategory = 0x40;
+
+// Chart events as the hosting page numbers them.
+constexpr int kFCEventPress = 1;
+constexpr int kFCEventRelease = 2;
+constexpr int kFCEventReleaseOutside = 3;
+constexpr int kFCEventRollOver = 4;
+constexpr int kFCEventRollOut = 5;
+constexpr int kFCEventDragOver = 6;
+constexpr int kFCEventDragOut = 7;
+
+class FCPlot {
+public:
+    // The nodes of one value of a column or bar plot.
+    class NDValue {
+    public:
+        FCNodesArray bodies;    // the value's column or bar shapes (tag 41); owning
+        FCNodesArray shadows;   // shadows and effects below the bodies (tag 40); owning
+        FGNode* label;          // the value label node (tag 45); owned; null
+        FGNode* button;         // the chart-event button node (tag 46); owned; null
+        FCNodesArray overlays;  // nodes over the bodies, error-bar lines among them (tag 43); owning
+        FCNodesArray errorBars; // error-bar nodes (tag 42); owning
+        int32_t bandEdge;       // set and used by the column and bar plots; 0
+        float labelScaleFrom;   // label scale at the start of a grow animation; 1
+        float labelScaleTo;     // at its end; 1
+        FGPoint labelFrom;      // label position at the start of a grow animation, twips; (0, 0)
+        FGPoint labelTo;        // at its end; (0, 0)
+
+        NDValue();
+        // Deletes the label and the button node, then the error bars,
+        // overlays, shadows and bodies with their nodes.
+        ~NDValue();
+        NDValue(NDValue const&) = delete;
+        NDValue& operator=(NDValue const&) = delete;
+
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+        // Takes every node out of its scene parent (bodies, shadows, label,
+        // button, overlays, error bars), keeping them.
+        void removeFromParent();
+    };
+
+    // The value records of one series, by value position; entries may be
+    // null.
+    class NDSeries : public ZBTArray<NDValue*> {
+    public:
+        int32_t index; // the series it was made for (its index in the chart data): the sub-tag
+
+        explicit NDSeries(int32_t index_) : index(index_) {}
+        // Deletes every record.
+        ~NDSeries() override;
+
+        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    FCPlotArea* plotArea;            // the owning plot area; not owned
+    FCPlotStyle* style;              // the plot style drawn, owned by the plot-area style
+    FCHAxis* hAxis;                  // horizontal axis drawn against; null when none
+    FCVAxis* vAxis;                  // vertical axis drawn against; null when none
+    FCAxis* categoryAxis;            // the axis the categories run along; null for XY, bubble, pie
+    FCAxis* valueAxis;               // the axis of the plotted values; null for pie
+    FCNodesArray nodes;              // nodes not kept per value; owning
+    ZBTArray<NDSeries*> seriesNodes; // per-series value records of column and bar plots, by series index
+
+    // Stores owner and style; no axes; nothing built.
+    FCPlot(FCPlotArea* owner, FCPlotStyle* style_);
+    // Takes the nodes of every value record out of the scene, then deletes
+    // the records and the plot's own nodes.
+    virtual ~FCPlot();
+
+    FCPlot(FCPlot const&) = delete;
+    FCPlot& operator=(FCPlot const&) = delete;
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+    // Builds the plot's nodes; animate is false for charts without
+    // animation, interactive false for static outputs (no chart-event
+    // buttons then).
+    virtual void build(FCData* data, FGScene* scene, bool animate, bool interactive) = 0;
+    // The layer drawn first (shadows and other nodes below the bodies).
+    virtual void addToScenePass1(FGScene* scene) = 0;
+    // The plot bodies.
+    virtual void addToScenePass2(FGScene* scene) = 0;
+    // The nodes above the axes (markers and the like; may add nothing).
+    virtual void addToScenePass3(FGScene* scene) = 0;
+    // Value labels and value buttons.
+    virtual void addLabelsToScene(FGScene* scene) = 0;
+    // Prepares the working values of the plot's series (plot_data.cpp):
+    // reset, extreme marks, logarithms, stacking, percentages, error-bar
+    // and bubble extents. Every kind shares it.
+    virtual void prepareData(FCData* data);
+
+    // --- Value records of the column and bar plots ---
+
+    // The record of value position value of series position series, made
+    // (with the series record) when missing. Null for a negative position
+    // or when memory runs out.
+    NDValue* retrieveValueNodes(int series, int value);
+    // Makes sure the series record exists with at least count entries;
+    // makes no value record.
+    void reserveValueNodes(int series, int count);
+    // The number of value records with bodies.
+    int countValueBodies() const;
+    // Appends the overlay nodes and then the error-bar nodes of every
+    // record, series by series, value by value (out is not emptied).
+    void collectOverlayNodes(ZBTArray<FGNode*>& out) const;
+    // The shadows of every record with tag 40.
+    void addValueShadowsToScene(FGScene* scene);
+    // The bodies with tag 41.
+    void addValueBodiesToScene(FGScene* scene);
+    // For every record its error bars (tag 42), then its overlays (43).
+    void addValueOverlaysToScene(FGScene* scene);
+    // For every record its label (tag 45), then its button (46), when
+    // present.
+    void addValueLabelsToScene(FGScene* scene);
+    // Takes every node of every record out of the scene, keeping them.
+    void removeValueNodes();
+
+    // --- Small accessors ---
+
+    // The chart area's selection outlines; null when none are made.
+    FCChartSelRep* getChartSelRep() const;
+    // The series style of series index seriesIndex; null beyond the list
+    // (or without a plot-area style).
+    FCSeriesStyle* getSeriesStyle(int seriesIndex) const;
+
+    // --- Decorations (plot_decorations.cpp) ---
+
+    // The text of the label of value position value: the parts of the
+    // label style's content, joined by its separator. False, text
+    // untouched, for content 0; otherwise whether the text is not empty.
+    bool makeValueLabelText(FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, int value,
+                            FCLabelStyle* labelStyle, ZBStringW* text);
+    // The two texts of a pie-slice label: the caption and category in
+    // first, the value and the percentage of fraction (0 to 1) in second.
+    // False for content 0; otherwise whether either text is not empty.
+    bool makePieLabelTexts(FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, int value,
+                           double fraction, FCLabelStyle* labelStyle, ZBStringW* first, ZBStringW* second);
+    // Draws one error bar with its end caps: vertical at x = cross from
+    // value to the ends (y positions), or horizontal at y = cross. The
+    // bar's line goes into nodesA (every node), nodesB (effects) and nodesC
+    // (the line). With selection the bar's line (without caps) goes into
+    // the series' second error-bar outline (secondOutline) or its first.
+    void drawErrorBar(FGScene* scene, FCDataSeries* series, FCErrBarStyle* bar, FCChartSelRep* selection,
+                      FCNodesArray* nodesA, FCNodesArray* nodesC, FCNodesArray* nodesB, int cross, int value,
+                      int minusEnd, int plusEnd, bool secondOutline, bool vertical);
+    // Gives a value's button its seven chart-event condition actions.
+    void addChartEvents(FGButton* button, int i, int j);
+
+    // The number printer of value position value of a series style: its
+    // own when it has one, else the series style's.
+    static ZBNumberPrinter* valuePrinter(FCSeriesStyle* seriesStyle, int value);
+};
+
+// The plot of style's kind, constructed with owner and style; null for a
+// kind without a plot (or when memory runs out).
+FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style);
+
+// Appends to actions the call of "_chart_event" on "this" with the
+// arguments event, i and j: pushes of j, i, event and the count 3, of
+// "this", GetVariable, the push of the method name, CallMethod and Return.
+void fcAddChartEventAction(int event, FGSWFBuffer* actions, int i, int j);
+
+#endif

@@ -1,0 +1,313 @@
+#include "chart/layout/v_axis.h"
+
+#include <cmath>
+
+#include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
+#include "chart/styles/axis_style.h"
+
+namespace {
+
+constexpr float kPiF = 3.14159265358979323846f;
+
+} // namespace
+
+FCVAxis::FCVAxis(bool primary_)
+    : FCAxis(false, primary_), position(0), start(0), end(0), marginLeft(0), marginRight(0), marginTop(0),
+      marginBottom(0)
+{
+}
+
+FCVAxis::~FCVAxis() {}
+
+FGPoint FCVAxis::getAxisOrigin() const
+{
+    return FGPoint(position, start);
+}
+
+int32_t FCVAxis::getAxisLength() const
+{
+    return fcSaturate(int64_t(end) - start + 1);
+}
+
+void FCVAxis::fitLabels()
+{
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    int32_t size = s.labelFont.size;
+    // Vertical axes are never turned automatically.
+    if (s.automaticAngle)
+        s.labelAngle = 0;
+    if (s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1) {
+        labelFontSize = size;
+        measureLabelBoxes();
+        return;
+    }
+    FGRect rect = plotRect();
+    // The room per label along the axis, integer division.
+    int64_t interval = categoryAxis ? labelStep() : 1;
+    int64_t room = (int64_t(rect.ymax) - rect.ymin + 1) * interval / (s.tickCount - 1);
+    float b = float(room);
+
+    if (s.labelAngle == 90 || s.labelAngle == -90) {
+        // Upright labels stand side by side: neighbours share 2b.
+        labelFontSize = size;
+        measureLabelBoxes();
+        float r = 1.0f;
+        for (int k = 1; k < labels.count; ++k) {
+            int64_t pair = int64_t(labels.data[k]->textHeight) + labels.data[k - 1]->textHeight + 80;
+            if (pair > 0) {
+                float q = 2.0f * b / float(pair);
+                if (q < r)
+                    r = q;
+            }
+        }
+        if (r < 1.0f) {
+            int32_t fitted = fcTruncFloat(float(size) * r);
+            fitted = fitted < 1 ? 1 : fitted;
+            if (fitted != labelFontSize) {
+                labelFontSize = fitted;
+                measureLabelBoxes();
+            }
+        }
+        return;
+    }
+
+    // Otherwise the label's height along the axis, at a slant the longer.
+    float f = float(size);
+    if (s.labelAngle != 0)
+        f = f / std::fabs(std::cos(-float(s.labelAngle) * kPiF / 180.0f));
+    float r = f > 0 ? b / f : 1.0f;
+    if (r < 1.0f) {
+        int32_t fitted = fcTruncFloat(float(size) * r);
+        labelFontSize = fitted < 1 ? 1 : fitted;
+    } else {
+        labelFontSize = size;
+    }
+    measureLabelBoxes();
+}
+
+void FCVAxis::computeMargins(FGRect const& rect, FCHAxis* crossing)
+{
+    marginTop = 0;
+    marginBottom = 0;
+    marginLeft = 0;
+    marginRight = 0;
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    int32_t position = s.labelPosition;
+    int32_t fi = 0;
+    int32_t fo = 0;
+    int64_t d = 0;
+    if (!shown) {
+        position = kFCAxisLabelsNone;
+    } else {
+        // Labels at the ends of the axis may reach beyond the rectangle.
+        if ((!s.alignEndLabels || s.labelAngle != 0) && position != kFCAxisLabelsNone && labels.count > 0
+            && s.tickCount > 0) {
+            int64_t slot = (int64_t(rect.ymax) - rect.ymin + 1) / s.tickCount;
+            int64_t o = onTicks ? 0 : slot / 2;
+            AxisLabel const* firstLabel = labels.data[0];
+            AxisLabel const* lastLabel = labels.data[labels.count - 1];
+            if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
+                int64_t a = firstLabel->boxHeight / 2 - o;
+                if (a > 0)
+                    marginBottom = fcSaturate(a);
+                int64_t b = lastLabel->boxHeight / 2 - o;
+                if (b > 0)
+                    marginTop = fcSaturate(b);
+            } else if (int64_t(s.labelAngle) * overhangFactor() <= 0) {
+                // Slanted labels lean upwards: the walk from the top end.
+                int64_t largest = INT64_MIN;
+                int64_t offset = o;
+                for (int i = labels.count - 1; i >= 0; --i) {
+                    AxisLabel const* label = labels.data[i];
+                    int64_t v = label->heightDy / 2 + int64_t(label->boxHeight) - offset;
+                    largest = v > largest ? v : largest;
+                    offset += slot;
+                }
+                if (largest > 0)
+                    marginTop = fcSaturate(largest);
+            } else {
+                int64_t largest = INT64_MIN;
+                int64_t offset = o;
+                for (int i = 0; i < labels.count; ++i) {
+                    AxisLabel const* label = labels.data[i];
+                    int64_t v = label->heightDy / 2 + int64_t(label->boxHeight) - offset;
+                    largest = v > largest ? v : largest;
+                    offset += slot;
+                }
+                if (largest > 0)
+                    marginBottom = fcSaturate(largest);
+            }
+        }
+        tickExtents(&fi, &fo);
+        if (position != kFCAxisLabelsNone)
+            d = int64_t(largestBoxWidth()) + s.labelGap;
+    }
+
+    CrossInfo cross = crossInfo(crossing);
+    bool crossingReversed = crossing && crossing->style && crossing->style->reversed;
+    int64_t f = 0;
+    int64_t left = 0;
+    int64_t right = 0;
+    if (cross.nearEdge)
+        left = farSide ? fi : fo;
+    if (cross.farEdge) {
+        right = farSide ? fo : fi;
+        f = right;
+    }
+    switch (position) {
+    case kFCAxisLabelsHigh:
+        if (crossingReversed)
+            left += d;
+        else
+            right = d + f;
+        break;
+    case kFCAxisLabelsLow:
+        if (crossingReversed)
+            right = d + f;
+        else
+            left += d;
+        break;
+    case kFCAxisLabelsNextTo:
+        if (cross.nearEdge && !farSide)
+            left += d;
+        else if (cross.farEdge && farSide)
+            right = d + f;
+        break;
+    default:
+        break;
+    }
+    marginLeft = fcSaturate(left);
+    marginRight = fcSaturate(right);
+}
+
+int32_t FCVAxis::getCrossPosition(FCHAxis* crossing) const
+{
+    FGRect rect = plotRect();
+    int64_t a = rect.xmin;
+    int64_t b = rect.xmax;
+    FCAxisStyle const* h = crossing ? crossing->style : nullptr;
+    if (h && h->reversed) {
+        int64_t t = a;
+        a = b;
+        b = t;
+    }
+    double fraction = 0;
+    if (h)
+        fraction = (crossInfo(crossing).value - h->minimum) / (h->maximum - h->minimum);
+    return fcSaturate(a + fcRoundHalf(fraction * double(b - a)));
+}
+
+void FCVAxis::placeAxis(FCHAxis* crossing)
+{
+    FGRect rect = plotRect();
+    start = rect.ymin;
+    end = rect.ymax;
+    position = getCrossPosition(crossing);
+}
+
+void FCVAxis::placeLabels(FCAxis* crossing)
+{
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
+        return;
+    FGRect rect = plotRect();
+    CrossInfo cross = crossInfo(crossing);
+    bool crossingReversed = crossing && crossing->style && crossing->style->reversed;
+    int64_t n = s.tickCount > 1 ? s.tickCount - 1 : 1;
+    int64_t span;
+    int64_t valueBase;
+    int64_t categoryBase;
+    if (!s.reversed) {
+        span = int64_t(end) - start;
+        valueBase = start;
+        categoryBase = int64_t(end) - 1;
+    } else {
+        span = int64_t(start) - end;
+        valueBase = end;
+        categoryBase = int64_t(start) - 1;
+    }
+    int64_t slot = span / n;
+    int64_t t = outsideTickExtent();
+    int64_t gap = s.labelGap;
+    int64_t interval = labelStep();
+    bool betweenTicks = categoryAxis && !onTicks;
+    bool rotated = s.labelAngle != 0 && s.labelAngle != 90 && s.labelAngle != -90;
+    int last = labels.count - 1;
+
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        int64_t y;
+        if (categoryAxis) {
+            y = categoryBase - fcMulDivHeld(span, interval, i, n);
+            if (betweenTicks)
+                y += slot / 2 - slot;
+        } else {
+            double v = s.minimum + double(i) * s.majorStep;
+            double f = (v - s.minimum) / (s.maximum - s.minimum);
+            y = valueBase + fcRoundHalf((1 - f) * double(span));
+        }
+        int64_t top = y - label->boxHeight / 2;
+        if (s.alignEndLabels) {
+            // The end labels stay inside the axis' length.
+            int bottomEnd = s.reversed ? last : 0;
+            int topEnd = s.reversed ? 0 : last;
+            if (i == bottomEnd)
+                top = y - label->boxHeight;
+            else if (i == topEnd)
+                top = y;
+        }
+
+        int64_t left;
+        bool rightSide;
+        switch (s.labelPosition) {
+        case kFCAxisLabelsHigh:
+            if (!crossingReversed) {
+                int64_t tt = cross.atMax && farSide ? t : 0;
+                left = int64_t(rect.xmax) + tt + gap;
+                rightSide = true;
+            } else {
+                int64_t tt = cross.atMax && !farSide ? t : 0;
+                left = int64_t(rect.xmin) - tt - gap - label->boxWidth;
+                rightSide = false;
+            }
+            break;
+        case kFCAxisLabelsLow:
+            if (!crossingReversed) {
+                int64_t tt = cross.atMin && !farSide ? t : 0;
+                left = int64_t(rect.xmin) - tt - gap - label->boxWidth;
+                rightSide = false;
+            } else {
+                int64_t tt = cross.atMin && farSide ? t : 0;
+                left = int64_t(rect.xmax) + tt + gap;
+                rightSide = true;
+            }
+            break;
+        default:
+            // Next to the axis; any other stored position is placed alike.
+            if (farSide) {
+                left = int64_t(position) + t + gap;
+                rightSide = true;
+            } else {
+                left = int64_t(position) - t - gap - label->boxWidth;
+                rightSide = false;
+            }
+            break;
+        }
+        if (rotated) {
+            int64_t m = label->boxHeight / 2 + label->heightDy / 2;
+            bool up = (s.labelAngle > 0) == rightSide;
+            top += up ? -m : m;
+        }
+        label->left = fcSaturate(left);
+        label->top = fcSaturate(top);
+        label->right = fcSaturate(left + label->boxWidth - 1);
+        label->bottom = fcSaturate(top + label->boxHeight - 1);
+    }
+}

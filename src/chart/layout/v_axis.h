@@ -1,0 +1,48 @@
+// FCVAxis: the vertical axis. Besides the shared base it fits its label
+// font to the room between two ticks, reports the margins it needs beside
+// the plot rectangle, places itself at the crossing value of the horizontal
+// axis it is laid out against and places its labels left or right of
+// itself or of the plot rectangle. The plot rectangle is the plot area's
+// inner rectangle at the time of each call.
+#ifndef KLV_CHART_LAYOUT_V_AXIS_H
+#define KLV_CHART_LAYOUT_V_AXIS_H
+
+#include <cstdint>
+
+#include "chart/layout/axis.h"
+
+class FCHAxis;
+
+class FCVAxis : public FCAxis {
+public:
+    int32_t position;     // x of the axis line, twips; 0
+    int32_t start;        // top of the axis: the plot rectangle's top; 0
+    int32_t end;          // bottom: the plot rectangle's bottom; 0
+    int32_t marginLeft;   // room needed left of the plot rectangle for ticks and labels; 0
+    int32_t marginRight;  // room needed right of it; 0
+    int32_t marginTop;    // room needed above for labels overhanging the axis' top end; 0
+    int32_t marginBottom; // the same below; 0
+
+    explicit FCVAxis(bool primary_);
+    ~FCVAxis() override;
+
+    // Label font fitting (the font shrinks to the room between ticks), then
+    // measureLabelBoxes. With automaticAngle the angle becomes 0: vertical
+    // axes are not rotated automatically.
+    void fitLabels();
+    // The four margins for the plot rectangle rect against the crossing
+    // axis.
+    void computeMargins(FGRect const& rect, FCHAxis* crossing);
+    // start, end and position against the crossing axis.
+    void placeAxis(FCHAxis* crossing);
+    // The x that placeAxis gives, without storing it.
+    int32_t getCrossPosition(FCHAxis* crossing) const;
+
+    void placeLabels(FCAxis* crossing) override;
+    // (position, start).
+    FGPoint getAxisOrigin() const override;
+    // end - start + 1.
+    int32_t getAxisLength() const override;
+};
+
+#endif

@@ -1,0 +1,158 @@
+// Batches over real pipes, as a calling process drives them: the C library's
+// buffered files on both ends.
+#include "app/api/batch_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/api/gen_failures.h"
+#include "io/file_streams.h"
+#include "io/memory_streams.h"
+#include "support/fresh_process.h"
+
+namespace {
+
+// Writes bytes into fd from a child process and closes it, so that the
+// parent may read more than a pipe holds. The child's id, or -1.
+pid_t writeFromChild(int fd, std::string const& bytes)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                _exit(1);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    return child;
+}
+
+// Everything left to read from fd.
+std::string drain(int fd)
+{
+    std::string bytes;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(n));
+    return bytes;
+}
+
+// Runs a batch that reads bytes from a pipe and answers into another: the
+// result of run and the answer.
+std::pair<int, std::string> runOverPipes(std::string const& bytes)
+{
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+        return {-1, "<no pipe>"};
+    pid_t writer = writeFromChild(in[1], bytes);
+    close(in[1]);
+    FILE* request = fdopen(in[0], "rb");
+    FILE* answer = fdopen(out[1], "wb");
+    int result = -1;
+    {
+        ZBInFileStream input(request);
+        ZBOutFileStream output(answer);
+        FCGCommands commands(ZBStringW(), &input, &output);
+        result = commands.run();
+    }
+    fclose(request);
+    fclose(answer);
+    std::string reply = drain(out[0]);
+    close(out[0]);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    return {result, reply};
+}
+
+} // namespace
+
+TEST(BatchPipes, VersionAndQuit)
+{
+    auto run = runOverPipes("1\n0\n1\n");
+    EXPECT_EQ(run.first, 0);
+    EXPECT_EQ(run.second, "4.1.0.0\n0\n0\n");
+}
+
+TEST(BatchPipes, AFailureEndsTheBatch)
+{
+    auto run = runOverPipes("76\n1\n2\nnosuch\n1\n");
+    EXPECT_EQ(run.first, 1);
+    EXPECT_EQ(run.second, "0\n1\nUnknown_20error_20_281_29\n");
+}
+
+TEST(BatchPipes, ANestedBatchLargerThanThePipe)
+{
+    std::string nested;
+    for (int i = 0; i < 200000; ++i)
+        nested += "1\n";
+    auto run = runOverPipes("67\n" + std::to_string(nested.size()) + "\n" + nested + "1\n");
+    EXPECT_EQ(run.first, 0);
+    EXPECT_EQ(run.second, "0\n4.1.0.0\n0\n");
+}
+
+TEST(BatchPipes, ALongArgumentLineArrivesWhole)
+{
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    std::string const line(100000, 'w');
+    pid_t writer = writeFromChild(in[1], line + "\r\n1\n");
+    close(in[1]);
+    FILE* request = fdopen(in[0], "rb");
+    {
+        ZBInFileStream input(request);
+        FCGCommands commands(ZBStringW(), &input, nullptr);
+        ZBTArray<unsigned char> argument;
+        ASSERT_TRUE(commands.readArgument(argument));
+        ASSERT_EQ(argument.count, 100001);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(argument.data), 100001), line + "\r");
+        int value = 0;
+        EXPECT_TRUE(commands.readInt(value));
+        EXPECT_EQ(value, 1);
+    }
+    fclose(request);
+    int status = 0;
+    waitpid(writer, &status, 0);
+}
+
+namespace {
+
+// A batch whose calling process has stopped reading: with SIGPIPE back at
+// its default, the batch must still run to the end of its input.
+bool survivesAClosedReader()
+{
+    signal(SIGPIPE, SIG_DFL);
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    close(out[0]);
+    FILE* answer = fdopen(out[1], "wb");
+    std::string const bytes = "1\n68\n0\n1\n2\n1\n";
+    ZBInMemStream input(bytes.data(), static_cast<int>(bytes.size()));
+    int result = -1;
+    {
+        ZBOutFileStream output(answer);
+        FCGCommands commands(ZBStringW(), &input, &output);
+        result = commands.run();
+        if (!commands.failures->quiet)
+            return false;
+    }
+    fclose(answer);
+    return result == 0 && input.tell() == static_cast<int>(bytes.size());
+}
+
+} // namespace
+
+TEST(BatchPipes, AClosedReaderDoesNotEndTheProcess)
+{
+    KLV_EXPECT_IN_FRESH_PROCESS(survivesAClosedReader());
+}

@@ -1,0 +1,777 @@
+#include "app/api/batch_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/api/batch_fixtures.h"
+#include "app/api/gen_failures.h"
+#include "io/memory_streams.h"
+#include "support/alloc_failure.h"
+#include "support/hook_guard.h"
+#include "support/stream_fixtures.h"
+#include "support/string_probe.h"
+
+namespace {
+
+std::string const kVersion = "4.1.0.0\n";
+std::string const kUnknown1 = "1\nUnknown error (1)\n";
+
+} // namespace
+
+// --- Request lines -------------------------------------------------------------
+
+TEST(BatchProtocol, RequestLines)
+{
+    struct Case {
+        std::string input;
+        std::string out;  // everything the batch writes
+        std::string rest; // the input left unread
+    } const cases[] = {
+        // Lines that are no request end the batch without a reply.
+        {"\n1\n", "", "1\n"},
+        {"x\n1\n", "", "1\n"},
+        {"12 \n1\n", "", "1\n"},
+        {"77\n1\n", "", "1\n"},
+        {"-1\n1\n", "", "1\n"},
+        {"+1\n1\n", "", "1\n"},
+        {" 1\n1\n", "", "1\n"},
+        {"1i\n1\n", "", "1\n"},
+        {"ii\n1\n", "", "1\n"},
+        {"1", "", ""},
+        {std::string("1\0\n1\n", 5), "", "1\n"},
+        {"", "", ""},
+        // Quit answers and ends; "i" alone is Quit in the i form.
+        {"0\n1\n", "0\n", "1\n"},
+        {"i\n1\n", "", "1\n"},
+        {"i0\n1\n", "", "1\n"},
+        // A carriage return ends the number; the line feed goes with the line.
+        {"1\r\n1\n", kVersion + "0\n" + kVersion + "0\n", ""},
+        {"1\r1\n", kVersion + "0\n", ""},
+        // Leading zeros, and a number that wraps modulo 2^32 onto row 1.
+        {"0001\n", kVersion + "0\n", ""},
+        {"4294967297\n", kVersion + "0\n", ""},
+        {"4294967296\n1\n", "0\n", "1\n"},
+        // 19 bytes are read: a line feed within them ends a request, one
+        // beyond them does not.
+        {std::string(17, '0') + "1\n" + "1\n", kVersion + "0\n" + kVersion + "0\n", ""},
+        {std::string(18, '0') + "1\n" + "1\n", "", "\n1\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        MemoryBatch batch(c.input);
+        EXPECT_EQ(batch.run(), 0);
+        EXPECT_EQ(batch.out(), c.out);
+        EXPECT_EQ(batch.rest(), c.rest);
+    }
+}
+
+TEST(BatchProtocol, StatusLinesAreWrittenAndFlushedOneByOne)
+{
+    MemoryBatch batch("1\n76\n1\n1\n0\n");
+    EXPECT_EQ(batch.run(), 0);
+    EXPECT_EQ(batch.out(), kVersion + "0\n" + "0\n" + kVersion + "0\n" + "0\n");
+    // One write per line; a flush after each status line.
+    std::vector<int> const sizes = {8, 2, 2, 8, 2, 2};
+    EXPECT_EQ(batch.output.writeSizes, sizes);
+    EXPECT_EQ(batch.output.flushes, 4);
+}
+
+TEST(BatchProtocol, TheIFormWritesValuesWithoutStatusOrFlush)
+{
+    {
+        // The value line of i1 goes out with the next status line's flush.
+        MemoryBatch batch("i1\n1\n");
+        EXPECT_EQ(batch.run(), 0);
+        EXPECT_EQ(batch.out(), kVersion + kVersion + "0\n");
+        EXPECT_EQ(batch.output.flushes, 1);
+    }
+    {
+        // Last in the batch, it is left to the process's exit.
+        MemoryBatch batch("i1\n");
+        EXPECT_EQ(batch.run(), 0);
+        EXPECT_EQ(batch.out(), kVersion);
+        EXPECT_EQ(batch.output.flushes, 0);
+    }
+    {
+        // A failure in the i form ends the batch without any reply.
+        MemoryBatch batch("i2\n1\n");
+        EXPECT_EQ(batch.run(), 1);
+        EXPECT_EQ(batch.out(), "");
+        EXPECT_EQ(batch.output.flushes, 0);
+        EXPECT_EQ(batch.rest(), "1\n");
+        EXPECT_EQ(batch.failures().code, 1);
+    }
+}
+
+// --- Failures and the failure modes ---------------------------------------------
+
+TEST(BatchProtocol, AFailureAnswersCodeAndMessageAndEnds)
+{
+    struct Case {
+        std::string input;
+        std::string out;
+        std::string rest;
+        int flushes; // one per status line and one for the failure reply
+    } const cases[] = {
+        // A row that drives the generator.
+        {"1\n2\npie\n", kVersion + "0\n" + kUnknown1, "pie\n", 2},
+        // Input ending inside a command: a number or a boolean fails.
+        {"68\n", kUnknown1, "", 1},
+        {"76\n", kUnknown1, "", 1},
+        {"67\n", kUnknown1, "", 1},
+        // An empty or unparsable number fails before anything else is read.
+        {"68\n\n1\n", kUnknown1, "1\n", 1},
+        {"68\nzero\n1\n", kUnknown1, "1\n", 1},
+        {"68\n99999999999\n1\n", kUnknown1, "1\n", 1},
+        // In the UTF-8 mode the message goes out encoded by it.
+        {"76\n1\n2\n", "0\n1\nUnknown_20error_20_281_29\n", "", 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        MemoryBatch batch(c.input);
+        EXPECT_EQ(batch.run(), 1);
+        EXPECT_EQ(batch.out(), c.out);
+        EXPECT_EQ(batch.rest(), c.rest);
+        EXPECT_EQ(batch.output.flushes, c.flushes);
+    }
+}
+
+TEST(BatchProtocol, EveryRowThatDrivesTheGeneratorFailsWithCode1)
+{
+    std::set<int> const served = {0, 1, 67, 68, 76};
+    for (int row = 0; row < FCGCommands::kCommandCount; ++row) {
+        if (served.count(row))
+            continue;
+        SCOPED_TRACE(row);
+        MemoryBatch batch(std::to_string(row) + "\n");
+        EXPECT_EQ(batch.run(), 1);
+        EXPECT_EQ(batch.out(), kUnknown1);
+    }
+}
+
+TEST(BatchProtocol, QuietAndDebugAnswerFailuresLikeSuccess)
+{
+    struct Case {
+        std::string mode;
+        bool quiet, debug;
+        int result;
+    } const cases[] = {{"0", true, false, 0}, {"2", false, true, 0}, {"1", false, false, 1}, {"7", false, false, 1}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MemoryBatch batch("68\n" + c.mode + "\n2\ni3\n68\nnone\n1\n");
+        EXPECT_EQ(batch.run(), c.result);
+        EXPECT_EQ(batch.failures().quiet, c.quiet);
+        EXPECT_EQ(batch.failures().debug, c.debug);
+        if (c.result == 0) {
+            // Each failure is acknowledged ("i3" silently), the first stays
+            // recorded and the batch goes on to its end.
+            EXPECT_EQ(batch.out(), "0\n0\n0\n" + kVersion + "0\n");
+            EXPECT_EQ(batch.rest(), "");
+        } else {
+            EXPECT_EQ(batch.out(), "0\n" + kUnknown1);
+        }
+        EXPECT_EQ(batch.failures().code, 1);
+        EXPECT_EQ(zbText(batch.failures().message), L"Unknown error (1)");
+    }
+}
+
+TEST(BatchProtocol, ARecordedFailureKeepsItsOwnCode)
+{
+    // A failure recorded before the dispatcher looks is answered with its own
+    // code and message, not code 1.
+    MemoryBatch batch("2\n");
+    batch.failures().setErrorText(6, ZBStringW(L"nosuch.kcs"));
+    EXPECT_EQ(batch.run(), 6);
+    EXPECT_EQ(batch.out(), "6\nFile not found: nosuch.kcs\n");
+}
+
+TEST(BatchProtocol, AMessageWithLineFeedsStaysOneLine)
+{
+    for (bool utf8 : {false, true}) {
+        MemoryBatch batch("2\n");
+        batch.commands.utf8 = utf8;
+        batch.failures().setErrorText(22, ZBStringW(L"/w"));
+        EXPECT_EQ(batch.run(), 22);
+        std::string const out = batch.out();
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+        EXPECT_NE(out.find(utf8 ? "_22_0A_20Please" : "\"%0A Please"), std::string::npos) << out;
+    }
+}
+
+TEST(BatchProtocol, WriteFailuresAreIgnored)
+{
+    MemoryBatch batch("1\n1\n68\n0\n2\n1\n");
+    batch.output.limit = 0;
+    batch.output.setStatusOnFailure = true;
+    EXPECT_EQ(batch.run(), 0);
+    // Every command ran although no reply was delivered.
+    EXPECT_TRUE(batch.failures().quiet);
+    EXPECT_EQ(batch.failures().code, 1);
+    EXPECT_EQ(batch.rest(), "");
+    EXPECT_TRUE(batch.output.bytes.empty());
+}
+
+TEST(BatchProtocol, AFailureObjectThatCannotBeMadeRunsNothing)
+{
+    std::string const bytes = "1\n";
+    ZBInMemStream input(bytes.data(), 2);
+    CollectingOutStream output;
+    ZBAllocFailure refuse;
+    FCGCommands commands(ZBStringW(), &input, &output);
+    EXPECT_EQ(commands.failures, nullptr);
+    EXPECT_EQ(commands.run(), 1);
+    EXPECT_TRUE(output.bytes.empty());
+}
+
+// --- UseUtf8 ------------------------------------------------------------------------
+
+TEST(BatchProtocol, UseUtf8SwitchesFromTheNextLineOn)
+{
+    struct Case {
+        std::string argument;
+        bool utf8;
+    } const cases[] = {{"1", true}, {"0", false}, {"", true}, {"yes", true}, {"0 but long", false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.argument);
+        MemoryBatch batch("76\n" + c.argument + "\n1\n");
+        EXPECT_EQ(batch.run(), 0);
+        EXPECT_EQ(batch.commands.utf8, c.utf8);
+        // The version text and the status lines read the same in both modes.
+        EXPECT_EQ(batch.out(), "0\n" + kVersion + "0\n");
+    }
+}
+
+// --- Nested batches -----------------------------------------------------------------
+
+TEST(BatchProtocol, NestedBatches)
+{
+    struct Case {
+        std::string input;
+        int result;
+        std::string out;
+        std::string rest;
+    } const cases[] = {
+        // A count of 0 or below reads nothing more.
+        {"67\n0\n1\n", 0, "0\n" + kVersion + "0\n", ""},
+        {"67\n-4\n1\n", 0, "0\n" + kVersion + "0\n", ""},
+        // The nested batch writes nothing, and the outer one goes on after
+        // exactly the blob's bytes.
+        {nestedBatch("1\n1\n") + "1\n", 0, "0\n" + kVersion + "0\n", ""},
+        {nestedBatch("1\n0\n1\n") + "0\n1\n", 0, "0\n0\n", "1\n"},
+        // A bad request line or Quit ends only the nested batch.
+        {nestedBatch("x\n1\n") + "1\n", 0, "0\n" + kVersion + "0\n", ""},
+        // A nested failure ends both with its code and message.
+        {nestedBatch("1\n2\n1\n") + "1\n", 1, kUnknown1, "1\n"},
+        {nestedBatch(nestedBatch("2\n")) + "1\n", 1, kUnknown1, "1\n"},
+        // The nested batch's i form changes nothing for the outer reply.
+        {nestedBatch("i2\n") + "1\n", 1, kUnknown1, "1\n"},
+        // A blob cut short by the end of the input fails.
+        {"67\n10\n1\n", 1, kUnknown1, ""},
+        {"67\n2147483647\n0123456789", 1, kUnknown1, ""},
+        {"67\nmany\n1\n", 1, kUnknown1, "1\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        MemoryBatch batch(c.input);
+        EXPECT_EQ(batch.run(), c.result);
+        EXPECT_EQ(batch.out(), c.out);
+        EXPECT_EQ(batch.rest(), c.rest);
+    }
+}
+
+TEST(BatchProtocol, NestedBatchesShareTheFailureObject)
+{
+    // Quiet mode set inside a nested batch holds there and outside: both
+    // failures are acknowledged, and the first stays recorded.
+    MemoryBatch batch(nestedBatch("68\n0\n2\n") + "3\n1\n");
+    EXPECT_EQ(batch.run(), 0);
+    EXPECT_EQ(batch.out(), "0\n0\n" + kVersion + "0\n");
+    EXPECT_TRUE(batch.failures().quiet);
+    EXPECT_EQ(batch.failures().code, 1);
+}
+
+TEST(BatchProtocol, NestedBatchesStopAtDepth32)
+{
+    for (int depth : {1, 31, 32, 33, 40}) {
+        SCOPED_TRACE(depth);
+        std::string bytes = "1\n";
+        for (int i = 0; i < depth; ++i)
+            bytes = nestedBatch(bytes);
+        MemoryBatch batch(bytes + "1\n");
+        if (depth <= FCGCommands::kMaxNesting) {
+            EXPECT_EQ(batch.run(), 0);
+            EXPECT_EQ(batch.out(), "0\n" + kVersion + "0\n");
+        } else {
+            EXPECT_EQ(batch.run(), 1);
+            EXPECT_EQ(batch.out(), kUnknown1);
+        }
+    }
+    // The count is given back as each nested batch ends: a later batch may
+    // nest as deep again.
+    std::string deep = "1\n";
+    for (int i = 0; i < FCGCommands::kMaxNesting; ++i)
+        deep = nestedBatch(deep);
+    MemoryBatch twice(deep + deep);
+    EXPECT_EQ(twice.run(), 0);
+    EXPECT_EQ(twice.out(), "0\n0\n");
+}
+
+TEST(BatchProtocol, TooDeepUnderQuietIsAcknowledged)
+{
+    std::string bytes = "1\n";
+    for (int i = 0; i < FCGCommands::kMaxNesting + 1; ++i)
+        bytes = nestedBatch(bytes);
+    MemoryBatch batch("68\n0\n" + bytes + "1\n");
+    EXPECT_EQ(batch.run(), 0);
+    EXPECT_EQ(batch.out(), "0\n0\n" + kVersion + "0\n");
+    EXPECT_EQ(batch.failures().code, 1);
+}
+
+TEST(BatchProtocol, RunNestedOnNoBytes)
+{
+    FCGCmdsFailures failures;
+    EXPECT_EQ(FCGCommands::runNested(nullptr, 0, nullptr, &failures), 0);
+    unsigned char const bytes[] = {'2', '\n'};
+    EXPECT_EQ(FCGCommands::runNested(bytes, -1, nullptr, &failures), 0);
+    EXPECT_EQ(failures.code, 0);
+    EXPECT_EQ(FCGCommands::runNested(bytes, 2, nullptr, &failures), 1);
+    EXPECT_EQ(failures.code, 1);
+}
+
+// --- Dispatcher hook ------------------------------------------------------------------
+
+namespace {
+
+std::vector<int> g_rowsSeen;
+
+bool refuseGetVersion(int row)
+{
+    g_rowsSeen.push_back(row);
+    return row != 1;
+}
+
+class DispatchHookScope {
+public:
+    explicit DispatchHookScope(FCGCmdsDispatchHook hook)
+    {
+        g_rowsSeen.clear();
+        fcGCmdsDispatchHook = hook;
+    }
+    ~DispatchHookScope() { fcGCmdsDispatchHook = nullptr; }
+};
+
+} // namespace
+
+TEST(BatchProtocol, TheDispatchHookEndsBatchesAtRowsItRefuses)
+{
+    DispatchHookScope scope(refuseGetVersion);
+    {
+        MemoryBatch batch("76\n1\n1\n0\n");
+        EXPECT_EQ(batch.run(), 0);
+        EXPECT_EQ(batch.out(), "0\n");
+        EXPECT_EQ(batch.rest(), "0\n");
+        EXPECT_EQ(g_rowsSeen, (std::vector<int>{76, 1}));
+    }
+    {
+        // Nested: the nested batch ends there, the outer one goes on.
+        g_rowsSeen.clear();
+        MemoryBatch batch(nestedBatch("68\n0\n1\n68\n1\n") + "0\n");
+        EXPECT_EQ(batch.run(), 0);
+        EXPECT_EQ(batch.out(), "0\n0\n");
+        EXPECT_EQ(g_rowsSeen, (std::vector<int>{67, 68, 1, 0}));
+        EXPECT_TRUE(batch.failures().quiet);
+    }
+}
+
+// --- The table -----------------------------------------------------------------------
+
+TEST(BatchProtocol, TheTableHoldsEveryRow)
+{
+    std::set<std::wstring> names;
+    for (FCGCommandRow const& row : FCGCommands::commands) {
+        ASSERT_NE(row.handler, nullptr);
+        ASSERT_NE(row.name, nullptr);
+        names.insert(row.name);
+    }
+    EXPECT_EQ(names.size(), 77u);
+    struct Spot {
+        int row;
+        std::wstring name;
+    } const spots[] = {{0, L"Quit"},          {1, L"GetVersion"},         {2, L"LoadStyle"},
+                       {29, L"SetCategory"},  {45, L"GetSeriesYValue"},   {55, L"ExportAsBinary"},
+                       {67, L"BatchCommands"}, {68, L"SetDebugMode"},     {69, L"SetSeriesZValuesFromString"},
+                       {75, L"SetAppRootUrl"}, {76, L"UseUtf8"}};
+    for (Spot const& s : spots)
+        EXPECT_EQ(FCGCommands::commands[s.row].name, s.name) << s.row;
+}
+
+// --- Argument readers ---------------------------------------------------------------
+
+namespace {
+
+// A batch object over bytes, for calling its readers directly.
+class Reader {
+public:
+    explicit Reader(std::string bytes, bool utf8 = false)
+        : m_bytes(std::move(bytes)), input(m_bytes.data(), static_cast<int>(m_bytes.size())),
+          commands(ZBStringW(), &input, nullptr)
+    {
+        commands.utf8 = utf8;
+    }
+    std::string rest() const { return m_bytes.substr(static_cast<size_t>(input.tell())); }
+
+private:
+    std::string m_bytes;
+
+public:
+    ZBInMemStream input;
+    FCGCommands commands;
+};
+
+std::string bytesOf(ZBTArray<unsigned char> const& a)
+{
+    return a.count ? std::string(reinterpret_cast<char const*>(a.data), static_cast<size_t>(a.count)) : "";
+}
+
+} // namespace
+
+TEST(BatchReaders, ArgumentLines)
+{
+    std::string const long5000(5000, 'q');
+    std::string const exact1024(1024, 'r');
+    struct Case {
+        std::string input;
+        std::string argument;
+        std::string rest;
+    } const cases[] = {
+        {"abc\nnext\n", "abc", "next\n"},
+        {"\nnext\n", "", "next\n"},
+        {"a b\r\nnext\n", "a b\r", "next\n"},
+        {long5000 + "\nnext\n", long5000, "next\n"},
+        {exact1024 + "\nnext\n", exact1024, "next\n"},
+        {exact1024 + "\n", exact1024, ""},
+        // At the end of the input the argument is what arrived.
+        {"cut", "cut", ""},
+        {"", "", ""},
+        // A zero byte ends what is taken of a piece of the line.
+        {std::string("a\0b\nc\n", 6), "ac", ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 40)));
+        Reader reader(c.input);
+        ZBTArray<unsigned char> line;
+        EXPECT_TRUE(reader.commands.readArgument(line));
+        EXPECT_EQ(bytesOf(line), c.argument);
+        EXPECT_EQ(reader.rest(), c.rest);
+    }
+}
+
+TEST(BatchReaders, ArgumentLinesArriveFromATrickle)
+{
+    std::string const text = std::string(3000, 'z') + "\n1\n";
+    TrickleInStream input(std::vector<unsigned char>(text.begin(), text.end()), 7);
+    FCGCommands commands(ZBStringW(), &input, nullptr);
+    ZBTArray<unsigned char> line;
+    EXPECT_TRUE(commands.readArgument(line));
+    EXPECT_EQ(bytesOf(line), std::string(3000, 'z'));
+    int value = 0;
+    EXPECT_TRUE(commands.readInt(value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST(BatchReaders, Numbers)
+{
+    struct Case {
+        std::string line;
+        bool ok;
+        int value;
+    } const ints[] = {
+        {"12\n", true, 12},         {"  -7 apples\n", true, -7},   {"+5\n", true, 5},
+        {"2147483647\n", true, 2147483647}, {"-2147483648\n", true, -2147483647 - 1},
+        {"2147483648\n", false, 0}, {"\n", false, 0},              {"abc\n", false, 0},
+        {"- 1\n", false, 0},        {"", false, 0},                {"12", true, 12},
+        {"12\r\n", true, 12},       {"\r\n", false, 0},
+    };
+    for (Case const& c : ints) {
+        SCOPED_TRACE(testing::PrintToString(c.line));
+        Reader reader(c.line);
+        int value = -99;
+        EXPECT_EQ(reader.commands.readInt(value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    struct DoubleCase {
+        std::string line;
+        bool ok;
+        double value;
+    } const doubles[] = {
+        {"1.5\n", true, 1.5}, {" -2.5e3x\n", true, -2500.0}, {"7\n", true, 7.0}, {".5\n", true, 0.5},
+        {"e5\n", false, 0},  {"\n", false, 0},             {"", false, 0},
+    };
+    for (DoubleCase const& c : doubles) {
+        SCOPED_TRACE(testing::PrintToString(c.line));
+        Reader reader(c.line);
+        double value = -99;
+        EXPECT_EQ(reader.commands.readDouble(value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(BatchReaders, Booleans)
+{
+    struct Case {
+        std::string input;
+        bool ok;
+        bool value;
+        std::string rest;
+    } const cases[] = {
+        {"0\nx\n", true, false, "x\n"},
+        {"1\nx\n", true, true, "x\n"},
+        {"\nx\n", true, true, "x\n"},
+        {"false\nx\n", true, true, "x\n"},
+        {"0000\nx\n", true, false, "x\n"},
+        {"x", true, true, ""},
+        {"", false, false, ""},
+        // 19 bytes are read; the rest of a longer line is left for later.
+        {std::string(25, '0') + "\n", true, false, "000000\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        Reader reader(c.input);
+        bool value = !c.value;
+        EXPECT_EQ(reader.commands.readBool(value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+        EXPECT_EQ(reader.rest(), c.rest);
+    }
+}
+
+TEST(BatchReaders, StringsByTextMode)
+{
+    struct Case {
+        std::string line;
+        bool utf8;
+        std::wstring text;
+    } const cases[] = {
+        {"A+B\n", false, L"A+B"},
+        {"A+B\n", true, L"A B"},
+        {"%C3%A9\n", false, L"\u00C3\u00A9"},
+        {"\xC3\xA9\n", false, L"\u00E9"},
+        {"_C3_A9\n", true, L"\u00E9"},
+        {"Sales 100%25\n", false, L"Sales 100%"},
+        {"Sales_20100_25\n", true, L"Sales 100%"},
+        {"line%0Afeed\n", false, L"line\nfeed"},
+        {"title\r\n", false, L"title\r"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.line));
+        Reader reader(c.line, c.utf8);
+        ZBStringW text;
+        EXPECT_TRUE(reader.commands.readString(text));
+        EXPECT_EQ(zbText(text), c.text);
+    }
+}
+
+TEST(BatchReaders, TextArrays)
+{
+    struct Case {
+        std::string input;
+        bool ok;
+        std::vector<std::wstring> texts;
+        std::string rest;
+    } const cases[] = {
+        {"3\na\n\n%41\nnext\n", true, {L"a", L"", L"A"}, "next\n"},
+        {"0\nnext\n", true, {}, "next\n"},
+        {"2\na\nb", true, {L"a", L"b"}, ""},
+        {"-1\na\n", false, {}, "a\n"},
+        {"\na\n", false, {}, "a\n"},
+        // The input ending before the count is reached fails.
+        {"2\na\n", false, {}, ""},
+        {"2147483647\nonly\n", false, {}, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        Reader reader(c.input);
+        ZBTOArray<ZBStringW> texts;
+        ZBTArray<wchar_t const*> pointers;
+        EXPECT_EQ(reader.commands.readStringArray(texts, pointers), c.ok);
+        EXPECT_EQ(reader.rest(), c.rest);
+        if (!c.ok)
+            continue;
+        ASSERT_EQ(texts.count, static_cast<int>(c.texts.size()));
+        ASSERT_EQ(pointers.count, texts.count);
+        if (texts.count == 0) {
+            EXPECT_EQ(pointers.data, nullptr);
+        }
+        for (int i = 0; i < texts.count; ++i) {
+            EXPECT_EQ(zbText(texts.data[i]), c.texts[i]);
+            EXPECT_EQ(std::wstring(pointers.data[i]), c.texts[i]);
+        }
+    }
+}
+
+TEST(BatchReaders, Blobs)
+{
+    struct Case {
+        std::string input;
+        bool ok;
+        std::string blob;
+        std::string rest;
+    } const cases[] = {
+        {"5\nab\ncdnext", true, "ab\ncd", "next"},
+        {std::string("3\n\0\r\n", 5) + "x", true, std::string("\0\r\n", 3), "x"},
+        {"0\nnext", true, "", "next"},
+        {"-3\nnext", true, "", "next"},
+        {"4\nabc", false, "", ""},
+        {"x\nabc", false, "", "abc"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        Reader reader(c.input);
+        ZBTArray<unsigned char> blob;
+        EXPECT_EQ(reader.commands.readBlob(blob), c.ok);
+        EXPECT_EQ(reader.rest(), c.rest);
+        if (c.ok) {
+            EXPECT_EQ(bytesOf(blob), c.blob);
+        }
+    }
+}
+
+TEST(BatchReaders, ABlobArrivesFromATrickle)
+{
+    std::string payload;
+    for (int i = 0; i < 100000; ++i)
+        payload += static_cast<char>(i * 7);
+    std::string const text = std::to_string(payload.size()) + "\n" + payload + "tail";
+    TrickleInStream input(std::vector<unsigned char>(text.begin(), text.end()), 1000);
+    FCGCommands commands(ZBStringW(), &input, nullptr);
+    ZBTArray<unsigned char> blob;
+    EXPECT_TRUE(commands.readBlob(blob));
+    EXPECT_EQ(bytesOf(blob), payload);
+}
+
+namespace {
+
+// The largest single block asked of the allocation hooks.
+size_t g_largestBlock = 0;
+zbx_malloc_fn g_realMalloc = nullptr;
+zbx_realloc_fn g_realRealloc = nullptr;
+
+void* measuringMalloc(size_t size)
+{
+    g_largestBlock = std::max(g_largestBlock, size);
+    return g_realMalloc(size);
+}
+void* measuringRealloc(void* block, size_t size)
+{
+    g_largestBlock = std::max(g_largestBlock, size);
+    return g_realRealloc(block, size);
+}
+
+// Runs a batch over bytes and gives the largest block it asked for.
+size_t largestBlockOf(std::string const& bytes, std::string& out)
+{
+    HookGuard guard;
+    g_realMalloc = zbx_malloc_hook;
+    g_realRealloc = zbx_realloc_hook;
+    g_largestBlock = 0;
+    {
+        MemoryBatch batch(bytes);
+        zbx_malloc_hook = measuringMalloc;
+        zbx_realloc_hook = measuringRealloc;
+        batch.run();
+        out = batch.out();
+    }
+    return g_largestBlock;
+}
+
+} // namespace
+
+TEST(BatchReaders, CountsFromTheInputAllocateNothingAhead)
+{
+    std::string out;
+    // A blob count of 2^31 - 1 followed by ten bytes: storage follows what
+    // arrives, not the count.
+    EXPECT_LT(largestBlockOf("67\n2147483647\n0123456789", out), 1u << 20);
+    EXPECT_EQ(out, kUnknown1);
+    // Within a nested batch the same holds.
+    EXPECT_LT(largestBlockOf(nestedBatch("67\n2147483647\n0123456789"), out), 1u << 20);
+    EXPECT_EQ(out, kUnknown1);
+}
+
+TEST(BatchReaders, TextArrayCountsAllocateNothingAhead)
+{
+    HookGuard guard;
+    g_realMalloc = zbx_malloc_hook;
+    g_realRealloc = zbx_realloc_hook;
+    g_largestBlock = 0;
+    Reader reader("2147483647\na\nb\n");
+    zbx_malloc_hook = measuringMalloc;
+    zbx_realloc_hook = measuringRealloc;
+    ZBTOArray<ZBStringW> texts;
+    ZBTArray<wchar_t const*> pointers;
+    EXPECT_FALSE(reader.commands.readStringArray(texts, pointers));
+    EXPECT_LT(g_largestBlock, 4096u);
+}
+
+TEST(BatchReaders, ReadersFailWithoutMemory)
+{
+    {
+        Reader reader("12\n");
+        ZBAllocFailure refuse;
+        int value = 0;
+        EXPECT_FALSE(reader.commands.readInt(value));
+    }
+    {
+        // The count line's buffer is granted, the blob's is not.
+        Reader reader("4\nabcd");
+        ZBAllocFailure refuse(1);
+        ZBTArray<unsigned char> blob;
+        EXPECT_FALSE(reader.commands.readBlob(blob));
+    }
+    {
+        Reader reader("2\na\nb\n");
+        ZBAllocFailure refuse(3);
+        ZBTOArray<ZBStringW> texts;
+        ZBTArray<wchar_t const*> pointers;
+        EXPECT_FALSE(reader.commands.readStringArray(texts, pointers));
+    }
+}
+
+// --- Value lines -------------------------------------------------------------------
+
+TEST(BatchReplies, ValueLines)
+{
+    MemoryBatch batch("");
+    FCGCommands& c = batch.commands;
+    c.writeIntLine(-2147483647 - 1);
+    c.writeIntLine(0);
+    c.writeDoubleLine(1234.5);
+    c.writeDoubleLine(1e-7);
+    c.writeDoubleLine(-0.25);
+    c.writeTextLine(L"a\u00E9@", 3);
+    c.utf8 = true;
+    c.writeTextLine(L"a\u00E9@", 3);
+    c.writeTextLine(L"", 0);
+    EXPECT_EQ(batch.out(), "-2147483648\n0\n1234.5\n1e-07\n-0.25\na%E9%40\na_C3_A9_40\n\n");
+    EXPECT_EQ(batch.output.writeSizes.size(), 8u);
+    EXPECT_EQ(batch.output.flushes, 0);
+}
+
+TEST(BatchReplies, ATextLineWithoutMemoryIsEmpty)
+{
+    MemoryBatch batch("");
+    {
+        ZBAllocFailure refuse;
+        batch.commands.writeTextLine(L"value", 5);
+    }
+    EXPECT_EQ(batch.out(), "\n");
+}

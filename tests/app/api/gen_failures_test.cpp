@@ -1,0 +1,169 @@
+#include "app/api/gen_failures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/alloc_failure.h"
+#include "support/string_probe.h"
+
+namespace {
+
+// Which recording operation a case uses, and its arguments.
+enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex };
+
+struct Recording {
+    Kind kind;
+    int code;
+    std::wstring text;
+    int a, b, c;
+};
+
+int recordInto(FCGenFailures& failures, Recording const& r)
+{
+    switch (r.kind) {
+    case Kind::Code:
+        return failures.setError(r.code);
+    case Kind::Text:
+        return failures.setErrorText(r.code, ZBStringW(r.text.c_str()));
+    case Kind::Number:
+        return failures.setErrorNumber(r.code, r.a);
+    case Kind::ValueIndex:
+        return failures.setValueIndexError(r.a, r.b, r.c);
+    case Kind::CategoryIndex:
+        return failures.setCategoryIndexError(r.a, r.b);
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(GenFailures, MessagesByBuilderAndCode)
+{
+    struct Case {
+        Recording recording;
+        int code;
+        std::wstring message;
+    } const cases[] = {
+        {{Kind::Number, 3, L"", 7, 0, 0}, 3, L"Invalid Series index: 7"},
+        {{Kind::ValueIndex, 0, L"", 2, 7, 5}, 4,
+         L"Value index out of bounds: Series index= 2, Value index= 7, nb Values= 5"},
+        {{Kind::CategoryIndex, 0, L"", -1, 3, 0}, 5,
+         L"Category index out of bounds: Category index= -1, nb Categories= 3"},
+        {{Kind::Text, 6, L"/styles/pie.kcs", 0, 0, 0}, 6, L"File not found: /styles/pie.kcs"},
+        {{Kind::Text, 7, L"a.kcs", 0, 0, 0}, 7, L"File not recognized: a.kcs"},
+        {{Kind::Text, 8, L"a.kcs", 0, 0, 0}, 8, L"File Version not supported: a.kcs"},
+        {{Kind::Text, 9, L"a.kcs", 0, 0, 0}, 9, L"Invalid format: a.kcs"},
+        {{Kind::Text, 10, L"a/b", 0, 0, 0}, 10, L"Invalid Filename: a/b"},
+        {{Kind::Text, 10, L"", 0, 0, 0}, 10, L"Empty Filename"},
+        {{Kind::Code, 11, L"", 0, 0, 0}, 11, L"Internal Error while generating the movie"},
+        {{Kind::Code, 12, L"", 0, 0, 0}, 12, L"Unsupported Values Array"},
+        {{Kind::Code, 13, L"", 0, 0, 0}, 13, L"Unsupported Categories Array"},
+        {{Kind::Code, 14, L"", 0, 0, 0}, 14, L"Unsupported Captions Array"},
+        {{Kind::Number, 15, L"", -3, 0, 0}, 15, L"Invalid Width: -3"},
+        {{Kind::Number, 16, L"", 0, 0, 0}, 16, L"Invalid Height: 0"},
+        {{Kind::Number, 17, L"", 0, 0, 0}, 17, L"Invalid Frame Rate: 0"},
+        {{Kind::Text, 18, L"d.txt", 0, 0, 0}, 18, L"Data Import from text file failed: d.txt"},
+        {{Kind::Number, 19, L"", 4, 0, 0}, 19, L"Invalid Axis: 4"},
+        {{Kind::Text, 20, L"/x", 0, 0, 0}, 20, L"Invalid directory: '/x'"},
+        {{Kind::Text, 21, L"/x", 0, 0, 0}, 21, L"Invalid Document Root directory: '/x'"},
+        {{Kind::Text, 22, L"/x", 0, 0, 0}, 22,
+         L"Cannot write to directory: \"/x\"\n Please make this directory writable by the web server"},
+        {{Kind::Code, 23, L"", 0, 0, 0}, 23, L"The Disk is Full"},
+        {{Kind::Code, 24, L"", 0, 0, 0}, 24, L"Invalid Style Format"},
+        {{Kind::Number, 25, L"", 3, 0, 0}, 25, L"Invalid locale information type: 3"},
+        {{Kind::Text, 26, L" png", 0, 0, 0}, 26, L"Invalid output format: \" png\""},
+        {{Kind::Text, 28, L"/x", 0, 0, 0}, 28,
+         L"Cannot create directory: \"/x\"\n Please create this directory and make it writable by the web server"},
+        // A code its builder does not list: the code fills the unknown text
+        // and the argument is ignored.
+        {{Kind::Code, 1, L"", 0, 0, 0}, 1, L"Unknown error (1)"},
+        {{Kind::Text, 3, L"name", 0, 0, 0}, 3, L"Unknown error (3)"},
+        {{Kind::Number, 6, L"", 9, 0, 0}, 6, L"Unknown error (6)"},
+        {{Kind::Code, 6, L"", 0, 0, 0}, 6, L"Unknown error (6)"},
+        {{Kind::Text, 27, L"x", 0, 0, 0}, 27, L"Unknown error (27)"},
+        {{Kind::Number, -2, L"", 1, 0, 0}, -2, L"Unknown error (-2)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.message);
+        FCGCmdsFailures failures;
+        EXPECT_EQ(recordInto(failures, c.recording), c.code);
+        EXPECT_EQ(failures.code, c.code);
+        EXPECT_EQ(failures.status, c.code);
+        EXPECT_EQ(zbText(failures.message), c.message);
+    }
+}
+
+TEST(GenFailures, FirstFailureWinsUnderEveryMode)
+{
+    struct Mode {
+        bool quiet, debug;
+        int firstResult; // what the recording that stores the failure returns
+    } const modes[] = {{false, false, 19}, {true, false, 0}, {false, true, 0}, {true, true, 0}};
+    for (Mode const& m : modes) {
+        SCOPED_TRACE(testing::Message() << m.quiet << m.debug);
+        FCGCmdsFailures failures;
+        failures.quiet = m.quiet;
+        failures.debug = m.debug;
+        EXPECT_EQ(failures.setErrorNumber(19, 4), m.firstResult);
+        // Every later recording, of any kind, keeps the first and returns its
+        // code, flags or not.
+        EXPECT_EQ(failures.setError(23), 19);
+        EXPECT_EQ(failures.setErrorText(6, ZBStringW(L"a")), 19);
+        EXPECT_EQ(failures.setErrorNumber(15, 0), 19);
+        EXPECT_EQ(failures.setValueIndexError(0, 9, 3), 19);
+        EXPECT_EQ(failures.setCategoryIndexError(2, 1), 19);
+        EXPECT_EQ(failures.code, 19);
+        EXPECT_EQ(failures.status, 19);
+        EXPECT_EQ(zbText(failures.message), L"Invalid Axis: 4");
+    }
+}
+
+TEST(GenFailures, ClearReopensAndKeepsTheFlags)
+{
+    FCGCmdsFailures failures;
+    EXPECT_FALSE(failures.quiet);
+    EXPECT_FALSE(failures.debug);
+    EXPECT_EQ(failures.code, 0);
+    EXPECT_EQ(failures.status, 0);
+    EXPECT_TRUE(failures.message.isEmpty());
+
+    failures.debug = true;
+    EXPECT_EQ(failures.setError(24), 0);
+    failures.clear();
+    EXPECT_EQ(failures.code, 0);
+    EXPECT_EQ(failures.status, 0);
+    EXPECT_TRUE(failures.message.isEmpty());
+    EXPECT_TRUE(failures.debug);
+    EXPECT_FALSE(failures.quiet);
+
+    failures.debug = false;
+    EXPECT_EQ(failures.setErrorText(10, ZBStringW()), 10);
+    EXPECT_EQ(zbText(failures.message), L"Empty Filename");
+}
+
+TEST(GenFailures, MadeThroughTheHooks)
+{
+    {
+        ZBAllocFailure refuse;
+        FCGenFailures* failures = new FCGCmdsFailures();
+        EXPECT_EQ(failures, nullptr);
+    }
+    FCGenFailures* failures = new FCGCmdsFailures();
+    ASSERT_NE(failures, nullptr);
+    EXPECT_EQ(failures->setErrorText(6, ZBStringW(L"x")), 6);
+    delete failures;
+}
+
+TEST(GenFailures, RecordingWithoutMemoryStillRecordsTheCode)
+{
+    FCGCmdsFailures failures;
+    {
+        ZBAllocFailure refuse;
+        EXPECT_EQ(failures.setErrorText(6, ZBStringW(L"nosuch.kcs")), 6);
+    }
+    // The code and status are what callers act on; the message could not be
+    // made.
+    EXPECT_EQ(failures.code, 6);
+    EXPECT_EQ(failures.status, 6);
+}

@@ -1,0 +1,732 @@
+#include "app/api/gen.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/api/gen_failures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/raw_sheet.h"
+#include "chart/document/data_source.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/series_style.h"
+#include "support/saved_cwd.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::wstring wide(std::string const& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
+
+std::wstring str(ZBStringW const& s)
+{
+    return std::wstring(s.getChars());
+}
+
+// A generator with its own failure object.
+struct Gen {
+    FCGCmdsFailures failures;
+    FCGen1 gen{&failures};
+};
+
+// A chart of column plots holding series 0 to 2, with a title, as the
+// project's style writer saves it.
+FCChartArea* makeChart()
+{
+    FCChartArea* area = new FCChartArea();
+    area->style->applyChartType(0, 1, 0, 3);
+    area->style->title = ZBStringW(L"Style title");
+    area->style->setAxisTitle(0, ZBStringW(L"Style axis"));
+    return area;
+}
+
+void saveStyle(std::string const& path, bool withData = false)
+{
+    FCChartArea* area = makeChart();
+    FCRawSheet* sheet = nullptr;
+    FCRSDataSource* source = nullptr;
+    if (withData) {
+        sheet = new FCRawSheet();
+        char const text[] = "x;a;b\n1;2;3\n";
+        sheet->loadText(text, sizeof text - 1, ZBStringW(L";"), false, false, false, true);
+        source = new FCRSDataSource();
+        source->buildRefs(sheet, area->style);
+    }
+    ASSERT_TRUE(fcSaveStyleFile(ZBStringW(path.c_str()), area, sheet, source, nullptr, false, nullptr));
+    delete source;
+    delete sheet;
+    delete area;
+}
+
+void writeFile(std::string const& path, std::string const& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::wstring> pieces(wchar_t const* text, bool ignore)
+{
+    ZBTOArray<ZBStringW> list;
+    FCGen1::splitText(text, ZBStringW(L";"), ignore, list);
+    std::vector<std::wstring> out;
+    for (int i = 0; i < list.count; ++i)
+        out.push_back(str(list.data[i]));
+    return out;
+}
+
+} // namespace
+
+// --- The object -------------------------------------------------------------
+
+TEST(Gen, NewGeneratorDefaults)
+{
+    Gen g;
+    ZBStringW text;
+    EXPECT_EQ(0, g.gen.GetVersion(text));
+    EXPECT_EQ(L"4.1.0.0", str(text));
+    EXPECT_EQ(1, g.gen.outputFormat);
+    EXPECT_EQ(85, g.gen.jpgQuality);
+    EXPECT_EQ(3, g.gen.pngCompLevel);
+    int w = 0, h = 0;
+    g.gen.GetWidth(w);
+    g.gen.GetHeight(h);
+    EXPECT_EQ(g.gen.chartArea->style->width / 20, w);
+    EXPECT_EQ(g.gen.chartArea->style->height / 20, h);
+    bool on = false;
+    g.gen.IsAnimated(on);
+    EXPECT_TRUE(on);
+    g.gen.IsSWFProtected(on);
+    EXPECT_TRUE(on);
+    g.gen.IsCompressed(on);
+    EXPECT_FALSE(on);
+    g.gen.GetSeparators(text);
+    EXPECT_EQ(L";", str(text));
+}
+
+TEST(Gen, FailureGateFirstFailureWinsUntilClearAll)
+{
+    Gen g;
+    EXPECT_EQ(15, g.gen.SetWidth(0));
+    // Gated commands do nothing and return the recorded status; ungated
+    // ones run, and their own failures are not stored.
+    EXPECT_EQ(15, g.gen.SetCategoriesFromString(L"a;b"));
+    EXPECT_EQ(0, g.gen.data->categories.Count());
+    EXPECT_EQ(15, g.gen.SetHeight(0));
+    EXPECT_EQ(0, g.gen.SetHeight(50));
+    EXPECT_EQ(50, g.gen.height);
+    EXPECT_EQ(L"Invalid Width: 0", str(g.failures.message));
+
+    EXPECT_EQ(0, g.gen.ClearAll());
+    EXPECT_EQ(0, g.gen.SetCategoriesFromString(L"a;b"));
+    EXPECT_EQ(2, g.gen.data->categories.Count());
+}
+
+TEST(Gen, FailureGateUnderQuietAndDebug)
+{
+    for (int mode : {0, 2}) {
+        Gen g;
+        g.gen.SetDebugMode(mode);
+        EXPECT_EQ(0, g.gen.SetWidth(-3));
+        EXPECT_EQ(15, g.failures.code);
+        EXPECT_EQ(0, g.gen.SetCategory(0, L"x")); // gated
+        EXPECT_EQ(15, g.gen.SetFrameRate(-1));    // a later recording returns the first code
+    }
+    Gen g;
+    g.gen.SetDebugMode(5);
+    EXPECT_FALSE(g.failures.quiet);
+    EXPECT_FALSE(g.failures.debug);
+}
+
+TEST(Gen, InstallDirIsNormalised)
+{
+    Gen g;
+    g.gen.setInstallDir(ZBStringW(L"/opt//x"));
+    EXPECT_EQ(L"/opt/x/", str(g.gen.installDir));
+    g.gen.setInstallDir(ZBStringW(L"C:\\x"));
+    EXPECT_EQ(L"C:/x/", str(g.gen.installDir));
+}
+
+// --- Data -------------------------------------------------------------------
+
+TEST(GenData, SplittingRule)
+{
+    using V = std::vector<std::wstring>;
+    struct Case {
+        wchar_t const* text;
+        V plain;
+        V ignoring;
+    } const cases[] = {
+        {L"a;b", {L"a", L"b"}, {L"a", L"b"}},
+        {L"a;b;", {L"a", L"b", L""}, {L"a", L"b", L""}},
+        {L";a", {L"", L"a"}, {L"", L"a"}},
+        {L";", {L"", L""}, {L"", L""}},
+        {L"a;;b", {L"a", L"", L"b"}, {L"a", L"b"}},
+        {L"a;;", {L"a", L"", L""}, {L"a", L""}},
+        {L"", {}, {}},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(c.plain, pieces(c.text, false)) << c.text;
+        EXPECT_EQ(c.ignoring, pieces(c.text, true)) << c.text;
+    }
+}
+
+TEST(GenData, SeparatorsSetAndDefault)
+{
+    Gen g;
+    g.gen.SetSeparators(L",;", false);
+    g.gen.SetCategoriesFromString(L"a,b;c");
+    EXPECT_EQ(3, g.gen.data->categories.Count());
+    g.gen.SetSeparators(L"", false);
+    g.gen.SetCategoriesFromString(L"a,b;c");
+    ASSERT_EQ(2, g.gen.data->categories.Count());
+    EXPECT_EQ(L"a,b", str(g.gen.data->categories[0]));
+    g.gen.SetCategoriesFromString(L"");
+    EXPECT_EQ(0, g.gen.data->categories.Count());
+}
+
+TEST(GenData, CategoryIndexChecks)
+{
+    Gen g;
+    g.gen.SetCategoriesFromString(L"a;b");
+    ZBStringW text;
+    EXPECT_EQ(0, g.gen.SetCategory(1, L"B"));
+    EXPECT_EQ(0, g.gen.GetCategory(1, text));
+    EXPECT_EQ(L"B", str(text));
+    EXPECT_EQ(5, g.gen.GetCategory(2, text));
+    EXPECT_EQ(L"Category index out of bounds: Category index= 2, nb Categories= 2", str(g.failures.message));
+}
+
+TEST(GenData, CaptionsLeaveGapsAndEmptyTheRest)
+{
+    Gen g;
+    g.gen.SetSeriesCaptionsFromString(L"A;;C");
+    int count = 0;
+    g.gen.GetSeriesCount(count);
+    EXPECT_EQ(2, count);
+    ZBStringW text;
+    EXPECT_EQ(0, g.gen.GetSeriesCaption(2, text));
+    EXPECT_EQ(L"C", str(text));
+    EXPECT_EQ(3, g.gen.GetSeriesCaption(1, text));
+    EXPECT_EQ(L"Invalid Series index: 1", str(g.failures.message));
+
+    Gen h;
+    h.gen.SetSeriesCaptionsFromString(L"1;2;3;4");
+    h.gen.SetSeriesCaptionsFromString(L"A;B");
+    h.gen.GetSeriesCaption(3, text);
+    EXPECT_EQ(L"", str(text));
+    h.gen.GetSeriesCaption(1, text);
+    EXPECT_EQ(L"B", str(text));
+    // An empty caption for a missing series makes none.
+    EXPECT_EQ(0, h.gen.SetSeriesCaption(6, L""));
+    EXPECT_EQ(4, h.gen.data->series.count);
+}
+
+TEST(GenData, ValuesFromTextAndGetters)
+{
+    Gen g;
+    g.gen.SetSeriesYValuesFromString(0, L"1;x;3");
+    double v = -1;
+    EXPECT_EQ(0, g.gen.GetSeriesYValue(0, 1, v));
+    EXPECT_EQ(0.0, v);
+    EXPECT_EQ(0, g.gen.GetSeriesYValue(0, 2, v));
+    EXPECT_EQ(3.0, v);
+
+    g.gen.SetSeriesXYValuesFromString(1, L"1;10;2;20;3");
+    FCDataSeries* s = g.gen.data->series.data[1];
+    ASSERT_EQ(3, s->x.values.count);
+    ASSERT_EQ(2, s->y.values.count);
+    EXPECT_EQ(3.0, s->x.values.data[2].value);
+    EXPECT_EQ(20.0, s->y.values.data[1].value);
+
+    v = -1;
+    EXPECT_EQ(0, g.gen.GetSeriesXValue(7, 0, v));
+    EXPECT_EQ(0.0, v);
+    EXPECT_EQ(4, g.gen.GetSeriesXValue(1, 9, v));
+    EXPECT_EQ(L"Value index out of bounds: Series index= 1, Value index= 9, nb Values= 3", str(g.failures.message));
+}
+
+TEST(GenData, ValueIndexFailureOfSeriesZero)
+{
+    Gen g;
+    wchar_t const* texts[] = {L"1", L"2", nullptr};
+    g.gen.SetSeriesXValuesFromArray(0, texts, 3);
+    double v;
+    EXPECT_EQ(4, g.gen.GetSeriesXValue(0, 9, v));
+    EXPECT_EQ(L"Value index out of bounds: Series index= 0, Value index= 9, nb Values= 3", str(g.failures.message));
+    Gen h;
+    EXPECT_EQ(3, h.gen.GetSeriesZValue(-1, 0, v));
+}
+
+TEST(GenData, ValuesCountIsTheLongestList)
+{
+    Gen g;
+    g.gen.SetCategoriesFromString(L"a;b;c;d;e");
+    g.gen.SetSeriesYValuesFromString(2, L"1;2;3;4;5;6;7");
+    int n = 0;
+    g.gen.GetValuesCount(n);
+    EXPECT_EQ(7, n);
+}
+
+TEST(GenData, LocaleSeparators)
+{
+    Gen g;
+    EXPECT_EQ(0, g.gen.SetLocaleInfo(1, L","));
+    g.gen.SetSeriesYValuesFromString(0, L"1,5");
+    double v = 0;
+    g.gen.GetSeriesYValue(0, 0, v);
+    EXPECT_EQ(1.5, v);
+    EXPECT_EQ(0, g.gen.SetLocaleInfo(2, L"."));
+    g.gen.SetSeriesYValuesFromString(0, L"1.234,5");
+    g.gen.GetSeriesYValue(0, 0, v);
+    EXPECT_EQ(1234.5, v);
+
+    EXPECT_EQ(25, g.gen.SetLocaleInfo(3, L","));
+    EXPECT_EQ(L"Invalid locale information type: 3", str(g.failures.message));
+    Gen h;
+    EXPECT_EQ(25, h.gen.SetLocaleInfo(1, L""));
+}
+
+TEST(GenData, SeriesIndexBeyondTheBoundFails)
+{
+    Gen g;
+    EXPECT_EQ(3, g.gen.SetSeriesYValuesFromString(10001, L"1"));
+    EXPECT_EQ(L"Invalid Series index: 10001", str(g.failures.message));
+    EXPECT_EQ(0, g.gen.data->series.count);
+    g.gen.ClearAll();
+    EXPECT_EQ(0, g.gen.SetSeriesYValuesFromString(10000, L"1;2"));
+    EXPECT_EQ(10001, g.gen.data->series.count);
+    EXPECT_EQ(2, g.gen.data->series.data[10000]->y.values.count);
+
+    struct Case {
+        int (*call)(FCGen1&);
+    } const refused[] = {
+        {[](FCGen1& x) { return x.SetSeriesCaption(INT_MAX, L"a"); }},
+        {[](FCGen1& x) { return x.SetSeriesXValuesFromString(10001, L"1"); }},
+        {[](FCGen1& x) { return x.SetSeriesZValuesFromString(-1, L"1"); }},
+        {[](FCGen1& x) { return x.SetSeriesXYValuesFromString(20000, L"1"); }},
+        {[](FCGen1& x) {
+             wchar_t const* t[] = {L"1"};
+             return x.SetSeriesYValuesFromArray(10001, t, 1);
+         }},
+        {[](FCGen1& x) { return x.addSeriesYValue(10001, 1.0); }},
+    };
+    for (Case const& c : refused) {
+        Gen h;
+        EXPECT_EQ(3, c.call(h.gen));
+        EXPECT_EQ(0, h.gen.data->series.count);
+    }
+}
+
+TEST(GenData, TextFileImport)
+{
+    ZBTempDir dir;
+    std::string file = dir.path() + "/data.txt";
+    writeFile(file, "Sales;Q1;Q2\nA;1;2\nB;3;4\n");
+    struct Case {
+        bool row, column;
+        bool titled;
+    } const cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (Case const& c : cases) {
+        Gen g;
+        EXPECT_EQ(0, g.gen.SetDataFromTxtFile(wide(file).c_str(), false, c.row, c.column));
+        EXPECT_EQ(c.titled, g.gen.titleSet);
+        if (c.titled) {
+            EXPECT_EQ(L"Sales", str(g.gen.title));
+        }
+    }
+    Gen g;
+    EXPECT_EQ(10, g.gen.SetDataFromTxtFile(L"", true, true, true));
+    EXPECT_EQ(L"Empty Filename", str(g.failures.message));
+    Gen h;
+    std::wstring missing = wide(dir.path() + "/none.txt");
+    EXPECT_EQ(18, h.gen.SetDataFromTxtFile(missing.c_str(), true, true, true));
+    EXPECT_EQ(L"Data Import from text file failed: " + missing, str(h.failures.message));
+}
+
+TEST(GenData, EmptyTitleOverridesTheCornerTitle)
+{
+    ZBTempDir dir;
+    std::string file = dir.path() + "/data.txt";
+    writeFile(file, "Sales;Q1\nA;1\n");
+    Gen g;
+    g.gen.SetDataFromTxtFile(wide(file).c_str(), true, true, true);
+    g.gen.SetTitle(L"");
+    g.gen.prepareChart(true);
+    EXPECT_EQ(L"", str(g.gen.chartArea->style->title));
+}
+
+// --- Style ------------------------------------------------------------------
+
+class GenStyle : public ::testing::Test {
+protected:
+    ZBTempDir dir;
+    ZBSavedCwd cwd;
+    std::string install;
+    std::string work;
+
+    void SetUp() override
+    {
+        install = dir.path() + "/inst";
+        work = dir.path() + "/work";
+        for (std::string d : {install, install + "/styles", install + "/styles/sub", work, work + "/C:",
+                              work + "/C:/charts", dir.path() + "/data"})
+            mkdir(d.c_str(), 0777);
+        ASSERT_EQ(0, chdir(work.c_str()));
+    }
+    void TearDown() override { cwd.restore(); }
+};
+
+TEST_F(GenStyle, LookupRoads)
+{
+    saveStyle(install + "/styles/pie.kcs");
+    saveStyle(install + "/styles/sub/pie.kcs");
+    saveStyle(install + "/styles/up.KCS");
+    saveStyle(dir.path() + "/data/pie.kcs");
+    saveStyle(work + "/C:/charts/pie.kcs");
+    saveStyle(work + "/plain.kcs");
+    struct Case {
+        std::wstring name;
+        std::string loaded;
+    } const cases[] = {
+        {L"pie", install + "/styles/pie.kcs"},
+        {L"sub/pie", install + "/styles/sub/pie.kcs"},
+        {L"sub\\pie", install + "/styles/sub/pie.kcs"},
+        {L"up.KCS", install + "/styles/up.KCS"},
+        {wide(dir.path()) + L"/data/pie", dir.path() + "/data/pie.kcs"},
+        {L"C:\\charts\\pie.kcs", "C:/charts/pie.kcs"},
+        {L"plain", "plain.kcs"},
+    };
+    for (Case const& c : cases) {
+        Gen g;
+        g.gen.setInstallDir(ZBStringW(wide(install).c_str()));
+        EXPECT_EQ(0, g.gen.LoadStyle(c.name.c_str())) << str(g.failures.message);
+        EXPECT_EQ(wide(c.loaded), str(g.gen.styleFile));
+        // The style's own texts are gone.
+        ZBStringW text;
+        g.gen.GetTitle(text);
+        EXPECT_EQ(L"", str(text));
+        g.gen.GetAxisTitle(1, text);
+        EXPECT_EQ(L"", str(text));
+    }
+}
+
+TEST_F(GenStyle, FailuresNameThePlainPath)
+{
+    writeFile(install + "/styles/bad.kcs", "not a style at all");
+    writeFile(work + "/junk.kcs", "not a style at all");
+    struct Case {
+        wchar_t const* name;
+        int code;
+        std::wstring message;
+    } const cases[] = {
+        {L"nothere", 6, L"File not found: nothere.kcs"},
+        {L"bad", 6, L"File not found: bad.kcs"},
+        {L"junk", 7, L"File not recognized: junk.kcs"},
+        {L"", 6, L"File not found: "},
+    };
+    for (Case const& c : cases) {
+        Gen g;
+        g.gen.setInstallDir(ZBStringW(wide(install).c_str()));
+        FCChartArea* before = g.gen.chartArea;
+        EXPECT_EQ(c.code, g.gen.LoadStyle(c.name)) << c.name;
+        EXPECT_EQ(c.message, str(g.failures.message));
+        EXPECT_EQ(before, g.gen.chartArea);
+    }
+}
+
+TEST_F(GenStyle, EmbeddedDataRefusedOnlyOnTheDirectRoad)
+{
+    std::string direct = dir.path() + "/data/withdata.kcs";
+    saveStyle(direct, true);
+    saveStyle(install + "/styles/withdata.kcs", true);
+    Gen g;
+    FCChartArea* before = g.gen.chartArea;
+    EXPECT_EQ(9, g.gen.LoadStyle(wide(direct).c_str()));
+    EXPECT_EQ(L"Invalid format: " + wide(direct), str(g.failures.message));
+    EXPECT_EQ(before, g.gen.chartArea);
+
+    Gen h;
+    h.gen.setInstallDir(ZBStringW(wide(install).c_str()));
+    EXPECT_EQ(0, h.gen.LoadStyle(L"withdata"));
+}
+
+TEST_F(GenStyle, StyleDataAndItsRecords)
+{
+    FCChartArea* area = makeChart();
+    ZBTArray<char> text;
+    ASSERT_TRUE(fcStyleToText(area, text));
+    delete area;
+    std::string bytes(text.data, text.count);
+    saveStyle(work + "/pie.kcs");
+
+    Gen g;
+    EXPECT_EQ(0, g.gen.SetStyleData(bytes.c_str()));
+    EXPECT_EQ(static_cast<int>(bytes.size()), g.gen.styleData.count);
+    EXPECT_GT(g.gen.chartArea->style->plotAreaStyle->plotStyles.count, 0);
+    EXPECT_EQ(L"", str(g.gen.chartArea->style->title));
+    EXPECT_EQ(0, g.gen.LoadStyle(L"pie"));
+    EXPECT_EQ(0, g.gen.styleData.count);
+    EXPECT_EQ(L"pie.kcs", str(g.gen.styleFile));
+    EXPECT_EQ(0, g.gen.SetStyleData(bytes.c_str()));
+    EXPECT_EQ(L"", str(g.gen.styleFile));
+
+    for (char const* bad : {"", "!!! not a style"}) {
+        Gen h;
+        FCChartArea* before = h.gen.chartArea;
+        EXPECT_EQ(24, h.gen.SetStyleData(bad));
+        EXPECT_EQ(L"Invalid Style Format", str(h.failures.message));
+        EXPECT_EQ(0, h.gen.styleData.count);
+        EXPECT_EQ(before, h.gen.chartArea);
+    }
+}
+
+TEST_F(GenStyle, AxisOverridesReachTheNextLoadedStyle)
+{
+    saveStyle(work + "/pie.kcs");
+    Gen g;
+    g.gen.SetAxisMinValue(0, -5.0);
+    g.gen.SetAxisMaxValue(1, 50.0);
+    g.gen.SetAxisCrossValue(2, 7.0);
+    g.gen.SetAxisMinValue(3, 3.0);
+    ASSERT_EQ(0, g.gen.LoadStyle(L"pie"));
+    g.gen.prepareChart(false);
+    FCPlotAreaStyle& p = *g.gen.chartArea->style->plotAreaStyle;
+    EXPECT_TRUE(p.hAxis1Style.fixedMinimum);
+    EXPECT_EQ(-5.0, p.hAxis1Style.minimum);
+    EXPECT_TRUE(p.vAxis1Style.fixedMaximum);
+    EXPECT_EQ(50.0, p.vAxis1Style.maximum);
+    EXPECT_TRUE(p.hAxis2Style.fixedCrossing);
+    EXPECT_EQ(7.0, p.hAxis2Style.crossingValue);
+    // The secondary vertical axis keeps its override in the style.
+    EXPECT_TRUE(p.vAxis2Style.fixedMinimum);
+    EXPECT_EQ(3.0, p.vAxis2Style.minimum);
+    EXPECT_FALSE(p.vAxis1Style.fixedMinimum);
+
+    // Resetting forgets the override but does not undo what was written.
+    g.gen.ResetAxisBounds(0);
+    g.gen.prepareChart(false);
+    EXPECT_TRUE(p.hAxis1Style.fixedMinimum);
+}
+
+// --- Colours ----------------------------------------------------------------
+
+TEST(GenColors, ColourTexts)
+{
+    struct Case {
+        wchar_t const* text;
+        FCColor color;
+    } const cases[] = {
+        {L"#f00", {0xff, 0, 0, 0xff}},      {L"f00", {0xff, 0, 0, 0xff}},
+        {L"#ff0000", {0xff, 0, 0, 0xff}},   {L"ff0000", {0xff, 0, 0, 0xff}},
+        {L"#f008", {0xff, 0, 0, 0x88}},     {L"#ff000080", {0xff, 0, 0, 0x80}},
+        {L"#ff00", {0xff, 0xff, 0, 0}},     {L"bad", {0xbb, 0xaa, 0xdd, 0xff}},
+        {L" Red ", {0xff, 0, 0, 0xff}},     {L"NAVY", {0, 0, 0x80, 0xff}},
+        {L"purplish", {0, 0, 0, 0xff}},     {L"#12345", {0, 0, 0, 0xff}},
+        {L"1zz", {0, 0, 0, 0xff}},
+    };
+    for (Case const& c : cases) {
+        Gen g;
+        EXPECT_EQ(0, g.gen.SetSeriesColor(0, c.text));
+        ASSERT_EQ(1, g.gen.seriesValueColors.count);
+        FCGen1::SeriesValueColor const* r = g.gen.seriesValueColors.data[0];
+        EXPECT_EQ(0, r->series);
+        EXPECT_EQ(-1, r->value);
+        EXPECT_EQ(c.color, r->color) << c.text;
+    }
+}
+
+TEST(GenColors, NamedColourTable)
+{
+    EXPECT_EQ(138, kFCNamedColorCount);
+    for (int i = 0; i < kFCNamedColorCount; ++i)
+        for (int j = i + 1; j < kFCNamedColorCount; ++j)
+            EXPECT_NE(std::wstring(fcNamedColors[i].name), std::wstring(fcNamedColors[j].name));
+    struct Sample {
+        wchar_t const* name;
+        uint32_t rgb;
+    } const samples[] = {{L"red", 0xff0000},  {L"lightgrey", 0xd3d3d3}, {L"darkgray", 0xa9a9a9},
+                         {L"gray", 0x808080}, {L"navy", 0x000080},      {L"teal", 0x008080},
+                         {L"olive", 0x808000}, {L"orange", 0xffa500},   {L"snow", 0xfffafa}};
+    for (Sample const& s : samples) {
+        FCColor c;
+        ASSERT_TRUE(fcFindNamedColor(s.name, c)) << s.name;
+        EXPECT_EQ(FCColor(uint8_t(s.rgb >> 16), uint8_t(s.rgb >> 8), uint8_t(s.rgb), 255), c) << s.name;
+    }
+    for (wchar_t const* left : {L"beige", L"yellowgreen", L"grey", L"darkgrey", L"dimgrey", L"slategrey",
+                                L"darkslategrey", L"lightslategrey", L"lightgray"}) {
+        Gen g;
+        g.gen.SetSeriesColor(1, left);
+        EXPECT_EQ(FCColor(0, 0, 0, 255), g.gen.seriesValueColors.data[0]->color) << left;
+    }
+}
+
+TEST(GenColors, RecordsByPair)
+{
+    Gen g;
+    EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"red"));
+    EXPECT_EQ(0, g.gen.SetSeriesTrendlineColor(2, L"blue"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(3, 4, L"lime"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(10000, -1, L"navy")); // same pair as the first
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(2, -2, L"white"));    // the trend line's pair
+    ASSERT_EQ(3, g.gen.seriesValueColors.count);
+    EXPECT_EQ(10000, g.gen.seriesValueColors.data[0]->series);
+    EXPECT_EQ(FCColor(0, 0, 0x80, 255), g.gen.seriesValueColors.data[0]->color);
+    EXPECT_EQ(FCColor(255, 255, 255, 255), g.gen.seriesValueColors.data[1]->color);
+
+    EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"  "));
+    ASSERT_EQ(2, g.gen.seriesValueColors.count);
+    EXPECT_EQ(-2, g.gen.seriesValueColors.data[0]->value);
+    EXPECT_EQ(0, g.gen.SetSeriesColor(9, L""));
+    EXPECT_EQ(2, g.gen.seriesValueColors.count);
+
+    for (int bad : {10001, -1}) {
+        Gen h;
+        EXPECT_EQ(3, h.gen.SetSeriesValueColor(bad, 0, L"red"));
+        EXPECT_EQ(L"Invalid Series index: " + std::to_wstring(bad), str(h.failures.message));
+        EXPECT_EQ(0, h.gen.seriesValueColors.count);
+    }
+    g.gen.ClearAll();
+    EXPECT_EQ(0, g.gen.seriesValueColors.count);
+}
+
+// --- Settings ---------------------------------------------------------------
+
+TEST(GenSettings, OutputFormats)
+{
+    struct Case {
+        wchar_t const* name;
+        int code; // 0: refused
+    } const cases[] = {{L"JPEG", 2}, {L"Flash", 1}, {L"BMP", 7}, {L"swf", 1}, {L"jpg", 2},
+                       {L"png", 3},  {L"svg", 4},   {L"PDF", 5}, {L" png", 0}, {L"", 0}, {L"gif", 0}};
+    for (Case const& c : cases) {
+        Gen g;
+        g.gen.SetOutputFormat(L"svg");
+        int status = g.gen.SetOutputFormat(c.name);
+        if (c.code) {
+            EXPECT_EQ(0, status) << c.name;
+            EXPECT_EQ(c.code, g.gen.outputFormat);
+        } else {
+            EXPECT_EQ(26, status) << c.name;
+            EXPECT_EQ(L"Invalid output format: \"" + std::wstring(c.name) + L"\"", str(g.failures.message));
+            EXPECT_EQ(4, g.gen.outputFormat);
+        }
+    }
+}
+
+TEST(GenSettings, ClampsAndRefusals)
+{
+    Gen g;
+    struct Clamp {
+        int given, quality, level;
+    } const clamps[] = {{150, 100, 9}, {-5, 0, 0}, {12, 12, 9}, {7, 7, 7}};
+    for (Clamp const& c : clamps) {
+        g.gen.SetJPGQuality(c.given);
+        g.gen.SetPNGCompLevel(c.given);
+        EXPECT_EQ(c.quality, g.gen.jpgQuality);
+        EXPECT_EQ(c.level, g.gen.pngCompLevel);
+    }
+    for (int axis : {4, -1}) {
+        Gen h;
+        EXPECT_EQ(19, h.gen.SetAxisTitle(axis, L"x"));
+        EXPECT_EQ(L"Invalid Axis: " + std::to_wstring(axis), str(h.failures.message));
+    }
+    Gen w;
+    w.gen.SetWidth(640);
+    EXPECT_EQ(15, w.gen.SetWidth(0));
+    int px = 0;
+    w.gen.GetWidth(px);
+    EXPECT_EQ(640, px);
+    Gen f;
+    EXPECT_EQ(0, f.gen.SetFrameRate(0));
+    f.gen.prepareChart(false);
+    EXPECT_EQ(0.01f, f.gen.chartArea->style->frameRate);
+    EXPECT_EQ(17, f.gen.SetFrameRate(-2));
+}
+
+TEST(GenSettings, AxisNumbersReachTheirSlots)
+{
+    int const slots[4] = {2, 0, 3, 1};
+    for (int axis = 0; axis < 4; ++axis) {
+        Gen g;
+        g.gen.SetAxisTitle(axis, L"T");
+        EXPECT_TRUE(g.gen.axisTitleSet[slots[axis]]);
+        g.gen.prepareChart(true);
+        EXPECT_EQ(L"T", str(g.gen.chartArea->style->axisTitles[slots[axis]]));
+        ZBStringW text;
+        g.gen.GetAxisTitle(axis, text);
+        EXPECT_EQ(L"T", str(text));
+    }
+}
+
+TEST(GenSettings, TitlesLoopingAndSize)
+{
+    Gen g;
+    g.gen.chartArea->style->setSize(8000, 5000, false);
+    g.gen.SetWidth(300);
+    g.gen.SetTitle(L"T");
+    g.gen.SetSubtitle(nullptr);
+    g.gen.SetLooping(false);
+    bool on = true;
+    g.gen.IsLooping(on);
+    EXPECT_FALSE(on);
+    g.gen.ProtectSWF(false);
+    g.gen.SetCompressed(true);
+    g.gen.AnimateChart(false);
+    g.gen.prepareChart(false);
+    FCChartAreaStyle& s = *g.gen.chartArea->style;
+    EXPECT_EQ(6000, s.width);
+    EXPECT_EQ(5000, s.height);
+    EXPECT_EQ(L"T", str(s.title));
+    EXPECT_EQ(L"", str(s.subtitle));
+    EXPECT_FALSE(s.looping);
+    EXPECT_FALSE(s.protect);
+    EXPECT_TRUE(s.compress);
+    EXPECT_FALSE(s.animate);
+
+    // A width of 0 sets the current size again.
+    Gen z;
+    z.gen.chartArea->style->setSize(8010, 5000, false);
+    z.gen.width = 0;
+    z.gen.prepareChart(false);
+    EXPECT_EQ(8010, z.gen.chartArea->style->width);
+    int px = 0;
+    z.gen.height = -1;
+    z.gen.GetHeight(px);
+    EXPECT_EQ(250, px);
+}
+
+// --- Preparation with hostile overrides -------------------------------------
+
+TEST(GenPrepare, HugeIndicesAndSizePrepareSafely)
+{
+    Gen g;
+    FCChartArea* area = makeChart();
+    delete g.gen.chartArea;
+    g.gen.chartArea = area;
+    g.gen.SetCategoriesFromString(L"a;b;c");
+    for (int s = 0; s < 3; ++s)
+        g.gen.SetSeriesYValuesFromString(s, L"1;2;3");
+    EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"red"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(0, INT_MAX, L"red"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(1, 2, L"#00ff00"));
+    EXPECT_EQ(0, g.gen.SetSeriesColor(2, L"blue"));
+    EXPECT_EQ(0, g.gen.SetSeriesTrendlineColor(9999, L"red"));
+    EXPECT_EQ(0, g.gen.SetWidth(INT_MAX));
+    EXPECT_EQ(1, g.gen.prepareChart(false));
+
+    FCPlotAreaStyle& p = *area->style->plotAreaStyle;
+    ASSERT_EQ(3, p.seriesStyles.count);
+    EXPECT_LE(p.seriesStyles.data[0]->valueStyles.count, 3);
+    EXPECT_EQ(3, p.seriesStyles.data[1]->valueStyles.count);
+    EXPECT_EQ(kFCMaxChartSide, area->style->width);
+    EXPECT_LT(area->style->height, area->style->width);
+}

@@ -1,0 +1,281 @@
+// The program entry, the installation directory and the fatal exit, mostly
+// through runs of the built program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/cli/install_path.h"
+#include "app/cli/program_entry.h"
+#include "program_fixtures.h"
+#include "support/alloc_failure.h"
+
+namespace {
+
+std::string const kBanner = "Kelvo Chart Generator 4.1 (32-bit)\n";
+
+// Copies the built program into directory under name, executable.
+bool copyProgram(ZBTempDir const& dir, std::string const& name)
+{
+    std::ifstream in(KLV_PROGRAM_PATH, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && dir.write(name, bytes) && chmod(dir.file(name).c_str(), 0755) == 0;
+}
+
+} // namespace
+
+// --- Texts and statuses of the requests that end the run during parsing ---------
+
+TEST(ProgramTexts, RawVersionPrintsTheFourPartsWithoutLineEnd)
+{
+    TestInstall home;
+    for (char const* option : {"--rawversion", "-rawversion", "--RawVersion"}) {
+        ZBCommandResult run = zbRunProgram(home.path(), {option});
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.out, "4.1.0.0") << option;
+        EXPECT_EQ(run.err, "") << option;
+    }
+}
+
+TEST(ProgramTexts, VersionPrintsTheBannerOnStandardErrorWithStatusOne)
+{
+    TestInstall home;
+    for (char const* option : {"-v", "--version", "-V"}) {
+        ZBCommandResult run = zbRunProgram(home.path(), {option});
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.out, "") << option;
+        ASSERT_GE(run.err.size(), kBanner.size());
+        EXPECT_EQ(run.err.substr(0, kBanner.size()), kBanner) << option;
+        // Two lines in all, the second one ended too.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << option;
+        EXPECT_EQ(run.err.back(), '\n') << option;
+    }
+}
+
+TEST(ProgramTexts, HelpPrintsBannerEmptyLineAndUsage)
+{
+    TestInstall home;
+    for (char const* option : {"--help", "-h", "-?", "--HELP", "-H"}) {
+        ZBCommandResult run = zbRunProgram(home.path(), {option});
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.out, "") << option;
+        size_t usage = run.err.find("\n\nUsage: ");
+        ASSERT_NE(usage, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.substr(0, kBanner.size()), kBanner);
+        // The banner's two lines, then the empty line.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.begin() + static_cast<long>(usage), '\n'), 1);
+        std::string text = run.err.substr(usage + 2);
+        EXPECT_EQ(text.rfind("Usage: " KLV_PROGRAM_PATH " [options] [data_filename|-]\n\nOptions:\n"
+                             "  -s  <style_filename>    --style <style_filename>\n",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("\n  --use-cache\n  Cache the generated chart (always actvated with html-tag). \n"),
+                  std::string::npos);
+        EXPECT_NE(text.find("\n  -v                    --version\n"), std::string::npos);
+        EXPECT_EQ(text.find('~'), std::string::npos);
+        std::string last = "  Display version information";
+        ASSERT_GE(text.size(), last.size());
+        EXPECT_EQ(text.substr(text.size() - last.size()), last) << "no line end after the last line";
+    }
+}
+
+TEST(ProgramTexts, UsageKeepsTheProgramPathAsGiven)
+{
+    ZBStringW usage = FCGenCmdLine::getUsage(L"/opt/~me/100%/klvchart");
+    EXPECT_EQ(zbWide(usage).rfind(L"Usage: /opt/~me/100%/klvchart [options]", 0), 0u);
+}
+
+// --- The fatal exit ------------------------------------------------------------
+
+struct FatalCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
+{
+    TestInstall home;
+    std::vector<FatalCase> const cases = {
+        {{"-f", "gif"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png)\n"},
+        {{"-o"}, 103, "", "ERR103: Incorrect usage: Output filename is required (swf,jpg,png format)\n"},
+        {{"--axis-max", "7", "1"}, 134, "", "ERR134: Incorrect usage: axis-max number is incorrect\n"},
+        {{"--subtitle"}, 112, "", "ERR112: Incorrect usage: title string is required\n"},
+        // With the HTML tag asked for before the failing option, the error
+        // goes to standard output between two "<br>" lines; asked for after
+        // it, the option is never reached.
+        {{"--html-tag", "-s"}, 101, "<br>\nERR101: Incorrect usage: style filename is required\n<br>\n", ""},
+        {{"-f", "gif", "--html-tag"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png)\n"},
+        {{"a.txt", "b.txt"}, 100, "", "ERR100: Incorrect usage: more that one data file specified\n"},
+        {{"-html-tag", "--install-dir"}, 149,
+         "<br>\nERR149: Incorrect usage: installation directory is required\n<br>\n", ""},
+    };
+    for (FatalCase const& c : cases) {
+        ZBCommandResult run = zbRunProgram(home.path(), c.args);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        EXPECT_EQ(run.out, c.out) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+    }
+}
+
+TEST(FatalExit, CodeZeroPrintsThreeDigitsAndExitsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fcGenFatal(nullptr, kFCGenErrUnknown), testing::ExitedWithCode(0), "^ERR000: Unknown error\n$");
+    EXPECT_EXIT(fcGenFatal(nullptr, kFCGenErrNotBuilt, L"PNG output"), testing::ExitedWithCode(150),
+                "^ERR150: PNG output is not built yet\n$");
+}
+
+// Runs the wide main with every allocation failing, so that the font
+// system cannot start.
+void runWithoutMemory()
+{
+    setenv("KELVO_CHART_HOME", "/nonexistent", 1);
+    wchar_t program[] = L"klvchart";
+    wchar_t* argv[] = {program, nullptr};
+    ZBAllocFailure noMemory;
+    fcGenMain(1, argv);
+}
+
+TEST(FatalExit, FontSystemThatCannotStartEndsWith115)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runWithoutMemory(), testing::ExitedWithCode(115), "ERR115: Unable to initialize fonts\n");
+}
+
+// --- Arguments -----------------------------------------------------------------------
+
+TEST(WideMain, DecodesEveryArgumentFromUtf8)
+{
+    static std::vector<std::wstring> seen;
+    static int seenCount;
+    auto capture = [](int argc, wchar_t** argv) {
+        seenCount = argc;
+        seen.clear();
+        for (int i = 0; i < argc; ++i)
+            seen.push_back(argv[i]);
+        return 7;
+    };
+    char program[] = "klvchart";
+    char accented[] = "\xC3\xA9t\xC3\xA9";
+    char malformed[] = "a\xFF" "b";
+    char wide[] = "\xF0\x9F\x98\x80";
+    char empty[] = "";
+    char* argv[] = {program, accented, malformed, wide, empty, nullptr};
+    EXPECT_EQ(zbRunWideMain(5, argv, capture), 7);
+    ASSERT_EQ(seenCount, 5);
+    EXPECT_EQ(seen[0], L"klvchart");
+    EXPECT_EQ(seen[1], L"\u00E9t\u00E9");
+    EXPECT_EQ(seen[2], L"a?b");
+    EXPECT_EQ(seen[3], std::wstring(1, static_cast<wchar_t>(0x1F600)));
+    EXPECT_EQ(seen[4], L"");
+
+    EXPECT_EQ(zbRunWideMain(0, argv, capture), 7);
+    EXPECT_EQ(seenCount, 0);
+}
+
+// --- The installation directory -------------------------------------------------
+
+// With ForceCache on in a configuration file, the run takes the cache road,
+// which tells which configuration file the program read and so which
+// installation directory it settled on.
+std::string const kCacheRoad = "ERR150: Cached output is not built yet\n";
+std::string const kSwfRoad = "ERR150: SWF output is not built yet\n";
+
+TEST(InstallDir, ComesFromTheEnvironmentVariable)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.writeConfig("ForceCache=1\n"));
+    ZBCommandResult run = zbRunProgram(home.path(), {"-n", "1;2"});
+    EXPECT_EQ(run.err, kCacheRoad);
+    TestInstall plain;
+    EXPECT_EQ(zbRunProgram(plain.path(), {"-n", "1;2"}).err, kSwfRoad);
+}
+
+TEST(InstallDir, EmptyVariableMeansTheCurrentDirectory)
+{
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("klvchart.ini", "ForceCache=1\n"));
+    ProgramRun run;
+    run.home = "";
+    run.directory = work.path();
+    run.args = {"-n", "1"};
+    EXPECT_EQ(zbRunProgram(run).err, kCacheRoad);
+}
+
+TEST(InstallDir, InstallDirOptionReplacesIt)
+{
+    TestInstall home;
+    TestInstall other;
+    ASSERT_TRUE(other.writeConfig("ForceCache=1\n"));
+    EXPECT_EQ(zbRunProgram(home.path(), {"--install-dir", other.path(), "-n", "1"}).err, kCacheRoad);
+    // Backslashes and doubled separators are normalised.
+    std::string messy = other.path() + "\\\\";
+    EXPECT_EQ(zbRunProgram(home.path(), {"-install-dir", messy, "-n", "1"}).err, kCacheRoad);
+}
+
+TEST(InstallDir, ProgramDirectoryWithoutTheVariable)
+{
+    ZBTempDir bin;
+    ZBTempDir work;
+    ASSERT_TRUE(copyProgram(bin, "klvchart"));
+    ASSERT_TRUE(bin.write("klvchart.ini", "ForceCache=1\n"));
+    ProgramRun run;
+    run.unsetHome = true;
+    run.directory = work.path();
+    run.args = {"-n", "1"};
+
+    // By its path, and through PATH: a name without a directory would
+    // otherwise make the current directory the installation.
+    run.program = bin.file("klvchart");
+    EXPECT_EQ(zbRunProgram(run).err, kCacheRoad);
+    run.program = "klvchart";
+    run.path = bin.path() + ":/usr/bin:/bin";
+    ZBCommandResult throughPath = zbRunProgram(run);
+    ASSERT_TRUE(throughPath.ran);
+    EXPECT_EQ(throughPath.err, kCacheRoad);
+}
+
+TEST(InstallDir, FindsTheProgramFileForANameWithoutDirectory)
+{
+    unsetenv("KELVO_CHART_HOME");
+    // The test program itself is the running program file here.
+    char* self = realpath("/proc/self/exe", nullptr);
+    ASSERT_NE(self, nullptr);
+    std::string directory(self);
+    free(self);
+    directory.erase(directory.rfind('/'));
+    EXPECT_EQ(fcGenFindInstallDir(L"klvchart"), ZBStringW(directory.c_str()));
+    EXPECT_EQ(fcGenFindInstallDir(L"bin/klvchart"), ZBStringW(L"bin"));
+    EXPECT_EQ(fcGenFindInstallDir(L"/opt/kc/klvchart"), ZBStringW(L"/opt/kc"));
+    setenv("KELVO_CHART_HOME", "", 1);
+    EXPECT_EQ(fcGenFindInstallDir(L"/opt/kc/klvchart"), ZBStringW());
+    setenv("KELVO_CHART_HOME", "/srv/h\xC3\xA9", 1);
+    EXPECT_EQ(fcGenFindInstallDir(L"/opt/kc/klvchart"), ZBStringW(L"/srv/h\u00E9"));
+    unsetenv("KELVO_CHART_HOME");
+}
+
+TEST(InstallDir, LongDirectoryIsCutTo1024Characters)
+{
+    wchar_t* buffer = KCGenInstallPathBuffer::_Get();
+    fcGenSetInstallDir(ZBStringW(L'a', 1500));
+    EXPECT_EQ(std::wstring(buffer), std::wstring(1024, L'a'));
+    EXPECT_EQ(buffer[1024], 0);
+    // A shorter value leaves nothing of the longer one behind it.
+    fcGenSetInstallDir(ZBStringW(L"/opt/kc"));
+    EXPECT_EQ(std::wstring(buffer), L"/opt/kc");
+    for (int i = 7; i < KCGenInstallPathBuffer::kCapacity; ++i)
+        ASSERT_EQ(buffer[i], 0) << i;
+    fcGenSetInstallDir(ZBStringW());
+}

@@ -1,0 +1,105 @@
+// Test fixtures of the command line: runs of the built klvchart in a fresh
+// process with a temporary installation, and parses of argument lists in
+// the test's own process. The test program defines KLV_PROGRAM_PATH as the
+// path of the built program.
+#ifndef KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
+#define KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
+
+#include <string>
+#include <vector>
+
+#include "app/cli/cmd_line.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+// The text quoted for the shell: in single quotes, a single quote written
+// as '\''.
+inline std::string zbShellQuote(std::string const& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// A temporary installation directory: "ttf" and "styles" directories, and a
+// configuration file when a test writes one.
+class TestInstall {
+public:
+    TestInstall()
+    {
+        m_dir.mkdir("ttf");
+        m_dir.mkdir("styles");
+    }
+    bool ok() const { return m_dir.ok(); }
+    std::string const& path() const { return m_dir.path(); }
+    ZBTempDir const& dir() const { return m_dir; }
+    // Writes "klvchart.ini" with the given lines.
+    bool writeConfig(std::string const& lines) const { return m_dir.write("klvchart.ini", lines); }
+
+private:
+    ZBTempDir m_dir;
+};
+
+// How a test starts the program.
+struct ProgramRun {
+    std::vector<std::string> args;   // arguments after the program path
+    std::string home;                // KELVO_CHART_HOME; unset when unsetHome
+    bool unsetHome = false;          // run without KELVO_CHART_HOME
+    std::string input = "/dev/null"; // file on standard input
+    std::string directory;           // current directory; the test's when empty
+    std::string program = KLV_PROGRAM_PATH; // the program as the shell is told to start it
+    std::string path;                // PATH for the run; the test's when empty
+};
+
+// Runs the program as described and collects what it printed and its exit
+// status.
+inline ZBCommandResult zbRunProgram(ProgramRun const& run)
+{
+    std::string command;
+    if (!run.directory.empty())
+        command += "cd " + zbShellQuote(run.directory) + " && ";
+    if (run.unsetHome)
+        command += "unset KELVO_CHART_HOME; ";
+    else
+        command += "KELVO_CHART_HOME=" + zbShellQuote(run.home) + " && export KELVO_CHART_HOME && ";
+    if (!run.path.empty())
+        command += "PATH=" + zbShellQuote(run.path) + " && export PATH && ";
+    command += zbShellQuote(run.program);
+    for (std::string const& arg : run.args)
+        command += " " + zbShellQuote(arg);
+    command += " <" + zbShellQuote(run.input);
+    return zbRunCommand(command);
+}
+
+// Runs the program with a home and arguments; standard input is empty.
+inline ZBCommandResult zbRunProgram(std::string const& home, std::vector<std::string> const& args)
+{
+    ProgramRun run;
+    run.home = home;
+    run.args = args;
+    return zbRunProgram(run);
+}
+
+// Fills record's argument list with the program path "klvchart" and args,
+// then parses them without printing or exiting.
+inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstring> const& args)
+{
+    std::vector<wchar_t const*> argv{L"klvchart"};
+    for (std::wstring const& arg : args)
+        argv.push_back(arg.c_str());
+    record.setArguments(static_cast<int>(argv.size()), argv.data());
+    return record.parseArguments();
+}
+
+// The text of a wide string for test messages.
+inline std::wstring zbWide(ZBStringW const& text)
+{
+    return std::wstring(text.getChars(), static_cast<size_t>(text.getLength()));
+}
+
+#endif

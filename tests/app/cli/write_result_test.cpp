@@ -1,0 +1,250 @@
+// Writing a produced chart: files replaced only after a complete write,
+// devices and standard output written in place, and the errors 121 and 122.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/cli/cmd_line.h"
+#include "app/cli/write_result.h"
+#include "support/as_other_user.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The names in a directory, "." and ".." left out.
+std::set<std::string> namesIn(std::string const& directory)
+{
+    std::set<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.insert(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+struct stat statOf(std::string const& path)
+{
+    struct stat status = {};
+    lstat(path.c_str(), &status);
+    return status;
+}
+
+std::string const kChart(70000, 'c'); // more than the C library buffers at once
+
+// A size limit on files and the signal it raises ignored, as a server's
+// limits may be; the writer then sees its writes fail.
+void limitFileSize(rlim_t bytes)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The exit status of body run in a forked copy of this process, which
+// shares the test's directories; -1 when it did not exit normally.
+template <class Body>
+int statusInChild(Body body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(WriteResult, NewFileGetsTheRightsOfANewFile)
+{
+    ZBTempDir dir;
+    mode_t old = umask(027);
+    int result = fcGenSaveResult(dir.wide("c.swf"), kChart.data(), kChart.size());
+    umask(old);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(dir.read("c.swf"), kChart);
+    EXPECT_EQ(statOf(dir.file("c.swf")).st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"}) << "no temporary file is left";
+}
+
+TEST(WriteResult, ExistingFileIsReplacedWholeAndKeepsItsRights)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("c.swf", "old chart"));
+    ASSERT_EQ(chmod(dir.file("c.swf").c_str(), 0604), 0);
+    ino_t before = statOf(dir.file("c.swf")).st_ino;
+    ASSERT_EQ(fcGenSaveResult(dir.wide("c.swf"), "new", 3), 0);
+    EXPECT_EQ(dir.read("c.swf"), "new");
+    struct stat after = statOf(dir.file("c.swf"));
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_NE(after.st_ino, before) << "a new file took the old one's place";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"});
+}
+
+TEST(WriteResult, ZeroBytesMakeAnEmptyFile)
+{
+    ZBTempDir dir;
+    ASSERT_EQ(fcGenSaveResult(dir.wide("empty.swf"), nullptr, 0), 0);
+    EXPECT_EQ(dir.read("empty.swf"), "");
+}
+
+TEST(WriteResult, LinkedFileIsReplacedBesideItsTarget)
+{
+    ZBTempDir links;
+    ZBTempDir targets;
+    ASSERT_TRUE(targets.write("real.swf", "old"));
+    ASSERT_EQ(symlink(targets.file("real.swf").c_str(), links.file("c.swf").c_str()), 0);
+    ASSERT_EQ(fcGenSaveResult(links.wide("c.swf"), "new", 3), 0);
+    EXPECT_TRUE(S_ISLNK(statOf(links.file("c.swf")).st_mode)) << "the link stays a link";
+    EXPECT_EQ(targets.read("real.swf"), "new");
+    EXPECT_EQ(namesIn(links.path()), std::set<std::string>{"c.swf"});
+    EXPECT_EQ(namesIn(targets.path()), std::set<std::string>{"real.swf"});
+}
+
+TEST(WriteResult, DanglingLinkIsWrittenThroughInPlace)
+{
+    ZBTempDir dir;
+    ASSERT_EQ(symlink(dir.file("made.swf").c_str(), dir.file("c.swf").c_str()), 0);
+    ASSERT_EQ(fcGenSaveResult(dir.wide("c.swf"), "new", 3), 0);
+    EXPECT_TRUE(S_ISLNK(statOf(dir.file("c.swf")).st_mode));
+    EXPECT_EQ(dir.read("made.swf"), "new");
+}
+
+TEST(WriteResult, OutputThatCannotBeCreatedIs121)
+{
+    ZBTempDir dir;
+    EXPECT_EQ(fcGenSaveResult(dir.wide("missing/c.swf"), "x", 1), 121);
+    EXPECT_EQ(fcGenSaveResult(dir.wide(""), "x", 1), 121) << "a directory";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{});
+}
+
+TEST(WriteResult, DevicesAreWrittenInPlaceAndNeverRemoved)
+{
+    EXPECT_EQ(fcGenSaveResult(ZBStringW(L"/dev/null"), kChart.data(), kChart.size()), 0);
+    EXPECT_EQ(fcGenSaveResult(ZBStringW(L"/dev/full"), kChart.data(), kChart.size()), 122);
+    // A short write that only the flush reports.
+    EXPECT_EQ(fcGenSaveResult(ZBStringW(L"/dev/full"), "x", 1), 122);
+    EXPECT_TRUE(S_ISCHR(statOf("/dev/full").st_mode));
+    EXPECT_TRUE(S_ISCHR(statOf("/dev/null").st_mode));
+}
+
+TEST(WriteResult, PipeIsWrittenInPlace)
+{
+    ZBTempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    // A reader on the other end, so that opening for writing returns.
+    FILE* reader = nullptr;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        reader = fopen(dir.file("pipe").c_str(), "rb");
+        std::string got;
+        char buffer[4096];
+        size_t n;
+        while (reader && (n = fread(buffer, 1, sizeof buffer, reader)) > 0)
+            got.append(buffer, n);
+        _exit(got == kChart ? 0 : 1);
+    }
+    EXPECT_EQ(fcGenSaveResult(dir.wide("pipe"), kChart.data(), kChart.size()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader got every byte";
+    EXPECT_TRUE(S_ISFIFO(statOf(dir.file("pipe")).st_mode));
+}
+
+TEST(WriteResult, FileSizeLimitLeavesNothingNewAndTheOldFileAsItWas)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("old.swf", "old chart"));
+    struct Case {
+        char const* name;
+        size_t count; // beyond the C library's buffer, or within it (only the flush fails)
+    };
+    for (Case c : {Case{"old.swf", kChart.size()}, Case{"old.swf", 2000}, Case{"new.swf", kChart.size()}}) {
+        int status = statusInChild([&] {
+            limitFileSize(1000);
+            return fcGenSaveResult(dir.wide(c.name), kChart.data(), c.count);
+        });
+        EXPECT_EQ(status, 122) << c.name << " " << c.count;
+    }
+    EXPECT_EQ(dir.read("old.swf"), "old chart");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"old.swf"});
+}
+
+TEST(WriteResult, FailureEndsTheRunWithTheNamedError)
+{
+    // The dying copy must share this test's directory.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ZBTempDir dir;
+    FCGenCmdLine record;
+    EXPECT_EXIT(fcGenWriteResult(record, dir.wide("missing/c.swf"), "x", 1), testing::ExitedWithCode(121),
+                "^ERR121: Unable to create file " + dir.file("missing/c.swf") + "\n$");
+    EXPECT_EXIT(fcGenWriteResult(record, ZBStringW(L"/dev/full"), "x", 1), testing::ExitedWithCode(122),
+                "^ERR122: An error occurred while writting to file /dev/full\n$");
+    // Standard output is written in place, with the same checks.
+    EXPECT_EXIT(
+        {
+            if (!freopen("/dev/full", "w", stdout))
+                exit(9);
+            fcGenWriteResult(record, ZBStringW(), kChart.data(), kChart.size());
+        },
+        testing::ExitedWithCode(122), "^ERR122: An error occurred while writting to file \n$");
+    EXPECT_EXIT(
+        {
+            if (!freopen(dir.file("stdout").c_str(), "w", stdout))
+                exit(9);
+            fcGenWriteResult(record, ZBStringW(), "chart", 5);
+            exit(7);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EQ(dir.read("stdout"), "chart");
+}
+
+TEST(WriteResult, RightsDecideWhatMayBeReplaced)
+{
+    ZBTempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_TRUE(dir.mkdir("open"));
+    ASSERT_TRUE(dir.mkdir("closed"));
+    ASSERT_EQ(chmod(dir.file("open").c_str(), 0777), 0);
+    ASSERT_TRUE(dir.write("open/readonly.swf", "kept"));
+    ASSERT_EQ(chmod(dir.file("open/readonly.swf").c_str(), 0444), 0);
+    ASSERT_TRUE(dir.write("closed/writable.swf", "old"));
+    ASSERT_EQ(chmod(dir.file("closed/writable.swf").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.file("closed").c_str(), 0555), 0);
+
+    int held = zbRunAsNobody([&] {
+        // A file the user may not write is not replaced behind its back,
+        // although its directory would allow it.
+        bool readOnly = fcGenSaveResult(dir.wide("open/readonly.swf"), "new", 3) == 121;
+        // Without room for a temporary file, a writable file is written in
+        // place.
+        bool inPlace = fcGenSaveResult(dir.wide("closed/writable.swf"), "new", 3) == 0;
+        bool noNewFile = fcGenSaveResult(dir.wide("closed/c.swf"), "new", 3) == 121;
+        return readOnly && inPlace && noNewFile;
+    });
+    if (held < 0)
+        GTEST_SKIP() << "needs the super-user to switch to another user";
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(dir.read("open/readonly.swf"), "kept");
+    EXPECT_EQ(dir.read("closed/writable.swf"), "new");
+    EXPECT_EQ(namesIn(dir.file("open")), std::set<std::string>{"readonly.swf"});
+    chmod(dir.file("closed").c_str(), 0755);
+}

@@ -1,0 +1,50 @@
+// Test helper of the axis tests: a plot area with its four axes tied to the
+// axis styles of its own plot-area style, around a given inner rectangle,
+// and labels made to measure.
+#ifndef KLV_TESTS_CHART_LAYOUT_AXES_FRAME_H
+#define KLV_TESTS_CHART_LAYOUT_AXES_FRAME_H
+
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
+
+struct AxesFrame {
+    FCPlotAreaStyle style;
+    FCPlotArea area;
+
+    AxesFrame(int32_t left, int32_t right, int32_t top, int32_t bottom)
+    {
+        area.setChartArea(nullptr);
+        area.style = &style;
+        area.hAxis1.style = &style.hAxis1Style;
+        area.hAxis2.style = &style.hAxis2Style;
+        area.vAxis1.style = &style.vAxis1Style;
+        area.vAxis2.style = &style.vAxis2Style;
+        area.inner = FGRect(left, right, top, bottom);
+    }
+};
+
+// Appends n labels of the given box (and text box) size.
+inline void addLabels(FCAxis& axis, int n, int32_t boxWidth, int32_t boxHeight)
+{
+    for (int i = 0; i < n; ++i) {
+        FCAxis::AxisLabel* label = new FCAxis::AxisLabel();
+        label->textWidth = label->boxWidth = boxWidth;
+        label->textHeight = label->boxHeight = boxHeight;
+        axis.labels.append(label);
+    }
+}
+
+// A label frame that shows without borders: without a font a label's text
+// box is 2 x (160 x widthMargin / 100) wide and 160 + 2 x (160 x
+// heightMargin / 100) high at size 160.
+inline void setBoxFrame(FCAxisStyle& style, int32_t widthMargin, int32_t heightMargin)
+{
+    style.labelFrame.fill.type = kFCFillSolid;
+    style.labelFrame.allSides = true;
+    style.labelFrame.borders[0].fill.type = kFCFillNone;
+    style.labelFrame.horizontalMargin = widthMargin;
+    style.labelFrame.verticalMargin = heightMargin;
+}
+
+#endif

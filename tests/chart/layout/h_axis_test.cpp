@@ -1,0 +1,324 @@
+#include "chart/layout/h_axis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chart/layout/axes_frame.h"
+#include "chart/layout/v_axis.h"
+#include "support/python_run.h"
+
+namespace {
+
+// The vertical crossing axis' scale min .. max, crossing at cross.
+void setCrossing(FCAxisStyle& v, double min, double max, double step, double cross, bool reversed = false)
+{
+    v.minimum = min;
+    v.maximum = max;
+    v.majorStep = step;
+    v.primaryCrossing = cross;
+    v.secondaryCrossing = cross;
+    v.reversed = reversed;
+}
+
+// A horizontal value axis over 0 .. 4d - 1 with five labels of the frame
+// margins given (text boxes 2 x (160 x widthMargin / 100) wide): room d
+// per label.
+struct FittingAxis {
+    AxesFrame frame;
+    FCHAxis& axis;
+
+    FittingAxis(int32_t d, int32_t widthMargin, int32_t heightMargin)
+        : frame(0, 4 * d - 1, 0, 1000), axis(frame.area.hAxis1)
+    {
+        FCAxisStyle& s = *axis.style;
+        s.labelFont.size = 160;
+        s.tickCount = 5;
+        setBoxFrame(s, widthMargin, heightMargin);
+        for (int i = 0; i < 5; ++i)
+            axis.labels.append(new FCAxis::AxisLabel());
+    }
+};
+
+// The rotation and font fitting of labels that meet two apart, in single
+// precision with the C library's asinf and sinf (Python's ctypes). One case
+// a line: e d labelWidth; one answer a line: angle fontSize.
+char const* const kRotationModel = R"(
+import ctypes, math, struct, sys
+libm = ctypes.CDLL('libm.so.6')
+for name in ('asinf', 'sinf'):
+    getattr(libm, name).restype = ctypes.c_float
+    getattr(libm, name).argtypes = [ctypes.c_float]
+f32 = lambda x: struct.unpack('f', struct.pack('f', x))[0]
+S = 160
+for line in sys.stdin:
+    f = line.split()
+    if not f:
+        continue
+    e, d, w = f32(float(f[0])), f32(float(f[1])), int(f[2])
+    v = f32(f32(f32(1.11) * e) / d)
+    if v >= 1:
+        angle = 90
+    else:
+        angle = math.trunc(f32(f32(libm.asinf(v) * f32(57.29578)) + f32(0.5)))
+        if angle < 8:
+            angle = 0
+        else:
+            print(angle, S)
+            continue
+    if angle:
+        s = abs(libm.sinf(f32(f32(f32(-angle) * f32(math.pi)) / f32(180))))
+        r = f32(d / f32(math.trunc(f32(f32(e / s) + f32(0.5))) + 80))
+    else:
+        r = min(f32(1), f32(f32(f32(2) * d) / f32(2 * w)))
+    size = S if r >= 1 else max(1, math.trunc(f32(f32(S) * r)))
+    print(angle, size)
+)";
+
+} // namespace
+
+TEST(FCHAxis, CrossPositionIsTheColumnBaseline)
+{
+    // The vertical value axis from -50 to 150 over y 0 .. 2000, crossing
+    // at 0: 2000 - trunc(0.25 x 2000 + 0.5).
+    AxesFrame f(0, 3000, 0, 2000);
+    setCrossing(*f.area.vAxis1.style, -50, 150, 50, 0);
+    EXPECT_EQ(f.area.hAxis1.getCrossPosition(&f.area.vAxis1), 1500);
+    f.area.hAxis1.placeAxis(&f.area.vAxis1);
+    EXPECT_EQ(f.area.hAxis1.position, 1500);
+    EXPECT_EQ(f.area.hAxis1.getAxisOrigin(), FGPoint(0, 1500));
+    EXPECT_EQ(f.area.hAxis1.getAxisLength(), 3001);
+    // Reversed, the run turns round: 0 - trunc(0.25 x -2000 + 0.5), and
+    // -499.5 truncates to -499.
+    f.area.vAxis1.style->reversed = true;
+    EXPECT_EQ(f.area.hAxis1.getCrossPosition(&f.area.vAxis1), 499);
+}
+
+TEST(FCHAxis, RotationAgreesWithSinglePrecision)
+{
+    struct Case {
+        int32_t heightMargin; // e = 160 + 2 x (160 x margin / 100)
+        int32_t d;
+    };
+    std::vector<Case> cases;
+    for (int32_t margin : {20, 50, 100, 200})
+        for (int32_t d : {300, 450, 700, 1000, 1500, 2000, 3000})
+            cases.push_back({margin, d});
+    // Labels 6400 wide meet two apart at every room here.
+    int32_t const widthMargin = 2000;
+    int32_t const labelWidth = 2 * (160 * widthMargin / 100);
+    std::string input;
+    for (Case const& c : cases)
+        input += std::to_string(160 + 2 * (160 * c.heightMargin / 100)) + " " + std::to_string(c.d) + " "
+                 + std::to_string(labelWidth) + "\n";
+    std::string output;
+    ASSERT_TRUE(zbRunPython(kRotationModel, input, &output));
+    std::istringstream answers(output);
+    int slanted = 0;
+    int upright = 0;
+    int flat = 0;
+    for (Case const& c : cases) {
+        int angle = -1;
+        int size = -1;
+        answers >> angle >> size;
+        FittingAxis a(c.d, widthMargin, c.heightMargin);
+        a.axis.fitLabels();
+        EXPECT_EQ(a.axis.style->labelAngle, angle) << c.heightMargin << " " << c.d;
+        EXPECT_EQ(a.axis.labelFontSize, size) << c.heightMargin << " " << c.d;
+        EXPECT_FALSE(a.axis.stagger);
+        slanted += angle > 0 && angle < 90;
+        upright += angle == 90;
+        flat += angle == 0;
+    }
+    // The table reaches every branch.
+    EXPECT_GT(slanted, 0);
+    EXPECT_GT(upright, 0);
+    EXPECT_GT(flat, 0);
+}
+
+TEST(FCHAxis, StaggeredRows)
+{
+    // Labels 1600 wide in rooms of 1000: neighbours meet, labels two apart
+    // do not.
+    FittingAxis a(1000, 500, 20);
+    a.axis.fitLabels();
+    EXPECT_TRUE(a.axis.stagger);
+    EXPECT_EQ(a.axis.style->labelAngle, 0);
+    EXPECT_EQ(a.axis.labelFontSize, 160);
+
+    // The margin holds two rows and 40 twips between them: 2 x 224 + 40 +
+    // 40 below the outside ticks of 60.
+    AxesFrame& f = a.frame;
+    setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
+    a.axis.computeMargins(f.area.inner, &f.area.vAxis1);
+    EXPECT_EQ(a.axis.marginBottom, 60 + 2 * 224 + 40 + 40);
+    EXPECT_EQ(a.axis.marginTop, 0);
+
+    // Odd labels stand one row further out.
+    a.axis.style->minimum = 0;
+    a.axis.style->maximum = 4;
+    a.axis.style->majorStep = 1;
+    a.axis.placeAxis(&f.area.vAxis1);
+    a.axis.placeLabels(&f.area.vAxis1);
+    EXPECT_EQ(a.axis.labels.data[0]->top, 1000 + 60 + 40);
+    EXPECT_EQ(a.axis.labels.data[1]->top, 1000 + 60 + 40 + 224 + 40);
+    EXPECT_EQ(a.axis.labels.data[2]->top, 1000 + 60 + 40);
+
+    // Without staggering the labels turn instead: trunc(asin(1.11 x 224 /
+    // 1000) in degrees + 0.5) = 14.
+    FittingAxis turned(1000, 500, 20);
+    turned.axis.style->staggerLabels = false;
+    turned.axis.fitLabels();
+    EXPECT_FALSE(turned.axis.stagger);
+    EXPECT_EQ(turned.axis.style->labelAngle, 14);
+}
+
+TEST(FCHAxis, FontFittingWithoutAutomaticAngle)
+{
+    // A user angle of 45 with e = 224: the font shrinks only when d is
+    // below trunc(224 / sin 45 + 0.5) + 80 = 397.
+    struct Case {
+        int32_t d;
+        int32_t size;
+    } const cases[] = {{397, 160}, {396, 159}, {200, 80}};
+    for (Case const& c : cases) {
+        FittingAxis a(c.d, 2000, 20);
+        a.axis.style->automaticAngle = false;
+        a.axis.style->labelAngle = 45;
+        a.axis.fitLabels();
+        EXPECT_EQ(a.axis.style->labelAngle, 45) << c.d;
+        EXPECT_EQ(a.axis.labelFontSize, c.size) << c.d;
+    }
+
+    // Nothing to fit: one tick position, or labels switched off.
+    FittingAxis one(1000, 2000, 20);
+    one.axis.style->tickCount = 1;
+    one.axis.style->labelAngle = 30;
+    one.axis.fitLabels();
+    EXPECT_EQ(one.axis.style->labelAngle, 0);
+    EXPECT_EQ(one.axis.labelFontSize, 160);
+    EXPECT_EQ(one.axis.labels.data[0]->textWidth, 6400);
+}
+
+TEST(FCHAxis, EndOverhang)
+{
+    struct Case {
+        char const* name;
+        bool onTicks;
+        int32_t left;
+        int32_t right;
+    } const cases[] = {
+        // 12 intervals of 100, a label every 5th: the last at 10 of 12.
+        {"between ticks", false, 150, 50},
+        {"on ticks", true, 200, 0},
+    };
+    for (Case const& c : cases) {
+        AxesFrame f(0, 1199, 0, 800);
+        FCHAxis& axis = f.area.hAxis1;
+        axis.style->tickCount = 13;
+        axis.style->labelInterval = 5;
+        axis.onTicks = c.onTicks;
+        addLabels(axis, 3, 400, 160);
+        axis.computeMargins(f.area.inner, &f.area.vAxis1);
+        EXPECT_EQ(axis.marginLeft, c.left) << c.name;
+        EXPECT_EQ(axis.marginRight, c.right) << c.name;
+    }
+
+    // Kept inside, straight labels do not overhang.
+    AxesFrame f(0, 1199, 0, 800);
+    FCHAxis& axis = f.area.hAxis1;
+    axis.style->tickCount = 13;
+    axis.style->alignEndLabels = true;
+    axis.onTicks = true;
+    addLabels(axis, 3, 400, 160);
+    axis.computeMargins(f.area.inner, &f.area.vAxis1);
+    EXPECT_EQ(axis.marginLeft, 0);
+    EXPECT_EQ(axis.marginRight, 0);
+
+    // A label interval below 1 acts as 1.
+    axis.style->alignEndLabels = false;
+    axis.style->labelInterval = 0;
+    axis.computeMargins(f.area.inner, &f.area.vAxis1);
+    EXPECT_EQ(axis.marginRight, 200);
+}
+
+TEST(FCHAxis, LabelRows)
+{
+    struct Case {
+        char const* name;
+        int32_t labelPosition;
+        bool farSide;
+        bool vReversed;
+        double cross;
+        int32_t top;
+    } const cases[] = {
+        // Axis at y 800 at the crossing 0 of 0 .. 10 over 0 .. 800; ticks
+        // 60 outside, gap 40, labels 160 high.
+        {"below the axis", kFCAxisLabelsNextTo, false, false, 0, 800 + 100},
+        {"above the axis", kFCAxisLabelsNextTo, true, false, 0, 800 - 260},
+        {"high, at the maximum, far side", kFCAxisLabelsHigh, true, false, 10, 0 - 260},
+        {"high, elsewhere", kFCAxisLabelsHigh, false, false, 0, 0 - 200},
+        {"high, reversed", kFCAxisLabelsHigh, false, true, 10, 800 + 100},
+        {"low, at the minimum", kFCAxisLabelsLow, false, false, 0, 800 + 100},
+        {"low, reversed, far side", kFCAxisLabelsLow, true, true, 0, 0 - 260},
+    };
+    for (Case const& c : cases) {
+        AxesFrame f(0, 1200, 0, 800);
+        FCHAxis& axis = f.area.hAxis1;
+        FCAxisStyle& s = *axis.style;
+        s.labelPosition = c.labelPosition;
+        s.minimum = 0;
+        s.maximum = 4;
+        s.majorStep = 1;
+        s.tickCount = 5;
+        axis.farSide = c.farSide;
+        setCrossing(*f.area.vAxis1.style, 0, 10, 1, c.cross, c.vReversed);
+        addLabels(axis, 5, 100, 160);
+        axis.placeAxis(&f.area.vAxis1);
+        axis.position = 800;
+        axis.placeLabels(&f.area.vAxis1);
+        EXPECT_EQ(axis.labels.data[0]->top, c.top) << c.name;
+        EXPECT_EQ(axis.labels.data[0]->bottom, c.top + 159) << c.name;
+        // Value positions 0, 300, ..., 1200, labels centred on them.
+        EXPECT_EQ(axis.labels.data[1]->left, 300 - 50) << c.name;
+        EXPECT_EQ(axis.labels.data[4]->right, 1200 - 50 + 99) << c.name;
+    }
+}
+
+TEST(FCHAxis, CategoryCentresAndSlant)
+{
+    // 12 categories between ticks over 0 .. 1200, a label every 5th: centres
+    // at 50, 550 and 1050.
+    AxesFrame f(0, 1200, 0, 800);
+    FCHAxis& axis = f.area.hAxis1;
+    axis.categoryAxis = true;
+    axis.onTicks = false;
+    axis.style->tickCount = 13;
+    axis.style->labelInterval = 5;
+    setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
+    addLabels(axis, 3, 100, 160);
+    axis.placeAxis(&f.area.vAxis1);
+    axis.placeLabels(&f.area.vAxis1);
+    EXPECT_EQ(axis.labels.data[0]->left, 0);
+    EXPECT_EQ(axis.labels.data[1]->left, 500);
+    EXPECT_EQ(axis.labels.data[2]->left, 1000);
+
+    // Slanted labels below the axis move left for a positive angle by
+    // boxWidth / 2 + heightDx / 2.
+    axis.style->labelAngle = 30;
+    axis.labels.data[1]->heightDx = -40;
+    axis.placeLabels(&f.area.vAxis1);
+    EXPECT_EQ(axis.labels.data[1]->left, 500 - (50 - 20));
+    axis.style->labelAngle = -30;
+    axis.placeLabels(&f.area.vAxis1);
+    EXPECT_EQ(axis.labels.data[1]->left, 500 + (50 - 20));
+
+    // Reversed, the categories run from the right end.
+    axis.style->labelAngle = 0;
+    axis.style->reversed = true;
+    axis.placeLabels(&f.area.vAxis1);
+    EXPECT_EQ(axis.labels.data[0]->left, 1200 - 50 - 50);
+}

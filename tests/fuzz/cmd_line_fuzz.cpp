@@ -1,0 +1,62 @@
+// Fuzz target of the command-line parser. The input, cut at its NUL bytes,
+// is the argument list after the program path, each argument UTF-8. It is
+// parsed as the driver parses it; a parse that runs to the end has its axis
+// bounds applied to a plot-area style and, when the data came as a string,
+// its data, categories and series titles imported into a raw sheet. The
+// whole input also goes through the percent decoding in both modes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli/cmd_line.h"
+#include "app/cli/gen_run.h"
+#include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/plot_style_kinds.h"
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            pieces.emplace_back();
+        else
+            pieces.back() += static_cast<char>(data[i]);
+    }
+    std::vector<ZBStringW> wide;
+    for (std::string const& piece : pieces)
+        wide.push_back(ZBStringW(piece.c_str()));
+    std::vector<wchar_t const*> argv{L"klvchart"};
+    for (ZBStringW const& argument : wide)
+        argv.push_back(argument.getChars());
+
+    FCGenCmdLine record;
+    record.setArguments(static_cast<int>(argv.size()), argv.data());
+    FCGenParseResult result = record.parseArguments();
+    if (result.stop == kFCGenParseDone) {
+        FCPlotAreaStyle plots;
+        if (size > 0 && (data[0] & 1))
+            plots.plotStyles.append(new FCPlotXYStyle(&plots));
+        fcGenApplyAxisBounds(record, plots);
+        // Only a data string: a data file named by the input could be any
+        // file, and standard input would wait.
+        if (record.dataStringGiven && record.dataFile.isEmpty()) {
+            FCRawSheet sheet;
+            fcGenImportData(record, sheet, &plots, nullptr);
+        }
+        int32_t x = 11000;
+        int32_t y = 8000;
+        fcGenOverrideSize(record.width, record.height, x, y);
+    }
+
+    ZBStringW whole;
+    whole.setUTF8(reinterpret_cast<char const*>(data), static_cast<int>(size));
+    ZBStringW narrow = whole;
+    fcDecodeArgument(whole, true);
+    fcDecodeArgument(narrow, false);
+    return 0;
+}
