@@ -417,6 +417,27 @@ TEST(ChartSettings, OptionalValuesWithoutTheirFlag)
     EXPECT_EQ(readSeries.labelInterval, 6);
 }
 
+// Label modes outside 2 to 7 are written as every n-th (1) and read back so.
+TEST(ChartSettings, LabelModeNoneTravelsAsEveryNth)
+{
+    FCChartArea source;
+    source.style->plotAreaStyle->ensureSeriesStyles(1);
+    FCSeriesStyle& series = *source.style->plotAreaStyle->seriesStyles.data[0];
+    DataOf data(1);
+    std::vector<ByteVec> records;
+    for (int32_t mode : {kFCShowNone, kFCShowEveryNth, 8}) {
+        series.labelMode = mode;
+        records.push_back(settingsOf(source, &data.data));
+    }
+    EXPECT_EQ(records[0], records[1]);
+    EXPECT_EQ(records[2], records[1]);
+    FCChartArea target;
+    target.style->plotAreaStyle->ensureSeriesStyles(1);
+    target.style->plotAreaStyle->seriesStyles.data[0]->labelMode = kFCShowNone;
+    ASSERT_TRUE(readSettings(target, records[0]));
+    EXPECT_EQ(target.style->plotAreaStyle->seriesStyles.data[0]->labelMode, kFCShowEveryNth);
+}
+
 // The chart's separators travel as their UTF-8: a no-break space as C2 A0,
 // which reads back as a plain space.
 TEST(ChartSettings, NoBreakSpaceSeparator)
