@@ -15,6 +15,8 @@
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/chart_settings.h"
 #include "chart/document/data_source.h"
 #include "chart/document/property_streams.h"
 #include "chart/document/style_file.h"
@@ -960,6 +962,34 @@ int main(int argc, char** argv)
     seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
                          std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
                          std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
+
+    // Chart settings: the record of a new chart with two series and of the
+    // rich chart with one, over a stream that can tell its length (first
+    // byte 0) and one that cannot (2); a digest text to check (1).
+    FCData twoSeries;
+    twoSeries.newSeries();
+    twoSeries.newSeries();
+    FCData oneSeries;
+    oneSeries.newSeries();
+    ZBOutMemStream plainSettings, richSettings;
+    FCSPOutStream plainSettingsOut(&plainSettings), richSettingsOut(&richSettings);
+    fcWriteChartSettings(&plainChart, &plainSettingsOut, &twoSeries);
+    richChart.style->legendStyle->position = 11;
+    fcWriteChartSettings(&richChart, &richSettingsOut, &oneSeries);
+    seeds("chart_settings", {std::string(1, '\0') + bytesOf(plainSettings),
+                             std::string(1, '\2') + bytesOf(richSettings),
+                             std::string(1, '\1') + std::string(digestText.data, size_t(digestText.count))});
+
+    // Sheet edits: a 4 x 4 sheet with series in rows and one with series in
+    // columns with their references, then edits: delete row 2, insert two
+    // columns at 1, delete series 0, transpose, mark the lines.
+    std::string edits("\0\4\0" "\3\3\3" "\x08\2\0" "\4\0\0" "\5\0\0", 15);
+    FCRawSheet columnSheet;
+    columnSheet.resize(4, 4);
+    FCRSDataSource columnSource;
+    columnSource.buildRefs(&columnSheet, nullptr);
+    seeds("sheet_edits", {std::string("\4\4\1") + recordOf(source) + edits,
+                          std::string("\4\4\0") + recordOf(columnSource) + edits});
     // Settings: flag bytes 0 (log 0x10, fixed min 0x20, max 0x40, step
     // 0x80, stacked 4, percent 8), 1 (plot type, category choice), 2
     // (categories), 5 (direction, role), 6 (placement, label position 3 =

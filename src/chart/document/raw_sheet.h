@@ -27,6 +27,7 @@
 // terminating bytes and its size must stay a 32-bit count.
 constexpr int64_t kFCMaxTextFileBytes = INT32_MAX - 4;
 
+class FCDataSource;
 class ZBInStreamBase;
 class ZBOutStreamBase;
 
@@ -196,7 +197,55 @@ public:
     // roles of the chart type.
     void ensureRoleTitles(int32_t chartType, int32_t subType);
 
+    // --- Edits that keep a data source on its cells (raw_sheet_refs.cpp) ---
+    // source holds the references into this sheet (null: none; the sheet
+    // is edited alone). A line is a row with seriesInRows, else a column; a
+    // reference starts on the line of its row (seriesInRows) or column.
+    // Inserting or deleting lines moves the references after them;
+    // inserting or deleting cross lines lengthens or shortens the
+    // references that run across them. An index outside the sheet or a
+    // count below 1 changes nothing; so does an edit that runs out of
+    // memory. References may lie anywhere, also outside the sheet.
+
+    // Deletes the row; references below it move up one; with series in
+    // columns a reference across it loses one cell. Nothing for row 0 or a
+    // sheet of at most one row.
+    void deleteRowWithRefs(FCDataSource* source, int row);
+    // Deletes the column; references right of it move left one; with
+    // series in rows a reference across it loses one cell. Nothing for
+    // column 0 or a sheet of at most one column.
+    void deleteColumnWithRefs(FCDataSource* source, int column);
+    // Inserts count rows before row index. With series in rows, references
+    // from row index on move down; with series in columns references below
+    // index move down, those across it grow by count, and rows appended
+    // after a reference that reaches the last row lengthen it.
+    void insertRowsWithRefs(FCDataSource* source, int index, int count);
+    // Inserts count columns before column index. With series in columns,
+    // references from column index on move right; with series in rows
+    // references right of index move right and those across it grow.
+    void insertColumnsWithRefs(FCDataSource* source, int index, int count);
+    // transpose; then every reference swaps row and column and runs along
+    // the new lines.
+    void transposeWithRefs(FCDataSource* source);
+    // used becomes one flag per line, set where a reference of the source
+    // (categories included) starts. Empty without lines or memory.
+    void markUsedLines(FCDataSource const* source, ZBTArray<bool>& used) const;
+    // True when a reference of a series starts on the line.
+    bool isLineUsed(FCDataSource const* source, int line) const;
+    // Appends, in series order, every series with a reference starting on
+    // the line (title, y, x, size): with series in columns once each; with
+    // series in rows once each with once, else once per such reference.
+    void findSeriesOnLine(FCDataSource const* source, int line, ZBTArray<int>& found, bool once) const;
+    // Removes series index from the source, then deletes the lines on
+    // which its references start and no other series' reference does.
+    // Nothing for an index that names no series.
+    void deleteSeries(FCDataSource* source, int index);
+
 private:
+    // deleteRowWithRefs / deleteColumnWithRefs; true when a line went.
+    bool deleteRowCore(FCDataSource* source, int row);
+    bool deleteColumnCore(FCDataSource* source, int column);
+
     // The editing cores: true when done, false (sheet unchanged) when
     // memory ran out.
     bool insertRowsCore(int index, int count);

@@ -100,9 +100,13 @@ bool fcStyleToDigestText(FCChartArea* area, ZBTArray<char>& text);
 int fcLoadStyleFromText(ZBStringW const& text, FCChartArea** area);
 // Reads a plain text (3 for empty or undecodable text).
 int fcLoadStyleFromPlainText(char const* text, int length, FCChartArea** area);
-// Reads a digest text: 3 when it is shorter than 27 characters, does not
-// start with "a", its digest does not decode or does not match its body;
-// 4 for a version outside 1 to 101.
+// Checks a digest text's header without reading the style: 3 when it is
+// shorter than 27 characters, does not start with "a", its 25 header
+// characters do not decode to 20 bytes or its digest does not match the
+// characters after them; 4 for a version outside 1 to 101; else 0.
+int fcCheckStyleDigestText(char const* text, int length);
+// Reads a digest text: fcCheckStyleDigestText's 3 or 4, otherwise the body
+// as a plain text.
 int fcLoadStyleFromDigestText(char const* text, int length, FCChartArea** area);
 // Reads the built-in default style.
 int fcLoadDefaultStyle(FCChartArea** area);

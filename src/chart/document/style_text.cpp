@@ -107,9 +107,8 @@ int fcLoadStyleFromPlainText(char const* text, int length, FCChartArea** area)
     return readPacked(packed, area);
 }
 
-int fcLoadStyleFromDigestText(char const* text, int length, FCChartArea** area)
+int fcCheckStyleDigestText(char const* text, int length)
 {
-    *area = nullptr;
     if (!text || length < kDigestHeaderChars + 1 || text[0] != 'a')
         return kFCStyleBadFormat;
     unsigned char header[24];
@@ -122,6 +121,15 @@ int fcLoadStyleFromDigestText(char const* text, int length, FCChartArea** area)
     digestOf(text + kDigestHeaderChars, length - kDigestHeaderChars, digest);
     if (memcmp(digest, header, sizeof digest) != 0)
         return kFCStyleBadFormat;
+    return kFCStyleRead;
+}
+
+int fcLoadStyleFromDigestText(char const* text, int length, FCChartArea** area)
+{
+    *area = nullptr;
+    int checked = fcCheckStyleDigestText(text, length);
+    if (checked != kFCStyleRead)
+        return checked;
     return fcLoadStyleFromPlainText(text + kDigestHeaderChars, length - kDigestHeaderChars, area);
 }
 

@@ -783,6 +783,7 @@ TEST(StyleText, BrokenTexts)
         FCChartArea* area = reinterpret_cast<FCChartArea*>(&chart);
         EXPECT_EQ(fcLoadStyleFromDigestText(c.text.data(), int(c.text.size()), &area), c.code);
         EXPECT_EQ(area, nullptr);
+        EXPECT_EQ(fcCheckStyleDigestText(c.text.data(), int(c.text.size())), c.code);
     }
 
     FCChartArea* area = nullptr;
@@ -793,6 +794,43 @@ TEST(StyleText, BrokenTexts)
     // Text that decodes but is no zlib stream of a style.
     EXPECT_EQ(fcLoadStyleFromText(ZBStringW(L"0123456789"), &area), kFCStyleNotStyle);
     EXPECT_EQ(area, nullptr);
+}
+
+// The header check alone: the writer's text passes; its own header
+// re-encoded with another version word is judged by the version before the
+// digest.
+TEST(StyleText, DigestTextCheck)
+{
+    FCChartArea chart;
+    chart.style->title = ZBStringW(L"Checked");
+    ZBTArray<char> digest;
+    ASSERT_TRUE(fcStyleToDigestText(&chart, digest));
+    std::string text(digest.data, size_t(digest.count));
+    EXPECT_EQ(fcCheckStyleDigestText(text.data(), int(text.size())), kFCStyleRead);
+    EXPECT_EQ(fcCheckStyleDigestText(text.data(), 26), kFCStyleBadFormat);
+    EXPECT_EQ(fcCheckStyleDigestText(nullptr, 40), kFCStyleBadFormat);
+
+    unsigned char header[24];
+    ASSERT_EQ(zbBase85Decode(text.data() + 1, 25, header), 20);
+    EXPECT_EQ(zbGetLE32(header + 16), uint32_t(kFCStyleFileVersion));
+    struct VersionCase {
+        uint32_t version;
+        int code;
+    };
+    for (VersionCase c : {VersionCase{102, kFCStyleBadVersion}, VersionCase{0, kFCStyleBadVersion},
+                          VersionCase{0x80000000u, kFCStyleBadVersion}, VersionCase{1, kFCStyleRead},
+                          VersionCase{101, kFCStyleRead}}) {
+        SCOPED_TRACE(c.version);
+        zbPutLE32(header + 16, c.version);
+        char encoded[25];
+        ASSERT_EQ(zbBase85Encode(header, 20, encoded, false), 25);
+        std::string changed = "a" + std::string(encoded, 25) + text.substr(26);
+        EXPECT_EQ(fcCheckStyleDigestText(changed.data(), int(changed.size())), c.code);
+        // The version is judged first: a changed body does not hide it.
+        changed.back() = changed.back() == '0' ? '1' : '0';
+        EXPECT_EQ(fcCheckStyleDigestText(changed.data(), int(changed.size())),
+                  c.code == kFCStyleRead ? kFCStyleBadFormat : c.code);
+    }
 }
 
 // --- The built-in default style ---------------------------------------------
