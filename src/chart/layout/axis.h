@@ -159,6 +159,12 @@ public:
 
     // --- Scene ---
 
+    // Builds the nodes of the laid-out axis: the axis line, the tick marks,
+    // the label nodes with their frames and texts, the title node, each
+    // with its animation when animate is set, and the selection outlines
+    // of the axis and its title. interactive is the movie build's choice.
+    void draw(FGScene* scene, bool animate, bool interactive = false);
+
     // The axis node (at getAxisOrigin), the title node and every tick node,
     // tagged 13 + secondary (vertical) or 15 + secondary (horizontal), the
     // title 4 higher.

@@ -14,6 +14,10 @@
 #include "chart/layout/nodes_array.h"
 
 class FCGridLineStyle;
+class FCHAxis;
+class FCPlotArea;
+class FCVAxis;
+class FGScene;
 
 class FCGridLine {
 public:
@@ -26,6 +30,13 @@ public:
     explicit FCGridLine(int kind_);
     // Destroys both arrays with their nodes.
     virtual ~FCGridLine();
+
+    // Builds the bands and the lines across the plot area's inner rectangle
+    // at the ticks of the axis of this kind (hAxis for kind 0, vAxis for
+    // kind 1); either axis may be null. animate is not used.
+    void build(FCPlotArea* plotArea, FCHAxis* hAxis, FCVAxis* vAxis, FGScene* scene, bool animate);
+    // Whether the grid of this kind draws anything against these axes.
+    bool isShown(FCHAxis* hAxis, FCVAxis* vAxis) const;
 
     FCGridLine(FCGridLine const&) = delete;
     FCGridLine& operator=(FCGridLine const&) = delete;
