@@ -27,6 +27,7 @@
 class FCAnnotsList;
 class FCChartAreaStyle;
 class FCChartSelRep;
+class FCData;
 class FCLegend;
 class FCPlotArea;
 class FCSelection;
@@ -36,7 +37,9 @@ class FGPicture;
 class FGScene;
 class ZBEmbeddedFonts;
 class ZBInStreamBase;
+class ZBOutMemStream;
 class ZBOutStreamBase;
+class ZBStringW;
 class ZBPicture;
 
 class FCChartArea : public FCElement {
@@ -70,6 +73,22 @@ public:
     // The style's annotations; owned by the style; null without a style.
     FCAnnotsList* getAnnotations() const;
     void setWantSelectionReps(bool want) { wantSelectionReps = want; }
+
+    // --- The build ---
+
+    // Makes the plot styles cover series 0 .. seriesCount - 1 (skipping
+    // the empty slots of data when data is given); unassigned series join
+    // the last plot style; surplus series styles and empty plot styles go.
+    void assignSeriesToPlots(int seriesCount, FCData* data);
+    // Builds the scene from the style and data: assigns series, lays the
+    // elements out, builds their nodes and adds them in z-order.
+    // noAnimation: false for movies and SVG, true for pictures and PDF.
+    void buildScene(FCData* data, bool noAnimation);
+    // Compiles the scene into an SWF movie in memory; the stream is
+    // created when out is null. data is not used.
+    bool compileMovie(FCData* data, ZBOutMemStream*& out);
+    // The same into a file.
+    bool compileMovieToFile(FCData* data, ZBStringW const& path);
 
     // Adds the picture (taken) to the scene's picture table, which keeps an
     // equal entry instead; that entry's index, 0 for a null picture or when
