@@ -5,10 +5,16 @@
 #include <cstring>
 #include <cwchar>
 
+#include "app/api/gen.h"
 #include "app/cache/cache_settings.h"
+#include "app/cli/cache_binding.h"
+#include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/install_path.h"
 #include "app/cli/program_entry.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
@@ -314,27 +320,18 @@ void fcGenRun(int argc, wchar_t** argv)
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
 
-    if (record.htmlTag)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"HTML tag output");
-    if (record.outputLocation)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"Output location");
+    // The chart and its data: a default chart, the data filled from the
+    // sheet.
+    FCChartArea chart;
+    FCData data;
+    FCRSDataSource source;
+    source.buildRefs(&sheet, chart.style);
+    fcGenSetDataFromSource(&data, &source, &sheet);
+
+    if (record.htmlTag || record.outputLocation)
+        fcGenPrintRoad(record, chart, data, settings);
     if (record.useCache)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"Cached output");
-    switch (record.format) {
-    case kFCGenFormatSwf:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"SWF output");
-    case kFCGenFormatJpeg:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"JPEG output");
-    case kFCGenFormatPng:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"PNG output");
-    case kFCGenFormatBmp:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"BMP output");
-    case kFCGenFormatSvg:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"SVG output");
-    case kFCGenFormatPdf:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"PDF output");
-    default:
-        break; // a format without a writer produces nothing
-    }
+        fcGenCopyRoad(record, chart, data, settings);
+    fcGenOutputChart(record, chart, data, record.outputFile);
     exit(0);
 }

@@ -4,11 +4,12 @@
 // takes one road: batch mode, the print or copy road of the cache, or the
 // chart in the requested format. It always ends the process.
 //
-// The chart area (style loading, the overrides on its style, the scene) is
-// not part of this program yet, and neither are batch mode, the cache roads
-// and the output formats: each such road ends with error 150 naming it,
-// where the driver takes it (batch mode right after parsing, the others at
-// the road choice), and nothing is written.
+// The chart area's style loading, the overrides on its style and the scene
+// are not part of this program yet, and neither are batch mode and the
+// output formats: the chart is the default chart, batch mode ends right
+// after parsing with error 150, and so does every format with a writer
+// (chart_output.h), also when the cache asks for a new chart. The cache
+// roads (cache_binding.h) are taken at the road choice.
 #ifndef KLV_APP_CLI_GEN_RUN_H
 #define KLV_APP_CLI_GEN_RUN_H
 
