@@ -234,3 +234,20 @@ TEST(AnnotCurves, Records)
         }
     }
 }
+
+TEST(AnnotCurves, AtTheSampleLimitBuildWithTheirShadows)
+{
+    // The largest boxes sample at the limit; beside a translucent fill the
+    // shadow is clipped from outlines of that many points (the hole's too).
+    FGScene scene;
+    for (int32_t type : {kFCADonut, kFCABlockArc}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<FCAShapeGen> shape = makeShape(type);
+        shape->size = FGPoint(INT32_MAX, INT32_MAX);
+        shape->shadow = true;
+        shape->fill.color.alpha = 60;
+        shape->realize(scene.lib);
+        EXPECT_TRUE(shape->createNodeIn(nullptr, &scene));
+        ASSERT_NE(shape->node, nullptr);
+    }
+}
