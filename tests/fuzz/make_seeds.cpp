@@ -962,6 +962,13 @@ int main(int argc, char** argv)
     seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
                          std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
                          std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
+    // A chart with one annotation of every kind.
+    FCChartArea annotatedChart;
+    for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type)
+        annotatedChart.style->annotations->create(type);
+    ZBOutMemStream annotatedFile;
+    fcWriteStyle(annotatedFile, &annotatedChart, nullptr, nullptr, nullptr, false, nullptr);
+    seed("style_file", 4, std::string(1, '\0') + bytesOf(annotatedFile));
 
     // Chart settings: the record of a new chart with two series and of the
     // rich chart with one, over a stream that can tell its length (first
