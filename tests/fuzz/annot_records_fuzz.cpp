@@ -7,10 +7,11 @@
 // (moved, resized, scaled, recoloured, copied), and the edited copy's
 // record must read back to itself. The selection read, with the drawing
 // order read from the list record, then resolves, steps and points over a
-// fixed chart outline. Last comes a polygon shape's record (the base of the
-// predefined shapes, read by a diamond): what reads is built with its
-// shadow whole and clipped, as a diamond and as a frame with a hole, edited
-// and read back.
+// fixed chart outline. Outline shapes are built with their sides held to
+// 64,000 twips, their outlines also computed at the size they stored. Last
+// comes a polygon shape's record (the base of the predefined shapes, read
+// by a diamond): what reads is built with its shadow whole and clipped, as
+// a diamond and as a frame with a hole, edited and read back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,13 @@ void buildWithOutline(FCAnnot* annot, FGScene* scene)
         rep->rep.hitTest(annot->position.x, annot->position.y);
 }
 
+// A side held to 64,000 twips (1,024 samples of a curve).
+int32_t holdSide(int32_t v)
+{
+    int32_t const most = 64000;
+    return v < -most ? -most : (v > most ? most : v);
+}
+
 // An annotation read from the input, built and edited.
 void exercise(FCAnnot const& annot)
 {
@@ -220,6 +228,22 @@ void exercise(FCAnnot const& annot)
     if (!copy)
         return;
     copy->copyFrom(annot);
+    if (annot.type != kFCALine && static_cast<FCAShape*>(copy)->isShapeGen()) {
+        // The outlines and text rectangle at the stored size. The shadow
+        // beside a translucent fill tests every edge of the outline against
+        // every edge of its moved copy, so a curve sampled at its limit
+        // (4,096 points) takes seconds to build under the fuzzer's
+        // instrumentation (the unit tests build those); the builds below
+        // take the sides held to a chart's size.
+        FCAShapeGen* shape = static_cast<FCAShapeGen*>(copy);
+        FCAOutlineList outlines;
+        ZBTArray<bool> solid;
+        shape->getOutlines(outlines, solid);
+        FCAShapeGen::freeOutlines(outlines, solid);
+        FGRect rect;
+        shape->getTextRect(rect);
+        shape->size = FGPoint(holdSide(shape->size.x), holdSide(shape->size.y));
+    }
     {
         FGScene scene;
         copy->realize(scene.lib);

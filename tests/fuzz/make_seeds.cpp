@@ -962,6 +962,13 @@ int main(int argc, char** argv)
     seeds("style_file", {std::string(1, '\0') + bytesOf(plainFile), std::string(1, '\0') + bytesOf(richFile),
                          std::string(1, '\1') + std::string(plainText.data, size_t(plainText.count)),
                          std::string(1, '\2') + std::string(digestText.data, size_t(digestText.count))});
+    // A chart with one annotation of every kind.
+    FCChartArea annotatedChart;
+    for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type)
+        annotatedChart.style->annotations->create(type);
+    ZBOutMemStream annotatedFile;
+    fcWriteStyle(annotatedFile, &annotatedChart, nullptr, nullptr, nullptr, false, nullptr);
+    seed("style_file", 4, std::string(1, '\0') + bytesOf(annotatedFile));
 
     // Chart settings: the record of a new chart with two series and of the
     // rich chart with one, over a stream that can tell its length (first
@@ -1042,13 +1049,19 @@ int main(int argc, char** argv)
     seeds("chart_pack_record", {std::string(1, '\0') + packed, std::string(1, '\0') + unpacked,
                                 std::string(1, '\1') + recordOf(*pies),
                                 std::string(1, '\2') + recordOf(*pies->seriesPacks.data[0])});
-    // Annotation list seeds of the predefined shapes: every shape kind the
-    // factory makes, handles moved, translucent fills, every other one
-    // with a shadow.
+    // Annotation list seeds of the predefined shapes, every shape kind the
+    // factory makes over two lists (the fuzz input stops at 4 KB): the
+    // straight-edged kinds after the other annotations, then the arrows and
+    // curved kinds; handles moved, translucent fills, every other one with
+    // a shadow. A third list holds the arrows and curved kinds at hostile
+    // handles and sizes: handles beyond their ranges, a donut without
+    // width, a curved arrow without size, a callout stored with one anchor.
     {
-        FCAnnotsList shapes;
+        FCAnnotsList straight, curved, hostile;
         for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
-            FCAnnot* made = shapes.create(type);
+            bool arrowOrCurve = type >= kFCAOval && type <= kFCARoundedBox;
+            arrowOrCurve = arrowOrCurve || type == kFCAZipArrow || type == kFCADonut || type == kFCABlockArc;
+            FCAnnot* made = (arrowOrCurve ? curved : straight).create(type);
             if (!made || type == kFCALine || !static_cast<FCAShape*>(made)->isShapeGen())
                 continue;
             FCAShapeGen* shape = static_cast<FCAShapeGen*>(made);
@@ -1056,8 +1069,29 @@ int main(int argc, char** argv)
                 shape->anchors.data[0].x += 40;
             shape->shadow = (type % 2) == 0;
             shape->fill.color.alpha = 120;
+            if (!arrowOrCurve)
+                continue;
+            shape = static_cast<FCAShapeGen*>(hostile.create(type));
+            int32_t const extremes[] = {-1000, -500, 0, 2147483647};
+            for (int i = 0; i < shape->anchors.count; ++i) {
+                shape->anchors.data[i].x = extremes[(type + i) % 4];
+                shape->anchors.data[i].y = extremes[(type + 2 * i + 1) % 4];
+            }
+            shape->size = FGPoint(type % 3 == 0 ? 2147483647 : 1000, 600);
+            shape->shadow = true;
+            shape->fill.color.alpha = 60;
+            if (type == kFCADonut)
+                shape->size = FGPoint(0, 600);
+            if (type == kFCAZipArrow) {
+                shape->size = FGPoint(0, 0);
+                shape->anchors.data[0].x = 1000;
+            }
+            if (type == kFCACalloutDArrow)
+                shape->anchors.setSize(1);
         }
-        seed("annot_records", 6, recordOf(shapes) + recordOf(plain) + recordOf(nothing));
+        seed("annot_records", 6, recordOf(straight) + recordOf(plain) + recordOf(nothing));
+        seed("annot_records", 7, recordOf(curved) + recordOf(plain) + recordOf(nothing));
+        seed("annot_records", 8, recordOf(hostile) + recordOf(plain) + recordOf(nothing));
     }
     // Generator commands: flags byte, then separators, locale text,
     // categories, captions, values, and three colour texts.

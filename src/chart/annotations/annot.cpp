@@ -3,9 +3,11 @@
 #include <climits>
 #include <cstring>
 
+#include "chart/annotations/annot_arrows.h"
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
 #include "chart/annotations/annot_connector.h"
+#include "chart/annotations/annot_curves.h"
 #include "chart/annotations/annot_polygons.h"
 #include "chart/annotations/annot_records.h"
 #include "io/stream.h"
@@ -288,8 +290,7 @@ FCChartSelRep* fcAnnotSelReps(FCChartArea* area)
 
 FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)
 {
-    // Each annotation class adds its type code here as it is built; until
-    // then a code names nothing that can be made.
+    // Every code from 1 to 35 names a class; any other names nothing.
     switch (type) {
     case kFCALine:
         return new FCALine(owner, id);
@@ -299,6 +300,32 @@ FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)
         return new FCATextBoxArrow(owner, id);
     case kFCABoxArrow:
         return new FCABoxArrow(owner, id);
+    case kFCAOval:
+        return new FCAOval(owner, id);
+    case kFCABlockRArrow:
+        return new FCABlockRArrow(owner, id);
+    case kFCABlockLArrow:
+        return new FCABlockLArrow(owner, id);
+    case kFCABlockUArrow:
+        return new FCABlockUArrow(owner, id);
+    case kFCABlockDArrow:
+        return new FCABlockDArrow(owner, id);
+    case kFCABlockDHArrow:
+        return new FCABlockDHArrow(owner, id);
+    case kFCABlockDVArrow:
+        return new FCABlockDVArrow(owner, id);
+    case kFCANotchedRArrow:
+        return new FCANotchedRArrow(owner, id);
+    case kFCAChevronRArrow:
+        return new FCAChevronRArrow(owner, id);
+    case kFCAPentagonRArrow:
+        return new FCAPentagonRArrow(owner, id);
+    case kFCAStrippedRArrow:
+        return new FCAStrippedRArrow(owner, id);
+    case kFCACalloutDArrow:
+        return new FCACalloutDArrow(owner, id);
+    case kFCARoundedBox:
+        return new FCARoundedBox(owner, id);
     case kFCARightTriangle:
         return new FCARightTriangle(owner, id);
     case kFCATriangle:
@@ -313,6 +340,8 @@ FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)
         return new FCAHexagon(owner, id);
     case kFCAOctagon:
         return new FCAOctagon(owner, id);
+    case kFCAZipArrow:
+        return new FCAZipArrow(owner, id);
     case kFCACross:
         return new FCACross(owner, id);
     case kFCA5PStar:
@@ -325,6 +354,10 @@ FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)
         return new FCAExplosion2(owner, id);
     case kFCAPentagon:
         return new FCAPentagon(owner, id);
+    case kFCADonut:
+        return new FCADonut(owner, id);
+    case kFCABlockArc:
+        return new FCABlockArc(owner, id);
     case kFCALightningBolt2:
         return new FCALightningBolt2(owner, id);
     case kFCACheckMark:

@@ -218,8 +218,7 @@ private:
 FCChartSelRep* fcAnnotSelReps(FCChartArea* area);
 
 // A new annotation of the class of the type code with (owner, id), owned by
-// the caller; null for a code whose class is not built and for codes
-// outside 1 .. 35.
+// the caller; null for codes outside 1 .. 35.
 FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id);
 
 // Reads a typed entry (type code, id, record) and returns the annotation,

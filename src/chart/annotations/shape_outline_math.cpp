@@ -83,3 +83,36 @@ float fcUnitClamp(float v)
         return 0.0f;
     return v < 1.0f ? v : 1.0f;
 }
+
+int64_t fcClampThousandths(int64_t v)
+{
+    if (v < 0)
+        return 0;
+    return v < 1000 ? v : 1000;
+}
+
+ZBTArray<FGPoint>* fcAddOutline(FCAOutlineList& outlines, ZBTArray<bool>& solid, bool filled)
+{
+    ZBTArray<FGPoint>* outline = new ZBTArray<FGPoint>;
+    if (!outline)
+        return nullptr;
+    if (!outlines.append(outline)) {
+        delete outline;
+        return nullptr;
+    }
+    // The two lists stay parallel: an outline without its flag goes.
+    if (!solid.append(filled)) {
+        --outlines.count;
+        delete outline;
+        return nullptr;
+    }
+    return outline;
+}
+
+int32_t fcCurveSamples(int32_t w, int32_t h)
+{
+    int64_t n = int64_t(w > h ? w : h) * 32 / 2000;
+    if (n < 32)
+        return 32;
+    return n < kFCMaxShapeSamples ? int32_t(n) : kFCMaxShapeSamples;
+}

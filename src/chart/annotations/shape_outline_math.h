@@ -51,4 +51,17 @@ void fcTableOutline(ZBTArray<FGPoint>& outline, int32_t w, int32_t h, int32_t gx
 // v clamped into 0 .. 1 (NaN gives 0).
 float fcUnitClamp(float v);
 
+// v clamped into 0 .. 1000: the thousandths where an arrow's head meets
+// its shaft.
+int64_t fcClampThousandths(int64_t v);
+
+// A new empty outline appended to outlines with its flag appended to solid
+// (true: bounds filled area); null, with both lists unchanged, when either
+// cannot grow. The list owns the outline.
+ZBTArray<FGPoint>* fcAddOutline(FCAOutlineList& outlines, ZBTArray<bool>& solid, bool filled);
+
+// The sample count of a closed curve of w x h: max(32, max(w, h)·32/2000),
+// at most kFCMaxShapeSamples.
+int32_t fcCurveSamples(int32_t w, int32_t h);
+
 #endif

@@ -9,46 +9,12 @@
 #include <vector>
 
 #include "chart/annotations/annot_fixtures.h"
+#include "chart/annotations/predef_shape_fixtures.h"
 #include "io/memory_streams.h"
 
 namespace {
 
-typedef std::vector<std::pair<int, int>> Points;
-
-// The outline of a simple shape at w × h.
-Points outlineOf(FCAShapeGen& shape, int32_t w, int32_t h)
-{
-    shape.size = FGPoint(w, h);
-    ZBTArray<FGPoint> outline;
-    outline.append(FGPoint(-1, -1)); // emptied by the shape
-    shape.getSimpleShape(outline);
-    Points points;
-    for (int i = 0; i < outline.count; ++i)
-        points.push_back({outline.data[i].x, outline.data[i].y});
-    return points;
-}
-
-// The text rectangle at w × h with the line lw wide.
-FGRect textRectOf(FCAShapeGen& shape, int32_t w, int32_t h, int32_t lw)
-{
-    shape.size = FGPoint(w, h);
-    shape.line.width = lw;
-    FGRect r;
-    shape.getTextRect(r);
-    return r;
-}
-
-// The same rectangle in box coordinates, before the inset (line width 0).
-FGRect boxTextRect(FCAShapeGen& shape, int32_t w, int32_t h)
-{
-    FGRect r = textRectOf(shape, w, h, 0);
-    return FGRect(r.xmin + w / 2, r.xmax + w / 2, r.ymin + h / 2, r.ymax + h / 2);
-}
-
-std::unique_ptr<FCAShapeGen> make(int32_t type)
-{
-    return std::unique_ptr<FCAShapeGen>(static_cast<FCAShapeGen*>(fcCreateAnnot(nullptr, type, 1)));
-}
+std::unique_ptr<FCAShapeGen> make(int32_t type) { return makeShape(type); }
 
 int32_t const kPolygonTypes[] = {kFCARightTriangle, kFCATriangle, kFCADiamond,      kFCAParallelogram,
                                  kFCATrapezoid,     kFCAHexagon,  kFCAOctagon,      kFCACross,

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -654,5 +657,193 @@ TEST(AnnotShapeGen, MemoryRunningOut)
             EXPECT_EQ(recordBytes(read), record);
             break;
         }
+    }
+}
+
+namespace {
+
+// The type codes of the predefined outline shapes, 4 to 35 without the
+// callout box (17).
+std::vector<int32_t> predefinedKinds()
+{
+    std::vector<int32_t> kinds;
+    for (int32_t type = kFCAOval; type <= kFCAnnotLastType; ++type) {
+        if (type != kFCABoxArrow)
+            kinds.push_back(type);
+    }
+    return kinds;
+}
+
+typedef std::vector<std::pair<double, double>> Ring;
+
+// Even-odd insideness of (x, y) in a closed ring (the closing point may or
+// may not repeat the first).
+bool insideRing(Ring const& ring, double x, double y)
+{
+    bool in = false;
+    size_t n = ring.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        double xi = ring[i].first, yi = ring[i].second, xj = ring[j].first, yj = ring[j].second;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            in = !in;
+    }
+    return in;
+}
+
+// The distance from (x, y) to the ring's nearest edge.
+double distanceToRing(Ring const& ring, double x, double y)
+{
+    double best = 1e300;
+    size_t n = ring.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        double ax = ring[j].first, ay = ring[j].second, dx = ring[i].first - ax, dy = ring[i].second - ay;
+        double len = dx * dx + dy * dy;
+        double t = len > 0 ? ((x - ax) * dx + (y - ay) * dy) / len : 0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        double ex = ax + t * dx - x, ey = ay + t * dy - y;
+        best = std::min(best, std::sqrt(ex * ex + ey * ey));
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(AnnotShapeGen, ShadowsOfEveryKindLieBesideTheFigure)
+{
+    // Beside a translucent fill, a point clear of every edge lies in the
+    // shadow (even-odd over its paths) exactly when, over the figure's
+    // outlines, an odd number of them puts it in the moved outline but
+    // not the outline (filled ones) or in the outline but not the moved
+    // one (holes).
+    std::mt19937 random(44);
+    FGScene scene;
+    for (int32_t type : predefinedKinds()) {
+        for (FGPoint size : {FGPoint(1000, 600), FGPoint(600, 1000), FGPoint(1000, 1000)}) {
+            std::unique_ptr<FCAShapeGen> shape(static_cast<FCAShapeGen*>(fcCreateAnnot(nullptr, type, 1)));
+            shape->size = size;
+            FCAOutlineList outlines;
+            ZBTArray<bool> solid;
+            shape->getOutlines(outlines, solid);
+            std::vector<Ring> figure;
+            std::vector<bool> filled;
+            for (int k = 0; k < outlines.count; ++k) {
+                Ring ring;
+                for (int i = 0; i < outlines.data[k]->count; ++i)
+                    ring.push_back({outlines.data[k]->data[i].x - size.x / 2, outlines.data[k]->data[i].y - size.y / 2});
+                figure.push_back(ring);
+                filled.push_back(solid.data[k]);
+            }
+            FCAShapeGen::freeOutlines(outlines, solid);
+            shape->fill.color.alpha = 128;
+            shape->shadow = true;
+            shape->realize(scene.lib);
+            for (int32_t distance : {6, 60}) {
+                for (int32_t degrees = 0; degrees < 360; degrees += 15) {
+                    SCOPED_TRACE(::testing::Message() << "kind " << type << " " << size << " distance " << distance
+                                                      << " angle " << degrees);
+                    shape->shadowDistance = distance;
+                    shape->shadowAngle = degrees;
+                    FGPoint offset = shape->shadowOffset();
+                    ASSERT_TRUE(shape->createNodeIn(nullptr, &scene));
+                    std::vector<Ring> cast;
+                    for (Points const& path : pathsOf(childShape(*shape, 0))) {
+                        Ring ring;
+                        for (auto const& p : path)
+                            ring.push_back({double(p.first), double(p.second)});
+                        cast.push_back(ring);
+                    }
+                    std::vector<Ring> moved = figure;
+                    for (Ring& ring : moved) {
+                        for (auto& p : ring) {
+                            p.first += offset.x;
+                            p.second += offset.y;
+                        }
+                    }
+                    std::uniform_real_distribution<double> ux(-size.x / 2 - 70, size.x / 2 + 70);
+                    std::uniform_real_distribution<double> uy(-size.y / 2 - 70, size.y / 2 + 70);
+                    int wrong = 0;
+                    for (int s = 0; s < 120; ++s) {
+                        double x = ux(random), y = uy(random);
+                        bool clear = true;
+                        bool want = false;
+                        for (size_t k = 0; k < figure.size() && clear; ++k) {
+                            clear = distanceToRing(figure[k], x, y) > 2 && distanceToRing(moved[k], x, y) > 2;
+                            bool inFigure = insideRing(figure[k], x, y), inMoved = insideRing(moved[k], x, y);
+                            if (filled[k] ? inMoved && !inFigure : inFigure && !inMoved)
+                                want = !want;
+                        }
+                        if (!clear)
+                            continue;
+                        bool got = false;
+                        for (Ring const& ring : cast)
+                            got = insideRing(ring, x, y) ? !got : got;
+                        wrong += got != want ? 1 : 0;
+                    }
+                    EXPECT_EQ(wrong, 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(AnnotShapeGen, RoundedBoxShadowAlongItsSides)
+{
+    // Cast straight to the left, the moved top and bottom sides run along
+    // the figure's own: one polygon, left of the figure's straight sides.
+    FGScene scene;
+    std::unique_ptr<FCAShapeGen> box(static_cast<FCAShapeGen*>(fcCreateAnnot(nullptr, kFCARoundedBox, 1)));
+    box->shadow = true;
+    box->shadowAngle = 180;
+    box->fill.color.alpha = 128;
+    box->realize(scene.lib);
+    ASSERT_TRUE(box->createNodeIn(nullptr, &scene));
+    std::vector<Points> paths = pathsOf(childShape(*box, 0));
+    ASSERT_EQ(paths.size(), 1u);
+    for (auto const& p : paths[0]) {
+        EXPECT_GE(p.first, -560);
+        EXPECT_LE(p.first, -388);
+    }
+}
+
+TEST(AnnotShapeGen, EveryKindInAMovie)
+{
+    // At 1000 x 600 with a line of 20 twips each figure's bounds reach 10
+    // twips beyond its box, but the curved arrow's and the block arc's,
+    // whose outlines do not fill it.
+    FGScene allScene;
+    std::vector<std::unique_ptr<FCAnnot>> all;
+    for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
+        std::unique_ptr<FCAnnot> annot(fcCreateAnnot(nullptr, type, type));
+        ASSERT_TRUE(annot);
+        if (type != kFCALine)
+            static_cast<FCAShape*>(annot.get())->size = FGPoint(1000, 600);
+        annot->realize(allScene.lib);
+        ASSERT_TRUE(annot->build(nullptr, &allScene, false)) << type;
+        annot->addToScene(type, &allScene);
+        all.push_back(std::move(annot));
+    }
+    SwfMovie movie = compileScene(allScene);
+    EXPECT_GE(shapesWithBounds(movie, -510, 510, -310, 310), 29);
+    EXPECT_EQ(shapesWithBounds(movie, -510, 491, -165, 315), 1);
+    EXPECT_EQ(shapesWithBounds(movie, -510, 510, -309, 10), 1);
+
+    for (int32_t type : predefinedKinds()) {
+        SCOPED_TRACE(type);
+        FGScene scene;
+        std::unique_ptr<FCAShapeGen> shape(static_cast<FCAShapeGen*>(fcCreateAnnot(nullptr, type, 1)));
+        shape->size = FGPoint(1000, 600);
+        shape->realize(scene.lib);
+        ASSERT_TRUE(shape->build(nullptr, &scene, false));
+        shape->addToScene(0, &scene);
+        std::vector<SwfRect> bounds = shapeBounds(compileScene(scene));
+        ASSERT_EQ(bounds.size(), 1u);
+        SwfRect const& r = bounds[0];
+        std::vector<int> got = {r.xmin, r.xmax, r.ymin, r.ymax};
+        if (type == kFCAZipArrow)
+            EXPECT_EQ(got, std::vector<int>({-510, 491, -165, 315}));
+        else if (type == kFCABlockArc)
+            EXPECT_EQ(got, std::vector<int>({-510, 510, -309, 10}));
+        else
+            EXPECT_EQ(got, std::vector<int>({-510, 510, -310, 310}));
     }
 }

@@ -511,20 +511,13 @@ TEST(Annot, TypedEntryIsTypeIdThenRecord)
     EXPECT_EQ(out.bytes, expected.data);
 }
 
-// The predefined shapes whose classes are not built yet.
-bool isUnbuiltShape(int32_t type)
-{
-    return (type >= kFCAOval && type <= kFCARoundedBox) || type == kFCAZipArrow || type == kFCADonut ||
-           type == kFCABlockArc;
-}
-
-TEST(AnnotFactory, MakesTheBuiltClasses)
+TEST(AnnotFactory, MakesEveryClass)
 {
     FCAnnotsList list;
     for (int32_t type = -1; type <= 36; ++type) {
         SCOPED_TRACE(type);
         FCAnnot* annot = fcCreateAnnot(&list, type, 12);
-        bool built = type >= kFCAnnotFirstType && type <= kFCAnnotLastType && !isUnbuiltShape(type);
+        bool built = type >= kFCAnnotFirstType && type <= kFCAnnotLastType;
         EXPECT_EQ(annot != nullptr, built);
         if (!annot)
             continue;
@@ -535,9 +528,9 @@ TEST(AnnotFactory, MakesTheBuiltClasses)
     }
 }
 
-TEST(AnnotFactory, ReadsEveryBuiltKind)
+TEST(AnnotFactory, ReadsEveryKind)
 {
-    for (int32_t type : {kFCALine, kFCABox, kFCATextBoxArrow, kFCABoxArrow}) {
+    for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
         SCOPED_TRACE(type);
         FCAnnot* made = fcCreateAnnot(nullptr, type, 31);
         ASSERT_NE(made, nullptr);
@@ -564,7 +557,7 @@ TEST(AnnotFactory, ReadsEveryBuiltKind)
 
 TEST(AnnotFactory, AnEntryThatNamesNoClassIsMalformed)
 {
-    for (int32_t type : {0, 4, 35, 36, -5}) {
+    for (int32_t type : {0, 36, -5, 1000}) {
         SCOPED_TRACE(type);
         Bytes b;
         b.le32(uint32_t(type)).le32(1).raw(annotRecord(1, 0, 0, 2, kOne, kOne, 0).data);

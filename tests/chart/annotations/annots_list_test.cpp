@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annot_text.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/annotations/test_annot.h"
@@ -603,8 +604,11 @@ TEST(AnnotsList, PasteOfNothingChangesNothing)
 
 namespace {
 
-// A list holding one annotation of every built kind, each changed from its
-// defaults, in a drawing order that spreads them over the layers.
+// A list holding one annotation of every kind, each changed from its
+// defaults, in a drawing order that spreads them over the layers: the box
+// (id 1), line (2), label (3) and callout (4), then the outline shapes in
+// type order (ids 5 to 35), the odd ids behind the title, the even ones in
+// front of everything.
 void fillWithEveryKind(FCAnnotsList& list)
 {
     FCAnnot* box = list.create(kFCABox);
@@ -616,7 +620,39 @@ void fillWithEveryKind(FCAnnotsList& list)
     line->position = FGPoint(-30, 40);
     label->setPosition(FGPoint(500, 600));
     callout->setAnchor(0, -100, 50);
-    setOrder(list, {-30, 2, -29, -28, -27, -26, -25, -24, 1, -22, -23, -21, 4, 3});
+    Ints behindTitle, inFront;
+    for (int32_t type = kFCAOval; type <= kFCAnnotLastType; ++type) {
+        if (type == kFCABoxArrow)
+            continue;
+        FCAShapeGen* shape = static_cast<FCAShapeGen*>(list.create(type));
+        shape->position = FGPoint(100 * type, 50 * type);
+        shape->size = FGPoint(1000 + 10 * type, 600);
+        shape->angle = type;
+        if (shape->anchors.count > 0)
+            shape->anchors.data[0].x += 20;
+        // Shadows on every other kind, beside a translucent fill on every
+        // third.
+        shape->shadow = type % 2 == 0;
+        shape->fill.color.alpha = type % 3 == 0 ? 120 : 255;
+        if (type == kFCADonut)
+            shape->getOrCreateText()->setText(ZBStringW(L"ring"));
+        (shape->id % 2 ? behindTitle : inFront).push_back(shape->id);
+    }
+    Ints order = {-30, 2, -29, -28, -27};
+    order.insert(order.end(), behindTitle.begin(), behindTitle.end());
+    for (int entry : {-26, -25, -24, 1, -22, -23, -21, 4, 3})
+        order.push_back(entry);
+    order.insert(order.end(), inFront.begin(), inFront.end());
+    setOrder(list, order);
+}
+
+// The ids from first to last in steps of 2.
+Ints idsFrom(int first, int last)
+{
+    Ints ids;
+    for (int id = first; id <= last; id += 2)
+        ids.push_back(id);
+    return ids;
 }
 
 std::vector<unsigned char> listBytes(FCAnnotsList const& list)
@@ -639,9 +675,13 @@ TEST(AnnotsList, EveryKindRoundTripsByteForByte)
     back.read(in);
     EXPECT_TRUE(in.isOK());
     EXPECT_EQ(in.tell(), int(record.size()));
-    ASSERT_EQ(back.annots.count, 4);
-    int32_t const types[] = {kFCABox, kFCALine, kFCATextBoxArrow, kFCABoxArrow};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(back.annots.count, 35);
+    Ints types = {kFCABox, kFCALine, kFCATextBoxArrow, kFCABoxArrow};
+    for (int32_t type = kFCAOval; type <= kFCAnnotLastType; ++type) {
+        if (type != kFCABoxArrow)
+            types.push_back(type);
+    }
+    for (int i = 0; i < 35; ++i) {
         EXPECT_EQ(back.annots.data[i]->type, types[i]);
         EXPECT_EQ(back.annots.data[i]->owner, &back);
     }
@@ -707,10 +747,23 @@ TEST(AnnotsList, BuildsEveryKindIntoItsLayer)
     int position = 0;
     list.addToScene(&scene, kFCLayerTitle, &position);
     Ints subTags;
-    EXPECT_EQ(nodeIds(scene, list, &subTags), Ints({2, 1}));
-    EXPECT_EQ(subTags, Ints({1, 8}));
+    Ints title = {2};
+    Ints odd = idsFrom(5, 35);
+    title.insert(title.end(), odd.begin(), odd.end());
+    title.push_back(1);
+    EXPECT_EQ(nodeIds(scene, list, &subTags), title);
+    Ints titleTags = {1};
+    for (int tag = 5; tag <= 20; ++tag)
+        titleTags.push_back(tag);
+    titleTags.push_back(24);
+    EXPECT_EQ(subTags, titleTags);
     list.addToScene(&scene, kFCLayerLegend, &position);
-    EXPECT_EQ(nodeIds(scene, list), Ints({2, 1, 4, 3}));
+    Ints all = title;
+    Ints even = idsFrom(6, 34);
+    all.push_back(4);
+    all.push_back(3);
+    all.insert(all.end(), even.begin(), even.end());
+    EXPECT_EQ(nodeIds(scene, list), all);
 }
 
 TEST(AnnotsList, EveryKindSurvivesMemoryRunningOut)

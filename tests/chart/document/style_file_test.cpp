@@ -9,6 +9,8 @@
 #include "base/base85.h"
 #include "base/date_parser.h"
 #include "base/narrow_string.h"
+#include "chart/annotations/annot_shape_gen.h"
+#include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/data_source.h"
@@ -894,3 +896,33 @@ TEST(DefaultStyle, BuiltInTextIsWhatTheWriterMakes)
 }
 
 } // namespace
+
+TEST(StyleFileWrite, AnnotationsOfEveryKindComeBackUnchanged)
+{
+    // One annotation of every kind, the outline shapes with a handle moved
+    // and a shadow beside a translucent fill.
+    FCChartArea chart;
+    FCAnnotsList* list = chart.style->annotations;
+    for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
+        FCAnnot* annot = list->create(type);
+        ASSERT_NE(annot, nullptr) << type;
+        annot->position = FGPoint(100 * type, 40 * type);
+        if (type == kFCALine || !static_cast<FCAShape*>(annot)->isShapeGen())
+            continue;
+        FCAShapeGen* shape = static_cast<FCAShapeGen*>(annot);
+        if (shape->anchors.count > 0)
+            shape->anchors.data[0].x += 15;
+        shape->shadow = true;
+        shape->fill.color.alpha = 100;
+    }
+    ByteVec first = styleBytes(&chart);
+    FCChartArea* read = nullptr;
+    ASSERT_EQ(readBytes(first, &read), kFCStyleRead);
+    ASSERT_NE(read, nullptr);
+    FCAnnotsList const* back = read->style->annotations;
+    ASSERT_EQ(back->annots.count, kFCAnnotLastType);
+    for (int i = 0; i < back->annots.count; ++i)
+        EXPECT_EQ(back->annots.data[i]->type, i + 1);
+    EXPECT_EQ(styleBytes(read), first);
+    delete read;
+}
