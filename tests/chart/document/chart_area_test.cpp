@@ -19,6 +19,7 @@
 #include "chart/layout/title_style.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
 #include "scene/shape.h"
 #include "io/memory_streams.h"
 #include "io/zlib_streams.h"
@@ -912,4 +913,40 @@ TEST_F(ChartAreaMovie, ColumnChartTagOrder)
     }
     EXPECT_EQ(columns, 36);
     EXPECT_EQ(runs, (std::vector<int>{1, 2, 8, 11, 41, 15, 13, 23, 21, 7}));
+}
+
+// Chart-event buttons come only with movie builds: a movie of a chart with
+// chart events and value labels (contents 0x04) defines one DefineButton2
+// per labelled value; a picture build (no animation) makes none.
+TEST_F(ChartAreaMovie, ChartEventButtonsOnlyInMovies)
+{
+    for (int movieBuild = 0; movieBuild < 2; ++movieBuild) {
+        FCChartArea area;
+        BuildData data(3, 12);
+        area.assignSeriesToPlots(3, &data.data);
+        FCPlotAreaStyle& plotStyle = *area.style->plotAreaStyle;
+        plotStyle.ensureSeriesStyles(3);
+        for (int i = 0; i < 3; ++i) {
+            FCSeriesStyle& s = *plotStyle.seriesStyles.data[i];
+            s.defaultLabelStyle.contents = 0x04;
+            s.chartEvents = 1;
+        }
+        area.buildScene(&data.data, !movieBuild);
+        int buttons = 0;
+        for (int i = 0; i < area.scene->root->children.count; ++i) {
+            FGNode* node = area.scene->root->children.data[i];
+            if (node && node->tag == 46)
+                ++buttons;
+        }
+        EXPECT_EQ(buttons, movieBuild ? 36 : 0);
+        SwfMovie movie = compiledMovie(area);
+        ASSERT_TRUE(movie.ok()) << movie.report();
+        std::vector<SwfCharacter const*> defined = movie.definitions(34);
+        ASSERT_EQ(defined.size(), movieBuild ? 36u : 0u);
+        for (SwfCharacter const* b : defined) {
+            EXPECT_EQ(b->trackAsMenu, 0);
+            EXPECT_EQ(b->buttonStates.front(), 0x0A);
+            EXPECT_EQ(b->conditions, (std::vector<int>{4, 8, 64, 1, 2, 160, 272}));
+        }
+    }
 }

@@ -174,6 +174,7 @@ TEST(SvgExport, ChartAreaExportTakesItsLoopSettings)
         area.style->fadeTime = c.fade;
         FCSVGExport exporter;
         ZBOutMemStream out;
+        exporter.staticExport = false;
         exporter.open(&out);
         EXPECT_TRUE(exporter.exportChart(&area));
         EXPECT_FLOAT_EQ(c.time, exporter.time) << c.looping << c.loopKind << c.fade;
