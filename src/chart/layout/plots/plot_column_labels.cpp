@@ -60,6 +60,17 @@ int64_t sideWidth(FCFrameStyle const& frame, int side)
     return borderVisible(border) ? border.width : 0;
 }
 
+// Hangs child under parent; a child the parent cannot hold is deleted, so
+// that no node is left without an owner.
+void adopt(FGNode* parent, FGNode* child)
+{
+    if (!child)
+        return;
+    parent->addChild(child);
+    if (child->parent != parent)
+        delete child;
+}
+
 int64_t absolute(int64_t v)
 {
     return v < 0 ? -v : v;
@@ -180,10 +191,8 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
         FGNode* boxNode = new FGNode();
         FGNode* effectNode = new FGNode();
         frame.draw(scene, boxNode, effectNode, 0, fcClampInt(W - 1), 0, fcClampInt(H - 1), false);
-        if (effectNode)
-            label->addChild(effectNode);
-        if (boxNode)
-            label->addChild(boxNode);
+        adopt(label, effectNode);
+        adopt(label, boxNode);
         boxRect[0] = 0;
         boxRect[1] = W;
         boxRect[2] = 0;
@@ -194,8 +203,7 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
         boxRect[2] = vIn;
         boxRect[3] = vIn + H;
     }
-    if (textNode)
-        label->addChild(textNode);
+    adopt(label, textNode);
     if (box) {
         for (int i = 0; i < 4; ++i)
             box[i] = fcSaturate(boxRect[i]);

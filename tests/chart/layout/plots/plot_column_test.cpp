@@ -20,6 +20,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "scene/text.h"
+#include "support/alloc_failure.h"
 #include "support/swf_walker.h"
 
 namespace {
@@ -925,4 +926,49 @@ TEST_F(FCPlotColumnText, MovieButtons)
         EXPECT_EQ(b->buttonDepths, (std::vector<int>{1, 2, 3, 4}));
         EXPECT_EQ(b->conditions, (std::vector<int>{4, 8, 64, 1, 2, 160, 272}));
     }
+}
+
+// When memory runs out the plot builds what it can: nothing leaks and no
+// node is left without an owner; with enough memory everything is made.
+TEST(FCPlotColumn, BuildsWhileMemoryRunsOut)
+{
+    bool completed = false;
+    for (int allowed = 0; allowed < 4000 && !completed; ++allowed) {
+        ColumnChart chart(2, {{10, 20}, {30, 40}});
+        chart.labelAll();
+        for (int i = 0; i < 2; ++i) {
+            chart.seriesStyle(i).chartEvents = 1;
+            chart.seriesStyle(i).defaultValueStyle.frame.effect.setShadow(FCColor(0, 0, 0, 128), 40, 45, 60);
+            FCErrBarStyle& bar = chart.seriesStyle(i).valueErrorBars;
+            bar.display = kFCErrBarBoth;
+            bar.fixedAmount = 5;
+        }
+        chart.frame.style.prepare(chart.scene.lib);
+        chart.plot.prepareData(&chart.data);
+        int failures = 0;
+        {
+            ZBAllocFailure failure(allowed);
+            chart.plot.build(&chart.data, &chart.scene, false, true);
+            chart.plot.addToScenePass1(&chart.scene);
+            chart.plot.addToScenePass2(&chart.scene);
+            chart.plot.addLabelsToScene(&chart.scene);
+            failures = ZBAllocFailure::failures();
+        }
+        if (failures == 0) {
+            completed = true;
+            EXPECT_EQ(chart.plot.countValueBodies(), 4);
+            for (int s = 0; s < 2; ++s) {
+                for (int d = 0; d < 2; ++d) {
+                    FCPlotColumn::NDValue* v = chart.value(s, d);
+                    ASSERT_NE(v, nullptr);
+                    EXPECT_EQ(v->shadows.count, 1);
+                    EXPECT_EQ(v->overlays.count, 1);
+                    ASSERT_NE(v->label, nullptr);
+                    EXPECT_EQ(v->label->children.count, 3);
+                    EXPECT_NE(v->button, nullptr);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(completed);
 }
