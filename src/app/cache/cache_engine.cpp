@@ -363,10 +363,13 @@ void CacheRequest::evict(uint32_t limit)
 }
 
 // Makes sure a cache directory exists and is writable. False, with the
-// client's report in result, when it does not.
+// client's report in result, when it does not. Processes meeting a new cache
+// create its directories at the same moment: when the creation fails because
+// another process made the directory in between, the directory is there and
+// nothing failed.
 bool prepareDirectory(FCGenCacheClient* client, ZBStringW const& directory, int& result)
 {
-    if (!zbIsDirectory(directory) && !zbx_mkdir(directory, 0777)) {
+    if (!zbIsDirectory(directory) && !zbx_mkdir(directory, 0777) && !zbIsDirectory(directory)) {
         result = client->report_CannotMakeDir(directory);
         return false;
     }

@@ -1,31 +1,25 @@
-// Producing the chart of a command-line run in its output format.
+// The command line's chart output.
 #include "app/cli/chart_output.h"
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
-#include "app/cli/write_result.h"
-#include "chart/document/chart_area.h"
-#include "chart/document/chart_area_style.h"
-#include "io/memory_streams.h"
 
-void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea* area, FCData* data, ZBStringW const& name)
+void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea&, FCData&, ZBStringW const&)
 {
-    FCChartAreaStyle* style = area->style;
-    style->animate = record.animate;
-    // The copy made before a reduction restores the size the run asked for
-    // once the movie is made.
-    FCChartAreaStyle* before = style->clampToMaxMovieSize();
-    area->buildScene(data, false);
-    ZBOutMemStream* movie = nullptr;
-    bool compiled = area->compileMovie(data, movie);
-    if (!compiled || !movie) {
-        delete movie;
-        fcGenFatal(&record, kFCGenErrSwf);
+    switch (record.format) {
+    case kFCGenFormatSwf:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"SWF output");
+    case kFCGenFormatJpeg:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"JPEG output");
+    case kFCGenFormatPng:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"PNG output");
+    case kFCGenFormatBmp:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"BMP output");
+    case kFCGenFormatSvg:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"SVG output");
+    case kFCGenFormatPdf:
+        fcGenFatal(&record, kFCGenErrNotBuilt, L"PDF output");
+    default:
+        break; // a format without a writer produces nothing
     }
-    if (before) {
-        *style = *before;
-        delete before;
-    }
-    fcGenWriteResult(record, name, movie->data, static_cast<size_t>(movie->size));
-    delete movie;
 }

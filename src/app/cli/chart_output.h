@@ -1,7 +1,7 @@
-// Producing the chart of a command-line run in its output format and
-// handing the bytes to the result writer (app/cli/write_result.h). The
-// driver calls these once its overrides and the data are on the chart; a
-// failure ends the process through the fatal exit.
+// The command line's chart output: the run's chart made in its format and
+// written to a named output. The driver writes the chart to the output file
+// or standard output through it; the cache binding (cache_binding.h) writes
+// a chart into a new cache file through it.
 #ifndef KLV_APP_CLI_CHART_OUTPUT_H
 #define KLV_APP_CLI_CHART_OUTPUT_H
 
@@ -11,13 +11,19 @@ class FCChartArea;
 class FCData;
 class FCGenCmdLine;
 
-// The movie: the style's animate flag becomes the record's (and stays so),
-// a size beyond the largest movie is reduced for the build with the
-// contents scaled and restored afterwards, the scene is built with
-// animation and compiled (compressed when the style's compress flag is
-// set), and the movie is written to name (standard output when empty).
-// Ends with 116 when the movie cannot be compiled, with 121 or 122 when it
-// cannot be written.
-void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea* area, FCData* data, ZBStringW const& name);
+// Makes the chart of chart and data in record.format with the record's
+// options and hands its bytes to fcGenWriteResult (write_result.h) with
+// outputName (empty: standard output). Every failure ends the process
+// through the fatal exit with record. A format without a writer (6, or any
+// code outside the table) produces and writes nothing.
+//
+// The chart build is not part of this program yet: every format with a
+// writer ends the process with error 150 naming it, writing nothing.
+void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName);
+
+// The shape of fcGenOutputChart, for callers that take the chart output as
+// an argument (tests hand in their own).
+typedef void (*FCGenChartOutput)(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
+                                 ZBStringW const& outputName);
 
 #endif

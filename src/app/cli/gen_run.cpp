@@ -8,6 +8,7 @@
 
 #include "app/api/gen.h"
 #include "app/cache/cache_settings.h"
+#include "app/cli/cache_binding.h"
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/install_path.h"
@@ -433,27 +434,10 @@ void fcGenRun(int argc, wchar_t** argv)
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
 
-    if (record.htmlTag)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"HTML tag output");
-    if (record.outputLocation)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"Output location");
+    if (record.htmlTag || record.outputLocation)
+        fcGenPrintRoad(record, *area, data, settings);
     if (record.useCache)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"Cached output");
-    switch (record.format) {
-    case kFCGenFormatSwf:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"SWF output");
-    case kFCGenFormatJpeg:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"JPEG output");
-    case kFCGenFormatPng:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"PNG output");
-    case kFCGenFormatBmp:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"BMP output");
-    case kFCGenFormatSvg:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"SVG output");
-    case kFCGenFormatPdf:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"PDF output");
-    default:
-        break; // a format without a writer produces nothing
-    }
+        fcGenCopyRoad(record, *area, data, settings);
+    fcGenOutputChart(record, *area, data, record.outputFile);
     exit(0);
 }

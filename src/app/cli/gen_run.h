@@ -4,10 +4,11 @@
 // takes one road: batch mode, the print or copy road of the cache, or the
 // chart in the requested format. It always ends the process.
 //
-// Batch mode, the cache roads and the output formats other than SWF are
-// not part of this program yet: each such road ends with error 150 naming
-// it, where the driver takes it (batch mode right after parsing, the others
-// at the road choice), and nothing is written.
+// Batch mode and the output formats other than SWF are not part of this
+// program yet: batch mode ends right after parsing with error 150, and so
+// does every other format with a writer (chart_output.h), also when the
+// cache asks for a new chart. The cache roads (cache_binding.h) are taken
+// at the road choice.
 #ifndef KLV_APP_CLI_GEN_RUN_H
 #define KLV_APP_CLI_GEN_RUN_H
 

@@ -908,8 +908,9 @@ bool stressProcess(int p, std::string const& root, std::string const& logPath)
                 ok = false;
             }
             // Another process may evict the chart at any moment; while the
-            // file is there it holds the record's chart.
-            FILE* file = fopen((cache + name).c_str(), "rb");
+            // file is there it holds the record's chart. A failed request
+            // named nothing.
+            FILE* file = result == 0 ? fopen((cache + name).c_str(), "rb") : nullptr;
             if (file) {
                 std::string bytes;
                 char buffer[4096];
@@ -1003,4 +1004,82 @@ TEST_F(CacheStress, ProcessesSharingTheCacheKeepItConsistent)
     EXPECT_EQ(requests, kStressProcesses * kStressRecords * 2);
     EXPECT_GT(generated, 0);
     EXPECT_LT(generated, requests); // some requests were hits
+}
+
+// Processes that meet a cache that does not exist yet all create its
+// directories at the same moment: a directory another process made between
+// the look and the creation is no failure.
+TEST_F(CacheStress, ProcessesCreatingTheCacheTogetherAllSucceed)
+{
+    const int processes = 16;
+    const int rounds = 4;
+    struct Case {
+        char const* what;
+        char const* cacheDir;   // under the document root
+        char const* privateDir; // beside the document root; "" for none
+    } const cases[] = {
+        {"cache directory", "made_together", ""},
+        {"private directory", "charts_cache", "private_together"},
+        {"both", "both_together", "private_both"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            // A new run directory per round, holding the document root and
+            // the private directory, neither cache directory made yet.
+            std::string run = std::string(c.cacheDir) + "_" + std::to_string(round);
+            ASSERT_TRUE(root_.mkdir(run));
+            ASSERT_TRUE(root_.mkdir(run + "/www"));
+            if (std::string(c.cacheDir) == "charts_cache") {
+                ASSERT_TRUE(root_.mkdir(run + "/www/charts_cache"));
+            }
+            std::string privateDir = *c.privateDir ? run + "/" + c.privateDir : run + "/www/" + c.cacheDir;
+            // The children wait on the pipe and start together when it closes.
+            int gate[2];
+            ASSERT_EQ(pipe(gate), 0);
+            std::vector<pid_t> children;
+            for (int p = 0; p < processes; ++p) {
+                pid_t child = fork();
+                if (child == 0) {
+                    close(gate[1]);
+                    char byte;
+                    if (::read(gate[0], &byte, 1) != 0)
+                        _exit(2);
+                    FCGenCacheSettings settings;
+                    settings.setDocumentRoot(root_.wide(run + "/www"));
+                    settings.setCacheName(ZBStringW((std::string("/") + c.cacheDir).c_str()));
+                    if (*c.privateDir)
+                        settings.setPrivateCacheDir(root_.wide(privateDir));
+                    TestCacheClient client;
+                    client.record = stressRecord(p);
+                    client.chart = stressChart(p);
+                    ZBStringW name;
+                    int result = settings.getCachedFile(&client, 3, name);
+                    if (result != 0)
+                        fprintf(stderr, "process %d: result %d, report %s\n", p, result, client.report.c_str());
+                    _exit(result == 0 ? 0 : 1);
+                }
+                if (child < 0)
+                    break;
+                children.push_back(child);
+            }
+            close(gate[0]);
+            close(gate[1]);
+            EXPECT_EQ(children.size(), static_cast<size_t>(processes));
+            int failed = 0;
+            for (pid_t child : children) {
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    ++failed;
+            }
+            ASSERT_EQ(failed, 0);
+            // Every request indexed its chart, and the lock is gone.
+            IndexFile now = parseIndex(root_.read(privateDir + "/" + kIndexName));
+            ASSERT_TRUE(now.valid);
+            EXPECT_EQ(now.entries.size(), static_cast<size_t>(processes));
+            EXPECT_FALSE(root_.exists(privateDir + "/lock"));
+        }
+    }
 }

@@ -489,9 +489,11 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
         {{"-n", "1;2", "-o", out + ".bmp"}, 150, "", "ERR150: BMP output is not built yet\n"},
         {{"-n", "1;2", "-f", "svg", "-o", out}, 150, "", "ERR150: SVG output is not built yet\n"},
         {{"-n", "1;2", "-f", "pdf", "-o", out}, 150, "", "ERR150: PDF output is not built yet\n"},
-        {{"-n", "1;2", "--use-cache", "-o", out}, 150, "", "ERR150: Cached output is not built yet\n"},
-        {{"-n", "1;2", "--output-loc"}, 150, "", "ERR150: Output location is not built yet\n"},
-        {{"-n", "1;2", "--html-tag"}, 150, "<br>\nERR150: HTML tag output is not built yet\n<br>\n", ""},
+        // A cache miss makes the chart through the same output.
+        {{"-n", "1;2", "--doc-root", work.path(), "--output-loc", "-f", "png"}, 150, "",
+         "ERR150: PNG output is not built yet\n"},
+        {{"-n", "1;2", "--doc-root", work.path(), "--use-cache", "-o", out + ".png"}, 150, "",
+         "ERR150: PNG output is not built yet\n"},
         // Batch mode is taken right after parsing, before the data is read.
         {{"--int", "/nonexistent/data.txt"}, 150, "", "ERR150: Batch mode is not built yet\n"},
     };
@@ -520,8 +522,50 @@ TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
 {
     TestInstall home;
     ASSERT_TRUE(home.writeConfig("ForceCache=1\n"));
-    EXPECT_EQ(zbRunProgram(home.path(), {"-n", "1"}).err, "ERR150: Cached output is not built yet\n");
+    EXPECT_EQ(zbRunProgram(home.path(), {"-n", "1"}).err,
+              "ERR140: Incorrect usage: Document root pathname is required\n");
     TestInstall off;
     ASSERT_TRUE(off.writeConfig("ForceCache=0\n"));
     EXPECT_EQ(zbRunProgram(off.path(), {"-n", "1"}).err, "ERR150: SWF output is not built yet\n");
+}
+
+TEST(DriverRoads, CacheRoads)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("charts_cache"));
+    std::string root = work.path();
+    std::string tag = "<!-- Kelvo Chart HTML tag -->\n<img width=\"600\" height=\"300\" src=\"\"/>\n";
+    std::vector<RoadCase> const cases = {
+        {{"--output-loc", "-n", "1"}, 140, "", "ERR140: Incorrect usage: Document root pathname is required\n"},
+        {{"--html-tag", "-n", "1"},
+         140,
+         "<br>\nERR140: Incorrect usage: Document root pathname is required\n<br>\n",
+         ""},
+        {{"--use-cache", "-n", "1"}, 140, "", "ERR140: Incorrect usage: Document root pathname is required\n"},
+        {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "", "ERR140: Error\n"},
+        // Clearing: the empty location, its tag; the copy writes nothing.
+        {{"--doc-root", root, "--output-loc", "--clear-cache"}, 0, "\n", ""},
+        {{"--doc-root", root, "--html-tag", "--clear-cache", "-f", "png"}, 0, tag, ""},
+        {{"--doc-root", root, "--use-cache", "--clear-cache", "-o", root + "/c.png"}, 0, "", ""},
+    };
+    for (RoadCase const& c : cases) {
+        // A cache to clear, with a lock and a file of someone else's.
+        for (std::string name : {"00000001-00000002.png", "00000001-00000002.idx", "KelvoChartGenerator.cache",
+                                 "lock", "notes.txt"})
+            ASSERT_TRUE(work.write("charts_cache/" + name, "x"));
+        ZBCommandResult run = zbRunProgram(home.path(), c.args);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, c.status) << c.args[1];
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+        EXPECT_EQ(run.err, c.err) << c.args[1];
+        if (c.status == 0) {
+            EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.png"));
+            EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.idx"));
+            EXPECT_FALSE(work.exists("charts_cache/KelvoChartGenerator.cache"));
+            EXPECT_TRUE(work.exists("charts_cache/lock"));
+            EXPECT_TRUE(work.exists("charts_cache/notes.txt"));
+        }
+    }
+    EXPECT_FALSE(work.exists("c.png"));
 }

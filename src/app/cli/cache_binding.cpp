@@ -1,0 +1,292 @@
+// The command line's binding to the output cache.
+#include "app/cli/cache_binding.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/cache/cache_settings.h"
+#include "app/cli/cmd_line.h"
+#include "app/cli/program_entry.h"
+#include "app/cli/write_result.h"
+#include "base/narrow_string.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/styles/style_fields.h"
+#include "io/file_ops.h"
+#include "io/path_functions.h"
+#include "io/memory_streams.h"
+#include "io/stream.h"
+#include "io/string_records.h"
+#include "io/typed_streams.h"
+#include "io/whole_file.h"
+
+namespace {
+
+const int32_t kRecordVersion = 1;
+// The program's version 4.1.0.0, one byte per part, the first part in the
+// most significant byte.
+const uint32_t kProgramVersion = 0x04010000;
+// Reports return their code less this, so that every report is negative.
+const int kReportOffset = 100000;
+
+// Value entry kinds.
+const unsigned char kValueNumber = 0;
+const unsigned char kValueMissing = 1;
+const unsigned char kValueDate = 2;
+
+void writeFlag(ZBOutStreamBase& out, bool flag)
+{
+    out.writeUByte(flag ? 1 : 0);
+}
+
+void writeInt(ZBOutStreamBase& out, int32_t value)
+{
+    zbWriteLE32(out, static_cast<uint32_t>(value));
+}
+
+void writeFloat(ZBOutStreamBase& out, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    zbWriteLE32(out, bits);
+}
+
+// A flag, and the value after it only when the flag is set.
+void writeOptionalDouble(ZBOutStreamBase& out, bool set, double value)
+{
+    writeFlag(out, set);
+    if (set)
+        fcWriteDouble(out, value);
+}
+
+void writeValues(ZBOutStreamBase& out, FCDataValues const& values)
+{
+    writeInt(out, values.values.count);
+    for (int i = 0; i < values.values.count; ++i) {
+        FCDataValues::Value const& v = values.values.data[i];
+        if (v.curMissing) {
+            out.writeUByte(kValueMissing);
+        } else if (v.isDate) {
+            // A float: dates that differ by less than its precision make
+            // the same record.
+            out.writeUByte(kValueDate);
+            writeFloat(out, static_cast<float>(v.value));
+        } else {
+            out.writeUByte(kValueNumber);
+            fcWriteDouble(out, v.value);
+        }
+    }
+}
+
+// Ends the process with the client's recorded error.
+[[noreturn]] void raiseReport(FCGenCmdLine const& record, FCGenCacheItf2 const& client)
+{
+    switch (client.code) {
+    case 144:
+        fcGenFatal(&record, kFCGenErrNotDirectory, client.text.getChars());
+    case 145:
+        fcGenFatal(&record, kFCGenErrDirectoryReadOnly, client.text.getChars());
+    case 151:
+        fcGenFatal(&record, kFCGenErrCreateDirectory, client.text.getChars());
+    case 146:
+        fcGenFatal(&record, kFCGenErrDiskFull);
+    default:
+        fcGenFatal(&record, client.code, kFCGenErrBadDocRoot.message);
+    }
+}
+
+// The output file name with every '\' turned into '/'.
+ZBStringW outputName(FCGenCmdLine const& record)
+{
+    ZBStringW name = record.outputFile;
+    name.replace(L'\\', L'/');
+    return name;
+}
+
+} // namespace
+
+// --- The client ------------------------------------------------------------------------------
+
+int FCGenCacheItf2::report_InvalidDir(ZBStringW const& directory)
+{
+    code = kFCGenErrNotDirectory.code;
+    text = directory;
+    return code - kReportOffset;
+}
+
+int FCGenCacheItf2::report_InvalidDocRootDir(ZBStringW const& directory)
+{
+    code = kFCGenErrBadDocRoot.code;
+    text = directory;
+    return code - kReportOffset;
+}
+
+int FCGenCacheItf2::report_CannotMakeDir(ZBStringW const& directory)
+{
+    code = kFCGenErrCreateDirectory.code;
+    text = directory;
+    return code - kReportOffset;
+}
+
+int FCGenCacheItf2::report_CannotWriteToDir(ZBStringW const& directory)
+{
+    code = kFCGenErrDirectoryReadOnly.code;
+    text = directory;
+    return code - kReportOffset;
+}
+
+int FCGenCacheItf2::report_DiskFull()
+{
+    code = kFCGenErrDiskFull.code;
+    text = ZBStringW();
+    return code - kReportOffset;
+}
+
+void FCGenCacheItf2::packChartParams(ZBOutMemStream& stream)
+{
+    fcGenPackChartParams(*record, stream, *data);
+}
+
+int FCGenCacheItf2::exportAsFile(ZBStringW const& path)
+{
+    output(*record, *chart, *data, path);
+    return 0;
+}
+
+// --- The record ------------------------------------------------------------------------------
+
+void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& stream, FCData const& data)
+{
+    ZBOutTypedStream out(&stream);
+    writeInt(out, kRecordVersion);
+    zbWriteLE32(out, kProgramVersion);
+    writeFlag(out, record.animate);
+    writeFlag(out, record.protect);
+    writeFlag(out, record.compress);
+    writeInt(out, record.looping);
+    writeInt(out, record.width);
+    writeInt(out, record.height);
+    writeInt(out, record.frameRate);
+    writeInt(out, record.jpgQuality);
+    writeInt(out, record.pngCompLevel);
+    writeInt(out, record.format);
+    zbWriteStringW(out, record.styleFile);
+    zbWriteLE32(out, static_cast<uint32_t>(zbGetFileModTime(record.styleFile)));
+
+    for (int slot = 0; slot < 4; ++slot) {
+        writeOptionalDouble(out, record.fixedMinimum[slot], record.minimum[slot]);
+        writeOptionalDouble(out, record.fixedMaximum[slot], record.maximum[slot]);
+        writeOptionalDouble(out, record.fixedCrossing[slot], record.crossing[slot]);
+    }
+
+    zbWriteStringW(out, record.title);
+    zbWriteStringW(out, record.subtitle);
+    for (ZBStringW const& axisTitle : record.axisTitles)
+        zbWriteStringW(out, axisTitle);
+
+    writeInt(out, data.categories.Count());
+    for (int i = 0; i < data.categories.Count(); ++i)
+        zbWriteStringW(out, data.categories[i]);
+
+    // An empty slot of the series array has nothing to write: the count
+    // and the entries are those of the series present.
+    int present = 0;
+    for (int i = 0; i < data.series.count; ++i)
+        present += data.series.data[i] ? 1 : 0;
+    writeInt(out, present);
+    for (int i = 0; i < data.series.count; ++i) {
+        FCDataSeries const* series = data.series.data[i];
+        if (!series)
+            continue;
+        zbWriteStringW(out, series->caption);
+        writeValues(out, series->y);
+        writeValues(out, series->x);
+    }
+    out.close();
+}
+
+// --- The request and the roads -----------------------------------------------------------------
+
+void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
+                       ZBStringW& location, ZBStringW* fileName, FCGenChartOutput output)
+{
+    if (record.documentRoot.isEmpty())
+        fcGenFatal(&record, kFCGenErrDocRootRequired);
+    settings.setDocumentRoot(record.documentRoot);
+    if (!record.cacheName.isEmpty())
+        settings.setCacheName(record.cacheName);
+    if (!record.privateCacheDir.isEmpty())
+        settings.setPrivateCacheDir(record.privateCacheDir);
+    if (record.maxCacheSize != 0)
+        settings.maxCacheBytes = FCGenCacheSettings::bytesOfKilobytes(record.maxCacheSize);
+
+    if (record.clearCache) {
+        settings.clearCache(0, 0);
+        return;
+    }
+
+    FCGenCacheItf2 client(&record, chart, data, output);
+    ZBStringW name;
+    int result = settings.getCachedFile(&client, record.format, name);
+    if (result < 0)
+        raiseReport(record, client);
+
+    ZBStringW const& cacheName = settings.cacheName;
+    location = cacheName;
+    if (!cacheName.isEmpty() && !zbIsPathSeparator(cacheName.getChars()[cacheName.getLength() - 1]))
+        location = location + L"/";
+    location = location + name;
+    if (fileName)
+        *fileName = name;
+}
+
+void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, FCGenCacheSettings& settings,
+                    FCGenChartOutput output)
+{
+    ZBStringW location;
+    fcGenCacheRequest(record, &chart, &data, settings, location, nullptr, output);
+
+    ZBStringW text;
+    if (record.outputLocation) {
+        text = location + L"\n";
+    } else {
+        int width = chart.style ? chart.style->width / 20 : 0;
+        int height = chart.style ? chart.style->height / 20 : 0;
+        FCGenCacheSettings::getHTMLTag(text, location, width, height, record.format);
+    }
+
+    // Written whole or not at all, as a chart is.
+    ZBStringA bytes(text);
+    int result = fcGenSaveResult(outputName(record), bytes.getChars(), static_cast<size_t>(bytes.getLength()));
+    if (result == kFCGenErrCreateFile.code)
+        fcGenFatal(&record, kFCGenErrCreateFile, record.outputFile.getChars());
+    if (result != 0)
+        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+    exit(0);
+}
+
+void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, FCGenCacheSettings& settings,
+                   FCGenChartOutput output)
+{
+    ZBStringW location, name;
+    fcGenCacheRequest(record, &chart, &data, settings, location, &name, output);
+    // Clearing the cache makes no chart to copy.
+    if (record.clearCache)
+        exit(0);
+
+    // The chart lies in the cache directory, where the engine made it; the
+    // document root and the location name it only when the cache name is a
+    // path below the root.
+    ZBStringW cacheDirectory, privateDirectory;
+    settings.getCacheDirs(cacheDirectory, privateDirectory);
+    ZBTArray<unsigned char> bytes;
+    if (!zbReadFile(cacheDirectory + name, bytes))
+        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+    int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count));
+    if (result == kFCGenErrCreateFile.code)
+        fcGenFatal(&record, kFCGenErrCreateImageFile, record.outputFile.getChars());
+    if (result != 0)
+        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+    exit(0);
+}

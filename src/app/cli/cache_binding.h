@@ -1,0 +1,107 @@
+// The command line's binding to the output cache: the client through which
+// the cache engine (app/cache/cache_engine.h) asks the run for its chart
+// parameter record and its chart, the record itself, the request that
+// applies the cache options and runs the engine, and the two cache roads of
+// the driver (print the location or HTML tag of the cached chart; copy the
+// cached chart to the output). Every failure ends the process through the
+// fatal exit.
+//
+// The chart parameter record (version 1) identifies a chart in the cache.
+// Integers are 32-bit little-endian, doubles and floats their IEEE bytes
+// least significant first, flags one byte 0 or 1, strings wide records
+// (io/string_records.h):
+//   version 1; the word 0x04010000 (bytes 00 00 01 04); animate, protect,
+//   compress (1 byte each); looping, width, height, frame rate, JPEG
+//   quality, PNG level, format (4 bytes each, as parsed); the style file
+//   name as given; the low 32 bits of its modification time in seconds (0
+//   without one); for axis slots 0 to 3 the minimum, maximum and crossing
+//   flags, each followed by its double only when set; the title, the
+//   subtitle and the four axis-title entries of the record; the category
+//   count and texts; the series count and per series its caption, then its
+//   Y and its X values, each as a count followed by one entry per value:
+//   1 for a missing value, 2 and the value as a float for a date, 0 and the
+//   value as a double otherwise.
+// What it leaves out (the data file's name, the separators) does not tell
+// cached charts apart: the data enters through the categories and series.
+#ifndef KLV_APP_CLI_CACHE_BINDING_H
+#define KLV_APP_CLI_CACHE_BINDING_H
+
+#include "app/cache/cache_engine.h"
+#include "app/cli/chart_output.h"
+#include "base/wide_string.h"
+
+class FCChartArea;
+class FCData;
+class FCGenCacheSettings;
+class FCGenCmdLine;
+class ZBOutStreamBase;
+
+// The command line's cache client for one request. The reports only record
+// the error; fcGenCacheRequest raises it once the engine has returned.
+class FCGenCacheItf2 : public FCGenCacheClient {
+public:
+    int code;                    // error code of the last report; 0
+    ZBStringW text;              // directory named by the last report; empty
+    FCGenCmdLine const* record;  // the run's options; not owned
+    FCChartArea* chart;          // the chart; not owned
+    FCData* data;                // the chart's data; not owned
+    FCGenChartOutput output;     // makes the chart into a file on a miss
+
+    FCGenCacheItf2(FCGenCmdLine const* cmdLine, FCChartArea* chartArea, FCData* chartData,
+                   FCGenChartOutput chartOutput = fcGenOutputChart)
+        : code(0), record(cmdLine), chart(chartArea), data(chartData), output(chartOutput)
+    {
+    }
+
+    // Code 144 with the directory; 144 - 100000.
+    int report_InvalidDir(ZBStringW const& directory) override;
+    // Code 140 with the directory; 140 - 100000.
+    int report_InvalidDocRootDir(ZBStringW const& directory) override;
+    // Code 151 with the directory; 151 - 100000.
+    int report_CannotMakeDir(ZBStringW const& directory) override;
+    // Code 145 with the directory; 145 - 100000.
+    int report_CannotWriteToDir(ZBStringW const& directory) override;
+    // Code 146, text emptied; 146 - 100000.
+    int report_DiskFull() override;
+    // Writes the chart parameter record of the run.
+    void packChartParams(ZBOutMemStream& stream) override;
+    // Makes the chart into the file at path through output; a failure ends
+    // the process. 0, also for a format without a writer.
+    int exportAsFile(ZBStringW const& path) override;
+};
+
+// Writes the chart parameter record of record and data to out (through a
+// typed stream in front of it; out itself stays open).
+void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& out, FCData const& data);
+
+// Applies the record's cache options to settings (document root, cache
+// name, private directory, size limit in kilobytes), then either clears the
+// cache, leaving location and fileName untouched, or answers the request
+// through the engine: location receives the cache name, a '/' when that
+// does not end in a separator, and the chart file's name; fileName, when
+// given, the name alone. Ends the process on every failure: 140 without a
+// document root or with one that is no directory, 144, 145, 146 and 151
+// from the reports.
+void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
+                       ZBStringW& location, ZBStringW* fileName = nullptr, FCGenChartOutput output = fcGenOutputChart);
+
+// The print road: the cached chart's location and a line end when the
+// record asks for the location, else its HTML tag (in the chart's size in
+// whole pixels), written as UTF-8 to the output file ('\' read as '/') or
+// standard output; then the process exits with status 0. After clearing the
+// cache the location is empty. 121 when the output cannot be created, 122
+// when it cannot be written whole (a named output is then not left half
+// written).
+[[noreturn]] void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
+                                 FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);
+
+// The copy road: the cached chart, read from the cache directory where the
+// engine made it, written to the output file ('\' read as '/') or standard
+// output; then the process exits with status 0. Clearing the cache writes
+// nothing. 121 when the output cannot be created, 122 when the cached chart
+// cannot be read or the output not written whole (an existing output file
+// then keeps its old content).
+[[noreturn]] void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
+                                FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);
+
+#endif

@@ -1,0 +1,679 @@
+// The command line's binding to the output cache: the chart parameter
+// record byte by byte, the client's reports, the request with its options
+// and errors, and the print and copy roads, with a chart output of the
+// test's own in place of the chart build.
+#include "app/cli/cache_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+#include <vector>
+
+#include "app/cache/cache_settings.h"
+#include "app/cli/cmd_line.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "io/memory_streams.h"
+#include "program_fixtures.h"
+#include "support/stream_fixtures.h"
+#include "support/string_probe.h"
+#include "../cache/cache_fixtures.h"
+
+namespace {
+
+// --- Record bytes ---------------------------------------------------------------------------
+
+// One field of the expected record: its name and bytes.
+struct Field {
+    std::string name;
+    std::vector<unsigned char> bytes;
+};
+
+std::vector<unsigned char> le32(uint32_t v)
+{
+    return Bytes().le32(v).data;
+}
+
+std::vector<unsigned char> hex(std::vector<int> const& bytes)
+{
+    std::vector<unsigned char> out;
+    for (int b : bytes)
+        out.push_back(static_cast<unsigned char>(b));
+    return out;
+}
+
+// A wide string record: the count, then for a text the marker 1 and the
+// 16-bit units.
+std::vector<unsigned char> wideRecord(std::wstring const& text)
+{
+    Bytes b;
+    b.le32(static_cast<uint32_t>(text.size()));
+    if (!text.empty()) {
+        b.u8(1);
+        for (wchar_t c : text)
+            b.le16(static_cast<uint32_t>(c) & 0xFFFF);
+    }
+    return b.data;
+}
+
+std::vector<unsigned char> join(std::vector<std::vector<unsigned char>> const& parts)
+{
+    std::vector<unsigned char> out;
+    for (auto const& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+std::string hexText(std::vector<unsigned char> const& bytes, size_t from, size_t count)
+{
+    std::string text;
+    for (size_t i = from; i < from + count && i < bytes.size(); ++i) {
+        char two[4];
+        snprintf(two, sizeof two, "%02x ", bytes[i]);
+        text += two;
+    }
+    return text;
+}
+
+// Compares the record with the fields one after the other, naming the
+// first field that differs.
+void expectFields(std::vector<unsigned char> const& record, std::vector<Field> const& fields)
+{
+    size_t at = 0;
+    for (Field const& f : fields) {
+        ASSERT_LE(at + f.bytes.size(), record.size()) << "record ends in field " << f.name;
+        std::vector<unsigned char> got(record.begin() + static_cast<long>(at),
+                                       record.begin() + static_cast<long>(at + f.bytes.size()));
+        ASSERT_EQ(hexText(got, 0, got.size()), hexText(f.bytes, 0, f.bytes.size())) << "field " << f.name;
+        at += f.bytes.size();
+    }
+    EXPECT_EQ(at, record.size()) << "bytes after the last field: " << hexText(record, at, 16);
+}
+
+std::vector<unsigned char> packed(FCGenCmdLine const& record, FCData const& data)
+{
+    ZBOutMemStream stream(0);
+    fcGenPackChartParams(record, stream, data);
+    EXPECT_TRUE(stream.isOK());
+    return std::vector<unsigned char>(stream.data, stream.data + stream.size);
+}
+
+// The fields every record of a run without data begins with up to the style
+// file, for a record parsed from no options but the format.
+std::vector<Field> defaultHead(uint32_t format)
+{
+    return {
+        {"version", hex({0x01, 0, 0, 0})},
+        {"second word", hex({0, 0, 0x01, 0x04})},
+        {"animate, protect, compress", hex({1, 1, 0})},
+        {"looping", le32(0xFFFFFFFF)},
+        {"width", le32(0xFFFFFFFF)},
+        {"height", le32(0xFFFFFFFF)},
+        {"frame rate", le32(0xFFFFFFFF)},
+        {"JPEG quality", hex({0x55, 0, 0, 0})},
+        {"PNG level", le32(3)},
+        {"format", le32(format)},
+    };
+}
+
+// Sets the value of a date or number, or makes it missing.
+void setValue(FCDataValues& values, int i, char kind, double v)
+{
+    if (kind == 'm')
+        values.values.data[i].setMissing();
+    else
+        values.values.data[i].setPresent(v, kind == 'd');
+}
+
+// --- A chart output of the test's own ---------------------------------------------------------
+
+// What the test output writes, and what it saw.
+struct OutputLog {
+    std::string chart = "chart bytes";
+    bool write = true;
+    std::vector<std::string> paths;
+};
+OutputLog* gOutput = nullptr;
+
+void testOutput(FCGenCmdLine const&, FCChartArea&, FCData&, ZBStringW const& name)
+{
+    std::string path = zbText(ZBStringA(name));
+    gOutput->paths.push_back(path);
+    if (gOutput->write) {
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file) {
+            fwrite(gOutput->chart.data(), 1, gOutput->chart.size(), file);
+            fclose(file);
+        }
+    }
+}
+
+// A run's record parsed from args, a default chart, empty data and the
+// settings, over a temporary document root "www".
+class CacheBinding : public testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.ok());
+        ASSERT_TRUE(dir_.mkdir("www"));
+        gOutput = &output_;
+    }
+    void TearDown() override { gOutput = nullptr; }
+
+    void parse(std::vector<std::wstring> args)
+    {
+        ASSERT_EQ(zbParseArgs(record_, args).stop, kFCGenParseDone);
+    }
+    std::wstring www() const { return std::wstring(zbWide(dir_.wide("www"))); }
+    // A request that returns; the location.
+    std::string request(std::string* fileName = nullptr)
+    {
+        ZBStringW location, name;
+        fcGenCacheRequest(record_, &chart_, &data_, settings_, location, &name, testOutput);
+        if (fileName)
+            *fileName = zbText(ZBStringA(name));
+        return zbText(ZBStringA(location));
+    }
+
+    ZBTempDir dir_;
+    OutputLog output_;
+    FCGenCmdLine record_;
+    FCChartArea chart_;
+    FCData data_;
+    FCGenCacheSettings settings_;
+};
+
+using CacheBindingDeath = CacheBinding;
+
+} // namespace
+
+// --- The record ----------------------------------------------------------------------------------
+
+TEST(ChartParamsRecord, RunWithoutDataOrOptions)
+{
+    FCGenCmdLine record;
+    ASSERT_EQ(zbParseArgs(record, {L"-f", L"png"}).stop, kFCGenParseDone);
+    FCData data;
+    std::vector<Field> fields = defaultHead(3);
+    std::vector<Field> rest = {
+        {"style file", wideRecord(L"")},
+        {"style file time", le32(0)},
+        {"axis flags", std::vector<unsigned char>(12, 0)},
+        {"title", wideRecord(L"")},
+        {"subtitle", wideRecord(L"")},
+        {"axis titles", std::vector<unsigned char>(16, 0)},
+        {"categories", le32(0)},
+        {"series", le32(0)},
+    };
+    fields.insert(fields.end(), rest.begin(), rest.end());
+    expectFields(packed(record, data), fields);
+}
+
+TEST(ChartParamsRecord, EveryFieldOfAFullRun)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("st\xC3\xA9.kcs", "style"));
+    // A modification time beyond 32 bits keeps its low 32 bits.
+    struct timespec times[2] = {{0, 0}, {0x123456789LL, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("st\xC3\xA9.kcs").c_str(), times, 0), 0);
+    std::wstring style = zbWide(dir.wide("st\xC3\xA9.kcs"));
+
+    FCGenCmdLine record;
+    ASSERT_EQ(zbParseArgs(record, {L"-s", style, L"-a", L"0", L"--protect", L"0", L"--compress", L"1",
+                                   L"--looping", L"0", L"--width", L"640", L"--height", L"-5", L"--fps", L"24",
+                                   L"--jpg-quality", L"70", L"--png-comp-level", L"9", L"-f", L"svg", L"-t",
+                                   L"T\u20AC", L"--subtitle", L"", L"--haxis-title", L"H", L"--vaxis-title", L"V",
+                                   L"--axis-min", L"1", L"5", L"--axis-max", L"0", L"-1.5", L"--axis-cross", L"2",
+                                   L"2.5"})
+                  .stop,
+              kFCGenParseDone);
+
+    FCData data;
+    wchar_t const* categories[] = {L"a", L"", L"\u00E9\u00E9"};
+    data.setCategories(categories, 3);
+    FCDataSeries* first = data.newSeries();
+    ASSERT_NE(first, nullptr);
+    first->caption = ZBStringW(L"S1");
+    first->y.resize(4);
+    setValue(first->y, 0, 'n', 2.5);
+    setValue(first->y, 1, 'm', 0);
+    setValue(first->y, 2, 'd', 45000.5);
+    setValue(first->y, 3, 'n', -0.0);
+    first->x.resize(1);
+    setValue(first->x, 0, 'n', 1e300);
+    first->z.resize(2); // never written
+    setValue(first->z, 0, 'n', 7);
+    // Entry 1 stays empty; entry 2 has no caption and no values.
+    ASSERT_NE(data.getOrCreateSeries(2), nullptr);
+    ASSERT_EQ(data.series.count, 3);
+    ASSERT_EQ(data.series.data[1], nullptr);
+
+    std::vector<Field> fields = {
+        {"version", hex({1, 0, 0, 0})},
+        {"second word", hex({0, 0, 1, 4})},
+        {"animate", hex({0})},
+        {"protect", hex({0})},
+        {"compress", hex({1})},
+        {"looping", le32(0)},
+        {"width", hex({0x80, 0x02, 0, 0})},
+        {"height", le32(static_cast<uint32_t>(-5))},
+        {"frame rate", le32(24)},
+        {"JPEG quality", le32(70)},
+        {"PNG level", le32(9)},
+        {"format", le32(4)},
+        {"style file", wideRecord(style)},
+        {"style file time", le32(0x23456789)},
+        // Slot 0 (axis number 1): the minimum 5 only.
+        {"slot 0", hex({1, 0, 0, 0, 0, 0, 0, 0x14, 0x40, 0, 0})},
+        {"slot 1", hex({0, 0, 0})},
+        // Slot 2 (axis number 0): the maximum -1.5 only.
+        {"slot 2", hex({0, 1, 0, 0, 0, 0, 0, 0, 0xF8, 0xBF, 0})},
+        // Slot 3 (axis number 2): the crossing 2.5 only.
+        {"slot 3", hex({0, 0, 1, 0, 0, 0, 0, 0, 0, 0x04, 0x40})},
+        {"title", hex({2, 0, 0, 0, 1, 'T', 0, 0xAC, 0x20})},
+        {"subtitle", wideRecord(L"")},
+        {"horizontal axis title", wideRecord(L"H")},
+        {"unset entry", wideRecord(L"")},
+        {"vertical axis title", wideRecord(L"V")},
+        {"unset entry", wideRecord(L"")},
+        {"category count", le32(3)},
+        {"categories", join({wideRecord(L"a"), wideRecord(L""), hex({2, 0, 0, 0, 1, 0xE9, 0, 0xE9, 0})})},
+        {"series count (present series)", le32(2)},
+        {"caption", wideRecord(L"S1")},
+        {"Y count", le32(4)},
+        {"Y number 2.5", hex({0, 0, 0, 0, 0, 0, 0, 0x04, 0x40})},
+        {"Y missing", hex({1})},
+        {"Y date as float", hex({2, 0x80, 0xC8, 0x2F, 0x47})},
+        {"Y negative zero", hex({0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
+        {"X count", le32(1)},
+        {"X number 1e300", hex({0, 0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E})},
+        {"empty series", join({wideRecord(L""), le32(0), le32(0)})},
+    };
+    expectFields(packed(record, data), fields);
+}
+
+TEST(ChartParamsRecord, WhatTellsChartsApart)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("s.kcs", "style"));
+    std::wstring style = zbWide(dir.wide("s.kcs"));
+    struct Run {
+        char const* what;
+        std::vector<std::wstring> args;
+        double date; // the date value of the data
+        bool same;   // the record equals the first run's
+    } const runs[] = {
+        {"first", {L"-s", style, L"-d", L";"}, 45000.5, true},
+        {"other delimiters and data file name", {L"-s", style, L"-d", L",", L"/other/data.txt"}, 45000.5, true},
+        {"date closer than a float tells", {L"-s", style}, 45000.5 + 1e-6, true},
+        {"other date", {L"-s", style}, 45000.6, false},
+        {"other style file name", {L"-s", style + L"x"}, 45000.5, false},
+        {"other format", {L"-s", style, L"-f", L"png"}, 45000.5, false},
+    };
+    std::vector<unsigned char> first;
+    for (Run const& run : runs) {
+        SCOPED_TRACE(run.what);
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, run.args).stop, kFCGenParseDone);
+        FCData data;
+        FCDataSeries* series = data.newSeries();
+        series->y.resize(1);
+        setValue(series->y, 0, 'd', run.date);
+        std::vector<unsigned char> bytes = packed(record, data);
+        if (first.empty())
+            first = bytes;
+        EXPECT_EQ(bytes == first, run.same);
+    }
+
+    // Touching the style file changes the record.
+    FCGenCmdLine record;
+    ASSERT_EQ(zbParseArgs(record, {L"-s", style}).stop, kFCGenParseDone);
+    FCData data;
+    std::vector<unsigned char> before = packed(record, data);
+    struct timespec times[2] = {{0, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("s.kcs").c_str(), times, 0), 0);
+    EXPECT_NE(packed(record, data), before);
+}
+
+// --- The client ------------------------------------------------------------------------------------
+
+TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
+{
+    FCGenCmdLine record;
+    FCGenCacheItf2 client(&record, nullptr, nullptr);
+    EXPECT_EQ(client.code, 0);
+    ZBStringW dir(L"/some/dir/");
+    struct Case {
+        char const* what;
+        int result;
+        int code;
+    } const cases[] = {
+        {"invalid dir", client.report_InvalidDir(dir), 144},
+        {"invalid document root", client.report_InvalidDocRootDir(dir), 140},
+        {"cannot make dir", client.report_CannotMakeDir(dir), 151},
+        {"cannot write to dir", client.report_CannotWriteToDir(dir), 145},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.result, c.code - 100000) << c.what;
+    EXPECT_EQ(client.code, 145);
+    EXPECT_EQ(zbWide(client.text), L"/some/dir/");
+    EXPECT_EQ(client.report_DiskFull(), 146 - 100000);
+    EXPECT_EQ(client.code, 146);
+    EXPECT_TRUE(client.text.isEmpty());
+}
+
+TEST_F(CacheBinding, ExportHandsThePathToTheChartOutput)
+{
+    FCGenCacheItf2 client(&record_, &chart_, &data_, testOutput);
+    EXPECT_EQ(client.exportAsFile(dir_.wide("x.png")), 0);
+    EXPECT_EQ(output_.paths, std::vector<std::string>{dir_.file("x.png")});
+    EXPECT_EQ(dir_.read("x.png"), "chart bytes");
+    // A format without a writer writes nothing and still succeeds.
+    output_.write = false;
+    EXPECT_EQ(client.exportAsFile(dir_.wide("y")), 0);
+    EXPECT_FALSE(dir_.exists("y"));
+}
+
+// --- The request ---------------------------------------------------------------------------------
+
+TEST_F(CacheBinding, MissMakesTheChartAndTheSameRunHitsIt)
+{
+    parse({L"--doc-root", www(), L"-f", L"png"});
+    std::string name;
+    std::string location = request(&name);
+    ASSERT_EQ(output_.paths.size(), 1u);
+    EXPECT_EQ(location, "/charts_cache/" + name);
+    unsigned a, b;
+    char tail[8] = "";
+    ASSERT_EQ(sscanf(name.c_str(), "%8X-%8X%7s", &a, &b, tail), 3);
+    EXPECT_STREQ(tail, ".png");
+    EXPECT_EQ(output_.paths[0], dir_.file("www/charts_cache/") + name);
+    EXPECT_EQ(dir_.read("www/charts_cache/" + name), "chart bytes");
+
+    // The parameter file holds the record, mixed.
+    std::vector<unsigned char> mixed = packed(record_, data_);
+    fcGenMixChartParams(mixed.data(), static_cast<int>(mixed.size()));
+    EXPECT_EQ(dir_.read("www/charts_cache/" + name.substr(0, 17) + ".idx"), std::string(mixed.begin(), mixed.end()));
+
+    EXPECT_EQ(request(), location);
+    EXPECT_EQ(output_.paths.size(), 1u);
+
+    // Other data is another chart.
+    data_.newSeries();
+    EXPECT_NE(request(), location);
+    EXPECT_EQ(output_.paths.size(), 2u);
+}
+
+TEST_F(CacheBinding, OptionsGoToTheSettings)
+{
+    struct Case {
+        char const* what;
+        std::vector<std::wstring> extra;
+        uint64_t maxBytes;
+        std::wstring cacheName;
+        std::wstring privateDir;
+    } const cases[] = {
+        {"defaults", {}, 4194304, L"/charts_cache", L""},
+        {"size 100", {L"--max-cache-size", L"100"}, 102400, L"/charts_cache", L""},
+        {"size 0 keeps", {L"--max-cache-size", L"0"}, 4194304, L"/charts_cache", L""},
+        {"negative size", {L"--max-cache-size", L"-3"}, 0, L"/charts_cache", L""},
+        {"size beyond 32 bits", {L"--max-cache-size", L"4194304"}, 4294967296ull, L"/charts_cache", L""},
+        {"cache name", {L"--cache-name", L"c"}, 4194304, L"/c/", L""},
+        {"private dir", {L"--private-cache-dir", L"/p"}, 4194304, L"/charts_cache", L"/p/"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCmdLine record;
+        std::vector<std::wstring> args = {L"--doc-root", www(), L"--clear-cache"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
+        FCGenCacheSettings settings;
+        ZBStringW location(L"untouched");
+        fcGenCacheRequest(record, &chart_, &data_, settings, location, nullptr, testOutput);
+        EXPECT_EQ(zbWide(location), L"untouched");
+        EXPECT_EQ(zbWide(settings.documentRoot), www() + L"/");
+        EXPECT_EQ(settings.maxCacheBytes, c.maxBytes);
+        EXPECT_EQ(zbWide(settings.cacheName), c.cacheName);
+        EXPECT_EQ(zbWide(settings.privateCacheDir), c.privateDir);
+    }
+    EXPECT_TRUE(output_.paths.empty());
+}
+
+TEST_F(CacheBinding, LocationJoinsTheCacheNameAndTheFileName)
+{
+    ASSERT_TRUE(dir_.mkdir("www/charts"));
+    struct Case {
+        wchar_t const* cacheName; // as the configuration file gives it
+        std::string prefix;
+    } const cases[] = {
+        {L"/charts_cache", "/charts_cache/"},
+        {L"charts", "charts/"},
+        {L"\\charts\\", "\\charts\\"},
+        {L"", ""},
+    };
+    parse({L"--doc-root", www()});
+    for (Case const& c : cases) {
+        settings_.cacheName = ZBStringW(c.cacheName);
+        std::string name;
+        std::string location = request(&name);
+        EXPECT_EQ(location, c.prefix + name) << zbText(ZBStringA(ZBStringW(c.cacheName)));
+    }
+}
+
+TEST_F(CacheBinding, ClearingEmptiesBothDirectoriesAndKeepsTheLock)
+{
+    ASSERT_TRUE(dir_.mkdir("private"));
+    parse({L"--doc-root", www(), L"--private-cache-dir", zbWide(dir_.wide("private"))});
+    std::string name;
+    request(&name);
+    ASSERT_TRUE(dir_.exists("www/charts_cache/" + name));
+    ASSERT_TRUE(dir_.write("private/lock", ""));
+    ASSERT_TRUE(dir_.write("www/charts_cache/notes.txt", "mine"));
+
+    FCGenCmdLine clear;
+    ASSERT_EQ(zbParseArgs(clear, {L"--doc-root", www(), L"--private-cache-dir", zbWide(dir_.wide("private")),
+                                  L"--clear-cache"})
+                  .stop,
+              kFCGenParseDone);
+    ZBStringW location;
+    FCGenCacheSettings settings;
+    fcGenCacheRequest(clear, &chart_, &data_, settings, location, nullptr, testOutput);
+    EXPECT_TRUE(location.isEmpty());
+    EXPECT_EQ(listNames(dir_.file("www/charts_cache")), std::set<std::string>{"notes.txt"});
+    EXPECT_EQ(listNames(dir_.file("private")), std::set<std::string>{"lock"});
+}
+
+TEST_F(CacheBindingDeath, FailuresEndTheProcessWithTheirCodes)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(dir_.write("www/afile", "x"));
+    ASSERT_TRUE(dir_.mkdir("www/ro"));
+    ASSERT_EQ(chmod(dir_.file("www/ro").c_str(), 0555), 0);
+    std::string www = dir_.file("www/");
+    struct Case {
+        char const* what;
+        std::vector<std::wstring> args;
+        int code;
+        std::string message;
+    } const cases[] = {
+        {"no document root", {}, 140, "ERR140: Incorrect usage: Document root pathname is required\n"},
+        {"document root is a file", {L"--doc-root", zbWide(dir_.wide("www/afile"))}, 140, "ERR140: Error\n"},
+        {"cache directory not creatable", {L"--doc-root", zbWide(dir_.wide("www")), L"--cache-name", L"a/b"}, 151,
+         "ERR151: Cannot create directory: " + www + "a/b/\n"},
+        {"cache directory read-only", {L"--doc-root", zbWide(dir_.wide("www")), L"--cache-name", L"ro"}, 145,
+         "ERR145: Cannot write to directory: " + www + "ro/\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, c.args).stop, kFCGenParseDone);
+        ZBStringW location;
+        EXPECT_EXIT(fcGenCacheRequest(record, &chart_, &data_, settings_, location, nullptr, testOutput),
+                    testing::ExitedWithCode(c.code), "^" + c.message + "$");
+    }
+}
+
+TEST_F(CacheBindingDeath, FullDiskEndsWith146)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    parse({L"--doc-root", www()});
+    ASSERT_TRUE(dir_.mkdir("www/charts_cache"));
+    output_.write = false;
+    // The parameter file (91 bytes) does not fit under the file-size
+    // limit; the error message (25 bytes) does.
+    auto fill = [this] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ZBStringW location;
+        fcGenCacheRequest(record_, &chart_, &data_, settings_, location, nullptr, testOutput);
+    };
+    EXPECT_EXIT(fill(), testing::ExitedWithCode(146), "^ERR146: The Disk is Full\n$");
+}
+
+// --- The roads -------------------------------------------------------------------------------------
+
+TEST_F(CacheBindingDeath, PrintRoadWritesTheLocationOrTheTag)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(dir_.mkdir("out"));
+    chart_.style->width = 12345; // 617 whole pixels
+    chart_.style->height = 4019; // 200
+    std::wstring out = zbWide(dir_.wide("out"));
+    struct Case {
+        char const* what;
+        std::vector<std::wstring> args;
+        std::string file;     // where the text goes
+        std::string expected; // "@" stands for the location
+    } const cases[] = {
+        {"location", {L"--output-loc", L"-f", L"png", L"-o", out + L"/a.txt"}, "out/a.txt", "@\n"},
+        {"tag",
+         {L"--html-tag", L"-f", L"png", L"-o", out + L"/b.txt"},
+         "out/b.txt",
+         "<!-- Kelvo Chart HTML tag -->\n<img width=\"617\" height=\"200\" src=\"@\"/>\n"},
+        {"both: the location wins", {L"--html-tag", L"--output-loc", L"-o", out + L"/c.txt"}, "out/c.txt", "@\n"},
+        {"backslashes in the output name", {L"--output-loc", L"-o", out + L"\\d.txt"}, "out/d.txt", "@\n"},
+        {"after clearing, the empty location", {L"--output-loc", L"--clear-cache", L"-o", out + L"/e.txt"},
+         "out/e.txt", "\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCmdLine record;
+        std::vector<std::wstring> args = {L"--doc-root", www()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
+        EXPECT_EXIT(fcGenPrintRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+        // The run's location, now a hit.
+        std::string location;
+        if (!record.clearCache) {
+            ZBStringW wide;
+            FCGenCacheSettings settings;
+            fcGenCacheRequest(record, &chart_, &data_, settings, wide, nullptr, testOutput);
+            location = zbText(ZBStringA(wide));
+        }
+        std::string expected = c.expected;
+        size_t at = expected.find('@');
+        if (at != std::string::npos)
+            expected.replace(at, 1, location);
+        EXPECT_EQ(dir_.read(c.file), expected);
+    }
+    // The children made the charts; the requests here were all hits.
+    EXPECT_TRUE(output_.paths.empty());
+}
+
+TEST_F(CacheBindingDeath, PrintRoadOutputThatCannotBeCreated)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::wstring out = zbWide(dir_.wide("none/x.txt"));
+    parse({L"--doc-root", www(), L"--output-loc", L"-o", out});
+    EXPECT_EXIT(fcGenPrintRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
+                "^ERR121: Unable to create file " + dir_.file("none/x.txt") + "\n$");
+}
+
+TEST_F(CacheBindingDeath, CopyRoadCopiesTheCachedChart)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(dir_.mkdir("www/charts"));
+    ASSERT_TRUE(dir_.write("old.png", "old content"));
+    output_.chart = std::string(70000, 'c') + "end";
+    struct Case {
+        char const* what;
+        wchar_t const* cacheName; // the settings' cache name, as the configuration gives it
+        std::string output;
+    } const cases[] = {
+        {"new output", L"/charts_cache", "new.png"},
+        {"existing output", L"/charts_cache", "old.png"},
+        // The location "charts/..." would lead beside the document root.
+        {"cache name without a leading separator", L"charts", "rel.png"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, {L"--doc-root", www(), L"--use-cache", L"-f", L"png", L"-o",
+                                       zbWide(dir_.wide(c.output))})
+                      .stop,
+                  kFCGenParseDone);
+        settings_.cacheName = ZBStringW(c.cacheName);
+        EXPECT_EXIT(fcGenCopyRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+        EXPECT_EQ(dir_.read(c.output), output_.chart);
+    }
+
+    // Standard output.
+    FCGenCmdLine record;
+    ASSERT_EQ(zbParseArgs(record, {L"--doc-root", www(), L"--use-cache", L"-f", L"png"}).stop, kFCGenParseDone);
+    std::string stdoutFile = dir_.file("stdout");
+    auto copy = [&] {
+        if (!freopen(stdoutFile.c_str(), "wb", stdout))
+            _exit(99);
+        fcGenCopyRoad(record, chart_, data_, settings_, testOutput);
+    };
+    EXPECT_EXIT(copy(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir_.read("stdout"), output_.chart);
+}
+
+TEST_F(CacheBindingDeath, CopyRoadFailures)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(dir_.write("old.png", "old content"));
+    struct Case {
+        char const* what;
+        std::vector<std::wstring> args;
+        bool writeChart;
+        int code;
+        std::string message;
+    } const cases[] = {
+        {"output not creatable", {L"-o", zbWide(dir_.wide("none/x.png"))}, true, 121,
+         "ERR121: Unable to create image file " + dir_.file("none/x.png") + "\n"},
+        // The chart output wrote nothing: the entry names no file.
+        {"cached chart missing", {L"-o", zbWide(dir_.wide("old.png")), L"-t", L"other"}, false, 122,
+         "ERR122: An error occurred while writting to file " + dir_.file("old.png") + "\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCmdLine record;
+        std::vector<std::wstring> args = {L"--doc-root", www(), L"--use-cache", L"-f", L"png"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
+        output_.write = c.writeChart;
+        EXPECT_EXIT(fcGenCopyRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(c.code),
+                    "^" + c.message + "$");
+    }
+    // The old output keeps its content.
+    EXPECT_EQ(dir_.read("old.png"), "old content");
+}
+
+TEST_F(CacheBindingDeath, CopyRoadAfterClearingWritesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    parse({L"--doc-root", www(), L"--use-cache", L"--clear-cache", L"-o", zbWide(dir_.wide("c.png"))});
+    EXPECT_EXIT(fcGenCopyRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(dir_.exists("c.png"));
+}
