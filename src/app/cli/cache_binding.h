@@ -79,9 +79,10 @@ void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& out, FCDa
 // cache, leaving location and fileName untouched, or answers the request
 // through the engine: location receives the cache name, a '/' when that
 // does not end in a separator, and the chart file's name; fileName, when
-// given, the name alone. Ends the process on every failure: 140 without a
-// document root or with one that is no directory, 144, 145, 146 and 151
-// from the reports.
+// given, the name alone. Ends the process on every failure: 140 "Incorrect
+// usage: Document root pathname is required" without a document root; from
+// the reports 144, 145 and 151 naming the directory, 146, and any other code
+// (140 for a document root that is no directory) with the message "Error".
 void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
                        ZBStringW& location, ZBStringW* fileName = nullptr, FCGenChartOutput output = fcGenOutputChart);
 
