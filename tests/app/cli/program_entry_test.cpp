@@ -188,9 +188,10 @@ TEST(WideMain, DecodesEveryArgumentFromUtf8)
 // --- The installation directory -------------------------------------------------
 
 // With ForceCache on in a configuration file, the run takes the cache road,
-// which tells which configuration file the program read and so which
-// installation directory it settled on.
-std::string const kCacheRoad = "ERR150: Cached output is not built yet\n";
+// which ends at once without a document root: that tells which
+// configuration file the program read and so which installation directory
+// it settled on.
+std::string const kCacheRoad = "ERR140: Incorrect usage: Document root pathname is required\n";
 std::string const kSwfRoad = "ERR150: SWF output is not built yet\n";
 
 TEST(InstallDir, ComesFromTheEnvironmentVariable)
