@@ -1,12 +1,13 @@
 # make       builds an optimised klvchart in build/release
 # make test  installs what is missing, builds the checked (sanitized) tree
 #            and runs the whole test suite
+# make bench builds the benchmarks in the optimised tree and runs them
 # make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
 #            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all release test setup fuzz clean
+.PHONY: all release test setup bench fuzz clean
 
 all: release
 
@@ -21,6 +22,11 @@ test: setup
 	cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DKLV_SANITIZE=ON
 	cmake --build build/check -j $(JOBS)
 	cd build/check && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKLV_TESTS=OFF -DKLV_BENCH=ON
+	cmake --build build/release -j $(JOBS) --target chart_bench
+	build/release/bench/chart_bench
 
 fuzz:
 	@sh scripts/setup.sh fuzz

@@ -316,9 +316,8 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color);
 
 // --- The chart build (gen_chart_build.cpp) -----------------------------------
 //
-// The chart document's operations that the generator calls but that the
-// chart document does not offer yet; each does nothing until the chart build
-// fills it in.
+// The chart document's operations that the generator calls. Filling data
+// from a source does nothing until the data import offers it.
 
 // Gives every series of data a plot style of the chart area.
 void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data);

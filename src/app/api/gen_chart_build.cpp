@@ -1,16 +1,20 @@
-// The generator's seam to the chart build. The chart document does not yet
-// assign series to plots, build a scene from chart data or fill chart data
-// from a data source; until it does, these do nothing, so a prepared chart
-// keeps the scene it had and an imported text file changes no data. The
-// chart build replaces each body with its one call.
+// The generator's calls into the chart build. Filling chart data from a
+// data source belongs to the data import, which the chart document does not
+// offer yet; until it does, an imported text file changes no data.
 #include "app/api/gen.h"
 
-void fcGenAssignSeriesToPlots(FCChartArea*, int, FCData*)
+#include "chart/document/chart_area.h"
+
+void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data)
 {
+    if (area)
+        area->assignSeriesToPlots(seriesCount, data);
 }
 
-void fcGenBuildScene(FCChartArea*, FCData*, bool)
+void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation)
 {
+    if (area)
+        area->buildScene(data, noAnimation);
 }
 
 void fcGenSetDataFromSource(FCData*, FCRSDataSource*, FCRawSheet*)

@@ -8,6 +8,7 @@
 #include "chart/annotations/annot_connector.h"
 #include "chart/annotations/annot_polygons.h"
 #include "chart/annotations/annot_records.h"
+#include "chart/document/chart_area.h"
 #include "io/stream.h"
 #include "scene/curve_keys.h"
 #include "scene/float_to_int.h"
@@ -280,10 +281,7 @@ void FCAnnot::writeTyped(ZBOutStreamBase& out) const
 
 FCChartSelRep* fcAnnotSelReps(FCChartArea* area)
 {
-    // The chart area's class comes with the chart document; until it holds
-    // an outline container, no chart keeps outlines.
-    (void)area;
-    return nullptr;
+    return area ? area->selectionReps : nullptr;
 }
 
 FCAnnot* fcCreateAnnot(FCAnnotsList* owner, int32_t type, int32_t id)

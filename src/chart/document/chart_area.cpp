@@ -2,9 +2,19 @@
 
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
+#include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/layout_math.h"
 #include "chart/layout/legend.h"
+#include "chart/layout/legend_style.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
 #include "chart/layout/title.h"
+#include "chart/layout/title_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/trend_style_list.h"
+#include "scene/compiler.h"
 #include "io/memory_streams.h"
 #include "io/stream.h"
 #include "io/zlib_streams.h"
@@ -15,7 +25,36 @@
 #include "scene/node.h"
 #include "scene/scene.h"
 
+#include <cfloat>
+
 namespace {
+
+// The chart rectangle inset by the four sides (a stored inset may hold any
+// 32-bit value; the sums run in 64 bits and stay in the int32 range).
+FGRect inset(FGRect const& r, int64_t l, int64_t ri, int64_t t, int64_t b)
+{
+    return FGRect(fcSaturate(r.xmin + l), fcSaturate(r.xmax - ri), fcSaturate(r.ymin + t), fcSaturate(r.ymax - b));
+}
+
+FGRect inset(FGRect const& r, FCChartAreaStyle::Sides const& sides)
+{
+    return inset(r, sides.left, sides.right, sides.top, sides.bottom);
+}
+
+// The data's own padding of categories and series values to what the
+// plots need comes with the data import; until then the data goes to the
+// plots as it is.
+void prepareDataForPlots(FCData* data, FCPlotAreaStyle* area)
+{
+    (void)data;
+    (void)area;
+}
+
+// A line draws when it is on and has a width.
+bool lineDrawn(FCLineStyle const& line)
+{
+    return line.kind != 0 && line.width != 0;
+}
 
 constexpr int32_t kPicturesVersion = 3;
 constexpr int kEntryBlobKind = 1;
@@ -90,7 +129,7 @@ ZBPicture* readEntryPicture(ZBInStreamBase& entry, int32_t version)
 } // namespace
 
 FCChartArea::FCChartArea()
-    : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(nullptr), title(new FCTitle()),
+    : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(new FCPlotArea()), title(new FCTitle()),
       legend(new FCLegend()), backgroundNode(nullptr), borderNode(nullptr), loopCoverNode(nullptr),
       embeddedFonts(nullptr), selectionReps(nullptr), wantSelectionReps(false), selection(new FCSelection()),
       transparentBackground(true), spare(false)
@@ -99,6 +138,8 @@ FCChartArea::FCChartArea()
         title->owner = this;
     if (legend)
         legend->owner = this;
+    if (plotArea)
+        plotArea->setChartArea(this);
     pointElementsAtStyle();
 }
 
@@ -116,6 +157,7 @@ FCChartArea::~FCChartArea()
     delete selection;
     delete selectionReps;
     delete style;
+    delete plotArea;
     delete title;
     delete legend;
     delete scene;
@@ -127,6 +169,8 @@ void FCChartArea::pointElementsAtStyle()
         title->style = style ? style->titleStyle : nullptr;
     if (legend)
         legend->style = style ? style->legendStyle : nullptr;
+    if (plotArea)
+        plotArea->setStyle(style);
 }
 
 void FCChartArea::setStyle(FCChartAreaStyle* newStyle)
@@ -316,4 +360,357 @@ void FCChartArea::readPictures(ZBInStreamBase& in)
         }
     }
     table->pictureCount = count;
+}
+
+// --- The build ---------------------------------------------------------------
+
+void FCChartArea::assignSeriesToPlots(int seriesCount, FCData* data)
+{
+    if (!style || !style->plotAreaStyle)
+        return;
+    FCPlotAreaStyle& area = *style->plotAreaStyle;
+    auto emptySlot = [data](int i) {
+        return data && (i >= data->series.count || !data->series.data[i]);
+    };
+
+    // Indices that name no series go.
+    for (int p = 0; p < area.plotStyles.count; ++p) {
+        ZBTArray<int>& indices = area.plotStyles.data[p]->seriesIndices;
+        int kept = 0;
+        for (int k = 0; k < indices.count; ++k) {
+            int i = indices.data[k];
+            if (i >= 0 && i < seriesCount && !emptySlot(i))
+                indices.data[kept++] = i;
+        }
+        indices.count = kept;
+    }
+
+    // Series no plot style holds join the last one.
+    for (int i = 0; i < seriesCount; ++i) {
+        if (emptySlot(i) || area.findPlotStyleBySeries(i))
+            continue;
+        if (area.plotStyles.count == 0) {
+            FCPlotStyle* made = fcCreatePlotStyle(&area, kFCPlotColumn);
+            if (!made)
+                return;
+            if (!area.plotStyles.append(made)) {
+                delete made;
+                return;
+            }
+        }
+        area.plotStyles.data[area.plotStyles.count - 1]->addSeries(i);
+    }
+
+    while (area.seriesStyles.count > seriesCount && area.seriesStyles.count > 0)
+        area.removeSeriesStyle(area.seriesStyles.count - 1);
+
+    int kept = 0;
+    for (int p = 0; p < area.plotStyles.count; ++p) {
+        FCPlotStyle* plotStyle = area.plotStyles.data[p];
+        if (plotStyle->seriesIndices.count == 0)
+            delete plotStyle;
+        else
+            area.plotStyles.data[kept++] = plotStyle;
+    }
+    area.plotStyles.count = kept;
+}
+
+void FCChartArea::buildScene(FCData* data, bool noAnimation)
+{
+    if (!data || !style || !style->plotAreaStyle || !scene || !plotArea)
+        return;
+    FCPlotAreaStyle& area = *style->plotAreaStyle;
+    assignSeriesToPlots(data->series.count, data);
+    int n = data->series.count;
+    prepareDataForPlots(data, &area);
+    area.ensureSeriesStyles(n);
+    int trendSeries = area.trends ? area.trends->buildTrendSeries(data) : 0;
+    plotArea->createPlots();
+    build(data, noAnimation);
+    area.removeGeneratedPlots();
+    data->removeLastSeries(trendSeries);
+}
+
+void FCChartArea::build(FCData* data, bool noAnimation)
+{
+    if (!data || !style || !style->isComplete() || !scene || !scene->lib || !scene->root || !plotArea || !title ||
+        !legend)
+        return;
+    bool animate = !noAnimation && style->animate;
+    bool forMovie = !noAnimation;
+
+    if (wantSelectionReps && noAnimation) {
+        if (selectionReps)
+            selectionReps->clear();
+        else
+            selectionReps = new FCChartSelRep();
+    } else {
+        delete selectionReps;
+        selectionReps = nullptr;
+    }
+
+    left = 0;
+    right = style->width - 1;
+    top = 0;
+    bottom = style->height - 1;
+
+    style->plotAreaStyle->ensureSeriesStyles(data->series.count);
+    style->prepare(scene->lib);
+    layout(data);
+
+    FCAnnotsList* annotations = style->annotations;
+    float duration = 0.0f;
+    if (animate) {
+        float start = 0.0f, end = 0.0f;
+        if (style->titleStyle->getAnimTimes(&start, &end) && end > duration)
+            duration = end;
+        if (style->legendStyle->getAnimTimes(&start, &end) && end > duration)
+            duration = end;
+        if (style->plotAreaStyle->getAnimTimes(&start, &end) && end > duration)
+            duration = end;
+        start = FLT_MAX;
+        end = -FLT_MAX;
+        if (annotations->getAnimTimes(&start, &end) && end > duration)
+            duration = end;
+        if (style->looping) {
+            duration += style->holdTime;
+            if (style->loopKind != FCChartAreaStyle::kLoopNoCover)
+                duration += style->fadeTime;
+        }
+    } else {
+        duration = 1.01f / style->frameRate;
+    }
+
+    scene->lib->clearKeepFonts();
+    scene->duration = duration;
+    scene->width = style->width;
+    scene->height = style->height;
+    float rate = style->frameRate;
+    scene->frameRate = rate < 1.0f ? 1.0f : (rate > 100.0f ? 100.0f : rate);
+    scene->detachAll();
+
+    FCFillStyle const& fill = style->fill;
+    FCColor color(255, 255, 255, 255);
+    if (fill.type != kFCFillBitmap && !(fill.type == kFCFillNone && !transparentBackground))
+        color = fill.getAverageColor();
+    scene->background[0] = color.red;
+    scene->background[1] = color.green;
+    scene->background[2] = color.blue;
+    scene->background[3] = color.alpha;
+
+    buildBackground(animate, forMovie);
+    bool hasSeries = data->series.count > 0;
+    if (hasSeries) {
+        title->build(scene, animate);
+        legend->build(data, scene, animate);
+        plotArea->build(data, scene, animate, forMovie);
+    }
+    annotations->build(this, scene, animate);
+
+    int position = 0;
+    if (backgroundNode) {
+        backgroundNode->tag = 1;
+        scene->addChild(backgroundNode);
+    }
+    if (borderNode) {
+        borderNode->tag = 2;
+        scene->addChild(borderNode);
+    }
+    annotations->addToScene(scene, -30, &position);
+    if (hasSeries) {
+        ZBTArray<FCPlot*> order;
+        plotArea->addToScene(scene, order, annotations, &position);
+        title->addToScene(scene);
+        annotations->addToScene(scene, -24, &position);
+        plotArea->addLabelsToScene(scene, order, annotations, &position);
+        legend->addToScene(scene);
+    }
+    // A looping movie fades into a blank chart before it starts again.
+    if (animate && loopCoverNode && (hasSeries || annotations->annots.count > 0)) {
+        float fade = style->fadeTime;
+        loopCoverNode->showFrom(duration - fade);
+        loopCoverNode->animateAlphaPow(duration - fade, 0.0f, duration, 1.0f, 0.5f);
+    }
+    annotations->addToScene(scene, -21, &position);
+    if (loopCoverNode) {
+        loopCoverNode->tag = 3;
+        scene->addChild(loopCoverNode);
+    }
+}
+
+void FCChartArea::buildBackground(bool animate, bool forMovie)
+{
+    (void)forMovie;
+    delete backgroundNode;
+    backgroundNode = nullptr;
+    delete borderNode;
+    borderNode = nullptr;
+    delete loopCoverNode;
+    loopCoverNode = nullptr;
+    if (!style || !scene || !scene->lib)
+        return;
+
+    // A chart without fill stays unpainted only with a transparent
+    // background; otherwise it is painted white.
+    FCFillStyle white;
+    white.type = kFCFillSolid;
+    white.color = FCColor(255, 255, 255, 255);
+    white.prepare(scene->lib);
+    FCFillStyle const* fill = style->fill.type == kFCFillNone ? &white : &style->fill;
+
+    if (style->fill.type != kFCFillNone || !transparentBackground) {
+        backgroundNode = new FGNode();
+        FGShape* shape = backgroundNode ? backgroundNode->getShape(scene) : nullptr;
+        if (shape) {
+            fcDrawRect(*shape, FGPoint(left, top), FGPoint(right, bottom), fill, nullptr);
+            backgroundNode->resetTransform();
+            backgroundNode->resetVisible();
+        }
+    }
+
+    if (lineDrawn(style->border)) {
+        int64_t h = style->border.width / 2;
+        borderNode = new FGNode();
+        FGShape* shape = borderNode ? borderNode->getShape(scene) : nullptr;
+        if (shape) {
+            // The outline reaches 10 twips further out left and right.
+            FGPoint p0(fcSaturate(left + h - 10), fcSaturate(top + h));
+            FGPoint p1(fcSaturate(right - h + 10), fcSaturate(bottom - h));
+            fcDrawRect(*shape, p0, p1, nullptr, &style->border);
+            borderNode->resetTransform();
+            borderNode->resetVisible();
+        }
+    }
+
+    if (animate && style->looping && style->loopKind == FCChartAreaStyle::kLoopFadeCover) {
+        loopCoverNode = new FGNode();
+        FGShape* shape = loopCoverNode ? loopCoverNode->getShape(scene) : nullptr;
+        if (shape)
+            fcDrawRect(*shape, FGPoint(0, 0), FGPoint(style->width, style->height), fill, &style->border);
+    }
+}
+
+void FCChartArea::layout(FCData* data)
+{
+    if (!style || !style->isComplete() || !title || !legend || !plotArea)
+        return;
+    FGRect r(left, right, top, bottom);
+    FCElementSelRep* chartRep = selectionReps ? selectionReps->getFixedRep(kFCSelChartArea) : nullptr;
+    if (chartRep) {
+        chartRep->addRect(r, 3);
+        chartRep->setBounds(r, true, true);
+    }
+
+    FCTitleStyle& titleStyle = *style->titleStyle;
+    if (titleStyle.outsideChart) {
+        titleStyle.offsetX = 0;
+        titleStyle.offsetY = 0;
+    } else {
+        r = inset(r, style->margins);
+    }
+
+    if (!title->isEmpty()) {
+        title->layout(r, true);
+        if (titleStyle.offsetX == 0 && titleStyle.offsetY == 0) {
+            style->titleSpace.left = titleStyle.marginLeft;
+            style->titleSpace.right = titleStyle.marginRight;
+            style->titleSpace.top = titleStyle.marginTop;
+            style->titleSpace.bottom = titleStyle.marginBottom;
+        }
+        r = inset(r, style->titleSpace);
+    }
+
+    if (titleStyle.outsideChart) {
+        left = r.xmin;
+        right = r.xmax;
+        top = r.ymin;
+        bottom = r.ymax;
+        r = inset(r, style->margins);
+    }
+
+    if (lineDrawn(style->border)) {
+        int64_t w = style->border.width;
+        r = inset(r, w, w, w, w);
+    }
+
+    legend->measure(data, r, true);
+    legend->place(r);
+    if (legend->visible) {
+        FCLegendStyle& legendStyle = *style->legendStyle;
+        if (legendStyle.offsetX == 0 && legendStyle.offsetY == 0) {
+            style->legendSpace.left = legendStyle.marginLeft;
+            style->legendSpace.right = legendStyle.marginRight;
+            style->legendSpace.top = legendStyle.marginTop;
+            style->legendSpace.bottom = legendStyle.marginBottom;
+        }
+        r = inset(r, style->legendSpace);
+    }
+
+    r = inset(r, style->plotInsets);
+
+    if (int64_t(r.xmax) - r.xmin + 1 <= 199 || int64_t(r.ymax) - r.ymin + 1 <= 199)
+        return;
+    plotArea->left = r.xmin;
+    plotArea->right = r.xmax;
+    plotArea->top = r.ymin;
+    plotArea->bottom = r.ymax;
+    plotArea->layout(data);
+    FCElementSelRep* plotRep = selectionReps ? selectionReps->getFixedRep(kFCSelPlotArea) : nullptr;
+    if (plotRep) {
+        plotRep->addRect(plotArea->inner, 3);
+        plotRep->setBounds(plotArea->inner, true, true);
+        plotRep->flags[2] = true;
+        plotRep->flags[3] = true;
+    }
+}
+
+// --- The movie ---------------------------------------------------------------
+
+void FCChartArea::getMovieSettings(FCMovieSettings& settings) const
+{
+    settings = FCMovieSettings();
+    if (!style)
+        return;
+    settings.looping = style->looping;
+    settings.protect = style->protect;
+    settings.fontInfo = !style->protect;
+    settings.compress = style->compress;
+    settings.printable = false;
+}
+
+namespace {
+
+void applyMovieSettings(FGCompiler& compiler, FCMovieSettings const& settings)
+{
+    compiler.looping = settings.looping;
+    compiler.protect = settings.protect;
+    compiler.fontInfo = settings.fontInfo;
+    compiler.compress = settings.compress;
+    compiler.printable = settings.printable;
+}
+
+} // namespace
+
+bool FCChartArea::compileMovie(FCData* data, ZBOutMemStream*& out)
+{
+    (void)data;
+    if (!scene)
+        return false;
+    FCMovieSettings settings;
+    getMovieSettings(settings);
+    FGCompiler compiler;
+    applyMovieSettings(compiler, settings);
+    return compiler.compileToMemory(out, scene);
+}
+
+bool FCChartArea::compileMovieToFile(FCData* data, ZBStringW const& path)
+{
+    (void)data;
+    if (!scene)
+        return false;
+    FCMovieSettings settings;
+    getMovieSettings(settings);
+    FGCompiler compiler;
+    applyMovieSettings(compiler, settings);
+    return compiler.compileToFile(path, scene);
 }

@@ -24,6 +24,18 @@
 #include "base/zbx.h"
 #include "chart/document/element.h"
 
+// The movie settings the chart hands to the compiler, in the compiler's
+// order.
+struct FCMovieSettings {
+    bool looping;   // the style's looping flag
+    bool protect;   // the style's protect flag
+    bool fontInfo;  // fonts carry names and codes: the inverse of protect
+    bool compress;  // the style's compress flag
+    bool printable; // always false
+
+    FCMovieSettings() : looping(false), protect(false), fontInfo(false), compress(false), printable(false) {}
+};
+
 class FCAnnotsList;
 class FCChartAreaStyle;
 class FCChartSelRep;
@@ -46,7 +58,7 @@ class FCChartArea : public FCElement {
 public:
     FGScene* scene;                  // filled by every build; owned; null only when memory ran out
     FCChartAreaStyle* style;         // the style record; owned; null only when memory ran out
-    FCPlotArea* plotArea;            // owned; null until the layout provides it
+    FCPlotArea* plotArea;            // owned; null only when memory ran out
     FCTitle* title;                  // owned; null only when memory ran out
     FCLegend* legend;                // owned; null only when memory ran out
     FGNode* backgroundNode;          // painted with the style's fill, scene tag 1; owned; null
@@ -59,16 +71,17 @@ public:
     bool transparentBackground;      // a style without fill leaves the chart unpainted; true
     bool spare;                      // not used; false
 
-    // An empty scene, the title and the legend, a style record with its
-    // defaults whose title and legend styles they use, a new selection.
+    // An empty scene, the plot area, the title and the legend, a style
+    // record with its defaults whose element styles they use, a new
+    // selection.
     FCChartArea();
     // Deletes the nodes; unregisters the embedded fonts from the font
-    // system, then deletes them; deletes selection, outlines, style, title,
-    // legend and scene.
+    // system, then deletes them; deletes selection, outlines, style, plot
+    // area, title, legend and scene.
     ~FCChartArea() override;
 
     // Takes style (owned) in place of the current one, which is deleted;
-    // the title and the legend use its title and legend styles.
+    // the plot area, the title and the legend use its styles.
     void setStyle(FCChartAreaStyle* newStyle);
     // The style's annotations; owned by the style; null without a style.
     FCAnnotsList* getAnnotations() const;
@@ -84,11 +97,27 @@ public:
     // elements out, builds their nodes and adds them in z-order.
     // noAnimation: false for movies and SVG, true for pictures and PDF.
     void buildScene(FCData* data, bool noAnimation);
+    // Lays title, legend and plot area out in the chart rectangle; records
+    // the room the title and the legend take in the style (unless they
+    // have an offset). The plot area is laid out only when at least 200
+    // twips remain each way.
+    void layout(FCData* data);
+    // The chart's background (tag 1), border (tag 2) and, for an animated
+    // looping movie that fades out, its cover node (tag 3). forMovie is not
+    // used.
+    void buildBackground(bool animate, bool forMovie);
+    // Lays out, sets the scene's size, rate, duration and colour, builds
+    // every element and adds the nodes in z-order with the annotation
+    // layers. The plots must have been created.
+    void build(FCData* data, bool noAnimation);
     // Compiles the scene into an SWF movie in memory; the stream is
-    // created when out is null. data is not used.
+    // created when out is null. data is not used. False when the compiler
+    // fails.
     bool compileMovie(FCData* data, ZBOutMemStream*& out);
     // The same into a file.
     bool compileMovieToFile(FCData* data, ZBStringW const& path);
+    // The settings both compile operations use.
+    void getMovieSettings(FCMovieSettings& settings) const;
 
     // Adds the picture (taken) to the scene's picture table, which keeps an
     // equal entry instead; that entry's index, 0 for a null picture or when

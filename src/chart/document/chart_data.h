@@ -14,6 +14,10 @@
 #include "base/zbx.h"
 #include "chart/document/data_values.h"
 
+class FCDataSource;
+class FCPlotAreaStyle;
+class FCRawSheet;
+
 class FCDataSeries {
 public:
     int32_t index;     // position in FCData::series; -1 until placed
@@ -104,6 +108,27 @@ public:
     // cut down to n entries when longer: entry i is source entry
     // i * (m - 1) / (n - 1) (n = 1 takes entry 0). other may be this data.
     void copyReduced(FCData const& other, int n);
+
+    // --- Data import (data_import.cpp) ---
+
+    // Replaces categories and series by what source reads from sheet: the
+    // category texts, then per source series a series (index = position)
+    // captioned by its title cell, or "Series <index + 1>" when that is
+    // missing or empty and defaultCaptions is set, with Y values always, X
+    // values when hasX and size values when hasSize (a cell outside the
+    // reference or empty is a missing value, a text a present 0). Empty
+    // data when the source has no categories reference, no series or only
+    // empty value references. Statistics are left to prepareForPlots.
+    void setFromDataSource(FCDataSource* source, FCRawSheet* sheet, bool defaultCaptions);
+    // Makes the categories and every series as long as the plots of style
+    // index them: the categories cover the longest Y list of the category
+    // plots (numbered "1", "2", ... when they are empty or all empty
+    // texts, else padded with empty texts); every wanted set gets its
+    // statistics and is padded with missing values to the categories (to
+    // its own Y count in XY and bubble plots); X and size sets without a
+    // present value become 1 .. n. A series that no plot style lists
+    // counts as a category series.
+    void prepareForPlots(FCPlotAreaStyle const* style);
 
 private:
     // Deletes every series and frees the array.

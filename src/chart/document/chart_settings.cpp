@@ -68,16 +68,6 @@ ZBStringW separatorText(wchar_t separator)
     return separator == 0 ? ZBStringW() : zbFormatW(L"%c", separator);
 }
 
-// The chart area's assignment of series 0 .. n-1 to its plot styles
-// (FCChartArea::assignSeriesToPlots with no chart data) belongs to the
-// chart build. Until the chart area has it, this seam stands in its place
-// and leaves the plot styles as they are.
-void assignSeriesToPlotsSeam(FCChartArea* area, int seriesCount)
-{
-    (void)area;
-    (void)seriesCount;
-}
-
 // --- Writing ----------------------------------------------------------------
 
 void writeFlag(FCSPOutStream& out, bool flag)
@@ -298,7 +288,7 @@ void readSeries(FCSPInStream& in, FCChartArea* chart)
 
     FCPlotAreaStyle& area = *chart->style->plotAreaStyle;
     area.ensureSeriesStyles(n);
-    assignSeriesToPlotsSeam(chart, n);
+    chart->assignSeriesToPlots(n, nullptr);
     for (int i = 0; i < read.blocks.count && i < area.seriesStyles.count; ++i) {
         FCSeriesStyle* series = area.seriesStyles.data[i];
         if (!series)

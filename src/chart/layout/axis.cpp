@@ -207,8 +207,8 @@ void FCAxis::addToScene(FGScene* scene)
         return;
     int32_t tag = lineTag(horizontal, primary);
     if (axisNode) {
+        // The value only: the position keys of a sliding entrance stay.
         FGPoint origin = getAxisOrigin();
-        axisNode->position.setConstant();
         axisNode->position.value = ZBVector2T<float>(float(origin.x), float(origin.y));
         axisNode->tag = tag;
         scene->addChild(axisNode);

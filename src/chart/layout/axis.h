@@ -34,6 +34,8 @@ class ZBNumberPrinterParams;
 
 // The most tick positions a value axis keeps.
 constexpr int32_t kFCMaxAxisTicks = 500;
+// The most minor divisions the tick walk makes per major step.
+constexpr int32_t kFCMaxMinorDivisions = 100;
 
 // The automatic major step of a value axis over min .. max (see
 // axis_scale.cpp). 0 when the range gives no step: max - min not a finite
@@ -81,6 +83,40 @@ public:
 
         static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
         static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+    };
+
+    // The walk over the tick positions of the scale, shared by the axis
+    // drawing and the grid lines: major index i over tickCount, slot k over
+    // the minor divisions of each major step, a counter p over every slot,
+    // and the value v running from minimum in steps of majorStep /
+    // divisions. A tick interval below 1 acts as 1; more than
+    // kFCMaxMinorDivisions divisions count as that many; no divisions (0 or
+    // less) give no slots at all.
+    class TickWalk {
+    public:
+        int32_t majorIndex; // i of the current slot
+        int32_t slot;       // k of the current slot
+        int64_t counter;    // p: slots walked before the current one
+        int64_t total;      // (tickCount - 1) x (divisions - 1) + tickCount: the minor slots that count
+        bool major;         // k = 0 and i a multiple of the tick interval
+        double value;       // the slot's position on the scale: v, or on a logarithmic axis the
+                            //   exponent of the minor position between two decades
+
+        // Before the first slot.
+        explicit TickWalk(FCAxisStyle const& style);
+        // Moves to the next slot; false after the last.
+        bool next();
+        // A minor slot that still counts (p < total).
+        bool minorCounts() const { return counter < total; }
+
+    private:
+        int32_t tickCount;
+        int32_t divisions;
+        int32_t tickInterval;
+        bool logarithmic;
+        double minorStep;
+        double v;       // the unadjusted value of the next slot
+        bool started;
     };
 
     FCPlotArea* plotArea;          // the owner; set by setPlotArea; null

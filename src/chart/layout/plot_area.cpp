@@ -1,12 +1,70 @@
 #include "chart/layout/plot_area.h"
 
+#include <cmath>
+
 #include "base/number_printer_params.h"
+#include "chart/annotations/annots_list.h"
+#include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/layout/plots/plot.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/fill_style.h"
 #include "chart/styles/plot_style.h"
 #include "scene/node.h"
+#include "scene/scene.h"
+
+namespace {
+
+// What an axis carries while the plots are given their axes.
+enum AxisMode { kAxisFree, kAxisCategory, kAxisValue };
+
+// The plot types in the order they are drawn below the axes, then above
+// them.
+constexpr int32_t kBelowAxes[] = {kFCPlotArea, kFCPlotPie, kFCPlotBubble, kFCPlotColumn, kFCPlotBar};
+constexpr int32_t kAboveAxes[] = {kFCPlotLine, kFCPlotXY};
+
+// Whether an axis standing at crossing's crossing value for its role
+// (primary or secondary) meets crossing at its far end (farEnd) or at its
+// near end, within a hundredth of crossing's step. The near end is the
+// minimum, the far end the maximum; a reversed axis swaps them.
+bool meetsEnd(FCAxis const& crossing, bool primary, bool farEnd)
+{
+    FCAxisStyle const* s = crossing.style;
+    if (!s)
+        return false;
+    double value = primary ? s->primaryCrossing : s->secondaryCrossing;
+    double t = s->majorStep / 100;
+    bool atMax = std::fabs(s->maximum - value) < t;
+    bool atMin = std::fabs(s->minimum - value) < t;
+    if (farEnd)
+        return s->reversed ? atMin : atMax;
+    return s->reversed ? atMax : atMin;
+}
+
+// Adds the annotations up to the layer mark when the chart has a list.
+void addAnnotationLayer(FCAnnotsList* annotations, FGScene* scene, int layer, int* position)
+{
+    if (annotations && position)
+        annotations->addToScene(scene, layer, position);
+}
+
+// Appends the plots whose types are listed, type by type, each type in
+// list order.
+void collectGroup(ZBTArray<FCPlot*> const& plots, int32_t const* types, int typeCount, ZBTArray<FCPlot*>& out)
+{
+    for (int t = 0; t < typeCount; ++t) {
+        for (int i = 0; i < plots.count; ++i) {
+            FCPlot* plot = plots.data[i];
+            if (plot->style && plot->style->plotType == types[t])
+                out.append(plot);
+        }
+    }
+}
+
+} // namespace
 
 FCPlotArea::FCPlotArea()
     : chartArea(nullptr), style(nullptr), gridLines{FCGridLine(0), FCGridLine(1)}, hAxis1(true), hAxis2(false),
@@ -89,4 +147,407 @@ int32_t FCPlotArea::getLocale() const
 FCChartSelRep* FCPlotArea::getChartSelRep() const
 {
     return chartArea ? chartArea->selectionReps : nullptr;
+}
+
+// --- Axis assignment --------------------------------------------------------
+
+void FCPlotArea::assignAxes()
+{
+    FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
+    AxisMode modes[4] = {kAxisFree, kAxisFree, kAxisFree, kAxisFree};
+    for (FCAxis* axis : axes)
+        axis->plots.clear();
+
+    for (int i = 0; i < plots.count; ++i) {
+        FCPlot* plot = plots.data[i];
+        plot->hAxis = nullptr;
+        plot->vAxis = nullptr;
+        plot->categoryAxis = nullptr;
+        plot->valueAxis = nullptr;
+        FCPlotStyle const* ps = plot->style;
+        if (!ps)
+            continue;
+        bool categoriesHorizontal = ps->valuesVertical;
+        bool numericX = ps->numericHorizontal;
+        bool secondary = ps->secondaryAxis;
+
+        // For each direction: slots 0 and 1 of axes and modes, the first
+        // choice first.
+        for (int direction = 0; direction < 2; ++direction) {
+            bool horizontal = direction == 0;
+            if (horizontal ? !ps->usesHorizontalAxis : !ps->usesVerticalAxis)
+                continue;
+            int base = horizontal ? 0 : 2;
+            bool categories = (horizontal ? categoriesHorizontal : !categoriesHorizontal) && !numericX;
+            AxisMode wanted = categories ? kAxisCategory : kAxisValue;
+            // A value axis takes the secondary axis first only for a plot
+            // on its secondary axis whose values run this way: bars
+            // horizontally, the others vertically.
+            bool secondFirst = !categories && secondary && (horizontal ? !categoriesHorizontal : true);
+            AxisMode blocking = categories ? kAxisValue : kAxisCategory;
+            int first = base + (secondFirst ? 1 : 0);
+            int second = base + (secondFirst ? 0 : 1);
+            int chosen = -1;
+            if (modes[first] != blocking)
+                chosen = first;
+            else if (modes[second] != blocking)
+                chosen = second;
+            if (chosen < 0)
+                continue;
+            FCAxis* axis = axes[chosen];
+            if (!axis->plots.append(plot))
+                continue;
+            modes[chosen] = wanted;
+            if (horizontal)
+                plot->hAxis = static_cast<FCHAxis*>(axis);
+            else
+                plot->vAxis = static_cast<FCVAxis*>(axis);
+            if (categories)
+                plot->categoryAxis = axis;
+            else
+                plot->valueAxis = axis;
+            axis->setCategoryAxis(categories);
+            axis->setXValuesAxis((horizontal ? categoriesHorizontal : !categoriesHorizontal) && numericX);
+        }
+    }
+
+    for (FCAxis* axis : axes) {
+        if (axis->style)
+            axis->style->inUse = axis->plots.count > 0;
+    }
+
+    // The primary and secondary styles of a direction share one look unless
+    // each holds its own.
+    FCAxis* pairs[2][2] = {{&hAxis1, &hAxis2}, {&vAxis1, &vAxis2}};
+    for (auto& pair : pairs) {
+        FCAxisStyle* s1 = pair[0]->style;
+        FCAxisStyle* s2 = pair[1]->style;
+        if (s1 && s2 && pair[0]->plots.count > 0 && !s1->enabled && s2->enabled) {
+            *s1 = *s2;
+            s1->enabled = true;
+        }
+    }
+    for (auto& pair : pairs) {
+        FCAxisStyle* s1 = pair[0]->style;
+        FCAxisStyle* s2 = pair[1]->style;
+        if (s1 && s2 && pair[1]->plots.count > 0 && !s2->enabled) {
+            *s2 = *s1;
+            s2->enabled = true;
+        }
+    }
+    for (auto& pair : pairs) {
+        if (pair[0]->style && (pair[0]->plots.count > 0 || pair[1]->plots.count > 0))
+            pair[0]->style->enabled = true;
+    }
+}
+
+// --- Layout -----------------------------------------------------------------
+
+void FCPlotArea::layout(FCData* data)
+{
+    assignAxes();
+    for (int i = 0; i < plots.count; ++i)
+        plots.data[i]->prepareData(data);
+
+    bool usedH1 = hAxis1.plots.count > 0;
+    bool usedH2 = hAxis2.plots.count > 0;
+    bool usedV1 = vAxis1.plots.count > 0;
+    bool usedV2 = vAxis2.plots.count > 0;
+
+    // Each axis stands against one axis of the other direction: its own
+    // rank when that is used, else the other one when that is used.
+    FCVAxis* crossH1 = usedV1 ? &vAxis1 : (usedV2 ? &vAxis2 : &vAxis1);
+    FCVAxis* crossH2 = usedV2 ? &vAxis2 : (usedV1 ? &vAxis1 : &vAxis2);
+    FCHAxis* crossV1 = usedH1 ? &hAxis1 : (usedH2 ? &hAxis2 : &hAxis1);
+    FCHAxis* crossV2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
+
+    struct Slot {
+        FCAxis* axis;
+        FCAxis* crossing;
+        bool used;
+    };
+    Slot slots[4] = {{&hAxis1, crossH1, usedH1}, {&hAxis2, crossH2, usedH2}, {&vAxis1, crossV1, usedV1},
+                     {&vAxis2, crossV2, usedV2}};
+
+    if (usedH1)
+        hAxis1.prepareScale(data, &hAxis1.plots, crossH1, !usedH2 && usedV1 && usedV2);
+    if (usedH2)
+        hAxis2.prepareScale(data, &hAxis2.plots, crossH2, false);
+    if (usedV1)
+        vAxis1.prepareScale(data, &vAxis1.plots, crossV1, !usedV2 && usedH1 && usedH2);
+    if (usedV2)
+        vAxis2.prepareScale(data, &vAxis2.plots, crossV2, false);
+
+    // Sides: a primary axis that meets its crossing axis at the far end
+    // moves there, a secondary one that meets it at the near end comes
+    // near.
+    for (Slot& slot : slots) {
+        slot.axis->farSide = !slot.axis->primary;
+        if (!slot.used)
+            continue;
+        if (slot.axis->primary && meetsEnd(*slot.crossing, true, true))
+            slot.axis->farSide = true;
+        else if (!slot.axis->primary && meetsEnd(*slot.crossing, false, false))
+            slot.axis->farSide = false;
+    }
+
+    // A secondary axis lying on top of its visible primary is hidden.
+    for (int d = 0; d < 2; ++d) {
+        Slot& p = slots[2 * d];
+        Slot& q = slots[2 * d + 1];
+        if (!p.used || !q.used || !p.axis->style || !p.axis->style->shown)
+            continue;
+        bool bothNear = meetsEnd(*p.crossing, true, false) && meetsEnd(*q.crossing, false, false);
+        bool bothFar = meetsEnd(*p.crossing, true, true) && meetsEnd(*q.crossing, false, true);
+        if (bothNear || bothFar)
+            q.axis->shown = false;
+    }
+
+    for (Slot& slot : slots) {
+        if (slot.used)
+            slot.axis->measureTitle();
+    }
+
+    // Title strips along the element rectangle.
+    int64_t l = left, r = right, t = top, b = bottom;
+    for (Slot& slot : slots) {
+        FCAxis* axis = slot.axis;
+        if (!slot.used || axis->title.isEmpty())
+            continue;
+        int64_t w = axis->titleWidth;
+        int64_t h = axis->titleHeight;
+        int64_t gap = axis->style ? axis->style->titleGap : 0;
+        if (axis->horizontal && axis->primary) {
+            axis->titleRect.ymin = fcSaturate(b - h);
+            axis->titleRect.ymax = fcSaturate(b - 1);
+            b -= h + gap;
+        } else if (axis->horizontal) {
+            axis->titleRect.ymin = fcSaturate(t);
+            axis->titleRect.ymax = fcSaturate(t + h - 1);
+            t += h + gap;
+        } else if (axis->primary) {
+            axis->titleRect.xmin = fcSaturate(l);
+            axis->titleRect.xmax = fcSaturate(l + w - 1);
+            l += w + gap;
+        } else {
+            axis->titleRect.xmin = fcSaturate(r - w);
+            axis->titleRect.xmax = fcSaturate(r - 1);
+            r -= w + gap;
+        }
+    }
+    FGRect strips(fcSaturate(l), fcSaturate(r), fcSaturate(t), fcSaturate(b));
+    inner = strips;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        if (usedH1)
+            hAxis1.fitLabels();
+        if (usedH2)
+            hAxis2.fitLabels();
+        if (usedV1)
+            vAxis1.fitLabels();
+        if (usedV2)
+            vAxis2.fitLabels();
+        FGRect current = inner;
+        int32_t marginL = 0, marginR = 0, marginT = 0, marginB = 0;
+        auto take = [&](int32_t ml, int32_t mr, int32_t mt, int32_t mb) {
+            marginL = ml > marginL ? ml : marginL;
+            marginR = mr > marginR ? mr : marginR;
+            marginT = mt > marginT ? mt : marginT;
+            marginB = mb > marginB ? mb : marginB;
+        };
+        if (usedH1) {
+            hAxis1.computeMargins(current, crossH1);
+            take(hAxis1.marginLeft, hAxis1.marginRight, hAxis1.marginTop, hAxis1.marginBottom);
+        }
+        if (usedH2) {
+            hAxis2.computeMargins(current, crossH2);
+            take(hAxis2.marginLeft, hAxis2.marginRight, hAxis2.marginTop, hAxis2.marginBottom);
+        }
+        if (usedV1) {
+            vAxis1.computeMargins(current, crossV1);
+            take(vAxis1.marginLeft, vAxis1.marginRight, vAxis1.marginTop, vAxis1.marginBottom);
+        }
+        if (usedV2) {
+            vAxis2.computeMargins(current, crossV2);
+            take(vAxis2.marginLeft, vAxis2.marginRight, vAxis2.marginTop, vAxis2.marginBottom);
+        }
+        int64_t il = int64_t(strips.xmin) + marginL;
+        int64_t ir = int64_t(strips.xmax) - marginR;
+        int64_t it = int64_t(strips.ymin) + marginT;
+        int64_t ib = int64_t(strips.ymax) - marginB;
+        if (ir - il < 1)
+            ir = il + 1;
+        if (ib - it < 1)
+            ib = it + 1;
+        inner = FGRect(fcSaturate(il), fcSaturate(ir), fcSaturate(it), fcSaturate(ib));
+    }
+
+    // Titles centred along their axes.
+    for (Slot& slot : slots) {
+        FCAxis* axis = slot.axis;
+        if (!slot.used || axis->title.isEmpty())
+            continue;
+        if (axis->horizontal) {
+            int64_t l0 = (int64_t(inner.xmin) + inner.xmax) / 2 - axis->titleWidth / 2;
+            axis->titleRect.xmin = fcSaturate(l0);
+            axis->titleRect.xmax = fcSaturate(l0 + axis->titleWidth - 1);
+        } else {
+            int64_t t0 = (int64_t(inner.ymin) + inner.ymax) / 2 - axis->titleHeight / 2;
+            axis->titleRect.ymin = fcSaturate(t0);
+            axis->titleRect.ymax = fcSaturate(t0 + axis->titleHeight - 1);
+        }
+    }
+
+    if (usedH1)
+        hAxis1.placeAxis(crossH1);
+    if (usedH2)
+        hAxis2.placeAxis(crossH2);
+    if (usedV1)
+        vAxis1.placeAxis(crossV1);
+    if (usedV2)
+        vAxis2.placeAxis(crossV2);
+    for (Slot& slot : slots) {
+        if (slot.used)
+            slot.axis->placeLabels(slot.crossing);
+    }
+}
+
+// --- Drawing ----------------------------------------------------------------
+
+void FCPlotArea::buildBackground(FGScene* scene, bool animate)
+{
+    delete background;
+    background = nullptr;
+    if (!style || !scene)
+        return;
+    bool borderOn = style->border.kind != 0 && style->border.width != 0;
+    if (style->fill.type != kFCFillNone || borderOn) {
+        background = new FGNode();
+        FGShape* shape = background ? background->getShape(scene) : nullptr;
+        if (shape) {
+            int64_t w = int64_t(inner.xmax) - inner.xmin;
+            int64_t h = int64_t(inner.ymax) - inner.ymin;
+            fcDrawRect(*shape, FGPoint(0, 0), FGPoint(fcSaturate(w), fcSaturate(h)), &style->fill, &style->border);
+        }
+    }
+
+    FCHAxis* h = hAxis1.plots.count > 0 ? &hAxis1 : (hAxis2.plots.count > 0 ? &hAxis2 : nullptr);
+    FCVAxis* v = vAxis1.plots.count > 0 ? &vAxis1 : (vAxis2.plots.count > 0 ? &vAxis2 : nullptr);
+    gridLines[1].build(this, h, v, scene, animate);
+    gridLines[0].build(this, h, v, scene, animate);
+
+    if (animate && style->animKind == 2) {
+        float start = style->animStart;
+        float end = style->animEnd;
+        auto fade = [start, end](FGNode* node) {
+            if (node) {
+                node->showFrom(start);
+                node->animateAlpha(start, 0.0f, end, 1.0f);
+            }
+        };
+        fade(background);
+        for (FCGridLine& grid : gridLines) {
+            for (int i = 0; i < grid.bands.count; ++i)
+                fade(grid.bands.data[i]);
+            for (int i = 0; i < grid.lines.count; ++i)
+                fade(grid.lines.data[i]);
+        }
+    }
+}
+
+void FCPlotArea::build(FCData* data, FGScene* scene, bool animate, bool interactive)
+{
+    buildBackground(scene, animate);
+    FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
+    for (FCAxis* axis : axes) {
+        if (axis->plots.count > 0)
+            axis->draw(scene, animate, interactive);
+    }
+    for (int i = 0; i < plots.count; ++i) {
+        FCPlot* plot = plots.data[i];
+        FCPlotStyle const* ps = plot->style;
+        if (!ps || (ps->usesVerticalAxis && !plot->vAxis) || (ps->usesHorizontalAxis && !plot->hAxis))
+            continue;
+        plot->build(data, scene, animate, interactive);
+    }
+}
+
+void FCPlotArea::addToScene(FGScene* scene, ZBTArray<FCPlot*>& order, FCAnnotsList* annotations,
+                            int* annotationCounter)
+{
+    order.clear();
+    if (!scene)
+        return;
+    if (background) {
+        background->position.setConstant();
+        background->position.value = ZBVector2T<float>(float(inner.xmin), float(inner.ymin));
+        background->tag = 8;
+        scene->addChild(background);
+    }
+    addAnnotationLayer(annotations, scene, -29, annotationCounter);
+
+    gridLines[0].bands.addToScene(scene, 11, -1);
+    gridLines[1].bands.addToScene(scene, 12, -1);
+    gridLines[0].lines.addToScene(scene, 11, -1);
+    gridLines[1].lines.addToScene(scene, 12, -1);
+    addAnnotationLayer(annotations, scene, -28, annotationCounter);
+
+    ZBTArray<FCPlot*> below;
+    ZBTArray<FCPlot*> above;
+    collectGroup(plots, kBelowAxes, int(sizeof kBelowAxes / sizeof kBelowAxes[0]), below);
+    collectGroup(plots, kAboveAxes, int(sizeof kAboveAxes / sizeof kAboveAxes[0]), above);
+    for (int i = 0; i < below.count; ++i)
+        order.append(below.data[i]);
+    for (int i = 0; i < above.count; ++i)
+        order.append(above.data[i]);
+
+    FCChartSelRep* reps = getChartSelRep();
+    if (reps) {
+        // The series of the plots in drawing order, reversed: the top-most
+        // series first.
+        reps->seriesOrder.clear();
+        for (int p = order.count - 1; p >= 0; --p) {
+            ZBTArray<int> const& series = order.data[p]->style->seriesIndices;
+            for (int k = series.count - 1; k >= 0; --k)
+                reps->seriesOrder.append(series.data[k]);
+        }
+    }
+
+    for (int i = 0; i < below.count; ++i) {
+        below.data[i]->addToScenePass1(scene);
+        below.data[i]->addToScenePass2(scene);
+    }
+    addAnnotationLayer(annotations, scene, -27, annotationCounter);
+
+    FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
+    for (FCAxis* axis : axes) {
+        if (axis->plots.count > 0)
+            axis->addToScene(scene);
+    }
+    for (int i = 0; i < below.count; ++i)
+        below.data[i]->addToScenePass3(scene);
+    addAnnotationLayer(annotations, scene, -26, annotationCounter);
+
+    for (int i = 0; i < above.count; ++i) {
+        above.data[i]->addToScenePass1(scene);
+        above.data[i]->addToScenePass2(scene);
+        above.data[i]->addToScenePass3(scene);
+    }
+    addAnnotationLayer(annotations, scene, -25, annotationCounter);
+}
+
+void FCPlotArea::addLabelsToScene(FGScene* scene, ZBTArray<FCPlot*> const& order, FCAnnotsList* annotations,
+                                  int* annotationCounter)
+{
+    if (!scene)
+        return;
+    FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
+    for (FCAxis* axis : axes) {
+        if (axis->plots.count > 0)
+            axis->addLabelsToScene(scene);
+    }
+    addAnnotationLayer(annotations, scene, -22, annotationCounter);
+    for (int i = 0; i < order.count; ++i)
+        order.data[i]->addLabelsToScene(scene);
+    addAnnotationLayer(annotations, scene, -23, annotationCounter);
 }

@@ -16,12 +16,15 @@
 #include "chart/layout/v_axis.h"
 #include "scene/geometry.h"
 
+class FCAnnotsList;
 class FCChartArea;
 class FCChartAreaStyle;
 class FCChartSelRep;
+class FCData;
 class FCPlot;
 class FCPlotAreaStyle;
 class FGNode;
+class FGScene;
 class ZBNumberPrinterParams;
 
 // Axis numbers of isAxisUsed.
@@ -63,6 +66,40 @@ public:
     void createPlots();
     // Deletes every plot and frees the list.
     void deletePlots();
+
+    // --- Layout ---
+
+    // Gives every plot its axes: each plot takes the first free or
+    // compatible axis of each direction it uses (categories or values),
+    // a plot without one keeps a null axis; then the axis styles' used
+    // flags, and the secondary styles borrow the primary's look (or the
+    // other way round) unless they hold their own.
+    void assignAxes();
+    // Assigns the axes, prepares the plots' data, computes the scales of
+    // the used axes, chooses their sides, measures and places the axis
+    // titles, fits the labels and the margins (twice) into the inner
+    // rectangle, then places the axes and their labels. The element
+    // rectangle must be set.
+    void layout(FCData* data);
+
+    // --- Drawing and scene order ---
+
+    // The background rectangle (fill and border of the style, in inner
+    // coordinates), the two grid lines and their fade-in.
+    void buildBackground(FGScene* scene, bool animate);
+    // The background, then every used axis, then every plot that has the
+    // axes its style needs. interactive makes the chart-event buttons.
+    void build(FCData* data, FGScene* scene, bool animate, bool interactive);
+    // Adds background (tag 8), grid bands and lines (11, 12), the plots
+    // below the axes, the axes, the plots above them, with the annotation
+    // layers -29 .. -25 in between (annotations and position may be null).
+    // order receives the plots in drawing order; the chart's selection
+    // outlines receive the series order, top-most first.
+    void addToScene(FGScene* scene, ZBTArray<FCPlot*>& order, FCAnnotsList* annotations, int* annotationCounter);
+    // The axis labels, annotation layer -22, the plots' labels in order,
+    // annotation layer -23.
+    void addLabelsToScene(FGScene* scene, ZBTArray<FCPlot*> const& order, FCAnnotsList* annotations,
+                          int* annotationCounter);
 
     // Whether the axis (kFCAxisV1, kFCAxisV2, kFCAxisH1, kFCAxisH2) has
     // plots; false for other numbers.

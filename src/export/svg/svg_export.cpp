@@ -8,6 +8,8 @@
 #include "base/double_convert.h"
 #include "base/version.h"
 #include "base/zbx.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
 #include "export/svg/svg_document.h"
 #include "io/text_out_stream.h"
 #include "scene/morph.h"
@@ -147,6 +149,17 @@ bool FCSVGExport::open(ZBOutStreamBase* out_)
         noMemory();
     doc->setGenerator(generator);
     return true;
+}
+
+bool FCSVGExport::exportChart(FCChartArea* area)
+{
+    if (!area || !area->scene || !area->style)
+        return false;
+    FCSVGSceneSettings settings;
+    settings.looping = area->style->looping;
+    settings.loopKind = area->style->loopKind;
+    settings.fadeTime = area->style->fadeTime;
+    return exportScene(area->scene, settings);
 }
 
 bool FCSVGExport::exportScene(FGScene* scene, FCSVGSceneSettings const& settings)

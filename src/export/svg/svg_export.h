@@ -95,7 +95,7 @@ public:
     // Opens the document on out (not owned) and names the generator. True.
     bool open(ZBOutStreamBase* out);
     // exportScene of the chart area's scene with the looping settings of its
-    // chart-area style. Defined with the chart area.
+    // chart-area style. False without a chart area, scene or style.
     bool exportChart(FCChartArea* area);
     // Builds the document's element tree from scene, evaluated at time 0
     // (static export) or at the end of the animation (animated export: the

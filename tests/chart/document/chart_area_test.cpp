@@ -4,12 +4,21 @@
 
 #include <vector>
 
+#include "chart/annotations/annot.h"
+#include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/layout/legend.h"
 #include "chart/layout/legend_style.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/plots/test_plot.h"
+#include "chart/layout/ruler_font.h"
 #include "chart/layout/title.h"
+#include "chart/layout/title_style.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/plot_style.h"
+#include "scene/shape.h"
 #include "io/memory_streams.h"
 #include "io/zlib_streams.h"
 #include "media/picture.h"
@@ -18,6 +27,12 @@
 #include "scene/scene.h"
 #include "support/alloc_failure.h"
 #include "support/stream_fixtures.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -90,7 +105,9 @@ TEST(ChartArea, ConstructionAndStyle)
     ASSERT_NE(area.scene, nullptr);
     ASSERT_NE(area.style, nullptr);
     ASSERT_NE(area.selection, nullptr);
-    EXPECT_EQ(area.plotArea, nullptr);
+    ASSERT_NE(area.plotArea, nullptr);
+    EXPECT_EQ(area.plotArea->chartArea, &area);
+    EXPECT_EQ(area.plotArea->style, area.style->plotAreaStyle);
     ASSERT_NE(area.title, nullptr);
     ASSERT_NE(area.legend, nullptr);
     EXPECT_EQ(area.title->owner, &area);
@@ -117,6 +134,8 @@ TEST(ChartArea, ConstructionAndStyle)
     // The title and the legend follow the new record.
     EXPECT_EQ(area.title->style, other->titleStyle);
     EXPECT_EQ(area.legend->style, other->legendStyle);
+    EXPECT_EQ(area.plotArea->style, other->plotAreaStyle);
+    EXPECT_EQ(area.plotArea->vAxis2.style, &other->plotAreaStyle->vAxis2Style);
     area.setStyle(other); // the same record stays
     EXPECT_EQ(area.style->width, 8000);
     EXPECT_EQ(area.title->style, other->titleStyle);
@@ -124,6 +143,7 @@ TEST(ChartArea, ConstructionAndStyle)
     EXPECT_EQ(area.getAnnotations(), nullptr);
     EXPECT_EQ(area.title->style, nullptr);
     EXPECT_EQ(area.legend->style, nullptr);
+    EXPECT_EQ(area.plotArea->style, nullptr);
 }
 
 TEST(ChartArea, ConstructionWithoutMemoryLeavesNothing)
@@ -394,3 +414,366 @@ TEST(ChartAreaPictures, CutRecordsAndMemoryFailures)
 }
 
 } // namespace
+
+// --- The build ------------------------------------------------------------------
+
+namespace {
+
+// Chart data of n series ("S0", "S1", ...) of count values each (value i
+// of series s is 1 + i + s), with category texts.
+struct BuildData {
+    FCData data;
+    BuildData(int n, int count)
+    {
+        std::vector<ZBStringW> texts;
+        std::vector<wchar_t const*> pointers;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(zbFormatW(L"C%d", i));
+        for (ZBStringW const& t : texts)
+            pointers.push_back(t.getChars());
+        data.setCategories(pointers.data(), count);
+        for (int s = 0; s < n; ++s) {
+            std::vector<double> values;
+            for (int i = 0; i < count; ++i)
+                values.push_back(1 + i + s);
+            FCDataSeries* series = data.newSeries();
+            series->caption = zbFormatW(L"S%d", s);
+            fillValues(series->y, values);
+        }
+    }
+};
+
+std::vector<int> seriesOf(FCPlotStyle const* style)
+{
+    return std::vector<int>(style->seriesIndices.data, style->seriesIndices.data + style->seriesIndices.count);
+}
+
+std::vector<int> rootTags(FGScene const& scene)
+{
+    std::vector<int> tags;
+    for (int i = 0; i < scene.root->children.count; ++i) {
+        if (scene.root->children.data[i])
+            tags.push_back(scene.root->children.data[i]->tag);
+    }
+    return tags;
+}
+
+// The movie of a built chart, walked.
+SwfMovie compiledMovie(FCChartArea& area)
+{
+    ZBOutMemStream* out = nullptr;
+    if (!area.compileMovie(nullptr, out))
+        return SwfMovie();
+    SwfMovie movie = swfWalk(out->data, size_t(out->size));
+    delete out;
+    return movie;
+}
+
+} // namespace
+
+// Every series ends in exactly one plot style; unassigned ones join the
+// last; indices outside the data and empty plot styles go.
+TEST(ChartAreaBuild, AssignSeriesToPlots)
+{
+    struct Case {
+        char const* name;
+        std::vector<std::vector<int>> before; // series of column plot styles
+        int seriesCount;
+        std::vector<int> emptySlots;          // with data: slots left empty
+        bool withData;
+        std::vector<std::vector<int>> after;
+    };
+    Case cases[] = {
+        {"0 and 7 of four", {{0, 7}}, 4, {}, false, {{0, 1, 2, 3}}},
+        {"no plot style", {}, 4, {}, false, {{0, 1, 2, 3}}},
+        {"last style takes the rest", {{2}, {-1, 0}}, 4, {}, false, {{2}, {0, 1, 3}}},
+        {"empty styles go", {{}, {5}, {1}}, 2, {}, false, {{1, 0}}},
+        {"empty data slots", {{0, 1, 2}}, 4, {1}, true, {{0, 2, 3}}},
+        {"no series", {{0}, {1}}, 0, {}, false, {}},
+    };
+    for (Case const& c : cases) {
+        FCChartArea area;
+        FCPlotAreaStyle& style = *area.style->plotAreaStyle;
+        for (auto const& list : c.before) {
+            FCPlotStyle* ps = fcCreatePlotStyle(&style, kFCPlotColumn);
+            for (int i : list)
+                ps->addSeries(i);
+            style.plotStyles.append(ps);
+        }
+        style.ensureSeriesStyles(c.seriesCount + 2);
+        FCData data;
+        for (int s = 0; s < c.seriesCount; ++s)
+            data.newSeries();
+        for (int slot : c.emptySlots) {
+            delete data.series.data[slot];
+            data.series.data[slot] = nullptr;
+        }
+        area.assignSeriesToPlots(c.seriesCount, c.withData ? &data : nullptr);
+        ASSERT_EQ(style.plotStyles.count, int(c.after.size())) << c.name;
+        for (size_t p = 0; p < c.after.size(); ++p)
+            EXPECT_EQ(seriesOf(style.plotStyles.data[p]), c.after[p]) << c.name << " style " << p;
+        if (c.before.empty() && c.seriesCount) {
+            EXPECT_EQ(style.plotStyles.data[0]->plotType, kFCPlotColumn) << c.name;
+        }
+        // Surplus series styles go.
+        EXPECT_EQ(style.seriesStyles.count, c.seriesCount) << c.name;
+    }
+}
+
+// The scene of a default chart: size, rate, colour, duration, and the
+// chart's own nodes first.
+TEST(ChartAreaBuild, SceneSettings)
+{
+    FCChartArea area;
+    BuildData data(3, 12);
+    area.buildScene(&data.data, true);
+    FGScene& scene = *area.scene;
+    EXPECT_EQ(scene.width, 12000);
+    EXPECT_EQ(scene.height, 6000);
+    EXPECT_EQ(scene.frameRate, 40.0f);
+    EXPECT_FLOAT_EQ(scene.duration, 1.01f / 40.0f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(scene.background[k], 255) << k;
+    std::vector<int> tags = rootTags(scene);
+    ASSERT_GE(tags.size(), 2u);
+    EXPECT_EQ(tags[0], 1);
+    EXPECT_EQ(tags[1], 2);
+    for (int tag : tags)
+        EXPECT_NE(tag, 3);
+    // The build leaves the data and the plot styles as it found them.
+    EXPECT_EQ(data.data.series.count, 3);
+    ASSERT_EQ(area.style->plotAreaStyle->plotStyles.count, 1);
+    EXPECT_EQ(seriesOf(area.style->plotAreaStyle->plotStyles.data[0]), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(area.plotArea->left, 400 + 20);
+    EXPECT_GT(area.plotArea->right, area.plotArea->left + 199);
+
+    // The rate is held to 1 .. 100 in the scene.
+    for (auto const& rate : std::vector<std::pair<float, float>>{{0.5f, 1.0f}, {120.0f, 100.0f}, {12.0f, 12.0f}}) {
+        area.style->setFrameRate(rate.first);
+        area.buildScene(&data.data, true);
+        EXPECT_EQ(scene.frameRate, rate.second) << rate.first;
+        EXPECT_FLOAT_EQ(scene.duration, 1.01f / rate.first) << rate.first;
+    }
+}
+
+// The chart's background and scene colour by fill and transparency.
+TEST(ChartAreaBuild, BackgroundAndBorder)
+{
+    struct Case {
+        int32_t fill;
+        bool transparent;
+        bool node;
+        unsigned char colour[4];
+    };
+    Case cases[] = {
+        {kFCFillNone, true, false, {0, 0, 0, 0}},
+        {kFCFillNone, false, true, {255, 255, 255, 255}},
+        {kFCFillBitmap, true, true, {255, 255, 255, 255}},
+        {kFCFillSolid, true, true, {10, 20, 30, 255}},
+    };
+    for (Case const& c : cases) {
+        FCChartArea area;
+        area.style->fill.type = c.fill;
+        area.style->fill.color = FCColor(10, 20, 30, 255);
+        area.transparentBackground = c.transparent;
+        BuildData data(1, 3);
+        area.buildScene(&data.data, true);
+        EXPECT_EQ(area.backgroundNode != nullptr, c.node) << c.fill << c.transparent;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(area.scene->background[k], c.colour[k]) << c.fill << c.transparent << k;
+        std::vector<int> tags = rootTags(*area.scene);
+        EXPECT_EQ(tags[0], c.node ? 1 : 2) << c.fill << c.transparent;
+    }
+
+    // A border of width 30 is inset by 15 at top and bottom and by 5 at
+    // left and right.
+    FCChartArea area;
+    area.style->border.width = 30;
+    area.style->setSize(8000, 4000, false);
+    BuildData data(1, 3);
+    area.buildScene(&data.data, true);
+    ASSERT_NE(area.borderNode, nullptr);
+    FGShape* shape = static_cast<FGShape*>(area.borderNode->getContent());
+    shape->updateBounds();
+    // The bounds hold half the line on each side.
+    EXPECT_EQ(shape->bounds, FGRect(5 - 15, 7994 + 15, 15 - 15, 3984 + 15));
+    // No border, no border node.
+    area.style->border.kind = 0;
+    area.buildScene(&data.data, true);
+    EXPECT_EQ(area.borderNode, nullptr);
+}
+
+// The length of an animated chart and the cover of a looping movie.
+TEST(ChartAreaBuild, DurationAndLoopCover)
+{
+    struct Case {
+        bool looping;
+        int32_t loopKind;
+        float duration;
+        bool cover;
+    };
+    Case cases[] = {{true, 2, 8.5f, true}, {true, 1, 7.5f, false}, {false, 2, 3.5f, false}};
+    for (Case const& c : cases) {
+        FCChartArea area;
+        FCChartAreaStyle& style = *area.style;
+        style.titleStyle->animKind = 2;
+        style.titleStyle->animEnd = 2.0f;
+        style.legendStyle->animKind = 1;
+        style.plotAreaStyle->animKind = 2;
+        style.plotAreaStyle->animEnd = 3.5f;
+        style.looping = c.looping;
+        style.holdTime = 4.0f;
+        style.loopKind = c.loopKind;
+        style.fadeTime = 1.0f;
+        BuildData data(1, 3);
+        area.build(&data.data, false);
+        EXPECT_FLOAT_EQ(area.scene->duration, c.duration) << c.looping << c.loopKind;
+        EXPECT_EQ(area.loopCoverNode != nullptr, c.cover) << c.looping << c.loopKind;
+        std::vector<int> tags = rootTags(*area.scene);
+        EXPECT_EQ(tags.back() == 3, c.cover);
+        if (c.cover) {
+            FGNode* cover = area.loopCoverNode;
+            cover->visible._setTime(7.4f);
+            EXPECT_FALSE(cover->visible.value);
+            cover->visible._setTime(7.5f);
+            EXPECT_TRUE(cover->visible.value);
+            float alpha = 0;
+            EXPECT_TRUE(cover->getAlphaAt(8.0f, alpha));
+            EXPECT_NEAR(alpha, std::sqrt(0.5f), 1e-3);
+            EXPECT_FALSE(cover->getAlphaAt(8.5f, alpha));
+        }
+        // Without animation there is no cover and one frame's time.
+        area.build(&data.data, true);
+        EXPECT_EQ(area.loopCoverNode, nullptr);
+        EXPECT_FLOAT_EQ(area.scene->duration, 1.01f / 40.0f);
+    }
+}
+
+// The layout: margins, title and legend spaces, and no plot area when
+// less than 200 twips remain.
+TEST(ChartAreaBuild, Layout)
+{
+    {
+        FCChartArea area;
+        area.style->setSize(320, 320, false);
+        BuildData data(1, 3);
+        area.buildScene(&data.data, true);
+        EXPECT_EQ(area.plotArea->right, 0);
+        EXPECT_EQ(area.plotArea->bottom, 0);
+    }
+    {
+        // A title without offset records the space it takes.
+        FCChartArea area;
+        area.style->title = ZBStringW(L"Sales");
+        BuildData data(2, 3);
+        area.buildScene(&data.data, true);
+        FCTitleStyle& title = *area.style->titleStyle;
+        EXPECT_GT(title.marginTop, 0);
+        EXPECT_EQ(area.style->titleSpace.top, title.marginTop);
+        FCLegendStyle& legend = *area.style->legendStyle;
+        EXPECT_EQ(area.style->legendSpace.left, legend.marginLeft);
+        EXPECT_EQ(area.style->legendSpace.right, legend.marginRight);
+        EXPECT_GT(legend.marginRight + legend.marginLeft + legend.marginTop + legend.marginBottom, 0);
+        EXPECT_GE(area.plotArea->top, 400 + 20 + title.marginTop);
+
+        // With an offset the stored space stays.
+        title.offsetY = 100;
+        area.style->titleSpace.top = 1000;
+        area.buildScene(&data.data, true);
+        EXPECT_EQ(area.style->titleSpace.top, 1000);
+        EXPECT_GE(area.plotArea->top, 400 + 20 + 1000);
+    }
+}
+
+// Selection outlines come with non-animated builds when wanted.
+TEST(ChartAreaBuild, SelectionOutlines)
+{
+    FCChartArea area;
+    BuildData data(2, 3);
+    area.buildScene(&data.data, true);
+    EXPECT_EQ(area.selectionReps, nullptr);
+    area.setWantSelectionReps(true);
+    area.buildScene(&data.data, true);
+    ASSERT_NE(area.selectionReps, nullptr);
+    FCElementSelRep* chartRep = area.selectionReps->getFixedRep(kFCSelChartArea);
+    EXPECT_EQ(chartRep->bounds, FGRect(0, 11999, 0, 5999));
+    FCElementSelRep* plotRep = area.selectionReps->getFixedRep(kFCSelPlotArea);
+    EXPECT_EQ(plotRep->bounds, area.plotArea->inner);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(plotRep->flags[k]) << k;
+    EXPECT_EQ(fcAnnotSelReps(&area), area.selectionReps);
+    area.buildScene(&data.data, false);
+    EXPECT_EQ(area.selectionReps, nullptr);
+    EXPECT_EQ(fcAnnotSelReps(&area), nullptr);
+}
+
+// The movies run with the font system up (the test's Ruler family in its
+// directories), as the program runs.
+class ChartAreaMovie : public RulerFont {};
+
+// The movie of the default chart with 12 x 3 values.
+TEST_F(ChartAreaMovie, Movies)
+{
+    for (int animated = 0; animated < 2; ++animated) {
+        FCChartArea area;
+        BuildData data(3, 12);
+        useRulerFace(area.style->legendStyle->font, 160);
+        area.buildScene(&data.data, !animated);
+        SwfMovie movie = compiledMovie(area);
+        ASSERT_TRUE(movie.ok()) << movie.report();
+        EXPECT_TRUE(movie.compressed);
+        EXPECT_EQ(movie.frameSize.xmin, 0);
+        EXPECT_EQ(movie.frameSize.xmax, 12000);
+        EXPECT_EQ(movie.frameSize.ymin, 0);
+        EXPECT_EQ(movie.frameSize.ymax, 6000);
+        EXPECT_EQ(movie.rate, 0x2800);
+        ASSERT_FALSE(movie.tags.empty());
+        EXPECT_EQ(movie.tags[0].code, 9);
+        EXPECT_EQ(movie.background[0], 255);
+        EXPECT_EQ(movie.background[1], 255);
+        EXPECT_EQ(movie.background[2], 255);
+        int frames = animated ? 120 : 1;
+        EXPECT_EQ(movie.frameCount, frames);
+        // Not looping: one more frame stops the movie.
+        EXPECT_EQ(movie.showFrames, frames + 1);
+    }
+}
+
+// The compiler settings follow the style's movie flags; the file holds the
+// movie that memory holds.
+TEST_F(ChartAreaMovie, MovieSettingsAndFile)
+{
+    FCChartArea area;
+    for (int bits = 0; bits < 8; ++bits) {
+        area.style->looping = bits & 1;
+        area.style->protect = bits & 2;
+        area.style->compress = bits & 4;
+        FCMovieSettings settings;
+        settings.printable = true;
+        area.getMovieSettings(settings);
+        EXPECT_EQ(settings.looping, bool(bits & 1));
+        EXPECT_EQ(settings.protect, bool(bits & 2));
+        EXPECT_EQ(settings.fontInfo, !(bits & 2));
+        EXPECT_EQ(settings.compress, bool(bits & 4));
+        EXPECT_FALSE(settings.printable);
+    }
+    area.style->compress = false;
+    BuildData data(2, 4);
+    area.buildScene(&data.data, true);
+    ZBOutMemStream* out = nullptr;
+    ASSERT_TRUE(area.compileMovie(nullptr, out));
+    ByteVec memory(out->data, out->data + out->size);
+    delete out;
+    EXPECT_EQ(memory[0], 'F');
+    ZBTempDir dir;
+    ASSERT_TRUE(area.compileMovieToFile(nullptr, dir.wide("chart.swf")));
+    FILE* f = fopen(dir.file("chart.swf").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ByteVec file;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        file.push_back(static_cast<unsigned char>(c));
+    fclose(f);
+    EXPECT_EQ(file, memory);
+    EXPECT_FALSE(area.compileMovieToFile(nullptr, dir.wide("missing/chart.swf")));
+}

@@ -482,6 +482,41 @@ TEST(ChartSettings, SeriesColour)
     }
 }
 
+// The series of a record are assigned to plot styles before their blocks
+// apply: unheld series join the last plot style, indices beyond the count
+// go, and without a plot style a column style takes them all.
+TEST(ChartSettings, SeriesAssignedToPlotStyles)
+{
+    Record record;
+    record.seriesCount = 3;
+    {
+        FCChartArea area;
+        FCPlotAreaStyle& plotArea = *area.style->plotAreaStyle;
+        FCPlotStyle* lines = fcCreatePlotStyle(&plotArea, kFCPlotLine);
+        ASSERT_NE(lines, nullptr);
+        lines->addSeries(1);
+        lines->addSeries(7);
+        plotArea.plotStyles.append(lines);
+        ASSERT_TRUE(readSettings(area, vec(record.bytes())));
+        ASSERT_EQ(plotArea.plotStyles.count, 1);
+        ASSERT_EQ(lines->seriesIndices.count, 3);
+        EXPECT_EQ(lines->seriesIndices.data[0], 1);
+        EXPECT_EQ(lines->seriesIndices.data[1], 0);
+        EXPECT_EQ(lines->seriesIndices.data[2], 2);
+        EXPECT_EQ(plotArea.seriesStyles.count, 3);
+    }
+    {
+        FCChartArea area;
+        FCPlotAreaStyle& plotArea = *area.style->plotAreaStyle;
+        ASSERT_TRUE(readSettings(area, vec(record.bytes())));
+        ASSERT_EQ(plotArea.plotStyles.count, 1);
+        EXPECT_EQ(plotArea.plotStyles.data[0]->plotType, kFCPlotColumn);
+        EXPECT_EQ(plotArea.plotStyles.data[0]->seriesIndices.count, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(plotArea.findPlotStyleBySeries(i), plotArea.plotStyles.data[0]) << i;
+    }
+}
+
 // A series count that the bytes left cannot hold stops the reading at once:
 // nothing is made for it.
 TEST(ChartSettings, SeriesCountBeyondTheBytesLeft)
