@@ -265,9 +265,6 @@ bool FGMovie::writeLibrary(FGLib& library)
             }
             break;
         }
-        case FGChar::kButton:
-            ok = defineButton2(c->id, *static_cast<FGButton*>(c));
-            break;
         default:
             break;
         }
@@ -281,6 +278,15 @@ bool FGMovie::writeLibrary(FGLib& library)
         FGText& text = *static_cast<FGText*>(c);
         text.updateBounds();
         if (!defineText(c->id, text))
+            return false;
+    }
+    // Buttons last: their records name shapes and texts (a value label
+    // shown through a chart-event button), which must be defined first.
+    for (int i = 0; i < library.chars.count; ++i) {
+        FGChar* c = library.chars.data[i];
+        if (!c || c->id == 0 || c->kind != FGChar::kButton)
+            continue;
+        if (!defineButton2(c->id, *static_cast<FGButton*>(c)))
             return false;
     }
     return true;

@@ -103,11 +103,13 @@ public:
     // --- The library ---
 
     // The definition tags of every numbered character in the library's
-    // order, texts last (their glyph indices name glyphs of fonts written
-    // before): shapes, morphs, bitmaps, fonts (with fontInfo from version 6
-    // DefineFont2; below version 6 DefineFont and DefineFontInfo; without
-    // fontInfo DefineFont alone), buttons, then texts. False at the first
-    // writer that fails, and for a bitmap whose picture has no encoded body.
+    // order, texts after the fonts (their glyph indices name glyphs of fonts
+    // written before) and buttons after the texts (their records name
+    // shapes and texts): shapes, morphs, bitmaps, fonts (with fontInfo from
+    // version 6 DefineFont2; below version 6 DefineFont and DefineFontInfo;
+    // without fontInfo DefineFont alone), then texts, then buttons. False at
+    // the first writer that fails, and for a bitmap whose picture has no
+    // encoded body.
     bool writeLibrary(FGLib& library);
 
     // --- Character definitions (movie_tags.cpp) ---

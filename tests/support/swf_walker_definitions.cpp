@@ -452,7 +452,7 @@ void decodeDoABC(Walker& w, TagContext& t)
     w.m.abcFiles.push_back(abc);
 }
 
-int readButtonRecords(Walker& w, TagContext& t, Reader& r, bool withColor)
+int readButtonRecords(Walker& w, TagContext& t, Reader& r, bool withColor, SwfCharacter& c)
 {
     int records = 0;
     for (;;) {
@@ -463,7 +463,10 @@ int readButtonRecords(Walker& w, TagContext& t, Reader& r, bool withColor)
             w.error(&t, "button record with a filter list or blend mode");
         int id = int(r.u16());
         w.needDefined(t, id, "a button record");
-        r.u16();
+        int depth = int(r.u16());
+        c.buttonStates.push_back(flags & 0x0F);
+        c.buttonDepths.push_back(depth);
+        c.buttonChars.push_back(id);
         r.matrix();
         if (withColor)
             r.cxform(true);
@@ -479,7 +482,7 @@ void decodeDefineButton2(Walker& w, TagContext& t)
     c.trackAsMenu = int(r.u8());
     size_t offsetField = r.pos();
     size_t offset = r.u16();
-    c.buttonRecords = readButtonRecords(w, t, r, true);
+    c.buttonRecords = readButtonRecords(w, t, r, true, c);
     if (offset == 0) {
         if (r.left() != 0)
             w.error(&t, "bytes after the records of a button without actions");
@@ -519,7 +522,7 @@ void decodeDefineButton(Walker& w, TagContext& t)
 {
     Reader& r = t.r;
     SwfCharacter& c = w.define(t, int(r.u16()));
-    c.buttonRecords = readButtonRecords(w, t, r, false);
+    c.buttonRecords = readButtonRecords(w, t, r, false, c);
     readActions(w, t, r);
 }
 

@@ -89,16 +89,18 @@ TEST(FCPlotArea, PlotsAndUsedAxes)
     FCPlotAreaStyle* s = chart.style->plotAreaStyle;
     s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotColumn));
     s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotLine));
-    // Plots of kinds not built in make no entries; the list holds no null.
+    // Plots of kinds not built in (the line) make no entries; the list
+    // holds no null.
     area.createPlots();
-    EXPECT_EQ(area.plots.count, 0);
+    ASSERT_EQ(area.plots.count, 1);
+    EXPECT_EQ(area.plots.data[0]->style, s->plotStyles.data[0]);
 
     // Plots the area holds are deleted by the next creation and by the
     // destructor (the leak checker sees one left behind).
     area.plots.append(new TestPlot(&area, s->plotStyles.data[0]));
     area.plots.append(new TestPlot(&area, s->plotStyles.data[1]));
     area.createPlots();
-    EXPECT_EQ(area.plots.count, 0);
+    EXPECT_EQ(area.plots.count, 1);
     area.plots.append(new TestPlot(&area, s->plotStyles.data[0]));
 
     EXPECT_EQ(area.plots.data[0]->getChartSelRep(), nullptr);

@@ -2,14 +2,17 @@
 // until then its type makes no plot, and the plot area lists none for it.
 #include "chart/layout/plots/plot.h"
 
+#include "chart/layout/plots/plot_column.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/plot_style_kinds.h"
 
 FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
 {
-    (void)owner;
     if (!style)
         return nullptr;
     switch (style->plotType) {
+    case kFCPlotColumn:
+        return new FCPlotColumn(owner, static_cast<FCPlotColumnStyle*>(style));
     default:
         return nullptr;
     }

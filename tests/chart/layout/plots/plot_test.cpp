@@ -51,10 +51,18 @@ TEST(FCPlot, ConstructionAndFactory)
     EXPECT_TRUE(plot.nodes.owns);
     EXPECT_EQ(plot.seriesNodes.count, 0);
     EXPECT_EQ(plot.getChartSelRep(), nullptr);
-    // No kind is built in yet: every type makes no plot.
+    // The column kind is built in (an unknown type makes a column style);
+    // every other type makes no plot yet.
     for (int32_t type = 0; type <= 8; ++type) {
         FCPlotStyle* style = fcCreatePlotStyle(&chart.area, type);
-        EXPECT_EQ(fcCreatePlot(nullptr, style), nullptr) << type;
+        FCPlot* made = fcCreatePlot(nullptr, style);
+        if (style && style->plotType == kFCPlotColumn) {
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->style, style);
+        } else {
+            EXPECT_EQ(made, nullptr) << type;
+        }
+        delete made;
         delete style;
     }
     EXPECT_EQ(fcCreatePlot(nullptr, nullptr), nullptr);

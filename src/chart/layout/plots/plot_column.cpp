@@ -1,0 +1,293 @@
+// The column plot's static layout: the category bands, the clusters of
+// columns inside them, the value ends, and per value its box, effect,
+// selection outline, error bar, label and button.
+//
+// Stored settings reach the arithmetic unchecked (a gap width or spacing
+// near 2^31, a plot rectangle of 2^32 twips), so the band and cluster
+// geometry is worked in 64 bits with the products in 128 bits, and the
+// value coordinates in double precision, each held to the 32-bit range
+// before it is clamped into the plot rectangle.
+#include "chart/layout/plots/plot_column.h"
+
+#include <cmath>
+
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/err_bar_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/value_style.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+
+namespace {
+
+// Integer halves and quotients truncate toward zero, as C++ division does.
+int64_t clampInto(int64_t v, int64_t low, int64_t high)
+{
+    return v < low ? low : v > high ? high : v;
+}
+
+// The value-to-y mapping of the columns: y(v) = yMin + shift - offset(v),
+// offset(v) = trunc((v - min) x scale + 0.5), in double precision and held
+// to the 32-bit range. A NaN offset (an axis whose maximum equals its
+// minimum) counts as 2147483647, the conversion rule of the layout.
+struct ValueMap {
+    double minimum;
+    double scale;
+    int64_t yMin;
+    int64_t shift;
+
+    int32_t y(double v) const
+    {
+        double offset = std::trunc((v - minimum) * scale + 0.5);
+        if (std::isnan(offset))
+            offset = 2147483647.0;
+        return zbDoubleToInt(double(yMin) + double(shift) - offset, INT32_MAX);
+    }
+};
+
+// The entry of a per-value list, else the default.
+template <typename T>
+T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
+{
+    if (i >= 0 && i < list.count && list.data[i])
+        return list.data[i];
+    return fallback;
+}
+
+} // namespace
+
+FCPlotColumn::FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_)
+    : FCPlot(plotArea, style_), columnStyle(style_)
+{
+}
+
+FCPlotColumn::~FCPlotColumn() {}
+
+void FCPlotColumn::build(FCData* data, FGScene* scene, bool animate, bool interactive)
+{
+    // The animation builders take over by animation kind once they exist;
+    // until then every kind lays the columns out statically, so nothing
+    // waits for an animation start.
+    (void)animate;
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    layoutColumns(list, data, scene, false, interactive);
+}
+
+void FCPlotColumn::addToScenePass1(FGScene* scene)
+{
+    addValueShadowsToScene(scene);
+}
+
+void FCPlotColumn::addToScenePass2(FGScene* scene)
+{
+    addValueBodiesToScene(scene);
+    addValueOverlaysToScene(scene);
+}
+
+void FCPlotColumn::addToScenePass3(FGScene* scene)
+{
+    (void)scene;
+}
+
+void FCPlotColumn::addLabelsToScene(FGScene* scene)
+{
+    addValueLabelsToScene(scene);
+}
+
+void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
+                                 bool interactive)
+{
+    removeValueNodes();
+    zbDestroyTArray(seriesNodes);
+
+    int n = list.count;
+    int nCat = data ? data->categories.Count() : 0;
+    if (n == 0 || nCat <= 0 || !plotArea || !scene || !hAxis || !vAxis || !hAxis->style || !vAxis->style
+        || !columnStyle)
+        return;
+    FCAxisStyle const& hStyle = *hAxis->style;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const rect = plotArea->inner;
+    int64_t const left = rect.xmin, right = rect.xmax, top = rect.ymin, bottom = rect.ymax;
+
+    // Directions of the category run and of the value run.
+    int64_t A = hStyle.reversed ? right : left;
+    int64_t B = hStyle.reversed ? left : right;
+    int64_t yMin = vStyle.reversed ? top : bottom;
+    int64_t yMax = vStyle.reversed ? bottom : top;
+
+    // A visible axis line lifts the base line and every value by half its
+    // width, so that the columns stand on the line rather than under it.
+    int64_t shift = 0;
+    if (hStyle.axisLineShown && hStyle.axisLine.width != 0)
+        shift = -(int64_t(hStyle.axisLine.width) / 2);
+    int64_t baseline = int64_t(hAxis->getCrossPosition(vAxis)) + shift;
+
+    ValueMap map = {vStyle.minimum, double(yMin - yMax) / (vStyle.maximum - vStyle.minimum), yMin, shift};
+
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    int64_t k = onTicks && nCat > 1 ? nCat - 1 : nCat;
+
+    FCPlotAreaStyle* areaStyle = style ? style->owner : nullptr;
+    ZBTArray<int> first;
+    ZBTArray<int> last;
+    fcPrepareValueLabels(list, nCat, areaStyle, first, last);
+
+    bool stacked = false;
+    bool percent = false;
+    columnStyle->getStacked(&stacked, &percent);
+    // A gap below 0 or a spacing below -100 would bring the divisors below
+    // to 0 or past it.
+    int64_t gap = columnStyle->gapWidth < 0 ? 0 : columnStyle->gapWidth;
+    int64_t spacing = columnStyle->barSpacing < -100 ? -100 : columnStyle->barSpacing;
+    int64_t groupDivisor = int64_t(n) * 100 + gap;
+    int64_t spacingDivisor = int64_t(n) * 100 + spacing * (int64_t(n) - 1);
+
+    FCChartSelRep* selection = getChartSelRep();
+    bool logarithmic = vStyle.logarithmic;
+    int32_t const labelRect[4] = {fcSaturate(A), fcSaturate(B), fcSaturate(yMax), fcSaturate(yMin)};
+    ZBStringW text;
+
+    for (int d = 0; d < nCat; ++d) {
+        int64_t span = B - A + 1;
+        int64_t s = A + fcMulDivHeld(span, d, 1, k);
+        int64_t e = A + fcMulDivHeld(span, int64_t(d) + 1, 1, k);
+        int64_t width = e - s;
+        int64_t lastX = e - 1;
+        if (onTicks) {
+            s -= width / 2;
+            lastX -= width / 2;
+        }
+        int64_t col = fcMulDivHeld(width, 100, 1, groupDivisor);
+        int64_t rest = width - col * n;
+        int64_t groupStart = s + rest / 2;
+        int64_t G = lastX - (rest - rest / 2) - groupStart + 1;
+        int64_t ov = fcMulDivHeld(G, spacing, 1, spacingDivisor);
+        int64_t slot = G + ov;
+
+        // p counts the series that are there; a missing value keeps its
+        // slot empty.
+        int p = -1;
+        for (int i = 0; i < n; ++i) {
+            FCDataSeries* series = list.data[i];
+            if (!series)
+                continue;
+            ++p;
+            reserveValueNodes(series->index, nCat);
+            if (d >= series->y.values.count || series->y.values.data[d].curMissing)
+                continue;
+            FCSeriesStyle* seriesStyle = getSeriesStyle(series->index);
+            if (!seriesStyle)
+                continue;
+            FCDataValues::Value const& value = series->y.values.data[d];
+            NDValue* v = retrieveValueNodes(series->index, d);
+            if (!v)
+                continue;
+            FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
+
+            FCValueStyle* valueStyle = seriesStyle->getValueStyle(d);
+            FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, d, &seriesStyle->defaultLabelStyle);
+            FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, d, &seriesStyle->defaultLabelOffset);
+            FCFrameStyle const& box = valueStyle->frame;
+
+            FGNode* effectNode = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
+            FGNode* bodyNode = v->bodies.addShapeNode(scene);
+
+            // Along the category axis.
+            int64_t from;
+            int64_t to;
+            if (stacked) {
+                from = groupStart;
+                to = groupStart + G - 1;
+            } else {
+                from = groupStart + fcMulDivHeld(p, slot, 1, n);
+                to = groupStart + fcMulDivHeld(int64_t(p) + 1, slot, 1, n) - 1 - ov;
+            }
+            int32_t start = int32_t(clampInto(from, left, right));
+            int32_t end = int32_t(clampInto(to, left, right));
+            v->bandEdge = start;
+
+            // The value ends.
+            int32_t endY = int32_t(clampInto(map.y(value.curValue), top, bottom));
+            int32_t baseY = int32_t(clampInto(stacked ? map.y(value.aux) : baseline, top, bottom));
+
+            box.drawShapes(bodyNode ? bodyNode->getShape(scene) : nullptr,
+                           effectNode ? effectNode->getShape(scene) : nullptr, start, end, endY, baseY, false);
+
+            if (seriesRep) {
+                FCElementSelRep* rep = seriesRep->getValueRep(d);
+                if (rep)
+                    rep->addRectFromSize(FGPoint(start, baseY), fcSaturate(int64_t(end) - start),
+                                         fcSaturate(int64_t(endY) - baseY), 3);
+            }
+
+            FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
+            if (bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0) {
+                double c = value.value;
+                double a = 0;
+                bar->getErrorRange(series->y, value.value, &c, &a);
+                double lo = c - a;
+                double hi = c + a;
+                if (logarithmic) {
+                    c = c > 0 ? fcLog10(c) : 0;
+                    lo = lo > 0 ? fcLog10(lo) : 0;
+                    hi = hi > 0 ? fcLog10(hi) : 0;
+                }
+                drawErrorBar(scene, series, bar, selection, nullptr, &v->overlays, &v->errorBars,
+                             int32_t((int64_t(start) + end) / 2), map.y(c), map.y(lo), map.y(hi), true, true);
+            }
+
+            int firstPresent = i < first.count ? first.data[i] : 0;
+            int lastPresent = i < last.count ? last.data[i] : 0;
+            if (!fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
+                continue;
+            if (!makeValueLabelText(data, series, seriesStyle, d, labelStyle, &text))
+                continue;
+            FGNode* label = new FGNode();
+            if (!label)
+                continue;
+            label->getText(scene);
+            v->label = label;
+            float labelScale = 1.0f;
+            float rotation = 0.0f;
+            int32_t position[2] = {0, 0};
+            int32_t labelBox[4] = {0, 0, 0, 0};
+            placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseY, endY, start, end, labelRect,
+                       &labelScale, &rotation, position, labelBox);
+            if (labelScale != 1.0f) {
+                label->scale.setConstant();
+                label->scale.value = ZBVector2T<float>(labelScale, labelScale);
+            }
+            if (rotation != 0.0f) {
+                label->rotation.setConstant();
+                label->rotation.value = rotation;
+            }
+            label->position.setConstant();
+            label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
+
+            if (seriesRep) {
+                FGRect outline(labelBox[0], labelBox[1], labelBox[2], labelBox[3]);
+                FGMatrix m;
+                if (label->getMatrixAt(0.0f, m))
+                    outline.transform(m);
+                FCElementSelRep* rep = seriesRep->getLabelRep(d);
+                if (rep)
+                    rep->addRect(outline, 7);
+            }
+
+            if (interactive && seriesStyle->chartEvents != 0)
+                fcMakeValueButton(this, v, style, scene, seriesStyle, label, start, endY, end, baseY, false, 1.0f,
+                                  nullptr, animated, series->index, d);
+        }
+    }
+}

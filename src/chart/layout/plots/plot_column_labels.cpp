@@ -1,0 +1,355 @@
+// Value labels and chart-event buttons of the column plot (the bar plot
+// uses the preparation, the label choice and the button as they are): which
+// values get a label, where a label goes against its column, and how a
+// label becomes a button that shows it while the pointer is over the value.
+#include "chart/layout/plots/plot_column.h"
+
+#include "chart/document/chart_data.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
+#include "scene/button.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+
+namespace {
+
+// Labels per series that the automatic step aims at, at most.
+constexpr int64_t kMaxAutoLabels = 50;
+
+constexpr float kQuarterTurn = 1.5707964f; // pi / 2 in single precision
+
+// The hit rectangle's colour: white, alpha 92 of 255.
+constexpr unsigned char kHitColor[4] = {0xFF, 0xFF, 0xFF, 0x5C};
+
+bool presentAt(FCDataSeries const& series, int i)
+{
+    return i < series.y.values.count && !series.y.values.data[i].curMissing;
+}
+
+// A border draws and counts when its fill is not none.
+bool borderVisible(FCLineStyle2 const& border)
+{
+    return border.fill.type != kFCFillNone;
+}
+
+// The label's box shows with a fill, or with a visible border of some
+// width (the one border, or any of the four).
+bool boxShows(FCFrameStyle const& frame)
+{
+    if (frame.fill.type != kFCFillNone)
+        return true;
+    int sides = frame.allSides ? 1 : 4;
+    for (int i = 0; i < sides; ++i) {
+        if (borderVisible(frame.borders[i]) && frame.borders[i].width != 0)
+            return true;
+    }
+    return false;
+}
+
+// The width of the border on a side, when visible; with one border for all
+// sides, that border's.
+int64_t sideWidth(FCFrameStyle const& frame, int side)
+{
+    FCLineStyle2 const& border = frame.allSides ? frame.borders[0] : frame.borders[side];
+    return borderVisible(border) ? border.width : 0;
+}
+
+int64_t absolute(int64_t v)
+{
+    return v < 0 ? -v : v;
+}
+
+// The integer part of a size scaled in single precision.
+int64_t scaled(int64_t size, float s)
+{
+    return zbDoubleToInt64(double(float(size) * s));
+}
+
+} // namespace
+
+void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlotAreaStyle* style,
+                          ZBTArray<int>& first, ZBTArray<int>& last)
+{
+    first.setSize(list.count);
+    last.setSize(list.count);
+    if (first.count != list.count || last.count != list.count) {
+        first.setSize(0);
+        last.setSize(0);
+        return;
+    }
+    for (int i = 0; i < list.count; ++i) {
+        first.data[i] = 0;
+        last.data[i] = 0;
+        FCDataSeries const* series = list.data[i];
+        if (!series)
+            continue;
+        int limit = count < series->y.values.count ? count : series->y.values.count;
+        for (int j = 0; j < limit; ++j) {
+            if (presentAt(*series, j)) {
+                first.data[i] = j;
+                break;
+            }
+        }
+        for (int j = limit - 1; j >= 0; --j) {
+            if (presentAt(*series, j)) {
+                last.data[i] = j;
+                break;
+            }
+        }
+        if (!style || series->index < 0 || series->index >= style->seriesStyles.count)
+            continue;
+        FCSeriesStyle* seriesStyle = style->seriesStyles.data[series->index];
+        if (!seriesStyle || seriesStyle->labelMode != kFCShowEveryNth)
+            continue;
+        if (seriesStyle->fixedLabelInterval) {
+            if (seriesStyle->labelInterval < 1)
+                seriesStyle->labelInterval = 1;
+            continue;
+        }
+        // The least step f >= 2 with m / f <= 50 is m / 51 + 1.
+        int64_t m = int64_t(last.data[i]) - first.data[i] + 1;
+        seriesStyle->labelInterval = m <= kMaxAutoLabels ? 1 : int32_t(m / (kMaxAutoLabels + 1) + 1);
+    }
+}
+
+bool fcValueHasLabel(FCSeriesStyle const& series, int value, int first, int last, bool isMin, bool isMax)
+{
+    switch (series.labelMode) {
+    case kFCShowEveryNth: {
+        int64_t step = series.labelInterval < 1 ? 1 : series.labelInterval;
+        return step == 1 || value == last || (int64_t(value) - first) % step == 0;
+    }
+    case kFCShowFirst:
+        return value == first;
+    case kFCShowLast:
+        return value == last;
+    case kFCShowFirstLast:
+        return value == first || value == last;
+    case kFCShowMinimum:
+        return isMin;
+    case kFCShowMaximum:
+        return isMax;
+    case kFCShowMinMax:
+        return isMin || isMax;
+    default:
+        return false;
+    }
+}
+
+void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& text, FCSeriesStyle* series,
+                              FCLabelStyle* labelStyle, FGPoint const* offset, int32_t base, int32_t end,
+                              int32_t x0, int32_t x1, int32_t const rect[4], float* scale, float* rotation,
+                              int32_t position[2], int32_t box[4])
+{
+    *scale = 1.0f;
+    *rotation = 0.0f;
+    if (!label || !labelStyle || !series)
+        return;
+    FCFrameStyle const& frame = labelStyle->frame;
+    FCFontStyle const& font = labelStyle->font;
+    int64_t size = font.size;
+
+    bool shows = boxShows(frame);
+    int64_t hIn = 0;
+    int64_t vIn = 0;
+    if (shows) {
+        hIn = size * frame.horizontalMargin / 100 + sideWidth(frame, kFCBorderLeft);
+        vIn = size * frame.verticalMargin / 100 + sideWidth(frame, kFCBorderTop);
+    }
+    int64_t W = frame.getTextBoxWidth(font, font.size, text.getChars());
+    int64_t H = frame.getTextBoxHeight(font.size);
+
+    // The text, with the box and its effect behind it.
+    FGNode* textNode = new FGNode();
+    if (textNode) {
+        FGText* character = textNode->getText(scene);
+        if (character) {
+            unsigned char color[4] = {font.color.red, font.color.green, font.color.blue, font.color.alpha};
+            character->addElement(fcClampInt(hIn), fcClampInt(vIn + font.getAscent(font.size)), font.movieFont,
+                                  font.size, color, text, true);
+        }
+    }
+    int64_t boxRect[4];
+    if (shows) {
+        FGNode* boxNode = new FGNode();
+        FGNode* effectNode = new FGNode();
+        frame.draw(scene, boxNode, effectNode, 0, fcClampInt(W - 1), 0, fcClampInt(H - 1), false);
+        if (effectNode)
+            label->addChild(effectNode);
+        if (boxNode)
+            label->addChild(boxNode);
+        boxRect[0] = 0;
+        boxRect[1] = W;
+        boxRect[2] = 0;
+        boxRect[3] = H;
+    } else {
+        boxRect[0] = hIn;
+        boxRect[1] = hIn + W;
+        boxRect[2] = vIn;
+        boxRect[3] = vIn + H;
+    }
+    if (textNode)
+        label->addChild(textNode);
+    if (box) {
+        for (int i = 0; i < 4; ++i)
+            box[i] = fcSaturate(boxRect[i]);
+    }
+
+    // From here W and H are the extents on the page.
+    int32_t turn = series->labelOrientation;
+    if (turn == 1 || turn == 2) {
+        *rotation = turn == 1 ? -kQuarterTurn : kQuarterTurn;
+        int64_t t = W;
+        W = H;
+        H = t;
+    }
+    int64_t gap = H / 5;
+    int32_t placement = series->labelPosition;
+
+    if (series->fitLabels) {
+        int64_t thick = absolute(int64_t(x1) - x0) + 1;
+        if (thick < 2)
+            thick = 2;
+        int64_t room;
+        if (placement != 0) {
+            room = absolute(int64_t(base) - end) - gap;
+        } else {
+            // Outside the end: the room up to the plot's edge on the
+            // label's side.
+            int64_t pageTop = rect[2] < rect[3] ? rect[2] : rect[3];
+            int64_t pageBottom = rect[2] < rect[3] ? rect[3] : rect[2];
+            room = end <= base ? int64_t(end) - pageTop : pageBottom - end;
+        }
+        if (room < 2)
+            room = 2;
+        float s = 1.0f;
+        if (W > thick)
+            s = float(thick) / float(W);
+        if (H > room) {
+            float t = float(room) / float(H);
+            if (t < s)
+                s = t;
+        }
+        *scale = s;
+        W = scaled(W, s);
+        H = scaled(H, s);
+        gap = H / 5;
+    }
+
+    // The rotated box's corner lies at the node position moved by (dx, dy).
+    int64_t dx = 0;
+    int64_t dy = 0;
+    int64_t half = 0;
+    if (turn == 0) {
+        half = H / 2;
+    } else if (turn == 1) {
+        dy = H;
+        half = -H / 2;
+    } else if (turn == 2) {
+        dx = W;
+        half = H / 2;
+    }
+
+    int64_t x = (int64_t(x0) + x1) / 2 - W / 2 + dx;
+    int64_t y;
+    bool upward = end <= base;
+    switch (placement) {
+    case 0:
+        y = upward ? end + dy - H - gap : end + dy + gap;
+        break;
+    case 2:
+        y = (int64_t(base) + end) / 2 - half;
+        break;
+    case 3:
+        y = upward ? base - dy - gap - H : base - dy + gap;
+        if (turn == 1)
+            y += 2 * H;
+        break;
+    default:
+        y = upward ? end + dy + gap : end + dy - H - gap;
+        break;
+    }
+    int64_t ox = offset ? offset->x : 0;
+    int64_t oy = offset ? offset->y : 0;
+    position[0] = fcSaturate(x + ox);
+    position[1] = fcSaturate(y + oy);
+}
+
+void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style, FGScene* scene,
+                       FCSeriesStyle* series, FGNode* label, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                       bool transform, float scale, FGPoint const* point, bool appear, int seriesIndex,
+                       int valueIndex)
+{
+    (void)series;
+    if (!value || !label || !scene || !scene->lib)
+        return;
+    // The label shows only through the button.
+    label->visible.setConstant();
+    label->visible.value = false;
+
+    FGShape* hit = scene->lib->newShape();
+    if (hit) {
+        FGFillStyle fill;
+        fill.type = FGFillStyle::kSolid;
+        fill.red = kHitColor[0];
+        fill.green = kHitColor[1];
+        fill.blue = kHitColor[2];
+        fill.alpha = kHitColor[3];
+        if (!hit->fillStyles.append(fill))
+            hit->incomplete = true;
+        hit->penFill0 = hit->fillStyles.count;
+        hit->dirty = true;
+        hit->addRect(FGPoint(x0, y0), FGPoint(x1, y1));
+    }
+
+    delete value->button;
+    value->button = new FGNode();
+    FGButton* button = value->button ? value->button->getButton(scene) : nullptr;
+    if (!button)
+        return;
+    if (hit) {
+        FGButton::Record* record = button->addRecord(hit);
+        if (record) {
+            record->hitTest = true;
+            record->over = true;
+            record->depth = 1;
+        }
+    }
+    if (plot)
+        plot->addChartEvents(button, seriesIndex, valueIndex);
+
+    FGMatrix m;
+    label->getMatrixAt(0.0f, m);
+    if (transform) {
+        m.a *= scale;
+        m.b *= scale;
+        m.c *= scale;
+        m.d *= scale;
+        if (point) {
+            m.tx += float(point->x);
+            m.ty += float(point->y);
+        }
+    }
+    uint16_t depth = 2;
+    for (int i = 0; i < label->children.count; ++i) {
+        FGNode* child = label->children.data[i];
+        // A record without a character could not be written.
+        if (!child || !child->content)
+            continue;
+        FGButton::Record* record = button->addRecord(child->content);
+        if (!record)
+            continue;
+        record->over = true;
+        record->down = true;
+        record->matrix = m;
+        record->depth = depth++;
+    }
+    if (appear && style)
+        value->button->appearAt(style->animStart);
+}
