@@ -6,7 +6,6 @@
 #include <cwchar>
 #include <unistd.h>
 
-#include "app/api/gen.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cache_binding.h"
 #include "app/cli/chart_output.h"
@@ -427,7 +426,7 @@ void fcGenRun(int argc, wchar_t** argv)
     FCData data;
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
-    fcGenSetDataFromSource(&data, &source, &sheet);
+    data.setFromDataSource(&source, &sheet, false);
 
     fcGenApplyMovieFlags(record, *style);
 

@@ -482,8 +482,6 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
     ZBTempDir work;
     std::string out = work.file("c");
     std::vector<RoadCase> const cases = {
-        {{"-n", "1;2"}, 150, "", "ERR150: SWF output is not built yet\n"},
-        {{"-n", "1;2", "-o", out + ".swf"}, 150, "", "ERR150: SWF output is not built yet\n"},
         {{"-n", "1;2", "-o", out + ".jpg"}, 150, "", "ERR150: JPEG output is not built yet\n"},
         {{"-n", "1;2", "-o", out + ".png"}, 150, "", "ERR150: PNG output is not built yet\n"},
         {{"-n", "1;2", "-o", out + ".bmp"}, 150, "", "ERR150: BMP output is not built yet\n"},
@@ -504,7 +502,7 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
         EXPECT_EQ(run.out, c.out) << c.args.back();
         EXPECT_EQ(run.err, c.err) << c.args.back();
     }
-    for (char const* name : {"c", "c.swf", "c.jpg", "c.png", "c.bmp"})
+    for (char const* name : {"c", "c.jpg", "c.png", "c.bmp"})
         EXPECT_FALSE(work.exists(name)) << name;
 }
 
@@ -514,8 +512,11 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
     ZBCommandResult missing = zbRunProgram(home.path(), {"/nonexistent/data.txt"});
     EXPECT_EQ(missing.status, 110);
     EXPECT_EQ(missing.err, "ERR110: An error occurred while parsing data file\n");
+    // The chart is made without data.
     ZBCommandResult cleared = zbRunProgram(home.path(), {"--clear-cache", "/nonexistent/data.txt"});
-    EXPECT_EQ(cleared.err, "ERR150: SWF output is not built yet\n");
+    EXPECT_EQ(cleared.status, 0);
+    EXPECT_EQ(cleared.err, "");
+    EXPECT_EQ(cleared.out.compare(0, 3, "FWS"), 0);
 }
 
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
@@ -526,7 +527,9 @@ TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
               "ERR140: Incorrect usage: Document root pathname is required\n");
     TestInstall off;
     ASSERT_TRUE(off.writeConfig("ForceCache=0\n"));
-    EXPECT_EQ(zbRunProgram(off.path(), {"-n", "1"}).err, "ERR150: SWF output is not built yet\n");
+    ZBCommandResult movie = zbRunProgram(off.path(), {"-n", "1"});
+    EXPECT_EQ(movie.status, 0);
+    EXPECT_EQ(movie.err, "");
 }
 
 TEST(DriverRoads, CacheRoads)
