@@ -316,8 +316,7 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color);
 
 // --- The chart build (gen_chart_build.cpp) -----------------------------------
 //
-// The chart document's operations that the generator calls. Filling data
-// from a source does nothing until the data import offers it.
+// The chart document's operations that the generator calls.
 
 // Gives every series of data a plot style of the chart area.
 void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data);

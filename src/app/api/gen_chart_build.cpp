@@ -1,9 +1,9 @@
-// The generator's calls into the chart build. Filling chart data from a
-// data source belongs to the data import, which the chart document does not
-// offer yet; until it does, an imported text file changes no data.
+// The generator's calls into the chart build and the data import.
 #include "app/api/gen.h"
 
 #include "chart/document/chart_area.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/data_source.h"
 
 void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data)
 {
@@ -17,6 +17,9 @@ void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation)
         area->buildScene(data, noAnimation);
 }
 
-void fcGenSetDataFromSource(FCData*, FCRSDataSource*, FCRawSheet*)
+void fcGenSetDataFromSource(FCData* data, FCRSDataSource* source, FCRawSheet* sheet)
 {
+    // The raw sheet supplies the series titles itself: no default captions.
+    if (data)
+        data->setFromDataSource(source, sheet, false);
 }

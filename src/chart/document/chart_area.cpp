@@ -41,15 +41,6 @@ FGRect inset(FGRect const& r, FCChartAreaStyle::Sides const& sides)
     return inset(r, sides.left, sides.right, sides.top, sides.bottom);
 }
 
-// The data's own padding of categories and series values to what the
-// plots need comes with the data import; until then the data goes to the
-// plots as it is.
-void prepareDataForPlots(FCData* data, FCPlotAreaStyle* area)
-{
-    (void)data;
-    (void)area;
-}
-
 // A line draws when it is on and has a width.
 bool lineDrawn(FCLineStyle const& line)
 {
@@ -422,7 +413,7 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation)
     FCPlotAreaStyle& area = *style->plotAreaStyle;
     assignSeriesToPlots(data->series.count, data);
     int n = data->series.count;
-    prepareDataForPlots(data, &area);
+    data->prepareForPlots(&area);
     area.ensureSeriesStyles(n);
     int trendSeries = area.trends ? area.trends->buildTrendSeries(data) : 0;
     plotArea->createPlots();

@@ -18,6 +18,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/series_style.h"
+#include "scene/scene.h"
 #include "support/saved_cwd.h"
 #include "support/temp_dir.h"
 
@@ -649,6 +650,8 @@ TEST(GenSettings, ClampsAndRefusals)
     EXPECT_EQ(0, f.gen.SetFrameRate(0));
     f.gen.prepareChart(false);
     EXPECT_EQ(0.01f, f.gen.chartArea->style->frameRate);
+    // The chart's scene is built, at the slowest rate a scene takes.
+    EXPECT_EQ(1.0f, f.gen.chartArea->scene->frameRate);
     EXPECT_EQ(17, f.gen.SetFrameRate(-2));
 }
 
@@ -691,6 +694,9 @@ TEST(GenSettings, TitlesLoopingAndSize)
     EXPECT_FALSE(s.protect);
     EXPECT_TRUE(s.compress);
     EXPECT_FALSE(s.animate);
+    // The scene is built at the new size.
+    EXPECT_EQ(6000, g.gen.chartArea->scene->width);
+    EXPECT_EQ(5000, g.gen.chartArea->scene->height);
 
     // A width of 0 sets the current size again.
     Gen z;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/annotations/annot.h"
+#include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area_style.h"
@@ -707,9 +708,31 @@ TEST(ChartAreaBuild, SelectionOutlines)
     EXPECT_EQ(fcAnnotSelReps(&area), nullptr);
 }
 
-// The movies run with the font system up (the test's Ruler family in its
-// directories), as the program runs.
-class ChartAreaMovie : public RulerFont {};
+// The movies run with the font system up, as the program runs, with the
+// default face ("Arial") made from the Ruler font's outlines and the Ruler
+// family in its directories.
+class ChartAreaMovie : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static ZBTempDir dir;
+        static bool tried = false;
+        static bool made = false;
+        if (!tried) {
+            tried = true;
+            std::string arial = rulerFontJson();
+            arial.replace(arial.find("ruler.ttf"), 9, "arial.ttf");
+            arial.replace(arial.find("\"Ruler\""), 7, "\"Arial\"");
+            made = dir.ok() && zbMakeTestFonts(dir.path(), zbFontFiles({rulerFontJson(), arial}));
+        }
+        s_ready = made && ZBFontSystem::init();
+        if (s_ready)
+            ZBFontSystem::instance()->dirs->addDirectory(dir.wide(), true);
+    }
+    static void TearDownTestSuite() { ZBFontSystem::done(); }
+    void SetUp() override { ASSERT_TRUE(s_ready) << "the test fonts could not be made"; }
+    static inline bool s_ready = false;
+};
 
 // The movie of the default chart with 12 x 3 values.
 TEST_F(ChartAreaMovie, Movies)
@@ -717,7 +740,6 @@ TEST_F(ChartAreaMovie, Movies)
     for (int animated = 0; animated < 2; ++animated) {
         FCChartArea area;
         BuildData data(3, 12);
-        useRulerFace(area.style->legendStyle->font, 160);
         area.buildScene(&data.data, !animated);
         SwfMovie movie = compiledMovie(area);
         ASSERT_TRUE(movie.ok()) << movie.report();
@@ -776,4 +798,118 @@ TEST_F(ChartAreaMovie, MovieSettingsAndFile)
     fclose(f);
     EXPECT_EQ(file, memory);
     EXPECT_FALSE(area.compileMovieToFile(nullptr, dir.wide("missing/chart.swf")));
+}
+
+// The root's nodes in z-order: chart background and border, plot-area
+// background, grid lines, plots below the axes, each used axis (line,
+// title, ticks) in the order hAxis1, hAxis2, vAxis1, vAxis2, the title,
+// the axis labels in the same order, the legend, and the cover of a
+// looping movie last. A default chart draws no horizontal grid lines (12).
+// The title's box is tag 4, its text 5.
+TEST_F(ChartAreaMovie, SceneTagOrder)
+{
+    struct Case {
+        char const* name;
+        bool secondary;   // a second plot on the secondary axes
+        bool animated;
+        std::vector<int> runs; // the tags with repeats collapsed
+    };
+    Case cases[] = {
+        {"default", false, false, {1, 2, 8, 11, 15, 19, 15, 13, 17, 13, 4, 5, 23, 21, 7}},
+        {"secondary", true, false, {1, 2, 8, 11, 15, 19, 15, 13, 17, 13, 14, 18, 14, 4, 5, 23, 21, 22, 7}},
+        {"looping", false, true, {1, 2, 8, 11, 15, 19, 15, 13, 17, 13, 4, 5, 23, 21, 7, 3}},
+    };
+    for (Case const& c : cases) {
+        FCChartArea area;
+        FCChartAreaStyle& style = *area.style;
+        style.title = ZBStringW(L"XX");
+        for (int slot = 0; slot < 4; ++slot)
+            style.setAxisTitle(slot, ZBStringW(L"X"));
+        style.looping = c.animated;
+        FCPlotAreaStyle& plotStyle = *style.plotAreaStyle;
+        BuildData data(c.secondary ? 2 : 1, 4);
+        area.assignSeriesToPlots(data.data.series.count, &data.data);
+        if (c.secondary) {
+            ASSERT_TRUE(plotStyle.moveSeriesToAxis(1, true)) << c.name;
+        }
+        plotStyle.ensureSeriesStyles(data.data.series.count);
+        for (int p = 0; p < plotStyle.plotStyles.count; ++p)
+            area.plotArea->plots.append(new TestPlot(area.plotArea, plotStyle.plotStyles.data[p]));
+        area.build(&data.data, !c.animated);
+        std::vector<int> runs;
+        for (int tag : rootTags(*area.scene)) {
+            if (runs.empty() || runs.back() != tag)
+                runs.push_back(tag);
+        }
+        EXPECT_EQ(runs, c.runs) << c.name;
+    }
+}
+
+// Annotations go between the chart's elements by their layers.
+TEST_F(ChartAreaMovie, AnnotationLayers)
+{
+    FCChartArea area;
+    FCChartAreaStyle& style = *area.style;
+    style.title = ZBStringW(L"XX");
+    style.setAxisTitle(0, ZBStringW(L"X"));
+    style.setAxisTitle(2, ZBStringW(L"X"));
+    FCAnnotsList& annotations = *style.annotations;
+    std::vector<FCAnnot*> boxes;
+    for (int i = 0; i < 10; ++i) {
+        boxes.push_back(annotations.create(kFCABox));
+        ASSERT_NE(boxes.back(), nullptr);
+    }
+    // Box k + 1 at the top of layer -30 + k (-22 stands before -23).
+    int const marks[10] = {-30, -29, -28, -27, -26, -25, -24, -22, -23, -21};
+    annotations.order.clear();
+    for (int k = 0; k < 10; ++k) {
+        annotations.order.append(marks[k]);
+        annotations.order.append(boxes[size_t(k)]->id);
+    }
+    BuildData data(1, 4);
+    area.assignSeriesToPlots(1, &data.data);
+    style.plotAreaStyle->ensureSeriesStyles(1);
+    area.plotArea->plots.append(new TestPlot(area.plotArea, style.plotAreaStyle->plotStyles.data[0]));
+    area.build(&data.data, true);
+    std::vector<int> runs;
+    FGNode* root = area.scene->root;
+    for (int i = 0; i < root->children.count; ++i) {
+        FGNode* node = root->children.data[i];
+        if (!node)
+            continue;
+        int tag = node->tag;
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            if (boxes[k]->node == node)
+                tag = 101 + int(k);
+        }
+        if (runs.empty() || runs.back() != tag)
+            runs.push_back(tag);
+    }
+    std::vector<int> expected = {1,  2, 101, 8,   102, 11,  103, 104, 15,  19, 15,
+                                 13, 17, 13, 105, 106, 4, 5, 107, 23,  21, 108, 109, 7, 110};
+    EXPECT_EQ(runs, expected);
+}
+
+// A default column chart built from its data: the columns (tag 41) lie
+// between the grid and the axes; the axes' labels and the legend on top.
+TEST_F(ChartAreaMovie, ColumnChartTagOrder)
+{
+    FCChartArea area;
+    BuildData data(3, 12);
+    area.buildScene(&data.data, true);
+    std::vector<int> runs;
+    int columns = 0;
+    for (int i = 0; i < area.scene->root->children.count; ++i) {
+        FGNode* node = area.scene->root->children.data[i];
+        if (!node)
+            continue;
+        if (node->tag == 41) {
+            EXPECT_EQ(node->subTag, columns / 12) << columns;
+            ++columns;
+        }
+        if (runs.empty() || runs.back() != node->tag)
+            runs.push_back(node->tag);
+    }
+    EXPECT_EQ(columns, 36);
+    EXPECT_EQ(runs, (std::vector<int>{1, 2, 8, 11, 41, 15, 13, 23, 21, 7}));
 }

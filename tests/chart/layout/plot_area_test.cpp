@@ -220,9 +220,8 @@ TEST(FCPlotArea, AssignAxes)
         {"secondary column", {{kFCPlotColumn, true}}, {{1, 4, 1, 4}}, {true, false, false, true}},
         {"bar on its secondary axis", {{kFCPlotBar, true}}, {{2, 3, 3, 2}}, {false, true, true, false}},
         {"pie", {{kFCPlotPie, false}}, {{0, 0, 0, 0}}, {false, false, false, false}},
-        // A third kind of axis need finds no free axis: the third XY plot
-        // still shares the value axes; a bar after column and XY finds
-        // both horizontal axes taken by categories and values alike.
+        // The bar shares hAxis2 with the XY plot's values and takes vAxis2
+        // for its categories: vAxis1 already holds values.
         {"column+xy+bar",
          {{kFCPlotColumn, false}, {kFCPlotXY, false}, {kFCPlotBar, false}},
          {{1, 3, 1, 3}, {2, 3, 0, 3}, {2, 4, 4, 2}},

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/tarray.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/styles/fill_style.h"
 #include "export/svg/svg_check.h"
 #include "export/svg/svg_export_fixtures.h"
@@ -147,6 +149,40 @@ TEST(SvgExport, TimeOfTheStillValues)
     }
     for (SvgChecked const& checked : svgCheckAll(documents))
         EXPECT_EQ("ok", checked.problems);
+}
+
+// A chart area exports its scene with the looping settings of its style.
+TEST(SvgExport, ChartAreaExportTakesItsLoopSettings)
+{
+    struct Case {
+        bool looping;
+        int loopKind;
+        float fade;
+        float time;
+    } const cases[] = {
+        {true, 2, 1.0f, 6.5f},
+        {true, 2, 2.5f, 5.0f},
+        {true, 1, 1.0f, 7.5f},
+        {false, 2, 1.0f, 7.5f},
+    };
+    for (Case const& c : cases) {
+        FCChartArea area;
+        area.scene->duration = 7.5f;
+        boxNode(*area.scene, area.scene->root, 0, 0, 2000, 2000, solidFill(255, 0, 0));
+        area.style->looping = c.looping;
+        area.style->loopKind = c.loopKind;
+        area.style->fadeTime = c.fade;
+        FCSVGExport exporter;
+        ZBOutMemStream out;
+        exporter.open(&out);
+        EXPECT_TRUE(exporter.exportChart(&area));
+        EXPECT_FLOAT_EQ(c.time, exporter.time) << c.looping << c.loopKind << c.fade;
+        EXPECT_TRUE(exporter.close());
+    }
+    FCSVGExport exporter;
+    ZBOutMemStream out;
+    exporter.open(&out);
+    EXPECT_FALSE(exporter.exportChart(nullptr));
 }
 
 // A scene of nodes that the static walk composes and leaves out.
