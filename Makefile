@@ -2,12 +2,15 @@
 # make test  installs what is missing, builds the checked (sanitized) tree
 #            and runs the whole test suite
 # make bench builds the benchmarks in the optimised tree and runs them
+# make demo  builds the release tree and writes two example charts of
+#            samples/sales.txt into out/: sales.swf (animated) and
+#            sales-static.swf
 # make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
 #            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all release test setup bench fuzz clean
+.PHONY: all release test setup bench demo fuzz clean
 
 all: release
 
@@ -28,6 +31,19 @@ bench: setup
 	cmake --build build/release -j $(JOBS) --target chart_bench
 	build/release/bench/chart_bench
 
+# The release program finds its fonts in the ttf directory beside it.
+KLVCHART_RELEASE = build/release/src/app/klvchart
+DEMO_OPTIONS = --width 640 --height 480 -t "Sales by region" --subtitle "Units sold per month" \
+               --haxis-title Month --vaxis-title Units
+
+demo: release
+	mkdir -p out
+	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS) \
+	    -o out/sales.swf samples/sales.txt
+	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS) \
+	    --animate false -o out/sales-static.swf samples/sales.txt
+	@echo "Wrote out/sales.swf and out/sales-static.swf"
+
 fuzz:
 	@sh scripts/setup.sh fuzz
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKLV_FUZZ=ON \
@@ -36,4 +52,4 @@ fuzz:
 	sh scripts/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build
+	rm -rf build out

@@ -3,12 +3,14 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
+#include "app/cli/swf_output.h"
 
-void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea&, FCData&, ZBStringW const&)
+void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
 {
     switch (record.format) {
     case kFCGenFormatSwf:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"SWF output");
+        fcGenWriteSwf(record, chart, data, outputName);
+        break;
     case kFCGenFormatJpeg:
         fcGenFatal(&record, kFCGenErrNotBuilt, L"JPEG output");
     case kFCGenFormatPng:

@@ -17,8 +17,9 @@ class FCGenCmdLine;
 // through the fatal exit with record. A format without a writer (6, or any
 // code outside the table) produces and writes nothing.
 //
-// The chart build is not part of this program yet: every format with a
-// writer ends the process with error 150 naming it, writing nothing.
+// SWF is made by fcGenWriteSwf (swf_output.h). The other formats with a
+// writer are not part of this program yet: each ends the process with
+// error 150 naming it, writing nothing.
 void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName);
 
 // The shape of fcGenOutputChart, for callers that take the chart output as

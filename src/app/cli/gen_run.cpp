@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <unistd.h>
 
-#include "app/api/gen.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cache_binding.h"
 #include "app/cli/chart_output.h"
@@ -13,13 +13,16 @@
 #include "app/cli/install_path.h"
 #include "app/cli/program_entry.h"
 #include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/document/style_file.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style.h"
 #include "io/cs_path.h"
+#include "io/path_functions.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
 
@@ -143,7 +146,92 @@ void applyTitleFlag(int given, bool& flag)
         flag = given != 0;
 }
 
+// Ends a run whose chart objects could not be made.
+[[noreturn]] void outOfMemory()
+{
+    zbx_eputs("klvchart: out of memory\n");
+    exit(1);
+}
+
+// The fatal exit of a style file's load result.
+[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result)
+{
+    switch (result) {
+    case kFCStyleCannotOpen:
+        fcGenFatal(&record, kFCGenErrStyleOpen);
+    case kFCStyleNotStyle:
+        fcGenFatal(&record, kFCGenErrStyleNotStyle);
+    case kFCStyleBadFormat:
+        fcGenFatal(&record, kFCGenErrStyleFormat);
+    case kFCStyleBadVersion:
+        fcGenFatal(&record, kFCGenErrStyleVersion);
+    default:
+        fcGenFatal(&record, kFCGenErrUnknown);
+    }
+}
+
 } // namespace
+
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area)
+{
+    *area = nullptr;
+    ZBStringW name = styleFile;
+    ZBStringW drive, directory, title, extension;
+    bool split = zbSplitPath(styleFile, drive, directory, title, extension);
+    int result = kFCStyleCannotOpen;
+    bool loaded = false;
+    if (split) {
+        if (extension.isEmpty())
+            name = drive + directory + title + L".kcs";
+        bool relative = directory.isEmpty() || !zbIsPathSeparator(directory.getChars()[0]);
+        if (relative && !installDir.isEmpty()) {
+            ZBStringW candidate = CSPath::Combine(CSPath::Combine(installDir, ZBStringW(L"styles")), name);
+            if (zbx_access(candidate, R_OK) == 0) {
+                result = fcLoadStyleFile(candidate, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+                loaded = result == kFCStyleRead;
+            }
+        }
+    }
+    if (!loaded)
+        result = fcLoadStyleFile(name, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (result == kFCStyleRead && *area && (*area)->style)
+        (*area)->style->clearTexts();
+    return result;
+}
+
+void fcGenApplyOverrides(FCGenCmdLine const& record, FCChartAreaStyle& style)
+{
+    if (record.frameRate > 0)
+        style.setFrameRate(static_cast<float>(record.frameRate));
+    if (record.width > 0 || record.height > 0) {
+        int32_t x = style.width;
+        int32_t y = style.height;
+        fcGenOverrideSize(record.width, record.height, x, y);
+        style.setSize(x, y, true);
+    }
+    if (style.plotAreaStyle)
+        fcGenApplyAxisBounds(record, *style.plotAreaStyle);
+}
+
+void fcGenApplyTexts(FCGenCmdLine const& record, FCChartAreaStyle& style)
+{
+    if (record.titleGiven)
+        style.title = record.title;
+    if (record.subtitleGiven)
+        style.subtitle = record.subtitle;
+    if (record.axisTitlesGiven[kFCGenHAxisTitle])
+        style.setAxisTitle(kFCGenSlotHAxis1, record.axisTitles[kFCGenHAxisTitle]);
+    if (record.axisTitlesGiven[kFCGenVAxisTitle])
+        style.setAxisTitle(kFCGenSlotVAxis1, record.axisTitles[kFCGenVAxisTitle]);
+}
+
+void fcGenApplyMovieFlags(FCGenCmdLine const& record, FCChartAreaStyle& style)
+{
+    style.protect = record.protect;
+    style.compress = record.compress;
+    if (record.looping != -1)
+        style.looping = record.looping != 0;
+}
 
 bool fcGenReadDataInput(FILE* input, ZBStringW& text)
 {
@@ -313,25 +401,42 @@ void fcGenRun(int argc, wchar_t** argv)
     if (fontSystem && fontSystem->dirs)
         fontSystem->dirs->addDirectories(fonts);
 
+    // The chart lives until the process ends; held here, so that it stays
+    // reachable for the leak checks at exit.
+    static FCChartArea* area = nullptr;
+    if (!record.styleFile.isEmpty()) {
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
+        if (result != kFCStyleRead)
+            styleFailure(record, result);
+    } else {
+        area = new FCChartArea();
+    }
+    if (!area || !area->style || !area->style->isComplete())
+        outOfMemory();
+    FCChartAreaStyle* style = area->style;
+    fcGenApplyOverrides(record, *style);
+
     FCRawSheet sheet;
-    if (!record.clearCache && !fcGenImportData(record, sheet, nullptr, stdin))
-        fcGenFatal(&record, kFCGenErrDataFile);
+    if (!record.clearCache) {
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, stdin))
+            fcGenFatal(&record, kFCGenErrDataFile);
+        fcGenApplyTexts(record, *style);
+    }
+
+    FCData data;
+    FCRSDataSource source;
+    source.buildRefs(&sheet, style);
+    data.setFromDataSource(&source, &sheet, false);
+
+    fcGenApplyMovieFlags(record, *style);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
 
-    // The chart and its data: a default chart, the data filled from the
-    // sheet.
-    FCChartArea chart;
-    FCData data;
-    FCRSDataSource source;
-    source.buildRefs(&sheet, chart.style);
-    fcGenSetDataFromSource(&data, &source, &sheet);
-
     if (record.htmlTag || record.outputLocation)
-        fcGenPrintRoad(record, chart, data, settings);
+        fcGenPrintRoad(record, *area, data, settings);
     if (record.useCache)
-        fcGenCopyRoad(record, chart, data, settings);
-    fcGenOutputChart(record, chart, data, record.outputFile);
+        fcGenCopyRoad(record, *area, data, settings);
+    fcGenOutputChart(record, *area, data, record.outputFile);
     exit(0);
 }

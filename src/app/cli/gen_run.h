@@ -4,12 +4,11 @@
 // takes one road: batch mode, the print or copy road of the cache, or the
 // chart in the requested format. It always ends the process.
 //
-// The chart area's style loading, the overrides on its style and the scene
-// are not part of this program yet, and neither are batch mode and the
-// output formats: the chart is the default chart, batch mode ends right
-// after parsing with error 150, and so does every format with a writer
-// (chart_output.h), also when the cache asks for a new chart. The cache
-// roads (cache_binding.h) are taken at the road choice.
+// Batch mode and the output formats other than SWF are not part of this
+// program yet: batch mode ends right after parsing with error 150, and so
+// does every other format with a writer (chart_output.h), also when the
+// cache asks for a new chart. The cache roads (cache_binding.h) are taken
+// at the road choice.
 #ifndef KLV_APP_CLI_GEN_RUN_H
 #define KLV_APP_CLI_GEN_RUN_H
 
@@ -18,6 +17,8 @@
 
 #include "base/wide_string.h"
 
+class FCChartArea;
+class FCChartAreaStyle;
 class FCGenCmdLine;
 class FCPlotAreaStyle;
 class FCRawSheet;
@@ -26,6 +27,29 @@ class FCAxisStyle;
 // Runs one command line (argc wide arguments, program path first); never
 // returns.
 [[noreturn]] void fcGenRun(int argc, wchar_t** argv);
+
+// Loads the style file named styleFile into a new chart area (*area, owned
+// by the caller; null on failure). A name without extension gets ".kcs";
+// a name whose directory is empty or relative is looked for first in the
+// "styles" directory of installDir (when installDir is not empty), and
+// loaded from there when that file is readable and loads; otherwise the
+// name itself is loaded, relative to the current directory. After a load
+// the six texts of the style are emptied: on the command line they come
+// from the options only. Returns the last load's result (0 loaded, 1
+// cannot open, 2 not a style file, 3 bad format, 4 version).
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area);
+
+// The frame rate, size and axis-bound options on the chart's style. The
+// size changes scale the style's contents with it.
+void fcGenApplyOverrides(FCGenCmdLine const& record, FCChartAreaStyle& style);
+
+// The title, subtitle and axis-title options on the chart's style: the
+// horizontal axis title to slot 2, the vertical one to slot 0.
+void fcGenApplyTexts(FCGenCmdLine const& record, FCChartAreaStyle& style);
+
+// The protect, compress and looping options on the chart's style; looping
+// only when it was given.
+void fcGenApplyMovieFlags(FCGenCmdLine const& record, FCChartAreaStyle& style);
 
 // Reads the whole input and decodes it once from UTF-8 into text (malformed
 // sequences become '?'), so that no character is cut between two reads.

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "app/cli/gen_run.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/document/style_file.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "program_fixtures.h"
 #include "support/alloc_failure.h"
@@ -47,7 +51,221 @@ bool importWith(std::vector<std::wstring> const& args, FCRawSheet& sheet, FCPlot
     return ok;
 }
 
+// Saves a style file of a default chart whose size (twips) tells which file
+// was loaded; its title must never survive the load.
+bool saveSizedStyle(std::string const& path, int32_t width, int32_t height)
+{
+    FCChartArea area;
+    area.style->setSize(width, height, false);
+    area.style->title = L"style title";
+    area.style->subtitle = L"style subtitle";
+    area.style->setAxisTitle(3, L"style axis");
+    return fcSaveStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, false, nullptr);
+}
+
+// Parses args into record; false when parsing stopped early.
+bool parsed(FCGenCmdLine& record, std::vector<std::wstring> const& args)
+{
+    return zbParseArgs(record, args).stop == kFCGenParseDone;
+}
+
 } // namespace
+
+// --- Style loading -----------------------------------------------------------------
+
+TEST(StyleLoading, InstallationStylesFirstForRelativeNames)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("sub"));
+    ASSERT_TRUE(home.dir().mkdir("styles/sub"));
+    // Each file's width tells where it came from.
+    ASSERT_TRUE(saveSizedStyle(home.dir().file("styles/sales.kcs"), 7000, 5000));
+    ASSERT_TRUE(saveSizedStyle(home.dir().file("styles/sub/deep.kcs"), 7100, 5000));
+    ASSERT_TRUE(saveSizedStyle(work.file("sales.kcs"), 9000, 5000));
+    ASSERT_TRUE(saveSizedStyle(work.file("local.kcs"), 9100, 5000));
+    ASSERT_TRUE(saveSizedStyle(work.file("dotted.style"), 9200, 5000));
+    ASSERT_TRUE(saveSizedStyle(work.file("broken.kcs"), 9300, 5000));
+    ASSERT_TRUE(home.dir().write("styles/broken.kcs", "not a style"));
+    std::string const install = home.path();
+    struct Case {
+        std::string name;
+        std::string installDir;
+        int result;
+        int32_t width; // of the chart loaded
+    };
+    std::vector<Case> const cases = {
+        {"sales", install, kFCStyleRead, 7000},
+        {"sales.kcs", install, kFCStyleRead, 7000},
+        {"sub/deep", install, kFCStyleRead, 7100},
+        // Not under styles: the current directory.
+        {"local", install, kFCStyleRead, 9100},
+        {"dotted.style", install, kFCStyleRead, 9200},
+        // An absolute directory is never looked up under styles.
+        {work.resolved() + "/sales", install, kFCStyleRead, 9000},
+        // Without an installation directory: the current directory.
+        {"sales", "", kFCStyleRead, 9000},
+        // A candidate that does not load gives way to the current directory.
+        {"broken", install, kFCStyleRead, 9300},
+        {"nosuch", install, kFCStyleCannotOpen, 0},
+        {"dotted", install, kFCStyleCannotOpen, 0},
+    };
+    ZBSavedCwd saved;
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    for (Case const& c : cases) {
+        FCChartArea* area = reinterpret_cast<FCChartArea*>(1);
+        int result = fcGenLoadStyle(ZBStringW(c.name.c_str()), ZBStringW(c.installDir.c_str()), &area);
+        EXPECT_EQ(result, c.result) << c.name;
+        if (c.result != kFCStyleRead) {
+            EXPECT_EQ(area, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(area, nullptr) << c.name;
+        EXPECT_EQ(area->style->width, c.width) << c.name;
+        // The texts come from the options only.
+        EXPECT_TRUE(area->style->title.isEmpty()) << c.name;
+        EXPECT_TRUE(area->style->subtitle.isEmpty()) << c.name;
+        EXPECT_TRUE(area->style->getAxisTitle(3).isEmpty()) << c.name;
+        delete area;
+    }
+    ASSERT_TRUE(saved.restore());
+}
+
+TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("plain.kcs", "just some text, no style"));
+    std::string const signature("\x07\x44\xC3\x5F\x96\x5E\xEA\x3A", 8);
+    // Version 101, chart-area flag on, no section after the header.
+    ASSERT_TRUE(work.write("empty.kcs", signature + std::string("\x65\0\0\0\x01\0\0\0\0", 9)));
+    ASSERT_TRUE(work.write("newer.kcs", signature + std::string("\x66\0\0\0\x01\0\0\0\0", 9)));
+    struct Case {
+        std::string style;
+        int status;
+        std::string err;
+    };
+    std::vector<Case> const cases = {
+        {"nosuch", 117, "ERR117: Unable to open style file\n"},
+        {work.file("plain"), 118, "ERR118: Specified style file is not a style file\n"},
+        {work.file("empty"), 119, "ERR119: Bad style file format\n"},
+        {work.file("newer"), 120, "ERR120: A newer version of the application is needed to read the style file\n"},
+    };
+    for (Case const& c : cases) {
+        ZBCommandResult run = zbRunProgram(home.path(), {"-n", "1;2", "-o", work.file("c.swf"), "-s", c.style});
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, c.status) << c.style;
+        EXPECT_EQ(run.err, c.err) << c.style;
+        EXPECT_FALSE(work.exists("c.swf")) << c.style;
+    }
+}
+
+// --- Overrides on the chart's style ---------------------------------------------------
+
+TEST(StyleOverrides, SizeFrameRateAndBoundsBySlot)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        int32_t width, height; // twips after the overrides
+        float frameRate;
+        int32_t margin;        // the left margin, scaled with the size
+    };
+    // The default style: 12000 x 6000 twips, 40 frames a second, margins of
+    // 400.
+    std::vector<Case> const cases = {
+        {{}, 12000, 6000, 40.0f, 400},
+        {{L"--width", L"300", L"--height", L"150"}, 6000, 3000, 40.0f, 200},
+        {{L"--width", L"900"}, 18000, 6000, 40.0f, 400},
+        {{L"--width", L"0", L"--height", L"-4"}, 12000, 6000, 40.0f, 400},
+        {{L"--fps", L"0"}, 12000, 6000, 40.0f, 400},
+        {{L"--fps", L"12"}, 12000, 6000, 12.0f, 400},
+        {{L"--fps", L"500"}, 12000, 6000, 120.0f, 400},
+        // Held to the largest chart, aspect kept.
+        {{L"--width", L"2000000000", L"--height", L"1000000000"}, 160000, 80000, 40.0f, 5333},
+    };
+    for (Case const& c : cases) {
+        FCGenCmdLine record;
+        ASSERT_TRUE(parsed(record, c.args));
+        FCChartAreaStyle style;
+        fcGenApplyOverrides(record, style);
+        EXPECT_EQ(style.width, c.width) << c.args.size();
+        EXPECT_EQ(style.height, c.height) << c.args.size();
+        EXPECT_EQ(style.frameRate, c.frameRate) << c.args.size();
+        EXPECT_EQ(style.margins.left, c.margin) << c.args.size();
+    }
+}
+
+TEST(StyleOverrides, AxisNumbersReachTheirSlotsByName)
+{
+    FCGenCmdLine record;
+    ASSERT_TRUE(parsed(record, {L"--axis-min", L"0", L"5", L"--axis-max", L"1", L"50", L"--axis-cross", L"2",
+                                L"7", L"--axis-max", L"2", L"2e40"}));
+    FCChartAreaStyle style;
+    FCPlotAreaStyle& plots = *style.plotAreaStyle;
+    // A flag already on stays on.
+    plots.vAxis2Style.fixedMinimum = true;
+    plots.vAxis2Style.minimum = -3;
+    fcGenApplyOverrides(record, style);
+    struct Case {
+        FCAxisStyle const* axis;
+        bool fixedMinimum, fixedMaximum, fixedCrossing;
+        double minimum, maximum, crossing;
+    };
+    FCAxisStyle defaults;
+    std::vector<Case> const cases = {
+        // Number 0 is the first horizontal axis, 1 the first vertical, 2 the
+        // second horizontal; none reaches the second vertical.
+        {&plots.hAxis1Style, true, false, false, 5, defaults.maximum, defaults.crossingValue},
+        {&plots.vAxis1Style, false, true, false, defaults.minimum, 50, defaults.crossingValue},
+        {&plots.hAxis2Style, false, true, true, defaults.minimum, 1e30, 7},
+        {&plots.vAxis2Style, true, false, false, -3, defaults.maximum, defaults.crossingValue},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Case const& c = cases[i];
+        EXPECT_EQ(c.axis->fixedMinimum, c.fixedMinimum) << i;
+        EXPECT_EQ(c.axis->fixedMaximum, c.fixedMaximum) << i;
+        EXPECT_EQ(c.axis->fixedCrossing, c.fixedCrossing) << i;
+        EXPECT_EQ(c.axis->minimum, c.minimum) << i;
+        EXPECT_EQ(c.axis->maximum, c.maximum) << i;
+        EXPECT_EQ(c.axis->crossingValue, c.crossing) << i;
+    }
+}
+
+TEST(StyleOverrides, TextsAndMovieFlags)
+{
+    FCGenCmdLine given;
+    ASSERT_TRUE(parsed(given, {L"-t", L"Sales", L"--subtitle", L"2026", L"--haxis-title", L"Month",
+                               L"--vaxis-title", L"Units", L"--protect", L"no", L"--compress", L"yes",
+                               L"--looping", L"yes"}));
+    FCChartAreaStyle style;
+    style.setAxisTitle(1, L"kept");
+    fcGenApplyTexts(given, style);
+    fcGenApplyMovieFlags(given, style);
+    EXPECT_EQ(zbWide(style.title), L"Sales");
+    EXPECT_EQ(zbWide(style.subtitle), L"2026");
+    EXPECT_EQ(zbWide(style.getAxisTitle(2)), L"Month");
+    EXPECT_EQ(zbWide(style.getAxisTitle(0)), L"Units");
+    EXPECT_EQ(zbWide(style.getAxisTitle(1)), L"kept");
+    EXPECT_TRUE(style.getAxisTitle(3).isEmpty());
+    EXPECT_FALSE(style.protect);
+    EXPECT_TRUE(style.compress);
+    EXPECT_TRUE(style.looping);
+
+    // Nothing given: the texts stay; protect and compress take the
+    // defaults (on, off); looping stays the style's.
+    FCGenCmdLine none;
+    ASSERT_TRUE(parsed(none, {}));
+    fcGenApplyTexts(none, style);
+    fcGenApplyMovieFlags(none, style);
+    EXPECT_EQ(zbWide(style.title), L"Sales");
+    EXPECT_TRUE(style.protect);
+    EXPECT_FALSE(style.compress);
+    EXPECT_TRUE(style.looping);
+    FCGenCmdLine off;
+    ASSERT_TRUE(parsed(off, {L"--looping", L"0"}));
+    fcGenApplyMovieFlags(off, style);
+    EXPECT_FALSE(style.looping);
+}
 
 // --- Standard input ---------------------------------------------------------------
 
@@ -264,8 +482,6 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
     ZBTempDir work;
     std::string out = work.file("c");
     std::vector<RoadCase> const cases = {
-        {{"-n", "1;2"}, 150, "", "ERR150: SWF output is not built yet\n"},
-        {{"-n", "1;2", "-o", out + ".swf"}, 150, "", "ERR150: SWF output is not built yet\n"},
         {{"-n", "1;2", "-o", out + ".jpg"}, 150, "", "ERR150: JPEG output is not built yet\n"},
         {{"-n", "1;2", "-o", out + ".png"}, 150, "", "ERR150: PNG output is not built yet\n"},
         {{"-n", "1;2", "-o", out + ".bmp"}, 150, "", "ERR150: BMP output is not built yet\n"},
@@ -286,7 +502,7 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
         EXPECT_EQ(run.out, c.out) << c.args.back();
         EXPECT_EQ(run.err, c.err) << c.args.back();
     }
-    for (char const* name : {"c", "c.swf", "c.jpg", "c.png", "c.bmp"})
+    for (char const* name : {"c", "c.jpg", "c.png", "c.bmp"})
         EXPECT_FALSE(work.exists(name)) << name;
 }
 
@@ -296,8 +512,11 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
     ZBCommandResult missing = zbRunProgram(home.path(), {"/nonexistent/data.txt"});
     EXPECT_EQ(missing.status, 110);
     EXPECT_EQ(missing.err, "ERR110: An error occurred while parsing data file\n");
+    // The chart is made without data.
     ZBCommandResult cleared = zbRunProgram(home.path(), {"--clear-cache", "/nonexistent/data.txt"});
-    EXPECT_EQ(cleared.err, "ERR150: SWF output is not built yet\n");
+    EXPECT_EQ(cleared.status, 0);
+    EXPECT_EQ(cleared.err, "");
+    EXPECT_EQ(cleared.out.compare(0, 3, "FWS"), 0);
 }
 
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
@@ -308,7 +527,9 @@ TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
               "ERR140: Incorrect usage: Document root pathname is required\n");
     TestInstall off;
     ASSERT_TRUE(off.writeConfig("ForceCache=0\n"));
-    EXPECT_EQ(zbRunProgram(off.path(), {"-n", "1"}).err, "ERR150: SWF output is not built yet\n");
+    ZBCommandResult movie = zbRunProgram(off.path(), {"-n", "1"});
+    EXPECT_EQ(movie.status, 0);
+    EXPECT_EQ(movie.err, "");
 }
 
 TEST(DriverRoads, CacheRoads)

@@ -187,12 +187,11 @@ TEST(WideMain, DecodesEveryArgumentFromUtf8)
 
 // --- The installation directory -------------------------------------------------
 
-// With ForceCache on in a configuration file, the run takes the cache road
-// (which without a document root stops at once), which tells which
+// With ForceCache on in a configuration file, the run takes the cache road,
+// which ends at once without a document root: that tells which
 // configuration file the program read and so which installation directory
 // it settled on.
 std::string const kCacheRoad = "ERR140: Incorrect usage: Document root pathname is required\n";
-std::string const kSwfRoad = "ERR150: SWF output is not built yet\n";
 
 TEST(InstallDir, ComesFromTheEnvironmentVariable)
 {
@@ -200,8 +199,11 @@ TEST(InstallDir, ComesFromTheEnvironmentVariable)
     ASSERT_TRUE(home.writeConfig("ForceCache=1\n"));
     ZBCommandResult run = zbRunProgram(home.path(), {"-n", "1;2"});
     EXPECT_EQ(run.err, kCacheRoad);
+    // Without it the movie is made.
     TestInstall plain;
-    EXPECT_EQ(zbRunProgram(plain.path(), {"-n", "1;2"}).err, kSwfRoad);
+    ZBCommandResult movie = zbRunProgram(plain.path(), {"-n", "1;2"});
+    EXPECT_EQ(movie.status, 0);
+    EXPECT_EQ(movie.err, "");
 }
 
 TEST(InstallDir, EmptyVariableMeansTheCurrentDirectory)

@@ -6,6 +6,7 @@
 #define KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
@@ -26,16 +27,26 @@ inline std::string zbShellQuote(std::string const& text)
     return quoted + "'";
 }
 
-// A temporary installation directory: "ttf" and "styles" directories, and a
-// configuration file when a test writes one.
+// The directory part of a path ("." without one).
+inline std::string zbDirectoryOf(std::string const& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A temporary installation directory: "ttf" with the fallback font the
+// build puts beside the program (linked), "styles", and a configuration
+// file when a test writes one.
 class TestInstall {
 public:
     TestInstall()
     {
         m_dir.mkdir("ttf");
         m_dir.mkdir("styles");
+        std::string font = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
+        m_fontLinked = symlink(font.c_str(), m_dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
     }
-    bool ok() const { return m_dir.ok(); }
+    bool ok() const { return m_dir.ok() && m_fontLinked; }
     std::string const& path() const { return m_dir.path(); }
     ZBTempDir const& dir() const { return m_dir; }
     // Writes "klvchart.ini" with the given lines.
@@ -43,6 +54,7 @@ public:
 
 private:
     ZBTempDir m_dir;
+    bool m_fontLinked = false;
 };
 
 // How a test starts the program.
@@ -54,6 +66,7 @@ struct ProgramRun {
     std::string directory;           // current directory; the test's when empty
     std::string program = KLV_PROGRAM_PATH; // the program as the shell is told to start it
     std::string path;                // PATH for the run; the test's when empty
+    std::string limits;              // shell commands run before the program (ulimit, trap)
 };
 
 // Runs the program as described and collects what it printed and its exit
@@ -69,6 +82,8 @@ inline ZBCommandResult zbRunProgram(ProgramRun const& run)
         command += "KELVO_CHART_HOME=" + zbShellQuote(run.home) + " && export KELVO_CHART_HOME && ";
     if (!run.path.empty())
         command += "PATH=" + zbShellQuote(run.path) + " && export PATH && ";
+    if (!run.limits.empty())
+        command += run.limits + "; ";
     command += zbShellQuote(run.program);
     for (std::string const& arg : run.args)
         command += " " + zbShellQuote(arg);

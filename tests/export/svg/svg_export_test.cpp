@@ -173,6 +173,8 @@ TEST(SvgExport, ChartAreaExportTakesItsLoopSettings)
         area.style->loopKind = c.loopKind;
         area.style->fadeTime = c.fade;
         FCSVGExport exporter;
+        // The animated export evaluates the still values at the end.
+        exporter.staticExport = false;
         ZBOutMemStream out;
         exporter.staticExport = false;
         exporter.open(&out);

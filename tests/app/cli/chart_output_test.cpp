@@ -1,0 +1,319 @@
+// The movie a command-line run makes: read back by the tests' SWF walker,
+// the compressed body checked by Python's zlib; where it goes and what
+// happens when it cannot be written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cli/gen_run.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "program_fixtures.h"
+#include "support/python_run.h"
+#include "support/swf_walker.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plots/test_plot.h"
+
+namespace {
+
+std::vector<uint8_t> bytesOf(std::string const& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Runs the program in home with args; the movie is the file c.swf of work,
+// which must exist.
+SwfMovie movieOf(TestInstall const& home, ZBTempDir const& work, std::vector<std::string> args)
+{
+    args.push_back("-o");
+    args.push_back(work.file("c.swf"));
+    ZBCommandResult run = zbRunProgram(home.path(), args);
+    EXPECT_TRUE(run.ran);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(work.exists("c.swf"));
+    return swfWalk(bytesOf(work.read("c.swf")));
+}
+
+} // namespace
+
+TEST(MovieOutput, HeaderAndFrameSize)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    struct Case {
+        std::vector<std::string> args;
+        bool compressed;
+        int32_t width, height; // of the frame, twips
+    };
+    std::vector<Case> const cases = {
+        {{"-n", "1;2\\n3;4", "--width", "400", "--height", "300"}, false, 8000, 6000},
+        {{"-n", "1;2\\n3;4", "--width", "400", "--height", "300", "--compress", "true"}, true, 8000, 6000},
+        // The default chart's own size.
+        {{"-n", "1;2\\n3;4"}, false, 12000, 6000},
+        // Reduced to the largest movie with the aspect kept.
+        {{"-n", "1;2\\n3;4", "--width", "5000", "--height", "3000"}, false, 57600, 34560},
+        {{"-n", "1;2\\n3;4", "--width", "2000000000", "--height", "1000000000"}, false, 57600, 28800},
+        // A chart without data is still a movie.
+        {{"-n", ""}, false, 12000, 6000},
+        {{"--clear-cache", "/nonexistent/data.txt"}, false, 12000, 6000},
+    };
+    for (Case const& c : cases) {
+        ZBTempDir work;
+        SwfMovie movie = movieOf(home, work, c.args);
+        std::string label = c.args.back();
+        ASSERT_TRUE(movie.ok()) << label << "\n" << movie.report();
+        EXPECT_EQ(movie.compressed, c.compressed) << label;
+        EXPECT_EQ(movie.declaredLength, movie.fileLength) << label;
+        EXPECT_EQ(movie.frameSize.xmin, 0) << label;
+        EXPECT_EQ(movie.frameSize.ymin, 0) << label;
+        EXPECT_EQ(movie.frameSize.xmax, c.width) << label;
+        EXPECT_EQ(movie.frameSize.ymax, c.height) << label;
+        std::string file = work.read("c.swf");
+        if (!c.compressed) {
+            EXPECT_EQ(file.compare(0, 3, "FWS"), 0) << label;
+            EXPECT_EQ(movie.declaredLength, file.size()) << label;
+        }
+    }
+}
+
+TEST(MovieOutput, CompressedBodyIsOneZlibStream)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    SwfMovie movie = movieOf(home, work, {"-n", "1;2\\n3;4", "--compress", "yes"});
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    std::string file = work.read("c.swf");
+    std::string out;
+    ASSERT_TRUE(zbRunPython("import sys, zlib\n"
+                            "data = sys.stdin.buffer.read()\n"
+                            "length = int.from_bytes(data[4:8], 'little')\n"
+                            "body = zlib.decompress(data[8:])\n"
+                            "print(data[:3].decode(), length, len(body))\n",
+                            file, &out));
+    EXPECT_EQ(out, "CWS " + std::to_string(movie.fileLength) + " " + std::to_string(movie.fileLength - 8) + "\n");
+}
+
+TEST(MovieOutput, StyleFromTheInstallationWithTheOptionsTexts)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    FCChartArea area;
+    area.style->setSize(7000, 5000, false);
+    area.style->title = L"from the style";
+    ASSERT_TRUE(fcSaveStyleFile(ZBStringW(home.dir().file("styles/sales.kcs").c_str()), &area, nullptr, nullptr,
+                                nullptr, false, nullptr));
+    ZBTempDir work;
+    // Run from another directory: the installation's styles directory is
+    // where the name is found.
+    ProgramRun run;
+    run.home = home.path();
+    run.directory = work.path();
+    run.args = {"-s", "sales", "-n", "1;2\\n3;4", "-o", "c.swf"};
+    ZBCommandResult result = zbRunProgram(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    SwfMovie movie = swfWalk(bytesOf(work.read("c.swf")));
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.frameSize.xmax, 7000);
+    EXPECT_EQ(movie.frameSize.ymax, 5000);
+}
+
+TEST(MovieOutput, StaticMovieHasFewerFramesThanTheAnimatedOne)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir animatedDir;
+    ZBTempDir staticDir;
+    std::vector<std::string> args = {"-n", ";a;b;c\\nS;1;2;3\\nT;3;2;1", "-t", "Title"};
+    SwfMovie animated = movieOf(home, animatedDir, args);
+    args.push_back("--animate");
+    args.push_back("false");
+    SwfMovie still = movieOf(home, staticDir, args);
+    ASSERT_TRUE(animated.ok()) << animated.report();
+    ASSERT_TRUE(still.ok()) << still.report();
+    EXPECT_GT(animated.showFrames, still.showFrames);
+}
+
+TEST(MovieOutput, MovieOnStandardOutputWithoutAnOutputName)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBCommandResult run = zbRunProgram(home.path(), {"-n", "1;2\\n3;4"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    SwfMovie movie = swfWalk(bytesOf(run.out));
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.fileLength, run.out.size());
+}
+
+TEST(MovieOutput, CharacterAtStandardInputByte998ArrivesWhole)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    // Rows of data padded with spaces (trimmed from the cells) so that the
+    // two bytes of a series title's first character are bytes 998 and 999:
+    // a reader taking 999-byte pieces would cut it in two.
+    std::string head = ";Jan;Feb\nNorth;1;2";
+    head += std::string(998 - head.size() - 1, ' ') + "\n";
+    ASSERT_EQ(head.size(), 998u);
+    std::string const input = head + "\xC3\xA9t\xC3\xA9;3;4\n";
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("input.txt", input));
+    ProgramRun run;
+    run.home = home.path();
+    run.input = work.file("input.txt");
+    run.args = {"-o", work.file("stdin.swf")};
+    ZBCommandResult result = zbRunProgram(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string fromInput = work.read("stdin.swf");
+    ASSERT_TRUE(swfWalk(bytesOf(fromInput)).ok());
+
+    // The same text given whole as the data option makes the same movie;
+    // a '?' in place of the character makes another one.
+    for (std::string title : {std::string("\xC3\xA9t\xC3\xA9"), std::string("?t\xC3\xA9")}) {
+        run.input = "/dev/null";
+        run.args = {"-n", head + title + ";3;4\n", "-o", work.file("option.swf")};
+        result = zbRunProgram(run);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(work.read("option.swf") == fromInput, title[0] != '?') << title;
+    }
+}
+
+TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBCommandResult full = zbRunProgram(home.path(), {"-n", "1;2", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 122);
+    EXPECT_EQ(full.err, "ERR122: An error occurred while writting to file /dev/full\n");
+
+    // A file size limit of one block stops the movie's write; the signal it
+    // raises is ignored, so the write fails instead.
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("c.swf", "older movie"));
+    ProgramRun run;
+    run.home = home.path();
+    run.limits = "trap '' XFSZ; ulimit -f 1";
+    run.args = {"-n", ";a;b;c\\nS;1;2;3", "-t", "A title that needs glyphs", "-o", work.file("c.swf")};
+    ZBCommandResult limited = zbRunProgram(run);
+    EXPECT_EQ(limited.status, 122) << limited.err;
+    EXPECT_EQ(limited.err, "ERR122: An error occurred while writting to file " + work.file("c.swf") + "\n");
+    EXPECT_EQ(work.read("c.swf"), "older movie");
+    // Nothing but the older file is left in the directory.
+    ZBCommandResult listing = zbRunCommand("ls -A " + zbShellQuote(work.path()));
+    EXPECT_EQ(listing.out, "c.swf\n");
+
+    ZBCommandResult missing = zbRunProgram(home.path(), {"-n", "1;2", "-o", work.file("no/such/c.swf")});
+    EXPECT_EQ(missing.status, 121);
+    EXPECT_EQ(missing.err, "ERR121: Unable to create file " + work.file("no/such/c.swf") + "\n");
+}
+
+TEST(MovieOutput, ThroughTheCacheTheSameMovie)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    ZBTempDir work;
+    std::vector<std::string> args = {"-n", "1;2\n3;4", "--width", "400", "--height", "300"};
+    SwfMovie direct = movieOf(home, work, args);
+    ASSERT_TRUE(direct.ok()) << direct.report();
+    std::string expected = work.read("c.swf");
+    // A miss makes the movie into the cache, a hit copies it out.
+    for (char const* name : {"miss.swf", "hit.swf"}) {
+        std::vector<std::string> cached = args;
+        cached.insert(cached.end(), {"--doc-root", root.path(), "--use-cache", "-o", work.file(name)});
+        ZBCommandResult run = zbRunProgram(home.path(), cached);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(work.read(name), expected) << name;
+    }
+    ZBCommandResult listing = zbRunCommand("ls " + zbShellQuote(root.file("charts_cache")) + " | grep -c swf");
+    EXPECT_EQ(listing.out, "1\n");
+}
+
+// An axis bound given on the command line lands on its axis style, and the
+// plot area's sharing of looks between a primary and a secondary axis can
+// then replace it: a secondary axis that is used but was not enabled
+// becomes a copy of the primary (slot 3 loses its bound); a primary that is
+// used while only its secondary was enabled becomes a copy of the secondary
+// (slots 0 and 2 lose theirs).
+TEST(MovieOutput, AxisBoundsAndTheSharingOfAxisLooks)
+{
+    struct Case {
+        char const* axisNumber; // of the option
+        bool secondary;         // the bar plot is on its secondary axes
+        bool enableSecondary;   // hAxis2's style enabled before the layout
+        int slot;               // the slot the option reaches
+        bool kept;              // the bound survives the axis assignment
+    };
+    // A bar plot takes a horizontal axis for its values: hAxis2 on its
+    // secondary axes, else hAxis1.
+    std::vector<Case> const cases = {
+        {"2", true, false, 3, false},
+        {"2", true, true, 3, true},
+        {"0", false, false, 2, true},
+        {"0", false, true, 2, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Case const& c = cases[i];
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, {L"--axis-max", ZBStringW(c.axisNumber).getChars(), L"500"}).stop,
+                  kFCGenParseDone);
+        FCChartArea area;
+        ASSERT_NE(area.plotArea, nullptr);
+        FCPlotAreaStyle& plots = *area.style->plotAreaStyle;
+        FCPlotBarStyle* bar = new FCPlotBarStyle(&plots);
+        bar->secondaryAxis = c.secondary;
+        plots.plotStyles.append(bar);
+        plots.hAxis2Style.enabled = c.enableSecondary;
+        fcGenApplyOverrides(record, *area.style);
+        FCAxisStyle* axis = fcGenAxisStyleOfSlot(plots, c.slot);
+        ASSERT_TRUE(axis->fixedMaximum) << i;
+        ASSERT_EQ(axis->maximum, 500) << i;
+
+        area.plotArea->setStyle(area.style);
+        area.plotArea->plots.append(new TestPlot(area.plotArea, bar));
+        area.plotArea->assignAxes();
+        EXPECT_EQ(axis->fixedMaximum && axis->maximum == 500, c.kept) << i;
+        area.plotArea->deletePlots();
+    }
+}
+
+// The bundled sample as `make demo` draws it: twelve months of three
+// regions, 640 x 480 pixels with titles, animated and still.
+TEST(MovieOutput, BundledSampleMakesTheDemoCharts)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    std::vector<std::string> args = {"--width",       "640",   "--height",      "480",  "-t", "Sales by region",
+                                     "--subtitle",    "Units sold per month", "--haxis-title", "Month",
+                                     "--vaxis-title", "Units", KLV_SOURCE_DIR "/samples/sales.txt"};
+    ZBTempDir animatedDir;
+    SwfMovie animated = movieOf(home, animatedDir, args);
+    args.push_back("--animate");
+    args.push_back("false");
+    ZBTempDir staticDir;
+    SwfMovie still = movieOf(home, staticDir, args);
+    // The same chart without its four titles.
+    ZBTempDir untitledDir;
+    SwfMovie untitled = movieOf(home, untitledDir, {"--width", "640", "--height", "480",
+                                                    KLV_SOURCE_DIR "/samples/sales.txt"});
+    ASSERT_TRUE(untitled.ok()) << untitled.report();
+    for (SwfMovie const* movie : {&animated, &still}) {
+        ASSERT_TRUE(movie->ok()) << movie->report();
+        EXPECT_FALSE(movie->compressed);
+        EXPECT_EQ(movie->frameSize.xmax, 12800);
+        EXPECT_EQ(movie->frameSize.ymax, 9600);
+        // The titles are drawn: four texts more than without them.
+        EXPECT_EQ(movie->countTags(11) + movie->countTags(33), untitled.countTags(11) + untitled.countTags(33) + 4);
+        // Twelve months of three regions: a column shape per value at least.
+        EXPECT_GE(movie->countTags(2) + movie->countTags(22) + movie->countTags(32), 36);
+    }
+    EXPECT_GT(animated.showFrames, still.showFrames);
+}
