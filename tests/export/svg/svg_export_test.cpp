@@ -176,7 +176,6 @@ TEST(SvgExport, ChartAreaExportTakesItsLoopSettings)
         // The animated export evaluates the still values at the end.
         exporter.staticExport = false;
         ZBOutMemStream out;
-        exporter.staticExport = false;
         exporter.open(&out);
         EXPECT_TRUE(exporter.exportChart(&area));
         EXPECT_FLOAT_EQ(c.time, exporter.time) << c.looping << c.loopKind << c.fade;
