@@ -194,16 +194,12 @@ public:
     // when writing fails; the failures of ExportAsBinary.
     int ExportAsFile(wchar_t const* name, bool direct);
 
-    // --- Batch and configuration (gen_params.cpp) ----------------------------------
+    // --- Nested batches (gen_params.cpp) ----------------------------------
 
     // Runs count bytes (none for null or a count below 1) as a nested batch
     // of commands on this generator, replies dropped; no gate of its own.
     // 0, or the status of the failure that ended the batch.
     int BatchCommands(unsigned char const* bytes, int count);
-    // Loads "klvchart.ini" from the cache settings' installation directory
-    // into the cache settings, adds its font directories to the font
-    // system's list and takes its use-cache default.
-    void loadConfig();
 
     // --- Style (gen_style.cpp) ------------------------------------------------
 

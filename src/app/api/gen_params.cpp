@@ -1,5 +1,4 @@
-// The generator's chart parameter record, its nested batches and its
-// configuration.
+// The generator's chart parameter record and its nested batches.
 //
 // The record is what the output cache compares: its key is computed over
 // the bytes and a stored record must equal a new one byte for byte, so the
@@ -34,8 +33,6 @@
 #include "io/stream.h"
 #include "io/string_records.h"
 #include "io/typed_streams.h"
-#include "media/font_dirs.h"
-#include "media/font_system.h"
 
 namespace {
 
@@ -176,13 +173,4 @@ void FCGen1::packChartParams(ZBOutStreamBase& target)
 int FCGen1::BatchCommands(unsigned char const* bytes, int count)
 {
     return FCGCommands::runNested(bytes, count, this, failures);
-}
-
-void FCGen1::loadConfig()
-{
-    cacheSettings.loadConfig();
-    ZBFontSystem* fonts = ZBFontSystem::instance();
-    if (fonts && fonts->dirs)
-        fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
-    useCache = cacheSettings.config.forceCache;
 }

@@ -163,22 +163,3 @@ TEST(GenBatch, NestedBatches)
     EXPECT_NE(0, result);
     EXPECT_EQ(result, g.failures.code);
 }
-
-TEST(GenConfig, LoadConfigTakesTheFile)
-{
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.write("klvchart.ini", "maxcachesize=100\nForceCache=1\nCacheName=charts\n"));
-    Gen g;
-    g.gen.cacheSettings.config.setInstallDir(dir.wide());
-    g.gen.loadConfig();
-    EXPECT_TRUE(g.gen.useCache);
-    EXPECT_EQ(102400u, g.gen.cacheSettings.maxCacheBytes);
-    EXPECT_EQ(L"charts", std::wstring(g.gen.cacheSettings.cacheName.getChars()));
-
-    // Without a file: the defaults, the use-cache switch off.
-    ZBTempDir empty;
-    g.gen.cacheSettings.config.setInstallDir(empty.wide());
-    g.gen.loadConfig();
-    EXPECT_FALSE(g.gen.useCache);
-    EXPECT_EQ(4194304u, g.gen.cacheSettings.maxCacheBytes);
-}
