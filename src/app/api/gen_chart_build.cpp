@@ -11,10 +11,10 @@ void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data)
         area->assignSeriesToPlots(seriesCount, data);
 }
 
-void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation)
+void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation, bool interactive)
 {
     if (area)
-        area->buildScene(data, noAnimation);
+        area->buildScene(data, noAnimation, interactive);
 }
 
 void fcGenSetDataFromSource(FCData* data, FCRSDataSource* source, FCRawSheet* sheet)

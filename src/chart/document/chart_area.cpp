@@ -406,7 +406,7 @@ void FCChartArea::assignSeriesToPlots(int seriesCount, FCData* data)
     area.plotStyles.count = kept;
 }
 
-void FCChartArea::buildScene(FCData* data, bool noAnimation)
+void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
 {
     if (!data || !style || !style->plotAreaStyle || !scene || !plotArea)
         return;
@@ -417,18 +417,18 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation)
     area.ensureSeriesStyles(n);
     int trendSeries = area.trends ? area.trends->buildTrendSeries(data) : 0;
     plotArea->createPlots();
-    build(data, noAnimation);
+    build(data, noAnimation, interactive);
     area.removeGeneratedPlots();
     data->removeLastSeries(trendSeries);
 }
 
-void FCChartArea::build(FCData* data, bool noAnimation)
+void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
 {
     if (!data || !style || !style->isComplete() || !scene || !scene->lib || !scene->root || !plotArea || !title ||
         !legend)
         return;
     bool animate = !noAnimation && style->animate;
-    bool forMovie = !noAnimation;
+    bool forMovie = interactive;
 
     if (wantSelectionReps && noAnimation) {
         if (selectionReps)

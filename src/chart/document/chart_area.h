@@ -96,7 +96,11 @@ public:
     // Builds the scene from the style and data: assigns series, lays the
     // elements out, builds their nodes and adds them in z-order.
     // noAnimation: false for movies and SVG, true for pictures and PDF.
-    void buildScene(FCData* data, bool noAnimation);
+    // The plots make their chart-event buttons when interactive is set:
+    // movies only (an SVG is animated without buttons).
+    void buildScene(FCData* data, bool noAnimation, bool interactive);
+    // interactive = !noAnimation.
+    void buildScene(FCData* data, bool noAnimation) { buildScene(data, noAnimation, !noAnimation); }
     // Lays title, legend and plot area out in the chart rectangle; records
     // the room the title and the legend take in the style (unless they
     // have an offset). The plot area is laid out only when at least 200
@@ -109,7 +113,8 @@ public:
     // Lays out, sets the scene's size, rate, duration and colour, builds
     // every element and adds the nodes in z-order with the annotation
     // layers. The plots must have been created.
-    void build(FCData* data, bool noAnimation);
+    void build(FCData* data, bool noAnimation, bool interactive);
+    void build(FCData* data, bool noAnimation) { build(data, noAnimation, !noAnimation); }
     // Compiles the scene into an SWF movie in memory; the stream is
     // created when out is null. data is not used. False when the compiler
     // fails.
