@@ -4,11 +4,12 @@
 // takes one road: batch mode, the print or copy road of the cache, or the
 // chart in the requested format. It always ends the process.
 //
-// The chart area (style loading, the overrides on its style, the scene) is
-// not part of this program yet, and neither are batch mode, the cache roads
-// and the output formats: each such road ends with error 150 naming it,
-// where the driver takes it (batch mode right after parsing, the others at
-// the road choice), and nothing is written.
+// Batch mode runs one batch of the command interface over standard input
+// and output right after parsing and exits with 0. The chart area (style
+// loading, the overrides on its style, the scene) is not part of this
+// program yet, and neither are the cache roads and the output formats: each
+// such road ends with error 150 naming it at the road choice, and nothing
+// is written.
 #ifndef KLV_APP_CLI_GEN_RUN_H
 #define KLV_APP_CLI_GEN_RUN_H
 

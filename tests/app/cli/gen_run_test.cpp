@@ -274,8 +274,6 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
         {{"-n", "1;2", "--use-cache", "-o", out}, 150, "", "ERR150: Cached output is not built yet\n"},
         {{"-n", "1;2", "--output-loc"}, 150, "", "ERR150: Output location is not built yet\n"},
         {{"-n", "1;2", "--html-tag"}, 150, "<br>\nERR150: HTML tag output is not built yet\n<br>\n", ""},
-        // Batch mode is taken right after parsing, before the data is read.
-        {{"--int", "/nonexistent/data.txt"}, 150, "", "ERR150: Batch mode is not built yet\n"},
     };
     for (RoadCase const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
@@ -286,6 +284,26 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
     }
     for (char const* name : {"c", "c.swf", "c.jpg", "c.png", "c.bmp"})
         EXPECT_FALSE(work.exists(name)) << name;
+}
+
+TEST(DriverRoads, BatchModeIsTakenBeforeTheDataAndExitsWith0)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("in", "29\n\nQ1\n"));
+    // The batch ends with a failure; the process still exits with 0, and
+    // the data file named after the option is never read.
+    for (char const* option : {"-int", "--int"}) {
+        ProgramRun run;
+        run.home = home.path();
+        run.args = {option, "/nonexistent/data.txt"};
+        run.input = work.file("in");
+        ZBCommandResult result = zbRunProgram(run);
+        ASSERT_TRUE(result.ran);
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_EQ(result.out, "1\nUnknown error (1)\n") << option;
+        EXPECT_EQ(result.err, "") << option;
+    }
 }
 
 TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
