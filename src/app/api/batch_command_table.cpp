@@ -64,8 +64,8 @@ FCGCommandRow const FCGCommands::commands[FCGCommands::kCommandCount] = {
     {&FCGCommands::SetOutputFormat, L"SetOutputFormat"},                     // 52
     {&FCGCommands::SetJPGQuality, L"SetJPGQuality"},                         // 53
     {&FCGCommands::SetPNGCompLevel, L"SetPNGCompLevel"},                     // 54
-    {&FCGCommands::exportMissing, L"ExportAsBinary"},                        // 55
-    {&FCGCommands::exportMissing, L"ExportAsFile"},                          // 56
+    {&FCGCommands::ExportAsBinary, L"ExportAsBinary"},                       // 55
+    {&FCGCommands::ExportAsFile, L"ExportAsFile"},                           // 56
     {&FCGCommands::SetDocumentRoot, L"SetDocumentRoot"},                     // 57
     {&FCGCommands::GetHTMLTag, L"GetHTMLTag"},                               // 58
     {&FCGCommands::GetOutputLocation, L"GetOutputLocation"},                 // 59
@@ -522,9 +522,30 @@ bool FCGCommands::SetPNGCompLevel()
     return withInt(&FCGen1::SetPNGCompLevel);
 }
 
-bool FCGCommands::exportMissing()
+bool FCGCommands::ExportAsBinary()
 {
-    return false;
+    // Without direct: the generator's use-cache switch decides whether the
+    // bytes come from the cache.
+    unsigned char* data = nullptr;
+    int size = 0;
+    int status = generator->ExportAsBinary(&data, &size, false);
+    bool done = status == 0;
+    if (!done) {
+        write("0\n", 2);
+    } else {
+        writeIntLine(size);
+        write(data, size);
+    }
+    zbx_free_hook(data);
+    return done;
+}
+
+bool FCGCommands::ExportAsFile()
+{
+    ZBStringW name;
+    if (!readString(name))
+        return false;
+    return replyStatus(generator->ExportAsFile(name.getChars(), false));
 }
 
 bool FCGCommands::SetDocumentRoot()
@@ -588,7 +609,7 @@ bool FCGCommands::BatchCommands()
     ZBTArray<unsigned char> bytes;
     if (!readBlob(bytes))
         return false;
-    return runNested(bytes.data, bytes.count, generator, recorder) == 0;
+    return generator->BatchCommands(bytes.count > 0 ? bytes.data : nullptr, bytes.count) == 0;
 }
 
 bool FCGCommands::SetDebugMode()

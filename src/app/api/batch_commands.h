@@ -253,9 +253,6 @@ public:
     // Row 76: a bool line choosing the text mode (true UTF-8) from the next
     // argument or reply on.
     bool UseUtf8();
-    // The export rows while the generator's exports are not part of the
-    // program: reads nothing and fails (code 1).
-    bool exportMissing();
 
     // Appends count bytes to a working buffer, growing its storage by half
     // at least (as the arrays grow). False when memory runs out or the size

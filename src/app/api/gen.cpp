@@ -78,10 +78,6 @@ FCGen1::~FCGen1()
     deleteColorRecords();
 }
 
-void FCGen1::packChartParams(ZBOutStreamBase&)
-{
-}
-
 namespace {
 
 // The plot-area style's axis style of an axis slot, by name.
@@ -108,11 +104,13 @@ int64_t sideTwips(int32_t pixels, int32_t currentTwips)
 
 } // namespace
 
-int FCGen1::prepareChart(bool noAnimation)
+int FCGen1::prepareChart(bool noAnimation, bool interactive)
 {
+    // Only a generator whose memory ran out lacks these; its exports must
+    // fail rather than deliver a chart that was never built.
     FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
-    if (!style || !style->plotAreaStyle || !data)
-        return 1;
+    if (!style || !style->plotAreaStyle || !data || !chartArea->scene)
+        return 0;
     FCPlotAreaStyle& plotStyle = *style->plotAreaStyle;
 
     if (titleSet)
@@ -185,6 +183,6 @@ int FCGen1::prepareChart(bool noAnimation)
     style->compress = compress;
     style->animate = animate;
 
-    fcGenBuildScene(chartArea, data, noAnimation);
+    fcGenBuildScene(chartArea, data, noAnimation, interactive);
     return 1;
 }

@@ -31,11 +31,14 @@
 
 class FCChartArea;
 class FCData;
+class FCSVGExport;
 class FCGenFailures;
 class FCRawSheet;
 class FCRawSheetParser;
 class FCRSDataSource;
+class ZBOutMemStream;
 class ZBOutStreamBase;
+class ZBPicture;
 
 // Output format codes.
 constexpr int32_t kFCGenFormatSWF = 1;
@@ -76,10 +79,40 @@ public:
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
-    // Applies the overrides to the chart area and builds its scene; 1.
-    virtual int prepareChart(bool noAnimation) = 0;
+    // Applies the overrides to the chart area and builds its scene: in its
+    // end state with noAnimation, with chart-event buttons when interactive.
+    // 1 when the scene was built, 0 when the chart area or data is missing.
+    virtual int prepareChart(bool noAnimation, bool interactive) = 0;
+    // prepareChart, interactive exactly when animated.
+    int prepareChart(bool noAnimation) { return prepareChart(noAnimation, !noAnimation); }
     // Writes the chart parameter record of the output cache.
     virtual void packChartParams(ZBOutStreamBase& out) = 0;
+
+    // --- Exports (gen_exports.cpp) ---------------------------------------------
+    // Blocks handed out come from zbx_malloc_hook; the caller frees them.
+
+    // The chart as an SWF movie: the style's size limited for a movie first
+    // (restored afterwards), then prepared with animation and chart events
+    // and compiled. False, *data null and *size 0, when either step fails.
+    bool exportSWF(unsigned char** data, int* size);
+    // The chart prepared without animation and rendered at its style's size
+    // in whole pixels (the generator's width and height, held to the chart
+    // limits, once set); a new picture the caller deletes, or null when
+    // preparing or rendering fails.
+    ZBPicture* renderPicture();
+
+    // --- Error chart (gen_error_chart.cpp) ---------------------------------------
+
+    // A chart-sized picture of message in a yellow box, in format (1 SWF,
+    // 2 JPEG, 3 PNG, 7 BMP, 5 PDF); for 4 (SVG) the chart area's current
+    // scene as SVG, without the message. The size is the generator's width
+    // and height when set, else the style's, held to the chart limits.
+    // True with the bytes in *data and *size; false, both untouched, for
+    // another format or when anything fails.
+    bool exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format);
+    // exportErrorChart of "Error generating chart:\n" and the recorded
+    // message.
+    bool exportFailureChart(unsigned char** data, int* size, int format);
 
     // installDir = directory, normalised; its "ttf" directory joins the end
     // of the process-wide font directory list when the font system has one.
@@ -134,9 +167,39 @@ public:
     explicit FCGen1(FCGenFailures* failures);
     ~FCGen1() override;
 
-    int prepareChart(bool noAnimation) override;
-    // Stays empty until the chart parameter record is built.
+    using FCGen::prepareChart;
+    int prepareChart(bool noAnimation, bool interactive) override;
+    // Writes the chart parameter record (gen_params.cpp): version 3, every
+    // setting, the style's name and time or its text, the axis overrides,
+    // the effective texts, the data and the colour overrides, integers and
+    // doubles little-endian. While a failure is recorded the clock fills
+    // the two uniqueness words, so that the record matches no stored one.
     void packChartParams(ZBOutStreamBase& out) override;
+
+    // --- Exports (gen_exports.cpp) -----------------------------------------------
+
+    // The chart in outputFormat into *data and *size (a block the caller
+    // frees; null and 0 unless 0 is returned with bytes). While a failure
+    // is recorded: quiet gives no bytes and 0, debug the error chart and 0,
+    // otherwise the recorded status. With useCache and not direct, the
+    // cached chart file's bytes. Failure 11 when the chart cannot be made
+    // or the format has no writer; 1 when the cached file cannot be read.
+    int ExportAsBinary(unsigned char** data, int* size, bool direct);
+    // The chart written to the file name ('\' read as '/'; null is empty)
+    // as fcGenSaveResult writes: to a temporary file beside it, renamed
+    // over it only when complete, so no partial file is left and an older
+    // one stays. While a failure is recorded: quiet writes an empty file and
+    // returns 0, debug writes the error chart; otherwise the recorded
+    // status. Failure 10 with the name when the file cannot be created, 23
+    // when writing fails; the failures of ExportAsBinary.
+    int ExportAsFile(wchar_t const* name, bool direct);
+
+    // --- Nested batches (gen_params.cpp) ----------------------------------
+
+    // Runs count bytes (none for null or a count below 1) as a nested batch
+    // of commands on this generator, replies dropped; no gate of its own.
+    // 0, or the status of the failure that ended the batch.
+    int BatchCommands(unsigned char const* bytes, int count);
 
     // --- Style (gen_style.cpp) ------------------------------------------------
 
@@ -329,6 +392,12 @@ private:
     // Empties the six texts of area's style, deletes chartArea and puts
     // area (taken) in its place.
     void takeChartArea(FCChartArea* area);
+    // The path of the cached chart for the current settings, through the
+    // output cache; 0, or the failure's status.
+    int cachedChartPath(ZBStringW& path);
+    // The chart's bytes in outputFormat, made afresh; 0 or the failure's
+    // status (11).
+    int exportChartBytes(unsigned char** data, int* size);
 };
 
 // --- Colour texts (gen_colors.cpp) -------------------------------------------
@@ -350,6 +419,25 @@ bool fcParseHexColor(wchar_t const* text, FCColor& color);
 // untouched, when there is none.
 bool fcFindNamedColor(wchar_t const* text, FCColor& color);
 
+// The error chart's font size for a message textWidth twips wide at
+// fontSize, in a chart of w x h twips: the size at which its one line
+// fills half the chart's area, computed in single precision, at most 400
+// twips; 400 when textWidth or fontSize is 0.
+int32_t fcGenErrorTextSize(int32_t w, int32_t h, int32_t textWidth, int32_t fontSize);
+
+// --- Output helpers (gen_exports.cpp) -----------------------------------------
+
+// Hands a growable memory stream's bytes (hook memory) over to the caller:
+// *data and *size receive them and the stream forgets them.
+void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size);
+// Compiles the chart area's scene into an SWF movie in memory with its
+// style's looping, protect and compress flags (FCChartArea::compileMovie);
+// out is created when null. data is not read.
+bool fcGenCompileMovie(FCChartArea* area, FCData* data, ZBOutMemStream*& out);
+// Exports the chart area's scene through svg (opened) with the looping
+// settings of its style (FCSVGExport::exportChart).
+bool fcGenExportChartSVG(FCSVGExport& svg, FCChartArea* area);
+
 // --- The chart build (gen_chart_build.cpp) -----------------------------------
 //
 // The chart document's operations that the generator calls but that the
@@ -358,8 +446,9 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color);
 
 // Gives every series of data a plot style of the chart area.
 void fcGenAssignSeriesToPlots(FCChartArea* area, int seriesCount, FCData* data);
-// Builds the chart area's scene from data.
-void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation);
+// Builds the chart area's scene from data: in its end state with
+// noAnimation, with chart-event buttons when interactive.
+void fcGenBuildScene(FCChartArea* area, FCData* data, bool noAnimation, bool interactive);
 // Fills data's categories and series from source over sheet.
 void fcGenSetDataFromSource(FCData* data, FCRSDataSource* source, FCRawSheet* sheet);
 

@@ -39,7 +39,9 @@ int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
 {
     FCGenCacheImpl client(&gen);
     int result = gen.cacheSettings.getCachedFile(&client, gen.outputFormat, name);
-    succeeded = requestSucceeded(*gen.failures);
+    // An engine that stopped before it had a name has no file to answer
+    // with, whatever the debug flag says.
+    succeeded = requestSucceeded(*gen.failures) && !name.isEmpty();
     if (!succeeded && result == 0) {
         // The export failed inside the engine, which counts only negative
         // results as failures: the request answers what the failure object
@@ -49,30 +51,33 @@ int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
     return result;
 }
 
-// The chart's bytes in the output format, generated directly (the cache
-// bypassed), in a block of the allocation hooks. Until the generator's
-// exports join, every export fails with 11.
-int exportDirect(FCGen1& gen, unsigned char*& bytes, int& size)
+// The cache location of the generator's current chart: [appRootUrl] cache
+// name, '/' unless it ends in a separator, file name. Empty, with the
+// request's status, when the request failed (succeeded false).
+int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
 {
-    bytes = nullptr;
-    size = 0;
-    return gen.failures->setError(11);
+    ZBStringW name;
+    int result = requestCachedFile(gen, name, succeeded);
+    if (!succeeded) {
+        location = ZBStringW();
+        return result;
+    }
+    ZBStringW built = gen.cacheSettings.cacheName;
+    if (!built.isEmpty() && !endsWithSeparator(built))
+        built.append(L"/", 1);
+    built = built + name;
+    if (!gen.appRootUrl.isEmpty())
+        built = gen.appRootUrl + built;
+    location = built;
+    return 0;
 }
 
-// The error chart showing message in format, in a block of the allocation
-// hooks; false when none was produced. Until the error chart joins there is
-// none.
-bool exportErrorChart(FCGen1&, ZBStringW const&, unsigned char*& bytes, int& size, int)
-{
-    bytes = nullptr;
-    size = 0;
-    return false;
-}
-
-// Writes count bytes into a new file at path ('\' read as '/'): 0, the file
-// given mode 0777; failure 10 with the path when it cannot be created;
-// failure 23, the file deleted, when the bytes, their flush or the close
-// fail.
+// Writes count bytes into a new file at path ('\' read as '/'): 0; failure
+// 10 with the path when it cannot be created; failure 23, the file deleted,
+// when the bytes, their flush or the close fail. Like every file the cache
+// makes, it keeps the mode the process's umask gives: the cache directory
+// is served by the web server, and a file any local user may rewrite there
+// would let anyone replace what it serves.
 int writeCacheFile(FCGenFailures& failures, ZBStringW const& path, unsigned char const* bytes, int count)
 {
     ZBStringW native = path;
@@ -87,7 +92,6 @@ int writeCacheFile(FCGenFailures& failures, ZBStringW const& path, unsigned char
         zbx_unlink(native);
         return failures.setError(23);
     }
-    zbx_chmod(native, 0777);
     return 0;
 }
 
@@ -139,7 +143,7 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
         text.format(L"Error generating chart:\n%s", failures.message.getChars());
         unsigned char* bytes = nullptr;
         int size = 0;
-        if (!exportErrorChart(*generator, text, bytes, size, generator->outputFormat)) {
+        if (!generator->exportErrorChart(text, &bytes, &size, generator->outputFormat)) {
             bytes = nullptr;
             size = 0;
         }
@@ -154,7 +158,9 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
 
     unsigned char* bytes = nullptr;
     int size = 0;
-    int status = exportDirect(*generator, bytes, size);
+    // Generated directly: the cache must not be asked again from inside
+    // its own request.
+    int status = generator->ExportAsBinary(&bytes, &size, true);
     if (status != 0) {
         zbx_free_hook(bytes);
         return status;
@@ -234,21 +240,8 @@ int FCGen1::ClearCache()
 
 int FCGen1::getCacheLocation(ZBStringW& location)
 {
-    ZBStringW name;
     bool succeeded = false;
-    int result = requestCachedFile(*this, name, succeeded);
-    if (!succeeded) {
-        location = ZBStringW();
-        return result;
-    }
-    ZBStringW built = cacheSettings.cacheName;
-    if (!built.isEmpty() && !endsWithSeparator(built))
-        built.append(L"/", 1);
-    built = built + name;
-    if (!appRootUrl.isEmpty())
-        built = appRootUrl + built;
-    location = built;
-    return 0;
+    return locateCachedFile(*this, location, succeeded);
 }
 
 int FCGen1::getCachedFilePath(ZBStringW& path)
@@ -272,8 +265,9 @@ int FCGen1::getCachedFilePath(ZBStringW& path)
 int FCGen1::GetHTMLTag(ZBStringW& tag)
 {
     ZBStringW location;
-    int result = getCacheLocation(location);
-    if (result != 0 || !requestSucceeded(*failures)) {
+    bool succeeded = false;
+    int result = locateCachedFile(*this, location, succeeded);
+    if (!succeeded) {
         tag = ZBStringW();
         return result;
     }
@@ -290,13 +284,12 @@ int FCGen1::GetOutputLocation(wchar_t*& location)
 {
     location = nullptr;
     ZBStringW text;
-    int result = getCacheLocation(text);
+    bool succeeded = false;
+    int result = locateCachedFile(*this, text, succeeded);
+    // Success, or a failed request answering 0 (quiet or debug): a new
+    // text, empty for the failure.
     if (result != 0)
         return result;
-    // Success, or a failed request answering 0 (quiet): a new text, empty
-    // for the failure.
-    if (!requestSucceeded(*failures))
-        text = ZBStringW();
     size_t bytes = 0;
     if (!zbBlockSize(int64_t(text.getLength()) + 1, sizeof(wchar_t), 0, &bytes))
         return failures->setError(1);

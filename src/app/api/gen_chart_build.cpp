@@ -9,7 +9,7 @@ void fcGenAssignSeriesToPlots(FCChartArea*, int, FCData*)
 {
 }
 
-void fcGenBuildScene(FCChartArea*, FCData*, bool)
+void fcGenBuildScene(FCChartArea*, FCData*, bool, bool)
 {
 }
 

@@ -778,3 +778,8 @@ double fcPow10(double x)
         x = -300.0;
     return std::pow(10.0, x);
 }
+
+FGPoint fcClampChartSize(int32_t w, int32_t h)
+{
+    return clampedSize(w, h);
+}

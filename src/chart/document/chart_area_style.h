@@ -226,5 +226,9 @@ float fcGetSizeScale(FGPoint from, FGPoint to);
 int fcDecimalExponent(double value);
 // 10 to the power x, with x below -300 taken as -300.
 double fcPow10(double x);
+// The size (w, h) in twips held to a chart's limits as setSize holds it:
+// 320 .. 160000 each way, the aspect kept when a side passes the maximum, a
+// side not above 0 counting as 320.
+FGPoint fcClampChartSize(int32_t w, int32_t h);
 
 #endif

@@ -187,6 +187,19 @@ TEST(GenCache, NoDocumentRootFailsWith21)
     // A later request records nothing new: it answers the first status.
     EXPECT_EQ(21, quiet.gen.GetHTMLTag(tag));
     EXPECT_EQ(L"", str(tag));
+
+    // Debug: the engine stopped before it had a name, so there is nothing
+    // to locate, not even an error chart.
+    Gen debug;
+    debug.gen.SetDebugMode(2);
+    EXPECT_EQ(L"", outputLocation(debug.gen, status));
+    EXPECT_EQ(0, status);
+    debug.gen.ClearAll();
+    EXPECT_EQ(0, debug.gen.GetHTMLTag(tag));
+    EXPECT_EQ(L"", str(tag));
+    debug.gen.ClearAll();
+    EXPECT_EQ(0, debug.gen.getCachedFilePath(path));
+    EXPECT_EQ(L"", str(path));
 }
 
 TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cache/cache_fixtures.h"
 #include "app/cli/program_fixtures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/style_file.h"
+#include "support/python_run.h"
 
 namespace {
 
@@ -170,8 +172,12 @@ std::string matchOutput(std::string const& expected, std::string const& actual, 
             size_t at = format == "swf" ? 1 : 0;
             if (bytes.compare(at, signature.size(), signature) != 0)
                 return "chart without the " + format + " signature";
+            // The bytes end the reply: no line feed follows them, so the
+            // bar after the placeholder stands for none.
             a += count;
             e = close + 1;
+            if (e < expected.size() && expected[e] == '\n')
+                ++e;
             continue;
         }
         if (a >= actual.size() || actual[a] != expected[e])
@@ -272,4 +278,149 @@ TEST(BatchTranscripts, EveryCaseAnswersExactly)
             EXPECT_EQ(mismatch, "") << "expected: " << shown(expected) << "\n  actual: " << shown(result.out);
         }
     }
+}
+
+// --- The cache's state after batches -------------------------------------------------
+
+namespace {
+
+// One batch through the program in the installation, working directory and
+// document root of a cache test; its standard output.
+class CacheRun {
+public:
+    TestInstall home;
+    ZBTempDir root;
+    ZBTempDir work;
+
+    std::string run(std::string input)
+    {
+        replaceAll(input, "{D}", root.path());
+        if (!work.write("input", input))
+            return "(no input)";
+        ProgramRun program;
+        program.home = home.path();
+        program.args = {"-int"};
+        program.input = work.file("input");
+        program.directory = work.path();
+        ZBCommandResult result = zbRunProgram(program);
+        return result.ran && result.status == 0 ? result.out : "(failed)";
+    }
+
+    // The names in the cache directory, sorted.
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(root.file("charts_cache").c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The cache name in a batch's output: the 17 characters after
+// "/charts_cache/" ("" when there is none).
+std::string nameIn(std::string const& out)
+{
+    size_t at = out.find("/charts_cache/");
+    return at == std::string::npos || at + 31 > out.size() ? "" : out.substr(at + 14, 17);
+}
+
+std::string hexOf(std::string const& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += "0123456789abcdef"[c >> 4];
+        out += "0123456789abcdef"[c & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(BatchCacheState, AChartIsMadeOnceAndFoundByTheNextProcess)
+{
+    CacheRun cache;
+    std::string first = cache.run("57\n{D}\n59\n");
+    std::string second = cache.run("57\n{D}\n59\n");
+    std::string name = nameIn(first);
+    ASSERT_EQ(name.size(), 17u) << first;
+    EXPECT_EQ(first, second);
+
+    // The parameter file holds the mixed record; unmixed, it begins with a
+    // new generator's fields, and the index key is the CRC-32 of its bytes
+    // as zlib computes it.
+    std::string mixed = cache.root.read("charts_cache/" + name + ".idx");
+    ASSERT_GE(mixed.size(), 60u);
+    std::string program = R"(
+import sys, zlib
+data = bytearray(sys.stdin.buffer.read())
+x = len(data)
+plain = bytearray(data)
+for i in range(len(plain)):
+    x = (x * 214013 + 2531011) & 0xFFFFFFFF
+    plain[i] ^= (x >> 16) & 0xFF
+print(plain.hex())
+print('%08x' % zlib.crc32(bytes(data)))
+)";
+    std::string output;
+    ASSERT_TRUE(zbRunPython(program, mixed, &output));
+    std::string const start = "03000000" "00000104" "0000000000000000" "00010100"
+                              "ffffffff" "ffffffff" "ffffffff" "ffffffff" "55000000" "03000000" "01000000"
+                              "00000000" "00000000" "00000000" "000000000000000000000000";
+    EXPECT_EQ(output.compare(0, start.size(), start), 0) << output;
+    std::string key = output.substr(output.find('\n') + 1, 8);
+    IndexFile index = parseIndex(cache.root.read("charts_cache/KelvoChartGenerator.cache"));
+    ASSERT_TRUE(index.valid);
+    ASSERT_EQ(index.entries.size(), 1u);
+    EXPECT_EQ(hexOf(be32(index.entries[0].key)), key);
+}
+
+TEST(BatchCacheState, ACachedExportDeliversTheCachedFile)
+{
+    CacheRun cache;
+    std::string out = cache.run("57\n{D}\n52\npng\n65\n1\n55\n");
+    ASSERT_EQ(out.compare(0, 6, "0\n0\n0\n"), 0) << out;
+    size_t feed = out.find('\n', 6);
+    ASSERT_NE(feed, std::string::npos);
+    size_t count = std::stoul(out.substr(6, feed - 6));
+    std::string bytes = out.substr(feed + 1, count);
+    std::vector<std::string> files = cache.files();
+    auto png = std::find_if(files.begin(), files.end(), [](std::string const& n) {
+        return n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0;
+    });
+    ASSERT_NE(png, files.end());
+    EXPECT_EQ(bytes, cache.root.read("charts_cache/" + *png));
+    EXPECT_EQ(out.substr(feed + 1 + count), "0\n");
+}
+
+TEST(BatchCacheState, ANegativeSizeLimitKeepsOnlyTheNewestChart)
+{
+    CacheRun cache;
+    std::string older = nameIn(cache.run("57\n{D}\n64\n-5\n59\n"));
+    std::string newer = nameIn(cache.run("57\n{D}\n64\n-5\n4\n500\n59\n"));
+    ASSERT_EQ(older.size(), 17u);
+    ASSERT_EQ(newer.size(), 17u);
+    ASSERT_NE(older, newer);
+    std::vector<std::string> const expected = {newer + ".idx", newer + ".swf", "KelvoChartGenerator.cache"};
+    EXPECT_EQ(cache.files(), expected);
+}
+
+TEST(BatchCacheState, ClearCacheKeepsTheLockAndForeignFiles)
+{
+    CacheRun cache;
+    std::string name = nameIn(cache.run("57\n{D}\n59\n"));
+    ASSERT_EQ(name.size(), 17u);
+    ASSERT_TRUE(cache.root.write("charts_cache/lock", ""));
+    ASSERT_TRUE(cache.root.write("charts_cache/readme.txt", "x"));
+    // The lock file is another process's: the request waits for it in vain
+    // only when it looks the cache up, which clearing does not.
+    EXPECT_EQ(cache.run("57\n{D}\n61\n"), "0\n0\n");
+    std::vector<std::string> const expected = {"lock", "readme.txt"};
+    EXPECT_EQ(cache.files(), expected);
 }

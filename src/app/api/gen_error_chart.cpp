@@ -1,0 +1,206 @@
+// The error chart: what a generator in debug mode delivers in place of a
+// chart once a failure is recorded, so that a web page that expects a
+// picture or a movie shows the message instead of a broken image. It is a
+// small scene of its own: a white background and a yellow box holding the
+// message, written in the requested format.
+#include "app/api/gen.h"
+
+#include <climits>
+
+#include "app/api/gen_failures.h"
+#include "app/cli/picture_output.h"
+#include "base/double_convert.h"
+#include "chart/annotations/annot_box.h"
+#include "chart/annotations/annot_text.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/styles/fill_style.h"
+#include "export/pdf/pdf_export.h"
+#include "export/svg/svg_export.h"
+#include "io/memory_streams.h"
+#include "media/picture.h"
+#include "player/render/scene_render.h"
+#include "scene/compiler.h"
+#include "scene/scene.h"
+
+namespace {
+
+// The largest font size of the message, twips.
+const int32_t kLargestTextSize = 400;
+
+} // namespace
+
+// Single precision in this order, as the sizes of earlier error charts were
+// computed. Without a width (no font) or with a font of size 0 the formula
+// has no value: the largest size serves.
+int32_t fcGenErrorTextSize(int32_t w, int32_t h, int32_t textWidth, int32_t fontSize)
+{
+    float ink = static_cast<float>(textWidth) * static_cast<float>(fontSize);
+    if (!(ink > 0.0f))
+        return kLargestTextSize;
+    float size = static_cast<float>(w) * static_cast<float>(h) / ink;
+    size = size * 0.5f;
+    size = size * static_cast<float>(fontSize);
+    size = size + 0.5f;
+    if (!(size <= static_cast<float>(kLargestTextSize)))
+        return kLargestTextSize;
+    return zbDoubleToInt(static_cast<double>(size));
+}
+
+bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format)
+{
+    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
+    if (!style)
+        return false;
+
+    // The chart's size in 64 bits: the generator's pixels times 20 pass the
+    // 32-bit range. Held to the chart limits as a style's size is, both
+    // sides scaled by one ratio first so that the aspect survives.
+    int64_t w = width > 0 ? int64_t(width) * 20 : style->width;
+    int64_t h = height > 0 ? int64_t(height) * 20 : style->height;
+    int64_t larger = w > h ? w : h;
+    if (larger > INT32_MAX) {
+        w = static_cast<int64_t>(static_cast<unsigned __int128>(w) * INT32_MAX / static_cast<uint64_t>(larger));
+        h = static_cast<int64_t>(static_cast<unsigned __int128>(h) * INT32_MAX / static_cast<uint64_t>(larger));
+    }
+    FGPoint chartSize = fcClampChartSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    int32_t W = chartSize.x;
+    int32_t H = chartSize.y;
+
+    FGScene* scene = new FGScene();
+    if (!scene || !scene->root || !scene->lib) {
+        delete scene;
+        return false;
+    }
+    for (unsigned char& byte : scene->background)
+        byte = 0xFF;
+    scene->frameRate = 12.0f;
+    scene->duration = 1.0f;
+    scene->width = W;
+    scene->height = H;
+
+    FGNode* background = new FGNode();
+    FCABox* box = new FCABox(nullptr, 1);
+    FCAnnotText* text = box ? box->getOrCreateText() : nullptr;
+    bool built = false;
+    if (background && text) {
+        FGShape* shape = background->getShape(scene);
+        if (shape) {
+            FCFillStyle fill;
+            fill.type = kFCFillSolid;
+            fill.color = FCColor(0xFF, 0xFF, 0xFF, 0xFF);
+            fill.prepare(scene->lib);
+            fcDrawRect(*shape, FGPoint(0, 0), FGPoint(W, H), &fill, nullptr);
+            scene->addChild(background);
+
+            box->frame.setColors(FCColor(0xFF, 0xD7, 0x00, 0xFF), FCColor(0xFF, 0xFF, 0xCC, 0xFF));
+            box->setSize(FGPoint(W - 2 * (W / 20), H - 2 * (H / 20)));
+            box->position = FGPoint(W / 2, H / 2);
+
+            text->font.prepare(scene->lib);
+            int32_t textSize = fcGenErrorTextSize(W, H, text->font.getTextWidth(message.getChars()), text->font.size);
+            text->font.size = textSize;
+            text->hAlign = 1;
+            text->lineSpacing = textSize / 4;
+            text->marginLeft = text->marginRight = text->marginTop = text->marginBottom = W / 100;
+            text->setText(message);
+
+            box->realize(scene->lib);
+            bool document = format == kFCGenFormatSVG || format == kFCGenFormatPDF || format == 6;
+            built = box->build(document ? chartArea : nullptr, scene, false);
+            box->addToScene(0, scene);
+        }
+    }
+
+    bool ok = false;
+    if (built) {
+        switch (format) {
+        case kFCGenFormatSWF: {
+            // The flags a style with looping and protect on and compress off
+            // gives the movie.
+            FGCompiler* compiler = new FGCompiler();
+            ZBOutMemStream* stream = nullptr;
+            if (compiler) {
+                compiler->looping = true;
+                compiler->protect = true;
+                compiler->fontInfo = false;
+                compiler->compress = false;
+                ok = compiler->compileToMemory(stream, scene);
+            }
+            delete compiler;
+            if (ok)
+                fcGenTakeBytes(*stream, data, size);
+            delete stream;
+            break;
+        }
+        case kFCGenFormatJPEG:
+        case kFCGenFormatPNG:
+        case kFCGenFormatBMP: {
+            FCRenderZlash* renderer = new FCRenderZlash();
+            ZBPicture* picture = renderer ? renderer->renderPicture(scene, W / 20, H / 20) : nullptr;
+            delete renderer;
+            if (picture) {
+                unsigned char* bytes = nullptr;
+                int count = 0;
+                ok = fcGenEncodePicture(*picture, format, jpgQuality, pngCompLevel, &bytes, &count);
+                delete picture;
+                if (ok) {
+                    *data = bytes;
+                    *size = count;
+                }
+            }
+            break;
+        }
+        case kFCGenFormatSVG: {
+            // The chart area's own scene as it stands; the error scene is
+            // not part of it.
+            FCSVGExport* svg = new FCSVGExport();
+            ZBOutMemStream stream;
+            if (svg) {
+                svg->textAsOutlines = true;
+                svg->staticExport = !style->animate;
+                svg->setCompress(style->compress);
+                svg->setIndent(false);
+                ok = svg->open(&stream);
+                ok = fcGenExportChartSVG(*svg, chartArea) && ok;
+                ok = svg->close() && ok;
+            }
+            delete svg;
+            if (ok)
+                fcGenTakeBytes(stream, data, size);
+            break;
+        }
+        case kFCGenFormatPDF: {
+            FCPDFExport* pdf = new FCPDFExport();
+            ZBOutMemStream stream;
+            if (pdf) {
+                pdf->pageWidth = static_cast<float>(W / 20);
+                pdf->pageHeight = static_cast<float>(H / 20);
+                pdf->autoHeight = false;
+                pdf->leftMargin = pdf->rightMargin = pdf->topMargin = pdf->bottomMargin = 0.0f;
+                ok = pdf->open(&stream);
+                ok = pdf->exportScene(scene) && ok;
+                ok = pdf->close() && ok;
+            }
+            delete pdf;
+            if (ok)
+                fcGenTakeBytes(stream, data, size);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    scene->detachAll();
+    delete box;
+    delete background;
+    delete scene;
+    return ok;
+}
+
+bool FCGen::exportFailureChart(unsigned char** data, int* size, int format)
+{
+    ZBStringW message = ZBStringW(L"Error generating chart:\n") + failures->message;
+    return exportErrorChart(message, data, size, format);
+}

@@ -1,0 +1,311 @@
+// The generator's exports: the chart as a movie, a picture, an SVG or a PDF
+// document, in memory or in a file. Unlike the command line, every export
+// applies the generator's settings and builds the scene itself, and a
+// failure is recorded rather than ending the process.
+#include "app/api/gen.h"
+
+#include "app/api/gen_failures.h"
+#include "app/cli/picture_output.h"
+#include "app/cli/write_result.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "export/pdf/pdf_export.h"
+#include "export/svg/svg_export.h"
+#include "io/memory_streams.h"
+#include "io/whole_file.h"
+#include "media/picture.h"
+#include "player/render/scene_render.h"
+#include "scene/compiler.h"
+#include "scene/scene.h"
+
+namespace {
+
+// The failure of a chart that could not be made.
+const int kFailedChart = 11;
+// The failures of the file export: the file cannot be created, the bytes
+// cannot be written.
+const int kFailedCreate = 10;
+const int kFailedWrite = 23;
+// The failure of a cached chart file that cannot be read.
+const int kFailedCacheRead = 1;
+
+// Writes count bytes to the file at path as the command line writes its
+// result (a temporary file renamed over the name when complete): 0, 121
+// when it cannot be created, 122 when writing failed. The empty name, which
+// means standard output there, cannot be created here.
+int saveFile(ZBStringW const& path, void const* bytes, int count)
+{
+    if (path.isEmpty())
+        return 121;
+    return fcGenSaveResult(path, bytes, count > 0 ? static_cast<size_t>(count) : 0);
+}
+
+} // namespace
+
+void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size)
+{
+    *data = stream.data;
+    *size = stream.size;
+    stream.data = nullptr;
+    stream.size = 0;
+    stream.capacity = 0;
+    stream.reset();
+}
+
+// Until the chart area compiles its own movie, the generator compiles the
+// scene with the settings the chart area passes on: looping, protect (font
+// names and codes only without it) and compress of the style.
+bool fcGenCompileMovie(FCChartArea* area, FCData*, ZBOutMemStream*& out)
+{
+    FCChartAreaStyle* style = area ? area->style : nullptr;
+    if (!style || !area->scene)
+        return false;
+    FGCompiler* compiler = new FGCompiler();
+    if (!compiler)
+        return false;
+    compiler->looping = style->looping;
+    compiler->protect = style->protect;
+    compiler->fontInfo = !style->protect;
+    compiler->compress = style->compress;
+    bool ok = compiler->compileToMemory(out, area->scene);
+    delete compiler;
+    return ok;
+}
+
+// Until the SVG exporter takes a chart area itself, the generator passes
+// its scene with the style's looping settings.
+bool fcGenExportChartSVG(FCSVGExport& svg, FCChartArea* area)
+{
+    FCChartAreaStyle* style = area ? area->style : nullptr;
+    if (!style || !area->scene)
+        return false;
+    FCSVGSceneSettings settings;
+    settings.looping = style->looping;
+    settings.loopKind = style->loopKind;
+    settings.fadeTime = style->fadeTime;
+    return svg.exportScene(area->scene, settings);
+}
+
+bool FCGen::exportSWF(unsigned char** bytes, int* count)
+{
+    *bytes = nullptr;
+    *count = 0;
+    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
+    if (!style)
+        return false;
+    // The limit applies to the style's own size: the generator's width and
+    // height, applied by the preparation, are not reduced.
+    FCChartAreaStyle* saved = style->clampToMaxMovieSize();
+    ZBOutMemStream* stream = nullptr;
+    bool ok = prepareChart(false, true) != 0 && fcGenCompileMovie(chartArea, data, stream) && stream;
+    if (saved) {
+        *chartArea->style = *saved;
+        delete saved;
+    }
+    if (ok)
+        fcGenTakeBytes(*stream, bytes, count);
+    delete stream;
+    return ok;
+}
+
+ZBPicture* FCGen::renderPicture()
+{
+    if (!prepareChart(true, false))
+        return nullptr;
+    // The preparation gave the style the generator's size, held to the
+    // chart limits (16 to 8000 pixels each way).
+    FCChartAreaStyle* style = chartArea->style;
+    FCRenderZlash* renderer = new FCRenderZlash();
+    if (!renderer)
+        return nullptr;
+    ZBPicture* picture = renderer->renderPicture(chartArea->scene, style->width / 20, style->height / 20);
+    delete renderer;
+    return picture;
+}
+
+int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
+{
+    *bytes = nullptr;
+    *count = 0;
+    if (gateClosed()) {
+        if (failures->quiet)
+            return 0;
+        if (failures->debug) {
+            exportFailureChart(bytes, count, outputFormat);
+            return 0;
+        }
+        return failures->status;
+    }
+
+    int result = 0;
+    if (useCache && !direct) {
+        ZBStringW path;
+        result = cachedChartPath(path);
+        if (result == 0 && !gateClosed()) {
+            ZBTArray<unsigned char> file;
+            if (zbReadFile(path, file)) {
+                *bytes = file.data;
+                *count = file.count;
+                file.data = nullptr;
+                file.count = file.capacity = 0;
+            } else {
+                result = failures->setError(kFailedCacheRead);
+            }
+        }
+    } else {
+        result = exportChartBytes(bytes, count);
+    }
+    // A failure just recorded under the debug flag delivers the error chart,
+    // as one recorded earlier does.
+    if (result == 0 && gateClosed() && failures->debug) {
+        zbx_free_hook(*bytes);
+        *bytes = nullptr;
+        *count = 0;
+        exportFailureChart(bytes, count, outputFormat);
+    }
+    return result;
+}
+
+int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
+{
+    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
+    if (!style)
+        return failures->setError(kFailedChart);
+
+    bool ok = false;
+    switch (outputFormat) {
+    case kFCGenFormatSWF:
+        ok = exportSWF(bytes, count);
+        break;
+    case kFCGenFormatJPEG:
+    case kFCGenFormatPNG:
+    case kFCGenFormatBMP: {
+        ZBPicture* picture = renderPicture();
+        if (picture) {
+            ok = fcGenEncodePicture(*picture, outputFormat, jpgQuality, pngCompLevel, bytes, count);
+            delete picture;
+        }
+        break;
+    }
+    case kFCGenFormatSVG: {
+        // Animated, but without chart-event buttons, which have no SVG
+        // form: the labels they would hide show as in pictures.
+        bool background = chartArea->transparentBackground;
+        chartArea->transparentBackground = true;
+        bool prepared = prepareChart(false, false) != 0;
+        chartArea->transparentBackground = background;
+        if (!prepared)
+            break;
+        FCSVGExport* svg = new FCSVGExport();
+        ZBOutMemStream stream;
+        if (svg) {
+            svg->textAsOutlines = true;
+            svg->staticExport = !style->animate;
+            svg->setCompress(style->compress);
+            svg->setIndent(false);
+            ok = svg->open(&stream);
+            ok = fcGenExportChartSVG(*svg, chartArea) && ok;
+            ok = svg->close() && ok;
+        }
+        delete svg;
+        if (ok)
+            fcGenTakeBytes(stream, bytes, count);
+        break;
+    }
+    case kFCGenFormatPDF: {
+        if (!prepareChart(true, false))
+            break;
+        FGScene* scene = chartArea->scene;
+        FCPDFExport* pdf = new FCPDFExport();
+        ZBOutMemStream stream;
+        if (pdf) {
+            pdf->pageWidth = static_cast<float>(scene->width / 20);
+            pdf->pageHeight = static_cast<float>(scene->height / 20);
+            pdf->autoHeight = false;
+            pdf->leftMargin = pdf->rightMargin = pdf->topMargin = pdf->bottomMargin = 0.0f;
+            ok = pdf->open(&stream);
+            ok = pdf->exportScene(scene) && ok;
+            ok = pdf->close() && ok;
+        }
+        delete pdf;
+        if (ok)
+            fcGenTakeBytes(stream, bytes, count);
+        break;
+    }
+    default:
+        break; // no writer
+    }
+    if (!ok) {
+        zbx_free_hook(*bytes);
+        *bytes = nullptr;
+        *count = 0;
+        return failures->setError(kFailedChart);
+    }
+    return 0;
+}
+
+int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
+{
+    ZBStringW path(name ? name : L"");
+    path.replace(L'\\', L'/');
+
+    if (gateClosed()) {
+        if (failures->quiet) {
+            saveFile(path, nullptr, 0);
+            return 0;
+        }
+        if (failures->debug) {
+            unsigned char* bytes = nullptr;
+            int count = 0;
+            exportFailureChart(&bytes, &count, outputFormat);
+            int written = saveFile(path, bytes, count);
+            zbx_free_hook(bytes);
+            return written == 0 ? 0 : failures->setError(kFailedWrite);
+        }
+        return failures->status;
+    }
+
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    if (useCache && !direct) {
+        ZBStringW cached;
+        int result = cachedChartPath(cached);
+        if (result != 0)
+            return result;
+        // A failure just recorded under the quiet or debug flag: the file
+        // gets what those flags deliver.
+        if (gateClosed())
+            return ExportAsFile(name, direct);
+        if (path.isEmpty())
+            return failures->setErrorText(kFailedCreate, path);
+        ZBTArray<unsigned char> file;
+        if (!zbReadFile(cached, file))
+            return failures->setError(kFailedWrite);
+        bytes = file.data;
+        count = file.count;
+        file.data = nullptr;
+        file.count = file.capacity = 0;
+    } else {
+        int result = ExportAsBinary(&bytes, &count, true);
+        if (result != 0)
+            return result;
+        // A failure just recorded under the quiet or debug flag left no
+        // bytes: the file gets what those flags deliver (an empty file, the
+        // error chart), as for a failure recorded earlier.
+        if (!bytes)
+            return gateClosed() ? ExportAsFile(name, direct) : failures->setError(kFailedWrite);
+    }
+
+    int written = saveFile(path, bytes, count);
+    zbx_free_hook(bytes);
+    if (written == 121)
+        return failures->setErrorText(kFailedCreate, path);
+    if (written != 0)
+        return failures->setError(kFailedWrite);
+    return 0;
+}
+
+int FCGen1::cachedChartPath(ZBStringW& path)
+{
+    return getCachedFilePath(path);
+}

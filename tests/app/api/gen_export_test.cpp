@@ -1,0 +1,412 @@
+#include "app/api/gen.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <png.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/api/gen_failures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "media/picture.h"
+#include "media/picture_fixtures.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Gen {
+    FCGCmdsFailures failures;
+    FCGen1 gen{&failures};
+};
+
+// A block from the generator, freed with the holder.
+struct Block {
+    unsigned char* data = nullptr;
+    int size = 0;
+    ~Block() { zbx_free_hook(data); }
+    ByteVec bytes() const { return data ? ByteVec(data, data + size) : ByteVec(); }
+    std::string text() const { return data ? std::string(reinterpret_cast<char*>(data), size) : std::string(); }
+};
+
+ByteVec fileBytes(ZBTempDir const& dir, std::string const& name)
+{
+    std::string bytes = dir.read(name);
+    return ByteVec(bytes.begin(), bytes.end());
+}
+
+uint32_t le32(ByteVec const& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The RGB bytes of pixel (x, y), rows top first.
+ByteVec rgbAt(ByteVec const& pixels, int width, int x, int y)
+{
+    size_t at = (size_t(y) * width + x) * 3;
+    return ByteVec(pixels.begin() + at, pixels.begin() + at + 3);
+}
+
+ByteVec const kWhite = {0xFF, 0xFF, 0xFF};
+ByteVec const kBoxFill = {0xFF, 0xFF, 0xCC};
+
+// The exit status of body run in a forked copy of this process; -1 when it
+// did not exit normally.
+template <class Body>
+int statusInChild(Body body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// --- The error chart ------------------------------------------------------------
+
+TEST(GenErrorChart, PngShowsTheBoxAtNineTenthsOfTheChart)
+{
+    // 400 x 300 pixels: the box is 360 x 270 pixels about the centre, so
+    // it runs from x 20 to 380 and y 15 to 285.
+    Gen g;
+    g.gen.SetWidth(400);
+    g.gen.SetHeight(300);
+    Block png;
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"Bad"), &png.data, &png.size, kFCGenFormatPNG));
+    ByteVec pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(png.bytes(), PNG_FORMAT_RGB, &pixels, &width, &height));
+    ASSERT_EQ(400, width);
+    ASSERT_EQ(300, height);
+    struct Probe {
+        int x, y;
+        ByteVec const& rgb;
+    } const probes[] = {
+        {10, 150, kWhite},    {390, 150, kWhite},   {200, 8, kWhite},     {200, 292, kWhite},
+        {30, 150, kBoxFill},  {370, 150, kBoxFill}, {200, 25, kBoxFill},  {200, 275, kBoxFill},
+    };
+    for (Probe const& p : probes)
+        EXPECT_EQ(p.rgb, rgbAt(pixels, width, p.x, p.y)) << p.x << "," << p.y;
+    // The thin gold border (FF D7 00) tints the box's edge pixel.
+    ByteVec edge = rgbAt(pixels, width, 20, 150);
+    EXPECT_EQ(0xFF, edge[0]);
+    EXPECT_LT(edge[1], 0xFF);
+    EXPECT_LT(edge[2], 0x80);
+}
+
+TEST(GenErrorChart, EveryFormatFromTheStyleSize)
+{
+    // Without a size of the generator's own, the style's 600 x 300 pixels.
+    Gen g;
+    Block swf, bmp, jpg, pdf, svg, none;
+    // An empty message: these tests have no fonts, and the movie writer
+    // leaves a font without glyphs out while its text still names it.
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L""), &swf.data, &swf.size, kFCGenFormatSWF));
+    SwfMovie movie = swfWalk(swf.data, swf.size);
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    EXPECT_FALSE(movie.compressed);
+    EXPECT_EQ(12000, movie.frameSize.xmax);
+    EXPECT_EQ(6000, movie.frameSize.ymax);
+    EXPECT_EQ(12 << 8, movie.rate);
+
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &bmp.data, &bmp.size, kFCGenFormatBMP));
+    ByteVec b = bmp.bytes();
+    ASSERT_GT(b.size(), 54u);
+    EXPECT_EQ('B', b[0]);
+    EXPECT_EQ(600u, le32(b, 18));
+    EXPECT_EQ(300u, le32(b, 22));
+
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &jpg.data, &jpg.size, kFCGenFormatJPEG));
+    JpegImage image;
+    ASSERT_TRUE(libjpegRead(jpg.bytes(), &image));
+    EXPECT_EQ(600, image.width);
+    EXPECT_EQ(300, image.height);
+
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &pdf.data, &pdf.size, kFCGenFormatPDF));
+    EXPECT_EQ(0u, pdf.text().find("%PDF-1.4"));
+    EXPECT_NE(std::string::npos, pdf.text().find("/MediaBox [0 0 600 300]")) << pdf.text().substr(0, 600);
+
+    // SVG: the chart area's own document, not the message, compressed as
+    // the style says.
+    g.gen.chartArea->style->compress = false;
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &svg.data, &svg.size, kFCGenFormatSVG));
+    EXPECT_NE(std::string::npos, svg.text().find("<svg"));
+
+    EXPECT_FALSE(g.gen.exportErrorChart(ZBStringW(L"m"), &none.data, &none.size, 6));
+    EXPECT_FALSE(g.gen.exportErrorChart(ZBStringW(L"m"), &none.data, &none.size, 0));
+    EXPECT_EQ(nullptr, none.data);
+}
+
+TEST(GenErrorChart, HugeSizesAreHeldToTheChartLimits)
+{
+    // 2147483647 pixels x 20 passes 32 bits: the size is held as a style's
+    // is, the aspect kept: 160000 x 320 twips, an 8000 x 16 pixel picture.
+    Gen g;
+    g.gen.SetWidth(INT_MAX);
+    Block png;
+    ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &png.data, &png.size, kFCGenFormatPNG));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(png.bytes(), &header));
+    EXPECT_EQ(8000u, header.width);
+    EXPECT_EQ(16u, header.height);
+}
+
+TEST(GenErrorChart, MessageSize)
+{
+    // ((W x H) / (tw x s)) x 0.5 x s + 0.5, truncated, at most 400 twips.
+    struct Case {
+        int32_t w, h, textWidth, fontSize, size;
+    } const cases[] = {
+        {8000, 6000, 100000, 200, 240}, // 48e6 / 2e7 = 2.4, x 0.5 x 200 = 240
+        {8000, 6000, 40000, 200, 400},  // 600 is capped
+        {8000, 6000, 0, 200, 400},      // no width (no font): the cap
+        {8000, 6000, 1000, 0, 400},     // size 0: the cap
+        {8000, 6000, 300000, 200, 80},  // 0.8 x 0.5 x 200 + 0.5 = 80.5
+        {16000, 12000, 500000, 300, 192},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.size, fcGenErrorTextSize(c.w, c.h, c.textWidth, c.fontSize)) << c.textWidth << " " << c.fontSize;
+}
+
+// --- ExportAsBinary -------------------------------------------------------------
+
+TEST(GenExportBinary, PicturesAtTheGeneratorSize)
+{
+    Gen g;
+    g.gen.SetWidth(400);
+    g.gen.SetHeight(300);
+    g.gen.SetOutputFormat(L"png");
+    Block png;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&png.data, &png.size, false));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(png.bytes(), &header));
+    EXPECT_EQ(400u, header.width);
+    EXPECT_EQ(300u, header.height);
+    EXPECT_EQ(8, header.bitDepth);
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB, header.colorType);
+
+    g.gen.SetOutputFormat(L"bmp");
+    Block bmp;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&bmp.data, &bmp.size, false));
+    ByteVec b = bmp.bytes();
+    ASSERT_GT(b.size(), 54u);
+    EXPECT_EQ(40u, le32(b, 14));
+    EXPECT_EQ(400u, le32(b, 18));
+
+    g.gen.SetOutputFormat(L"jpg");
+    Block jpg;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&jpg.data, &jpg.size, false));
+    JpegImage image;
+    ASSERT_TRUE(libjpegRead(jpg.bytes(), &image));
+    EXPECT_EQ(400, image.width);
+    EXPECT_EQ(300, image.height);
+}
+
+TEST(GenExportBinary, DocumentsAndMovie)
+{
+    Gen g;
+    g.gen.SetOutputFormat(L"svg");
+    Block svg;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&svg.data, &svg.size, false));
+    EXPECT_NE(std::string::npos, svg.text().find("<svg"));
+    // The scene-background flag is back as it was.
+    EXPECT_TRUE(g.gen.chartArea->transparentBackground);
+
+    g.gen.SetOutputFormat(L"pdf");
+    Block pdf;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&pdf.data, &pdf.size, false));
+    EXPECT_EQ(0u, pdf.text().find("%PDF-1.4"));
+
+    g.gen.SetOutputFormat(L"swf");
+    Block swf;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
+    SwfMovie movie = swfWalk(swf.data, swf.size);
+    EXPECT_TRUE(movie.ok()) << movie.report();
+}
+
+TEST(GenExportBinary, MovieSizeLimitAppliesToTheStyleOnly)
+{
+    // The generator's 5000 x 3000 pixels are not reduced.
+    Gen g;
+    g.gen.SetWidth(5000);
+    g.gen.SetHeight(3000);
+    Block swf;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
+    EXPECT_EQ(100000, g.gen.chartArea->style->width);
+    EXPECT_EQ(60000, g.gen.chartArea->style->height);
+
+    // A style of its own beyond the limit is limited for the movie and
+    // restored afterwards.
+    Gen s;
+    s.gen.chartArea->style->setSize(100000, 60000, true);
+    Block movie;
+    ASSERT_EQ(0, s.gen.ExportAsBinary(&movie.data, &movie.size, false));
+    EXPECT_EQ(100000, s.gen.chartArea->style->width);
+    EXPECT_EQ(60000, s.gen.chartArea->style->height);
+}
+
+TEST(GenExportBinary, FailuresAndFlags)
+{
+    // A format without a writer is failure 11, with no bytes.
+    Gen g;
+    g.gen.setOutputFormatCode(6);
+    Block none;
+    EXPECT_EQ(11, g.gen.ExportAsBinary(&none.data, &none.size, false));
+    EXPECT_EQ(nullptr, none.data);
+    EXPECT_EQ(0, none.size);
+    EXPECT_EQ(11, g.failures.code);
+    // Later exports return the recorded status.
+    g.gen.SetOutputFormat(L"png");
+    EXPECT_EQ(11, g.gen.ExportAsBinary(&none.data, &none.size, false));
+    EXPECT_EQ(nullptr, none.data);
+
+    // Quiet: no bytes, 0.
+    g.failures.quiet = true;
+    EXPECT_EQ(0, g.gen.ExportAsBinary(&none.data, &none.size, false));
+    EXPECT_EQ(nullptr, none.data);
+
+    // Debug: the error chart in the output format, 0.
+    g.failures.quiet = false;
+    g.failures.debug = true;
+    g.gen.SetWidth(200);
+    g.gen.SetHeight(100);
+    Block chart;
+    EXPECT_EQ(0, g.gen.ExportAsBinary(&chart.data, &chart.size, false));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(chart.bytes(), &header));
+    EXPECT_EQ(200u, header.width);
+    EXPECT_EQ(100u, header.height);
+
+    // A failure recorded by the export itself under debug delivers the
+    // error chart too.
+    Gen d;
+    d.gen.SetDebugMode(2);
+    d.gen.setOutputFormatCode(6);
+    Block first;
+    EXPECT_EQ(0, d.gen.ExportAsBinary(&first.data, &first.size, false));
+    EXPECT_EQ(11, d.failures.code);
+    EXPECT_EQ(nullptr, first.data); // format 6 has no error chart either
+    d.gen.ClearAll();
+    d.gen.SetOutputFormat(L"bmp");
+    d.gen.setOutputFormatCode(7);
+    d.gen.useCache = true; // without a document root the cache fails: 21
+    Block second;
+    EXPECT_EQ(0, d.gen.ExportAsBinary(&second.data, &second.size, false));
+    EXPECT_EQ(21, d.failures.code);
+    ASSERT_NE(nullptr, second.data);
+    EXPECT_EQ('B', second.data[0]);
+}
+
+// --- ExportAsFile -----------------------------------------------------------------
+
+TEST(GenExportFile, WritesTheChart)
+{
+    ZBTempDir dir;
+    Gen g;
+    g.gen.SetWidth(400);
+    g.gen.SetHeight(300);
+    g.gen.SetOutputFormat(L"png");
+    ASSERT_TRUE(dir.mkdir("sub"));
+    // Backslashes read as slashes.
+    std::string name = dir.path() + "/sub\\c.png";
+    EXPECT_EQ(0, g.gen.ExportAsFile(ZBStringW(name.c_str()).getChars(), false));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(fileBytes(dir, "sub/c.png"), &header));
+    EXPECT_EQ(400u, header.width);
+    EXPECT_EQ(300u, header.height);
+}
+
+TEST(GenExportFile, NamesThatCannotBeCreated)
+{
+    ZBTempDir dir;
+    struct Case {
+        std::string name;
+        wchar_t const* message;
+    } const cases[] = {
+        {"", L"Empty Filename"},
+        {dir.file("missing/c.png"), nullptr},
+    };
+    for (Case const& c : cases) {
+        Gen g;
+        g.gen.SetOutputFormat(L"png");
+        EXPECT_EQ(10, g.gen.ExportAsFile(ZBStringW(c.name.c_str()).getChars(), false)) << c.name;
+        if (c.message)
+            EXPECT_EQ(std::wstring(c.message), g.failures.message.getChars());
+        else
+            EXPECT_NE(std::wstring::npos, std::wstring(g.failures.message.getChars()).find(L"missing/c.png"));
+    }
+    Gen n;
+    EXPECT_EQ(10, n.gen.ExportAsFile(nullptr, false));
+    EXPECT_FALSE(dir.exists("missing"));
+}
+
+TEST(GenExportFile, RecordedFailures)
+{
+    ZBTempDir dir;
+    // Format 6: 11, nothing written.
+    Gen g;
+    g.gen.setOutputFormatCode(6);
+    EXPECT_EQ(11, g.gen.ExportAsFile(dir.wide("a.png").getChars(), false));
+    EXPECT_FALSE(dir.exists("a.png"));
+    // Quiet after a failure: an empty file and 0.
+    g.failures.quiet = true;
+    EXPECT_EQ(0, g.gen.ExportAsFile(dir.wide("q.png").getChars(), false));
+    EXPECT_TRUE(dir.exists("q.png"));
+    EXPECT_EQ("", dir.read("q.png"));
+    // Debug after a failure: the error chart.
+    g.failures.quiet = false;
+    g.failures.debug = true;
+    g.gen.SetOutputFormat(L"png");
+    g.gen.SetWidth(200);
+    g.gen.SetHeight(100);
+    EXPECT_EQ(0, g.gen.ExportAsFile(dir.wide("d.png").getChars(), false));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(fileBytes(dir, "d.png"), &header));
+    EXPECT_EQ(200u, header.width);
+
+    // A failure the export records itself under quiet: an empty file, 0.
+    Gen q;
+    q.gen.SetDebugMode(0);
+    q.gen.setOutputFormatCode(6);
+    EXPECT_EQ(0, q.gen.ExportAsFile(dir.wide("q6.png").getChars(), false));
+    EXPECT_EQ(11, q.failures.code);
+    EXPECT_TRUE(dir.exists("q6.png"));
+    EXPECT_EQ("", dir.read("q6.png"));
+
+    // The cached road without a document root: 21, nothing written.
+    Gen c;
+    c.gen.useCache = true;
+    EXPECT_EQ(21, c.gen.ExportAsFile(dir.wide("c.png").getChars(), false));
+    EXPECT_FALSE(dir.exists("c.png"));
+}
+
+TEST(GenExportFile, WriteFailureLeavesTheOlderFile)
+{
+    // A file-size limit below the chart: 23, the older file unchanged and
+    // no temporary file left.
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("c.png", "older"));
+    int status = statusInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Gen g;
+        g.gen.SetOutputFormat(L"png");
+        return g.gen.ExportAsFile(dir.wide("c.png").getChars(), false);
+    });
+    EXPECT_EQ(23, status);
+    EXPECT_EQ("older", dir.read("c.png"));
+    EXPECT_EQ(0, system(("test -z \"$(ls -A " + dir.path() + " | grep -v '^c.png$')\"").c_str()));
+}

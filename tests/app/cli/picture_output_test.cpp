@@ -1,0 +1,208 @@
+#include "app/cli/picture_output.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/cli/cmd_line.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/styles/fill_style.h"
+#include "media/picture.h"
+#include "media/picture_fixtures.h"
+#include "scene/scene.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A 400 x 300 pixel chart whose scene is white with one solid C0 30 10
+// rectangle from (100, 100) to (300, 200) pixels. The scene is built by
+// hand: the chart build leaves a scene it does not make as it is.
+struct HandChart {
+    FCChartArea area;
+
+    HandChart()
+    {
+        area.style->setSize(8000, 6000, false);
+        FGNode* node = new FGNode();
+        FGShape* shape = node->getShape(area.scene);
+        FCFillStyle fill;
+        fill.type = kFCFillSolid;
+        fill.color = FCColor(0xC0, 0x30, 0x10, 0xFF);
+        fill.prepare(area.scene->lib);
+        fcDrawRect(*shape, FGPoint(2000, 2000), FGPoint(6000, 4000), &fill, nullptr);
+        area.scene->addChild(node);
+    }
+};
+
+// The exit status of body run in a forked copy of this process; -1 when it
+// did not exit normally.
+template <class Body>
+int statusInChild(Body body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+ByteVec fileBytes(ZBTempDir const& dir, std::string const& name)
+{
+    std::string bytes = dir.read(name);
+    return ByteVec(bytes.begin(), bytes.end());
+}
+
+uint32_t le32(ByteVec const& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Fails allocations above 400000 bytes: the render target of a 400 x 300
+// chart (480000 bytes) cannot be had.
+void* noLargeBlocks(size_t size)
+{
+    return size > 400000 ? nullptr : malloc(size);
+}
+void* noLargeResize(void* block, size_t size)
+{
+    return size > 400000 ? nullptr : realloc(block, size);
+}
+
+} // namespace
+
+TEST(PictureOutput, PngReadByLibpngShowsTheSceneAtTheStyleSize)
+{
+    ZBTempDir dir;
+    HandChart chart;
+    FCGenCmdLine record;
+    record.format = kFCGenFormatPng;
+    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.png"));
+
+    ByteVec pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(fileBytes(dir, "c.png"), PNG_FORMAT_RGB, &pixels, &width, &height));
+    ASSERT_EQ(400, width);
+    ASSERT_EQ(300, height);
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(fileBytes(dir, "c.png"), &header));
+    EXPECT_EQ(8, header.bitDepth);
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB, header.colorType);
+    struct Probe {
+        int x, y;
+        unsigned char r, g, b;
+    } const probes[] = {
+        {200, 150, 0xC0, 0x30, 0x10}, // inside the rectangle
+        {10, 10, 0xFF, 0xFF, 0xFF},   // background, top left
+        {200, 250, 0xFF, 0xFF, 0xFF}, // below it: the picture is upright
+        {200, 50, 0xFF, 0xFF, 0xFF},  // above it
+    };
+    for (Probe const& p : probes) {
+        size_t at = (size_t(p.y) * 400 + p.x) * 3;
+        EXPECT_EQ(p.r, pixels[at]) << p.x << "," << p.y;
+        EXPECT_EQ(p.g, pixels[at + 1]) << p.x << "," << p.y;
+        EXPECT_EQ(p.b, pixels[at + 2]) << p.x << "," << p.y;
+    }
+}
+
+TEST(PictureOutput, BmpAndJpegOfTheSameChart)
+{
+    ZBTempDir dir;
+    HandChart chart;
+    FCGenCmdLine record;
+    record.format = kFCGenFormatBmp;
+    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.bmp"));
+    ByteVec bmp = fileBytes(dir, "c.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ('B', bmp[0]);
+    EXPECT_EQ('M', bmp[1]);
+    EXPECT_EQ(40u, le32(bmp, 14));
+    EXPECT_EQ(400u, le32(bmp, 18));
+    EXPECT_EQ(300u, le32(bmp, 22));
+    EXPECT_EQ(24, bmp[28] | bmp[29] << 8);
+    // Rows bottom first, blue green red: the centre row's centre pixel.
+    size_t rowBytes = 400 * 3;
+    size_t at = le32(bmp, 10) + (300 - 1 - 150) * rowBytes + 200 * 3;
+    EXPECT_EQ(0x10, bmp[at]);
+    EXPECT_EQ(0x30, bmp[at + 1]);
+    EXPECT_EQ(0xC0, bmp[at + 2]);
+
+    record.format = kFCGenFormatJpeg;
+    record.jpgQuality = 95;
+    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.jpg"));
+    JpegImage image;
+    ASSERT_TRUE(libjpegRead(fileBytes(dir, "c.jpg"), &image));
+    EXPECT_EQ(400, image.width);
+    EXPECT_EQ(300, image.height);
+    EXPECT_EQ(3, image.components);
+    size_t centre = (size_t(150) * 400 + 200) * 3;
+    EXPECT_NEAR(0xC0, image.pixels[centre], 6);
+    EXPECT_NEAR(0x30, image.pixels[centre + 1], 6);
+    EXPECT_NEAR(0x10, image.pixels[centre + 2], 6);
+}
+
+TEST(PictureOutput, LargeStyleRendersAtItsFullSize)
+{
+    // The movie-size limit is for movies only.
+    ZBTempDir dir;
+    HandChart chart;
+    chart.area.style->setSize(80000, 2000, false);
+    FCGenCmdLine record;
+    record.format = kFCGenFormatPng;
+    record.pngCompLevel = 1;
+    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.png"));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(fileBytes(dir, "c.png"), &header));
+    EXPECT_EQ(4000u, header.width);
+    EXPECT_EQ(100u, header.height);
+}
+
+TEST(PictureOutput, FailuresEndTheRunWithTheirCodes)
+{
+    ZBTempDir dir;
+    HandChart chart;
+    FCGenCmdLine record;
+    record.format = kFCGenFormatPng;
+    // No render target: 139, and no file.
+    EXPECT_EQ(139, statusInChild([&] {
+                  zbx_malloc_hook = noLargeBlocks;
+                  zbx_realloc_hook = noLargeResize;
+                  fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.png"));
+              }));
+    EXPECT_FALSE(dir.exists("c.png"));
+    // A name that cannot be created: 121.
+    EXPECT_EQ(121, statusInChild([&] { fcGenWritePicture(record, chart.area, nullptr, dir.wide("no/c.png")); }));
+}
+
+TEST(PictureOutput, EncoderNamesAndFormats)
+{
+    struct Case {
+        int format;
+        wchar_t const* name;
+        bool picture;
+    } const cases[] = {
+        {kFCGenFormatJpeg, L"JPG", true}, {kFCGenFormatPng, L"PNG", true}, {kFCGenFormatBmp, L"BMP", true},
+        {kFCGenFormatSwf, L"", false},    {kFCGenFormatSvg, L"", false},   {6, L"", false},
+    };
+    PicturePtr picture(ZBPicture::createRGB(4, 4));
+    ASSERT_TRUE(picture);
+    for (Case const& c : cases) {
+        EXPECT_EQ(c.picture, fcGenIsPictureFormat(c.format)) << c.format;
+        EXPECT_EQ(std::wstring(c.name), fcGenPictureName(c.format));
+        unsigned char* data = reinterpret_cast<unsigned char*>(1);
+        int size = -1;
+        EXPECT_EQ(c.picture, fcGenEncodePicture(*picture, c.format, 85, 3, &data, &size)) << c.format;
+        EXPECT_EQ(c.picture, data != nullptr);
+        EXPECT_EQ(c.picture, size > 0);
+        zbx_free_hook(data);
+    }
+}
