@@ -306,6 +306,41 @@ TEST(DriverRoads, BatchModeIsTakenBeforeTheDataAndExitsWith0)
     }
 }
 
+TEST(DriverRoads, BatchModeTakesTheDocumentRootAndTheTextModeOfTheOptions)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ZBTempDir root;
+    ASSERT_TRUE(work.write("in", "59\n18\nA+B\n19\n"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string title; // GetTitle's value line
+        bool located;      // the document root reached the batch
+    } const cases[] = {
+        {{"-int", "--doc-root", root.path()}, "A+B", true},
+        {{"--doc-root", root.path(), "--utf8", "--int"}, "A_20B", true},
+        {{"-int", "--doc-root", ""}, "A+B", false},
+    };
+    for (Case const& c : cases) {
+        ProgramRun run;
+        run.home = home.path();
+        run.args = c.args;
+        run.input = work.file("in");
+        ZBCommandResult result = zbRunProgram(run);
+        ASSERT_TRUE(result.ran);
+        EXPECT_EQ(result.status, 0);
+        if (c.located) {
+            size_t feed = result.out.find('\n');
+            std::string location = result.out.substr(0, feed);
+            std::string const prefix = c.title == "A+B" ? "/charts_cache/" : "_2Fcharts_5Fcache_2F";
+            EXPECT_EQ(location.compare(0, prefix.size(), prefix), 0) << result.out;
+            EXPECT_EQ(result.out.substr(feed + 1), "0\n0\n" + c.title + "\n0\n");
+        } else {
+            EXPECT_EQ(result.out, "\n21\nInvalid Document Root directory: ''\n");
+        }
+    }
+}
+
 TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
 {
     TestInstall home;
