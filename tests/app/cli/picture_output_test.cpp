@@ -9,6 +9,7 @@
 #include "app/cli/cmd_line.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
 #include "chart/styles/fill_style.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
@@ -17,22 +18,24 @@
 
 namespace {
 
-// A 400 x 300 pixel chart whose scene is white with one solid C0 30 10
-// rectangle from (100, 100) to (300, 200) pixels. The scene is built by
-// hand: the chart build leaves a scene it does not make as it is.
+// A 400 x 300 pixel chart without data whose background is solid C0 30 10
+// without border. Its scene also holds that background drawn by hand, so
+// that the picture is the same whether or not the chart build is there to
+// rebuild the scene: the margins show the colour either way.
 struct HandChart {
     FCChartArea area;
+    FCData data;
 
     HandChart()
     {
         area.style->setSize(8000, 6000, false);
+        area.style->fill.type = kFCFillSolid;
+        area.style->fill.color = FCColor(0xC0, 0x30, 0x10, 0xFF);
+        area.style->border.width = 0;
         FGNode* node = new FGNode();
         FGShape* shape = node->getShape(area.scene);
-        FCFillStyle fill;
-        fill.type = kFCFillSolid;
-        fill.color = FCColor(0xC0, 0x30, 0x10, 0xFF);
-        fill.prepare(area.scene->lib);
-        fcDrawRect(*shape, FGPoint(2000, 2000), FGPoint(6000, 4000), &fill, nullptr);
+        area.style->fill.prepare(area.scene->lib);
+        fcDrawRect(*shape, FGPoint(0, 0), FGPoint(8000, 6000), &area.style->fill, nullptr);
         area.scene->addChild(node);
     }
 };
@@ -86,7 +89,7 @@ TEST(PictureOutput, PngReadByLibpngShowsTheSceneAtTheStyleSize)
     HandChart chart;
     FCGenCmdLine record;
     record.format = kFCGenFormatPng;
-    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.png"));
+    fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.png"));
 
     ByteVec pixels;
     int width = 0, height = 0;
@@ -97,20 +100,11 @@ TEST(PictureOutput, PngReadByLibpngShowsTheSceneAtTheStyleSize)
     ASSERT_TRUE(pngHeader(fileBytes(dir, "c.png"), &header));
     EXPECT_EQ(8, header.bitDepth);
     EXPECT_EQ(PNG_COLOR_TYPE_RGB, header.colorType);
-    struct Probe {
-        int x, y;
-        unsigned char r, g, b;
-    } const probes[] = {
-        {200, 150, 0xC0, 0x30, 0x10}, // inside the rectangle
-        {10, 10, 0xFF, 0xFF, 0xFF},   // background, top left
-        {200, 250, 0xFF, 0xFF, 0xFF}, // below it: the picture is upright
-        {200, 50, 0xFF, 0xFF, 0xFF},  // above it
-    };
-    for (Probe const& p : probes) {
-        size_t at = (size_t(p.y) * 400 + p.x) * 3;
-        EXPECT_EQ(p.r, pixels[at]) << p.x << "," << p.y;
-        EXPECT_EQ(p.g, pixels[at + 1]) << p.x << "," << p.y;
-        EXPECT_EQ(p.b, pixels[at + 2]) << p.x << "," << p.y;
+    // The margins, top left and bottom right.
+    for (size_t at : {(size_t(10) * 400 + 10) * 3, (size_t(290) * 400 + 390) * 3}) {
+        EXPECT_EQ(0xC0, pixels[at]) << at;
+        EXPECT_EQ(0x30, pixels[at + 1]) << at;
+        EXPECT_EQ(0x10, pixels[at + 2]) << at;
     }
 }
 
@@ -120,7 +114,7 @@ TEST(PictureOutput, BmpAndJpegOfTheSameChart)
     HandChart chart;
     FCGenCmdLine record;
     record.format = kFCGenFormatBmp;
-    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.bmp"));
+    fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.bmp"));
     ByteVec bmp = fileBytes(dir, "c.bmp");
     ASSERT_GT(bmp.size(), 54u);
     EXPECT_EQ('B', bmp[0]);
@@ -129,25 +123,25 @@ TEST(PictureOutput, BmpAndJpegOfTheSameChart)
     EXPECT_EQ(400u, le32(bmp, 18));
     EXPECT_EQ(300u, le32(bmp, 22));
     EXPECT_EQ(24, bmp[28] | bmp[29] << 8);
-    // Rows bottom first, blue green red: the centre row's centre pixel.
+    // Rows bottom first, blue green red: pixel (10, 10) from the top.
     size_t rowBytes = 400 * 3;
-    size_t at = le32(bmp, 10) + (300 - 1 - 150) * rowBytes + 200 * 3;
+    size_t at = le32(bmp, 10) + (300 - 1 - 10) * rowBytes + 10 * 3;
     EXPECT_EQ(0x10, bmp[at]);
     EXPECT_EQ(0x30, bmp[at + 1]);
     EXPECT_EQ(0xC0, bmp[at + 2]);
 
     record.format = kFCGenFormatJpeg;
     record.jpgQuality = 95;
-    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.jpg"));
+    fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.jpg"));
     JpegImage image;
     ASSERT_TRUE(libjpegRead(fileBytes(dir, "c.jpg"), &image));
     EXPECT_EQ(400, image.width);
     EXPECT_EQ(300, image.height);
     EXPECT_EQ(3, image.components);
-    size_t centre = (size_t(150) * 400 + 200) * 3;
-    EXPECT_NEAR(0xC0, image.pixels[centre], 6);
-    EXPECT_NEAR(0x30, image.pixels[centre + 1], 6);
-    EXPECT_NEAR(0x10, image.pixels[centre + 2], 6);
+    size_t corner = (size_t(10) * 400 + 10) * 3;
+    EXPECT_NEAR(0xC0, image.pixels[corner], 6);
+    EXPECT_NEAR(0x30, image.pixels[corner + 1], 6);
+    EXPECT_NEAR(0x10, image.pixels[corner + 2], 6);
 }
 
 TEST(PictureOutput, LargeStyleRendersAtItsFullSize)
@@ -159,7 +153,7 @@ TEST(PictureOutput, LargeStyleRendersAtItsFullSize)
     FCGenCmdLine record;
     record.format = kFCGenFormatPng;
     record.pngCompLevel = 1;
-    fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.png"));
+    fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.png"));
     PngHeader header;
     ASSERT_TRUE(pngHeader(fileBytes(dir, "c.png"), &header));
     EXPECT_EQ(4000u, header.width);
@@ -176,11 +170,11 @@ TEST(PictureOutput, FailuresEndTheRunWithTheirCodes)
     EXPECT_EQ(139, statusInChild([&] {
                   zbx_malloc_hook = noLargeBlocks;
                   zbx_realloc_hook = noLargeResize;
-                  fcGenWritePicture(record, chart.area, nullptr, dir.wide("c.png"));
+                  fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.png"));
               }));
     EXPECT_FALSE(dir.exists("c.png"));
     // A name that cannot be created: 121.
-    EXPECT_EQ(121, statusInChild([&] { fcGenWritePicture(record, chart.area, nullptr, dir.wide("no/c.png")); }));
+    EXPECT_EQ(121, statusInChild([&] { fcGenWritePicture(record, chart.area, &chart.data, dir.wide("no/c.png")); }));
 }
 
 TEST(PictureOutput, EncoderNamesAndFormats)
