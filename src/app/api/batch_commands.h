@@ -15,10 +15,12 @@
 // A nested batch (the command BatchCommands) runs bytes given in one blob
 // argument against the same generator and failure object, without output.
 //
-// The generator object joins the batch through `generator`; until it is
-// there, the rows that drive it are served by generatorMissing, which fails
-// the command (code 1). The rows that need nothing of it are served now:
-// Quit, GetVersion, BatchCommands, SetDebugMode and UseUtf8.
+// Every row but Quit and UseUtf8 calls the generator operation of its name.
+// A getter writes its value line before the status line; when the operation
+// fails it writes a placeholder instead ("0" for numbers and flags, an empty
+// line for texts, the count 0 for a chart file). An operation that reports
+// success without delivering a value (a gated one under quiet or debug
+// while a failure is recorded) has its value written as that placeholder.
 #ifndef KLV_APP_API_BATCH_COMMANDS_H
 #define KLV_APP_API_BATCH_COMMANDS_H
 
@@ -59,14 +61,15 @@ public:
     ZBInStreamBase* input;     // request and argument lines; not owned
     ZBOutStreamBase* output;   // replies; not owned; null in a nested batch, which writes nothing
     FCGCmdsFailures* failures; // the failure object; owned; null in a nested batch
-    FCGen1* generator;         // the generator driven by the batch; owned unless borrowed; null until it joins
+    FCGen1* generator;         // the generator driven by the batch; owned unless borrowed; null when it cannot be made
     bool utf8;                 // text mode: false plain, true UTF-8
     bool borrowed;             // nested: the destructor deletes neither generator nor failure object
 
-    // A batch over input and output that owns its failure object (null when
-    // it cannot be made; run then runs nothing and returns 1). The
-    // installation directory is for the generator, which reads its styles,
-    // fonts and configuration from it.
+    // A batch over input and output that owns its failure object and its
+    // generator (made on that object; when either cannot be made run runs
+    // nothing and returns 1). A non-empty installation directory becomes the
+    // generator's (styles, "ttf" fonts); the generator then loads the
+    // configuration file.
     FCGCommands(ZBStringW const& installDir, ZBInStreamBase* input, ZBOutStreamBase* output);
     // A nested batch over input without output: it drives generator and
     // records in shared, the generator's failure object; it owns neither.
@@ -75,6 +78,10 @@ public:
     ~FCGCommands();
     FCGCommands(FCGCommands const&) = delete;
     FCGCommands& operator=(FCGCommands const&) = delete;
+
+    // Passes the directory to the generator's SetDocumentRoot: the document
+    // root of the output cache, given before run. True when that returned 0.
+    bool setDocumentRoot(wchar_t const* directory);
 
     // Runs a nested batch of count bytes (none for null or a count below 1)
     // on generator, recording in failures: a memory stream over the bytes
@@ -157,22 +164,95 @@ public:
     static bool encodeUTF8(wchar_t const* text, int length, ZBTArray<unsigned char>& out);
 
     // --- Command handlers (rows of the table) --------------------------------
+    //
+    // Each reads its argument lines in the table's order, calls the generator
+    // operation of its name and writes its value lines; true on success.
 
     // Row 0: reads nothing; the dispatcher ends the batch after its status.
     bool Quit();
-    // Row 1: the generator's version text, 4.1.0.0.
-    bool GetVersion();
+    bool GetVersion();              // 1
+    bool LoadStyle();               // 2: text
+    // Row 3: one raw line, not decoded, passed as 8-bit text.
+    bool SetStyleData();
+    bool SetWidth();                // 4: int
+    bool GetWidth();                // 5
+    bool SetHeight();               // 6: int
+    bool GetHeight();               // 7
+    bool SetCompressed();           // 8: bool
+    bool IsCompressed();            // 9
+    bool AnimateChart();            // 10: bool
+    bool IsAnimated();              // 11
+    bool SetFrameRate();            // 12: int
+    bool GetFrameRate();            // 13
+    bool SetLooping();              // 14: bool
+    bool IsLooping();               // 15
+    bool ProtectSWF();              // 16: bool
+    bool IsSWFProtected();          // 17
+    bool SetTitle();                // 18: text
+    bool GetTitle();                // 19
+    bool SetSubtitle();             // 20: text
+    bool GetSubtitle();             // 21
+    bool SetSeparators();           // 22: text, bool
+    bool GetSeparators();           // 23
+    bool SetLocaleInfo();           // 24: int, text
+    bool SetUnicode();              // 25: bool
+    bool SetDataFromTxtFile();      // 26: text, bool, bool, bool
+    bool SetCategoriesFromString(); // 27: text
+    bool SetCategoriesFromArray();  // 28: text array
+    bool SetCategory();             // 29: int, text
+    bool GetCategory();             // 30: int
+    bool ClearAll();                // 31
+    bool AddSeries();               // 32
+    bool SetSeriesCaptionsFromString(); // 33: text
+    bool SetSeriesCaptionsFromArray();  // 34: text array
+    bool SetSeriesCaption();        // 35: int, text
+    bool GetSeriesCaption();        // 36: int
+    bool GetSeriesCount();          // 37
+    bool GetValuesCount();          // 38
+    bool SetSeriesXValuesFromString();  // 39: int, text
+    bool SetSeriesXValuesFromArray();   // 40: int, text array
+    bool SetSeriesYValuesFromString();  // 41: int, text
+    bool SetSeriesYValuesFromArray();   // 42: int, text array
+    bool SetSeriesXYValuesFromString(); // 43: int, text
+    bool GetSeriesXValue();         // 44: int, int
+    bool GetSeriesYValue();         // 45: int, int
+    bool SetAxisMinValue();         // 46: int, double
+    bool SetAxisMaxValue();         // 47: int, double
+    bool SetAxisCrossValue();       // 48: int, double
+    bool ResetAxisBounds();         // 49: int
+    bool SetAxisTitle();            // 50: int, text
+    bool GetAxisTitle();            // 51: int
+    bool SetOutputFormat();         // 52: text
+    bool SetJPGQuality();           // 53: int
+    bool SetPNGCompLevel();         // 54: int
+    // Row 55: the chart file: its byte count, then its bytes.
+    bool ExportAsBinary();
+    bool ExportAsFile();            // 56: text
+    bool SetDocumentRoot();         // 57: text
+    bool GetHTMLTag();              // 58
+    bool GetOutputLocation();       // 59
+    bool GetHTTPContentType();      // 60
+    bool ClearCache();              // 61
+    bool SetCacheName();            // 62: text
+    bool SetPrivateCacheDir();      // 63: text
+    bool SetMaxCacheSize();         // 64: int
+    bool UseCache();                // 65: bool
+    bool SetTTFontsDir();           // 66: text
     // Row 67: a blob run as a nested batch on this generator; true when that
     // batch ended without a failure (or under the quiet or debug flag).
     bool BatchCommands();
     // Row 68: the failure mode: 0 quiet, 2 debug, any other the normal one.
     bool SetDebugMode();
+    bool SetSeriesZValuesFromString();  // 69: int, text
+    bool SetSeriesZValuesFromArray();   // 70: int, text array
+    bool GetSeriesZValue();         // 71: int, int
+    bool SetSeriesColor();          // 72: int, text
+    bool SetSeriesValueColor();     // 73: int, int, text
+    bool SetSeriesTrendlineColor(); // 74: int, text
+    bool SetAppRootUrl();           // 75: text
     // Row 76: a bool line choosing the text mode (true UTF-8) from the next
     // argument or reply on.
     bool UseUtf8();
-    // The rows that drive the generator object while it is not part of the
-    // batch: reads nothing and fails (code 1).
-    bool generatorMissing();
 
     // Appends count bytes to a working buffer, growing its storage by half
     // at least (as the arrays grow). False when memory runs out or the size
@@ -183,6 +263,26 @@ public:
     static bool reserveBytes(ZBTArray<unsigned char>& buffer, long long needed);
 
 private:
+    // The handler family's bodies: a reply by the operation's status, with
+    // the value (success) or its placeholder (failure); true on success.
+    bool replyStatus(int status);
+    bool replyInt(int status, int value);
+    bool replyBool(int status, bool value);
+    bool replyDouble(int status, double value);
+    bool replyText(int status, ZBStringW const& text);
+    // Handlers by argument kinds: each reads its arguments and calls op.
+    bool withText(int (FCGen1::*op)(wchar_t const*));
+    bool withInt(int (FCGen1::*op)(int));
+    bool withBool(int (FCGen1::*op)(bool));
+    bool withIntText(int (FCGen1::*op)(int, wchar_t const*));
+    bool withIntDouble(int (FCGen1::*op)(int, double));
+    bool withTextArray(int (FCGen1::*op)(wchar_t const* const*, int));
+    bool withIntTextArray(int (FCGen1::*op)(int, wchar_t const* const*, int));
+    bool getInt(int (FCGen1::*op)(int&));
+    bool getBool(int (FCGen1::*op)(bool&));
+    bool getText(int (FCGen1::*op)(ZBStringW&));
+    bool getIntText(int (FCGen1::*op)(int, ZBStringW&));
+    bool getValue(int (FCGen1::*op)(int, int, double&));
     // Reads one argument line into line (emptied first): arrived tells
     // whether any of it came before the end of the input.
     bool readLineBytes(ZBTArray<unsigned char>& line, bool& arrived);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/api/gen.h"
 #include "app/api/gen_failures.h"
 #include "base/checked_size.h"
 #include "io/memory_streams.h"
@@ -81,11 +82,14 @@ FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutS
 {
     failures = new FCGCmdsFailures();
     recorder = failures;
-    // The generator object joins the batch here: made on the failure object,
-    // it takes the installation directory (styles, "ttf" fonts) and the
-    // configuration file. Until then the batch serves only the rows that
-    // need nothing of it.
-    static_cast<void>(installDir);
+    if (!failures)
+        return;
+    generator = new FCGen1(failures);
+    if (!generator)
+        return;
+    if (!installDir.isEmpty())
+        generator->setInstallDir(installDir);
+    generator->loadConfig();
 }
 
 FCGCommands::FCGCommands(ZBInStreamBase* in, FCGen1* gen, FCGenFailures* shared)
@@ -97,8 +101,10 @@ FCGCommands::~FCGCommands()
 {
     if (borrowed)
         return;
-    // The generator, once it is part of the batch, goes first: it records in
-    // the failure object until its end.
+    // The generator goes first: it records in the failure object until its
+    // end.
+    delete generator;
+    generator = nullptr;
     delete failures;
     failures = nullptr;
 }
@@ -110,9 +116,14 @@ int FCGCommands::runNested(unsigned char const* bytes, int count, FCGen1* gen, F
     return nested.run();
 }
 
+bool FCGCommands::setDocumentRoot(wchar_t const* directory)
+{
+    return generator && generator->SetDocumentRoot(directory) == 0;
+}
+
 int FCGCommands::run()
 {
-    if (!recorder)
+    if (!recorder || !generator)
         return 1;
     FCGenFailures& failed = *recorder;
     if (output)

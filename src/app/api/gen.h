@@ -335,6 +335,42 @@ public:
     // The axis slot of an axis number, or -1 for a number other than 0..3.
     static int axisSlot(int axis);
 
+    // --- Output cache (gen_cache.cpp); none has the gate ----------------------
+
+    // Loads "klvchart.ini" into cacheSettings, adds its TrueType directory
+    // list to the font directories and takes its use-cache default.
+    void loadConfig();
+    // The setters store through cacheSettings' normalising setters; 0. A null
+    // text counts as empty.
+    int SetDocumentRoot(wchar_t const* directory);
+    // appRootUrl = url with '\' turned into '/' and one trailing '/' removed.
+    int SetAppRootUrl(wchar_t const* url);
+    int SetCacheName(wchar_t const* name);
+    int SetPrivateCacheDir(wchar_t const* directory);
+    // maxCacheBytes = kilobytes × 1024 in 64 bits; a negative count gives 0.
+    int SetMaxCacheSize(int kilobytes);
+    int UseCache(bool on);
+    // Puts the directory at the front of the font directory list.
+    int SetTTFontsDir(wchar_t const* directory);
+    // Deletes every chart, parameter and index file of the cache.
+    int ClearCache();
+    // The current chart's cache location in a new block of the allocation
+    // hooks that the caller frees: "" when the request failed without a
+    // status to return, null when it returns one.
+    int GetOutputLocation(wchar_t*& location);
+    // The HTML tag embedding the current chart's cached file; empty on
+    // failure.
+    int GetHTMLTag(ZBStringW& tag);
+    // The content type of outputFormat, a static text ("" for an unknown
+    // code); 0.
+    int GetHTTPContentType(wchar_t const*& type);
+    // Runs the cache for the current chart: location = [appRootUrl] cache
+    // name / file name, 0; empty and the request's status when it failed.
+    int getCacheLocation(ZBStringW& location);
+    // The cached file's path in the cache directory (cacheSettings'
+    // getCacheDirs plus the file name), 0; empty and the status on failure.
+    int getCachedFilePath(ZBStringW& path);
+
 private:
     // The record of the pair, or -1.
     int findColorRecord(int series, int value) const;

@@ -271,9 +271,7 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
     return 0;
 }
 
-int FCGen1::cachedChartPath(ZBStringW&)
+int FCGen1::cachedChartPath(ZBStringW& path)
 {
-    // The output cache's lookup for the generator is not part of it yet: a
-    // cached export is a chart that cannot be made.
-    return failures->setError(kFailedChart);
+    return getCachedFilePath(path);
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <unistd.h>
 
+#include "app/api/batch_commands.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cache_binding.h"
 #include "app/cli/chart_output.h"
@@ -23,6 +24,7 @@
 #include "chart/styles/plot_style.h"
 #include "io/cs_path.h"
 #include "io/path_functions.h"
+#include "io/file_streams.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
 
@@ -168,6 +170,25 @@ void applyTitleFlag(int given, bool& flag)
     default:
         fcGenFatal(&record, kFCGenErrUnknown);
     }
+}
+
+// The batch road: one batch over standard input and output with the
+// installation directory, the text mode and the document root of the
+// options; the process then exits with 0 whatever the batch returned.
+[[noreturn]] void runBatch(FCGenCmdLine const& record)
+{
+    {
+        ZBInFileStream input(stdin);
+        ZBOutFileStream output(stdout);
+        FCGCommands commands(ZBStringW(KCGenInstallPathBuffer::_Get()), &input, &output);
+        commands.utf8 = record.utf8Arguments;
+        if (!record.documentRoot.isEmpty())
+            commands.setDocumentRoot(record.documentRoot.getChars());
+        commands.run();
+        output.flush();
+    }
+    fflush(stdout);
+    exit(0);
 }
 
 } // namespace
@@ -384,7 +405,7 @@ void fcGenRun(int argc, wchar_t** argv)
     record.parse();
 
     if (record.batchMode)
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"Batch mode");
+        runBatch(record);
 
     FCGenCacheSettings settings;
     ZBStringW installDir(KCGenInstallPathBuffer::_Get());

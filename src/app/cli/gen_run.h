@@ -4,11 +4,12 @@
 // takes one road: batch mode, the print or copy road of the cache, or the
 // chart in the requested format. It always ends the process.
 //
-// Batch mode and the output formats other than SWF are not part of this
-// program yet: batch mode ends right after parsing with error 150, and so
-// does every other format with a writer (chart_output.h), also when the
-// cache asks for a new chart. The cache roads (cache_binding.h) are taken
-// at the road choice.
+// Batch mode runs one batch of the command interface over standard input
+// and output right after parsing and exits with 0. The output formats other
+// than SWF are not part of this program yet: every other format with a
+// writer ends with error 150 (chart_output.h), also when the cache asks for
+// a new chart. The cache roads (cache_binding.h) are taken at the road
+// choice.
 #ifndef KLV_APP_CLI_GEN_RUN_H
 #define KLV_APP_CLI_GEN_RUN_H
 

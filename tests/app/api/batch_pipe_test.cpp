@@ -85,7 +85,7 @@ TEST(BatchPipes, VersionAndQuit)
 
 TEST(BatchPipes, AFailureEndsTheBatch)
 {
-    auto run = runOverPipes("76\n1\n2\nnosuch\n1\n");
+    auto run = runOverPipes("76\n1\n4\nnosuch\n1\n");
     EXPECT_EQ(run.first, 1);
     EXPECT_EQ(run.second, "0\n1\nUnknown_20error_20_281_29\n");
 }

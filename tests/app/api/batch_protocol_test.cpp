@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/api/batch_fixtures.h"
+#include "app/api/gen.h"
 #include "app/api/gen_failures.h"
 #include "io/memory_streams.h"
 #include "support/alloc_failure.h"
@@ -98,7 +99,7 @@ TEST(BatchProtocol, TheIFormWritesValuesWithoutStatusOrFlush)
     }
     {
         // A failure in the i form ends the batch without any reply.
-        MemoryBatch batch("i2\n1\n");
+        MemoryBatch batch("i4\nx\n1\n");
         EXPECT_EQ(batch.run(), 1);
         EXPECT_EQ(batch.out(), "");
         EXPECT_EQ(batch.output.flushes, 0);
@@ -117,8 +118,8 @@ TEST(BatchProtocol, AFailureAnswersCodeAndMessageAndEnds)
         std::string rest;
         int flushes; // one per status line and one for the failure reply
     } const cases[] = {
-        // A row that drives the generator.
-        {"1\n2\npie\n", kVersion + "0\n" + kUnknown1, "pie\n", 2},
+        // A row whose number argument does not parse.
+        {"1\n4\nx\npie\n", kVersion + "0\n" + kUnknown1, "pie\n", 2},
         // Input ending inside a command: a number or a boolean fails.
         {"68\n", kUnknown1, "", 1},
         {"76\n", kUnknown1, "", 1},
@@ -128,7 +129,7 @@ TEST(BatchProtocol, AFailureAnswersCodeAndMessageAndEnds)
         {"68\nzero\n1\n", kUnknown1, "1\n", 1},
         {"68\n99999999999\n1\n", kUnknown1, "1\n", 1},
         // In the UTF-8 mode the message goes out encoded by it.
-        {"76\n1\n2\n", "0\n1\nUnknown_20error_20_281_29\n", "", 2},
+        {"76\n1\n4\n", "0\n1\nUnknown_20error_20_281_29\n", "", 2},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
@@ -137,19 +138,6 @@ TEST(BatchProtocol, AFailureAnswersCodeAndMessageAndEnds)
         EXPECT_EQ(batch.out(), c.out);
         EXPECT_EQ(batch.rest(), c.rest);
         EXPECT_EQ(batch.output.flushes, c.flushes);
-    }
-}
-
-TEST(BatchProtocol, EveryRowThatDrivesTheGeneratorFailsWithCode1)
-{
-    std::set<int> const served = {0, 1, 67, 68, 76};
-    for (int row = 0; row < FCGCommands::kCommandCount; ++row) {
-        if (served.count(row))
-            continue;
-        SCOPED_TRACE(row);
-        MemoryBatch batch(std::to_string(row) + "\n");
-        EXPECT_EQ(batch.run(), 1);
-        EXPECT_EQ(batch.out(), kUnknown1);
     }
 }
 
@@ -162,12 +150,12 @@ TEST(BatchProtocol, QuietAndDebugAnswerFailuresLikeSuccess)
     } const cases[] = {{"0", true, false, 0}, {"2", false, true, 0}, {"1", false, false, 1}, {"7", false, false, 1}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.mode);
-        MemoryBatch batch("68\n" + c.mode + "\n2\ni3\n68\nnone\n1\n");
+        MemoryBatch batch("68\n" + c.mode + "\n4\nx\ni6\n\n68\nnone\n1\n");
         EXPECT_EQ(batch.run(), c.result);
         EXPECT_EQ(batch.failures().quiet, c.quiet);
         EXPECT_EQ(batch.failures().debug, c.debug);
         if (c.result == 0) {
-            // Each failure is acknowledged ("i3" silently), the first stays
+            // Each failure is acknowledged ("i6" silently), the first stays
             // recorded and the batch goes on to its end.
             EXPECT_EQ(batch.out(), "0\n0\n0\n" + kVersion + "0\n");
             EXPECT_EQ(batch.rest(), "");
@@ -204,7 +192,7 @@ TEST(BatchProtocol, AMessageWithLineFeedsStaysOneLine)
 
 TEST(BatchProtocol, WriteFailuresAreIgnored)
 {
-    MemoryBatch batch("1\n1\n68\n0\n2\n1\n");
+    MemoryBatch batch("1\n1\n68\n0\n4\nx\n1\n");
     batch.output.limit = 0;
     batch.output.setStatusOnFailure = true;
     EXPECT_EQ(batch.run(), 0);
@@ -265,10 +253,10 @@ TEST(BatchProtocol, NestedBatches)
         // A bad request line or Quit ends only the nested batch.
         {nestedBatch("x\n1\n") + "1\n", 0, "0\n" + kVersion + "0\n", ""},
         // A nested failure ends both with its code and message.
-        {nestedBatch("1\n2\n1\n") + "1\n", 1, kUnknown1, "1\n"},
-        {nestedBatch(nestedBatch("2\n")) + "1\n", 1, kUnknown1, "1\n"},
+        {nestedBatch("1\n4\nx\n1\n") + "1\n", 1, kUnknown1, "1\n"},
+        {nestedBatch(nestedBatch("4\n")) + "1\n", 1, kUnknown1, "1\n"},
         // The nested batch's i form changes nothing for the outer reply.
-        {nestedBatch("i2\n") + "1\n", 1, kUnknown1, "1\n"},
+        {nestedBatch("i4\n") + "1\n", 1, kUnknown1, "1\n"},
         // A blob cut short by the end of the input fails.
         {"67\n10\n1\n", 1, kUnknown1, ""},
         {"67\n2147483647\n0123456789", 1, kUnknown1, ""},
@@ -287,7 +275,7 @@ TEST(BatchProtocol, NestedBatchesShareTheFailureObject)
 {
     // Quiet mode set inside a nested batch holds there and outside: both
     // failures are acknowledged, and the first stays recorded.
-    MemoryBatch batch(nestedBatch("68\n0\n2\n") + "3\n1\n");
+    MemoryBatch batch(nestedBatch("68\n0\n4\n") + "4\nx\n1\n");
     EXPECT_EQ(batch.run(), 0);
     EXPECT_EQ(batch.out(), "0\n0\n" + kVersion + "0\n");
     EXPECT_TRUE(batch.failures().quiet);
@@ -334,11 +322,12 @@ TEST(BatchProtocol, TooDeepUnderQuietIsAcknowledged)
 TEST(BatchProtocol, RunNestedOnNoBytes)
 {
     FCGCmdsFailures failures;
-    EXPECT_EQ(FCGCommands::runNested(nullptr, 0, nullptr, &failures), 0);
-    unsigned char const bytes[] = {'2', '\n'};
-    EXPECT_EQ(FCGCommands::runNested(bytes, -1, nullptr, &failures), 0);
+    FCGen1 generator(&failures);
+    EXPECT_EQ(FCGCommands::runNested(nullptr, 0, &generator, &failures), 0);
+    unsigned char const bytes[] = {'4', '\n'};
+    EXPECT_EQ(FCGCommands::runNested(bytes, -1, &generator, &failures), 0);
     EXPECT_EQ(failures.code, 0);
-    EXPECT_EQ(FCGCommands::runNested(bytes, 2, nullptr, &failures), 1);
+    EXPECT_EQ(FCGCommands::runNested(bytes, 2, &generator, &failures), 1);
     EXPECT_EQ(failures.code, 1);
 }
 

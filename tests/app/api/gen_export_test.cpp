@@ -301,10 +301,10 @@ TEST(GenExportBinary, FailuresAndFlags)
     d.gen.ClearAll();
     d.gen.SetOutputFormat(L"bmp");
     d.gen.setOutputFormatCode(7);
-    d.gen.useCache = true; // the cache's lookup is not there: 11
+    d.gen.useCache = true; // without a document root the cache fails: 21
     Block second;
     EXPECT_EQ(0, d.gen.ExportAsBinary(&second.data, &second.size, false));
-    EXPECT_EQ(11, d.failures.code);
+    EXPECT_EQ(21, d.failures.code);
     ASSERT_NE(nullptr, second.data);
     EXPECT_EQ('B', second.data[0]);
 }
@@ -385,10 +385,10 @@ TEST(GenExportFile, RecordedFailures)
     EXPECT_TRUE(dir.exists("q6.png"));
     EXPECT_EQ("", dir.read("q6.png"));
 
-    // The cached road without the cache's lookup: 11, nothing written.
+    // The cached road without a document root: 21, nothing written.
     Gen c;
     c.gen.useCache = true;
-    EXPECT_EQ(11, c.gen.ExportAsFile(dir.wide("c.png").getChars(), false));
+    EXPECT_EQ(21, c.gen.ExportAsFile(dir.wide("c.png").getChars(), false));
     EXPECT_FALSE(dir.exists("c.png"));
 }
 

@@ -492,8 +492,6 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
          "ERR150: PNG output is not built yet\n"},
         {{"-n", "1;2", "--doc-root", work.path(), "--use-cache", "-o", out + ".png"}, 150, "",
          "ERR150: PNG output is not built yet\n"},
-        // Batch mode is taken right after parsing, before the data is read.
-        {{"--int", "/nonexistent/data.txt"}, 150, "", "ERR150: Batch mode is not built yet\n"},
     };
     for (RoadCase const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
@@ -504,6 +502,61 @@ TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
     }
     for (char const* name : {"c", "c.jpg", "c.png", "c.bmp"})
         EXPECT_FALSE(work.exists(name)) << name;
+}
+
+TEST(DriverRoads, BatchModeIsTakenBeforeTheDataAndExitsWith0)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("in", "29\n\nQ1\n"));
+    // The batch ends with a failure; the process still exits with 0, and
+    // the data file named after the option is never read.
+    for (char const* option : {"-int", "--int"}) {
+        ProgramRun run;
+        run.home = home.path();
+        run.args = {option, "/nonexistent/data.txt"};
+        run.input = work.file("in");
+        ZBCommandResult result = zbRunProgram(run);
+        ASSERT_TRUE(result.ran);
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_EQ(result.out, "1\nUnknown error (1)\n") << option;
+        EXPECT_EQ(result.err, "") << option;
+    }
+}
+
+TEST(DriverRoads, BatchModeTakesTheDocumentRootAndTheTextModeOfTheOptions)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ZBTempDir root;
+    ASSERT_TRUE(work.write("in", "59\n18\nA+B\n19\n"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string title; // GetTitle's value line
+        bool located;      // the document root reached the batch
+    } const cases[] = {
+        {{"-int", "--doc-root", root.path()}, "A+B", true},
+        {{"--doc-root", root.path(), "--utf8", "--int"}, "A_20B", true},
+        {{"-int", "--doc-root", ""}, "A+B", false},
+    };
+    for (Case const& c : cases) {
+        ProgramRun run;
+        run.home = home.path();
+        run.args = c.args;
+        run.input = work.file("in");
+        ZBCommandResult result = zbRunProgram(run);
+        ASSERT_TRUE(result.ran);
+        EXPECT_EQ(result.status, 0);
+        if (c.located) {
+            size_t feed = result.out.find('\n');
+            std::string location = result.out.substr(0, feed);
+            std::string const prefix = c.title == "A+B" ? "/charts_cache/" : "_2Fcharts_5Fcache_2F";
+            EXPECT_EQ(location.compare(0, prefix.size(), prefix), 0) << result.out;
+            EXPECT_EQ(result.out.substr(feed + 1), "0\n0\n" + c.title + "\n0\n");
+        } else {
+            EXPECT_EQ(result.out, "\n21\nInvalid Document Root directory: ''\n");
+        }
+    }
 }
 
 TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)

@@ -1,0 +1,308 @@
+// The generator object's output cache: its settings commands, the cache
+// request with the location, path and HTML tag built from its answer, and
+// the cache client through which the engine reaches the generator.
+#include "app/api/gen_cache.h"
+
+#include <cstring>
+
+#include "app/api/gen.h"
+#include "app/api/gen_failures.h"
+#include "app/cache/html_tags.h"
+#include "base/checked_size.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "io/memory_streams.h"
+#include "io/whole_file.h"
+#include "media/font_dirs.h"
+#include "media/font_system.h"
+
+namespace {
+
+bool endsWithSeparator(ZBStringW const& text)
+{
+    int length = text.getLength();
+    return length > 0 && (text.getChars()[length - 1] == L'/' || text.getChars()[length - 1] == L'\\');
+}
+
+// The request counts as successful when no failure is recorded, or under
+// debug (the error chart was cached like a chart); the engine's own result
+// does not decide it.
+bool requestSucceeded(FCGenFailures const& failures)
+{
+    return failures.code == 0 || failures.debug;
+}
+
+// Runs the engine for the generator's current chart: name receives the
+// chart file's name. Returns the engine's result; succeeded tells whether
+// the request counts as successful.
+int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
+{
+    FCGenCacheImpl client(&gen);
+    int result = gen.cacheSettings.getCachedFile(&client, gen.outputFormat, name);
+    // An engine that stopped before it had a name has no file to answer
+    // with, whatever the debug flag says.
+    succeeded = requestSucceeded(*gen.failures) && !name.isEmpty();
+    if (!succeeded && result == 0) {
+        // The export failed inside the engine, which counts only negative
+        // results as failures: the request answers what the failure object
+        // answers, so that no caller takes an empty value for success.
+        result = gen.failures->quiet || gen.failures->debug ? 0 : gen.failures->status;
+    }
+    return result;
+}
+
+// The cache location of the generator's current chart: [appRootUrl] cache
+// name, '/' unless it ends in a separator, file name. Empty, with the
+// request's status, when the request failed (succeeded false).
+int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
+{
+    ZBStringW name;
+    int result = requestCachedFile(gen, name, succeeded);
+    if (!succeeded) {
+        location = ZBStringW();
+        return result;
+    }
+    ZBStringW built = gen.cacheSettings.cacheName;
+    if (!built.isEmpty() && !endsWithSeparator(built))
+        built.append(L"/", 1);
+    built = built + name;
+    if (!gen.appRootUrl.isEmpty())
+        built = gen.appRootUrl + built;
+    location = built;
+    return 0;
+}
+
+// Writes count bytes into a new file at path ('\' read as '/'): 0; failure
+// 10 with the path when it cannot be created; failure 23, the file deleted,
+// when the bytes, their flush or the close fail. Like every file the cache
+// makes, it keeps the mode the process's umask gives: the cache directory
+// is served by the web server, and a file any local user may rewrite there
+// would let anyone replace what it serves.
+int writeCacheFile(FCGenFailures& failures, ZBStringW const& path, unsigned char const* bytes, int count)
+{
+    ZBStringW native = path;
+    native.replace(L'\\', L'/');
+    FILE* file = zbx_fopen(native.getChars(), L"wb");
+    if (!file)
+        return failures.setErrorText(10, path);
+    bool written = count < 1 || zbFileWriteAll(file, bytes, count);
+    written = fflush(file) == 0 && written;
+    written = fclose(file) == 0 && written;
+    if (!written) {
+        zbx_unlink(native);
+        return failures.setError(23);
+    }
+    return 0;
+}
+
+} // namespace
+
+// --- The cache client ------------------------------------------------------------
+
+int FCGenCacheImpl::report_InvalidDir(ZBStringW const& directory)
+{
+    return generator->failures->setErrorText(20, directory);
+}
+
+int FCGenCacheImpl::report_InvalidDocRootDir(ZBStringW const& directory)
+{
+    return generator->failures->setErrorText(21, directory);
+}
+
+int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory)
+{
+    return generator->failures->setErrorText(28, directory);
+}
+
+int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& directory)
+{
+    return generator->failures->setErrorText(22, directory);
+}
+
+int FCGenCacheImpl::report_DiskFull()
+{
+    return generator->failures->setError(23);
+}
+
+void FCGenCacheImpl::packChartParams(ZBOutMemStream& stream)
+{
+    generator->packChartParams(stream);
+}
+
+int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
+{
+    FCGenFailures& failures = *generator->failures;
+    if (failures.code != 0) {
+        if (failures.quiet) {
+            zbWriteFile(path, nullptr, 0);
+            return 0;
+        }
+        if (!failures.debug)
+            return failures.status;
+        ZBStringW text;
+        text.format(L"Error generating chart:\n%s", failures.message.getChars());
+        unsigned char* bytes = nullptr;
+        int size = 0;
+        if (!generator->exportErrorChart(text, &bytes, &size, generator->outputFormat)) {
+            bytes = nullptr;
+            size = 0;
+        }
+        bool written = zbWriteFile(path, bytes, size);
+        zbx_free_hook(bytes);
+        if (!written) {
+            zbx_unlink(path);
+            return failures.setError(23);
+        }
+        return 0;
+    }
+
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    // Generated directly: the cache must not be asked again from inside
+    // its own request.
+    int status = generator->ExportAsBinary(&bytes, &size, true);
+    if (status != 0) {
+        zbx_free_hook(bytes);
+        return status;
+    }
+    int result = writeCacheFile(failures, path, bytes, size);
+    zbx_free_hook(bytes);
+    return result;
+}
+
+// --- The generator's cache operations ------------------------------------------
+
+void FCGen1::loadConfig()
+{
+    cacheSettings.loadConfig();
+    ZBFontSystem* fonts = ZBFontSystem::instance();
+    if (fonts && fonts->dirs)
+        fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
+    useCache = cacheSettings.config.forceCache;
+}
+
+int FCGen1::SetDocumentRoot(wchar_t const* directory)
+{
+    cacheSettings.setDocumentRoot(ZBStringW(directory));
+    return 0;
+}
+
+int FCGen1::SetAppRootUrl(wchar_t const* url)
+{
+    ZBStringW text(url);
+    text.replace(L'\\', L'/');
+    int length = text.getLength();
+    if (length > 0 && text.getChars()[length - 1] == L'/')
+        text.erase(length - 1, 1);
+    appRootUrl = text;
+    return 0;
+}
+
+int FCGen1::SetCacheName(wchar_t const* name)
+{
+    cacheSettings.setCacheName(ZBStringW(name));
+    return 0;
+}
+
+int FCGen1::SetPrivateCacheDir(wchar_t const* directory)
+{
+    cacheSettings.setPrivateCacheDir(ZBStringW(directory));
+    return 0;
+}
+
+int FCGen1::SetMaxCacheSize(int kilobytes)
+{
+    // In 64 bits: a 32-bit shift would wrap above 4194303 kilobytes and make
+    // a negative count a huge limit.
+    cacheSettings.maxCacheBytes = FCGenCacheSettings::bytesOfKilobytes(kilobytes);
+    return 0;
+}
+
+int FCGen1::UseCache(bool on)
+{
+    useCache = on;
+    return 0;
+}
+
+int FCGen1::SetTTFontsDir(wchar_t const* directory)
+{
+    ZBFontSystem* fonts = ZBFontSystem::instance();
+    if (fonts && fonts->dirs)
+        fonts->dirs->addDirectory(ZBStringW(directory), false);
+    return 0;
+}
+
+int FCGen1::ClearCache()
+{
+    cacheSettings.clearCache(0, 0);
+    return 0;
+}
+
+int FCGen1::getCacheLocation(ZBStringW& location)
+{
+    bool succeeded = false;
+    return locateCachedFile(*this, location, succeeded);
+}
+
+int FCGen1::getCachedFilePath(ZBStringW& path)
+{
+    // The file the engine wrote: in the cache directory, whatever the
+    // location's application root URL says.
+    ZBStringW name;
+    bool succeeded = false;
+    int result = requestCachedFile(*this, name, succeeded);
+    if (!succeeded) {
+        path = ZBStringW();
+        return result;
+    }
+    ZBStringW cacheDirectory;
+    ZBStringW privateDirectory;
+    cacheSettings.getCacheDirs(cacheDirectory, privateDirectory);
+    path = cacheDirectory + name;
+    return 0;
+}
+
+int FCGen1::GetHTMLTag(ZBStringW& tag)
+{
+    ZBStringW location;
+    bool succeeded = false;
+    int result = locateCachedFile(*this, location, succeeded);
+    if (!succeeded) {
+        tag = ZBStringW();
+        return result;
+    }
+    FCChartAreaStyle const* style = chartArea ? chartArea->style : nullptr;
+    int tagWidth = width > 0 ? width : (style ? style->width / 20 : 0);
+    int tagHeight = height > 0 ? height : (style ? style->height / 20 : 0);
+    ZBStringW built;
+    FCGenCacheSettings::getHTMLTag(built, location, tagWidth, tagHeight, outputFormat);
+    tag = built;
+    return 0;
+}
+
+int FCGen1::GetOutputLocation(wchar_t*& location)
+{
+    location = nullptr;
+    ZBStringW text;
+    bool succeeded = false;
+    int result = locateCachedFile(*this, text, succeeded);
+    // Success, or a failed request answering 0 (quiet or debug): a new
+    // text, empty for the failure.
+    if (result != 0)
+        return result;
+    size_t bytes = 0;
+    if (!zbBlockSize(int64_t(text.getLength()) + 1, sizeof(wchar_t), 0, &bytes))
+        return failures->setError(1);
+    wchar_t* block = static_cast<wchar_t*>(zbx_malloc_hook(bytes));
+    if (!block)
+        return failures->setError(1);
+    memcpy(block, text.getChars(), bytes);
+    location = block;
+    return 0;
+}
+
+int FCGen1::GetHTTPContentType(wchar_t const*& type)
+{
+    type = fcGenGetContentType(outputFormat);
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The generator object's cache client: what the output cache engine asks of
+// the generator API. It lives for one engine request, made on the stack by
+// the generator's cache operations (gen_cache.cpp).
+#ifndef KLV_APP_API_GEN_CACHE_H
+#define KLV_APP_API_GEN_CACHE_H
+
+#include "app/cache/cache_engine.h"
+
+class FCGen1;
+
+class FCGenCacheImpl : public FCGenCacheClient {
+public:
+    FCGen1* generator; // the generator the request is for; not owned
+
+    explicit FCGenCacheImpl(FCGen1* gen) : generator(gen) {}
+    ~FCGenCacheImpl() override {}
+    FCGenCacheImpl(FCGenCacheImpl const&) = delete;
+    FCGenCacheImpl& operator=(FCGenCacheImpl const&) = delete;
+
+    // The reports record their failure (20, 21, 28, 22 with the directory;
+    // 23) in the generator's failure object and return what that returned.
+    int report_InvalidDir(ZBStringW const& directory) override;
+    int report_InvalidDocRootDir(ZBStringW const& directory) override;
+    int report_CannotMakeDir(ZBStringW const& directory) override;
+    int report_CannotWriteToDir(ZBStringW const& directory) override;
+    int report_DiskFull() override;
+    // The generator's chart parameter record.
+    void packChartParams(ZBOutMemStream& stream) override;
+    // Writes the chart into the file at path (a new cache file): the
+    // generator's chart in its output format, or while a failure is
+    // recorded an empty file (quiet) or the error chart (debug). Returns 0
+    // or a failure status, never a negative value: the engine indexes the
+    // entry whatever happened, and the failure stays recorded. A file that
+    // cannot be written completely (flush and close checked) is deleted
+    // (23); one that cannot be created is failure 10 with the path.
+    int exportAsFile(ZBStringW const& path) override;
+};
+
+#endif
