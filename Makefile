@@ -42,6 +42,7 @@ demo: release
 	    -o out/sales.swf samples/sales.txt
 	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS) \
 	    --animate false -o out/sales-static.swf samples/sales.txt
+	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) -s samples/annotations.kcs -t "Annotation shapes" -n "" -o out/annotations.swf
 	@echo "Wrote out/sales.swf and out/sales-static.swf"
 
 fuzz:

@@ -3,10 +3,14 @@
 // happens when it cannot be written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/cli/gen_run.h"
+#include "chart/annotations/annot_shape_gen.h"
+#include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -19,6 +23,7 @@
 #include "support/swf_walker.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plots/test_plot.h"
+#include "io/memory_streams.h"
 
 namespace {
 
@@ -316,4 +321,108 @@ TEST(MovieOutput, BundledSampleMakesTheDemoCharts)
         EXPECT_GE(movie->countTags(2) + movie->countTags(22) + movie->countTags(32), 36);
     }
     EXPECT_GT(animated.showFrames, still.showFrames);
+}
+
+namespace {
+
+// The bundled style of `make demo`'s annotations chart.
+std::string const kAnnotationsSample = KLV_SOURCE_DIR "/samples/annotations.kcs";
+
+// The chart of the annotations sample: 640 x 480 pixels holding one
+// annotation of every kind, 1000 x 600 twips each, in a grid of seven
+// columns and five rows under the title, in kind order, their fills
+// cycling through five light colours.
+void buildAnnotationsChart(FCChartArea& chart)
+{
+    chart.style->setSize(12800, 9600, false);
+    FCColor const fills[] = {FCColor(0xFF, 0xE0, 0x99, 0xFF), FCColor(0xB3, 0xD9, 0xFF, 0xFF),
+                             FCColor(0xC6, 0xEF, 0xB3, 0xFF), FCColor(0xF5, 0xC2, 0xD6, 0xFF),
+                             FCColor(0xDD, 0xD0, 0xF5, 0xFF)};
+    FCAnnotsList* list = chart.style->annotations;
+    for (int32_t type = kFCAnnotFirstType; type <= kFCAnnotLastType; ++type) {
+        FCAnnot* annot = list->create(type);
+        ASSERT_NE(annot, nullptr) << type;
+        int index = type - kFCAnnotFirstType;
+        annot->position = FGPoint(914 + 1828 * (index % 7), 1800 + 1680 * (index / 7));
+        if (type == kFCALine || !static_cast<FCAShape*>(annot)->isShapeGen())
+            continue;
+        FCAShapeGen* shape = static_cast<FCAShapeGen*>(annot);
+        shape->size = FGPoint(1000, 600);
+        shape->fill.color = fills[index % 5];
+    }
+}
+
+std::string fileBytes(std::string const& path)
+{
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    fclose(file);
+    return bytes;
+}
+
+} // namespace
+
+// samples/annotations.kcs is the project's style writer's file of the chart
+// above. Run with KLV_WRITE_SAMPLES=1 to write it anew after the records
+// change.
+TEST(SampleStyles, AnnotationsSampleIsWhatTheWriterMakes)
+{
+    FCChartArea chart;
+    buildAnnotationsChart(chart);
+    ZBOutMemStream out;
+    ASSERT_TRUE(fcWriteStyle(out, &chart, nullptr, nullptr, nullptr, false, nullptr));
+    std::string written(reinterpret_cast<char const*>(out.data), size_t(out.size));
+    char const* rewrite = getenv("KLV_WRITE_SAMPLES");
+    if (rewrite && *rewrite == '1') {
+        FILE* file = fopen(kAnnotationsSample.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(fwrite(written.data(), 1, written.size(), file), written.size());
+        EXPECT_EQ(fclose(file), 0);
+    }
+    EXPECT_TRUE(fileBytes(kAnnotationsSample) == written)
+        << "samples/annotations.kcs differs from what the writer makes; run this test with KLV_WRITE_SAMPLES=1";
+
+    // It reads back with every kind in order.
+    FCChartArea* read = nullptr;
+    ASSERT_EQ(fcLoadStyleFile(ZBStringW(kAnnotationsSample.c_str()), &read, nullptr, nullptr, nullptr, nullptr,
+                              nullptr),
+              kFCStyleRead);
+    ASSERT_NE(read, nullptr);
+    FCAnnotsList const* back = read->getAnnotations();
+    ASSERT_EQ(back->annots.count, kFCAnnotLastType);
+    for (int i = 0; i < back->annots.count; ++i)
+        EXPECT_EQ(back->annots.data[i]->type, i + kFCAnnotFirstType);
+    delete read;
+}
+
+// The annotations chart as `make demo` draws it: every kind's figure in the
+// movie, the outline shapes at 1000 x 600 with a line of 20 twips reaching
+// 10 twips beyond their boxes but for the curved arrow and the block arc.
+TEST(MovieOutput, BundledAnnotationsMakeTheDemoChart)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    SwfMovie movie = movieOf(home, work, {"-s", kAnnotationsSample, "-t", "Annotation shapes", "-n", ""});
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.frameSize.xmax, 12800);
+    EXPECT_EQ(movie.frameSize.ymax, 9600);
+    auto shapesWithin = [&movie](int xmin, int xmax, int ymin, int ymax) {
+        int count = 0;
+        for (auto const& entry : movie.characters) {
+            SwfRect const& r = entry.second.bounds;
+            if (r.xmin == xmin && r.xmax == xmax && r.ymin == ymin && r.ymax == ymax)
+                ++count;
+        }
+        return count;
+    };
+    EXPECT_GE(shapesWithin(-510, 510, -310, 310), 29);
+    EXPECT_EQ(shapesWithin(-510, 491, -165, 315), 1);
+    EXPECT_EQ(shapesWithin(-510, 510, -309, 10), 1);
 }
