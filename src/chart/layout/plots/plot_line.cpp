@@ -1,0 +1,470 @@
+// The line plot: construction, the choice of builder, the static build,
+// the scene passes, and the value labels and chart-event nodes that the
+// XY, bubble and area plots share.
+#include "chart/layout/plots/plot_line.h"
+
+#include "chart/document/chart_data.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plots/plot_line_math.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/value_style.h"
+#include "scene/button.h"
+#include "scene/curves.h"
+#include "scene/library.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+
+namespace {
+
+// Smallest side of a chart-event hit square, twips.
+constexpr int64_t kMinHitSide = 120;
+
+// Scale of a marker shown over its button.
+constexpr float kMarkerHoverScale = 1.2f;
+
+// A border takes part when its fill is not none.
+bool borderVisible(FCLineStyle2 const& border)
+{
+    return border.fill.type != kFCFillNone;
+}
+
+// The frame shows with a fill, or with a visible border of some width
+// (the one border when it serves all sides, else any of the four).
+bool frameShows(FCFrameStyle const& frame)
+{
+    if (frame.fill.type != kFCFillNone)
+        return true;
+    int sides = frame.allSides ? 1 : 4;
+    for (int i = 0; i < sides; ++i) {
+        if (borderVisible(frame.borders[i]) && frame.borders[i].width != 0)
+            return true;
+    }
+    return false;
+}
+
+int64_t sideWidth(FCFrameStyle const& frame, int side)
+{
+    FCLineStyle2 const& border = frame.allSides ? frame.borders[0] : frame.borders[side];
+    return borderVisible(border) ? border.width : 0;
+}
+
+// Hangs child under parent; a child the parent cannot hold is deleted, so
+// that no node is left without an owner.
+void adopt(FGNode* parent, FGNode* child)
+{
+    if (!child)
+        return;
+    parent->addChild(child);
+    if (child->parent != parent)
+        delete child;
+}
+
+// The marker of a value style draws something.
+bool markerShows(FCMarkerStyle const& marker)
+{
+    return marker.kind != kFCMarkerNone && (marker.outlineShown() || marker.fillShown());
+}
+
+// The node's position at time 0: each keyed component's value there, the
+// constant value otherwise.
+ZBVector2T<float> positionAtStart(FGNode* node)
+{
+    ZBVector2T<float> p = node->position.value;
+    for (int i = 0; i < 2; ++i) {
+        if (node->position.curves[i])
+            p[i] = node->position.curves[i]->getValueAt(0.0f);
+    }
+    return p;
+}
+
+void deleteGroup(FCNodesGroup& group)
+{
+    for (int i = 0; i < group.count; ++i) {
+        delete group.data[i];
+        group.data[i] = nullptr;
+    }
+    group.clear();
+}
+
+// count null entries; the group stays empty when they cannot be stored.
+void resizeGroup(FCNodesGroup& group, int count)
+{
+    deleteGroup(group);
+    group.setSize(count);
+    for (int i = 0; i < group.count; ++i)
+        group.data[i] = nullptr;
+}
+
+void addGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& indices, FGScene* scene, int tag)
+{
+    for (int i = 0; i < group.count; ++i) {
+        if (group.data[i])
+            group.data[i]->addToScene(scene, tag, i < indices.count ? indices.data[i] : -1);
+    }
+}
+
+void addGroupToScene(FCNodesGroup const& group, FGScene* scene, int tag)
+{
+    for (int i = 0; i < group.count; ++i) {
+        if (group.data[i])
+            group.data[i]->addToScene(scene, tag, -1);
+    }
+}
+
+} // namespace
+
+FCPlotLine::FCPlotLine(FCPlotArea* plotArea, FCPlotLineStyle* style_) : FCPlot(plotArea, style_), lineStyle(style_)
+{
+}
+
+FCPlotLine::~FCPlotLine()
+{
+    labelHolders.detachChildren();
+    labelHolders.clear();
+    eventNodes.clear();
+    markerHolders.detachChildren();
+    markerHolders.clear();
+    boxNodes.clear();
+    deleteGroup(highLowEffectNodes);
+    deleteGroup(highLowNodes);
+    deleteGroup(errorBars);
+    deleteGroup(errorBarOverlays);
+    deleteGroup(lineNodes);
+    deleteGroup(effectNodes);
+}
+
+void FCPlotLine::build(FCData* data, FGScene* scene, bool animate, bool interactive)
+{
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    layoutLines(list, data, scene, animate, interactive);
+}
+
+void FCPlotLine::addToScenePass1(FGScene* scene)
+{
+    addGroupToScene(errorBars, seriesIndices, scene, 42);
+    addGroupToScene(highLowEffectNodes, scene, 30);
+    addGroupToScene(effectNodes, seriesIndices, scene, 40);
+}
+
+void FCPlotLine::addToScenePass2(FGScene* scene)
+{
+    addGroupToScene(errorBarOverlays, seriesIndices, scene, 43);
+    addGroupToScene(lineNodes, seriesIndices, scene, 41);
+    addGroupToScene(highLowNodes, scene, 31);
+    if (!scene)
+        return;
+    for (int i = 0; i < boxNodes.count; ++i) {
+        if (boxNodes.data[i]) {
+            boxNodes.data[i]->tag = 32;
+            scene->addChild(boxNodes.data[i]);
+        }
+    }
+}
+
+void FCPlotLine::addToScenePass3(FGScene* scene)
+{
+    if (!scene)
+        return;
+    for (int i = 0; i < markerHolders.count; ++i) {
+        FGNode* holder = markerHolders.data[i];
+        if (!holder)
+            continue;
+        holder->tag = 44;
+        holder->subTag = i < seriesIndices.count ? seriesIndices.data[i] : -1;
+        scene->addChild(holder);
+    }
+}
+
+void FCPlotLine::addLabelsToScene(FGScene* scene)
+{
+    if (!scene)
+        return;
+    for (int i = 0; i < labelHolders.count; ++i) {
+        FGNode* holder = labelHolders.data[i];
+        if (!holder)
+            continue;
+        holder->tag = 45;
+        holder->subTag = i < seriesIndices.count ? seriesIndices.data[i] : -1;
+        scene->addChild(holder);
+    }
+    for (int i = 0; i < eventNodes.count && i < seriesIndices.count; ++i) {
+        FGNode* node = eventNodes.data[i];
+        if (!node)
+            continue;
+        node->tag = 46;
+        node->subTag = seriesIndices.data[i];
+        scene->addChild(node);
+    }
+}
+
+void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool animate,
+                             bool interactive)
+{
+    ZBTArray<HighLowOpenCloseValue> stock;
+    computeHighLowOpenClose(series, &stock);
+
+    nodes.clear();
+    labelHolders.clear();
+    eventNodes.clear();
+    markerHolders.clear();
+    deleteGroup(effectNodes);
+    deleteGroup(lineNodes);
+    deleteGroup(errorBarOverlays);
+    deleteGroup(errorBars);
+    deleteGroup(highLowNodes);
+    deleteGroup(highLowEffectNodes);
+    boxNodes.clear();
+
+    if (series.count == 0 || !data || data->categories.Count() == 0 || !scene)
+        return;
+
+    resizeGroup(effectNodes, series.count);
+    resizeGroup(lineNodes, series.count);
+    resizeGroup(errorBarOverlays, series.count);
+    resizeGroup(errorBars, series.count);
+    seriesIndices.clear();
+
+    ZBTArray<FGPoint> segments;
+    ZBTArray<FGPoint> points;
+    ZBTArray<int> indices;
+    for (int k = 0; k < series.count; ++k) {
+        FCDataSeries* s = series.data[k];
+        if (!s)
+            continue;
+        FCSeriesStyle* seriesStyle = getSeriesStyle(s->index);
+        // A series without a style has nothing to be drawn with.
+        if (!seriesStyle)
+            continue;
+        // The four per-series arrays stay aligned: a series whose entries
+        // cannot all be stored is not drawn.
+        FGNode* labelHolder = labelHolders.addNode();
+        FGNode* markerHolder = labelHolder ? markerHolders.addNode() : nullptr;
+        if (!markerHolder || !seriesIndices.append(s->index)) {
+            if (markerHolder) {
+                markerHolders.remove(markerHolder);
+                delete markerHolder;
+            }
+            if (labelHolder) {
+                labelHolders.remove(labelHolder);
+                delete labelHolder;
+            }
+            continue;
+        }
+        buildSeriesLine(k, scene, data, s, &segments, seriesStyle, &points, nullptr, labelHolder, markerHolder,
+                        &indices);
+
+        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
+        FGNode* eventNode = nullptr;
+        if (segments.count >= 2 && line.line.kind != 0 && line.line.width != 0) {
+            FCNodesArray* effects = effectNodes.retrieveNodesArray(k);
+            FCNodesArray* lines = lineNodes.retrieveNodesArray(k);
+            line.drawLine(scene, segments, &nodes, effects, lines);
+            if (interactive && seriesStyle->chartEvents != 0)
+                eventNode = makeChartEventNode(this, s->index, scene, seriesStyle, labelHolder, markerHolder, points,
+                                               &indices, &eventNodes);
+            else
+                eventNodes.append(nullptr);
+            if (animate && style)
+                (eventNode ? eventNode : labelHolder)->appearAt(style->animStart);
+        } else {
+            eventNodes.append(nullptr);
+        }
+        // An entry that could not be stored leaves the arrays misaligned
+        // for the passes, which then drop the series' event node.
+    }
+
+    buildHighLowLines(data, scene, stock);
+    buildOpenCloseBoxes(data, scene, stock);
+}
+
+FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,
+                                   FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
+                                   FGPoint const& offset, FGPoint const& point, FGPoint* position, FGRect* box)
+{
+    (void)plot;
+    FGPoint result = point;
+    if (box)
+        *box = FGRect(0, 0, 0, 0);
+    if (!label || !labelStyle || !seriesStyle) {
+        if (position)
+            *position = result;
+        return result;
+    }
+    FCFrameStyle const& frame = labelStyle->frame;
+    FCFontStyle const& font = labelStyle->font;
+    int64_t size = font.size;
+
+    bool shows = frameShows(frame);
+    int64_t mx = 0;
+    int64_t my = 0;
+    if (shows) {
+        mx = size * frame.horizontalMargin / 100 + sideWidth(frame, kFCBorderLeft);
+        my = size * frame.verticalMargin / 100 + sideWidth(frame, kFCBorderTop);
+    }
+    FGNode* textNode = new FGNode();
+    if (textNode) {
+        FGText* character = textNode->getText(scene);
+        if (character) {
+            unsigned char color[4] = {font.color.red, font.color.green, font.color.blue, font.color.alpha};
+            character->addElement(fcSaturate(mx), fcSaturate(my + font.getAscent(font.size)), font.movieFont,
+                                  font.size, color, text, true);
+        }
+    }
+    int64_t W = frame.getTextBoxWidth(font, font.size, text.getChars());
+    int64_t H = frame.getTextBoxHeight(font.size);
+    if (shows) {
+        FGNode* a = new FGNode();
+        FGNode* b = new FGNode();
+        frame.draw(scene, a, b, 0, fcSaturate(W - 1), 0, fcSaturate(H - 1), false);
+        adopt(label, b);
+        adopt(label, a);
+    }
+    adopt(label, textNode);
+    if (box)
+        *box = FGRect(0, fcSaturate(W), 0, fcSaturate(H));
+
+    int64_t m = valueStyle && markerShows(valueStyle->marker) ? valueStyle->marker.size : 0;
+    int64_t g = font.getGlyphHeight(' ');
+    int64_t px = point.x;
+    int64_t py = point.y;
+    int64_t x;
+    int64_t y;
+    switch (seriesStyle->seriesOption) {
+    case 1:
+        x = px + m + g;
+        y = py - H / 2;
+        break;
+    case 2:
+        x = px - W / 2;
+        y = py - m - H / 4 - H;
+        break;
+    case 3:
+        x = px - W - m - g;
+        y = py - H / 2;
+        break;
+    case 4:
+        x = px - W / 2;
+        y = py + m + H / 4;
+        break;
+    case 5:
+        x = px - W / 2;
+        y = py - H / 2;
+        break;
+    default:
+        x = px;
+        y = py;
+        break;
+    }
+    result = FGPoint(fcSaturate(x + offset.x), fcSaturate(y + offset.y));
+    if (position)
+        *position = result;
+    return result;
+}
+
+FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* scene, FCSeriesStyle* seriesStyle,
+                                       FGNode* labelHolder, FGNode* markerHolder, ZBTArray<FGPoint> const& points,
+                                       ZBTArray<int> const* indices, FCNodesArray* eventNodes)
+{
+    if (!eventNodes || !scene || !scene->lib || !seriesStyle || !labelHolder)
+        return nullptr;
+    FGNode* holder = eventNodes->addNode();
+    if (!holder)
+        return nullptr;
+
+    // The library keeps the shape; each button record takes a reference.
+    FGShape* hit = scene->lib->newShape();
+    if (hit) {
+        FGFillStyle fill;
+        fill.type = FGFillStyle::kSolid;
+        fill.red = 0;
+        fill.green = 0;
+        fill.blue = 0;
+        fill.alpha = 255;
+        if (!hit->fillStyles.append(fill))
+            hit->incomplete = true;
+        hit->penFill0 = hit->fillStyles.count;
+        hit->dirty = true;
+        int64_t d = seriesStyle->defaultValueStyle.marker.size;
+        if (d < kMinHitSide)
+            d = kMinHitSide;
+        int32_t h = fcSaturate(d / 2);
+        int32_t minusH = fcSaturate((-d) / 2);
+        hit->addLine(FGPoint(minusH, minusH), FGPoint(h, minusH));
+        hit->addLine(FGPoint(h, minusH), FGPoint(h, h));
+        hit->addLine(FGPoint(h, h), FGPoint(minusH, h));
+        hit->addLine(FGPoint(minusH, h), FGPoint(minusH, minusH));
+    }
+
+    labelHolder->visible.setConstant();
+    for (int i = 0; i < labelHolder->children.count && i < points.count; ++i) {
+        FGPoint const& point = points.data[i];
+        int valueIndex = indices ? (i < indices->count ? indices->data[i] : -1) : i;
+        if (valueIndex < 0)
+            continue;
+        FGNode* labelChild = labelHolder->children.data[i];
+        if (labelChild)
+            labelChild->visible.setConstant();
+
+        FGNode* node = new FGNode();
+        if (!node)
+            continue;
+        adopt(holder, node);
+        if (node->parent != holder)
+            continue;
+        FGButton* button = node->getButton(scene);
+        if (!button)
+            continue;
+        if (hit) {
+            FGButton::Record* record = button->addRecord(hit);
+            if (record) {
+                record->hitTest = true;
+                record->depth = 1;
+                record->matrix.tx = float(point.x);
+                record->matrix.ty = float(point.y);
+            }
+        }
+        if (plot)
+            plot->addChartEvents(button, seriesIndex, valueIndex);
+
+        uint16_t depth = 2;
+        if (labelChild) {
+            ZBVector2T<float> at = positionAtStart(labelChild);
+            for (int c = 0; c < labelChild->children.count; ++c) {
+                FGNode* part = labelChild->children.data[c];
+                // A record without a character could not be written.
+                if (!part || !part->content)
+                    continue;
+                FGButton::Record* record = button->addRecord(part->content);
+                if (!record)
+                    continue;
+                record->over = true;
+                record->down = true;
+                record->depth = depth++;
+                record->matrix.tx = at[0];
+                record->matrix.ty = at[1];
+            }
+        }
+        FCValueStyle* valueStyle = seriesStyle->getValueStyle(valueIndex);
+        FGNode* marker = markerHolder && i < markerHolder->children.count ? markerHolder->children.data[i] : nullptr;
+        if (valueStyle && markerShows(valueStyle->marker) && marker && marker->content) {
+            FGButton::Record* record = button->addRecord(marker->content);
+            if (record) {
+                record->over = true;
+                record->down = true;
+                record->depth = depth++;
+                record->matrix.a = kMarkerHoverScale;
+                record->matrix.d = kMarkerHoverScale;
+                record->matrix.tx = float(point.x);
+                record->matrix.ty = float(point.y);
+            }
+        }
+    }
+    return holder;
+}

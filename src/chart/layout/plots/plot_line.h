@@ -1,0 +1,182 @@
+// FCPlotLine: the plot of type 2. Every series of the style becomes a line
+// through its values at the category positions, with markers, value
+// labels, error bars and, on interactive outputs, a chart-event node per
+// series; with the style's stock switches, one high-low line and one
+// open-close box per category across the plot's series.
+//
+// Files: plot_line.cpp (object, build, scene passes, value labels and
+// chart-event nodes), plot_line_series.cpp (one series' line, markers,
+// labels and error bars), plot_line_segments.cpp (the segment generators
+// and the merge of short segments), plot_line_stock.cpp (stock parts).
+//
+// Shared with the XY, bubble and area plots: makeValueLabel and
+// makeChartEventNode (static: they take the calling plot), the five
+// segment generators (fcLineSegmentGenerator picks one by line kind) and
+// mergeShortSegments.
+//
+// A segment list is a ZBTArray<FGPoint> read in pairs: pair k (points 2k,
+// 2k + 1) is segment k, twips.
+//
+// Holders: each drawn series has a label holder and a marker holder whose
+// children are made for present values only, in value order, null where
+// the value has no label or marker; child i belongs to point i of the
+// series' point list, whose data index is entry i of the index list that
+// buildSeriesLine returns beside it.
+#ifndef KLV_CHART_LAYOUT_PLOTS_PLOT_LINE_H
+#define KLV_CHART_LAYOUT_PLOTS_PLOT_LINE_H
+
+#include <cstdint>
+
+#include "base/tarray.h"
+#include "base/wide_string.h"
+#include "chart/layout/nodes_array.h"
+#include "chart/layout/plots/plot.h"
+#include "scene/geometry.h"
+
+class FCDataSeries;
+class FCLabelStyle;
+class FCPlotLineStyle;
+class FCSeriesStyle;
+class FCValueStyle;
+class FGNode;
+class FGScene;
+
+// A segment generator: appends the segments through the first count
+// normalised points of buffer (point k is (buffer[2k], buffer[2k + 1]) =
+// (u, w)); a point lies at (origin.x + xScale u, origin.y - yScale w),
+// twips. Fewer than two points give nothing.
+typedef void (*FCSegmentGenerator)(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                   float yScale, ZBTArray<FGPoint>* segments);
+
+// The generator of a line kind: 1 curve, 2 steps after, 3 steps before, 4
+// horizontal steps only, 5 vertical steps only; null (straight segments)
+// for 0 and any other value.
+FCSegmentGenerator fcLineSegmentGenerator(int32_t kind);
+
+class FCPlotLine : public FCPlot {
+public:
+    // The stock values of one category across the plot's series.
+    struct HighLowOpenCloseValue {
+        bool noRange; // no high-low line: no present value, or high equals low
+        double high;  // greatest working value of the category
+        double low;   // least working value
+        bool noBody;  // no open-close box: open or close missing, or equal
+        double open;  // working value of the first series of the plot
+        double close; // working value of the last series
+    };
+
+    FCPlotLineStyle* lineStyle;      // the plot's style: the same object as style
+    ZBTArray<int> seriesIndices;     // chart-data index of every drawn series, drawing order: the sub-tag
+    FCNodesArray labelHolders;       // per drawn series the parent of its value labels (tag 45); owning
+    FCNodesArray markerHolders;      // per drawn series the parent of its markers (tag 44); owning
+    FCNodesArray eventNodes;         // per drawn series its chart-event node or null (tag 46); owning
+    FCNodesGroup effectNodes;        // per series position the line's effect nodes (tag 40)
+    FCNodesGroup lineNodes;          // per series position the line's nodes (tag 41)
+    FCNodesGroup errorBarOverlays;   // per series position the error-bar lines (tag 43)
+    FCNodesGroup errorBars;          // per series position the error-bar effects (tag 42)
+    FCNodesGroup highLowNodes;       // per category its high-low line (tag 31)
+    FCNodesGroup highLowEffectNodes; // per category the high-low line's effects (tag 30)
+    ZBTArray<FGNode*> boxNodes;      // per category its open-close box or null (tag 32); owned by nodes
+
+    // Group arrays do not own their nodes: FCPlot::nodes or a holder does.
+    FCPlotLine(FCPlotArea* plotArea, FCPlotLineStyle* style_);
+    ~FCPlotLine() override;
+
+    // Builds the plot by the style's animation kind (static layout when
+    // animate is clear or the kind has no builder).
+    void build(FCData* data, FGScene* scene, bool animate, bool interactive) override;
+    // Error bars (42), high-low effects (30), line effects (40).
+    void addToScenePass1(FGScene* scene) override;
+    // Error-bar overlays (43), lines (41), high-low lines (31), boxes (32).
+    void addToScenePass2(FGScene* scene) override;
+    // Marker holders (44).
+    void addToScenePass3(FGScene* scene) override;
+    // Label holders (45), then event nodes (46).
+    void addLabelsToScene(FGScene* scene) override;
+
+    // The static build: every series' line, markers, labels, error bars and
+    // event node, then the stock parts. With animate, each drawn series'
+    // event node (or else its label holder) shows from the animation start.
+    void layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool animate,
+                     bool interactive);
+
+    // Lays out one series at plot position position: its point list (points,
+    // twips), the data index of every point (indices), the cumulative path
+    // length at every point (lengths), its markers and labels under the two
+    // holders, its error bars, and its line's segments (segments: merged,
+    // dashed and with the arrow head). Every output but segments may be
+    // null. Writes the automatic marker and label intervals back into the
+    // series style.
+    void buildSeriesLine(int position, FGScene* scene, FCData* data, FCDataSeries* series,
+                         ZBTArray<FGPoint>* segments, FCSeriesStyle* seriesStyle, ZBTArray<FGPoint>* points,
+                         ZBTArray<float>* lengths, FGNode* labelHolder, FGNode* markerHolder,
+                         ZBTArray<int>* indices = nullptr);
+
+    // --- Stock parts (plot_line_stock.cpp) ---
+
+    // One record per category (the greatest value count of the series)
+    // when a stock switch is on and the plot has two series or more;
+    // otherwise values is left as it is.
+    void computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
+    // Empties values, then computeHighLowOpenClose.
+    void recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
+    // One high-low line per category with a range.
+    void buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
+    // One open-close box per category with a body, in n equal slots.
+    void buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
+
+    // --- Shared with the XY, bubble and area plots ---
+
+    // Fills the empty node label with the label's text (and its box behind
+    // it when the label style's frame shows) and returns where the label's
+    // top-left corner goes for the value at point: placed by the series
+    // style's value-label position (seriesOption) around the value's marker
+    // (valueStyle), then moved by offset. box receives the label's rectangle
+    // in its own coordinates (0..W, 0..H). The label node is not moved.
+    static FGPoint makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,
+                                  FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
+                                  FGPoint const& offset, FGPoint const& point, FGPoint* position, FGRect* box);
+    // Appends to eventNodes a new node holding one button per child slot of
+    // labelHolder, at points[i]: a hit square around the point, the label's
+    // parts and the value's marker (scaled by 1.2) shown over and down, and
+    // the chart events of (seriesIndex, value index). The value index of
+    // child i is indices[i] when indices is given (a line or XY series,
+    // whose holders have children for present values only), else i. The
+    // label holder and its children become constantly visible. Returns the
+    // node, owned by eventNodes (null when it cannot be made).
+    static FGNode* makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* scene, FCSeriesStyle* seriesStyle,
+                                      FGNode* labelHolder, FGNode* markerHolder, ZBTArray<FGPoint> const& points,
+                                      ZBTArray<int> const* indices, FCNodesArray* eventNodes);
+
+    // --- Segment generators (plot_line_segments.cpp) ---
+
+    // Kind 1: a cubic Hermite curve through the points, 14 segments per
+    // interval, tangents weighted by the neighbouring chord lengths.
+    static void addCurveSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                 float yScale, ZBTArray<FGPoint>* segments);
+    // Kind 2: across at the first point's level, then up or down.
+    static void addStepSegmentsAfter(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                     float yScale, ZBTArray<FGPoint>* segments);
+    // Kind 3: up or down at the first point's x, then across.
+    static void addStepSegmentsBefore(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                      float yScale, ZBTArray<FGPoint>* segments);
+    // Kind 4: the horizontal parts of kind 2.
+    static void addHorizontalSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                      float yScale, ZBTArray<FGPoint>* segments);
+    // Kind 5: the vertical parts of kind 2, at the next point's x.
+    static void addVerticalSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                    float yScale, ZBTArray<FGPoint>* segments);
+    // The general step generator: with horizontalFirst the horizontal part
+    // of kind 2 when horizontals is set and its vertical part when
+    // verticals is set; without, kind 3.
+    static void addStepSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                float yScale, ZBTArray<FGPoint>* segments, bool horizontalFirst, bool horizontals,
+                                bool verticals);
+    // Joins each run of joined segments that stays closer to its start than
+    // max(larger side of rect / 400, 20) twips into one segment. breaks, when
+    // given, lists ascending segment indices where a run must begin and then
+    // the total; its entries are renumbered to the output segments.
+    static void mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks);
+};
+
+#endif

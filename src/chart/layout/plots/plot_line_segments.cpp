@@ -1,0 +1,216 @@
+// The segment generators of line and XY series and the merge of short
+// segments. The generators take points normalised along both axes (u
+// along the category run, w in value units above the axis minimum) and
+// scale them into twips, so one buffer serves every plot size.
+//
+// Coordinates are held to +-2^28 twips: a value far outside a fixed axis
+// range maps far outside the plot, and the held coordinate keeps later
+// differences and squares inside the int and float ranges.
+#include "chart/layout/plots/plot_line.h"
+
+#include <cmath>
+
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plots/plot_line_math.h"
+
+namespace {
+
+// Segments per curve interval; the samples are at t = j / 14.
+constexpr int kCurveSteps = 14;
+
+void appendSegment(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
+{
+    // Both points or neither: a half pair would shift every later segment.
+    if (segments->count > INT32_MAX - 2 || !segments->append(a))
+        return;
+    if (!segments->append(b))
+        --segments->count;
+}
+
+// origin + r(scale x value) along one direction (sign -1 for y).
+int32_t place(int32_t origin, float scaledValue, int sign)
+{
+    return fcHoldCoordinate(double(origin) + sign * double(fcRoundHalf(double(scaledValue))));
+}
+
+} // namespace
+
+FCSegmentGenerator fcLineSegmentGenerator(int32_t kind)
+{
+    static FCSegmentGenerator const table[5] = {
+        &FCPlotLine::addCurveSegments,      &FCPlotLine::addStepSegmentsAfter, &FCPlotLine::addStepSegmentsBefore,
+        &FCPlotLine::addHorizontalSegments, &FCPlotLine::addVerticalSegments,
+    };
+    return kind >= 1 && kind <= 5 ? table[kind - 1] : nullptr;
+}
+
+void FCPlotLine::addStepSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                 float yScale, ZBTArray<FGPoint>* segments, bool horizontalFirst, bool horizontals,
+                                 bool verticals)
+{
+    if (!segments || count > buffer.count / 2)
+        count = buffer.count / 2;
+    if (!segments || count < 2)
+        return;
+    float const* p = buffer.data;
+    int32_t X0 = place(origin.x, xScale * p[0], 1);
+    int32_t Y0 = place(origin.y, yScale * p[1], -1);
+    for (int k = 1; k < count; ++k) {
+        int32_t X1 = place(origin.x, xScale * p[2 * k], 1);
+        int32_t Y1 = place(origin.y, yScale * p[2 * k + 1], -1);
+        if (horizontalFirst) {
+            if (horizontals && X0 != X1)
+                appendSegment(segments, FGPoint(X0, Y0), FGPoint(X1, Y0));
+            if (verticals && Y0 != Y1)
+                appendSegment(segments, FGPoint(X1, Y0), FGPoint(X1, Y1));
+        } else {
+            if (Y0 != Y1)
+                appendSegment(segments, FGPoint(X0, Y0), FGPoint(X0, Y1));
+            if (X0 != X1)
+                appendSegment(segments, FGPoint(X0, Y1), FGPoint(X1, Y1));
+        }
+        X0 = X1;
+        Y0 = Y1;
+    }
+}
+
+void FCPlotLine::addStepSegmentsAfter(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                      float yScale, ZBTArray<FGPoint>* segments)
+{
+    addStepSegments(buffer, count, origin, xScale, yScale, segments, true, true, true);
+}
+
+void FCPlotLine::addStepSegmentsBefore(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                       float yScale, ZBTArray<FGPoint>* segments)
+{
+    addStepSegments(buffer, count, origin, xScale, yScale, segments, false, true, true);
+}
+
+void FCPlotLine::addHorizontalSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                       float yScale, ZBTArray<FGPoint>* segments)
+{
+    addStepSegments(buffer, count, origin, xScale, yScale, segments, true, true, false);
+}
+
+void FCPlotLine::addVerticalSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                     float yScale, ZBTArray<FGPoint>* segments)
+{
+    addStepSegments(buffer, count, origin, xScale, yScale, segments, true, false, true);
+}
+
+void FCPlotLine::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                  float yScale, ZBTArray<FGPoint>* segments)
+{
+    if (!segments || count > buffer.count / 2)
+        count = buffer.count / 2;
+    if (!segments || count < 2)
+        return;
+    int n = count;
+    float const* p = buffer.data;
+    auto px = [&](int k) { return xScale * p[2 * k]; };
+    auto py = [&](int k) { return yScale * p[2 * k + 1]; };
+    auto chord = [&](int k) {
+        float dx = px(k + 1) - px(k);
+        float dy = py(k + 1) - py(k);
+        return sqrtf(dx * dx + dy * dy);
+    };
+
+    float sum = 0.0f;
+    for (int k = 0; k < n - 1; ++k)
+        sum += chord(k);
+    float mean = sum / float(n - 1);
+
+    for (int s = 0; s < n - 1; ++s) {
+        float ax = px(s), ay = py(s);
+        float bx = px(s + 1), by = py(s + 1);
+        int prev = s == 0 ? 0 : s - 1;
+        int next = s == n - 2 ? n - 1 : s + 2;
+        float here = chord(s);
+        float before = s == 0 ? chord(0) : chord(s - 1);
+        float after = s == n - 2 ? chord(n - 2) : chord(s + 1);
+        // A run whose points all coincide has mean chord 0: its curve gets
+        // no tangents rather than the NaN weights of 0 / 0.
+        float f0 = mean > 0.0f ? 0.5f * (before < here ? before : here) / mean : 0.0f;
+        float f1 = mean > 0.0f ? 0.5f * (here < after ? here : after) / mean : 0.0f;
+        float t0x = (bx - px(prev)) * f0, t0y = (by - py(prev)) * f0;
+        float t1x = (px(next) - ax) * f1, t1y = (py(next) - ay) * f1;
+
+        FGPoint previous;
+        for (int j = 0; j <= kCurveSteps; ++j) {
+            float t = float(j) / float(kCurveSteps);
+            float t2 = t * t;
+            float t3 = t2 * t;
+            float h00 = 2 * t3 - 3 * t2 + 1;
+            float h01 = -2 * t3 + 3 * t2;
+            float h10 = t3 - 2 * t2 + t;
+            float h11 = t3 - t2;
+            float x = ax * h00 + bx * h01 + t0x * h10 + t1x * h11;
+            float y = ay * h00 + by * h01 + t0y * h10 + t1y * h11;
+            FGPoint sample(place(origin.x, x, 1), place(origin.y, y, -1));
+            if (j > 0)
+                appendSegment(segments, previous, sample);
+            previous = sample;
+        }
+    }
+}
+
+void FCPlotLine::mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks)
+{
+    if (!segments)
+        return;
+    int m = segments->count / 2;
+    if (m <= 1)
+        return;
+    int64_t width = int64_t(rect.xmax) - rect.xmin + 1;
+    int64_t height = int64_t(rect.ymax) - rect.ymin + 1;
+    width = width < 0 ? -width : width;
+    height = height < 0 ? -height : height;
+    int64_t tolerance = (width > height ? width : height) / 400;
+    if (tolerance < 20)
+        tolerance = 20;
+    float limit = float(tolerance) * float(tolerance);
+
+    // b: the next break entry not yet renumbered.
+    int b = 0;
+    if (breaks) {
+        while (b < breaks->count && breaks->data[b] == 0)
+            ++b;
+    }
+    FGPoint* p = segments->data;
+    int written = 0;
+    int j = 0;
+    while (j < m) {
+        FGPoint S = p[2 * j];
+        FGPoint E = p[2 * j + 1];
+        int next = j + 1;
+        bool atBreak = false;
+        while (next < m) {
+            if (breaks && b < breaks->count && breaks->data[b] == next) {
+                atBreak = true;
+                break;
+            }
+            FGPoint const& start = p[2 * next];
+            if (start.x != E.x || start.y != E.y)
+                break;
+            float dx = float(E.x) - float(S.x);
+            float dy = float(E.y) - float(S.y);
+            if (!(dx * dx + dy * dy < limit))
+                break;
+            E = p[2 * next + 1];
+            ++next;
+        }
+        p[2 * written] = S;
+        p[2 * written + 1] = E;
+        ++written;
+        if (atBreak) {
+            while (b < breaks->count && breaks->data[b] <= next) {
+                breaks->data[b] = written;
+                ++b;
+            }
+        }
+        j = next;
+    }
+    if (breaks && b == breaks->count - 1)
+        breaks->data[b] = written;
+    segments->count = 2 * written;
+}

@@ -1,0 +1,230 @@
+// The stock parts of the line plot: per category the values of the plot's
+// series read as one trading period (the first series opens, the last
+// closes, all together give high and low), drawn as a vertical high-low
+// line at the category's position and an open-close box centred in one of
+// n equal slots.
+#include "chart/layout/plots/plot_line.h"
+
+#include <cmath>
+
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/annotations/selection/selection.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/axis.h"
+#include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_line_math.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "scene/node.h"
+
+namespace {
+
+bool frameDraws(FCFrameStyle const& frame)
+{
+    if (frame.fill.type != kFCFillNone)
+        return true;
+    int sides = frame.allSides ? 1 : 4;
+    for (int i = 0; i < sides; ++i) {
+        if (frame.borders[i].fill.type != kFCFillNone && frame.borders[i].width != 0)
+            return true;
+    }
+    return false;
+}
+
+bool presentAt(FCDataSeries const* series, int i)
+{
+    return series && i < series->y.values.count && !series->y.values.data[i].curMissing;
+}
+
+// Deletes the group's arrays (which own no nodes) and frees its storage.
+void deleteNodeGroup(FCNodesGroup& group)
+{
+    for (int i = 0; i < group.count; ++i) {
+        delete group.data[i];
+        group.data[i] = nullptr;
+    }
+    group.clear();
+}
+
+} // namespace
+
+void FCPlotLine::computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series,
+                                         ZBTArray<HighLowOpenCloseValue>* values)
+{
+    if (!values || !lineStyle || !(lineStyle->highLowLines || lineStyle->upDownBoxes) || series.count < 2)
+        return;
+    int c = 0;
+    for (int j = 0; j < series.count; ++j) {
+        if (series.data[j] && series.data[j]->y.values.count > c)
+            c = series.data[j]->y.values.count;
+    }
+    if (c == 0)
+        return;
+    values->setSize(c);
+    if (values->count != c) {
+        values->clear();
+        return;
+    }
+    FCDataSeries const* firstSeries = series.data[0];
+    FCDataSeries const* lastSeries = series.data[series.count - 1];
+    for (int i = 0; i < c; ++i) {
+        HighLowOpenCloseValue& r = values->data[i];
+        r.noRange = true;
+        r.noBody = true;
+        r.high = r.low = r.open = r.close = 0;
+        for (int j = 0; j < series.count; ++j) {
+            FCDataSeries const* s = series.data[j];
+            if (!presentAt(s, i))
+                continue;
+            double v = s->y.values.data[i].curValue;
+            if (r.noRange) {
+                r.high = r.low = v;
+                r.noRange = false;
+            } else {
+                if (v < r.low)
+                    r.low = v;
+                if (v > r.high)
+                    r.high = v;
+            }
+            if (j == 0)
+                r.open = v;
+            if (j == series.count - 1)
+                r.close = v;
+        }
+        if (presentAt(firstSeries, i) && presentAt(lastSeries, i))
+            r.noBody = false;
+        if (r.high == r.low)
+            r.noRange = true;
+        if (r.open == r.close)
+            r.noBody = true;
+    }
+}
+
+void FCPlotLine::recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series,
+                                           ZBTArray<HighLowOpenCloseValue>* values)
+{
+    if (values)
+        values->clear();
+    computeHighLowOpenClose(series, values);
+}
+
+void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
+{
+    (void)data;
+    if (values.count == 0 || !lineStyle || !lineStyle->highLowLines || lineStyle->lineStyle.line.kind == 0
+        || lineStyle->lineStyle.line.width == 0 || lineStyle->generated || !plotArea || !hAxis || !vAxis
+        || !hAxis->style || !vAxis->style)
+        return;
+    FCAxisStyle const& hStyle = *hAxis->style;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const inner = plotArea->inner;
+    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
+    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
+    int32_t base = vStyle.reversed ? inner.ymin : inner.ymax;
+    int32_t other = vStyle.reversed ? inner.ymax : inner.ymin;
+    double minimum = vStyle.minimum;
+    double yScale = (double(base) - double(other)) / (vStyle.maximum - minimum);
+    double width = double(right) - double(left);
+    int n = values.count;
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    int64_t offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
+    double divisor = onTicks && n > 1 ? double(n - 1) : double(n);
+
+    deleteNodeGroup(highLowNodes);
+    deleteNodeGroup(highLowEffectNodes);
+    highLowNodes.setSize(n);
+    highLowEffectNodes.setSize(n);
+    for (int k = 0; k < highLowNodes.count; ++k)
+        highLowNodes.data[k] = nullptr;
+    for (int k = 0; k < highLowEffectNodes.count; ++k)
+        highLowEffectNodes.data[k] = nullptr;
+
+    FCChartSelRep* selection = getChartSelRep();
+    FCElementSelRep* rep = selection ? selection->getFixedRep(kFCSelHighLow) : nullptr;
+    ZBTArray<FGPoint> line;
+    for (int k = 0; k < n; ++k) {
+        HighLowOpenCloseValue const& r = values.data[k];
+        if (r.noRange)
+            continue;
+        int32_t x = fcHoldCoordinate(double(left) + double(offset) + std::trunc(double(k) / divisor * width + 0.5));
+        int32_t yLow = fcHoldCoordinate(double(base) - std::trunc((r.low - minimum) * yScale + 0.5));
+        int32_t yHigh = fcHoldCoordinate(double(base) - std::trunc((r.high - minimum) * yScale + 0.5));
+        FCNodesArray* effects = highLowEffectNodes.retrieveNodesArray(k);
+        FCNodesArray* lines = highLowNodes.retrieveNodesArray(k);
+        line.count = 0;
+        line.append(FGPoint(x, yLow));
+        line.append(FGPoint(x, yHigh));
+        lineStyle->lineStyle.drawLine(scene, line, &nodes, effects, lines);
+        if (rep)
+            rep->addLine(FGPoint(x, yLow), FGPoint(x, yHigh), lineStyle->lineStyle.line.width, 3);
+    }
+}
+
+void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
+{
+    (void)data;
+    if (values.count == 0 || !lineStyle || !lineStyle->upDownBoxes || lineStyle->generated || !plotArea || !hAxis
+        || !vAxis || !hAxis->style || !vAxis->style)
+        return;
+    boxNodes.clear();
+    FCAxisStyle const& hStyle = *hAxis->style;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const inner = plotArea->inner;
+    int64_t left = hStyle.reversed ? inner.xmax : inner.xmin;
+    int64_t right = hStyle.reversed ? inner.xmin : inner.xmax;
+    int64_t W = right - left + 1;
+    int32_t base = vStyle.reversed ? inner.ymin : inner.ymax;
+    int32_t other = vStyle.reversed ? inner.ymax : inner.ymin;
+    double minimum = vStyle.minimum;
+    double yScale = (double(base) - double(other)) / (vStyle.maximum - minimum);
+    int64_t n = values.count;
+    // A gap below 0 counts as 0: gap + 100 is a divisor.
+    int64_t gap = lineStyle->boxGapWidth < 0 ? 0 : lineStyle->boxGapWidth;
+
+    FCChartSelRep* selection = getChartSelRep();
+    for (int j = 0; j < values.count; ++j) {
+        HighLowOpenCloseValue const& r = values.data[j];
+        int64_t x0 = left + j * W / n;
+        int64_t x1 = left + (j + 1) * W / n;
+        int64_t s = x1 - x0;
+        int64_t b = s * 100 / (gap + 100);
+        int64_t g = s - b;
+        int32_t boxLeft = fcSaturate(x0 + g / 2);
+        int32_t boxRight = fcSaturate(x1 - 1 - (g - g / 2));
+        bool rising = r.open < r.close;
+        FCFrameStyle const& frame = rising ? lineStyle->upBox : lineStyle->downBox;
+        if (r.noBody || !frameDraws(frame)) {
+            boxNodes.append(nullptr);
+            continue;
+        }
+        double lo = r.open < r.close ? r.open : r.close;
+        double hi = r.open < r.close ? r.close : r.open;
+        int32_t yLo = fcHoldCoordinate(double(base) - std::trunc((lo - minimum) * yScale + 0.5));
+        int32_t yHi = fcHoldCoordinate(double(base) - std::trunc((hi - minimum) * yScale + 0.5));
+        FGNode* box = nodes.addShapeNode(scene);
+        if (!box || !boxNodes.append(box))
+            continue;
+        FGNode* a = new FGNode();
+        FGNode* e = new FGNode();
+        frame.draw(scene, a, e, boxLeft, boxRight, yLo, yHi, false);
+        if (e) {
+            box->addChild(e);
+            if (e->parent != box)
+                delete e;
+        }
+        if (a) {
+            box->addChild(a);
+            if (a->parent != box)
+                delete a;
+        }
+        if (selection) {
+            FCElementSelRep* rep = selection->getFixedRep(rising ? kFCSelRisingBoxes : kFCSelFallingBoxes);
+            if (rep)
+                rep->addRectFromPoints(FGPoint(boxLeft, yLo), FGPoint(boxRight, yHi), 3);
+        }
+    }
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "chart/layout/plots/plot_line.h"
+
+namespace {
+
+typedef std::vector<std::pair<int, int>> Points;
+
+ZBTArray<float>* buffer(std::vector<float> const& values)
+{
+    ZBTArray<float>* b = new ZBTArray<float>();
+    for (float v : values)
+        b->append(v);
+    return b;
+}
+
+// The segment list as points, checking that each segment starts where the
+// previous one ended when joined is set.
+Points pointsOf(ZBTArray<FGPoint> const& segments)
+{
+    Points out;
+    for (int i = 0; i < segments.count; ++i)
+        out.push_back({segments.data[i].x, segments.data[i].y});
+    return out;
+}
+
+void fill(ZBTArray<FGPoint>& segments, Points const& points)
+{
+    for (auto const& p : points)
+        segments.append(FGPoint(p.first, p.second));
+}
+
+} // namespace
+
+// The curve through (0,0), (1000,2000), (2000,0), (4000,1000) at scales 1:
+// 14 segments per interval, joined, through every given point, each sample
+// within a twip of the cubic Hermite curve evaluated in double precision
+// (values worked out with python3). Screen y runs downward from the origin.
+TEST(FCPlotLineSegments, CurveFollowsTheHermiteCurve)
+{
+    static double const expected[43][2] = {
+        {0.000, 0.000},       {40.634, 90.743},     {90.379, 215.743},    {148.141, 368.440},
+        {212.828, 542.274},   {283.345, 730.685},   {358.601, 927.114},   {437.500, 1125.000},
+        {518.950, 1317.784},  {601.859, 1498.907},  {685.131, 1661.808},  {767.675, 1799.927},
+        {848.397, 1906.706},  {926.203, 1975.583},  {1000.000, 2000.000}, {1069.060, 1973.214},
+        {1134.111, 1897.959}, {1196.246, 1781.888}, {1256.560, 1632.653}, {1316.144, 1457.908},
+        {1376.093, 1265.306}, {1437.500, 1062.500}, {1501.458, 857.143},  {1569.060, 656.888},
+        {1641.399, 469.388},  {1719.570, 302.296},  {1804.665, 163.265},  {1897.777, 59.949},
+        {2000.000, 0.000},    {2116.800, -18.586},  {2250.729, -5.831},   {2398.506, 33.892},
+        {2556.851, 96.210},   {2722.485, 176.749},  {2892.128, 271.137},  {3062.500, 375.000},
+        {3230.321, 483.965},  {3392.310, 593.659},  {3545.190, 699.708},  {3685.678, 797.741},
+        {3810.496, 883.382},  {3916.363, 952.259},  {4000.000, 1000.000},
+    };
+    ZBTArray<float>* b = buffer({0, 0, 1000, 2000, 2000, 0, 4000, 1000});
+    ZBTArray<FGPoint> segments;
+    FCPlotLine::addCurveSegments(*b, 4, FGPoint(100, 5000), 1.0f, 1.0f, &segments);
+    delete b;
+    ASSERT_EQ(segments.count, 84);
+    for (int k = 0; k < 42; ++k) {
+        FGPoint a = segments.data[2 * k];
+        FGPoint e = segments.data[2 * k + 1];
+        EXPECT_NEAR(a.x - 100, expected[k][0], 1.0) << k;
+        EXPECT_NEAR(5000 - a.y, expected[k][1], 1.0) << k;
+        EXPECT_NEAR(e.x - 100, expected[k + 1][0], 1.0) << k;
+        EXPECT_NEAR(5000 - e.y, expected[k + 1][1], 1.0) << k;
+        if (k > 0) {
+            EXPECT_EQ(a.x, segments.data[2 * k - 1].x) << k;
+            EXPECT_EQ(a.y, segments.data[2 * k - 1].y) << k;
+        }
+    }
+    // Every given point is a sample exactly.
+    for (int s = 0; s <= 3; ++s) {
+        FGPoint p = s < 3 ? segments.data[28 * s] : segments.data[83];
+        EXPECT_EQ(p.x - 100, int(expected[14 * s][0])) << s;
+        EXPECT_EQ(5000 - p.y, int(expected[14 * s][1])) << s;
+    }
+}
+
+// Degenerate curves: fewer than two points give nothing; a run whose points
+// all coincide (mean chord 0) gives 14 segments on the point, never NaN
+// coordinates.
+TEST(FCPlotLineSegments, DegenerateCurves)
+{
+    ZBTArray<FGPoint> segments;
+    ZBTArray<float>* one = buffer({0.5f, 3});
+    FCPlotLine::addCurveSegments(*one, 1, FGPoint(0, 0), 100, 10, &segments);
+    EXPECT_EQ(segments.count, 0);
+    delete one;
+    ZBTArray<float>* same = buffer({0.5f, 3, 0.5f, 3, 0.5f, 3});
+    FCPlotLine::addCurveSegments(*same, 3, FGPoint(0, 1000), 100, 10, &segments);
+    delete same;
+    ASSERT_EQ(segments.count, 2 * 28);
+    for (int i = 0; i < segments.count; ++i) {
+        EXPECT_EQ(segments.data[i].x, 50);
+        EXPECT_EQ(segments.data[i].y, 970);
+    }
+}
+
+// The step kinds through (0, 0), (0.5, 10), (0.5, 20), (1, 20) at xScale
+// 1000, yScale 10 from origin (100, 1000): screen points (100, 1000), (600,
+// 900), (600, 800), (1100, 800). Equal x or equal y parts are left out.
+TEST(FCPlotLineSegments, StepKinds)
+{
+    struct Case {
+        int kind;
+        Points points;
+    } const cases[] = {
+        {2, {{100, 1000}, {600, 1000}, {600, 1000}, {600, 900}, {600, 900}, {600, 800}, {600, 800}, {1100, 800}}},
+        {3, {{100, 1000}, {100, 900}, {100, 900}, {600, 900}, {600, 900}, {600, 800}, {600, 800}, {1100, 800}}},
+        {4, {{100, 1000}, {600, 1000}, {600, 800}, {1100, 800}}},
+        {5, {{600, 1000}, {600, 900}, {600, 900}, {600, 800}}},
+    };
+    for (Case const& c : cases) {
+        FCSegmentGenerator generator = fcLineSegmentGenerator(c.kind);
+        ASSERT_NE(generator, nullptr) << c.kind;
+        ZBTArray<float>* b = buffer({0, 0, 0.5f, 10, 0.5f, 20, 1, 20});
+        ZBTArray<FGPoint> segments;
+        generator(*b, 4, FGPoint(100, 1000), 1000.0f, 10.0f, &segments);
+        EXPECT_EQ(pointsOf(segments), c.points) << c.kind;
+        // Only the first count points are read.
+        ZBTArray<FGPoint> none;
+        generator(*b, 1, FGPoint(100, 1000), 1000.0f, 10.0f, &none);
+        EXPECT_EQ(none.count, 0) << c.kind;
+        delete b;
+    }
+    EXPECT_EQ(fcLineSegmentGenerator(0), nullptr);
+    EXPECT_EQ(fcLineSegmentGenerator(6), nullptr);
+    EXPECT_EQ(fcLineSegmentGenerator(-1), nullptr);
+    EXPECT_EQ(fcLineSegmentGenerator(1), &FCPlotLine::addCurveSegments);
+}
+
+// Points of values far beyond the axis range stay within +-2^28 twips.
+TEST(FCPlotLineSegments, FarPointsAreHeld)
+{
+    ZBTArray<float>* b = buffer({0, 1e30f, 1, -1e30f});
+    ZBTArray<FGPoint> segments;
+    FCPlotLine::addStepSegmentsAfter(*b, 2, FGPoint(0, 0), 1000.0f, 1e9f, &segments);
+    delete b;
+    ASSERT_EQ(segments.count, 4);
+    EXPECT_EQ(segments.data[0].y, -(1 << 28));
+    EXPECT_EQ(segments.data[3].y, 1 << 28);
+}
+
+// The merge joins runs of joined segments while their end stays within the
+// tolerance of the run's start: 20 twips up to a larger side of 8400, that
+// side / 400 beyond.
+TEST(FCPlotLineSegments, MergeShortSegments)
+{
+    struct Case {
+        char const* name;
+        FGRect rect;
+        Points in;
+        Points out;
+    } const cases[] = {
+        {"a run inside 20 twips collapses", FGRect(0, 999, 0, 999),
+         {{0, 0}, {5, 0}, {5, 0}, {10, 5}, {10, 5}, {19, 0}},
+         {{0, 0}, {19, 0}}},
+        {"the end at 20 twips stops the run", FGRect(0, 999, 0, 999),
+         {{0, 0}, {20, 0}, {20, 0}, {25, 0}},
+         {{0, 0}, {20, 0}, {20, 0}, {25, 0}}},
+        {"a run absorbs while its end is inside", FGRect(0, 999, 0, 999),
+         {{0, 0}, {19, 0}, {19, 0}, {500, 0}, {500, 0}, {510, 0}},
+         {{0, 0}, {500, 0}, {500, 0}, {510, 0}}},
+        {"disjoined segments stay", FGRect(0, 999, 0, 999),
+         {{0, 0}, {5, 0}, {6, 0}, {10, 0}},
+         {{0, 0}, {5, 0}, {6, 0}, {10, 0}}},
+        {"side 8399: still 20", FGRect(0, 8398, 0, 99),
+         {{0, 0}, {20, 0}, {20, 0}, {30, 0}},
+         {{0, 0}, {20, 0}, {20, 0}, {30, 0}}},
+        {"side 8400: 21", FGRect(0, 99, 0, 8399),
+         {{0, 0}, {20, 0}, {20, 0}, {30, 0}},
+         {{0, 0}, {30, 0}}},
+        {"side 12000: 30", FGRect(0, 11999, 0, 99),
+         {{0, 0}, {29, 0}, {29, 0}, {40, 0}, {40, 0}, {60, 0}},
+         {{0, 0}, {40, 0}, {40, 0}, {60, 0}}},
+        {"one segment is left alone", FGRect(0, 99, 0, 99), {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}},
+    };
+    for (Case const& c : cases) {
+        ZBTArray<FGPoint> segments;
+        fill(segments, c.in);
+        FCPlotLine::mergeShortSegments(&segments, c.rect, nullptr);
+        EXPECT_EQ(pointsOf(segments), c.out) << c.name;
+    }
+}
+
+// Breaks start new runs and are renumbered to the output's segments; the
+// total becomes the number written.
+TEST(FCPlotLineSegments, MergeKeepsBreaks)
+{
+    ZBTArray<FGPoint> segments;
+    // Six short joined segments; breaks at 0 (ignored), 2 and 5, total 6.
+    fill(segments, {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 0}, {3, 0}, {3, 0}, {4, 0}, {4, 0}, {5, 0}, {5, 0}, {6, 0}});
+    ZBTArray<int> breaks;
+    for (int b : {0, 2, 5, 6})
+        breaks.append(b);
+    FCPlotLine::mergeShortSegments(&segments, FGRect(0, 999, 0, 999), &breaks);
+    EXPECT_EQ(pointsOf(segments), (Points{{0, 0}, {2, 0}, {2, 0}, {5, 0}, {5, 0}, {6, 0}}));
+    EXPECT_EQ(std::vector<int>(breaks.data, breaks.data + breaks.count), (std::vector<int>{0, 1, 2, 3}));
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/layout/axes_frame.h"
+#include "chart/layout/plots/plot_line.h"
+#include "chart/layout/plots/test_plot.h"
+#include "chart/layout/ruler_font.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "io/memory_streams.h"
+#include "scene/button.h"
+#include "scene/compiler.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/swf_buffer.h"
+#include "support/swf_walker.h"
+
+namespace {
+
+std::vector<wchar_t const*> categoryNames(int n)
+{
+    static wchar_t const* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"};
+    std::vector<wchar_t const*> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(names[i % 8]);
+    return out;
+}
+
+// The x extent of a shape node's edges; (INT_MIN, INT_MIN) without edges.
+std::pair<int32_t, int32_t> xExtent(FGNode const* node)
+{
+    std::pair<int32_t, int32_t> e(INT32_MIN, INT32_MIN);
+    FGChar* content = node ? node->content : nullptr;
+    if (!content || content->kind != FGChar::kShape)
+        return e;
+    FGShape const* shape = static_cast<FGShape const*>(content);
+    for (int i = 0; i < shape->edges.count; ++i) {
+        for (FGPoint const& p : {shape->edges.data[i].from, shape->edges.data[i].to}) {
+            if (e.first == INT32_MIN || p.x < e.first)
+                e.first = p.x;
+            if (e.second == INT32_MIN || p.x > e.second)
+                e.second = p.x;
+        }
+    }
+    return e;
+}
+
+// A line plot against hand-set axes: categories along the primary
+// horizontal axis, values 0 to 100 on the primary vertical one, around the
+// plot rectangle 0..999 x 0..999.
+struct LineChart {
+    AxesFrame frame;
+    FCData data;
+    FGScene scene;
+    FCPlotLineStyle* lineStyle; // owned by frame.style
+    FCPlotLine plot;
+
+    LineChart(int categories, std::vector<std::vector<double>> const& ys)
+        : frame(0, 999, 0, 999), lineStyle(new FCPlotLineStyle(&frame.style)), plot(&frame.area, lineStyle)
+    {
+        frame.style.plotStyles.append(lineStyle);
+        std::vector<wchar_t const*> names = categoryNames(categories);
+        data.setCategories(names.data(), categories);
+        for (std::vector<double> const& values : ys) {
+            FCDataSeries* series = data.newSeries();
+            fillValues(series->y, values);
+            lineStyle->addSeries(series->index);
+            frame.style.ensureSeriesStyles(series->index + 1);
+        }
+        plot.hAxis = &frame.area.hAxis1;
+        plot.categoryAxis = plot.hAxis;
+        plot.vAxis = &frame.area.vAxis1;
+        plot.valueAxis = plot.vAxis;
+        frame.area.hAxis1.categoryAxis = true;
+        frame.style.vAxis1Style.minimum = 0;
+        frame.style.vAxis1Style.maximum = 100;
+    }
+
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FGNode* markerHolder(int i) { return plot.markerHolders.data[i]; }
+    FGNode* labelHolder(int i) { return plot.labelHolders.data[i]; }
+
+    void build(bool interactive = false, bool animate = false)
+    {
+        frame.style.prepare(scene.lib);
+        plot.prepareData(&data);
+        plot.build(&data, &scene, animate, interactive);
+    }
+
+    // One series' points, data indices and segments by buildSeriesLine.
+    void layOut(int series, ZBTArray<FGPoint>& segments, ZBTArray<FGPoint>& points, ZBTArray<int>& indices,
+                ZBTArray<float>* lengths = nullptr)
+    {
+        frame.style.prepare(scene.lib);
+        plot.prepareData(&data);
+        FGNode labels;
+        FGNode markers;
+        plot.buildSeriesLine(0, &scene, &data, data.series.data[series], &segments, &seriesStyle(series), &points,
+                             lengths, &labels, &markers, &indices);
+        // The plot's node array owns the markers and labels.
+        labels.detachChildren();
+        markers.detachChildren();
+    }
+};
+
+std::vector<std::pair<int, int>> pointList(ZBTArray<FGPoint> const& a)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < a.count; ++i)
+        out.push_back({a.data[i].x, a.data[i].y});
+    return out;
+}
+
+std::vector<int> nonNullChildren(FGNode* holder)
+{
+    std::vector<int> out;
+    for (int i = 0; i < holder->children.count; ++i) {
+        if (holder->children.data[i])
+            out.push_back(i);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FCPlotLine, FactoryMakesTheLinePlot)
+{
+    PlotChart chart(kFCPlotLine);
+    FCPlot* plot = fcCreatePlot(nullptr, chart.plotStyle);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(static_cast<FCPlotLine*>(plot)->lineStyle, chart.plotStyle);
+    delete plot;
+}
+
+// Four values over a width of 999 twips: slot offset 999 / 4 / 2 = 124,
+// then trunc(999 i / 4 + 0.5) (124, 374, 624, 873); on the ticks
+// trunc(999 i / 3 + 0.5) (0, 333, 666, 999). A missing value breaks the line and keeps
+// no point, and the point's data index is listed beside it.
+TEST(FCPlotLine, PointsAndBrokenLine)
+{
+    struct Case {
+        bool onTicks;
+        std::vector<std::pair<int, int>> points;
+    } const cases[] = {
+        {false, {{124, 999}, {374, 499}, {873, 0}}},
+        {true, {{0, 999}, {333, 499}, {999, 0}}},
+    };
+    for (Case const& c : cases) {
+        LineChart chart(4, {{0, 50, kMissing, 100}});
+        chart.frame.area.hAxis1.onTicks = c.onTicks;
+        chart.seriesStyle(0).defaultValueStyle.line.line.width = 0;
+        ZBTArray<FGPoint> segments, points;
+        ZBTArray<int> indices;
+        chart.layOut(0, segments, points, indices);
+        EXPECT_EQ(pointList(points), c.points) << c.onTicks;
+        EXPECT_EQ(std::vector<int>(indices.data, indices.data + indices.count), (std::vector<int>{0, 1, 3}));
+        // Only the pair before the gap is joined.
+        std::vector<std::pair<int, int>> first(c.points.begin(), c.points.begin() + 2);
+        EXPECT_EQ(pointList(segments), first) << c.onTicks;
+    }
+}
+
+// The automatic intervals: 250 values give markers every third value (and
+// the last), 120 values give labels every third.
+TEST(FCPlotLine, AutomaticIntervals)
+{
+    LineChart chart(8, {std::vector<double>(250, 10.0), std::vector<double>(120, 10.0)});
+    chart.seriesStyle(1).defaultLabelStyle.contents = kFCLabelY;
+    chart.build();
+    EXPECT_EQ(chart.seriesStyle(0).markerInterval, 3);
+    EXPECT_EQ(chart.seriesStyle(1).labelInterval, 3);
+    std::vector<int> markers = nonNullChildren(chart.markerHolder(0));
+    ASSERT_EQ(chart.markerHolder(0)->children.count, 250);
+    // 0, 3, ..., 249: the last value falls on the interval.
+    ASSERT_EQ(markers.size(), 84u);
+    EXPECT_EQ(markers[1], 3);
+    EXPECT_EQ(markers.back(), 249);
+    std::vector<int> labels = nonNullChildren(chart.labelHolder(1));
+    ASSERT_EQ(labels.size(), 41u);
+    EXPECT_EQ(labels[40], 119);
+}
+
+// An arrow head at the line's end drops the last value's marker.
+TEST(FCPlotLine, ArrowHeadDropsTheLastMarker)
+{
+    for (bool arrow : {false, true}) {
+        LineChart chart(3, {{10, 20, 30}});
+        chart.seriesStyle(0).defaultValueStyle.line.arrowHead = arrow;
+        chart.build();
+        std::vector<int> expected = arrow ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2};
+        EXPECT_EQ(nonNullChildren(chart.markerHolder(0)), expected) << arrow;
+        EXPECT_EQ(chart.plot.lineNodes.count, 1);
+    }
+}
+
+// A series whose line is off gets markers but no line node and no event
+// node; a series without values places nothing.
+TEST(FCPlotLine, LineOffAndEmptySeries)
+{
+    LineChart chart(3, {{10, 20, 30}, {}});
+    chart.seriesStyle(0).defaultValueStyle.line.line.kind = 0;
+    chart.seriesStyle(0).chartEvents = 1;
+    chart.build(true);
+    ASSERT_EQ(chart.plot.seriesIndices.count, 2);
+    ASSERT_EQ(chart.plot.eventNodes.count, 2);
+    EXPECT_EQ(chart.plot.eventNodes.data[0], nullptr);
+    EXPECT_EQ(chart.plot.lineNodes.data[0], nullptr);
+    EXPECT_EQ(nonNullChildren(chart.markerHolder(0)).size(), 3u);
+    EXPECT_EQ(chart.markerHolder(1)->children.count, 0);
+}
+
+// Value labels go around the value's point by the series' label position,
+// clear of the marker (size m) and a space's glyph height (0 without a
+// font); the box is W x H.
+TEST(FCPlotLine, ValueLabelPositions)
+{
+    LineChart chart(1, {{50}});
+    FCSeriesStyle& s = chart.seriesStyle(0);
+    FCLabelStyle& label = s.defaultLabelStyle;
+    label.font.size = 200;
+    label.frame.fill.type = kFCFillSolid;
+    label.frame.allSides = true;
+    label.frame.borders[0].fill.type = kFCFillNone;
+    label.frame.horizontalMargin = 150;
+    label.frame.verticalMargin = 0;
+    s.defaultValueStyle.marker.size = 80;
+    struct Case {
+        int option;
+        int x;
+        int y;
+    } const cases[] = {
+        // W = 600, H = 200, point (1000, 2000), offset (7, -3).
+        {1, 1000 + 80 + 7, 2000 - 100 - 3},  {2, 1000 - 300 + 7, 2000 - 80 - 50 - 200 - 3},
+        {3, 1000 - 600 - 80 + 7, 1900 - 3},  {4, 700 + 7, 2000 + 80 + 50 - 3},
+        {5, 700 + 7, 1900 - 3},              {0, 1007, 1997},
+        {9, 1007, 1997},
+    };
+    chart.frame.style.prepare(chart.scene.lib);
+    for (Case const& c : cases) {
+        s.seriesOption = c.option;
+        FGNode node;
+        FGPoint at;
+        FGRect box;
+        FGPoint r = FCPlotLine::makeValueLabel(&chart.plot, &chart.scene, &node, ZBStringW(L"x"), &s,
+                                               &s.defaultValueStyle, &label, FGPoint(7, -3), FGPoint(1000, 2000),
+                                               &at, &box);
+        EXPECT_EQ(r.x, c.x) << c.option;
+        EXPECT_EQ(r.y, c.y) << c.option;
+        EXPECT_EQ(at.x, r.x);
+        EXPECT_EQ(box.xmax, 600);
+        EXPECT_EQ(box.ymax, 200);
+        // Box, its effect and the text.
+        EXPECT_EQ(node.children.count, 3);
+    }
+}
+
+// Chart events of a series 4, missing, 6, 7: three buttons sending the
+// data indices 0, 2 and 3; the movie passes the walker.
+class FCPlotLineText : public RulerFont {};
+
+TEST_F(FCPlotLineText, ChartEventsSendDataIndices)
+{
+    LineChart chart(4, {{4, kMissing, 6, 7}});
+    chart.seriesStyle(0).chartEvents = 1;
+    chart.seriesStyle(0).defaultLabelStyle.contents = kFCLabelY;
+    useRulerFace(chart.seriesStyle(0).defaultLabelStyle.font, 160);
+    chart.build(true);
+    ASSERT_EQ(chart.plot.eventNodes.count, 1);
+    FGNode* holder = chart.plot.eventNodes.data[0];
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->children.count, 3);
+    int const expected[3] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        FGNode* node = holder->children.data[i];
+        ASSERT_TRUE(node && node->content && node->content->kind == FGChar::kButton);
+        FGButton* button = static_cast<FGButton*>(node->content);
+        ASSERT_EQ(button->condActions.count, 7);
+        // The first push is the value index (type 7, 32 bits).
+        EXPECT_EQ(button->condActions.data[0]->actions->data[4], expected[i]) << i;
+        // Hit square at the point, at least 120 twips wide; label parts and
+        // the marker (scaled 1.2) over and down.
+        ASSERT_GE(button->records.count, 2);
+        EXPECT_TRUE(button->records.data[0]->hitTest);
+        FGNode* marker = chart.markerHolder(0)->children.data[i];
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(button->records.data[0]->matrix.tx, marker->position.value[0]);
+        EXPECT_EQ(button->records.data[0]->matrix.ty, marker->position.value[1]);
+        FGButton::Record const* last = button->records.data[button->records.count - 1];
+        EXPECT_FLOAT_EQ(last->matrix.a, 1.2f);
+    }
+    chart.plot.addToScenePass1(&chart.scene);
+    chart.plot.addToScenePass2(&chart.scene);
+    chart.plot.addToScenePass3(&chart.scene);
+    chart.plot.addLabelsToScene(&chart.scene);
+    EXPECT_EQ(holder->tag, 46);
+    EXPECT_EQ(holder->subTag, 0);
+    chart.scene.width = 1000;
+    chart.scene.height = 1000;
+    FGCompiler compiler;
+    ZBOutMemStream* stream = nullptr;
+    ASSERT_TRUE(compiler.compileToMemory(stream, &chart.scene));
+    SwfMovie movie = swfWalk(stream->data, size_t(stream->size));
+    delete stream;
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.definitions(34).size(), 3u);
+}
+
+// Stock values across three series per category: high, low, open (first
+// series), close (last series), and the conditions for a line and a box.
+TEST(FCPlotLine, HighLowOpenCloseValues)
+{
+    LineChart chart(4, {{10, kMissing, 5, 7}, {20, 30, 5, 8}, {15, 25, 5}});
+    chart.lineStyle->highLowLines = true;
+    ZBTArray<FCDataSeries*> list;
+    chart.lineStyle->getSeriesList(&chart.data, &list);
+    chart.plot.prepareData(&chart.data);
+    ZBTArray<FCPlotLine::HighLowOpenCloseValue> values;
+    chart.plot.computeHighLowOpenClose(list, &values);
+    ASSERT_EQ(values.count, 4);
+    EXPECT_FALSE(values.data[0].noRange);
+    EXPECT_EQ(values.data[0].high, 20);
+    EXPECT_EQ(values.data[0].low, 10);
+    EXPECT_FALSE(values.data[0].noBody);
+    EXPECT_EQ(values.data[0].open, 10);
+    EXPECT_EQ(values.data[0].close, 15);
+    // Open missing: no body; a range from the others.
+    EXPECT_TRUE(values.data[1].noBody);
+    EXPECT_FALSE(values.data[1].noRange);
+    // All equal: neither.
+    EXPECT_TRUE(values.data[2].noRange);
+    EXPECT_TRUE(values.data[2].noBody);
+    // Beyond the last series: range only.
+    EXPECT_FALSE(values.data[3].noRange);
+    EXPECT_TRUE(values.data[3].noBody);
+
+    // One series, or both switches off: nothing.
+    ZBTArray<FCPlotLine::HighLowOpenCloseValue> none;
+    chart.lineStyle->highLowLines = false;
+    chart.plot.computeHighLowOpenClose(list, &none);
+    EXPECT_EQ(none.count, 0);
+}
+
+// Boxes in n equal slots of 100 twips: gap 150 gives x0 + 30 .. x0 + 69,
+// gap 0 x0 .. x0 + 99; a gap below 0 counts as 0. High-low lines stand at
+// the category middles.
+TEST(FCPlotLine, OpenCloseBoxesAndHighLowLines)
+{
+    struct Case {
+        int32_t gap;
+        int32_t x0;
+        int32_t x1;
+    } const cases[] = {{150, 30, 69}, {0, 0, 99}, {-500, 0, 99}};
+    for (Case const& c : cases) {
+        std::vector<double> open(10, 10.0), close(10, 20.0);
+        close[3] = 5.0;
+        LineChart chart(10, {open, close});
+        chart.lineStyle->highLowLines = true;
+        chart.lineStyle->upDownBoxes = true;
+        chart.lineStyle->boxGapWidth = c.gap;
+        chart.lineStyle->upBox.borders[0].fill.type = kFCFillNone;
+        chart.lineStyle->downBox.borders[0].fill.type = kFCFillNone;
+        chart.build();
+        ASSERT_EQ(chart.plot.boxNodes.count, 10) << c.gap;
+        for (int j = 0; j < 10; ++j) {
+            FGNode* box = chart.plot.boxNodes.data[j];
+            ASSERT_NE(box, nullptr) << j;
+            ASSERT_EQ(box->children.count, 2);
+            std::pair<int32_t, int32_t> e = xExtent(box->children.data[1]);
+            EXPECT_EQ(e.first, 100 * j + c.x0) << c.gap << " " << j;
+            EXPECT_EQ(e.second, 100 * j + c.x1) << c.gap << " " << j;
+        }
+        ASSERT_EQ(chart.plot.highLowNodes.count, 10);
+        ASSERT_NE(chart.plot.highLowNodes.data[4], nullptr);
+    }
+}
+
+// A generated (trend) plot style never draws stock parts.
+TEST(FCPlotLine, GeneratedStyleHasNoStockParts)
+{
+    LineChart chart(3, {{1, 2, 3}, {3, 2, 1}});
+    chart.lineStyle->highLowLines = true;
+    chart.lineStyle->upDownBoxes = true;
+    chart.lineStyle->generated = true;
+    chart.build();
+    EXPECT_EQ(chart.plot.boxNodes.count, 0);
+    EXPECT_EQ(chart.plot.highLowNodes.count, 0);
+}
+
+// The path lengths run along the points.
+TEST(FCPlotLine, PathLengths)
+{
+    LineChart chart(2, {{0, 100}});
+    ZBTArray<FGPoint> segments, points;
+    ZBTArray<int> indices;
+    ZBTArray<float> lengths;
+    chart.layOut(0, segments, points, indices, &lengths);
+    ASSERT_EQ(lengths.count, 2);
+    EXPECT_EQ(lengths.data[0], 0.0f);
+    // (250, 999) to (750, 0).
+    EXPECT_FLOAT_EQ(lengths.data[1], sqrtf(500.0f * 500.0f + 999.0f * 999.0f));
+}
