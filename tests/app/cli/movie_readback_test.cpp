@@ -12,7 +12,8 @@
 //   - 72 elsewhere: (1/8 + 1/8 + 1/40) x 255 = 70.1, plus 2 for rounding.
 //
 // The table of chart kinds and the table of looks are crossed: a new chart
-// kind is one row of chartKinds.
+// kind is one row of chartKinds, a new look one function and one row of
+// chartLooks.
 #include "app/cli/picture_output.h"
 #include "app/cli/swf_output.h"
 
@@ -41,6 +42,7 @@
 #include "chart/layout/plots/test_plot.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/styles/chart_types.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/label_style.h"
@@ -84,15 +86,18 @@ struct DemoData {
     }
 };
 
-// A chart kind: what turns the built-in style (a column chart) into the
-// kind, with the series count; null for the built-in column chart.
+// A chart kind of the chart gallery, applied to every series; a negative
+// type keeps the built-in style (a column chart) as it is.
 struct ChartKind {
     char const* name;
-    void (*apply)(FCChartArea& area, int seriesCount);
+    int32_t chartType;
+    int32_t subType;
 };
 
 ChartKind const chartKinds[] = {
-    {"column", nullptr},
+    {"column", -1, 0},
+    {"stacked column", kFCChartColumn, 1},
+    {"100% stacked column", kFCChartColumn, 2},
 };
 
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
@@ -359,8 +364,8 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                 FCChartArea area;
                 DemoData demo;
                 area.style->setSize(look.width, look.height, false);
-                if (kind.apply)
-                    kind.apply(area, demo.data.series.count);
+                if (kind.chartType >= 0)
+                    area.style->applyChartType(kind.chartType, kind.subType, 0, demo.data.series.count);
                 look.apply(area, demo.data);
 
                 FCGenCmdLine record;
