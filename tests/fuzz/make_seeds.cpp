@@ -366,6 +366,38 @@ std::vector<uint8_t> compiledMovie(bool compress, bool looping, bool scripted, b
     return bytes;
 }
 
+// A column chart movie of two series over four categories with a title,
+// built and compiled as the command line makes its movies; animated or
+// still.
+std::vector<uint8_t> chartMovie(bool animated)
+{
+    FCChartArea area;
+    FCData data;
+    wchar_t const* categories[] = {L"Q1", L"Q2", L"Q3", L"Q4"};
+    data.setCategories(categories, 4);
+    double const values[2][4] = {{12, 30, 21, 44}, {8, -5, 17, 26}};
+    for (auto const& row : values) {
+        FCDataSeries* series = data.newSeries();
+        series->y.resize(4);
+        for (int i = 0; i < 4; ++i)
+            series->y.values.data[i].setPresent(row[i], false);
+        series->y.updateStatistics();
+    }
+    area.style->setSize(3200, 2400, false);
+    area.style->compress = false;
+    area.style->animate = animated;
+    area.style->title = ZBStringW(L"Seed");
+    area.buildScene(&data, false);
+    ZBOutMemStream* stream = nullptr;
+    if (!area.compileMovie(&data, stream) || !stream) {
+        delete stream;
+        return std::vector<uint8_t>();
+    }
+    std::vector<uint8_t> bytes(stream->data, stream->data + stream->size);
+    delete stream;
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -896,7 +928,10 @@ int main(int argc, char** argv)
                          std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false))),
                          std::string(1, '\x0C') + bytesOf(swfEveryDefinitionMovie(seedJPEG(true))),
                          std::string(1, '\x08') + bytesOf(swfEveryDefinitionMovie(seedJPEG(false), true)),
-                         std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false))});
+                         std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false)),
+                         // Chart movies, through the renderer's movie entry.
+                         std::string(1, '\x08') + bytesOf(chartMovie(false)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true))});
 
     // The chart-area style: a default and a changed versioned record, a
     // look record (first byte 1), a version 1 record put together by hand.
