@@ -3,6 +3,7 @@
 #include "chart/layout/plots/plot.h"
 
 #include "chart/layout/plots/plot_column.h"
+#include "chart/layout/plots/plot_pie.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
 
@@ -13,6 +14,8 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
     switch (style->plotType) {
     case kFCPlotColumn:
         return new FCPlotColumn(owner, static_cast<FCPlotColumnStyle*>(style));
+    case kFCPlotPie:
+        return new FCPlotPie(owner, static_cast<FCPlotPieStyle*>(style));
     default:
         return nullptr;
     }
