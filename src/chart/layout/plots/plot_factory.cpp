@@ -4,6 +4,7 @@
 
 #include "chart/layout/plots/plot_column.h"
 #include "chart/layout/plots/plot_line.h"
+#include "chart/layout/plots/plot_pie.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
 
@@ -16,6 +17,8 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
         return new FCPlotColumn(owner, static_cast<FCPlotColumnStyle*>(style));
     case kFCPlotLine:
         return new FCPlotLine(owner, static_cast<FCPlotLineStyle*>(style));
+    case kFCPlotPie:
+        return new FCPlotPie(owner, static_cast<FCPlotPieStyle*>(style));
     default:
         return nullptr;
     }
