@@ -98,6 +98,8 @@ ChartKind const chartKinds[] = {
     {"column", -1, 0},
     {"stacked column", kFCChartColumn, 1},
     {"100% stacked column", kFCChartColumn, 2},
+    {"line", kFCChartLine, 0},
+    {"pie", kFCChartPie, 0},
 };
 
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
