@@ -37,7 +37,7 @@ int bitLength(uint64_t m)
 
 // The compiled records of a shape, or null when it has none that can be
 // used.
-FGSWFBuffer const* recordsOf(FGShape const* shape)
+FGShapeRecords const* recordsOf(FGShape const* shape)
 {
     if (!shape || !shape->records || shape->records->failed || shape->dirty)
         return nullptr;
@@ -146,6 +146,24 @@ FGFont::Glyph const* writtenGlyph(FGFont const* font, wchar_t code)
     return glyph && glyph->used && glyph->outline && glyph->index >= 0 ? glyph : nullptr;
 }
 
+// Whether an element draws anything: some character of its text has a
+// written glyph. An element without one is left out of the text records: its
+// font may have no definition at all (no face opened for it, so no glyph
+// was written), and a record naming that font would name an undefined
+// character.
+bool drawsGlyph(FGText::Element const* element)
+{
+    if (!element || !element->font)
+        return false;
+    wchar_t const* chars = element->text.getChars();
+    int length = element->text.getLength();
+    for (int c = 0; c < length; ++c) {
+        if (writtenGlyph(element->font, chars[c]))
+            return true;
+    }
+    return false;
+}
+
 int64_t glyphAdvance(FGFont::Glyph const* glyph, int32_t size)
 {
     return glyph ? int64_t(glyph->advance) * size / 1024 : 0;
@@ -181,7 +199,7 @@ bool FGMovie::defineShape(int id, FGShape& shape)
 {
     if (!shape.compileRecords(nullptr, true, false))
         return false;
-    FGSWFBuffer const* records = recordsOf(&shape);
+    FGShapeRecords const* records = recordsOf(&shape);
     if (!records)
         return false;
     // DefineShape has no extended style counts; DefineShape2 and 3 do.
@@ -206,8 +224,8 @@ bool FGMovie::defineMorphShape(FGLib& library, int id, FGMorph& morph)
         return false;
     FGShape& s = *morph.start;
     FGShape& e = *morph.end;
-    FGSWFBuffer const* startRecords = recordsOf(&s);
-    FGSWFBuffer const* endRecords = recordsOf(&e);
+    FGShapeRecords const* startRecords = recordsOf(&s);
+    FGShapeRecords const* endRecords = recordsOf(&e);
     if (!startRecords || !endRecords)
         return false;
 
@@ -370,7 +388,7 @@ bool FGMovie::defineFont(int id, FGFont& font)
     if (!writeTagHeader(kFGTagDefineFont, int64_t(head.size) + glyphs.recordBytes) || !put(head.data, head.size))
         return false;
     for (int i = 0; i < n; ++i) {
-        FGSWFBuffer const* r = glyphs.list.data[i]->outline->records;
+        FGShapeRecords const* r = glyphs.list.data[i]->outline->records;
         if (!put(r->data, r->size))
             return false;
     }
@@ -472,7 +490,7 @@ bool FGMovie::writeFont2(int id, FGFont& font, bool layout, bool anonymous)
     if (!writeTagHeader(kFGTagDefineFont2, length) || !put(head.data, head.size))
         return false;
     for (int i = 0; i < n; ++i) {
-        FGSWFBuffer const* r = glyphs.list.data[i]->outline->records;
+        FGShapeRecords const* r = glyphs.list.data[i]->outline->records;
         if (!put(r->data, r->size))
             return false;
     }
@@ -494,10 +512,10 @@ bool FGMovie::defineText(int id, FGText& text)
             continue;
         if (element->color[3] != 255)
             withAlpha = true;
+        if (!drawsGlyph(element))
+            continue;
         wchar_t const* chars = element->text.getChars();
         int length = element->text.getLength();
-        if (!element->font || length == 0)
-            continue;
         int64_t pen = element->x;
         for (int c = 0; c < length; ++c) {
             if (c % kMaxRun == 0) {
@@ -557,12 +575,10 @@ bool FGMovie::defineText(int id, FGText& text)
     bool first = true;
     for (int e = 0; e < text.elements.count; ++e) {
         FGText::Element const* element = text.elements.data[e];
-        if (!element || !element->font)
+        if (!drawsGlyph(element))
             continue;
         wchar_t const* chars = element->text.getChars();
         int length = element->text.getLength();
-        if (length == 0)
-            continue;
         // Every run of the first element states its whole style.
         bool firstElement = first;
         first = false;

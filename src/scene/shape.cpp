@@ -1,5 +1,6 @@
 #include "scene/shape.h"
 
+#include "base/zbx.h"
 #include "scene/float_to_int.h"
 
 #include <climits>
@@ -112,6 +113,55 @@ bool sameFill(FGFillStyle const& a, FGFillStyle const& b)
 }
 
 } // namespace
+
+FGShapeRecords::~FGShapeRecords()
+{
+    zbx_free_hook(data);
+}
+
+void* FGShapeRecords::operator new(size_t size) noexcept
+{
+    return zbx_malloc_hook(size);
+}
+
+void FGShapeRecords::operator delete(void* block) noexcept
+{
+    zbx_free_hook(block);
+}
+
+void FGShapeRecords::fail()
+{
+    zbx_free_hook(data);
+    data = nullptr;
+    size = 0;
+    failed = true;
+}
+
+bool FGShapeRecords::assign(FGByteBuffer const& buffer)
+{
+    if (buffer.failed || buffer.size < 0) {
+        fail();
+        return false;
+    }
+    if (buffer.size != size || !data) {
+        unsigned char* block = nullptr;
+        if (buffer.size > 0) {
+            block = static_cast<unsigned char*>(zbx_realloc_hook(data, size_t(buffer.size)));
+            if (!block) {
+                fail();
+                return false;
+            }
+        } else {
+            zbx_free_hook(data);
+        }
+        data = block;
+        size = buffer.size;
+    }
+    if (size > 0)
+        memcpy(data, buffer.data, size_t(size));
+    failed = false;
+    return true;
+}
 
 FGShape::FGShape()
     : FGChar(kShape), penNewPath(true), penFill0(0), penFill1(0), penLine(0), penHasPoint(false),

@@ -19,6 +19,7 @@
 #include "scene/shape_styles.h"
 #include "scene/swf_buffer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The character library of a scene; it resolves bitmap fills to bitmap
@@ -36,6 +37,32 @@ struct FGShapeEdge {
     int32_t line;    // 1-based line style, 0 = none
 };
 
+// The compiled records a shape keeps: exactly their bytes, in one block of
+// their size. Shapes are many and their records short, so the kilobyte of
+// inline storage that a record buffer carries stays with the buffer the
+// compile encodes into.
+class FGShapeRecords {
+public:
+    unsigned char* data; // owned; null while empty
+    int32_t size;        // bytes at data
+    bool failed;         // the last compile could not encode the shape
+
+    FGShapeRecords() : data(nullptr), size(0), failed(false) {}
+    ~FGShapeRecords();
+    FGShapeRecords(FGShapeRecords const&) = delete;
+    FGShapeRecords& operator=(FGShapeRecords const&) = delete;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // Holds a copy of the buffer's bytes (whole bytes: the caller aligns it
+    // first), failed cleared; false, empty and failed, when the buffer
+    // failed or memory runs out.
+    bool assign(FGByteBuffer const& buffer);
+    // Empty and failed.
+    void fail();
+};
+
 class FGShape : public FGChar {
 public:
     // The largest style index the 15-bit index fields of the records hold.
@@ -51,7 +78,7 @@ public:
     int32_t penLine;                  // line of appended edges; 0 = no line
     bool penHasPoint;                 // penPoint holds the end of the last half circle
     FGPoint penPoint;                 // end of the last half circle
-    FGSWFBuffer* records;             // compiled shape records; owned; made by the first compile
+    FGShapeRecords* records;          // compiled shape records; owned; made by the first compile
     bool hasAlpha;                    // the last compile with styles met a colour that is not opaque
     bool dirty;                       // changed since the last compile
     bool keepDegenerate;              // builders keep zero-length edges and degenerate curves

@@ -264,14 +264,12 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
     dirty = false;
     updateBounds();
     if (!records) {
-        records = new FGSWFBuffer();
+        records = new FGShapeRecords();
         if (!records) {
             dirty = true;
             return false;
         }
     }
-    FGSWFBuffer& out = *records;
-    out.reset();
     hasAlpha = false;
 
     // Style indices are fields of at most 15 bits (a 4-bit width): a shape
@@ -292,9 +290,11 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
     if (withStyles && (fillStyles.count > kMaxStyleIndex || lineStyles.count > kMaxStyleIndex))
         encodable = false;
     if (!encodable) {
-        out.failed = true;
+        records->fail();
         return false;
     }
+    // Encoded into a buffer of this call, then kept at their exact size.
+    FGSWFBuffer out;
     int fillBits = 0;
     int lineBits = 0;
     if (!endShape) {
@@ -411,7 +411,7 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
     out.writeBits(1, 0);
     out.writeBits(5, 0); // end of shape
     out.align();
-    return !out.failed;
+    return records->assign(out);
 }
 
 // The two shapes of a morph are written edge for edge, and a player pairs

@@ -238,7 +238,7 @@ TEST_F(MovieMorphTag, ShapesAreCompiledOnceAndAFailureFails)
 {
     rectangles(FGPoint(0, 0), FGPoint(9, 9), FGPoint(0, 0), FGPoint(19, 19));
     ASSERT_TRUE(morph_.compileRecords());
-    FGSWFBuffer const* records = morph_.start->records;
+    FGShapeRecords const* records = morph_.start->records;
     EXPECT_TRUE(morph_.compileRecords());
     EXPECT_EQ(morph_.start->records, records);
     // The end shape writes moves only: index widths 0 and 0.
@@ -669,6 +669,57 @@ TEST_F(MovieTextTag, ACodeWithoutAWrittenGlyphShowsGlyphZeroWithoutAdvance)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->records[0].glyphs, (std::vector<int>{0, 0}));
     EXPECT_EQ(texts[0]->records[0].advances, (std::vector<int>{100, 0}));
+}
+
+// A font whose face opens nowhere (the fallback family is not installed
+// either) has no outlines, writes no glyph and so no definition: the
+// elements in it are left out of the records and change no state, so that
+// no record names the undefined font.
+TEST_F(MovieTextTag, ElementsInAFontWithoutFaceAreLeftOut)
+{
+    struct Case {
+        char const* name;
+        bool withEven;                // elements in the Even font around it
+        std::vector<int> flags;       // of the records written
+    };
+    Case const cases[] = {
+        {"between drawn elements", true, {0x8F, 0}},
+        {"alone", false, {}},
+    };
+    for (Case const& c : cases) {
+        FGLib library;
+        FGFont* even = library.getFont(fontNamed(L"Even"));
+        FGFont* none = library.getFont(fontNamed(L"Missing"));
+        FGText* text = library.newText();
+        ASSERT_TRUE(even && none && text);
+        text->boundsDirty = true;
+        if (c.withEven)
+            text->addElement(0, 0, even, 1024, black_, ZBStringW(L"ab"), true);
+        text->addElement(0, 300, none, 1024, red_, ZBStringW(L"ab"), true);
+        if (c.withEven)
+            text->addElement(200, 0, even, 1024, black_, ZBStringW(L"a"), true);
+        ASSERT_TRUE(library.assignIds()) << c.name;
+        SwfMovie movie = walkMovie([&](FGMovie& m) { return m.writeLibrary(library); });
+        EXPECT_TRUE(movie.ok()) << c.name << ": " << movie.report();
+        std::vector<SwfCharacter const*> texts = movie.definitions(11);
+        ASSERT_EQ(texts.size(), 1u) << c.name;
+        std::vector<int> flags;
+        for (SwfTextRecord const& r : texts[0]->records) {
+            flags.push_back(r.flags);
+            if (r.flags & 0x08) {
+                EXPECT_EQ(r.fontId, even->id) << c.name;
+            }
+        }
+        EXPECT_EQ(flags, c.flags) << c.name;
+        // Only the Even font is defined.
+        std::vector<SwfCharacter const*> fonts = movie.definitions(10);
+        for (SwfCharacter const* f : movie.definitions(48))
+            fonts.push_back(f);
+        ASSERT_EQ(fonts.size(), c.withEven ? 1u : 0u) << c.name;
+        if (c.withEven) {
+            EXPECT_EQ(fonts[0]->id, even->id) << c.name;
+        }
+    }
 }
 
 TEST(MovieTextTagPlain, ATextWithoutElements)

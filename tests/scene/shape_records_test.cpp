@@ -241,7 +241,6 @@ Decoded compiled(FGShape& s, bool withStyles = true, bool endShape = false)
     EXPECT_NE(s.records, nullptr);
     if (!s.records)
         return Decoded();
-    EXPECT_EQ(s.records->bitCount, 0);
     Decoded d = decode(swfBytes(*s.records), withStyles, s.hasAlpha);
     EXPECT_TRUE(d.complete);
     return d;
@@ -645,7 +644,7 @@ TEST(FGShapeRecords, CompilesOncePerChange)
     FGShape s;
     s.addLine(FGPoint(0, 0), FGPoint(10, 0));
     ASSERT_TRUE(s.compileRecords(nullptr, true, false));
-    FGSWFBuffer* records = s.records;
+    FGShapeRecords* records = s.records;
     Bytes first = swfBytes(*records);
     s.edges.data[0].to = FGPoint(20, 0); // not through a builder: no change seen
     EXPECT_TRUE(s.compileRecords(nullptr, true, false));

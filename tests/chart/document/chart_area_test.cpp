@@ -801,6 +801,48 @@ TEST_F(ChartAreaMovie, MovieSettingsAndFile)
     EXPECT_FALSE(area.compileMovieToFile(nullptr, dir.wide("missing/chart.swf")));
 }
 
+// A style whose face is not installed ("Arial" here): the font system
+// draws its texts in the fallback family when the installation has it; a
+// machine with neither gets a movie that is still whole: texts that name no
+// undefined font, and no font definitions.
+TEST(ChartAreaMovieFaces, MissingFaceKeepsTheMovieValid)
+{
+    struct Case {
+        char const* name;
+        std::vector<std::string> files;
+        bool fontsDefined; // some font definition, and texts with records
+    };
+    Case const cases[] = {
+        {"neither the face nor the fallback", {rulerFontJson()}, false},
+        {"the fallback family", {rulerFontJson(), zbFontFile("fallback.ttf", "ReplFontSans")}, true},
+    };
+    for (Case const& c : cases) {
+        ZBTempDir dir;
+        ASSERT_TRUE(dir.ok() && zbMakeTestFonts(dir.path(), zbFontFiles(c.files))) << c.name;
+        ASSERT_TRUE(ZBFontSystem::init()) << c.name;
+        ZBFontSystem::instance()->dirs->addDirectory(dir.wide(), true);
+        for (int animated = 0; animated < 2; ++animated) {
+            FCChartArea area;
+            area.style->title = ZBStringW(L"Title");
+            BuildData data(3, 12);
+            area.buildScene(&data.data, !animated);
+            SwfMovie movie = compiledMovie(area);
+            EXPECT_TRUE(movie.ok()) << c.name << " " << animated << ": " << movie.report();
+            size_t fonts = movie.definitions(10).size() + movie.definitions(48).size();
+            std::vector<SwfCharacter const*> texts = movie.definitions(11);
+            for (SwfCharacter const* text : movie.definitions(33))
+                texts.push_back(text);
+            EXPECT_FALSE(texts.empty()) << c.name;
+            size_t records = 0;
+            for (SwfCharacter const* text : texts)
+                records += text->records.size();
+            EXPECT_EQ(fonts > 0, c.fontsDefined) << c.name << " " << animated;
+            EXPECT_EQ(records > 0, c.fontsDefined) << c.name << " " << animated;
+        }
+        ZBFontSystem::done();
+    }
+}
+
 // The root's nodes in z-order: chart background and border, plot-area
 // background, grid lines, plots below the axes, each used axis (line,
 // title, ticks) in the order hAxis1, hAxis2, vAxis1, vAxis2, the title,
