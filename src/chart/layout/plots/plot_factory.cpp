@@ -2,6 +2,7 @@
 // until then its type makes no plot, and the plot area lists none for it.
 #include "chart/layout/plots/plot.h"
 
+#include "chart/layout/plots/plot_bar.h"
 #include "chart/layout/plots/plot_column.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
@@ -13,6 +14,8 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
     switch (style->plotType) {
     case kFCPlotColumn:
         return new FCPlotColumn(owner, static_cast<FCPlotColumnStyle*>(style));
+    case kFCPlotBar:
+        return new FCPlotBar(owner, static_cast<FCPlotBarStyle*>(style));
     default:
         return nullptr;
     }
