@@ -5,6 +5,7 @@
 
 #include "chart/layout/plots/plot_bar.h"
 #include "chart/layout/plots/value_plot_chart.h"
+#include "chart/layout/ruler_font.h"
 #include "chart/styles/err_bar_style.h"
 #include "io/memory_streams.h"
 #include "scene/compiler.h"
@@ -49,8 +50,8 @@ TEST(FCPlotBar, BandsAndClusters)
         {"spacing 20", 100, 20, 0, {{805, 914}, {673, 782}, {540, 650}}},
         {"gap 0", 0, 0, 0, {{833, 999}, {666, 832}, {499, 665}}},
         {"gap below 0 counts as 0", -100, 0, 0, {{833, 999}, {666, 832}, {499, 665}}},
-        {"spacing -100", 100, -100, 1, {{437, 812}, {437, 812}, {437, 812}}},
-        {"spacing below -100 counts as -100", 100, INT32_MIN, 1, {{437, 812}, {437, 812}, {437, 812}}},
+        {"spacing -100", 100, -100, 1, {{437, 811}, {437, 811}, {437, 811}}},
+        {"spacing below -100 counts as -100", 100, INT32_MIN, 1, {{437, 811}, {437, 811}, {437, 811}}},
     };
     for (Case const& c : cases) {
         BarChart chart(2, {{10, 10}, {20, 20}, {30, 30}});
@@ -133,23 +134,32 @@ TEST(FCPlotBar, ValueEnds)
     }
 }
 
-// Error bars run along the bar at its centre line.
+// Error bars run along the bar at its centre line: from x(40) = 4800 to
+// x(60) = trunc(7199.4 + 0.5) = 7199; end caps of a 60-twip line reach
+// 3.5 line widths (210) to each side of the centre line, further than the
+// bar's own half height.
 TEST(FCPlotBar, ErrorBars)
 {
-    BarChart chart(2, {{50, 50}});
-    FCErrBarStyle& bar = chart.seriesStyle(0).valueErrorBars;
-    bar.display = kFCErrBarBoth;
-    bar.fixedAmount = 10;
-    chart.build();
-    FCPlot::NDValue* v = chart.value(0, 0);
-    ASSERT_GE(v->overlays.count, 1);
-    Extent bars = extentOf(v->overlays.data[v->overlays.count - 1]);
-    Extent body = chart.bar(0, 0);
-    EXPECT_LE(bars.x0, 4800);
-    EXPECT_GE(bars.x1, 7200);
-    EXPECT_LE(bars.y0, (body.y0 + body.y1) / 2);
-    EXPECT_GE(bars.y1, (body.y0 + body.y1) / 2);
-    EXPECT_LT(bars.y1 - bars.y0, body.y1 - body.y0);
+    struct Case {
+        int32_t endStyle;
+        int32_t halfCap;
+    } const cases[] = {{0, 0}, {1, 210}};
+    for (Case const& c : cases) {
+        BarChart chart(2, {{50, 50}});
+        FCErrBarStyle& bar = chart.seriesStyle(0).valueErrorBars;
+        bar.display = kFCErrBarBoth;
+        bar.kind = kFCErrBarFixed;
+        bar.fixedAmount = 10;
+        bar.endStyle = c.endStyle;
+        chart.build();
+        FCPlot::NDValue* v = chart.value(0, 0);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->overlays.count, 1) << c.endStyle;
+        Extent body = chart.bar(0, 0);
+        int32_t cross = (body.y0 + body.y1) / 2;
+        EXPECT_EQ(extentOf(v->overlays.data[0]), (Extent{4800, 7199, cross - c.halfCap, cross + c.halfCap}))
+            << c.endStyle;
+    }
 }
 
 // The bar's label placement: a 600 x 200 box against the bar y 1000..1399
@@ -278,15 +288,20 @@ TEST(FCPlotBar, GrowSlivers)
     }
 }
 
+// The movie test gives its labels the test font: a label text needs a
+// font the movie can define.
+class FCPlotBarMovies : public RulerFont {};
+
 // Every animated kind makes a movie the walker accepts; Grow defines one
 // morph per bar.
-TEST(FCPlotBar, Movies)
+TEST_F(FCPlotBarMovies, Movies)
 {
     for (int32_t anim : {1, 2, 3, 4, 5, 6, 7}) {
         BarChart chart(3, {{10, 20, 30}, {40, 50, 60}});
         chart.barStyle->anim = anim;
         for (int i = 0; i < 2; ++i) {
             chart.seriesStyle(i).defaultLabelStyle.contents = kFCLabelY;
+            useRulerFace(chart.seriesStyle(i).defaultLabelStyle.font, 160);
             chart.seriesStyle(i).chartEvents = 1;
             chart.seriesStyle(i).valueErrorBars.display = kFCErrBarBoth;
         }

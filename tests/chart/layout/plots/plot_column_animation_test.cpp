@@ -5,6 +5,7 @@
 
 #include "chart/layout/plots/plot_column.h"
 #include "chart/layout/plots/value_plot_chart.h"
+#include "chart/layout/ruler_font.h"
 #include "chart/styles/err_bar_style.h"
 #include "io/memory_streams.h"
 #include "scene/button.h"
@@ -77,6 +78,10 @@ SwfMovie movieOf(ColumnChart& chart)
 }
 
 } // namespace
+
+// The movie tests give their labels the test font: a label text needs a
+// font the movie can define.
+class FCPlotColumnAnimationMovies : public RulerFont {};
 
 // Every animated kind staggers the five values 0.25 s apart, each taking
 // 1.0 s; "Slide From Left" starts with the last value. The error bars show
@@ -208,10 +213,11 @@ TEST(FCPlotColumnAnimation, GrowLabels)
         chart.build(false, true);
         FCPlot::NDValue* v = chart.value(0, 0);
         ASSERT_NE(v->label, nullptr);
-        // The 600 x 200 box centred: across x 600..1799, along the column.
-        EXPECT_EQ(v->labelFrom.x, 900);
+        // The 600 x 200 box centred across the column x 600..1799
+        // ((600 + 1799) / 2 - 300 = 899) and along it.
+        EXPECT_EQ(v->labelFrom.x, 899);
         EXPECT_EQ(v->labelFrom.y + 100, 5999 - 5);
-        EXPECT_EQ(v->labelTo.x, 900);
+        EXPECT_EQ(v->labelTo.x, 899);
         EXPECT_EQ(v->labelTo.y + 100, (5999 + 5399) / 2);
         EXPECT_FLOAT_EQ(v->labelScaleFrom, 1.0f);
         EXPECT_FLOAT_EQ(v->labelScaleTo, 1.0f);
@@ -280,17 +286,18 @@ TEST(FCPlotColumnAnimation, ChartEventButtons)
 }
 
 // The movies: at 10 frames a second over 3 s (30 frames, frame i sampled
-// at (i - 1) x 3 / 29 s), the Appear values are first placed in frames 11,
-// 14, 16, 18 and 21; Grow defines one morph per column, a static chart
-// none.
-TEST(FCPlotColumnAnimation, Movies)
+// at (i - 1) x 3 / 29 s, then the closing frame that holds the last
+// picture), the Appear values are first placed in frames 11, 14, 16, 18
+// and 21; Grow defines one morph per column, a static chart none.
+TEST_F(FCPlotColumnAnimationMovies, Movies)
 {
     {
         FiveColumns chart(2);
         chart.build(false, true);
         SwfMovie movie = movieOf(chart);
         ASSERT_TRUE(movie.ok()) << movie.report();
-        EXPECT_EQ(movie.showFrames, 30);
+        EXPECT_EQ(movie.frameCount, 30);
+        EXPECT_EQ(movie.showFrames, 31);
         std::vector<int> frames;
         for (SwfPlacement const& p : movie.placements) {
             if (p.timeline == 0 && p.id != 0)
@@ -308,6 +315,7 @@ TEST(FCPlotColumnAnimation, Movies)
         FiveColumns chart(c.anim);
         chart.errorBars();
         chart.labelAll();
+        useRulerFace(chart.seriesStyle(0).defaultLabelStyle.font, 200);
         chart.build(false, c.animate);
         SwfMovie movie = movieOf(chart);
         ASSERT_TRUE(movie.ok()) << movie.report();
