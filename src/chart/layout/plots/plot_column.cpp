@@ -23,6 +23,7 @@
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
+#include "scene/morph.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 
@@ -73,14 +74,59 @@ FCPlotColumn::~FCPlotColumn() {}
 
 void FCPlotColumn::build(FCData* data, FGScene* scene, bool animate, bool interactive)
 {
-    // The animation builders take over by animation kind once they exist;
-    // until then every kind lays the columns out statically, so nothing
-    // waits for an animation start.
-    (void)animate;
     ZBTArray<FCDataSeries*> list;
     if (style && data)
         style->getSeriesList(data, &list);
-    layoutColumns(list, data, scene, false, interactive);
+    switch (animate && columnStyle ? columnStyle->getAnim() : kFCAnimNone) {
+    case 2:
+        buildAppear(list, data, scene, interactive);
+        break;
+    case 3:
+        buildGrow(list, data, scene, true, false, interactive);
+        break;
+    case 4:
+        buildGrow(list, data, scene, false, false, interactive);
+        break;
+    case 5:
+        buildGrow(list, data, scene, false, true, interactive);
+        break;
+    case 6:
+        buildSlide(list, data, scene, false, interactive);
+        break;
+    case 7:
+        buildSlide(list, data, scene, true, interactive);
+        break;
+    default:
+        layoutColumns(list, data, scene, false, interactive);
+        break;
+    }
+}
+
+void FCPlotColumn::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
+{
+    layoutColumns(list, data, scene, true, interactive);
+    fcAnimateAppear(this, interactive);
+}
+
+void FCPlotColumn::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromLeft,
+                              bool interactive)
+{
+    layoutColumns(list, data, scene, true, interactive);
+    if (!plotArea)
+        return;
+    bool reversed = hAxis && hAxis->style && hAxis->style->reversed;
+    // The edge the columns come from, as the reader sees it.
+    bool leftEdge = fromLeft != reversed;
+    int32_t edge = leftEdge ? plotArea->inner.xmin : plotArea->inner.xmax;
+    fcAnimateSlide(this, interactive, fromLeft, edge, false);
+}
+
+void FCPlotColumn::buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase,
+                             bool across, bool interactive)
+{
+    int grow = across ? kFCGrowAcross : fromBase ? kFCGrowFromBase : kFCGrowFromEnd;
+    layOut(list, data, scene, true, interactive, grow);
+    fcAnimateGrow(this, interactive, grow == kFCGrowFromBase);
 }
 
 void FCPlotColumn::addToScenePass1(FGScene* scene)
@@ -106,6 +152,12 @@ void FCPlotColumn::addLabelsToScene(FGScene* scene)
 
 void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                                  bool interactive)
+{
+    layOut(list, data, scene, animated, interactive, kFCGrowNone);
+}
+
+void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
+                          bool interactive, int grow)
 {
     removeValueNodes();
     zbDestroyTArray(seriesNodes);
@@ -153,7 +205,8 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
     int64_t groupDivisor = int64_t(n) * 100 + gap;
     int64_t spacingDivisor = int64_t(n) * 100 + spacing * (int64_t(n) - 1);
 
-    FCChartSelRep* selection = getChartSelRep();
+    // Growing values register no outlines.
+    FCChartSelRep* selection = grow == kFCGrowNone ? getChartSelRep() : nullptr;
     bool logarithmic = vStyle.logarithmic;
     int32_t const labelRect[4] = {fcSaturate(A), fcSaturate(B), fcSaturate(yMax), fcSaturate(yMin)};
     ZBStringW text;
@@ -200,8 +253,15 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
             FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, d, &seriesStyle->defaultLabelOffset);
             FCFrameStyle const& box = valueStyle->frame;
 
-            FGNode* effectNode = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
-            FGNode* bodyNode = v->bodies.addShapeNode(scene);
+            FGNode* effectNode = nullptr;
+            FGNode* bodyNode = nullptr;
+            if (grow == kFCGrowNone) {
+                effectNode = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
+                bodyNode = v->bodies.addShapeNode(scene);
+            } else {
+                effectNode = box.effect.kind != 0 ? v->shadows.addMorphNode(scene) : nullptr;
+                bodyNode = v->bodies.addMorphNode(scene);
+            }
 
             // Along the category axis.
             int64_t from;
@@ -221,8 +281,30 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
             int32_t endY = int32_t(clampInto(map.y(value.curValue), top, bottom));
             int32_t baseY = int32_t(clampInto(stacked ? map.y(value.aux) : baseline, top, bottom));
 
-            box.drawShapes(bodyNode ? bodyNode->getShape(scene) : nullptr,
-                           effectNode ? effectNode->getShape(scene) : nullptr, start, end, endY, baseY, false);
+            if (grow == kFCGrowNone) {
+                box.drawShapes(bodyNode ? bodyNode->getShape(scene) : nullptr,
+                               effectNode ? effectNode->getShape(scene) : nullptr, start, end, endY, baseY, false);
+            } else {
+                FGMorph* bodyMorph = bodyNode ? bodyNode->getMorph(scene) : nullptr;
+                FGMorph* effectMorph = effectNode ? effectNode->getMorph(scene) : nullptr;
+                // The one-twip sliver the column grows from, on the
+                // column's side of its base or end, or at its start edge;
+                // its corners go in the order of the full column's, so
+                // that each edge of the morph moves to its own.
+                int32_t x0 = start, x1 = end, y0 = endY, y1 = baseY;
+                bool upward = baseY >= endY;
+                if (grow == kFCGrowFromBase) {
+                    y0 = fcSaturate(upward ? int64_t(baseY) - 1 : int64_t(baseY) + 1);
+                } else if (grow == kFCGrowFromEnd) {
+                    y1 = fcSaturate(upward ? int64_t(endY) + 1 : int64_t(endY) - 1);
+                } else {
+                    x1 = fcSaturate(int64_t(start) + 1);
+                }
+                box.drawShapes(bodyMorph ? bodyMorph->start : nullptr, effectMorph ? effectMorph->start : nullptr, x0,
+                               x1, y0, y1, false);
+                box.drawShapes(bodyMorph ? bodyMorph->end : nullptr, effectMorph ? effectMorph->end : nullptr, start,
+                               end, endY, baseY, false);
+            }
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);
@@ -262,6 +344,27 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
             float rotation = 0.0f;
             int32_t position[2] = {0, 0};
             int32_t labelBox[4] = {0, 0, 0, 0};
+            if (grow != kFCGrowNone) {
+                // The label's start state against a 10-twip stub at the
+                // base, then its end state against the whole column.
+                int32_t stub = fcSaturate(baseY > endY ? int64_t(baseY) - 10 : int64_t(baseY) + 10);
+                placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseY, stub, start, end,
+                           labelRect, &labelScale, &rotation, position, nullptr);
+                v->labelScaleFrom = labelScale;
+                v->labelFrom = FGPoint(position[0], position[1]);
+                fcPlaceValueLabel(false, text, seriesStyle, labelStyle, labelOffset, baseY, endY, start, end,
+                                  labelRect, &labelScale, &rotation, position);
+                v->labelScaleTo = labelScale;
+                v->labelTo = FGPoint(position[0], position[1]);
+                if (rotation != 0.0f) {
+                    label->rotation.setConstant();
+                    label->rotation.value = rotation;
+                }
+                if (interactive && seriesStyle->chartEvents != 0)
+                    fcMakeValueButton(this, v, style, scene, seriesStyle, label, start, endY, end, baseY, true,
+                                      v->labelScaleTo, &v->labelTo, true, series->index, d);
+                continue;
+            }
             placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseY, endY, start, end, labelRect,
                        &labelScale, &rotation, position, labelBox);
             if (labelScale != 1.0f) {

@@ -35,9 +35,9 @@ public:
     FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_);
     ~FCPlotColumn() override;
 
-    // Lays the columns of the style's series out (layoutColumns). Every
-    // animation kind builds the static layout for now, its buttons shown
-    // from the start.
+    // Lays the columns of the style's series out: statically
+    // (layoutColumns) without animation or for kinds outside 2..7, else by
+    // the animation kind's builder.
     void build(FCData* data, FGScene* scene, bool animate, bool interactive) override;
     // Every value's shadows (tag 40).
     void addToScenePass1(FGScene* scene) override;
@@ -56,6 +56,19 @@ public:
     void layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                        bool interactive);
 
+    // The static layout whose values then appear one after another, each
+    // fading in over its share of the style's animation time.
+    void buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive);
+    // The static layout whose values slide in from the plot's right edge
+    // (fromLeft: from its left edge, last value first), fading in.
+    void buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromLeft,
+                    bool interactive);
+    // The layout drawn as morphs that grow from a one-twip sliver: at the
+    // base (fromBase), at the end, or across from the start edge (across),
+    // the label riding on the growing end when growing from the base.
+    void buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase, bool across,
+                   bool interactive);
+
     // Makes the label's content under label (a text node, with the label
     // style's box and its effect behind it when the box shows) for a
     // column from base to end (y, twips) between x0 and x1 (x), inside rect
@@ -67,7 +80,46 @@ public:
                            FCLabelStyle* labelStyle, FGPoint const* offset, int32_t base, int32_t end, int32_t x0,
                            int32_t x1, int32_t const rect[4], float* scale, float* rotation, int32_t position[2],
                            int32_t box[4]);
+
+private:
+    // layoutColumns, or with grow (kFCGrowFromBase, kFCGrowFromEnd,
+    // kFCGrowAcross) the layout of buildGrow: morph bodies, no selection
+    // outlines, the labels' start and end states in the value records.
+    void layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated, bool interactive,
+                int grow);
 };
+
+// How the column and bar layouts grow their values (0: they do not).
+constexpr int kFCGrowNone = 0;
+constexpr int kFCGrowFromBase = 1;
+constexpr int kFCGrowFromEnd = 2;
+constexpr int kFCGrowAcross = 3;
+
+// The placement of a label without its content (placeLabel of the column,
+// or of the bar with bar set): scale, rotation and node position for a
+// value from base to end between the long edges x0 and x1 in rect.
+void fcPlaceValueLabel(bool bar, ZBStringW const& text, FCSeriesStyle* series, FCLabelStyle* labelStyle,
+                       FGPoint const* offset, int32_t base, int32_t end, int32_t x0, int32_t x1,
+                       int32_t const rect[4], float* scale, float* rotation, int32_t position[2]);
+
+// The animations of the column and bar plots over the value records the
+// layout made, taken category by category and, within one, by series
+// index (only values with bodies count): each value starts step seconds
+// after the previous (fgStaggerTiming over the plot style's start, end and
+// overlap) and the error bars fade in after the last has half grown. A
+// label that is part of a chart-event button (interactive builds of
+// series with chart events) is left alone.
+//
+// Appear: every value's shadows, bodies and label fade in linearly.
+void fcAnimateAppear(FCPlot* plot, bool interactive);
+// Slide: the shadows and bodies move in from the edge (x, or y when
+// vertical) so that bandEdge starts there, the last value first when
+// reverse; the label fades in during the last eighth of its value's time.
+void fcAnimateSlide(FCPlot* plot, bool interactive, bool reverse, int32_t edge, bool vertical);
+// Grow: the morphs run from ratio 0 to 1 while fading in; the label rides
+// from labelFrom to labelTo when riding, else it fades in at labelTo during
+// the last eighth.
+void fcAnimateGrow(FCPlot* plot, bool interactive, bool riding);
 
 // Per position of the list: the first and the last value index below count
 // whose working value is present (0 when none is); null entries keep 0.

@@ -1,8 +1,11 @@
-// Value labels and chart-event buttons of the column plot (the bar plot
-// uses the preparation, the label choice and the button as they are): which
+// Value labels and chart-event buttons of the column and bar plots (the bar
+// plot uses the preparation, the label choice and the button as they are,
+// and places its labels with the axes exchanged): which
 // values get a label, where a label goes against its column, and how a
 // label becomes a button that shows it while the pointer is over the value.
 #include "chart/layout/plots/plot_column.h"
+
+#include "chart/layout/plots/plot_bar.h"
 
 #include "chart/document/chart_data.h"
 #include "chart/layout/layout_math.h"
@@ -153,15 +156,13 @@ bool fcValueHasLabel(FCSeriesStyle const& series, int value, int first, int last
     }
 }
 
-void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& text, FCSeriesStyle* series,
-                              FCLabelStyle* labelStyle, FGPoint const* offset, int32_t base, int32_t end,
-                              int32_t x0, int32_t x1, int32_t const rect[4], float* scale, float* rotation,
-                              int32_t position[2], int32_t box[4])
+namespace {
+
+// The label's content under label: the text, with the box and its effect
+// behind it when the box shows; the box rectangle (left, right, top,
+// bottom) into box when given.
+void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLabelStyle* labelStyle, int32_t box[4])
 {
-    *scale = 1.0f;
-    *rotation = 0.0f;
-    if (!label || !labelStyle || !series)
-        return;
     FCFrameStyle const& frame = labelStyle->frame;
     FCFontStyle const& font = labelStyle->font;
     int64_t size = font.size;
@@ -176,7 +177,6 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
     int64_t W = frame.getTextBoxWidth(font, font.size, text.getChars());
     int64_t H = frame.getTextBoxHeight(font.size);
 
-    // The text, with the box and its effect behind it.
     FGNode* textNode = new FGNode();
     if (textNode) {
         FGText* character = textNode->getText(scene);
@@ -208,6 +208,22 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
         for (int i = 0; i < 4; ++i)
             box[i] = fcSaturate(boxRect[i]);
     }
+}
+
+} // namespace
+
+void fcPlaceValueLabel(bool bar, ZBStringW const& text, FCSeriesStyle* series, FCLabelStyle* labelStyle,
+                       FGPoint const* offset, int32_t base, int32_t end, int32_t x0, int32_t x1,
+                       int32_t const rect[4], float* scale, float* rotation, int32_t position[2])
+{
+    *scale = 1.0f;
+    *rotation = 0.0f;
+    if (!labelStyle || !series)
+        return;
+    FCFrameStyle const& frame = labelStyle->frame;
+    FCFontStyle const& font = labelStyle->font;
+    int64_t W = frame.getTextBoxWidth(font, font.size, text.getChars());
+    int64_t H = frame.getTextBoxHeight(font.size);
 
     // From here W and H are the extents on the page.
     int32_t turn = series->labelOrientation;
@@ -217,8 +233,12 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
         W = H;
         H = t;
     }
+    // The gap is a fifth of the vertical extent for bars too.
     int64_t gap = H / 5;
     int32_t placement = series->labelPosition;
+    // Along the value: H for a column, W for a bar; across it the other.
+    int64_t& along = bar ? W : H;
+    int64_t& across = bar ? H : W;
 
     if (series->fitLabels) {
         int64_t thick = absolute(int64_t(x1) - x0) + 1;
@@ -227,9 +247,13 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
         int64_t room;
         if (placement != 0) {
             room = absolute(int64_t(base) - end) - gap;
-        } else {
+        } else if (bar) {
             // Outside the end: the room up to the plot's edge on the
             // label's side.
+            int64_t pageLeft = rect[0] < rect[1] ? rect[0] : rect[1];
+            int64_t pageRight = rect[0] < rect[1] ? rect[1] : rect[0];
+            room = end < base ? int64_t(end) - pageLeft : pageRight - end;
+        } else {
             int64_t pageTop = rect[2] < rect[3] ? rect[2] : rect[3];
             int64_t pageBottom = rect[2] < rect[3] ? rect[3] : rect[2];
             room = end <= base ? int64_t(end) - pageTop : pageBottom - end;
@@ -237,10 +261,10 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
         if (room < 2)
             room = 2;
         float s = 1.0f;
-        if (W > thick)
-            s = float(thick) / float(W);
-        if (H > room) {
-            float t = float(room) / float(H);
+        if (across > thick)
+            s = float(thick) / float(across);
+        if (along > room) {
+            float t = float(room) / float(along);
             if (t < s)
                 s = t;
         }
@@ -255,38 +279,86 @@ void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& te
     int64_t dy = 0;
     int64_t half = 0;
     if (turn == 0) {
-        half = H / 2;
+        half = bar ? W / 2 : H / 2;
     } else if (turn == 1) {
         dy = H;
-        half = -H / 2;
+        half = bar ? W / 2 : -H / 2;
     } else if (turn == 2) {
         dx = W;
-        half = H / 2;
+        half = bar ? -W / 2 : H / 2;
     }
 
-    int64_t x = (int64_t(x0) + x1) / 2 - W / 2 + dx;
+    int64_t x;
     int64_t y;
-    bool upward = end <= base;
-    switch (placement) {
-    case 0:
-        y = upward ? end + dy - H - gap : end + dy + gap;
-        break;
-    case 2:
-        y = (int64_t(base) + end) / 2 - half;
-        break;
-    case 3:
-        y = upward ? base - dy - gap - H : base - dy + gap;
-        if (turn == 1)
-            y += 2 * H;
-        break;
-    default:
-        y = upward ? end + dy + gap : end + dy - H - gap;
-        break;
+    if (bar) {
+        y = (int64_t(x0) + x1) / 2 - H / 2 + dy;
+        bool leftward = end < base;
+        switch (placement) {
+        case 0:
+            x = leftward ? end + dx - W - gap : end + dx + gap;
+            break;
+        case 2:
+            x = (int64_t(base) + end) / 2 - half;
+            break;
+        case 3:
+            x = leftward ? base - dx - gap - W : base - dx + gap;
+            if (turn == 2)
+                x += 2 * W;
+            break;
+        default:
+            x = leftward ? end + dx + gap : end + dx - W - gap;
+            break;
+        }
+    } else {
+        x = (int64_t(x0) + x1) / 2 - W / 2 + dx;
+        bool upward = end <= base;
+        switch (placement) {
+        case 0:
+            y = upward ? end + dy - H - gap : end + dy + gap;
+            break;
+        case 2:
+            y = (int64_t(base) + end) / 2 - half;
+            break;
+        case 3:
+            y = upward ? base - dy - gap - H : base - dy + gap;
+            if (turn == 1)
+                y += 2 * H;
+            break;
+        default:
+            y = upward ? end + dy + gap : end + dy - H - gap;
+            break;
+        }
     }
     int64_t ox = offset ? offset->x : 0;
     int64_t oy = offset ? offset->y : 0;
     position[0] = fcSaturate(x + ox);
     position[1] = fcSaturate(y + oy);
+}
+
+void FCPlotColumn::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& text, FCSeriesStyle* series,
+                              FCLabelStyle* labelStyle, FGPoint const* offset, int32_t base, int32_t end,
+                              int32_t x0, int32_t x1, int32_t const rect[4], float* scale, float* rotation,
+                              int32_t position[2], int32_t box[4])
+{
+    *scale = 1.0f;
+    *rotation = 0.0f;
+    if (!label || !labelStyle || !series)
+        return;
+    makeLabelContent(scene, label, text, labelStyle, box);
+    fcPlaceValueLabel(false, text, series, labelStyle, offset, base, end, x0, x1, rect, scale, rotation, position);
+}
+
+void FCPlotBar::placeLabel(FGScene* scene, FGNode* label, ZBStringW const& text, FCSeriesStyle* series,
+                           FCLabelStyle* labelStyle, FGPoint const* offset, int32_t base, int32_t end, int32_t x0,
+                           int32_t x1, int32_t const rect[4], float* scale, float* rotation, int32_t position[2],
+                           int32_t box[4])
+{
+    *scale = 1.0f;
+    *rotation = 0.0f;
+    if (!label || !labelStyle || !series)
+        return;
+    makeLabelContent(scene, label, text, labelStyle, box);
+    fcPlaceValueLabel(true, text, series, labelStyle, offset, base, end, x0, x1, rect, scale, rotation, position);
 }
 
 void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style, FGScene* scene,

@@ -2,6 +2,7 @@
 // until then its type makes no plot, and the plot area lists none for it.
 #include "chart/layout/plots/plot.h"
 
+#include "chart/layout/plots/plot_bar.h"
 #include "chart/layout/plots/plot_column.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/plot_pie.h"
@@ -19,6 +20,8 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
         return new FCPlotLine(owner, static_cast<FCPlotLineStyle*>(style));
     case kFCPlotPie:
         return new FCPlotPie(owner, static_cast<FCPlotPieStyle*>(style));
+    case kFCPlotBar:
+        return new FCPlotBar(owner, static_cast<FCPlotBarStyle*>(style));
     default:
         return nullptr;
     }

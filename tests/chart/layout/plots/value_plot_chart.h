@@ -1,0 +1,232 @@
+// Test helper of the column and bar plot tests: plots against hand-set
+// axes around a plot rectangle, and the extents of the shapes they draw.
+#ifndef KLV_TESTS_CHART_LAYOUT_PLOTS_VALUE_PLOT_CHART_H
+#define KLV_TESTS_CHART_LAYOUT_PLOTS_VALUE_PLOT_CHART_H
+
+#include <algorithm>
+#include <climits>
+#include <ostream>
+#include <vector>
+
+#include "chart/document/chart_data.h"
+#include "chart/layout/axes_frame.h"
+#include "chart/layout/plots/plot_bar.h"
+#include "chart/layout/plots/plot_column.h"
+#include "chart/layout/plots/test_plot.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "scene/morph.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+
+
+// The extent of a shape's edges: (xmin, xmax, ymin, ymax); all INT_MIN
+// for a node without edges.
+struct Extent {
+    int32_t x0 = INT32_MIN;
+    int32_t x1 = INT32_MIN;
+    int32_t y0 = INT32_MIN;
+    int32_t y1 = INT32_MIN;
+    bool operator==(Extent const& o) const { return x0 == o.x0 && x1 == o.x1 && y0 == o.y0 && y1 == o.y1; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, Extent const& e)
+{
+    return out << "x " << e.x0 << ".." << e.x1 << " y " << e.y0 << ".." << e.y1;
+}
+
+inline Extent shapeExtent(FGShape const* shape)
+{
+    Extent e;
+    if (!shape)
+        return e;
+    bool firstPoint = true;
+    auto take = [&](FGPoint const& p) {
+        if (firstPoint) {
+            e.x0 = e.x1 = p.x;
+            e.y0 = e.y1 = p.y;
+            firstPoint = false;
+            return;
+        }
+        e.x0 = std::min(e.x0, p.x);
+        e.x1 = std::max(e.x1, p.x);
+        e.y0 = std::min(e.y0, p.y);
+        e.y1 = std::max(e.y1, p.y);
+    };
+    for (int i = 0; i < shape->edges.count; ++i) {
+        take(shape->edges.data[i].from);
+        take(shape->edges.data[i].to);
+    }
+    return e;
+}
+
+// The extent of a shape node's shape; of a morph node's start shape (end
+// set: its end shape).
+inline Extent extentOf(FGNode const* node, bool end = false)
+{
+    FGChar* content = node ? node->content : nullptr;
+    if (content && content->kind == FGChar::kShape)
+        return shapeExtent(static_cast<FGShape const*>(content));
+    if (content && content->kind == FGChar::kMorph) {
+        FGMorph const* morph = static_cast<FGMorph const*>(content);
+        return shapeExtent(end ? morph->end : morph->start);
+    }
+    return Extent();
+}
+
+inline std::vector<wchar_t const*> categoryNames(int n)
+{
+    static wchar_t const* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h",
+                                           L"i", L"j", L"k", L"l", L"m", L"n", L"o", L"p"};
+    std::vector<wchar_t const*> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(names[i % 16]);
+    return out;
+}
+
+// A column plot against hand-set axes: the primary horizontal axis carries
+// the categories, the primary vertical one the values (0 to 100, crossing
+// at 0), around the plot rectangle 0..11999 x 0..5999. The columns are
+// drawn with the value style's default box (borders included), whose
+// outer corners are the column's ends.
+struct ColumnChart {
+    AxesFrame frame;
+    FCData data;
+    FGScene scene;
+    FCPlotColumnStyle* columnStyle; // owned by frame.style
+    FCPlotColumn plot;
+
+    ColumnChart(int categories, std::vector<std::vector<double>> const& ys, FGRect inner = FGRect(0, 11999, 0, 5999))
+        : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax),
+          columnStyle(new FCPlotColumnStyle(&frame.style)), plot(&frame.area, columnStyle)
+    {
+        frame.style.plotStyles.append(columnStyle);
+        std::vector<wchar_t const*> names = categoryNames(categories);
+        data.setCategories(names.data(), categories);
+        for (std::vector<double> const& values : ys) {
+            FCDataSeries* series = data.newSeries();
+            fillValues(series->y, values);
+            columnStyle->addSeries(series->index);
+            frame.style.ensureSeriesStyles(series->index + 1);
+        }
+        plot.hAxis = &frame.area.hAxis1;
+        plot.categoryAxis = plot.hAxis;
+        plot.vAxis = &frame.area.vAxis1;
+        plot.valueAxis = plot.vAxis;
+        frame.area.hAxis1.categoryAxis = true;
+        h().axisLineShown = false;
+        setScale(0, 100, 0);
+    }
+
+    FCAxisStyle& h() { return frame.style.hAxis1Style; }
+    FCAxisStyle& v() { return frame.style.vAxis1Style; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCPlotColumn::NDValue* value(int series, int d)
+    {
+        if (series >= plot.seriesNodes.count || !plot.seriesNodes.data[series])
+            return nullptr;
+        FCPlot::NDSeries* record = plot.seriesNodes.data[series];
+        return d < record->count ? record->data[d] : nullptr;
+    }
+    Extent column(int series, int d)
+    {
+        FCPlotColumn::NDValue* v = value(series, d);
+        return v && v->bodies.count ? extentOf(v->bodies.data[0]) : Extent();
+    }
+
+    void setScale(double minimum, double maximum, double crossing)
+    {
+        v().minimum = minimum;
+        v().maximum = maximum;
+        v().majorStep = (maximum - minimum) / 10;
+        v().primaryCrossing = crossing;
+    }
+    // Labels of the Y value on every value of every series, in a box of
+    // 600 x 200 twips without a font (size 200, side margins 150 %).
+    void labelAll()
+    {
+        for (int i = 0; i < frame.style.seriesStyles.count; ++i) {
+            FCLabelStyle& label = seriesStyle(i).defaultLabelStyle;
+            label.contents = kFCLabelY;
+            label.font.size = 200;
+            label.frame.fill.type = kFCFillSolid;
+            label.frame.allSides = true;
+            label.frame.borders[0].fill.type = kFCFillNone;
+            label.frame.horizontalMargin = 150;
+            label.frame.verticalMargin = 0;
+        }
+    }
+    void build(bool interactive = false, bool animate = false)
+    {
+        frame.style.prepare(scene.lib);
+        plot.prepareData(&data);
+        plot.build(&data, &scene, animate, interactive);
+    }
+};
+
+inline std::vector<double> repeated(int n, double v)
+{
+    return std::vector<double>(size_t(n), v);
+}
+
+
+// A bar plot against hand-set axes: the primary vertical axis carries the
+// categories (its line at x = 0), the primary horizontal one the values (0
+// to 100), around the plot rectangle 0..11999 x 0..1000.
+struct BarChart {
+    AxesFrame frame;
+    FCData data;
+    FGScene scene;
+    FCPlotBarStyle* barStyle; // owned by frame.style
+    FCPlotBar plot;
+
+    BarChart(int categories, std::vector<std::vector<double>> const& ys, FGRect inner = FGRect(0, 11999, 0, 1000))
+        : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax), barStyle(new FCPlotBarStyle(&frame.style)),
+          plot(&frame.area, barStyle)
+    {
+        frame.style.plotStyles.append(barStyle);
+        std::vector<wchar_t const*> names = categoryNames(categories);
+        data.setCategories(names.data(), categories);
+        for (std::vector<double> const& values : ys) {
+            FCDataSeries* series = data.newSeries();
+            fillValues(series->y, values);
+            barStyle->addSeries(series->index);
+            frame.style.ensureSeriesStyles(series->index + 1);
+        }
+        plot.vAxis = &frame.area.vAxis1;
+        plot.categoryAxis = plot.vAxis;
+        plot.hAxis = &frame.area.hAxis1;
+        plot.valueAxis = plot.hAxis;
+        frame.area.vAxis1.categoryAxis = true;
+        frame.area.vAxis1.position = inner.xmin;
+        v().axisLineShown = false;
+        h().minimum = 0;
+        h().maximum = 100;
+        h().majorStep = 10;
+    }
+
+    FCAxisStyle& h() { return frame.style.hAxis1Style; }
+    FCAxisStyle& v() { return frame.style.vAxis1Style; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCPlot::NDValue* value(int series, int d)
+    {
+        if (series >= plot.seriesNodes.count || !plot.seriesNodes.data[series])
+            return nullptr;
+        FCPlot::NDSeries* record = plot.seriesNodes.data[series];
+        return d < record->count ? record->data[d] : nullptr;
+    }
+    Extent bar(int series, int d, bool end = false)
+    {
+        FCPlot::NDValue* v = value(series, d);
+        return v && v->bodies.count ? extentOf(v->bodies.data[0], end) : Extent();
+    }
+    void build(bool interactive = false, bool animate = false)
+    {
+        frame.style.prepare(scene.lib);
+        plot.prepareData(&data);
+        plot.build(&data, &scene, animate, interactive);
+    }
+};
+
+#endif
