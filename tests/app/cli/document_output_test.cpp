@@ -223,7 +223,7 @@ TEST(SvgOutput, CompressedIsOneZlibStreamOfTheSameDocument)
         if (c != '\n')
             oneLine += c;
     }
-    EXPECT_EQ(out, oneLine);
+    EXPECT_TRUE(out == oneLine) << out.size() << " bytes, " << oneLine.size() << " expected";
 }
 
 // Chart events have no SVG form: the SVG road builds without their buttons,
@@ -253,12 +253,13 @@ TEST(SvgOutput, ChartEventLabelsAreDrawnAndTheMovieKeepsItsButtons)
         std::string withEvents = runTo(home, work, "events.svg", with(args, {"events"}));
         std::string plain = runTo(home, work, "plain.svg", with(args, {"plain"}));
         std::string unlabelled = runTo(home, work, "unlabelled.svg", with(args, {"unlabelled"}));
-        EXPECT_EQ(withEvents, plain) << animate;
+        // Compared whole; the texts are too long to print.
+        EXPECT_TRUE(withEvents == plain) << "animate " << animate;
         // The labels are there: the chart without them is smaller.
         EXPECT_GT(plain.size(), unlabelled.size() + 100) << animate;
     }
-    EXPECT_EQ(runTo(home, work, "events.png", with(data, {"-s", "events"})),
-              runTo(home, work, "plain.png", with(data, {"-s", "plain"})));
+    EXPECT_TRUE(runTo(home, work, "events.png", with(data, {"-s", "events"})) ==
+                runTo(home, work, "plain.png", with(data, {"-s", "plain"})));
     SwfMovie movie = swfWalk(bytesOf(runTo(home, work, "events.swf", with(data, {"-s", "events"}))));
     ASSERT_TRUE(movie.ok()) << movie.report();
     EXPECT_EQ(movie.definitions(34).size(), 4u);
@@ -513,7 +514,7 @@ TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
                   }),
                   0);
         if (c.road == fcGenWriteSvg) {
-            EXPECT_EQ(work.read(c.name), reference);
+            EXPECT_TRUE(work.read(c.name) == reference);
         } else {
             EXPECT_EQ(work.read(c.name).substr(0, 8), "%PDF-1.4");
         }
