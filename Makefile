@@ -2,9 +2,11 @@
 # make test  installs what is missing, builds the checked (sanitized) tree
 #            and runs the whole test suite
 # make bench builds the benchmarks in the optimised tree and runs them
-# make demo  builds the release tree and writes two example charts of
-#            samples/sales.txt into out/: sales.swf (animated) and
-#            sales-static.swf
+# make demo  builds the release tree and writes example charts of
+#            samples/sales.txt into out/: sales.swf (animated),
+#            sales-static.swf, sales.png, sales.svg (animated),
+#            sales-static.svg and sales.pdf, and annotations.swf from the
+#            bundled samples/annotations.kcs
 # make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
 #            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -36,14 +38,20 @@ KLVCHART_RELEASE = build/release/src/app/klvchart
 DEMO_OPTIONS = --width 640 --height 480 -t "Sales by region" --subtitle "Units sold per month" \
                --haxis-title Month --vaxis-title Units
 
+KLVCHART_DEMO = KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS)
+
 demo: release
 	mkdir -p out
-	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS) \
-	    -o out/sales.swf samples/sales.txt
-	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS) \
-	    --animate false -o out/sales-static.swf samples/sales.txt
-	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) -s samples/annotations.kcs -t "Annotation shapes" -n "" -o out/annotations.swf
-	@echo "Wrote out/sales.swf and out/sales-static.swf"
+	$(KLVCHART_DEMO) -o out/sales.swf samples/sales.txt
+	$(KLVCHART_DEMO) --animate false -o out/sales-static.swf samples/sales.txt
+	$(KLVCHART_DEMO) -o out/sales.png samples/sales.txt
+	$(KLVCHART_DEMO) -o out/sales.svg samples/sales.txt
+	$(KLVCHART_DEMO) --animate false -o out/sales-static.svg samples/sales.txt
+	$(KLVCHART_DEMO) -o out/sales.pdf samples/sales.txt
+	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) -s samples/annotations.kcs \
+	    -t "Annotation shapes" -n "" -o out/annotations.swf
+	@echo "Wrote out/sales.swf, out/sales-static.swf, out/sales.png, out/sales.svg," \
+	      "out/sales-static.svg, out/sales.pdf and out/annotations.swf"
 
 fuzz:
 	@sh scripts/setup.sh fuzz

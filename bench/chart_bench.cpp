@@ -1,7 +1,8 @@
 // Timings of the chart build: 640 x 480 column charts of 12 x 3 and of
 // 10,000 values, built into their scene (static and animated) and built
-// and compiled into an SWF movie in memory. Counters: the scene's nodes and
-// the movie's bytes.
+// and compiled into an SWF movie in memory; the 12 x 3 chart built in its
+// end state, rendered and encoded as a PNG picture in memory. Counters: the
+// scene's nodes, the movie's and the picture's bytes, pixels per second.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,6 +12,9 @@
 #include "chart/document/chart_data.h"
 #include "chart/document/data_values.h"
 #include "io/memory_streams.h"
+#include "media/picture.h"
+#include "player/model/player_setup.h"
+#include "player/render/scene_render.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 
@@ -71,6 +75,35 @@ void runChart(benchmark::State& state, int series, int categories, bool animate,
         state.counters["swfBytes"] = double(bytes);
 }
 
+// The picture road without the file: build without animation, render at
+// 640 x 480, encode as PNG at the command line's default level (3).
+void BM_Png_12x3(benchmark::State& state)
+{
+    zfInitialize();
+    FCChartArea area;
+    area.style->setSize(640 * 20, 480 * 20, false);
+    FCData data;
+    fillData(data, 3, 12);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        area.buildScene(&data, true, false);
+        FCRenderZlash renderer;
+        ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
+        unsigned char* png = nullptr;
+        int size = 0;
+        bool encoded = picture && picture->savePNGToMemory(&png, &size, 3);
+        delete picture;
+        zbx_free_hook(png);
+        if (!encoded) {
+            state.SkipWithError("the picture was not made");
+            break;
+        }
+        bytes = size;
+    }
+    state.counters["pngBytes"] = double(bytes);
+    state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_Build_12x3_Static(benchmark::State& state) { runChart(state, 3, 12, false, false); }
 void BM_Build_12x3_Animated(benchmark::State& state) { runChart(state, 3, 12, true, false); }
 void BM_Build_10000_Static(benchmark::State& state) { runChart(state, 4, 2500, false, false); }
@@ -90,5 +123,6 @@ BENCHMARK(BM_Compile_12x3_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_12x3_Animated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_10000_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_10000_Animated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png_12x3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

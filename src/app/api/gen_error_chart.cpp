@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "app/api/gen_failures.h"
+#include "app/cli/document_output.h"
 #include "app/cli/picture_output.h"
 #include "base/double_convert.h"
 #include "chart/annotations/annot_box.h"
@@ -15,8 +16,6 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/styles/fill_style.h"
-#include "export/pdf/pdf_export.h"
-#include "export/svg/svg_export.h"
 #include "io/memory_streams.h"
 #include "media/picture.h"
 #include "player/render/scene_render.h"
@@ -154,39 +153,12 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
         case kFCGenFormatSVG: {
             // The chart area's own scene as it stands; the error scene is
             // not part of it.
-            FCSVGExport* svg = new FCSVGExport();
-            ZBOutMemStream stream;
-            if (svg) {
-                svg->textAsOutlines = true;
-                svg->staticExport = !style->animate;
-                svg->setCompress(style->compress);
-                svg->setIndent(false);
-                ok = svg->open(&stream);
-                ok = svg->exportChart(chartArea) && ok;
-                ok = svg->close() && ok;
-            }
-            delete svg;
-            if (ok)
-                fcGenTakeBytes(stream, data, size);
+            ok = fcGenEncodeSvg(chartArea, !style->animate, style->compress, data, size);
             break;
         }
-        case kFCGenFormatPDF: {
-            FCPDFExport* pdf = new FCPDFExport();
-            ZBOutMemStream stream;
-            if (pdf) {
-                pdf->pageWidth = static_cast<float>(W / 20);
-                pdf->pageHeight = static_cast<float>(H / 20);
-                pdf->autoHeight = false;
-                pdf->leftMargin = pdf->rightMargin = pdf->topMargin = pdf->bottomMargin = 0.0f;
-                ok = pdf->open(&stream);
-                ok = pdf->exportScene(scene) && ok;
-                ok = pdf->close() && ok;
-            }
-            delete pdf;
-            if (ok)
-                fcGenTakeBytes(stream, data, size);
+        case kFCGenFormatPDF:
+            ok = fcGenEncodePdf(scene, W / 20, H / 20, data, size);
             break;
-        }
         default:
             break;
         }

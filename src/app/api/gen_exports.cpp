@@ -5,12 +5,11 @@
 #include "app/api/gen.h"
 
 #include "app/api/gen_failures.h"
+#include "app/cli/document_output.h"
 #include "app/cli/picture_output.h"
 #include "app/cli/write_result.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
-#include "export/pdf/pdf_export.h"
-#include "export/svg/svg_export.h"
 #include "io/memory_streams.h"
 #include "io/whole_file.h"
 #include "media/picture.h"
@@ -160,42 +159,16 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         chartArea->transparentBackground = true;
         bool prepared = prepareChart(false, false) != 0;
         chartArea->transparentBackground = background;
-        if (!prepared)
-            break;
-        FCSVGExport* svg = new FCSVGExport();
-        ZBOutMemStream stream;
-        if (svg) {
-            svg->textAsOutlines = true;
-            svg->staticExport = !style->animate;
-            svg->setCompress(style->compress);
-            svg->setIndent(false);
-            ok = svg->open(&stream);
-            ok = svg->exportChart(chartArea) && ok;
-            ok = svg->close() && ok;
-        }
-        delete svg;
-        if (ok)
-            fcGenTakeBytes(stream, bytes, count);
+        if (prepared)
+            ok = fcGenEncodeSvg(chartArea, !style->animate, style->compress, bytes, count);
         break;
     }
     case kFCGenFormatPDF: {
-        if (!prepareChart(true, false))
-            break;
-        FGScene* scene = chartArea->scene;
-        FCPDFExport* pdf = new FCPDFExport();
-        ZBOutMemStream stream;
-        if (pdf) {
-            pdf->pageWidth = static_cast<float>(scene->width / 20);
-            pdf->pageHeight = static_cast<float>(scene->height / 20);
-            pdf->autoHeight = false;
-            pdf->leftMargin = pdf->rightMargin = pdf->topMargin = pdf->bottomMargin = 0.0f;
-            ok = pdf->open(&stream);
-            ok = pdf->exportScene(scene) && ok;
-            ok = pdf->close() && ok;
+        // The page is the chart's size in pixels, as points.
+        if (prepareChart(true, false)) {
+            FGScene* scene = chartArea->scene;
+            ok = fcGenEncodePdf(scene, scene->width / 20, scene->height / 20, bytes, count);
         }
-        delete pdf;
-        if (ok)
-            fcGenTakeBytes(stream, bytes, count);
         break;
     }
     default:

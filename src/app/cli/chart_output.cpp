@@ -2,7 +2,8 @@
 #include "app/cli/chart_output.h"
 
 #include "app/cli/cmd_line.h"
-#include "app/cli/program_entry.h"
+#include "app/cli/document_output.h"
+#include "app/cli/picture_output.h"
 #include "app/cli/swf_output.h"
 
 void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
@@ -12,15 +13,16 @@ void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea& chart, FCData& da
         fcGenWriteSwf(record, chart, data, outputName);
         break;
     case kFCGenFormatJpeg:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"JPEG output");
     case kFCGenFormatPng:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"PNG output");
     case kFCGenFormatBmp:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"BMP output");
+        fcGenWritePicture(record, chart, &data, outputName);
+        break;
     case kFCGenFormatSvg:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"SVG output");
+        fcGenWriteSvg(record, chart, data, outputName);
+        break;
     case kFCGenFormatPdf:
-        fcGenFatal(&record, kFCGenErrNotBuilt, L"PDF output");
+        fcGenWritePdf(record, chart, data, outputName);
+        break;
     default:
         break; // a format without a writer produces nothing
     }

@@ -17,9 +17,9 @@ class FCGenCmdLine;
 // through the fatal exit with record. A format without a writer (6, or any
 // code outside the table) produces and writes nothing.
 //
-// SWF is made by fcGenWriteSwf (swf_output.h). The other formats with a
-// writer are not part of this program yet: each ends the process with
-// error 150 naming it, writing nothing.
+// SWF is made by fcGenWriteSwf (swf_output.h); JPEG, PNG and BMP by
+// fcGenWritePicture (picture_output.h); SVG and PDF by fcGenWriteSvg and
+// fcGenWritePdf (document_output.h).
 void fcGenOutputChart(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName);
 
 // The shape of fcGenOutputChart, for callers that take the chart output as

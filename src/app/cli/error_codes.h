@@ -94,8 +94,4 @@ constexpr FCGenError kFCGenErrDirectoryReadOnly = {145, L"Cannot write to direct
 constexpr FCGenError kFCGenErrDiskFull = {146, L"The Disk is Full"};
 constexpr FCGenError kFCGenErrCreateDirectory = {151, L"Cannot create directory: %s"};
 
-// A road of the driver that this build does not hold; "%s" names it ("PNG
-// output").
-constexpr FCGenError kFCGenErrNotBuilt = {150, L"%s is not built yet"};
-
 #endif

@@ -5,9 +5,8 @@
 // chart in the requested format. It always ends the process.
 //
 // Batch mode runs one batch of the command interface over standard input
-// and output right after parsing and exits with 0. The output formats other
-// than SWF are not part of this program yet: every other format with a
-// writer ends with error 150 (chart_output.h), also when the cache asks for
+// and output right after parsing and exits with 0. The chart is made in its
+// format by fcGenOutputChart (chart_output.h), also when the cache asks for
 // a new chart. The cache roads (cache_binding.h) are taken at the road
 // choice.
 #ifndef KLV_APP_CLI_GEN_RUN_H

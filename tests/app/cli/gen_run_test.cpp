@@ -476,32 +476,49 @@ struct RoadCase {
     std::string err;
 };
 
-TEST(DriverRoads, EveryRoadNotYetBuiltEndsWith150AndWritesNothing)
+// Every format with a writer makes its file: the name's extension or the
+// format option chooses the road, and a cache miss makes the chart through
+// the same output.
+TEST(DriverRoads, EveryFormatRoadWritesItsFile)
 {
     TestInstall home;
     ZBTempDir work;
+    ZBTempDir root;
     std::string out = work.file("c");
-    std::vector<RoadCase> const cases = {
-        {{"-n", "1;2", "-o", out + ".jpg"}, 150, "", "ERR150: JPEG output is not built yet\n"},
-        {{"-n", "1;2", "-o", out + ".png"}, 150, "", "ERR150: PNG output is not built yet\n"},
-        {{"-n", "1;2", "-o", out + ".bmp"}, 150, "", "ERR150: BMP output is not built yet\n"},
-        {{"-n", "1;2", "-f", "svg", "-o", out}, 150, "", "ERR150: SVG output is not built yet\n"},
-        {{"-n", "1;2", "-f", "pdf", "-o", out}, 150, "", "ERR150: PDF output is not built yet\n"},
-        // A cache miss makes the chart through the same output.
-        {{"-n", "1;2", "--doc-root", work.path(), "--output-loc", "-f", "png"}, 150, "",
-         "ERR150: PNG output is not built yet\n"},
-        {{"-n", "1;2", "--doc-root", work.path(), "--use-cache", "-o", out + ".png"}, 150, "",
-         "ERR150: PNG output is not built yet\n"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;  // in work
+        std::string magic; // the file's first bytes
     };
-    for (RoadCase const& c : cases) {
+    std::string const png("\x89PNG\r\n\x1a\n", 8);
+    std::vector<Case> const cases = {
+        {{"-n", "1;2", "-o", out + ".jpg"}, "c.jpg", "\xFF\xD8\xFF"},
+        {{"-n", "1;2", "-o", out + ".JPG"}, "c.JPG", "\xFF\xD8\xFF"},
+        {{"-n", "1;2", "-o", out + ".png"}, "c.png", png},
+        {{"-n", "1;2", "-o", out + ".bmp"}, "c.bmp", "BM"},
+        {{"-n", "1;2", "-o", out + ".svg"}, "c.svg", "<?xml"},
+        {{"-n", "1;2", "-f", "svg", "-o", out}, "c", "<?xml"},
+        {{"-n", "1;2", "-o", out + ".pdf"}, "c.pdf", "%PDF-1.4"},
+        {{"-n", "1;2", "-f", "pdf", "-o", out + ".bin"}, "c.bin", "%PDF-1.4"},
+        {{"-n", "1;2", "--doc-root", root.path(), "--use-cache", "-o", out + "-cached.png"}, "c-cached.png", png},
+    };
+    for (Case const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
         ASSERT_TRUE(run.ran);
-        EXPECT_EQ(run.status, c.status) << c.args.back();
-        EXPECT_EQ(run.out, c.out) << c.args.back();
-        EXPECT_EQ(run.err, c.err) << c.args.back();
+        EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.file;
+        EXPECT_EQ(run.err, "") << c.file;
+        EXPECT_EQ(work.read(c.file).substr(0, c.magic.size()), c.magic) << c.file;
     }
-    for (char const* name : {"c", "c.jpg", "c.png", "c.bmp"})
-        EXPECT_FALSE(work.exists(name)) << name;
+
+    // A miss asked for its location prints it; the chart lies there.
+    ZBCommandResult located =
+        zbRunProgram(home.path(), {"-n", "1;2", "--doc-root", root.path(), "--output-loc", "-f", "pdf"});
+    ASSERT_EQ(located.status, 0) << located.err;
+    ASSERT_GT(located.out.size(), 5u);
+    EXPECT_EQ(located.out.substr(located.out.size() - 5), ".pdf\n");
+    std::string location = located.out.substr(0, located.out.size() - 1);
+    EXPECT_EQ(root.read(location.substr(location.find_first_not_of('/'))).substr(0, 8), "%PDF-1.4") << location;
 }
 
 TEST(DriverRoads, BatchModeIsTakenBeforeTheDataAndExitsWith0)

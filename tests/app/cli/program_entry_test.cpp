@@ -133,8 +133,8 @@ TEST(FatalExit, CodeZeroPrintsThreeDigitsAndExitsWithZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(fcGenFatal(nullptr, kFCGenErrUnknown), testing::ExitedWithCode(0), "^ERR000: Unknown error\n$");
-    EXPECT_EXIT(fcGenFatal(nullptr, kFCGenErrNotBuilt, L"PNG output"), testing::ExitedWithCode(150),
-                "^ERR150: PNG output is not built yet\n$");
+    EXPECT_EXIT(fcGenFatal(nullptr, kFCGenErrPictureFormat, L"PNG"), testing::ExitedWithCode(139),
+                "^ERR139: Error: Cannot generate PNG picture from chart\n$");
 }
 
 // Runs the wide main with every allocation failing, so that the font

@@ -1,0 +1,100 @@
+// The command line's SVG and PDF roads and the document encoders.
+#include "app/cli/document_output.h"
+
+#include "app/api/gen.h"
+#include "app/cli/cmd_line.h"
+#include "app/cli/error_codes.h"
+#include "app/cli/program_entry.h"
+#include "app/cli/write_result.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "export/pdf/pdf_export.h"
+#include "export/svg/svg_export.h"
+#include "io/memory_streams.h"
+
+bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigned char** data, int* size)
+{
+    *data = nullptr;
+    *size = 0;
+    FCSVGExport* svg = new FCSVGExport();
+    if (!svg)
+        return false;
+    ZBOutMemStream stream;
+    svg->textAsOutlines = true;
+    svg->staticExport = staticExport;
+    svg->setCompress(compress);
+    svg->setIndent(false);
+    // Each step reports the output's state; every one runs so that the
+    // exporter ends in order, and one failure spoils the document.
+    bool ok = svg->open(&stream);
+    ok = svg->exportChart(area) && ok;
+    ok = svg->close() && ok;
+    delete svg;
+    if (ok)
+        fcGenTakeBytes(stream, data, size);
+    return ok;
+}
+
+bool fcGenEncodePdf(FGScene* scene, int width, int height, unsigned char** data, int* size)
+{
+    *data = nullptr;
+    *size = 0;
+    FCPDFExport* pdf = new FCPDFExport();
+    if (!pdf)
+        return false;
+    ZBOutMemStream stream;
+    pdf->pageWidth = static_cast<float>(width);
+    pdf->pageHeight = static_cast<float>(height);
+    pdf->autoHeight = false;
+    pdf->leftMargin = pdf->rightMargin = pdf->topMargin = pdf->bottomMargin = 0.0f;
+    bool ok = pdf->open(&stream);
+    ok = pdf->exportScene(scene) && ok;
+    ok = pdf->close() && ok;
+    delete pdf;
+    if (ok)
+        fcGenTakeBytes(stream, data, size);
+    return ok;
+}
+
+namespace {
+
+// Writes a made document, or ends the run with 122 when none was made: the
+// exporter's failure is a failure to produce the file, and no partial
+// document is written.
+void writeDocument(FCGenCmdLine const& record, ZBStringW const& outputName, bool made, unsigned char* bytes,
+                   int count)
+{
+    if (!made)
+        fcGenFatal(&record, kFCGenErrWriteFile, outputName.getChars());
+    // The block is the process's until it ends: a failed write ends it.
+    fcGenWriteResult(record, outputName, bytes, count > 0 ? static_cast<size_t>(count) : 0);
+    zbx_free_hook(bytes);
+}
+
+} // namespace
+
+void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
+{
+    FCChartAreaStyle* style = chart.style;
+    bool animate = style->animate;
+    style->animate = record.animate;
+    bool background = chart.transparentBackground;
+    chart.transparentBackground = true;
+    fcGenBuildScene(&chart, &data, false, false);
+    chart.transparentBackground = background;
+
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    bool made = fcGenEncodeSvg(&chart, !record.animate, record.compress, &bytes, &count);
+    writeDocument(record, outputName, made, bytes, count);
+    style->animate = animate;
+}
+
+void fcGenWritePdf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
+{
+    fcGenBuildScene(&chart, &data, true, false);
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    bool made = fcGenEncodePdf(chart.scene, chart.style->width / 20, chart.style->height / 20, &bytes, &count);
+    writeDocument(record, outputName, made, bytes, count);
+}
