@@ -1,16 +1,25 @@
 // Timings of the chart build: 640 x 480 column charts of 12 x 3 and of
 // 10,000 values, built into their scene (static and animated) and built
-// and compiled into an SWF movie in memory; the 12 x 3 chart built in its
-// end state, rendered and encoded as a PNG picture in memory. Counters: the
-// scene's nodes, the movie's and the picture's bytes, pixels per second.
+// and compiled into an SWF movie in memory; the 12 x 3 column chart and a
+// 10,000-point line chart built in their end state, rendered and encoded as
+// PNG pictures in memory; the renderer alone; the release program from
+// process start to PNG file. Counters: the scene's nodes, the movie's and
+// the picture's bytes, pixels per second.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/data_values.h"
+#include "chart/styles/chart_types.h"
 #include "io/memory_streams.h"
 #include "media/picture.h"
 #include "player/model/player_setup.h"
@@ -77,13 +86,15 @@ void runChart(benchmark::State& state, int series, int categories, bool animate,
 
 // The picture road without the file: build without animation, render at
 // 640 x 480, encode as PNG at the command line's default level (3).
-void BM_Png_12x3(benchmark::State& state)
+void runPng(benchmark::State& state, int32_t chartType, int series, int categories)
 {
     zfInitialize();
     FCChartArea area;
     area.style->setSize(640 * 20, 480 * 20, false);
     FCData data;
-    fillData(data, 3, 12);
+    fillData(data, series, categories);
+    if (chartType >= 0)
+        area.style->applyChartType(chartType, 0, 0, series);
     int64_t bytes = 0;
     for (auto _ : state) {
         area.buildScene(&data, true, false);
@@ -102,6 +113,64 @@ void BM_Png_12x3(benchmark::State& state)
     }
     state.counters["pngBytes"] = double(bytes);
     state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Png_12x3(benchmark::State& state) { runPng(state, -1, 3, 12); }
+void BM_Png_Line10000(benchmark::State& state) { runPng(state, kFCChartLine, 1, 10000); }
+
+// The renderer alone over the built scene of the 12 x 3 column chart.
+void BM_Render_12x3(benchmark::State& state)
+{
+    zfInitialize();
+    FCChartArea area;
+    area.style->setSize(640 * 20, 480 * 20, false);
+    FCData data;
+    fillData(data, 3, 12);
+    area.buildScene(&data, true, false);
+    for (auto _ : state) {
+        FCRenderZlash renderer;
+        ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
+        if (!picture) {
+            state.SkipWithError("the scene was not rendered");
+            break;
+        }
+        delete picture;
+    }
+    state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The release program from process start to file: the bundled sample data
+// as a 640 x 480 PNG, the program's own directory as its installation.
+void BM_Program_Png(benchmark::State& state)
+{
+    std::string program = KLV_PROGRAM_PATH;
+    std::string home = program.substr(0, program.rfind('/'));
+    char dirTemplate[] = "/tmp/klv_bench_XXXXXX";
+    char* dir = mkdtemp(dirTemplate);
+    if (!dir) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    std::string output = std::string(dir) + "/c.png";
+    std::string homeVar = "KELVO_CHART_HOME=" + home;
+    std::vector<std::string> args = {program,   "--width", "640",        "--height",
+                                     "480",     "-o",      output,       KLV_SOURCE_DIR "/samples/sales.txt"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    char* envp[] = {&homeVar[0], nullptr};
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program did not make the chart");
+            break;
+        }
+    }
+    unlink(output.c_str());
+    rmdir(dir);
 }
 
 void BM_Build_12x3_Static(benchmark::State& state) { runChart(state, 3, 12, false, false); }
@@ -124,5 +193,8 @@ BENCHMARK(BM_Compile_12x3_Animated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_10000_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_10000_Animated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png_12x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png_Line10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program_Png)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
