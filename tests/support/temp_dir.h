@@ -13,6 +13,32 @@
 
 #include "base/wide_string.h"
 
+// Writes bytes as the whole file at path; true when all were written and
+// the file closed.
+inline bool zbWriteTestFile(std::string const& path, std::string const& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+// The bytes of the file at path; "<missing>" when it cannot be opened.
+inline std::string zbReadTestFile(std::string const& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "<missing>";
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    fclose(f);
+    return bytes;
+}
+
 class ZBTempDir {
 public:
     ZBTempDir()
@@ -60,28 +86,9 @@ public:
     // file(name) as a wide string.
     ZBStringW wide(std::string const& name = std::string()) const { return ZBStringW(file(name).c_str()); }
 
-    bool write(std::string const& name, std::string const& bytes) const
-    {
-        FILE* f = fopen(file(name).c_str(), "wb");
-        if (!f)
-            return false;
-        bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        return fclose(f) == 0 && ok;
-    }
+    bool write(std::string const& name, std::string const& bytes) const { return zbWriteTestFile(file(name), bytes); }
     // The file's bytes; "<missing>" when it cannot be opened.
-    std::string read(std::string const& name) const
-    {
-        FILE* f = fopen(file(name).c_str(), "rb");
-        if (!f)
-            return "<missing>";
-        std::string bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
-        fclose(f);
-        return bytes;
-    }
+    std::string read(std::string const& name) const { return zbReadTestFile(file(name)); }
     bool exists(std::string const& name) const
     {
         struct stat status;

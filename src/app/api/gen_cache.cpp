@@ -147,13 +147,9 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
             bytes = nullptr;
             size = 0;
         }
-        bool written = zbWriteFile(path, bytes, size);
+        int result = writeCacheFile(failures, path, bytes, size);
         zbx_free_hook(bytes);
-        if (!written) {
-            zbx_unlink(path);
-            return failures.setError(23);
-        }
-        return 0;
+        return result;
     }
 
     unsigned char* bytes = nullptr;

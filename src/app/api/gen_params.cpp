@@ -21,14 +21,14 @@
 // Strings are wide records (zbWriteStringW).
 #include "app/api/gen.h"
 
-#include <cstring>
-
 #include "app/api/batch_commands.h"
 #include "app/api/gen_failures.h"
 #include "base/clock.h"
+#include "chart/annotations/annot_records.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/styles/style_fields.h"
 #include "io/file_ops.h"
 #include "io/stream.h"
 #include "io/string_records.h"
@@ -50,31 +50,12 @@ void putInt(ZBOutStreamBase& out, int32_t value)
     zbWriteLE32(out, static_cast<uint32_t>(value));
 }
 
-// The 8 bytes of an IEEE double, least significant first.
-void putDouble(ZBOutStreamBase& out, double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-    out.write(bytes, 8);
-}
-
-// The 4 bytes of an IEEE single, least significant first.
-void putFloat(ZBOutStreamBase& out, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    zbWriteLE32(out, bits);
-}
-
 // One optional axis value: its flag, then the value when set.
 void putOptional(ZBOutStreamBase& out, bool set, double value)
 {
     putByte(out, set);
     if (set)
-        putDouble(out, value);
+        fcWriteDouble(out, value);
 }
 
 void putValues(ZBOutStreamBase& out, FCDataValues const& values)
@@ -86,10 +67,10 @@ void putValues(ZBOutStreamBase& out, FCDataValues const& values)
             out.writeUByte(1);
         } else if (v.isDate) {
             out.writeUByte(2);
-            putFloat(out, static_cast<float>(v.value));
+            fcWriteFloat(out, static_cast<float>(v.value));
         } else {
             out.writeUByte(0);
-            putDouble(out, v.value);
+            fcWriteDouble(out, v.value);
         }
     }
 }

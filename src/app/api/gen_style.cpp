@@ -29,6 +29,20 @@ int styleFailureCode(int result)
     }
 }
 
+// Copies the characters of text (none for null) into data, the low byte of
+// each.
+template <class Char>
+void copyStyleText(Char const* text, ZBTArray<unsigned char>& data)
+{
+    int n = 0;
+    if (text)
+        while (text[n] != 0 && n < INT32_MAX)
+            ++n;
+    data.setSize(n);
+    for (int i = 0; i < data.count; ++i)
+        data.data[i] = static_cast<unsigned char>(text[i] & 0xFF);
+}
+
 } // namespace
 
 void FCGen1::takeChartArea(FCChartArea* area)
@@ -94,13 +108,7 @@ int FCGen1::SetStyleData(char const* text)
 {
     if (gateClosed())
         return gateStatus();
-    int n = 0;
-    if (text)
-        while (text[n] != 0 && n < INT32_MAX)
-            ++n;
-    styleData.setSize(n);
-    for (int i = 0; i < styleData.count; ++i)
-        styleData.data[i] = static_cast<unsigned char>(text[i]);
+    copyStyleText(text, styleData);
     if (styleData.count == 0)
         return failures->setError(24);
     return loadStyleData();
@@ -110,13 +118,7 @@ int FCGen1::setStyleDataW(wchar_t const* text)
 {
     if (gateClosed())
         return gateStatus();
-    int n = 0;
-    if (text)
-        while (text[n] != 0 && n < INT32_MAX)
-            ++n;
-    styleData.setSize(n);
-    for (int i = 0; i < styleData.count; ++i)
-        styleData.data[i] = static_cast<unsigned char>(text[i] & 0xFF);
+    copyStyleText(text, styleData);
     if (styleData.count == 0)
         return failures->setError(24);
     return loadStyleData();

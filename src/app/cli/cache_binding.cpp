@@ -2,13 +2,13 @@
 #include "app/cli/cache_binding.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "app/cache/cache_settings.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/write_result.h"
 #include "base/narrow_string.h"
+#include "chart/annotations/annot_records.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -45,13 +45,6 @@ void writeInt(ZBOutStreamBase& out, int32_t value)
     zbWriteLE32(out, static_cast<uint32_t>(value));
 }
 
-void writeFloat(ZBOutStreamBase& out, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    zbWriteLE32(out, bits);
-}
-
 // A flag, and the value after it only when the flag is set.
 void writeOptionalDouble(ZBOutStreamBase& out, bool set, double value)
 {
@@ -71,7 +64,7 @@ void writeValues(ZBOutStreamBase& out, FCDataValues const& values)
             // A float: dates that differ by less than its precision make
             // the same record.
             out.writeUByte(kValueDate);
-            writeFloat(out, static_cast<float>(v.value));
+            fcWriteFloat(out, static_cast<float>(v.value));
         } else {
             out.writeUByte(kValueNumber);
             fcWriteDouble(out, v.value);

@@ -357,8 +357,8 @@ TEST(GenCacheClient, ExportAsFileIntoAnUncreatableFile)
     ZBTempDir dir;
     std::string path = dir.file("missing/chart.swf");
     {
-        // Debug: the error chart cannot be written; the disk-full recording
-        // answers with the failure recorded first, nothing is left.
+        // Debug: the error chart cannot be written; recording that answers
+        // with the failure recorded first, nothing is left.
         Gen g;
         g.gen.SetDebugMode(2);
         g.failures.setErrorNumber(15, 0);

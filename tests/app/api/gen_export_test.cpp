@@ -7,14 +7,13 @@
 #include <png.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/api/gen_failures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
+#include "support/child_status.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -54,23 +53,6 @@ ByteVec rgbAt(ByteVec const& pixels, int width, int x, int y)
 
 ByteVec const kWhite = {0xFF, 0xFF, 0xFF};
 ByteVec const kBoxFill = {0xFF, 0xFF, 0xCC};
-
-// The exit status of body run in a forked copy of this process; -1 when it
-// did not exit normally.
-template <class Body>
-int statusInChild(Body body)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 } // namespace
 
@@ -398,7 +380,7 @@ TEST(GenExportFile, WriteFailureLeavesTheOlderFile)
     // no temporary file left.
     ZBTempDir dir;
     ASSERT_TRUE(dir.write("c.png", "older"));
-    int status = statusInChild([&] {
+    int status = zbStatusInChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -25,6 +24,7 @@
 #include "program_fixtures.h"
 #include "support/stream_fixtures.h"
 #include "support/string_probe.h"
+#include "support/temp_dir.h"
 #include "../cache/cache_fixtures.h"
 
 namespace {
@@ -147,13 +147,8 @@ void testOutput(FCGenCmdLine const&, FCChartArea&, FCData&, ZBStringW const& nam
 {
     std::string path = zbText(ZBStringA(name));
     gOutput->paths.push_back(path);
-    if (gOutput->write) {
-        FILE* file = fopen(path.c_str(), "wb");
-        if (file) {
-            fwrite(gOutput->chart.data(), 1, gOutput->chart.size(), file);
-            fclose(file);
-        }
-    }
+    if (gOutput->write)
+        zbWriteTestFile(path, gOutput->chart);
 }
 
 // A run's record parsed from args, a default chart, empty data and the

@@ -21,6 +21,7 @@
 #include "program_fixtures.h"
 #include "support/python_run.h"
 #include "support/swf_walker.h"
+#include "support/temp_dir.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plots/test_plot.h"
 #include "io/memory_streams.h"
@@ -352,20 +353,6 @@ void buildAnnotationsChart(FCChartArea& chart)
     }
 }
 
-std::string fileBytes(std::string const& path)
-{
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    fclose(file);
-    return bytes;
-}
-
 } // namespace
 
 // samples/annotations.kcs is the project's style writer's file of the chart
@@ -380,12 +367,9 @@ TEST(SampleStyles, AnnotationsSampleIsWhatTheWriterMakes)
     std::string written(reinterpret_cast<char const*>(out.data), size_t(out.size));
     char const* rewrite = getenv("KLV_WRITE_SAMPLES");
     if (rewrite && *rewrite == '1') {
-        FILE* file = fopen(kAnnotationsSample.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(fwrite(written.data(), 1, written.size(), file), written.size());
-        EXPECT_EQ(fclose(file), 0);
+        ASSERT_TRUE(zbWriteTestFile(kAnnotationsSample, written));
     }
-    EXPECT_TRUE(fileBytes(kAnnotationsSample) == written)
+    EXPECT_TRUE(zbReadTestFile(kAnnotationsSample) == written)
         << "samples/annotations.kcs differs from what the writer makes; run this test with KLV_WRITE_SAMPLES=1";
 
     // It reads back with every kind in order.

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <png.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
@@ -26,6 +24,7 @@
 #include "chart/styles/series_style.h"
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
+#include "support/child_status.h"
 #include "support/hook_guard.h"
 #include "support/python_run.h"
 #include "support/swf_walker.h"
@@ -432,25 +431,6 @@ void* countingRealloc(void* block, size_t size)
     return ++g_calls > g_limit ? nullptr : realloc(block, size);
 }
 
-// The exit status of body run in a forked copy of this process; -1 when it
-// did not exit normally.
-template <class Body>
-int statusInChild(Body body)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // A 400 x 300 chart without data.
 struct SmallChart {
     FCChartArea area;
@@ -498,7 +478,7 @@ TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
         std::string reference = work.read("reference");
         long exported = whole - build;
         for (long into : {exported / 8, exported / 2, exported - exported / 8}) {
-            int status = statusInChild([&] {
+            int status = zbStatusInChild([&] {
                 g_calls = 0;
                 g_limit = build + into;
                 c.road(record, chart.area, chart.data, work.wide(c.name));
@@ -507,7 +487,7 @@ TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
             EXPECT_FALSE(work.exists(c.name)) << c.name << " " << into;
         }
         // Refusing only past the end changes nothing.
-        EXPECT_EQ(statusInChild([&] {
+        EXPECT_EQ(zbStatusInChild([&] {
                       g_calls = 0;
                       g_limit = whole;
                       c.road(record, chart.area, chart.data, work.wide(c.name));

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/cli/cmd_line.h"
 #include "chart/document/chart_area.h"
@@ -13,6 +11,7 @@
 #include "chart/styles/fill_style.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
+#include "support/child_status.h"
 #include "scene/scene.h"
 #include "support/temp_dir.h"
 
@@ -32,25 +31,6 @@ struct HandChart {
         area.style->border.width = 0;
     }
 };
-
-// The exit status of body run in a forked copy of this process; -1 when it
-// did not exit normally.
-template <class Body>
-int statusInChild(Body body)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 ByteVec fileBytes(ZBTempDir const& dir, std::string const& name)
 {
@@ -160,14 +140,14 @@ TEST(PictureOutput, FailuresEndTheRunWithTheirCodes)
     FCGenCmdLine record;
     record.format = kFCGenFormatPng;
     // No render target: 139, and no file.
-    EXPECT_EQ(139, statusInChild([&] {
+    EXPECT_EQ(139, zbStatusInChild([&] {
                   zbx_malloc_hook = noLargeBlocks;
                   zbx_realloc_hook = noLargeResize;
                   fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.png"));
               }));
     EXPECT_FALSE(dir.exists("c.png"));
     // A name that cannot be created: 121.
-    EXPECT_EQ(121, statusInChild([&] { fcGenWritePicture(record, chart.area, &chart.data, dir.wide("no/c.png")); }));
+    EXPECT_EQ(121, zbStatusInChild([&] { fcGenWritePicture(record, chart.area, &chart.data, dir.wide("no/c.png")); }));
 }
 
 TEST(PictureOutput, EncoderNamesAndFormats)

@@ -15,6 +15,7 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/write_result.h"
 #include "support/as_other_user.h"
+#include "support/child_status.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -51,23 +52,6 @@ void limitFileSize(rlim_t bytes)
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-// The exit status of body run in a forked copy of this process, which
-// shares the test's directories; -1 when it did not exit normally.
-template <class Body>
-int statusInChild(Body body)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -178,7 +162,7 @@ TEST(WriteResult, FileSizeLimitLeavesNothingNewAndTheOldFileAsItWas)
         size_t count; // beyond the C library's buffer, or within it (only the flush fails)
     };
     for (Case c : {Case{"old.swf", kChart.size()}, Case{"old.swf", 2000}, Case{"new.swf", kChart.size()}}) {
-        int status = statusInChild([&] {
+        int status = zbStatusInChild([&] {
             limitFileSize(1000);
             return fcGenSaveResult(dir.wide(c.name), kChart.data(), c.count);
         });
