@@ -15,15 +15,11 @@
 #ifndef KLV_TESTS_SCENE_SCENE_FONTS_H
 #define KLV_TESTS_SCENE_SCENE_FONTS_H
 
-#include <gtest/gtest.h>
-
 #include <cwchar>
 #include <string>
 
 #include "media/font.h"
-#include "media/font_dirs.h"
-#include "media/font_system.h"
-#include "support/temp_dir.h"
+#include "support/font_suite.h"
 #include "support/test_fonts.h"
 
 // The Glyphs family: code, advance, contours ([x, y, onCurve] points).
@@ -57,30 +53,15 @@ inline std::string evenFontJson()
            R"(]}]})";
 }
 
-class SceneFonts : public testing::Test {
-protected:
-    static void SetUpTestSuite()
+class SceneFonts : public ZBFontSuite<SceneFonts> {
+public:
+    static std::string fontFiles()
     {
-        // Made once, removed when the program ends.
-        static ZBTempDir dir;
-        static bool tried = false;
-        static bool made = false;
-        if (!tried) {
-            tried = true;
-            made = dir.ok()
-                   && zbMakeTestFonts(dir.path(), zbFontFiles({glyphFontJson(), evenFontJson(),
-                                                                zbFontFile("alpha.ttf", "Alpha"),
-                                                                R"({"file":"flat.ttf","faces":[{"family":"Flat",)"
-                                                                R"("zeroHeight":true}]})"}));
-        }
-        s_ready = made && ZBFontSystem::init();
-        if (s_ready)
-            ZBFontSystem::instance()->dirs->addDirectory(dir.wide(), true);
+        return zbFontFiles({glyphFontJson(), evenFontJson(), zbFontFile("alpha.ttf", "Alpha"),
+                            R"({"file":"flat.ttf","faces":[{"family":"Flat","zeroHeight":true}]})"});
     }
-    static void TearDownTestSuite() { ZBFontSystem::done(); }
 
-    void SetUp() override { ASSERT_TRUE(s_ready) << "the test fonts could not be made"; }
-
+protected:
     // A description of the family in regular style.
     static ZBFont fontNamed(wchar_t const* family)
     {
@@ -89,8 +70,6 @@ protected:
         wcsncpy(font.faceName, family, ZBFont::kFaceNameSize - 1);
         return font;
     }
-
-    static inline bool s_ready = false;
 };
 
 #endif

@@ -712,27 +712,15 @@ TEST(ChartAreaBuild, SelectionOutlines)
 // The movies run with the font system up, as the program runs, with the
 // default face ("Arial") made from the Ruler font's outlines and the Ruler
 // family in its directories.
-class ChartAreaMovie : public testing::Test {
-protected:
-    static void SetUpTestSuite()
+class ChartAreaMovie : public ZBFontSuite<ChartAreaMovie> {
+public:
+    static std::string fontFiles()
     {
-        static ZBTempDir dir;
-        static bool tried = false;
-        static bool made = false;
-        if (!tried) {
-            tried = true;
-            std::string arial = rulerFontJson();
-            arial.replace(arial.find("ruler.ttf"), 9, "arial.ttf");
-            arial.replace(arial.find("\"Ruler\""), 7, "\"Arial\"");
-            made = dir.ok() && zbMakeTestFonts(dir.path(), zbFontFiles({rulerFontJson(), arial}));
-        }
-        s_ready = made && ZBFontSystem::init();
-        if (s_ready)
-            ZBFontSystem::instance()->dirs->addDirectory(dir.wide(), true);
+        std::string arial = rulerFontJson();
+        arial.replace(arial.find("ruler.ttf"), 9, "arial.ttf");
+        arial.replace(arial.find("\"Ruler\""), 7, "\"Arial\"");
+        return zbFontFiles({rulerFontJson(), arial});
     }
-    static void TearDownTestSuite() { ZBFontSystem::done(); }
-    void SetUp() override { ASSERT_TRUE(s_ready) << "the test fonts could not be made"; }
-    static inline bool s_ready = false;
 };
 
 // The movie of the default chart with 12 x 3 values.

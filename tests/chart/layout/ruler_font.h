@@ -13,16 +13,12 @@
 #ifndef KLV_TESTS_CHART_LAYOUT_RULER_FONT_H
 #define KLV_TESTS_CHART_LAYOUT_RULER_FONT_H
 
-#include <gtest/gtest.h>
-
 #include <cwchar>
 #include <string>
 
 #include "chart/styles/font_style.h"
 #include "media/font.h"
-#include "media/font_dirs.h"
-#include "media/font_system.h"
-#include "support/temp_dir.h"
+#include "support/font_suite.h"
 #include "support/test_fonts.h"
 
 inline std::string rulerFontJson()
@@ -34,27 +30,9 @@ inline std::string rulerFontJson()
            R"(]}]})";
 }
 
-class RulerFont : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        // Made once, removed when the program ends.
-        static ZBTempDir dir;
-        static bool tried = false;
-        static bool made = false;
-        if (!tried) {
-            tried = true;
-            made = dir.ok() && zbMakeTestFonts(dir.path(), zbFontFiles({rulerFontJson()}));
-        }
-        s_ready = made && ZBFontSystem::init();
-        if (s_ready)
-            ZBFontSystem::instance()->dirs->addDirectory(dir.wide(), true);
-    }
-    static void TearDownTestSuite() { ZBFontSystem::done(); }
-
-    void SetUp() override { ASSERT_TRUE(s_ready) << "the test font could not be made"; }
-
-    static inline bool s_ready = false;
+class RulerFont : public ZBFontSuite<RulerFont> {
+public:
+    static std::string fontFiles() { return zbFontFiles({rulerFontJson()}); }
 };
 
 // Sets the font style to the Ruler face at size.

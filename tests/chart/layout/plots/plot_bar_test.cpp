@@ -306,17 +306,10 @@ TEST_F(FCPlotBarMovies, Movies)
             chart.seriesStyle(i).valueErrorBars.display = kFCErrBarBoth;
         }
         chart.build(true, true);
-        chart.plot.addToScenePass1(&chart.scene);
-        chart.plot.addToScenePass2(&chart.scene);
-        chart.plot.addToScenePass3(&chart.scene);
-        chart.plot.addLabelsToScene(&chart.scene);
+        addPlotToScene(chart.plot, chart.scene);
         chart.scene.width = 12000;
         chart.scene.height = 1001;
-        FGCompiler compiler;
-        ZBOutMemStream* stream = nullptr;
-        ASSERT_TRUE(compiler.compileToMemory(stream, &chart.scene));
-        SwfMovie movie = swfWalk(stream->data, size_t(stream->size));
-        delete stream;
+        SwfMovie movie = compiledScene(chart.scene);
         ASSERT_TRUE(movie.ok()) << movie.report();
         EXPECT_EQ(movie.definitions(46).size(), anim >= 3 && anim <= 5 ? 6u : 0u) << anim;
         EXPECT_EQ(movie.definitions(34).size(), 6u) << anim;

@@ -60,21 +60,12 @@ struct FiveColumns : ColumnChart {
 // The chart's plot as a movie at 10 frames a second over 3 seconds.
 SwfMovie movieOf(ColumnChart& chart)
 {
-    chart.plot.addToScenePass1(&chart.scene);
-    chart.plot.addToScenePass2(&chart.scene);
-    chart.plot.addToScenePass3(&chart.scene);
-    chart.plot.addLabelsToScene(&chart.scene);
+    addPlotToScene(chart.plot, chart.scene);
     chart.scene.width = 12000;
     chart.scene.height = 6000;
     chart.scene.frameRate = 10;
     chart.scene.duration = 3;
-    FGCompiler compiler;
-    ZBOutMemStream* stream = nullptr;
-    if (!compiler.compileToMemory(stream, &chart.scene))
-        return SwfMovie();
-    SwfMovie movie = swfWalk(stream->data, size_t(stream->size));
-    delete stream;
-    return movie;
+    return compiledScene(chart.scene);
 }
 
 } // namespace

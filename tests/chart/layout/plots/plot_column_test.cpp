@@ -764,18 +764,11 @@ TEST_F(FCPlotColumnText, MovieButtons)
         s.chartEvents = 1;
     }
     chart.build(true);
-    chart.plot.addToScenePass1(&chart.scene);
-    chart.plot.addToScenePass2(&chart.scene);
-    chart.plot.addToScenePass3(&chart.scene);
-    chart.plot.addLabelsToScene(&chart.scene);
+    addPlotToScene(chart.plot, chart.scene);
     chart.scene.width = 12000;
     chart.scene.height = 6000;
 
-    FGCompiler compiler;
-    ZBOutMemStream* stream = nullptr;
-    ASSERT_TRUE(compiler.compileToMemory(stream, &chart.scene));
-    SwfMovie movie = swfWalk(stream->data, size_t(stream->size));
-    delete stream;
+    SwfMovie movie = compiledScene(chart.scene);
     ASSERT_TRUE(movie.ok()) << movie.report();
     std::vector<SwfCharacter const*> buttons = movie.definitions(34);
     ASSERT_EQ(buttons.size(), 36u);

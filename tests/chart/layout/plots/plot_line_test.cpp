@@ -7,6 +7,7 @@
 #include "chart/layout/axes_frame.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/test_plot.h"
+#include "chart/layout/plots/value_plot_chart.h"
 #include "chart/layout/ruler_font.h"
 #include "chart/styles/label_style.h"
 #include "chart/styles/plot_style_kinds.h"
@@ -20,34 +21,6 @@
 #include "support/swf_walker.h"
 
 namespace {
-
-std::vector<wchar_t const*> categoryNames(int n)
-{
-    static wchar_t const* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"};
-    std::vector<wchar_t const*> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(names[i % 8]);
-    return out;
-}
-
-// The x extent of a shape node's edges; (INT_MIN, INT_MIN) without edges.
-std::pair<int32_t, int32_t> xExtent(FGNode const* node)
-{
-    std::pair<int32_t, int32_t> e(INT32_MIN, INT32_MIN);
-    FGChar* content = node ? node->content : nullptr;
-    if (!content || content->kind != FGChar::kShape)
-        return e;
-    FGShape const* shape = static_cast<FGShape const*>(content);
-    for (int i = 0; i < shape->edges.count; ++i) {
-        for (FGPoint const& p : {shape->edges.data[i].from, shape->edges.data[i].to}) {
-            if (e.first == INT32_MIN || p.x < e.first)
-                e.first = p.x;
-            if (e.second == INT32_MIN || p.x > e.second)
-                e.second = p.x;
-        }
-    }
-    return e;
-}
 
 // A line plot against hand-set axes: categories along the primary
 // horizontal axis, values 0 to 100 on the primary vertical one, around the
@@ -65,12 +38,8 @@ struct LineChart {
         frame.style.plotStyles.append(lineStyle);
         std::vector<wchar_t const*> names = categoryNames(categories);
         data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys) {
-            FCDataSeries* series = data.newSeries();
-            fillValues(series->y, values);
-            lineStyle->addSeries(series->index);
-            frame.style.ensureSeriesStyles(series->index + 1);
-        }
+        for (std::vector<double> const& values : ys)
+            addValueSeries(data, frame.style, lineStyle, values);
         plot.hAxis = &frame.area.hAxis1;
         plot.categoryAxis = plot.hAxis;
         plot.vAxis = &frame.area.vAxis1;
@@ -292,19 +261,12 @@ TEST_F(FCPlotLineText, ChartEventsSendDataIndices)
         FGButton::Record const* last = button->records.data[button->records.count - 1];
         EXPECT_FLOAT_EQ(last->matrix.a, 1.2f);
     }
-    chart.plot.addToScenePass1(&chart.scene);
-    chart.plot.addToScenePass2(&chart.scene);
-    chart.plot.addToScenePass3(&chart.scene);
-    chart.plot.addLabelsToScene(&chart.scene);
+    addPlotToScene(chart.plot, chart.scene);
     EXPECT_EQ(holder->tag, 46);
     EXPECT_EQ(holder->subTag, 0);
     chart.scene.width = 1000;
     chart.scene.height = 1000;
-    FGCompiler compiler;
-    ZBOutMemStream* stream = nullptr;
-    ASSERT_TRUE(compiler.compileToMemory(stream, &chart.scene));
-    SwfMovie movie = swfWalk(stream->data, size_t(stream->size));
-    delete stream;
+    SwfMovie movie = compiledScene(chart.scene);
     ASSERT_TRUE(movie.ok()) << movie.report();
     EXPECT_EQ(movie.definitions(34).size(), 3u);
 }
@@ -369,9 +331,9 @@ TEST(FCPlotLine, OpenCloseBoxesAndHighLowLines)
             FGNode* box = chart.plot.boxNodes.data[j];
             ASSERT_NE(box, nullptr) << j;
             ASSERT_EQ(box->children.count, 2);
-            std::pair<int32_t, int32_t> e = xExtent(box->children.data[1]);
-            EXPECT_EQ(e.first, 100 * j + c.x0) << c.gap << " " << j;
-            EXPECT_EQ(e.second, 100 * j + c.x1) << c.gap << " " << j;
+            Extent e = extentOf(box->children.data[1]);
+            EXPECT_EQ(e.x0, 100 * j + c.x0) << c.gap << " " << j;
+            EXPECT_EQ(e.x1, 100 * j + c.x1) << c.gap << " " << j;
         }
         ASSERT_EQ(chart.plot.highLowNodes.count, 10);
         ASSERT_NE(chart.plot.highLowNodes.data[4], nullptr);

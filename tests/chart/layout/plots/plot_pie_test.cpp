@@ -72,12 +72,8 @@ struct PieChart {
           plot(&frame.area, pieStyle)
     {
         frame.style.plotStyles.append(pieStyle);
-        for (std::vector<double> const& values : ys) {
-            FCDataSeries* series = data.newSeries();
-            fillValues(series->y, values);
-            pieStyle->addSeries(series->index);
-            frame.style.ensureSeriesStyles(series->index + 1);
-        }
+        for (std::vector<double> const& values : ys)
+            addValueSeries(data, frame.style, pieStyle, values);
     }
 
     FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }

@@ -40,6 +40,17 @@ inline void fillValues(FCDataValues& list, std::vector<double> const& values)
     list.updateStatistics();
 }
 
+// A new series of the data with the Y values, listed in the plot style and
+// given a series style in the area; its index.
+inline int addValueSeries(FCData& data, FCPlotAreaStyle& area, FCPlotStyle* plotStyle, std::vector<double> const& ys)
+{
+    FCDataSeries* series = data.newSeries();
+    fillValues(series->y, ys);
+    plotStyle->addSeries(series->index);
+    area.ensureSeriesStyles(series->index + 1);
+    return series->index;
+}
+
 // One plot style of a kind over series 0 .. n - 1 of the data, each with a
 // series style; the plot (a TestPlot) drawn against nothing until the test
 // gives it axes.
@@ -58,14 +69,7 @@ struct PlotChart {
     }
 
     // A new series with the Y values, listed in the plot style; its index.
-    int addSeries(std::vector<double> const& ys)
-    {
-        FCDataSeries* series = data.newSeries();
-        fillValues(series->y, ys);
-        plotStyle->addSeries(series->index);
-        area.ensureSeriesStyles(series->index + 1);
-        return series->index;
-    }
+    int addSeries(std::vector<double> const& ys) { return addValueSeries(data, area, plotStyle, ys); }
 
     FCDataSeries& series(int i) { return *data.series.data[i]; }
     FCSeriesStyle& seriesStyle(int i) { return *area.seriesStyles.data[i]; }

@@ -1,5 +1,6 @@
-// Test helper of the column and bar plot tests: plots against hand-set
-// axes around a plot rectangle, and the extents of the shapes they draw.
+// Test helper of the column, bar and line plot tests: plots against
+// hand-set axes around a plot rectangle, and the extents of the shapes they
+// draw.
 #ifndef KLV_TESTS_CHART_LAYOUT_PLOTS_VALUE_PLOT_CHART_H
 #define KLV_TESTS_CHART_LAYOUT_PLOTS_VALUE_PLOT_CHART_H
 
@@ -15,10 +16,13 @@
 #include "chart/layout/plots/test_plot.h"
 #include "chart/styles/label_style.h"
 #include "chart/styles/plot_style_kinds.h"
+#include "io/memory_streams.h"
+#include "scene/compiler.h"
 #include "scene/morph.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/shape.h"
+#include "support/swf_walker.h"
 
 
 // The extent of a shape's edges: (xmin, xmax, ymin, ymax); all INT_MIN
@@ -75,6 +79,31 @@ inline Extent extentOf(FGNode const* node, bool end = false)
     return Extent();
 }
 
+// The plot's nodes added to the scene in every pass.
+inline void addPlotToScene(FCPlot& plot, FGScene& scene)
+{
+    plot.addToScenePass1(&scene);
+    plot.addToScenePass2(&scene);
+    plot.addToScenePass3(&scene);
+    plot.addLabelsToScene(&scene);
+}
+
+// The scene compiled and read back by the SWF walker; a scene that does not
+// compile gives a movie with that error.
+inline SwfMovie compiledScene(FGScene& scene)
+{
+    FGCompiler compiler;
+    ZBOutMemStream* stream = nullptr;
+    if (!compiler.compileToMemory(stream, &scene)) {
+        SwfMovie failed;
+        failed.errors.push_back("the scene does not compile");
+        return failed;
+    }
+    SwfMovie movie = swfWalk(stream->data, size_t(stream->size));
+    delete stream;
+    return movie;
+}
+
 inline std::vector<wchar_t const*> categoryNames(int n)
 {
     static wchar_t const* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h",
@@ -104,12 +133,8 @@ struct ColumnChart {
         frame.style.plotStyles.append(columnStyle);
         std::vector<wchar_t const*> names = categoryNames(categories);
         data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys) {
-            FCDataSeries* series = data.newSeries();
-            fillValues(series->y, values);
-            columnStyle->addSeries(series->index);
-            frame.style.ensureSeriesStyles(series->index + 1);
-        }
+        for (std::vector<double> const& values : ys)
+            addValueSeries(data, frame.style, columnStyle, values);
         plot.hAxis = &frame.area.hAxis1;
         plot.categoryAxis = plot.hAxis;
         plot.vAxis = &frame.area.vAxis1;
@@ -188,12 +213,8 @@ struct BarChart {
         frame.style.plotStyles.append(barStyle);
         std::vector<wchar_t const*> names = categoryNames(categories);
         data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys) {
-            FCDataSeries* series = data.newSeries();
-            fillValues(series->y, values);
-            barStyle->addSeries(series->index);
-            frame.style.ensureSeriesStyles(series->index + 1);
-        }
+        for (std::vector<double> const& values : ys)
+            addValueSeries(data, frame.style, barStyle, values);
         plot.vAxis = &frame.area.vAxis1;
         plot.categoryAxis = plot.vAxis;
         plot.hAxis = &frame.area.hAxis1;
