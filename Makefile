@@ -38,7 +38,8 @@ KLVCHART_RELEASE = build/release/src/app/klvchart
 DEMO_OPTIONS = --width 640 --height 480 -t "Sales by region" --subtitle "Units sold per month" \
                --haxis-title Month --vaxis-title Units
 
-KLVCHART_DEMO = KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) $(DEMO_OPTIONS)
+KLVCHART_RUN = KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE)
+KLVCHART_DEMO = $(KLVCHART_RUN) $(DEMO_OPTIONS)
 
 demo: release
 	mkdir -p out
@@ -48,8 +49,7 @@ demo: release
 	$(KLVCHART_DEMO) -o out/sales.svg samples/sales.txt
 	$(KLVCHART_DEMO) --animate false -o out/sales-static.svg samples/sales.txt
 	$(KLVCHART_DEMO) -o out/sales.pdf samples/sales.txt
-	KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE) -s samples/annotations.kcs \
-	    -t "Annotation shapes" -n "" -o out/annotations.swf
+	$(KLVCHART_RUN) -s samples/annotations.kcs -t "Annotation shapes" -n "" -o out/annotations.swf
 	@echo "Wrote out/sales.swf, out/sales-static.swf, out/sales.png, out/sales.svg," \
 	      "out/sales-static.svg, out/sales.pdf and out/annotations.swf"
 

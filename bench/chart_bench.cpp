@@ -60,12 +60,29 @@ int countNodes(FGNode const* node)
     return n;
 }
 
+// A 640 x 480 chart area and its data of series x categories values.
+struct BenchChart {
+    FCChartArea area;
+    FCData data;
+
+    BenchChart(int series, int categories)
+    {
+        area.style->setSize(640 * 20, 480 * 20, false);
+        fillData(data, series, categories);
+    }
+};
+
+// The rate of the 640 x 480 pixels that each iteration renders.
+void countPixels(benchmark::State& state)
+{
+    state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void runChart(benchmark::State& state, int series, int categories, bool animate, bool compile)
 {
-    FCChartArea area;
-    area.style->setSize(640 * 20, 480 * 20, false);
-    FCData data;
-    fillData(data, series, categories);
+    BenchChart chart(series, categories);
+    FCChartArea& area = chart.area;
+    FCData& data = chart.data;
     int64_t bytes = 0;
     for (auto _ : state) {
         area.buildScene(&data, !animate);
@@ -89,10 +106,9 @@ void runChart(benchmark::State& state, int series, int categories, bool animate,
 void runPng(benchmark::State& state, int32_t chartType, int series, int categories)
 {
     zfInitialize();
-    FCChartArea area;
-    area.style->setSize(640 * 20, 480 * 20, false);
-    FCData data;
-    fillData(data, series, categories);
+    BenchChart chart(series, categories);
+    FCChartArea& area = chart.area;
+    FCData& data = chart.data;
     if (chartType >= 0)
         area.style->applyChartType(chartType, 0, 0, series);
     int64_t bytes = 0;
@@ -112,7 +128,7 @@ void runPng(benchmark::State& state, int32_t chartType, int series, int categori
         bytes = size;
     }
     state.counters["pngBytes"] = double(bytes);
-    state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
+    countPixels(state);
 }
 
 void BM_Png_12x3(benchmark::State& state) { runPng(state, -1, 3, 12); }
@@ -122,11 +138,9 @@ void BM_Png_Line10000(benchmark::State& state) { runPng(state, kFCChartLine, 1, 
 void BM_Render_12x3(benchmark::State& state)
 {
     zfInitialize();
-    FCChartArea area;
-    area.style->setSize(640 * 20, 480 * 20, false);
-    FCData data;
-    fillData(data, 3, 12);
-    area.buildScene(&data, true, false);
+    BenchChart chart(3, 12);
+    FCChartArea& area = chart.area;
+    area.buildScene(&chart.data, true, false);
     for (auto _ : state) {
         FCRenderZlash renderer;
         ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
@@ -136,7 +150,7 @@ void BM_Render_12x3(benchmark::State& state)
         }
         delete picture;
     }
-    state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
+    countPixels(state);
 }
 
 // The release program from process start to file: the bundled sample data

@@ -173,7 +173,6 @@ struct SwfCharacter {
     int buttonRecords = 0;
     std::vector<int> buttonStates;   // per button record: its state flags (0x08 hit, 0x04 down, 0x02 over, 0x01 up)
     std::vector<int> buttonDepths;   // per button record: its depth
-    std::vector<int> buttonChars;    // per button record: the character id it names
     int condActions = 0;
     std::vector<int> conditions;
     int trackAsMenu = 0;

@@ -466,7 +466,6 @@ int readButtonRecords(Walker& w, TagContext& t, Reader& r, bool withColor, SwfCh
         int depth = int(r.u16());
         c.buttonStates.push_back(flags & 0x0F);
         c.buttonDepths.push_back(depth);
-        c.buttonChars.push_back(id);
         r.matrix();
         if (withColor)
             r.cxform(true);
