@@ -53,9 +53,8 @@ public:
     bool createNode(FCChartArea*, FGScene*) override { return false; }
 };
 
-std::vector<unsigned char> bytesOf(ZBOutMemStream const& out);
 template <class Record>
-std::vector<unsigned char> recordOf(Record const& record);
+void checkRoundTrip(Record const& record);
 
 // A square of the shape's size with a hole of half its size in the middle.
 class FuzzFrame : public FCAShapeGen {
@@ -127,13 +126,7 @@ void exerciseShape(TestDiamond const& read)
             shape->shadowAngle ^= shape->angle;
         }
     }
-    ZBOutMemStream out;
-    diamond.write(out);
-    ZBInMemStream back(out.data, out.size);
-    TestDiamond again;
-    again.read(back);
-    check(back.isOK());
-    check(recordOf(again) == bytesOf(out));
+    checkRoundTrip(diamond);
 }
 
 std::vector<unsigned char> bytesOf(ZBOutMemStream const& out)

@@ -93,6 +93,34 @@ int insertionOffset(ZBTArray<FCIPEdge> const& records, int32_t start, double dis
     return n;
 }
 
+// Makes the vertex q the crossing point t; false when q already is a
+// crossing, which is then not counted again.
+bool claimVertex(FCIPPoint& q, int32_t source, FCIPPoint*& t)
+{
+    if (q.kind == kFCIPCrossing)
+        return false;
+    q.kind = kFCIPCrossing;
+    q.source = source;
+    t = &q;
+    return true;
+}
+
+// Inserts the crossing t into the working list walk on the edge that starts
+// at vertex (position at of walk), in order of distance from the vertex.
+void recordCrossing(ZBTArray<FCIPEdge>& records, ZBTArray<int>& walk, int at, FCIPPoint& vertex,
+                    FCIPPoint const& t, int32_t outline)
+{
+    double d = distance(vertex, t);
+    FCIPEdge record = {vertex.index, t.index, 0, outline, d};
+    int position = at + 1 + insertionOffset(records, vertex.index, d);
+    if (!records.append(record))
+        return;
+    if (insertAt(walk, position, t.index))
+        ++vertex.insertCount;
+    else
+        --records.count;
+}
+
 } // namespace
 
 FCIPSegment::FCIPSegment(double ax, double ay, double bx, double by)
@@ -306,71 +334,35 @@ void FCIPClipper::insertCrossings(ZBTArray<int>& wa, ZBTArray<int>& wb)
             // new point.
             FCIPPoint* t = nullptr;
             bool onA = false, onB = false;
+            bool fresh = true;
             if (coincide(p, cx, cy)) {
-                if (p.kind == kFCIPCrossing)
-                    continue;
-                p.kind = kFCIPCrossing;
-                p.source = 1;
-                t = &p;
+                fresh = claimVertex(p, 1, t);
                 onA = true;
             } else if (coincide(v, cx, cy)) {
-                if (v.kind == kFCIPCrossing)
-                    continue;
-                v.kind = kFCIPCrossing;
-                v.source = 0;
-                t = &v;
+                fresh = claimVertex(v, 0, t);
                 onB = true;
-            } else if (coincide(h, cx, cy)) {
-                if (h.kind == kFCIPCrossing)
-                    continue;
-                h.kind = kFCIPCrossing;
-                h.source = 1;
-                t = &h;
-                onA = true;
-                if (coincide(l, cx, cy)) {
-                    if (l.kind == kFCIPCrossing)
-                        continue;
-                    l.kind = kFCIPCrossing;
-                    l.source = 0;
-                    t = &l;
+            } else {
+                if (coincide(h, cx, cy)) {
+                    fresh = claimVertex(h, 1, t);
+                    onA = true;
+                }
+                if (fresh && coincide(l, cx, cy)) {
+                    fresh = claimVertex(l, 0, t);
                     onB = true;
                 }
-            } else if (coincide(l, cx, cy)) {
-                if (l.kind == kFCIPCrossing)
-                    continue;
-                l.kind = kFCIPCrossing;
-                l.source = 0;
-                t = &l;
-                onB = true;
             }
+            if (!fresh)
+                continue;
             if (!t) {
                 t = newPoint(cx, cy, kFCIPCrossing);
                 if (!t)
                     continue;
             }
 
-            if (!onA) {
-                double d = distance(p, *t);
-                int at = i + 1 + insertionOffset(recordsA, p.index, d);
-                FCIPEdge record = {p.index, t->index, 0, 0, d};
-                if (recordsA.append(record)) {
-                    if (insertAt(wa, at, t->index))
-                        ++p.insertCount;
-                    else
-                        --recordsA.count;
-                }
-            }
-            if (!onB) {
-                double d = distance(v, *t);
-                int at = j + 1 + insertionOffset(recordsB, v.index, d);
-                FCIPEdge record = {v.index, t->index, 0, 1, d};
-                if (recordsB.append(record)) {
-                    if (insertAt(wb, at, t->index))
-                        ++v.insertCount;
-                    else
-                        --recordsB.count;
-                }
-            }
+            if (!onA)
+                recordCrossing(recordsA, wa, i, p, *t, 0);
+            if (!onB)
+                recordCrossing(recordsB, wb, j, v, *t, 1);
         }
     }
 }

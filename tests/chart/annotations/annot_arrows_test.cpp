@@ -370,19 +370,6 @@ TEST(AnnotArrows, Records)
         ASSERT_GT(bytes.size(), 12u);
         EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 8, bytes.begin() + 16),
                   std::vector<unsigned char>({1, 0, 0, 0, 1, 0, 0, 0}));
-        ZBInMemStream in(bytes.data(), int(bytes.size()));
-        std::unique_ptr<FCAnnot> back(fcReadAnnot(nullptr, in));
-        ASSERT_TRUE(back);
-        EXPECT_TRUE(in.isOK());
-        EXPECT_EQ(back->type, type);
-        EXPECT_EQ(typedEntryOf(*back), bytes);
-
-        for (uint32_t version : {0u, 2u}) {
-            std::vector<unsigned char> bad = bytes;
-            bad[8] = uint8_t(version);
-            ZBInMemStream badIn(bad.data(), int(bad.size()));
-            EXPECT_EQ(fcReadAnnot(nullptr, badIn), nullptr);
-            EXPECT_EQ(badIn.getError(), kZBOSMalformed);
-        }
+        expectRecordRoundTrip(*shape);
     }
 }

@@ -218,20 +218,7 @@ TEST(AnnotCurves, Records)
         shape->size = FGPoint(321, 123);
         if (shape->anchors.count)
             shape->anchors.data[0].x = 77;
-        std::vector<unsigned char> bytes = typedEntryOf(*shape);
-        ZBInMemStream in(bytes.data(), int(bytes.size()));
-        std::unique_ptr<FCAnnot> back(fcReadAnnot(nullptr, in));
-        ASSERT_TRUE(back);
-        EXPECT_TRUE(in.isOK());
-        EXPECT_EQ(back->type, type);
-        EXPECT_EQ(typedEntryOf(*back), bytes);
-        for (uint32_t version : {0u, 2u}) {
-            std::vector<unsigned char> bad = bytes;
-            bad[8] = uint8_t(version);
-            ZBInMemStream badIn(bad.data(), int(bad.size()));
-            EXPECT_EQ(fcReadAnnot(nullptr, badIn), nullptr);
-            EXPECT_EQ(badIn.getError(), kZBOSMalformed);
-        }
+        expectRecordRoundTrip(*shape);
     }
 }
 

@@ -309,28 +309,13 @@ TEST(AnnotPolygons, Records)
     EXPECT_EQ(entry, b.data);
 
     // Every class reads back what it wrote through the factory, handles
-    // included.
+    // included; shape versions 0 and 2 are refused.
     for (int32_t type : kPolygonTypes) {
         SCOPED_TRACE(type);
         std::unique_ptr<FCAShapeGen> shape = make(type);
         shape->size = FGPoint(321, 123);
         if (shape->anchors.count)
             shape->anchors.data[0].x = 77;
-        std::vector<unsigned char> bytes = typedEntryOf(*shape);
-        ZBInMemStream in(bytes.data(), int(bytes.size()));
-        std::unique_ptr<FCAnnot> back(fcReadAnnot(nullptr, in));
-        ASSERT_TRUE(back);
-        EXPECT_TRUE(in.isOK());
-        EXPECT_EQ(back->type, type);
-        EXPECT_EQ(typedEntryOf(*back), bytes);
-
-        // Shape versions 0 and 2 are refused.
-        for (uint32_t version : {0u, 2u}) {
-            std::vector<unsigned char> bad = bytes;
-            bad[8] = uint8_t(version);
-            ZBInMemStream badIn(bad.data(), int(bad.size()));
-            EXPECT_EQ(fcReadAnnot(nullptr, badIn), nullptr);
-            EXPECT_EQ(badIn.getError(), kZBOSMalformed);
-        }
+        expectRecordRoundTrip(*shape);
     }
 }

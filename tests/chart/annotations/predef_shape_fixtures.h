@@ -1,6 +1,6 @@
 // Test helpers of the predefined outline shapes: a shape made through the
 // factory, its outline, its outlines and its text rectangle at a given
-// size.
+// size, and the round trip of its record.
 #ifndef KLV_TESTS_CHART_ANNOTATIONS_PREDEF_SHAPE_FIXTURES_H
 #define KLV_TESTS_CHART_ANNOTATIONS_PREDEF_SHAPE_FIXTURES_H
 
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "chart/annotations/annot.h"
+#include "chart/annotations/annot_fixtures.h"
 #include "chart/annotations/annot_shape_gen.h"
+#include "io/memory_streams.h"
 #include "scene/geometry.h"
 
 typedef std::vector<std::pair<int, int>> Points;
@@ -75,6 +77,28 @@ inline FGRect boxTextRect(FCAShapeGen& shape, int32_t w, int32_t h)
 {
     FGRect r = textRectOf(shape, w, h, 0);
     return FGRect(r.xmin + w / 2, r.xmax + w / 2, r.ymin + h / 2, r.ymax + h / 2);
+}
+
+// The shape's typed entry read back through the factory gives the same
+// type and bytes; with the shape's version word (at offset 8) set to 0 or
+// 2 the entry is refused as malformed.
+inline void expectRecordRoundTrip(FCAShapeGen const& shape)
+{
+    std::vector<unsigned char> bytes = typedEntryOf(shape);
+    ZBInMemStream in(bytes.data(), int(bytes.size()));
+    std::unique_ptr<FCAnnot> back(fcReadAnnot(nullptr, in));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(in.isOK());
+    EXPECT_EQ(back->type, shape.type);
+    EXPECT_EQ(typedEntryOf(*back), bytes);
+
+    for (uint32_t version : {0u, 2u}) {
+        std::vector<unsigned char> bad = bytes;
+        bad[8] = uint8_t(version);
+        ZBInMemStream badIn(bad.data(), int(bad.size()));
+        EXPECT_EQ(fcReadAnnot(nullptr, badIn), nullptr);
+        EXPECT_EQ(badIn.getError(), kZBOSMalformed);
+    }
 }
 
 #endif

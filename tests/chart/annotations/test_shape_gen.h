@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/annotations/annot_shape_gen.h"
+#include "chart/annotations/shape_outline_math.h"
 #include "chart/styles/style_fields.h"
 #include "io/stream.h"
 
@@ -35,17 +36,8 @@ public:
         r = FGRect(w / 4 + inset - w / 2, w - w / 4 - inset - w / 2, h / 4 + inset - h / 2,
                    h - h / 4 - inset - h / 2);
     }
-    void write(ZBOutStreamBase& out) const override
-    {
-        zbWriteLE32(out, 1);
-        FCAShapeGen::write(out);
-    }
-    void read(ZBInStreamBase& in) override
-    {
-        if (!fcReadVersion1(in))
-            return;
-        FCAShapeGen::read(in);
-    }
+    void write(ZBOutStreamBase& out) const override { fcWritePredefShape(*this, out); }
+    void read(ZBInStreamBase& in) override { fcReadPredefShape(*this, in); }
 };
 
 class TestFigure : public FCAShapeGen {
@@ -87,17 +79,8 @@ public:
                 return;
         }
     }
-    void write(ZBOutStreamBase& out) const override
-    {
-        zbWriteLE32(out, 1);
-        FCAShapeGen::write(out);
-    }
-    void read(ZBInStreamBase& in) override
-    {
-        if (!fcReadVersion1(in))
-            return;
-        FCAShapeGen::read(in);
-    }
+    void write(ZBOutStreamBase& out) const override { fcWritePredefShape(*this, out); }
+    void read(ZBInStreamBase& in) override { fcReadPredefShape(*this, in); }
 };
 
 #endif
