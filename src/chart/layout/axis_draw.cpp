@@ -101,16 +101,6 @@ void textInsets(FCFrameStyle const& frame, int32_t size, int64_t* left, int64_t*
         *top += topBorder.width;
 }
 
-// Appends child to parent; a child the parent cannot hold is deleted.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 // A new node whose text holds one element of the font's colour.
 FGNode* makeTextNode(FGScene* scene, FCFontStyle const& font, int32_t size, ZBStringW const& text, int64_t x,
                      int64_t y)
@@ -462,9 +452,9 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
         FGNode* effectNode = new FGNode();
         st.labelFrame.draw(scene, frameNode, effectNode, box.xmin, box.xmax, box.ymin, box.ymax, false);
         FGNode* textNode = makeTextNode(scene, font, axis.labelFontSize, label.text, lx, textY);
-        adopt(label.node, effectNode);
-        adopt(label.node, frameNode);
-        adopt(label.node, textNode);
+        label.node->adoptChild(effectNode);
+        label.node->adoptChild(frameNode);
+        label.node->adoptChild(textNode);
         if (rep) {
             FGMatrix m;
             if (!label.node->getMatrixAt(0.0f, m))
@@ -542,10 +532,10 @@ void drawTitle(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep)
         FGNode* effectNode = new FGNode();
         st.titleFrame.draw(scene, frameNode, effectNode, 0, fcSaturate(int64_t(axis.titleWidth) - 1), 0,
                            fcSaturate(int64_t(axis.titleHeight) - 1), false);
-        adopt(node, effectNode);
-        adopt(node, frameNode);
+        node->adoptChild(effectNode);
+        node->adoptChild(frameNode);
     }
-    adopt(node, textNode);
+    node->adoptChild(textNode);
 
     int32_t left = axis.titleRect.xmin;
     int32_t top = axis.titleRect.ymin;

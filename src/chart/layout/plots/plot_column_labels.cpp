@@ -63,17 +63,6 @@ int64_t sideWidth(FCFrameStyle const& frame, int side)
     return borderVisible(border) ? border.width : 0;
 }
 
-// Hangs child under parent; a child the parent cannot hold is deleted, so
-// that no node is left without an owner.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 int64_t absolute(int64_t v)
 {
     return v < 0 ? -v : v;
@@ -191,8 +180,8 @@ void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLa
         FGNode* boxNode = new FGNode();
         FGNode* effectNode = new FGNode();
         frame.draw(scene, boxNode, effectNode, 0, fcClampInt(W - 1), 0, fcClampInt(H - 1), false);
-        adopt(label, effectNode);
-        adopt(label, boxNode);
+        label->adoptChild(effectNode);
+        label->adoptChild(boxNode);
         boxRect[0] = 0;
         boxRect[1] = W;
         boxRect[2] = 0;
@@ -203,7 +192,7 @@ void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLa
         boxRect[2] = vIn;
         boxRect[3] = vIn + H;
     }
-    adopt(label, textNode);
+    label->adoptChild(textNode);
     if (box) {
         for (int i = 0; i < 4; ++i)
             box[i] = fcSaturate(boxRect[i]);

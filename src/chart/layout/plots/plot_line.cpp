@@ -53,17 +53,6 @@ int64_t sideWidth(FCFrameStyle const& frame, int side)
     return borderVisible(border) ? border.width : 0;
 }
 
-// Hangs child under parent; a child the parent cannot hold is deleted, so
-// that no node is left without an owner.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 // The marker of a value style draws something.
 bool markerShows(FCMarkerStyle const& marker)
 {
@@ -323,10 +312,10 @@ FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, 
         FGNode* a = new FGNode();
         FGNode* b = new FGNode();
         frame.draw(scene, a, b, 0, fcSaturate(W - 1), 0, fcSaturate(H - 1), false);
-        adopt(label, b);
-        adopt(label, a);
+        label->adoptChild(b);
+        label->adoptChild(a);
     }
-    adopt(label, textNode);
+    label->adoptChild(textNode);
     if (box)
         *box = FGRect(0, fcSaturate(W), 0, fcSaturate(H));
 
@@ -415,8 +404,7 @@ FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* s
         FGNode* node = new FGNode();
         if (!node)
             continue;
-        adopt(holder, node);
-        if (node->parent != holder)
+        if (!holder->adoptChild(node))
             continue;
         FGButton* button = node->getButton(scene);
         if (!button)

@@ -211,16 +211,8 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
         FGNode* a = new FGNode();
         FGNode* e = new FGNode();
         frame.draw(scene, a, e, boxLeft, boxRight, yLo, yHi, false);
-        if (e) {
-            box->addChild(e);
-            if (e->parent != box)
-                delete e;
-        }
-        if (a) {
-            box->addChild(a);
-            if (a->parent != box)
-                delete a;
-        }
+        box->adoptChild(e);
+        box->adoptChild(a);
         if (selection) {
             FCElementSelRep* rep = selection->getFixedRep(rising ? kFCSelRisingBoxes : kFCSelFallingBoxes);
             if (rep)

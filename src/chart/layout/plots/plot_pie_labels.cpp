@@ -65,16 +65,6 @@ T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
     return fallback;
 }
 
-// Hangs child under parent; a child the parent cannot hold is deleted.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 int32_t truncInt(float x)
 {
     return zbDoubleToInt(double(std::trunc(x)), INT32_MAX);
@@ -206,10 +196,10 @@ void FCPlotPie::buildLabel(FGScene* scene, FCData* data, FCDataSeries* series, F
         FGNode* boxNode = new FGNode();
         FGNode* effectNode = new FGNode();
         frame.draw(scene, boxNode, effectNode, xmin, xmax - 1, ymin, ymax - 1, false);
-        adopt(label, effectNode);
-        adopt(label, boxNode);
+        label->adoptChild(effectNode);
+        label->adoptChild(boxNode);
     }
-    adopt(label, textNode);
+    label->adoptChild(textNode);
 
     FGMatrix m;
     bool moved = label->getMatrixAt(0.0f, m);
