@@ -35,34 +35,6 @@ bool presentAt(FCDataSeries const& series, int i)
     return i < series.y.values.count && !series.y.values.data[i].curMissing;
 }
 
-// A border draws and counts when its fill is not none.
-bool borderVisible(FCLineStyle2 const& border)
-{
-    return border.fill.type != kFCFillNone;
-}
-
-// The label's box shows with a fill, or with a visible border of some
-// width (the one border, or any of the four).
-bool boxShows(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (borderVisible(frame.borders[i]) && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
-// The width of the border on a side, when visible; with one border for all
-// sides, that border's.
-int64_t sideWidth(FCFrameStyle const& frame, int side)
-{
-    FCLineStyle2 const& border = frame.allSides ? frame.borders[0] : frame.borders[side];
-    return borderVisible(border) ? border.width : 0;
-}
-
 int64_t absolute(int64_t v)
 {
     return v < 0 ? -v : v;
@@ -156,12 +128,12 @@ void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLa
     FCFontStyle const& font = labelStyle->font;
     int64_t size = font.size;
 
-    bool shows = boxShows(frame);
+    bool shows = frame.shows();
     int64_t hIn = 0;
     int64_t vIn = 0;
     if (shows) {
-        hIn = size * frame.horizontalMargin / 100 + sideWidth(frame, kFCBorderLeft);
-        vIn = size * frame.verticalMargin / 100 + sideWidth(frame, kFCBorderTop);
+        hIn = size * frame.horizontalMargin / 100 + frame.sideWidth(kFCBorderLeft);
+        vIn = size * frame.verticalMargin / 100 + frame.sideWidth(kFCBorderTop);
     }
     int64_t W = frame.getTextBoxWidth(font, font.size, text.getChars());
     int64_t H = frame.getTextBoxHeight(font.size);

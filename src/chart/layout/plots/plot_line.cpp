@@ -27,32 +27,6 @@ constexpr int64_t kMinHitSide = 120;
 // Scale of a marker shown over its button.
 constexpr float kMarkerHoverScale = 1.2f;
 
-// A border takes part when its fill is not none.
-bool borderVisible(FCLineStyle2 const& border)
-{
-    return border.fill.type != kFCFillNone;
-}
-
-// The frame shows with a fill, or with a visible border of some width
-// (the one border when it serves all sides, else any of the four).
-bool frameShows(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (borderVisible(frame.borders[i]) && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
-int64_t sideWidth(FCFrameStyle const& frame, int side)
-{
-    FCLineStyle2 const& border = frame.allSides ? frame.borders[0] : frame.borders[side];
-    return borderVisible(border) ? border.width : 0;
-}
-
 // The marker of a value style draws something.
 bool markerShows(FCMarkerStyle const& marker)
 {
@@ -290,12 +264,12 @@ FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, 
     FCFontStyle const& font = labelStyle->font;
     int64_t size = font.size;
 
-    bool shows = frameShows(frame);
+    bool shows = frame.shows();
     int64_t mx = 0;
     int64_t my = 0;
     if (shows) {
-        mx = size * frame.horizontalMargin / 100 + sideWidth(frame, kFCBorderLeft);
-        my = size * frame.verticalMargin / 100 + sideWidth(frame, kFCBorderTop);
+        mx = size * frame.horizontalMargin / 100 + frame.sideWidth(kFCBorderLeft);
+        my = size * frame.verticalMargin / 100 + frame.sideWidth(kFCBorderTop);
     }
     FGNode* textNode = new FGNode();
     if (textNode) {
