@@ -204,6 +204,17 @@ void FGNode::addChild(FGNode* child)
     }
 }
 
+bool FGNode::adoptChild(FGNode* child)
+{
+    if (!child)
+        return false;
+    addChild(child);
+    if (child->parent == this)
+        return true;
+    delete child;
+    return false;
+}
+
 void FGNode::removeFromParent()
 {
     if (!parent)

@@ -94,6 +94,10 @@ public:
     // stored nothing changes: the child stays with its parent, or the
     // caller's.
     void addChild(FGNode* child);
+    // addChild for a node that has no other owner: a child the slot cannot
+    // be stored for is deleted. True when the child is held; false for a
+    // null child (nothing appended) or a deleted one.
+    bool adoptChild(FGNode* child);
     // Empties this node's slot in its parent (the slot stays, null) and
     // forgets the parent; the node is not deleted.
     void removeFromParent();

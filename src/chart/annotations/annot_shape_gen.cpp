@@ -19,16 +19,6 @@ namespace {
 
 constexpr int32_t kShapeGenRecordVersion = 1;
 
-// A node hung under parent; deleted when the parent cannot hold it.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 // Stored sizes may hold any value: the box's corner (w/2, h/2) and every
 // offset are taken in 64 bits and the point held to the 32-bit range.
 FGPoint movedPoint(FGPoint p, int64_t dx, int64_t dy)
@@ -347,10 +337,10 @@ void FCAShapeGen::buildShapeNodeIn(FCChartSelRep* reps, FGScene* scene)
     }
 
     // Back to front: shadow, figure, text.
-    adopt(group, shadowNode);
-    adopt(group, figure);
+    group->adoptChild(shadowNode);
+    group->adoptChild(figure);
     if (text && !text->text.isEmpty())
-        adopt(group, text->makeTextNode(nullptr, scene));
+        group->adoptChild(text->makeTextNode(nullptr, scene));
 
     if (reps)
         buildShapeSelRepIn(reps, outlines);

@@ -68,20 +68,6 @@ float fontRatio(int32_t workingSize, int32_t styleSize)
     return styleSize == 0 ? 1.0f : float(workingSize) / float(styleSize);
 }
 
-// Whether a frame shows: a fill, or a border in use with a fill and a
-// width (the first border alone when it serves all sides).
-bool frameShows(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (frame.borders[i].fill.type != kFCFillNone && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
 // The left and top inset a frame adds around a text of size: the margin
 // percentage of the size plus the left (top) border's width when that
 // border has a fill; 0 when the frame does not show.
@@ -89,26 +75,10 @@ void textInsets(FCFrameStyle const& frame, int32_t size, int64_t* left, int64_t*
 {
     *left = 0;
     *top = 0;
-    if (!frameShows(frame))
+    if (!frame.shows())
         return;
-    FCLineStyle2 const& leftBorder = frame.borders[frame.allSides ? 0 : kFCBorderLeft];
-    FCLineStyle2 const& topBorder = frame.borders[frame.allSides ? 0 : kFCBorderTop];
-    *left = int64_t(size) * frame.horizontalMargin / 100;
-    *top = int64_t(size) * frame.verticalMargin / 100;
-    if (leftBorder.fill.type != kFCFillNone)
-        *left += leftBorder.width;
-    if (topBorder.fill.type != kFCFillNone)
-        *top += topBorder.width;
-}
-
-// Appends child to parent; a child the parent cannot hold is deleted.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
+    *left = int64_t(size) * frame.horizontalMargin / 100 + frame.sideWidth(kFCBorderLeft);
+    *top = int64_t(size) * frame.verticalMargin / 100 + frame.sideWidth(kFCBorderTop);
 }
 
 // A new node whose text holds one element of the font's colour.
@@ -462,9 +432,9 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
         FGNode* effectNode = new FGNode();
         st.labelFrame.draw(scene, frameNode, effectNode, box.xmin, box.xmax, box.ymin, box.ymax, false);
         FGNode* textNode = makeTextNode(scene, font, axis.labelFontSize, label.text, lx, textY);
-        adopt(label.node, effectNode);
-        adopt(label.node, frameNode);
-        adopt(label.node, textNode);
+        label.node->adoptChild(effectNode);
+        label.node->adoptChild(frameNode);
+        label.node->adoptChild(textNode);
         if (rep) {
             FGMatrix m;
             if (!label.node->getMatrixAt(0.0f, m))
@@ -537,15 +507,15 @@ void drawTitle(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep)
         return;
     }
     axis.titleNode = node;
-    if (frameShows(st.titleFrame)) {
+    if (st.titleFrame.shows()) {
         FGNode* frameNode = new FGNode();
         FGNode* effectNode = new FGNode();
         st.titleFrame.draw(scene, frameNode, effectNode, 0, fcSaturate(int64_t(axis.titleWidth) - 1), 0,
                            fcSaturate(int64_t(axis.titleHeight) - 1), false);
-        adopt(node, effectNode);
-        adopt(node, frameNode);
+        node->adoptChild(effectNode);
+        node->adoptChild(frameNode);
     }
-    adopt(node, textNode);
+    node->adoptChild(textNode);
 
     int32_t left = axis.titleRect.xmin;
     int32_t top = axis.titleRect.ymin;

@@ -147,24 +147,12 @@ void FCLegend::frameExtents(int32_t& leftExtent, int32_t& rightExtent, int32_t& 
     if (!style)
         return;
     FCFrameStyle const& frame = style->frame;
-    auto drawn = [](FCLineStyle2 const& border) { return border.fill.type != kFCFillNone && border.width != 0; };
-    bool shows = frame.fill.type != kFCFillNone;
-    if (frame.allSides)
-        shows = shows || drawn(frame.borders[kFCBorderTop]);
-    else
-        for (FCLineStyle2 const& border : frame.borders)
-            shows = shows || drawn(border);
-    if (!shows)
+    if (!frame.shows())
         return;
-    auto extent = [](FCLineStyle2 const& border) { return border.fill.type != kFCFillNone ? border.width : 0; };
-    if (frame.allSides) {
-        leftExtent = rightExtent = topExtent = bottomExtent = extent(frame.borders[kFCBorderTop]);
-        return;
-    }
-    topExtent = extent(frame.borders[kFCBorderTop]);
-    bottomExtent = extent(frame.borders[kFCBorderBottom]);
-    leftExtent = extent(frame.borders[kFCBorderLeft]);
-    rightExtent = extent(frame.borders[kFCBorderRight]);
+    topExtent = frame.sideWidth(kFCBorderTop);
+    bottomExtent = frame.sideWidth(kFCBorderBottom);
+    leftExtent = frame.sideWidth(kFCBorderLeft);
+    rightExtent = frame.sideWidth(kFCBorderRight);
 }
 
 void FCLegend::measure(FCData* data, FGRect const& rect, bool reset)

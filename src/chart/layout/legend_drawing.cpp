@@ -74,16 +74,6 @@ void tagAndAdd(FGScene* scene, FGNode* node)
     scene->addChild(node);
 }
 
-// Appends child to parent, or deletes it when the parent cannot hold it.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 } // namespace
 
 void FCLegend::build(FCData* data, FGScene* scene, bool animate)
@@ -100,8 +90,8 @@ void FCLegend::build(FCData* data, FGScene* scene, bool animate)
     FGNode* effect = new FGNode();
     style->frame.draw(scene, box, effect, left, right, top, bottom, false);
     if (frameNode) {
-        adopt(frameNode, effect);
-        adopt(frameNode, box);
+        frameNode->adoptChild(effect);
+        frameNode->adoptChild(box);
     } else {
         delete effect;
         delete box;

@@ -123,10 +123,14 @@ public:
     void draw(FGScene* scene, FGNode* mainNode, FGNode* effectNode, int32_t x0, int32_t x1, int32_t y0,
               int32_t y1, bool horizontal) const;
 
-private:
     // Whether the frame shows: a fill, or a border in use with a fill and a
     // width.
     bool shows() const;
+    // The width the border of a side adds to sizes: usedWidth of border 0
+    // with all sides, else of that side's border.
+    int32_t sideWidth(int side) const { return usedWidth(allSides ? 0 : side); }
+
+private:
     // The width a border adds to sizes and drawing: its width when its fill
     // type is not 0, else 0.
     int32_t usedWidth(int index) const;

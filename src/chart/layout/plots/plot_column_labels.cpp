@@ -35,45 +35,6 @@ bool presentAt(FCDataSeries const& series, int i)
     return i < series.y.values.count && !series.y.values.data[i].curMissing;
 }
 
-// A border draws and counts when its fill is not none.
-bool borderVisible(FCLineStyle2 const& border)
-{
-    return border.fill.type != kFCFillNone;
-}
-
-// The label's box shows with a fill, or with a visible border of some
-// width (the one border, or any of the four).
-bool boxShows(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (borderVisible(frame.borders[i]) && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
-// The width of the border on a side, when visible; with one border for all
-// sides, that border's.
-int64_t sideWidth(FCFrameStyle const& frame, int side)
-{
-    FCLineStyle2 const& border = frame.allSides ? frame.borders[0] : frame.borders[side];
-    return borderVisible(border) ? border.width : 0;
-}
-
-// Hangs child under parent; a child the parent cannot hold is deleted, so
-// that no node is left without an owner.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 int64_t absolute(int64_t v)
 {
     return v < 0 ? -v : v;
@@ -167,12 +128,12 @@ void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLa
     FCFontStyle const& font = labelStyle->font;
     int64_t size = font.size;
 
-    bool shows = boxShows(frame);
+    bool shows = frame.shows();
     int64_t hIn = 0;
     int64_t vIn = 0;
     if (shows) {
-        hIn = size * frame.horizontalMargin / 100 + sideWidth(frame, kFCBorderLeft);
-        vIn = size * frame.verticalMargin / 100 + sideWidth(frame, kFCBorderTop);
+        hIn = size * frame.horizontalMargin / 100 + frame.sideWidth(kFCBorderLeft);
+        vIn = size * frame.verticalMargin / 100 + frame.sideWidth(kFCBorderTop);
     }
     int64_t W = frame.getTextBoxWidth(font, font.size, text.getChars());
     int64_t H = frame.getTextBoxHeight(font.size);
@@ -191,8 +152,8 @@ void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLa
         FGNode* boxNode = new FGNode();
         FGNode* effectNode = new FGNode();
         frame.draw(scene, boxNode, effectNode, 0, fcClampInt(W - 1), 0, fcClampInt(H - 1), false);
-        adopt(label, effectNode);
-        adopt(label, boxNode);
+        label->adoptChild(effectNode);
+        label->adoptChild(boxNode);
         boxRect[0] = 0;
         boxRect[1] = W;
         boxRect[2] = 0;
@@ -203,7 +164,7 @@ void makeLabelContent(FGScene* scene, FGNode* label, ZBStringW const& text, FCLa
         boxRect[2] = vIn;
         boxRect[3] = vIn + H;
     }
-    adopt(label, textNode);
+    label->adoptChild(textNode);
     if (box) {
         for (int i = 0; i < 4; ++i)
             box[i] = fcSaturate(boxRect[i]);

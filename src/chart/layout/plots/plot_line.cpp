@@ -27,43 +27,6 @@ constexpr int64_t kMinHitSide = 120;
 // Scale of a marker shown over its button.
 constexpr float kMarkerHoverScale = 1.2f;
 
-// A border takes part when its fill is not none.
-bool borderVisible(FCLineStyle2 const& border)
-{
-    return border.fill.type != kFCFillNone;
-}
-
-// The frame shows with a fill, or with a visible border of some width
-// (the one border when it serves all sides, else any of the four).
-bool frameShows(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (borderVisible(frame.borders[i]) && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
-int64_t sideWidth(FCFrameStyle const& frame, int side)
-{
-    FCLineStyle2 const& border = frame.allSides ? frame.borders[0] : frame.borders[side];
-    return borderVisible(border) ? border.width : 0;
-}
-
-// Hangs child under parent; a child the parent cannot hold is deleted, so
-// that no node is left without an owner.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
-}
-
 // The marker of a value style draws something.
 bool markerShows(FCMarkerStyle const& marker)
 {
@@ -301,12 +264,12 @@ FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, 
     FCFontStyle const& font = labelStyle->font;
     int64_t size = font.size;
 
-    bool shows = frameShows(frame);
+    bool shows = frame.shows();
     int64_t mx = 0;
     int64_t my = 0;
     if (shows) {
-        mx = size * frame.horizontalMargin / 100 + sideWidth(frame, kFCBorderLeft);
-        my = size * frame.verticalMargin / 100 + sideWidth(frame, kFCBorderTop);
+        mx = size * frame.horizontalMargin / 100 + frame.sideWidth(kFCBorderLeft);
+        my = size * frame.verticalMargin / 100 + frame.sideWidth(kFCBorderTop);
     }
     FGNode* textNode = new FGNode();
     if (textNode) {
@@ -323,10 +286,10 @@ FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, 
         FGNode* a = new FGNode();
         FGNode* b = new FGNode();
         frame.draw(scene, a, b, 0, fcSaturate(W - 1), 0, fcSaturate(H - 1), false);
-        adopt(label, b);
-        adopt(label, a);
+        label->adoptChild(b);
+        label->adoptChild(a);
     }
-    adopt(label, textNode);
+    label->adoptChild(textNode);
     if (box)
         *box = FGRect(0, fcSaturate(W), 0, fcSaturate(H));
 
@@ -415,8 +378,7 @@ FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* s
         FGNode* node = new FGNode();
         if (!node)
             continue;
-        adopt(holder, node);
-        if (node->parent != holder)
+        if (!holder->adoptChild(node))
             continue;
         FGButton* button = node->getButton(scene);
         if (!button)

@@ -23,18 +23,6 @@
 
 namespace {
 
-bool frameDraws(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (frame.borders[i].fill.type != kFCFillNone && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
 bool presentAt(FCDataSeries const* series, int i)
 {
     return series && i < series->y.values.count && !series->y.values.data[i].curMissing;
@@ -197,7 +185,7 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
         int32_t boxRight = fcSaturate(x1 - 1 - (g - g / 2));
         bool rising = r.open < r.close;
         FCFrameStyle const& frame = rising ? lineStyle->upBox : lineStyle->downBox;
-        if (r.noBody || !frameDraws(frame)) {
+        if (r.noBody || !frame.shows()) {
             boxNodes.append(nullptr);
             continue;
         }
@@ -211,16 +199,8 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
         FGNode* a = new FGNode();
         FGNode* e = new FGNode();
         frame.draw(scene, a, e, boxLeft, boxRight, yLo, yHi, false);
-        if (e) {
-            box->addChild(e);
-            if (e->parent != box)
-                delete e;
-        }
-        if (a) {
-            box->addChild(a);
-            if (a->parent != box)
-                delete a;
-        }
+        box->adoptChild(e);
+        box->adoptChild(a);
         if (selection) {
             FCElementSelRep* rep = selection->getFixedRep(rising ? kFCSelRisingBoxes : kFCSelFallingBoxes);
             if (rep)

@@ -26,36 +26,6 @@ constexpr float kPi = 3.1415927f;
 // The hit shape's colour: white, alpha 92 of 255.
 constexpr unsigned char kHitColor[4] = {0xFF, 0xFF, 0xFF, 0x5C};
 
-// A border shows when its kind is not none and its width is not 0.
-bool borderKind(FCLineStyle2 const& border)
-{
-    return border.fill.type != kFCFillNone;
-}
-
-// The border of a side: with the all-sides flag the top one stands for all.
-FCLineStyle2 const& sideBorder(FCFrameStyle const& frame, int side)
-{
-    return frame.allSides ? frame.borders[kFCBorderTop] : frame.borders[side];
-}
-
-bool boxShows(FCFrameStyle const& frame)
-{
-    if (frame.fill.type != kFCFillNone)
-        return true;
-    int sides = frame.allSides ? 1 : 4;
-    for (int i = 0; i < sides; ++i) {
-        if (borderKind(frame.borders[i]) && frame.borders[i].width != 0)
-            return true;
-    }
-    return false;
-}
-
-int32_t sideWidth(FCFrameStyle const& frame, int side)
-{
-    FCLineStyle2 const& border = sideBorder(frame, side);
-    return borderKind(border) ? border.width : 0;
-}
-
 // The entry of a per-value list, else the default.
 template <typename T>
 T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
@@ -63,16 +33,6 @@ T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
     if (i >= 0 && i < list.count && list.data[i])
         return list.data[i];
     return fallback;
-}
-
-// Hangs child under parent; a child the parent cannot hold is deleted.
-void adopt(FGNode* parent, FGNode* child)
-{
-    if (!child)
-        return;
-    parent->addChild(child);
-    if (child->parent != parent)
-        delete child;
 }
 
 int32_t truncInt(float x)
@@ -174,13 +134,13 @@ void FCPlotPie::buildLabel(FGScene* scene, FCData* data, FCDataSeries* series, F
     value.label = label;
     slice->label = label;
 
-    bool shows = boxShows(frame);
+    bool shows = frame.shows();
     int32_t L = 0, R = 0, T = 0, B = 0;
     if (shows) {
-        L = truncInt(float(size) * float(frame.horizontalMargin) / 100.0f) + sideWidth(frame, kFCBorderLeft);
-        R = truncInt(float(size) * float(frame.horizontalMargin) / 100.0f) + sideWidth(frame, kFCBorderRight);
-        T = truncInt(float(size) * float(frame.verticalMargin) / 100.0f) + sideWidth(frame, kFCBorderTop);
-        B = truncInt(float(size) * float(frame.verticalMargin) / 100.0f) + sideWidth(frame, kFCBorderBottom);
+        L = truncInt(float(size) * float(frame.horizontalMargin) / 100.0f) + frame.sideWidth(kFCBorderLeft);
+        R = truncInt(float(size) * float(frame.horizontalMargin) / 100.0f) + frame.sideWidth(kFCBorderRight);
+        T = truncInt(float(size) * float(frame.verticalMargin) / 100.0f) + frame.sideWidth(kFCBorderTop);
+        B = truncInt(float(size) * float(frame.verticalMargin) / 100.0f) + frame.sideWidth(kFCBorderBottom);
         ax -= (L + R) / 2 - L;
         ay -= (T + B) / 2 - T;
     }
@@ -206,10 +166,10 @@ void FCPlotPie::buildLabel(FGScene* scene, FCData* data, FCDataSeries* series, F
         FGNode* boxNode = new FGNode();
         FGNode* effectNode = new FGNode();
         frame.draw(scene, boxNode, effectNode, xmin, xmax - 1, ymin, ymax - 1, false);
-        adopt(label, effectNode);
-        adopt(label, boxNode);
+        label->adoptChild(effectNode);
+        label->adoptChild(boxNode);
     }
-    adopt(label, textNode);
+    label->adoptChild(textNode);
 
     FGMatrix m;
     bool moved = label->getMatrixAt(0.0f, m);
