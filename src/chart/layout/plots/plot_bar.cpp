@@ -1,25 +1,20 @@
 // The bar plot's layout: the category bands from the bottom up, the
 // clusters of bars inside them, the value ends along the horizontal axis,
 // and per value its box (drawn mirrored, from the base to the end), effect,
-// selection outline, error bar, label and button; and its animations.
+// selection outline, error bar, label and button.
 //
 // As in the column plot, the band and cluster geometry is worked in 64 bits
 // with the products in 128 bits, and the value coordinates in double
 // precision held to the 32-bit range before they are clamped.
 #include "chart/layout/plots/plot_bar.h"
 
-#include <cmath>
-
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/document/chart_data.h"
 #include "chart/layout/h_axis.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
-#include "chart/layout/plots/plot_column.h"
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
-#include "chart/styles/err_bar_style.h"
-#include "chart/styles/label_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
@@ -27,121 +22,12 @@
 #include "scene/node.h"
 #include "scene/scene.h"
 
-namespace {
-
-int64_t clampInto(int64_t v, int64_t low, int64_t high)
+FCPlotBar::FCPlotBar(FCPlotArea* plotArea, FCPlotBarStyle* style_)
+    : FCPlotBoxes(plotArea, style_, true), barStyle(style_)
 {
-    return v < low ? low : v > high ? high : v;
 }
-
-// The value-to-x mapping of the bars: x(v) = xMin + shift + offset(v), with
-// the column plot's offset, held to the 32-bit range; a NaN offset (a flat
-// axis) counts as 2147483647.
-struct ValueMap {
-    double minimum;
-    double scale;
-    int64_t xMin;
-    int64_t shift;
-
-    int32_t x(double v) const
-    {
-        double offset = std::trunc((v - minimum) * scale + 0.5);
-        if (std::isnan(offset))
-            offset = 2147483647.0;
-        return zbDoubleToInt(double(xMin) + double(shift) + offset, INT32_MAX);
-    }
-};
-
-template <typename T>
-T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
-{
-    if (i >= 0 && i < list.count && list.data[i])
-        return list.data[i];
-    return fallback;
-}
-
-} // namespace
-
-FCPlotBar::FCPlotBar(FCPlotArea* plotArea, FCPlotBarStyle* style_) : FCPlot(plotArea, style_), barStyle(style_) {}
 
 FCPlotBar::~FCPlotBar() {}
-
-void FCPlotBar::build(FCData* data, FGScene* scene, bool animate, bool interactive)
-{
-    ZBTArray<FCDataSeries*> list;
-    if (style && data)
-        style->getSeriesList(data, &list);
-    switch (animate && barStyle ? barStyle->getAnim() : kFCAnimNone) {
-    case 2:
-        buildAppear(list, data, scene, interactive);
-        break;
-    case 3:
-        buildGrow(list, data, scene, true, false, interactive);
-        break;
-    case 4:
-        buildGrow(list, data, scene, false, false, interactive);
-        break;
-    case 5:
-        buildGrow(list, data, scene, false, true, interactive);
-        break;
-    case 6:
-        buildSlide(list, data, scene, false, interactive);
-        break;
-    case 7:
-        buildSlide(list, data, scene, true, interactive);
-        break;
-    default:
-        layoutBars(list, data, scene, false, interactive);
-        break;
-    }
-}
-
-void FCPlotBar::addToScenePass1(FGScene* scene)
-{
-    addValueShadowsToScene(scene);
-}
-
-void FCPlotBar::addToScenePass2(FGScene* scene)
-{
-    addValueBodiesToScene(scene);
-    addValueOverlaysToScene(scene);
-}
-
-void FCPlotBar::addToScenePass3(FGScene* scene)
-{
-    (void)scene;
-}
-
-void FCPlotBar::addLabelsToScene(FGScene* scene)
-{
-    addValueLabelsToScene(scene);
-}
-
-void FCPlotBar::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
-{
-    layoutBars(list, data, scene, true, interactive);
-    fcAnimateAppear(this, interactive);
-}
-
-void FCPlotBar::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBottom,
-                           bool interactive)
-{
-    layoutBars(list, data, scene, true, interactive);
-    if (!plotArea)
-        return;
-    bool reversed = vAxis && vAxis->style && vAxis->style->reversed;
-    bool bottomEdge = fromBottom != reversed;
-    int32_t edge = bottomEdge ? plotArea->inner.ymax : plotArea->inner.ymin;
-    fcAnimateSlide(this, interactive, fromBottom, edge, true);
-}
-
-void FCPlotBar::buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase,
-                          bool across, bool interactive)
-{
-    int grow = across ? kFCGrowAcross : fromBase ? kFCGrowFromBase : kFCGrowFromEnd;
-    layOut(list, data, scene, true, interactive, grow);
-    fcAnimateGrow(this, interactive, grow == kFCGrowFromBase);
-}
 
 void FCPlotBar::layoutBars(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                            bool interactive)
@@ -178,7 +64,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
         shift = int64_t(vStyle.axisLine.width) / 2;
     int64_t baseline = int64_t(vAxis->position) + shift;
 
-    ValueMap map = {hStyle.minimum, double(xMax - xMin) / (hStyle.maximum - hStyle.minimum), xMin, shift};
+    ValueMap map = {hStyle.minimum, double(xMax - xMin) / (hStyle.maximum - hStyle.minimum), xMin, shift, false};
 
     bool onTicks = categoryAxis && categoryAxis->onTicks;
     int64_t k = onTicks && nCat > 1 ? nCat - 1 : nCat;
@@ -243,20 +129,10 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
                 continue;
             FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
 
-            FCValueStyle* valueStyle = seriesStyle->getValueStyle(d);
-            FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, d, &seriesStyle->defaultLabelStyle);
-            FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, d, &seriesStyle->defaultLabelOffset);
-            FCFrameStyle const& box = valueStyle->frame;
-
+            FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
             FGNode* effectNode = nullptr;
             FGNode* bodyNode = nullptr;
-            if (grow == kFCGrowNone) {
-                effectNode = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
-                bodyNode = v->bodies.addShapeNode(scene);
-            } else {
-                effectNode = box.effect.kind != 0 ? v->shadows.addMorphNode(scene) : nullptr;
-                bodyNode = v->bodies.addMorphNode(scene);
-            }
+            addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
 
             // Across the bar: the spacing is taken from each bar's near
             // side.
@@ -274,8 +150,8 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             v->bandEdge = farEnd;
 
             // The value ends.
-            int32_t endX = int32_t(clampInto(map.x(value.curValue), left, right));
-            int32_t baseX = int32_t(clampInto(stacked ? map.x(value.aux) : baseline, left, right));
+            int32_t endX = int32_t(clampInto(map.at(value.curValue), left, right));
+            int32_t baseX = int32_t(clampInto(stacked ? map.at(value.aux) : baseline, left, right));
 
             // The box runs from the base (left) to the end (right), mirrored
             // when it runs leftward.
@@ -310,84 +186,18 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
                                          fcSaturate(int64_t(nearEnd) - farEnd), 3);
             }
 
-            FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
-            if (bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0) {
-                double c = value.value;
-                double amount = 0;
-                bar->getErrorRange(series->y, value.value, &c, &amount);
-                double lo = c - amount;
-                double hi = c + amount;
-                if (logarithmic) {
-                    c = c > 0 ? fcLog10(c) : 0;
-                    lo = lo > 0 ? fcLog10(lo) : 0;
-                    hi = hi > 0 ? fcLog10(hi) : 0;
-                }
-                drawErrorBar(scene, series, bar, selection, nullptr, &v->overlays, &v->errorBars,
-                             int32_t((int64_t(farEnd) + nearEnd) / 2), map.x(c), map.x(lo), map.x(hi), true, false);
-            }
+            double range[3];
+            if (errorRange(&seriesStyle->valueErrorBars, series, value.value, logarithmic, range))
+                drawErrorBar(scene, series, &seriesStyle->valueErrorBars, selection, nullptr, &v->overlays,
+                             &v->errorBars, int32_t((int64_t(farEnd) + nearEnd) / 2), map.at(range[0]),
+                             map.at(range[1]), map.at(range[2]), true, false);
 
             int firstPresent = i < first.count ? first.data[i] : 0;
             int lastPresent = i < last.count ? last.data[i] : 0;
-            if (!fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
-                continue;
-            if (!makeValueLabelText(data, series, seriesStyle, d, labelStyle, &text))
-                continue;
-            FGNode* label = new FGNode();
-            if (!label)
-                continue;
-            label->getText(scene);
-            v->label = label;
-            float labelScale = 1.0f;
-            float rotation = 0.0f;
-            int32_t position[2] = {0, 0};
-            int32_t labelBox[4] = {0, 0, 0, 0};
-            if (grow != kFCGrowNone) {
-                // The label's start state against a 10-twip stub at the
-                // base, then its end state against the whole bar.
-                int32_t stub = fcSaturate(baseX > endX ? int64_t(baseX) - 10 : int64_t(baseX) + 10);
-                placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseX, stub, farEnd, nearEnd,
-                           labelRect, &labelScale, &rotation, position, nullptr);
-                v->labelScaleFrom = labelScale;
-                v->labelFrom = FGPoint(position[0], position[1]);
-                fcPlaceValueLabel(true, text, seriesStyle, labelStyle, labelOffset, baseX, endX, farEnd, nearEnd,
-                                  labelRect, &labelScale, &rotation, position);
-                v->labelScaleTo = labelScale;
-                v->labelTo = FGPoint(position[0], position[1]);
-                if (rotation != 0.0f) {
-                    label->rotation.setConstant();
-                    label->rotation.value = rotation;
-                }
-                if (interactive && seriesStyle->chartEvents != 0)
-                    fcMakeValueButton(this, v, style, scene, seriesStyle, label, baseX, nearEnd, endX, farEnd, true,
-                                      v->labelScaleTo, &v->labelTo, true, series->index, d);
-                continue;
-            }
-            placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseX, endX, farEnd, nearEnd,
-                       labelRect, &labelScale, &rotation, position, labelBox);
-            if (labelScale != 1.0f) {
-                label->scale.setConstant();
-                label->scale.value = ZBVector2T<float>(labelScale, labelScale);
-            }
-            if (rotation != 0.0f) {
-                label->rotation.setConstant();
-                label->rotation.value = rotation;
-            }
-            label->position.setConstant();
-            label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
-
-            if (seriesRep) {
-                FGRect outline(labelBox[0], labelBox[1], labelBox[2], labelBox[3]);
-                FGMatrix m;
-                if (label->getMatrixAt(0.0f, m))
-                    outline.transform(m);
-                FCElementSelRep* rep = seriesRep->getLabelRep(d);
-                if (rep)
-                    rep->addRect(outline, 7);
-            }
-
-            if (interactive && seriesStyle->chartEvents != 0)
-                fcMakeValueButton(this, v, style, scene, seriesStyle, label, baseX, nearEnd, endX, farEnd, false,
-                                  1.0f, nullptr, animated, series->index, d);
+            if (fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
+                addValueLabel(scene, data, series, seriesStyle, v, d,
+                              {baseX, endX, farEnd, nearEnd, {baseX, nearEnd, endX, farEnd}}, labelRect, seriesRep,
+                              grow, animated, interactive, text);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "chart/layout/h_axis.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_bar.h"
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/err_bar_style.h"
@@ -29,31 +30,6 @@
 
 namespace {
 
-// Integer halves and quotients truncate toward zero, as C++ division does.
-int64_t clampInto(int64_t v, int64_t low, int64_t high)
-{
-    return v < low ? low : v > high ? high : v;
-}
-
-// The value-to-y mapping of the columns: y(v) = yMin + shift - offset(v),
-// offset(v) = trunc((v - min) x scale + 0.5), in double precision and held
-// to the 32-bit range. A NaN offset (an axis whose maximum equals its
-// minimum) counts as 2147483647, the conversion rule of the layout.
-struct ValueMap {
-    double minimum;
-    double scale;
-    int64_t yMin;
-    int64_t shift;
-
-    int32_t y(double v) const
-    {
-        double offset = std::trunc((v - minimum) * scale + 0.5);
-        if (std::isnan(offset))
-            offset = 2147483647.0;
-        return zbDoubleToInt(double(yMin) + double(shift) - offset, INT32_MAX);
-    }
-};
-
 // The entry of a per-value list, else the default.
 template <typename T>
 T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
@@ -65,19 +41,26 @@ T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
 
 } // namespace
 
-FCPlotColumn::FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_)
-    : FCPlot(plotArea, style_), columnStyle(style_)
+int32_t FCPlotBoxes::ValueMap::at(double v) const
+{
+    double offset = std::trunc((v - minimum) * scale + 0.5);
+    if (std::isnan(offset))
+        offset = 2147483647.0;
+    double place = double(origin) + double(shift);
+    return zbDoubleToInt(down ? place - offset : place + offset, INT32_MAX);
+}
+
+FCPlotBoxes::FCPlotBoxes(FCPlotArea* plotArea, FCPlotColumnStyle* style_, bool bar_)
+    : FCPlot(plotArea, style_), bar(bar_)
 {
 }
 
-FCPlotColumn::~FCPlotColumn() {}
-
-void FCPlotColumn::build(FCData* data, FGScene* scene, bool animate, bool interactive)
+void FCPlotBoxes::build(FCData* data, FGScene* scene, bool animate, bool interactive)
 {
     ZBTArray<FCDataSeries*> list;
     if (style && data)
         style->getSeriesList(data, &list);
-    switch (animate && columnStyle ? columnStyle->getAnim() : kFCAnimNone) {
+    switch (animate && style ? style->getAnim() : kFCAnimNone) {
     case 2:
         buildAppear(list, data, scene, interactive);
         break;
@@ -97,58 +80,171 @@ void FCPlotColumn::build(FCData* data, FGScene* scene, bool animate, bool intera
         buildSlide(list, data, scene, true, interactive);
         break;
     default:
-        layoutColumns(list, data, scene, false, interactive);
+        layOut(list, data, scene, false, interactive, kFCGrowNone);
         break;
     }
 }
 
-void FCPlotColumn::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
+void FCPlotBoxes::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
 {
-    layoutColumns(list, data, scene, true, interactive);
+    layOut(list, data, scene, true, interactive, kFCGrowNone);
     fcAnimateAppear(this, interactive);
 }
 
-void FCPlotColumn::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromLeft,
-                              bool interactive)
+void FCPlotBoxes::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool reverse,
+                             bool interactive)
 {
-    layoutColumns(list, data, scene, true, interactive);
+    layOut(list, data, scene, true, interactive, kFCGrowNone);
     if (!plotArea)
         return;
-    bool reversed = hAxis && hAxis->style && hAxis->style->reversed;
-    // The edge the columns come from, as the reader sees it.
-    bool leftEdge = fromLeft != reversed;
-    int32_t edge = leftEdge ? plotArea->inner.xmin : plotArea->inner.xmax;
-    fcAnimateSlide(this, interactive, fromLeft, edge, false);
+    // The category axis, and the edge the boxes come from as the reader
+    // sees it: the left or right edge for columns, the bottom or top edge
+    // for bars.
+    FCAxis* categories = bar ? static_cast<FCAxis*>(vAxis) : static_cast<FCAxis*>(hAxis);
+    bool reversed = categories && categories->style && categories->style->reversed;
+    bool nearEdge = reverse != reversed;
+    FGRect const& inner = plotArea->inner;
+    int32_t edge = bar ? (nearEdge ? inner.ymax : inner.ymin) : (nearEdge ? inner.xmin : inner.xmax);
+    fcAnimateSlide(this, interactive, reverse, edge, bar);
 }
 
-void FCPlotColumn::buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase,
-                             bool across, bool interactive)
+void FCPlotBoxes::buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase,
+                            bool across, bool interactive)
 {
     int grow = across ? kFCGrowAcross : fromBase ? kFCGrowFromBase : kFCGrowFromEnd;
     layOut(list, data, scene, true, interactive, grow);
     fcAnimateGrow(this, interactive, grow == kFCGrowFromBase);
 }
 
-void FCPlotColumn::addToScenePass1(FGScene* scene)
+void FCPlotBoxes::addToScenePass1(FGScene* scene)
 {
     addValueShadowsToScene(scene);
 }
 
-void FCPlotColumn::addToScenePass2(FGScene* scene)
+void FCPlotBoxes::addToScenePass2(FGScene* scene)
 {
     addValueBodiesToScene(scene);
     addValueOverlaysToScene(scene);
 }
 
-void FCPlotColumn::addToScenePass3(FGScene* scene)
+void FCPlotBoxes::addToScenePass3(FGScene* scene)
 {
     (void)scene;
 }
 
-void FCPlotColumn::addLabelsToScene(FGScene* scene)
+void FCPlotBoxes::addLabelsToScene(FGScene* scene)
 {
     addValueLabelsToScene(scene);
 }
+
+void FCPlotBoxes::addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& box, int grow, FGNode** effect,
+                              FGNode** body)
+{
+    if (grow == kFCGrowNone) {
+        *effect = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
+        *body = v->bodies.addShapeNode(scene);
+    } else {
+        *effect = box.effect.kind != 0 ? v->shadows.addMorphNode(scene) : nullptr;
+        *body = v->bodies.addMorphNode(scene);
+    }
+}
+
+bool FCPlotBoxes::errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double value, bool logarithmic,
+                             double range[3])
+{
+    if (errBar->display == kFCErrBarNone || errBar->line.line.kind == 0 || errBar->line.line.width == 0)
+        return false;
+    double c = value;
+    double amount = 0;
+    errBar->getErrorRange(series->y, value, &c, &amount);
+    double lo = c - amount;
+    double hi = c + amount;
+    if (logarithmic) {
+        c = c > 0 ? fcLog10(c) : 0;
+        lo = lo > 0 ? fcLog10(lo) : 0;
+        hi = hi > 0 ? fcLog10(hi) : 0;
+    }
+    range[0] = c;
+    range[1] = lo;
+    range[2] = hi;
+    return true;
+}
+
+void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle,
+                                NDValue* v, int d, ValueBox const& box, int32_t const rect[4],
+                                FCSeriesSelRep* seriesRep, int grow, bool animated, bool interactive,
+                                ZBStringW& text)
+{
+    FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, d, &seriesStyle->defaultLabelStyle);
+    FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, d, &seriesStyle->defaultLabelOffset);
+    if (!makeValueLabelText(data, series, seriesStyle, d, labelStyle, &text))
+        return;
+    FGNode* label = new FGNode();
+    if (!label)
+        return;
+    label->getText(scene);
+    v->label = label;
+    auto place = bar ? FCPlotBar::placeLabel : FCPlotColumn::placeLabel;
+    float labelScale = 1.0f;
+    float rotation = 0.0f;
+    int32_t position[2] = {0, 0};
+    int32_t labelBox[4] = {0, 0, 0, 0};
+    int32_t const* button = box.button;
+    if (grow != kFCGrowNone) {
+        // The label's start state against a 10-twip stub at the base, then
+        // its end state against the whole box.
+        int32_t stub = fcSaturate(box.base > box.end ? int64_t(box.base) - 10 : int64_t(box.base) + 10);
+        place(scene, label, text, seriesStyle, labelStyle, labelOffset, box.base, stub, box.x0, box.x1, rect,
+              &labelScale, &rotation, position, nullptr);
+        v->labelScaleFrom = labelScale;
+        v->labelFrom = FGPoint(position[0], position[1]);
+        fcPlaceValueLabel(bar, text, seriesStyle, labelStyle, labelOffset, box.base, box.end, box.x0, box.x1, rect,
+                          &labelScale, &rotation, position);
+        v->labelScaleTo = labelScale;
+        v->labelTo = FGPoint(position[0], position[1]);
+        if (rotation != 0.0f) {
+            label->rotation.setConstant();
+            label->rotation.value = rotation;
+        }
+        if (interactive && seriesStyle->chartEvents != 0)
+            fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3],
+                              true, v->labelScaleTo, &v->labelTo, true, series->index, d);
+        return;
+    }
+    place(scene, label, text, seriesStyle, labelStyle, labelOffset, box.base, box.end, box.x0, box.x1, rect,
+          &labelScale, &rotation, position, labelBox);
+    if (labelScale != 1.0f) {
+        label->scale.setConstant();
+        label->scale.value = ZBVector2T<float>(labelScale, labelScale);
+    }
+    if (rotation != 0.0f) {
+        label->rotation.setConstant();
+        label->rotation.value = rotation;
+    }
+    label->position.setConstant();
+    label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
+
+    if (seriesRep) {
+        FGRect outline(labelBox[0], labelBox[1], labelBox[2], labelBox[3]);
+        FGMatrix m;
+        if (label->getMatrixAt(0.0f, m))
+            outline.transform(m);
+        FCElementSelRep* rep = seriesRep->getLabelRep(d);
+        if (rep)
+            rep->addRect(outline, 7);
+    }
+
+    if (interactive && seriesStyle->chartEvents != 0)
+        fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3], false,
+                          1.0f, nullptr, animated, series->index, d);
+}
+
+FCPlotColumn::FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_)
+    : FCPlotBoxes(plotArea, style_, false), columnStyle(style_)
+{
+}
+
+FCPlotColumn::~FCPlotColumn() {}
 
 void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                                  bool interactive)
@@ -156,6 +252,7 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
     layOut(list, data, scene, animated, interactive, kFCGrowNone);
 }
 
+// Integer halves and quotients truncate toward zero, as C++ division does.
 void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                           bool interactive, int grow)
 {
@@ -185,7 +282,7 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
         shift = -(int64_t(hStyle.axisLine.width) / 2);
     int64_t baseline = int64_t(hAxis->getCrossPosition(vAxis)) + shift;
 
-    ValueMap map = {vStyle.minimum, double(yMin - yMax) / (vStyle.maximum - vStyle.minimum), yMin, shift};
+    ValueMap map = {vStyle.minimum, double(yMin - yMax) / (vStyle.maximum - vStyle.minimum), yMin, shift, true};
 
     bool onTicks = categoryAxis && categoryAxis->onTicks;
     int64_t k = onTicks && nCat > 1 ? nCat - 1 : nCat;
@@ -248,20 +345,10 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
                 continue;
             FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
 
-            FCValueStyle* valueStyle = seriesStyle->getValueStyle(d);
-            FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, d, &seriesStyle->defaultLabelStyle);
-            FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, d, &seriesStyle->defaultLabelOffset);
-            FCFrameStyle const& box = valueStyle->frame;
-
+            FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
             FGNode* effectNode = nullptr;
             FGNode* bodyNode = nullptr;
-            if (grow == kFCGrowNone) {
-                effectNode = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
-                bodyNode = v->bodies.addShapeNode(scene);
-            } else {
-                effectNode = box.effect.kind != 0 ? v->shadows.addMorphNode(scene) : nullptr;
-                bodyNode = v->bodies.addMorphNode(scene);
-            }
+            addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
 
             // Along the category axis.
             int64_t from;
@@ -278,8 +365,8 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             v->bandEdge = start;
 
             // The value ends.
-            int32_t endY = int32_t(clampInto(map.y(value.curValue), top, bottom));
-            int32_t baseY = int32_t(clampInto(stacked ? map.y(value.aux) : baseline, top, bottom));
+            int32_t endY = int32_t(clampInto(map.at(value.curValue), top, bottom));
+            int32_t baseY = int32_t(clampInto(stacked ? map.at(value.aux) : baseline, top, bottom));
 
             if (grow == kFCGrowNone) {
                 box.drawShapes(bodyNode ? bodyNode->getShape(scene) : nullptr,
@@ -313,84 +400,18 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
                                          fcSaturate(int64_t(endY) - baseY), 3);
             }
 
-            FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
-            if (bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0) {
-                double c = value.value;
-                double a = 0;
-                bar->getErrorRange(series->y, value.value, &c, &a);
-                double lo = c - a;
-                double hi = c + a;
-                if (logarithmic) {
-                    c = c > 0 ? fcLog10(c) : 0;
-                    lo = lo > 0 ? fcLog10(lo) : 0;
-                    hi = hi > 0 ? fcLog10(hi) : 0;
-                }
-                drawErrorBar(scene, series, bar, selection, nullptr, &v->overlays, &v->errorBars,
-                             int32_t((int64_t(start) + end) / 2), map.y(c), map.y(lo), map.y(hi), true, true);
-            }
+            double range[3];
+            if (errorRange(&seriesStyle->valueErrorBars, series, value.value, logarithmic, range))
+                drawErrorBar(scene, series, &seriesStyle->valueErrorBars, selection, nullptr, &v->overlays,
+                             &v->errorBars, int32_t((int64_t(start) + end) / 2), map.at(range[0]), map.at(range[1]),
+                             map.at(range[2]), true, true);
 
             int firstPresent = i < first.count ? first.data[i] : 0;
             int lastPresent = i < last.count ? last.data[i] : 0;
-            if (!fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
-                continue;
-            if (!makeValueLabelText(data, series, seriesStyle, d, labelStyle, &text))
-                continue;
-            FGNode* label = new FGNode();
-            if (!label)
-                continue;
-            label->getText(scene);
-            v->label = label;
-            float labelScale = 1.0f;
-            float rotation = 0.0f;
-            int32_t position[2] = {0, 0};
-            int32_t labelBox[4] = {0, 0, 0, 0};
-            if (grow != kFCGrowNone) {
-                // The label's start state against a 10-twip stub at the
-                // base, then its end state against the whole column.
-                int32_t stub = fcSaturate(baseY > endY ? int64_t(baseY) - 10 : int64_t(baseY) + 10);
-                placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseY, stub, start, end,
-                           labelRect, &labelScale, &rotation, position, nullptr);
-                v->labelScaleFrom = labelScale;
-                v->labelFrom = FGPoint(position[0], position[1]);
-                fcPlaceValueLabel(false, text, seriesStyle, labelStyle, labelOffset, baseY, endY, start, end,
-                                  labelRect, &labelScale, &rotation, position);
-                v->labelScaleTo = labelScale;
-                v->labelTo = FGPoint(position[0], position[1]);
-                if (rotation != 0.0f) {
-                    label->rotation.setConstant();
-                    label->rotation.value = rotation;
-                }
-                if (interactive && seriesStyle->chartEvents != 0)
-                    fcMakeValueButton(this, v, style, scene, seriesStyle, label, start, endY, end, baseY, true,
-                                      v->labelScaleTo, &v->labelTo, true, series->index, d);
-                continue;
-            }
-            placeLabel(scene, label, text, seriesStyle, labelStyle, labelOffset, baseY, endY, start, end, labelRect,
-                       &labelScale, &rotation, position, labelBox);
-            if (labelScale != 1.0f) {
-                label->scale.setConstant();
-                label->scale.value = ZBVector2T<float>(labelScale, labelScale);
-            }
-            if (rotation != 0.0f) {
-                label->rotation.setConstant();
-                label->rotation.value = rotation;
-            }
-            label->position.setConstant();
-            label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
-
-            if (seriesRep) {
-                FGRect outline(labelBox[0], labelBox[1], labelBox[2], labelBox[3]);
-                FGMatrix m;
-                if (label->getMatrixAt(0.0f, m))
-                    outline.transform(m);
-                FCElementSelRep* rep = seriesRep->getLabelRep(d);
-                if (rep)
-                    rep->addRect(outline, 7);
-            }
-
-            if (interactive && seriesStyle->chartEvents != 0)
-                fcMakeValueButton(this, v, style, scene, seriesStyle, label, start, endY, end, baseY, false, 1.0f,
-                                  nullptr, animated, series->index, d);
+            if (fcValueHasLabel(*seriesStyle, d, firstPresent, lastPresent, value.isMin, value.isMax))
+                addValueLabel(scene, data, series, seriesStyle, v, d,
+                              {baseY, endY, start, end, {start, endY, end, baseY}}, labelRect, seriesRep, grow,
+                              animated, interactive, text);
         }
     }
 }

@@ -21,23 +21,25 @@
 #include "scene/geometry.h"
 
 class FCDataSeries;
+class FCErrBarStyle;
+class FCFrameStyle;
 class FCLabelStyle;
 class FCPlotAreaStyle;
 class FCPlotColumnStyle;
+class FCSeriesSelRep;
 class FCSeriesStyle;
 class FGNode;
 class FGScene;
 
-class FCPlotColumn : public FCPlot {
+// What the column and bar plots share: the build by animation kind, the
+// scene passes, and per value its nodes, error range, label and button.
+// Only the geometry differs (layOut); bar tells the bar plot, whose values
+// run along the horizontal axis.
+class FCPlotBoxes : public FCPlot {
 public:
-    FCPlotColumnStyle* columnStyle; // the plot's style: the same object as style
-
-    FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_);
-    ~FCPlotColumn() override;
-
-    // Lays the columns of the style's series out: statically
-    // (layoutColumns) without animation or for kinds outside 2..7, else by
-    // the animation kind's builder.
+    // Lays the boxes of the style's series out: statically without
+    // animation or for kinds outside 2..7, else by the animation kind's
+    // builder.
     void build(FCData* data, FGScene* scene, bool animate, bool interactive) override;
     // Every value's shadows (tag 40).
     void addToScenePass1(FGScene* scene) override;
@@ -48,6 +50,86 @@ public:
     // Every value's label (45) and button (46).
     void addLabelsToScene(FGScene* scene) override;
 
+    // The static layout whose values then appear one after another, each
+    // fading in over its share of the style's animation time.
+    void buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive);
+    // The static layout whose values slide in from the plot's right edge
+    // (column) or top edge (bar); reverse: from its left or bottom edge,
+    // last value first. Fading in.
+    void buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool reverse,
+                    bool interactive);
+    // The layout drawn as morphs that grow from a one-twip sliver: at the
+    // base (fromBase), at the end, or across from the start edge (across),
+    // the label riding on the growing end when growing from the base.
+    void buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase, bool across,
+                   bool interactive);
+
+protected:
+    FCPlotBoxes(FCPlotArea* plotArea, FCPlotColumnStyle* style_, bool bar_);
+
+    bool const bar; // the bar plot: values along the horizontal axis
+
+    // The static layout, or with grow (kFCGrowFromBase, kFCGrowFromEnd,
+    // kFCGrowAcross) the layout of buildGrow: morph bodies, no selection
+    // outlines, the labels' start and end states in the value records.
+    virtual void layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
+                        bool interactive, int grow) = 0;
+
+    // The value-to-coordinate mapping: origin + shift -/+ offset(v) (minus
+    // when down), offset(v) = trunc((v - min) x scale + 0.5), in double
+    // precision and held to the 32-bit range. A NaN offset (an axis whose
+    // maximum equals its minimum) counts as 2147483647, the conversion rule
+    // of the layout.
+    struct ValueMap {
+        double minimum;
+        double scale;
+        int64_t origin;
+        int64_t shift;
+        bool down;
+
+        int32_t at(double v) const;
+    };
+
+    // v held into low..high (low when the range is empty).
+    static int64_t clampInto(int64_t v, int64_t low, int64_t high)
+    {
+        return v < low ? low : v > high ? high : v;
+    }
+
+    // One value's box for its label and button: base and end along the
+    // value axis, x0 and x1 its long edges (placeLabel's), button the hit
+    // rectangle (x0, y0, x1, y1).
+    struct ValueBox {
+        int32_t base;
+        int32_t end;
+        int32_t x0;
+        int32_t x1;
+        int32_t button[4];
+    };
+
+    // The value's effect (when the frame has one) and body nodes: shapes,
+    // or morphs when growing.
+    static void addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& box, int grow, FGNode** effect,
+                            FGNode** body);
+    // The error bar's centre, low and high end (log10 on a logarithmic
+    // axis) of a value; false when the series shows no error bars.
+    static bool errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double value, bool logarithmic,
+                           double range[3]);
+    // Makes the value's label (when its text is not empty) against box and
+    // rect (placeLabel's), its selection outline and, for series with chart
+    // events on interactive builds, its button. text is working storage.
+    void addValueLabel(FGScene* scene, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, NDValue* v,
+                       int d, ValueBox const& box, int32_t const rect[4], FCSeriesSelRep* seriesRep, int grow,
+                       bool animated, bool interactive, ZBStringW& text);
+};
+
+class FCPlotColumn : public FCPlotBoxes {
+public:
+    FCPlotColumnStyle* columnStyle; // the plot's style: the same object as style
+
+    FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_);
+    ~FCPlotColumn() override;
+
     // The static layout: removes the previous build's nodes, then makes
     // each present value's box, effect, error bar, label and button against
     // the plot area's inner rectangle and the plot's two axes. animated
@@ -55,19 +137,6 @@ public:
     // series, categories, plot area or axes.
     void layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                        bool interactive);
-
-    // The static layout whose values then appear one after another, each
-    // fading in over its share of the style's animation time.
-    void buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive);
-    // The static layout whose values slide in from the plot's right edge
-    // (fromLeft: from its left edge, last value first), fading in.
-    void buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromLeft,
-                    bool interactive);
-    // The layout drawn as morphs that grow from a one-twip sliver: at the
-    // base (fromBase), at the end, or across from the start edge (across),
-    // the label riding on the growing end when growing from the base.
-    void buildGrow(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBase, bool across,
-                   bool interactive);
 
     // Makes the label's content under label (a text node, with the label
     // style's box and its effect behind it when the box shows) for a
@@ -82,11 +151,8 @@ public:
                            int32_t box[4]);
 
 private:
-    // layoutColumns, or with grow (kFCGrowFromBase, kFCGrowFromEnd,
-    // kFCGrowAcross) the layout of buildGrow: morph bodies, no selection
-    // outlines, the labels' start and end states in the value records.
     void layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated, bool interactive,
-                int grow);
+                int grow) override;
 };
 
 // How the column and bar layouts grow their values (0: they do not).
