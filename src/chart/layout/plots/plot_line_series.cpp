@@ -63,14 +63,6 @@ bool selected(int32_t mode, int32_t interval, int i, int first, int last, bool i
     }
 }
 
-template <typename T>
-T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
-{
-    if (i >= 0 && i < list.count && list.data[i])
-        return list.data[i];
-    return fallback;
-}
-
 void appendPair(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
 {
     if (!segments->append(a))
@@ -201,8 +193,8 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
             FCValueStyle* vs = seriesStyle->getValueStyle(i);
             if (!vs)
                 vs = &defaultStyle;
-            FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, i, &seriesStyle->defaultLabelStyle);
-            FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, i, &seriesStyle->defaultLabelOffset);
+            FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
+            FGPoint* labelOffset = seriesStyle->getLabelOffset(i);
 
             double u = double(i) / divisor;
             int32_t x = fcHoldCoordinate(double(left) + double(offset) + std::trunc(width * u + 0.5));
