@@ -81,21 +81,6 @@ void textInsets(FCFrameStyle const& frame, int32_t size, int64_t* left, int64_t*
     *top = int64_t(size) * frame.verticalMargin / 100 + frame.sideWidth(kFCBorderTop);
 }
 
-// A new node whose text holds one element of the font's colour.
-FGNode* makeTextNode(FGScene* scene, FCFontStyle const& font, int32_t size, ZBStringW const& text, int64_t x,
-                     int64_t y)
-{
-    FGNode* node = new FGNode();
-    if (!node)
-        return nullptr;
-    FGText* character = node->getText(scene);
-    if (character) {
-        unsigned char color[4] = {font.color.red, font.color.green, font.color.blue, font.color.alpha};
-        character->addElement(fcClampInt(x), fcClampInt(y), font.movieFont, size, color, text, true);
-    }
-    return node;
-}
-
 // A line of length from point along the axis' direction.
 void drawAlong(FGShape* shape, bool horizontal, FGPoint const& point, int64_t length, FCLineStyle2 const& line)
 {
@@ -431,7 +416,7 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
         FGNode* frameNode = new FGNode();
         FGNode* effectNode = new FGNode();
         st.labelFrame.draw(scene, frameNode, effectNode, box.xmin, box.xmax, box.ymin, box.ymax, false);
-        FGNode* textNode = makeTextNode(scene, font, axis.labelFontSize, label.text, lx, textY);
+        FGNode* textNode = fcMakeTextNode(scene, font, axis.labelFontSize, label.text, lx, textY);
         label.node->adoptChild(effectNode);
         label.node->adoptChild(frameNode);
         label.node->adoptChild(textNode);
@@ -492,7 +477,7 @@ void drawTitle(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep)
     int64_t ascent = fcTruncFloat(float(font.getAscent(font.size)) * ratio + 0.5f);
     int64_t lx, ly;
     textInsets(st.titleFrame, axis.titleFontSize, &lx, &ly);
-    FGNode* textNode = makeTextNode(scene, font, axis.titleFontSize, axis.title, lx, ly + ascent);
+    FGNode* textNode = fcMakeTextNode(scene, font, axis.titleFontSize, axis.title, lx, ly + ascent);
     FGChar* content = textNode ? textNode->getContent() : nullptr;
     if (!axis.horizontal && content && content->kind == FGChar::kText) {
         // A quarter turn: the title reads upward inside its box.

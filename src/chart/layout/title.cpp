@@ -58,21 +58,6 @@ int32_t halfBorder(FCLineStyle2 const& border)
     return border.fill.type != kFCFillNone ? border.width / 2 : 0;
 }
 
-// Puts the text into a new text node at (x, y) before the node's matrix.
-FGNode* makeTextNode(FGScene* scene, FCFontStyle const& font, int32_t size, ZBStringW const& text, int64_t x,
-                     int64_t y)
-{
-    FGNode* node = new FGNode();
-    if (!node)
-        return nullptr;
-    FGText* character = node->getText(scene);
-    if (character) {
-        unsigned char color[4] = {font.color.red, font.color.green, font.color.blue, font.color.alpha};
-        character->addElement(fcClampInt(x), fcClampInt(y), font.movieFont, size, color, text, true);
-    }
-    return node;
-}
-
 // The entrance keys of one text node.
 void animateText(FGNode* node, int32_t kind, float start, float end, ZBVector2T<float> const& from)
 {
@@ -285,10 +270,10 @@ void FCTitle::build(FGScene* scene, bool animate)
         yTop += style->extraHeight / 2;
 
     if (hasText(&title))
-        titleNode = makeTextNode(scene, style->titleFont, titleSize, title, titleX,
+        titleNode = fcMakeTextNode(scene, style->titleFont, titleSize, title, titleX,
                                  yTop + style->titleFont.getAscent(titleSize));
     if (hasText(&subtitle))
-        subtitleNode = makeTextNode(scene, style->subtitleFont, subtitleSize, subtitle, subtitleX,
+        subtitleNode = fcMakeTextNode(scene, style->subtitleFont, subtitleSize, subtitle, subtitleX,
                                     yTop + th + style->subtitleFont.getAscent(subtitleSize));
 
     // The texts are laid out from the block's corner and moved there by

@@ -4,6 +4,8 @@
 #include "io/stream.h"
 #include "scene/library.h"
 #include "scene/movie_font.h"
+#include "scene/node.h"
+#include "scene/text.h"
 
 namespace {
 
@@ -244,4 +246,18 @@ void FCFontList::clear()
     for (int i = 0; i < fonts.count; ++i)
         delete fonts.data[i];
     fonts.clear();
+}
+
+FGNode* fcMakeTextNode(FGScene* scene, FCFontStyle const& font, int32_t size, ZBStringW const& text, int64_t x,
+                       int64_t y)
+{
+    FGNode* node = new FGNode();
+    if (!node)
+        return nullptr;
+    FGText* character = node->getText(scene);
+    if (character) {
+        unsigned char color[4] = {font.color.red, font.color.green, font.color.blue, font.color.alpha};
+        character->addElement(fcClampInt(x), fcClampInt(y), font.movieFont, size, color, text, true);
+    }
+    return node;
 }

@@ -23,6 +23,8 @@
 
 class FGFont;
 class FGLib;
+class FGNode;
+class FGScene;
 class ZBInStreamBase;
 class ZBOutStreamBase;
 
@@ -120,5 +122,11 @@ public:
     // Deletes every entry and frees the array.
     void clear();
 };
+
+// A new node whose text holds one element: text at (x, y), each held to the
+// 32-bit range, in the font's movie font at size and in its colour. Null
+// when the node cannot be made; a node without text when the text cannot.
+FGNode* fcMakeTextNode(FGScene* scene, FCFontStyle const& font, int32_t size, ZBStringW const& text, int64_t x,
+                       int64_t y);
 
 #endif

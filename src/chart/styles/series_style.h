@@ -200,6 +200,10 @@ public:
     // i mod n (counted from the end for a negative i); else the default.
     FCValueStyle* getValueStyle(int i);
     FCValueStyle const* getValueStyle(int i) const;
+    // The label style and the label offset of value i: its own entry when
+    // there is one, else the default.
+    FCLabelStyle* getLabelStyle(int i);
+    FGPoint* getLabelOffset(int i);
     // The own entry of value i for editing, made from the effective look
     // (value styles: the cycle or the default; labels, printers and offsets:
     // the default) when missing. Null for a negative i or when the list or

@@ -36,6 +36,20 @@ FCValueStyle const* FCSeriesStyle::getValueStyle(int i) const
     return &defaultValueStyle;
 }
 
+FCLabelStyle* FCSeriesStyle::getLabelStyle(int i)
+{
+    if (i >= 0 && i < labelStyles.count && labelStyles.data[i])
+        return labelStyles.data[i];
+    return &defaultLabelStyle;
+}
+
+FGPoint* FCSeriesStyle::getLabelOffset(int i)
+{
+    if (i >= 0 && i < labelOffsets.count && labelOffsets.data[i])
+        return labelOffsets.data[i];
+    return &defaultLabelOffset;
+}
+
 FCValueStyle* FCSeriesStyle::getOwnValueStyle(int i)
 {
     if (i < 0 || !fcReachEntry(valueStyles, i))

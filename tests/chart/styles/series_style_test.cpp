@@ -332,6 +332,32 @@ TEST(FCSeriesStyle, EffectiveValueStyle)
     }
 }
 
+TEST(FCSeriesStyle, EffectiveLabelStyleAndOffset)
+{
+    // Value 1 has its own label style and offset, value 0 a null slot below
+    // them, value 2 and negative values none.
+    FCSeriesStyle s;
+    FCLabelStyle* ownLabel = s.getOwnLabelStyle(1);
+    FGPoint* ownOffset = s.getOwnLabelOffset(1);
+    ASSERT_NE(ownLabel, nullptr);
+    ASSERT_NE(ownOffset, nullptr);
+    struct Case {
+        int index;
+        FCLabelStyle* label;
+        FGPoint* offset;
+    } cases[] = {
+        {1, ownLabel, ownOffset},
+        {0, &s.defaultLabelStyle, &s.defaultLabelOffset},
+        {2, &s.defaultLabelStyle, &s.defaultLabelOffset},
+        {-1, &s.defaultLabelStyle, &s.defaultLabelOffset},
+        {INT32_MAX, &s.defaultLabelStyle, &s.defaultLabelOffset},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(s.getLabelStyle(c.index), c.label) << c.index;
+        EXPECT_EQ(s.getLabelOffset(c.index), c.offset) << c.index;
+    }
+}
+
 TEST(FCSeriesStyle, OwnEntriesStartFromTheEffectiveLook)
 {
     FCSeriesStyle s;

@@ -216,3 +216,30 @@ FCSeriesStyle* FCPlot::getSeriesStyle(int seriesIndex) const
         return nullptr;
     return owner->seriesStyles.data[seriesIndex];
 }
+
+bool fcValueSelected(int32_t mode, int32_t interval, int i, int first, int last, bool isMin, bool isMax)
+{
+    switch (mode) {
+    case kFCShowEveryNth:
+        return interval <= 1 || i == last || (int64_t(i) - first) % interval == 0;
+    case kFCShowFirst:
+        return i == first;
+    case kFCShowLast:
+        return i == last;
+    case kFCShowFirstLast:
+        return i == first || i == last;
+    case kFCShowMinimum:
+        return isMin;
+    case kFCShowMaximum:
+        return isMax;
+    case kFCShowMinMax:
+        return isMin || isMax;
+    default:
+        return false;
+    }
+}
+
+int32_t fcAutoInterval(int64_t m, int64_t most)
+{
+    return m <= most ? 1 : int32_t(m / (most + 1) + 1);
+}

@@ -212,4 +212,18 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style);
 // "this", GetVariable, the push of the method name, CallMethod and Return.
 void fcAddChartEventAction(int event, FGSWFBuffer* actions, int i, int j);
 
+// Markers and labels per series that the automatic intervals aim at.
+constexpr int64_t kFCMaxAutoMarkers = 100;
+constexpr int64_t kFCMaxAutoLabels = 50;
+
+// Whether value i of a series whose present values run from first to last
+// is chosen by a marker or label mode (kFCShow...): every interval-th from
+// the first and the last (every value for an interval below 2), the first,
+// the last, both, the minimum, the maximum or both; no value for other
+// modes.
+bool fcValueSelected(int32_t mode, int32_t interval, int i, int first, int last, bool isMin, bool isMax);
+// The automatic marker or label interval of m values: 1 when they fit in
+// most, else the least f >= 2 with m / f <= most, which is m / (most + 1) + 1.
+int32_t fcAutoInterval(int64_t m, int64_t most);
+
 #endif

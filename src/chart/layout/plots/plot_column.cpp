@@ -28,19 +28,6 @@
 #include "scene/node.h"
 #include "scene/scene.h"
 
-namespace {
-
-// The entry of a per-value list, else the default.
-template <typename T>
-T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
-{
-    if (i >= 0 && i < list.count && list.data[i])
-        return list.data[i];
-    return fallback;
-}
-
-} // namespace
-
 int32_t FCPlotBoxes::ValueMap::at(double v) const
 {
     double offset = std::trunc((v - minimum) * scale + 0.5);
@@ -175,8 +162,8 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
                                 FCSeriesSelRep* seriesRep, int grow, bool animated, bool interactive,
                                 ZBStringW& text)
 {
-    FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, d, &seriesStyle->defaultLabelStyle);
-    FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, d, &seriesStyle->defaultLabelOffset);
+    FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(d);
+    FGPoint* labelOffset = seriesStyle->getLabelOffset(d);
     if (!makeValueLabelText(data, series, seriesStyle, d, labelStyle, &text))
         return;
     FGNode* label = new FGNode();

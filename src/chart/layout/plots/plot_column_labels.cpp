@@ -22,9 +22,6 @@
 
 namespace {
 
-// Labels per series that the automatic step aims at, at most.
-constexpr int64_t kMaxAutoLabels = 50;
-
 constexpr float kQuarterTurn = 1.5707964f; // pi / 2 in single precision
 
 // The hit rectangle's colour: white, alpha 92 of 255.
@@ -87,34 +84,14 @@ void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlot
                 seriesStyle->labelInterval = 1;
             continue;
         }
-        // The least step f >= 2 with m / f <= 50 is m / 51 + 1.
         int64_t m = int64_t(last.data[i]) - first.data[i] + 1;
-        seriesStyle->labelInterval = m <= kMaxAutoLabels ? 1 : int32_t(m / (kMaxAutoLabels + 1) + 1);
+        seriesStyle->labelInterval = fcAutoInterval(m, kFCMaxAutoLabels);
     }
 }
 
 bool fcValueHasLabel(FCSeriesStyle const& series, int value, int first, int last, bool isMin, bool isMax)
 {
-    switch (series.labelMode) {
-    case kFCShowEveryNth: {
-        int64_t step = series.labelInterval < 1 ? 1 : series.labelInterval;
-        return step == 1 || value == last || (int64_t(value) - first) % step == 0;
-    }
-    case kFCShowFirst:
-        return value == first;
-    case kFCShowLast:
-        return value == last;
-    case kFCShowFirstLast:
-        return value == first || value == last;
-    case kFCShowMinimum:
-        return isMin;
-    case kFCShowMaximum:
-        return isMax;
-    case kFCShowMinMax:
-        return isMin || isMax;
-    default:
-        return false;
-    }
+    return fcValueSelected(series.labelMode, series.labelInterval, value, first, last, isMin, isMax);
 }
 
 namespace {

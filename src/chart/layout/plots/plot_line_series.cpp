@@ -29,48 +29,6 @@
 
 namespace {
 
-// Markers and labels per series that the automatic intervals aim at.
-constexpr int64_t kMaxAutoMarkers = 100;
-constexpr int64_t kMaxAutoLabels = 50;
-
-// The least interval f >= 2 with m / f <= most (m / (most + 1) + 1), or 1
-// when m values fit.
-int32_t autoInterval(int64_t m, int64_t most)
-{
-    return m <= most ? 1 : int32_t(m / (most + 1) + 1);
-}
-
-// Whether value i is selected by a marker or label mode.
-bool selected(int32_t mode, int32_t interval, int i, int first, int last, bool isMin, bool isMax)
-{
-    switch (mode) {
-    case kFCShowEveryNth:
-        return interval <= 1 || i == last || (int64_t(i) - first) % interval == 0;
-    case kFCShowFirst:
-        return i == first;
-    case kFCShowLast:
-        return i == last;
-    case kFCShowFirstLast:
-        return i == first || i == last;
-    case kFCShowMinimum:
-        return isMin;
-    case kFCShowMaximum:
-        return isMax;
-    case kFCShowMinMax:
-        return isMin || isMax;
-    default:
-        return false;
-    }
-}
-
-template <typename T>
-T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
-{
-    if (i >= 0 && i < list.count && list.data[i])
-        return list.data[i];
-    return fallback;
-}
-
 void appendPair(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
 {
     if (!segments->append(a))
@@ -174,11 +132,11 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         }
         int64_t present = int64_t(last) - first + 1;
         if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-            seriesStyle->markerInterval = autoInterval(present, kMaxAutoMarkers);
+            seriesStyle->markerInterval = fcAutoInterval(present, kFCMaxAutoMarkers);
         if (seriesStyle->markerInterval < 1)
             seriesStyle->markerInterval = 1;
         if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
-            seriesStyle->labelInterval = autoInterval(present, kMaxAutoLabels);
+            seriesStyle->labelInterval = fcAutoInterval(present, kFCMaxAutoLabels);
         if (seriesStyle->labelInterval < 1)
             seriesStyle->labelInterval = 1;
 
@@ -201,8 +159,8 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
             FCValueStyle* vs = seriesStyle->getValueStyle(i);
             if (!vs)
                 vs = &defaultStyle;
-            FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, i, &seriesStyle->defaultLabelStyle);
-            FGPoint* labelOffset = entryOr(seriesStyle->labelOffsets, i, &seriesStyle->defaultLabelOffset);
+            FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
+            FGPoint* labelOffset = seriesStyle->getLabelOffset(i);
 
             double u = double(i) / divisor;
             int32_t x = fcHoldCoordinate(double(left) + double(offset) + std::trunc(width * u + 0.5));
@@ -226,7 +184,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
             if (markerHolder) {
                 FGNode* marker = nullptr;
-                if (selected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, value.isMin,
+                if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, value.isMin,
                              value.isMax)
                     && !(i == last && vs->line.arrowHead)) {
                     FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
@@ -266,7 +224,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
             if (labelHolder) {
                 FGNode* label = nullptr;
-                if (selected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, value.isMin,
+                if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, value.isMin,
                              value.isMax)
                     && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
                     label = nodes.addNode();

@@ -26,15 +26,6 @@ constexpr float kPi = 3.1415927f;
 // The hit shape's colour: white, alpha 92 of 255.
 constexpr unsigned char kHitColor[4] = {0xFF, 0xFF, 0xFF, 0x5C};
 
-// The entry of a per-value list, else the default.
-template <typename T>
-T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
-{
-    if (i >= 0 && i < list.count && list.data[i])
-        return list.data[i];
-    return fallback;
-}
-
 int32_t truncInt(float x)
 {
     return zbDoubleToInt(double(std::trunc(x)), INT32_MAX);
@@ -65,8 +56,8 @@ void FCPlotPie::buildLabel(FGScene* scene, FCData* data, FCDataSeries* series, F
                            ZBTArray<FGPoint> const& outline, int32_t d, float rIn, float rOut, int32_t cx, int32_t cy,
                            int n, bool animate, bool interactive)
 {
-    FCLabelStyle* labelStyle = entryOr(seriesStyle->labelStyles, value.index, &seriesStyle->defaultLabelStyle);
-    FGPoint* offset = entryOr(seriesStyle->labelOffsets, value.index, &seriesStyle->defaultLabelOffset);
+    FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(value.index);
+    FGPoint* offset = seriesStyle->getLabelOffset(value.index);
     ZBStringW first;
     ZBStringW second;
     if (!makePieLabelTexts(data, series, seriesStyle, value.index, value.fraction, labelStyle, &first, &second))

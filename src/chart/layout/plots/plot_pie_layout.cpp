@@ -35,14 +35,6 @@ constexpr int32_t kAnimRotateFast = 6;
 constexpr int32_t kAnimFan = 7;
 constexpr int32_t kAnimScale = 8;
 
-template <typename T>
-T* entryOr(ZBTArray<T*> const& list, int i, T* fallback)
-{
-    if (i >= 0 && i < list.count && list.data[i])
-        return list.data[i];
-    return fallback;
-}
-
 // An explosion percent as a fraction within 0 .. 0.99.
 float explodeFraction(int32_t percent)
 {
@@ -160,7 +152,7 @@ int FCPlotPie::fitRadius(FCData* data, FCDataSeries* series, FCSeriesStyle* seri
     int lines = 0;
     for (int j = 0; j < count; ++j) {
         FCLabelStyle* label =
-            entryOr(seriesStyle->labelStyles, values->data[j].index, &seriesStyle->defaultLabelStyle);
+            seriesStyle->getLabelStyle(values->data[j].index);
         int32_t c = label->contents;
         bool names = (c & (kFCLabelCaption | kFCLabelCategory)) != 0;
         if (c & (kFCLabelY | kFCLabelPercent))
@@ -190,7 +182,7 @@ int FCPlotPie::fitRadius(FCData* data, FCDataSeries* series, FCSeriesStyle* seri
         int64_t maxRight = 0;
         for (int j = 0; j < count; ++j) {
             PieValue const& v = values->data[j];
-            FCLabelStyle* label = entryOr(seriesStyle->labelStyles, v.index, &seriesStyle->defaultLabelStyle);
+            FCLabelStyle* label = seriesStyle->getLabelStyle(v.index);
             if (!makePieLabelTexts(data, series, seriesStyle, v.index, v.fraction, label, &first, &second))
                 continue;
             if (first.isEmpty() && second.isEmpty())
