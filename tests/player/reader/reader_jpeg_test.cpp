@@ -396,8 +396,9 @@ TEST(ZFReaderJPEG, ShortTagsFail)
 
 TEST(ZFReaderJPEG, TheLibrarysMemoryIsBounded)
 {
-    // A progressive JPEG keeps the whole image's coefficients: at 65500 x
-    // 65500 they pass the limit and the tag fails without taking them.
+    // A progressive 65500 x 65500 JPEG: its image block alone would pass
+    // the one-block limit, so the tag fails before the library takes any
+    // working memory for the whole image's coefficients.
     JpegSpec spec;
     spec.progressive = true;
     Bytes huge = jpegOf(spec);
