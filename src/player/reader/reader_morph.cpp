@@ -220,11 +220,11 @@ bool ZFReader::readMorphShape()
     // Styles in the records would have made tables of their own.
     ok = ok && start->edges.count == end->edges.count && start->fillStyles.count == 1
          && end->fillStyles.count == 1 && start->lineStyles.count == 1 && end->lineStyles.count == 1;
-    if (ok) {
-        for (int i = 0; i < start->edges.count; ++i)
-            std::swap(start->edges.data[i].fill0, start->edges.data[i].fill1);
+    // The start edges keep their fills on the sides their records give, as
+    // in a plain shape: the movie writer writes a morph's edges with the
+    // same fill sides as a shape's, and stored movies rely on that.
+    if (ok)
         ok = start->resolveTextures(dictionary->textures) && end->resolveTextures(dictionary->textures);
-    }
     if (ok) {
         ZFFillStyleArray* startFills = start->fillStyles.data[0];
         ZFLineStyleArray* startLines = start->lineStyles.data[0];
@@ -260,6 +260,12 @@ bool ZFReader::readMorphShape()
             t.fill0 = atSamePosition(s.fill0, startFills, endFills);
             t.fill1 = atSamePosition(s.fill1, startFills, endFills);
             t.line = atSamePosition(s.line, startLines, endLines);
+            // End edges are written with moves only, never with the record
+            // that parts the outlines; they begin an outline where their
+            // start edges do, so that the end state is drawn outline by
+            // outline (each over the ones before) as the start and every
+            // blend are, and as the plain shape of the same edges is.
+            t.startsOutline = s.startsOutline;
         }
         ok = current->copyEdges(*start) && dictionary->add(morph);
     }

@@ -99,6 +99,7 @@ ChartKind const chartKinds[] = {
     {"column", -1, 0},
     {"stacked column", kFCChartColumn, 1},
     {"100% stacked column", kFCChartColumn, 2},
+    {"bar", kFCChartBar, 0},
     {"line", kFCChartLine, 0},
     {"pie", kFCChartPie, 0},
 };
@@ -407,13 +408,7 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                 ASSERT_NE(frame, nullptr);
                 ByteVec movie = pixelsOf(frame);
                 delete frame;
-                // The animated column kinds are left out of the end-state
-                // comparison for now: their last frame differs from the
-                // picture where the columns' animation shapes are read back.
-                bool columnKind = kind.chartType == -1 || kind.chartType == kFCChartColumn;
-                if (!animated || !columnKind) {
-                    EXPECT_EQ(outOfTolerance(movie, picture, width, height), "");
-                }
+                EXPECT_EQ(outOfTolerance(movie, picture, width, height), "");
                 if (animated) {
                     // The movie does animate: its first frame is not the
                     // end state.

@@ -78,14 +78,15 @@ TEST(ZFReaderMorphs, EqualEndsDifferInNothing)
     ZFFillStyleArray const* startFills = m->startShape->fillStyles.data[0];
     ZFFillStyleArray const* endFills = m->endShape->fillStyles.data[0];
     EXPECT_EQ(startFills->entries[0].color, zfColor(30, 20, 10, 255));
-    // Start edges have their fills exchanged: fill 1 now on the FillStyle1
-    // side; the end edges carry the styles at the same positions.
+    // Start edges keep their fills on the sides the records give, as a
+    // plain shape's (fill 1 on the FillStyle0 side); the end edges carry the
+    // styles at the same positions.
     ZFShapeEdge const& s = m->startShape->edges.data[0];
     ZFShapeEdge const& e = m->endShape->edges.data[0];
-    EXPECT_EQ(s.fill0, nullptr);
-    EXPECT_EQ(s.fill1, startFills->entries);
-    EXPECT_EQ(e.fill0, nullptr);
-    EXPECT_EQ(e.fill1, endFills->entries);
+    EXPECT_EQ(s.fill0, startFills->entries);
+    EXPECT_EQ(s.fill1, nullptr);
+    EXPECT_EQ(e.fill0, endFills->entries);
+    EXPECT_EQ(e.fill1, nullptr);
     EXPECT_EQ(e.line, m->endShape->lineStyles.data[0]->entries);
     // Straight edges get their midpoint as control point.
     EXPECT_EQ(s.cx, 50);
@@ -94,10 +95,42 @@ TEST(ZFReaderMorphs, EqualEndsDifferInNothing)
     ZFShape const* c = m->current;
     ASSERT_EQ(c->edges.count, 4);
     ZFFillStyleArray const* currentFills = c->fillStyles.data[0];
-    EXPECT_EQ(c->edges.data[0].fill1, currentFills->entries);
+    EXPECT_EQ(c->edges.data[0].fill0, currentFills->entries);
+    EXPECT_EQ(c->edges.data[0].fill1, nullptr);
     EXPECT_EQ(currentFills->entries[0].color, zfColor(30, 20, 10, 255));
     EXPECT_EQ(c->lineStyles.data[0]->entries[0].width, 20);
     EXPECT_EQ(c->firstEdge, c->edges.data);
+}
+
+TEST(ZFReaderMorphs, EndEdgesTakeTheOutlinesOfTheStart)
+{
+    // Two outlines in the start edges, parted by a record that resets the
+    // pen and all styles; the end edges have only moves, as every end shape
+    // has. Each end edge begins an outline where its start edge does, so the
+    // end shape is drawn outline by outline as the start is.
+    SwfWriter start;
+    start.u8(0x11).styleChange(0x03, 0, 0, 1, 0, 0, 1, 1).line(10, 0).line(0, 10).line(-10, 0);
+    start.styleChange(0x0F, 0, 0, 0, 0, 0, 1, 1, 2).styleChange(0x03, 20, 0, 1, 0, 0, 1, 1).line(10, 0).line(0, 10);
+    start.shapeEnd();
+    SwfWriter end;
+    end.u8(0x00).moveTo(0, 0).line(20, 0).line(0, 20).line(-20, 0).moveTo(40, 0).line(20, 0).line(0, 20);
+    end.shapeEnd();
+    SwfFileBuilder file;
+    file.tag(46, morph(oneSolid(255, 255), SwfWriter().u8(0), start, end));
+    Loaded l(anyMovie(file));
+    ZFMorph* m = morphOf(l);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->startShape->edges.count, 5);
+    ASSERT_EQ(m->endShape->edges.count, 5);
+    for (int i = 0; i < 5; ++i) {
+        int starts = i == 0 || i == 3 ? 1 : 0;
+        EXPECT_EQ(m->startShape->edges.data[i].startsOutline, starts) << i;
+        EXPECT_EQ(m->endShape->edges.data[i].startsOutline, starts) << i;
+    }
+    // The end state keeps them.
+    ASSERT_TRUE(m->setRatio(65535));
+    EXPECT_EQ(m->current->edges.data[3].x0, 40);
+    EXPECT_EQ(m->current->edges.data[3].startsOutline, 1);
 }
 
 TEST(ZFReaderMorphs, WhatSetsTheDifferFlags)

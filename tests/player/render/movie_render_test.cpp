@@ -245,6 +245,122 @@ TEST(FCRenderZlashMovies, HandMadeMovieFrameByFrame)
     EXPECT_EQ(firstDifference(got, frame0.pixels, 100), "");
 }
 
+// ---------------------------------------------------------------------------
+// A morph against plain shapes of its two ends
+// ---------------------------------------------------------------------------
+
+// Two outlines as the movie writer draws a framed box: an opaque strip on
+// the left (fill 1) and a translucent body beside it (fill 2), parted by a
+// record that resets the pen and all styles. Each outline runs down its
+// left side first, with its fill on the FillStyle0 side. The strip is 23
+// twips wide, so the seam at x0 + 23 cuts a pixel at 1/16 pixel per twip.
+struct FramedBox {
+    int x0, y0, x1, y1;
+};
+
+// The records of the box after the index widths, 2 fill bits and 1 line
+// bit; endShape writes them as a morph's end edges: moves only.
+SwfWriter framedBoxEdges(FramedBox const& b, bool endShape)
+{
+    int const seam = b.x0 + 23;
+    int const parts[2][3] = {{b.x0, seam, 1}, {seam, b.x1, 2}};
+    SwfWriter w;
+    w.u8(endShape ? 0x00 : 0x21);
+    for (int k = 0; k < 2; ++k) {
+        int const left = parts[k][0], right = parts[k][1];
+        if (endShape) {
+            w.moveTo(left, b.y0);
+        } else {
+            if (k > 0)
+                w.styleChange(0x0F, 0, 0, 0, 0, 0, 2, 1, 2);
+            w.styleChange(0x03, left, b.y0, parts[k][2], 0, 0, 2, 1);
+        }
+        w.line(0, b.y1 - b.y0).line(right - left, 0).line(0, b.y0 - b.y1).line(left - right, 0);
+    }
+    return w.shapeEnd();
+}
+
+// The fills of the box: an opaque dark strip, the body's colour given.
+struct BoxColours {
+    int body[4];
+};
+
+BoxColours const kStartColours = {{255, 0, 0, 128}};
+BoxColours const kEndColours = {{0, 64, 255, 192}};
+
+// A movie of 640 x 480 twips on a pale background with one frame per
+// placement.
+SwfFileBuilder paleMovie(int frames)
+{
+    SwfFileBuilder file;
+    file.frame[1] = 640;
+    file.frame[3] = 480;
+    file.frameCount = frames;
+    file.tag(9, SwfWriter().rgb(230, 240, 200));
+    return file;
+}
+
+// The box as a plain DefineShape3 of id 1 at depth 1.
+Bytes plainBoxMovie(FramedBox const& b, BoxColours const& c)
+{
+    SwfFileBuilder file = paleMovie(1);
+    SwfWriter shape;
+    shape.u16(1).rect(b.x0, b.x1, b.y0, b.y1).u8(2);
+    shape.u8(0).rgb(20, 20, 40, 255, true).u8(0).rgb(c.body[0], c.body[1], c.body[2], c.body[3], true).u8(0);
+    shape.raw(framedBoxEdges(b, false));
+    file.tag(32, shape);
+    file.tag(26, place(1, 1, 0, 0)).showFrame().end();
+    return walked(file);
+}
+
+// A morph of id 9 from the start box to the end box, placed at ratio 0,
+// then moved to each of the ratios given, one frame each.
+Bytes morphBoxMovie(FramedBox const& from, FramedBox const& to, std::vector<int> const& ratios)
+{
+    SwfFileBuilder file = paleMovie(int(ratios.size()) + 1);
+    SwfWriter styles;
+    styles.u8(2).u8(0).rgb(20, 20, 40, 255, true).rgb(20, 20, 40, 255, true).u8(0);
+    BoxColours const& s = kStartColours;
+    BoxColours const& e = kEndColours;
+    styles.rgb(s.body[0], s.body[1], s.body[2], s.body[3], true).rgb(e.body[0], e.body[1], e.body[2], e.body[3], true);
+    styles.u8(0);
+    SwfWriter startEdges = framedBoxEdges(from, false);
+    SwfWriter morph;
+    morph.u16(9).rect(from.x0, from.x1, from.y0, from.y1).rect(to.x0, to.x1, to.y0, to.y1);
+    morph.u32(uint32_t(styles.bytes.size() + startEdges.bytes.size()));
+    morph.raw(styles).raw(startEdges).raw(framedBoxEdges(to, true));
+    file.tag(46, morph);
+    file.tag(26, SwfWriter().u8(0x02 | 0x04 | 0x10).u16(1).u16(9).matrix(0, 0).u16(0)).showFrame();
+    for (int ratio : ratios)
+        file.tag(26, SwfWriter().u8(0x01 | 0x10).u16(1).u16(uint32_t(ratio))).showFrame();
+    file.end();
+    return walked(file);
+}
+
+ByteVec framePixels(Bytes const& movie, int frame)
+{
+    FCRenderZlash r;
+    EXPECT_TRUE(loadInto(r, movie));
+    PictureHolder picture(r.renderFramePicture(40, 30, frame));
+    EXPECT_NE(picture.p, nullptr);
+    return pngPixels(picture.p);
+}
+
+TEST(FCRenderZlashMovies, MorphEndsDrawAsTheirPlainShapes)
+{
+    // The end box is taller and wider; its seam cuts a pixel too.
+    FramedBox const from = {83, 331, 261, 397};
+    FramedBox const to = {83, 37, 405, 397};
+    ByteVec const start = framePixels(plainBoxMovie(from, kStartColours), 0);
+    ByteVec const end = framePixels(plainBoxMovie(to, kEndColours), 0);
+    ASSERT_NE(start, end);
+    Bytes movie = morphBoxMovie(from, to, {65535, 32768, 0, 65535});
+    EXPECT_EQ(firstDifference(framePixels(movie, 0), start, 40), "") << "ratio 0";
+    EXPECT_EQ(firstDifference(framePixels(movie, 1), end, 40), "") << "ratio 65535";
+    EXPECT_EQ(firstDifference(framePixels(movie, 3), start, 40), "") << "back to ratio 0";
+    EXPECT_EQ(firstDifference(framePixels(movie, 4), end, 40), "") << "ratio 65535 again";
+}
+
 TEST(FCRenderZlashMovies, EntriesWithoutAMovie)
 {
     Bytes bytes = handMadeMovie();
