@@ -57,6 +57,7 @@
 #include "scene/bitmap.h"
 #include "scene/node.h"
 #include "scene/scene.h"
+#include "support/scene_checks.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -256,24 +257,6 @@ ChartLook const chartLooks[] = {
     {"wide", titleLook, kFCMaxMovieSide, 2000},
 };
 
-// The first node shown beneath a hidden one, as text; "" when there is
-// none. The movie shows such a node, the picture does not: the compared
-// scenes must hold none.
-std::string visibleUnderHidden(FGNode const* node, bool hiddenAbove)
-{
-    if (!node)
-        return "";
-    bool visible = node->visible.value;
-    if (hiddenAbove && visible && node->content)
-        return "tag " + std::to_string(node->tag);
-    for (int i = 0; i < node->children.count; ++i) {
-        std::string found = visibleUnderHidden(node->children.data[i], hiddenAbove || !visible);
-        if (!found.empty())
-            return found;
-    }
-    return "";
-}
-
 // Compares the movie's pixels with the picture's under the tolerance
 // above; the first pixel out of it as text, "" when all agree.
 std::string outOfTolerance(ByteVec const& movie, ByteVec const& picture, int width, int height)
@@ -388,6 +371,9 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                 record.format = kFCGenFormatSwf;
                 record.animate = animated;
                 fcGenWriteSwf(record, area, demo.data, dir.wide("c.swf"));
+                // An animated scene's nodes start hidden and show at their
+                // start times, so only the still scene is checked; the
+                // animated one is compared through its last frame.
                 if (!animated) {
                     EXPECT_EQ(visibleUnderHidden(area.scene->root, false), "");
                 }

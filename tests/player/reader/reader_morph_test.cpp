@@ -211,6 +211,25 @@ TEST(ZFReaderMorphs, EdgesThatDiffer)
     EXPECT_EQ(t.cx, 2);
     EXPECT_EQ(t.cy, 3);
 
+    // Ends near the 32-bit limit (the farthest move, then the longest
+    // edge): the sum of the ends passes it, the midpoint does not.
+    int32_t const far = (int32_t(1) << 30) - 1;
+    int32_t const step = 65535;
+    SwfWriter wide;
+    wide.u8(0x11).styleChange(0x03, far, -far, 1, 0, 0, 1, 1).line(step, 0).line(0, -step).shapeEnd();
+    SwfFileBuilder wideFile;
+    wideFile.tag(46, morph(oneSolid(255, 255), oneLine(1, 1), wide, plainEdges({{1, 1, 1, 1}, {0, 3}})));
+    Loaded w(anyMovie(wideFile));
+    ZFMorph* wm = morphOf(w);
+    ASSERT_NE(wm, nullptr);
+    ZFShapeEdge const& ws = wm->startShape->edges.data[0];
+    EXPECT_EQ(ws.x1, far + step);
+    EXPECT_EQ(ws.cx, int32_t((int64_t(far) + far + step) / 2));
+    EXPECT_EQ(ws.cy, -far);
+    ZFShapeEdge const& wl = wm->startShape->edges.data[1];
+    EXPECT_EQ(wl.y1, -far - step);
+    EXPECT_EQ(wl.cy, int32_t((-int64_t(far) - far - step) / 2));
+
     // Same kinds, other points.
     SwfFileBuilder moved;
     moved.tag(46, morph(oneSolid(255, 255), oneLine(1, 1), squareEdges(10),

@@ -26,6 +26,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "scene/text.h"
+#include "support/scene_checks.h"
 #include "support/swf_builder.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -605,6 +606,7 @@ TEST(FCRenderZlashMovies, CompiledSceneEqualsTheScenesPicture)
 {
     for (bool compress : {false, true}) {
         ExactScene s;
+        EXPECT_EQ(visibleUnderHidden(s.scene.root), "");
         Bytes bytes = compiled(s.scene, compress);
         ASSERT_FALSE(bytes.empty());
         SwfMovie m = swfWalk(bytes);
