@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "base/double_convert.h"
 #include "chart/document/chart_data.h"
 #include "chart/layout/axis.h"
 #include "chart/layout/h_axis.h"
@@ -23,7 +24,6 @@
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
 #include "scene/node.h"
-#include "base/double_convert.h"
 
 namespace {
 
@@ -180,6 +180,221 @@ FGNode* markerAt(FGNode* holder, int j)
     return holder && j < holder->children.count ? holder->children.data[j] : nullptr;
 }
 
+
+// "Draw": cuts the series' segment list into min(frames, S) pieces. Piece p
+// morphs the first m = p S / P segments from the first m - 1 with segment
+// m - 1 collapsed onto its start; from is a copy of the line whose one end
+// point is moved for the piece and put back after it. Each piece's nodes
+// and its share of the path length go to pieces; the last one carries the
+// series' drawn position.
+void drawPieces(FCLineValueStyle& line, FGScene* scene, ZBTArray<FGPoint> const& segments, int frames, int position,
+                ZBTArray<FGPoint>& from, FCNodesArray& nodes, FCNodesArray* effects, FCNodesArray* lines,
+                ZBTArray<DrawPiece>& pieces)
+{
+    int S = segments.count / 2;
+    int P = frames < S ? frames : S;
+    from.setSize(2 * S);
+    if (S == 0 || from.count != 2 * S)
+        return;
+    for (int j = 0; j < 2 * S; ++j)
+        from.data[j] = segments.data[j];
+    int previous = 0;
+    for (int p = 1; p <= P; ++p) {
+        int m = int(int64_t(p) * S / P);
+        DrawPiece piece;
+        piece.length = 0.0f;
+        for (int j = previous; j < m; ++j)
+            piece.length += segmentLength(segments.data[2 * j], segments.data[2 * j + 1]);
+        piece.lastOf = m == S ? position : -1;
+        from.count = 2 * m;
+        from.data[2 * m - 1] = from.data[2 * m - 2];
+        piece.nodes.begin = nodes.count;
+        line.drawMorphLine(scene, from, segments, &nodes, effects, lines);
+        piece.nodes.end = nodes.count;
+        from.data[2 * m - 1] = segments.data[2 * m - 1];
+        pieces.append(piece);
+        previous = m;
+    }
+}
+
+// The scales and slides: the morphs of one series' segment list. The
+// scales morph from every segment collapsed at the start edge (on the mean
+// value's y, or the middle of the value range) into the segments laid flat
+// on that y (or stood up on the start edge), then into the line: phases 1
+// and 2. The slides morph from the segments flattened onto the edge y into
+// the line: phase 2 only.
+void morphPhases(int kind, FCLineValueStyle& line, FGScene* scene, ZBTArray<FGPoint> const& segments,
+                 int32_t startX, int32_t baseY, int32_t middleY, int32_t edgeY, ZBTArray<FGPoint>& from,
+                 ZBTArray<FGPoint>& middle, FCNodesArray& nodes, FCNodesArray* effects, FCNodesArray* lines,
+                 SeriesPhases* phases)
+{
+    int S = segments.count / 2;
+    from.setSize(2 * S);
+    middle.setSize(2 * S);
+    if (S == 0 || from.count != 2 * S || middle.count != 2 * S)
+        return;
+    for (int j = 0; j < S; ++j) {
+        FGPoint const a = segments.data[2 * j];
+        FGPoint const b = segments.data[2 * j + 1];
+        if (kind == kHorizontalScale) {
+            from.data[2 * j] = from.data[2 * j + 1] = FGPoint(startX, baseY);
+            middle.data[2 * j] = FGPoint(a.x, baseY);
+            middle.data[2 * j + 1] = FGPoint(b.x, baseY);
+        } else if (kind == kVerticalScale) {
+            from.data[2 * j] = from.data[2 * j + 1] = FGPoint(startX, middleY);
+            middle.data[2 * j] = FGPoint(startX, a.y);
+            middle.data[2 * j + 1] = FGPoint(startX, b.y);
+        } else {
+            from.data[2 * j] = FGPoint(a.x, edgeY);
+            from.data[2 * j + 1] = FGPoint(b.x, edgeY);
+        }
+    }
+    if (kind == kHorizontalScale || kind == kVerticalScale) {
+        phases->first.begin = nodes.count;
+        line.drawMorphLine(scene, from, middle, &nodes, effects, lines);
+        phases->first.end = phases->second.begin = nodes.count;
+        line.drawMorphLine(scene, middle, segments, &nodes, effects, lines);
+    } else {
+        phases->second.begin = nodes.count;
+        line.drawMorphLine(scene, from, segments, &nodes, effects, lines);
+    }
+    phases->second.end = nodes.count;
+}
+
+// "Draw" timing over the style's time ts..te, shared by path length: the
+// markers as the pen passes them, each piece while it draws (the last of a
+// series stays), each series' labels over the last tenth of its time.
+void timeDrawing(ZBTArray<DrawPiece> const& pieces, ZBTArray<SeriesLine*> const& lines, FCNodesArray const& nodes,
+                 FCNodesArray const& markerHolders, FCNodesArray const& labelHolders, float ts, float te)
+{
+    float D = te - ts;
+    float T = 0.0f;
+    for (int p = 0; p < pieces.count; ++p)
+        T += pieces.data[p].length;
+    if (T == 0.0f)
+        T = 1.0f;
+
+    // A series' markers share its window of time by their path lengths and
+    // fade in over a fifth of their mean spacing.
+    float C = 0.0f;
+    for (int i = 0; i < lines.count; ++i) {
+        ZBTArray<float> const& lengths = lines.data[i]->lengths;
+        int c = lengths.count;
+        if (c == 0)
+            continue;
+        float Ls = lengths.data[c - 1];
+        float w0 = ts + D * C / T;
+        float w1 = ts + D * (C + Ls) / T;
+        float f = c > 1 ? 0.2f * (w1 - w0) / float(c - 1) : 0.2f * (w1 - w0);
+        FGNode* holder = i < markerHolders.count ? markerHolders.data[i] : nullptr;
+        for (int j = 0; j < c; ++j) {
+            FGNode* marker = markerAt(holder, j);
+            if (!marker)
+                continue;
+            float a = Ls != 0.0f ? w0 + (w1 - w0) * lengths.data[j] / Ls : w0 + (w1 - w0) * lengths.data[j];
+            marker->resetVisible();
+            if (a <= te) {
+                float b = a + f < te ? a + f : te;
+                marker->showFrom(a);
+                if (!(b > a))
+                    a = a - 0.01f > 0.0f ? a - 0.01f : 0.0f;
+                marker->animateAlpha(a, 0.0f, b, 1.0f);
+            } else {
+                // Dashes make the pieces shorter than the path: a marker
+                // beyond the end shows at the end.
+                marker->showFrom(te);
+                marker->animateAlpha(te - 0.01f > 0.0f ? te - 0.01f : 0.0f, 0.0f, te, 1.0f);
+            }
+        }
+        C += Ls;
+    }
+
+    float running = 0.0f;
+    float previousEnd = ts;
+    for (int p = 0; p < pieces.count; ++p) {
+        DrawPiece const& piece = pieces.data[p];
+        float p0 = ts + D * running / T;
+        float p1 = ts + D * (running + piece.length) / T;
+        bool last = piece.lastOf >= 0;
+        forEachNode(nodes, piece.nodes, [&](FGNode* node) {
+            node->animateRatio(p0, 0.0f, p1, 1.0f);
+            if (last)
+                node->showFrom(p0);
+            else
+                node->showBetween(p0, p1);
+        });
+        if (last) {
+            float q = p1 - (p1 - previousEnd) * 0.1f;
+            if (piece.lastOf < labelHolders.count)
+                fcFadeIn(labelHolders.data[piece.lastOf], q, p1);
+            previousEnd = p1;
+        }
+        running += piece.length;
+    }
+}
+
+// The scales' and slides' timing: the series staggered over ts..te; phase
+// 1 takes the first 40 % of a series' time. The markers fade in and move
+// from the start line or edge to their points; the labels fade in over the
+// last tenth.
+void timePhases(int kind, ZBTArray<SeriesPhases> const& phases, ZBTArray<SeriesLine*> const& lines,
+                FCNodesArray const& nodes, FCNodesArray const& markerHolders, FCNodesArray const& labelHolders,
+                float ts, float te, int32_t overlap, int32_t startX, int32_t edgeY)
+{
+    bool scaling = kind == kHorizontalScale || kind == kVerticalScale;
+    float step = 0;
+    float d = 0;
+    fgStaggerTiming(ts, te, lines.count, overlap, &step, &d);
+    for (int i = 0; i < lines.count && i < phases.count; ++i) {
+        SeriesLine const* record = lines.data[i];
+        SeriesPhases const& ph = phases.data[i];
+        float t0 = ts + float(i) * step;
+        float t1 = t0 + d;
+        FGNode* markers = i < markerHolders.count ? markerHolders.data[i] : nullptr;
+        FGNode* labels = i < labelHolders.count ? labelHolders.data[i] : nullptr;
+        if (scaling) {
+            float tm = t0 + 0.4f * d;
+            forEachNode(nodes, ph.first, [&](FGNode* node) {
+                node->showBetween(t0, tm);
+                node->animateRatioPow(t0, 0.0f, tm, 1.0f, 3.0f);
+            });
+            forEachNode(nodes, ph.second, [&](FGNode* node) {
+                node->showFrom(tm);
+                node->animateRatioPow(tm, 0.0f, t1, 1.0f, 3.0f);
+            });
+            for (int j = 0; j < record->points.count; ++j) {
+                FGNode* marker = markerAt(markers, j);
+                if (!marker)
+                    continue;
+                FGPoint const at = record->points.data[j];
+                ZBVector2T<float> start = kind == kHorizontalScale
+                                              ? ZBVector2T<float>(float(at.x), float(record->baseY))
+                                              : ZBVector2T<float>(float(startX), float(at.y));
+                fcFadeIn(marker, tm, tm + 0.1f * (t1 - tm));
+                marker->animatePositionPow(tm, start, t1, ZBVector2T<float>(float(at.x), float(at.y)), 3.0f);
+            }
+            float r = ph.first.empty() ? tm : t0;
+            fcFadeIn(labels, t1 - (t1 - r) * 0.1f, t1);
+        } else {
+            forEachNode(nodes, ph.second, [&](FGNode* node) {
+                node->showFrom(t0);
+                node->animateAlpha(t0, 0.0f, t0 + 0.3f < t1 ? t0 + 0.3f : t1, 1.0f);
+                node->animateRatioPow(t0, 0.0f, t1, 1.0f, 3.0f);
+            });
+            fcFadeIn(labels, t1 - (t1 - t0) * 0.1f, t1);
+            for (int j = 0; j < record->points.count; ++j) {
+                FGNode* marker = markerAt(markers, j);
+                if (!marker)
+                    continue;
+                FGPoint const at = record->points.data[j];
+                fcFadeIn(marker, t0, t0 + 0.2f * (t1 - t0));
+                marker->animatePositionPow(t0, ZBVector2T<float>(float(at.x), float(edgeY)), t1,
+                                           ZBVector2T<float>(float(at.x), float(at.y)), 3.0f);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void FCPlotLine::buildAppear(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool interactive)
@@ -262,7 +477,6 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
 
     PlotFrame const frame = frameOf(plotArea, hAxis, vAxis);
     bool const draw = kind == kDraw;
-    bool const scaling = kind == kHorizontalScale || kind == kVerticalScale;
     // The start edge of the categories, and the edge the slides come from.
     int32_t const startX = frame.left;
     int32_t const edgeY = kind == kFromTop ? frame.top : frame.bottom;
@@ -330,69 +544,16 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
                 piece.lastOf = position;
                 pieces.append(piece);
             } else {
-                // Piece p morphs the first m segments from the first m - 1
-                // with segment m - 1 collapsed onto its start: the start list
-                // is a copy of the line whose one end point is moved for the
-                // piece and put back after it.
-                int P = frames < S ? frames : S;
-                from.setSize(2 * S);
-                if (from.count == 2 * S) {
-                    for (int j = 0; j < 2 * S; ++j)
-                        from.data[j] = segments.data[j];
-                }
-                int previous = 0;
-                for (int p = 1; p <= P && from.capacity >= 2 * S; ++p) {
-                    int m = int(int64_t(p) * S / P);
-                    DrawPiece piece;
-                    piece.length = 0.0f;
-                    for (int j = previous; j < m; ++j)
-                        piece.length += segmentLength(segments.data[2 * j], segments.data[2 * j + 1]);
-                    piece.lastOf = m == S ? position : -1;
-                    from.count = 2 * m;
-                    from.data[2 * m - 1] = from.data[2 * m - 2];
-                    piece.nodes.begin = nodes.count;
-                    line.drawMorphLine(scene, from, segments, &nodes, effects, lineArray);
-                    piece.nodes.end = nodes.count;
-                    from.data[2 * m - 1] = segments.data[2 * m - 1];
-                    pieces.append(piece);
-                    previous = m;
-                }
+                drawPieces(line, scene, segments, frames, position, from, nodes, effects, lineArray, pieces);
             }
         } else {
             SeriesPhases& ph = phases.data[phases.count - 1];
             ValueSpan const span = spanOf(s);
             record->baseY = span.count ? frame.mapY(span.mean) : frame.bottom;
-            int32_t ym = int32_t((int64_t(frame.mapY(span.min)) + frame.mapY(span.max)) / 2);
-            from.setSize(2 * S);
-            middle.setSize(2 * S);
-            if (drawn && from.count == 2 * S && middle.count == 2 * S) {
-                for (int j = 0; j < S; ++j) {
-                    FGPoint const a = segments.data[2 * j];
-                    FGPoint const b = segments.data[2 * j + 1];
-                    if (kind == kHorizontalScale) {
-                        from.data[2 * j] = from.data[2 * j + 1] = FGPoint(startX, record->baseY);
-                        middle.data[2 * j] = FGPoint(a.x, record->baseY);
-                        middle.data[2 * j + 1] = FGPoint(b.x, record->baseY);
-                    } else if (kind == kVerticalScale) {
-                        from.data[2 * j] = from.data[2 * j + 1] = FGPoint(startX, ym);
-                        middle.data[2 * j] = FGPoint(startX, a.y);
-                        middle.data[2 * j + 1] = FGPoint(startX, b.y);
-                    } else {
-                        from.data[2 * j] = FGPoint(a.x, edgeY);
-                        from.data[2 * j + 1] = FGPoint(b.x, edgeY);
-                    }
-                }
-                if (scaling) {
-                    ph.first.begin = nodes.count;
-                    line.drawMorphLine(scene, from, middle, &nodes, effects, lineArray);
-                    ph.first.end = ph.second.begin = nodes.count;
-                    line.drawMorphLine(scene, middle, segments, &nodes, effects, lineArray);
-                    ph.second.end = nodes.count;
-                } else {
-                    ph.second.begin = nodes.count;
-                    line.drawMorphLine(scene, from, segments, &nodes, effects, lineArray);
-                    ph.second.end = nodes.count;
-                }
+            if (drawn) {
+                int32_t middleY = int32_t((int64_t(frame.mapY(span.min)) + frame.mapY(span.max)) / 2);
+                morphPhases(kind, line, scene, segments, startX, record->baseY, middleY, edgeY, from, middle, nodes,
+                            effects, lineArray, &ph);
             }
         }
 
@@ -408,123 +569,10 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
     buildHighLowLines(data, scene, stock);
     buildOpenCloseBoxes(data, scene, stock);
 
-    if (draw) {
-        float T = 0.0f;
-        for (int p = 0; p < pieces.count; ++p)
-            T += pieces.data[p].length;
-        if (T == 0.0f)
-            T = 1.0f;
-
-        // Markers appear as the pen passes them, spread over the series'
-        // share of the time by path length.
-        float C = 0.0f;
-        for (int i = 0; i < lines.count; ++i) {
-            ZBTArray<float> const& lengths = lines.data[i]->lengths;
-            int c = lengths.count;
-            if (c == 0)
-                continue;
-            float Ls = lengths.data[c - 1];
-            float w0 = ts + D * C / T;
-            float w1 = ts + D * (C + Ls) / T;
-            float f = c > 1 ? 0.2f * (w1 - w0) / float(c - 1) : 0.2f * (w1 - w0);
-            FGNode* holder = i < markerHolders.count ? markerHolders.data[i] : nullptr;
-            for (int j = 0; j < c; ++j) {
-                FGNode* marker = markerAt(holder, j);
-                if (!marker)
-                    continue;
-                float a = Ls != 0.0f ? w0 + (w1 - w0) * lengths.data[j] / Ls : w0 + (w1 - w0) * lengths.data[j];
-                marker->resetVisible();
-                if (a <= te) {
-                    float b = a + f < te ? a + f : te;
-                    marker->showFrom(a);
-                    if (!(b > a))
-                        a = a - 0.01f > 0.0f ? a - 0.01f : 0.0f;
-                    marker->animateAlpha(a, 0.0f, b, 1.0f);
-                } else {
-                    marker->showFrom(te);
-                    marker->animateAlpha(te - 0.01f > 0.0f ? te - 0.01f : 0.0f, 0.0f, te, 1.0f);
-                }
-            }
-            C += Ls;
-        }
-
-        // Each piece shows while it draws; the last one of a series stays,
-        // and the series' labels fade in as it ends.
-        float running = 0.0f;
-        float previousEnd = ts;
-        for (int p = 0; p < pieces.count; ++p) {
-            DrawPiece const& piece = pieces.data[p];
-            float p0 = ts + D * running / T;
-            float p1 = ts + D * (running + piece.length) / T;
-            bool last = piece.lastOf >= 0;
-            forEachNode(nodes, piece.nodes, [&](FGNode* node) {
-                node->animateRatio(p0, 0.0f, p1, 1.0f);
-                if (last)
-                    node->showFrom(p0);
-                else
-                    node->showBetween(p0, p1);
-            });
-            if (last) {
-                float q = p1 - (p1 - previousEnd) * 0.1f;
-                if (piece.lastOf < labelHolders.count)
-                    fcFadeIn(labelHolders.data[piece.lastOf], q, p1);
-                previousEnd = p1;
-            }
-            running += piece.length;
-        }
-    } else {
-        float step = 0;
-        float d = 0;
-        fgStaggerTiming(ts, te, lines.count, style->overlap, &step, &d);
-        for (int i = 0; i < lines.count && i < phases.count; ++i) {
-            SeriesLine const* record = lines.data[i];
-            SeriesPhases const& ph = phases.data[i];
-            float t0 = ts + float(i) * step;
-            float t1 = t0 + d;
-            FGNode* markers = i < markerHolders.count ? markerHolders.data[i] : nullptr;
-            FGNode* labels = i < labelHolders.count ? labelHolders.data[i] : nullptr;
-            if (scaling) {
-                float tm = t0 + 0.4f * d;
-                forEachNode(nodes, ph.first, [&](FGNode* node) {
-                    node->showBetween(t0, tm);
-                    node->animateRatioPow(t0, 0.0f, tm, 1.0f, 3.0f);
-                });
-                forEachNode(nodes, ph.second, [&](FGNode* node) {
-                    node->showFrom(tm);
-                    node->animateRatioPow(tm, 0.0f, t1, 1.0f, 3.0f);
-                });
-                for (int j = 0; j < record->points.count; ++j) {
-                    FGNode* marker = markerAt(markers, j);
-                    if (!marker)
-                        continue;
-                    FGPoint const at = record->points.data[j];
-                    ZBVector2T<float> start = kind == kHorizontalScale
-                                                  ? ZBVector2T<float>(float(at.x), float(record->baseY))
-                                                  : ZBVector2T<float>(float(startX), float(at.y));
-                    fcFadeIn(marker, tm, tm + 0.1f * (t1 - tm));
-                    marker->animatePositionPow(tm, start, t1, ZBVector2T<float>(float(at.x), float(at.y)), 3.0f);
-                }
-                float r = ph.first.empty() ? tm : t0;
-                fcFadeIn(labels, t1 - (t1 - r) * 0.1f, t1);
-            } else {
-                forEachNode(nodes, ph.second, [&](FGNode* node) {
-                    node->showFrom(t0);
-                    node->animateAlpha(t0, 0.0f, t0 + 0.3f < t1 ? t0 + 0.3f : t1, 1.0f);
-                    node->animateRatioPow(t0, 0.0f, t1, 1.0f, 3.0f);
-                });
-                fcFadeIn(labels, t1 - (t1 - t0) * 0.1f, t1);
-                for (int j = 0; j < record->points.count; ++j) {
-                    FGNode* marker = markerAt(markers, j);
-                    if (!marker)
-                        continue;
-                    FGPoint const at = record->points.data[j];
-                    fcFadeIn(marker, t0, t0 + 0.2f * (t1 - t0));
-                    marker->animatePositionPow(t0, ZBVector2T<float>(float(at.x), float(edgeY)), t1,
-                                               ZBVector2T<float>(float(at.x), float(at.y)), 3.0f);
-                }
-            }
-        }
-    }
+    if (draw)
+        timeDrawing(pieces, lines, nodes, markerHolders, labelHolders, ts, te);
+    else
+        timePhases(kind, phases, lines, nodes, markerHolders, labelHolders, ts, te, style->overlap, startX, edgeY);
 
     // Error bars and stock parts come in over the last fifth.
     float t80 = ts + 0.8f * D;

@@ -336,6 +336,30 @@ TEST_F(FCPlotLineAnimationText, AppearTiming)
     expectTimes(alphaKeys(chart.plot.boxNodes.data[0]), {2.4666667f, 3.0f}, "box");
 }
 
+// Without animation, with "None" or with a kind outside the list the
+// static plot is built: plain shapes; on an animated chart the labels wait
+// for the start time (1 s), without animation they show throughout.
+TEST(FCPlotLineAnimation, StaticKinds)
+{
+    struct Case {
+        int32_t anim;
+        bool animate;
+    } const cases[] = {{3, false}, {1, true}, {8, true}, {0, true}, {-4, true}};
+    for (Case const& c : cases) {
+        LineChart chart(3, {{10, 20, 30}});
+        chart.lineStyle->anim = c.anim;
+        chart.build(false, c.animate);
+        FCNodesArray const* line = chart.plot.lineNodes.data[0];
+        ASSERT_TRUE(line && line->count == 1) << c.anim;
+        EXPECT_EQ(line->data[0]->content->kind, FGChar::kShape) << c.anim;
+        EXPECT_EQ(line->data[0]->visible.curve, nullptr) << c.anim;
+        std::vector<float> want;
+        if (c.animate)
+            want = {-1.0f, 1.0f};
+        EXPECT_EQ(visibleKeys(chart.plot.labelHolders.data[0]), want) << c.anim;
+    }
+}
+
 // The morph kinds build nothing at all when the end time is not after the
 // start time; "Appear" still builds the static plot.
 TEST(FCPlotLineAnimation, NoTimeBuildsNothing)

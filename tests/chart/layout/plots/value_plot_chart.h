@@ -251,7 +251,6 @@ struct BarChart {
     }
 };
 
-
 // A line plot against hand-set axes: categories along the primary
 // horizontal axis, values 0 to 100 on the primary vertical one, around the
 // plot rectangle 0..999 x 0..999 unless another is given.
@@ -263,7 +262,8 @@ struct LineChart {
     FCPlotLine plot;
 
     LineChart(int categories, std::vector<std::vector<double>> const& ys, FGRect inner = FGRect(0, 999, 0, 999))
-        : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax), lineStyle(new FCPlotLineStyle(&frame.style)), plot(&frame.area, lineStyle)
+        : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax), lineStyle(new FCPlotLineStyle(&frame.style)),
+          plot(&frame.area, lineStyle)
     {
         frame.style.plotStyles.append(lineStyle);
         std::vector<wchar_t const*> names = categoryNames(categories);
