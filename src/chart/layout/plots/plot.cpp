@@ -243,3 +243,20 @@ int32_t fcAutoInterval(int64_t m, int64_t most)
 {
     return m <= most ? 1 : int32_t(m / (most + 1) + 1);
 }
+
+void fcFadeIn(FGNode* node, float t, float u)
+{
+    if (!node)
+        return;
+    node->resetVisible();
+    node->showFrom(t);
+    node->animateAlpha(t, 0.0f, u, 1.0f);
+}
+
+void fcFadeInAnew(FGNode* node, float t, float u)
+{
+    if (!node)
+        return;
+    node->resetAlpha();
+    fcFadeIn(node, t, u);
+}

@@ -212,6 +212,12 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style);
 // "this", GetVariable, the push of the method name, CallMethod and Return.
 void fcAddChartEventAction(int event, FGSWFBuffer* actions, int i, int j);
 
+// The fades of the animated builders: node visible from t on, its alpha
+// rising linearly from 0 at t to 1 at u. fcFadeIn drops the node's earlier
+// visibility curve; fcFadeInAnew drops its alpha curve as well.
+void fcFadeIn(FGNode* node, float t, float u);
+void fcFadeInAnew(FGNode* node, float t, float u);
+
 // Markers and labels per series that the automatic intervals aim at.
 constexpr int64_t kFCMaxAutoMarkers = 100;
 constexpr int64_t kFCMaxAutoLabels = 50;

@@ -74,13 +74,7 @@ void fadeInErrorBars(FCPlot* plot, Timing const& t)
     plot->collectOverlayNodes(nodes);
     float from = t.start + float(t.count - 1) * t.step + t.duration * 0.5f;
     for (int i = 0; i < nodes.count; ++i) {
-        FGNode* node = nodes.data[i];
-        if (!node)
-            continue;
-        node->resetVisible();
-        node->resetAlpha();
-        node->showFrom(from);
-        node->animateAlpha(from, 0.0f, t.end, 1.0f);
+        fcFadeInAnew(nodes.data[i], from, t.end);
     }
 }
 
@@ -96,14 +90,6 @@ void forEachBodyNode(FCPlot::NDValue* value, Fn fn)
         if (value->bodies.data[i])
             fn(value->bodies.data[i]);
     }
-}
-
-// Shown from t0 and faded in linearly from t0 to t1.
-void fadeIn(FGNode* node, float t0, float t1)
-{
-    node->resetVisible();
-    node->showFrom(t0);
-    node->animateAlpha(t0, 0.0f, t1, 1.0f);
 }
 
 // Shown during the last eighth of the value's time, fading in.
@@ -126,9 +112,9 @@ void fcAnimateAppear(FCPlot* plot, bool interactive)
     forEachValue(plot, [&](FCPlot::NDValue* value, int seriesIndex, int k) {
         float t0 = t.start + float(k) * t.step;
         float t1 = t0 + t.duration;
-        forEachBodyNode(value, [&](FGNode* node) { fadeIn(node, t0, t1); });
+        forEachBodyNode(value, [&](FGNode* node) { fcFadeIn(node, t0, t1); });
         if (labelAnimated(plot, value, seriesIndex, interactive))
-            fadeIn(value->label, t0, t1);
+            fcFadeIn(value->label, t0, t1);
     });
     fadeInErrorBars(plot, t);
 }

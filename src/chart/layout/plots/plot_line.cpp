@@ -8,6 +8,7 @@
 #include "chart/layout/plots/plot_line_math.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/label_style.h"
+#include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
@@ -106,7 +107,31 @@ void FCPlotLine::build(FCData* data, FGScene* scene, bool animate, bool interact
     ZBTArray<FCDataSeries*> list;
     if (style && data)
         style->getSeriesList(data, &list);
-    layoutLines(list, data, scene, animate, interactive);
+    switch (animate && style ? style->getAnim() : kFCAnimNone) {
+    case 2:
+        buildAppear(list, data, scene, interactive);
+        break;
+    case 3:
+        buildDraw(list, data, scene, interactive);
+        break;
+    case 4:
+        buildScale(list, data, scene, true, interactive);
+        break;
+    case 5:
+        buildScale(list, data, scene, false, interactive);
+        break;
+    case 6:
+        buildSlide(list, data, scene, true, interactive);
+        break;
+    case 7:
+        buildSlide(list, data, scene, false, interactive);
+        break;
+    default:
+        // "None" and kinds outside the list: the static build, whose
+        // labels or event nodes still wait for the animation start.
+        layoutLines(list, data, scene, animate, interactive);
+        break;
+    }
 }
 
 void FCPlotLine::addToScenePass1(FGScene* scene)
@@ -172,27 +197,10 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
 {
     ZBTArray<HighLowOpenCloseValue> stock;
     computeHighLowOpenClose(series, &stock);
-
-    nodes.clear();
-    labelHolders.clear();
-    eventNodes.clear();
-    markerHolders.clear();
-    deleteGroup(effectNodes);
-    deleteGroup(lineNodes);
-    deleteGroup(errorBarOverlays);
-    deleteGroup(errorBars);
-    deleteGroup(highLowNodes);
-    deleteGroup(highLowEffectNodes);
-    boxNodes.clear();
-
+    clearNodes();
     if (series.count == 0 || !data || data->categories.Count() == 0 || !scene)
         return;
-
-    resizeGroup(effectNodes, series.count);
-    resizeGroup(lineNodes, series.count);
-    resizeGroup(errorBarOverlays, series.count);
-    resizeGroup(errorBars, series.count);
-    seriesIndices.clear();
+    prepareSeriesGroups(series.count);
 
     ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> points;
@@ -205,21 +213,10 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
         // A series without a style has nothing to be drawn with.
         if (!seriesStyle)
             continue;
-        // The four per-series arrays stay aligned: a series whose entries
-        // cannot all be stored is not drawn.
-        FGNode* labelHolder = labelHolders.addNode();
-        FGNode* markerHolder = labelHolder ? markerHolders.addNode() : nullptr;
-        if (!markerHolder || !seriesIndices.append(s->index)) {
-            if (markerHolder) {
-                markerHolders.remove(markerHolder);
-                delete markerHolder;
-            }
-            if (labelHolder) {
-                labelHolders.remove(labelHolder);
-                delete labelHolder;
-            }
+        FGNode* labelHolder = nullptr;
+        FGNode* markerHolder = nullptr;
+        if (!addSeriesHolders(s->index, &labelHolder, &markerHolder))
             continue;
-        }
         buildSeriesLine(k, scene, data, s, &segments, seriesStyle, &points, nullptr, labelHolder, markerHolder,
                         &indices);
 
@@ -232,7 +229,9 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
             if (interactive && seriesStyle->chartEvents != 0)
                 eventNode = makeChartEventNode(this, s->index, scene, seriesStyle, labelHolder, markerHolder, points,
                                                &indices, &eventNodes);
-            else
+            // One entry per drawn series, also when the node could not be
+            // made.
+            if (!eventNode)
                 eventNodes.append(nullptr);
             if (animate && style)
                 (eventNode ? eventNode : labelHolder)->appearAt(style->animStart);
@@ -245,6 +244,52 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
 
     buildHighLowLines(data, scene, stock);
     buildOpenCloseBoxes(data, scene, stock);
+}
+
+void FCPlotLine::clearNodes()
+{
+    nodes.clear();
+    labelHolders.clear();
+    eventNodes.clear();
+    markerHolders.clear();
+    deleteGroup(effectNodes);
+    deleteGroup(lineNodes);
+    deleteGroup(errorBarOverlays);
+    deleteGroup(errorBars);
+    deleteGroup(highLowNodes);
+    deleteGroup(highLowEffectNodes);
+    boxNodes.clear();
+}
+
+void FCPlotLine::prepareSeriesGroups(int count)
+{
+    resizeGroup(effectNodes, count);
+    resizeGroup(lineNodes, count);
+    resizeGroup(errorBarOverlays, count);
+    resizeGroup(errorBars, count);
+    seriesIndices.clear();
+}
+
+bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
+{
+    // The per-series arrays stay aligned: a series whose entries cannot all
+    // be stored is not drawn.
+    FGNode* labels = labelHolders.addNode();
+    FGNode* markers = labels ? markerHolders.addNode() : nullptr;
+    if (!markers || !seriesIndices.append(seriesIndex)) {
+        if (markers) {
+            markerHolders.remove(markers);
+            delete markers;
+        }
+        if (labels) {
+            labelHolders.remove(labels);
+            delete labels;
+        }
+        return false;
+    }
+    *labelHolder = labels;
+    *markerHolder = markers;
+    return true;
 }
 
 FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,

@@ -7,7 +7,8 @@
 // Files: plot_line.cpp (object, build, scene passes, value labels and
 // chart-event nodes), plot_line_series.cpp (one series' line, markers,
 // labels and error bars), plot_line_segments.cpp (the segment generators
-// and the merge of short segments), plot_line_stock.cpp (stock parts).
+// and the merge of short segments), plot_line_stock.cpp (stock parts),
+// plot_line_animation.cpp (the animated builders).
 //
 // Shared with the XY, bubble and area plots: makeValueLabel and
 // makeChartEventNode (static: they take the calling plot), the five
@@ -100,6 +101,27 @@ public:
     void layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool animate,
                      bool interactive);
 
+    // --- Animated builders (plot_line_animation.cpp); times are the
+    // style's animation start and end, seconds ---
+
+    // "Appear": the static build, then each series' line, markers and
+    // labels fade in one series after another; error bars and stock parts
+    // fade in last.
+    void buildAppear(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool interactive);
+    // "Draw": the lines grow along their path as pieces of morph shapes
+    // (about 15 a second), the markers and labels following the pen. Builds
+    // nothing when the end time is not after the start time.
+    void buildDraw(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool interactive);
+    // "Horizontal Scale" (horizontal) and "Vertical Scale": each line
+    // unfolds from the start edge onto the series' mean value (or across
+    // its value range), then bends into its values.
+    void buildScale(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool horizontal,
+                    bool interactive);
+    // "From Bottom" (fromBottom) and "From Top": each line rises or drops
+    // from the plot's edge into its values.
+    void buildSlide(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool fromBottom,
+                    bool interactive);
+
     // Lays out one series at plot position position: its point list (points,
     // twips), the data index of every point (indices), the cumulative path
     // length at every point (lengths), its markers and labels under the two
@@ -177,6 +199,21 @@ public:
     // given, lists ascending segment indices where a run must begin and then
     // the total; its entries are renumbered to the output segments.
     static void mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks);
+
+private:
+    // Deletes the previous build's nodes and empties every array and group.
+    void clearNodes();
+    // The four per-series-position groups sized to count null entries;
+    // seriesIndices emptied.
+    void prepareSeriesGroups(int count);
+    // Appends the series' index and a new label and marker holder, keeping
+    // the three arrays aligned; false, nothing kept, when they cannot all
+    // be stored.
+    bool addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
+    // The morph builders' common run (kind 3 Draw, 4/5 the scales, 6/7 the
+    // slides); see plot_line_animation.cpp.
+    void buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, int kind,
+                     bool interactive);
 };
 
 #endif
