@@ -201,12 +201,9 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
         FCDataSeries* s = series.data[k];
         if (!s)
             continue;
-        FCSeriesStyle* seriesStyle = getSeriesStyle(s->index);
-        // A series without a style has nothing to be drawn with.
-        if (!seriesStyle)
-            continue;
-        // The four per-series arrays stay aligned: a series whose entries
-        // cannot all be stored is not drawn.
+        // The four per-series arrays stay aligned with the list positions,
+        // which index the node groups: a series whose entries cannot all
+        // be stored is not drawn.
         FGNode* labelHolder = labelHolders.addNode();
         FGNode* markerHolder = labelHolder ? markerHolders.addNode() : nullptr;
         if (!markerHolder || !seriesIndices.append(s->index)) {
@@ -218,6 +215,14 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
                 labelHolders.remove(labelHolder);
                 delete labelHolder;
             }
+            continue;
+        }
+        // A series without a style has nothing to be drawn with: it keeps
+        // its entries, empty, so that the next series' nodes still carry
+        // their own index as sub-tag.
+        FCSeriesStyle* seriesStyle = getSeriesStyle(s->index);
+        if (!seriesStyle) {
+            eventNodes.append(nullptr);
             continue;
         }
         buildSeriesLine(k, scene, data, s, &segments, seriesStyle, &points, nullptr, labelHolder, markerHolder,

@@ -22,59 +22,7 @@
 
 namespace {
 
-// A line plot against hand-set axes: categories along the primary
-// horizontal axis, values 0 to 100 on the primary vertical one, around the
-// plot rectangle 0..999 x 0..999.
-struct LineChart {
-    AxesFrame frame;
-    FCData data;
-    FGScene scene;
-    FCPlotLineStyle* lineStyle; // owned by frame.style
-    FCPlotLine plot;
-
-    LineChart(int categories, std::vector<std::vector<double>> const& ys)
-        : frame(0, 999, 0, 999), lineStyle(new FCPlotLineStyle(&frame.style)), plot(&frame.area, lineStyle)
-    {
-        frame.style.plotStyles.append(lineStyle);
-        std::vector<wchar_t const*> names = categoryNames(categories);
-        data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys)
-            addValueSeries(data, frame.style, lineStyle, values);
-        plot.hAxis = &frame.area.hAxis1;
-        plot.categoryAxis = plot.hAxis;
-        plot.vAxis = &frame.area.vAxis1;
-        plot.valueAxis = plot.vAxis;
-        frame.area.hAxis1.categoryAxis = true;
-        frame.style.vAxis1Style.minimum = 0;
-        frame.style.vAxis1Style.maximum = 100;
-    }
-
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
-    FGNode* markerHolder(int i) { return plot.markerHolders.data[i]; }
-    FGNode* labelHolder(int i) { return plot.labelHolders.data[i]; }
-
-    void build(bool interactive = false, bool animate = false)
-    {
-        frame.style.prepare(scene.lib);
-        plot.prepareData(&data);
-        plot.build(&data, &scene, animate, interactive);
-    }
-
-    // One series' points, data indices and segments by buildSeriesLine.
-    void layOut(int series, ZBTArray<FGPoint>& segments, ZBTArray<FGPoint>& points, ZBTArray<int>& indices,
-                ZBTArray<float>* lengths = nullptr)
-    {
-        frame.style.prepare(scene.lib);
-        plot.prepareData(&data);
-        FGNode labels;
-        FGNode markers;
-        plot.buildSeriesLine(0, &scene, &data, data.series.data[series], &segments, &seriesStyle(series), &points,
-                             lengths, &labels, &markers, &indices);
-        // The plot's node array owns the markers and labels.
-        labels.detachChildren();
-        markers.detachChildren();
-    }
-};
+using LineChart = LinePlotChart;
 
 std::vector<std::pair<int, int>> pointList(ZBTArray<FGPoint> const& a)
 {
