@@ -220,13 +220,18 @@ void FGSWFBuffer::fsCommand(ZBStringW const& command, ZBStringW const& arguments
 
 void FGSWFBuffer::pushString(ZBStringW const& text)
 {
-    int64_t value = 1 + utf8Length(text) + 1;
+    pushString(text.getChars(), text.getLength());
+}
+
+void FGSWFBuffer::pushString(wchar_t const* text, int length)
+{
+    int64_t value = 1 + int64_t(zbx_utf8_length(text, length)) + 1;
     if (value > kMaxPushValue)
         return;
     if (!beginRecord(*this, 0x96, value))
         return;
     appendByte(0);
-    writeString(text.getChars(), text.getLength());
+    writeString(text, length);
 }
 
 void FGSWFBuffer::pushFloat(float value)

@@ -136,6 +136,9 @@ public:
     // Push records (0x96) of one value each: a type byte and the value.
     // A string whose value would pass 65530 bytes writes nothing.
     void pushString(ZBStringW const& text); // type 0: UTF-8, 0
+    // The same for the first length characters of text (a string constant
+    // of the caller, pushed without making a string object).
+    void pushString(wchar_t const* text, int length);
     void pushFloat(float value);            // type 1: 32-bit float
     void pushNull();                        // type 2
     void pushUndefined();                   // type 3

@@ -323,4 +323,70 @@ TEST(SwfWalker, ReportsFaultsOfDoABCTags)
     }
 }
 
+// A DefineButton2's condition entries keep their actions, and the values
+// that their Push actions push are read back in order, whatever records
+// they come in.
+TEST(SwfWalker, ReadsButtonActionsAndPushedValues)
+{
+    // 1.5 as a double: 3FF8000000000000, the high word first, each word
+    // little-endian; 2.5f as a float: 40200000.
+    ByteVec push1 = {7, 2, 0, 0, 0, 7, 0xFE, 0xFF, 0xFF, 0xFF, 0, 't', 'h', 'i', 's', 0};
+    ByteVec push2 = {6, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 1, 0, 0, 0x20, 0x40, 5, 1, 2, 3, 9, 0x34, 0x12, 8, 7, 4, 3};
+    ByteVec body = {1, 0, 0, 3, 0, 0};
+    // First entry (size counted from its own size field), then the last.
+    ByteVec first = {8, 0, 0x96, uint8_t(push1.size()), 0};
+    first.insert(first.end(), push1.begin(), push1.end());
+    first.push_back(0x1C);
+    first.push_back(0);
+    ByteVec last = {0, 0, 0x10, 0x01, 0x96, uint8_t(push2.size()), 0};
+    last.insert(last.end(), push2.begin(), push2.end());
+    last.push_back(0);
+    uint16_t size = uint16_t(first.size() + 2);
+    body.push_back(uint8_t(size & 0xFF));
+    body.push_back(uint8_t(size >> 8));
+    body.insert(body.end(), first.begin(), first.end());
+    body.insert(body.end(), last.begin(), last.end());
+    SwfMovie movie = swfWalk(MovieBytes().background().tag(34, body).end().file());
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    SwfCharacter const* button = movie.character(1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->conditions, (std::vector<int>{8, 0x110}));
+    ASSERT_EQ(button->conditionActions.size(), 2u);
+    ASSERT_EQ(button->conditionActions[0].size(), 2u);
+    EXPECT_EQ(button->conditionActions[0][1].code, 0x1C);
+
+    bool ok = false;
+    std::vector<SwfPushedValue> values = swfPushedValues(button->conditionActions[0], &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].type, 7);
+    EXPECT_EQ(values[0].integer, 2);
+    EXPECT_EQ(values[1].integer, -2);
+    EXPECT_EQ(values[2].type, 0);
+    EXPECT_EQ(values[2].text, "this");
+
+    values = swfPushedValues(button->conditionActions[1], &ok);
+    EXPECT_TRUE(ok);
+    struct Expected {
+        int type;
+        int64_t integer;
+        double number;
+    } const expected[] = {{6, 0, 1.5}, {1, 0, 2.5}, {5, 1, 0}, {2, 0, 0}, {3, 0, 0}, {9, 0x1234, 0}, {8, 7, 0}, {4, 3, 0}};
+    ASSERT_EQ(values.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].type, expected[i].type) << i;
+        EXPECT_EQ(values[i].integer, expected[i].integer) << i;
+        EXPECT_EQ(values[i].number, expected[i].number) << i;
+    }
+
+    // Payloads that end inside a value, or name an unknown type.
+    for (ByteVec const& payload : {ByteVec{7, 1, 0}, ByteVec{0, 'a'}, ByteVec{6, 0, 0, 0}, ByteVec{10}}) {
+        SwfAction push;
+        push.code = 0x96;
+        push.payload = payload;
+        swfPushedValues({push}, &ok);
+        EXPECT_FALSE(ok) << int(payload[0]);
+    }
+}
+
 } // namespace

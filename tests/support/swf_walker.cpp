@@ -3,6 +3,8 @@
 // format; zlib inflates compressed movies and bitmap data.
 #include "support/swf_walker.h"
 
+#include <cstring>
+
 #include <zlib.h>
 
 #include "support/swf_walker_internal.h"
@@ -419,4 +421,93 @@ SwfMovie swfWalk(void const* data, size_t size, SwfWalkOptions const& options)
     if (options.backgroundFirst && (movie.tags.empty() || movie.tags.front().code != 9))
         movie.errors.push_back("SetBackgroundColor is not the first tag");
     return movie;
+}
+
+// A Push payload is a run of values, each a type byte and its body: a
+// string ends with 0; a float is 4 bytes little-endian; a double is two
+// 32-bit little-endian words, the high word first; an integer 4 bytes
+// little-endian, signed; a register, a boolean and a short constant 1
+// byte; a long constant 2 bytes little-endian; null and undefined nothing.
+std::vector<SwfPushedValue> swfPushedValues(std::vector<SwfAction> const& actions, bool* ok)
+{
+    std::vector<SwfPushedValue> values;
+    if (ok)
+        *ok = true;
+    auto fail = [&]() {
+        if (ok)
+            *ok = false;
+        return values;
+    };
+    for (SwfAction const& action : actions) {
+        if (action.code != 0x96)
+            continue;
+        std::vector<uint8_t> const& p = action.payload;
+        auto le32 = [&](size_t at) {
+            return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
+        };
+        size_t i = 0;
+        while (i < p.size()) {
+            SwfPushedValue v;
+            v.type = p[i++];
+            size_t left = p.size() - i;
+            switch (v.type) {
+            case 0: {
+                size_t end = i;
+                while (end < p.size() && p[end] != 0)
+                    ++end;
+                if (end == p.size())
+                    return fail();
+                v.text.assign(reinterpret_cast<char const*>(p.data() + i), end - i);
+                i = end + 1;
+                break;
+            }
+            case 1: {
+                if (left < 4)
+                    return fail();
+                uint32_t bits = le32(i);
+                float f;
+                memcpy(&f, &bits, sizeof f);
+                v.number = f;
+                i += 4;
+                break;
+            }
+            case 2:
+            case 3:
+                break;
+            case 4:
+            case 5:
+            case 8:
+                if (left < 1)
+                    return fail();
+                v.integer = p[i++];
+                break;
+            case 6: {
+                if (left < 8)
+                    return fail();
+                uint64_t bits = uint64_t(le32(i)) << 32 | le32(i + 4);
+                double d;
+                memcpy(&d, &bits, sizeof d);
+                v.number = d;
+                i += 8;
+                break;
+            }
+            case 7:
+                if (left < 4)
+                    return fail();
+                v.integer = int32_t(le32(i));
+                i += 4;
+                break;
+            case 9:
+                if (left < 2)
+                    return fail();
+                v.integer = int64_t(p[i]) | int64_t(p[i + 1]) << 8;
+                i += 2;
+                break;
+            default:
+                return fail();
+            }
+            values.push_back(v);
+        }
+    }
+    return values;
 }

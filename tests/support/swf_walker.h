@@ -109,6 +109,21 @@ struct SwfAction {
     std::vector<uint8_t> payload;
 };
 
+// A value pushed by a Push action (code 0x96).
+struct SwfPushedValue {
+    // 0 string, 1 float, 2 null, 3 undefined, 4 register, 5 boolean,
+    // 6 double, 7 integer, 8 constant (8-bit index), 9 constant (16-bit).
+    int type = 0;
+    int64_t integer = 0; // types 4, 5, 7, 8 and 9
+    double number = 0;   // types 1 and 6
+    std::string text;    // type 0, UTF-8
+};
+
+// The values that the Push actions of the list push, in order (the other
+// actions are passed over). A payload that ends inside a value, or a value
+// of an unknown type, ends the list and clears ok.
+std::vector<SwfPushedValue> swfPushedValues(std::vector<SwfAction> const& actions, bool* ok = nullptr);
+
 // A DoAction tag (its closing end action not listed).
 struct SwfScript {
     int timeline = 0;
@@ -175,6 +190,7 @@ struct SwfCharacter {
     std::vector<int> buttonDepths;   // per button record: its depth
     int condActions = 0;
     std::vector<int> conditions;
+    std::vector<std::vector<SwfAction>> conditionActions; // per condition entry: its actions, in order
     int trackAsMenu = 0;
     // Bitmaps.
     int bitmapFormat = 0;

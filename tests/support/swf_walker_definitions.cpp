@@ -495,7 +495,7 @@ void decodeDefineButton2(Walker& w, TagContext& t)
         size_t start = r.pos();
         size_t size = r.u16();
         c.conditions.push_back(int(r.u16()));
-        readActions(w, t, r);
+        c.conditionActions.push_back(readActions(w, t, r));
         ++c.condActions;
         if (size == 0)
             break;

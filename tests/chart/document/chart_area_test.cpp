@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "chart/annotations/annot.h"
@@ -977,6 +978,71 @@ TEST_F(ChartAreaMovie, ChartEventButtonsOnlyInMovies)
             EXPECT_EQ(b->trackAsMenu, 0);
             EXPECT_EQ(b->buttonStates.front(), 0x0A);
             EXPECT_EQ(b->conditions, (std::vector<int>{4, 8, 64, 1, 2, 160, 272}));
+        }
+    }
+}
+
+// An "Appear" column chart built whole: with the title, the legend, the
+// plot area and the axes static, the movie at 10 frames a second runs 30
+// frames (3 s, not looping: one more frame stops it); everything but the
+// columns is placed in frame 1 and never changes, and the five columns
+// are first placed in frames 11, 14, 16, 18 and 21, as a plot built alone
+// places them.
+TEST_F(ChartAreaMovie, AppearColumnsOnAWholeChart)
+{
+    FCChartArea area;
+    FCChartAreaStyle& style = *area.style;
+    style.title = ZBStringW(L"XX");
+    style.setAxisTitle(0, ZBStringW(L"X"));
+    style.setAxisTitle(2, ZBStringW(L"X"));
+    style.setFrameRate(10);
+    style.looping = false;
+    style.titleStyle->animKind = 1;
+    style.legendStyle->animKind = 1;
+    FCPlotAreaStyle& plotStyle = *style.plotAreaStyle;
+    plotStyle.animKind = 1;
+    for (FCAxisStyle* axis : {&plotStyle.hAxis1Style, &plotStyle.hAxis2Style, &plotStyle.vAxis1Style,
+                              &plotStyle.vAxis2Style}) {
+        axis->axisAnimationKind = kFCAnimNone;
+        axis->labelAnimationKind = kFCAnimNone;
+    }
+    BuildData data(1, 5);
+    area.assignSeriesToPlots(1, &data.data);
+    ASSERT_EQ(plotStyle.plotStyles.count, 1);
+    FCPlotStyle* columns = plotStyle.plotStyles.data[0];
+    ASSERT_EQ(columns->plotType, kFCPlotColumn);
+    columns->anim = 2;
+    columns->animStart = 1.0f;
+    columns->animEnd = 3.0f;
+    columns->overlap = 75;
+    area.buildScene(&data.data, false);
+    EXPECT_FLOAT_EQ(area.scene->duration, 3.0f);
+
+    SwfMovie movie = compiledMovie(area);
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    EXPECT_EQ(movie.frameCount, 30);
+    EXPECT_EQ(movie.showFrames, 31);
+    EXPECT_TRUE(movie.removals.empty());
+    std::vector<int> late;       // frames (from 1) of the characters placed after frame 1
+    std::vector<int> lateDepths; // their depths
+    int early = 0;
+    for (SwfPlacement const& p : movie.placements) {
+        if (p.timeline != 0 || p.id == 0 || p.frame == 0) {
+            early += p.timeline == 0 && p.id != 0;
+            continue;
+        }
+        late.push_back(p.frame + 1);
+        lateDepths.push_back(p.depth);
+    }
+    std::sort(late.begin(), late.end());
+    EXPECT_EQ(late, (std::vector<int>{11, 14, 16, 18, 21}));
+    // The title, legend, axes and backgrounds: placed at once.
+    EXPECT_GT(early, 5);
+    // Only the columns change after their first placement.
+    for (SwfPlacement const& p : movie.placements) {
+        if (p.timeline == 0 && p.frame > 0) {
+            EXPECT_NE(std::find(lateDepths.begin(), lateDepths.end(), p.depth), lateDepths.end())
+                << "frame " << p.frame + 1 << " depth " << p.depth;
         }
     }
 }

@@ -35,6 +35,20 @@ void FCPlotBar::layoutBars(ZBTArray<FCDataSeries*> const& list, FCData* data, FG
     layOut(list, data, scene, animated, interactive, kFCGrowNone);
 }
 
+void FCPlotBar::categoryBand(int64_t c0, int64_t c1, int64_t d, int64_t k, bool onTicks, int64_t* near,
+                             int64_t* far)
+{
+    // Each band reaches one twip further on both sides than the column's
+    // category, so neighbouring bands overlap by two twips.
+    int64_t span = c0 - c1 + 1;
+    int64_t a = fcMulDivHeld(span, d, 1, k);
+    int64_t b = fcMulDivHeld(span, d + 1, 1, k);
+    int64_t width = b - a + 2;
+    int64_t shift = onTicks ? width / 2 : 0;
+    *near = c0 - a + shift;
+    *far = c0 - b - 1 + shift;
+}
+
 void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                        bool interactive, int grow)
 {
@@ -91,18 +105,10 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
     ZBStringW text;
 
     for (int d = 0; d < nCat; ++d) {
-        // Each band reaches one twip further on both sides than the
-        // column's category, so neighbouring bands overlap by two twips.
-        int64_t span = C0 - C1 + 1;
-        int64_t a = fcMulDivHeld(span, d, 1, k);
-        int64_t b = fcMulDivHeld(span, int64_t(d) + 1, 1, k);
-        int64_t near = C0 - a;
-        int64_t far = C0 - b - 1;
-        int64_t width = b - a + 2;
-        if (onTicks) {
-            near += width / 2;
-            far += width / 2;
-        }
+        int64_t near;
+        int64_t far;
+        categoryBand(C0, C1, d, k, onTicks, &near, &far);
+        int64_t width = near - far + 1;
         // The larger half of the rest lies at the near side.
         int64_t col = fcMulDivHeld(width, 100, 1, groupDivisor);
         int64_t rest = width - col * n;

@@ -46,6 +46,15 @@ public:
                            int32_t x1, int32_t const rect[4], float* scale, float* rotation, int32_t position[2],
                            int32_t box[4]);
 
+    // The band of category d when the categories run from y c0 (the
+    // category start) toward y c1 in k divisions: its near end (on the
+    // start's side) and its far end, y twips, both moved by half the band's
+    // width when onTicks is set. Each band is two twips longer than a
+    // column's category, so neighbouring bands overlap by two twips; the
+    // ends are not clamped to the plot.
+    static void categoryBand(int64_t c0, int64_t c1, int64_t d, int64_t k, bool onTicks, int64_t* near,
+                             int64_t* far);
+
 private:
     void layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated, bool interactive,
                 int grow) override;

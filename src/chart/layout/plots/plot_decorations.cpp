@@ -4,6 +4,7 @@
 // call the method "_chart_event" of "this" in the hosting page.
 #include "chart/layout/plots/plot.h"
 
+#include <cwchar>
 #include <optional>
 
 #include "base/number_printer.h"
@@ -253,12 +254,14 @@ void fcAddChartEventAction(int event, FGSWFBuffer* actions, int i, int j)
     actions->pushInt(i);
     actions->pushInt(event);
     actions->pushInt(3); // the argument count
-    static ZBStringW const self(L"this");
-    static ZBStringW const method(L"_chart_event");
-    actions->pushString(self);
+    // Constants pushed as they stand: a string object made once, on a call
+    // while memory ran out, would stay empty for the process.
+    static wchar_t const self[] = L"this";
+    static wchar_t const method[] = L"_chart_event";
+    actions->pushString(self, int(wcslen(self)));
     actions->flushBits();
     actions->appendByte(kActionGetVariable);
-    actions->pushString(method);
+    actions->pushString(method, int(wcslen(method)));
     actions->flushBits();
     actions->appendByte(kActionCallMethod);
     actions->flushBits();

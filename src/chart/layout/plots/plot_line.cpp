@@ -136,15 +136,15 @@ void FCPlotLine::build(FCData* data, FGScene* scene, bool animate, bool interact
 
 void FCPlotLine::addToScenePass1(FGScene* scene)
 {
-    addGroupToScene(errorBars, seriesIndices, scene, 42);
+    addGroupToScene(errorBars, listedIndices, scene, 42);
     addGroupToScene(highLowEffectNodes, scene, 30);
-    addGroupToScene(effectNodes, seriesIndices, scene, 40);
+    addGroupToScene(effectNodes, listedIndices, scene, 40);
 }
 
 void FCPlotLine::addToScenePass2(FGScene* scene)
 {
-    addGroupToScene(errorBarOverlays, seriesIndices, scene, 43);
-    addGroupToScene(lineNodes, seriesIndices, scene, 41);
+    addGroupToScene(errorBarOverlays, listedIndices, scene, 43);
+    addGroupToScene(lineNodes, listedIndices, scene, 41);
     addGroupToScene(highLowNodes, scene, 31);
     if (!scene)
         return;
@@ -200,7 +200,7 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
     clearNodes();
     if (series.count == 0 || !data || data->categories.Count() == 0 || !scene)
         return;
-    prepareSeriesGroups(series.count);
+    prepareSeriesGroups(series);
 
     ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> points;
@@ -261,13 +261,20 @@ void FCPlotLine::clearNodes()
     boxNodes.clear();
 }
 
-void FCPlotLine::prepareSeriesGroups(int count)
+void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
 {
+    int count = series.count;
     resizeGroup(effectNodes, count);
     resizeGroup(lineNodes, count);
     resizeGroup(errorBarOverlays, count);
     resizeGroup(errorBars, count);
     seriesIndices.clear();
+    // The groups are kept by list position, while a series that is not
+    // drawn takes no drawn position: each group takes its own series'
+    // index as sub-tag. Without room for the list, the groups get none.
+    listedIndices.setSize(count);
+    for (int k = 0; k < listedIndices.count; ++k)
+        listedIndices.data[k] = series.data[k] ? series.data[k]->index : -1;
 }
 
 bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)

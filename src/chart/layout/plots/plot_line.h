@@ -68,6 +68,8 @@ public:
 
     FCPlotLineStyle* lineStyle;      // the plot's style: the same object as style
     ZBTArray<int> seriesIndices;     // chart-data index of every drawn series, drawing order: the sub-tag
+    ZBTArray<int> listedIndices;     // chart-data index of every listed series, list order (-1 for none):
+                                     // the sub-tag of the per-list-position groups
     FCNodesArray labelHolders;       // per drawn series the parent of its value labels (tag 45); owning
     FCNodesArray markerHolders;      // per drawn series the parent of its markers (tag 44); owning
     FCNodesArray eventNodes;         // per drawn series its chart-event node or null (tag 46); owning
@@ -203,9 +205,9 @@ public:
 private:
     // Deletes the previous build's nodes and empties every array and group.
     void clearNodes();
-    // The four per-series-position groups sized to count null entries;
-    // seriesIndices emptied.
-    void prepareSeriesGroups(int count);
+    // The four per-list-position groups sized to the list with null
+    // entries, listedIndices set from the list; seriesIndices emptied.
+    void prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series);
     // Appends the series' index and a new label and marker holder, keeping
     // the three arrays aligned; false, nothing kept, when they cannot all
     // be stored.

@@ -473,7 +473,7 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
     float D = te - ts;
     if (series.count == 0 || !(D > 0.0f) || data->categories.Count() == 0)
         return;
-    prepareSeriesGroups(series.count);
+    prepareSeriesGroups(series);
 
     PlotFrame const frame = frameOf(plotArea, hAxis, vAxis);
     bool const draw = kind == kDraw;

@@ -315,3 +315,92 @@ TEST_F(FCPlotBarMovies, Movies)
         EXPECT_EQ(movie.definitions(34).size(), 6u) << anim;
     }
 }
+
+// The category bands of two categories over y 0..1000 (span 1001, k = 2):
+// 1000..499 and 500..-2, two twips past the top edge, overlapping the
+// first by two twips; on the ticks (k = 1) each moves by half its width
+// (1003 / 2 = 501). A single series without a gap fills its band, clamped
+// to the plot.
+TEST(FCPlotBar, CategoryBands)
+{
+    struct Case {
+        int64_t c0;
+        int64_t c1;
+        int64_t d;
+        int64_t k;
+        bool onTicks;
+        int64_t near;
+        int64_t far;
+    } const cases[] = {
+        {1000, 0, 0, 2, false, 1000, 499},
+        {1000, 0, 1, 2, false, 500, -2},
+        {1000, 0, 0, 1, true, 1501, 499},
+        {1000, 0, 1, 1, true, 500, -502},
+        {5999, 0, 2, 3, false, 1999, -2},
+    };
+    for (Case const& c : cases) {
+        int64_t near = 0;
+        int64_t far = 0;
+        FCPlotBar::categoryBand(c.c0, c.c1, c.d, c.k, c.onTicks, &near, &far);
+        EXPECT_EQ(near, c.near) << c.c0 << " " << c.d << " " << c.onTicks;
+        EXPECT_EQ(far, c.far) << c.c0 << " " << c.d << " " << c.onTicks;
+    }
+
+    BarChart chart(2, {{50, 50}});
+    chart.barStyle->gapWidth = 0;
+    chart.build();
+    EXPECT_EQ(chart.bar(0, 0), (Extent{0, 6000, 499, 1000}));
+    EXPECT_EQ(chart.bar(0, 1), (Extent{0, 6000, 0, 500}));
+    EXPECT_EQ(chart.value(0, 1)->bandEdge, 0);
+}
+
+// Error-bar ends far outside a fixed axis (0.5 +- 1e6 on 0..1) are held
+// to the 32-bit range, as the columns' are, along the bar's centre line;
+// caps stand at the held ends.
+TEST(FCPlotBar, ErrorBarsFarOutsideTheAxis)
+{
+    for (int32_t endStyle : {0, 1}) {
+        BarChart chart(1, {{0.5}});
+        chart.h().maximum = 1;
+        chart.h().majorStep = 0.1;
+        FCErrBarStyle& bar = chart.seriesStyle(0).valueErrorBars;
+        bar.display = kFCErrBarBoth;
+        bar.kind = kFCErrBarFixed;
+        bar.fixedAmount = 1e6;
+        bar.endStyle = endStyle;
+        chart.build();
+        FCPlot::NDValue* v = chart.value(0, 0);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->overlays.count, 1) << endStyle;
+        Extent body = chart.bar(0, 0);
+        EXPECT_EQ(body.x1, 6000);
+        Extent e = extentOf(v->overlays.data[0]);
+        EXPECT_LT(e.x0, -2000000000) << endStyle;
+        EXPECT_GT(e.x1, 2000000000) << endStyle;
+        int32_t cross = (body.y0 + body.y1) / 2;
+        EXPECT_EQ(e.y0, endStyle ? cross - 210 : cross) << endStyle;
+        EXPECT_EQ(e.y1, endStyle ? cross + 210 : cross) << endStyle;
+    }
+}
+
+// A series without a series style draws no bars but keeps its place in
+// the cluster.
+TEST(FCPlotBar, SeriesWithoutStyleKeepsItsSlot)
+{
+    std::vector<std::vector<double>> const ys = {{10, 20}, {30, 40}, {50, 60}};
+    BarChart full(2, ys);
+    full.build();
+    BarChart chart(2, ys);
+    delete chart.frame.style.seriesStyles.data[1];
+    chart.frame.style.seriesStyles.data[1] = nullptr;
+    chart.build();
+    for (int d = 0; d < 2; ++d) {
+        FCPlot::NDValue* missing = chart.value(1, d);
+        EXPECT_TRUE(!missing || missing->bodies.count == 0) << d;
+        for (int s : {0, 2}) {
+            EXPECT_EQ(chart.bar(s, d), full.bar(s, d)) << s << " " << d;
+            EXPECT_NE(chart.bar(s, d).x0, INT32_MIN) << s << " " << d;
+        }
+    }
+    EXPECT_EQ(chart.plot.countValueBodies(), 4);
+}

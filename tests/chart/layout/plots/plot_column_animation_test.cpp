@@ -313,3 +313,61 @@ TEST_F(FCPlotColumnAnimationMovies, Movies)
         EXPECT_EQ(movie.definitions(46).size(), c.morphs) << c.anim;
     }
 }
+
+// Several series: the values are staggered category by category and,
+// within one, by series index, whatever order the plot style lists its
+// series in; a missing value takes no turn. Over start 1, end 3, overlap
+// 75: with n values each takes 2 / ((n - 1) / 4 + 1) s, starting a quarter
+// of that after the one before. Columns and bars alike.
+TEST(FCPlotColumnAnimation, StaggerOrderAcrossSeries)
+{
+    struct Case {
+        char const* name;
+        bool bar;
+        std::vector<std::vector<double>> ys;
+        bool listReversed;
+        // Per series, per category: the value's turn, -1 for none.
+        std::vector<std::vector<int>> turns;
+    } const cases[] = {
+        {"two series", false, {{10, 20, 30}, {40, 50, 60}}, false, {{0, 2, 4}, {1, 3, 5}}},
+        {"listed in reverse", false, {{10, 20, 30}, {40, 50, 60}}, true, {{0, 2, 4}, {1, 3, 5}}},
+        {"three, one missing", false, {{10, 20}, {kMissing, 30}, {40, 50}}, false, {{0, 2}, {-1, 3}, {1, 4}}},
+        {"bars, three series", true, {{10, 20}, {30, 40}, {50, 60}}, false, {{0, 3}, {1, 4}, {2, 5}}},
+        {"bars, listed in reverse", true, {{10, 20}, {30, 40}, {50, 60}}, true, {{0, 3}, {1, 4}, {2, 5}}},
+    };
+    for (Case const& c : cases) {
+        int categories = int(c.ys[0].size());
+        ColumnChart columns(categories, c.ys);
+        BarChart bars(categories, c.ys);
+        FCPlotStyle* style = c.bar ? static_cast<FCPlotStyle*>(bars.barStyle) : columns.columnStyle;
+        style->anim = 2;
+        if (c.listReversed) {
+            ZBTArray<int>& list = style->seriesIndices;
+            std::reverse(list.data, list.data + list.count);
+        }
+        if (c.bar)
+            bars.build(false, true);
+        else
+            columns.build(false, true);
+        int n = 0;
+        for (auto const& row : c.turns)
+            n += int(std::count_if(row.begin(), row.end(), [](int t) { return t >= 0; }));
+        double duration = 2.0 / ((n - 1) * 0.25 + 1);
+        for (size_t s = 0; s < c.turns.size(); ++s) {
+            for (size_t d = 0; d < c.turns[s].size(); ++d) {
+                FCPlot::NDValue* v = c.bar ? bars.value(int(s), int(d)) : columns.value(int(s), int(d));
+                int turn = c.turns[s][d];
+                if (turn < 0) {
+                    EXPECT_TRUE(!v || v->bodies.count == 0) << c.name;
+                    continue;
+                }
+                ASSERT_TRUE(v && v->bodies.count == 1) << c.name << " " << s << " " << d;
+                float t0 = float(1.0 + turn * 0.25 * duration);
+                FGNode* body = v->bodies.data[0];
+                EXPECT_FALSE(visibleAt(body, t0 - 0.02f)) << c.name << " " << s << " " << d;
+                EXPECT_TRUE(visibleAt(body, t0 + 0.001f)) << c.name << " " << s << " " << d;
+                EXPECT_NEAR(alphaAt(body, t0 + float(duration)), 1.0f, 1e-4) << c.name << " " << s << " " << d;
+            }
+        }
+    }
+}

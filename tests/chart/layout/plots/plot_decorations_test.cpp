@@ -14,6 +14,7 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 #include "scene/swf_buffer.h"
+#include "support/alloc_failure.h"
 #include "support/python_run.h"
 
 namespace {
@@ -253,6 +254,23 @@ TEST(FCPlotErrorBars, WideLinesAndFarEndsSaturate)
     chart.plot.drawErrorBar(&scene, &chart.series(0), &bar, nullptr, nullptr, &lines, &effects, INT32_MAX - 5, 0,
                             INT32_MIN, INT32_MAX, false, true);
     EXPECT_EQ(lines.count, 1);
+}
+
+// A call while memory runs out leaves no trace: the calls after it still
+// push the names "this" and "_chart_event" (this test runs before any
+// other chart-event action of the tests).
+TEST(FCPlotChartEvents, ActionsAfterACallWithoutMemory)
+{
+    {
+        FGSWFBuffer starved;
+        ZBAllocFailure failure;
+        fcAddChartEventAction(1, &starved, 0, 0);
+    }
+    FGSWFBuffer actions;
+    fcAddChartEventAction(1, &actions, 0, 0);
+    std::string bytes(reinterpret_cast<char const*>(actions.data), size_t(actions.size));
+    EXPECT_NE(bytes.find(std::string("this", 5)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("_chart_event", 13)), std::string::npos);
 }
 
 TEST(FCPlotChartEvents, ActionOfOneEvent)
