@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/document/chart_area.h"
 #include "chart/layout/plots/plot_zone.h"
 #include "chart/layout/plots/zone_chart.h"
 #include "chart/layout/ruler_font.h"
@@ -492,4 +494,37 @@ TEST_F(FCPlotZoneText, ChartEventsPairLabelsWithValues)
     EXPECT_GT(buttons[0]->buttonRecords, buttons[1]->buttonRecords);
     EXPECT_EQ(buttons[0]->buttonRecords, buttons[2]->buttonRecords);
     EXPECT_EQ(buttons[1]->buttonRecords, 2); // the hit square and the marker
+}
+
+// With selection outlines the series' region becomes a polygon (flags 1)
+// through the start of every segment of the closed outline, followed by
+// its simplified outline (flags 2) in the line width; each label gets its
+// rectangle (flags 7).
+TEST(FCPlotZone, SelectionOutlines)
+{
+    ZoneChart chart(2, {{10, 50}});
+    chart.seriesStyle(0).defaultLabelStyle.contents = kFCLabelY;
+    chart.seriesStyle(0).defaultValueStyle.line.line.width = 30;
+    FCChartArea area;
+    delete area.selectionReps;
+    area.selectionReps = new FCChartSelRep();
+    chart.frame.area.chartArea = &area;
+    chart.build();
+    FCSeriesSelRep* rep = area.selectionReps->getSeriesRep(0);
+    ASSERT_NE(rep, nullptr);
+    ZBTArray<FCElementSelRep::Point> const& cells = rep->seriesRep.records;
+    // The upper edge (one segment without zones), three closing segments.
+    ASSERT_GE(cells.count, 5);
+    EXPECT_EQ(FCElementSelRep::headerKind(cells.data[0].x), FCElementSelRep::kPolygon);
+    EXPECT_EQ(FCElementSelRep::headerFlags(cells.data[0].x), 1);
+    EXPECT_EQ(cells.data[1].x, 1750);
+    EXPECT_EQ(cells.data[1].y, 900);
+    EXPECT_EQ(cells.data[0].y, 4);
+    ASSERT_GT(cells.count, 5);
+    EXPECT_EQ(FCElementSelRep::headerFlags(cells.data[5].x), 2);
+    EXPECT_EQ(cells.data[5].z, 30);
+    ZBTArray<FCElementSelRep::Point> const& labelCells = rep->getLabelRep(1)->records;
+    ASSERT_GE(labelCells.count, 1);
+    EXPECT_EQ(FCElementSelRep::headerFlags(labelCells.data[0].x), 7);
+    chart.frame.area.chartArea = nullptr;
 }
