@@ -86,6 +86,25 @@ TEST(FCPlotZoneAnimation, AppearTiming)
     EXPECT_NEAR(alphaAt(bar, 3.0f), 1.0f, 1e-5f);
 }
 
+// Appear leaves the labels of a series with buttons to the buttons: its
+// label holder is not faded, its event node shows from the start time.
+TEST(FCPlotZoneAnimation, AppearLeavesButtonLabels)
+{
+    ZoneChart chart(2, {{10, 20}, {30, 40}});
+    chart.zoneStyle->anim = 2;
+    chart.seriesStyle(1).chartEvents = 1;
+    chart.build(true, true);
+    // Series 0 fades from 1 s, series 1 from 1.4 s (python3: step 0.4).
+    EXPECT_FALSE(visibleAt(chart.labelHolder(0), 0.99f));
+    EXPECT_TRUE(visibleAt(chart.labelHolder(1), 0.5f));
+    ASSERT_EQ(chart.plot.eventNodes.count, 2);
+    ASSERT_NE(chart.plot.eventNodes.data[1], nullptr);
+    EXPECT_FALSE(visibleAt(chart.plot.eventNodes.data[1], 0.99f));
+    EXPECT_TRUE(visibleAt(chart.plot.eventNodes.data[1], 1.01f));
+    EXPECT_FALSE(visibleAt(chart.markerHolder(1), 1.39f));
+    EXPECT_TRUE(visibleAt(chart.markerHolder(1), 1.41f));
+}
+
 // Under Scale a series without a segment takes no step: of three series
 // whose middle one has a single value, the third starts second (two
 // series: step 0.4, duration 1.6, python3); its markers appear at
@@ -209,17 +228,19 @@ TEST(FCPlotZoneAnimation, EmptyWindowAndStaticKinds)
 
 class FCPlotZoneMovies : public RulerFont {};
 
-// Every kind, still and animated, with and without chart events, stacked
-// and plain, with zones, markers, labels and error bars: the movie passes
-// the walker.
+// Every kind, still and animated, with and without chart events, plain,
+// stacked and 100 % stacked, with zones, markers, labels and error bars:
+// the movie passes the walker.
 TEST_F(FCPlotZoneMovies, EveryKindCompiles)
 {
     for (int kind = 1; kind <= 6; ++kind) {
         for (bool interactive : {false, true}) {
-            for (bool stacked : {false, true}) {
+            for (int stacking = 0; stacking < 3; ++stacking) {
+                bool stacked = stacking > 0;
                 ZoneChart chart(4, {{10, 30, kMissing, 20}, {5}, {20, 10, 30, 40}});
                 chart.zoneStyle->anim = kind;
                 chart.zoneStyle->stacked = stacked;
+                chart.zoneStyle->percentStacked = stacking == 2;
                 chart.zoneStyle->areaOption = !stacked;
                 chart.zones(2);
                 chart.zoneStyle->dividerDash = 4;
@@ -235,8 +256,8 @@ TEST_F(FCPlotZoneMovies, EveryKindCompiles)
                 }
                 chart.build(interactive, kind != 1);
                 SwfMovie movie = chart.movie();
-                EXPECT_TRUE(movie.ok()) << kind << interactive << stacked << "\n" << movie.report();
-                EXPECT_EQ(movie.definitions(34).size() > 0, interactive) << kind << stacked;
+                EXPECT_TRUE(movie.ok()) << kind << interactive << stacking << "\n" << movie.report();
+                EXPECT_EQ(movie.definitions(34).size() > 0, interactive) << kind << stacking;
             }
         }
     }
