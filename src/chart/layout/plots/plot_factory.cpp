@@ -6,6 +6,7 @@
 #include "chart/layout/plots/plot_column.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/plot_pie.h"
+#include "chart/layout/plots/plot_zone.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
 
@@ -22,6 +23,8 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
         return new FCPlotPie(owner, static_cast<FCPlotPieStyle*>(style));
     case kFCPlotBar:
         return new FCPlotBar(owner, static_cast<FCPlotBarStyle*>(style));
+    case kFCPlotArea:
+        return new FCPlotZone(owner, static_cast<FCPlotZoneStyle*>(style));
     default:
         return nullptr;
     }

@@ -1,0 +1,529 @@
+// One series of an area plot: the point of every value at its category
+// position (a missing value at its base), its markers, labels and error
+// bars, the upper edge (straight, curved or stepped) split at the
+// category boundaries when the zones need them, the extension to the plot
+// sides, and the closing path along the baseline or the previous series'
+// edge.
+//
+// The generators take points normalised along both axes (u along the
+// category run, w in value units above the axis minimum) and scale them
+// into twips. Coordinates are held to +-2^28 twips, so that differences
+// and squares of later steps stay inside the int and float ranges.
+#include "chart/layout/plots/plot_zone.h"
+
+#include <cmath>
+#include <utility>
+
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/axis.h"
+#include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_line.h"
+#include "chart/layout/plots/plot_line_math.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/err_bar_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/marker_style.h"
+#include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/value_style.h"
+#include "scene/library.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+
+namespace {
+
+// Segments per curve interval; the samples are at t = k / 14.
+constexpr int kCurveSteps = 14;
+
+void appendSegment(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
+{
+    // Both points or neither: a half pair would shift every later segment.
+    if (segments->count > INT32_MAX - 2 || !segments->append(a))
+        return;
+    if (!segments->append(b))
+        --segments->count;
+}
+
+// origin + nearest(scaledValue) along one direction (sign -1 for y), held.
+int32_t place(int32_t origin, float scaledValue, int sign)
+{
+    return fcHoldCoordinate(double(origin) + sign * double(fcRoundHalf(double(scaledValue))));
+}
+
+// y of value v: base - nearest(yScale (v - minimum)), held.
+int32_t mapY(int32_t base, double yScale, double minimum, double v)
+{
+    return fcHoldCoordinate(double(base) - std::trunc(yScale * (v - minimum) + 0.5));
+}
+
+// The two lists trade their storage.
+void swapArrays(ZBTArray<FGPoint>& a, ZBTArray<FGPoint>& b)
+{
+    std::swap(a.data, b.data);
+    std::swap(a.count, b.count);
+    std::swap(a.capacity, b.capacity);
+}
+
+int segmentCount(ZBTArray<FGPoint> const* segments)
+{
+    return segments ? segments->count / 2 : 0;
+}
+
+} // namespace
+
+void FCPlotZone::addStepSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                 float yScale, ZBTArray<FGPoint>* segments, ZBTArray<int>* boundaries,
+                                 bool horizontalFirst)
+{
+    if (count > buffer.count / 2)
+        count = buffer.count / 2;
+    if (!segments || count < 2) {
+        if (boundaries)
+            boundaries->clear();
+        return;
+    }
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    bool split = boundaries && !onTicks;
+    // Room for every segment first (an empty list only: a list that cannot
+    // grow loses its storage); without it the points are appended pair by
+    // pair and dropped when the list cannot grow.
+    int64_t room = int64_t(count - 1) * (split ? 8 : 4);
+    if (segments->count == 0 && room <= INT32_MAX) {
+        segments->setSize(int(room));
+        segments->count = 0;
+    }
+    if (boundaries) {
+        boundaries->clear();
+        if (!onTicks)
+            boundaries->append(0);
+    }
+    float const* p = buffer.data;
+    int32_t x0 = place(origin.x, xScale * p[0], 1);
+    int32_t y0 = place(origin.y, yScale * p[1], -1);
+    for (int k = 1; k < count; ++k) {
+        int32_t x1 = place(origin.x, xScale * p[2 * k], 1);
+        int32_t y1 = place(origin.y, yScale * p[2 * k + 1], -1);
+        if (boundaries && onTicks)
+            boundaries->append(segmentCount(segments));
+        // The horizontal part at level y, split at its middle (the category
+        // boundary) when the zones need it.
+        auto across = [&](int32_t y) {
+            if (split) {
+                int32_t xm = int32_t((int64_t(x0) + x1) / 2);
+                appendSegment(segments, FGPoint(x0, y), FGPoint(xm, y));
+                boundaries->append(segmentCount(segments));
+                appendSegment(segments, FGPoint(xm, y), FGPoint(x1, y));
+            } else {
+                appendSegment(segments, FGPoint(x0, y), FGPoint(x1, y));
+            }
+        };
+        if (horizontalFirst) {
+            across(y0);
+            if (y0 != y1)
+                appendSegment(segments, FGPoint(x1, y0), FGPoint(x1, y1));
+        } else {
+            if (y0 != y1)
+                appendSegment(segments, FGPoint(x0, y0), FGPoint(x0, y1));
+            across(y1);
+        }
+        x0 = x1;
+        y0 = y1;
+    }
+    if (boundaries)
+        boundaries->append(segmentCount(segments));
+}
+
+void FCPlotZone::addStepSegmentsAfter(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                      float yScale, ZBTArray<FGPoint>* segments, ZBTArray<int>* boundaries)
+{
+    addStepSegments(buffer, count, origin, xScale, yScale, segments, boundaries, true);
+}
+
+void FCPlotZone::addStepSegmentsBefore(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                       float yScale, ZBTArray<FGPoint>* segments, ZBTArray<int>* boundaries)
+{
+    addStepSegments(buffer, count, origin, xScale, yScale, segments, boundaries, false);
+}
+
+void FCPlotZone::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPoint origin, float xScale,
+                                  float yScale, ZBTArray<FGPoint>* segments, ZBTArray<int>* boundaries)
+{
+    if (count > buffer.count / 2)
+        count = buffer.count / 2;
+    if (!segments || count < 2) {
+        if (boundaries)
+            boundaries->clear();
+        return;
+    }
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    int n = count;
+    float const* p = buffer.data;
+    auto px = [&](int k) { return xScale * p[2 * k]; };
+    auto py = [&](int k) { return yScale * p[2 * k + 1]; };
+    auto chord = [&](int k) {
+        float dx = px(k + 1) - px(k);
+        float dy = py(k + 1) - py(k);
+        return sqrtf(dx * dx + dy * dy);
+    };
+    if (boundaries) {
+        boundaries->clear();
+        if (!onTicks)
+            boundaries->append(0);
+    }
+
+    float sum = 0.0f;
+    for (int k = 0; k < n - 1; ++k)
+        sum += chord(k);
+    float mean = sum / float(n - 1);
+
+    for (int j = 1; j < n; ++j) {
+        float ax = px(j - 1), ay = py(j - 1);
+        float zx = px(j), zy = py(j);
+        int before = j == 1 ? j - 1 : j - 2;
+        int after = j == n - 1 ? j : j + 1;
+        float lc = chord(j - 1);
+        float lp = j == 1 ? lc : chord(j - 2);
+        float ln = j == n - 1 ? lc : chord(j);
+        // A run whose points all coincide has mean chord 0: its intervals
+        // get no tangents rather than the NaN weights of 0 / 0.
+        float ws = mean > 0.0f ? (lp < lc ? lp : lc) / mean : 0.0f;
+        float we = mean > 0.0f ? (lc < ln ? lc : ln) / mean : 0.0f;
+        float t0x = (zx - px(before)) / 2 * ws, t0y = (zy - py(before)) / 2 * ws;
+        float t1x = (px(after) - ax) / 2 * we, t1y = (py(after) - ay) / 2 * we;
+
+        bool splitting = boundaries && !onTicks;
+        if (boundaries && onTicks)
+            boundaries->append(segmentCount(segments));
+        // The category boundary between the two values.
+        int32_t d = place(origin.x, (ax + zx) / 2, 1);
+        FGPoint previous;
+        for (int k = 0; k <= kCurveSteps; ++k) {
+            float t = float(k) / float(kCurveSteps);
+            float t2 = t * t;
+            float t3 = t2 * t;
+            float h00 = 2 * t3 - 3 * t2 + 1;
+            float h01 = -2 * t3 + 3 * t2;
+            float h10 = t3 - 2 * t2 + t;
+            float h11 = t3 - t2;
+            float x = ax * h00 + zx * h01 + t0x * h10 + t1x * h11;
+            float y = ay * h00 + zy * h01 + t0y * h10 + t1y * h11;
+            FGPoint sample(place(origin.x, x, 1), place(origin.y, y, -1));
+            if (k > 0) {
+                if (splitting && previous.x <= d && d <= sample.x) {
+                    int64_t o = previous.x;
+                    int64_t u = previous.y;
+                    int64_t X = sample.x;
+                    int64_t Y = sample.y;
+                    int64_t span = X - o;
+                    int32_t yd = span > 2 || span < -2
+                                     ? fcHoldCoordinate(std::trunc(double(d - o) / double(span) * double(Y - u)
+                                                                   + double(u) + 0.5))
+                                     : int32_t((u + Y) / 2);
+                    FGPoint const split(d, yd);
+                    appendSegment(segments, previous, split);
+                    boundaries->append(segmentCount(segments));
+                    appendSegment(segments, split, sample);
+                    splitting = false;
+                } else {
+                    appendSegment(segments, previous, sample);
+                }
+            }
+            previous = sample;
+        }
+        // No sample segment holds the boundary: a segment of no length at
+        // the interval's end stands for it.
+        if (splitting && segments->count > 0) {
+            FGPoint const last = segments->data[segments->count - 1];
+            boundaries->append(segmentCount(segments));
+            appendSegment(segments, last, last);
+        }
+    }
+    if (boundaries)
+        boundaries->append(segmentCount(segments));
+}
+
+void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSeries* series, ZBTArray<FGPoint>* top,
+                           ZBTArray<FGPoint>* closing, ZBTArray<FGPoint> const& previous, FCSeriesStyle* seriesStyle,
+                           ZBTArray<FGPoint>* points, ZBTArray<float>* lengths, ZBTArray<int>* boundaries,
+                           int32_t* baseline, FGNode* labelHolder, FGNode* markerHolder)
+{
+    if (top)
+        top->clear();
+    if (points)
+        points->clear();
+    if (lengths)
+        lengths->clear();
+    if (boundaries)
+        boundaries->clear();
+    if (baseline)
+        *baseline = 0;
+    // The holders' children belong to the plot's node array: they are
+    // unlinked before a holder is cleared, never deleted twice.
+    if (labelHolder) {
+        labelHolder->detachChildren();
+        labelHolder->clear();
+    }
+    if (markerHolder)
+        markerHolder->detachChildren();
+    if (!top || !closing || !scene || !series || !seriesStyle || !plotArea || !hAxis || !vAxis || !hAxis->style
+        || !vAxis->style)
+        return;
+
+    FCValueStyle& defaultStyle = seriesStyle->defaultValueStyle;
+    FGShape* seriesShape = defaultStyle.marker.createShape(scene->lib);
+    FCChartSelRep* selection = getChartSelRep();
+    FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
+
+    FCAxisStyle const& hStyle = *hAxis->style;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const inner = plotArea->inner;
+    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
+    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
+    int32_t upper = vStyle.reversed ? inner.ymax : inner.ymin;
+    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
+    double minimum = vStyle.minimum;
+    double range = vStyle.maximum - minimum;
+    double yScale = (double(bottom) - double(upper)) / range;
+    double width = double(right) - double(left);
+    FGRect const rect(left, right, upper, bottom);
+
+    ZBTArray<FCDataValues::Value> const& values = series->y.values;
+    int n = values.count;
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+
+    static Generator const generators[3] = {&FCPlotZone::addCurveSegments, &FCPlotZone::addStepSegmentsAfter,
+                                            &FCPlotZone::addStepSegmentsBefore};
+    int32_t kind = seriesStyle->lineKind;
+    Generator generator = kind >= 1 && kind <= 3 ? generators[kind - 1] : nullptr;
+    ZBTArray<float> buffer;
+    if (generator && n > 0)
+        buffer.setSize(n < INT32_MAX / 2 ? 2 * n : 0);
+    int buffered = 0;
+
+    FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
+    bool errorBarsDrawn = bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0;
+
+    // A series without values places nothing: the placement divides by n.
+    int64_t offset = 0;
+    double divisor = 1;
+    if (n > 0) {
+        offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
+        divisor = onTicks && n > 1 ? double(n - 1) : double(n);
+        if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
+            seriesStyle->markerInterval = fcAutoInterval(n, kFCMaxAutoMarkers);
+        if (seriesStyle->markerInterval < 1)
+            seriesStyle->markerInterval = 1;
+        if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
+            seriesStyle->labelInterval = fcAutoInterval(n, kFCMaxAutoLabels);
+        if (seriesStyle->labelInterval < 1)
+            seriesStyle->labelInterval = 1;
+    }
+    FGPoint const origin(fcHoldCoordinate(double(left) + double(offset)), bottom);
+
+    ZBStringW text;
+    FGPoint previousPoint;
+    float running = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        FCDataValues::Value const& value = values.data[i];
+        FCValueStyle* vs = seriesStyle->getValueStyle(i);
+        if (!vs)
+            vs = &defaultStyle;
+        double v = value.curMissing ? value.aux : value.curValue;
+        // Points beyond the axis lie a whole range outside the plot, so
+        // that the edge leaves the rectangle steeply.
+        if (v < minimum)
+            v = minimum - range;
+        else if (v > vStyle.maximum)
+            v = vStyle.maximum + range;
+        double u = double(i) / divisor;
+        int32_t x = fcHoldCoordinate(double(left) + std::trunc(width * u + 0.5) + double(offset));
+        int32_t y = mapY(bottom, yScale, minimum, v);
+        FGPoint const point(x, y);
+
+        if (points)
+            points->append(point);
+        if (lengths) {
+            if (i > 0) {
+                float dx = float(int64_t(x) - previousPoint.x);
+                float dy = float(int64_t(y) - previousPoint.y);
+                running += sqrtf(dx * dx + dy * dy);
+            }
+            lengths->append(running);
+        }
+
+        if (markerHolder) {
+            FGNode* marker = nullptr;
+            if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, 0, n - 1, value.isMin,
+                                value.isMax)) {
+                FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
+                FGShape* shape = vs != &defaultStyle ? own : seriesShape;
+                if (shape) {
+                    marker = nodes.addNode();
+                    if (marker) {
+                        marker->setContent(shape);
+                        marker->position.setConstant();
+                        marker->position.value = ZBVector2T<float>(float(x), float(y));
+                    }
+                }
+                // The node holds its own reference now.
+                if (own)
+                    own->unref();
+            }
+            markerHolder->addChild(marker);
+        }
+
+        if (errorBarsDrawn) {
+            double c = value.value;
+            double a = 0;
+            bar->getErrorRange(series->y, value.value, &c, &a);
+            double low = c - a;
+            double high = c + a;
+            if (vStyle.logarithmic) {
+                c = c > 0 ? fcLog10(c) : 0;
+                low = low > 0 ? fcLog10(low) : 0;
+                high = high > 0 ? fcLog10(high) : 0;
+            }
+            // The ends are held a whole range beyond the axis, where the
+            // points of values outside it lie.
+            double lowest = minimum - range;
+            double highest = vStyle.maximum + range;
+            auto clamp = [&](double e) { return e < lowest ? lowest : e > highest ? highest : e; };
+            FCNodesArray* overlays = errorBarOverlays.retrieveNodesArray(position);
+            FCNodesArray* bars = errorBars.retrieveNodesArray(position);
+            drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x,
+                         mapY(bottom, yScale, minimum, clamp(c)), mapY(bottom, yScale, minimum, clamp(low)),
+                         mapY(bottom, yScale, minimum, clamp(high)), true, true);
+        }
+
+        if (labelHolder) {
+            // Every value has its slot, a missing one a null child, so that
+            // child i belongs to value i.
+            FGNode* label = nullptr;
+            FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
+            if (!value.curMissing
+                && fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, 0, n - 1, value.isMin,
+                                   value.isMax)
+                && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
+                label = nodes.addNode();
+                if (label) {
+                    FGPoint at;
+                    FGRect box;
+                    FCPlotLine::makeValueLabel(this, scene, label, text, seriesStyle, vs, labelStyle,
+                                               *seriesStyle->getLabelOffset(i), point, &at, &box);
+                    label->position.setConstant();
+                    label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
+                    if (seriesRep) {
+                        FGMatrix m;
+                        if (label->getMatrixAt(0.0f, m))
+                            box.transform(m);
+                        FCElementSelRep* rep = seriesRep->getLabelRep(i);
+                        if (rep)
+                            rep->addRect(box, 7);
+                    }
+                }
+            }
+            labelHolder->addChild(label);
+        }
+
+        if (generator) {
+            if (2 * buffered + 1 < buffer.count) {
+                buffer.data[2 * buffered] = float(u);
+                buffer.data[2 * buffered + 1] = float(v - minimum);
+                ++buffered;
+            }
+        } else if (i > 0) {
+            if (boundaries && !onTicks) {
+                FGPoint const middle(int32_t((int64_t(x) + previousPoint.x) / 2),
+                                     int32_t((int64_t(y) + previousPoint.y) / 2));
+                appendSegment(top, previousPoint, middle);
+                appendSegment(top, middle, point);
+            } else {
+                appendSegment(top, previousPoint, point);
+            }
+        }
+        previousPoint = point;
+    }
+
+    if (generator && buffered > 0) {
+        (this->*generator)(buffer, buffered, origin, float(width), float(yScale), top, boundaries);
+    } else if (!generator && boundaries && top->count > 0) {
+        if (!onTicks) {
+            int m = top->count / 4;
+            boundaries->append(0);
+            for (int k = 0; k < m; ++k)
+                boundaries->append(2 * k + 1);
+            boundaries->append(2 * m);
+        } else {
+            for (int k = 0; k <= top->count / 2; ++k)
+                boundaries->append(k);
+        }
+    }
+    if (seriesShape)
+        seriesShape->unref();
+
+    FCPlotLine::mergeShortSegments(top, rect, boundaries);
+    if (top->count == 0)
+        return;
+    FGPoint first = top->data[0];
+    FGPoint last = top->data[top->count - 1];
+
+    bool extend = zoneStyle && zoneStyle->areaOption && !onTicks;
+    if (extend) {
+        FGPoint const start(left, first.y);
+        FGPoint const end(right, last.y);
+        // The edge with a segment before and after it, built apart: the
+        // edge stays as it is when there is no room.
+        int count = top->count;
+        ZBTArray<FGPoint> grown;
+        if (count <= INT32_MAX - 4)
+            grown.setSize(count + 4);
+        if (grown.count == count + 4) {
+            grown.data[0] = start;
+            grown.data[1] = first;
+            for (int k = 0; k < count; ++k)
+                grown.data[k + 2] = top->data[k];
+            grown.data[count + 2] = last;
+            grown.data[count + 3] = end;
+            swapArrays(*top, grown);
+            if (boundaries && boundaries->count > 0) {
+                for (int k = 1; k < boundaries->count; ++k)
+                    ++boundaries->data[k];
+                ++boundaries->data[boundaries->count - 1];
+            }
+            first = start;
+            last = end;
+        } else {
+            extend = false;
+        }
+    }
+
+    bool stacked = false;
+    bool percent = false;
+    if (zoneStyle)
+        zoneStyle->getStacked(&stacked, &percent);
+    if (stacked && previous.count > 0) {
+        appendSegment(closing, last, previous.data[previous.count - 1]);
+        for (int k = previous.count - 1; k >= 1; k -= 2)
+            appendSegment(closing, previous.data[k], previous.data[k - 1]);
+        appendSegment(closing, previous.data[0], first);
+        return;
+    }
+    int32_t base = hAxis->position;
+    if (baseline)
+        *baseline = base;
+    float f0 = extend ? -0.5f : 0.0f;
+    float f1 = extend ? 0.5f : 0.0f;
+    float fw = float(width);
+    float fd = float(divisor);
+    int32_t x0 = fcHoldCoordinate(double(left) + double(offset) + double(fcRoundHalf(double(f0 / fd * fw))));
+    int32_t x1 = fcHoldCoordinate(double(left) + double(offset)
+                                  + double(fcRoundHalf(double((float(n - 1) + f1) / fd * fw))));
+    appendSegment(closing, last, FGPoint(x1, base));
+    appendSegment(closing, FGPoint(x1, base), FGPoint(x0, base));
+    appendSegment(closing, FGPoint(x0, base), first);
+}
