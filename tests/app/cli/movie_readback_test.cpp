@@ -103,6 +103,8 @@ ChartKind const chartKinds[] = {
     {"bar", kFCChartBar, 0},
     {"line", kFCChartLine, 0},
     {"pie", kFCChartPie, 0},
+    {"area", kFCChartArea, 0},
+    {"stacked area", kFCChartArea, 1},
 };
 
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
