@@ -1,0 +1,491 @@
+// The animations of the XY plot. Appear fades the static build's series in
+// one after another; Draw, Scale and Slide lay each series out again and
+// draw its line as morph nodes whose start shapes the curves lead to the
+// series line: growing frame by frame, from a point through a line, or from
+// an edge of the plot.
+#include <algorithm>
+#include <cmath>
+
+#include "chart/document/chart_data.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_line_math.h"
+#include "chart/layout/plots/plot_xy.h"
+#include "chart/layout/plots/series_line.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/value_style.h"
+#include "scene/node.h"
+
+namespace {
+
+// The morph frames of the Draw animation: frame f owns the nodes of the
+// plot's array from its first up to the next record's first.
+struct DrawFrame {
+    int first = 0;      // index of the frame's first node in the plot's node array
+    float length = 0;   // path length the frame draws, twips
+    bool last = false;  // the series' line is complete after it
+};
+
+// The nodes that one morph call added to the plot's array.
+struct NodeRange {
+    int first = 0;
+    int end = 0;
+    bool empty() const { return end <= first; }
+};
+
+// The per-position records of one builder, deleted with it.
+class SeriesLines : public ZBTArray<SeriesLine*> {
+public:
+    ~SeriesLines() override
+    {
+        for (int i = 0; i < count; ++i)
+            delete data[i];
+    }
+};
+
+bool lineDrawn(FCLineValueStyle const& line)
+{
+    return line.line.kind != 0 && line.line.width != 0;
+}
+
+float segmentLength(FGPoint const& a, FGPoint const& b)
+{
+    float dx = float(int64_t(b.x) - a.x);
+    float dy = float(int64_t(b.y) - a.y);
+    return sqrtf(dx * dx + dy * dy);
+}
+
+void appendPair(ZBTArray<FGPoint>& list, FGPoint const& a, FGPoint const& b)
+{
+    if (!list.append(a))
+        return;
+    if (!list.append(b))
+        --list.count;
+}
+
+// trunc(v + 0.5) held to the coordinate range.
+int32_t nearest(double v)
+{
+    return fcHoldCoordinate(std::trunc(v + 0.5));
+}
+
+} // namespace
+
+void FCPlotXY::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
+{
+    layoutXY(list, data, scene, true, interactive);
+    fcAppearXYSeries(this, list, effectNodes, lineNodes, labelHolders, markerHolders, errorBarOverlays, errorBars,
+                     interactive);
+}
+
+void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
+{
+    reset();
+    if (list.count == 0 || !scene || !style)
+        return;
+    float start = style->animStart;
+    float end = style->animEnd;
+    // A NaN time span still builds.
+    if (end - start <= 0)
+        return;
+    fcSizeNodesGroup(effectNodes, list.count);
+    fcSizeNodesGroup(lineNodes, list.count);
+    fcSizeNodesGroup(errorBarOverlays, list.count);
+    fcSizeNodesGroup(errorBars, list.count);
+
+    SeriesLines records;
+    ZBTArray<DrawFrame> frames;
+    ZBTArray<FGPoint> segments;
+    ZBTArray<FGPoint> from;
+    ZBTArray<FGPoint> to;
+    ZBTArray<int> indices;
+    float total = 0;
+    for (int k = 0; k < list.count; ++k) {
+        if (!records.append(nullptr))
+            break;
+        FCDataSeries* s = list.data[k];
+        FCSeriesStyle* seriesStyle = s ? getSeriesStyle(s->index) : nullptr;
+        FGNode* labelHolder = nullptr;
+        FGNode* markerHolder = nullptr;
+        if (!seriesStyle || !addSeriesHolders(s->index, &labelHolder, &markerHolder))
+            continue;
+        SeriesLine* record = new SeriesLine();
+        records.data[k] = record;
+        if (!record) {
+            eventNodes.append(nullptr);
+            continue;
+        }
+        buildSeriesPoints(k, scene, data, s, &segments, seriesStyle, &record->points, &record->lengths,
+                          labelHolder, markerHolder, &indices);
+        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
+        int n = segments.count / 2;
+        bool drawn = lineDrawn(line) && n > 0;
+        if (drawn) {
+            float wanted = 15.0f * (end - start);
+            int count = !(wanted < float(n)) ? n : std::max(2, int(wanted));
+            count = std::min(count, n);
+            int previous = 0;
+            for (int j = 1; j <= count; ++j) {
+                int e = int(int64_t(j) * n / count);
+                from.clear();
+                to.clear();
+                for (int q = 0; q < e - 1; ++q) {
+                    appendPair(from, segments.data[2 * q], segments.data[2 * q + 1]);
+                    appendPair(to, segments.data[2 * q], segments.data[2 * q + 1]);
+                }
+                FGPoint const& p = segments.data[2 * (e - 1)];
+                appendPair(from, p, p);
+                appendPair(to, p, segments.data[2 * (e - 1) + 1]);
+                DrawFrame frame;
+                frame.first = nodes.count;
+                frame.last = e == n;
+                for (int q = previous; q < e; ++q)
+                    frame.length += segmentLength(segments.data[2 * q], segments.data[2 * q + 1]);
+                line.drawMorphLine(scene, from, to, &nodes, effectNodes.retrieveNodesArray(k),
+                                   lineNodes.retrieveNodesArray(k));
+                frames.append(frame);
+                total += frame.length;
+                previous = e;
+            }
+        } else {
+            DrawFrame frame;
+            frame.first = nodes.count;
+            frame.last = true;
+            frame.length = record->lengths.count > 0 ? record->lengths.data[record->lengths.count - 1] : 0.0f;
+            frames.append(frame);
+            total += frame.length;
+        }
+        fcAddChartEventEntry(this, &eventNodes, drawn && interactive && seriesStyle->chartEvents != 0, s->index,
+                             scene, seriesStyle, labelHolder, markerHolder, record->points, indices);
+    }
+    DrawFrame closing;
+    closing.first = nodes.count;
+    frames.append(closing);
+    if (total == 0)
+        total = 1;
+    float span = end - start;
+
+    // Markers fade in as the line reaches them.
+    float before = 0;
+    int drawnIndex = 0;
+    for (int k = 0; k < records.count; ++k) {
+        SeriesLine* record = records.data[k];
+        if (!record)
+            continue;
+        FGNode* holder = drawnIndex < markerHolders.count ? markerHolders.data[drawnIndex] : nullptr;
+        ++drawnIndex;
+        if (record->lengths.count == 0)
+            continue;
+        float L = record->lengths.data[record->lengths.count - 1];
+        float ts = start + span * before / total;
+        float te = start + span * (before + L) / total;
+        before += L;
+        float seriesSpan = te - ts;
+        float fade = seriesSpan * 0.2f;
+        if (record->lengths.count > 1)
+            fade /= float(record->lengths.count - 1);
+        for (int j = 0; holder && j < holder->children.count && j < record->lengths.count; ++j) {
+            FGNode* marker = holder->children.data[j];
+            if (!marker)
+                continue;
+            float f = L == 0 ? record->lengths.data[j] : record->lengths.data[j] / L;
+            float a = seriesSpan * f + ts;
+            float b = std::min(a + fade, end);
+            float shown = std::min(a, end);
+            marker->resetVisible();
+            marker->showFrom(shown);
+            if (!(b > shown))
+                shown = std::max(shown - 0.01f, 0.0f);
+            marker->animateAlpha(shown, 0.0f, b, 1.0f);
+        }
+    }
+
+    // The frames in turn; each series' labels and event node follow its
+    // last frame.
+    float D = 0;
+    float seriesStart = start;
+    int c = 0;
+    for (int f = 0; f + 1 < frames.count; ++f) {
+        DrawFrame const& frame = frames.data[f];
+        float t0 = start + span * D / total;
+        float t1 = start + span * (D + frame.length) / total;
+        for (int i = frame.first; i < frames.data[f + 1].first && i < nodes.count; ++i) {
+            FGNode* node = nodes.data[i];
+            if (!node)
+                continue;
+            node->animateRatio(t0, 0.0f, t1, 1.0f);
+            if (frame.last)
+                node->showFrom(t0);
+            else
+                node->showBetween(t0, t1);
+        }
+        if (frame.last) {
+            float tl = t1 - (t1 - seriesStart) * 0.1f;
+            if (c < labelHolders.count && labelHolders.data[c]) {
+                FGNode* holder = labelHolders.data[c];
+                holder->resetVisible();
+                holder->appearAt(tl);
+                holder->animateAlpha(tl, 0.0f, t1, 1.0f);
+            }
+            if (c < eventNodes.count && eventNodes.data[c])
+                eventNodes.data[c]->appearAt(t1);
+            seriesStart = t1;
+            ++c;
+        }
+        D += frame.length;
+    }
+    fcFadeInErrorBarGroups(errorBarOverlays, errorBars, end - span * 0.05f, end);
+}
+
+void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool horizontal,
+                          bool interactive)
+{
+    reset();
+    if (list.count == 0 || !scene || !style || !plotArea || !vAxis || !vAxis->style)
+        return;
+    float start = style->animStart;
+    float end = style->animEnd;
+    if (end - start <= 0)
+        return;
+    fcSizeNodesGroup(effectNodes, list.count);
+    fcSizeNodesGroup(lineNodes, list.count);
+    fcSizeNodesGroup(errorBarOverlays, list.count);
+    fcSizeNodesGroup(errorBars, list.count);
+
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const inner = plotArea->inner;
+    int32_t top = vStyle.reversed ? inner.ymax : inner.ymin;
+    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
+    int32_t xc = int32_t((int64_t(inner.xmin) + inner.xmax) / 2);
+    double height = double(bottom) - double(top);
+    double range = vStyle.maximum - vStyle.minimum;
+
+    struct Phases {
+        NodeRange one; // from the point to the line across or upright
+        NodeRange two; // on to the series line
+    };
+    SeriesLines records;
+    ZBTArray<Phases> phases;
+    ZBTArray<FGPoint> segments;
+    ZBTArray<FGPoint> a, b, d;
+    ZBTArray<int> indices;
+    for (int k = 0; k < list.count; ++k) {
+        if (!records.append(nullptr))
+            break;
+        FCDataSeries* s = list.data[k];
+        FCSeriesStyle* seriesStyle = s ? getSeriesStyle(s->index) : nullptr;
+        FGNode* labelHolder = nullptr;
+        FGNode* markerHolder = nullptr;
+        if (!seriesStyle || !addSeriesHolders(s->index, &labelHolder, &markerHolder))
+            continue;
+        SeriesLine* record = new SeriesLine();
+        records.data[k] = record;
+        Phases ph;
+        if (!record || !phases.append(ph)) {
+            // The holders stay without animation records: drop them so the
+            // arrays keep their alignment.
+            delete record;
+            records.data[k] = nullptr;
+            eventNodes.append(nullptr);
+            continue;
+        }
+        buildSeriesPoints(k, scene, data, s, &segments, seriesStyle, &record->points, nullptr, labelHolder,
+                          markerHolder, &indices);
+        // The mean of the series' present Y values.
+        double sum = 0;
+        int present = 0;
+        for (int i = 0; i < s->y.values.count; ++i) {
+            if (!s->y.values.data[i].curMissing) {
+                sum += s->y.values.data[i].curValue;
+                ++present;
+            }
+        }
+        double mean = present > 0 ? sum / present : 0;
+        record->baseY = fcHoldCoordinate(double(bottom) - std::trunc((mean - vStyle.minimum) / range * height + 0.5));
+        int64_t ym = (2 * int64_t(bottom) - nearest((s->y.min - vStyle.minimum) / range * height)
+                      - nearest((s->y.max - vStyle.minimum) / range * height))
+                     / 2;
+        int32_t yMiddle = fcHoldCoordinate(double(ym));
+
+        a.clear();
+        b.clear();
+        d.clear();
+        for (int q = 0; q + 1 < segments.count; q += 2) {
+            FGPoint const& p = segments.data[q];
+            FGPoint const& r = segments.data[q + 1];
+            if (horizontal) {
+                appendPair(a, FGPoint(xc, record->baseY), FGPoint(xc, record->baseY));
+                appendPair(b, FGPoint(p.x, record->baseY), FGPoint(r.x, record->baseY));
+            } else {
+                appendPair(a, FGPoint(xc, yMiddle), FGPoint(xc, yMiddle));
+                appendPair(b, FGPoint(xc, p.y), FGPoint(xc, r.y));
+            }
+            appendPair(d, p, r);
+        }
+        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
+        Phases& current = phases.data[phases.count - 1];
+        current.one.first = current.one.end = nodes.count;
+        current.two = current.one;
+        if (lineDrawn(line)) {
+            line.drawMorphLine(scene, a, b, &nodes, effectNodes.retrieveNodesArray(k), lineNodes.retrieveNodesArray(k));
+            current.one.end = nodes.count;
+            current.two.first = nodes.count;
+            line.drawMorphLine(scene, b, d, &nodes, effectNodes.retrieveNodesArray(k), lineNodes.retrieveNodesArray(k));
+            current.two.end = nodes.count;
+        }
+        fcAddChartEventEntry(this, &eventNodes, interactive && seriesStyle->chartEvents != 0, s->index, scene,
+                             seriesStyle, labelHolder, markerHolder, record->points, indices);
+    }
+
+    int m = phases.count;
+    float step = 0;
+    float duration = 0;
+    fgStaggerTiming(start, end, m, style->overlap, &step, &duration);
+    int i = 0;
+    for (int k = 0; k < records.count && i < m; ++k) {
+        SeriesLine* record = records.data[k];
+        if (!record)
+            continue;
+        Phases const& ph = phases.data[i];
+        float t0 = float(i) * step + start;
+        float t1 = t0 + duration;
+        float tm = t0 + 0.4f * duration;
+        for (int n = ph.one.first; n < ph.one.end; ++n) {
+            nodes.data[n]->showBetween(t0, tm);
+            nodes.data[n]->animateRatioPow(t0, 0.0f, tm, 1.0f, 3.0f);
+        }
+        for (int n = ph.two.first; n < ph.two.end; ++n) {
+            nodes.data[n]->showFrom(tm);
+            nodes.data[n]->animateRatioPow(tm, 0.0f, t1, 1.0f, 3.0f);
+        }
+        FGNode* markers = i < markerHolders.count ? markerHolders.data[i] : nullptr;
+        for (int j = 0; markers && j < markers->children.count && j < record->points.count; ++j) {
+            FGNode* marker = markers->children.data[j];
+            if (!marker)
+                continue;
+            FGPoint const& p = record->points.data[j];
+            ZBVector2T<float> from = horizontal ? ZBVector2T<float>(float(p.x), float(record->baseY))
+                                                : ZBVector2T<float>(float(xc), float(p.y));
+            marker->resetVisible();
+            marker->appearAt(tm);
+            marker->animateAlpha(tm, 0.0f, tm + (t1 - tm) * 0.1f, 1.0f);
+            marker->animatePositionPow(tm, from, t1, ZBVector2T<float>(float(p.x), float(p.y)), 3.0f);
+        }
+        float s = ph.one.empty() ? tm : t0;
+        float tl = t1 - (t1 - s) * 0.1f;
+        if (i < labelHolders.count && labelHolders.data[i]) {
+            FGNode* holder = labelHolders.data[i];
+            holder->resetVisible();
+            holder->appearAt(tl);
+            holder->animateAlpha(tl, 0.0f, t1, 1.0f);
+        }
+        if (i < eventNodes.count && eventNodes.data[i])
+            eventNodes.data[i]->appearAt(t1);
+        ++i;
+    }
+    fcFadeInErrorBarGroups(errorBarOverlays, errorBars, float(m - 1) * step + start + duration * 0.5f, end);
+}
+
+void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBottom,
+                          bool interactive)
+{
+    reset();
+    if (list.count == 0 || !scene || !style || !plotArea || !vAxis || !vAxis->style)
+        return;
+    float start = style->animStart;
+    float end = style->animEnd;
+    if (end - start <= 0)
+        return;
+    fcSizeNodesGroup(effectNodes, list.count);
+    fcSizeNodesGroup(lineNodes, list.count);
+    fcSizeNodesGroup(errorBarOverlays, list.count);
+    fcSizeNodesGroup(errorBars, list.count);
+
+    // On a reversed axis the axis minimum lies at the top.
+    FGRect const inner = plotArea->inner;
+    int32_t edge = fromBottom != vAxis->style->reversed ? inner.ymax : inner.ymin;
+
+    SeriesLines records;
+    ZBTArray<NodeRange> ranges;
+    ZBTArray<FGPoint> segments;
+    ZBTArray<FGPoint> a;
+    ZBTArray<int> indices;
+    for (int k = 0; k < list.count; ++k) {
+        if (!records.append(nullptr))
+            break;
+        FCDataSeries* s = list.data[k];
+        FCSeriesStyle* seriesStyle = s ? getSeriesStyle(s->index) : nullptr;
+        FGNode* labelHolder = nullptr;
+        FGNode* markerHolder = nullptr;
+        if (!seriesStyle || !addSeriesHolders(s->index, &labelHolder, &markerHolder))
+            continue;
+        SeriesLine* record = new SeriesLine();
+        records.data[k] = record;
+        NodeRange range;
+        if (!record || !ranges.append(range)) {
+            delete record;
+            records.data[k] = nullptr;
+            eventNodes.append(nullptr);
+            continue;
+        }
+        buildSeriesPoints(k, scene, data, s, &segments, seriesStyle, &record->points, nullptr, labelHolder,
+                          markerHolder, &indices);
+        a.clear();
+        for (int q = 0; q + 1 < segments.count; q += 2)
+            appendPair(a, FGPoint(segments.data[q].x, edge), FGPoint(segments.data[q + 1].x, edge));
+        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
+        NodeRange& current = ranges.data[ranges.count - 1];
+        current.first = current.end = nodes.count;
+        if (lineDrawn(line)) {
+            line.drawMorphLine(scene, a, segments, &nodes, effectNodes.retrieveNodesArray(k),
+                               lineNodes.retrieveNodesArray(k));
+            current.end = nodes.count;
+        }
+        fcAddChartEventEntry(this, &eventNodes, interactive && seriesStyle->chartEvents != 0, s->index, scene,
+                             seriesStyle, labelHolder, markerHolder, record->points, indices);
+    }
+
+    int m = ranges.count;
+    float step = 0;
+    float duration = 0;
+    fgStaggerTiming(start, end, m, style->overlap, &step, &duration);
+    int i = 0;
+    for (int k = 0; k < records.count && i < m; ++k) {
+        SeriesLine* record = records.data[k];
+        if (!record)
+            continue;
+        NodeRange const& range = ranges.data[i];
+        float t0 = float(i) * step + start;
+        float t1 = t0 + duration;
+        for (int n = range.first; n < range.end; ++n) {
+            nodes.data[n]->showFrom(t0);
+            nodes.data[n]->animateAlpha(t0, 0.0f, std::min(t0 + 0.3f, t1), 1.0f);
+            nodes.data[n]->animateRatioPow(t0, 0.0f, t1, 1.0f, 3.0f);
+        }
+        float tl = t1 - (t1 - t0) * 0.1f;
+        if (i < labelHolders.count && labelHolders.data[i]) {
+            FGNode* holder = labelHolders.data[i];
+            holder->resetVisible();
+            holder->appearAt(tl);
+            holder->animateAlpha(tl, 0.0f, t1, 1.0f);
+        }
+        if (i < eventNodes.count && eventNodes.data[i])
+            eventNodes.data[i]->appearAt(t1);
+        FGNode* markers = i < markerHolders.count ? markerHolders.data[i] : nullptr;
+        for (int j = 0; markers && j < markers->children.count && j < record->points.count; ++j) {
+            FGNode* marker = markers->children.data[j];
+            if (!marker)
+                continue;
+            FGPoint const& p = record->points.data[j];
+            marker->resetVisible();
+            marker->appearAt(t0);
+            marker->animateAlpha(t0, 0.0f, t0 + (t1 - t0) * 0.2f, 1.0f);
+            marker->animatePositionPow(t0, ZBVector2T<float>(float(p.x), float(edge)), t1,
+                                       ZBVector2T<float>(float(p.x), float(p.y)), 3.0f);
+        }
+        ++i;
+    }
+    fcFadeInErrorBarGroups(errorBarOverlays, errorBars, float(m - 1) * step + start + duration * 0.5f, end);
+}
