@@ -22,15 +22,7 @@ FCPlotBubble::FCPlotBubble(FCPlotArea* plotArea, FCPlotBubbleStyle* style_)
 
 FCPlotBubble::~FCPlotBubble()
 {
-    labelHolders.detachChildren();
-    labelHolders.clear();
-    eventNodes.clear();
-    markerHolders.detachChildren();
-    markerHolders.clear();
-    fcClearNodesGroup(errorBars);
-    fcClearNodesGroup(errorBarOverlays);
-    fcClearNodesGroup(bubbleNodes);
-    fcClearNodesGroup(effectNodes);
+    reset();
 }
 
 void FCPlotBubble::build(FCData* data, FGScene* scene, bool animate, bool interactive)
@@ -70,17 +62,8 @@ void FCPlotBubble::addLabelsToScene(FGScene* scene)
 
 void FCPlotBubble::reset()
 {
-    labelHolders.detachChildren();
-    labelHolders.clear();
-    eventNodes.clear();
-    markerHolders.detachChildren();
-    markerHolders.clear();
-    fcClearNodesGroup(effectNodes);
-    fcClearNodesGroup(bubbleNodes);
-    fcClearNodesGroup(errorBarOverlays);
-    fcClearNodesGroup(errorBars);
-    nodes.clear();
-    seriesIndices.clear();
+    FCNodesGroup* const groups[4] = {&effectNodes, &bubbleNodes, &errorBarOverlays, &errorBars};
+    fcResetPointPlot(this, &labelHolders, &markerHolders, &eventNodes, &seriesIndices, groups);
 }
 
 void FCPlotBubble::buildSeriesBubbles(int position, FGScene* scene, FCData* data, FCDataSeries* series,

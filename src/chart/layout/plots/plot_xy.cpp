@@ -29,6 +29,20 @@ void fcSizeNodesGroup(FCNodesGroup& group, int count)
         group.data[i] = nullptr;
 }
 
+void fcResetPointPlot(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
+                      FCNodesArray* eventNodes, ZBTArray<int>* seriesIndices, FCNodesGroup* const (&groups)[4])
+{
+    labelHolders->detachChildren();
+    labelHolders->clear();
+    eventNodes->clear();
+    markerHolders->detachChildren();
+    markerHolders->clear();
+    for (FCNodesGroup* group : groups)
+        fcClearNodesGroup(*group);
+    plot->nodes.clear();
+    seriesIndices->clear();
+}
+
 void fcAddNodesGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& indices, FGScene* scene, int tag)
 {
     for (int i = 0; i < group.count; ++i) {
@@ -141,15 +155,7 @@ FCPlotXY::FCPlotXY(FCPlotArea* plotArea, FCPlotXYStyle* style_) : FCPlot(plotAre
 
 FCPlotXY::~FCPlotXY()
 {
-    labelHolders.detachChildren();
-    labelHolders.clear();
-    eventNodes.clear();
-    markerHolders.detachChildren();
-    markerHolders.clear();
-    fcClearNodesGroup(errorBars);
-    fcClearNodesGroup(errorBarOverlays);
-    fcClearNodesGroup(lineNodes);
-    fcClearNodesGroup(effectNodes);
+    reset();
 }
 
 void FCPlotXY::build(FCData* data, FGScene* scene, bool animate, bool interactive)
@@ -204,17 +210,8 @@ void FCPlotXY::addLabelsToScene(FGScene* scene)
 
 void FCPlotXY::reset()
 {
-    labelHolders.detachChildren();
-    labelHolders.clear();
-    eventNodes.clear();
-    markerHolders.detachChildren();
-    markerHolders.clear();
-    fcClearNodesGroup(effectNodes);
-    fcClearNodesGroup(lineNodes);
-    fcClearNodesGroup(errorBarOverlays);
-    fcClearNodesGroup(errorBars);
-    nodes.clear();
-    seriesIndices.clear();
+    FCNodesGroup* const groups[4] = {&effectNodes, &lineNodes, &errorBarOverlays, &errorBars};
+    fcResetPointPlot(this, &labelHolders, &markerHolders, &eventNodes, &seriesIndices, groups);
 }
 
 bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,

@@ -61,6 +61,12 @@ void fcClearNodesGroup(FCNodesGroup& group);
 // Empties the group, then gives it count null entries (none when they
 // cannot be stored).
 void fcSizeNodesGroup(FCNodesGroup& group, int count);
+// The reset of the XY and bubble plots: the holders' children unlinked
+// (the plot's node array owns them), the holders and event nodes deleted,
+// the four groups' arrays deleted, the plot's nodes deleted and the series
+// indices emptied.
+void fcResetPointPlot(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
+                      FCNodesArray* eventNodes, ZBTArray<int>* seriesIndices, FCNodesGroup* const (&groups)[4]);
 // Every non-null entry of the group under the scene's root with tag and
 // the sub-tag of its position in indices.
 void fcAddNodesGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& indices, FGScene* scene, int tag);

@@ -71,6 +71,94 @@ int32_t nearest(double v)
     return fcHoldCoordinate(std::trunc(v + 0.5));
 }
 
+// Label holders of the morph builders: shown from tl, fading in until t1.
+void fadeInLabels(FGNode* holder, float tl, float t1)
+{
+    if (!holder)
+        return;
+    holder->resetVisible();
+    holder->appearAt(tl);
+    holder->animateAlpha(tl, 0.0f, t1, 1.0f);
+}
+
+// Every marker of the holder appears at t, fades in until fadeEnd and
+// moves from from(point) at t to its point at t1 (eased, power 3).
+template <class From>
+void slideMarkers(FGNode* holder, ZBTArray<FGPoint> const& points, float t, float fadeEnd, float t1, From from)
+{
+    for (int j = 0; holder && j < holder->children.count && j < points.count; ++j) {
+        FGNode* marker = holder->children.data[j];
+        if (!marker)
+            continue;
+        FGPoint const& p = points.data[j];
+        marker->resetVisible();
+        marker->appearAt(t);
+        marker->animateAlpha(t, 0.0f, fadeEnd, 1.0f);
+        marker->animatePositionPow(t, from(p), t1, ZBVector2T<float>(float(p.x), float(p.y)), 3.0f);
+    }
+}
+
+// What the shared frame hands each drawn series.
+struct SeriesBuild {
+    int position = 0;                   // the series position k
+    FCDataSeries* series = nullptr;
+    FCSeriesStyle* seriesStyle = nullptr;
+    SeriesLine* record = nullptr;       // points (and lengths when asked), owned by the records
+    FGNode* labelHolder = nullptr;
+    FGNode* markerHolder = nullptr;
+    ZBTArray<FGPoint> const* segments = nullptr; // the series line
+    ZBTArray<int> const* indices = nullptr;      // data index of every point
+};
+
+// The frame of Draw, Scale and Slide: the reset; nothing more for an empty
+// list or an end time not after the start time (a NaN span still builds);
+// otherwise the groups sized to the list, and for every series with a
+// series style its holders, its record (lengths with withLengths) and its
+// points, handed to visit. False when nothing was built.
+template <class Visit>
+bool buildSeriesFrames(FCPlotXY& plot, ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene,
+                       bool withLengths, SeriesLines& records, Visit visit)
+{
+    plot.reset();
+    if (list.count == 0 || !scene || !plot.style)
+        return false;
+    if (plot.style->animEnd - plot.style->animStart <= 0)
+        return false;
+    fcSizeNodesGroup(plot.effectNodes, list.count);
+    fcSizeNodesGroup(plot.lineNodes, list.count);
+    fcSizeNodesGroup(plot.errorBarOverlays, list.count);
+    fcSizeNodesGroup(plot.errorBars, list.count);
+    ZBTArray<FGPoint> segments;
+    ZBTArray<int> indices;
+    for (int k = 0; k < list.count; ++k) {
+        if (!records.append(nullptr))
+            break;
+        SeriesBuild b;
+        b.position = k;
+        b.series = list.data[k];
+        b.seriesStyle = b.series ? plot.getSeriesStyle(b.series->index) : nullptr;
+        if (!b.seriesStyle
+            || !fcAddSeriesHolders(&plot.labelHolders, &plot.markerHolders, &plot.seriesIndices, b.series->index,
+                                   &b.labelHolder, &b.markerHolder))
+            continue;
+        b.record = new SeriesLine();
+        records.data[k] = b.record;
+        plot.buildSeriesPoints(k, scene, data, b.series, &segments, b.seriesStyle, &b.record->points,
+                               withLengths ? &b.record->lengths : nullptr, b.labelHolder, b.markerHolder, &indices);
+        b.segments = &segments;
+        b.indices = &indices;
+        visit(b);
+    }
+    return true;
+}
+
+// The series' chart-event entry: a node when events are asked for.
+void addEventEntry(FCPlotXY& plot, FGScene* scene, SeriesBuild const& b, bool make)
+{
+    fcAddChartEventEntry(&plot, &plot.eventNodes, make, b.series->index, scene, b.seriesStyle, b.labelHolder,
+                         b.markerHolder, b.record->points, *b.indices);
+}
+
 } // namespace
 
 void FCPlotXY::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
@@ -82,53 +170,26 @@ void FCPlotXY::buildAppear(ZBTArray<FCDataSeries*> const& list, FCData* data, FG
 
 void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool interactive)
 {
-    reset();
-    if (list.count == 0 || !scene || !style)
-        return;
-    float start = style->animStart;
-    float end = style->animEnd;
-    // A NaN time span still builds.
-    if (end - start <= 0)
-        return;
-    fcSizeNodesGroup(effectNodes, list.count);
-    fcSizeNodesGroup(lineNodes, list.count);
-    fcSizeNodesGroup(errorBarOverlays, list.count);
-    fcSizeNodesGroup(errorBars, list.count);
-
     SeriesLines records;
     ZBTArray<DrawFrame> frames;
-    ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> from;
     ZBTArray<FGPoint> to;
-    ZBTArray<int> indices;
     float total = 0;
-    for (int k = 0; k < list.count; ++k) {
-        if (!records.append(nullptr))
-            break;
-        FCDataSeries* s = list.data[k];
-        FCSeriesStyle* seriesStyle = s ? getSeriesStyle(s->index) : nullptr;
-        FGNode* labelHolder = nullptr;
-        FGNode* markerHolder = nullptr;
-        if (!seriesStyle || !addSeriesHolders(s->index, &labelHolder, &markerHolder))
-            continue;
-        SeriesLine* record = new SeriesLine();
-        records.data[k] = record;
-        if (!record) {
-            eventNodes.append(nullptr);
-            continue;
-        }
-        buildSeriesPoints(k, scene, data, s, &segments, seriesStyle, &record->points, &record->lengths,
-                          labelHolder, markerHolder, &indices);
-        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
+    auto drawSeries = [&](SeriesBuild const& b) {
+        ZBTArray<FGPoint> const& segments = *b.segments;
+        FCLineValueStyle& line = b.seriesStyle->defaultValueStyle.line;
         int n = segments.count / 2;
         bool drawn = lineDrawn(line) && n > 0;
         if (drawn) {
-            float wanted = 15.0f * (end - start);
+            // At most 15 frames a second, never more than the segments.
+            float wanted = 15.0f * (style->animEnd - style->animStart);
             int count = !(wanted < float(n)) ? n : std::max(2, int(wanted));
             count = std::min(count, n);
             int previous = 0;
             for (int j = 1; j <= count; ++j) {
                 int e = int(int64_t(j) * n / count);
+                // Segments up to e - 2 stay; segment e - 1 grows from its
+                // start point.
                 from.clear();
                 to.clear();
                 for (int q = 0; q < e - 1; ++q) {
@@ -143,23 +204,28 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
                 frame.last = e == n;
                 for (int q = previous; q < e; ++q)
                     frame.length += segmentLength(segments.data[2 * q], segments.data[2 * q + 1]);
-                line.drawMorphLine(scene, from, to, &nodes, effectNodes.retrieveNodesArray(k),
-                                   lineNodes.retrieveNodesArray(k));
+                line.drawMorphLine(scene, from, to, &nodes, effectNodes.retrieveNodesArray(b.position),
+                                   lineNodes.retrieveNodesArray(b.position));
                 frames.append(frame);
                 total += frame.length;
                 previous = e;
             }
         } else {
+            // Nothing morphs; the series still takes its share of the time.
             DrawFrame frame;
             frame.first = nodes.count;
             frame.last = true;
-            frame.length = record->lengths.count > 0 ? record->lengths.data[record->lengths.count - 1] : 0.0f;
+            ZBTArray<float> const& lengths = b.record->lengths;
+            frame.length = lengths.count > 0 ? lengths.data[lengths.count - 1] : 0.0f;
             frames.append(frame);
             total += frame.length;
         }
-        fcAddChartEventEntry(this, &eventNodes, drawn && interactive && seriesStyle->chartEvents != 0, s->index,
-                             scene, seriesStyle, labelHolder, markerHolder, record->points, indices);
-    }
+        addEventEntry(*this, scene, b, drawn && interactive && b.seriesStyle->chartEvents != 0);
+    };
+    if (!buildSeriesFrames(*this, list, data, scene, true, records, drawSeries))
+        return;
+    float start = style->animStart;
+    float end = style->animEnd;
     DrawFrame closing;
     closing.first = nodes.count;
     frames.append(closing);
@@ -222,13 +288,8 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
                 node->showBetween(t0, t1);
         }
         if (frame.last) {
-            float tl = t1 - (t1 - seriesStart) * 0.1f;
-            if (c < labelHolders.count && labelHolders.data[c]) {
-                FGNode* holder = labelHolders.data[c];
-                holder->resetVisible();
-                holder->appearAt(tl);
-                holder->animateAlpha(tl, 0.0f, t1, 1.0f);
-            }
+            fadeInLabels(c < labelHolders.count ? labelHolders.data[c] : nullptr, t1 - (t1 - seriesStart) * 0.1f,
+                         t1);
             if (c < eventNodes.count && eventNodes.data[c])
                 eventNodes.data[c]->appearAt(t1);
             seriesStart = t1;
@@ -242,18 +303,10 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
 void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool horizontal,
                           bool interactive)
 {
-    reset();
-    if (list.count == 0 || !scene || !style || !plotArea || !vAxis || !vAxis->style)
+    if (!plotArea || !vAxis || !vAxis->style) {
+        reset();
         return;
-    float start = style->animStart;
-    float end = style->animEnd;
-    if (end - start <= 0)
-        return;
-    fcSizeNodesGroup(effectNodes, list.count);
-    fcSizeNodesGroup(lineNodes, list.count);
-    fcSizeNodesGroup(errorBarOverlays, list.count);
-    fcSizeNodesGroup(errorBars, list.count);
-
+    }
     FCAxisStyle const& vStyle = *vAxis->style;
     FGRect const inner = plotArea->inner;
     int32_t top = vStyle.reversed ? inner.ymax : inner.ymin;
@@ -268,31 +321,9 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
     };
     SeriesLines records;
     ZBTArray<Phases> phases;
-    ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> a, b, d;
-    ZBTArray<int> indices;
-    for (int k = 0; k < list.count; ++k) {
-        if (!records.append(nullptr))
-            break;
-        FCDataSeries* s = list.data[k];
-        FCSeriesStyle* seriesStyle = s ? getSeriesStyle(s->index) : nullptr;
-        FGNode* labelHolder = nullptr;
-        FGNode* markerHolder = nullptr;
-        if (!seriesStyle || !addSeriesHolders(s->index, &labelHolder, &markerHolder))
-            continue;
-        SeriesLine* record = new SeriesLine();
-        records.data[k] = record;
-        Phases ph;
-        if (!record || !phases.append(ph)) {
-            // The holders stay without animation records: drop them so the
-            // arrays keep their alignment.
-            delete record;
-            records.data[k] = nullptr;
-            eventNodes.append(nullptr);
-            continue;
-        }
-        buildSeriesPoints(k, scene, data, s, &segments, seriesStyle, &record->points, nullptr, labelHolder,
-                          markerHolder, &indices);
+    auto scaleSeries = [&](SeriesBuild const& sb) {
+        FCDataSeries* s = sb.series;
         // The mean of the series' present Y values.
         double sum = 0;
         int present = 0;
@@ -303,7 +334,8 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             }
         }
         double mean = present > 0 ? sum / present : 0;
-        record->baseY = fcHoldCoordinate(double(bottom) - std::trunc((mean - vStyle.minimum) / range * height + 0.5));
+        int32_t baseY = fcHoldCoordinate(double(bottom) - std::trunc((mean - vStyle.minimum) / range * height + 0.5));
+        sb.record->baseY = baseY;
         int64_t ym = (2 * int64_t(bottom) - nearest((s->y.min - vStyle.minimum) / range * height)
                       - nearest((s->y.max - vStyle.minimum) / range * height))
                      / 2;
@@ -312,33 +344,40 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
         a.clear();
         b.clear();
         d.clear();
+        ZBTArray<FGPoint> const& segments = *sb.segments;
         for (int q = 0; q + 1 < segments.count; q += 2) {
             FGPoint const& p = segments.data[q];
             FGPoint const& r = segments.data[q + 1];
             if (horizontal) {
-                appendPair(a, FGPoint(xc, record->baseY), FGPoint(xc, record->baseY));
-                appendPair(b, FGPoint(p.x, record->baseY), FGPoint(r.x, record->baseY));
+                appendPair(a, FGPoint(xc, baseY), FGPoint(xc, baseY));
+                appendPair(b, FGPoint(p.x, baseY), FGPoint(r.x, baseY));
             } else {
                 appendPair(a, FGPoint(xc, yMiddle), FGPoint(xc, yMiddle));
                 appendPair(b, FGPoint(xc, p.y), FGPoint(xc, r.y));
             }
             appendPair(d, p, r);
         }
-        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
-        Phases& current = phases.data[phases.count - 1];
-        current.one.first = current.one.end = nodes.count;
-        current.two = current.one;
+        Phases ph;
+        ph.one.first = ph.one.end = nodes.count;
+        ph.two = ph.one;
+        FCLineValueStyle& line = sb.seriesStyle->defaultValueStyle.line;
         if (lineDrawn(line)) {
-            line.drawMorphLine(scene, a, b, &nodes, effectNodes.retrieveNodesArray(k), lineNodes.retrieveNodesArray(k));
-            current.one.end = nodes.count;
-            current.two.first = nodes.count;
-            line.drawMorphLine(scene, b, d, &nodes, effectNodes.retrieveNodesArray(k), lineNodes.retrieveNodesArray(k));
-            current.two.end = nodes.count;
+            FCNodesArray* effects = effectNodes.retrieveNodesArray(sb.position);
+            FCNodesArray* lines = lineNodes.retrieveNodesArray(sb.position);
+            line.drawMorphLine(scene, a, b, &nodes, effects, lines);
+            ph.one.end = nodes.count;
+            ph.two.first = nodes.count;
+            line.drawMorphLine(scene, b, d, &nodes, effects, lines);
+            ph.two.end = nodes.count;
         }
-        fcAddChartEventEntry(this, &eventNodes, interactive && seriesStyle->chartEvents != 0, s->index, scene,
-                             seriesStyle, labelHolder, markerHolder, record->points, indices);
-    }
+        phases.append(ph);
+        addEventEntry(*this, scene, sb, interactive && sb.seriesStyle->chartEvents != 0);
+    };
+    if (!buildSeriesFrames(*this, list, data, scene, false, records, scaleSeries))
+        return;
 
+    float start = style->animStart;
+    float end = style->animEnd;
     int m = phases.count;
     float step = 0;
     float duration = 0;
@@ -360,27 +399,14 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             nodes.data[n]->showFrom(tm);
             nodes.data[n]->animateRatioPow(tm, 0.0f, t1, 1.0f, 3.0f);
         }
-        FGNode* markers = i < markerHolders.count ? markerHolders.data[i] : nullptr;
-        for (int j = 0; markers && j < markers->children.count && j < record->points.count; ++j) {
-            FGNode* marker = markers->children.data[j];
-            if (!marker)
-                continue;
-            FGPoint const& p = record->points.data[j];
-            ZBVector2T<float> from = horizontal ? ZBVector2T<float>(float(p.x), float(record->baseY))
-                                                : ZBVector2T<float>(float(xc), float(p.y));
-            marker->resetVisible();
-            marker->appearAt(tm);
-            marker->animateAlpha(tm, 0.0f, tm + (t1 - tm) * 0.1f, 1.0f);
-            marker->animatePositionPow(tm, from, t1, ZBVector2T<float>(float(p.x), float(p.y)), 3.0f);
-        }
+        int32_t baseY = record->baseY;
+        slideMarkers(i < markerHolders.count ? markerHolders.data[i] : nullptr, record->points, tm,
+                     tm + (t1 - tm) * 0.1f, t1, [&](FGPoint const& p) {
+                         return horizontal ? ZBVector2T<float>(float(p.x), float(baseY))
+                                           : ZBVector2T<float>(float(xc), float(p.y));
+                     });
         float s = ph.one.empty() ? tm : t0;
-        float tl = t1 - (t1 - s) * 0.1f;
-        if (i < labelHolders.count && labelHolders.data[i]) {
-            FGNode* holder = labelHolders.data[i];
-            holder->resetVisible();
-            holder->appearAt(tl);
-            holder->animateAlpha(tl, 0.0f, t1, 1.0f);
-        }
+        fadeInLabels(i < labelHolders.count ? labelHolders.data[i] : nullptr, t1 - (t1 - s) * 0.1f, t1);
         if (i < eventNodes.count && eventNodes.data[i])
             eventNodes.data[i]->appearAt(t1);
         ++i;
@@ -391,62 +417,38 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
 void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBottom,
                           bool interactive)
 {
-    reset();
-    if (list.count == 0 || !scene || !style || !plotArea || !vAxis || !vAxis->style)
+    if (!plotArea || !vAxis || !vAxis->style) {
+        reset();
         return;
-    float start = style->animStart;
-    float end = style->animEnd;
-    if (end - start <= 0)
-        return;
-    fcSizeNodesGroup(effectNodes, list.count);
-    fcSizeNodesGroup(lineNodes, list.count);
-    fcSizeNodesGroup(errorBarOverlays, list.count);
-    fcSizeNodesGroup(errorBars, list.count);
-
+    }
     // On a reversed axis the axis minimum lies at the top.
     FGRect const inner = plotArea->inner;
     int32_t edge = fromBottom != vAxis->style->reversed ? inner.ymax : inner.ymin;
 
     SeriesLines records;
     ZBTArray<NodeRange> ranges;
-    ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> a;
-    ZBTArray<int> indices;
-    for (int k = 0; k < list.count; ++k) {
-        if (!records.append(nullptr))
-            break;
-        FCDataSeries* s = list.data[k];
-        FCSeriesStyle* seriesStyle = s ? getSeriesStyle(s->index) : nullptr;
-        FGNode* labelHolder = nullptr;
-        FGNode* markerHolder = nullptr;
-        if (!seriesStyle || !addSeriesHolders(s->index, &labelHolder, &markerHolder))
-            continue;
-        SeriesLine* record = new SeriesLine();
-        records.data[k] = record;
-        NodeRange range;
-        if (!record || !ranges.append(range)) {
-            delete record;
-            records.data[k] = nullptr;
-            eventNodes.append(nullptr);
-            continue;
-        }
-        buildSeriesPoints(k, scene, data, s, &segments, seriesStyle, &record->points, nullptr, labelHolder,
-                          markerHolder, &indices);
+    auto slideSeries = [&](SeriesBuild const& b) {
+        ZBTArray<FGPoint> const& segments = *b.segments;
         a.clear();
         for (int q = 0; q + 1 < segments.count; q += 2)
             appendPair(a, FGPoint(segments.data[q].x, edge), FGPoint(segments.data[q + 1].x, edge));
-        FCLineValueStyle& line = seriesStyle->defaultValueStyle.line;
-        NodeRange& current = ranges.data[ranges.count - 1];
-        current.first = current.end = nodes.count;
+        NodeRange range;
+        range.first = range.end = nodes.count;
+        FCLineValueStyle& line = b.seriesStyle->defaultValueStyle.line;
         if (lineDrawn(line)) {
-            line.drawMorphLine(scene, a, segments, &nodes, effectNodes.retrieveNodesArray(k),
-                               lineNodes.retrieveNodesArray(k));
-            current.end = nodes.count;
+            line.drawMorphLine(scene, a, segments, &nodes, effectNodes.retrieveNodesArray(b.position),
+                               lineNodes.retrieveNodesArray(b.position));
+            range.end = nodes.count;
         }
-        fcAddChartEventEntry(this, &eventNodes, interactive && seriesStyle->chartEvents != 0, s->index, scene,
-                             seriesStyle, labelHolder, markerHolder, record->points, indices);
-    }
+        ranges.append(range);
+        addEventEntry(*this, scene, b, interactive && b.seriesStyle->chartEvents != 0);
+    };
+    if (!buildSeriesFrames(*this, list, data, scene, false, records, slideSeries))
+        return;
 
+    float start = style->animStart;
+    float end = style->animEnd;
     int m = ranges.count;
     float step = 0;
     float duration = 0;
@@ -464,27 +466,12 @@ void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             nodes.data[n]->animateAlpha(t0, 0.0f, std::min(t0 + 0.3f, t1), 1.0f);
             nodes.data[n]->animateRatioPow(t0, 0.0f, t1, 1.0f, 3.0f);
         }
-        float tl = t1 - (t1 - t0) * 0.1f;
-        if (i < labelHolders.count && labelHolders.data[i]) {
-            FGNode* holder = labelHolders.data[i];
-            holder->resetVisible();
-            holder->appearAt(tl);
-            holder->animateAlpha(tl, 0.0f, t1, 1.0f);
-        }
+        fadeInLabels(i < labelHolders.count ? labelHolders.data[i] : nullptr, t1 - (t1 - t0) * 0.1f, t1);
         if (i < eventNodes.count && eventNodes.data[i])
             eventNodes.data[i]->appearAt(t1);
-        FGNode* markers = i < markerHolders.count ? markerHolders.data[i] : nullptr;
-        for (int j = 0; markers && j < markers->children.count && j < record->points.count; ++j) {
-            FGNode* marker = markers->children.data[j];
-            if (!marker)
-                continue;
-            FGPoint const& p = record->points.data[j];
-            marker->resetVisible();
-            marker->appearAt(t0);
-            marker->animateAlpha(t0, 0.0f, t0 + (t1 - t0) * 0.2f, 1.0f);
-            marker->animatePositionPow(t0, ZBVector2T<float>(float(p.x), float(edge)), t1,
-                                       ZBVector2T<float>(float(p.x), float(p.y)), 3.0f);
-        }
+        slideMarkers(i < markerHolders.count ? markerHolders.data[i] : nullptr, record->points, t0,
+                     t0 + (t1 - t0) * 0.2f, t1,
+                     [&](FGPoint const& p) { return ZBVector2T<float>(float(p.x), float(edge)); });
         ++i;
     }
     fcFadeInErrorBarGroups(errorBarOverlays, errorBars, float(m - 1) * step + start + duration * 0.5f, end);

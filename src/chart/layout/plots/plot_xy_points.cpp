@@ -271,21 +271,20 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 out.markerHolder->addChild(marker);
             }
 
-            if (xBarDrawn) {
+            // The X bar lies across at y (the series' first error-bar
+            // outline), the Y bar upright at x (its second).
+            for (int vertical = 0; vertical < 2; ++vertical) {
+                if (!(vertical ? yBarDrawn : xBarDrawn))
+                    continue;
+                FCErrBarStyle* bar = vertical ? yBar : xBar;
                 int32_t c, low, high;
-                errorEnds(*xBar, series->x, xv.value, hStyle.logarithmic, xAxis, &c, &low, &high);
-                plot->drawErrorBar(scene, series, xBar, selection, &plot->nodes,
+                errorEnds(*bar, vertical ? series->y : series->x, vertical ? yv.value : xv.value,
+                          vertical ? vStyle.logarithmic : hStyle.logarithmic, vertical ? yAxis : xAxis, &c, &low,
+                          &high);
+                plot->drawErrorBar(scene, series, bar, selection, &plot->nodes,
                                    overlays ? overlays->retrieveNodesArray(position) : nullptr,
-                                   bars ? bars->retrieveNodesArray(position) : nullptr, y, c, low, high, false,
-                                   false);
-            }
-            if (yBarDrawn) {
-                int32_t c, low, high;
-                errorEnds(*yBar, series->y, yv.value, vStyle.logarithmic, yAxis, &c, &low, &high);
-                plot->drawErrorBar(scene, series, yBar, selection, &plot->nodes,
-                                   overlays ? overlays->retrieveNodesArray(position) : nullptr,
-                                   bars ? bars->retrieveNodesArray(position) : nullptr, x, c, low, high, true,
-                                   true);
+                                   bars ? bars->retrieveNodesArray(position) : nullptr, vertical ? x : y, c, low,
+                                   high, vertical != 0, vertical != 0);
             }
 
             if (out.labelHolder) {
