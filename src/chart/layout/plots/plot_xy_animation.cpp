@@ -152,6 +152,30 @@ bool buildSeriesFrames(FCPlotXY& plot, ZBTArray<FCDataSeries*> const& list, FCDa
     return true;
 }
 
+// The stagger of the m series built over the style's times: visit(i,
+// record, t0, t1, duration) for the i-th of them, then the error bars fade in from the
+// last series' half-way point.
+template <class Visit>
+void staggerSeries(FCPlotXY& plot, SeriesLines const& records, int m, Visit visit)
+{
+    float start = plot.style->animStart;
+    float end = plot.style->animEnd;
+    float step = 0;
+    float duration = 0;
+    fgStaggerTiming(start, end, m, plot.style->overlap, &step, &duration);
+    int i = 0;
+    for (int k = 0; k < records.count && i < m; ++k) {
+        SeriesLine* record = records.data[k];
+        if (!record)
+            continue;
+        float t0 = float(i) * step + start;
+        visit(i, *record, t0, t0 + duration, duration);
+        ++i;
+    }
+    fcFadeInErrorBarGroups(plot.errorBarOverlays, plot.errorBars, float(m - 1) * step + start + duration * 0.5f,
+                           end);
+}
+
 // The series' chart-event entry: a node when events are asked for.
 void addEventEntry(FCPlotXY& plot, FGScene* scene, SeriesBuild const& b, bool make)
 {
@@ -376,20 +400,8 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
     if (!buildSeriesFrames(*this, list, data, scene, false, records, scaleSeries))
         return;
 
-    float start = style->animStart;
-    float end = style->animEnd;
-    int m = phases.count;
-    float step = 0;
-    float duration = 0;
-    fgStaggerTiming(start, end, m, style->overlap, &step, &duration);
-    int i = 0;
-    for (int k = 0; k < records.count && i < m; ++k) {
-        SeriesLine* record = records.data[k];
-        if (!record)
-            continue;
+    staggerSeries(*this, records, phases.count, [&](int i, SeriesLine const& record, float t0, float t1, float duration) {
         Phases const& ph = phases.data[i];
-        float t0 = float(i) * step + start;
-        float t1 = t0 + duration;
         float tm = t0 + 0.4f * duration;
         for (int n = ph.one.first; n < ph.one.end; ++n) {
             nodes.data[n]->showBetween(t0, tm);
@@ -399,8 +411,8 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             nodes.data[n]->showFrom(tm);
             nodes.data[n]->animateRatioPow(tm, 0.0f, t1, 1.0f, 3.0f);
         }
-        int32_t baseY = record->baseY;
-        slideMarkers(i < markerHolders.count ? markerHolders.data[i] : nullptr, record->points, tm,
+        int32_t baseY = record.baseY;
+        slideMarkers(i < markerHolders.count ? markerHolders.data[i] : nullptr, record.points, tm,
                      tm + (t1 - tm) * 0.1f, t1, [&](FGPoint const& p) {
                          return horizontal ? ZBVector2T<float>(float(p.x), float(baseY))
                                            : ZBVector2T<float>(float(xc), float(p.y));
@@ -409,9 +421,7 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
         fadeInLabels(i < labelHolders.count ? labelHolders.data[i] : nullptr, t1 - (t1 - s) * 0.1f, t1);
         if (i < eventNodes.count && eventNodes.data[i])
             eventNodes.data[i]->appearAt(t1);
-        ++i;
-    }
-    fcFadeInErrorBarGroups(errorBarOverlays, errorBars, float(m - 1) * step + start + duration * 0.5f, end);
+    });
 }
 
 void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool fromBottom,
@@ -447,20 +457,8 @@ void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
     if (!buildSeriesFrames(*this, list, data, scene, false, records, slideSeries))
         return;
 
-    float start = style->animStart;
-    float end = style->animEnd;
-    int m = ranges.count;
-    float step = 0;
-    float duration = 0;
-    fgStaggerTiming(start, end, m, style->overlap, &step, &duration);
-    int i = 0;
-    for (int k = 0; k < records.count && i < m; ++k) {
-        SeriesLine* record = records.data[k];
-        if (!record)
-            continue;
+    staggerSeries(*this, records, ranges.count, [&](int i, SeriesLine const& record, float t0, float t1, float) {
         NodeRange const& range = ranges.data[i];
-        float t0 = float(i) * step + start;
-        float t1 = t0 + duration;
         for (int n = range.first; n < range.end; ++n) {
             nodes.data[n]->showFrom(t0);
             nodes.data[n]->animateAlpha(t0, 0.0f, std::min(t0 + 0.3f, t1), 1.0f);
@@ -469,10 +467,8 @@ void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
         fadeInLabels(i < labelHolders.count ? labelHolders.data[i] : nullptr, t1 - (t1 - t0) * 0.1f, t1);
         if (i < eventNodes.count && eventNodes.data[i])
             eventNodes.data[i]->appearAt(t1);
-        slideMarkers(i < markerHolders.count ? markerHolders.data[i] : nullptr, record->points, t0,
+        slideMarkers(i < markerHolders.count ? markerHolders.data[i] : nullptr, record.points, t0,
                      t0 + (t1 - t0) * 0.2f, t1,
                      [&](FGPoint const& p) { return ZBVector2T<float>(float(p.x), float(edge)); });
-        ++i;
-    }
-    fcFadeInErrorBarGroups(errorBarOverlays, errorBars, float(m - 1) * step + start + duration * 0.5f, end);
+    });
 }
