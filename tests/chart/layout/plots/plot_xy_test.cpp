@@ -105,6 +105,13 @@ TEST(FCPlotXY, CoordinatesSaturate)
     EXPECT_EQ(pointPairs(out.points),
               (std::vector<std::pair<int, int>>{{limit, limit}, {-limit, -limit}, {2000, 1000}}));
     EXPECT_TRUE(std::isfinite(out.lengths.data[2]));
+    // The curve and step generators take the same values.
+    for (int kind = 1; kind <= 5; ++kind) {
+        chart.seriesStyle(0).lineKind = kind;
+        LaidOut curved(chart);
+        EXPECT_EQ(curved.points.count, 3) << kind;
+        EXPECT_GT(curved.segments.count, 0) << kind;
+    }
 }
 
 // The automatic intervals count the values from the first drawn to the
