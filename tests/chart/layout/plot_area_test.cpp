@@ -88,8 +88,8 @@ TEST(FCPlotArea, PlotsAndUsedAxes)
     area.setStyle(chart.style);
     FCPlotAreaStyle* s = chart.style->plotAreaStyle;
     s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotColumn));
-    s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotXY));
-    // Plots of kinds not built in (the XY kind) make no entries; the list
+    s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotArea));
+    // Plots of kinds not built in (the area kind) make no entries; the list
     // holds no null.
     area.createPlots();
     ASSERT_EQ(area.plots.count, 1);
