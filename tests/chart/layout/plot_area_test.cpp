@@ -88,9 +88,10 @@ TEST(FCPlotArea, PlotsAndUsedAxes)
     area.setStyle(chart.style);
     FCPlotAreaStyle* s = chart.style->plotAreaStyle;
     s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotColumn));
-    s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotXY));
-    // Plots of kinds not built in (the XY kind) make no entries; the list
-    // holds no null.
+    s->plotStyles.append(fcCreatePlotStyle(s, kFCPlotArea));
+    // A style of a plot type no kind is built for (a stored file can hold
+    // any type) makes no entry; the list holds no null.
+    s->plotStyles.data[1]->plotType = 99;
     area.createPlots();
     ASSERT_EQ(area.plots.count, 1);
     EXPECT_EQ(area.plots.data[0]->style, s->plotStyles.data[0]);

@@ -3,10 +3,12 @@
 #include "chart/layout/plots/plot.h"
 
 #include "chart/layout/plots/plot_bar.h"
+#include "chart/layout/plots/plot_bubble.h"
 #include "chart/layout/plots/plot_column.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/plot_pie.h"
 #include "chart/layout/plots/plot_zone.h"
+#include "chart/layout/plots/plot_xy.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
 
@@ -25,6 +27,10 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style)
         return new FCPlotBar(owner, static_cast<FCPlotBarStyle*>(style));
     case kFCPlotArea:
         return new FCPlotZone(owner, static_cast<FCPlotZoneStyle*>(style));
+    case kFCPlotXY:
+        return new FCPlotXY(owner, static_cast<FCPlotXYStyle*>(style));
+    case kFCPlotBubble:
+        return new FCPlotBubble(owner, static_cast<FCPlotBubbleStyle*>(style));
     default:
         return nullptr;
     }

@@ -51,14 +51,16 @@ TEST(FCPlot, ConstructionAndFactory)
     EXPECT_TRUE(plot.nodes.owns);
     EXPECT_EQ(plot.seriesNodes.count, 0);
     EXPECT_EQ(plot.getChartSelRep(), nullptr);
-    // The column, line, pie, bar and area kinds are built in (an unknown
-    // type makes a column style); every other type makes no plot yet.
+    // The column, line, pie, bar, area, XY and bubble kinds are built in
+    // (an unknown type makes a column style); every other type makes no
+    // plot yet.
     for (int32_t type = 0; type <= 8; ++type) {
         FCPlotStyle* style = fcCreatePlotStyle(&chart.area, type);
         FCPlot* made = fcCreatePlot(nullptr, style);
         if (style && (style->plotType == kFCPlotColumn || style->plotType == kFCPlotLine ||
                       style->plotType == kFCPlotPie || style->plotType == kFCPlotBar ||
-                      style->plotType == kFCPlotArea)) {
+                      style->plotType == kFCPlotArea || style->plotType == kFCPlotXY ||
+                      style->plotType == kFCPlotBubble)) {
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(made->style, style);
         } else {

@@ -1,0 +1,372 @@
+// One series of an XY or bubble plot: the point of every value that has X
+// and Y (and Z for bubbles) on the two value axes, its markers, labels and
+// error bars both ways, the bubble radii, the selection outlines, and for
+// XY series the segment list of the line (straight, curved or stepped;
+// broken where a coordinate is missing), merged, dashed and ended with the
+// arrow head.
+#include <algorithm>
+#include <cmath>
+
+#include "base/double_convert.h"
+#include "chart/annotations/selection/chart_sel_rep.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_line.h"
+#include "chart/layout/plots/plot_line_math.h"
+#include "chart/layout/plots/plot_xy.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/err_bar_style.h"
+#include "chart/styles/label_style.h"
+#include "chart/styles/marker_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/value_style.h"
+#include "scene/library.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+
+namespace {
+
+void appendPair(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
+{
+    if (!segments->append(a))
+        return;
+    if (!segments->append(b))
+        --segments->count;
+}
+
+// The mapping of one value axis: a coordinate is base + sign
+// trunc(scale (v - minimum) + 0.5), held to +-2^28 twips.
+struct AxisMap {
+    int32_t base = 0;
+    double scale = 0;
+    double minimum = 0;
+    bool down = false; // y grows downwards: the offset is subtracted
+
+    int32_t map(double v) const
+    {
+        double d = std::trunc(scale * (v - minimum) + 0.5);
+        return fcHoldCoordinate(down ? double(base) - d : double(base) + d);
+    }
+};
+
+bool present(ZBTArray<FCDataValues::Value> const& values, int i)
+{
+    return i < values.count && !values.data[i].curMissing;
+}
+
+// Centre, low and high end of an error bar, mapped; on a logarithmic axis
+// each end at or below 0 stands at the axis value 0.
+void errorEnds(FCErrBarStyle const& bar, FCDataValues const& values, double asSet, bool logarithmic,
+               AxisMap const& axis, int32_t* centre, int32_t* low, int32_t* high)
+{
+    double c = asSet;
+    double a = 0;
+    bar.getErrorRange(values, asSet, &c, &a);
+    double lo = c - a;
+    double hi = c + a;
+    if (logarithmic) {
+        c = c > 0 ? fcLog10(c) : 0;
+        lo = lo > 0 ? fcLog10(lo) : 0;
+        hi = hi > 0 ? fcLog10(hi) : 0;
+    }
+    *centre = axis.map(c);
+    *low = axis.map(lo);
+    *high = axis.map(hi);
+}
+
+bool barDrawn(FCErrBarStyle const& bar)
+{
+    return bar.display != kFCErrBarNone && bar.line.line.kind != 0 && bar.line.line.width != 0;
+}
+
+} // namespace
+
+void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, int position, FGScene* scene,
+                     FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, FCXYSeriesOutputs const& out)
+{
+    if (out.segments)
+        out.segments->clear();
+    if (out.points)
+        out.points->clear();
+    if (out.indices)
+        out.indices->clear();
+    if (out.lengths)
+        out.lengths->clear();
+    if (out.radii)
+        out.radii->clear();
+    // The holder's children belong to the plot's node array: they are
+    // unlinked before the holder is cleared, never deleted twice.
+    if (out.labelHolder) {
+        out.labelHolder->detachChildren();
+        out.labelHolder->clear();
+    }
+    if (!plot || !scene || !series || !seriesStyle || !plot->plotArea || !plot->hAxis || !plot->vAxis
+        || !plot->hAxis->style || !plot->vAxis->style)
+        return;
+
+    bool bubbles = out.radii != nullptr;
+    FCValueStyle& defaultStyle = seriesStyle->defaultValueStyle;
+    FGShape* seriesShape = defaultStyle.marker.createShape(scene->lib);
+
+    FCChartSelRep* selection = plot->getChartSelRep();
+    FCSeriesSelRep* seriesRep = nullptr;
+    FCElementSelRep* lineRep = nullptr;
+    if (selection) {
+        if (!bubbles && plot->style && plot->style->generated) {
+            lineRep = selection->getElementRep(seriesStyle->trendIndex);
+        } else {
+            seriesRep = selection->getSeriesRep(series->index);
+            lineRep = seriesRep && !bubbles ? &seriesRep->seriesRep : nullptr;
+        }
+    }
+
+    FCAxisStyle const& hStyle = *plot->hAxis->style;
+    FCAxisStyle const& vStyle = *plot->vAxis->style;
+    FGRect const inner = plot->plotArea->inner;
+    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
+    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
+    int32_t top = vStyle.reversed ? inner.ymax : inner.ymin;
+    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
+    FGRect const rect(left, right, top, bottom);
+
+    AxisMap xAxis;
+    xAxis.base = left;
+    xAxis.minimum = hStyle.minimum;
+    xAxis.scale = (double(right) - double(left)) / (hStyle.maximum - hStyle.minimum);
+    AxisMap yAxis;
+    yAxis.base = bottom;
+    yAxis.minimum = vStyle.minimum;
+    yAxis.scale = (double(bottom) - double(top)) / (vStyle.maximum - vStyle.minimum);
+    yAxis.down = true;
+
+    // A stored size factor far out of range (or NaN) would give radii near
+    // the int limit: no bubble grows past the plot's larger side.
+    int64_t width = int64_t(right) - left;
+    int64_t height = int64_t(bottom) - top;
+    double largestRadius = double(std::max(width < 0 ? -width : width, height < 0 ? -height : height));
+
+    ZBTArray<FCDataValues::Value> const& ys = series->y.values;
+    ZBTArray<FCDataValues::Value> const& xs = series->x.values;
+    ZBTArray<FCDataValues::Value> const& zs = series->z.values;
+    int n = ys.count;
+    auto drawn = [&](int i) { return present(ys, i) && present(xs, i) && (!bubbles || present(zs, i)); };
+
+    FCSegmentGenerator generator = bubbles || !out.segments ? nullptr : fcLineSegmentGenerator(seriesStyle->lineKind);
+    ZBTArray<float> buffer;
+    if (generator && n > 0)
+        buffer.setSize(n < INT32_MAX / 2 ? 2 * n : 0);
+    int buffered = 0;
+
+    FCErrBarStyle* xBar = &seriesStyle->xErrorBars;
+    FCErrBarStyle* yBar = &seriesStyle->valueErrorBars;
+    bool xBarDrawn = barDrawn(*xBar);
+    bool yBarDrawn = barDrawn(*yBar);
+
+    if (n > 0) {
+        int first = 0;
+        int last = 0;
+        for (int i = 0; i < n; ++i) {
+            if (drawn(i)) {
+                first = i;
+                break;
+            }
+        }
+        for (int i = n - 1; i >= 0; --i) {
+            if (drawn(i)) {
+                last = i;
+                break;
+            }
+        }
+        int64_t span = int64_t(last) - first + 1;
+        if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
+            seriesStyle->markerInterval = fcAutoInterval(span, kFCMaxAutoMarkers);
+        if (seriesStyle->markerInterval < 1)
+            seriesStyle->markerInterval = 1;
+        if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
+            seriesStyle->labelInterval = fcAutoInterval(span, kFCMaxAutoLabels);
+        if (seriesStyle->labelInterval < 1)
+            seriesStyle->labelInterval = 1;
+
+        ZBStringW text;
+        bool havePrevious = false;
+        FGPoint previous;
+        float running = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            if (!drawn(i)) {
+                if (generator && buffered > 0) {
+                    generator(buffer, buffered, FGPoint(left, bottom), float(xAxis.scale), float(yAxis.scale),
+                              out.segments);
+                    buffered = 0;
+                }
+                havePrevious = false;
+                continue;
+            }
+            FCDataValues::Value const& yv = ys.data[i];
+            FCDataValues::Value const& xv = xs.data[i];
+            FCValueStyle* vs = seriesStyle->getValueStyle(i);
+            if (!vs)
+                vs = &defaultStyle;
+
+            int32_t x = xAxis.map(xv.curValue);
+            int32_t y = yAxis.map(yv.curValue);
+            FGPoint const point(x, y);
+            if (out.points)
+                out.points->append(point);
+            if (out.indices)
+                out.indices->append(i);
+            if (out.lengths) {
+                if (havePrevious) {
+                    float dx = float(int64_t(x) - previous.x);
+                    float dy = float(int64_t(y) - previous.y);
+                    running += sqrtf(dx * dx + dy * dy);
+                }
+                out.lengths->append(running);
+            }
+
+            if (bubbles) {
+                double z = zs.data[i].curValue;
+                if (z < 0)
+                    z = seriesStyle->negativeAsMagnitude ? -z : 0;
+                // A bubble of size 0 stays empty whatever the factor (NaN
+                // times 0 would otherwise reach the cap below).
+                double r = z > 0 ? double(seriesStyle->sizeFactor) * std::fabs(xAxis.scale) * z : 0.0;
+                double rs = r + 0.5;
+                if (!(r <= largestRadius))
+                    r = largestRadius;
+                if (!(rs <= largestRadius))
+                    rs = largestRadius;
+                // A negative factor shrinks every bubble to nothing.
+                out.radii->append(r > 0 ? zbDoubleToInt(std::trunc(r)) : 0);
+                if (seriesRep) {
+                    FCElementSelRep* rep = seriesRep->getValueRep(i);
+                    if (rep)
+                        rep->addCircle(point, rs > 0 ? zbDoubleToInt(std::trunc(rs)) : 0, 3);
+                }
+            }
+
+            if (out.markerHolder) {
+                FGNode* marker = nullptr;
+                if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, yv.isMin,
+                                    yv.isMax)
+                    && (bubbles || !(i == last && vs->line.arrowHead))) {
+                    FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
+                    FGShape* shape = vs != &defaultStyle ? own : seriesShape;
+                    if (shape) {
+                        marker = plot->nodes.addNode();
+                        if (marker) {
+                            marker->setContent(shape);
+                            marker->position.setConstant();
+                            marker->position.value = ZBVector2T<float>(float(x), float(y));
+                        }
+                    }
+                    // The node holds its own reference now.
+                    if (own)
+                        own->unref();
+                }
+                out.markerHolder->addChild(marker);
+            }
+
+            // The X bar lies across at y (the series' first error-bar
+            // outline), the Y bar upright at x (its second).
+            for (int vertical = 0; vertical < 2; ++vertical) {
+                if (!(vertical ? yBarDrawn : xBarDrawn))
+                    continue;
+                FCErrBarStyle* bar = vertical ? yBar : xBar;
+                int32_t c, low, high;
+                errorEnds(*bar, vertical ? series->y : series->x, vertical ? yv.value : xv.value,
+                          vertical ? vStyle.logarithmic : hStyle.logarithmic, vertical ? yAxis : xAxis, &c, &low,
+                          &high);
+                plot->drawErrorBar(scene, series, bar, selection, &plot->nodes,
+                                   overlays ? overlays->retrieveNodesArray(position) : nullptr,
+                                   bars ? bars->retrieveNodesArray(position) : nullptr, vertical ? x : y, c, low,
+                                   high, vertical != 0, vertical != 0);
+            }
+
+            if (out.labelHolder) {
+                FGNode* label = nullptr;
+                FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
+                if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, yv.isMin,
+                                    yv.isMax)
+                    && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
+                    label = plot->nodes.addNode();
+                    if (label) {
+                        FGPoint at;
+                        FGRect box;
+                        FCPlotLine::makeValueLabel(plot, scene, label, text, seriesStyle, vs, labelStyle,
+                                                   *seriesStyle->getLabelOffset(i), point, &at, &box);
+                        label->position.setConstant();
+                        label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
+                        if (seriesRep) {
+                            FGMatrix m;
+                            if (label->getMatrixAt(0.0f, m))
+                                box.transform(m);
+                            FCElementSelRep* rep = seriesRep->getLabelRep(i);
+                            if (rep)
+                                rep->addRect(box, 7);
+                        }
+                    }
+                }
+                out.labelHolder->addChild(label);
+            }
+
+            if (generator) {
+                if (2 * buffered + 1 < buffer.count) {
+                    buffer.data[2 * buffered] = float(xv.curValue - xAxis.minimum);
+                    buffer.data[2 * buffered + 1] = float(yv.curValue - yAxis.minimum);
+                    ++buffered;
+                }
+            } else if (havePrevious && out.segments && !bubbles) {
+                appendPair(out.segments, previous, point);
+            }
+            previous = point;
+            havePrevious = true;
+        }
+        if (generator && buffered > 0)
+            generator(buffer, buffered, FGPoint(left, bottom), float(xAxis.scale), float(yAxis.scale),
+                      out.segments);
+    }
+
+    if (seriesShape)
+        seriesShape->unref();
+    if (bubbles || !out.segments)
+        return;
+
+    ZBTArray<FGPoint>* segments = out.segments;
+    FCLineValueStyle& line = defaultStyle.line;
+    if (lineRep) {
+        lineRep->addSegments(*segments, line.line.width, 1);
+        lineRep->addSimplifiedSegments(*segments, line.line.width, 2, rect);
+    }
+    FCPlotLine::mergeShortSegments(segments, rect, nullptr);
+    line.line.dashPolyline(*segments, line.dashKind);
+    if (line.arrowHead) {
+        int64_t h = height + 1;
+        int64_t w = width + 1;
+        h = h < 0 ? -h : h;
+        w = w < 0 ? -w : w;
+        line.line.addArrowHead(*segments, fcSaturate(h < w ? h : w), line.arrowSize, line.arrowLength,
+                               line.arrowWidth);
+    }
+}
+
+void FCPlotXY::buildSeriesPoints(int position, FGScene* scene, FCData* data, FCDataSeries* series,
+                                 ZBTArray<FGPoint>* segments, FCSeriesStyle* seriesStyle, ZBTArray<FGPoint>* points,
+                                 ZBTArray<float>* lengths, FGNode* labelHolder, FGNode* markerHolder,
+                                 ZBTArray<int>* indices)
+{
+    if (!segments)
+        return;
+    FCXYSeriesOutputs out;
+    out.segments = segments;
+    out.points = points;
+    out.indices = indices;
+    out.lengths = lengths;
+    out.labelHolder = labelHolder;
+    out.markerHolder = markerHolder;
+    fcBuildXYSeries(this, &errorBarOverlays, &errorBars, position, scene, data, series, seriesStyle, out);
+}
