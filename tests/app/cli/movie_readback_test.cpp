@@ -105,6 +105,8 @@ ChartKind const chartKinds[] = {
     {"pie", kFCChartPie, 0},
     {"area", kFCChartArea, 0},
     {"stacked area", kFCChartArea, 1},
+    {"xy", kFCChartXY, 0},
+    {"bubble", kFCChartBubble, 0},
 };
 
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
