@@ -37,6 +37,7 @@
 #include "chart/styles/label_style.h"
 #include "chart/styles/value_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/styles/chart_types.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/old_series_style.h"
@@ -366,10 +367,10 @@ std::vector<uint8_t> compiledMovie(bool compress, bool looping, bool scripted, b
     return bytes;
 }
 
-// A column chart movie of two series over four categories with a title,
-// built and compiled as the command line makes its movies; animated or
-// still.
-std::vector<uint8_t> chartMovie(bool animated)
+// A chart movie of two series over four categories with a title, built
+// and compiled as the command line makes its movies; animated or still; a
+// column chart of the built-in style unless a chart type is given.
+std::vector<uint8_t> chartMovie(bool animated, int32_t chartType = -1, int32_t subType = 0)
 {
     FCChartArea area;
     FCData data;
@@ -387,6 +388,8 @@ std::vector<uint8_t> chartMovie(bool animated)
     area.style->compress = false;
     area.style->animate = animated;
     area.style->title = ZBStringW(L"Seed");
+    if (chartType >= 0)
+        area.style->applyChartType(chartType, subType, 0, data.series.count);
     area.buildScene(&data, false);
     ZBOutMemStream* stream = nullptr;
     if (!area.compileMovie(&data, stream) || !stream) {
@@ -931,7 +934,13 @@ int main(int argc, char** argv)
                          std::string(1, '\x08') + bytesOf(compiledMovie(false, true, false, false)),
                          // Chart movies, through the renderer's movie entry.
                          std::string(1, '\x08') + bytesOf(chartMovie(false)),
-                         std::string(1, '\x0A') + bytesOf(chartMovie(true))});
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true)),
+                         std::string(1, '\x08') + bytesOf(chartMovie(true, kFCChartBar, 1)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartLine, 0)),
+                         std::string(1, '\x08') + bytesOf(chartMovie(false, kFCChartPie, 0)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartArea, 1)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartXY, 0)),
+                         std::string(1, '\x08') + bytesOf(chartMovie(true, kFCChartBubble, 0))});
 
     // The chart-area style: a default and a changed versioned record, a
     // look record (first byte 1), a version 1 record put together by hand.
