@@ -935,12 +935,12 @@ int main(int argc, char** argv)
                          // Chart movies, through the renderer's movie entry.
                          std::string(1, '\x08') + bytesOf(chartMovie(false)),
                          std::string(1, '\x0A') + bytesOf(chartMovie(true)),
-                         std::string(1, '\x08') + bytesOf(chartMovie(true, kFCChartBar, 1)),
-                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartLine, 0)),
-                         std::string(1, '\x08') + bytesOf(chartMovie(false, kFCChartPie, 0)),
-                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartArea, 1)),
-                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartXY, 0)),
-                         std::string(1, '\x08') + bytesOf(chartMovie(true, kFCChartBubble, 0))});
+                         std::string(1, '\x08') + bytesOf(chartMovie(true, kFCChartBar, 4)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartLine, 9)),
+                         std::string(1, '\x08') + bytesOf(chartMovie(false, kFCChartPie, 12)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartArea, 23)),
+                         std::string(1, '\x0A') + bytesOf(chartMovie(true, kFCChartXY, 15)),
+                         std::string(1, '\x08') + bytesOf(chartMovie(true, kFCChartBubble, 27))});
 
     // The chart-area style: a default and a changed versioned record, a
     // look record (first byte 1), a version 1 record put together by hand.

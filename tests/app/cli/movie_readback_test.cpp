@@ -100,13 +100,13 @@ ChartKind const chartKinds[] = {
     {"column", -1, 0},
     {"stacked column", kFCChartColumn, 1},
     {"100% stacked column", kFCChartColumn, 2},
-    {"bar", kFCChartBar, 0},
-    {"line", kFCChartLine, 0},
-    {"pie", kFCChartPie, 0},
-    {"area", kFCChartArea, 0},
-    {"stacked area", kFCChartArea, 1},
-    {"xy", kFCChartXY, 0},
-    {"bubble", kFCChartBubble, 0},
+    {"bar", kFCChartBar, 3},
+    {"line with markers", kFCChartLine, 9},
+    {"pie", kFCChartPie, 12},
+    {"area", kFCChartArea, 19},
+    {"stacked area with markers", kFCChartArea, 23},
+    {"xy with lines", kFCChartXY, 15},
+    {"bubble", kFCChartBubble, 27},
 };
 
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
