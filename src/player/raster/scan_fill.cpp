@@ -50,8 +50,8 @@ inline int64_t magnitude(int64_t v)
 
 // What the fill rule reads of the crossings of a row and of a sub-row.
 struct RowCrossing {
-    static int64_t x(ZFCrossing const& c) { return c.edge->x; }
-    static int64_t pixel(ZFCrossing const& c) { return c.edge->x >> 16; }
+    static int64_t x(ZFCrossing const& c) { return c.x; }
+    static int64_t pixel(ZFCrossing const& c) { return c.x >> 16; }
     static ZFFillStyle*& fill0(ZFCrossing& c) { return c.edge->fill0; }
     static ZFFillStyle*& fill1(ZFCrossing& c) { return c.edge->fill1; }
 };
@@ -353,7 +353,8 @@ bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
             }
             if (n >= activeCapacity && !reserveActive(n + 1))
                 return false;
-            activeEdges[n++].edge = e;
+            activeEdges[n].edge = e;
+            activeEdges[n++].x = e->x;
             if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
                 complex = true;
             link = &e->next;
