@@ -91,11 +91,16 @@ void sortCrossings(Item* a, int lo, int hi)
             hi = j;
         }
     }
+    // The first smallest x of the rest, kept in locals so that the search
+    // runs without branches.
     for (int i = lo; i < hi; ++i) {
         int m = i;
+        int64_t least = Traits::x(a[i]);
         for (int j = i + 1; j <= hi; ++j) {
-            if (Traits::x(a[j]) < Traits::x(a[m]))
-                m = j;
+            int64_t v = Traits::x(a[j]);
+            bool below = v < least;
+            m = below ? j : m;
+            least = below ? v : least;
         }
         if (m != i)
             std::swap(a[i], a[m]);
