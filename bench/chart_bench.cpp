@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/zbx.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -28,6 +29,12 @@
 #include "scene/scene.h"
 
 namespace {
+
+// The allocator settings of the program, so that the timings are those of
+// its charts.
+struct ProgramAllocator {
+    ProgramAllocator() { zbx_mem_keep_large_blocks(); }
+} const programAllocator;
 
 // series x categories values, category texts "C0", "C1", ...; the values
 // rise and fall so that the axis has a range to fit.

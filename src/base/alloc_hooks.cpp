@@ -4,6 +4,9 @@
 #include <pthread.h>
 #include <cerrno>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 zbx_malloc_fn zbx_malloc_hook = malloc;
 zbx_free_fn zbx_free_hook = free;
@@ -30,6 +33,16 @@ zbx_allocator* threadRecord()
 int zbx_mem_init()
 {
     return 0;
+}
+
+void zbx_mem_keep_large_blocks()
+{
+#if defined(__GLIBC__)
+    // Fixed values also end the library's own threshold adjustment, which
+    // would trim the heap after each chart and fault the pages in again.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 void zbx_set_thread_allocators(int on)

@@ -38,6 +38,15 @@ struct zbx_allocator {
 
 // Start-up hook of the allocation layer; does nothing and returns 0.
 int zbx_mem_init();
+// Makes the C library's allocator keep the blocks of a chart for the next
+// one: blocks up to 32 MiB come from the heap instead of mappings of their
+// own, and freed heap memory is given back only beyond 64 MiB. A picture
+// render takes several blocks of about a megabyte (the render target, the
+// picture, the PNG output) that otherwise each come as fresh pages, every
+// page faulted in on first touch. The program calls it once at its start;
+// the memory a process holds then stays near its largest chart. No effect
+// where the C library offers no such settings.
+void zbx_mem_keep_large_blocks();
 // Switches per-thread allocator mode on (non-zero) or off.
 void zbx_set_thread_allocators(int on);
 // Installs the calling thread's allocator (null: the C library); the former one

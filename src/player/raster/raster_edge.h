@@ -40,6 +40,8 @@ constexpr int kZFEdgePools = 64;
 // of it.
 struct ZFCrossing {
     ZFRasterEdge* edge;  // not owned
+    int64_t x;           // the edge's x for this row, copied when the row's crossings are gathered: the
+                         //   sort reads it without following the edge pointer
     ZFFillStyle* right;  // the fill to its right, or null
     int32_t first, last; // its edge pixels in an analytic row (unclipped)
     int32_t subFirst;    // the first and the end (exclusive) sub-row it covers

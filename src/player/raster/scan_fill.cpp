@@ -50,8 +50,8 @@ inline int64_t magnitude(int64_t v)
 
 // What the fill rule reads of the crossings of a row and of a sub-row.
 struct RowCrossing {
-    static int64_t x(ZFCrossing const& c) { return c.edge->x; }
-    static int64_t pixel(ZFCrossing const& c) { return c.edge->x >> 16; }
+    static int64_t x(ZFCrossing const& c) { return c.x; }
+    static int64_t pixel(ZFCrossing const& c) { return c.x >> 16; }
     static ZFFillStyle*& fill0(ZFCrossing& c) { return c.edge->fill0; }
     static ZFFillStyle*& fill1(ZFCrossing& c) { return c.edge->fill1; }
 };
@@ -91,11 +91,16 @@ void sortCrossings(Item* a, int lo, int hi)
             hi = j;
         }
     }
+    // The first smallest x of the rest, kept in locals so that the search
+    // runs without branches.
     for (int i = lo; i < hi; ++i) {
         int m = i;
+        int64_t least = Traits::x(a[i]);
         for (int j = i + 1; j <= hi; ++j) {
-            if (Traits::x(a[j]) < Traits::x(a[m]))
-                m = j;
+            int64_t v = Traits::x(a[j]);
+            bool below = v < least;
+            m = below ? j : m;
+            least = below ? v : least;
         }
         if (m != i)
             std::swap(a[i], a[m]);
@@ -353,7 +358,8 @@ bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
             }
             if (n >= activeCapacity && !reserveActive(n + 1))
                 return false;
-            activeEdges[n++].edge = e;
+            activeEdges[n].edge = e;
+            activeEdges[n++].x = e->x;
             if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
                 complex = true;
             link = &e->next;

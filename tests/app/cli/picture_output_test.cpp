@@ -8,6 +8,10 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/data_values.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/series_style.h"
 #include "chart/styles/fill_style.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
@@ -131,6 +135,57 @@ TEST(PictureOutput, LargeStyleRendersAtItsFullSize)
     ASSERT_TRUE(pngHeader(fileBytes(dir, "c.png"), &header));
     EXPECT_EQ(4000u, header.width);
     EXPECT_EQ(100u, header.height);
+}
+
+TEST(PictureOutput, DefaultStyleDrawsEverySeriesInItsOwnColour)
+{
+    // Three series of two categories as columns in the built-in style:
+    // each series' fill colour covers the inside of its columns, and the
+    // three colours differ.
+    FCChartArea* area = nullptr;
+    ASSERT_EQ(fcLoadDefaultStyle(&area), kFCStyleRead);
+    ASSERT_NE(area, nullptr);
+    FCData data;
+    wchar_t const* categories[] = {L"A", L"B"};
+    data.setCategories(categories, 2);
+    for (int s = 0; s < 3; ++s) {
+        FCDataSeries* series = data.newSeries();
+        ASSERT_NE(series, nullptr);
+        series->y.resize(2);
+        series->y.values.data[0].setPresent(40.0 + 10 * s, false);
+        series->y.values.data[1].setPresent(70.0 - 10 * s, false);
+        series->y.updateStatistics();
+    }
+    ZBTempDir dir;
+    FCGenCmdLine record;
+    record.format = kFCGenFormatPng;
+    fcGenWritePicture(record, *area, &data, dir.wide("c.png"));
+    ByteVec pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(fileBytes(dir, "c.png"), PNG_FORMAT_RGB, &pixels, &width, &height));
+    ASSERT_EQ(600, width);
+    ASSERT_EQ(300, height);
+
+    FCPlotAreaStyle const& plot = *area->style->plotAreaStyle;
+    ASSERT_GE(plot.seriesStyles.count, 3);
+    FCColor colors[3];
+    for (int s = 0; s < 3; ++s) {
+        colors[s] = plot.seriesStyles.data[s]->defaultValueStyle.frame.fill.color;
+        for (int k = 0; k < s; ++k)
+            EXPECT_NE(colors[k], colors[s]) << k << " " << s;
+    }
+    // Every column is at least 15 pixels wide and 40 high: each colour
+    // covers two of them, well over 600 pixels.
+    int counts[3] = {0, 0, 0};
+    for (size_t at = 0; at + 2 < pixels.size(); at += 3) {
+        for (int s = 0; s < 3; ++s) {
+            if (pixels[at] == colors[s].red && pixels[at + 1] == colors[s].green && pixels[at + 2] == colors[s].blue)
+                ++counts[s];
+        }
+    }
+    for (int s = 0; s < 3; ++s)
+        EXPECT_GT(counts[s], 600) << s;
+    delete area;
 }
 
 TEST(PictureOutput, FailuresEndTheRunWithTheirCodes)

@@ -20,6 +20,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
 #include "io/memory_streams.h"
 #include "io/zlib_streams.h"
 #include "media/font_system.h"
@@ -140,6 +141,37 @@ void fillData(FCRawSheet& sheet, FCRSDataSource& source, FCChartArea* area)
 }
 
 // The chart-area style of the built-in default, as the writer was given it.
+// The series colours of the built-in style, one per series style: hues far
+// apart that stand out on the style's dark blue background; the first is
+// the colour every series took before.
+FCColor const kDefaultSeriesColors[] = {
+    FCColor(0xE0, 0x00, 0x00, 0xFF), // red
+    FCColor(0xFF, 0x99, 0x00, 0xFF), // orange
+    FCColor(0xFF, 0xE0, 0x00, 0xFF), // yellow
+    FCColor(0x33, 0xCC, 0x33, 0xFF), // green
+    FCColor(0x00, 0xCC, 0xCC, 0xFF), // cyan
+    FCColor(0xB0, 0x60, 0xFF, 0xFF), // violet
+    FCColor(0xFF, 0x66, 0xCC, 0xFF), // pink
+    FCColor(0xC0, 0xC0, 0xC0, 0xFF), // silver
+};
+int const kDefaultSeriesCount = int(sizeof kDefaultSeriesColors / sizeof kDefaultSeriesColors[0]);
+
+// A series style with the defaults whose fills, series line and marker
+// outline, red in the defaults, take color; outlines and the marker's fill
+// stay.
+FCSeriesStyle* coloredSeriesStyle(FCPlotAreaStyle* owner, FCColor const& color)
+{
+    FCSeriesStyle* series = new FCSeriesStyle(owner);
+    FCValueStyle& v = series->defaultValueStyle;
+    v.frame.fill.color = color;
+    v.line.line.color = color;
+    v.area.fill.color = color;
+    v.bubble.fill.color = color;
+    v.pie.fill.color = color;
+    v.marker.outline.color = color;
+    return series;
+}
+
 FCChartArea* makeDefaultChart()
 {
     FCChartArea* area = new FCChartArea();
@@ -169,6 +201,15 @@ FCChartArea* makeDefaultChart()
     s.legendGap = 300;
     s.title = ZBStringW(L"Quarterly Sales Overview");
     s.subtitle = ZBStringW(L"Values in thousands");
+    // The writer keeps the series styles up to the last series that a plot
+    // style names: a column plot names all eight, as the build would make.
+    FCPlotAreaStyle* plot = s.plotAreaStyle;
+    FCPlotStyle* columns = fcCreatePlotStyle(plot, kFCPlotColumn);
+    plot->plotStyles.append(columns);
+    for (int i = 0; i < kDefaultSeriesCount; ++i) {
+        plot->seriesStyles.append(coloredSeriesStyle(plot, kDefaultSeriesColors[i]));
+        columns->addSeries(i);
+    }
     return area;
 }
 
@@ -873,6 +914,29 @@ TEST(DefaultStyle, LoadsTheListedChart)
     EXPECT_EQ(s.title.getLength(), 24);
     EXPECT_EQ(s.subtitle.getLength(), 19);
     EXPECT_EQ(area->scene->lib->pictures.pictureCount, 0);
+
+    // One series style per palette colour, each in every way of drawing;
+    // series beyond them cycle through them in order.
+    FCPlotAreaStyle& plot = *s.plotAreaStyle;
+    ASSERT_EQ(plot.seriesStyles.count, kDefaultSeriesCount);
+    EXPECT_EQ(plot.baseSeriesCount, kDefaultSeriesCount);
+    plot.ensureSeriesStyles(kDefaultSeriesCount + 3);
+    ASSERT_EQ(plot.seriesStyles.count, kDefaultSeriesCount + 3);
+    for (int i = 0; i < plot.seriesStyles.count; ++i) {
+        FCValueStyle const& v = plot.seriesStyles.data[i]->defaultValueStyle;
+        FCColor const& color = kDefaultSeriesColors[i % kDefaultSeriesCount];
+        EXPECT_EQ(v.frame.fill.color, color) << i;
+        EXPECT_EQ(v.line.line.color, color) << i;
+        EXPECT_EQ(v.area.fill.color, color) << i;
+        EXPECT_EQ(v.bubble.fill.color, color) << i;
+        EXPECT_EQ(v.pie.fill.color, color) << i;
+        EXPECT_EQ(v.marker.outline.color, color) << i;
+        for (int k = 0; k < i && k < kDefaultSeriesCount; ++k) {
+            if (k != i % kDefaultSeriesCount) {
+                EXPECT_NE(kDefaultSeriesColors[k], color) << k << " " << i;
+            }
+        }
+    }
     delete area;
 
     // The built-in text holds a style file of the chart-area and pictures
