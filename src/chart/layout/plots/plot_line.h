@@ -37,10 +37,12 @@
 class FCDataSeries;
 class FCLabelStyle;
 class FCPlotLineStyle;
+class FCSeriesSelRep;
 class FCSeriesStyle;
 class FCValueStyle;
 class FGNode;
 class FGScene;
+class FGShape;
 
 // A segment generator: appends the segments through the first count
 // normalised points of buffer (point k is (buffer[2k], buffer[2k + 1]) =
@@ -53,6 +55,13 @@ typedef void (*FCSegmentGenerator)(ZBTArray<float> const& buffer, int count, FGP
 // horizontal steps only, 5 vertical steps only; null (straight segments)
 // for 0 and any other value.
 FCSegmentGenerator fcLineSegmentGenerator(int32_t kind);
+
+// The per-series holders of the line, XY, bubble and area plots: appends a
+// new label holder, a new marker holder and the series index to the three
+// per-series arrays; false (nothing kept) when they cannot all be stored,
+// so that the arrays stay aligned and a series without them is not drawn.
+bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
+                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
 
 class FCPlotLine : public FCPlot {
 public:
@@ -160,6 +169,23 @@ public:
     static FGPoint makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,
                                   FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                   FGPoint const& offset, FGPoint const& point, FGPoint* position, FGRect* box);
+    // The series' marker and label intervals: every-nth modes without a
+    // fixed interval get the automatic one for count values; an interval
+    // below 1 becomes 1.
+    static void setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count);
+    // A new node of plot->nodes at point showing the value's marker: the
+    // value style's own shape when ownLook, else seriesShape (the default
+    // style's shared one). Null when there is no shape or no node.
+    static FGNode* makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
+                                  FGShape* seriesShape, FGPoint const& point);
+    // A new node of plot->nodes holding value index's label with text
+    // (makeValueLabel), placed where it says; its box goes into the label
+    // part of seriesRep's entry for index when seriesRep is given. Null when
+    // the node cannot be made.
+    static FGNode* makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
+                                      FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
+                                      FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
+                                      int index);
     // Appends to eventNodes a new node holding one button per child slot of
     // labelHolder, at points[i]: a hit square around the point, the label's
     // parts and the value's marker (scaled by 1.2) shown over and down, and
@@ -208,9 +234,7 @@ private:
     // The four per-list-position groups sized to the list with null
     // entries, listedIndices set from the list; seriesIndices emptied.
     void prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series);
-    // Appends the series' index and a new label and marker holder, keeping
-    // the three arrays aligned; false, nothing kept, when they cannot all
-    // be stored.
+    // fcAddSeriesHolders on the plot's own arrays.
     bool addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
     // The morph builders' common run (kind 3 Draw, 4/5 the scales, 6/7 the
     // slides); see plot_line_animation.cpp.

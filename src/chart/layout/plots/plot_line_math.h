@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/tarray.h"
+#include "chart/layout/layout_math.h"
+#include "scene/geometry.h"
+
 constexpr int32_t kFCCoordinateLimit = int32_t(1) << 28;
 
 // v held to +-2^28 and truncated toward zero; NaN gives +2^28 (the layout's
@@ -19,6 +23,30 @@ inline int32_t fcHoldCoordinate(double v)
     if (v <= -kFCCoordinateLimit)
         return -kFCCoordinateLimit;
     return int32_t(v);
+}
+
+// y of value v on a value axis whose minimum lies at base: base -
+// trunc(yScale (v - minimum) + 0.5), held.
+inline int32_t fcMapValueY(int32_t base, double yScale, double minimum, double v)
+{
+    return fcHoldCoordinate(double(base) - std::trunc(yScale * (v - minimum) + 0.5));
+}
+
+// origin + nearest(scaledValue) along one direction (sign -1 for y), held:
+// the generators' placing of a normalised point.
+inline int32_t fcPlaceCoordinate(int32_t origin, float scaledValue, int sign)
+{
+    return fcHoldCoordinate(double(origin) + sign * double(fcRoundHalf(double(scaledValue))));
+}
+
+// Appends the segment from a to b to a segment list: both points or
+// neither, since a half pair would shift every later segment.
+inline void fcAppendSegment(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
+{
+    if (segments->count > INT32_MAX - 2 || !segments->append(a))
+        return;
+    if (!segments->append(b))
+        --segments->count;
 }
 
 #endif

@@ -31,14 +31,6 @@
 
 namespace {
 
-void appendPair(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
-{
-    if (!segments->append(a))
-        return;
-    if (!segments->append(b))
-        --segments->count;
-}
-
 // The mapping of one value axis: a coordinate is base + sign
 // trunc(scale (v - minimum) + 0.5), held to +-2^28 twips.
 struct AxisMap {
@@ -182,15 +174,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 break;
             }
         }
-        int64_t span = int64_t(last) - first + 1;
-        if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-            seriesStyle->markerInterval = fcAutoInterval(span, kFCMaxAutoMarkers);
-        if (seriesStyle->markerInterval < 1)
-            seriesStyle->markerInterval = 1;
-        if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
-            seriesStyle->labelInterval = fcAutoInterval(span, kFCMaxAutoLabels);
-        if (seriesStyle->labelInterval < 1)
-            seriesStyle->labelInterval = 1;
+        FCPlotLine::setAutoIntervals(seriesStyle, int64_t(last) - first + 1);
 
         ZBStringW text;
         bool havePrevious = false;
@@ -253,21 +237,8 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 FGNode* marker = nullptr;
                 if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, yv.isMin,
                                     yv.isMax)
-                    && (bubbles || !(i == last && vs->line.arrowHead))) {
-                    FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
-                    FGShape* shape = vs != &defaultStyle ? own : seriesShape;
-                    if (shape) {
-                        marker = plot->nodes.addNode();
-                        if (marker) {
-                            marker->setContent(shape);
-                            marker->position.setConstant();
-                            marker->position.value = ZBVector2T<float>(float(x), float(y));
-                        }
-                    }
-                    // The node holds its own reference now.
-                    if (own)
-                        own->unref();
-                }
+                    && (bubbles || !(i == last && vs->line.arrowHead)))
+                    marker = FCPlotLine::makeMarkerNode(plot, scene, vs, vs != &defaultStyle, seriesShape, point);
                 out.markerHolder->addChild(marker);
             }
 
@@ -292,25 +263,9 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
                 if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, yv.isMin,
                                     yv.isMax)
-                    && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
-                    label = plot->nodes.addNode();
-                    if (label) {
-                        FGPoint at;
-                        FGRect box;
-                        FCPlotLine::makeValueLabel(plot, scene, label, text, seriesStyle, vs, labelStyle,
-                                                   *seriesStyle->getLabelOffset(i), point, &at, &box);
-                        label->position.setConstant();
-                        label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
-                        if (seriesRep) {
-                            FGMatrix m;
-                            if (label->getMatrixAt(0.0f, m))
-                                box.transform(m);
-                            FCElementSelRep* rep = seriesRep->getLabelRep(i);
-                            if (rep)
-                                rep->addRect(box, 7);
-                        }
-                    }
-                }
+                    && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
+                    label = FCPlotLine::makeValueLabelNode(plot, scene, text, seriesStyle, vs, labelStyle,
+                                                           *seriesStyle->getLabelOffset(i), point, seriesRep, i);
                 out.labelHolder->addChild(label);
             }
 
@@ -321,7 +276,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                     ++buffered;
                 }
             } else if (havePrevious && out.segments && !bubbles) {
-                appendPair(out.segments, previous, point);
+                fcAppendSegment(out.segments, previous, point);
             }
             previous = point;
             havePrevious = true;
