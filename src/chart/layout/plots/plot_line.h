@@ -10,10 +10,12 @@
 // and the merge of short segments), plot_line_stock.cpp (stock parts),
 // plot_line_animation.cpp (the animated builders).
 //
-// Shared with the XY, bubble and area plots: makeValueLabel and
-// makeChartEventNode (static: they take the calling plot), the five
-// segment generators (fcLineSegmentGenerator picks one by line kind) and
-// mergeShortSegments.
+// Shared with the XY, bubble and area plots: fcAddSeriesHolders, the
+// static series-builder parts (setAutoIntervals, makeMarkerNode,
+// makeValueLabel and makeValueLabelNode, errorBarShows and errorBarValues,
+// makeChartEventNode: they take the calling plot), the five segment
+// generators (fcLineSegmentGenerator picks one by line kind) and
+// mergeShortSegments; the coordinate helpers are in plot_line_math.h.
 //
 // A segment list is a ZBTArray<FGPoint> read in pairs: pair k (points 2k,
 // 2k + 1) is segment k, twips.
@@ -35,6 +37,8 @@
 #include "scene/geometry.h"
 
 class FCDataSeries;
+class FCDataValues;
+class FCErrBarStyle;
 class FCLabelStyle;
 class FCPlotLineStyle;
 class FCSeriesSelRep;
@@ -186,6 +190,14 @@ public:
                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                       FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
                                       int index);
+    // The bar style draws bars: a display mode and a line of some kind and
+    // width.
+    static bool errorBarShows(FCErrBarStyle const& bar);
+    // The value-axis ends of the error bar of the value asSet of values:
+    // the bar's centre and centre -/+ its half-length, each as its decimal
+    // logarithm on a logarithmic axis (0 for a value not above 0).
+    static void errorBarValues(FCErrBarStyle const& bar, FCDataValues const& values, double asSet,
+                               bool logarithmic, double* centre, double* low, double* high);
     // Appends to eventNodes a new node holding one button per child slot of
     // labelHolder, at points[i]: a hit square around the point, the label's
     // parts and the value's marker (scaled by 1.2) shown over and down, and

@@ -1,7 +1,9 @@
 // The coordinate rule of the line, XY and area plots: mapped coordinates
 // are held to +-2^28 twips, so that a value far outside a fixed axis range
 // still gives a point whose differences, squares and sums with plot
-// geometry stay inside the int and float ranges.
+// geometry stay inside the int and float ranges; and the mapping, placing
+// and segment-list helpers that their series builders and segment
+// generators share.
 #ifndef KLV_CHART_LAYOUT_PLOTS_PLOT_LINE_MATH_H
 #define KLV_CHART_LAYOUT_PLOTS_PLOT_LINE_MATH_H
 

@@ -27,6 +27,29 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 
+bool FCPlotLine::errorBarShows(FCErrBarStyle const& bar)
+{
+    return bar.display != kFCErrBarNone && bar.line.line.kind != 0 && bar.line.line.width != 0;
+}
+
+void FCPlotLine::errorBarValues(FCErrBarStyle const& bar, FCDataValues const& values, double asSet,
+                                bool logarithmic, double* centre, double* low, double* high)
+{
+    double c = asSet;
+    double a = 0;
+    bar.getErrorRange(values, asSet, &c, &a);
+    double lo = c - a;
+    double hi = c + a;
+    if (logarithmic) {
+        c = c > 0 ? fcLog10(c) : 0;
+        lo = lo > 0 ? fcLog10(lo) : 0;
+        hi = hi > 0 ? fcLog10(hi) : 0;
+    }
+    *centre = c;
+    *low = lo;
+    *high = hi;
+}
+
 void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count)
 {
     if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
@@ -145,7 +168,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
     int buffered = 0;
 
     FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
-    bool errorBarsDrawn = bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0;
+    bool errorBarsDrawn = errorBarShows(*bar);
 
     // A series without values has nothing to place.
     if (n > 0) {
@@ -222,16 +245,8 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
             }
 
             if (errorBarsDrawn) {
-                double c = value.value;
-                double a = 0;
-                bar->getErrorRange(series->y, value.value, &c, &a);
-                double low = c - a;
-                double high = c + a;
-                if (vStyle.logarithmic) {
-                    c = c > 0 ? fcLog10(c) : 0;
-                    low = low > 0 ? fcLog10(low) : 0;
-                    high = high > 0 ? fcLog10(high) : 0;
-                }
+                double c, low, high;
+                errorBarValues(*bar, series->y, value.value, vStyle.logarithmic, &c, &low, &high);
                 FCNodesArray* overlays = errorBarOverlays.retrieveNodesArray(position);
                 FCNodesArray* bars = errorBars.retrieveNodesArray(position);
                 drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x,

@@ -1,6 +1,6 @@
 // The XY plot: construction, the choice of builder, the static build, the
-// scene passes, and the group, holder and Appear helpers that the bubble
-// plot shares.
+// scene passes, and the reset, chart-event and Appear helpers that the
+// bubble plot shares.
 #include "chart/layout/plots/plot_xy.h"
 
 #include "chart/document/chart_data.h"

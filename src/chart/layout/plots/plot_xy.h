@@ -54,7 +54,7 @@ struct FCXYSeriesOutputs {
 void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, int position, FGScene* scene,
                      FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, FCXYSeriesOutputs const& out);
 
-// --- Node groups and holders of the XY and bubble plots ---
+// --- Reset, holders and animation helpers of the XY and bubble plots ---
 
 // The reset of the XY and bubble plots: the holders' children unlinked
 // (the plot's node array owns them), the holders and event nodes deleted,

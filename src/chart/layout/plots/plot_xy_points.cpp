@@ -56,24 +56,11 @@ bool present(ZBTArray<FCDataValues::Value> const& values, int i)
 void errorEnds(FCErrBarStyle const& bar, FCDataValues const& values, double asSet, bool logarithmic,
                AxisMap const& axis, int32_t* centre, int32_t* low, int32_t* high)
 {
-    double c = asSet;
-    double a = 0;
-    bar.getErrorRange(values, asSet, &c, &a);
-    double lo = c - a;
-    double hi = c + a;
-    if (logarithmic) {
-        c = c > 0 ? fcLog10(c) : 0;
-        lo = lo > 0 ? fcLog10(lo) : 0;
-        hi = hi > 0 ? fcLog10(hi) : 0;
-    }
+    double c, lo, hi;
+    FCPlotLine::errorBarValues(bar, values, asSet, logarithmic, &c, &lo, &hi);
     *centre = axis.map(c);
     *low = axis.map(lo);
     *high = axis.map(hi);
-}
-
-bool barDrawn(FCErrBarStyle const& bar)
-{
-    return bar.display != kFCErrBarNone && bar.line.line.kind != 0 && bar.line.line.width != 0;
 }
 
 } // namespace
@@ -156,8 +143,8 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
 
     FCErrBarStyle* xBar = &seriesStyle->xErrorBars;
     FCErrBarStyle* yBar = &seriesStyle->valueErrorBars;
-    bool xBarDrawn = barDrawn(*xBar);
-    bool yBarDrawn = barDrawn(*yBar);
+    bool xBarDrawn = FCPlotLine::errorBarShows(*xBar);
+    bool yBarDrawn = FCPlotLine::errorBarShows(*yBar);
 
     if (n > 0) {
         int first = 0;

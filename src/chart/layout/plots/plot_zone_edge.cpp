@@ -285,7 +285,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     int buffered = 0;
 
     FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
-    bool errorBarsDrawn = bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0;
+    bool errorBarsDrawn = FCPlotLine::errorBarShows(*bar);
 
     // A series without values places nothing: the placement divides by n.
     int64_t offset = 0;
@@ -337,16 +337,8 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
         }
 
         if (errorBarsDrawn) {
-            double c = value.value;
-            double a = 0;
-            bar->getErrorRange(series->y, value.value, &c, &a);
-            double low = c - a;
-            double high = c + a;
-            if (vStyle.logarithmic) {
-                c = c > 0 ? fcLog10(c) : 0;
-                low = low > 0 ? fcLog10(low) : 0;
-                high = high > 0 ? fcLog10(high) : 0;
-            }
+            double c, low, high;
+            FCPlotLine::errorBarValues(*bar, series->y, value.value, vStyle.logarithmic, &c, &low, &high);
             // The ends are held a whole range beyond the axis, where the
             // points of values outside it lie.
             double lowest = minimum - range;
