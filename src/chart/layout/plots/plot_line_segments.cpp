@@ -13,13 +13,6 @@
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plots/plot_line_math.h"
 
-namespace {
-
-// Segments per curve interval; the samples are at t = j / 14.
-constexpr int kCurveSteps = 14;
-
-} // namespace
-
 FCSegmentGenerator fcLineSegmentGenerator(int32_t kind)
 {
     static FCSegmentGenerator const table[5] = {
@@ -121,17 +114,9 @@ void FCPlotLine::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPo
         float t1x = (px(next) - ax) * f1, t1y = (py(next) - ay) * f1;
 
         FGPoint previous;
-        for (int j = 0; j <= kCurveSteps; ++j) {
-            float t = float(j) / float(kCurveSteps);
-            float t2 = t * t;
-            float t3 = t2 * t;
-            float h00 = 2 * t3 - 3 * t2 + 1;
-            float h01 = -2 * t3 + 3 * t2;
-            float h10 = t3 - 2 * t2 + t;
-            float h11 = t3 - t2;
-            float x = ax * h00 + bx * h01 + t0x * h10 + t1x * h11;
-            float y = ay * h00 + by * h01 + t0y * h10 + t1y * h11;
-            FGPoint sample(fcPlaceCoordinate(origin.x, x, 1), fcPlaceCoordinate(origin.y, y, -1));
+        for (int j = 0; j <= kFCCurveSteps; ++j) {
+            float t = float(j) / float(kFCCurveSteps);
+            FGPoint sample = fcHermiteSample(origin, t, ax, ay, bx, by, t0x, t0y, t1x, t1y);
             if (j > 0)
                 fcAppendSegment(segments, previous, sample);
             previous = sample;

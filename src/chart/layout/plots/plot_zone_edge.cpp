@@ -37,9 +37,6 @@
 
 namespace {
 
-// Segments per curve interval; the samples are at t = k / 14.
-constexpr int kCurveSteps = 14;
-
 // The two lists trade their storage.
 void swapArrays(ZBTArray<FGPoint>& a, ZBTArray<FGPoint>& b)
 {
@@ -181,17 +178,9 @@ void FCPlotZone::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPo
         // The category boundary between the two values.
         int32_t d = fcPlaceCoordinate(origin.x, (ax + zx) / 2, 1);
         FGPoint previous;
-        for (int k = 0; k <= kCurveSteps; ++k) {
-            float t = float(k) / float(kCurveSteps);
-            float t2 = t * t;
-            float t3 = t2 * t;
-            float h00 = 2 * t3 - 3 * t2 + 1;
-            float h01 = -2 * t3 + 3 * t2;
-            float h10 = t3 - 2 * t2 + t;
-            float h11 = t3 - t2;
-            float x = ax * h00 + zx * h01 + t0x * h10 + t1x * h11;
-            float y = ay * h00 + zy * h01 + t0y * h10 + t1y * h11;
-            FGPoint sample(fcPlaceCoordinate(origin.x, x, 1), fcPlaceCoordinate(origin.y, y, -1));
+        for (int k = 0; k <= kFCCurveSteps; ++k) {
+            float t = float(k) / float(kFCCurveSteps);
+            FGPoint sample = fcHermiteSample(origin, t, ax, ay, zx, zy, t0x, t0y, t1x, t1y);
             if (k > 0) {
                 if (splitting && previous.x <= d && d <= sample.x) {
                     int64_t o = previous.x;
