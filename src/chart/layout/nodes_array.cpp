@@ -100,6 +100,20 @@ void FCNodesArray::addToScene(FGScene* scene, int tag, int subTag)
     }
 }
 
+void FCNodesArray::addEachToScene(FGScene* scene, int tag, ZBTArray<int> const& subTags)
+{
+    if (!scene)
+        return;
+    for (int i = 0; i < count; ++i) {
+        FGNode* node = data[i];
+        if (!node)
+            continue;
+        node->tag = tag;
+        node->subTag = i < subTags.count ? subTags.data[i] : -1;
+        scene->addChild(node);
+    }
+}
+
 void FCNodesArray::detachChildren()
 {
     for (int i = 0; i < count; ++i) {
@@ -156,4 +170,29 @@ FCNodesArray* FCNodesGroup::retrieveNodesArray(int index)
         data[index] = array;
     }
     return data[index];
+}
+
+void FCNodesGroup::deleteArrays()
+{
+    for (int i = 0; i < count; ++i) {
+        delete data[i];
+        data[i] = nullptr;
+    }
+    clear();
+}
+
+void FCNodesGroup::resetToNulls(int count_)
+{
+    deleteArrays();
+    setSize(count_);
+    for (int i = 0; i < count; ++i)
+        data[i] = nullptr;
+}
+
+void FCNodesGroup::addToScene(FGScene* scene, int tag, ZBTArray<int> const& subTags) const
+{
+    for (int i = 0; i < count; ++i) {
+        if (data[i])
+            data[i]->addToScene(scene, tag, i < subTags.count ? subTags.data[i] : -1);
+    }
 }

@@ -48,6 +48,10 @@ public:
     // is stamped on each node with subTag first, tag 0 leaves the nodes'
     // tags alone. Nothing for an empty array or a null scene.
     void addToScene(FGScene* scene, int tag, int subTag);
+    // Adds every node under the scene's root in index order, each stamped
+    // with tag and the sub-tag at its own position in subTags (-1 past its
+    // end). Nothing for a null scene.
+    void addEachToScene(FGScene* scene, int tag, ZBTArray<int> const& subTags);
     // Unlinks the children of every node (they are not deleted).
     void detachChildren();
     // Takes every node out of its parent (the node is not deleted).
@@ -69,6 +73,17 @@ public:
     // group grows with null entries to hold the index. Null for a negative
     // index or when memory runs out; existing entries keep their places.
     FCNodesArray* retrieveNodesArray(int index);
+
+    // Deletes every array (not their nodes) and frees the storage (count
+    // and capacity 0).
+    void deleteArrays();
+    // Deletes every array, then holds count null entries (none when they
+    // cannot be stored).
+    void resetToNulls(int count);
+    // Adds every array's nodes under the scene's root, array by array in
+    // index order, with tag and the sub-tag at the array's own position in
+    // subTags (-1 past its end).
+    void addToScene(FGScene* scene, int tag, ZBTArray<int> const& subTags) const;
 };
 
 #endif

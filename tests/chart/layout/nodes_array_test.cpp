@@ -66,6 +66,25 @@ TEST(FCNodesArray, AddToSceneStampsTags)
     }
 }
 
+TEST(FCNodesArray, AddEachToSceneGivesEachNodeItsOwnSubTag)
+{
+    FGScene scene;
+    FCNodesArray nodes;
+    nodes.addNode();
+    nodes.append(nullptr); // skipped
+    nodes.addNode();
+    nodes.addNode();
+    ZBTArray<int> subTags;
+    subTags.append(4);
+    subTags.append(9);
+    subTags.append(6);
+    nodes.addEachToScene(&scene, 44, subTags);
+    // The third node is past the end of the sub-tags.
+    EXPECT_EQ(rootTags(scene), "44/4 44/6 44/-1 ");
+    nodes.addEachToScene(nullptr, 45, subTags);
+    EXPECT_EQ(nodes.data[0]->tag, 44);
+}
+
 TEST(FCNodesArray, AddToSceneOfAnEmptyArrayAddsNothing)
 {
     FGScene scene;
@@ -198,4 +217,45 @@ TEST(FCNodesGroup, RetrieveWithoutMemoryKeepsTheEntries)
     EXPECT_GE(group.count, 1);
     for (int i = 1; i < group.count; ++i)
         EXPECT_EQ(group.data[i], nullptr);
+}
+
+TEST(FCNodesGroup, ResetAndDeleteArraysLeaveTheNodesAlone)
+{
+    FCNodesArray owner;
+    FGNode* node = owner.addNode();
+    FCNodesGroup group;
+    group.retrieveNodesArray(1)->append(node);
+    group.resetToNulls(3);
+    ASSERT_EQ(group.count, 3);
+    for (int i = 0; i < group.count; ++i)
+        EXPECT_EQ(group.data[i], nullptr);
+    group.retrieveNodesArray(2)->append(node);
+    group.deleteArrays();
+    EXPECT_EQ(group.count, 0);
+    EXPECT_EQ(group.capacity, 0);
+    EXPECT_EQ(group.data, nullptr);
+    EXPECT_EQ(owner.data[0], node);
+    {
+        ZBAllocFailure failure;
+        group.resetToNulls(5);
+    }
+    EXPECT_EQ(group.count, 0);
+}
+
+TEST(FCNodesGroup, AddToSceneTagsEachArrayWithItsSubTag)
+{
+    FGScene scene;
+    FCNodesArray owner;
+    FCNodesGroup group;
+    group.retrieveNodesArray(0)->append(owner.addNode());
+    group.retrieveNodesArray(0)->append(owner.addNode());
+    group.retrieveNodesArray(2)->append(owner.addNode());
+    group.retrieveNodesArray(3)->append(owner.addNode());
+    ZBTArray<int> subTags;
+    subTags.append(7);
+    subTags.append(8);
+    subTags.append(5);
+    group.addToScene(&scene, 41, subTags);
+    // Position 1 holds no array; position 3 is past the sub-tags.
+    EXPECT_EQ(rootTags(scene), "41/7 41/7 41/5 41/-1 ");
 }

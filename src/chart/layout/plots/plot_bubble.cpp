@@ -4,6 +4,7 @@
 #include "chart/layout/plots/plot_bubble.h"
 
 #include "chart/document/chart_data.h"
+#include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/plot_xy.h"
 #include "chart/layout/plots/series_line.h"
 #include "chart/styles/bubble_value_style.h"
@@ -39,25 +40,25 @@ void FCPlotBubble::build(FCData* data, FGScene* scene, bool animate, bool intera
 
 void FCPlotBubble::addToScenePass1(FGScene* scene)
 {
-    fcAddNodesGroupToScene(effectNodes, seriesIndices, scene, 40);
+    effectNodes.addToScene(scene, 40, seriesIndices);
 }
 
 void FCPlotBubble::addToScenePass2(FGScene* scene)
 {
-    fcAddNodesGroupToScene(bubbleNodes, seriesIndices, scene, 41);
-    fcAddNodesGroupToScene(errorBars, seriesIndices, scene, 42);
-    fcAddNodesGroupToScene(errorBarOverlays, seriesIndices, scene, 43);
+    bubbleNodes.addToScene(scene, 41, seriesIndices);
+    errorBars.addToScene(scene, 42, seriesIndices);
+    errorBarOverlays.addToScene(scene, 43, seriesIndices);
 }
 
 void FCPlotBubble::addToScenePass3(FGScene* scene)
 {
-    fcAddHoldersToScene(markerHolders, seriesIndices, scene, 44);
+    markerHolders.addEachToScene(scene, 44, seriesIndices);
 }
 
 void FCPlotBubble::addLabelsToScene(FGScene* scene)
 {
-    fcAddHoldersToScene(labelHolders, seriesIndices, scene, 45);
-    fcAddHoldersToScene(eventNodes, seriesIndices, scene, 46);
+    labelHolders.addEachToScene(scene, 45, seriesIndices);
+    eventNodes.addEachToScene(scene, 46, seriesIndices);
 }
 
 void FCPlotBubble::reset()
@@ -93,10 +94,10 @@ void FCPlotBubble::layoutSeries(ZBTArray<FCDataSeries*> const& list, FCData* dat
 {
     if (list.count == 0 || !scene)
         return;
-    fcSizeNodesGroup(effectNodes, list.count);
-    fcSizeNodesGroup(bubbleNodes, list.count);
-    fcSizeNodesGroup(errorBarOverlays, list.count);
-    fcSizeNodesGroup(errorBars, list.count);
+    effectNodes.resetToNulls(list.count);
+    bubbleNodes.resetToNulls(list.count);
+    errorBarOverlays.resetToNulls(list.count);
+    errorBars.resetToNulls(list.count);
 
     SeriesLine record;
     ZBTArray<int> radii;

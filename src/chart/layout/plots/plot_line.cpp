@@ -46,40 +46,6 @@ ZBVector2T<float> positionAtStart(FGNode* node)
     return p;
 }
 
-void deleteGroup(FCNodesGroup& group)
-{
-    for (int i = 0; i < group.count; ++i) {
-        delete group.data[i];
-        group.data[i] = nullptr;
-    }
-    group.clear();
-}
-
-// count null entries; the group stays empty when they cannot be stored.
-void resizeGroup(FCNodesGroup& group, int count)
-{
-    deleteGroup(group);
-    group.setSize(count);
-    for (int i = 0; i < group.count; ++i)
-        group.data[i] = nullptr;
-}
-
-void addGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& indices, FGScene* scene, int tag)
-{
-    for (int i = 0; i < group.count; ++i) {
-        if (group.data[i])
-            group.data[i]->addToScene(scene, tag, i < indices.count ? indices.data[i] : -1);
-    }
-}
-
-void addGroupToScene(FCNodesGroup const& group, FGScene* scene, int tag)
-{
-    for (int i = 0; i < group.count; ++i) {
-        if (group.data[i])
-            group.data[i]->addToScene(scene, tag, -1);
-    }
-}
-
 } // namespace
 
 FCPlotLine::FCPlotLine(FCPlotArea* plotArea, FCPlotLineStyle* style_) : FCPlot(plotArea, style_), lineStyle(style_)
@@ -94,12 +60,12 @@ FCPlotLine::~FCPlotLine()
     markerHolders.detachChildren();
     markerHolders.clear();
     boxNodes.clear();
-    deleteGroup(highLowEffectNodes);
-    deleteGroup(highLowNodes);
-    deleteGroup(errorBars);
-    deleteGroup(errorBarOverlays);
-    deleteGroup(lineNodes);
-    deleteGroup(effectNodes);
+    highLowEffectNodes.deleteArrays();
+    highLowNodes.deleteArrays();
+    errorBars.deleteArrays();
+    errorBarOverlays.deleteArrays();
+    lineNodes.deleteArrays();
+    effectNodes.deleteArrays();
 }
 
 void FCPlotLine::build(FCData* data, FGScene* scene, bool animate, bool interactive)
@@ -136,16 +102,18 @@ void FCPlotLine::build(FCData* data, FGScene* scene, bool animate, bool interact
 
 void FCPlotLine::addToScenePass1(FGScene* scene)
 {
-    addGroupToScene(errorBars, listedIndices, scene, 42);
-    addGroupToScene(highLowEffectNodes, scene, 30);
-    addGroupToScene(effectNodes, listedIndices, scene, 40);
+    ZBTArray<int> const noSubTags;
+    errorBars.addToScene(scene, 42, listedIndices);
+    highLowEffectNodes.addToScene(scene, 30, noSubTags);
+    effectNodes.addToScene(scene, 40, listedIndices);
 }
 
 void FCPlotLine::addToScenePass2(FGScene* scene)
 {
-    addGroupToScene(errorBarOverlays, listedIndices, scene, 43);
-    addGroupToScene(lineNodes, listedIndices, scene, 41);
-    addGroupToScene(highLowNodes, scene, 31);
+    ZBTArray<int> const noSubTags;
+    errorBarOverlays.addToScene(scene, 43, listedIndices);
+    lineNodes.addToScene(scene, 41, listedIndices);
+    highLowNodes.addToScene(scene, 31, noSubTags);
     if (!scene)
         return;
     for (int i = 0; i < boxNodes.count; ++i) {
@@ -158,30 +126,14 @@ void FCPlotLine::addToScenePass2(FGScene* scene)
 
 void FCPlotLine::addToScenePass3(FGScene* scene)
 {
-    if (!scene)
-        return;
-    for (int i = 0; i < markerHolders.count; ++i) {
-        FGNode* holder = markerHolders.data[i];
-        if (!holder)
-            continue;
-        holder->tag = 44;
-        holder->subTag = i < seriesIndices.count ? seriesIndices.data[i] : -1;
-        scene->addChild(holder);
-    }
+    markerHolders.addEachToScene(scene, 44, seriesIndices);
 }
 
 void FCPlotLine::addLabelsToScene(FGScene* scene)
 {
     if (!scene)
         return;
-    for (int i = 0; i < labelHolders.count; ++i) {
-        FGNode* holder = labelHolders.data[i];
-        if (!holder)
-            continue;
-        holder->tag = 45;
-        holder->subTag = i < seriesIndices.count ? seriesIndices.data[i] : -1;
-        scene->addChild(holder);
-    }
+    labelHolders.addEachToScene(scene, 45, seriesIndices);
     for (int i = 0; i < eventNodes.count && i < seriesIndices.count; ++i) {
         FGNode* node = eventNodes.data[i];
         if (!node)
@@ -252,22 +204,22 @@ void FCPlotLine::clearNodes()
     labelHolders.clear();
     eventNodes.clear();
     markerHolders.clear();
-    deleteGroup(effectNodes);
-    deleteGroup(lineNodes);
-    deleteGroup(errorBarOverlays);
-    deleteGroup(errorBars);
-    deleteGroup(highLowNodes);
-    deleteGroup(highLowEffectNodes);
+    effectNodes.deleteArrays();
+    lineNodes.deleteArrays();
+    errorBarOverlays.deleteArrays();
+    errorBars.deleteArrays();
+    highLowNodes.deleteArrays();
+    highLowEffectNodes.deleteArrays();
     boxNodes.clear();
 }
 
 void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
 {
     int count = series.count;
-    resizeGroup(effectNodes, count);
-    resizeGroup(lineNodes, count);
-    resizeGroup(errorBarOverlays, count);
-    resizeGroup(errorBars, count);
+    effectNodes.resetToNulls(count);
+    lineNodes.resetToNulls(count);
+    errorBarOverlays.resetToNulls(count);
+    errorBars.resetToNulls(count);
     seriesIndices.clear();
     // The groups are kept by list position, while a series that is not
     // drawn takes no drawn position: each group takes its own series'
@@ -277,19 +229,18 @@ void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
         listedIndices.data[k] = series.data[k] ? series.data[k]->index : -1;
 }
 
-bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
+bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
+                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
 {
-    // The per-series arrays stay aligned: a series whose entries cannot all
-    // be stored is not drawn.
-    FGNode* labels = labelHolders.addNode();
-    FGNode* markers = labels ? markerHolders.addNode() : nullptr;
-    if (!markers || !seriesIndices.append(seriesIndex)) {
+    FGNode* labels = labelHolders->addNode();
+    FGNode* markers = labels ? markerHolders->addNode() : nullptr;
+    if (!markers || !seriesIndices->append(seriesIndex)) {
         if (markers) {
-            markerHolders.remove(markers);
+            markerHolders->remove(markers);
             delete markers;
         }
         if (labels) {
-            labelHolders.remove(labels);
+            labelHolders->remove(labels);
             delete labels;
         }
         return false;
@@ -297,6 +248,11 @@ bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode*
     *labelHolder = labels;
     *markerHolder = markers;
     return true;
+}
+
+bool FCPlotLine::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
+{
+    return fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, seriesIndex, labelHolder, markerHolder);
 }
 
 FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,

@@ -10,10 +10,12 @@
 // and the merge of short segments), plot_line_stock.cpp (stock parts),
 // plot_line_animation.cpp (the animated builders).
 //
-// Shared with the XY, bubble and area plots: makeValueLabel and
-// makeChartEventNode (static: they take the calling plot), the five
-// segment generators (fcLineSegmentGenerator picks one by line kind) and
-// mergeShortSegments.
+// Shared with the XY, bubble and area plots: fcAddSeriesHolders, the
+// static series-builder parts (setAutoIntervals, makeMarkerNode,
+// makeValueLabel and makeValueLabelNode, errorBarShows and errorBarValues,
+// makeChartEventNode: they take the calling plot), the five segment
+// generators (fcLineSegmentGenerator picks one by line kind) and
+// mergeShortSegments; the coordinate helpers are in plot_line_math.h.
 //
 // A segment list is a ZBTArray<FGPoint> read in pairs: pair k (points 2k,
 // 2k + 1) is segment k, twips.
@@ -35,12 +37,16 @@
 #include "scene/geometry.h"
 
 class FCDataSeries;
+class FCDataValues;
+class FCErrBarStyle;
 class FCLabelStyle;
 class FCPlotLineStyle;
+class FCSeriesSelRep;
 class FCSeriesStyle;
 class FCValueStyle;
 class FGNode;
 class FGScene;
+class FGShape;
 
 // A segment generator: appends the segments through the first count
 // normalised points of buffer (point k is (buffer[2k], buffer[2k + 1]) =
@@ -53,6 +59,13 @@ typedef void (*FCSegmentGenerator)(ZBTArray<float> const& buffer, int count, FGP
 // horizontal steps only, 5 vertical steps only; null (straight segments)
 // for 0 and any other value.
 FCSegmentGenerator fcLineSegmentGenerator(int32_t kind);
+
+// The per-series holders of the line, XY, bubble and area plots: appends a
+// new label holder, a new marker holder and the series index to the three
+// per-series arrays; false (nothing kept) when they cannot all be stored,
+// so that the arrays stay aligned and a series without them is not drawn.
+bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
+                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
 
 class FCPlotLine : public FCPlot {
 public:
@@ -160,6 +173,31 @@ public:
     static FGPoint makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,
                                   FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                   FGPoint const& offset, FGPoint const& point, FGPoint* position, FGRect* box);
+    // The series' marker and label intervals: every-nth modes without a
+    // fixed interval get the automatic one for count values; an interval
+    // below 1 becomes 1.
+    static void setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count);
+    // A new node of plot->nodes at point showing the value's marker: the
+    // value style's own shape when ownLook, else seriesShape (the default
+    // style's shared one). Null when there is no shape or no node.
+    static FGNode* makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
+                                  FGShape* seriesShape, FGPoint const& point);
+    // A new node of plot->nodes holding value index's label with text
+    // (makeValueLabel), placed where it says; its box goes into the label
+    // part of seriesRep's entry for index when seriesRep is given. Null when
+    // the node cannot be made.
+    static FGNode* makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
+                                      FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
+                                      FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
+                                      int index);
+    // The bar style draws bars: a display mode and a line of some kind and
+    // width.
+    static bool errorBarShows(FCErrBarStyle const& bar);
+    // The value-axis ends of the error bar of the value asSet of values:
+    // the bar's centre and centre -/+ its half-length, each as its decimal
+    // logarithm on a logarithmic axis (0 for a value not above 0).
+    static void errorBarValues(FCErrBarStyle const& bar, FCDataValues const& values, double asSet,
+                               bool logarithmic, double* centre, double* low, double* high);
     // Appends to eventNodes a new node holding one button per child slot of
     // labelHolder, at points[i]: a hit square around the point, the label's
     // parts and the value's marker (scaled by 1.2) shown over and down, and
@@ -208,9 +246,7 @@ private:
     // The four per-list-position groups sized to the list with null
     // entries, listedIndices set from the list; seriesIndices emptied.
     void prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series);
-    // Appends the series' index and a new label and marker holder, keeping
-    // the three arrays aligned; false, nothing kept, when they cannot all
-    // be stored.
+    // fcAddSeriesHolders on the plot's own arrays.
     bool addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
     // The morph builders' common run (kind 3 Draw, 4/5 the scales, 6/7 the
     // slides); see plot_line_animation.cpp.

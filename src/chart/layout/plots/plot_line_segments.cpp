@@ -13,28 +13,6 @@
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plots/plot_line_math.h"
 
-namespace {
-
-// Segments per curve interval; the samples are at t = j / 14.
-constexpr int kCurveSteps = 14;
-
-void appendSegment(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
-{
-    // Both points or neither: a half pair would shift every later segment.
-    if (segments->count > INT32_MAX - 2 || !segments->append(a))
-        return;
-    if (!segments->append(b))
-        --segments->count;
-}
-
-// origin + r(scale x value) along one direction (sign -1 for y).
-int32_t place(int32_t origin, float scaledValue, int sign)
-{
-    return fcHoldCoordinate(double(origin) + sign * double(fcRoundHalf(double(scaledValue))));
-}
-
-} // namespace
-
 FCSegmentGenerator fcLineSegmentGenerator(int32_t kind)
 {
     static FCSegmentGenerator const table[5] = {
@@ -53,21 +31,21 @@ void FCPlotLine::addStepSegments(ZBTArray<float> const& buffer, int count, FGPoi
     if (!segments || count < 2)
         return;
     float const* p = buffer.data;
-    int32_t X0 = place(origin.x, xScale * p[0], 1);
-    int32_t Y0 = place(origin.y, yScale * p[1], -1);
+    int32_t X0 = fcPlaceCoordinate(origin.x, xScale * p[0], 1);
+    int32_t Y0 = fcPlaceCoordinate(origin.y, yScale * p[1], -1);
     for (int k = 1; k < count; ++k) {
-        int32_t X1 = place(origin.x, xScale * p[2 * k], 1);
-        int32_t Y1 = place(origin.y, yScale * p[2 * k + 1], -1);
+        int32_t X1 = fcPlaceCoordinate(origin.x, xScale * p[2 * k], 1);
+        int32_t Y1 = fcPlaceCoordinate(origin.y, yScale * p[2 * k + 1], -1);
         if (horizontalFirst) {
             if (horizontals && X0 != X1)
-                appendSegment(segments, FGPoint(X0, Y0), FGPoint(X1, Y0));
+                fcAppendSegment(segments, FGPoint(X0, Y0), FGPoint(X1, Y0));
             if (verticals && Y0 != Y1)
-                appendSegment(segments, FGPoint(X1, Y0), FGPoint(X1, Y1));
+                fcAppendSegment(segments, FGPoint(X1, Y0), FGPoint(X1, Y1));
         } else {
             if (Y0 != Y1)
-                appendSegment(segments, FGPoint(X0, Y0), FGPoint(X0, Y1));
+                fcAppendSegment(segments, FGPoint(X0, Y0), FGPoint(X0, Y1));
             if (X0 != X1)
-                appendSegment(segments, FGPoint(X0, Y1), FGPoint(X1, Y1));
+                fcAppendSegment(segments, FGPoint(X0, Y1), FGPoint(X1, Y1));
         }
         X0 = X1;
         Y0 = Y1;
@@ -136,19 +114,11 @@ void FCPlotLine::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPo
         float t1x = (px(next) - ax) * f1, t1y = (py(next) - ay) * f1;
 
         FGPoint previous;
-        for (int j = 0; j <= kCurveSteps; ++j) {
-            float t = float(j) / float(kCurveSteps);
-            float t2 = t * t;
-            float t3 = t2 * t;
-            float h00 = 2 * t3 - 3 * t2 + 1;
-            float h01 = -2 * t3 + 3 * t2;
-            float h10 = t3 - 2 * t2 + t;
-            float h11 = t3 - t2;
-            float x = ax * h00 + bx * h01 + t0x * h10 + t1x * h11;
-            float y = ay * h00 + by * h01 + t0y * h10 + t1y * h11;
-            FGPoint sample(place(origin.x, x, 1), place(origin.y, y, -1));
+        for (int j = 0; j <= kFCCurveSteps; ++j) {
+            float t = float(j) / float(kFCCurveSteps);
+            FGPoint sample = fcHermiteSample(origin, t, ax, ay, bx, by, t0x, t0y, t1x, t1y);
             if (j > 0)
-                appendSegment(segments, previous, sample);
+                fcAppendSegment(segments, previous, sample);
             previous = sample;
         }
     }

@@ -27,23 +27,84 @@
 #include "scene/scene.h"
 #include "scene/shape.h"
 
-namespace {
-
-void appendPair(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
+bool FCPlotLine::errorBarShows(FCErrBarStyle const& bar)
 {
-    if (!segments->append(a))
-        return;
-    if (!segments->append(b))
-        --segments->count;
+    return bar.display != kFCErrBarNone && bar.line.line.kind != 0 && bar.line.line.width != 0;
 }
 
-// y of value v: base - trunc(yScale (v - minimum) + 0.5), held.
-int32_t mapY(int32_t base, double yScale, double minimum, double v)
+void FCPlotLine::errorBarValues(FCErrBarStyle const& bar, FCDataValues const& values, double asSet,
+                                bool logarithmic, double* centre, double* low, double* high)
 {
-    return fcHoldCoordinate(double(base) - std::trunc(yScale * (v - minimum) + 0.5));
+    double c = asSet;
+    double a = 0;
+    bar.getErrorRange(values, asSet, &c, &a);
+    double lo = c - a;
+    double hi = c + a;
+    if (logarithmic) {
+        c = c > 0 ? fcLog10(c) : 0;
+        lo = lo > 0 ? fcLog10(lo) : 0;
+        hi = hi > 0 ? fcLog10(hi) : 0;
+    }
+    *centre = c;
+    *low = lo;
+    *high = hi;
 }
 
-} // namespace
+void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count)
+{
+    if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
+        seriesStyle->markerInterval = fcAutoInterval(count, kFCMaxAutoMarkers);
+    if (seriesStyle->markerInterval < 1)
+        seriesStyle->markerInterval = 1;
+    if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
+        seriesStyle->labelInterval = fcAutoInterval(count, kFCMaxAutoLabels);
+    if (seriesStyle->labelInterval < 1)
+        seriesStyle->labelInterval = 1;
+}
+
+FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
+                                   FGShape* seriesShape, FGPoint const& point)
+{
+    FGNode* marker = nullptr;
+    FGShape* own = ownLook ? valueStyle->marker.createShape(scene->lib) : nullptr;
+    FGShape* shape = ownLook ? own : seriesShape;
+    if (shape) {
+        marker = plot->nodes.addNode();
+        if (marker) {
+            marker->setContent(shape);
+            marker->position.setConstant();
+            marker->position.value = ZBVector2T<float>(float(point.x), float(point.y));
+        }
+    }
+    // The node holds its own reference now.
+    if (own)
+        own->unref();
+    return marker;
+}
+
+FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
+                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle,
+                                       FCLabelStyle* labelStyle, FGPoint const& offset, FGPoint const& point,
+                                       FCSeriesSelRep* seriesRep, int index)
+{
+    FGNode* label = plot->nodes.addNode();
+    if (!label)
+        return nullptr;
+    FGPoint at;
+    FGRect box;
+    makeValueLabel(plot, scene, label, text, seriesStyle, valueStyle, labelStyle, offset, point, &at, &box);
+    label->position.setConstant();
+    label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
+    if (seriesRep) {
+        FGMatrix m;
+        if (label->getMatrixAt(0.0f, m))
+            box.transform(m);
+        FCElementSelRep* rep = seriesRep->getLabelRep(index);
+        if (rep)
+            rep->addRect(box, 7);
+    }
+    return label;
+}
 
 void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCDataSeries* series,
                                  ZBTArray<FGPoint>* segments, FCSeriesStyle* seriesStyle, ZBTArray<FGPoint>* points,
@@ -107,7 +168,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
     int buffered = 0;
 
     FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
-    bool errorBarsDrawn = bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0;
+    bool errorBarsDrawn = errorBarShows(*bar);
 
     // A series without values has nothing to place.
     if (n > 0) {
@@ -130,15 +191,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                 break;
             }
         }
-        int64_t present = int64_t(last) - first + 1;
-        if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-            seriesStyle->markerInterval = fcAutoInterval(present, kFCMaxAutoMarkers);
-        if (seriesStyle->markerInterval < 1)
-            seriesStyle->markerInterval = 1;
-        if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
-            seriesStyle->labelInterval = fcAutoInterval(present, kFCMaxAutoLabels);
-        if (seriesStyle->labelInterval < 1)
-            seriesStyle->labelInterval = 1;
+        setAutoIntervals(seriesStyle, int64_t(last) - first + 1);
 
         ZBStringW text;
         bool havePrevious = false;
@@ -164,7 +217,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
             double u = double(i) / divisor;
             int32_t x = fcHoldCoordinate(double(left) + double(offset) + std::trunc(width * u + 0.5));
-            int32_t y = mapY(base, yScale, minimum, value.curValue);
+            int32_t y = fcMapValueY(base, yScale, minimum, value.curValue);
             FGPoint const point(x, y);
 
             if (points)
@@ -186,65 +239,28 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                 FGNode* marker = nullptr;
                 if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, value.isMin,
                              value.isMax)
-                    && !(i == last && vs->line.arrowHead)) {
-                    FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
-                    FGShape* shape = vs != &defaultStyle ? own : seriesShape;
-                    if (shape) {
-                        marker = nodes.addNode();
-                        if (marker) {
-                            marker->setContent(shape);
-                            marker->position.setConstant();
-                            marker->position.value = ZBVector2T<float>(float(x), float(y));
-                        }
-                    }
-                    // The node holds its own reference now.
-                    if (own)
-                        own->unref();
-                }
+                    && !(i == last && vs->line.arrowHead))
+                    marker = makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point);
                 markerHolder->addChild(marker);
             }
 
             if (errorBarsDrawn) {
-                double c = value.value;
-                double a = 0;
-                bar->getErrorRange(series->y, value.value, &c, &a);
-                double low = c - a;
-                double high = c + a;
-                if (vStyle.logarithmic) {
-                    c = c > 0 ? fcLog10(c) : 0;
-                    low = low > 0 ? fcLog10(low) : 0;
-                    high = high > 0 ? fcLog10(high) : 0;
-                }
+                double c, low, high;
+                errorBarValues(*bar, series->y, value.value, vStyle.logarithmic, &c, &low, &high);
                 FCNodesArray* overlays = errorBarOverlays.retrieveNodesArray(position);
                 FCNodesArray* bars = errorBars.retrieveNodesArray(position);
                 drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x,
-                             mapY(base, yScale, minimum, c), mapY(base, yScale, minimum, low),
-                             mapY(base, yScale, minimum, high), true, true);
+                             fcMapValueY(base, yScale, minimum, c), fcMapValueY(base, yScale, minimum, low),
+                             fcMapValueY(base, yScale, minimum, high), true, true);
             }
 
             if (labelHolder) {
                 FGNode* label = nullptr;
                 if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, value.isMin,
                              value.isMax)
-                    && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
-                    label = nodes.addNode();
-                    if (label) {
-                        FGPoint at;
-                        FGRect box;
-                        makeValueLabel(this, scene, label, text, seriesStyle, vs, labelStyle, *labelOffset, point,
-                                       &at, &box);
-                        label->position.setConstant();
-                        label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
-                        if (seriesRep) {
-                            FGMatrix m;
-                            if (label->getMatrixAt(0.0f, m))
-                                box.transform(m);
-                            FCElementSelRep* rep = seriesRep->getLabelRep(i);
-                            if (rep)
-                                rep->addRect(box, 7);
-                        }
-                    }
-                }
+                    && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
+                    label = makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle, *labelOffset, point,
+                                               seriesRep, i);
                 labelHolder->addChild(label);
             }
 
@@ -255,7 +271,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                     ++buffered;
                 }
             } else if (havePrevious) {
-                appendPair(segments, previous, point);
+                fcAppendSegment(segments, previous, point);
             }
             previous = point;
             havePrevious = true;

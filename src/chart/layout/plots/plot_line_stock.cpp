@@ -28,16 +28,6 @@ bool presentAt(FCDataSeries const* series, int i)
     return series && i < series->y.values.count && !series->y.values.data[i].curMissing;
 }
 
-// Deletes the group's arrays (which own no nodes) and frees its storage.
-void deleteNodeGroup(FCNodesGroup& group)
-{
-    for (int i = 0; i < group.count; ++i) {
-        delete group.data[i];
-        group.data[i] = nullptr;
-    }
-    group.clear();
-}
-
 } // namespace
 
 void FCPlotLine::computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series,
@@ -122,8 +112,8 @@ void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLo
     int64_t offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
     double divisor = onTicks && n > 1 ? double(n - 1) : double(n);
 
-    deleteNodeGroup(highLowNodes);
-    deleteNodeGroup(highLowEffectNodes);
+    highLowNodes.deleteArrays();
+    highLowEffectNodes.deleteArrays();
     highLowNodes.setSize(n);
     highLowEffectNodes.setSize(n);
     for (int k = 0; k < highLowNodes.count; ++k)

@@ -1,6 +1,6 @@
 // The XY plot: construction, the choice of builder, the static build, the
-// scene passes, and the group, holder and Appear helpers that the bubble
-// plot shares.
+// scene passes, and the reset, chart-event and Appear helpers that the
+// bubble plot shares.
 #include "chart/layout/plots/plot_xy.h"
 
 #include "chart/document/chart_data.h"
@@ -12,23 +12,6 @@
 #include "scene/node.h"
 #include "scene/scene.h"
 
-void fcClearNodesGroup(FCNodesGroup& group)
-{
-    for (int i = 0; i < group.count; ++i) {
-        delete group.data[i];
-        group.data[i] = nullptr;
-    }
-    group.clear();
-}
-
-void fcSizeNodesGroup(FCNodesGroup& group, int count)
-{
-    fcClearNodesGroup(group);
-    group.setSize(count);
-    for (int i = 0; i < group.count; ++i)
-        group.data[i] = nullptr;
-}
-
 void fcResetPointPlot(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
                       FCNodesArray* eventNodes, ZBTArray<int>* seriesIndices, FCNodesGroup* const (&groups)[4])
 {
@@ -38,31 +21,9 @@ void fcResetPointPlot(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* ma
     markerHolders->detachChildren();
     markerHolders->clear();
     for (FCNodesGroup* group : groups)
-        fcClearNodesGroup(*group);
+        group->deleteArrays();
     plot->nodes.clear();
     seriesIndices->clear();
-}
-
-void fcAddNodesGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& indices, FGScene* scene, int tag)
-{
-    for (int i = 0; i < group.count; ++i) {
-        if (group.data[i])
-            group.data[i]->addToScene(scene, tag, i < indices.count ? indices.data[i] : -1);
-    }
-}
-
-void fcAddHoldersToScene(FCNodesArray const& nodes, ZBTArray<int> const& indices, FGScene* scene, int tag)
-{
-    if (!scene)
-        return;
-    for (int i = 0; i < nodes.count; ++i) {
-        FGNode* node = nodes.data[i];
-        if (!node)
-            continue;
-        node->tag = tag;
-        node->subTag = i < indices.count ? indices.data[i] : -1;
-        scene->addChild(node);
-    }
 }
 
 void fcFadeNodeIn(FGNode* node, float t, float d)
@@ -187,52 +148,31 @@ void FCPlotXY::build(FCData* data, FGScene* scene, bool animate, bool interactiv
 
 void FCPlotXY::addToScenePass1(FGScene* scene)
 {
-    fcAddNodesGroupToScene(errorBars, seriesIndices, scene, 42);
-    fcAddNodesGroupToScene(effectNodes, seriesIndices, scene, 40);
+    errorBars.addToScene(scene, 42, seriesIndices);
+    effectNodes.addToScene(scene, 40, seriesIndices);
 }
 
 void FCPlotXY::addToScenePass2(FGScene* scene)
 {
-    fcAddNodesGroupToScene(errorBarOverlays, seriesIndices, scene, 43);
-    fcAddNodesGroupToScene(lineNodes, seriesIndices, scene, 41);
+    errorBarOverlays.addToScene(scene, 43, seriesIndices);
+    lineNodes.addToScene(scene, 41, seriesIndices);
 }
 
 void FCPlotXY::addToScenePass3(FGScene* scene)
 {
-    fcAddHoldersToScene(markerHolders, seriesIndices, scene, 44);
+    markerHolders.addEachToScene(scene, 44, seriesIndices);
 }
 
 void FCPlotXY::addLabelsToScene(FGScene* scene)
 {
-    fcAddHoldersToScene(labelHolders, seriesIndices, scene, 45);
-    fcAddHoldersToScene(eventNodes, seriesIndices, scene, 46);
+    labelHolders.addEachToScene(scene, 45, seriesIndices);
+    eventNodes.addEachToScene(scene, 46, seriesIndices);
 }
 
 void FCPlotXY::reset()
 {
     FCNodesGroup* const groups[4] = {&effectNodes, &lineNodes, &errorBarOverlays, &errorBars};
     fcResetPointPlot(this, &labelHolders, &markerHolders, &eventNodes, &seriesIndices, groups);
-}
-
-bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
-                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
-{
-    FGNode* labels = labelHolders->addNode();
-    FGNode* markers = labels ? markerHolders->addNode() : nullptr;
-    if (!markers || !seriesIndices->append(seriesIndex)) {
-        if (markers) {
-            markerHolders->remove(markers);
-            delete markers;
-        }
-        if (labels) {
-            labelHolders->remove(labels);
-            delete labels;
-        }
-        return false;
-    }
-    *labelHolder = labels;
-    *markerHolder = markers;
-    return true;
 }
 
 bool FCPlotXY::addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder)
@@ -246,10 +186,10 @@ void FCPlotXY::layoutXY(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSce
     reset();
     if (list.count == 0 || !scene)
         return;
-    fcSizeNodesGroup(effectNodes, list.count);
-    fcSizeNodesGroup(lineNodes, list.count);
-    fcSizeNodesGroup(errorBarOverlays, list.count);
-    fcSizeNodesGroup(errorBars, list.count);
+    effectNodes.resetToNulls(list.count);
+    lineNodes.resetToNulls(list.count);
+    errorBarOverlays.resetToNulls(list.count);
+    errorBars.resetToNulls(list.count);
 
     ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> points;

@@ -54,30 +54,14 @@ struct FCXYSeriesOutputs {
 void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, int position, FGScene* scene,
                      FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, FCXYSeriesOutputs const& out);
 
-// --- Node groups and holders of the XY and bubble plots ---
+// --- Reset, holders and animation helpers of the XY and bubble plots ---
 
-// Deletes the group's arrays (not their nodes) and empties it.
-void fcClearNodesGroup(FCNodesGroup& group);
-// Empties the group, then gives it count null entries (none when they
-// cannot be stored).
-void fcSizeNodesGroup(FCNodesGroup& group, int count);
 // The reset of the XY and bubble plots: the holders' children unlinked
 // (the plot's node array owns them), the holders and event nodes deleted,
 // the four groups' arrays deleted, the plot's nodes deleted and the series
 // indices emptied.
 void fcResetPointPlot(FCPlot* plot, FCNodesArray* labelHolders, FCNodesArray* markerHolders,
                       FCNodesArray* eventNodes, ZBTArray<int>* seriesIndices, FCNodesGroup* const (&groups)[4]);
-// Every non-null entry of the group under the scene's root with tag and
-// the sub-tag of its position in indices.
-void fcAddNodesGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& indices, FGScene* scene, int tag);
-// Every non-null node of nodes under the scene's root with tag and the
-// sub-tag of its position in indices.
-void fcAddHoldersToScene(FCNodesArray const& nodes, ZBTArray<int> const& indices, FGScene* scene, int tag);
-// Appends a new label holder, a new marker holder and the series index to
-// the three per-series arrays; false (nothing kept) when they cannot all be
-// stored, so that the arrays stay aligned.
-bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
-                        int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
 // Appends the series' chart-event entry to eventNodes: with make, the
 // node FCPlotLine::makeChartEventNode makes from the holders, points and
 // data indices; a null entry otherwise or when it cannot be made. Returns

@@ -8,6 +8,7 @@
 
 #include "chart/document/chart_data.h"
 #include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/plot_line_math.h"
 #include "chart/layout/plots/plot_xy.h"
 #include "chart/layout/plots/series_line.h"
@@ -55,14 +56,6 @@ float segmentLength(FGPoint const& a, FGPoint const& b)
     float dx = float(int64_t(b.x) - a.x);
     float dy = float(int64_t(b.y) - a.y);
     return sqrtf(dx * dx + dy * dy);
-}
-
-void appendPair(ZBTArray<FGPoint>& list, FGPoint const& a, FGPoint const& b)
-{
-    if (!list.append(a))
-        return;
-    if (!list.append(b))
-        --list.count;
 }
 
 // trunc(v + 0.5) held to the coordinate range.
@@ -124,10 +117,10 @@ bool buildSeriesFrames(FCPlotXY& plot, ZBTArray<FCDataSeries*> const& list, FCDa
         return false;
     if (plot.style->animEnd - plot.style->animStart <= 0)
         return false;
-    fcSizeNodesGroup(plot.effectNodes, list.count);
-    fcSizeNodesGroup(plot.lineNodes, list.count);
-    fcSizeNodesGroup(plot.errorBarOverlays, list.count);
-    fcSizeNodesGroup(plot.errorBars, list.count);
+    plot.effectNodes.resetToNulls(list.count);
+    plot.lineNodes.resetToNulls(list.count);
+    plot.errorBarOverlays.resetToNulls(list.count);
+    plot.errorBars.resetToNulls(list.count);
     ZBTArray<FGPoint> segments;
     ZBTArray<int> indices;
     for (int k = 0; k < list.count; ++k) {
@@ -217,12 +210,12 @@ void FCPlotXY::buildDraw(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSc
                 from.clear();
                 to.clear();
                 for (int q = 0; q < e - 1; ++q) {
-                    appendPair(from, segments.data[2 * q], segments.data[2 * q + 1]);
-                    appendPair(to, segments.data[2 * q], segments.data[2 * q + 1]);
+                    fcAppendSegment(&from, segments.data[2 * q], segments.data[2 * q + 1]);
+                    fcAppendSegment(&to, segments.data[2 * q], segments.data[2 * q + 1]);
                 }
                 FGPoint const& p = segments.data[2 * (e - 1)];
-                appendPair(from, p, p);
-                appendPair(to, p, segments.data[2 * (e - 1) + 1]);
+                fcAppendSegment(&from, p, p);
+                fcAppendSegment(&to, p, segments.data[2 * (e - 1) + 1]);
                 DrawFrame frame;
                 frame.first = nodes.count;
                 frame.last = e == n;
@@ -373,13 +366,13 @@ void FCPlotXY::buildScale(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             FGPoint const& p = segments.data[q];
             FGPoint const& r = segments.data[q + 1];
             if (horizontal) {
-                appendPair(a, FGPoint(xc, baseY), FGPoint(xc, baseY));
-                appendPair(b, FGPoint(p.x, baseY), FGPoint(r.x, baseY));
+                fcAppendSegment(&a, FGPoint(xc, baseY), FGPoint(xc, baseY));
+                fcAppendSegment(&b, FGPoint(p.x, baseY), FGPoint(r.x, baseY));
             } else {
-                appendPair(a, FGPoint(xc, yMiddle), FGPoint(xc, yMiddle));
-                appendPair(b, FGPoint(xc, p.y), FGPoint(xc, r.y));
+                fcAppendSegment(&a, FGPoint(xc, yMiddle), FGPoint(xc, yMiddle));
+                fcAppendSegment(&b, FGPoint(xc, p.y), FGPoint(xc, r.y));
             }
-            appendPair(d, p, r);
+            fcAppendSegment(&d, p, r);
         }
         Phases ph;
         ph.one.first = ph.one.end = nodes.count;
@@ -442,7 +435,7 @@ void FCPlotXY::buildSlide(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
         ZBTArray<FGPoint> const& segments = *b.segments;
         a.clear();
         for (int q = 0; q + 1 < segments.count; q += 2)
-            appendPair(a, FGPoint(segments.data[q].x, edge), FGPoint(segments.data[q + 1].x, edge));
+            fcAppendSegment(&a, FGPoint(segments.data[q].x, edge), FGPoint(segments.data[q + 1].x, edge));
         NodeRange range;
         range.first = range.end = nodes.count;
         FCLineValueStyle& line = b.seriesStyle->defaultValueStyle.line;

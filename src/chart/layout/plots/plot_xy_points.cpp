@@ -31,14 +31,6 @@
 
 namespace {
 
-void appendPair(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
-{
-    if (!segments->append(a))
-        return;
-    if (!segments->append(b))
-        --segments->count;
-}
-
 // The mapping of one value axis: a coordinate is base + sign
 // trunc(scale (v - minimum) + 0.5), held to +-2^28 twips.
 struct AxisMap {
@@ -64,24 +56,11 @@ bool present(ZBTArray<FCDataValues::Value> const& values, int i)
 void errorEnds(FCErrBarStyle const& bar, FCDataValues const& values, double asSet, bool logarithmic,
                AxisMap const& axis, int32_t* centre, int32_t* low, int32_t* high)
 {
-    double c = asSet;
-    double a = 0;
-    bar.getErrorRange(values, asSet, &c, &a);
-    double lo = c - a;
-    double hi = c + a;
-    if (logarithmic) {
-        c = c > 0 ? fcLog10(c) : 0;
-        lo = lo > 0 ? fcLog10(lo) : 0;
-        hi = hi > 0 ? fcLog10(hi) : 0;
-    }
+    double c, lo, hi;
+    FCPlotLine::errorBarValues(bar, values, asSet, logarithmic, &c, &lo, &hi);
     *centre = axis.map(c);
     *low = axis.map(lo);
     *high = axis.map(hi);
-}
-
-bool barDrawn(FCErrBarStyle const& bar)
-{
-    return bar.display != kFCErrBarNone && bar.line.line.kind != 0 && bar.line.line.width != 0;
 }
 
 } // namespace
@@ -164,8 +143,8 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
 
     FCErrBarStyle* xBar = &seriesStyle->xErrorBars;
     FCErrBarStyle* yBar = &seriesStyle->valueErrorBars;
-    bool xBarDrawn = barDrawn(*xBar);
-    bool yBarDrawn = barDrawn(*yBar);
+    bool xBarDrawn = FCPlotLine::errorBarShows(*xBar);
+    bool yBarDrawn = FCPlotLine::errorBarShows(*yBar);
 
     if (n > 0) {
         int first = 0;
@@ -182,15 +161,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 break;
             }
         }
-        int64_t span = int64_t(last) - first + 1;
-        if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-            seriesStyle->markerInterval = fcAutoInterval(span, kFCMaxAutoMarkers);
-        if (seriesStyle->markerInterval < 1)
-            seriesStyle->markerInterval = 1;
-        if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
-            seriesStyle->labelInterval = fcAutoInterval(span, kFCMaxAutoLabels);
-        if (seriesStyle->labelInterval < 1)
-            seriesStyle->labelInterval = 1;
+        FCPlotLine::setAutoIntervals(seriesStyle, int64_t(last) - first + 1);
 
         ZBStringW text;
         bool havePrevious = false;
@@ -253,21 +224,8 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 FGNode* marker = nullptr;
                 if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, yv.isMin,
                                     yv.isMax)
-                    && (bubbles || !(i == last && vs->line.arrowHead))) {
-                    FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
-                    FGShape* shape = vs != &defaultStyle ? own : seriesShape;
-                    if (shape) {
-                        marker = plot->nodes.addNode();
-                        if (marker) {
-                            marker->setContent(shape);
-                            marker->position.setConstant();
-                            marker->position.value = ZBVector2T<float>(float(x), float(y));
-                        }
-                    }
-                    // The node holds its own reference now.
-                    if (own)
-                        own->unref();
-                }
+                    && (bubbles || !(i == last && vs->line.arrowHead)))
+                    marker = FCPlotLine::makeMarkerNode(plot, scene, vs, vs != &defaultStyle, seriesShape, point);
                 out.markerHolder->addChild(marker);
             }
 
@@ -292,25 +250,9 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
                 if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, yv.isMin,
                                     yv.isMax)
-                    && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
-                    label = plot->nodes.addNode();
-                    if (label) {
-                        FGPoint at;
-                        FGRect box;
-                        FCPlotLine::makeValueLabel(plot, scene, label, text, seriesStyle, vs, labelStyle,
-                                                   *seriesStyle->getLabelOffset(i), point, &at, &box);
-                        label->position.setConstant();
-                        label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
-                        if (seriesRep) {
-                            FGMatrix m;
-                            if (label->getMatrixAt(0.0f, m))
-                                box.transform(m);
-                            FCElementSelRep* rep = seriesRep->getLabelRep(i);
-                            if (rep)
-                                rep->addRect(box, 7);
-                        }
-                    }
-                }
+                    && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
+                    label = FCPlotLine::makeValueLabelNode(plot, scene, text, seriesStyle, vs, labelStyle,
+                                                           *seriesStyle->getLabelOffset(i), point, seriesRep, i);
                 out.labelHolder->addChild(label);
             }
 
@@ -321,7 +263,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                     ++buffered;
                 }
             } else if (havePrevious && out.segments && !bubbles) {
-                appendPair(out.segments, previous, point);
+                fcAppendSegment(out.segments, previous, point);
             }
             previous = point;
             havePrevious = true;

@@ -22,47 +22,6 @@
 
 namespace {
 
-void deleteGroup(FCNodesGroup& group)
-{
-    for (int i = 0; i < group.count; ++i) {
-        delete group.data[i];
-        group.data[i] = nullptr;
-    }
-    group.clear();
-}
-
-// count null entries; the group stays empty when they cannot be stored.
-void resizeGroup(FCNodesGroup& group, int count)
-{
-    deleteGroup(group);
-    group.setSize(count);
-    for (int i = 0; i < group.count; ++i)
-        group.data[i] = nullptr;
-}
-
-// Every array of the group with tag, the sub-tag of its position.
-void addGroupToScene(FCNodesGroup const& group, ZBTArray<int> const& subTags, FGScene* scene, int tag)
-{
-    for (int i = 0; i < group.count; ++i) {
-        if (group.data[i])
-            group.data[i]->addToScene(scene, tag, i < subTags.count ? subTags.data[i] : -1);
-    }
-}
-
-// Each holder with tag and the sub-tag of its drawn series, under the
-// scene's root.
-void addHoldersToScene(FCNodesArray const& holders, ZBTArray<int> const& subTags, FGScene* scene, int tag)
-{
-    for (int i = 0; i < holders.count; ++i) {
-        FGNode* holder = holders.data[i];
-        if (!holder)
-            continue;
-        holder->tag = tag;
-        holder->subTag = i < subTags.count ? subTags.data[i] : -1;
-        scene->addChild(holder);
-    }
-}
-
 bool lineShows(FCLineStyle const& line)
 {
     return line.kind != 0 && line.width != 0;
@@ -150,11 +109,11 @@ FCPlotZone::~FCPlotZone()
     labelHolders.clear();
     eventNodes.clear();
     markerHolders.clear();
-    deleteGroup(fillNodes);
-    deleteGroup(effectNodes);
-    deleteGroup(outlineNodes);
-    deleteGroup(errorBarOverlays);
-    deleteGroup(errorBars);
+    fillNodes.deleteArrays();
+    effectNodes.deleteArrays();
+    outlineNodes.deleteArrays();
+    errorBarOverlays.deleteArrays();
+    errorBars.deleteArrays();
 }
 
 void FCPlotZone::build(FCData* data, FGScene* scene, bool animate, bool interactive)
@@ -180,29 +139,28 @@ void FCPlotZone::build(FCData* data, FGScene* scene, bool animate, bool interact
 
 void FCPlotZone::addToScenePass1(FGScene* scene)
 {
-    addGroupToScene(fillNodes, positionSubTags, scene, 40);
-    addGroupToScene(effectNodes, positionSubTags, scene, 40);
+    fillNodes.addToScene(scene, 40, positionSubTags);
+    effectNodes.addToScene(scene, 40, positionSubTags);
 }
 
 void FCPlotZone::addToScenePass2(FGScene* scene)
 {
-    addGroupToScene(outlineNodes, positionSubTags, scene, 41);
-    addGroupToScene(errorBars, positionSubTags, scene, 42);
-    addGroupToScene(errorBarOverlays, positionSubTags, scene, 43);
+    outlineNodes.addToScene(scene, 41, positionSubTags);
+    errorBars.addToScene(scene, 42, positionSubTags);
+    errorBarOverlays.addToScene(scene, 43, positionSubTags);
 }
 
 void FCPlotZone::addToScenePass3(FGScene* scene)
 {
-    if (scene)
-        addHoldersToScene(markerHolders, seriesIndices, scene, 44);
+    markerHolders.addEachToScene(scene, 44, seriesIndices);
 }
 
 void FCPlotZone::addLabelsToScene(FGScene* scene)
 {
     if (!scene)
         return;
-    addHoldersToScene(labelHolders, seriesIndices, scene, 45);
-    addHoldersToScene(eventNodes, seriesIndices, scene, 46);
+    labelHolders.addEachToScene(scene, 45, seriesIndices);
+    eventNodes.addEachToScene(scene, 46, seriesIndices);
 }
 
 bool FCPlotZone::beginBuild(FCData* data, FGScene* scene, ZBTArray<FCDataSeries*>& list, Frame* frame)
@@ -215,11 +173,11 @@ bool FCPlotZone::beginBuild(FCData* data, FGScene* scene, ZBTArray<FCDataSeries*
     labelHolders.clear();
     eventNodes.clear();
     markerHolders.clear();
-    deleteGroup(fillNodes);
-    deleteGroup(effectNodes);
-    deleteGroup(outlineNodes);
-    deleteGroup(errorBarOverlays);
-    deleteGroup(errorBars);
+    fillNodes.deleteArrays();
+    effectNodes.deleteArrays();
+    outlineNodes.deleteArrays();
+    errorBarOverlays.deleteArrays();
+    errorBars.deleteArrays();
     seriesNodeStart.clear();
     seriesIndices.clear();
     positionSubTags.clear();
@@ -235,11 +193,11 @@ bool FCPlotZone::beginBuild(FCData* data, FGScene* scene, ZBTArray<FCDataSeries*
     frame->bottom = vAxis->style->reversed ? inner.ymin : inner.ymax;
     frame->axisY = hAxis->position;
 
-    resizeGroup(fillNodes, list.count);
-    resizeGroup(effectNodes, list.count);
-    resizeGroup(outlineNodes, list.count);
-    resizeGroup(errorBarOverlays, list.count);
-    resizeGroup(errorBars, list.count);
+    fillNodes.resetToNulls(list.count);
+    effectNodes.resetToNulls(list.count);
+    outlineNodes.resetToNulls(list.count);
+    errorBarOverlays.resetToNulls(list.count);
+    errorBars.resetToNulls(list.count);
     // The groups' sub-tags: the series index at each position.
     positionSubTags.setSize(list.count);
     for (int i = 0; i < positionSubTags.count; ++i)
@@ -262,21 +220,11 @@ bool FCPlotZone::startSeries(FCData* data, FGScene* scene, Frame const& frame, i
     // A series without a style has nothing to be drawn with.
     if (!seriesStyle)
         return false;
-    // The per-series arrays stay aligned: a series whose entries cannot
-    // all be stored is not drawn.
-    FGNode* labelHolder = labelHolders.addNode();
-    FGNode* markerHolder = labelHolder ? markerHolders.addNode() : nullptr;
-    if (!markerHolder || !seriesIndices.append(series->index)) {
-        if (markerHolder) {
-            markerHolders.remove(markerHolder);
-            delete markerHolder;
-        }
-        if (labelHolder) {
-            labelHolders.remove(labelHolder);
-            delete labelHolder;
-        }
+    FGNode* labelHolder = nullptr;
+    FGNode* markerHolder = nullptr;
+    if (!fcAddSeriesHolders(&labelHolders, &markerHolders, &seriesIndices, series->index, &labelHolder,
+                            &markerHolder))
         return false;
-    }
     edge->position = position;
     edge->series = series;
     edge->seriesStyle = seriesStyle;

@@ -37,30 +37,6 @@
 
 namespace {
 
-// Segments per curve interval; the samples are at t = k / 14.
-constexpr int kCurveSteps = 14;
-
-void appendSegment(ZBTArray<FGPoint>* segments, FGPoint const& a, FGPoint const& b)
-{
-    // Both points or neither: a half pair would shift every later segment.
-    if (segments->count > INT32_MAX - 2 || !segments->append(a))
-        return;
-    if (!segments->append(b))
-        --segments->count;
-}
-
-// origin + nearest(scaledValue) along one direction (sign -1 for y), held.
-int32_t place(int32_t origin, float scaledValue, int sign)
-{
-    return fcHoldCoordinate(double(origin) + sign * double(fcRoundHalf(double(scaledValue))));
-}
-
-// y of value v: base - nearest(yScale (v - minimum)), held.
-int32_t mapY(int32_t base, double yScale, double minimum, double v)
-{
-    return fcHoldCoordinate(double(base) - std::trunc(yScale * (v - minimum) + 0.5));
-}
-
 // The two lists trade their storage.
 void swapArrays(ZBTArray<FGPoint>& a, ZBTArray<FGPoint>& b)
 {
@@ -103,11 +79,11 @@ void FCPlotZone::addStepSegments(ZBTArray<float> const& buffer, int count, FGPoi
             boundaries->append(0);
     }
     float const* p = buffer.data;
-    int32_t x0 = place(origin.x, xScale * p[0], 1);
-    int32_t y0 = place(origin.y, yScale * p[1], -1);
+    int32_t x0 = fcPlaceCoordinate(origin.x, xScale * p[0], 1);
+    int32_t y0 = fcPlaceCoordinate(origin.y, yScale * p[1], -1);
     for (int k = 1; k < count; ++k) {
-        int32_t x1 = place(origin.x, xScale * p[2 * k], 1);
-        int32_t y1 = place(origin.y, yScale * p[2 * k + 1], -1);
+        int32_t x1 = fcPlaceCoordinate(origin.x, xScale * p[2 * k], 1);
+        int32_t y1 = fcPlaceCoordinate(origin.y, yScale * p[2 * k + 1], -1);
         if (boundaries && onTicks)
             boundaries->append(segmentCount(segments));
         // The horizontal part at level y, split at its middle (the category
@@ -115,20 +91,20 @@ void FCPlotZone::addStepSegments(ZBTArray<float> const& buffer, int count, FGPoi
         auto across = [&](int32_t y) {
             if (split) {
                 int32_t xm = int32_t((int64_t(x0) + x1) / 2);
-                appendSegment(segments, FGPoint(x0, y), FGPoint(xm, y));
+                fcAppendSegment(segments, FGPoint(x0, y), FGPoint(xm, y));
                 boundaries->append(segmentCount(segments));
-                appendSegment(segments, FGPoint(xm, y), FGPoint(x1, y));
+                fcAppendSegment(segments, FGPoint(xm, y), FGPoint(x1, y));
             } else {
-                appendSegment(segments, FGPoint(x0, y), FGPoint(x1, y));
+                fcAppendSegment(segments, FGPoint(x0, y), FGPoint(x1, y));
             }
         };
         if (horizontalFirst) {
             across(y0);
             if (y0 != y1)
-                appendSegment(segments, FGPoint(x1, y0), FGPoint(x1, y1));
+                fcAppendSegment(segments, FGPoint(x1, y0), FGPoint(x1, y1));
         } else {
             if (y0 != y1)
-                appendSegment(segments, FGPoint(x0, y0), FGPoint(x0, y1));
+                fcAppendSegment(segments, FGPoint(x0, y0), FGPoint(x0, y1));
             across(y1);
         }
         x0 = x1;
@@ -200,19 +176,11 @@ void FCPlotZone::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPo
         if (boundaries && onTicks)
             boundaries->append(segmentCount(segments));
         // The category boundary between the two values.
-        int32_t d = place(origin.x, (ax + zx) / 2, 1);
+        int32_t d = fcPlaceCoordinate(origin.x, (ax + zx) / 2, 1);
         FGPoint previous;
-        for (int k = 0; k <= kCurveSteps; ++k) {
-            float t = float(k) / float(kCurveSteps);
-            float t2 = t * t;
-            float t3 = t2 * t;
-            float h00 = 2 * t3 - 3 * t2 + 1;
-            float h01 = -2 * t3 + 3 * t2;
-            float h10 = t3 - 2 * t2 + t;
-            float h11 = t3 - t2;
-            float x = ax * h00 + zx * h01 + t0x * h10 + t1x * h11;
-            float y = ay * h00 + zy * h01 + t0y * h10 + t1y * h11;
-            FGPoint sample(place(origin.x, x, 1), place(origin.y, y, -1));
+        for (int k = 0; k <= kFCCurveSteps; ++k) {
+            float t = float(k) / float(kFCCurveSteps);
+            FGPoint sample = fcHermiteSample(origin, t, ax, ay, zx, zy, t0x, t0y, t1x, t1y);
             if (k > 0) {
                 if (splitting && previous.x <= d && d <= sample.x) {
                     int64_t o = previous.x;
@@ -225,12 +193,12 @@ void FCPlotZone::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPo
                                                                    + double(u) + 0.5))
                                      : int32_t((u + Y) / 2);
                     FGPoint const split(d, yd);
-                    appendSegment(segments, previous, split);
+                    fcAppendSegment(segments, previous, split);
                     boundaries->append(segmentCount(segments));
-                    appendSegment(segments, split, sample);
+                    fcAppendSegment(segments, split, sample);
                     splitting = false;
                 } else {
-                    appendSegment(segments, previous, sample);
+                    fcAppendSegment(segments, previous, sample);
                 }
             }
             previous = sample;
@@ -240,7 +208,7 @@ void FCPlotZone::addCurveSegments(ZBTArray<float> const& buffer, int count, FGPo
         if (splitting && segments->count > 0) {
             FGPoint const last = segments->data[segments->count - 1];
             boundaries->append(segmentCount(segments));
-            appendSegment(segments, last, last);
+            fcAppendSegment(segments, last, last);
         }
     }
     if (boundaries)
@@ -306,7 +274,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     int buffered = 0;
 
     FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
-    bool errorBarsDrawn = bar->display != kFCErrBarNone && bar->line.line.kind != 0 && bar->line.line.width != 0;
+    bool errorBarsDrawn = FCPlotLine::errorBarShows(*bar);
 
     // A series without values places nothing: the placement divides by n.
     int64_t offset = 0;
@@ -314,14 +282,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     if (n > 0) {
         offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
         divisor = onTicks && n > 1 ? double(n - 1) : double(n);
-        if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-            seriesStyle->markerInterval = fcAutoInterval(n, kFCMaxAutoMarkers);
-        if (seriesStyle->markerInterval < 1)
-            seriesStyle->markerInterval = 1;
-        if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
-            seriesStyle->labelInterval = fcAutoInterval(n, kFCMaxAutoLabels);
-        if (seriesStyle->labelInterval < 1)
-            seriesStyle->labelInterval = 1;
+        FCPlotLine::setAutoIntervals(seriesStyle, n);
     }
     FGPoint const origin(fcHoldCoordinate(double(left) + double(offset)), bottom);
 
@@ -342,7 +303,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             v = vStyle.maximum + range;
         double u = double(i) / divisor;
         int32_t x = fcHoldCoordinate(double(left) + std::trunc(width * u + 0.5) + double(offset));
-        int32_t y = mapY(bottom, yScale, minimum, v);
+        int32_t y = fcMapValueY(bottom, yScale, minimum, v);
         FGPoint const point(x, y);
 
         if (points)
@@ -359,35 +320,14 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
         if (markerHolder) {
             FGNode* marker = nullptr;
             if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, 0, n - 1, value.isMin,
-                                value.isMax)) {
-                FGShape* own = vs != &defaultStyle ? vs->marker.createShape(scene->lib) : nullptr;
-                FGShape* shape = vs != &defaultStyle ? own : seriesShape;
-                if (shape) {
-                    marker = nodes.addNode();
-                    if (marker) {
-                        marker->setContent(shape);
-                        marker->position.setConstant();
-                        marker->position.value = ZBVector2T<float>(float(x), float(y));
-                    }
-                }
-                // The node holds its own reference now.
-                if (own)
-                    own->unref();
-            }
+                                value.isMax))
+                marker = FCPlotLine::makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point);
             markerHolder->addChild(marker);
         }
 
         if (errorBarsDrawn) {
-            double c = value.value;
-            double a = 0;
-            bar->getErrorRange(series->y, value.value, &c, &a);
-            double low = c - a;
-            double high = c + a;
-            if (vStyle.logarithmic) {
-                c = c > 0 ? fcLog10(c) : 0;
-                low = low > 0 ? fcLog10(low) : 0;
-                high = high > 0 ? fcLog10(high) : 0;
-            }
+            double c, low, high;
+            FCPlotLine::errorBarValues(*bar, series->y, value.value, vStyle.logarithmic, &c, &low, &high);
             // The ends are held a whole range beyond the axis, where the
             // points of values outside it lie.
             double lowest = minimum - range;
@@ -396,8 +336,9 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             FCNodesArray* overlays = errorBarOverlays.retrieveNodesArray(position);
             FCNodesArray* bars = errorBars.retrieveNodesArray(position);
             drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x,
-                         mapY(bottom, yScale, minimum, clamp(c)), mapY(bottom, yScale, minimum, clamp(low)),
-                         mapY(bottom, yScale, minimum, clamp(high)), true, true);
+                         fcMapValueY(bottom, yScale, minimum, clamp(c)),
+                         fcMapValueY(bottom, yScale, minimum, clamp(low)),
+                         fcMapValueY(bottom, yScale, minimum, clamp(high)), true, true);
         }
 
         if (labelHolder) {
@@ -408,25 +349,9 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             if (!value.curMissing
                 && fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, 0, n - 1, value.isMin,
                                    value.isMax)
-                && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text)) {
-                label = nodes.addNode();
-                if (label) {
-                    FGPoint at;
-                    FGRect box;
-                    FCPlotLine::makeValueLabel(this, scene, label, text, seriesStyle, vs, labelStyle,
-                                               *seriesStyle->getLabelOffset(i), point, &at, &box);
-                    label->position.setConstant();
-                    label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
-                    if (seriesRep) {
-                        FGMatrix m;
-                        if (label->getMatrixAt(0.0f, m))
-                            box.transform(m);
-                        FCElementSelRep* rep = seriesRep->getLabelRep(i);
-                        if (rep)
-                            rep->addRect(box, 7);
-                    }
-                }
-            }
+                && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
+                label = FCPlotLine::makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle,
+                                                       *seriesStyle->getLabelOffset(i), point, seriesRep, i);
             labelHolder->addChild(label);
         }
 
@@ -440,10 +365,10 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             if (boundaries && !onTicks) {
                 FGPoint const middle(int32_t((int64_t(x) + previousPoint.x) / 2),
                                      int32_t((int64_t(y) + previousPoint.y) / 2));
-                appendSegment(top, previousPoint, middle);
-                appendSegment(top, middle, point);
+                fcAppendSegment(top, previousPoint, middle);
+                fcAppendSegment(top, middle, point);
             } else {
-                appendSegment(top, previousPoint, point);
+                fcAppendSegment(top, previousPoint, point);
             }
         }
         previousPoint = point;
@@ -507,10 +432,10 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     if (zoneStyle)
         zoneStyle->getStacked(&stacked, &percent);
     if (stacked && previous.count > 0) {
-        appendSegment(closing, last, previous.data[previous.count - 1]);
+        fcAppendSegment(closing, last, previous.data[previous.count - 1]);
         for (int k = previous.count - 1; k >= 1; k -= 2)
-            appendSegment(closing, previous.data[k], previous.data[k - 1]);
-        appendSegment(closing, previous.data[0], first);
+            fcAppendSegment(closing, previous.data[k], previous.data[k - 1]);
+        fcAppendSegment(closing, previous.data[0], first);
         return;
     }
     int32_t base = hAxis->position;
@@ -523,7 +448,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     int32_t x0 = fcHoldCoordinate(double(left) + double(offset) + double(fcRoundHalf(double(f0 / fd * fw))));
     int32_t x1 = fcHoldCoordinate(double(left) + double(offset)
                                   + double(fcRoundHalf(double((float(n - 1) + f1) / fd * fw))));
-    appendSegment(closing, last, FGPoint(x1, base));
-    appendSegment(closing, FGPoint(x1, base), FGPoint(x0, base));
-    appendSegment(closing, FGPoint(x0, base), first);
+    fcAppendSegment(closing, last, FGPoint(x1, base));
+    fcAppendSegment(closing, FGPoint(x1, base), FGPoint(x0, base));
+    fcAppendSegment(closing, FGPoint(x0, base), first);
 }

@@ -11,16 +11,6 @@
 #include "scene/compiler.h"
 #include "support/swf_walker.h"
 
-namespace {
-
-ZBVector2T<float> positionAt(FGNode* node, float t)
-{
-    node->position._setTime(t);
-    return node->position.value;
-}
-
-} // namespace
-
 // fcCreatePlot makes the bar plot for type 4.
 TEST(FCPlotBar, MadeByTheFactory)
 {

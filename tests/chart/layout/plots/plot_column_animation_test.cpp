@@ -14,31 +14,6 @@
 
 namespace {
 
-bool visibleAt(FGNode* node, float t)
-{
-    node->visible._setTime(t);
-    return node->visible.value;
-}
-
-float alphaAt(FGNode* node, float t)
-{
-    float a = 1.0f;
-    node->getAlphaAt(t, a);
-    return a;
-}
-
-ZBVector2T<float> positionAt(FGNode* node, float t)
-{
-    node->position._setTime(t);
-    return node->position.value;
-}
-
-float ratioAt(FGNode* node, float t)
-{
-    node->ratio._setTime(t);
-    return node->ratio.value;
-}
-
 // Five categories over 0..11999 x 0..5999, one series 10, 20 .. 50 on the
 // axis 0..100: each column 1200 wide from 2400d + 600, value 10 reaching
 // y 5399 from the base 5999. The style's times are the defaults: start 1,

@@ -44,12 +44,6 @@ std::vector<float> ratioKeys(FGNode* node)
     return keyTimes(node->ratio.curve);
 }
 
-ZBVector2T<float> positionAt(FGNode* node, float t)
-{
-    node->position._setTime(t);
-    return node->position.value;
-}
-
 // Float times compared to within a few units in the last place.
 void expectTimes(std::vector<float> const& got, std::vector<float> const& want, char const* what)
 {

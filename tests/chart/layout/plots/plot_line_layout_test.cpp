@@ -28,12 +28,6 @@
 
 namespace {
 
-bool visibleAt(FGNode* node, float t)
-{
-    node->visible._setTime(t);
-    return node->visible.value;
-}
-
 // The static layout run directly (the build chooses by animation kind).
 void layoutLines(LineChart& chart, bool animate, bool interactive)
 {
@@ -48,12 +42,6 @@ FGButton* buttonOf(FGNode* node)
 {
     return node && node->content && node->content->kind == FGChar::kButton ? static_cast<FGButton*>(node->content)
                                                                           : nullptr;
-}
-
-FGShape* shapeOf(FGNode* node)
-{
-    return node && node->content && node->content->kind == FGChar::kShape ? static_cast<FGShape*>(node->content)
-                                                                         : nullptr;
 }
 
 std::vector<std::pair<int, int>> markerPoints(FGNode* holder)

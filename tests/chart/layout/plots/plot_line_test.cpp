@@ -22,14 +22,6 @@
 
 namespace {
 
-std::vector<std::pair<int, int>> pointList(ZBTArray<FGPoint> const& a)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < a.count; ++i)
-        out.push_back({a.data[i].x, a.data[i].y});
-    return out;
-}
-
 std::vector<int> nonNullChildren(FGNode* holder)
 {
     std::vector<int> out;

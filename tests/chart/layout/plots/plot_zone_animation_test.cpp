@@ -11,31 +11,6 @@
 
 namespace {
 
-bool visibleAt(FGNode* node, float t)
-{
-    node->visible._setTime(t);
-    return node->visible.value;
-}
-
-float alphaAt(FGNode* node, float t)
-{
-    float a = 1.0f;
-    node->getAlphaAt(t, a);
-    return a;
-}
-
-ZBVector2T<float> positionAt(FGNode* node, float t)
-{
-    node->position._setTime(t);
-    return node->position.value;
-}
-
-float ratioAt(FGNode* node, float t)
-{
-    node->ratio._setTime(t);
-    return node->ratio.value;
-}
-
 bool isMorph(FGNode* node)
 {
     return node && node->content && node->content->kind == FGChar::kMorph;

@@ -15,14 +15,6 @@
 
 namespace {
 
-std::vector<std::pair<int, int>> pointList(ZBTArray<FGPoint> const& a)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < a.count; ++i)
-        out.push_back({a.data[i].x, a.data[i].y});
-    return out;
-}
-
 std::vector<int> intList(ZBTArray<int> const& a)
 {
     return std::vector<int>(a.data, a.data + a.count);
@@ -34,12 +26,6 @@ std::vector<int> childSlots(FGNode* holder)
     for (int i = 0; i < holder->children.count; ++i)
         out.push_back(holder->children.data[i] ? 1 : 0);
     return out;
-}
-
-FGShape* shapeOf(FGNode* node)
-{
-    return node && node->content && node->content->kind == FGChar::kShape ? static_cast<FGShape*>(node->content)
-                                                                           : nullptr;
 }
 
 // The solid colour of the shape's first fill style, as 0xRRGGBB.

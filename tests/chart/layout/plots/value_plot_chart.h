@@ -1,12 +1,13 @@
-// Test helper of the column, bar and line plot tests: plots against
-// hand-set axes around a plot rectangle, and the extents of the shapes they
-// draw.
+// Test helper of the column, bar, line and area plot tests: plots against
+// hand-set axes around a plot rectangle, their common set-up, the extents
+// of the shapes they draw, and readers of node state and point lists.
 #ifndef KLV_TESTS_CHART_LAYOUT_PLOTS_VALUE_PLOT_CHART_H
 #define KLV_TESTS_CHART_LAYOUT_PLOTS_VALUE_PLOT_CHART_H
 
 #include <algorithm>
 #include <climits>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "chart/document/chart_data.h"
@@ -105,6 +106,49 @@ inline SwfMovie compiledScene(FGScene& scene)
     return movie;
 }
 
+// A node's state at time t: shown, alpha (1 without an alpha curve),
+// position and morph ratio.
+inline bool visibleAt(FGNode* node, float t)
+{
+    node->visible._setTime(t);
+    return node->visible.value;
+}
+
+inline float alphaAt(FGNode* node, float t)
+{
+    float a = 1.0f;
+    node->getAlphaAt(t, a);
+    return a;
+}
+
+inline ZBVector2T<float> positionAt(FGNode* node, float t)
+{
+    node->position._setTime(t);
+    return node->position.value;
+}
+
+inline float ratioAt(FGNode* node, float t)
+{
+    node->ratio._setTime(t);
+    return node->ratio.value;
+}
+
+// The node's shape, or null when it holds none.
+inline FGShape* shapeOf(FGNode* node)
+{
+    return node && node->content && node->content->kind == FGChar::kShape ? static_cast<FGShape*>(node->content)
+                                                                         : nullptr;
+}
+
+// A point list as (x, y) pairs.
+inline std::vector<std::pair<int, int>> pointList(ZBTArray<FGPoint> const& a)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < a.count; ++i)
+        out.push_back({a.data[i].x, a.data[i].y});
+    return out;
+}
+
 inline std::vector<wchar_t const*> categoryNames(int n)
 {
     static wchar_t const* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h",
@@ -113,6 +157,31 @@ inline std::vector<wchar_t const*> categoryNames(int n)
     for (int i = 0; i < n; ++i)
         out.push_back(names[i % 16]);
     return out;
+}
+
+// The set-up every category chart shares: style joins the frame's plot
+// styles, data gets categories categories and one value series of style
+// per entry of ys, and plot is hung on the primary axes, the horizontal one
+// carrying the categories (the vertical one with categoriesUpright).
+inline void setUpCategoryChart(AxesFrame& frame, FCData& data, FCPlotStyle* style, FCPlot& plot, int categories,
+                               std::vector<std::vector<double>> const& ys, bool categoriesUpright = false)
+{
+    frame.style.plotStyles.append(style);
+    std::vector<wchar_t const*> names = categoryNames(categories);
+    data.setCategories(names.data(), categories);
+    for (std::vector<double> const& values : ys)
+        addValueSeries(data, frame.style, style, values);
+    plot.hAxis = &frame.area.hAxis1;
+    plot.vAxis = &frame.area.vAxis1;
+    if (categoriesUpright) {
+        plot.categoryAxis = plot.vAxis;
+        plot.valueAxis = plot.hAxis;
+        frame.area.vAxis1.categoryAxis = true;
+    } else {
+        plot.categoryAxis = plot.hAxis;
+        plot.valueAxis = plot.vAxis;
+        frame.area.hAxis1.categoryAxis = true;
+    }
 }
 
 // A column plot against hand-set axes: the primary horizontal axis carries
@@ -131,16 +200,7 @@ struct ColumnChart {
         : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax),
           columnStyle(new FCPlotColumnStyle(&frame.style)), plot(&frame.area, columnStyle)
     {
-        frame.style.plotStyles.append(columnStyle);
-        std::vector<wchar_t const*> names = categoryNames(categories);
-        data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys)
-            addValueSeries(data, frame.style, columnStyle, values);
-        plot.hAxis = &frame.area.hAxis1;
-        plot.categoryAxis = plot.hAxis;
-        plot.vAxis = &frame.area.vAxis1;
-        plot.valueAxis = plot.vAxis;
-        frame.area.hAxis1.categoryAxis = true;
+        setUpCategoryChart(frame, data, columnStyle, plot, categories, ys);
         h().axisLineShown = false;
         setScale(0, 100, 0);
     }
@@ -211,16 +271,7 @@ struct BarChart {
         : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax), barStyle(new FCPlotBarStyle(&frame.style)),
           plot(&frame.area, barStyle)
     {
-        frame.style.plotStyles.append(barStyle);
-        std::vector<wchar_t const*> names = categoryNames(categories);
-        data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys)
-            addValueSeries(data, frame.style, barStyle, values);
-        plot.vAxis = &frame.area.vAxis1;
-        plot.categoryAxis = plot.vAxis;
-        plot.hAxis = &frame.area.hAxis1;
-        plot.valueAxis = plot.hAxis;
-        frame.area.vAxis1.categoryAxis = true;
+        setUpCategoryChart(frame, data, barStyle, plot, categories, ys, true);
         frame.area.vAxis1.position = inner.xmin;
         v().axisLineShown = false;
         h().minimum = 0;
@@ -265,16 +316,7 @@ struct LineChart {
         : frame(inner.xmin, inner.xmax, inner.ymin, inner.ymax), lineStyle(new FCPlotLineStyle(&frame.style)),
           plot(&frame.area, lineStyle)
     {
-        frame.style.plotStyles.append(lineStyle);
-        std::vector<wchar_t const*> names = categoryNames(categories);
-        data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys)
-            addValueSeries(data, frame.style, lineStyle, values);
-        plot.hAxis = &frame.area.hAxis1;
-        plot.categoryAxis = plot.hAxis;
-        plot.vAxis = &frame.area.vAxis1;
-        plot.valueAxis = plot.vAxis;
-        frame.area.hAxis1.categoryAxis = true;
+        setUpCategoryChart(frame, data, lineStyle, plot, categories, ys);
         frame.style.vAxis1Style.minimum = 0;
         frame.style.vAxis1Style.maximum = 100;
     }

@@ -25,16 +25,7 @@ struct ZoneChart {
     ZoneChart(int categories, std::vector<std::vector<double>> const& ys)
         : frame(0, 7000, 0, 1000), zoneStyle(new FCPlotZoneStyle(&frame.style)), plot(&frame.area, zoneStyle)
     {
-        frame.style.plotStyles.append(zoneStyle);
-        std::vector<wchar_t const*> names = categoryNames(categories);
-        data.setCategories(names.data(), categories);
-        for (std::vector<double> const& values : ys)
-            addValueSeries(data, frame.style, zoneStyle, values);
-        plot.hAxis = &frame.area.hAxis1;
-        plot.categoryAxis = plot.hAxis;
-        plot.vAxis = &frame.area.vAxis1;
-        plot.valueAxis = plot.vAxis;
-        frame.area.hAxis1.categoryAxis = true;
+        setUpCategoryChart(frame, data, zoneStyle, plot, categories, ys);
         frame.area.hAxis1.position = 1000;
         frame.style.vAxis1Style.minimum = 0;
         frame.style.vAxis1Style.maximum = 100;
