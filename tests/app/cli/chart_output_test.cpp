@@ -17,6 +17,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/styles/chart_types.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "program_fixtures.h"
 #include "support/python_run.h"
@@ -383,6 +384,83 @@ TEST(SampleStyles, AnnotationsSampleIsWhatTheWriterMakes)
     for (int i = 0; i < back->annots.count; ++i)
         EXPECT_EQ(back->annots.data[i]->type, i + kFCAnnotFirstType);
     delete read;
+}
+
+namespace {
+
+// The bundled styles of `make demo`'s other chart kinds: the chart gallery's
+// choice for three series on a 640 x 480 chart, each series in its own
+// colour (fills, series line and marker outline).
+struct SampleKind {
+    char const* file;
+    int32_t chartType;
+    int32_t subType;
+};
+
+SampleKind const kSampleKinds[] = {
+    {"bar.kcs", kFCChartBar, 3},
+    {"line.kcs", kFCChartLine, 9},
+    {"area.kcs", kFCChartArea, 20},
+};
+
+void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
+{
+    chart.style->setSize(12800, 9600, false);
+    chart.style->applyChartType(kind.chartType, kind.subType, 0, 3);
+    FCColor const colors[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
+                              FCColor(0x33, 0xCC, 0x33, 0xFF)};
+    FCPlotAreaStyle* plot = chart.style->plotAreaStyle;
+    for (int i = 0; i < 3 && i < plot->seriesStyles.count; ++i) {
+        FCValueStyle& v = plot->seriesStyles.data[i]->defaultValueStyle;
+        v.frame.fill.color = colors[i];
+        v.line.line.color = colors[i];
+        v.area.fill.color = colors[i];
+        v.bubble.fill.color = colors[i];
+        v.pie.fill.color = colors[i];
+        v.marker.outline.color = colors[i];
+    }
+}
+
+} // namespace
+
+// samples/bar.kcs, line.kcs and area.kcs are the style writer's
+// files of the charts above (KLV_WRITE_SAMPLES=1 writes them anew); each
+// draws sales data as its kind, three series in three colours.
+TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    for (SampleKind const& kind : kSampleKinds) {
+        SCOPED_TRACE(kind.file);
+        std::string path = std::string(KLV_SOURCE_DIR "/samples/") + kind.file;
+        FCChartArea chart;
+        buildSampleChart(chart, kind);
+        ZBOutMemStream out;
+        ASSERT_TRUE(fcWriteStyle(out, &chart, nullptr, nullptr, nullptr, false, nullptr));
+        std::string written(reinterpret_cast<char const*>(out.data), size_t(out.size));
+        char const* rewrite = getenv("KLV_WRITE_SAMPLES");
+        if (rewrite && *rewrite == '1') {
+            ASSERT_TRUE(zbWriteTestFile(path, written));
+        }
+        EXPECT_TRUE(zbReadTestFile(path) == written)
+            << kind.file << " differs from what the writer makes; run this test with KLV_WRITE_SAMPLES=1";
+
+        // It reads back as a chart of that kind, and the command line
+        // makes a movie of it.
+        FCChartArea* read = nullptr;
+        ASSERT_EQ(fcLoadStyleFile(ZBStringW(std::wstring(path.begin(), path.end()).c_str()), &read, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr),
+                  kFCStyleRead);
+        ASSERT_NE(read, nullptr);
+        FCPlotAreaStyle const* plot = read->style->plotAreaStyle;
+        ASSERT_GE(plot->plotStyles.count, 1);
+        EXPECT_EQ(plot->plotStyles.data[0]->plotType, fcChartTypeToPlotType(kind.chartType));
+        EXPECT_GE(plot->seriesStyles.count, 3);
+        delete read;
+        SwfMovie movie = movieOf(home, work, {"-s", path, "-n", "Region;Q1;Q2;Q3\\nNorth;3;5;4\\nSouth;2;4;6\\nWest;5;3;2"});
+        ASSERT_TRUE(movie.ok()) << movie.report();
+    }
 }
 
 // The annotations chart as `make demo` draws it: every kind's figure in the
