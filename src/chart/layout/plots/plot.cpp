@@ -1,10 +1,14 @@
 #include "chart/layout/plots/plot.h"
 
+#include "chart/document/chart_data.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
+#include "scene/button.h"
+#include "scene/library.h"
 #include "scene/node.h"
+#include "scene/shape.h"
 #include "scene/scene.h"
 
 namespace {
@@ -259,4 +263,65 @@ void fcFadeInAnew(FGNode* node, float t, float u)
         return;
     node->resetAlpha();
     fcFadeIn(node, t, u);
+}
+
+FGShape* fcNewHitShape(FGScene* scene, unsigned char red, unsigned char green, unsigned char blue,
+                       unsigned char alpha)
+{
+    if (!scene || !scene->lib)
+        return nullptr;
+    FGShape* hit = scene->lib->newShape();
+    if (!hit)
+        return nullptr;
+    FGFillStyle fill;
+    fill.type = FGFillStyle::kSolid;
+    fill.red = red;
+    fill.green = green;
+    fill.blue = blue;
+    fill.alpha = alpha;
+    if (!hit->fillStyles.append(fill))
+        hit->incomplete = true;
+    hit->penFill0 = hit->fillStyles.count;
+    hit->dirty = true;
+    return hit;
+}
+
+void fcAddHitRecord(FGButton* button, FGShape* hit, FGMatrix const& matrix, bool over)
+{
+    if (!button || !hit)
+        return;
+    FGButton::Record* record = button->addRecord(hit);
+    if (!record)
+        return;
+    record->hitTest = true;
+    record->over = over;
+    record->depth = 1;
+    record->matrix = matrix;
+}
+
+uint16_t fcAddLabelRecords(FGButton* button, FGNode const* label, FGMatrix const& matrix, uint16_t depth)
+{
+    if (!button || !label)
+        return depth;
+    for (int i = 0; i < label->children.count; ++i) {
+        FGNode* child = label->children.data[i];
+        // A record without a character could not be written.
+        if (!child || !child->content)
+            continue;
+        FGButton::Record* record = button->addRecord(child->content);
+        if (!record)
+            continue;
+        record->over = true;
+        record->down = true;
+        record->matrix = matrix;
+        record->depth = depth++;
+    }
+    return depth;
+}
+
+void fcListedIndices(ZBTArray<FCDataSeries*> const& list, ZBTArray<int>* out)
+{
+    out->setSize(list.count);
+    for (int k = 0; k < out->count; ++k)
+        out->data[k] = list.data[k] ? list.data[k]->index : -1;
 }

@@ -37,6 +37,7 @@ class FCVAxis;
 class FGButton;
 class FGNode;
 class FGScene;
+class FGShape;
 class FGSWFBuffer;
 class ZBNumberPrinter;
 
@@ -211,6 +212,24 @@ FCPlot* fcCreatePlot(FCPlotArea* owner, FCPlotStyle* style);
 // arguments event, i and j: pushes of j, i, event and the count 3, of
 // "this", GetVariable, the push of the method name, CallMethod and Return.
 void fcAddChartEventAction(int event, FGSWFBuffer* actions, int i, int j);
+
+// The per-list-position node groups' sub-tags: out gets, for every position
+// of list, that series' chart-data index (-1 for a null entry); empty when
+// memory runs out. A series that is not drawn keeps its position, so the
+// groups of the next one still carry their own index.
+void fcListedIndices(ZBTArray<FCDataSeries*> const& list, ZBTArray<int>* out);
+
+// Chart-event buttons. fcNewHitShape: a new shape of the scene's library
+// (which keeps it; each button record takes its own reference) filled solid
+// in red, green, blue, alpha, its edges left to the caller; null without a
+// library or memory. fcAddHitRecord: the shape as the button's hit area at
+// depth 1, also drawn over the button when over is set; nothing for a null
+// shape. fcAddLabelRecords: every child of label that carries a character,
+// drawn over and down at matrix from depth on; returns the next depth.
+FGShape* fcNewHitShape(FGScene* scene, unsigned char red, unsigned char green, unsigned char blue,
+                       unsigned char alpha);
+void fcAddHitRecord(FGButton* button, FGShape* hit, FGMatrix const& matrix, bool over);
+uint16_t fcAddLabelRecords(FGButton* button, FGNode const* label, FGMatrix const& matrix, uint16_t depth);
 
 // The fades of the animated builders: node visible from t on, its alpha
 // rising linearly from 0 at t to 1 at u. fcFadeIn drops the node's earlier

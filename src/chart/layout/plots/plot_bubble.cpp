@@ -40,14 +40,14 @@ void FCPlotBubble::build(FCData* data, FGScene* scene, bool animate, bool intera
 
 void FCPlotBubble::addToScenePass1(FGScene* scene)
 {
-    effectNodes.addToScene(scene, 40, seriesIndices);
+    effectNodes.addToScene(scene, 40, listedIndices);
 }
 
 void FCPlotBubble::addToScenePass2(FGScene* scene)
 {
-    bubbleNodes.addToScene(scene, 41, seriesIndices);
-    errorBars.addToScene(scene, 42, seriesIndices);
-    errorBarOverlays.addToScene(scene, 43, seriesIndices);
+    bubbleNodes.addToScene(scene, 41, listedIndices);
+    errorBars.addToScene(scene, 42, listedIndices);
+    errorBarOverlays.addToScene(scene, 43, listedIndices);
 }
 
 void FCPlotBubble::addToScenePass3(FGScene* scene)
@@ -98,6 +98,7 @@ void FCPlotBubble::layoutSeries(ZBTArray<FCDataSeries*> const& list, FCData* dat
     bubbleNodes.resetToNulls(list.count);
     errorBarOverlays.resetToNulls(list.count);
     errorBars.resetToNulls(list.count);
+    fcListedIndices(list, &listedIndices);
 
     SeriesLine record;
     ZBTArray<int> radii;

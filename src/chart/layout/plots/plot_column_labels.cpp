@@ -311,34 +311,16 @@ void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style,
     label->visible.setConstant();
     label->visible.value = false;
 
-    FGShape* hit = scene->lib->newShape();
-    if (hit) {
-        FGFillStyle fill;
-        fill.type = FGFillStyle::kSolid;
-        fill.red = kHitColor[0];
-        fill.green = kHitColor[1];
-        fill.blue = kHitColor[2];
-        fill.alpha = kHitColor[3];
-        if (!hit->fillStyles.append(fill))
-            hit->incomplete = true;
-        hit->penFill0 = hit->fillStyles.count;
-        hit->dirty = true;
+    FGShape* hit = fcNewHitShape(scene, kHitColor[0], kHitColor[1], kHitColor[2], kHitColor[3]);
+    if (hit)
         hit->addRect(FGPoint(x0, y0), FGPoint(x1, y1));
-    }
 
     delete value->button;
     value->button = new FGNode();
     FGButton* button = value->button ? value->button->getButton(scene) : nullptr;
     if (!button)
         return;
-    if (hit) {
-        FGButton::Record* record = button->addRecord(hit);
-        if (record) {
-            record->hitTest = true;
-            record->over = true;
-            record->depth = 1;
-        }
-    }
+    fcAddHitRecord(button, hit, FGMatrix(), true);
     if (plot)
         plot->addChartEvents(button, seriesIndex, valueIndex);
 
@@ -354,20 +336,7 @@ void fcMakeValueButton(FCPlot* plot, FCPlot::NDValue* value, FCPlotStyle* style,
             m.ty += float(point->y);
         }
     }
-    uint16_t depth = 2;
-    for (int i = 0; i < label->children.count; ++i) {
-        FGNode* child = label->children.data[i];
-        // A record without a character could not be written.
-        if (!child || !child->content)
-            continue;
-        FGButton::Record* record = button->addRecord(child->content);
-        if (!record)
-            continue;
-        record->over = true;
-        record->down = true;
-        record->matrix = m;
-        record->depth = depth++;
-    }
+    fcAddLabelRecords(button, label, m, 2);
     if (appear && style)
         value->button->appearAt(style->animStart);
 }

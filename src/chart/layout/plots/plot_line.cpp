@@ -224,9 +224,7 @@ void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
     // The groups are kept by list position, while a series that is not
     // drawn takes no drawn position: each group takes its own series'
     // index as sub-tag. Without room for the list, the groups get none.
-    listedIndices.setSize(count);
-    for (int k = 0; k < listedIndices.count; ++k)
-        listedIndices.data[k] = series.data[k] ? series.data[k]->index : -1;
+    fcListedIndices(series, &listedIndices);
 }
 
 bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
@@ -350,18 +348,8 @@ FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* s
         return nullptr;
 
     // The library keeps the shape; each button record takes a reference.
-    FGShape* hit = scene->lib->newShape();
+    FGShape* hit = fcNewHitShape(scene, 0, 0, 0, 255);
     if (hit) {
-        FGFillStyle fill;
-        fill.type = FGFillStyle::kSolid;
-        fill.red = 0;
-        fill.green = 0;
-        fill.blue = 0;
-        fill.alpha = 255;
-        if (!hit->fillStyles.append(fill))
-            hit->incomplete = true;
-        hit->penFill0 = hit->fillStyles.count;
-        hit->dirty = true;
         int64_t d = seriesStyle->defaultValueStyle.marker.size;
         if (d < kMinHitSide)
             d = kMinHitSide;
@@ -391,35 +379,20 @@ FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* s
         FGButton* button = node->getButton(scene);
         if (!button)
             continue;
-        if (hit) {
-            FGButton::Record* record = button->addRecord(hit);
-            if (record) {
-                record->hitTest = true;
-                record->depth = 1;
-                record->matrix.tx = float(point.x);
-                record->matrix.ty = float(point.y);
-            }
-        }
+        FGMatrix at;
+        at.tx = float(point.x);
+        at.ty = float(point.y);
+        fcAddHitRecord(button, hit, at, false);
         if (plot)
             plot->addChartEvents(button, seriesIndex, valueIndex);
 
         uint16_t depth = 2;
         if (labelChild) {
-            ZBVector2T<float> at = positionAtStart(labelChild);
-            for (int c = 0; c < labelChild->children.count; ++c) {
-                FGNode* part = labelChild->children.data[c];
-                // A record without a character could not be written.
-                if (!part || !part->content)
-                    continue;
-                FGButton::Record* record = button->addRecord(part->content);
-                if (!record)
-                    continue;
-                record->over = true;
-                record->down = true;
-                record->depth = depth++;
-                record->matrix.tx = at[0];
-                record->matrix.ty = at[1];
-            }
+            ZBVector2T<float> start = positionAtStart(labelChild);
+            FGMatrix labelAt;
+            labelAt.tx = start[0];
+            labelAt.ty = start[1];
+            depth = fcAddLabelRecords(button, labelChild, labelAt, depth);
         }
         FCValueStyle* valueStyle = seriesStyle->getValueStyle(valueIndex);
         FGNode* marker = markerHolder && i < markerHolder->children.count ? markerHolder->children.data[i] : nullptr;

@@ -183,18 +183,8 @@ void FCPlotPie::buildLabel(FGScene* scene, FCData* data, FCDataSeries* series, F
     label->visible.setConstant();
     label->visible.value = false;
 
-    FGShape* hit = scene->lib->newShape();
+    FGShape* hit = fcNewHitShape(scene, kHitColor[0], kHitColor[1], kHitColor[2], kHitColor[3]);
     if (hit) {
-        FGFillStyle fill;
-        fill.type = FGFillStyle::kSolid;
-        fill.red = kHitColor[0];
-        fill.green = kHitColor[1];
-        fill.blue = kHitColor[2];
-        fill.alpha = kHitColor[3];
-        if (!hit->fillStyles.append(fill))
-            hit->incomplete = true;
-        hit->penFill0 = hit->fillStyles.count;
-        hit->dirty = true;
         for (int i = 1; i < outline.count; ++i)
             hit->addEdge(outline.data[i - 1], outline.data[i]);
     }
@@ -208,34 +198,14 @@ void FCPlotPie::buildLabel(FGScene* scene, FCData* data, FCDataSeries* series, F
     FGMatrix centre;
     centre.tx = float(cx);
     centre.ty = float(cy);
-    if (hit) {
-        FGButton::Record* record = button->addRecord(hit);
-        if (record) {
-            record->hitTest = true;
-            record->over = true;
-            record->depth = 1;
-            record->matrix = centre;
-        }
-    }
+    fcAddHitRecord(button, hit, centre, true);
     addChartEvents(button, series->index, value.index);
 
     if (!moved)
         m = FGMatrix();
     m.tx += float(cx);
     m.ty += float(cy);
-    uint16_t depth = 2;
-    for (int i = 0; i < label->children.count; ++i) {
-        FGNode* child = label->children.data[i];
-        if (!child || !child->content)
-            continue;
-        FGButton::Record* record = button->addRecord(child->content);
-        if (!record)
-            continue;
-        record->over = true;
-        record->down = true;
-        record->matrix = m;
-        record->depth = depth++;
-    }
+    fcAddLabelRecords(button, label, m, 2);
     if (animate && style)
         buttonNode->appearAt(style->animStart);
 }

@@ -148,14 +148,14 @@ void FCPlotXY::build(FCData* data, FGScene* scene, bool animate, bool interactiv
 
 void FCPlotXY::addToScenePass1(FGScene* scene)
 {
-    errorBars.addToScene(scene, 42, seriesIndices);
-    effectNodes.addToScene(scene, 40, seriesIndices);
+    errorBars.addToScene(scene, 42, listedIndices);
+    effectNodes.addToScene(scene, 40, listedIndices);
 }
 
 void FCPlotXY::addToScenePass2(FGScene* scene)
 {
-    errorBarOverlays.addToScene(scene, 43, seriesIndices);
-    lineNodes.addToScene(scene, 41, seriesIndices);
+    errorBarOverlays.addToScene(scene, 43, listedIndices);
+    lineNodes.addToScene(scene, 41, listedIndices);
 }
 
 void FCPlotXY::addToScenePass3(FGScene* scene)
@@ -190,6 +190,7 @@ void FCPlotXY::layoutXY(ZBTArray<FCDataSeries*> const& list, FCData* data, FGSce
     lineNodes.resetToNulls(list.count);
     errorBarOverlays.resetToNulls(list.count);
     errorBars.resetToNulls(list.count);
+    fcListedIndices(list, &listedIndices);
 
     ZBTArray<FGPoint> segments;
     ZBTArray<FGPoint> points;

@@ -88,6 +88,8 @@ class FCPlotXY : public FCPlot {
 public:
     FCPlotXYStyle* xyStyle;        // the plot's style: the same object as style
     ZBTArray<int> seriesIndices;   // chart-data index of every drawn series, drawing order: the sub-tag
+    ZBTArray<int> listedIndices;   // chart-data index of every listed series, list order (-1 for none):
+                                   // the sub-tag of the per-list-position groups
     FCNodesArray labelHolders;     // per drawn series the parent of its value labels (tag 45); owning
     FCNodesArray markerHolders;    // per drawn series the parent of its markers (tag 44); owning
     FCNodesArray eventNodes;       // per drawn series its chart-event node or null (tag 46); owning

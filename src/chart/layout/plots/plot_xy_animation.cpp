@@ -121,6 +121,7 @@ bool buildSeriesFrames(FCPlotXY& plot, ZBTArray<FCDataSeries*> const& list, FCDa
     plot.lineNodes.resetToNulls(list.count);
     plot.errorBarOverlays.resetToNulls(list.count);
     plot.errorBars.resetToNulls(list.count);
+    fcListedIndices(list, &plot.listedIndices);
     ZBTArray<FGPoint> segments;
     ZBTArray<int> indices;
     for (int k = 0; k < list.count; ++k) {

@@ -139,15 +139,15 @@ void FCPlotZone::build(FCData* data, FGScene* scene, bool animate, bool interact
 
 void FCPlotZone::addToScenePass1(FGScene* scene)
 {
-    fillNodes.addToScene(scene, 40, positionSubTags);
-    effectNodes.addToScene(scene, 40, positionSubTags);
+    fillNodes.addToScene(scene, 40, listedIndices);
+    effectNodes.addToScene(scene, 40, listedIndices);
 }
 
 void FCPlotZone::addToScenePass2(FGScene* scene)
 {
-    outlineNodes.addToScene(scene, 41, positionSubTags);
-    errorBars.addToScene(scene, 42, positionSubTags);
-    errorBarOverlays.addToScene(scene, 43, positionSubTags);
+    outlineNodes.addToScene(scene, 41, listedIndices);
+    errorBars.addToScene(scene, 42, listedIndices);
+    errorBarOverlays.addToScene(scene, 43, listedIndices);
 }
 
 void FCPlotZone::addToScenePass3(FGScene* scene)
@@ -180,7 +180,7 @@ bool FCPlotZone::beginBuild(FCData* data, FGScene* scene, ZBTArray<FCDataSeries*
     errorBars.deleteArrays();
     seriesNodeStart.clear();
     seriesIndices.clear();
-    positionSubTags.clear();
+    listedIndices.clear();
 
     if (list.count == 0 || !data || data->series.count == 0 || !scene || !zoneStyle || !plotArea || !hAxis
         || !vAxis || !hAxis->style || !vAxis->style)
@@ -198,10 +198,7 @@ bool FCPlotZone::beginBuild(FCData* data, FGScene* scene, ZBTArray<FCDataSeries*
     outlineNodes.resetToNulls(list.count);
     errorBarOverlays.resetToNulls(list.count);
     errorBars.resetToNulls(list.count);
-    // The groups' sub-tags: the series index at each position.
-    positionSubTags.setSize(list.count);
-    for (int i = 0; i < positionSubTags.count; ++i)
-        positionSubTags.data[i] = list.data[i] ? list.data[i]->index : -1;
+    fcListedIndices(list, &listedIndices);
 
     // The zones follow the major ticks of the category axis; an interval
     // below 1 counts as 1.

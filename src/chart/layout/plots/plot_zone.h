@@ -54,7 +54,7 @@ public:
     FCNodesGroup outlineNodes;      // per series position the outline's line nodes (tag 41)
     FCNodesGroup errorBarOverlays;  // per series position the error-bar lines (tag 43)
     FCNodesGroup errorBars;         // per series position the error-bar effects (tag 42)
-    ZBTArray<int> positionSubTags;  // per series position the series' index: the groups' sub-tag
+    ZBTArray<int> listedIndices;    // per series position the series' index: the groups' sub-tag
 
     // What one series' edge builder hands to the drawing.
     struct SeriesEdge {

@@ -330,3 +330,36 @@ TEST(FCPlotXY, SelectionOutlines)
     EXPECT_EQ(rep->getLabelRep(2)->records.count, 0);
     EXPECT_GT(rep->getLabelRep(3)->records.count, 0);
 }
+
+// A listed series without a series style draws nothing and keeps its list
+// position: the next series' line (XY) or bubbles carry its own index as
+// sub-tag, as do its error bars.
+template <class Chart>
+void checkSubTagsAfterAStylelessSeries()
+{
+    Chart chart;
+    chart.addSeries({10, 20}, {10, 20}, {1, 2});
+    chart.addSeries({30, 40}, {30, 40}, {1, 2});
+    delete chart.frame.style.seriesStyles.data[0];
+    chart.frame.style.seriesStyles.data[0] = nullptr;
+    chart.seriesStyle(1).valueErrorBars.display = kFCErrBarBoth;
+    chart.seriesStyle(1).valueErrorBars.fixedAmount = 5;
+    chart.build();
+    ASSERT_EQ(chart.plot.seriesIndices.count, 1);
+    addPlotToScene(chart.plot, chart.scene);
+    int grouped = 0;
+    for (int i = 0; i < chart.scene.root->children.count; ++i) {
+        FGNode* node = chart.scene.root->children.data[i];
+        if (node && node->tag >= 41 && node->tag <= 43) {
+            EXPECT_EQ(node->subTag, 1) << node->tag;
+            ++grouped;
+        }
+    }
+    EXPECT_GE(grouped, 2);
+}
+
+TEST(FCPlotXY, SeriesWithoutStyleKeepsTheSubTags)
+{
+    checkSubTagsAfterAStylelessSeries<XYChart>();
+    checkSubTagsAfterAStylelessSeries<BubbleChart>();
+}
