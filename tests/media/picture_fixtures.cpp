@@ -9,6 +9,8 @@
 
 #include <csetjmp>
 
+#include "base/zbx.h"
+
 ZBPicture* patterned(int32_t format, int width, int height, int paletteCount)
 {
     ZBPicture* picture = ZBPicture::create(format, width, height);
@@ -195,6 +197,27 @@ bool libpngRead(ByteVec const& png, uint32_t format, ByteVec* pixels, int* width
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     return true;
+}
+
+ByteVec picturePixels(ZBPicture const* picture, int* width, int* height)
+{
+    ByteVec pixels;
+    if (!picture)
+        return pixels;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!picture->savePNGToMemory(&data, &size, 1))
+        return pixels;
+    ByteVec png(data, data + size);
+    zbx_free_hook(data);
+    int w = 0, h = 0;
+    if (!libpngRead(png, PNG_FORMAT_RGB, &pixels, &w, &h))
+        pixels.clear();
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return pixels;
 }
 
 bool pngHeader(ByteVec const& png, PngHeader* header)

@@ -58,6 +58,10 @@ ByteVec libpngWrite(PngSpec const& spec);
 // A PNG read with libpng's simplified reader into the given format (one of
 // PNG_FORMAT_*), rows top first. False when libpng refuses it.
 bool libpngRead(ByteVec const& png, uint32_t format, ByteVec* pixels, int* width, int* height);
+// A picture's pixels, red, green, blue, top row first, as libpng reads the
+// PNG the picture writes of itself; empty for a null picture. width and
+// height, when given, get the PNG's size.
+ByteVec picturePixels(ZBPicture const* picture, int* width = nullptr, int* height = nullptr);
 // The IHDR fields: width, height, bit depth, colour type, interlace.
 struct PngHeader {
     uint32_t width, height;

@@ -294,23 +294,6 @@ std::string outOfTolerance(ByteVec const& movie, ByteVec const& picture, int wid
     return "";
 }
 
-// The picture's pixels, red, green, blue, top row first, as libpng reads
-// the PNG the picture writes of itself.
-ByteVec pixelsOf(ZBPicture const* picture)
-{
-    ByteVec pixels;
-    if (!picture)
-        return pixels;
-    unsigned char* data = nullptr;
-    int size = 0;
-    EXPECT_TRUE(picture->savePNGToMemory(&data, &size, 1));
-    ByteVec png(data, data + size);
-    zbx_free_hook(data);
-    int w = 0, h = 0;
-    EXPECT_TRUE(libpngRead(png, PNG_FORMAT_RGB, &pixels, &w, &h));
-    return pixels;
-}
-
 // Colours in the pixels, up to limit.
 size_t colourCount(ByteVec const& pixels, size_t limit)
 {
@@ -396,7 +379,7 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                 ZBPicture* frame =
                     FCRenderZlash::renderMovieFile(dir.wide("c.swf"), width, height, walked.showFrames - 1);
                 ASSERT_NE(frame, nullptr);
-                ByteVec movie = pixelsOf(frame);
+                ByteVec movie = picturePixels(frame);
                 delete frame;
                 EXPECT_EQ(outOfTolerance(movie, picture, width, height), "");
                 if (animated) {
@@ -404,7 +387,7 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                     // end state.
                     ZBPicture* first = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), width, height, 0);
                     ASSERT_NE(first, nullptr);
-                    ByteVec start = pixelsOf(first);
+                    ByteVec start = picturePixels(first);
                     delete first;
                     EXPECT_NE(outOfTolerance(start, picture, width, height), "");
                 }

@@ -44,27 +44,6 @@ struct PictureHolder {
     PictureHolder& operator=(PictureHolder const&) = delete;
 };
 
-// The picture's pixels, top row first, red, green, blue, as libpng reads
-// the PNG the picture writes of itself.
-ByteVec pngPixels(ZBPicture const* picture, int* width = nullptr, int* height = nullptr)
-{
-    ByteVec pixels;
-    if (!picture)
-        return pixels;
-    unsigned char* data = nullptr;
-    int size = 0;
-    EXPECT_TRUE(picture->savePNGToMemory(&data, &size, 6));
-    ByteVec png(data, data + size);
-    zbx_free_hook(data);
-    int w = 0, h = 0;
-    EXPECT_TRUE(libpngRead(png, PNG_FORMAT_RGB, &pixels, &w, &h));
-    if (width)
-        *width = w;
-    if (height)
-        *height = h;
-    return pixels;
-}
-
 // The movie as bytes, checked by the SWF walker.
 Bytes walked(SwfFileBuilder const& file, bool compressed = false)
 {
@@ -220,7 +199,7 @@ TEST(FCRenderZlashMovies, HandMadeMovieFrameByFrame)
     frame0.fill(10, 40, 30, 60, {0, 128, 0});  // the glyph
     PictureHolder first(r.renderFramePicture(100, 60, 0));
     ASSERT_NE(first.p, nullptr);
-    ByteVec got = pngPixels(first.p);
+    ByteVec got = picturePixels(first.p);
     blankSeams(got, frame0.pixels, 100, 70, 10, 90, 30, 80, 20);
     EXPECT_EQ(firstDifference(got, frame0.pixels, 100), "");
 
@@ -234,14 +213,14 @@ TEST(FCRenderZlashMovies, HandMadeMovieFrameByFrame)
     frame1.fill(10, 40, 30, 60, {0, 128, 0});
     PictureHolder second(r.renderFramePicture(100, 60, 1));
     ASSERT_NE(second.p, nullptr);
-    got = pngPixels(second.p);
+    got = picturePixels(second.p);
     blankSeams(got, frame1.pixels, 100, 70, 10, 90, 30, 80, 20);
     EXPECT_EQ(firstDifference(got, frame1.pixels, 100), "");
 
     // Back to frame 0: the timeline replays from its start.
     PictureHolder again(r.renderFramePicture(100, 60, 0));
     ASSERT_NE(again.p, nullptr);
-    got = pngPixels(again.p);
+    got = picturePixels(again.p);
     blankSeams(got, frame0.pixels, 100, 70, 10, 90, 30, 80, 20);
     EXPECT_EQ(firstDifference(got, frame0.pixels, 100), "");
 }
@@ -344,7 +323,7 @@ ByteVec framePixels(Bytes const& movie, int frame)
     EXPECT_TRUE(loadInto(r, movie));
     PictureHolder picture(r.renderFramePicture(40, 30, frame));
     EXPECT_NE(picture.p, nullptr);
-    return pngPixels(picture.p);
+    return picturePixels(picture.p);
 }
 
 TEST(FCRenderZlashMovies, MorphEndsDrawAsTheirPlainShapes)
@@ -392,19 +371,19 @@ TEST(FCRenderZlashMovies, ConveniencesFromMemoryAndFiles)
     ASSERT_TRUE(loadInto(r, bytes));
     PictureHolder direct(r.renderFramePicture(50, 30, 0));
     ASSERT_NE(direct.p, nullptr);
-    ByteVec want = pngPixels(direct.p);
+    ByteVec want = picturePixels(direct.p);
 
     PictureHolder fromMemory(
         FCRenderZlash::renderMovie(bytes.data(), bytes.data() + 8, int32_t(bytes.size() - 8), 50, 30, 0));
     ASSERT_NE(fromMemory.p, nullptr);
-    EXPECT_EQ(pngPixels(fromMemory.p), want);
+    EXPECT_EQ(picturePixels(fromMemory.p), want);
 
     ZBTempDir dir;
     std::string path = dir.file("movie.swf");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
     PictureHolder fromFile(FCRenderZlash::renderMovieFile(ZBStringW(path.c_str()), 50, 30, 0));
     ASSERT_NE(fromFile.p, nullptr);
-    EXPECT_EQ(pngPixels(fromFile.p), want);
+    EXPECT_EQ(picturePixels(fromFile.p), want);
     EXPECT_EQ(FCRenderZlash::renderMovieFile(ZBStringW(dir.file("none.swf").c_str()), 50, 30, 0), nullptr);
     FCRenderZlash f;
     EXPECT_FALSE(f.loadMovieFile(ZBStringW(dir.file("none.swf").c_str())));
@@ -431,7 +410,7 @@ TEST(FCRenderZlashMovies, WritePPMOnlyAtTheFramesSize)
     ASSERT_TRUE(loadInto(r, bytes));
     PictureHolder picture(r.renderFramePicture(40, 30, 0));
     ASSERT_NE(picture.p, nullptr);
-    ByteVec pixels = pngPixels(picture.p);
+    ByteVec pixels = picturePixels(picture.p);
     ASSERT_TRUE(r.writePPM(ZBStringW(dir.file("a.ppm").c_str())));
     std::string written = fileBytes(dir.file("a.ppm"));
     EXPECT_EQ(written, "P6\n40 30\n255\n" + std::string(pixels.begin(), pixels.end()));
@@ -625,8 +604,8 @@ TEST(FCRenderZlashMovies, CompiledSceneEqualsTheScenesPicture)
         FCRenderZlash direct;
         PictureHolder fromScene(direct.renderPicture(&s.scene, width, height));
         ASSERT_NE(fromScene.p, nullptr);
-        ByteVec got = pngPixels(fromMovie.p);
-        ByteVec want = pngPixels(fromScene.p);
+        ByteVec got = picturePixels(fromMovie.p);
+        ByteVec want = picturePixels(fromScene.p);
         EXPECT_EQ(firstDifference(got, want, width), "") << (compress ? "CWS" : "FWS");
         // The scene is not blank where its parts lie.
         EXPECT_NE(want[(size_t(20) * size_t(width) + 30) * 3], 250);
