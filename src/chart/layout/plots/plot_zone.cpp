@@ -264,6 +264,16 @@ void FCPlotZone::closingTrace(SeriesEdge const& edge, ZBTArray<FGPoint> const& o
         trace->append(outline.data[1]);
 }
 
+void FCPlotZone::drawArea(FGScene* scene, Frame const& frame, SeriesEdge const& edge, ZBTArray<FGPoint> const* from,
+                          ZBTArray<FGPoint> const& previous, ZBTArray<int> const& previousBoundaries,
+                          ZBTArray<FGNode*>* zones)
+{
+    drawFill(scene, edge, from, edge.outline);
+    drawZones(scene, frame, edge, previous, previousBoundaries, zones);
+    drawBaseLine(scene, edge, from, edge.outline);
+    drawOutline(scene, edge, from, edge.outline);
+}
+
 void FCPlotZone::drawFill(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoint> const* from,
                           ZBTArray<FGPoint> const& to)
 {
@@ -515,10 +525,7 @@ void FCPlotZone::layoutAreas(FCData* data, FGScene* scene, bool animate, bool in
                 rep->seriesRep.addSimplifiedSegments(edge.outline, w, 2, rect);
             }
         }
-        drawFill(scene, edge, nullptr, edge.outline);
-        drawZones(scene, frame, edge, previous, previousBoundaries, nullptr);
-        drawBaseLine(scene, edge, nullptr, edge.outline);
-        drawOutline(scene, edge, nullptr, edge.outline);
+        drawArea(scene, frame, edge, nullptr, previous, previousBoundaries, nullptr);
         addEventNode(scene, edge, animate, interactive);
         carryEdge(edge, &previous, &previousBoundaries);
     }

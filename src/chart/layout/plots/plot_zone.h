@@ -185,6 +185,12 @@ public:
     // given. Nothing when the line is off.
     void drawOutline(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoint> const* from,
                      ZBTArray<FGPoint> const& to);
+    // The whole region in drawing order: fill, zones, base line and outline
+    // round the closed outline, still or as morphs from from; the zone
+    // nodes also listed in zones when given.
+    void drawArea(FGScene* scene, Frame const& frame, SeriesEdge const& edge, ZBTArray<FGPoint> const* from,
+                  ZBTArray<FGPoint> const& previous, ZBTArray<int> const& previousBoundaries,
+                  ZBTArray<FGNode*>* zones);
     // The series' upper edge and boundaries become the previous ones.
     static void carryEdge(SeriesEdge const& edge, ZBTArray<FGPoint>* previous, ZBTArray<int>* previousBoundaries);
     // The closing part of a closed outline as a point trace (from the

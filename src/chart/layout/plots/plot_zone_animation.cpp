@@ -193,17 +193,13 @@ void FCPlotZone::buildScale(FCData* data, FGScene* scene, bool horizontal, bool 
             derive(edge.outline, &line, [&](FGPoint const& p, int) { return FGPoint(p.x, ref); });
         else
             derive(edge.outline, &line, [&](FGPoint const& p, int) { return FGPoint(centreX, p.y); });
-        ZBTArray<FGPoint> const& outline = edge.outline;
 
         int mark = nodes.count;
         drawOutline(scene, edge, &pointStart, line);
         collectSince(nodes, mark, &record->phase1);
 
         mark = nodes.count;
-        drawFill(scene, edge, &line, outline);
-        drawZones(scene, frame, edge, previous, previousBoundaries, &record->zones);
-        drawBaseLine(scene, edge, &line, outline);
-        drawOutline(scene, edge, &line, outline);
+        drawArea(scene, frame, edge, &line, previous, previousBoundaries, &record->zones);
         collectSince(nodes, mark, &record->phase2);
 
         addEventNode(scene, edge, false, interactive);
@@ -276,10 +272,7 @@ void FCPlotZone::buildSlide(FCData* data, FGScene* scene, bool fromBottom, bool 
         derive(edge.outline, &flat, [&](FGPoint const& p, int) { return FGPoint(p.x, startY); });
 
         int mark = nodes.count;
-        drawFill(scene, edge, &flat, edge.outline);
-        drawZones(scene, frame, edge, previous, previousBoundaries, &record->zones);
-        drawBaseLine(scene, edge, &flat, edge.outline);
-        drawOutline(scene, edge, &flat, edge.outline);
+        drawArea(scene, frame, edge, &flat, previous, previousBoundaries, &record->zones);
         collectSince(nodes, mark, &record->phase2);
 
         addEventNode(scene, edge, false, interactive);
