@@ -373,24 +373,8 @@ TEST(FCPlotBar, ErrorBarsFarOutsideTheAxis)
     }
 }
 
-// A series without a series style draws no bars but keeps its place in
-// the cluster.
 TEST(FCPlotBar, SeriesWithoutStyleKeepsItsSlot)
 {
-    std::vector<std::vector<double>> const ys = {{10, 20}, {30, 40}, {50, 60}};
-    BarChart full(2, ys);
-    full.build();
-    BarChart chart(2, ys);
-    delete chart.frame.style.seriesStyles.data[1];
-    chart.frame.style.seriesStyles.data[1] = nullptr;
-    chart.build();
-    for (int d = 0; d < 2; ++d) {
-        FCPlot::NDValue* missing = chart.value(1, d);
-        EXPECT_TRUE(!missing || missing->bodies.count == 0) << d;
-        for (int s : {0, 2}) {
-            EXPECT_EQ(chart.bar(s, d), full.bar(s, d)) << s << " " << d;
-            EXPECT_NE(chart.bar(s, d).x0, INT32_MIN) << s << " " << d;
-        }
-    }
-    EXPECT_EQ(chart.plot.countValueBodies(), 4);
+    expectStylelessSeriesKeepsItsSlot<BarChart>([](BarChart& c, int s, int d) { return c.bar(s, d); },
+                                                [](BarChart&, BarChart&) {});
 }

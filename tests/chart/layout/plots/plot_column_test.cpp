@@ -826,28 +826,14 @@ TEST(FCPlotColumn, BuildsWhileMemoryRunsOut)
     EXPECT_TRUE(completed);
 }
 
-// A series without a series style draws nothing but keeps its place in
-// the cluster: the other series' columns lie where they lie when every
-// series has a style.
 TEST(FCPlotColumn, SeriesWithoutStyleKeepsItsSlot)
 {
-    std::vector<std::vector<double>> const ys = {{10, 20}, {30, 40}, {50, 60}};
-    ColumnChart full(2, ys);
-    full.build();
-    ColumnChart chart(2, ys);
-    delete chart.frame.style.seriesStyles.data[1];
-    chart.frame.style.seriesStyles.data[1] = nullptr;
-    chart.build();
-    for (int d = 0; d < 2; ++d) {
-        FCPlot::NDValue* missing = chart.value(1, d);
-        EXPECT_TRUE(!missing || (missing->bodies.count == 0 && !missing->label && missing->overlays.count == 0)) << d;
-        for (int s : {0, 2}) {
-            EXPECT_EQ(chart.column(s, d), full.column(s, d)) << s << " " << d;
-            EXPECT_NE(chart.column(s, d).x0, INT32_MIN) << s << " " << d;
-        }
-        // The gap between series 0 and 2 is series 1's slot.
-        EXPECT_GT(chart.column(2, d).x0 - chart.column(0, d).x1, full.column(1, d).x1 - full.column(1, d).x0);
-    }
-    // The animation counts only the values drawn.
-    EXPECT_EQ(chart.plot.countValueBodies(), 4);
+    expectStylelessSeriesKeepsItsSlot<ColumnChart>(
+        [](ColumnChart& c, int s, int d) { return c.column(s, d); },
+        [](ColumnChart& chart, ColumnChart& full) {
+            // The gap between series 0 and 2 is series 1's slot.
+            for (int d = 0; d < 2; ++d)
+                EXPECT_GT(chart.column(2, d).x0 - chart.column(0, d).x1,
+                          full.column(1, d).x1 - full.column(1, d).x0);
+        });
 }

@@ -348,4 +348,31 @@ struct LineChart {
     }
 };
 
+// A series without a series style draws nothing but keeps its place in
+// the cluster: of three series over two categories, series 1 without a
+// style, series 0 and 2 lie where they lie when every series has a style
+// (box reads a value's body), and the animation counts only the four
+// values drawn. more(chart, full) adds a kind's own checks.
+template <class Chart, class Box, class More>
+void expectStylelessSeriesKeepsItsSlot(Box box, More more)
+{
+    std::vector<std::vector<double>> const ys = {{10, 20}, {30, 40}, {50, 60}};
+    Chart full(2, ys);
+    full.build();
+    Chart chart(2, ys);
+    delete chart.frame.style.seriesStyles.data[1];
+    chart.frame.style.seriesStyles.data[1] = nullptr;
+    chart.build();
+    for (int d = 0; d < 2; ++d) {
+        FCPlot::NDValue* missing = chart.value(1, d);
+        EXPECT_TRUE(!missing || (missing->bodies.count == 0 && !missing->label && missing->overlays.count == 0)) << d;
+        for (int s : {0, 2}) {
+            EXPECT_EQ(box(chart, s, d), box(full, s, d)) << s << " " << d;
+            EXPECT_NE(box(chart, s, d).x0, INT32_MIN) << s << " " << d;
+        }
+    }
+    EXPECT_EQ(chart.plot.countValueBodies(), 4);
+    more(chart, full);
+}
+
 #endif
