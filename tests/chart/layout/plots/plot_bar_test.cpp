@@ -189,12 +189,7 @@ TEST(FCPlotBar, LabelPlacement)
         series.labelOrientation = c.rotation;
         series.fitLabels = c.fit ? 1 : 0;
         FCLabelStyle label;
-        label.font.size = 200;
-        label.frame.fill.type = kFCFillSolid;
-        label.frame.allSides = true;
-        label.frame.borders[0].fill.type = kFCFillNone;
-        label.frame.horizontalMargin = 150;
-        label.frame.verticalMargin = 0;
+        boxedLabel(label);
         FGScene scene;
         FGNode node;
         FGPoint offset(0, 0);

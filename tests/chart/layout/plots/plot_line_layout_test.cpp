@@ -83,12 +83,7 @@ void boxedLabels(FCSeriesStyle& s)
 {
     FCLabelStyle& label = s.defaultLabelStyle;
     label.contents = kFCLabelY;
-    label.font.size = 200;
-    label.frame.fill.type = kFCFillSolid;
-    label.frame.allSides = true;
-    label.frame.borders[0].fill.type = kFCFillNone;
-    label.frame.horizontalMargin = 150;
-    label.frame.verticalMargin = 0;
+    boxedLabel(label);
 }
 
 // The chart's plot as a movie of the plot rectangle, walked.

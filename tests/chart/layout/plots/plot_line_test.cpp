@@ -128,12 +128,7 @@ TEST(FCPlotLine, ValueLabelPositions)
     LineChart chart(1, {{50}});
     FCSeriesStyle& s = chart.seriesStyle(0);
     FCLabelStyle& label = s.defaultLabelStyle;
-    label.font.size = 200;
-    label.frame.fill.type = kFCFillSolid;
-    label.frame.allSides = true;
-    label.frame.borders[0].fill.type = kFCFillNone;
-    label.frame.horizontalMargin = 150;
-    label.frame.verticalMargin = 0;
+    boxedLabel(label);
     s.defaultValueStyle.marker.size = 80;
     struct Case {
         int option;

@@ -184,6 +184,19 @@ inline void setUpCategoryChart(AxesFrame& frame, FCData& data, FCPlotStyle* styl
     }
 }
 
+// A value label's look in the plot tests: a solid box without borders
+// round the text, font size 200 (no font: a box of 600 x 200 twips for
+// three characters), side margins 150 %, no top or bottom margin.
+inline void boxedLabel(FCLabelStyle& label)
+{
+    label.font.size = 200;
+    label.frame.fill.type = kFCFillSolid;
+    label.frame.allSides = true;
+    label.frame.borders[0].fill.type = kFCFillNone;
+    label.frame.horizontalMargin = 150;
+    label.frame.verticalMargin = 0;
+}
+
 // A column plot against hand-set axes: the primary horizontal axis carries
 // the categories, the primary vertical one the values (0 to 100, crossing
 // at 0), around the plot rectangle 0..11999 x 0..5999. The columns are
@@ -235,12 +248,7 @@ struct ColumnChart {
         for (int i = 0; i < frame.style.seriesStyles.count; ++i) {
             FCLabelStyle& label = seriesStyle(i).defaultLabelStyle;
             label.contents = kFCLabelY;
-            label.font.size = 200;
-            label.frame.fill.type = kFCFillSolid;
-            label.frame.allSides = true;
-            label.frame.borders[0].fill.type = kFCFillNone;
-            label.frame.horizontalMargin = 150;
-            label.frame.verticalMargin = 0;
+            boxedLabel(label);
         }
     }
     void build(bool interactive = false, bool animate = false)
