@@ -161,29 +161,19 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
 
             // The box runs from the base (left) to the end (right), mirrored
             // when it runs leftward.
-            if (grow == kFCGrowNone) {
-                box.drawShapes(bodyNode ? bodyNode->getShape(scene) : nullptr,
-                               effectNode ? effectNode->getShape(scene) : nullptr, baseX, endX, farEnd, nearEnd,
-                               true);
-            } else {
-                FGMorph* bodyMorph = bodyNode ? bodyNode->getMorph(scene) : nullptr;
-                FGMorph* effectMorph = effectNode ? effectNode->getMorph(scene) : nullptr;
-                // The one-twip sliver the bar grows from, on the bar's side
-                // of its base or end, or at the band's near edge, its
-                // corners in the order of the full bar's.
-                int32_t x0 = baseX, x1 = endX, y0 = farEnd, y1 = nearEnd;
-                bool leftward = endX < baseX;
-                if (grow == kFCGrowFromBase)
-                    x1 = fcSaturate(leftward ? int64_t(baseX) - 1 : int64_t(baseX) + 1);
-                else if (grow == kFCGrowFromEnd)
-                    x0 = fcSaturate(leftward ? int64_t(endX) + 1 : int64_t(endX) - 1);
-                else
-                    y0 = fcSaturate(int64_t(nearEnd) - 1);
-                box.drawShapes(bodyMorph ? bodyMorph->start : nullptr, effectMorph ? effectMorph->start : nullptr, x0,
-                               x1, y0, y1, true);
-                box.drawShapes(bodyMorph ? bodyMorph->end : nullptr, effectMorph ? effectMorph->end : nullptr, baseX,
-                               endX, farEnd, nearEnd, true);
-            }
+            // The one-twip sliver the bar grows from, on the bar's side of
+            // its base or end, or at the band's near edge, its corners in
+            // the order of the full bar's.
+            int32_t const full[4] = {baseX, endX, farEnd, nearEnd};
+            int32_t sliver[4] = {baseX, endX, farEnd, nearEnd};
+            bool leftward = endX < baseX;
+            if (grow == kFCGrowFromBase)
+                sliver[1] = fcSaturate(leftward ? int64_t(baseX) - 1 : int64_t(baseX) + 1);
+            else if (grow == kFCGrowFromEnd)
+                sliver[0] = fcSaturate(leftward ? int64_t(endX) + 1 : int64_t(endX) - 1);
+            else
+                sliver[2] = fcSaturate(int64_t(nearEnd) - 1);
+            drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, true);
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);

@@ -136,6 +136,21 @@ void FCPlotBoxes::addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& bo
     }
 }
 
+void FCPlotBoxes::drawBox(FGScene* scene, FCFrameStyle const& box, FGNode* bodyNode, FGNode* effectNode, int grow,
+                          int32_t const full[4], int32_t const sliver[4], bool horizontal)
+{
+    if (grow == kFCGrowNone) {
+        box.draw(scene, bodyNode, effectNode, full[0], full[1], full[2], full[3], horizontal);
+        return;
+    }
+    FGMorph* bodyMorph = bodyNode ? bodyNode->getMorph(scene) : nullptr;
+    FGMorph* effectMorph = effectNode ? effectNode->getMorph(scene) : nullptr;
+    box.drawShapes(bodyMorph ? bodyMorph->start : nullptr, effectMorph ? effectMorph->start : nullptr, sliver[0],
+                   sliver[1], sliver[2], sliver[3], horizontal);
+    box.drawShapes(bodyMorph ? bodyMorph->end : nullptr, effectMorph ? effectMorph->end : nullptr, full[0], full[1],
+                   full[2], full[3], horizontal);
+}
+
 bool FCPlotBoxes::errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double value, bool logarithmic,
                              double range[3])
 {
@@ -355,30 +370,20 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             int32_t endY = int32_t(clampInto(map.at(value.curValue), top, bottom));
             int32_t baseY = int32_t(clampInto(stacked ? map.at(value.aux) : baseline, top, bottom));
 
-            if (grow == kFCGrowNone) {
-                box.drawShapes(bodyNode ? bodyNode->getShape(scene) : nullptr,
-                               effectNode ? effectNode->getShape(scene) : nullptr, start, end, endY, baseY, false);
-            } else {
-                FGMorph* bodyMorph = bodyNode ? bodyNode->getMorph(scene) : nullptr;
-                FGMorph* effectMorph = effectNode ? effectNode->getMorph(scene) : nullptr;
-                // The one-twip sliver the column grows from, on the
-                // column's side of its base or end, or at its start edge;
-                // its corners go in the order of the full column's, so
-                // that each edge of the morph moves to its own.
-                int32_t x0 = start, x1 = end, y0 = endY, y1 = baseY;
-                bool upward = baseY >= endY;
-                if (grow == kFCGrowFromBase) {
-                    y0 = fcSaturate(upward ? int64_t(baseY) - 1 : int64_t(baseY) + 1);
-                } else if (grow == kFCGrowFromEnd) {
-                    y1 = fcSaturate(upward ? int64_t(endY) + 1 : int64_t(endY) - 1);
-                } else {
-                    x1 = fcSaturate(int64_t(start) + 1);
-                }
-                box.drawShapes(bodyMorph ? bodyMorph->start : nullptr, effectMorph ? effectMorph->start : nullptr, x0,
-                               x1, y0, y1, false);
-                box.drawShapes(bodyMorph ? bodyMorph->end : nullptr, effectMorph ? effectMorph->end : nullptr, start,
-                               end, endY, baseY, false);
-            }
+            // The one-twip sliver the column grows from, on the column's
+            // side of its base or end, or at its start edge; its corners go
+            // in the order of the full column's, so that each edge of the
+            // morph moves to its own.
+            int32_t const full[4] = {start, end, endY, baseY};
+            int32_t sliver[4] = {start, end, endY, baseY};
+            bool upward = baseY >= endY;
+            if (grow == kFCGrowFromBase)
+                sliver[2] = fcSaturate(upward ? int64_t(baseY) - 1 : int64_t(baseY) + 1);
+            else if (grow == kFCGrowFromEnd)
+                sliver[3] = fcSaturate(upward ? int64_t(endY) + 1 : int64_t(endY) - 1);
+            else
+                sliver[1] = fcSaturate(int64_t(start) + 1);
+            drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, false);
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);

@@ -111,6 +111,11 @@ protected:
     // or morphs when growing.
     static void addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& box, int grow, FGNode** effect,
                             FGNode** body);
+    // Draws the value's box (x0, y0)-(x1, y1) into its body and effect
+    // nodes (addBoxNodes'): shapes, or when growing morphs from the sliver
+    // (the same corners, in the full box's order) to the box.
+    static void drawBox(FGScene* scene, FCFrameStyle const& box, FGNode* bodyNode, FGNode* effectNode, int grow,
+                        int32_t const full[4], int32_t const sliver[4], bool horizontal);
     // The error bar's centre, low and high end (log10 on a logarithmic
     // axis) of a value; false when the series shows no error bars.
     static bool errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double value, bool logarithmic,
