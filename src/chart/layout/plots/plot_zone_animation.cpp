@@ -101,13 +101,6 @@ void copyPointList(ZBTArray<FGPoint>* to, ZBTArray<FGPoint> const& from)
     }
 }
 
-void deleteRecords(ZBTArray<AnimatedSeries*>& records)
-{
-    for (int i = 0; i < records.count; ++i)
-        delete records.data[i];
-    records.clear();
-}
-
 // Segment k of the outline with each point replaced by fn(point).
 template <typename Fn>
 void derive(ZBTArray<FGPoint> const& outline, ZBTArray<FGPoint>* out, Fn fn)
@@ -241,7 +234,7 @@ void FCPlotZone::buildScale(FCData* data, FGScene* scene, bool horizontal, bool 
             fadeIn(record->zones.data[k], tL, t2);
     }
     fadeInErrorBars(errorBarOverlays, errorBars, t);
-    deleteRecords(records);
+    zbDestroyTArray(records);
 }
 
 void FCPlotZone::buildSlide(FCData* data, FGScene* scene, bool fromBottom, bool interactive)
@@ -311,5 +304,5 @@ void FCPlotZone::buildSlide(FCData* data, FGScene* scene, bool fromBottom, bool 
             fadeIn(record->zones.data[k], tL, t2);
     }
     fadeInErrorBars(errorBarOverlays, errorBars, t);
-    deleteRecords(records);
+    zbDestroyTArray(records);
 }
