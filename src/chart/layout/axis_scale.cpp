@@ -199,9 +199,15 @@ void FCAxis::fitScale(bool percent, bool includeZero, double reference)
         s.majorStep = g;
     } else {
         // Only hostile values need this: a user step so fine that the
-        // alignment would take millions of turns grows tenfold first.
-        while ((s.maximum - s.minimum + g / 2) / s.majorStep > kMaxAlignTurns)
-            s.majorStep *= 10;
+        // alignment would take millions of turns grows tenfold first. The
+        // range and the half step are divided apart: their sum can pass the
+        // largest double, which would grow the step to infinity.
+        while ((s.maximum - s.minimum) / s.majorStep + g / 2 / s.majorStep > kMaxAlignTurns) {
+            double wider = s.majorStep * 10;
+            if (!std::isfinite(wider))
+                break;
+            s.majorStep = wider;
+        }
     }
 
     double min0 = s.minimum;

@@ -410,6 +410,10 @@ TEST(FCAxisScale, HostileScalesEndAtOnce)
         {"fixed maximum NaN", {1, 5}, false, 0, false, 0, true, kNaN, false},
         {"fixed bounds 0 and 1e-323", {1, 5}, false, 0, true, 0, true, 1e-323, true},
         {"fixed bounds around 1e300", {1, 5}, false, 0, true, -1e300, true, 1e300, false},
+        // The range and half the automatic step together pass the largest
+        // double: the fine user step grows until the range takes few enough
+        // positions, and stays finite.
+        {"fixed step 1e-300 over 0 .. 1.7e308", {0, 1}, true, 1e-300, true, 0, true, 1.7e308, false},
     };
     for (Case const& c : cases) {
         AxisChart a(kFCPlotColumn, {});
