@@ -171,7 +171,35 @@ bool ZFSWDraw::buildFillEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFRast
                               ZFShapeEdge** next)
 {
     restartPools();
+    return appendFillEdges(matrix, first, list, count, next);
+}
+
+bool ZFSWDraw::appendFillEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFRasterEdge** list, int* count,
+                               ZFShapeEdge** next)
+{
+    // The part's edges are linked after a record of its own, so its list
+    // starts apart from the edges made before.
+    ZFRasterEdge start;
+    start.next = nullptr;
+    ZFRasterEdge* before = lastEdge;
+    lastEdge = &start;
+    bool ok = appendPartEdges(matrix, first, next, count);
+    ZFRasterEdge* head = start.next;
+    lastEdge = lastEdge == &start ? before : lastEdge;
     *list = nullptr;
+    if (!ok)
+        return false;
+    if (*count == 0)
+        return true;
+    lastEdge->next = nullptr;
+    // A mirroring matrix turns every outline over: the fills change sides.
+    finishEdges(head, matrix.sx * matrix.sy < 0.0f);
+    *list = *count > 1 ? zfSortEdges(head, *count) : head;
+    return true;
+}
+
+bool ZFSWDraw::appendPartEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFShapeEdge** next, int* count)
+{
     *count = 0;
     *next = nullptr;
     int made = 0;
@@ -202,13 +230,6 @@ bool ZFSWDraw::buildFillEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFRast
         if (!ok)
             return false;
     }
-    if (made == 0)
-        return true;
-    ZFRasterEdge* head = pools[0].block;
-    lastEdge->next = nullptr;
-    // A mirroring matrix turns every outline over: the fills change sides.
-    finishEdges(head, matrix.sx * matrix.sy < 0.0f);
-    *list = made > 1 ? zfSortEdges(head, made) : head;
     *count = made;
     return true;
 }

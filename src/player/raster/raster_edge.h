@@ -59,4 +59,17 @@ struct ZFSubCrossing {
     uint8_t boundary;   // 0: the fill rule skips it
 };
 
+// The blend of one edge pixel of an analytic row, over every layer of the
+// row (the fill parts of one shape): the colour the pixel had before them,
+// and the sums of each fill's colour times the area it covers, in 256ths of
+// the pixel, with the rest of the pixel counted in that colour. So fills
+// that meet in the pixel share it between them and nothing under them
+// shows through the seam.
+struct ZFEdgeSum {
+    int32_t sum[3];   // bytes 0 to 2 (blue, green, red) x area, the uncovered area in under
+    int32_t layer;    // the last layer that added to it; -1 for none yet
+    uint8_t under[3]; // the pixel before the layers (or the run of a later layer over it)
+    uint8_t used;     // 1 while the pixel is being blended, else 0
+};
+
 #endif

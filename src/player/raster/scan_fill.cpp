@@ -1,14 +1,16 @@
-// The scan converter of the software drawer: walks a finished edge list row
-// by row, decides which fill lies between two crossings, and paints the
-// runs through the span painters. Rows that every active edge crosses from
-// top to bottom get an analytic coverage per edge pixel from two area
-// tables; rows in which an edge starts or ends are sampled 4 x 4.
+// The scan converter of the software drawer: walks finished edge lists
+// (layers) row by row, decides which fill lies between two crossings, and
+// paints the runs through the span painters. Rows that every active edge
+// of a layer crosses from top to bottom get an analytic coverage per edge
+// pixel from two area tables; rows in which an edge starts or ends are
+// sampled 4 x 4.
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
 #include "player/model/shape.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -312,8 +314,15 @@ bool ZFSWDraw::reserveSub(int n)
 
 bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
 {
-    if (!edges || (!pixels && !hitPass))
+    return scanLayers(cxform, &edges, 1);
+}
+
+bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int layerCount)
+{
+    if (!pixels && !hitPass)
         return true;
+    if (!hitPass && !reserveEdgeSums())
+        return false;
     bool oneSided = drawingText || postScriptPaths;
     int firstRow = clipTop;
     int endRow = clipBottom;
@@ -328,87 +337,108 @@ bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
     // The rows above the first examined are only advanced: every edge that
     // starts there moves to that row at once, as row after row would move
     // it. Edges that end above it leave the list.
-    ZFRasterEdge* head = edges;
-    ZFRasterEdge** link = &head;
     int64_t const firstTop = int64_t(firstRow) << 16;
-    while (*link && ((*link)->y0 >> 16) < firstRow) {
-        ZFRasterEdge* e = *link;
-        if (e->y1 <= firstTop) {
-            *link = e->next;
-            continue;
-        }
-        e->x += -((e->y & 0xFFFF) * e->dxdy >> 16) + (firstRow - (e->y >> 16)) * e->dxdy;
-        e->y = firstTop;
-        link = &e->next;
-    }
-
-    int64_t row = firstRow;
-    while (head && row < endRow) {
-        int64_t top = row << 16;
-        // The active edges: those started at or above this row that have not
-        // ended; the ended ones leave the list here.
-        int n = 0;
-        bool complex = false;
-        link = &head;
-        while (*link && ((*link)->y0 >> 16) <= row) {
+    for (int k = 0; k < layerCount; ++k) {
+        ZFRasterEdge** link = &heads[k];
+        while (*link && ((*link)->y0 >> 16) < firstRow) {
             ZFRasterEdge* e = *link;
-            if (e->y1 <= top) {
+            if (e->y1 <= firstTop) {
                 *link = e->next;
                 continue;
             }
-            if (n >= activeCapacity && !reserveActive(n + 1))
-                return false;
-            activeEdges[n].edge = e;
-            activeEdges[n++].x = e->x;
-            if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
-                complex = true;
+            e->x += -((e->y & 0xFFFF) * e->dxdy >> 16) + (firstRow - (e->y >> 16)) * e->dxdy;
+            e->y = firstTop;
             link = &e->next;
         }
-        if (n == 0) {
-            // Nothing crosses this row: on to the row of the next edge.
-            if (head)
-                row = head->y0 >> 16;
-            continue;
+    }
+
+    // Row by row, each layer in turn: its crossings under its own fill
+    // rule, its runs painted in layer order, its edge pixels blended with
+    // those of the layers before it and written once the row is done.
+    int64_t row = firstRow;
+    for (;;) {
+        // On to the next row that an edge crosses.
+        int64_t next = INT64_MAX;
+        for (int k = 0; k < layerCount; ++k) {
+            if (heads[k] && (heads[k]->y0 >> 16) < next)
+                next = heads[k]->y0 >> 16;
         }
-        sortCrossings<ZFCrossing, RowCrossing>(activeEdges, 0, n - 1);
-        if (complex) {
-            bool hit = false;
-            if (!superRow(static_cast<int>(row), n, oneSided, cxform, &hit))
-                return false;
-            if (hit)
-                return true;
-        } else if (hitPass) {
-            applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
-            double hx = hitXf;
-            for (int i = 0; i < n; ++i) {
-                ZFCrossing const& c = activeEdges[i];
-                if (!c.boundary || !c.right)
+        if (next == INT64_MAX)
+            break;
+        if (next > row)
+            row = next;
+        if (row >= endRow)
+            break;
+        int64_t top = row << 16;
+        uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
+        for (int k = 0; k < layerCount; ++k) {
+            // The active edges: those started at or above this row that
+            // have not ended; the ended ones leave the list here.
+            int n = 0;
+            bool complex = false;
+            ZFRasterEdge** link = &heads[k];
+            while (*link && ((*link)->y0 >> 16) <= row) {
+                ZFRasterEdge* e = *link;
+                if (e->y1 <= top) {
+                    *link = e->next;
                     continue;
-                int j = nextBoundary(activeEdges, n, i);
-                if (j < n && double(c.edge->x >> 16) <= hx && hx < double(activeEdges[j].edge->x >> 16)) {
-                    setButtonUnderPoint(hitButton);
-                    return true;
                 }
+                if (n >= activeCapacity && !reserveActive(n + 1))
+                    return false;
+                activeEdges[n].edge = e;
+                activeEdges[n++].x = e->x;
+                if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
+                    complex = true;
+                link = &e->next;
             }
-        } else {
-            applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
-            paintAnalyticRow(static_cast<int>(row), n, cxform);
+            if (n == 0)
+                continue;
+            sortCrossings<ZFCrossing, RowCrossing>(activeEdges, 0, n - 1);
+            if (complex) {
+                // The samples start from the target: the blends of the
+                // layers before go into it first.
+                if (!hitPass)
+                    finishEdgePixels(target);
+                bool hit = false;
+                if (!superRow(static_cast<int>(row), n, oneSided, cxform, &hit))
+                    return false;
+                if (hit)
+                    return true;
+            } else if (hitPass) {
+                applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+                double hx = hitXf;
+                for (int i = 0; i < n; ++i) {
+                    ZFCrossing const& c = activeEdges[i];
+                    if (!c.boundary || !c.right)
+                        continue;
+                    int j = nextBoundary(activeEdges, n, i);
+                    if (j < n && double(c.edge->x >> 16) <= hx && hx < double(activeEdges[j].edge->x >> 16)) {
+                        setButtonUnderPoint(hitButton);
+                        return true;
+                    }
+                }
+            } else {
+                applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+                paintAnalyticRow(static_cast<int>(row), n, cxform, k);
+            }
+            // Every active edge moves to the top of the next row.
+            for (int i = 0; i < n; ++i) {
+                ZFRasterEdge* e = activeEdges[i].edge;
+                int64_t fraction = e->y & 0xFFFF;
+                if (fraction)
+                    e->x -= (fraction * e->dxdy) >> 16;
+                e->x += e->dxdy;
+                e->y = top + 0x10000;
+            }
         }
-        // Every active edge moves to the top of the next row.
-        for (int i = 0; i < n; ++i) {
-            ZFRasterEdge* e = activeEdges[i].edge;
-            int64_t fraction = e->y & 0xFFFF;
-            if (fraction)
-                e->x -= (fraction * e->dxdy) >> 16;
-            e->x += e->dxdy;
-            e->y = top + 0x10000;
-        }
+        if (!hitPass)
+            finishEdgePixels(target);
         ++row;
     }
     return true;
 }
 
-void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform)
+void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int layer)
 {
     ZFCrossing* c = activeEdges;
     for (int i = 0; i < n; ++i)
@@ -451,25 +481,18 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform)
                     painter->paint(target, rs, row, from, to - from + 1, R, cxform);
             }
         }
-        // The edge pixels: left and right colours weighted by the area on
-        // each side; a side without fill shows the pixel as it lies.
+        // The edge pixels: the step from the left colour to the right one
+        // over the area right of the edge goes into the pixel's blend; a
+        // side without fill counts with the pixel as it lies. The target
+        // pixel is written once every crossing of the row has added its
+        // step, so two fills that meet in a pixel share it between them.
         int from = here.first > left ? here.first : left;
         int to = here.last < right ? here.last : right;
         if (from <= to) {
             edgeCoverage(here.edge, coverage, clipLeft, clipRight);
-            for (int x = from; x <= to; ++x) {
-                uint8_t* d = target + 4 * size_t(x);
-                uint8_t const* lc = L ? ls + 4 * size_t(x) : d;
-                uint8_t const* rc = R ? rs + 4 * size_t(x) : d;
-                int cover = coverage[x];
-                int keep = 256 - cover;
-                uint8_t out[3];
-                for (int k = 0; k < 3; ++k)
-                    out[k] = static_cast<uint8_t>((lc[k] * keep + rc[k] * cover) >> 8);
-                d[0] = out[0];
-                d[1] = out[1];
-                d[2] = out[2];
-            }
+            for (int x = from; x <= to; ++x)
+                addEdgeStep(target, x, L ? ls + 4 * size_t(x) : nullptr, R ? rs + 4 * size_t(x) : nullptr,
+                            coverage[x], layer);
         }
         // The pixels between this crossing and the next.
         if (R && painter && j < n) {
@@ -480,6 +503,7 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform)
                     storeColor(target, a, b, painter->color);
                 else
                     memcpy(target + 4 * size_t(a), rs + 4 * size_t(a), 4 * size_t(b - a + 1));
+                rebaseEdgePixels(target, a, b);
             }
         }
         L = R;

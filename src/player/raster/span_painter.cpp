@@ -554,42 +554,45 @@ bool ZFSWDraw::reservePainters(int n)
 
 bool ZFSWDraw::preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges)
 {
-    for (ZFRasterEdge* e = edges; e; e = e->next) {
-        if (e->fill0)
-            e->fill0->painter = nullptr;
-        if (e->fill1)
-            e->fill1->painter = nullptr;
-    }
-    // The styles are counted first and the records made room for at once:
-    // styles point at their records, which a later growth would move.
-    int count = 0;
-    for (ZFRasterEdge* e = edges; e; e = e->next) {
-        ZFFillStyle* const sides[2] = {e->fill0, e->fill1};
-        for (ZFFillStyle* style : sides) {
-            if (style && !style->painter) {
-                style->painter = &g_counted;
-                ++count;
+    return preparePainters(matrix, cxform, &edges, 1);
+}
+
+bool ZFSWDraw::preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* const* lists, int count)
+{
+    auto forEachStyle = [lists, count](auto&& visit) {
+        for (int k = 0; k < count; ++k) {
+            for (ZFRasterEdge* e = lists[k]; e; e = e->next) {
+                visit(e->fill0);
+                visit(e->fill1);
             }
         }
-    }
-    if (!reservePainters(count)) {
-        for (ZFRasterEdge* e = edges; e; e = e->next) {
-            if (e->fill0)
-                e->fill0->painter = nullptr;
-            if (e->fill1)
-                e->fill1->painter = nullptr;
+    };
+    forEachStyle([](ZFFillStyle* style) {
+        if (style)
+            style->painter = nullptr;
+    });
+    // The styles are counted first and the records made room for at once:
+    // styles point at their records, which a later growth would move.
+    int styles = 0;
+    forEachStyle([&styles](ZFFillStyle* style) {
+        if (style && !style->painter) {
+            style->painter = &g_counted;
+            ++styles;
         }
+    });
+    if (!reservePainters(styles)) {
+        forEachStyle([](ZFFillStyle* style) {
+            if (style)
+                style->painter = nullptr;
+        });
         return false;
     }
     int next = 0;
-    for (ZFRasterEdge* e = edges; e; e = e->next) {
-        ZFFillStyle* const sides[2] = {e->fill0, e->fill1};
-        for (ZFFillStyle* style : sides) {
-            if (style && style->painter == &g_counted) {
-                style->painter = &painters[next++];
-                setUp(*style->painter, *style, matrix, cxform, player);
-            }
+    forEachStyle([&](ZFFillStyle* style) {
+        if (style && style->painter == &g_counted) {
+            style->painter = &painters[next++];
+            setUp(*style->painter, *style, matrix, cxform, player);
         }
-    }
+    });
     return true;
 }

@@ -14,7 +14,9 @@
 ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
     : ZFDraw(player_), activeEdges(nullptr), activeCapacity(0), subCrossings(nullptr), subCapacity(0),
       painters(nullptr), painterCapacity(0), pixels(nullptr), stride(0), rows(0), scratchA(nullptr),
-      scratchB(nullptr), superRows(nullptr), widthPixels(0), coverage(nullptr), currentPool(0), lastEdge(nullptr),
+      scratchB(nullptr), superRows(nullptr), widthPixels(0), coverage(nullptr), edgeSums(nullptr),
+      edgePixelList(nullptr), edgeSumCapacity(0), edgePixelCount(0), edgePixelMin(0), edgePixelMax(0),
+      layerHeads(nullptr), layerCapacity(0), currentPool(0), lastEdge(nullptr),
       clipLeft(0), clipTop(0), clipRight(0), clipBottom(0), oversample(0), checkerboard(0)
 {
     memset(static_cast<void*>(pools), 0, sizeof pools);
@@ -25,6 +27,8 @@ ZFSWDraw::~ZFSWDraw()
     zbx_free_hook(activeEdges);
     zbx_free_hook(subCrossings);
     zbx_free_hook(painters);
+    zbx_free_hook(edgeSums);
+    zbx_free_hook(layerHeads);
     zbx_free_hook(pixels);
     for (int i = 0; i < kZFEdgePools; ++i)
         zbx_free_hook(pools[i].block);
@@ -187,13 +191,13 @@ bool ZFSWDraw::drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape
         return true;
     if (!shape)
         return true;
-    // Each outline part in turn, its strokes over its own fills and under
-    // the fills of the parts after it. A part that fails leaves the others
-    // drawn.
+    // Each group of outline parts in turn, its strokes over its own fills
+    // and under the fills of the groups after it. A group that fails leaves
+    // the others drawn.
     bool ok = true;
     for (ZFShapeEdge* e = shape->firstEdge; e;) {
         ZFShapeEdge* next = nullptr;
-        if (!drawOutlinePart(matrix, cxform, e, &next))
+        if (!drawOutlineGroup(matrix, cxform, e, &next))
             ok = false;
         e = next;
     }
@@ -217,22 +221,80 @@ ZFShapeEdge* nextOutline(ZFShapeEdge* first)
     return nullptr;
 }
 
+// Whether an edge from first up to end carries a line style.
+bool hasStrokes(ZFShapeEdge const* first, ZFShapeEdge const* end)
+{
+    for (ZFShapeEdge const* e = first; e && e != end; e = e->next) {
+        if (e->line)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-bool ZFSWDraw::drawOutlinePart(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first,
-                               ZFShapeEdge** next)
+bool ZFSWDraw::reserveLayers(int n)
 {
-    ZFRasterEdge* list = nullptr;
-    int count = 0;
-    if (!buildFillEdges(matrix, first, &list, &count, next)) {
-        *next = nextOutline(first);
-        restartPools();
+    if (n <= layerCapacity)
+        return true;
+    int64_t capacity = layerCapacity < 16 ? 16 : int64_t(layerCapacity) * 2;
+    while (capacity < n)
+        capacity *= 2;
+    size_t bytes;
+    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFRasterEdge*), 0, &bytes))
         return false;
+    ZFRasterEdge** block = static_cast<ZFRasterEdge**>(zbx_realloc_hook(layerHeads, bytes));
+    if (!block)
+        return false;
+    layerHeads = block;
+    layerCapacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+bool ZFSWDraw::drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first,
+                                ZFShapeEdge** next)
+{
+    restartPools();
+    bool ok = true;
+    int layers = 0;
+    ZFShapeEdge* part = first;
+    ZFShapeEdge* stroked = nullptr;
+    ZFShapeEdge* strokedEnd = nullptr;
+    bool strokedFilled = false;
+    while (part) {
+        ZFRasterEdge* list = nullptr;
+        int count = 0;
+        ZFShapeEdge* after = nullptr;
+        bool made = appendFillEdges(matrix, part, &list, &count, &after);
+        if (!made) {
+            ok = false;
+            after = nextOutline(part);
+        } else if (list) {
+            if (reserveLayers(layers + 1))
+                layerHeads[layers++] = list;
+            else
+                made = ok = false;
+        }
+        if (hasStrokes(part, after)) {
+            stroked = part;
+            strokedEnd = after;
+            strokedFilled = made;
+            part = after;
+            break;
+        }
+        part = after;
     }
-    // The strokes of a part whose fills failed are left out.
-    if (list && !paintEdges(matrix, cxform, list))
-        return false;
-    return strokeEdges(matrix, cxform, first, *next);
+    *next = part;
+    bool painted = layers == 0
+                   || (preparePainters(matrix, cxform, layerHeads, layers) && scanLayers(cxform, layerHeads, layers));
+    if (!painted)
+        ok = false;
+    // The strokes of a part whose fills failed are left out; they are made
+    // in pools of their own.
+    restartPools();
+    if (stroked && strokedFilled && painted && !strokeEdges(matrix, cxform, stroked, strokedEnd))
+        ok = false;
+    return ok;
 }
 
 void zfDownsample3x(int width, int height, uint8_t* pixels)

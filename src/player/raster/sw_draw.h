@@ -34,6 +34,16 @@ public:
     uint8_t* superRows;          // rows rows + 3 to rows + 18: the 4 x 4 buffer
     int32_t widthPixels;         // stride / 4
     int32_t* coverage;           // row rows + 2: one int per pixel
+    ZFEdgeSum* edgeSums;         // one record per target pixel: the blends of the edge pixels of the
+                                 //   row being painted; all unused between rows; owned (hooks)
+    int32_t* edgePixelList;      // the pixels of the row whose record is in use, in the order first met;
+                                 //   in the same block
+    int32_t edgeSumCapacity;     // records of edgeSums (and entries of edgePixelList)
+    int32_t edgePixelCount;      // entries of edgePixelList in use
+    int32_t edgePixelMin;        // the least and the greatest of them while there are any
+    int32_t edgePixelMax;
+    ZFRasterEdge** layerHeads;   // the edge lists of the outline parts filled together; owned (hooks)
+    int32_t layerCapacity;       // entries of layerHeads
     int32_t currentPool;         // index of the pool edges come from
     ZFEdgePool pools[kZFEdgePools];
     ZFRasterEdge* lastEdge;      // tail of the edge list being built
@@ -70,7 +80,11 @@ public:
     // entries a clip layer would mask are drawn unmasked. True.
     bool drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform) override;
     // Rasterises the shape, outline part by outline part: each part's fills,
-    // then its strokes over them. A colour transform whose alpha add and
+    // then its strokes over them. The fills of parts without strokes are
+    // painted together with those of the next parts, up to the next part
+    // with strokes: each part under its own fill rule and over the parts
+    // before it, but where their edges meet inside a pixel the pixel is the
+    // blend of their fills alone. A colour transform whose alpha add and
     // multiplier are both 0 makes it invisible (outside a hit pass): true,
     // nothing drawn. False when some part could not be drawn whole (the
     // others stay drawn).
@@ -80,6 +94,8 @@ public:
     // for the shape's pixel matrix and colour transform (null for none).
     // False when the records cannot grow; nothing may be painted then.
     bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
+    // The same for the edges of count lists.
+    bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* const* lists, int count);
 
     // --- Fill edges and scan conversion ---
 
@@ -92,6 +108,10 @@ public:
     // when an edge record cannot be had.
     bool buildFillEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFRasterEdge** list, int* count,
                         ZFShapeEdge** next);
+    // buildFillEdges without the restart: the part's edges join the pools
+    // after those made before, which stay as they are.
+    bool appendFillEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFRasterEdge** list, int* count,
+                         ZFShapeEdge** next);
     // Paints a finished, sorted edge list whose fill styles have painters:
     // analytic coverage in rows every edge crosses whole, 4 x 4 samples in
     // rows where an edge starts or ends. One-sided (winding) while
@@ -99,6 +119,11 @@ public:
     // only the hit row is examined and nothing is painted. False when a
     // working array cannot grow.
     bool scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges);
+    // scanFill of count lists (heads, which the scan moves along) as the
+    // layers of one scan: in each row the layers in order, each with its own
+    // fill rule; the edge pixels of a row are written once every layer has
+    // added to their blends (see ZFEdgeSum).
+    bool scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int count);
     // Finishes and paints, one-sided, the count edges appended to the pools
     // since they last restarted (the strokes); with oversampling their x is
     // tripled first. The pools restart afterwards. Nothing for a count of 0.
@@ -122,14 +147,21 @@ public:
 
     // preparePainters, then scanFill when it succeeds.
     bool paintEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
-    // One iteration of drawShape: fills and strokes the outline part that
-    // starts at first and hands back the start of the next part (or null).
-    // False when the part could not be drawn whole.
-    bool drawOutlinePart(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge** next);
+    // One iteration of drawShape: fills the outline parts from first up to
+    // the first with strokes (or the last) as the layers of one scan, then
+    // strokes that part, and hands back the start of the next part (or
+    // null). A part whose edges cannot be made is left out, with its
+    // strokes; a failed fill leaves the strokes out. False when a part
+    // could not be drawn whole.
+    bool drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge** next);
 
 private:
     // Current pool 0, none used, no list being built.
     void restartPools();
+    // Offers the fill edges of the outline part that starts at first to the
+    // pools, linked after lastEdge; *count receives how many were made and
+    // *next the start of the next part. False when a record cannot be had.
+    bool appendPartEdges(ZFMatrix const& matrix, ZFShapeEdge* first, ZFShapeEdge** next, int* count);
     // The next edge record of the pools (a new pool is allocated with a
     // quarter more than the one before on first use); null when it cannot be
     // had.
@@ -154,8 +186,29 @@ private:
     // it cannot grow.
     bool reserveActive(int n);
     bool reserveSub(int n);
-    // The rows of scanFill.
-    void paintAnalyticRow(int row, int n, ZFCXForm const* cxform);
+
+    // --- Edge-pixel blends (edge_blend.cpp) ---
+
+    // Makes edgeSums hold a record for every pixel of the target, all
+    // unused; false when the block cannot be had.
+    bool reserveEdgeSums();
+    // Adds to the blend of edge pixel x of the target row the step across
+    // one crossing of layer: from the colour on its left (lc) to the one on
+    // its right (rc) over the area cover (0 to 256) right of the edge; a
+    // side without fill (null) counts in the colour under the layers. The
+    // first crossing of a layer in the pixel also covers the rest of the
+    // pixel with its left colour.
+    void addEdgeStep(uint8_t* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
+    // A run just painted over pixels from to to of the target row covers
+    // them whole: the blends there start again from the run's colour.
+    void rebaseEdgePixels(uint8_t const* target, int from, int to);
+    // Writes every blended edge pixel of the row into the target row and
+    // leaves its record unused.
+    void finishEdgePixels(uint8_t* target);
+    // Makes layerHeads hold n entries; false when it cannot grow.
+    bool reserveLayers(int n);
+    // The rows of scanLayers; layer is the index of the layer painted.
+    void paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int layer);
     bool superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit);
 
     // Makes the painter array hold at least n records, growing as it always

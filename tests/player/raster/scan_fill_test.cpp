@@ -208,6 +208,97 @@ TEST(ScanFill, TwoSidedNeighboursShareTheirEdge)
     }
 }
 
+TEST(ScanFill, FillsThatMeetInsideAPixelShareItBetweenThem)
+{
+    // Two rectangles of one shape meeting at a fraction of pixel 10, each
+    // drawn on its own over black, in one outline part or in two (which are
+    // filled as two layers of one scan): the pixel is the two fills
+    // weighted by their areas, with nothing of the black under them.
+    ZFColor const left = zfColor(200, 200, 200, 255);
+    ZFColor const right = zfColor(100, 100, 100, 255);
+    struct Case {
+        int quarters; // the seam's x in quarter pixels
+        int value;    // (200 x (256 - c) + 100 x c) >> 8, c the area right of the seam
+    } const cases[] = {
+        {41, 125}, // c = 192
+        {42, 150}, // c = 128
+        {43, 175}, // c = 64
+    };
+    for (Case const& c : cases) {
+        for (int order = 0; order < 2; ++order) {
+            for (bool onePart : {true, false}) {
+                Canvas canvas(20, 4);
+                ShapeMaker s(2, 0);
+                ZFFillStyle* a = s.solid(0, left);
+                ZFFillStyle* b = s.solid(1, right);
+                if (order == 0) {
+                    s.rect(0, -4, c.quarters, 20, a);
+                    s.rect(c.quarters, -4, 80, 20, b);
+                } else {
+                    s.rect(c.quarters, -4, 80, 20, b);
+                    s.rect(0, -4, c.quarters, 20, a);
+                }
+                ZFShape* shape = s.finish();
+                for (int i = 1; i < shape->edges.count && onePart; ++i)
+                    shape->edges.data[i].startsOutline = 0;
+                ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+                for (int y = 0; y < 4; ++y) {
+                    EXPECT_EQ(canvas.rgb(9, y), (Bytes{200, 200, 200}));
+                    EXPECT_EQ(canvas.channel(10, y), c.value)
+                        << c.quarters << " order " << order << " one part " << onePart << " row " << y;
+                    EXPECT_EQ(canvas.rgb(11, y), (Bytes{100, 100, 100}));
+                }
+            }
+        }
+    }
+}
+
+TEST(ScanFill, PartsOfAShapeKeepTheirOrderWhereTheyOverlap)
+{
+    // Three parts over black: grey from 0.5 to 15.5, white from 10 to 20
+    // over it, and dark grey from 12.5 to 17.5 over that. Where a later
+    // part's run covers an earlier part's edge pixel (15), the later part
+    // shows; where a later part's edge lies on an earlier part's run (12,
+    // 17), the pixel blends the two in their order.
+    Canvas canvas(24, 4);
+    ShapeMaker s(3, 0);
+    ZFFillStyle* grey = s.solid(0, zfColor(100, 100, 100, 255));
+    ZFFillStyle* white = s.solid(1, kWhite);
+    ZFFillStyle* band = s.solid(2, zfColor(50, 50, 50, 255));
+    s.rect(2, -4, 62, 20, grey);
+    s.rect(40, -4, 80, 20, white);
+    s.rect(50, -4, 70, 20, band);
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    struct Expected {
+        int x;
+        int value;
+    } const expected[] = {
+        {0, 50}, {1, 100}, {9, 100}, {10, 255}, {11, 255}, {12, 152}, {13, 50},
+        {15, 50}, {17, 152}, {19, 255}, {20, 0}, {23, 0},
+    };
+    for (int y = 0; y < 4; ++y) {
+        for (Expected const& e : expected)
+            EXPECT_EQ(canvas.channel(e.x, y), e.value) << e.x << " row " << y;
+    }
+
+    // A sloped seam from (4, -1) to (12, 9) between two parts: a triangle
+    // and the rest of a rectangle. Every pixel of the analytic rows lies
+    // between the two greys.
+    Canvas sloped(20, 8);
+    ShapeMaker t(2, 0);
+    ZFFillStyle* a = t.solid(0, zfColor(200, 200, 200, 255));
+    ZFFillStyle* b = t.solid(1, zfColor(100, 100, 100, 255));
+    t.polygon({0, -4, 16, -4, 48, 36, 0, 36}, nullptr, a);
+    t.polygon({16, -4, 80, -4, 80, 36, 48, 36}, nullptr, b);
+    ASSERT_TRUE(sloped.draw->drawShape(quarterPixels(), nullptr, t.finish()));
+    for (int y = 1; y < 7; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            EXPECT_GE(sloped.channel(x, y), 99) << x << " " << y;
+            EXPECT_LE(sloped.channel(x, y), 200) << x << " " << y;
+        }
+    }
+}
+
 TEST(ScanFill, TwoSidedFillsThatNeverAgreeStillEnd)
 {
     // Three edges in a row whose side fills match nothing: the crossings
