@@ -210,6 +210,7 @@ TEST(InstallDir, EmptyVariableMeansTheCurrentDirectory)
 {
     ZBTempDir work;
     ASSERT_TRUE(work.write("klvchart.ini", "ForceCache=1\n"));
+    ASSERT_TRUE(zbLinkFallbackFont(work));
     ProgramRun run;
     run.home = "";
     run.directory = work.path();
@@ -234,6 +235,7 @@ TEST(InstallDir, ProgramDirectoryWithoutTheVariable)
     ZBTempDir work;
     ASSERT_TRUE(copyProgram(bin, "klvchart"));
     ASSERT_TRUE(bin.write("klvchart.ini", "ForceCache=1\n"));
+    ASSERT_TRUE(zbLinkFallbackFont(bin));
     ProgramRun run;
     run.unsetHome = true;
     run.directory = work.path();
