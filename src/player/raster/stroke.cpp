@@ -11,6 +11,7 @@
 
 #include "base/double_convert.h"
 #include "player/model/shape.h"
+#include "player/raster/column_thinning.h"
 #include "player/raster/curve_flatten.h"
 
 #include <cmath>
@@ -166,12 +167,43 @@ bool ZFSWDraw::strokeEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFSha
         return true;
     };
 
+    // The points of each connected run go through the column thinning;
+    // the pieces between the points it keeps are stroked. pen: the last
+    // point kept; penDown: the run has one; runStarts: the next piece is
+    // the run's first.
+    ZFColumnThinning thinning(xScale, thinLines != 0);
+    ZFPoint64 kept[ZFColumnThinning::kMostKept];
+    ZFPoint64 pen = {0, 0};
+    bool penDown = false;
+    bool runStarts = false;
+    auto stroke = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            if (penDown) {
+                if (!piece(pen, kept[i], runStarts))
+                    return false;
+                runStarts = false;
+            }
+            pen = kept[i];
+            penDown = true;
+        }
+        return true;
+    };
+    auto startRun = [&](ZFPoint64 const& p) {
+        if (!stroke(thinning.finish(kept)))
+            return false;
+        thinning.begin(p);
+        penDown = false;
+        runStarts = true;
+        return true;
+    };
+    auto to = [&](ZFPoint64 const& p) { return stroke(thinning.add(p, kept)); };
+
     for (ZFShapeEdge* e = first; e && e != end; e = e->next) {
         ZFLineStyle* line = e->line;
         if (line != style) {
             // Another line style, or none: what is pending is finished and
             // painted.
-            if (!closeRun() || !paint())
+            if (!stroke(thinning.finish(kept)) || !closeRun() || !paint())
                 return false;
             style = line;
             if (line) {
@@ -192,20 +224,16 @@ bool ZFSWDraw::strokeEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFSha
             continue;
         ZFPoint64 p0 = zfMapPoint(m, e->x0, e->y0);
         ZFPoint64 p1 = zfMapPoint(m, e->x1, e->y1);
+        if ((!continues || !thinning.open()) && !startRun(p0))
+            return false;
         if (e->straight) {
-            if (!piece(p0, p1, !continues))
+            if (!to(p1))
                 return false;
             continue;
         }
-        bool firstPiece = true;
         ZFPoint64 control = zfMapPoint(m, e->cx, e->cy);
-        bool ok = zfFlattenCurve(p0, control, p1, [&](ZFPoint64 const& a, ZFPoint64 const& b) {
-            bool starts = firstPiece && !continues;
-            firstPiece = false;
-            return piece(a, b, starts);
-        });
-        if (!ok)
+        if (!zfFlattenCurve(p0, control, p1, [&](ZFPoint64 const&, ZFPoint64 const& b) { return to(b); }))
             return false;
     }
-    return closeRun() && paint();
+    return stroke(thinning.finish(kept)) && closeRun() && paint();
 }

@@ -17,7 +17,7 @@ ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
       scratchB(nullptr), superRows(nullptr), widthPixels(0), coverage(nullptr), edgeSums(nullptr),
       edgePixelList(nullptr), edgeSumCapacity(0), edgePixelCount(0), edgePixelMin(0), edgePixelMax(0),
       layerHeads(nullptr), layerCapacity(0), currentPool(0), lastEdge(nullptr),
-      clipLeft(0), clipTop(0), clipRight(0), clipBottom(0), oversample(0), checkerboard(0)
+      clipLeft(0), clipTop(0), clipRight(0), clipBottom(0), oversample(0), checkerboard(0), thinLines(1)
 {
     memset(static_cast<void*>(pools), 0, sizeof pools);
 }

@@ -53,8 +53,10 @@ public:
     int32_t clipBottom;
     uint8_t oversample;          // 3x horizontal oversampling
     uint8_t checkerboard;        // a translucent background lies over a checkerboard
+    uint8_t thinLines;           // 1 (the default): polylines are thinned before they are stroked
+                                 //   (column_thinning.h); 0: every point is stroked
 
-    // The drawer of the player; every field of its own zero.
+    // The drawer of the player; every field of its own zero but thinLines.
     explicit ZFSWDraw(ZFPlayer* player);
     // Releases the working arrays, the painters, the pixel block (unless it
     // was taken over: pixels null) and every pool's block.
@@ -62,6 +64,8 @@ public:
 
     // Stores the oversampling flag; set before prepare.
     void setOversample(bool on) { oversample = on ? 1 : 0; }
+    // Stores the thinning flag; the strokes drawn after follow it.
+    void setThinLines(bool on) { thinLines = on ? 1 : 0; }
 
     // Sizes pool 0 to max(2000, capacity + capacity / 4) records and makes it
     // current. False when the block cannot be had.
@@ -133,7 +137,8 @@ public:
     // --- Strokes ---
 
     // Strokes the line styles of the edges from first up to (not including)
-    // end: a rectangle per straight piece, round caps at the ends of each
+    // end: the points of each connected run thinned (with thinLines), then a
+    // rectangle per straight piece, round caps at the ends of each
     // connected run, round or straight joins, painted one-sided per run of
     // one line style. False when an edge record cannot be had or painting
     // fails.
