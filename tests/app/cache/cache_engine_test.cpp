@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 #include "app/cache/cache_settings.h"
@@ -55,6 +56,24 @@ bool splitName(std::string const& name, uint32_t* created, uint32_t* stamp)
     *created = a;
     *stamp = b;
     return cacheName(a, b, name.substr(17)) == name;
+}
+
+// An old entry of an index made by a test: its last use and disk size.
+struct OldEntry {
+    uint32_t lastUsed;
+    uint32_t diskSize;
+};
+
+IndexEntry oldEntry(int i, OldEntry const& e)
+{
+    IndexEntry entry;
+    entry.key = 0x1000 + static_cast<uint32_t>(i);
+    entry.created = 0x100 + static_cast<uint32_t>(i);
+    entry.stamp = 0x200 + static_cast<uint32_t>(i);
+    entry.lastUsed = e.lastUsed;
+    entry.format = 3;
+    entry.diskSize = e.diskSize;
+    return entry;
 }
 
 // A cache under a temporary document root "www", with the default cache name
@@ -102,7 +121,34 @@ public:
 
 // The slow cases, each its own suite so that they run beside the others.
 class CacheLockWait : public CacheEngine {};
+class CacheLockUnnamed : public CacheEngine {};
 class CacheStress : public CacheEngine {};
+class CacheKillStress : public CacheEngine {};
+
+// This host's name.
+std::string thisHost()
+{
+    char name[256] = {0};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// A lock file's holder line.
+std::string holderLine(long pid, std::string const& host)
+{
+    return std::to_string(pid) + " " + host + "\n";
+}
+
+// The process id of a process that has ended and been reaped.
+pid_t goneProcess()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
 
 } // namespace
 
@@ -471,6 +517,104 @@ TEST_F(CacheEngine, MissingIndexIsCreatedWithoutClearing)
     EXPECT_EQ(index().entries.size(), 1u);
 }
 
+// The index is replaced whole, never rewritten in place: a process killed
+// at any moment of an eviction's rewrite leaves the index it replaces as the
+// append left it, whole.
+TEST_F(CacheEngine, EvictionReplacesTheIndexWhole)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        entries.push_back(oldEntry(i, {static_cast<uint32_t>(10 + i), 1000000}));
+        ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".png"), "old"));
+        ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".idx"), "old"));
+    }
+    ASSERT_TRUE(write(kIndexName, indexBytes(3000000, entries)));
+    ASSERT_EQ(link(cacheFile(kIndexName).c_str(), root_.file("before").c_str()), 0);
+    settings_.maxCacheBytes = 1500000;
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+
+    IndexFile now = index();
+    ASSERT_TRUE(now.valid);
+    EXPECT_EQ(now.entries.size(), 2u);
+    // The file it replaced holds the appended index, whole.
+    IndexFile before = parseIndex(root_.read("before"));
+    ASSERT_TRUE(before.valid);
+    ASSERT_EQ(before.entries.size(), 4u);
+    EXPECT_EQ(cacheName(before.entries[3].created, before.entries[3].stamp, ".png"), name);
+    EXPECT_EQ(before.totalSize, 3000000u + before.entries[3].diskSize);
+    // No temporary stays, and the new index has the rights of a new file.
+    std::set<std::string> left = listNames(root_.file("www/charts_cache"));
+    for (std::string const& file : left)
+        EXPECT_NE(file[0], '.') << file;
+    struct stat status;
+    ASSERT_EQ(stat(cacheFile(kIndexName).c_str(), &status), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
+}
+
+// Neighbours with write access to the cache directory put links in the
+// place of cache files: nothing is read or written through them.
+TEST_F(CacheEngine, LinksInTheCacheAreNeitherReadNorWrittenThrough)
+{
+    ASSERT_TRUE(root_.write("secret", "secret bytes"));
+    std::string secret = root_.file("secret");
+    client_.record = "linked";
+    client_.chart = "the chart";
+    std::string first;
+    ASSERT_EQ(request(3, &first), 0);
+    uint32_t created, stamp;
+    ASSERT_TRUE(splitName(first, &created, &stamp));
+    std::string params = cacheName(created, stamp, ".idx");
+    std::string savedIndex = read(kIndexName);
+
+    struct Case {
+        char const* what;
+        std::string name; // the cache file replaced by a link to the secret
+        bool hit;         // the request still finds the chart
+    } const cases[] = {
+        {"chart", first, false},
+        // The secret holding the record's own mixed bytes.
+        {"parameter file", params, false},
+        {"index", kIndexName, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The cache as the first request left it, but for one link.
+        ASSERT_EQ(system(("rm -f '" + root_.file("www/charts_cache") + "'/*").c_str()), 0);
+        ASSERT_TRUE(write(first, "the chart"));
+        ASSERT_TRUE(write(params, mixedRecord("linked")));
+        ASSERT_TRUE(write(kIndexName, savedIndex));
+        std::string content = c.name == params ? mixedRecord("linked") : c.name == first ? "the chart" : savedIndex;
+        ASSERT_TRUE(root_.write("secret", content));
+        ASSERT_EQ(unlink(cacheFile(c.name).c_str()), 0);
+        ASSERT_EQ(symlink(secret.c_str(), cacheFile(c.name).c_str()), 0);
+
+        std::string name;
+        ASSERT_EQ(request(3, &name), 0);
+        EXPECT_EQ(name == first, c.hit) << name;
+        // The link was not written through, and the index is a file again.
+        EXPECT_EQ(root_.read("secret"), content);
+        struct stat status;
+        ASSERT_EQ(lstat(cacheFile(kIndexName).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        EXPECT_EQ(cacheName(now.entries.back().created, now.entries.back().stamp, ".png"), name);
+    }
+
+    // A dangling link named as the index: its target is not created.
+    ASSERT_EQ(unlink(cacheFile(kIndexName).c_str()), 0);
+    ASSERT_EQ(symlink(root_.file("made").c_str(), cacheFile(kIndexName).c_str()), 0);
+    client_.record = "after the dangling link";
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+    EXPECT_FALSE(root_.exists("made"));
+    EXPECT_TRUE(index().valid);
+}
+
 TEST_F(CacheEngine, IndexThatCannotBeCreated)
 {
     // A directory in the index file's place: neither opened nor replaced.
@@ -557,26 +701,6 @@ TEST_F(CacheEngine, FullDiskLeavesNoHalfEntry)
 
 // --- Eviction -----------------------------------------------------------------------------------------
 
-namespace {
-
-struct OldEntry {
-    uint32_t lastUsed;
-    uint32_t diskSize;
-};
-
-IndexEntry oldEntry(int i, OldEntry const& e)
-{
-    IndexEntry entry;
-    entry.key = 0x1000 + static_cast<uint32_t>(i);
-    entry.created = 0x100 + static_cast<uint32_t>(i);
-    entry.stamp = 0x200 + static_cast<uint32_t>(i);
-    entry.lastUsed = e.lastUsed;
-    entry.format = 3;
-    entry.diskSize = e.diskSize;
-    return entry;
-}
-
-} // namespace
 
 TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
 {
@@ -768,7 +892,7 @@ TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
         mode_t mask = umask(0);
         umask(mask);
         EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask);
-        EXPECT_EQ(status.st_size, 0);
+        EXPECT_EQ(dir.read("lock"), holderLine(getpid(), thisHost()));
         lock.release();
         EXPECT_FALSE(lock.held);
         EXPECT_FALSE(dir.exists("lock"));
@@ -836,10 +960,94 @@ TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
     EXPECT_FALSE(exists("lock"));
 }
 
-TEST_F(CacheLockWait, StaleLockIsWaitedForTwiceOnAMissAndLeftInPlace)
+TEST(CacheLock, OnlyALockWhoseHolderIsGoneIsTakenOver)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("target", holderLine(goneProcess(), thisHost())));
+    std::string host = thisHost();
+    struct Case {
+        char const* what;
+        std::string content; // of a regular file "lock"
+        int age;             // seconds its modification lies back
+        bool taken;
+    } const cases[] = {
+        {"holder gone", holderLine(goneProcess(), host), 0, true},
+        {"holder alive", holderLine(getpid(), host), 100, false},
+        {"holder on another host", holderLine(goneProcess(), host + "-other"), 100, false},
+        // Its holder ended before it named itself, or an earlier version
+        // made it: stale once older than the wait.
+        {"unnamed, new", "", 0, false},
+        {"unnamed, older than the wait", "", 6, true},
+        {"line not whole, new", std::to_string(goneProcess()) + " " + host, 0, false},
+        {"line not whole, old", std::to_string(goneProcess()) + " " + host, 6, true},
+        {"no process id, old", " " + host + "\n", 6, true},
+        {"process id beyond 32 bits, old", "99999999999 " + host + "\n", 6, true},
+        // Not judged: links and anything but regular files.
+        {"link to a gone holder's lock", "link", 100, false},
+        {"directory", "dir", 100, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lock = dir.file("lock");
+        if (c.content == "link") {
+            ASSERT_EQ(symlink(dir.file("target").c_str(), lock.c_str()), 0);
+        } else if (c.content == "dir") {
+            ASSERT_TRUE(dir.mkdir("lock"));
+        } else {
+            ASSERT_TRUE(dir.write("lock", c.content));
+            time_t then = time(nullptr) - c.age;
+            utimbuf times = {then, then};
+            ASSERT_EQ(utime(lock.c_str(), &times), 0);
+        }
+        FCGenCacheLock waiter(dir.wide("lock"));
+        EXPECT_EQ(waiter.takeOverStale(), c.taken);
+        EXPECT_FALSE(waiter.held);
+        struct stat status;
+        EXPECT_EQ(lstat(lock.c_str(), &status) != 0, c.taken);
+        if (!c.taken) {
+            ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
+        }
+    }
+    EXPECT_TRUE(dir.exists("target"));
+}
+
+TEST_F(CacheEngine, LockOfAGoneHolderIsTakenOverAtOnce)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(write("lock", holderLine(goneProcess(), thisHost())));
+    double start = zbGetTimeSeconds();
+    std::string name;
+    EXPECT_EQ(request(3, &name), 0);
+    EXPECT_LT(zbGetTimeSeconds() - start, 2.0);
+    EXPECT_FALSE(exists("lock"));
+    EXPECT_EQ(index().entries.size(), 1u);
+}
+
+// A lock without a holder line is taken for one being made until it is
+// older than the wait: the first wait ends by taking it over.
+TEST_F(CacheLockUnnamed, UnnamedLockIsTakenOverAfterOneWait)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
     ASSERT_TRUE(write("lock", ""));
+    double exported = 0;
+    client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
+    double start = zbGetTimeSeconds();
+    std::string name;
+    EXPECT_EQ(request(3, &name), 0);
+    double end = zbGetTimeSeconds();
+    EXPECT_GE(exported - start, 3.95);
+    EXPECT_LE(exported - start, 6.2);
+    EXPECT_LT(end - exported, 1.0);
+    EXPECT_FALSE(exists("lock"));
+    EXPECT_EQ(index().entries.size(), 1u);
+}
+
+TEST_F(CacheLockWait, LockOfALiveHolderIsWaitedForTwiceOnAMissAndLeftInPlace)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::string held = holderLine(getpid(), thisHost());
+    ASSERT_TRUE(write("lock", held));
     double exported = 0;
     client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
     double start = zbGetTimeSeconds();
@@ -852,7 +1060,7 @@ TEST_F(CacheLockWait, StaleLockIsWaitedForTwiceOnAMissAndLeftInPlace)
     EXPECT_LE(exported - start, 5.2);
     EXPECT_GE(end - exported, 3.95);
     EXPECT_LE(end - exported, 5.2);
-    EXPECT_TRUE(exists("lock"));
+    EXPECT_EQ(read("lock"), held);
     IndexFile now = index();
     ASSERT_EQ(now.entries.size(), 1u);
     EXPECT_EQ(cacheName(now.entries[0].created, now.entries[0].stamp, ".png"), name);
