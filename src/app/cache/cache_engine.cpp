@@ -378,9 +378,12 @@ void CacheRequest::evict(uint32_t limit)
         rewrite.replace();
 }
 
-// The lock: how long a waiter waits, and room for its holder line
-// "<process id> <host name>\n".
+// The lock: how long a waiter waits; how long a lock file may stay without
+// its holder line (its maker writes it right after making the file, so one
+// still without it is taken for one whose maker ended in between); room
+// for the holder line "<process id> <host name>\n".
 const int64_t kLockWaitSeconds = 4;
+const double kUnnamedLockSeconds = 2.0;
 const int kLockLineBytes = 320;
 const int kHostNameBytes = 256;
 
@@ -406,8 +409,9 @@ int holderLine(char* line)
 
 // Whether the holder a lock file's text names (terminated) is gone: a
 // process of this host that no longer exists. A text without a whole holder
-// line counts as gone once the file is older than the wait.
-bool holderGone(char const* text, int64_t age)
+// line counts as gone once the file is older (age, in seconds) than a maker
+// takes to name it.
+bool holderGone(char const* text, double age)
 {
     char const* p = text;
     long long pid = 0;
@@ -416,7 +420,7 @@ bool holderGone(char const* text, int64_t age)
     char const* host = p + 1;
     char const* end = *p == ' ' ? strchr(host, '\n') : nullptr;
     if (p == text || !end || end == host || pid < 1 || pid > INT32_MAX)
-        return age > kLockWaitSeconds;
+        return age > kUnnamedLockSeconds;
     char own[kHostNameBytes];
     size_t hostLength = static_cast<size_t>(end - host);
     if (!hostName(own) || strlen(own) != hostLength || memcmp(own, host, hostLength) != 0)
@@ -456,15 +460,18 @@ bool FCGenCacheLock::acquire()
 {
     if (held)
         return true;
+    // The line is ready before the file exists, so that it is named at
+    // once: a waiter that reads no whole line takes the lock for one being
+    // made.
+    char line[kLockLineBytes];
+    int length = holderLine(line);
+    if (length == 0)
+        return false;
     int64_t start = zbGetTime();
     for (;;) {
         int fd = zbx_sfopen(path.getChars(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            // Named before it is used: a waiter that reads no whole line
-            // takes the lock for one being made.
-            char line[kLockLineBytes];
-            int length = holderLine(line);
-            bool named = length > 0 && write(fd, line, static_cast<size_t>(length)) == length;
+            bool named = write(fd, line, static_cast<size_t>(length)) == length;
             named = close(fd) == 0 && named;
             if (!named) {
                 zbx_unlink(path);
@@ -504,7 +511,8 @@ bool FCGenCacheLock::takeOverStale()
         char line[kLockLineBytes];
         ssize_t length = read(fd, line, sizeof line - 1);
         line[length > 0 ? length : 0] = 0;
-        stale = holderGone(line, zbGetTime() - static_cast<int64_t>(opened.st_mtime));
+        double changed = static_cast<double>(opened.st_mtim.tv_sec) + opened.st_mtim.tv_nsec / 1e9;
+        stale = holderGone(line, zbGetTimeSeconds() - changed);
         // Its holder is gone and no other waiter can act on it now: nothing
         // else deletes or changes it.
         if (stale)

@@ -65,7 +65,7 @@ public:
     // Deletes the lock file at path when it is stale: a regular file whose
     // line names a process of this host that no longer exists, or one
     // without a whole holder line (its holder ended before it wrote it, or
-    // an earlier version of the program made it) last changed more than 4
+    // an earlier version of the program made it) last changed more than 2
     // seconds ago. A holder on another host, a link and anything but a
     // regular file are never stale. Waiters that find the same stale lock
     // take it over one at a time: each one that deletes a lock file holds an
