@@ -479,6 +479,9 @@ void fcGenRun(int argc, wchar_t** argv)
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);
+    // The data holds its own copies of every value and text: the sheet's
+    // cells, a few dozen bytes each, go before the chart is built on them.
+    sheet.clear();
 
     fcGenApplyMovieFlags(record, *style);
 
