@@ -47,7 +47,7 @@ float const kWidestStroke = 17592186044416.0f; // 2^44
 
 bool ZFSWDraw::addCircle(int64_t centreX, int64_t centreY, int64_t radius, ZFFillStyle* fill, int* counter)
 {
-    int xScale = oversample ? 3 : 1;
+    int const xScale = strokeXScale();
     for (auto const& arc : kUnitArcs) {
         ZFPoint64 p[3];
         for (int i = 0; i < 3; ++i) {
@@ -63,18 +63,24 @@ bool ZFSWDraw::addCircle(int64_t centreX, int64_t centreY, int64_t radius, ZFFil
     return true;
 }
 
-bool ZFSWDraw::strokeEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge* end)
+ZFMatrix ZFSWDraw::strokeMatrix(ZFMatrix const& matrix) const
 {
-    restartPools();
     ZFMatrix m = matrix;
     if (oversample) {
         m.sx /= 3.0f;
         m.r1 /= 3.0f;
         m.tx /= 3.0f;
     }
+    return m;
+}
+
+bool ZFSWDraw::strokeEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge* end)
+{
+    restartPools();
+    ZFMatrix const m = strokeMatrix(matrix);
     // Pixels per twip: the mean length of the matrix's two rows.
     float scale = (std::sqrt(m.sx * m.sx + m.r1 * m.r1) + std::sqrt(m.r0 * m.r0 + m.sy * m.sy)) * 0.5f;
-    int const xScale = oversample ? 3 : 1;
+    int const xScale = strokeXScale();
 
     ZFFillStyle fill;
     memset(static_cast<void*>(&fill), 0, sizeof fill);

@@ -143,6 +143,12 @@ public:
     // one line style. False when an edge record cannot be had or painting
     // fails.
     bool strokeEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge* end);
+    // The matrix that takes a shape's twips into stroke space under the
+    // pixel matrix: true pixels, an oversampled target's x narrowed back by
+    // 3 so that circles stay round.
+    ZFMatrix strokeMatrix(ZFMatrix const& matrix) const;
+    // Target columns per pixel of stroke space: 3 on an oversampled target.
+    int strokeXScale() const { return oversample ? 3 : 1; }
     // Appends the edges of a circle (16.16 centre and radius, stroke pixel
     // space) with fill on side 1 and adds their number to *counter. False
     // when an edge record cannot be had.

@@ -9,6 +9,7 @@
 #include "player/model/player_setup.h"
 #include "player/model/shape.h"
 #include "player/model/tarray.h"
+#include "player/raster/column_thinning.h"
 #include "player/raster/gradient_texture.h"
 #include "player/raster/sw_draw.h"
 #include "player/reader/reader.h"
@@ -108,6 +109,14 @@ public:
 
 private:
     void drawShape(FGShape* shape, ZFMatrix const& matrix, SceneCx const* cx);
+    // Appends the scene shape's edges to the player shape, style numbers
+    // (1-based, 0 or beyond the table for none) turned into the entries of
+    // its tables. Straight edges with a line and no fill are thinned as
+    // their stroke under the matrix will be (column_thinning.h): a line of
+    // a million points keeps the few thousand edges it draws. False when
+    // the edge array cannot grow.
+    bool copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray* fills, ZFLineStyleArray* lines,
+                   ZFMatrix const& matrix);
     void drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx);
     // The dictionary id of the bitmap over the picture in that slot of the
     // picture table, made on first use; 0 for no picture. Memory running
@@ -246,31 +255,11 @@ void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const*
             break;
         }
     }
-    int const edgeCount = scene->edges.count;
-    if (!m_failed && !shape->edges.reset(edgeCount))
+    if (!m_failed && !copyEdges(scene, shape, fills, lines, matrix))
         m_failed = true;
     if (m_failed) {
         delete shape;
         return;
-    }
-    // Style numbers are 1-based, 0 for none; a number beyond its table names
-    // no style.
-    auto fillAt = [&](int32_t n) { return n >= 1 && n <= fillCount ? &fills->entries[n - 1] : nullptr; };
-    for (int i = 0; i < edgeCount; ++i) {
-        FGShapeEdge const& s = scene->edges.data[i];
-        ZFShapeEdge& e = shape->edges.data[i];
-        e.straight = s.isStraight ? 1 : 0;
-        e.startsOutline = s.newPath ? 1 : 0;
-        e.flipped = 0;
-        e.x0 = s.from.x;
-        e.y0 = s.from.y;
-        e.x1 = s.to.x;
-        e.y1 = s.to.y;
-        e.cx = s.control.x;
-        e.cy = s.control.y;
-        e.fill0 = fillAt(s.fill0);
-        e.fill1 = fillAt(s.fill1);
-        e.line = s.line >= 1 && s.line <= lineCount ? &lines->entries[s.line - 1] : nullptr;
     }
     shape->linkEdges();
     ZFCXForm z;
@@ -279,6 +268,109 @@ void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const*
     if (!m_drawer->drawShape(matrix, cx ? &z : nullptr, shape))
         m_failed = true;
     delete shape;
+}
+
+namespace {
+
+// A point of a line being thinned: its place in stroke space (16.16) and
+// its twips.
+struct ThinPoint {
+    int64_t x;
+    int64_t y;
+    FGPoint twips;
+};
+
+} // namespace
+
+bool SceneWalk::copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray* fills, ZFLineStyleArray* lines,
+                          ZFMatrix const& matrix)
+{
+    int const fillCount = scene->fillStyles.count;
+    int const lineCount = scene->lineStyles.count;
+    auto fillAt = [&](int32_t n) { return n >= 1 && n <= fillCount ? &fills->entries[n - 1] : nullptr; };
+    auto lineAt = [&](int32_t n) { return n >= 1 && n <= lineCount ? &lines->entries[n - 1] : nullptr; };
+
+    // outline: the next edge made starts an outline (a thinned run that
+    // keeps no piece hands its start on).
+    uint8_t outline = 0;
+    auto append = [&](ZFShapeEdge& e) {
+        e.startsOutline = outline;
+        outline = 0;
+        return shape->edges.append(e);
+    };
+
+    ZFMatrix const strokeSpace = m_drawer->strokeMatrix(matrix);
+    typedef ZFColumnThinningOf<ThinPoint> Thinning;
+    Thinning thinning(m_drawer->strokeXScale(), m_drawer->thinLines != 0);
+    ThinPoint kept[Thinning::kMostKept];
+    ZFLineStyle* runLine = nullptr; // the line style of the run being thinned
+    FGPoint runEnd;                 // where its last edge ends
+    ThinPoint pen = {0, 0, FGPoint()};
+    bool penDown = false;           // the run has kept a point, pen
+    auto place = [&](FGPoint const& p) {
+        ZFPoint64 q = zfMapPoint(strokeSpace, p.x, p.y);
+        ThinPoint t = {q.x, q.y, p};
+        return t;
+    };
+    // The pieces between the points kept.
+    auto keep = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            if (penDown) {
+                ZFShapeEdge e;
+                memset(static_cast<void*>(&e), 0, sizeof e);
+                e.straight = 1;
+                e.x0 = pen.twips.x;
+                e.y0 = pen.twips.y;
+                e.x1 = kept[i].twips.x;
+                e.y1 = kept[i].twips.y;
+                e.line = runLine;
+                if (!append(e))
+                    return false;
+            }
+            pen = kept[i];
+            penDown = true;
+        }
+        return true;
+    };
+
+    for (int i = 0; i < scene->edges.count; ++i) {
+        FGShapeEdge const& s = scene->edges.data[i];
+        ZFFillStyle* fill0 = fillAt(s.fill0);
+        ZFFillStyle* fill1 = fillAt(s.fill1);
+        ZFLineStyle* line = lineAt(s.line);
+        bool thin = s.isStraight && line && !fill0 && !fill1;
+        bool continues = thin && thinning.open() && !s.newPath && line == runLine && s.from == runEnd;
+        if (!continues && thinning.open() && !keep(thinning.finish(kept)))
+            return false;
+        if (s.newPath)
+            outline = 1;
+        if (!thin) {
+            ZFShapeEdge e;
+            memset(static_cast<void*>(&e), 0, sizeof e);
+            e.straight = s.isStraight ? 1 : 0;
+            e.x0 = s.from.x;
+            e.y0 = s.from.y;
+            e.x1 = s.to.x;
+            e.y1 = s.to.y;
+            e.cx = s.control.x;
+            e.cy = s.control.y;
+            e.fill0 = fill0;
+            e.fill1 = fill1;
+            e.line = line;
+            if (!append(e))
+                return false;
+            continue;
+        }
+        if (!continues) {
+            thinning.begin(place(s.from));
+            runLine = line;
+            penDown = false;
+        }
+        if (!keep(thinning.add(place(s.to), kept)))
+            return false;
+        runEnd = s.to;
+    }
+    return !thinning.open() || keep(thinning.finish(kept));
 }
 
 void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx)
@@ -458,7 +550,8 @@ void SceneWalk::restore()
 } // namespace
 
 FCRenderZlash::FCRenderZlash()
-    : player(nullptr), drawer(nullptr), oversample(0), checkerBackground(0), m_width(0), m_height(0), m_rowBytes(0)
+    : player(nullptr), drawer(nullptr), oversample(0), checkerBackground(0), thinLines(1), m_width(0), m_height(0),
+      m_rowBytes(0)
 {
 }
 
@@ -513,6 +606,7 @@ uint8_t* FCRenderZlash::render(FGScene* scene, int width, int height)
         return nullptr;
     }
     drawer->setOversample(oversample != 0);
+    drawer->setThinLines(thinLines != 0);
     if (checkerBackground)
         drawer->checkerboard = 1;
     if (!drawer->prepare() || !drawer->render(width, height, -1, -1)) {
@@ -645,6 +739,7 @@ uint8_t* FCRenderZlash::renderFrame(int width, int height, int frame)
         if (!drawer)
             return nullptr;
         drawer->setOversample(oversample != 0);
+        drawer->setThinLines(thinLines != 0);
         if (checkerBackground)
             drawer->checkerboard = 1;
         if (!drawer->prepare()) {

@@ -39,8 +39,10 @@ public:
     ZFSWDraw* drawer;          // owned, or null; made by each render
     uint8_t oversample;        // render 3 times wider and reduce; 0 at construction
     uint8_t checkerBackground; // a translucent background lies over a checkerboard; 0
+    uint8_t thinLines;         // lines are thinned before they are stroked (column_thinning.h); 1
 
-    // No player, no drawer, both options off.
+    // No player, no drawer, oversampling and the checkerboard off,
+    // thinning on.
     FCRenderZlash();
     // Deletes the drawer, then the player.
     virtual ~FCRenderZlash();

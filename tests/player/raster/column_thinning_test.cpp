@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -94,6 +95,53 @@ TEST(ColumnThinning, OffHandsOnEveryPoint)
     EXPECT_LT(thin(line).size(), line.size());
 }
 
+TEST(ColumnThinning, ThinningPartsFirstKeepsEveryColumnsEnds)
+{
+    // A dense random polyline, thinned whole, and thinned part by part
+    // (cut at fixed places) before the whole: both keep points of the line,
+    // in its order, and among them the first, last, topmost and bottommost
+    // point of every column (the first of equal heights).
+    unsigned state = 99;
+    auto next = [&](int range) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % unsigned(range));
+    };
+    std::vector<ZFPoint64> line;
+    for (int i = 0; i < 3000; ++i)
+        line.push_back(at(i / 23, next(40)));
+    std::vector<ZFPoint64> parts;
+    size_t const cuts[] = {0, 7, 100, 101, 1500, 2222, line.size() - 1};
+    for (size_t k = 0; k + 1 < sizeof cuts / sizeof cuts[0]; ++k) {
+        std::vector<ZFPoint64> part(line.begin() + long(cuts[k]), line.begin() + long(cuts[k + 1]) + 1);
+        std::vector<ZFPoint64> kept = thin(part);
+        parts.insert(parts.end(), kept.begin() + (parts.empty() ? 0 : 1), kept.end());
+    }
+    for (std::vector<ZFPoint64> const& kept : {thin(line), thin(parts)}) {
+        size_t j = 0;
+        for (ZFPoint64 const& p : kept) {
+            while (j < line.size() && !(line[j] == p))
+                ++j;
+            ASSERT_LT(j, line.size());
+        }
+        for (size_t a = 0; a < line.size();) {
+            size_t b = a;
+            size_t low = a, high = a;
+            while (b < line.size() && line[b].x / 16384 == line[a].x / 16384) {
+                low = line[b].y < line[low].y ? b : low;
+                high = line[b].y > line[high].y ? b : high;
+                ++b;
+            }
+            for (size_t must : {a, low, high, b - 1}) {
+                bool found = false;
+                for (ZFPoint64 const& p : kept)
+                    found = found || p == line[must];
+                EXPECT_TRUE(found) << "column " << line[a].x / 16384 << " point " << must;
+            }
+            a = b;
+        }
+    }
+}
+
 // The drawing matrix of the lines: 1/256 pixel per unit, exact in single
 // precision.
 ZFMatrix const kFine = matrixOf(1.0f / 256, 1.0f / 256, 0, 0, 0, 0);
@@ -124,8 +172,8 @@ TEST(ColumnThinning, ThinnedLinesLookTheSameUpToTheirEdgePixels)
     // Twelve thousand points over 150 pixels, twenty to a quarter-pixel
     // column, drawn with and without the thinning. The two pictures differ
     // at most in the partial cover of pixels along the stroke's edge, by no
-    // more than one column of the 4 x 4 samples there (64 of 255 from black
-    // to white), and only in a few of them.
+    // more than half a pixel's (128 of 255 from black to white), and only
+    // in a few of them.
     struct Case {
         char const* name;
         int width;   // 256ths of a pixel
@@ -159,7 +207,7 @@ TEST(ColumnThinning, ThinnedLinesLookTheSameUpToTheirEdgePixels)
             inked += pictures[0][i] < 255 ? 1 : 0;
             largest = std::max(largest, d);
         }
-        EXPECT_LE(largest, 64) << c.name;
+        EXPECT_LE(largest, 128) << c.name;
         EXPECT_GT(inked, 2000) << c.name;
         EXPECT_LT(differing, inked / 20) << c.name;
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -349,6 +351,129 @@ TEST(FCRenderZlash, LinesAndGradients)
     // The radial gradient: black at its centre (35, 3), white at 5 pixels.
     EXPECT_LT(rgbAt(pixels, 40, 35, 3)[0], 40);
     EXPECT_EQ(rgbAt(pixels, 40, 39, 0), kWhiteRGB);
+}
+
+// A dense noisy polyline of count points (twips) across width pixels from
+// x0, around y0: a fixed generator, so every call makes the same points,
+// no two in a row alike (a piece of no length would split the stroke's
+// painting). Edges with line style line and the fills given; a curve
+// every curveEvery edges when that is above 0, and the line style changing
+// to otherLine from the edge at switchAt (when above 0).
+void denseLine(FGShape* shape, int count, int x0, int width, int y0, int line, int fill0, int fill1,
+               int curveEvery = 0, int otherLine = 0, int switchAt = 0)
+{
+    unsigned state = 4321;
+    auto next = [&]() {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % 801) - 400;
+    };
+    FGPoint previous(x0 * 20, y0 * 20);
+    for (int i = 1; i < count; ++i) {
+        FGPoint p(x0 * 20 + int(int64_t(width) * 20 * i / count), y0 * 20 + (i % 500) - 250 + next());
+        if (p == previous)
+            p.y += 1;
+        FGShapeEdge e;
+        e.isStraight = !(curveEvery > 0 && i % curveEvery == 0);
+        e.newPath = i == 1;
+        e.from = previous;
+        e.to = p;
+        e.control = e.isStraight ? p : FGPoint(previous.x, p.y);
+        e.fill0 = fill0;
+        e.fill1 = fill1;
+        e.line = switchAt > 0 && i >= switchAt ? otherLine : line;
+        EXPECT_TRUE(shape->edges.append(e));
+        previous = p;
+    }
+}
+
+// Bytes 0 to 2 of every pixel of a render of the scene, lines thinned or
+// not.
+Bytes renderColours(FGScene* scene, int width, int height, bool thin)
+{
+    FCRenderZlash r;
+    r.thinLines = thin ? 1 : 0;
+    uint8_t const* pixels = r.render(scene, width, height);
+    EXPECT_NE(pixels, nullptr);
+    Bytes all;
+    for (int i = 0; pixels && i < width * height; ++i)
+        all.insert(all.end(), pixels + 4 * i, pixels + 4 * i + 3);
+    return all;
+}
+
+TEST(FCRenderZlash, DenseLinesAreThinnedWithinTheirEdgePixels)
+{
+    // Eight thousand points over 100 pixels, thinned as the shape is built
+    // and as it is stroked, against neither: the two renders differ only in
+    // the cover of a few pixels along the stroke's edge, by no more than
+    // half a pixel's.
+    struct Case {
+        char const* name;
+        int curveEvery;
+        int switchAt;
+    } const cases[] = {
+        {"one straight run", 0, 0},
+        {"curves between straight runs", 37, 0},
+        {"a second line style", 0, 5000},
+    };
+    for (Case const& c : cases) {
+        SceneMaker m(120, 80);
+        FGShape* shape = SceneMaker::shapeOf(m.shapeNode());
+        FGLineStyle line;
+        line.width = 40;
+        line.alpha = 255;
+        ASSERT_TRUE(shape->lineStyles.append(line));
+        line.blue = 255;
+        ASSERT_TRUE(shape->lineStyles.append(line));
+        denseLine(shape, 8000, 10, 100, 40, 1, 0, 0, c.curveEvery, 2, c.switchAt);
+        Bytes thinned = renderColours(m.scene, 120, 80, true);
+        Bytes whole = renderColours(m.scene, 120, 80, false);
+        ASSERT_EQ(thinned.size(), whole.size());
+        int differing = 0, inked = 0, largest = 0;
+        for (size_t i = 0; i < whole.size(); i += 3) {
+            int d = 0;
+            for (size_t k = i; k < i + 3; ++k)
+                d = std::max(d, std::abs(int(thinned[k]) - int(whole[k])));
+            differing += d > 0 ? 1 : 0;
+            inked += whole[i + 1] < 255 ? 1 : 0;
+            largest = std::max(largest, d);
+        }
+        EXPECT_LE(largest, 128) << c.name;
+        EXPECT_GT(inked, 1000) << c.name;
+        EXPECT_LT(differing, inked / 20) << c.name;
+    }
+}
+
+TEST(FCRenderZlash, FilledOutlinesAreNeverThinned)
+{
+    // A dense outline closed into a filled area, without a line: every
+    // edge counts for the fill, and both renders are the same to the byte.
+    SceneMaker m(120, 80);
+    FGShape* shape = SceneMaker::shapeOf(m.shapeNode());
+    int fill = SceneMaker::solid(shape, kRed);
+    denseLine(shape, 8000, 10, 100, 35, 0, 0, fill);
+    FGShapeEdge close;
+    close.isStraight = true;
+    close.newPath = false;
+    close.from = shape->edges.data[shape->edges.count - 1].to;
+    close.to = FGPoint(close.from.x, 1500);
+    close.control = close.to;
+    close.fill0 = 0;
+    close.fill1 = fill;
+    close.line = 0;
+    ASSERT_TRUE(shape->edges.append(close));
+    close.from = close.to;
+    close.to = FGPoint(200, 1500);
+    close.control = close.to;
+    ASSERT_TRUE(shape->edges.append(close));
+    close.from = close.to;
+    close.to = shape->edges.data[0].from;
+    close.control = close.to;
+    ASSERT_TRUE(shape->edges.append(close));
+    Bytes thinned = renderColours(m.scene, 120, 80, true);
+    EXPECT_TRUE(thinned == renderColours(m.scene, 120, 80, false));
+    // The area is there: red inside (bytes blue, green, red).
+    EXPECT_EQ(Bytes(thinned.begin() + 3 * (70 * 120 + 60), thinned.begin() + 3 * (70 * 120 + 60) + 3),
+              (Bytes{0, 0, 255}));
 }
 
 // ---------------------------------------------------------------------------
