@@ -26,6 +26,12 @@
 // characters when shapes are compiled.
 class FGLib;
 
+// The bits of a record plan's byte (FGShape::compileRecords).
+enum : uint8_t {
+    kFGPlanSeparate = 1, // a path separation before the edge
+    kFGPlanRecord = 2,   // a style-change record with a move before the edge
+};
+
 struct FGShapeEdge {
     bool isStraight; // straight edge, else quadratic curve
     bool newPath;    // the edge starts a new path
@@ -152,8 +158,15 @@ public:
     // of a morph, whose edges must pair up) fixes how many: a straight edge
     // becomes that many equal parts (more if it needs more), a curve is
     // halved evenly into that many (a power of two). Null, or a count of 0,
-    // lets each edge split as it needs.
-    bool compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces = nullptr);
+    // lets each edge split as it needs. recordPlan (one byte per edge, for
+    // the two shapes of a morph, whose records must pair up one by one)
+    // fixes where the style-change records go: kFGPlanSeparate parts the
+    // paths before the edge (a move to the origin; in the start shape with
+    // every style cleared), kFGPlanRecord writes a record that moves to the
+    // edge's start (with the style changes the start shape needs); null
+    // lets each shape write the records it needs.
+    bool compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces = nullptr,
+                        uint8_t const* recordPlan = nullptr);
 
 private:
     void appendEdge(bool straight, FGPoint const& from, FGPoint const& control, FGPoint const& to);

@@ -9,7 +9,7 @@
 // What it checks (each failure becomes a line of errors):
 // - the header: "FWS" or "CWS" (the rest one complete zlib stream), the
 //   length field equal to the real (inflated) length, a frame RECT, rate
-//   and count;
+//   and a frame count equal to the movie's ShowFrame tags;
 // - the tag stream: every header and body inside the file, every body
 //   parsed exactly (nothing missing, nothing left over) by the decoder of
 //   its kind, the last tag End with nothing after it; a tag of a kind it
@@ -19,7 +19,9 @@
 //   button refers to defined before; shape records with style indices
 //   inside their style arrays, extended style counts only from
 //   DefineShape2 on; morph start and end shapes with the same number of
-//   edge records and the end at the offset the tag states; fonts' offset
+//   edge records, records that pair one by one (edge with edge, a
+//   style-change record with a move with one that moves too) and the end at
+//   the offset the tag states; fonts' offset
 //   tables naming each glyph's shape exactly; texts naming defined fonts
 //   and glyph indices inside them; bitmaps whose zlib data inflate to the
 //   size their header announces (the alpha plane of DefineBitsJPEG3 to

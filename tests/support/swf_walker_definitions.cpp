@@ -83,9 +83,18 @@ StyleCounts readStyles(Walker& w, TagContext& t, Reader& r, int shapeVersion, Sw
     return counts;
 }
 
+// The kinds of shape records, as a morph's start and end pair them.
+enum RecordKind : char {
+    kEdgeRecord = 'E',       // a straight or curved edge
+    kMoveRecord = 'M',       // a style-change record with a move
+    kStyleOnlyRecord = 'S',  // a style-change record without a move
+};
+
 // Shape records from the index widths to the end record; the number of
 // edge records. With a shape version, StateNewStyles may bring new arrays.
-int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, int shapeVersion, bool checkStyles)
+// kinds, when given, receives the kind of every record before the end.
+int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, int shapeVersion, bool checkStyles,
+                     std::string* kinds = nullptr)
 {
     r.align();
     int fillBits = int(r.ub(4));
@@ -96,6 +105,8 @@ int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, in
             int flags = int(r.ub(5));
             if (flags == 0)
                 break;
+            if (kinds)
+                kinds->push_back(flags & 0x01 ? kMoveRecord : kStyleOnlyRecord);
             if (flags & 0x01) {
                 int n = int(r.ub(5));
                 r.sb(n);
@@ -144,6 +155,8 @@ int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, in
                 r.sb(n);
                 r.sb(n);
             }
+            if (kinds)
+                kinds->push_back(kEdgeRecord);
             ++edges;
         }
     }
@@ -166,6 +179,29 @@ void decodeDefineShape(Walker& w, TagContext& t)
     c.fillStyles = styles.fills;
     c.lineStyles = styles.lines;
     c.edges = readShapeRecords(w, t, r, styles, version, true);
+}
+
+// A player reads a morph's start and end records side by side: record i of
+// the end is taken for record i of the start. Edges pair with edges and
+// style-change records with style-change records, and where the start's
+// record moves the pen the end's moves it too; a record missing on one side
+// shifts every later pair.
+void checkMorphPairs(Walker& w, TagContext& t, std::string const& start, std::string const& end)
+{
+    if (start.size() != end.size()) {
+        w.error(&t, "start shape has " + std::to_string(start.size()) + " records, end shape "
+                        + std::to_string(end.size()));
+    }
+    size_t n = start.size() < end.size() ? start.size() : end.size();
+    for (size_t i = 0; i < n; ++i) {
+        bool startEdge = start[i] == kEdgeRecord;
+        bool endEdge = end[i] == kEdgeRecord;
+        if (startEdge == endEdge && (start[i] != kMoveRecord || end[i] == kMoveRecord))
+            continue;
+        w.error(&t, "record " + std::to_string(i) + " of the start (" + std::string(1, start[i])
+                        + ") does not pair with the end's (" + std::string(1, end[i]) + ")");
+        return;
+    }
 }
 
 void decodeDefineMorphShape(Walker& w, TagContext& t)
@@ -226,14 +262,17 @@ void decodeDefineMorphShape(Walker& w, TagContext& t)
     StyleCounts styles;
     styles.fills = c.fillStyles;
     styles.lines = c.lineStyles;
-    c.edges = readShapeRecords(w, t, r, styles, 0, true);
+    std::string startKinds;
+    std::string endKinds;
+    c.edges = readShapeRecords(w, t, r, styles, 0, true, &startKinds);
     if (r.pos() != afterOffset + offset)
         w.error(&t, "end edges at " + std::to_string(r.pos() - afterOffset) + ", offset says "
                         + std::to_string(offset));
-    c.endEdges = readShapeRecords(w, t, r, StyleCounts(), 0, false);
+    c.endEdges = readShapeRecords(w, t, r, StyleCounts(), 0, false, &endKinds);
     if (c.edges != c.endEdges)
         w.error(&t, "start shape has " + std::to_string(c.edges) + " edge records, end shape "
                         + std::to_string(c.endEdges));
+    checkMorphPairs(w, t, startKinds, endKinds);
 }
 
 // --- Fonts and texts ------------------------------------------------------

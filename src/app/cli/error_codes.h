@@ -80,6 +80,11 @@ constexpr FCGenError kFCGenErrStyleVersion = {
 
 // Output; "%s" is the output file name (empty for standard output).
 constexpr FCGenError kFCGenErrSwf = {116, L"An error occurred while generating SWF file"};
+// Depths and character ids of a movie are 16-bit: a chart that needs more
+// can still be a picture, an SVG or a PDF.
+constexpr FCGenError kFCGenErrSwfTooManyObjects = {
+    116, L"The chart needs more than 65535 objects, more than an SWF movie can hold; "
+         L"choose the PNG, JPEG, BMP, SVG or PDF format for it"};
 constexpr FCGenError kFCGenErrCreateFile = {121, L"Unable to create file %s"};
 constexpr FCGenError kFCGenErrCreateImageFile = {121, L"Unable to create image file %s"};
 constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writting to file %s"};

@@ -151,6 +151,40 @@ TEST(SvgExport, TimeOfTheStillValues)
         EXPECT_EQ("ok", checked.problems);
 }
 
+// The check draws a document at its start, as written, and at its end,
+// every animation frozen on its last value: a full-size white box that
+// fades in over the last second (the way a looping movie's cover ends it)
+// is invisible at the start and hides the red box at the end.
+TEST(SvgExport, TheCheckDrawsTheEndOfTheAnimations)
+{
+    FGScene scene;
+    scene.width = 2000;
+    scene.height = 2000;
+    scene.duration = 2.0f;
+    boxNode(scene, scene.root, 0, 0, 2000, 2000, solidFill(255, 0, 0));
+    FGNode* cover = boxNode(scene, scene.root, 0, 0, 2000, 2000, solidFill(255, 255, 255));
+    cover->showFrom(1.0f);
+    cover->animateAlphaPow(1.0f, 0.0f, 2.0f, 1.0f, 0.5f);
+    FCSVGExport exporter;
+    exporter.staticExport = false;
+    ZBOutMemStream out;
+    exporter.open(&out);
+    FCSVGSceneSettings settings;
+    settings.looping = true;
+    settings.loopKind = 2;
+    settings.fadeTime = 1.0f;
+    EXPECT_TRUE(exporter.exportScene(&scene, settings));
+    EXPECT_TRUE(exporter.close());
+    std::vector<std::pair<int, int>> const middle = {{50, 50}};
+    std::vector<SvgChecked> checked =
+        svgCheckAll({SvgToCheck{bytesOf(out), middle, false}, SvgToCheck{bytesOf(out), middle, true}});
+    EXPECT_EQ(checked[0].problems, "ok");
+    EXPECT_EQ(checked[1].problems, "ok");
+    EXPECT_GT(checked[0].smil, 0);
+    EXPECT_EQ(checked[0].pixels, (std::vector<std::string>{"FF0000FF"}));
+    EXPECT_EQ(checked[1].pixels, (std::vector<std::string>{"FFFFFFFF"}));
+}
+
 // A chart area exports its scene with the looping settings of its style.
 TEST(SvgExport, ChartAreaExportTakesItsLoopSettings)
 {
