@@ -77,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         whole.seriesInRows = sheet.seriesInRows;
         if (whole.loadText(decoded.data(), size_t(count) * sizeof(wchar_t), delimiters, merge, true, invariant,
                            detect)) {
-            check(whole.rowCount == sheet.rowCount && whole.columnCount == sheet.columnCount);
+            // A text of nothing but a cut sequence is one empty line in
+            // bytes and no line at all decoded: both leave no row, and then
+            // their column counts do not matter.
+            check(whole.rowCount == sheet.rowCount);
+            check(sheet.rowCount == 0 || whole.columnCount == sheet.columnCount);
             for (int r = 0; r < sheet.rowCount; ++r) {
                 for (int c = 0; c < sheet.columnCount; ++c)
                     check(whole.getCell(r, c)->text == sheet.getCell(r, c)->text);

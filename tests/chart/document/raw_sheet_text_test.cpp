@@ -92,6 +92,7 @@ TEST(RawSheetText, SplitsLinesAndFields)
         {"cut sequence before a non-ASCII delimiter", "a\xC3\xC2\xA7" "b", L"\u00A7", false, {{L"a?", L"b"}}},
         {"cut sequence before a zero", std::string("a;b\xC3\0c", 6), L";", false, {{L"a", L"b?"}}},
         {"cut sequence at the end of the text dropped", "a;b\xE2\x82", L";", false, {{L"a", L"b"}}},
+        {"nothing but a cut sequence", "\xF7", L";\u20ac|", true, {}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
