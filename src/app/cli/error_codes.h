@@ -70,7 +70,9 @@ constexpr FCGenError kFCGenErrAxisValue = {134, L"Incorrect usage: axis-%s value
 constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid format name (swf,jpg,png)"};
 
 // Data, fonts, style file.
-constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file"};
+// The data could not be read: the file's name (or "(standard input)") and
+// the cause follow the fixed words.
+constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file %s: %s"};
 constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
 // The chart has texts that no font can draw: the fallback family is in none
 // of the font directories (listed in the message) and a text's own face is

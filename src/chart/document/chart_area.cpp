@@ -376,9 +376,13 @@ void FCChartArea::assignSeriesToPlots(int seriesCount, FCData* data)
         indices.count = kept;
     }
 
-    // Series no plot style holds join the last one.
+    // Series no plot style holds join the last one. Who holds what is
+    // mapped in one walk; without memory for the map each series is looked
+    // up alone.
+    ZBTArray<FCPlotStyle*> holders;
+    bool mapped = area.mapSeriesToPlotStyles(seriesCount, holders);
     for (int i = 0; i < seriesCount; ++i) {
-        if (emptySlot(i) || area.findPlotStyleBySeries(i))
+        if (emptySlot(i) || (mapped ? holders.data[i] : area.findPlotStyleBySeries(i)))
             continue;
         if (area.plotStyles.count == 0) {
             FCPlotStyle* made = fcCreatePlotStyle(&area, kFCPlotColumn);

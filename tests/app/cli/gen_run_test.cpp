@@ -140,6 +140,7 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
     // Version 101, chart-area flag on, no section after the header.
     ASSERT_TRUE(work.write("empty.kcs", signature + std::string("\x65\0\0\0\x01\0\0\0\0", 9)));
     ASSERT_TRUE(work.write("newer.kcs", signature + std::string("\x66\0\0\0\x01\0\0\0\0", 9)));
+    ASSERT_TRUE(work.write("cut.kcs", signature));
     struct Case {
         std::string style;
         int status;
@@ -149,6 +150,7 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         {"nosuch", 117, "ERR117: Unable to open style file\n"},
         {work.file("plain"), 118, "ERR118: Specified style file is not a style file\n"},
         {work.file("empty"), 119, "ERR119: Bad style file format\n"},
+        {work.file("cut"), 119, "ERR119: Bad style file format\n"}, // no version word: damaged
         {work.file("newer"), 120, "ERR120: A newer version of the application is needed to read the style file\n"},
     };
     for (Case const& c : cases) {
@@ -347,6 +349,28 @@ TEST(DataImport, StandardInputWhenNoOtherSource)
     FCRawSheet empty;
     EXPECT_TRUE(importWith({}, empty, nullptr, ""));
     EXPECT_EQ(empty.rowCount, 0);
+}
+
+TEST(DataImport, LatinOneLetterKeepsEveryValueInItsColumn)
+{
+    // A byte that is not UTF-8 costs one '?' and never the delimiter or
+    // the digits after it, on standard input and from a file alike.
+    std::string const data = "R;A;B;C\nCaf\xE9;10;20;30\nM\xE9xico;15;25;35\n";
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("data.txt", data));
+    FCRawSheet fromInput, fromFile;
+    ASSERT_TRUE(importWith({}, fromInput, nullptr, data));
+    ASSERT_TRUE(importWith({zbWide(dir.wide("data.txt"))}, fromFile));
+    for (FCRawSheet const* sheet : {&fromInput, &fromFile}) {
+        ASSERT_EQ(sheet->rowCount, 3);
+        ASSERT_EQ(sheet->columnCount, 4);
+        EXPECT_EQ(cellText(*sheet, 1, 0), L"Caf?");
+        EXPECT_EQ(cellText(*sheet, 2, 0), L"M?xico");
+        for (int column = 1; column < 4; ++column) {
+            EXPECT_EQ(sheet->getCell(1, column)->value, 10 * column);
+            EXPECT_EQ(sheet->getCell(2, column)->value, 10 * column + 5);
+        }
+    }
 }
 
 TEST(DataImport, DataFileThatCannotBeLoadedFails)
@@ -579,9 +603,24 @@ TEST(DriverRoads, BatchModeTakesTheDocumentRootAndTheTextModeOfTheOptions)
 TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
 {
     TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("empty.txt", ""));
+    // The message names the file and what is wrong with it.
+    struct Case {
+        std::string file;
+        std::string cause;
+    } const cases[] = {
+        {"/nonexistent/data.txt", "no such file"},
+        {work.path(), "it is a directory"},
+        {work.file("empty.txt"), "it is empty"},
+        {"/dev/null", "it is empty"},
+    };
+    for (Case const& c : cases) {
+        ZBCommandResult failed = zbRunProgram(home.path(), {c.file});
+        EXPECT_EQ(failed.status, 110) << c.file;
+        EXPECT_EQ(failed.err, "ERR110: An error occurred while parsing data file " + c.file + ": " + c.cause + "\n");
+    }
     ZBCommandResult missing = zbRunProgram(home.path(), {"/nonexistent/data.txt"});
-    EXPECT_EQ(missing.status, 110);
-    EXPECT_EQ(missing.err, "ERR110: An error occurred while parsing data file\n");
     // The chart is made without data.
     ZBCommandResult cleared = zbRunProgram(home.path(), {"--clear-cache", "/nonexistent/data.txt"});
     EXPECT_EQ(cleared.status, 0);

@@ -448,7 +448,8 @@ TEST(StyleFileRead, ResultCodes)
         {"signature", wrongSignature.data, kFCStyleNotStyle},
         {"version 0", version0.data, kFCStyleBadVersion},
         {"version 102", version102.data, kFCStyleBadVersion},
-        {"eight bytes", ByteVec(good.begin(), good.begin() + 8), kFCStyleBadVersion},
+        {"eight bytes", ByteVec(good.begin(), good.begin() + 8), kFCStyleBadFormat},  // cut: damaged, not newer
+        {"ten bytes", ByteVec(good.begin(), good.begin() + 10), kFCStyleBadFormat},
         {"section version 2", sectionVersion2.data, kFCStyleBadFormat},
         {"section of two bytes", shortSection.data, kFCStyleBadFormat},
         {"no sections", noSections.data, kFCStyleBadFormat},
@@ -485,6 +486,53 @@ TEST(StyleFileRead, PicturesOfAnUnknownVersionKeepTheChart)
     EXPECT_EQ(zbText(area->style->title), L"Kept");
     EXPECT_EQ(area->scene->lib->pictures.pictureCount, 0);
     delete area;
+}
+
+TEST(StyleFileRead, ASectionOfAnotherVersionIsSkippedAlone)
+{
+    FCChartArea* rich = richChart();
+    FCRawSheet sheet;
+    FCRSDataSource source;
+    fillData(sheet, source, rich);
+    ZBTArray<unsigned char> extra;
+    extra.append(7);
+    ByteVec file = styleBytes(rich, &sheet, &source, &extra);
+    delete rich;
+    ASSERT_EQ(sectionKinds(file), (std::vector<int>{1, 5, 2, 3}));
+
+    struct SkipCase {
+        int kind;   // the section whose version becomes 2
+        bool area;  // what is still read
+        bool sheet;
+    } const cases[] = {
+        {1, false, true},
+        {5, true, true},
+        {2, true, false},
+        {3, true, true},
+    };
+    for (SkipCase const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // The section version is the word after the blob's kind and length.
+        ByteVec patched = file;
+        size_t at = 17;
+        while (int(patched[at]) != c.kind)
+            at += 8 + (patched[at + 4] | patched[at + 5] << 8 | patched[at + 6] << 16 | size_t(patched[at + 7]) << 24);
+        patched[at + 8] = 2;
+        FCChartArea* area = nullptr;
+        FCRawSheet* readSheet = nullptr;
+        FCRSDataSource* readSource = nullptr;
+        ZBTArray<unsigned char> readExtra;
+        EXPECT_EQ(readBytes(patched, &area, &readSheet, &readSource, &readExtra), kFCStyleRead);
+        EXPECT_EQ(area != nullptr, c.area);
+        EXPECT_EQ(readSheet != nullptr, c.sheet);
+        if (readSheet) {
+            EXPECT_EQ(sheetTexts(*readSheet), sheetTexts(sheet));
+        }
+        EXPECT_EQ(readExtra.count, c.kind == 3 ? 0 : 1);
+        delete area;
+        delete readSheet;
+        delete readSource;
+    }
 }
 
 // A data sheet record of version 8 (the chart's texts stored with it).
