@@ -410,3 +410,28 @@ TEST_F(ChartFills, EveryChartEventButtonAnswersThePointer)
         }
     }
 }
+
+// The bundled annotation style as a new user draws it: every predefined
+// shape with its gradient, translucent or picture fill and its shadow
+// shows in our picture as in rsvg-convert's drawing of our SVG, and its
+// movie's fills lie inside their outlines.
+TEST(ChartFillsProgram, BundledAnnotationStyleAgreesWithTheSvg)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string const style = KLV_SOURCE_DIR "/samples/annotations.kcs";
+    for (char const* name : {"c.png", "c.svg", "c.swf"}) {
+        ZBCommandResult run = zbRunProgram(home.path(), {"-s", style, "-n", "1;2", "-o", work.file(name)});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    }
+    std::string swf = work.read("c.swf");
+    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    RgbPicture ours = zbReadPngFile(work.file("c.png"));
+    ASSERT_TRUE(ours.ok()) << ours.error;
+    RgbPicture svg = zbRenderSvg(work.file("c.svg"), ours.width, ours.height);
+    PixelDifference d = zbComparePictures(ours, svg);
+    EXPECT_LE(d.share(), 0.01) << d.report() << "; pictures kept in "
+                               << zbKeepPictures({{"png", &ours}, {"svg", &svg}});
+}
