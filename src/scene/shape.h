@@ -141,8 +141,9 @@ public:
     // itself takes it loop by loop. Where the fill lies on the other side,
     // fill0 and fill1 of the edges trade places. Other paths (two fills,
     // open contours), flat outlines and edges without a fill stay; a
-    // second call changes nothing. Compiling with styles, the picture
-    // renderer and the PDF writer call it before they read the edges.
+    // second call changes nothing. Compiling with styles and the picture
+    // renderer call it before they read the edges (the SVG and PDF writers
+    // fill by rules that take no side and read either form).
     void orientFills();
     // The same for two shapes drawn edge for edge (a morph's start and
     // end): each path follows the end shape, or the start where the end is

@@ -136,6 +136,73 @@ bool strictlyOn(FGShapeEdge const& e, FGPoint const& p)
            && std::min(e.from.y, e.to.y) <= p.y && p.y <= std::max(e.from.y, e.to.y);
 }
 
+// How two straight edges meet, apart from shared ends: they cross inside
+// both (the crossing point, rounded to the twip, to *cross), or an end of
+// one lies inside the other (which also covers edges that run along each
+// other). Each is a cut to make, so that the edges meet only at shared
+// points.
+constexpr int kCross = 1;
+constexpr int kStartOnFirst = 2;  // b.from inside a
+constexpr int kEndOnFirst = 4;    // b.to inside a
+constexpr int kStartOnSecond = 8; // a.from inside b
+constexpr int kEndOnSecond = 16;  // a.to inside b
+
+int meeting(FGShapeEdge const& a, FGShapeEdge const& b, FGPoint* cross)
+{
+    int o1 = turn(a.from, a.to, b.from), o2 = turn(a.from, a.to, b.to);
+    int o3 = turn(b.from, b.to, a.from), o4 = turn(b.from, b.to, a.to);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        double ax = double(int64_t(a.to.x) - a.from.x), ay = double(int64_t(a.to.y) - a.from.y);
+        double bx = double(int64_t(b.to.x) - b.from.x), by = double(int64_t(b.to.y) - b.from.y);
+        double qx = double(int64_t(b.from.x) - a.from.x), qy = double(int64_t(b.from.y) - a.from.y);
+        *cross = pointAt(a, (qx * by - qy * bx) / (ax * by - ay * bx));
+        return kCross;
+    }
+    int how = 0;
+    if (o1 == 0 && strictlyOn(a, b.from))
+        how |= kStartOnFirst;
+    if (o2 == 0 && strictlyOn(a, b.to))
+        how |= kEndOnFirst;
+    if (o3 == 0 && strictlyOn(b, a.from))
+        how |= kStartOnSecond;
+    if (o4 == 0 && strictlyOn(b, a.to))
+        how |= kEndOnSecond;
+    return how;
+}
+
+// The outlines of boxes, markers, slices and hit areas are short: a path of
+// at most this many filled edges is checked pair by pair, without the
+// sweep's and the loops' lists.
+constexpr int kShortPath = 16;
+
+// A short path whose edges meet only at shared ends and whose contours
+// pass no point twice: it needs no cut and is one loop per contour.
+bool shortAndSimple(FGShape const& shape, PathSpan path)
+{
+    int filledEdges[kShortPath];
+    int n = 0;
+    for (int i = path.first; i < path.end; ++i) {
+        if (!filled(shape.edges.data[i]))
+            continue;
+        if (n == kShortPath)
+            return false;
+        filledEdges[n++] = i;
+    }
+    FGShapeEdge const* edges = shape.edges.data;
+    FGPoint cross;
+    for (int i = 0; i < n; ++i) {
+        FGShapeEdge const& a = edges[filledEdges[i]];
+        for (int j = i + 1; j < n; ++j) {
+            FGShapeEdge const& b = edges[filledEdges[j]];
+            if (a.from == b.from)
+                return false;
+            if (a.isStraight && b.isStraight && meeting(a, b, &cross) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The shapes a search for cuts reads: the one whose crossings count, and a
 // morph's other shape (or null), whose paired edges are cut at the same
 // places. Which is which may change from path to path; cuts always name
@@ -164,33 +231,26 @@ struct CutSearch {
         ok = cuts.append(cut) && ok;
     }
 
-    // The cuts that make two straight edges meet only at shared points: a
-    // proper crossing cuts both at the crossing point (rounded to the
-    // twip); an end of one lying inside the other cuts the other there
-    // (which also covers edges that run along each other).
+    // The cuts that make two straight edges meet only at shared points
+    // (meeting).
     void pair(int i, int j)
     {
         FGShape const* decider = secondDecides ? second : first;
         FGShapeEdge const& a = decider->edges.data[i];
         FGShapeEdge const& b = decider->edges.data[j];
-        int o1 = turn(a.from, a.to, b.from), o2 = turn(a.from, a.to, b.to);
-        int o3 = turn(b.from, b.to, a.from), o4 = turn(b.from, b.to, a.to);
-        if (o1 * o2 < 0 && o3 * o4 < 0) {
-            double ax = double(int64_t(a.to.x) - a.from.x), ay = double(int64_t(a.to.y) - a.from.y);
-            double bx = double(int64_t(b.to.x) - b.from.x), by = double(int64_t(b.to.y) - b.from.y);
-            double qx = double(int64_t(b.from.x) - a.from.x), qy = double(int64_t(b.from.y) - a.from.y);
-            FGPoint p = pointAt(a, (qx * by - qy * bx) / (ax * by - ay * bx));
-            add(i, p);
-            add(j, p);
-            return;
+        FGPoint cross;
+        int how = meeting(a, b, &cross);
+        if (how & kCross) {
+            add(i, cross);
+            add(j, cross);
         }
-        if (o1 == 0 && strictlyOn(a, b.from))
+        if (how & kStartOnFirst)
             add(i, b.from);
-        if (o2 == 0 && strictlyOn(a, b.to))
+        if (how & kEndOnFirst)
             add(i, b.to);
-        if (o3 == 0 && strictlyOn(b, a.from))
+        if (how & kStartOnSecond)
             add(j, a.from);
-        if (o4 == 0 && strictlyOn(b, a.to))
+        if (how & kEndOnSecond)
             add(j, a.to);
     }
 
@@ -369,27 +429,39 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf, bool* 
 // that crosses itself takes it loop by loop.
 void orientPath(FGShape& reference, FGShape* other, PathSpan path)
 {
-    ZBTArray<int> loopOf;
-    bool selfTouching = false;
-    int loops = findLoops(reference, path, loopOf, &selfTouching);
-    if (loops <= 0)
-        return;
     FGShapeEdge* edges = reference.edges.data + path.first;
     int n = path.end - path.first;
     FGPoint origin = edges[0].from;
-    ZBTArray<double> areas;
-    areas.setSize(selfTouching ? loops : 1);
-    if (areas.count < 1)
-        return;
-    for (int k = 0; k < areas.count; ++k)
-        areas.data[k] = 0.0;
-    auto group = [&](int i) { return selfTouching ? loopOf.data[i] : 0; };
-    for (int i = 0; i < n; ++i) {
-        if (loopOf.data[i] >= 0)
-            areas.data[group(i)] += sideArea(edges[i], origin);
+    // One group of edges for the whole path, or one per loop when the
+    // outline crosses itself; the group's area decides its side.
+    ZBTArray<int> loopOf;
+    bool selfTouching = false;
+    int groups = 1;
+    if (!shortAndSimple(reference, path)) {
+        int loops = findLoops(reference, path, loopOf, &selfTouching);
+        if (loops <= 0)
+            return;
+        if (selfTouching)
+            groups = loops;
+    }
+    auto groupOf = [&](int i) { return !filled(edges[i]) ? -1 : selfTouching ? loopOf.data[i] : 0; };
+    double whole = 0.0;
+    ZBTArray<double> loopAreas;
+    double* areas = &whole;
+    if (groups > 1) {
+        loopAreas.setSize(groups);
+        if (loopAreas.count != groups)
+            return;
+        areas = loopAreas.data;
+        for (int k = 0; k < groups; ++k)
+            areas[k] = 0.0;
     }
     for (int i = 0; i < n; ++i) {
-        if (loopOf.data[i] < 0 || !(areas.data[group(i)] < 0.0))
+        if (groupOf(i) >= 0)
+            areas[groupOf(i)] += sideArea(edges[i], origin);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (groupOf(i) < 0 || !(areas[groupOf(i)] < 0.0))
             continue;
         swapSides(edges[i]);
         reference.dirty = true;
@@ -448,7 +520,7 @@ void settle(FGShape& first, FGShape* second)
     for (int at = 0; at < first.edges.count;) {
         PathSpan path = nextPath(first, at);
         int d = decider(first, second, path);
-        if (d >= 0) {
+        if (d >= 0 && !shortAndSimple(d == 1 ? *second : first, path)) {
             search.secondDecides = d == 1;
             search.path(path);
         }

@@ -265,10 +265,6 @@ void FCPDFExport::drawPath(FGLib* lib, FGShape* shape, FGShapeEdge const* edges,
 
 void FCPDFExport::drawShape(FGLib* lib, FGShape* shape, ZPDFGraphics& g, FGMatrix const& m, FGCXForm const& cx)
 {
-    // With every outline's fill inside it, the regions of one fill wind
-    // the same way round once fill 1 edges run backwards below, which the
-    // nonzero rule needs when one path holds several of them.
-    shape->orientFills();
     int n = shape->edges.count;
     if (n == 0)
         return;

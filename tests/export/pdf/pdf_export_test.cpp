@@ -728,8 +728,6 @@ TEST(PdfExport, MixedShapesGoAsOnePathPerStyle)
          },
          "0 0 1 rg\n100 100 m\n200 100 l\n200 0 l\n100 0 l\n100 100 l\nf\n"
          "1 0 0 rg\n0 0 m\n0 100 l\n100 100 l\n100 0 l\n0 0 l\nf\n"},
-        // The boxes run clockwise with their fill in fill 0: the fill goes
-        // to fill 1, inside them, and each runs the other way round.
         {"the line is part of the style",
          [&](FGShape* shape) {
              shape->fillStyles.append(red);
@@ -739,8 +737,8 @@ TEST(PdfExport, MixedShapesGoAsOnePathPerStyle)
              shape->penLine = 1;
              pdfBox(shape, 20, 0, 30, 10);
          },
-         "1 0 0 rg\n20 w\n20 0 m\n20 10 l\n30 10 l\n30 0 l\n20 0 l\nB\n"
-         "0 0 m\n0 10 l\n10 10 l\n10 0 l\n0 0 l\nf\n"},
+         "1 0 0 rg\n20 w\n20 10 m\n20 0 l\n30 0 l\n30 10 l\n20 10 l\nB\n"
+         "0 10 m\n0 0 l\n10 0 l\n10 10 l\n0 10 l\nf\n"},
     };
     for (const Case& c : cases) {
         FGScene scene;
