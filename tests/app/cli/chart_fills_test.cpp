@@ -189,8 +189,9 @@ size_t pixelsOf(RgbPicture const& picture, Rgb const& colour)
     return zbCountColour(picture, colour.red, colour.green, colour.blue, 48);
 }
 
-// Our chart as PNG, SVG, PDF and movie in dir; the movie as the walker
-// reads it.
+// Our chart as PNG, still SVG, PDF and animated movie in dir (its boxes
+// and areas grow as morphs from their base); the movie as the walker reads
+// it.
 SwfMovie writeFourWays(TestChart& c, ZBTempDir const& dir)
 {
     FCGenCmdLine record;
@@ -203,6 +204,7 @@ SwfMovie writeFourWays(TestChart& c, ZBTempDir const& dir)
     record.format = kFCGenFormatPdf;
     fcGenWritePdf(record, c.area, c.data, dir.wide("c.pdf"));
     record.format = kFCGenFormatSwf;
+    record.animate = true;
     fcGenWriteSwf(record, c.area, c.data, dir.wide("c.swf"));
     std::string swf = dir.read("c.swf");
     return swfWalk(ByteVec(swf.begin(), swf.end()));
