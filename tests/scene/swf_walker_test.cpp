@@ -121,15 +121,18 @@ private:
 };
 
 // A DefineShape body: id, bounds, one solid fill, no lines, a closed
-// triangle filled with style fill.
-ByteVec triangle(int id, int fill)
+// triangle filled with style fill. The triangle runs clockwise on the
+// screen (y grows downwards): its inside lies on the right of travel, on
+// the fill 1 side; with onLeft the fill is given as fill 0, outside.
+ByteVec triangle(int id, int fill, bool onLeft = false)
 {
     BitBytes b;
     b.u16(id).rect(0, 100, 0, 100);
     b.u8(1).u8(0).u8(255).u8(0).u8(0); // one solid red fill
     b.u8(0);                             // no line styles
     b.bits(4, 2).bits(4, 0);             // index widths: fill 2, line 0
-    b.bits(1, 0).bits(5, 0x03).bits(5, 2).bits(2, 0).bits(2, 0).bits(2, fill); // move to (0, 0), fill0
+    // Move to (0, 0), the fill as fill0 or fill1.
+    b.bits(1, 0).bits(5, onLeft ? 0x03 : 0x05).bits(5, 2).bits(2, 0).bits(2, 0).bits(2, fill);
     b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, 100);      // horizontal 100
     b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, 100);      // vertical 100
     b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 1).bits(8, -100).bits(8, -100);  // back
@@ -245,6 +248,59 @@ TEST(SwfWalker, ChecksShapeStyleIndices)
 {
     SwfMovie movie = swfWalk(MovieBytes().background().tag(2, triangle(1, 2)).end().file());
     EXPECT_TRUE(mentions(movie, "fill index 2 of 1 fill styles")) << movie.report();
+}
+
+// A DefineMorphShape body of id 1: both bounds, the offset to the end
+// edges, the style arrays and the two edge lists as given.
+ByteVec morphBody(int32_t side, BitBytes const& styles, BitBytes const& start, BitBytes const& end)
+{
+    BitBytes b;
+    b.u16(1).rect(0, side, 0, side).rect(0, side, 0, side);
+    b.u32(uint32_t(styles.bytes.size() + start.bytes.size())).raw(styles.bytes).raw(start.bytes).raw(end.bytes);
+    return b.bytes;
+}
+
+TEST(SwfWalker, FillsMustLieInsideTheirOutlines)
+{
+    SwfMovie inside = swfWalk(MovieBytes().background().tag(2, triangle(1, 1)).end().file());
+    ASSERT_TRUE(inside.ok()) << inside.report();
+    EXPECT_EQ(inside.character(1)->fillAreas, std::vector<double>{5000.0});
+    SwfMovie outside = swfWalk(MovieBytes().background().tag(2, triangle(1, 1, true)).end().file());
+    EXPECT_EQ(outside.character(1)->fillAreas, std::vector<double>{-5000.0});
+    EXPECT_TRUE(mentions(outside, "fill 1 lies outside its outlines (area -5000.000000 square twips)"))
+        << outside.report();
+
+    // A morph whose start is flat: its end shape, drawn with the start's
+    // fills edge for edge, shows the side. Square: down the left side,
+    // along the bottom, up, back along the top (inside on the left);
+    // upwards first, inside on the right.
+    auto morph = [](bool endInsideLeft) {
+        BitBytes styles;
+        styles.u8(1).u8(0).u8(255).u8(0).u8(0).u8(255).u8(255).u8(0).u8(0).u8(255); // one solid fill
+        styles.u8(0);                                                            // no lines
+        BitBytes start;
+        start.bits(4, 1).bits(4, 0);
+        start.bits(1, 0).bits(5, 0x03).bits(5, 2).bits(2, 0).bits(2, 0).bits(1, 1); // move to (0, 0), fill0 1
+        for (int i = 0; i < 4; ++i)
+            start.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, i < 2 ? 100 : -100);
+        start.bits(1, 0).bits(5, 0).align();
+        BitBytes end;
+        end.bits(4, 0).bits(4, 0);
+        end.bits(1, 0).bits(5, 0x01).bits(5, 2).bits(2, 0).bits(2, 0);
+        int dy = endInsideLeft ? 100 : -100;
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, dy);  // down (or up)
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, 100); // right
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, -dy); // back
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, -100);
+        end.bits(1, 0).bits(5, 0).align();
+        return morphBody(100, styles, start, end);
+    };
+    SwfMovie right = swfWalk(MovieBytes().background().tag(46, morph(true)).end().file());
+    ASSERT_TRUE(right.ok()) << right.report();
+    EXPECT_EQ(right.character(1)->fillAreas, std::vector<double>{0.0});
+    EXPECT_EQ(right.character(1)->endFillAreas, std::vector<double>{10000.0});
+    SwfMovie wrong = swfWalk(MovieBytes().background().tag(46, morph(false)).end().file());
+    EXPECT_TRUE(mentions(wrong, "fill 1 lies outside its outlines in the end shape")) << wrong.report();
 }
 
 // Shape records without style arrays, index widths 0: "E" a straight edge

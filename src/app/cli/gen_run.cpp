@@ -470,7 +470,11 @@ void fcGenRun(int argc, wchar_t** argv)
         if (result != kFCStyleRead)
             styleFailure(record, result);
     } else {
+        // A fresh chart, whose series take the built-in style's colours
+        // one each rather than all the same.
         area = new FCChartArea();
+        if (area && !fcTakeDefaultSeriesStyles(area))
+            outOfMemory();
     }
     if (!area || !area->style || !area->style->isComplete())
         outOfMemory();

@@ -1,6 +1,7 @@
 // The command-line driver: reading standard input, importing the data into
 // the raw sheet, the size override, and the roads the program takes.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
+#include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/alloc_failure.h"
 #include "support/saved_cwd.h"
@@ -543,6 +545,30 @@ TEST(DriverRoads, EveryFormatRoadWritesItsFile)
     EXPECT_EQ(located.out.substr(located.out.size() - 5), ".pdf\n");
     std::string location = located.out.substr(0, located.out.size() - 1);
     EXPECT_EQ(root.read(location.substr(location.find_first_not_of('/'))).substr(0, 8), "%PDF-1.4") << location;
+}
+
+// A chart made without a style file gives each series its own colour, the
+// built-in style's first ones in order (red, orange, yellow), in its
+// columns and in its legend swatches.
+TEST(DriverRoads, WithoutAStyleEachSeriesHasItsOwnColour)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ZBCommandResult run = zbRunProgram(
+        home.path(), {"-n", "R;Q1;Q2\\nNorth;5;4\\nSouth;3;6\\nWest;2;7", "-o", work.file("c.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string png = work.read("c.png");
+    ByteVec pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(ByteVec(png.begin(), png.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    unsigned char const colours[3][3] = {{0xE0, 0x00, 0x00}, {0xFF, 0x99, 0x00}, {0xFF, 0xE0, 0x00}};
+    for (auto const& colour : colours) {
+        int count = 0;
+        for (size_t at = 0; at + 2 < pixels.size(); at += 3)
+            count += pixels[at] == colour[0] && pixels[at + 1] == colour[1] && pixels[at + 2] == colour[2];
+        // Two columns of at least 20 x 20 pixels each.
+        EXPECT_GT(count, 800) << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2]);
+    }
 }
 
 TEST(DriverRoads, BatchModeIsTakenBeforeTheDataAndExitsWith0)

@@ -28,6 +28,7 @@
 #include "scene/bitmap.h"
 #include "scene/library.h"
 #include "scene/scene.h"
+#include "support/alloc_failure.h"
 #include "support/raw_sheet_probe.h"
 #include "support/stream_fixtures.h"
 #include "support/string_probe.h"
@@ -994,6 +995,52 @@ TEST(DefaultStyle, LoadsTheListedChart)
     EXPECT_EQ(ByteVec(file.begin(), file.begin() + 12), kHeader);
     EXPECT_EQ(ByteVec(file.begin() + 12, file.begin() + 17), (ByteVec{1, 0, 0, 0, 1}));
     EXPECT_EQ(sectionKinds(file), (std::vector<int>{1, 5}));
+}
+
+// A chart made without a style takes the built-in style's series looks and
+// nothing else of it: one colour per series, cycling past the eighth.
+TEST(DefaultStyle, AFreshChartTakesItsSeriesColours)
+{
+    FCChartArea area;
+    FCPlotAreaStyle& plot = *area.style->plotAreaStyle;
+    plot.ensureSeriesStyles(2);
+    ASSERT_TRUE(fcTakeDefaultSeriesStyles(&area));
+    ASSERT_EQ(plot.seriesStyles.count, kDefaultSeriesCount);
+    EXPECT_EQ(plot.baseSeriesCount, kDefaultSeriesCount);
+    plot.ensureSeriesStyles(kDefaultSeriesCount + 2);
+    for (int i = 0; i < plot.seriesStyles.count; ++i) {
+        FCSeriesStyle const& series = *plot.seriesStyles.data[i];
+        EXPECT_EQ(series.owner, &plot) << i;
+        EXPECT_EQ(series.defaultValueStyle.frame.fill.color, kDefaultSeriesColors[i % kDefaultSeriesCount]) << i;
+        EXPECT_EQ(series.defaultValueStyle.line.line.color, kDefaultSeriesColors[i % kDefaultSeriesCount]) << i;
+    }
+    // The chart keeps its own look: size, background, titles, no plots.
+    FCChartArea fresh;
+    EXPECT_EQ(area.style->width, fresh.style->width);
+    EXPECT_EQ(area.style->fill.type, fresh.style->fill.type);
+    EXPECT_EQ(area.style->fill.color, fresh.style->fill.color);
+    EXPECT_TRUE(area.style->title.isEmpty());
+    EXPECT_EQ(plot.plotStyles.count, 0);
+
+    EXPECT_FALSE(fcTakeDefaultSeriesStyles(nullptr));
+    // Memory running out leaves the series styles as they were.
+    FCChartArea failing;
+    failing.style->plotAreaStyle->ensureSeriesStyles(1);
+    for (int k = 0;; ++k) {
+        bool taken;
+        {
+            ZBAllocFailure failure(k);
+            taken = fcTakeDefaultSeriesStyles(&failing);
+        }
+        FCPlotAreaStyle const& p = *failing.style->plotAreaStyle;
+        if (taken) {
+            EXPECT_EQ(p.seriesStyles.count, kDefaultSeriesCount);
+            break;
+        }
+        ASSERT_EQ(p.seriesStyles.count, 1) << k;
+        EXPECT_EQ(p.baseSeriesCount, 0) << k;
+        ASSERT_LT(k, 100000);
+    }
 }
 
 TEST(DefaultStyle, BuiltInTextIsWhatTheWriterMakes)

@@ -448,42 +448,50 @@ TEST(SvgExport, EqualOutlinesAreDefinedOnceAndDrawnInPlace)
               checked.pixels);
 }
 
-TEST(SvgExport, BitmapFillIsUpright)
+TEST(SvgExport, BitmapFillIsUprightWithItsExactColoursAndAlpha)
 {
-    // A picture red in its upper half and blue in its lower half, placed in
-    // a box as the chart styles place it.
-    FGScene scene;
-    ZBPicture* picture = ZBPicture::createRGB(8, 8);
-    ASSERT_TRUE(picture);
-    picture->fillRectRGB(0, 0, 8, 4, 255, 0, 0);
-    picture->fillRectRGB(0, 4, 8, 4, 0, 0, 255);
-    FGPicture* entry = scene.lib->pictures.addPicture(picture);
-    ASSERT_TRUE(entry);
-    FCFillStyle fill;
-    fill.type = kFCFillBitmap;
-    fill.bitmapId = entry->index;
-    fill.prepare(scene.lib);
-    FGNode* node = new FGNode();
-    scene.root->addChild(node);
-    FGShape* shape = node->getShape(&scene);
-    FGPoint p0(1000, 1000), p1(3000, 5000);
-    fill.addToShape(*shape, p0, p1);
-    shape->lineStyles.append(lineStyle(20, 0, 0, 0));
-    addBox(shape, p0.x, p0.y, p1.x, p1.y, shape->penFill0, 1);
-    ExportOptions animated;
-    animated.animated = true;
-    std::vector<SvgToCheck> documents;
-    for (ExportOptions const& o : {ExportOptions(), animated})
-        documents.push_back({runExport(scene, o).text, {{100, 70}, {100, 230}, {20, 150}}});
-    for (SvgChecked const& checked : svgCheckAll(documents)) {
-        EXPECT_EQ("ok", checked.problems);
-        ASSERT_EQ(3u, checked.pixels.size());
-        // JPEG colours are near, not exact.
-        std::string const& top = checked.pixels[0];
-        std::string const& bottom = checked.pixels[1];
-        EXPECT_TRUE(channel(top, 0) > 0xC0 && channel(top, 2) < 0x40 && channel(top, 3) == 255) << top;
-        EXPECT_TRUE(channel(bottom, 2) > 0xC0 && channel(bottom, 0) < 0x40 && channel(bottom, 3) == 255) << bottom;
-        EXPECT_EQ("00000000", checked.pixels[2]);
+    // A picture in its upper half red (RGB) or pure green (RGBA), in its
+    // lower half blue (RGB) or clear (RGBA), placed in a box as the chart
+    // styles place it: the document shows each colour exactly and the
+    // clear half clear.
+    struct Case {
+        bool alpha;
+        char const* top;
+        char const* bottom;
+    } const cases[] = {{false, "FF0000FF", "0000FFFF"}, {true, "00C800FF", "00000000"}};
+    for (Case const& c : cases) {
+        FGScene scene;
+        ZBPicture* picture = c.alpha ? ZBPicture::createRGBA(8, 8) : ZBPicture::createRGB(8, 8);
+        ASSERT_TRUE(picture);
+        if (c.alpha) {
+            picture->fillRectRGBA(0, 0, 8, 4, 0, 200, 0, 255);
+            picture->fillRectRGBA(0, 4, 8, 4, 90, 60, 30, 0);
+        } else {
+            picture->fillRectRGB(0, 0, 8, 4, 255, 0, 0);
+            picture->fillRectRGB(0, 4, 8, 4, 0, 0, 255);
+        }
+        FGPicture* entry = scene.lib->pictures.addPicture(picture);
+        ASSERT_TRUE(entry);
+        FCFillStyle fill;
+        fill.type = kFCFillBitmap;
+        fill.bitmapId = entry->index;
+        fill.prepare(scene.lib);
+        FGNode* node = new FGNode();
+        scene.root->addChild(node);
+        FGShape* shape = node->getShape(&scene);
+        FGPoint p0(1000, 1000), p1(3000, 5000);
+        fill.addToShape(*shape, p0, p1);
+        shape->lineStyles.append(lineStyle(20, 0, 0, 0));
+        addBox(shape, p0.x, p0.y, p1.x, p1.y, shape->penFill0, 1);
+        ExportOptions animated;
+        animated.animated = true;
+        std::vector<SvgToCheck> documents;
+        for (ExportOptions const& o : {ExportOptions(), animated})
+            documents.push_back({runExport(scene, o).text, {{100, 70}, {100, 230}, {20, 150}}});
+        for (SvgChecked const& checked : svgCheckAll(documents)) {
+            EXPECT_EQ("ok", checked.problems);
+            EXPECT_EQ((std::vector<std::string>{c.top, c.bottom, "00000000"}), checked.pixels) << c.alpha;
+        }
     }
 }
 
