@@ -19,14 +19,15 @@ class ZBNumberPrinterParams;
 class FCDataValues {
 public:
     // One value; a plain record copied as a whole. A missing value has
-    // missing and curMissing set and every number 0.
+    // missing and curMissing set and every number 0. The numbers go first
+    // so that the flags share one word: a million values hold 32 MB.
     struct Value {
-        bool missing;    // the value as set is missing
-        bool isDate;     // the value as set is an OLE automation date
         double value;    // the number as set
-        bool curMissing; // working missing state
         double curValue; // working number
         double aux;      // further working number; 0 whenever the value is set or made missing
+        bool missing;    // the value as set is missing
+        bool isDate;     // the value as set is an OLE automation date
+        bool curMissing; // working missing state
         bool isMin;      // mark of the plots: the value as set equals min
         bool isMax;      // mark of the plots: the value as set equals max
 

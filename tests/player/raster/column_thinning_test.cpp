@@ -48,6 +48,14 @@ TEST(ColumnThinning, KeepsFirstExtremesAndLastOfEachColumn)
         std::vector<ZFPoint64> kept;
         int xScale;
     } const cases[] = {
+        {"one point", {at(0, 5)}, {at(0, 5)}, 1},
+        {"two points in a column", {at(0, 5), at(1, 9)}, {at(0, 5), at(1, 9)}, 1},
+        {"two points apart", {at(0, 5), at(9, 1)}, {at(0, 5), at(9, 1)}, 1},
+        {"a vertical run up and down",
+         {at(2, 5), at(2, 0), at(2, 9), at(2, 3), at(2, 12), at(2, -4), at(2, 6), at(2, 7)},
+         {at(2, 5), at(2, 12), at(2, -4), at(2, 7)}, 1},
+        {"a vertical run then a step aside", {at(1, 0), at(1, 1), at(1, 2), at(1, 3), at(1, 4), at(5, 4)},
+         {at(1, 0), at(1, 4), at(5, 4)}, 1},
         {"four points in a column stay", {at(0, 5), at(1, 9), at(2, 1), at(3, 5)},
          {at(0, 5), at(1, 9), at(2, 1), at(3, 5)}, 1},
         {"first, topmost, bottommost, last", {at(0, 5), at(0, 7), at(1, 2), at(1, 9), at(2, 8), at(3, 6)},
