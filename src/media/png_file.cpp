@@ -283,6 +283,14 @@ bool writeBody(WriteJob* job)
     ZBPicture const& picture = *job->picture;
     png_set_write_fn(png, job->io, job->writeFn, nullptr);
     png_set_compression_level(png, job->level);
+    // One row filter for every row, chosen by measurement on chart
+    // pictures: the library's adaptive choice tries all five filters on each
+    // row and takes most of the encoding's time for it, while Up alone (flat
+    // colours and vertical runs become zeros) gives files within a few per
+    // cent of its size, often smaller, in a third of the time. None would be
+    // faster still but grows pictures with gradients or dense columns by up
+    // to half. Stored rows (level 0) gain nothing from a filter.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, job->level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
     png_set_IHDR(png, job->info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                  8, job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
