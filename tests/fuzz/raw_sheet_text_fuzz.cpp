@@ -2,7 +2,8 @@
 // the form (narrow or wide), merging, the invariant parse, title detection
 // and the delimiter set; the rest is the text, handed over as it is (wide
 // text unaligned every other time). The loaded sheet must keep its shape
-// through the title rules, a transpose and the text output.
+// through the title rules, a transpose and the text output, and its cells
+// must hold what the parser's whole rule reads in their texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect))
         return 0;
     checkShape(sheet);
+    if (!invariant) {
+        // Cells read in place as plain numbers included; a bounded number of
+        // them, as the grid can be large.
+        int checked = 0;
+        for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
+            for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
+                FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+                if (cell->text.isEmpty())
+                    continue;
+                double value = -1;
+                int32_t kind = -1;
+                sheet.parser.parseText(cell->text.getChars(), &value, &kind);
+                check(kind == cell->kind && memcmp(&value, &cell->value, sizeof value) == 0);
+            }
+        }
+    }
 
     // A NUL-terminated copy for the delimiter guess.
     std::vector<uint8_t> terminated(data + 1, data + size);
