@@ -459,6 +459,22 @@ bool runEncode(EncodeJob* job)
     return ok;
 }
 
+// An encoding of a picture's rows, or of a buffer's when picture is null.
+bool encodeRows(ZBPicture const* picture, unsigned char const* bgrx, int32_t width, int32_t height,
+                ZBPicture::JPEGWriteOptions const& options)
+{
+    EncodeJob job;
+    job.picture = picture;
+    job.bgrx = bgrx;
+    job.width = width;
+    job.height = height;
+    job.options = &options;
+    job.dest = nullptr;
+    job.rows = nullptr;
+    job.line = nullptr;
+    return runEncode(&job);
+}
+
 bool hasDestination(ZBPicture::JPEGWriteOptions const& o)
 {
     return o.outData ? o.outSize != nullptr : o.file != nullptr;
@@ -615,16 +631,7 @@ bool ZBPicture::encodeJPEG(JPEGWriteOptions const& options) const
         delete expanded;
         return ok;
     }
-    EncodeJob job;
-    job.picture = this;
-    job.bgrx = nullptr;
-    job.width = width;
-    job.height = height;
-    job.options = &options;
-    job.dest = nullptr;
-    job.rows = nullptr;
-    job.line = nullptr;
-    return runEncode(&job);
+    return encodeRows(this, nullptr, width, height, options);
 }
 
 bool ZBPicture::writeJPEG(JPEGWriteOptions const& options) const
@@ -708,14 +715,5 @@ bool zbEncodeJPEGFromBGRX(int width, int height, unsigned char const* pixels, in
         return false;
     ZBPicture::JPEGWriteOptions options = writeOptions(nullptr, data, size, quality, false, false, nullptr, nullptr,
                                                        false);
-    EncodeJob job;
-    job.picture = nullptr;
-    job.bgrx = pixels;
-    job.width = width;
-    job.height = height;
-    job.options = &options;
-    job.dest = nullptr;
-    job.rows = nullptr;
-    job.line = nullptr;
-    return runEncode(&job);
+    return encodeRows(nullptr, pixels, width, height, options);
 }
