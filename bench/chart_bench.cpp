@@ -41,7 +41,9 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/cmd_line.h"
 #include "app/cli/document_output.h"
+#include "app/cli/picture_output.h"
 #include "base/zbx.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
@@ -203,14 +205,10 @@ int64_t makeChart(BenchChart& chart, Road road)
         delete out;
         return movie;
     }
-    case kPng: {
+    case kPng:
         area.buildScene(data, true, false);
-        FCRenderZlash renderer;
-        ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
-        ok = picture && picture->savePNGToMemory(&bytes, &size, 3);
-        delete picture;
+        ok = fcGenRenderAndEncode(area.scene, 640, 480, kFCGenFormatPng, 85, 3, &bytes, &size, nullptr);
         break;
-    }
     case kSvg: {
         bool background = area.transparentBackground;
         area.transparentBackground = true;
@@ -310,28 +308,27 @@ void BM_Render_12x3(benchmark::State& state)
     area.buildScene(&chart.data, true, false);
     for (auto _ : state) {
         FCRenderZlash renderer;
-        ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
-        if (!picture) {
+        if (!renderer.render(area.scene, 640, 480)) {
             state.SkipWithError("the scene was not rendered");
             break;
         }
-        delete picture;
     }
     countPixels(state);
 }
 
-// The PNG encoder alone over the rendered 12 x 3 column chart, at level 3.
+// The PNG encoder alone over the rendered 12 x 3 column chart's pixels, at
+// level 3, as the picture road encodes them.
 void BM_EncodePng_12x3(benchmark::State& state)
 {
     zfInitialize();
     BenchChart chart(3, 12);
     chart.area.buildScene(&chart.data, true, false);
     FCRenderZlash renderer;
-    std::unique_ptr<ZBPicture> picture(renderer.renderPicture(chart.area.scene, 640, 480));
+    unsigned char const* pixels = renderer.render(chart.area.scene, 640, 480);
     int size = 0;
     for (auto _ : state) {
         unsigned char* png = nullptr;
-        if (!picture || !picture->savePNGToMemory(&png, &size, 3)) {
+        if (!pixels || !zbEncodePNGFromBGRX(640, 480, pixels, 3, &png, &size)) {
             state.SkipWithError("the picture was not encoded");
             break;
         }

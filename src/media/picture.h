@@ -560,17 +560,18 @@ public:
     ZBPicture* jpegRecompress(int quality, int* packedSize) const;
 
     // --- PNG files (png_file.cpp) -------------------------------------------
-    // Written at 8 bits, not interlaced, the top row first. Levels are
-    // limited to 0 to 9.
+    // Written at 8 bits, not interlaced, the top row first (with topDown
+    // stored row 0 first, the picture turned over as the JPEG writers'
+    // flag does). Levels are limited to 0 to 9.
 
     // To the file when it is not null, else into memory: *data receives a
     // block from zbx_malloc_hook holding exactly the PNG (the caller frees
     // it) and *size its length; null and 0 on failure.
-    bool writePNG(FILE* file, unsigned char** data, int* size, int level) const;
+    bool writePNG(FILE* file, unsigned char** data, int* size, int level, bool topDown = false) const;
     bool savePNGToFile(FILE* file, int level) const;
     // A new file (backslashes read as slashes); removed on failure.
     bool savePNG(ZBStringW const& path, int level) const;
-    bool savePNGToMemory(unsigned char** data, int* size, int level) const;
+    bool savePNGToMemory(unsigned char** data, int* size, int level, bool topDown = false) const;
     // Readers: a new picture with sourceKind 5, or null.
     static ZBPicture* readPNG(FILE* file, unsigned char const* data, int size, ZBProgressFn progress, void* user);
     static ZBPicture* readPNGFromMemory(unsigned char const* data, int size, ZBProgressFn progress, void* user);
@@ -660,15 +661,16 @@ bool zbWriteBMP24(FILE* file, int width, int height, unsigned char const* pixels
 bool zbSaveBMP24(ZBStringW const& path, int width, int height, unsigned char const* pixels);
 
 // Memory encoders of such a buffer (width x height four-byte pixels blue,
-// green, red, unused; rows top-down without gaps), reading its rows in
-// place: the bytes are those that the RGB picture createFromBGRX(width,
-// height, pixels, true) gives through savePNGToMemory at level
-// (png_file.cpp), saveJPEGToMemory at quality, baseline with the image's
-// top row first (jpeg_file.cpp), and saveBMPToMemory (bmp_file.cpp), without
-// that picture being made. On success *data receives a block from
-// zbx_malloc_hook that the caller frees and *size its length; on failure
-// (a null pointer or buffer, a size below 1, the encoder failing) both are
-// null and 0.
+// green, red, unused; rows top-down without gaps), as the renderer makes a
+// chart, reading its rows in place without an RGB picture between. The
+// JPEG and BMP bytes are those that the RGB picture createFromBGRX(width,
+// height, pixels, true) gives through saveJPEGToMemory at quality, baseline
+// with the image's top row first (jpeg_file.cpp), and saveBMPToMemory
+// (bmp_file.cpp); the PNG holds that picture's pixels at level, every row
+// through the Up filter (none at level 0) chosen for charts (png_file.cpp).
+// On success *data receives a block from zbx_malloc_hook that the caller
+// frees and *size its length; on failure (a null pointer or buffer, a size
+// below 1, the encoder failing) both are null and 0.
 bool zbEncodePNGFromBGRX(int width, int height, unsigned char const* pixels, int level, unsigned char** data,
                          int* size);
 bool zbEncodeJPEGFromBGRX(int width, int height, unsigned char const* pixels, int quality, unsigned char** data,

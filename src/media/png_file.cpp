@@ -273,6 +273,7 @@ struct WriteJob {
     int32_t height;
     int colorType;
     int level;
+    bool topDown; // a picture's stored row 0 first, else the top of the image
     png_rw_ptr writeFn;
     void* io;
 
@@ -283,21 +284,26 @@ struct WriteJob {
 bool writeBody(WriteJob* job)
 {
     png_structp png = job->png;
+    ZBPicture const* picture = job->picture;
     png_set_write_fn(png, job->io, job->writeFn, nullptr);
     png_set_compression_level(png, job->level);
-    // One row filter for every row, chosen by measurement on chart
-    // pictures: the library's adaptive choice tries all five filters on each
-    // row and takes most of the encoding's time for it, while Up alone (flat
-    // colours and vertical runs become zeros) gives files within a few per
-    // cent of its size, often smaller, in a third of the time. None would be
-    // faster still but grows pictures with gradients or dense columns by up
-    // to half. Stored rows (level 0) gain nothing from a filter.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, job->level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
+    if (!picture) {
+        // A rendered chart: one row filter for every row, chosen by
+        // measurement on chart pictures. The library's adaptive choice tries
+        // all five filters on each row and takes most of the encoding's time
+        // for it, while Up alone (flat colours and vertical runs become
+        // zeros) gives files within a few per cent of its size, often
+        // smaller, in a third of the time. None would be faster still but
+        // grows charts with gradients or dense columns by up to half. Stored
+        // rows (level 0) gain nothing from a filter. Other pictures keep the
+        // library's choice.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, job->level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
+    }
     png_set_IHDR(png, job->info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), 8,
                  job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
     png_set_packing(png);
-    if (!job->picture) {
+    if (!picture) {
         // The library takes each buffer row as it lies: it exchanges blue
         // and red and drops the fourth byte of every pixel in its own row
         // copy.
@@ -306,10 +312,10 @@ bool writeBody(WriteJob* job)
     }
     size_t const bufferRowBytes = size_t(job->width) * 4;
     for (int32_t i = 0; i < job->height; ++i) {
-        // The top of the image goes first: a picture's last stored row, a
-        // buffer's first row.
-        png_bytep row = job->picture ? job->picture->row(job->height - 1 - i)
-                                     : const_cast<png_bytep>(job->bgrx + size_t(i) * bufferRowBytes);
+        // The top of the image goes first: a picture's last stored row
+        // (its first with topDown), a buffer's first row.
+        png_bytep row = picture ? picture->row(job->topDown ? i : job->height - 1 - i)
+                                : const_cast<png_bytep>(job->bgrx + size_t(i) * bufferRowBytes);
         png_write_rows(png, &row, 1);
     }
     png_write_end(png, job->info);
@@ -409,7 +415,7 @@ bool writeTo(WriteJob& job, FILE* file, unsigned char** data, int* size)
 
 } // namespace
 
-bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level) const
+bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level, bool topDown) const
 {
     if (!file) {
         if (data)
@@ -437,8 +443,8 @@ bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level)
     ZBPicture const* written = converted ? converted : this;
 
     int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
-    WriteJob job{written, nullptr, width, height, colorTypeOf(written->format), clamped, nullptr, nullptr, nullptr,
-                 nullptr};
+    WriteJob job{written, nullptr, width,   height,  colorTypeOf(written->format), clamped, topDown, nullptr, nullptr,
+                 nullptr, nullptr};
     bool ok = writeTo(job, file, data, size);
     delete converted;
     return ok;
@@ -454,7 +460,8 @@ bool zbEncodePNGFromBGRX(int width, int height, unsigned char const* pixels, int
     if (width < 1 || height < 1 || !pixels)
         return false;
     int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
-    WriteJob job{nullptr, pixels, width, height, PNG_COLOR_TYPE_RGB, clamped, nullptr, nullptr, nullptr, nullptr};
+    WriteJob job{nullptr, pixels, width, height, PNG_COLOR_TYPE_RGB, clamped, false, nullptr, nullptr, nullptr,
+                 nullptr};
     return writeTo(job, nullptr, data, size);
 }
 
@@ -479,11 +486,11 @@ bool ZBPicture::savePNG(ZBStringW const& path, int level) const
     return written;
 }
 
-bool ZBPicture::savePNGToMemory(unsigned char** data, int* size, int level) const
+bool ZBPicture::savePNGToMemory(unsigned char** data, int* size, int level, bool topDown) const
 {
     if (!data || !size)
         return false;
-    return writePNG(nullptr, data, size, level);
+    return writePNG(nullptr, data, size, level, topDown);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/zbx.h"
@@ -126,9 +127,11 @@ TEST(PictureBuffer, PackRGB565)
     }
 }
 
-// The buffer encoders give the bytes that the RGB picture made of the
-// buffer gives through its own writers, whatever the fourth bytes hold; a
-// JPEG of the buffer also reads back through libjpeg at the buffer's size.
+// The buffer encoders give what the RGB picture made of the buffer gives
+// through its own writers, whatever the fourth bytes hold: the same JPEG
+// and BMP bytes, and a PNG of the same pixels (its rows filtered the
+// chart's way); a JPEG of the buffer also reads back through libjpeg at the
+// buffer's size.
 TEST(PictureBuffer, EncodersReadTheBufferAsItsPicture)
 {
     int const width = 37, height = 23; // odd sizes: BMP rows get padding
@@ -166,7 +169,14 @@ TEST(PictureBuffer, EncodersReadTheBufferAsItsPicture)
         HookBlock made{nullptr};
         int size = 0;
         ASSERT_TRUE(c.encode(buffer.data(), width, height, &made.bytes, &size));
-        EXPECT_EQ(bytesOf(made.bytes, size), bytesOf(expected.bytes, expectedSize));
+        if (std::string(c.name).rfind("PNG", 0) == 0) {
+            PicturePtr expectedPicture(ZBPicture::readPNGFromMemory(expected.bytes, expectedSize, nullptr, nullptr));
+            PicturePtr madePicture(ZBPicture::readPNGFromMemory(made.bytes, size, nullptr, nullptr));
+            ASSERT_TRUE(expectedPicture && madePicture);
+            EXPECT_TRUE(madePicture->isEqual(expectedPicture.get()));
+        } else {
+            EXPECT_EQ(bytesOf(made.bytes, size), bytesOf(expected.bytes, expectedSize));
+        }
 
         // Refusals: both outputs null and 0.
         unsigned char* data = reinterpret_cast<unsigned char*>(1);

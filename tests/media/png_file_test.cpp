@@ -106,19 +106,30 @@ std::vector<int> rowFilters(ByteVec const& png, size_t rowBytes)
     return filters;
 }
 
-// Every row goes through the Up filter, whatever the level, except stored
-// rows (level 0), which go unfiltered; the pictures read back unchanged.
-TEST(PngWriter, RowFilters)
+// A rendered chart (a BGRX buffer) goes through the Up filter on every row,
+// whatever the level, except stored rows (level 0), which go unfiltered;
+// the picture reads back unchanged.
+TEST(PngWriter, ChartRowFilters)
 {
     PicturePtr p(patterned(kZBPictureRGB, 30, 20));
+    unsigned char* buffer = p->toBGRX();
+    ASSERT_TRUE(buffer);
     for (int level : {0, 1, 3, 9}) {
         SCOPED_TRACE(level);
-        ByteVec png = pngOf(*p, level);
+        unsigned char* data = nullptr;
+        int size = 0;
+        // The buffer's rows run top-down: the picture's stored rows
+        // bottom-up.
+        ASSERT_TRUE(zbEncodePNGFromBGRX(30, 20, buffer, level, &data, &size));
+        ByteVec png = bytesOf(data, size);
+        zbx_free_hook(data);
         EXPECT_EQ(rowFilters(png, 30 * 3), std::vector<int>(20, level == 0 ? PNG_FILTER_VALUE_NONE : PNG_FILTER_VALUE_UP));
         PicturePtr back = readPng(png);
         ASSERT_TRUE(back);
+        ASSERT_TRUE(back->flipVertical());
         EXPECT_TRUE(back->isEqual(p.get()));
     }
+    zbx_free_hook(buffer);
 }
 
 // What libpng's own reader finds in the PNG of each format: the colour

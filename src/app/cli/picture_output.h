@@ -20,8 +20,9 @@ wchar_t const* fcGenPictureName(int format);
 // Encodes a rendered buffer (width x height four-byte pixels blue, green,
 // red, unused, top row first, as FCRenderZlash::render gives it) in a
 // picture format, reading its rows in place: PNG at pngLevel, BMP, or JPEG
-// at jpgQuality (baseline, the image's top row first); the bytes of the RGB
-// picture the renderer's renderPicture would make, so encoded. On success
+// at jpgQuality (baseline, the image's top row first); the picture the
+// renderer's renderPicture would make, so encoded (PNG rows filtered as
+// for charts, see zbEncodePNGFromBGRX). On success
 // *data receives a block from zbx_malloc_hook that the caller frees and
 // *size its length; on failure (another format, or the writer failed) both
 // are null and 0.
