@@ -16,6 +16,8 @@
 # make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
 #            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Arguments for the benchmark program, e.g. BENCH_ARGS=--benchmark_filter=Program
+BENCH_ARGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /opt/klvchart
 
@@ -38,7 +40,7 @@ test: setup
 bench: setup
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKLV_TESTS=OFF -DKLV_BENCH=ON
 	cmake --build build/release -j $(JOBS) --target chart_bench
-	build/release/bench/chart_bench
+	build/release/bench/chart_bench $(BENCH_ARGS)
 
 # The release program finds its fonts in the ttf directory beside it.
 KLVCHART_RELEASE = build/release/src/app/klvchart

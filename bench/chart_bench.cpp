@@ -1,25 +1,56 @@
-// Timings of the chart build: 640 x 480 column charts of 12 x 3 and of
-// 10,000 values, built into their scene (static and animated) and built
-// and compiled into an SWF movie in memory; the 12 x 3 column chart and a
-// 10,000-point line chart built in their end state, rendered and encoded as
-// PNG pictures in memory; the renderer alone; the release program from
-// process start to PNG file. Counters: the scene's nodes, the movie's and
-// the picture's bytes, pixels per second.
+// Timings of the chart roads (Google Benchmark), in-process unless named
+// Program:
+// - Build / Compile: 640 x 480 column charts of 12 x 3 and of 10,000 values
+//   built into their scene (static and animated), and built and compiled
+//   into an SWF movie in memory (static and animated);
+// - Column30000: the column chart of 10,000 categories x 3 series made in
+//   every format: SWF (animated, as the command line compiles it), PNG, SVG
+//   (animated) and PDF, built and encoded in memory;
+// - Line1M: the line chart of one series of 1,000,000 points as PNG and as
+//   SWF;
+// - Png / Render / EncodePng: the picture road of the 12 x 3 chart and of a
+//   10,000-point line (build, render, PNG at the command line's default
+//   level 3), the renderer alone, the PNG encoder alone;
+// - Import: a data text of 100,000 points parsed into the raw sheet and the
+//   chart data;
+// - Program: the release program as a whole process on the bundled sample
+//   data (the 12 x 3 chart) in every format, and its start alone.
+//
+// Every in-process case runs its work once before it is timed, so the
+// figures are those of warm iterations; the cases named Cold time the first
+// build of a new chart area and its data instead. The Program cases time
+// the child's own CPU (user and system) as the iteration time, with its
+// wall time as a counter (the child's peak memory cannot be told apart from
+// this process's, which it starts as). Counters of the in-process cases:
+// the peak of the bytes held through the allocation hooks above what the
+// chart's data holds, the scene's nodes, the output's bytes, pixels per
+// second.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/cli/cmd_line.h"
+#include "app/cli/document_output.h"
+#include "app/cli/picture_output.h"
 #include "base/zbx.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/data_source.h"
 #include "chart/document/data_values.h"
+#include "chart/document/raw_sheet.h"
 #include "chart/styles/chart_types.h"
 #include "io/memory_streams.h"
 #include "media/picture.h"
@@ -30,11 +61,67 @@
 
 namespace {
 
+// Bytes held through the allocation hooks (the system's own allocations;
+// not those of the codec libraries or of the standard containers), and the
+// most held since the last reset: what a case keeps and peaks at.
+int64_t g_heldBytes = 0;
+int64_t g_peakBytes = 0;
+
+void* countingMalloc(size_t size)
+{
+    void* block = malloc(size);
+    if (block) {
+        g_heldBytes += int64_t(malloc_usable_size(block));
+        if (g_heldBytes > g_peakBytes)
+            g_peakBytes = g_heldBytes;
+    }
+    return block;
+}
+
+void countingFree(void* block)
+{
+    if (block)
+        g_heldBytes -= int64_t(malloc_usable_size(block));
+    free(block);
+}
+
+void* countingRealloc(void* block, size_t size)
+{
+    int64_t before = block ? int64_t(malloc_usable_size(block)) : 0;
+    void* moved = realloc(block, size);
+    // A failed growth leaves the block as it was.
+    if (!moved && size > 0)
+        return nullptr;
+    g_heldBytes += (moved ? int64_t(malloc_usable_size(moved)) : 0) - before;
+    if (g_heldBytes > g_peakBytes)
+        g_peakBytes = g_heldBytes;
+    return moved;
+}
+
 // The allocator settings of the program, so that the timings are those of
-// its charts.
+// its charts, and the counting hooks.
 struct ProgramAllocator {
-    ProgramAllocator() { zbx_mem_keep_large_blocks(); }
+    ProgramAllocator()
+    {
+        zbx_mem_keep_large_blocks();
+        zbx_malloc_hook = countingMalloc;
+        zbx_free_hook = countingFree;
+        zbx_realloc_hook = countingRealloc;
+    }
 } const programAllocator;
+
+// The peak of the bytes held from now on, above what is held now: the
+// counter "peak_MB" that finishPeak sets.
+int64_t startPeak()
+{
+    g_peakBytes = g_heldBytes;
+    return g_heldBytes;
+}
+
+void finishPeak(benchmark::State& state, int64_t base)
+{
+    state.counters["peak_MB"] = double(g_peakBytes - base) / (1024.0 * 1024.0);
+}
 
 // series x categories values, category texts "C0", "C1", ...; the values
 // rise and fall so that the axis has a range to fit.
@@ -67,16 +154,22 @@ int countNodes(FGNode const* node)
     return n;
 }
 
-// A 640 x 480 chart area and its data of series x categories values.
+// A 640 x 480 chart area of the chart type (-1: the default column chart)
+// and its data of series x categories values.
 struct BenchChart {
     FCChartArea area;
     FCData data;
 
-    BenchChart(int series, int categories)
+    BenchChart(int series, int categories, int32_t chartType = -1)
     {
         area.style->setSize(640 * 20, 480 * 20, false);
         fillData(data, series, categories);
+        if (chartType >= 0)
+            area.style->applyChartType(chartType, 0, 0, series);
     }
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 };
 
 // The rate of the 640 x 480 pixels that each iteration renders.
@@ -85,61 +178,126 @@ void countPixels(benchmark::State& state)
     state.counters["pixels"] = benchmark::Counter(640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void runChart(benchmark::State& state, int series, int categories, bool animate, bool compile)
+// The output formats of the in-process roads.
+enum Road { kSwf, kSwfStatic, kPng, kSvg, kPdf, kBuildStatic, kBuildAnimated };
+
+// One chart made on the road: built as the command line builds it for that
+// format, then encoded in memory. The output's size in bytes, or -1 when
+// the road failed.
+int64_t makeChart(BenchChart& chart, Road road)
 {
-    BenchChart chart(series, categories);
     FCChartArea& area = chart.area;
-    FCData& data = chart.data;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        area.buildScene(&data, !animate);
-        if (compile) {
-            ZBOutMemStream* out = nullptr;
-            if (!area.compileMovie(&data, out)) {
-                state.SkipWithError("the movie did not compile");
-                break;
-            }
-            bytes = out->size;
-            delete out;
-        }
+    FCData* data = &chart.data;
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    bool ok = true;
+    switch (road) {
+    case kBuildStatic:
+    case kBuildAnimated:
+        area.buildScene(data, road == kBuildStatic);
+        return 0;
+    case kSwf:
+    case kSwfStatic: {
+        area.buildScene(data, road == kSwfStatic);
+        ZBOutMemStream* out = nullptr;
+        ok = area.compileMovie(data, out) && out;
+        int64_t movie = ok ? out->size : -1;
+        delete out;
+        return movie;
     }
-    state.counters["nodes"] = countNodes(area.scene->root) - 1;
-    if (compile)
-        state.counters["swfBytes"] = double(bytes);
+    case kPng:
+        area.buildScene(data, true, false);
+        ok = fcGenRenderAndEncode(area.scene, 640, 480, kFCGenFormatPng, 85, 3, &bytes, &size, nullptr);
+        break;
+    case kSvg: {
+        bool background = area.transparentBackground;
+        area.transparentBackground = true;
+        area.buildScene(data, false, false);
+        area.transparentBackground = background;
+        ok = fcGenEncodeSvg(&area, false, false, &bytes, &size);
+        break;
+    }
+    case kPdf:
+        area.buildScene(data, true, false);
+        ok = fcGenEncodePdf(area.scene, 640, 480, &bytes, &size);
+        break;
+    }
+    zbx_free_hook(bytes);
+    return ok ? size : -1;
 }
 
-// The picture road without the file: build without animation, render at
-// 640 x 480, encode as PNG at the command line's default level (3).
-void runPng(benchmark::State& state, int32_t chartType, int series, int categories)
+// Warm iterations of one road over one chart: made once before the timing.
+void runRoad(benchmark::State& state, Road road, int series, int categories, int32_t chartType = -1)
 {
     zfInitialize();
-    BenchChart chart(series, categories);
-    FCChartArea& area = chart.area;
-    FCData& data = chart.data;
-    if (chartType >= 0)
-        area.style->applyChartType(chartType, 0, 0, series);
-    int64_t bytes = 0;
+    BenchChart chart(series, categories, chartType);
+    int64_t base = startPeak();
+    int64_t bytes = makeChart(chart, road);
     for (auto _ : state) {
-        area.buildScene(&data, true, false);
-        FCRenderZlash renderer;
-        ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
-        unsigned char* png = nullptr;
-        int size = 0;
-        bool encoded = picture && picture->savePNGToMemory(&png, &size, 3);
-        delete picture;
-        zbx_free_hook(png);
-        if (!encoded) {
-            state.SkipWithError("the picture was not made");
+        bytes = makeChart(chart, road);
+        if (bytes < 0) {
+            state.SkipWithError("the chart was not made");
             break;
         }
-        bytes = size;
     }
-    state.counters["pngBytes"] = double(bytes);
-    countPixels(state);
+    finishPeak(state, base);
+    state.counters["nodes"] = countNodes(chart.area.scene->root) - 1;
+    if (road != kBuildStatic && road != kBuildAnimated)
+        state.counters["bytes"] = double(bytes);
+    if (road == kPng)
+        countPixels(state);
 }
 
-void BM_Png_12x3(benchmark::State& state) { runPng(state, -1, 3, 12); }
-void BM_Png_Line10000(benchmark::State& state) { runPng(state, kFCChartLine, 1, 10000); }
+// The first making of a new chart area and its data: what one run of the
+// program pays. The area and the data are made and deleted untimed.
+void runCold(benchmark::State& state, Road road, int series, int categories)
+{
+    zfInitialize();
+    int64_t bytes = 0;
+    int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<BenchChart> chart(new BenchChart(series, categories));
+        int64_t base = startPeak();
+        state.ResumeTiming();
+        bytes = makeChart(*chart, road);
+        state.PauseTiming();
+        if (g_peakBytes - base > peak)
+            peak = g_peakBytes - base;
+        chart.reset();
+        state.ResumeTiming();
+        if (bytes < 0) {
+            state.SkipWithError("the chart was not made");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
+    if (road != kBuildStatic && road != kBuildAnimated)
+        state.counters["bytes"] = double(bytes);
+}
+
+void BM_Build_12x3_Static(benchmark::State& state) { runRoad(state, kBuildStatic, 3, 12); }
+void BM_Build_12x3_Animated(benchmark::State& state) { runRoad(state, kBuildAnimated, 3, 12); }
+void BM_Build_10000_Static(benchmark::State& state) { runRoad(state, kBuildStatic, 4, 2500); }
+void BM_Build_10000_Animated(benchmark::State& state) { runRoad(state, kBuildAnimated, 4, 2500); }
+void BM_Build_10000_Animated_Cold(benchmark::State& state) { runCold(state, kBuildAnimated, 4, 2500); }
+void BM_Compile_12x3_Static(benchmark::State& state) { runRoad(state, kSwfStatic, 3, 12); }
+void BM_Compile_12x3_Animated(benchmark::State& state) { runRoad(state, kSwf, 3, 12); }
+void BM_Compile_10000_Static(benchmark::State& state) { runRoad(state, kSwfStatic, 4, 2500); }
+void BM_Compile_10000_Animated(benchmark::State& state) { runRoad(state, kSwf, 4, 2500); }
+
+void BM_Column30000_Swf(benchmark::State& state) { runRoad(state, kSwf, 3, 10000); }
+void BM_Column30000_Swf_Cold(benchmark::State& state) { runCold(state, kSwf, 3, 10000); }
+void BM_Column30000_Png(benchmark::State& state) { runRoad(state, kPng, 3, 10000); }
+void BM_Column30000_Png_Cold(benchmark::State& state) { runCold(state, kPng, 3, 10000); }
+void BM_Column30000_Svg(benchmark::State& state) { runRoad(state, kSvg, 3, 10000); }
+void BM_Column30000_Pdf(benchmark::State& state) { runRoad(state, kPdf, 3, 10000); }
+
+void BM_Line1M_Png(benchmark::State& state) { runRoad(state, kPng, 1, 1000000, kFCChartLine); }
+void BM_Line1M_Swf(benchmark::State& state) { runRoad(state, kSwf, 1, 1000000, kFCChartLine); }
+
+void BM_Png_12x3(benchmark::State& state) { runRoad(state, kPng, 3, 12); }
+void BM_Png_Line10000(benchmark::State& state) { runRoad(state, kPng, 1, 10000, kFCChartLine); }
 
 // The renderer alone over the built scene of the 12 x 3 column chart.
 void BM_Render_12x3(benchmark::State& state)
@@ -150,20 +308,90 @@ void BM_Render_12x3(benchmark::State& state)
     area.buildScene(&chart.data, true, false);
     for (auto _ : state) {
         FCRenderZlash renderer;
-        ZBPicture* picture = renderer.renderPicture(area.scene, 640, 480);
-        if (!picture) {
+        if (!renderer.render(area.scene, 640, 480)) {
             state.SkipWithError("the scene was not rendered");
             break;
         }
-        delete picture;
     }
     countPixels(state);
 }
 
-// The release program from process start to file: the bundled sample data
-// as a 640 x 480 PNG, the program's own directory as its installation.
-void BM_Program_Png(benchmark::State& state)
+// The PNG encoder alone over the rendered 12 x 3 column chart's pixels, at
+// level 3, as the picture road encodes them.
+void BM_EncodePng_12x3(benchmark::State& state)
 {
+    zfInitialize();
+    BenchChart chart(3, 12);
+    chart.area.buildScene(&chart.data, true, false);
+    FCRenderZlash renderer;
+    unsigned char const* pixels = renderer.render(chart.area.scene, 640, 480);
+    int size = 0;
+    for (auto _ : state) {
+        unsigned char* png = nullptr;
+        if (!pixels || !zbEncodePNGFromBGRX(640, 480, pixels, 3, &png, &size)) {
+            state.SkipWithError("the picture was not encoded");
+            break;
+        }
+        zbx_free_hook(png);
+    }
+    state.counters["bytes"] = size;
+    countPixels(state);
+}
+
+// The data text of a line chart's series of points: one line, the series'
+// title, then the values with three decimals, as UTF-8 separated by
+// semicolons (the category titles are made when the titles are detected).
+std::string lineText(int points)
+{
+    std::string values = "S";
+    char cell[32];
+    for (int i = 0; i < points; ++i) {
+        snprintf(cell, sizeof cell, ";%d.%03d", 100 + (i * 37) % 101, (i * 7919) % 1000);
+        values += cell;
+    }
+    return values + "\n";
+}
+
+// The import of the command line: the text parsed into the raw sheet with
+// its titles detected, then the chart data taken from it.
+void BM_Import_Line100000(benchmark::State& state)
+{
+    std::string text = lineText(100000);
+    FCChartArea area;
+    ZBStringW delimiters(L";");
+    auto import = [&]() {
+        FCRawSheet sheet;
+        sheet.seriesInRows = true;
+        if (!sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false))
+            return false;
+        sheet.detectTitles(true);
+        FCData data;
+        FCRSDataSource source;
+        source.buildRefs(&sheet, area.style);
+        data.setFromDataSource(&source, &sheet, false);
+        return data.series.count == 1;
+    };
+    import();
+    for (auto _ : state) {
+        if (!import()) {
+            state.SkipWithError("the data was not imported");
+            break;
+        }
+    }
+    state.counters["cells"] = benchmark::Counter(100000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The release program from process start to file: the bundled sample data
+// (12 categories x 3 series) as a 640 x 480 chart in the format named by the
+// benchmark's argument, the program's own directory as its installation.
+// With "rawversion", only the program's start and the printing of its
+// version.
+char const* const kProgramFormats[] = {"rawversion", "swf", "png", "jpg", "bmp", "svg", "pdf"};
+
+void BM_Program(benchmark::State& state)
+{
+    std::string format = kProgramFormats[state.range(0)];
+    state.SetLabel(format);
     std::string program = KLV_PROGRAM_PATH;
     std::string home = program.substr(0, program.rfind('/'));
     char dirTemplate[] = "/tmp/klv_bench_XXXXXX";
@@ -172,36 +400,45 @@ void BM_Program_Png(benchmark::State& state)
         state.SkipWithError("no temporary directory");
         return;
     }
-    std::string output = std::string(dir) + "/c.png";
+    std::string output = std::string(dir) + "/c." + format;
     std::string homeVar = "KELVO_CHART_HOME=" + home;
-    std::vector<std::string> args = {program,   "--width", "640",        "--height",
-                                     "480",     "-o",      output,       KLV_SOURCE_DIR "/samples/sales.txt"};
+    std::vector<std::string> args = {program};
+    if (format == "rawversion")
+        args.push_back("--rawversion");
+    else
+        args.insert(args.end(), {"--width", "640", "--height", "480", "-o", output, KLV_SOURCE_DIR "/samples/sales.txt"});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
     char* envp[] = {&homeVar[0], nullptr};
+    // What the version goes to: nothing.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    double wall = 0;
     for (auto _ : state) {
+        timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
         pid_t child = 0;
         int status = 0;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp) != 0 ||
-            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the program did not make the chart");
+        rusage usage;
+        if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp) != 0 ||
+            wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program did not run to its end");
             break;
         }
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        wall += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+        double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        state.SetIterationTime(cpu);
     }
+    posix_spawn_file_actions_destroy(&actions);
+    state.counters["wall_ms"] = benchmark::Counter(wall * 1000.0, benchmark::Counter::kAvgIterations);
     unlink(output.c_str());
     rmdir(dir);
 }
-
-void BM_Build_12x3_Static(benchmark::State& state) { runChart(state, 3, 12, false, false); }
-void BM_Build_12x3_Animated(benchmark::State& state) { runChart(state, 3, 12, true, false); }
-void BM_Build_10000_Static(benchmark::State& state) { runChart(state, 4, 2500, false, false); }
-void BM_Build_10000_Animated(benchmark::State& state) { runChart(state, 4, 2500, true, false); }
-void BM_Compile_12x3_Static(benchmark::State& state) { runChart(state, 3, 12, false, true); }
-void BM_Compile_12x3_Animated(benchmark::State& state) { runChart(state, 3, 12, true, true); }
-void BM_Compile_10000_Static(benchmark::State& state) { runChart(state, 4, 2500, false, true); }
-void BM_Compile_10000_Animated(benchmark::State& state) { runChart(state, 4, 2500, true, true); }
 
 } // namespace
 
@@ -209,13 +446,24 @@ BENCHMARK(BM_Build_12x3_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_12x3_Animated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_10000_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_10000_Animated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_10000_Animated_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_12x3_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_12x3_Animated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_10000_Static)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile_10000_Animated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Column30000_Swf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Column30000_Swf_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Column30000_Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Column30000_Png_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Column30000_Svg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Column30000_Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Line1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Line1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png_Line10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Program_Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePng_12x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

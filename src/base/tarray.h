@@ -104,6 +104,23 @@ public:
         return true;
     }
 
+    // Makes room for n elements: storage that holds fewer grows to exactly
+    // n (the count and the elements stay). False when it could not be
+    // grown; the array is then unchanged.
+    bool reserve(int n)
+    {
+        if (n <= capacity)
+            return true;
+        size_t bytes;
+        if (!zbBlockSize(n, sizeof(T), 0, &bytes))
+            return false;
+        T* block = static_cast<T*>(zbx_realloc_hook(data, bytes));
+        if (!block)
+            return false;
+        data = block;
+        capacity = n;
+        return true;
+    }
     // Sets count to n. Beyond the capacity the storage grows to exactly n
     // elements (uninitialised); when that fails the array is left empty
     // without storage. n <= 0 releases the storage.

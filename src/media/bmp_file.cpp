@@ -69,6 +69,10 @@ inline bool put(ZBOutFileStream& out, void const* bytes, int length)
 {
     return out.ZBOutFileStream::write(bytes, length);
 }
+inline bool put(FILE* out, void const* bytes, int length)
+{
+    return fwrite(bytes, 1, size_t(length), out) == size_t(length);
+}
 
 // What a picture becomes in a BMP.
 struct BmpLayout {
@@ -221,6 +225,40 @@ bool finishFile(FILE* file, bool written, ZBStringW const& path)
     return written;
 }
 
+// A 24-bit BMP of width x height four-byte pixels (blue, green, red,
+// unused; rows top-down without gaps): the header, then the rows from the
+// bottom up, each pixel's first three bytes, every row padded with zeros to
+// four bytes. False when the file would pass 2^31 - 1 bytes or a write
+// fails. A height below 1 writes the header alone.
+template <class Stream>
+bool writeBGRXTo(int width, int height, unsigned char const* pixels, Stream& out)
+{
+    int64_t rowSize = bmpRowSize(24, width);
+    int64_t imageSize = rowSize * (height > 0 ? height : 0);
+    if (kHeaderBytes + imageSize > INT32_MAX)
+        return false;
+    unsigned char header[kHeaderBytes];
+    putHeader(header, kHeaderBytes + imageSize, kHeaderBytes, width, height, 24, imageSize, 0);
+    if (!put(out, header, kHeaderBytes))
+        return false;
+    if (height < 1)
+        return true;
+    unsigned char* buffer = static_cast<unsigned char*>(zbx_malloc_hook(static_cast<size_t>(rowSize) + 1));
+    if (!buffer)
+        return false;
+    memset(buffer, 0, static_cast<size_t>(rowSize) + 1);
+    bool ok = true;
+    for (int i = 0; i < height && ok; ++i) {
+        // The buffer runs top-down; the file starts with the bottom row.
+        unsigned char const* s = pixels + (size_t(height) - 1 - size_t(i)) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x)
+            memcpy(buffer + size_t(x) * 3, s + size_t(x) * 4, 3);
+        ok = put(out, buffer, static_cast<int>(rowSize));
+    }
+    zbx_free_hook(buffer);
+    return ok;
+}
+
 // The path with every backslash a slash.
 ZBStringW slashed(ZBStringW const& path)
 {
@@ -298,31 +336,29 @@ bool zbWriteBMP24(FILE* file, int width, int height, unsigned char const* pixels
 {
     if (!file || width < 0 || (height > 0 && width > 0 && !pixels))
         return false;
-    int64_t rowSize = bmpRowSize(24, width);
-    int64_t imageSize = rowSize * (height > 0 ? height : 0);
-    if (kHeaderBytes + imageSize > INT32_MAX)
+    return writeBGRXTo(width, height, pixels, file);
+}
+
+bool zbEncodeBMPFromBGRX(int width, int height, unsigned char const* pixels, unsigned char** data, int* size)
+{
+    if (!data || !size)
         return false;
-    unsigned char header[kHeaderBytes];
-    putHeader(header, kHeaderBytes + imageSize, kHeaderBytes, width, height, 24, imageSize, 0);
-    if (fwrite(header, 1, kHeaderBytes, file) != size_t(kHeaderBytes))
+    *data = nullptr;
+    *size = 0;
+    if (width < 1 || height < 1 || !pixels)
         return false;
-    if (height < 1)
-        return true;
-    unsigned char* buffer = static_cast<unsigned char*>(zbx_malloc_hook(static_cast<size_t>(rowSize) + 1));
-    if (!buffer)
+    ZBOutMemStream out;
+    // The whole file in one block, without growing it row by row.
+    int64_t fileSize = kHeaderBytes + bmpRowSize(24, width) * height;
+    if (fileSize <= INT32_MAX)
+        out.reserve(static_cast<int>(fileSize));
+    if (!writeBGRXTo(width, height, pixels, out))
         return false;
-    memset(buffer, 0, static_cast<size_t>(rowSize) + 1);
-    for (int i = 0; i < height; ++i) {
-        // The buffer runs top-down; the file starts with the bottom row.
-        unsigned char const* s = pixels + (size_t(height) - 1 - size_t(i)) * size_t(width) * 4;
-        for (int x = 0; x < width; ++x)
-            memcpy(buffer + size_t(x) * 3, s + size_t(x) * 4, 3);
-        if (fwrite(buffer, 1, static_cast<size_t>(rowSize), file) != static_cast<size_t>(rowSize)) {
-            zbx_free_hook(buffer);
-            return false;
-        }
-    }
-    zbx_free_hook(buffer);
+    *data = out.data;
+    *size = out.size;
+    out.data = nullptr;
+    out.capacity = 0;
+    out.reset();
     return true;
 }
 

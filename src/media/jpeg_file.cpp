@@ -247,7 +247,10 @@ boolean emptyOutputBuffer(j_compress_ptr cinfo)
 void termDestination(j_compress_ptr) {}
 
 struct EncodeJob {
-    ZBPicture const* picture;
+    ZBPicture const* picture;  // the rows encoded; null for a buffer
+    unsigned char const* bgrx; // without a picture: four-byte pixels blue, green, red, unused, top row first
+    int32_t width;             // pixels
+    int32_t height;
     ZBPicture::JPEGWriteOptions const* options;
 
     jpeg_compress_struct cinfo;
@@ -315,11 +318,13 @@ void convertLine(ZBPicture const& picture, bool alphaOnly, unsigned char const* 
 
 bool encodeBody(EncodeJob* job)
 {
-    ZBPicture const& picture = *job->picture;
+    ZBPicture const* picture = job->picture;
     ZBPicture::JPEGWriteOptions const& o = *job->options;
     jpeg_compress_struct* c = &job->cinfo;
     jpeg_create_compress(c);
-    bool grey = o.alphaOnly || picture.format == kZBPictureGray || picture.format == kZBPictureGrayAlpha;
+    bool grey = picture && (o.alphaOnly || picture->format == kZBPictureGray || picture->format == kZBPictureGrayAlpha);
+    int32_t const width = job->width;
+    int32_t const height = job->height;
 
     if (!o.outData) {
         jpeg_stdio_dest(c, o.file);
@@ -335,7 +340,7 @@ bool encodeBody(EncodeJob* job)
             *o.outSize = 0;
             // Half a byte per pixel to begin with, and at least 4 KB: the
             // library needs room before its first write.
-            int64_t start = int64_t(picture.width) * picture.height / 2;
+            int64_t start = int64_t(width) * height / 2;
             d->capacity = static_cast<size_t>(start < 4096 ? 4096 : (start > INT_MAX ? INT_MAX : start));
             d->buffer = nullptr;
             d->growable = true;
@@ -346,10 +351,17 @@ bool encodeBody(EncodeJob* job)
         c->dest = &d->pub;
     }
 
-    c->in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    c->input_components = grey ? 1 : 3;
-    c->image_width = static_cast<JDIMENSION>(picture.width);
-    c->image_height = static_cast<JDIMENSION>(picture.height);
+    if (!picture) {
+        // The library converts the buffer's pixels to its colour space as
+        // it would RGB ones, dropping the fourth byte.
+        c->in_color_space = JCS_EXT_BGRX;
+        c->input_components = 4;
+    } else {
+        c->in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        c->input_components = grey ? 1 : 3;
+    }
+    c->image_width = static_cast<JDIMENSION>(width);
+    c->image_height = static_cast<JDIMENSION>(height);
     jpeg_set_defaults(c);
     c->density_unit = 0;
     jpeg_set_quality(c, o.quality, TRUE);
@@ -359,17 +371,18 @@ bool encodeBody(EncodeJob* job)
         jpeg_simple_progression(c);
     jpeg_start_compress(c, TRUE);
 
-    int32_t height = picture.height;
     // Emission order: the top of the image (the last stored row) first,
-    // unless topDown.
+    // unless topDown; a buffer's rows in their order.
     auto storedRowOf = [&](int32_t i) { return o.topDown ? i : height - 1 - i; };
-    int chunk = chunkRows(picture);
-    if (passesRowsDirectly(picture, o.alphaOnly)) {
+    size_t const bufferRowBytes = size_t(width) * 4;
+    int chunk = picture ? chunkRows(*picture) : (bufferRowBytes < 65536 ? int(65536 / bufferRowBytes) : 1);
+    if (!picture || passesRowsDirectly(*picture, o.alphaOnly)) {
         job->rows = rowTable(height);
         if (!job->rows)
             return false;
         for (int32_t i = 0; i < height; ++i)
-            job->rows[i] = picture.row(storedRowOf(i));
+            job->rows[i] = picture ? picture->row(storedRowOf(i))
+                                   : const_cast<JSAMPROW>(job->bgrx + size_t(i) * bufferRowBytes);
         int sinceReport = 0;
         while (c->next_scanline < c->image_height) {
             JDIMENSION left = c->image_height - c->next_scanline;
@@ -385,13 +398,13 @@ bool encodeBody(EncodeJob* job)
             }
         }
     } else {
-        size_t lineBytes = static_cast<size_t>(picture.width) * (grey ? 1 : 3);
+        size_t lineBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
         job->line = static_cast<JSAMPLE*>(zbx_malloc_hook(lineBytes));
         if (!job->line)
             return false;
         int32_t reported = 0;
         for (int32_t i = 0; i < height; ++i) {
-            convertLine(picture, o.alphaOnly, picture.row(storedRowOf(i)), job->line);
+            convertLine(*picture, o.alphaOnly, picture->row(storedRowOf(i)), job->line);
             JSAMPROW line = job->line;
             if (jpeg_write_scanlines(c, &line, 1) != 1)
                 return false;
@@ -444,6 +457,22 @@ bool runEncode(EncodeJob* job)
     job->rows = nullptr;
     job->line = nullptr;
     return ok;
+}
+
+// An encoding of a picture's rows, or of a buffer's when picture is null.
+bool encodeRows(ZBPicture const* picture, unsigned char const* bgrx, int32_t width, int32_t height,
+                ZBPicture::JPEGWriteOptions const& options)
+{
+    EncodeJob job;
+    job.picture = picture;
+    job.bgrx = bgrx;
+    job.width = width;
+    job.height = height;
+    job.options = &options;
+    job.dest = nullptr;
+    job.rows = nullptr;
+    job.line = nullptr;
+    return runEncode(&job);
 }
 
 bool hasDestination(ZBPicture::JPEGWriteOptions const& o)
@@ -602,13 +631,7 @@ bool ZBPicture::encodeJPEG(JPEGWriteOptions const& options) const
         delete expanded;
         return ok;
     }
-    EncodeJob job;
-    job.picture = this;
-    job.options = &options;
-    job.dest = nullptr;
-    job.rows = nullptr;
-    job.line = nullptr;
-    return runEncode(&job);
+    return encodeRows(this, nullptr, width, height, options);
 }
 
 bool ZBPicture::writeJPEG(JPEGWriteOptions const& options) const
@@ -679,4 +702,18 @@ bool ZBPicture::saveJPEG(ZBStringW const& path, int quality, bool progressive, b
     if (!written)
         zbx_unlink(path);
     return written;
+}
+
+bool zbEncodeJPEGFromBGRX(int width, int height, unsigned char const* pixels, int quality, unsigned char** data,
+                          int* size)
+{
+    if (!data || !size)
+        return false;
+    *data = nullptr;
+    *size = 0;
+    if (width < 1 || height < 1 || !pixels)
+        return false;
+    ZBPicture::JPEGWriteOptions options = writeOptions(nullptr, data, size, quality, false, false, nullptr, nullptr,
+                                                       false);
+    return encodeRows(nullptr, pixels, width, height, options);
 }

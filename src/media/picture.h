@@ -660,4 +660,21 @@ uint16_t* zbPackRGB565(uint16_t* out, unsigned char const* in, int32_t width, in
 bool zbWriteBMP24(FILE* file, int width, int height, unsigned char const* pixels);
 bool zbSaveBMP24(ZBStringW const& path, int width, int height, unsigned char const* pixels);
 
+// Memory encoders of such a buffer (width x height four-byte pixels blue,
+// green, red, unused; rows top-down without gaps), as the renderer makes a
+// chart, reading its rows in place without an RGB picture between. The
+// JPEG and BMP bytes are those that the RGB picture createFromBGRX(width,
+// height, pixels, true) gives through saveJPEGToMemory at quality, baseline
+// with the image's top row first (jpeg_file.cpp), and saveBMPToMemory
+// (bmp_file.cpp); the PNG holds that picture's pixels at level, every row
+// through the Up filter (none at level 0) chosen for charts (png_file.cpp).
+// On success *data receives a block from zbx_malloc_hook that the caller
+// frees and *size its length; on failure (a null pointer or buffer, a size
+// below 1, the encoder failing) both are null and 0.
+bool zbEncodePNGFromBGRX(int width, int height, unsigned char const* pixels, int level, unsigned char** data,
+                         int* size);
+bool zbEncodeJPEGFromBGRX(int width, int height, unsigned char const* pixels, int quality, unsigned char** data,
+                          int* size);
+bool zbEncodeBMPFromBGRX(int width, int height, unsigned char const* pixels, unsigned char** data, int* size);
+
 #endif

@@ -267,10 +267,13 @@ void clearSize(int* width, int* height)
 // ---------------------------------------------------------------------------
 
 struct WriteJob {
-    ZBPicture const* picture; // the rows written
+    ZBPicture const* picture;  // the rows written; null for a buffer
+    unsigned char const* bgrx; // without a picture: four-byte pixels blue, green, red, unused, top row first
+    int32_t width;             // pixels
+    int32_t height;
     int colorType;
     int level;
-    bool topDown; // stored row 0 first, else the top of the image
+    bool topDown; // a picture's stored row 0 first, else the top of the image
     png_rw_ptr writeFn;
     void* io;
 
@@ -281,16 +284,38 @@ struct WriteJob {
 bool writeBody(WriteJob* job)
 {
     png_structp png = job->png;
-    ZBPicture const& picture = *job->picture;
+    ZBPicture const* picture = job->picture;
     png_set_write_fn(png, job->io, job->writeFn, nullptr);
     png_set_compression_level(png, job->level);
-    png_set_IHDR(png, job->info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
-                 8, job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!picture) {
+        // A rendered chart: one row filter for every row, chosen by
+        // measurement on chart pictures. The library's adaptive choice tries
+        // all five filters on each row and takes most of the encoding's time
+        // for it, while Up alone (flat colours and vertical runs become
+        // zeros) gives files within a few per cent of its size, often
+        // smaller, in a third of the time. None would be faster still but
+        // grows charts with gradients or dense columns by up to half. Stored
+        // rows (level 0) gain nothing from a filter. Other pictures keep the
+        // library's choice.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, job->level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
+    }
+    png_set_IHDR(png, job->info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), 8,
+                 job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
     png_set_packing(png);
-    // The top of the image (the last stored row) goes first, unless topDown.
-    for (int32_t i = 0; i < picture.height; ++i) {
-        png_bytep row = picture.row(job->topDown ? i : picture.height - 1 - i);
+    if (!picture) {
+        // The library takes each buffer row as it lies: it exchanges blue
+        // and red and drops the fourth byte of every pixel in its own row
+        // copy.
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
+    size_t const bufferRowBytes = size_t(job->width) * 4;
+    for (int32_t i = 0; i < job->height; ++i) {
+        // The top of the image goes first: a picture's last stored row
+        // (its first with topDown), a buffer's first row.
+        png_bytep row = picture ? picture->row(job->topDown ? i : job->height - 1 - i)
+                                : const_cast<png_bytep>(job->bgrx + size_t(i) * bufferRowBytes);
         png_write_rows(png, &row, 1);
     }
     png_write_end(png, job->info);
@@ -356,6 +381,40 @@ ZBStringW slashed(ZBStringW const& path)
 
 } // namespace
 
+namespace {
+
+// Runs the writing job into the file, or into a memory block of
+// (width x height + 64) x 4 bytes handed out through data and size. The
+// job's output fields are filled here.
+bool writeTo(WriteJob& job, FILE* file, unsigned char** data, int* size)
+{
+    // Memory output goes into one block sized for the picture passed in; a
+    // PNG that does not fit it fails.
+    MemoryIO memory{nullptr, 0, 0};
+    if (!file) {
+        int64_t capacity = (int64_t(job.width) * job.height + 64) * 4;
+        memory.size = static_cast<size_t>(capacity < INT_MAX ? capacity : INT_MAX);
+        memory.data = static_cast<unsigned char*>(zbx_malloc_hook(memory.size));
+        if (!memory.data)
+            return false;
+    }
+    job.writeFn = file ? writeFile : writeMemory;
+    job.io = file ? static_cast<void*>(file) : static_cast<void*>(&memory);
+    bool ok = runWrite(&job);
+    if (file)
+        return ok;
+    if (!ok) {
+        zbx_free_hook(memory.data);
+        return false;
+    }
+    unsigned char* trimmed = static_cast<unsigned char*>(zbx_realloc_hook(memory.data, memory.position));
+    *data = trimmed ? trimmed : memory.data;
+    *size = static_cast<int>(memory.position);
+    return true;
+}
+
+} // namespace
+
 bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level, bool topDown) const
 {
     if (!file) {
@@ -383,40 +442,27 @@ bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level,
     }
     ZBPicture const* written = converted ? converted : this;
 
-    // Memory output goes into one block sized for the picture passed in; a
-    // PNG that does not fit it fails.
-    MemoryIO memory{nullptr, 0, 0};
-    if (!file) {
-        int64_t capacity = (int64_t(width) * height + 64) * 4;
-        memory.size = static_cast<size_t>(capacity < INT_MAX ? capacity : INT_MAX);
-        memory.data = static_cast<unsigned char*>(zbx_malloc_hook(memory.size));
-        if (!memory.data) {
-            delete converted;
-            return false;
-        }
-    }
-
     int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
-    WriteJob job{written,
-                 colorTypeOf(written->format),
-                 clamped,
-                 topDown,
-                 file ? writeFile : writeMemory,
-                 file ? static_cast<void*>(file) : static_cast<void*>(&memory),
-                 nullptr,
-                 nullptr};
-    bool ok = runWrite(&job);
+    WriteJob job{written, nullptr, width,   height,  colorTypeOf(written->format), clamped, topDown, nullptr, nullptr,
+                 nullptr, nullptr};
+    bool ok = writeTo(job, file, data, size);
     delete converted;
-    if (file)
-        return ok;
-    if (!ok) {
-        zbx_free_hook(memory.data);
+    return ok;
+}
+
+bool zbEncodePNGFromBGRX(int width, int height, unsigned char const* pixels, int level, unsigned char** data,
+                         int* size)
+{
+    if (!data || !size)
         return false;
-    }
-    unsigned char* trimmed = static_cast<unsigned char*>(zbx_realloc_hook(memory.data, memory.position));
-    *data = trimmed ? trimmed : memory.data;
-    *size = static_cast<int>(memory.position);
-    return true;
+    *data = nullptr;
+    *size = 0;
+    if (width < 1 || height < 1 || !pixels)
+        return false;
+    int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
+    WriteJob job{nullptr, pixels, width, height, PNG_COLOR_TYPE_RGB, clamped, false, nullptr, nullptr, nullptr,
+                 nullptr};
+    return writeTo(job, nullptr, data, size);
 }
 
 bool ZBPicture::savePNGToFile(FILE* file, int level) const

@@ -436,6 +436,22 @@ int FGShape::findFillStyle(FGFillStyle const& style) const
     return 0;
 }
 
+void FGShape::reserve(int moreEdges, FGFillStyle const* fills, int count)
+{
+    int added = 0;
+    for (int i = 0; i < count; ++i) {
+        bool known = findFillStyle(fills[i]) != 0;
+        for (int j = 0; j < i && !known; ++j)
+            known = sameFill(fills[j], fills[i]);
+        if (!known)
+            ++added;
+    }
+    if (int64_t(fillStyles.count) + added <= INT_MAX)
+        fillStyles.reserve(fillStyles.count + added);
+    if (moreEdges > 0 && int64_t(edges.count) + moreEdges <= INT_MAX)
+        edges.reserve(edges.count + moreEdges);
+}
+
 int FGShape::findLineStyle(FGLineStyle const& style) const
 {
     for (int i = 0; i < lineStyles.count; ++i) {

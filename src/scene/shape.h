@@ -162,6 +162,11 @@ public:
     // 1-based index of the first equal fill / line style, 0 when none.
     int findFillStyle(FGFillStyle const& style) const;
     int findLineStyle(FGLineStyle const& style) const;
+    // Makes exact room for moreEdges edges and for those of the count fill
+    // styles that findFillStyle would not find (each distinct one once), so
+    // that a shape built in one go holds no unused slots. Nothing is lost
+    // when the room cannot be had: the appends try again.
+    void reserve(int moreEdges, FGFillStyle const* fills, int count);
 
     // Recomputes bounds: the box of the edges (control points included),
     // grown by half the widest line when there are line styles; all 0

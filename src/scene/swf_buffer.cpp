@@ -91,26 +91,6 @@ bool FGSWFBuffer::storeAccumulator()
     return true;
 }
 
-void FGSWFBuffer::writeBits(int n, uint32_t value)
-{
-    if (failed || n < 1 || n > 32)
-        return;
-    if (n < 32)
-        value &= (1u << n) - 1;
-    int d = bitCount + n;
-    if (d < 32) {
-        bits |= value << (32 - d);
-        bitCount = d;
-        return;
-    }
-    bits |= value >> (d - 32);
-    if (!storeAccumulator())
-        return;
-    size += 4;
-    bitCount = d - 32;
-    bits = d == 32 ? 0 : value << (64 - d);
-}
-
 void FGSWFBuffer::flushBits()
 {
     if (bitCount == 0)

@@ -64,8 +64,27 @@ public:
     // Empties the buffer (size, bits and failed cleared); the storage stays.
     void reset();
 
-    // Appends the low n bits (1..32) of value.
-    void writeBits(int n, uint32_t value);
+    // Appends the low n bits (1..32) of value. Inline: shape records are
+    // written a few bits at a time, many thousands of fields per chart.
+    void writeBits(int n, uint32_t value)
+    {
+        if (failed || n < 1 || n > 32)
+            return;
+        if (n < 32)
+            value &= (1u << n) - 1;
+        int d = bitCount + n;
+        if (d < 32) {
+            bits |= value << (32 - d);
+            bitCount = d;
+            return;
+        }
+        bits |= value >> (d - 32);
+        if (!storeAccumulator())
+            return;
+        size += 4;
+        bitCount = d - 32;
+        bits = d == 32 ? 0 : value << (64 - d);
+    }
     // Appends n bits of a signed value in two's complement.
     void writeSignedBits(int n, int32_t value) { writeBits(n, n >= 32 ? uint32_t(value) : uint32_t(value) & ((1u << n) - 1)); }
     // Writes out pending bits and returns to byte alignment; nothing when

@@ -131,6 +131,35 @@ TEST(ZBTArray, FailedGrowthLeavesArrayIntact)
     EXPECT_EQ(a.data[8], 999);
 }
 
+// reserve grows to exactly what is asked and never shrinks; a failure
+// leaves the array as it was.
+TEST(ZBTArray, ReserveGrowsExactly)
+{
+    ZBTArray<int> a;
+    ASSERT_TRUE(a.reserve(3));
+    EXPECT_EQ(a.capacity, 3);
+    EXPECT_EQ(a.count, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(a.append(i + 1));
+    EXPECT_EQ(a.capacity, 3) << "the reserved slots were used";
+    EXPECT_TRUE(a.reserve(2));
+    EXPECT_EQ(a.capacity, 3);
+    int* block = a.data;
+    {
+        HookGuard guard;
+        zbx_realloc_hook = zbFailingRealloc;
+        EXPECT_FALSE(a.reserve(10));
+    }
+    EXPECT_EQ(a.data, block);
+    EXPECT_EQ(a.capacity, 3);
+    ASSERT_TRUE(a.reserve(5));
+    EXPECT_EQ(a.capacity, 5);
+    EXPECT_EQ(a.count, 3);
+    EXPECT_EQ(a.data[2], 3);
+    EXPECT_FALSE(a.reserve(INT_MAX)) << "a block past 32-bit sizes";
+    EXPECT_EQ(a.capacity, 5);
+}
+
 TEST(ZBTArray, AppendOfOwnElementSurvivesTheMove)
 {
     ZBTArray<long> a;

@@ -1,10 +1,13 @@
 // Fuzz target of the cell value parser. The first byte picks the user's
 // separators and the date order; the rest is a cell text in UTF-8. The text
 // is classified plainly and through both forms of the loader's parse, and
-// the parser must come back with the user's settings.
+// the parser must come back with the user's settings. The loader's plain
+// number shortcut, narrow and wide, must read only what the whole rule
+// reads as the same number.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/date_parser.h"
@@ -49,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     int32_t kind = -1;
     parser.parseValue(text.getChars(), &value, &kind);
     checkResult(kind, value);
+    char const* bytes = reinterpret_cast<char const*>(data + 1);
+    double plain = -1;
+    if (parser.parsePlainNumber(bytes, bytes + (size - 1), &plain))
+        check(kind == kFCCellNumber && memcmp(&plain, &value, sizeof plain) == 0);
+    else
+        check(plain == -1);
+    double plainWide = -1;
+    if (parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &plainWide))
+        check(kind == kFCCellNumber && memcmp(&plainWide, &value, sizeof plainWide) == 0);
     double number = -1;
     if (!parser.parseNumber(text.getChars(), &number))
         check(number == 0);

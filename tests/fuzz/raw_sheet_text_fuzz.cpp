@@ -2,7 +2,8 @@
 // the form (narrow or wide), merging, the invariant parse, title detection
 // and the delimiter set; the rest is the text, handed over as it is (wide
 // text unaligned every other time). The loaded sheet must keep its shape
-// through the title rules, a transpose and the text output, and narrow text
+// through the title rules, a transpose and the text output, its cells must
+// hold what the parser's whole rule reads in their texts, and narrow text
 // must load as the same text decoded whole and loaded wide.
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect))
         return 0;
     checkShape(sheet);
+    if (!invariant) {
+        // Cells read in place as plain numbers included; a bounded number of
+        // them, as the grid can be large.
+        int checked = 0;
+        for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
+            for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
+                FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+                if (cell->text.isEmpty())
+                    continue;
+                double value = -1;
+                int32_t kind = -1;
+                sheet.parser.parseText(cell->text.getChars(), &value, &kind);
+                check(kind == cell->kind && memcmp(&value, &cell->value, sizeof value) == 0);
+            }
+        }
+    }
 
     // Narrow text split by bytes reads as the same text decoded whole and
     // split by characters: no malformed byte swallows a delimiter, and a

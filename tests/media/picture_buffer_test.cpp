@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/zbx.h"
@@ -123,4 +125,84 @@ TEST(PictureBuffer, PackRGB565)
         EXPECT_EQ(zbPackRGB565(&untouched, pixels.data(), w, 2), &untouched);
         EXPECT_EQ(untouched, 0x1234);
     }
+}
+
+// The buffer encoders give what the RGB picture made of the buffer gives
+// through its own writers, whatever the fourth bytes hold: the same JPEG
+// and BMP bytes, and a PNG of the same pixels (its rows filtered the
+// chart's way); a JPEG of the buffer also reads back through libjpeg at the
+// buffer's size.
+TEST(PictureBuffer, EncodersReadTheBufferAsItsPicture)
+{
+    int const width = 37, height = 23; // odd sizes: BMP rows get padding
+    ByteVec buffer(size_t(width) * height * 4);
+    for (size_t k = 0; k < buffer.size(); ++k)
+        buffer[k] = static_cast<unsigned char>((k * 29 + k / 148 * 7) & 0xFF);
+    PicturePtr picture(ZBPicture::createFromBGRX(width, height, buffer.data(), true));
+    ASSERT_TRUE(picture);
+
+    struct Case {
+        char const* name;
+        std::function<bool(unsigned char const*, int, int, unsigned char**, int*)> encode;
+        std::function<bool(unsigned char**, int*)> pictureRoad;
+    } const cases[] = {
+        {"PNG level 3", [](unsigned char const* p, int w, int h, unsigned char** d,
+                           int* s) { return zbEncodePNGFromBGRX(w, h, p, 3, d, s); },
+         [&](unsigned char** d, int* s) { return picture->savePNGToMemory(d, s, 3); }},
+        {"PNG level 0", [](unsigned char const* p, int w, int h, unsigned char** d,
+                           int* s) { return zbEncodePNGFromBGRX(w, h, p, 0, d, s); },
+         [&](unsigned char** d, int* s) { return picture->savePNGToMemory(d, s, 0); }},
+        {"JPEG", [](unsigned char const* p, int w, int h, unsigned char** d,
+                    int* s) { return zbEncodeJPEGFromBGRX(w, h, p, 85, d, s); },
+         [&](unsigned char** d, int* s) {
+             return picture->saveJPEGToMemory(d, s, 85, false, false, nullptr, nullptr);
+         }},
+        {"BMP", [](unsigned char const* p, int w, int h, unsigned char** d,
+                   int* s) { return zbEncodeBMPFromBGRX(w, h, p, d, s); },
+         [&](unsigned char** d, int* s) { return picture->saveBMPToMemory(d, s); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookBlock expected{nullptr};
+        int expectedSize = 0;
+        ASSERT_TRUE(c.pictureRoad(&expected.bytes, &expectedSize));
+        HookBlock made{nullptr};
+        int size = 0;
+        ASSERT_TRUE(c.encode(buffer.data(), width, height, &made.bytes, &size));
+        if (std::string(c.name).rfind("PNG", 0) == 0) {
+            PicturePtr expectedPicture(ZBPicture::readPNGFromMemory(expected.bytes, expectedSize, nullptr, nullptr));
+            PicturePtr madePicture(ZBPicture::readPNGFromMemory(made.bytes, size, nullptr, nullptr));
+            ASSERT_TRUE(expectedPicture && madePicture);
+            EXPECT_TRUE(madePicture->isEqual(expectedPicture.get()));
+        } else {
+            EXPECT_EQ(bytesOf(made.bytes, size), bytesOf(expected.bytes, expectedSize));
+        }
+
+        // Refusals: both outputs null and 0.
+        unsigned char* data = reinterpret_cast<unsigned char*>(1);
+        size = 5;
+        EXPECT_FALSE(c.encode(nullptr, width, height, &data, &size));
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0);
+        size = 5;
+        EXPECT_FALSE(c.encode(buffer.data(), 0, height, &data, &size));
+        EXPECT_EQ(size, 0);
+        EXPECT_FALSE(c.encode(buffer.data(), width, height, nullptr, &size));
+        {
+            ZBAllocFailure failure(0);
+            data = reinterpret_cast<unsigned char*>(1);
+            EXPECT_FALSE(c.encode(buffer.data(), width, height, &data, &size));
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(size, 0);
+        }
+    }
+
+    HookBlock jpeg{nullptr};
+    int jpegSize = 0;
+    ASSERT_TRUE(zbEncodeJPEGFromBGRX(width, height, buffer.data(), 85, &jpeg.bytes, &jpegSize));
+    JpegImage image;
+    ASSERT_TRUE(libjpegRead(bytesOf(jpeg.bytes, jpegSize), &image));
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    EXPECT_EQ(image.components, 3);
 }

@@ -1,6 +1,7 @@
 #include "media/picture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,54 @@ TEST(PngWriter, LevelsAreLimited)
     EXPECT_EQ(pngOf(*p, -5), pngOf(*p, 0));
     EXPECT_EQ(pngOf(*p, 12), pngOf(*p, 9));
     EXPECT_NE(pngOf(*p, 0), pngOf(*p, 9));
+}
+
+// The filter type byte of every row of an 8-bit PNG without interlacing:
+// the IDAT chunks joined and inflated, one byte in front of each row of
+// rowBytes.
+std::vector<int> rowFilters(ByteVec const& png, size_t rowBytes)
+{
+    ByteVec compressed;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        size_t length = (size_t(png[at]) << 24) | (size_t(png[at + 1]) << 16) | (size_t(png[at + 2]) << 8) | png[at + 3];
+        if (memcmp(&png[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
+        at += length + 12;
+    }
+    ByteVec rows(1 << 20);
+    uLongf size = rows.size();
+    std::vector<int> filters;
+    if (uncompress(rows.data(), &size, compressed.data(), compressed.size()) != Z_OK)
+        return filters;
+    for (size_t at = 0; at < size; at += rowBytes + 1)
+        filters.push_back(rows[at]);
+    return filters;
+}
+
+// A rendered chart (a BGRX buffer) goes through the Up filter on every row,
+// whatever the level, except stored rows (level 0), which go unfiltered;
+// the picture reads back unchanged.
+TEST(PngWriter, ChartRowFilters)
+{
+    PicturePtr p(patterned(kZBPictureRGB, 30, 20));
+    unsigned char* buffer = p->toBGRX();
+    ASSERT_TRUE(buffer);
+    for (int level : {0, 1, 3, 9}) {
+        SCOPED_TRACE(level);
+        unsigned char* data = nullptr;
+        int size = 0;
+        // The buffer's rows run top-down: the picture's stored rows
+        // bottom-up.
+        ASSERT_TRUE(zbEncodePNGFromBGRX(30, 20, buffer, level, &data, &size));
+        ByteVec png = bytesOf(data, size);
+        zbx_free_hook(data);
+        EXPECT_EQ(rowFilters(png, 30 * 3), std::vector<int>(20, level == 0 ? PNG_FILTER_VALUE_NONE : PNG_FILTER_VALUE_UP));
+        PicturePtr back = readPng(png);
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(back->flipVertical());
+        EXPECT_TRUE(back->isEqual(p.get()));
+    }
+    zbx_free_hook(buffer);
 }
 
 // What libpng's own reader finds in the PNG of each format: the colour

@@ -135,18 +135,13 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
         case kFCGenFormatJPEG:
         case kFCGenFormatPNG:
         case kFCGenFormatBMP: {
-            FCRenderZlash* renderer = new FCRenderZlash();
-            ZBPicture* picture = renderer ? renderer->renderPicture(scene, W / 20, H / 20) : nullptr;
-            delete renderer;
-            if (picture) {
-                unsigned char* bytes = nullptr;
-                int count = 0;
-                ok = fcGenEncodePicture(*picture, format, jpgQuality, pngCompLevel, &bytes, &count);
-                delete picture;
-                if (ok) {
-                    *data = bytes;
-                    *size = count;
-                }
+            unsigned char* bytes = nullptr;
+            int count = 0;
+            ok = fcGenRenderAndEncode(scene, W / 20, H / 20, format, jpgQuality, pngCompLevel, &bytes, &count,
+                                      nullptr);
+            if (ok) {
+                *data = bytes;
+                *size = count;
             }
             break;
         }

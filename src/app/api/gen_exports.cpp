@@ -145,14 +145,12 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         break;
     case kFCGenFormatJPEG:
     case kFCGenFormatPNG:
-    case kFCGenFormatBMP: {
-        ZBPicture* picture = renderPicture();
-        if (picture) {
-            ok = fcGenEncodePicture(*picture, outputFormat, jpgQuality, pngCompLevel, bytes, count);
-            delete picture;
-        }
+    case kFCGenFormatBMP:
+        // As renderPicture renders, encoded from the renderer's own rows.
+        if (prepareChart(true, false))
+            ok = fcGenRenderAndEncode(chartArea->scene, style->width / 20, style->height / 20, outputFormat,
+                                      jpgQuality, pngCompLevel, bytes, count, nullptr);
         break;
-    }
     case kFCGenFormatSVG: {
         // Animated, but without chart-event buttons, which have no SVG
         // form: the labels they would hide show as in pictures.

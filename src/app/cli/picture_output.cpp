@@ -31,30 +31,36 @@ wchar_t const* fcGenPictureName(int format)
     }
 }
 
-bool fcGenEncodePicture(ZBPicture const& picture, int format, int jpgQuality, int pngLevel, unsigned char** data,
-                        int* size)
+bool fcGenEncodePixels(unsigned char const* pixels, int width, int height, int format, int jpgQuality, int pngLevel,
+                       unsigned char** data, int* size)
 {
     *data = nullptr;
     *size = 0;
-    bool ok = false;
     switch (format) {
     case kFCGenFormatPng:
-        ok = picture.savePNGToMemory(data, size, pngLevel);
-        break;
+        return zbEncodePNGFromBGRX(width, height, pixels, pngLevel, data, size);
     case kFCGenFormatBmp:
-        ok = picture.saveBMPToMemory(data, size);
-        break;
+        return zbEncodeBMPFromBGRX(width, height, pixels, data, size);
     case kFCGenFormatJpeg:
-        ok = picture.saveJPEGToMemory(data, size, jpgQuality, false, false, nullptr, nullptr);
-        break;
+        return zbEncodeJPEGFromBGRX(width, height, pixels, jpgQuality, data, size);
     default:
-        break;
+        return false;
     }
-    if (!ok) {
-        zbx_free_hook(*data);
-        *data = nullptr;
-        *size = 0;
-    }
+}
+
+bool fcGenRenderAndEncode(FGScene* scene, int width, int height, int format, int jpgQuality, int pngLevel,
+                          unsigned char** data, int* size, bool* rendered)
+{
+    *data = nullptr;
+    *size = 0;
+    // The encoder reads the renderer's own rows: no picture is made of them.
+    FCRenderZlash* renderer = new FCRenderZlash();
+    uint8_t* pixels = renderer ? renderer->render(scene, width, height) : nullptr;
+    if (rendered)
+        *rendered = pixels != nullptr;
+    bool ok = pixels && fcGenEncodePixels(pixels, renderer->renderedWidth(), renderer->renderedHeight(), format,
+                                          jpgQuality, pngLevel, data, size);
+    delete renderer;
     return ok;
 }
 
@@ -65,18 +71,14 @@ void fcGenWritePicture(FCGenCmdLine const& record, FCChartArea& area, FCData* da
     // chart-event buttons.
     fcGenBuildScene(&area, data, true, false);
 
-    ZBPicture* picture = nullptr;
-    FCRenderZlash* renderer = new FCRenderZlash();
-    if (renderer && area.style)
-        picture = renderer->renderPicture(area.scene, area.style->width / 20, area.style->height / 20);
-    delete renderer;
-    if (!picture)
-        fcGenFatal(&record, kFCGenErrPicture);
-
     unsigned char* bytes = nullptr;
     int count = 0;
-    bool encoded = fcGenEncodePicture(*picture, record.format, record.jpgQuality, record.pngCompLevel, &bytes, &count);
-    delete picture;
+    bool rendered = false;
+    bool encoded = area.style && fcGenRenderAndEncode(area.scene, area.style->width / 20, area.style->height / 20,
+                                                      record.format, record.jpgQuality, record.pngCompLevel, &bytes,
+                                                      &count, &rendered);
+    if (!rendered)
+        fcGenFatal(&record, kFCGenErrPicture);
     if (!encoded)
         fcGenFatal(&record, kFCGenErrPictureFormat, fcGenPictureName(record.format));
 

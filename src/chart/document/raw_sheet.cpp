@@ -180,6 +180,13 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
     if (cell->text == text)
         return;
     cell->text = text;
+    // A plain number is read where it lies; every other text goes through
+    // the parser's whole rule, which reads a plain number the same way.
+    wchar_t const* chars = cell->text.getChars();
+    if (!invariant && parser.parsePlainNumber(chars, chars + cell->text.getLength(), &cell->value)) {
+        cell->kind = kFCCellNumber;
+        return;
+    }
     parser.parseCell(cell->text, &cell->value, &cell->kind, invariant);
 }
 

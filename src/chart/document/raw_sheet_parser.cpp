@@ -1,6 +1,7 @@
 #include "chart/document/raw_sheet_parser.h"
 
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
 
 #include "base/date_parser.h"
@@ -37,6 +38,58 @@ bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
             return true;
     }
     return false;
+}
+
+// The body of parsePlainNumber for either character type.
+template <class C>
+bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, double* value)
+{
+    int64_t length = end - begin;
+    if (length < 1 || length > kFCNumberBufferChars)
+        return false;
+    wchar_t const decimal = parser.decimalSeparator;
+    wchar_t const thousands = parser.thousandsSeparator;
+    // A separator that is a digit or a sign would take characters of the
+    // form out of the number.
+    auto inNumbers = [](wchar_t c) { return isDigit(c) || c == L'+' || c == L'-'; };
+    if (inNumbers(decimal) || inNumbers(thousands))
+        return false;
+    // A sign or a run of digits starts no date, and a decimal separator that
+    // separates no date or time fields (nor thousands) keeps it so: the date
+    // parser turns such a text down and the number rule reads it. Any other
+    // decimal separator leaves texts that hold it to parseText.
+    bool pointAllowed = decimal > L' ' && decimal < 0x7F && decimal != thousands
+                        && !(parser.dateParser
+                             && (isDateSeparator(*parser.dateParser, decimal)
+                                 || wcschr(parser.dateParser->timeSeparators.getChars(), decimal)));
+
+    // The number as the number rule hands it over: the decimal separator
+    // becomes a point.
+    char buffer[kFCNumberBufferChars + 1];
+    C const* p = begin;
+    int n = 0;
+    if (*p == C('+') || *p == C('-'))
+        buffer[n++] = static_cast<char>(*p++);
+    bool digit = false;
+    bool point = false;
+    for (; p < end; ++p) {
+        wchar_t c = static_cast<wchar_t>(*p);
+        if (isDigit(c)) {
+            digit = true;
+            buffer[n++] = static_cast<char>(c);
+        } else if (c == decimal && pointAllowed && !point) {
+            point = true;
+            buffer[n++] = '.';
+        } else {
+            return false;
+        }
+    }
+    buffer[n] = 0;
+    double number = 0;
+    if (!digit || zbx_parse_double(buffer, &number) == 0)
+        return false;
+    *value = number;
+    return true;
 }
 
 } // namespace
@@ -183,6 +236,16 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value) const
         return false;
     *value = number;
     return true;
+}
+
+bool FCRawSheetParser::parsePlainNumber(char const* begin, char const* end, double* value) const
+{
+    return plainNumber(*this, begin, end, value);
+}
+
+bool FCRawSheetParser::parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value) const
+{
+    return plainNumber(*this, begin, end, value);
 }
 
 void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant)

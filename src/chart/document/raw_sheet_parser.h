@@ -67,6 +67,17 @@ public:
     // longest leading number of the first kFCNumberBufferChars kept
     // characters. False (and *value 0) when there is none.
     bool parseNumber(wchar_t const* text, double* value) const;
+    // The loader's shortcut for a field read where it lies (narrow UTF-8 or
+    // wide characters, [begin, end)): true when the field is a plain number
+    // (an optional sign, digits and at most one decimal separator, at least
+    // one digit, nothing else, at most kFCNumberBufferChars characters) and
+    // the separators give it no other reading (neither separator is a digit
+    // or a sign; a decimal separator in the text is no space, thousands,
+    // date or time separator). Such a text is never a date, and *value
+    // receives the number parseText finds in it. False otherwise, *value
+    // untouched: the field goes through parseText.
+    bool parsePlainNumber(char const* begin, char const* end, double* value) const;
+    bool parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value) const;
     // The loader's form. Without invariant: parseValue of the cell text
     // (empty gives kind 0). With invariant the text is read with '.' and ','
     // and the built-in date form, may lose its enclosing double quotes, and

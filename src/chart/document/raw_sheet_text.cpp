@@ -210,6 +210,81 @@ int readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
     return status;
 }
 
+// The fields of one line, in order: each runs to the next delimiter (with
+// merge, a run of delimiters after the first field counts as one), and a
+// delimiter at the end of the line leaves one more, empty field.
+template <class C>
+class LineFields {
+public:
+    LineFields(C const* begin, C const* lineEnd, Delimiters const& delimiters, bool merge)
+        : m_q(begin), m_end(lineEnd), m_delimiters(&delimiters), m_merge(merge), m_index(0), m_done(false)
+    {
+    }
+
+    // The next field as [*begin, *end); false after the last.
+    bool next(C const** begin, C const** end)
+    {
+        if (m_done)
+            return false;
+        if (m_merge && m_index > 0) {
+            int n;
+            while (m_q < m_end && (n = m_delimiters->match(m_q, m_end)) > 0)
+                m_q += n;
+        }
+        C const* fieldEnd = m_q;
+        int delimiter = 0;
+        while (fieldEnd < m_end && (delimiter = m_delimiters->match(fieldEnd, m_end)) == 0)
+            ++fieldEnd;
+        *begin = m_q;
+        *end = fieldEnd;
+        ++m_index;
+        if (fieldEnd >= m_end)
+            m_done = true;
+        else
+            m_q = fieldEnd + delimiter;
+        return true;
+    }
+
+    // The fields still to come, counted on a copy.
+    int64_t remaining() const
+    {
+        LineFields copy(*this);
+        C const* b;
+        C const* e;
+        int64_t n = 0;
+        while (copy.next(&b, &e))
+            ++n;
+        return n;
+    }
+
+private:
+    C const* m_q;
+    C const* m_end;
+    Delimiters const* m_delimiters;
+    bool m_merge;
+    int m_index;
+    bool m_done;
+};
+
+// The characters of a field of plain number form (ASCII, at most
+// kFCNumberBufferChars of them, so no sequence to decode or cut), taken as
+// they are. False when memory ran out.
+bool plainText(char const* begin, char const* end, ZBStringW& out)
+{
+    wchar_t chars[kFCNumberBufferChars];
+    int length = static_cast<int>(end - begin);
+    for (int i = 0; i < length; ++i)
+        chars[i] = static_cast<unsigned char>(begin[i]);
+    out = ZBStringW();
+    out.append(chars, length);
+    return out.getLength() == length;
+}
+
+bool plainText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
+{
+    return fieldText(begin, end, false, out);
+}
+
 // The line and field loops of loadText for narrow (char) or wide text.
 template <class C>
 bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
@@ -233,32 +308,40 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 return false;
         }
 
-        C const* q = p;
-        for (int j = 0;; ++j) {
-            if (merge && j > 0) {
-                int n;
-                while (q < lineEnd && (n = delimiters.match(q, lineEnd)) > 0)
-                    q += n;
-            }
-            C const* fieldEnd = q;
-            int delimiter = 0;
-            while (fieldEnd < lineEnd && (delimiter = delimiters.match(fieldEnd, lineEnd)) == 0)
-                ++fieldEnd;
+        LineFields<C> fields(p, lineEnd, delimiters, merge);
+        C const* q;
+        C const* fieldEnd;
+        for (int j = 0; fields.next(&q, &fieldEnd); ++j) {
             if (j >= sheet.columnCount) {
+                // The columns the rest of the line needs, in one growth of
+                // the grid rather than one per field.
+                int64_t wanted = int64_t(j) + 1 + fields.remaining();
+                if (wanted > INT_MAX)
+                    return false;
                 int columns = sheet.columnCount;
-                sheet.addColumns(1);
+                sheet.addColumns(static_cast<int>(wanted) - columns);
                 if (sheet.columnCount == columns)
                     return false;
             }
-            if (fieldEnd > q) {
-                if (!fieldText(q, fieldEnd, fieldEnd < end, text))
+            if (fieldEnd <= q)
+                continue;
+            double number;
+            if (!invariant && sheet.parser.parsePlainNumber(q, fieldEnd, &number)) {
+                // A plain number, read where it lies: the new cell takes
+                // the text and the number setCellText would give it,
+                // without the text being decoded and parsed again.
+                if (!plainText(q, fieldEnd, text))
                     return false;
-                if (!text.isEmpty())
-                    sheet.setCellText(sheet.getCell(line, j), text, invariant);
+                Cell* cell = sheet.getCell(line, j);
+                cell->text = text;
+                cell->value = number;
+                cell->kind = kFCCellNumber;
+                continue;
             }
-            if (fieldEnd >= lineEnd)
-                break;
-            q = fieldEnd + delimiter;
+            if (!fieldText(q, fieldEnd, fieldEnd < end, text))
+                return false;
+            if (!text.isEmpty())
+                sheet.setCellText(sheet.getCell(line, j), text, invariant);
         }
 
         if (!lineFeed)

@@ -6,10 +6,17 @@
 
 namespace {
 
-// Texts of numbered labels: categories are numbered bare, series as
-// "Series n".
-wchar_t const* const kNumberLabel = L"%d";
-wchar_t const* const kSeriesLabel = L"Series %d";
+// The text of a numbered label: a series is "Series n", a category the
+// bare number (written directly: a sheet of many categories makes one per
+// cell).
+ZBStringW numberLabel(bool series, int n)
+{
+    if (series)
+        return zbFormatW(L"Series %d", n);
+    wchar_t digits[12];
+    zbx_itow(n, digits);
+    return ZBStringW(digits);
+}
 
 bool isTitleKind(int32_t kind)
 {
@@ -50,8 +57,10 @@ void FCRawSheet::clearCorner()
 
 void FCRawSheet::ensureTitles(bool labels)
 {
-    wchar_t const* rowLabel = seriesInRows ? kNumberLabel : kSeriesLabel;
-    wchar_t const* columnLabel = seriesInRows ? kSeriesLabel : kNumberLabel;
+    // Row 0 titles the lines across it: categories when series are in
+    // rows.
+    bool rowSeries = !seriesInRows;
+    bool columnSeries = seriesInRows;
 
     if (titlesInFirstRow && titlesInFirstColumn) {
         clearCorner();
@@ -74,17 +83,17 @@ void FCRawSheet::ensureTitles(bool labels)
         }
         if (titlesInFirstColumn) {
             for (int j = 1; j < columnCount; ++j)
-                setCellText(getCell(0, j), zbFormatW(rowLabel, j));
+                setCellText(getCell(0, j), numberLabel(rowSeries, j));
             return;
         }
         for (int j = 0; j < columnCount; ++j)
-            setCellText(getCell(0, j), zbFormatW(rowLabel, j + 1));
+            setCellText(getCell(0, j), numberLabel(rowSeries, j + 1));
         if (!insertColumnsCore(0, 1))
             return;
         titlesInFirstColumn = true;
     }
     for (int i = 1; i < rowCount; ++i)
-        setCellText(getCell(i, 0), zbFormatW(columnLabel, i));
+        setCellText(getCell(i, 0), numberLabel(columnSeries, i));
 }
 
 bool FCRawSheet::makeTitleLines()

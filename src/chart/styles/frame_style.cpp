@@ -354,49 +354,58 @@ void FCFrameStyle::drawShapes(FGShape* mainShape, FGShape* effectShape, int32_t 
 
         // Each part's fill fitted to its own strip; a reversed bar fits
         // the strips along x and the interior from its base at the right.
+        // The parts in drawing order: left, y1, right and y0 borders, then
+        // the interior.
         int64_t lo = reversed ? right : left, hi = reversed ? left : right;
         int64_t innerLo = reversed ? innerRight : innerLeft, innerHi = reversed ? innerLeft : innerRight;
-        FGFillStyle fitted;
-        int fillLeft = 0, fillY1 = 0, fillRight = 0, fillY0 = 0, fillInside = 0;
-        if (wLeft != 0) {
-            borders[alongLeft].fill.getBoxFGFillStyle(fcPointAt(left, y0), fcPointAt(innerLeft, y1), fitted);
-            fillLeft = findOrAddFill(shape, fitted);
+        FGFillStyle fitted[5];
+        bool drawn[5] = {wLeft != 0, wY1 != 0, wRight != 0, wY0 != 0, fill.type != kFCFillNone};
+        if (drawn[0])
+            borders[alongLeft].fill.getBoxFGFillStyle(fcPointAt(left, y0), fcPointAt(innerLeft, y1), fitted[0]);
+        if (drawn[1])
+            borders[alongY1].fill.getBoxFGFillStyle(fcPointAt(lo, innerY1), fcPointAt(hi, y1), fitted[1]);
+        if (drawn[2])
+            borders[alongRight].fill.getBoxFGFillStyle(fcPointAt(innerRight, y0), fcPointAt(right, y1), fitted[2]);
+        if (drawn[3])
+            borders[alongY0].fill.getBoxFGFillStyle(fcPointAt(lo, y0), fcPointAt(hi, innerY0), fitted[3]);
+        if (drawn[4])
+            fill.getBoxFGFillStyle(fcPointAt(innerLo, innerY0), fcPointAt(innerHi, innerY1), fitted[4]);
+        FGPoint o1 = fcPointAt(left, y0), o2 = fcPointAt(left, y1);
+        FGPoint o3 = fcPointAt(right, y1), o4 = fcPointAt(right, y0);
+        FGPoint i1 = fcPointAt(innerLeft, innerY0), i2 = fcPointAt(innerLeft, innerY1);
+        FGPoint i3 = fcPointAt(innerRight, innerY1), i4 = fcPointAt(innerRight, innerY0);
+        // Each part's quad; adjacent borders meet along the diagonals:
+        // mitred corners.
+        FGPoint const quads[5][4] = {
+            {o1, o2, i2, i1}, {i2, o2, o3, i3}, {i4, i3, o3, o4}, {o1, i1, i4, o4}, {i1, i2, i3, i4}};
+
+        // Exact room first: a chart of many values draws one such box per
+        // value, and the arrays' first growth would leave most of their
+        // slots unused. A quad's edges are those addQuad keeps.
+        FGFillStyle used[5];
+        int parts = 0;
+        int edgeCount = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (!drawn[k])
+                continue;
+            used[parts++] = fitted[k];
+            for (int e = 0; e < 4; ++e)
+                edgeCount += shape.keepDegenerate || !(quads[k][e] == quads[k][(e + 1) % 4]) ? 1 : 0;
         }
-        if (wY1 != 0) {
-            borders[alongY1].fill.getBoxFGFillStyle(fcPointAt(lo, innerY1), fcPointAt(hi, y1), fitted);
-            fillY1 = findOrAddFill(shape, fitted);
-        }
-        if (wRight != 0) {
-            borders[alongRight].fill.getBoxFGFillStyle(fcPointAt(innerRight, y0), fcPointAt(right, y1), fitted);
-            fillRight = findOrAddFill(shape, fitted);
-        }
-        if (wY0 != 0) {
-            borders[alongY0].fill.getBoxFGFillStyle(fcPointAt(lo, y0), fcPointAt(hi, innerY0), fitted);
-            fillY0 = findOrAddFill(shape, fitted);
-        }
-        if (fill.type != kFCFillNone) {
-            fill.getBoxFGFillStyle(fcPointAt(innerLo, innerY0), fcPointAt(innerHi, innerY1), fitted);
-            fillInside = findOrAddFill(shape, fitted);
+        shape.reserve(edgeCount, used, parts);
+        int fills[5] = {0, 0, 0, 0, 0};
+        for (int k = 0; k < 5; ++k) {
+            if (drawn[k])
+                fills[k] = findOrAddFill(shape, fitted[k]);
         }
 
         shape.penFill0 = 0;
         shape.penFill1 = 0;
         shape.penLine = 0;
-        FGPoint o1 = fcPointAt(left, y0), o2 = fcPointAt(left, y1);
-        FGPoint o3 = fcPointAt(right, y1), o4 = fcPointAt(right, y0);
-        FGPoint i1 = fcPointAt(innerLeft, innerY0), i2 = fcPointAt(innerLeft, innerY1);
-        FGPoint i3 = fcPointAt(innerRight, innerY1), i4 = fcPointAt(innerRight, innerY0);
-        // Adjacent borders meet along the diagonals: mitred corners.
-        if (fillLeft)
-            shape.addQuad(o1, o2, i2, i1, fillLeft);
-        if (fillY1)
-            shape.addQuad(i2, o2, o3, i3, fillY1);
-        if (fillRight)
-            shape.addQuad(i4, i3, o3, o4, fillRight);
-        if (fillY0)
-            shape.addQuad(o1, i1, i4, o4, fillY0);
-        if (fillInside)
-            shape.addQuad(i1, i2, i3, i4, fillInside);
+        for (int k = 0; k < 5; ++k) {
+            if (fills[k])
+                shape.addQuad(quads[k][0], quads[k][1], quads[k][2], quads[k][3], fills[k]);
+        }
     }
 
     if (effectShape && effect.kind != kFCEffectNone)

@@ -70,6 +70,10 @@ public:
     // buffer row i becomes the picture's stored row height - 1 - i. Null
     // when render fails or the picture cannot be made.
     ZBPicture* renderPicture(FGScene* scene, int width, int height);
+    // The size in pixels of the last render's buffer (sizes below 1 made
+    // 1); 0 without one.
+    int32_t renderedWidth() const { return m_width; }
+    int32_t renderedHeight() const { return m_height; }
     // Hands the last render's pixel buffer over to the caller (released
     // through the allocation hooks; it also holds the drawer's working rows
     // below the picture) and makes the drawer forget it. Null without one.

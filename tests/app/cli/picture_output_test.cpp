@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <vector>
+
 #include "app/cli/cmd_line.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
@@ -215,14 +217,13 @@ TEST(PictureOutput, EncoderNamesAndFormats)
         {kFCGenFormatJpeg, L"JPG", true}, {kFCGenFormatPng, L"PNG", true}, {kFCGenFormatBmp, L"BMP", true},
         {kFCGenFormatSwf, L"", false},    {kFCGenFormatSvg, L"", false},   {6, L"", false},
     };
-    PicturePtr picture(ZBPicture::createRGB(4, 4));
-    ASSERT_TRUE(picture);
+    std::vector<unsigned char> pixels(4 * 4 * 4, 0x80);
     for (Case const& c : cases) {
         EXPECT_EQ(c.picture, fcGenIsPictureFormat(c.format)) << c.format;
         EXPECT_EQ(std::wstring(c.name), fcGenPictureName(c.format));
         unsigned char* data = reinterpret_cast<unsigned char*>(1);
         int size = -1;
-        EXPECT_EQ(c.picture, fcGenEncodePicture(*picture, c.format, 85, 3, &data, &size)) << c.format;
+        EXPECT_EQ(c.picture, fcGenEncodePixels(pixels.data(), 4, 4, c.format, 85, 3, &data, &size)) << c.format;
         EXPECT_EQ(c.picture, data != nullptr);
         EXPECT_EQ(c.picture, size > 0);
         zbx_free_hook(data);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/date_parser.h"
 #include "base/date_time.h"
@@ -259,4 +262,67 @@ TEST(RawSheetParser, CopyTakesSeparatorsAndDateSettings)
     EXPECT_EQ(copy.dateParser->dateOrder, 1);
     // Separators are not touched by the date parser's settings.
     EXPECT_EQ(copy.decimalSeparator, L',');
+}
+
+// The loader's shortcut reads a field only where parseText would read the
+// same number: under every setting, a text it takes is a number to
+// parseText with the same value, narrow and wide alike; it takes the plain
+// forms of the usual settings and leaves the rest to parseText.
+TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
+{
+    struct Setting {
+        char const* name;
+        wchar_t decimal;
+        wchar_t thousands;
+        wchar_t dateSeparator; // put in the first date slot when not 0
+        wchar_t const* timeSeparators;
+        std::vector<std::string> taken; // texts the shortcut must read
+    };
+    std::vector<Setting> const settings = {
+        {"default", L'.', L',', 0, nullptr, {"12", "-3.25", "+.5", "7.", "0", "00012", "2024"}},
+        {"comma decimal", L',', L'.', 0, nullptr, {"0,25", "-12,5"}},
+        {"decimal that splits dates", L'/', L',', 0, nullptr, {"12", "-12"}},
+        {"one character for both", L',', L',', 0, nullptr, {"15"}},
+        {"no separators", 0, 0, 0, nullptr, {"15", "-2"}},
+        {"decimal that splits times", L':', L',', 0, L":", {"12"}},
+        {"point splits dates", L'.', L',', L'.', nullptr, {"12"}},
+        {"digit as thousands", L'.', L'5', 0, nullptr, {}},
+        {"sign as decimal", L'-', L',', 0, nullptr, {}},
+    };
+    std::vector<std::string> const texts = {
+        "12", "-3.25", "+.5", "7.", ".", "-", "+", "0", "00012", "2024", "1.2.3", "1,234", "1e5", " 12", "12 ",
+        "3/4", "3/4/2021", "12:30", "0,25", "-12,5", "12-5", "15", "1.5", "12.2024", "x1", "1x", "\xC2\xB7" "5",
+        std::string(100, '9'), std::string(101, '9')};
+    for (Setting const& s : settings) {
+        SCOPED_TRACE(s.name);
+        FCRawSheetParser parser;
+        parser.setSeparators(s.decimal, s.thousands);
+        if (s.dateSeparator)
+            parser.dateParser->dateSeparators[0] = s.dateSeparator;
+        if (s.timeSeparators)
+            parser.dateParser->timeSeparators = ZBStringW(s.timeSeparators);
+        for (std::string const& text : texts) {
+            SCOPED_TRACE(text);
+            ZBStringW wide(text.c_str());
+            double expected = 0;
+            int32_t kind = 0;
+            parser.parseText(wide.getChars(), &expected, &kind);
+            double narrow = -1;
+            bool narrowTaken = parser.parsePlainNumber(text.data(), text.data() + text.size(), &narrow);
+            double wideValue = -1;
+            bool wideTaken = parser.parsePlainNumber(wide.getChars(), wide.getChars() + wide.getLength(), &wideValue);
+            EXPECT_EQ(narrowTaken, wideTaken);
+            if (narrowTaken) {
+                EXPECT_EQ(kind, NUMBER);
+                EXPECT_EQ(memcmp(&narrow, &expected, sizeof(double)), 0) << narrow << " " << expected;
+                EXPECT_EQ(memcmp(&wideValue, &expected, sizeof(double)), 0);
+            } else {
+                EXPECT_EQ(narrow, -1) << "untouched";
+            }
+            bool mustTake = std::find(s.taken.begin(), s.taken.end(), text) != s.taken.end();
+            if (mustTake) {
+                EXPECT_TRUE(narrowTaken);
+            }
+        }
+    }
 }

@@ -395,3 +395,43 @@ TEST(RawSheetText, LargeTableLoadsInOnePass)
     EXPECT_EQ(sheet.getCell(2000, 50)->kind, T);
     EXPECT_TRUE(sheetShapeOK(sheet));
 }
+
+// Every cell the loader fills holds its field's text and what parseText
+// makes of it, whether the field was read in place as a plain number or
+// went through the parser; lines longer than those before them grow the
+// grid to their own field count.
+TEST(RawSheetText, CellsHoldWhatTheParserReads)
+{
+    std::string text = "Name;x\n12;-3.25;+.5;7.;1,234\n3/4/2021;1e5; 12 ;12:30;word;\xC2\xB7" "5\n;;;;;;;9";
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        FCRawSheet sheet;
+        if (wide)
+            loadWide(sheet, wideOf(text), L";", false);
+        else
+            loadNarrow(sheet, text, L";", false);
+        ASSERT_TRUE(sheetShapeOK(sheet));
+        EXPECT_EQ(sheet.rowCount, 4);
+        EXPECT_EQ(sheet.columnCount, 8);
+        EXPECT_EQ(sheetTexts(sheet)[1], (std::vector<std::wstring>{L"12", L"-3.25", L"+.5", L"7.", L"1,234", L"", L"", L""}));
+        EXPECT_EQ(sheetKinds(sheet)[2], (std::vector<int>{D, N, N, D, T, N, E, E}));
+        for (int r = 0; r < sheet.rowCount; ++r) {
+            for (int c = 0; c < sheet.columnCount; ++c) {
+                SCOPED_TRACE(testing::Message() << r << "," << c);
+                FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+                double value = -1;
+                int32_t kind = -1;
+                if (cell->text.isEmpty()) {
+                    value = 0;
+                    kind = E;
+                } else {
+                    sheet.parser.parseText(cell->text.getChars(), &value, &kind);
+                }
+                EXPECT_EQ(cell->kind, kind);
+                EXPECT_EQ(cell->value, value);
+            }
+        }
+        EXPECT_EQ(sheet.getCell(1, 1)->value, -3.25);
+        EXPECT_EQ(sheet.getCell(3, 7)->value, 9);
+    }
+}

@@ -365,6 +365,9 @@ TEST(FCFrameStyle, DrawsMitredBordersAndTheInterior)
     }
     EXPECT_TRUE(shape.edges.data[0].newPath);
     EXPECT_TRUE(shape.edges.data[16].newPath);
+    // A chart draws one such box per value: no slot is left unused.
+    EXPECT_EQ(shape.edges.capacity, shape.edges.count);
+    EXPECT_EQ(shape.fillStyles.capacity, shape.fillStyles.count);
 }
 
 // Borders wider than half the box: the inner edges meet in the middle and
@@ -378,6 +381,7 @@ TEST(FCFrameStyle, WideBordersMeet)
     f.drawShapes(&shape, nullptr, 0, 100, 0, 60, false);
     EXPECT_EQ(shape.edges.count, 3 + 4 + 3 + 4 + 2);
     EXPECT_EQ(edgesOf(shape, 14, 2), "40,30>60,30#2 60,30>40,30#2 ");
+    EXPECT_EQ(shape.edges.capacity, shape.edges.count) << "room for the edges kept, not for those dropped";
 
     // An odd overlap: the left edge moves first, so they meet at 50 of 0-101.
     f.borders[0].width = 60;
@@ -416,6 +420,12 @@ TEST(FCFrameStyle, BordersOneByOne)
     FGShape shared;
     same.drawShapes(&shared, nullptr, 0, 100, 0, 60, false);
     EXPECT_EQ(shared.fillStyles.count, 3);
+    EXPECT_EQ(shared.fillStyles.capacity, 3);
+    // A second box in the same shape adds only what the shape lacks.
+    same.drawShapes(&shared, nullptr, 200, 300, 0, 60, false);
+    EXPECT_EQ(shared.fillStyles.count, 3);
+    EXPECT_EQ(shared.edges.count, 40);
+    EXPECT_EQ(shared.edges.capacity, 40);
 }
 
 // A bar lying along x: the border along y1 is Right, along y0 Left, and its

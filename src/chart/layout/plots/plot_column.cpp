@@ -127,6 +127,11 @@ void FCPlotBoxes::addLabelsToScene(FGScene* scene)
 void FCPlotBoxes::addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& box, int grow, FGNode** effect,
                               FGNode** body)
 {
+    // One node each per value: exact room, not the arrays' first block of
+    // eight slots.
+    v->bodies.reserve(v->bodies.count + 1);
+    if (box.effect.kind != 0)
+        v->shadows.reserve(v->shadows.count + 1);
     if (grow == kFCGrowNone) {
         *effect = box.effect.kind != 0 ? v->shadows.addShapeNode(scene) : nullptr;
         *body = v->bodies.addShapeNode(scene);
