@@ -20,6 +20,9 @@ struct ZFShapeEdge;
 
 class ZFSWDraw : public ZFDraw {
 public:
+    // Clip layers inside the range of another that still mask.
+    static constexpr int kMaxClipNesting = 16;
+
     ZFCrossing* activeEdges;     // the crossings of the row being scanned; owned (hooks)
     int32_t activeCapacity;      // records of activeEdges
     ZFSubCrossing* subCrossings; // crossings of a sub-row; owned (hooks)
@@ -77,7 +80,10 @@ public:
     // Does nothing.
     void showFrame(void* frame, int x, int y, bool show) override;
     // Draws every entry that is not a clip layer through drawObject; the
-    // entries a clip layer would mask are drawn unmasked. True.
+    // entries a clip layer masks are drawn inside the box of its shape,
+    // morph or text (a rectangle mask exactly, to the pixel), nested layers
+    // up to kMaxClipNesting deep; deeper layers, and layers of a sprite or
+    // button, leave their entries unmasked. True.
     bool drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform) override;
     // Rasterises the shape, outline part by outline part: each part's fills,
     // then its strokes over them. The fills of parts without strokes are
@@ -96,6 +102,18 @@ public:
     bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
     // The same for the edges of count lists.
     bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* const* lists, int count);
+
+    // The visible rectangle and the integer clip, as a clip layer saves them
+    // before it narrows them and puts them back after its entries.
+    struct ClipState {
+        float visible[4]; // clipXMin, clipYMin, clipXMax, clipYMax
+        int32_t pixels[4]; // clipLeft, clipTop, clipRight, clipBottom
+    };
+    ClipState saveClip() const;
+    void restoreClip(ClipState const& state);
+    // Narrows the visible rectangle to the box (pixels) and the integer clip
+    // to the pixels whose centres lie inside it; never widens either.
+    void narrowClip(ZFBounds const& box);
 
     // --- Fill edges and scan conversion ---
 
@@ -156,6 +174,11 @@ public:
     bool drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge** next);
 
 private:
+    // The entries of slots first to end - 1 of the list (slot i holds depth
+    // i) as drawDisplayList draws them, nesting clip layers deep within
+    // other layers' ranges.
+    void drawEntries(ZFDisplayList* list, int first, int end, ZFMatrix const& matrix, ZFCXForm const* cxform,
+                     int nesting);
     // Current pool 0, none used, no list being built.
     void restartPools();
     // Offers the fill edges of the outline part that starts at first to the
