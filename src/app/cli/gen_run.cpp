@@ -392,6 +392,36 @@ void fcGenOverrideSize(int width, int height, int32_t& twipsX, int32_t& twipsY)
     twipsY = static_cast<int32_t>(y);
 }
 
+FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data)
+{
+    FCChartArea* area = nullptr;
+    if (!record.styleFile.isEmpty()) {
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
+        if (result != kFCStyleRead)
+            styleFailure(record, result);
+    } else {
+        area = new FCChartArea();
+    }
+    if (!area || !area->style || !area->style->isComplete())
+        outOfMemory();
+    FCChartAreaStyle* style = area->style;
+    fcGenApplyOverrides(record, *style);
+
+    FCRawSheet sheet;
+    if (!record.clearCache) {
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input))
+            fcGenFatal(&record, kFCGenErrDataFile);
+        fcGenApplyTexts(record, *style);
+    }
+
+    FCRSDataSource source;
+    source.buildRefs(&sheet, style);
+    data.setFromDataSource(&source, &sheet, false);
+
+    fcGenApplyMovieFlags(record, *style);
+    return area;
+}
+
 void fcGenRun(int argc, wchar_t** argv)
 {
     // The run's objects live until the process ends; nothing here returns.
@@ -425,31 +455,8 @@ void fcGenRun(int argc, wchar_t** argv)
     // The chart lives until the process ends; held here, so that it stays
     // reachable for the leak checks at exit.
     static FCChartArea* area = nullptr;
-    if (!record.styleFile.isEmpty()) {
-        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
-        if (result != kFCStyleRead)
-            styleFailure(record, result);
-    } else {
-        area = new FCChartArea();
-    }
-    if (!area || !area->style || !area->style->isComplete())
-        outOfMemory();
-    FCChartAreaStyle* style = area->style;
-    fcGenApplyOverrides(record, *style);
-
-    FCRawSheet sheet;
-    if (!record.clearCache) {
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, stdin))
-            fcGenFatal(&record, kFCGenErrDataFile);
-        fcGenApplyTexts(record, *style);
-    }
-
     FCData data;
-    FCRSDataSource source;
-    source.buildRefs(&sheet, style);
-    data.setFromDataSource(&source, &sheet, false);
-
-    fcGenApplyMovieFlags(record, *style);
+    area = fcGenMakeChart(record, installDir, stdin, data);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;

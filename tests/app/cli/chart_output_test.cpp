@@ -20,6 +20,7 @@
 #include "chart/styles/chart_types.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "program_fixtures.h"
+#include "sample_charts.h"
 #include "support/python_run.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -388,9 +389,7 @@ TEST(SampleStyles, AnnotationsSampleIsWhatTheWriterMakes)
 
 namespace {
 
-// The bundled styles of `make demo`'s other chart kinds: the chart gallery's
-// choice for three series on a 640 x 480 chart, each series in its own
-// colour (fills, series line and marker outline).
+// The bundled styles of `make demo`'s other chart kinds (sample_charts.h).
 struct SampleKind {
     char const* file;
     int32_t chartType;
@@ -402,24 +401,6 @@ SampleKind const kSampleKinds[] = {
     {"line.kcs", kFCChartLine, 9},
     {"area.kcs", kFCChartArea, 20},
 };
-
-void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
-{
-    chart.style->setSize(12800, 9600, false);
-    chart.style->applyChartType(kind.chartType, kind.subType, 0, 3);
-    FCColor const colors[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
-                              FCColor(0x33, 0xCC, 0x33, 0xFF)};
-    FCPlotAreaStyle* plot = chart.style->plotAreaStyle;
-    for (int i = 0; i < 3 && i < plot->seriesStyles.count; ++i) {
-        FCValueStyle& v = plot->seriesStyles.data[i]->defaultValueStyle;
-        v.frame.fill.color = colors[i];
-        v.line.line.color = colors[i];
-        v.area.fill.color = colors[i];
-        v.bubble.fill.color = colors[i];
-        v.pie.fill.color = colors[i];
-        v.marker.outline.color = colors[i];
-    }
-}
 
 } // namespace
 
@@ -435,7 +416,7 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
         SCOPED_TRACE(kind.file);
         std::string path = std::string(KLV_SOURCE_DIR "/samples/") + kind.file;
         FCChartArea chart;
-        buildSampleChart(chart, kind);
+        buildSampleChart(chart, kind.chartType, kind.subType);
         ZBOutMemStream out;
         ASSERT_TRUE(fcWriteStyle(out, &chart, nullptr, nullptr, nullptr, false, nullptr));
         std::string written(reinterpret_cast<char const*>(out.data), size_t(out.size));
