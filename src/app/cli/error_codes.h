@@ -72,6 +72,10 @@ constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid forma
 // Data, fonts, style file.
 constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file"};
 constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
+// The chart has texts that no font can draw: the fallback family is in none
+// of the font directories (listed in the message) and a text's own face is
+// not found either.
+constexpr FCGenError kFCGenErrFontsMissing = {115, L"Unable to initialize fonts (font directories searched: %s)"};
 constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file"};
 constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
 constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};

@@ -172,6 +172,37 @@ void applyTitleFlag(int given, bool& flag)
     }
 }
 
+// The font directories in search order, for a message: their paths
+// separated by ", ".
+ZBStringW fontDirectoryList(ZBFontDirs const& dirs)
+{
+    ZBStringW list;
+    for (int i = 0; i < dirs.directories.count; ++i) {
+        if (i > 0)
+            list.append(L", ", 2);
+        list = list + dirs.directories.data[i]->path;
+    }
+    return list;
+}
+
+// Ends the run with error 115 when a text of the chart would be drawn
+// without glyphs. With the fallback family at hand every text has a face;
+// without it, the chart is built once to learn whether each of its texts
+// finds its own face, among the fonts embedded in its style or in the
+// font directories.
+void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
+{
+    ZBFontSystem* fonts = ZBFontSystem::instance();
+    if (!fonts || !fonts->dirs)
+        fcGenFatal(&record, kFCGenErrFonts);
+    if (fonts->findFace(ZBStringW(L"ReplFontSans"), false, false))
+        return;
+    int32_t missed = fonts->missedFaces;
+    chart.buildScene(&data, true, false);
+    if (fonts->missedFaces != missed)
+        fcGenFatal(&record, kFCGenErrFontsMissing, fontDirectoryList(*fonts->dirs).getChars());
+}
+
 // The batch road: one batch over standard input and output with the
 // installation directory, the text mode and the document root of the
 // options; the process then exits with 0 whatever the batch returned.
@@ -460,6 +491,8 @@ void fcGenRun(int argc, wchar_t** argv)
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
+
+    checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
         fcGenPrintRoad(record, *area, data, settings);

@@ -1,8 +1,9 @@
 // The command-line driver: what the process does after start-up. fcGenRun
 // builds the command-line record, parses the options, reads the
-// configuration, sets up the font directories, imports the data and then
-// takes one road: batch mode, the print or copy road of the cache, or the
-// chart in the requested format. It always ends the process.
+// configuration, sets up the font directories, imports the data, makes sure
+// that no text of the chart goes without a font (error 115 otherwise) and
+// then takes one road: batch mode, the print or copy road of the cache, or
+// the chart in the requested format. It always ends the process.
 //
 // Batch mode runs one batch of the command interface over standard input
 // and output right after parsing and exits with 0. The chart is made in its

@@ -8,8 +8,8 @@
 // Our PNG is compared with three drawings: rsvg-convert's of our SVG,
 // pdftoppm's of our PDF, and our player's last frame of our movie (which
 // reads the movie's own records). A drawing differs when more than
-// kMostDifferent of its pixels lie more than kLevels in a channel from
-// every value the PNG has around them: antialiasing and the blends the
+// kMostDifferent of our pixels lie more than kLevels in a channel from
+// every value the drawing has around them: antialiasing and the blends the
 // other renderers make where two fills of a shape meet stay well below
 // that; a shape filled on the wrong side, a lost picture colour or a plot
 // drawn otherwise in one format goes above.
@@ -45,7 +45,6 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_fixtures.h"
-#include "app/cli/sample_charts.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -58,6 +57,7 @@
 #include "chart/styles/fill_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/marker_style.h"
+#include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
 #include "media/font_dirs.h"
@@ -72,7 +72,7 @@
 
 namespace {
 
-// A drawing differs from our PNG when more than this share of its pixels
+// A drawing differs from our PNG when more than this share of our pixels
 // lie more than kLevels in some channel from it.
 constexpr double kMostDifferent = 0.02;
 constexpr int kLevels = 32;
@@ -106,11 +106,14 @@ Drawing readPng(std::string const& bytes)
 }
 
 // The share of the pixels of a that differ from b by more than kLevels in
-// some channel. With nearby set, a pixel differs only from every value b
-// has in that channel around it (its 3 x 3 neighbourhood): a region drawn
-// otherwise, not an edge drawn a little elsewhere or blended otherwise
-// (the other renderers paint each path on its own, so where two fills of a
-// shape meet inside a pixel some of what lies under them shows there).
+// some channel. With nearby set, a pixel differs only when it lies that far
+// from every value b has in that channel around it (its 3 x 3
+// neighbourhood): a region drawn otherwise, not an edge drawn a little
+// elsewhere or blended otherwise. The other renderers paint each path on
+// its own, so where two fills of a shape meet inside a pixel some of what
+// lies under them shows there; our blend of the two fills lies between the
+// values around it in their drawing. A thin line that only b draws does not
+// count here; where it is a plot's, the inside check counts it.
 double differingShare(Drawing const& a, Drawing const& b, bool nearby)
 {
     if (!a.ok() || !b.ok())
@@ -185,33 +188,54 @@ struct Checks {
 };
 
 struct GalleryCase {
-    char const* name;                            // also the folder of its pictures: no spaces
-    std::function<void(FCChartArea&)> style;     // a style built in code, given with -s; or empty
-    std::vector<std::string> args;               // further options, the data among them
+    char const* name;                         // also the folder of its pictures: no spaces
+    char const* sample;                       // the bundled style file given with -s; null for none
+    std::function<void(FCChartArea&)> change; // changes made in code to that style, which the style
+                                              //   writer then saves; empty for the file as it is
+    std::vector<std::string> args;            // further options, the data among them
     Checks checks;
     char const* pendingFix;                      // a fault mended on another branch, or null
 };
 
-// --- Styles built in code ------------------------------------------------
+// --- Changes made in code to the bundled styles ---------------------------
 
-std::function<void(FCChartArea&)> kind(int32_t chartType, int32_t subType,
-                                       std::function<void(FCChartArea&)> more = nullptr)
-{
-    return [chartType, subType, more](FCChartArea& chart) {
-        buildSampleChart(chart, chartType, subType);
-        if (more)
-            more(chart);
-    };
-}
+typedef std::function<void(FCChartArea&)> Change;
+
+// The colours of the bundled styles' series, and of a pie's slices, in turn.
+FCColor const kSampleColours[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
+                                  FCColor(0x33, 0xCC, 0x33, 0xFF), FCColor(0x33, 0x66, 0xCC, 0xFF),
+                                  FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF)};
 
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
 {
     return FCColor(r, g, b, a);
 }
 
-FCValueStyle& seriesLook(FCChartArea& chart, int i)
+// Every value look of the chart's first three series: their own, their
+// colour cycle's (a pie's slices) and their default.
+void forEachLook(FCChartArea& chart, std::function<void(FCValueStyle&, int)> const& change)
 {
-    return chart.style->plotAreaStyle->seriesStyles.data[i]->defaultValueStyle;
+    FCPlotAreaStyle& plot = *chart.style->plotAreaStyle;
+    for (int i = 0; i < 3 && i < plot.seriesStyles.count; ++i) {
+        FCSeriesStyle& series = *plot.seriesStyles.data[i];
+        for (int k = 0; k < series.valueStyles.count; ++k) {
+            if (series.valueStyles.data[k])
+                change(*series.valueStyles.data[k], i);
+        }
+        for (int k = 0; k < series.colorCycle.count; ++k) {
+            if (series.colorCycle.data[k])
+                change(*series.colorCycle.data[k], i);
+        }
+        change(series.defaultValueStyle, i);
+    }
+}
+
+// The chart's first plot style takes another sub-type of its kind.
+Change subType(int32_t chartType, int32_t sub)
+{
+    return [chartType, sub](FCChartArea& chart) {
+        chart.style->plotAreaStyle->plotStyles.data[0]->applyChartSubType(chartType, sub, -1);
+    };
 }
 
 void reversedValues(FCChartArea& chart)
@@ -234,8 +258,9 @@ void gradients(FCChartArea& chart)
 {
     setGradient(chart.style->fill, kFCFillRadial, 0, rgba(255, 255, 255), rgba(120, 160, 220));
     setGradient(chart.style->plotAreaStyle->fill, kFCFillLinear, 1, rgba(250, 250, 210), rgba(200, 200, 255));
-    for (int i = 0; i < 3; ++i)
-        setGradient(seriesLook(chart, i).frame.fill, kFCFillLinear, i * 2, kSampleSeriesColours[i], rgba(0, 0, 80));
+    forEachLook(chart, [](FCValueStyle& look, int i) {
+        setGradient(look.frame.fill, kFCFillLinear, i * 2, kSampleColours[i], rgba(0, 0, 80));
+    });
 }
 
 void translucent(FCChartArea& chart)
@@ -243,8 +268,7 @@ void translucent(FCChartArea& chart)
     chart.style->fill.type = kFCFillSolid;
     chart.style->fill.color = rgba(230, 240, 200);
     FCColor const colours[3] = {rgba(255, 0, 0, 0x80), rgba(0, 160, 0, 0x60), rgba(0, 0, 255, 0xC0)};
-    for (int i = 0; i < 3; ++i)
-        seriesLook(chart, i).frame.fill.color = colours[i];
+    forEachLook(chart, [&colours](FCValueStyle& look, int i) { look.frame.fill.color = colours[i]; });
 }
 
 // A picture fill on the plot area and the first series: pure green over
@@ -273,23 +297,26 @@ void pictures(FCChartArea& chart)
     FCFillStyle& plot = chart.style->plotAreaStyle->fill;
     plot.type = kFCFillBitmap;
     plot.bitmapId = index;
-    FCFillStyle& series = seriesLook(chart, 0).frame.fill;
-    series.type = kFCFillBitmap;
-    series.bitmapId = index;
+    forEachLook(chart, [index](FCValueStyle& look, int i) {
+        if (i == 0) {
+            look.frame.fill.type = kFCFillBitmap;
+            look.frame.fill.bitmapId = index;
+        }
+    });
 }
 
 // Many thin columns, each framed by a dark border around a body of another
 // colour, on white: every column's border meets its body inside pixels.
 void framedColumns(FCChartArea& chart)
 {
-    for (int i = 0; i < 3; ++i) {
-        FCFrameStyle& frame = seriesLook(chart, i).frame;
+    forEachLook(chart, [](FCValueStyle& look, int) {
+        FCFrameStyle& frame = look.frame;
         frame.fill.color = rgba(20, 20, 120);
         frame.allSides = true;
         frame.borders[0].width = 50;
         frame.borders[0].fill.type = kFCFillSolid;
         frame.borders[0].fill.color = rgba(0, 0, 0);
-    }
+    });
 }
 
 // Slices outlined in a wide blue line, which shows wherever the slices
@@ -298,24 +325,22 @@ FCColor const kOutlineBlue = rgba(0, 0, 255);
 
 void outlinedSlices(FCChartArea& chart)
 {
-    for (int i = 0; i < 3; ++i) {
-        FCLineStyle& line = seriesLook(chart, i).pie.line;
-        line.kind = 1;
-        line.width = 160;
-        line.color = kOutlineBlue;
-    }
+    forEachLook(chart, [](FCValueStyle& look, int) {
+        look.pie.line.kind = 1;
+        look.pie.line.width = 160;
+        look.pie.line.color = kOutlineBlue;
+    });
 }
 
 // A scatter chart whose markers show a colour of their own.
 void scatter(FCChartArea& chart)
 {
-    for (int i = 0; i < 3; ++i) {
-        FCMarkerStyle& marker = seriesLook(chart, i).marker;
-        marker.kind = kFCMarkerSquare;
-        marker.size = 120;
-        marker.fill.type = kFCFillSolid;
-        marker.fill.color = rgba(0, 0, 255);
-    }
+    forEachLook(chart, [](FCValueStyle& look, int) {
+        look.marker.kind = kFCMarkerSquare;
+        look.marker.size = 120;
+        look.marker.fill.type = kFCFillSolid;
+        look.marker.fill.color = rgba(0, 0, 255);
+    });
 }
 
 // --- Data built in code ---------------------------------------------------
@@ -354,7 +379,7 @@ std::vector<std::pair<double, double>> gridPoints()
 
 std::vector<FCColor> sampleColours()
 {
-    return {kSampleSeriesColours[0], kSampleSeriesColours[1], kSampleSeriesColours[2]};
+    return std::vector<FCColor>(std::begin(kSampleColours), std::end(kSampleColours));
 }
 
 // Plots with markers: a marker centred on the plot's edge shows whole.
@@ -419,51 +444,54 @@ std::vector<GalleryCase> galleryCases()
     return {
         // Columns: negative values, stacked and 100 % parts below the
         // base, a reversed value axis, columns below the crossing.
-        {"column_negative", kind(kFCChartColumn, 0), {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
-        {"column_stacked_negative", kind(kFCChartColumn, 1), {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
-        {"column_percent_negative", kind(kFCChartColumn, 2), {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
-        {"column_reversed_axis", kind(kFCChartColumn, 0, reversedValues), {"-n", kPositive}, strictlyInsideCheck(),
+        {"column_negative", "column.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
+        {"column_stacked_negative", "column-stacked.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(),
          kFillsBranch},
-        {"column_axis_cross", kind(kFCChartColumn, 0), {"-n", kPositive, "--axis-cross", "1", "4"},
+        {"column_percent_negative", "column-percent.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(),
+         kFillsBranch},
+        {"column_reversed_axis", "column.kcs", reversedValues, {"-n", kPositive}, strictlyInsideCheck(),
+         kFillsBranch},
+        {"column_axis_cross", "column.kcs", nullptr, {"-n", kPositive, "--axis-cross", "1", "4"},
          strictlyInsideCheck(), kFillsBranch},
         // Borders that meet their bodies inside pixels.
-        {"column_framed", kind(kFCChartColumn, 0, framedColumns), {kSales}, nearExactCheck(), nullptr},
-        {"bar_negative", kind(kFCChartBar, 3), {"-n", kMixed}, strictlyInsideCheck(), nullptr},
-        // Lines and areas with value bounds narrower than the data.
-        {"line_bounds", nullptr,
-         {"-s", kSamples + "line.kcs", "--axis-min", "1", "80", "--axis-max", "1", "150", kSales}, insideCheck(),
+        {"column_framed", "column.kcs", framedColumns, {kSales}, nearExactCheck(), nullptr},
+        {"bar_negative", "bar.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(), nullptr},
+        // Lines and areas with value bounds narrower than the data; areas
+        // with parts below their base.
+        {"line_bounds", "line.kcs", nullptr, {"--axis-min", "1", "80", "--axis-max", "1", "150", kSales},
+         insideCheck(), nullptr},
+        {"stock_boxes", "stock.kcs", nullptr, {"-sc", kSamples + "stock.txt"}, Checks(), kFillsBranch},
+        // Pies of three series in rings, which take the whole plot's height.
+        {"pie", "pie.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck(), nullptr},
+        {"ring", "ring.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck(), nullptr},
+        {"area_below_base", "area.kcs", subType(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck(),
+         kFillsBranch},
+        {"area_stacked_below_base", "area.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
+        {"area_stacked_bounds", "area.kcs", nullptr, {"--axis-max", "1", "300", kSales}, strictlyInsideCheck(),
          nullptr},
-        {"stock_boxes", kind(kFCChartStock, 29),
-         {"-n", "Day;Mo;Tu;We;Th\\nOpen;10;14;12;15\\nHigh;16;17;15;18\\nLow;8;11;9;12\\nClose;14;12;15;13"},
-         Checks(), kFillsBranch},
-        {"pie", kind(kFCChartPie, 12, outlinedSlices), {"-n", kPositive}, outlinedInsideCheck(), nullptr},
-        {"ring", kind(kFCChartDoughnut, 25, outlinedSlices), {"-n", kPositive}, outlinedInsideCheck(), nullptr},
-        {"area_below_base", kind(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
-        {"area_stacked_bounds", nullptr, {"-s", kSamples + "area.kcs", "--axis-max", "1", "300", kSales},
-         strictlyInsideCheck(), nullptr},
         // Points: XY lines past narrow bounds, a scatter of 150 points,
         // bubbles about the origin and one centred outside.
-        {"xy_bounds", kind(kFCChartXY, 17),
+        {"xy_bounds", "xy.kcs", subType(kFCChartXY, 17),
          {"-n", xyLines, "--axis-min", "0", "2", "--axis-max", "0", "4.5", "--axis-min", "1", "0", "--axis-max", "1",
           "8"},
          insideCheck(), nullptr},
-        {"xy_scatter_points", kind(kFCChartXY, 14, scatter),
+        {"xy_scatter_points", "xy.kcs", scatter,
          {"-n", scatterData, "--axis-min", "0", "0", "--axis-max", "0", "16", "--axis-min", "1", "0", "--axis-max",
           "1", "11"},
          pointsCheck(), kFillsBranch},
-        {"bubble_origin", kind(kFCChartBubble, 27),
+        {"bubble_origin", "bubble.kcs", nullptr,
          {"-n", bubbleData, "--axis-min", "0", "0", "--axis-max", "0", "10", "--axis-min", "1", "0", "--axis-max",
           "1", "10"},
          strictlyInsideCheck(), nullptr},
-        {"combination", kind(kFCChartCombination, 32), {"-n", kPositive}, insideCheck(), nullptr},
+        {"combination", "combination.kcs", nullptr, {"-n", kPositive}, insideCheck(), nullptr},
         // Fills.
-        {"column_gradients", kind(kFCChartColumn, 0, gradients), {"-n", kMixed}, Checks(), kFillsBranch},
-        {"column_translucent", kind(kFCChartColumn, 0, translucent), {"-n", kPositive}, Checks(), nullptr},
-        {"column_pictures", kind(kFCChartColumn, 0, pictures), {"-n", kPositive}, Checks(), kFillsBranch},
+        {"column_gradients", "column.kcs", gradients, {"-n", kPositive}, Checks(), nullptr},
+        {"column_translucent", "column.kcs", translucent, {"-n", kPositive}, Checks(), nullptr},
+        {"column_pictures", "column.kcs", pictures, {"-n", kPositive}, Checks(), kFillsBranch},
         // The bundled annotation style: every predefined shape.
-        {"annotations", nullptr, {"-s", kSamples + "annotations.kcs", "-n", "1;2"}, Checks(), kFillsBranch},
+        {"annotations", "annotations.kcs", nullptr, {"-n", "1;2"}, Checks(), kFillsBranch},
         // The command line's own chart, without a style.
-        {"no_style", nullptr, {kSales}, coloursCheck(3), kFillsBranch},
+        {"no_style", nullptr, nullptr, {kSales}, coloursCheck(3), kFillsBranch},
     };
 }
 
@@ -542,16 +570,29 @@ Made makeCase(TestInstall const& home, ZBTempDir const& work, GalleryCase const&
     made.dir = work.file(c.name);
     ::mkdir(made.dir.c_str(), 0777);
     std::vector<std::string> args = {"--width", std::to_string(kWidth), "--height", std::to_string(kHeight)};
-    if (c.style) {
-        FCChartArea styled;
-        c.style(styled);
+    if (c.sample && c.change) {
+        FCChartArea* styled = nullptr;
+        std::string sample = kSamples + c.sample;
         std::string path = made.dir + "/style.kcs";
-        if (!fcSaveStyleFile(ZBStringW(path.c_str()), &styled, nullptr, nullptr, nullptr, false, nullptr)) {
+        if (fcLoadStyleFile(ZBStringW(sample.c_str()), &styled, nullptr, nullptr, nullptr, nullptr, nullptr)
+                != kFCStyleRead
+            || !styled) {
+            made.problem = "style not read";
+            delete styled;
+            return made;
+        }
+        c.change(*styled);
+        bool saved = fcSaveStyleFile(ZBStringW(path.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+        delete styled;
+        if (!saved) {
             made.problem = "style not saved";
             return made;
         }
         args.push_back("-s");
         args.push_back(path);
+    } else if (c.sample) {
+        args.push_back("-s");
+        args.push_back(kSamples + c.sample);
     }
     args.insert(args.end(), c.args.begin(), c.args.end());
 
@@ -774,9 +815,9 @@ TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
         if (faults.empty()) {
             svg = readPng(zbReadTestFile(m.dir + "/svg.png"));
             pdf = readPng(zbReadTestFile(m.dir + "/pdf.png"));
-            double toSvg = differingShare(svg, m.ours, true);
-            double toPdf = differingShare(pdf, m.ours, true);
-            double toMovie = differingShare(m.movie, m.ours, true);
+            double toSvg = differingShare(m.ours, svg, true);
+            double toPdf = differingShare(m.ours, pdf, true);
+            double toMovie = differingShare(m.ours, m.movie, true);
             faults = drawingFaults("png", m.ours, m, c.checks, 0.0) + drawingFaults("svg", svg, m, c.checks, toSvg)
                      + drawingFaults("pdf", pdf, m, c.checks, toPdf)
                      + drawingFaults("movie", m.movie, m, c.checks, toMovie);

@@ -103,6 +103,18 @@ struct FatalCase {
     std::string err;
 };
 
+namespace {
+
+std::string repeated(std::string const& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
 TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
 {
     TestInstall home;
@@ -119,6 +131,16 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
         {{"a.txt", "b.txt"}, 100, "", "ERR100: Incorrect usage: more that one data file specified\n"},
         {{"-html-tag", "--install-dir"}, 149,
          "<br>\nERR149: Incorrect usage: installation directory is required\n<br>\n", ""},
+        // For the page, the texts a message inserts are escaped; on standard
+        // error they stay as given.
+        {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/<img src=x onerror='a(1)'>&\"", "-n", "a;1"},
+         121,
+         "<br>\nERR121: Unable to create file /nonexistent/&lt;img src=x onerror=&#39;a(1)&#39;&gt;&amp;&quot;\n<br>\n",
+         ""},
+        // A message longer than the stack buffer.
+        {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/" + std::string(600, '<'), "-n", "a;1"}, 121,
+         "<br>\nERR121: Unable to create file /nonexistent/" + repeated("&lt;", 600) + "\n<br>\n", ""},
+        {{"-o", "/nonexistent/<b>", "-n", "a;1"}, 121, "", "ERR121: Unable to create file /nonexistent/<b>\n"},
     };
     for (FatalCase const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
@@ -210,6 +232,7 @@ TEST(InstallDir, EmptyVariableMeansTheCurrentDirectory)
 {
     ZBTempDir work;
     ASSERT_TRUE(work.write("klvchart.ini", "ForceCache=1\n"));
+    ASSERT_TRUE(zbLinkFallbackFont(work));
     ProgramRun run;
     run.home = "";
     run.directory = work.path();
@@ -234,6 +257,7 @@ TEST(InstallDir, ProgramDirectoryWithoutTheVariable)
     ZBTempDir work;
     ASSERT_TRUE(copyProgram(bin, "klvchart"));
     ASSERT_TRUE(bin.write("klvchart.ini", "ForceCache=1\n"));
+    ASSERT_TRUE(zbLinkFallbackFont(bin));
     ProgramRun run;
     run.unsetHome = true;
     run.directory = work.path();

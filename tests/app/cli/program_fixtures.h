@@ -34,17 +34,23 @@ inline std::string zbDirectoryOf(std::string const& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// A temporary installation directory: "ttf" with the fallback font the
-// build puts beside the program (linked), "styles", and a configuration
-// file when a test writes one.
+// Makes "ttf" in dir hold the fallback font the build puts beside the
+// program (linked); true when it does.
+inline bool zbLinkFallbackFont(ZBTempDir const& dir)
+{
+    dir.mkdir("ttf");
+    std::string font = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
+    return symlink(font.c_str(), dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
+}
+
+// A temporary installation directory: "ttf" with the fallback font,
+// "styles", and a configuration file when a test writes one.
 class TestInstall {
 public:
     TestInstall()
     {
-        m_dir.mkdir("ttf");
+        m_fontLinked = zbLinkFallbackFont(m_dir);
         m_dir.mkdir("styles");
-        std::string font = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
-        m_fontLinked = symlink(font.c_str(), m_dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
     }
     bool ok() const { return m_dir.ok() && m_fontLinked; }
     std::string const& path() const { return m_dir.path(); }
