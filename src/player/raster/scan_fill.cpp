@@ -278,38 +278,12 @@ inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 
 bool ZFSWDraw::reserveActive(int n)
 {
-    if (n <= activeCapacity)
-        return true;
-    int64_t capacity = activeCapacity < 64 ? 64 : int64_t(activeCapacity) * 2;
-    while (capacity < n)
-        capacity *= 2;
-    size_t bytes;
-    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFCrossing), 0, &bytes))
-        return false;
-    ZFCrossing* block = static_cast<ZFCrossing*>(zbx_realloc_hook(activeEdges, bytes));
-    if (!block)
-        return false;
-    activeEdges = block;
-    activeCapacity = static_cast<int32_t>(capacity);
-    return true;
+    return zfReserveRecords(activeEdges, activeCapacity, n, 64);
 }
 
 bool ZFSWDraw::reserveSub(int n)
 {
-    if (n <= subCapacity)
-        return true;
-    int64_t capacity = subCapacity < 64 ? 64 : int64_t(subCapacity) * 2;
-    while (capacity < n)
-        capacity *= 2;
-    size_t bytes;
-    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFSubCrossing), 0, &bytes))
-        return false;
-    ZFSubCrossing* block = static_cast<ZFSubCrossing*>(zbx_realloc_hook(subCrossings, bytes));
-    if (!block)
-        return false;
-    subCrossings = block;
-    subCapacity = static_cast<int32_t>(capacity);
-    return true;
+    return zfReserveRecords(subCrossings, subCapacity, n, 64);
 }
 
 bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)

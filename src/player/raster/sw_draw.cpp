@@ -340,20 +340,7 @@ bool hasStrokes(ZFShapeEdge const* first, ZFShapeEdge const* end)
 
 bool ZFSWDraw::reserveLayers(int n)
 {
-    if (n <= layerCapacity)
-        return true;
-    int64_t capacity = layerCapacity < 16 ? 16 : int64_t(layerCapacity) * 2;
-    while (capacity < n)
-        capacity *= 2;
-    size_t bytes;
-    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFRasterEdge*), 0, &bytes))
-        return false;
-    ZFRasterEdge** block = static_cast<ZFRasterEdge**>(zbx_realloc_hook(layerHeads, bytes));
-    if (!block)
-        return false;
-    layerHeads = block;
-    layerCapacity = static_cast<int32_t>(capacity);
-    return true;
+    return zfReserveRecords(layerHeads, layerCapacity, n, 16);
 }
 
 bool ZFSWDraw::drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first,

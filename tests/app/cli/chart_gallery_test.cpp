@@ -60,8 +60,6 @@
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
-#include "media/font_dirs.h"
-#include "media/font_system.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "player/render/scene_render.h"
@@ -779,22 +777,7 @@ std::string keepPictures(Made const& m, std::string const& name)
 
 } // namespace
 
-// The font system as the program has it: the fallback family in the "ttf"
-// directory beside the built program serves every face.
-class ChartGallery : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_ready = ZBFontSystem::init();
-        if (s_ready) {
-            std::string ttf = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf";
-            ZBFontSystem::instance()->dirs->addDirectory(ZBStringW(ttf.c_str()), true);
-        }
-    }
-    static void TearDownTestSuite() { ZBFontSystem::done(); }
-    void SetUp() override { ASSERT_TRUE(s_ready); }
-    static inline bool s_ready = false;
-};
+class ChartGallery : public ProgramFontsTest {};
 
 TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
 {

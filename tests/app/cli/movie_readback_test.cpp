@@ -49,8 +49,6 @@
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
-#include "media/font_dirs.h"
-#include "media/font_system.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "player/render/scene_render.h"
@@ -308,22 +306,7 @@ size_t colourCount(ByteVec const& pixels, size_t limit)
 
 } // namespace
 
-// The font system as the program has it: the fallback family in the "ttf"
-// directory beside the built program serves every face.
-class MovieReadback : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_ready = ZBFontSystem::init();
-        if (s_ready) {
-            std::string ttf = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf";
-            ZBFontSystem::instance()->dirs->addDirectory(ZBStringW(ttf.c_str()), true);
-        }
-    }
-    static void TearDownTestSuite() { ZBFontSystem::done(); }
-    void SetUp() override { ASSERT_TRUE(s_ready); }
-    static inline bool s_ready = false;
-};
+class MovieReadback : public ProgramFontsTest {};
 
 // Every kind in every look, static and animated: the command line's PNG,
 // and the last frame of its movie read back at the PNG's size.

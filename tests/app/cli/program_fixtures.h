@@ -5,11 +5,15 @@
 #ifndef KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 #define KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
+#include "media/font_dirs.h"
+#include "media/font_system.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -116,6 +120,24 @@ inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstri
     record.setArguments(static_cast<int>(argv.size()), argv.data());
     return record.parseArguments();
 }
+
+// Tests that make charts in their own process with the font system as the
+// program has it: the fallback family in the "ttf" directory beside the
+// built program serves every face.
+class ProgramFontsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_ready = ZBFontSystem::init();
+        if (s_ready) {
+            std::string ttf = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf";
+            ZBFontSystem::instance()->dirs->addDirectory(ZBStringW(ttf.c_str()), true);
+        }
+    }
+    static void TearDownTestSuite() { ZBFontSystem::done(); }
+    void SetUp() override { ASSERT_TRUE(s_ready); }
+    static inline bool s_ready = false;
+};
 
 // The text of a wide string for test messages.
 inline std::wstring zbWide(ZBStringW const& text)
