@@ -123,6 +123,8 @@ double differingShare(Drawing const& a, Drawing const& b, bool nearby)
             for (int k = 0; k < 3; ++k) {
                 int low = b.at(x, y)[k];
                 int high = low;
+                if (std::abs(int(p[k]) - low) <= kLevels)
+                    continue;
                 for (int ny = std::max(0, y - 1); nearby && ny <= std::min(a.height - 1, y + 1); ++ny) {
                     for (int nx = std::max(0, x - 1); nx <= std::min(a.width - 1, x + 1); ++nx) {
                         low = std::min(low, int(b.at(nx, ny)[k]));
