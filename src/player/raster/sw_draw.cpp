@@ -375,6 +375,10 @@ bool ZFSWDraw::drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, 
             break;
         }
         part = after;
+        // Every row visits every layer: a shape of very many parts is
+        // scanned in groups, so that the rows' work stays bounded.
+        if (layers == kMaxScanLayers)
+            break;
     }
     *next = part;
     bool painted = layers == 0

@@ -22,6 +22,8 @@ class ZFSWDraw : public ZFDraw {
 public:
     // Clip layers inside the range of another that still mask.
     static constexpr int kMaxClipNesting = 16;
+    // Outline parts filled as the layers of one scan, at most.
+    static constexpr int kMaxScanLayers = 64;
 
     ZFCrossing* activeEdges;     // the crossings of the row being scanned; owned (hooks)
     int32_t activeCapacity;      // records of activeEdges
@@ -88,12 +90,12 @@ public:
     // Rasterises the shape, outline part by outline part: each part's fills,
     // then its strokes over them. The fills of parts without strokes are
     // painted together with those of the next parts, up to the next part
-    // with strokes: each part under its own fill rule and over the parts
-    // before it, but where their edges meet inside a pixel the pixel is the
-    // blend of their fills alone. A colour transform whose alpha add and
-    // multiplier are both 0 makes it invisible (outside a hit pass): true,
-    // nothing drawn. False when some part could not be drawn whole (the
-    // others stay drawn).
+    // with strokes (kMaxScanLayers parts at most): each part under its own
+    // fill rule and over the parts before it, but where their edges meet
+    // inside a pixel the pixel is the blend of their fills alone. A colour
+    // transform whose alpha add and multiplier are both 0 makes it invisible
+    // (outside a hit pass): true, nothing drawn. False when some part could
+    // not be drawn whole (the others stay drawn).
     bool drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape) override;
 
     // Gives every fill style that an edge of the list names a painter record
@@ -166,7 +168,8 @@ public:
     // preparePainters, then scanFill when it succeeds.
     bool paintEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
     // One iteration of drawShape: fills the outline parts from first up to
-    // the first with strokes (or the last) as the layers of one scan, then
+    // the first with strokes (or the last, or the kMaxScanLayers-th with
+    // fill edges) as the layers of one scan, then
     // strokes that part, and hands back the start of the next part (or
     // null). A part whose edges cannot be made is left out, with its
     // strokes; a failed fill leaves the strokes out. False when a part

@@ -299,6 +299,22 @@ TEST(ScanFill, PartsOfAShapeKeepTheirOrderWhereTheyOverlap)
     }
 }
 
+TEST(ScanFill, AShapeOfManyPartsIsScannedInGroups)
+{
+    // 150 parts, one a pixel wide each, more than one scan takes: every
+    // part is painted in its colour.
+    int const parts = 150;
+    Canvas canvas(parts, 2);
+    ShapeMaker s(2, 0);
+    ZFFillStyle* fills[2] = {s.solid(0, zfColor(10, 20, 30, 255)), s.solid(1, zfColor(40, 50, 60, 255))};
+    for (int i = 0; i < parts; ++i)
+        s.rect(4 * i, -4, 4 * i + 4, 12, fills[i % 2]);
+    ASSERT_GT(parts, ZFSWDraw::kMaxScanLayers);
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    for (int x = 0; x < parts; ++x)
+        ASSERT_EQ(canvas.rgb(x, 1), x % 2 ? (Bytes{40, 50, 60}) : (Bytes{10, 20, 30})) << x;
+}
+
 TEST(ScanFill, TwoSidedFillsThatNeverAgreeStillEnd)
 {
     // Three edges in a row whose side fills match nothing: the crossings
