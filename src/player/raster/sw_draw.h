@@ -139,10 +139,11 @@ public:
     // only the hit row is examined and nothing is painted. False when a
     // working array cannot grow.
     bool scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges);
-    // scanFill of count lists (heads, which the scan moves along) as the
-    // layers of one scan: in each row the layers in order, each with its own
-    // fill rule; the edge pixels of a row are written once every layer has
-    // added to their blends (see ZFEdgeSum).
+    // scanFill of count lists (heads, which the scan moves along; count at
+    // most kMaxScanLayers, else false) as the layers of one scan: in each
+    // row the layers that cross it, in order, each with its own fill rule;
+    // the edge pixels of a row are written once every layer has added to
+    // their blends (see ZFEdgeSum).
     bool scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int count);
     // Finishes and paints, one-sided, the count edges appended to the pools
     // since they last restarted (the strokes); with oversampling their x is
@@ -213,7 +214,7 @@ private:
     bool reserveActive(int n);
     bool reserveSub(int n);
 
-    // --- Edge-pixel blends (edge_blend.cpp) ---
+    // --- Edge-pixel blends (edge_blend.h, inline in the scan converter) ---
 
     // Makes edgeSums hold a record for every pixel of the target, all
     // unused; false when the block cannot be had.
@@ -224,7 +225,7 @@ private:
     // side without fill (null) counts in the colour under the layers. The
     // first crossing of a layer in the pixel also covers the rest of the
     // pixel with its left colour.
-    void addEdgeStep(uint8_t* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
+    void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
     // A run just painted over pixels from to to of the target row covers
     // them whole: the blends there start again from the run's colour.
     void rebaseEdgePixels(uint8_t const* target, int from, int to);
