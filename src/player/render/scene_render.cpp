@@ -195,6 +195,7 @@ void SceneWalk::convertNode(FGNode* node, ZFMatrix const& parent, SceneCx const*
 
 void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const* cx)
 {
+    scene->orientFills();
     ZFShape* shape = new ZFShape(0);
     if (!shape) {
         m_failed = true;

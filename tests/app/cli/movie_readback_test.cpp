@@ -351,14 +351,16 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                 SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
                 ASSERT_TRUE(walked.ok()) << walked.report();
                 if (animated) {
-                    EXPECT_GT(walked.frameCount, 1);
+                    EXPECT_GT(walked.frameCount, 2);
                 } else {
-                    EXPECT_EQ(walked.frameCount, 1);
+                    // One frame, and the closing one that holds it unless
+                    // the movie loops.
+                    EXPECT_EQ(walked.frameCount, area.style->looping ? 1 : 2);
                 }
 
                 // The movie's last frame shows the scene at the end of its
-                // duration: a movie that does not loop holds one frame more
-                // than it declares, the end state.
+                // duration: a movie that does not loop ends on a frame that
+                // holds the end state.
                 ZBPicture* frame =
                     FCRenderZlash::renderMovieFile(dir.wide("c.swf"), width, height, walked.showFrames - 1);
                 ASSERT_NE(frame, nullptr);

@@ -121,9 +121,9 @@ inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstri
     return record.parseArguments();
 }
 
-// Tests that make charts in their own process with the font system as the
-// program has it: the fallback family in the "ttf" directory beside the
-// built program serves every face.
+// The base of the tests that lay charts out in their own process: the
+// font system as the program has it, the fallback family in the "ttf"
+// directory beside the built program serving every face.
 class ProgramFontsTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
