@@ -21,19 +21,15 @@
 // PNG is compared pixel by pixel with our player's frame drawn four times
 // as large and reduced, which is near exact there.
 //
-// The pictures of a case that fails are kept in gallery-failures/<case>/
-// below the test's working directory: ours.png, svg.png, pdf.png and
-// movie.png, and exact.png where a case has a near-exact drawing. A case
-// whose fault is mended on another branch names it in pendingFix: it is
-// reported but does not fail until the mend arrives.
+// The pictures of a case that fails are kept in a folder its failure
+// names: ours.png, svg.png, pdf.png and movie.png, and exact.png where a
+// case has a near-exact drawing.
 #include "app/cli/chart_output.h"
 #include "app/cli/gen_run.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +60,7 @@
 #include "media/picture_fixtures.h"
 #include "player/render/scene_render.h"
 #include "scene/bitmap.h"
+#include "support/render_compare.h"
 #include "support/run_command.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -85,36 +82,23 @@ char const* const kPositive = "Region;Q1;Q2;Q3;Q4\\nNorth;5;3;4;6\\nSouth;4;2;5;
 std::string const kSales = KLV_SOURCE_DIR "/samples/sales.txt";
 std::string const kSamples = KLV_SOURCE_DIR "/samples/";
 
-// A drawing: red, green, blue, rows top first.
-struct Drawing {
-    ByteVec rgb;
-    int width = 0;
-    int height = 0;
-
-    bool ok() const { return width == kWidth && height == kHeight && rgb.size() == size_t(kWidth) * kHeight * 3; }
-    uint8_t const* at(int x, int y) const { return rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
-};
-
-Drawing readPng(std::string const& bytes)
+// A drawing of the gallery's size.
+bool fullSize(RgbPicture const& d)
 {
-    Drawing d;
-    if (!libpngRead(ByteVec(bytes.begin(), bytes.end()), PNG_FORMAT_RGB, &d.rgb, &d.width, &d.height))
-        d = Drawing();
-    return d;
+    return d.ok() && d.width == kWidth && d.height == kHeight && d.rgb.size() == size_t(kWidth) * kHeight * 3;
 }
 
-// The share of the pixels of a that differ from b by more than kLevels in
-// some channel. With nearby set, a pixel differs only when it lies that far
-// from every value b has in that channel around it (its 3 x 3
+// The share of the pixels of a that lie more than kLevels in some channel
+// from every value b has in that channel around them (their 3 x 3
 // neighbourhood): a region drawn otherwise, not an edge drawn a little
 // elsewhere or blended otherwise. The other renderers paint each path on
 // its own, so where two fills of a shape meet inside a pixel some of what
 // lies under them shows there; our blend of the two fills lies between the
 // values around it in their drawing. A thin line that only b draws does not
 // count here; where it is a plot's, the inside check counts it.
-double differingShare(Drawing const& a, Drawing const& b, bool nearby)
+double differingShare(RgbPicture const& a, RgbPicture const& b)
 {
-    if (!a.ok() || !b.ok())
+    if (!fullSize(a) || !fullSize(b))
         return 1.0;
     size_t differing = 0;
     for (int y = 0; y < a.height; ++y) {
@@ -125,7 +109,7 @@ double differingShare(Drawing const& a, Drawing const& b, bool nearby)
                 int high = low;
                 if (std::abs(int(p[k]) - low) <= kLevels)
                     continue;
-                for (int ny = std::max(0, y - 1); nearby && ny <= std::min(a.height - 1, y + 1); ++ny) {
+                for (int ny = std::max(0, y - 1); ny <= std::min(a.height - 1, y + 1); ++ny) {
                     for (int nx = std::max(0, x - 1); nx <= std::min(a.width - 1, x + 1); ++nx) {
                         low = std::min(low, int(b.at(nx, ny)[k]));
                         high = std::max(high, int(b.at(nx, ny)[k]));
@@ -194,7 +178,6 @@ struct GalleryCase {
                                               //   writer then saves; empty for the file as it is
     std::vector<std::string> args;            // further options, the data among them
     Checks checks;
-    char const* pendingFix;                      // a fault mended on another branch, or null
 };
 
 // --- Changes made in code to the bundled styles ---------------------------
@@ -432,8 +415,6 @@ Checks coloursCheck(int n)
     return c;
 }
 
-char const* const kFillsBranch = "fills";
-
 std::vector<GalleryCase> galleryCases()
 {
     std::string const scatterData = xyData({gridPoints()});
@@ -444,67 +425,62 @@ std::vector<GalleryCase> galleryCases()
     return {
         // Columns: negative values, stacked and 100 % parts below the
         // base, a reversed value axis, columns below the crossing.
-        {"column_negative", "column.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
-        {"column_stacked_negative", "column-stacked.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(),
-         kFillsBranch},
-        {"column_percent_negative", "column-percent.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(),
-         kFillsBranch},
-        {"column_reversed_axis", "column.kcs", reversedValues, {"-n", kPositive}, strictlyInsideCheck(),
-         kFillsBranch},
+        {"column_negative", "column.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"column_stacked_negative", "column-stacked.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"column_percent_negative", "column-percent.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"column_reversed_axis", "column.kcs", reversedValues, {"-n", kPositive}, strictlyInsideCheck()},
         {"column_axis_cross", "column.kcs", nullptr, {"-n", kPositive, "--axis-cross", "1", "4"},
-         strictlyInsideCheck(), kFillsBranch},
+         strictlyInsideCheck()},
         // Borders that meet their bodies inside pixels.
-        {"column_framed", "column.kcs", framedColumns, {kSales}, nearExactCheck(), nullptr},
-        {"bar_negative", "bar.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(), nullptr},
+        {"column_framed", "column.kcs", framedColumns, {kSales}, nearExactCheck()},
+        {"bar_negative", "bar.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
         // Lines and areas with value bounds narrower than the data; areas
         // with parts below their base.
         {"line_bounds", "line.kcs", nullptr, {"--axis-min", "1", "80", "--axis-max", "1", "150", kSales},
-         insideCheck(), nullptr},
-        {"stock_boxes", "stock.kcs", nullptr, {"-sc", kSamples + "stock.txt"}, Checks(), kFillsBranch},
+         insideCheck()},
+        {"stock_boxes", "stock.kcs", nullptr, {"-sc", kSamples + "stock.txt"}, Checks()},
         // Pies of three series in rings, which take the whole plot's height.
-        {"pie", "pie.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck(), nullptr},
-        {"ring", "ring.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck(), nullptr},
-        {"area_below_base", "area.kcs", subType(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck(),
-         kFillsBranch},
-        {"area_stacked_below_base", "area.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck(), kFillsBranch},
-        {"area_stacked_bounds", "area.kcs", nullptr, {"--axis-max", "1", "300", kSales}, strictlyInsideCheck(),
-         nullptr},
+        {"pie", "pie.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck()},
+        {"ring", "ring.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck()},
+        {"area_below_base", "area.kcs", subType(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck()},
+        {"area_stacked_below_base", "area.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"area_stacked_bounds", "area.kcs", nullptr, {"--axis-max", "1", "300", kSales}, strictlyInsideCheck()},
         // Points: XY lines past narrow bounds, a scatter of 150 points,
         // bubbles about the origin and one centred outside.
         {"xy_bounds", "xy.kcs", subType(kFCChartXY, 17),
          {"-n", xyLines, "--axis-min", "0", "2", "--axis-max", "0", "4.5", "--axis-min", "1", "0", "--axis-max", "1",
           "8"},
-         insideCheck(), nullptr},
+         insideCheck()},
         {"xy_scatter_points", "xy.kcs", scatter,
          {"-n", scatterData, "--axis-min", "0", "0", "--axis-max", "0", "16", "--axis-min", "1", "0", "--axis-max",
           "1", "11"},
-         pointsCheck(), kFillsBranch},
+         pointsCheck()},
         {"bubble_origin", "bubble.kcs", nullptr,
          {"-n", bubbleData, "--axis-min", "0", "0", "--axis-max", "0", "10", "--axis-min", "1", "0", "--axis-max",
           "1", "10"},
-         strictlyInsideCheck(), nullptr},
-        {"combination", "combination.kcs", nullptr, {"-n", kPositive}, insideCheck(), nullptr},
+         strictlyInsideCheck()},
+        {"combination", "combination.kcs", nullptr, {"-n", kPositive}, insideCheck()},
         // Fills.
-        {"column_gradients", "column.kcs", gradients, {"-n", kPositive}, Checks(), nullptr},
-        {"column_translucent", "column.kcs", translucent, {"-n", kPositive}, Checks(), nullptr},
-        {"column_pictures", "column.kcs", pictures, {"-n", kPositive}, Checks(), kFillsBranch},
+        {"column_gradients", "column.kcs", gradients, {"-n", kPositive}, Checks()},
+        {"column_translucent", "column.kcs", translucent, {"-n", kPositive}, Checks()},
+        {"column_pictures", "column.kcs", pictures, {"-n", kPositive}, Checks()},
         // The bundled annotation style: every predefined shape.
-        {"annotations", "annotations.kcs", nullptr, {"-n", "1;2"}, Checks(), kFillsBranch},
+        {"annotations", "annotations.kcs", nullptr, {"-n", "1;2"}, Checks()},
         // The command line's own chart, without a style.
-        {"no_style", nullptr, nullptr, {kSales}, coloursCheck(3), kFillsBranch},
+        {"no_style", nullptr, nullptr, {kSales}, coloursCheck(3)},
     };
 }
 
 // --- Making the drawings ----------------------------------------------------
 
 struct Made {
-    std::string dir;      // the case's folder
-    Drawing ours;         // our PNG
-    Drawing movie;        // our player's last frame of our movie
-    Drawing nearExact;    // that frame drawn four times as large and reduced; with nearExact only
-    Box plot{0, 0, -1, -1};  // the inner plot rectangle of the PNG's chart
+    std::string dir;          // the case's folder
+    RgbPicture ours;          // our PNG
+    RgbPicture movie;         // our player's last frame of our movie
+    RgbPicture nearExact;     // that frame drawn four times as large and reduced; with nearExact only
+    Box plot{0, 0, -1, -1};   // the inner plot rectangle of the PNG's chart
     Box legend{0, 0, -1, -1}; // its legend's box; empty when it shows none
-    std::string problem;  // what went wrong making them; empty when nothing did
+    std::string problem;      // what went wrong making them; empty when nothing did
 };
 
 std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
@@ -542,9 +518,9 @@ std::string writeChart(TestInstall const& home, std::vector<std::string> args, s
 
 // A drawing four times as large reduced to the gallery's size: each pixel
 // the rounded mean of its 4 x 4 pixels.
-Drawing reduced(Drawing const& big)
+RgbPicture reduced(RgbPicture const& big)
 {
-    Drawing d;
+    RgbPicture d;
     if (big.width != 4 * kWidth || big.height != 4 * kHeight)
         return d;
     d.width = kWidth;
@@ -613,7 +589,7 @@ Made makeCase(TestInstall const& home, ZBTempDir const& work, GalleryCase const&
         made.legend = pixelBox(legend->left, legend->top, legend->right, legend->bottom);
     delete chart;
 
-    made.ours = readPng(zbReadTestFile(made.dir + "/c.png"));
+    made.ours = zbReadPngFile(made.dir + "/c.png");
     std::string swf = zbReadTestFile(made.dir + "/c.swf");
     SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
     if (!walked.ok()) {
@@ -623,28 +599,14 @@ Made makeCase(TestInstall const& home, ZBTempDir const& work, GalleryCase const&
     ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((made.dir + "/c.swf").c_str()), kWidth, kHeight,
                                                       walked.showFrames - 1);
     made.movie.rgb = picturePixels(frame, &made.movie.width, &made.movie.height);
-    if (frame) {
-        unsigned char* data = nullptr;
-        int size = 0;
-        if (frame->savePNGToMemory(&data, &size, 1)) {
-            zbWriteTestFile(made.dir + "/movie.png", std::string(reinterpret_cast<char*>(data), size_t(size)));
-            zbx_free_hook(data);
-        }
-    }
     delete frame;
     if (c.checks.nearExact) {
         ZBPicture* large = FCRenderZlash::renderMovieFile(ZBStringW((made.dir + "/c.swf").c_str()), 4 * kWidth,
                                                           4 * kHeight, walked.showFrames - 1);
-        Drawing big;
+        RgbPicture big;
         big.rgb = picturePixels(large, &big.width, &big.height);
         delete large;
         made.nearExact = reduced(big);
-        PngSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.rows = made.nearExact.rgb;
-        ByteVec png = made.nearExact.ok() ? libpngWrite(spec) : ByteVec();
-        zbWriteTestFile(made.dir + "/exact.png", std::string(png.begin(), png.end()));
     }
     return made;
 }
@@ -672,7 +634,7 @@ std::string renderDocuments(std::vector<Made> const& made)
 // --- Checks on one drawing ---------------------------------------------------
 
 // The pixels of the plot's colours outside the plot rectangle and legend.
-int straysOutside(Drawing const& d, Made const& m, std::vector<FCColor> const& colours, int reach)
+int straysOutside(RgbPicture const& d, Made const& m, std::vector<FCColor> const& colours, int reach)
 {
     int strays = 0;
     Box plot = m.plot.grown(reach);
@@ -695,7 +657,7 @@ int straysOutside(Drawing const& d, Made const& m, std::vector<FCColor> const& c
 // The saturated colours (in steps of 32 levels) of the pixels inside areas
 // of one colour (the pixel and its eight neighbours alike) that cover more
 // than kSeriesColourPixels pixels.
-int seriesColoursShown(Drawing const& d)
+int seriesColoursShown(RgbPicture const& d)
 {
     std::vector<int> counts(512, 0);
     for (int y = 1; y + 1 < d.height; ++y) {
@@ -716,7 +678,7 @@ int seriesColoursShown(Drawing const& d)
 }
 
 // The points whose centre pixel does not show the marker colour.
-int pointsMissing(Drawing const& d, Made const& m, Checks const& c)
+int pointsMissing(RgbPicture const& d, Made const& m, Checks const& c)
 {
     int missing = 0;
     for (auto const& p : c.points) {
@@ -731,10 +693,10 @@ int pointsMissing(Drawing const& d, Made const& m, Checks const& c)
 }
 
 // Everything wrong with one drawing of a case, "" when nothing is.
-std::string drawingFaults(char const* which, Drawing const& d, Made const& m, Checks const& c, double difference)
+std::string drawingFaults(char const* which, RgbPicture const& d, Made const& m, Checks const& c, double difference)
 {
     std::ostringstream out;
-    if (!d.ok()) {
+    if (!fullSize(d)) {
         out << which << ": no drawing of " << kWidth << " x " << kHeight << "; ";
         return out.str();
     }
@@ -758,25 +720,6 @@ std::string drawingFaults(char const* which, Drawing const& d, Made const& m, Ch
     return out.str();
 }
 
-// Copies the case's pictures to gallery-failures/<case>/ in the working
-// directory; the folder's path.
-std::string keepPictures(Made const& m, std::string const& name)
-{
-    char cwd[4096];
-    std::string base = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
-    std::string folder = base + "/gallery-failures";
-    ::mkdir(folder.c_str(), 0777);
-    folder += "/" + name;
-    ::mkdir(folder.c_str(), 0777);
-    for (char const* file :
-         {"c.png:ours.png", "svg.png:svg.png", "pdf.png:pdf.png", "movie.png:movie.png", "exact.png:exact.png"}) {
-        std::string pair(file);
-        size_t colon = pair.find(':');
-        zbWriteTestFile(folder + "/" + pair.substr(colon + 1), zbReadTestFile(m.dir + "/" + pair.substr(0, colon)));
-    }
-    return folder;
-}
-
 } // namespace
 
 class ChartGallery : public ProgramFontsTest {};
@@ -796,39 +739,30 @@ TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
         GalleryCase const& c = cases[i];
         Made const& m = made[i];
         std::string faults = m.problem;
-        Drawing svg, pdf;
+        RgbPicture svg, pdf;
         if (faults.empty()) {
-            svg = readPng(zbReadTestFile(m.dir + "/svg.png"));
-            pdf = readPng(zbReadTestFile(m.dir + "/pdf.png"));
-            double toSvg = differingShare(m.ours, svg, true);
-            double toPdf = differingShare(m.ours, pdf, true);
-            double toMovie = differingShare(m.ours, m.movie, true);
+            svg = zbReadPngFile(m.dir + "/svg.png");
+            pdf = zbReadPngFile(m.dir + "/pdf.png");
+            double toSvg = differingShare(m.ours, svg);
+            double toPdf = differingShare(m.ours, pdf);
+            double toMovie = differingShare(m.ours, m.movie);
             faults = drawingFaults("png", m.ours, m, c.checks, 0.0) + drawingFaults("svg", svg, m, c.checks, toSvg)
                      + drawingFaults("pdf", pdf, m, c.checks, toPdf)
                      + drawingFaults("movie", m.movie, m, c.checks, toMovie);
             printf("[ gallery  ] %-26s differing pixels: svg %5.2f %%, pdf %5.2f %%, movie %5.2f %%", c.name,
                    toSvg * 100, toPdf * 100, toMovie * 100);
             if (c.checks.nearExact) {
-                double toExact = differingShare(m.ours, m.nearExact, false);
-                printf(", near exact %5.2f %%", toExact * 100);
-                if (!m.nearExact.ok() || toExact > kMostDifferent)
-                    faults += "png: " + std::to_string(toExact * 100) + " % of the pixels differ from the drawing "
-                              "four times as large; ";
+                PixelDifference toExact = zbComparePictures(m.ours, m.nearExact, kLevels);
+                printf(", near exact %5.2f %%", toExact.share() * 100);
+                if (toExact.share() > kMostDifferent)
+                    faults += "png: against the drawing four times as large, " + toExact.report() + "; ";
             }
             printf("\n");
         }
-        if (faults.empty()) {
-            if (c.pendingFix)
-                printf("[ gallery  ] %s passes: its mend on %s has arrived; clear its pending mark\n", c.name,
-                       c.pendingFix);
+        if (faults.empty())
             continue;
-        }
-        std::string kept = keepPictures(m, c.name);
-        if (c.pendingFix) {
-            printf("[ gallery  ] %s: known fault, mended on %s: %s(pictures in %s)\n", c.name, c.pendingFix,
-                   faults.c_str(), kept.c_str());
-            continue;
-        }
+        std::string kept = zbKeepPictures(
+            {{"ours", &m.ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &m.movie}, {"exact", &m.nearExact}});
         ADD_FAILURE() << c.name << ": " << faults << "pictures in " << kept;
     }
 }
