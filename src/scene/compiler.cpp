@@ -41,6 +41,16 @@ enum : unsigned {
 
 FGSWFMatrix const kIdentityFixed = {65536, 65536, 0, 0, 0, 0};
 
+// Whether node lies in the subtree below ancestor.
+bool isBelow(FGNode const* node, FGNode const* ancestor)
+{
+    for (FGNode const* p = node->parent; p; p = p->parent) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
 // The time of frame (1-based) of a movie whose frames span spans equal
 // steps of its duration: the product first, then the quotient, in single
 // precision; never past the duration.
@@ -261,6 +271,7 @@ FGCompNode* FGNode::createCompNode()
     cs->head = &cs->first;
     cs->tail = &cs->first;
     cs->placed = false;
+    cs->clipDepth = 0;
     compNode = cs;
     return cs;
 }
@@ -362,7 +373,11 @@ void FGCompiler::collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*
         node->tag = node->parent->tag;
         node->subTag = node->parent->subTag;
     }
-    if (node->content && !node->content->empty()) {
+    // The element clips of those modes each hold a part of the timeline,
+    // which a clip layer cannot mask across: there the children are
+    // placed unclipped.
+    bool clipInClips = node->clipLayer && (scripted || exportSprites);
+    if (node->content && !node->content->empty() && !clipInClips) {
         FGCompNode* cs = node->createCompNode();
         if (!cs || !list.append(cs))
             m_failed = true;
@@ -585,7 +600,18 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
         return false;
 
     // 8. Depths in pre-order among the nodes that show; their characters
-    // are the ones the movie needs.
+    // are the ones the movie needs. A clip layer over nothing that shows
+    // is left out; one that masks takes the depth before its subtree's
+    // depths, which follow it without a gap, and masks up to the last.
+    for (int i = 0; i < list.count; ++i) {
+        FGCompNode* cs = list.data[i];
+        if (!cs->node->clipLayer || !cs->placed)
+            continue;
+        bool masks = false;
+        for (int j = i + 1; j < list.count && !masks && isBelow(list.data[j]->node, cs->node); ++j)
+            masks = list.data[j]->placed;
+        cs->placed = masks;
+    }
     library.clearMarks();
     int kept = 0;
     for (int i = 0; i < list.count; ++i) {
@@ -605,6 +631,15 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
         list.data[kept++] = cs;
     }
     list.count = kept;
+    for (int i = 0; i < list.count; ++i) {
+        FGCompNode* cs = list.data[i];
+        if (!cs->node->clipLayer)
+            continue;
+        int last = i;
+        while (last + 1 < list.count && isBelow(list.data[last + 1]->node, cs->node))
+            ++last;
+        cs->clipDepth = list.data[last]->depth;
+    }
 
     // 9. Element clips of the scripted and export modes.
     ElementClips clips;
@@ -665,8 +700,10 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
                     flags |= kFGPlaceColorTransform;
                 if (morph)
                     flags |= kFGPlaceRatio;
+                if (cs->clipDepth > 0)
+                    flags |= kFGPlaceClipDepth;
                 ok = out.placeObject2Alpha(content->id, cs->depth, flags, n->matrix, n->alpha, morph ? n->ratio : 0,
-                                           nullptr, 0, 0, nullptr);
+                                           nullptr, cs->clipDepth, 0, nullptr);
             } else if (c->visible && !n->visible) {
                 ok = out.removeObject2(cs->depth);
             } else if (c->visible && n->visible) {

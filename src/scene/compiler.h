@@ -55,6 +55,7 @@ struct FGCompNode {
     Frame* head;   // first state of the chain: always &first
     Frame* tail;   // last state of the chain
     bool placed;   // some frame reached the node's transform (it shows, or its children may)
+    int32_t clipDepth; // a clip layer's last masked depth; 0 for other nodes
 };
 
 class FGCompiler {

@@ -142,9 +142,9 @@ void FGNode::operator delete(void* block) noexcept
 
 FGNode::FGNode(FGChar* content_)
     : tag(0), subTag(-1), hasMatrix(false), scale(1.0f, 1.0f), rotation(0.0f), alpha(1.0f), visible(true),
-      ratio(0.0f), pivotIsZero(false), scaleIsOne(false), rotationIsZero(false), positionIsZero(false),
-      isIdentity(false), alphaFlag(false), ratioIsZero(false), renderFlags(), content(content_), parent(nullptr),
-      indexInParent(-1), compNode(nullptr)
+      ratio(0.0f), clipLayer(false), pivotIsZero(false), scaleIsOne(false), rotationIsZero(false),
+      positionIsZero(false), isIdentity(false), alphaFlag(false), ratioIsZero(false), renderFlags(), content(content_),
+      parent(nullptr), indexInParent(-1), compNode(nullptr)
 {
     if (content)
         content->addRef();
@@ -298,6 +298,26 @@ void FGNode::setContent(FGChar* c)
         old->unref();
 }
 
+bool FGNode::setClipBox(FGScene* scene, FGRect const& box)
+{
+    FGShape* shape = scene ? scene->newShape() : nullptr;
+    if (!shape)
+        return false;
+    // One opaque solid fill inside the rectangle: a movie's clip layer
+    // masks with the filled area of its shape.
+    FGFillStyle fill;
+    fill.alpha = 255;
+    // A shape left without its fill stays with the library, unused.
+    if (!shape->fillStyles.append(fill))
+        return false;
+    shape->penFill0 = 1;
+    shape->addRect(FGPoint(box.xmin, box.ymin), FGPoint(box.xmax, box.ymax));
+    shape->updateBounds();
+    setContent(shape);
+    clipLayer = true;
+    return true;
+}
+
 void FGNode::setMatrix(FGMatrix const& m)
 {
     matrix = m;
@@ -424,6 +444,7 @@ void FGNode::clear()
     visible.setConstant();
     visible.value = true;
     releaseContent();
+    clipLayer = false;
     deleteChildren();
     freeCompNode();
 }

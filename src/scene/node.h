@@ -11,6 +11,12 @@
 // position plus pivot: M(t) = T(position + pivot) R(rotation) S(scale)
 // T(-pivot) F. Geometry in twips, rotation in radians, alpha 0 to 1.
 //
+// A clip layer holds its children inside a rectangle: its content, a shape
+// of that rectangle, never shows itself, and what the children draw shows
+// only inside the box of the shape's edges under the node's transform. The
+// movie makes it a clip layer over the children's depths; the pictures, SVG
+// and PDF clip to the box.
+//
 // Render flags cache facts that let consumers skip constant identity
 // factors. Two passes compute them and each keeps its own set, so a scene
 // compiled first and exported afterwards never reads the other pass's
@@ -61,6 +67,7 @@ public:
     FGAReal alpha;             // opacity 0..1; 1
     FGABool visible;           // visibility; true
     FGAReal ratio;             // morph ratio 0..1; 0
+    bool clipLayer;            // the content is a clip layer over the children; false
     // The compile pass's flags (prepareForCompile), all false until it runs:
     bool pivotIsZero;          // pivot has no curve and is (0, 0)
     bool scaleIsOne;           // scale has no curve and is (1, 1)
@@ -119,6 +126,11 @@ public:
     void setContent(FGChar* c);
     // The content, references untouched.
     FGChar* getContent() const { return content; }
+    // Makes the node a clip layer for the rectangle box (twips; xmax and
+    // ymax inclusive, as a plot rectangle is): its content becomes a new
+    // shape of the rectangle. False, the node unchanged, when the shape
+    // cannot be made.
+    bool setClipBox(FGScene* scene, FGRect const& box);
 
     // --- Transform ---
 
@@ -151,8 +163,8 @@ public:
     // Every attribute but visible back to its initial value without curves;
     // no fixed matrix.
     void resetTransform();
-    // resetTransform; visible true without curve; the content released; the
-    // children deleted; the compiler's record freed.
+    // resetTransform; visible true without curve; the content released and
+    // no clip layer; the children deleted; the compiler's record freed.
     void clear();
     // Frees the compiler's record and sets compNode to null.
     void freeCompNode();

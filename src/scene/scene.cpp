@@ -14,7 +14,8 @@ void FGScene::operator delete(void* block) noexcept
 }
 
 FGScene::FGScene()
-    : background{255, 255, 255, 255}, width(8000), height(6000), frameRate(12.0f), root(nullptr), lib(new FGLib()),
+    : background{255, 255, 255, 255}, width(8000), height(6000), frameRate(12.0f), root(nullptr), layer(nullptr),
+      lib(new FGLib()),
       duration(3.0f)
 {
     root = new FGNode(nullptr);
@@ -30,18 +31,39 @@ FGScene::~FGScene()
 
 void FGScene::addChild(FGNode* node)
 {
-    if (root)
+    if (layer)
+        layer->addChild(node);
+    else if (root)
         root->addChild(node);
+}
+
+void FGScene::beginLayer(FGNode* node)
+{
+    layer = nullptr;
+    if (!node || !root)
+        return;
+    root->addChild(node);
+    // A layer the root could not take stays closed: its nodes go under
+    // the root instead of being lost with it.
+    if (node->parent == root)
+        layer = node;
+}
+
+void FGScene::endLayer()
+{
+    layer = nullptr;
 }
 
 void FGScene::detachAll()
 {
+    layer = nullptr;
     if (root)
         root->detachChildren();
 }
 
 void FGScene::clear()
 {
+    layer = nullptr;
     if (root)
         root->clear();
 }

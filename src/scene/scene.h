@@ -20,6 +20,8 @@ public:
     int32_t height;              // stage height, twips; 6000 (300 pixels)
     float frameRate;             // frames per second; 12
     FGNode* root;                // top of the node tree, without content; owned
+    FGNode* layer;               // the open layer, a child of the root that addChild fills; null: none;
+                                 //   not owned
     FGLib* lib;                  // the character library; owned
     float duration;              // length of the animation, seconds; 3
 
@@ -35,11 +37,19 @@ public:
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 
-    // addChild of the root node.
+    // addChild of the open layer, or of the root node when none is open.
     void addChild(FGNode* node);
-    // Unlinks the nodes below the root without deleting them.
+    // Adds node under the root and opens it as the layer: until endLayer,
+    // addChild puts the nodes under it. Layers do not nest: an open layer
+    // ends first. A null node only ends the open one.
+    void beginLayer(FGNode* node);
+    // Ends the open layer; nodes go under the root again.
+    void endLayer();
+    // Ends the open layer and unlinks the nodes below the root without
+    // deleting them.
     void detachAll();
-    // clear of the root node: resets it and deletes its children.
+    // Ends the open layer; clear of the root node: resets it and deletes
+    // its children.
     void clear();
     // The library's factories.
     FGShape* newShape();

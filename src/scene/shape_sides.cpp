@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -214,21 +215,34 @@ struct CutSearch {
     ZBTArray<Cut> cuts;
     bool ok = true;
 
-    void add(int edge, FGPoint const& p)
+    FGShape const* follower() const { return secondDecides ? first : second; }
+
+    // The cut of the edge at p: on the follower, at the same place along
+    // its paired edge. counterpart, when given, is the follower's own point
+    // for p (where the other edge of the meeting is cut there, or its end
+    // that touches this edge): within a twip of the place along the edge,
+    // the two are one point rounded two ways, and the follower takes that
+    // one, so that the loops the cut makes close in both shapes (a morph
+    // grown from a flat base line keeps its base line exactly). Returns
+    // the follower's point.
+    FGPoint add(int edge, FGPoint const& p, FGPoint const* counterpart = nullptr)
     {
         FGShape const* decider = secondDecides ? second : first;
-        FGShape const* follower = secondDecides ? first : second;
         FGShapeEdge const& e = decider->edges.data[edge];
-        if (p == e.from || p == e.to)
-            return;
         Cut cut;
         cut.edge = edge;
         cut.t = placeOf(e, p);
-        FGPoint follow = follower ? pointAt(follower->edges.data[edge], cut.t) : p;
+        FGPoint follow = follower() ? pointAt(follower()->edges.data[edge], cut.t) : p;
+        if (counterpart && std::abs(int64_t(follow.x) - counterpart->x) <= 1
+            && std::abs(int64_t(follow.y) - counterpart->y) <= 1)
+            follow = *counterpart;
+        if (p == e.from || p == e.to)
+            return follow;
         cut.at[0] = secondDecides ? follow : p;
         cut.at[1] = secondDecides ? p : follow;
         cut.decides = secondDecides ? 1 : 0;
         ok = cuts.append(cut) && ok;
+        return follow;
     }
 
     // The cuts that make two straight edges meet only at shared points
@@ -241,17 +255,18 @@ struct CutSearch {
         FGPoint cross;
         int how = meeting(a, b, &cross);
         if (how & kCross) {
-            add(i, cross);
-            add(j, cross);
+            FGPoint onFirst = add(i, cross);
+            add(j, cross, &onFirst);
         }
+        FGShapeEdge const* f = follower() ? follower()->edges.data : decider->edges.data;
         if (how & kStartOnFirst)
-            add(i, b.from);
+            add(i, b.from, &f[j].from);
         if (how & kEndOnFirst)
-            add(i, b.to);
+            add(i, b.to, &f[j].to);
         if (how & kStartOnSecond)
-            add(j, a.from);
+            add(j, a.from, &f[i].from);
         if (how & kEndOnSecond)
-            add(j, a.to);
+            add(j, a.to, &f[i].to);
     }
 
     // Every cut of the path's filled edges against each other, found by a

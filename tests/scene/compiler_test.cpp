@@ -350,6 +350,94 @@ TEST(Compiler, EmptyContentGetsNoStateButItsChildrenDo)
     EXPECT_EQ(child->compNode->depth, 1);
 }
 
+TEST(Compiler, ClipLayerMasksTheDepthsOfItsShownChildren)
+{
+    // Before, a clip layer over three children (one never shown), then
+    // after; a second clip layer whose only child never shows, and a third
+    // without children.
+    struct Case {
+        bool nested; // a clip layer among the children of the first
+    } const cases[] = {{false}, {true}};
+    for (Case const& c : cases) {
+        FGScene scene;
+        FGNode* before = squareNode(scene);
+        FGNode* clip = new FGNode();
+        ASSERT_TRUE(clip->setClipBox(&scene, FGRect(10, 59, 20, 79)));
+        scene.addChild(clip);
+        FGNode* a = squareNode(scene, clip);
+        FGNode* hidden = squareNode(scene, clip);
+        hidden->visible.value = false;
+        FGNode* inner = nullptr;
+        if (c.nested) {
+            inner = new FGNode();
+            ASSERT_TRUE(inner->setClipBox(&scene, FGRect(0, 9, 0, 9)));
+            clip->addChild(inner);
+            squareNode(scene, inner);
+        }
+        FGNode* b = squareNode(scene, clip);
+        FGNode* after = squareNode(scene);
+        FGNode* idle = new FGNode();
+        ASSERT_TRUE(idle->setClipBox(&scene, FGRect(0, 9, 0, 9)));
+        scene.addChild(idle);
+        squareNode(scene, idle)->visible.value = false;
+        FGNode* bare = new FGNode();
+        ASSERT_TRUE(bare->setClipBox(&scene, FGRect(0, 9, 0, 9)));
+        scene.addChild(bare);
+
+        SwfMovie movie = compileAndWalk(scene);
+        int last = c.nested ? 6 : 4;
+        EXPECT_EQ(before->compNode->depth, 1);
+        EXPECT_EQ(clip->compNode->depth, 2);
+        EXPECT_EQ(a->compNode->depth, 3);
+        EXPECT_EQ(b->compNode->depth, last);
+        EXPECT_EQ(after->compNode->depth, last + 1);
+        std::vector<SwfPlacement> layer = placementsAt(movie, 2);
+        ASSERT_EQ(layer.size(), 1u);
+        EXPECT_EQ(layer[0].flags & 0x40, 0x40);
+        EXPECT_EQ(layer[0].clipDepth, last);
+        if (inner) {
+            std::vector<SwfPlacement> nested = placementsAt(movie, 4);
+            ASSERT_EQ(nested.size(), 1u);
+            EXPECT_EQ(nested[0].clipDepth, 5);
+        }
+        // The layers over nothing that shows are left out, their shapes
+        // undefined.
+        EXPECT_FALSE(idle->compNode->placed);
+        EXPECT_FALSE(idle->getContent()->used);
+        EXPECT_FALSE(bare->compNode->placed);
+        for (SwfPlacement const& p : movie.placements) {
+            if (p.depth != 2 && p.depth != 4) {
+                EXPECT_EQ(p.clipDepth, -1) << p.depth;
+            }
+        }
+        // The layer's shape is its rectangle.
+        SwfCharacter const* shape = movie.character(layer[0].id);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->bounds.xmin, 10);
+        EXPECT_EQ(shape->bounds.xmax, 60);
+        EXPECT_EQ(shape->bounds.ymin, 20);
+        EXPECT_EQ(shape->bounds.ymax, 80);
+    }
+}
+
+TEST(CompilerModes, ElementClipsPlaceClipLayerChildrenUnclipped)
+{
+    FGScene scene;
+    FGNode* clip = new FGNode();
+    ASSERT_TRUE(clip->setClipBox(&scene, FGRect(0, 99, 0, 99)));
+    clip->tag = 9;
+    scene.addChild(clip);
+    FGNode* child = squareNode(scene, clip);
+    child->tag = 41;
+    FGCompiler compiler;
+    compiler.exportSprites = true;
+    SwfMovie movie = compileAndWalk(scene, compiler);
+    EXPECT_EQ(clip->compNode, nullptr);
+    EXPECT_EQ(child->compNode->depth, 1);
+    for (SwfPlacement const& p : movie.placements)
+        EXPECT_EQ(p.clipDepth, -1);
+}
+
 TEST(Compiler, AlphaBelowOneStepHidesTheSubtree)
 {
     FGScene scene;

@@ -68,6 +68,63 @@ TEST(Scene, ClearEmptiesTheRoot)
     EXPECT_EQ(scene.root->alpha.value, 1.0f);
 }
 
+TEST(Scene, AnOpenLayerTakesTheNodesUntilItEnds)
+{
+    FGScene scene;
+    FGNode before;
+    FGNode layer;
+    FGNode inside;
+    FGNode after;
+    scene.addChild(&before);
+    scene.beginLayer(&layer);
+    EXPECT_EQ(scene.layer, &layer);
+    scene.addChild(&inside);
+    scene.endLayer();
+    EXPECT_EQ(scene.layer, nullptr);
+    scene.addChild(&after);
+    EXPECT_EQ(layer.parent, scene.root);
+    EXPECT_EQ(inside.parent, &layer);
+    EXPECT_EQ(after.parent, scene.root);
+    ASSERT_EQ(scene.root->children.count, 3);
+    EXPECT_EQ(scene.root->children.data[1], &layer);
+    EXPECT_EQ(scene.root->children.data[2], &after);
+
+    // A layer begun while one is open ends it; a null one only ends it;
+    // detaching and clearing end it too.
+    FGNode second;
+    scene.beginLayer(&layer);
+    scene.beginLayer(&second);
+    EXPECT_EQ(scene.layer, &second);
+    scene.beginLayer(nullptr);
+    EXPECT_EQ(scene.layer, nullptr);
+    scene.beginLayer(&layer);
+    scene.detachAll();
+    EXPECT_EQ(scene.layer, nullptr);
+    layer.detachChildren();
+}
+
+TEST(Scene, AClipLayerIsARectangleThatShowsNothing)
+{
+    FGScene scene;
+    FGNode node;
+    ASSERT_TRUE(node.setClipBox(&scene, FGRect(10, 59, -20, 79)));
+    EXPECT_TRUE(node.clipLayer);
+    ASSERT_NE(node.content, nullptr);
+    ASSERT_EQ(node.content->kind, FGChar::kShape);
+    FGShape const* shape = static_cast<FGShape const*>(node.content);
+    // The rectangle reaches one twip past the inclusive edges.
+    EXPECT_EQ(shape->bounds.xmin, 10);
+    EXPECT_EQ(shape->bounds.xmax, 60);
+    EXPECT_EQ(shape->bounds.ymin, -20);
+    EXPECT_EQ(shape->bounds.ymax, 80);
+    ASSERT_EQ(shape->fillStyles.count, 1);
+    EXPECT_EQ(shape->fillStyles.data[0].alpha, 255);
+    EXPECT_EQ(shape->edges.count, 4);
+    node.clear();
+    EXPECT_FALSE(node.clipLayer);
+    EXPECT_EQ(node.content, nullptr);
+}
+
 TEST(Scene, FactoriesAreTheLibrarys)
 {
     FGScene scene;

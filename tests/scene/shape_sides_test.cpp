@@ -264,6 +264,73 @@ TEST(FGShapeSides, OutlinesCrossingThemselvesAreSettledLoopByLoop)
         EXPECT_EQ(morph.start->edges.data[i].from.y, 1000) << i;
 }
 
+// The points where a fill's boundary does not close: the edges with the
+// fill on their right run forwards, those with it on their left backwards,
+// and at every point as many of them arrive as leave. "" when it closes.
+std::string openEnds(FGShape const& shape, int32_t fill)
+{
+    std::vector<std::pair<FGPoint, int>> balance;
+    auto count = [&balance](FGPoint const& p, int by) {
+        for (auto& b : balance) {
+            if (b.first == p) {
+                b.second += by;
+                return;
+            }
+        }
+        balance.push_back({p, by});
+    };
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (e.fill1 == fill) {
+            count(e.from, -1);
+            count(e.to, 1);
+        }
+        if (e.fill0 == fill) {
+            count(e.to, -1);
+            count(e.from, 1);
+        }
+    }
+    std::string out;
+    for (auto const& b : balance) {
+        if (b.second != 0)
+            out += "(" + std::to_string(b.first.x) + "," + std::to_string(b.first.y) + ") ";
+    }
+    return out;
+}
+
+TEST(FGShapeSides, AMorphFromAFlatBaseLineIsCutAtOnePointInBothShapes)
+{
+    // A stacked area whose upper edge crosses the one below it at places
+    // that do not fall on whole twips, growing from a flat line with the
+    // same x: where the two edges of a crossing are cut, the start shape's
+    // points along each of them round to one point, so that every loop of
+    // either shape closes and the start stays on its line.
+    std::vector<FGPoint> end;
+    std::vector<FGPoint> lower;
+    for (int k = 0; k <= 12; ++k) {
+        int32_t x = 523 + k * 619 + (k * k) % 7;
+        end.push_back(FGPoint(x, k % 2 ? 3100 + 37 * k : 4300 - 29 * k));
+        lower.push_back(FGPoint(x, 3709 + 13 * k));
+    }
+    end.insert(end.end(), lower.rbegin(), lower.rend());
+    std::vector<FGPoint> start;
+    for (FGPoint const& p : end)
+        start.push_back(FGPoint(p.x, 3943));
+    FGMorph morph;
+    pen(*morph.start, 1, 0);
+    polygon(*morph.start, start);
+    pen(*morph.end, 1, 0);
+    polygon(*morph.end, end);
+    FGShape::orientFills(morph.start, morph.end);
+    ASSERT_EQ(morph.start->edges.count, morph.end->edges.count);
+    EXPECT_GT(morph.end->edges.count, int(end.size()));
+    EXPECT_EQ(fillFacingOutside(*morph.end, end), "");
+    EXPECT_EQ(openEnds(*morph.end, 1), "");
+    EXPECT_EQ(openEnds(*morph.start, 1), "");
+    for (int i = 0; i < morph.start->edges.count; ++i)
+        EXPECT_EQ(morph.start->edges.data[i].to.y, 3943) << i;
+}
+
 TEST(FGShapeSides, FarCoordinatesKeepTheirSign)
 {
     // A thin box near the end of the coordinate range: the products of the

@@ -38,16 +38,6 @@ struct RgbPicture {
     unsigned char const* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
 };
 
-// The text quoted for the shell: in single quotes, a single quote written
-// as '\''.
-inline std::string zbQuoteForShell(std::string const& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // A PNG's bytes as RGB through libpng (transparent parts over white, as a
 // page shows them).
 inline RgbPicture zbReadPngBytes(std::string const& bytes)
@@ -84,8 +74,8 @@ inline RgbPicture zbRenderSvg(std::string const& svgPath, int width, int height)
     ZBTempDir dir;
     std::string out = dir.file("svg.png");
     ZBCommandResult run = zbRunCommand("rsvg-convert -b white -w " + std::to_string(width) + " -h "
-                                       + std::to_string(height) + " -o " + zbQuoteForShell(out) + " "
-                                       + zbQuoteForShell(svgPath));
+                                       + std::to_string(height) + " -o " + zbShellQuote(out) + " "
+                                       + zbShellQuote(svgPath));
     if (!run.ran || run.status != 0 || !run.err.empty()) {
         RgbPicture failed;
         failed.error = "rsvg-convert: status " + std::to_string(run.status) + " " + run.err;
@@ -101,8 +91,8 @@ inline RgbPicture zbRenderPdf(std::string const& pdfPath, int width, int height)
     ZBTempDir dir;
     std::string stem = dir.file("page");
     ZBCommandResult run = zbRunCommand("pdftoppm -png -f 1 -l 1 -singlefile -scale-to-x " + std::to_string(width)
-                                       + " -scale-to-y " + std::to_string(height) + " " + zbQuoteForShell(pdfPath)
-                                       + " " + zbQuoteForShell(stem));
+                                       + " -scale-to-y " + std::to_string(height) + " " + zbShellQuote(pdfPath)
+                                       + " " + zbShellQuote(stem));
     if (!run.ran || run.status != 0 || !run.err.empty()) {
         RgbPicture failed;
         failed.error = "pdftoppm: status " + std::to_string(run.status) + " " + run.err;

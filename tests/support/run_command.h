@@ -19,6 +19,20 @@ struct ZBCommandResult {
     std::string err;    // standard error
 };
 
+// The text quoted for the shell: in single quotes, a single quote written
+// as '\''.
+inline std::string zbShellQuote(std::string const& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 inline ZBCommandResult zbRunCommand(std::string const& command)
 {
     ZBCommandResult result;

@@ -432,6 +432,41 @@ void fcGenOverrideSize(int width, int height, int32_t& twipsX, int32_t& twipsY)
     twipsY = static_cast<int32_t>(y);
 }
 
+FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data)
+{
+    FCChartArea* area = nullptr;
+    if (!record.styleFile.isEmpty()) {
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
+        if (result != kFCStyleRead)
+            styleFailure(record, result);
+    } else {
+        // A fresh chart, whose series take the built-in style's colours
+        // one each rather than all the same.
+        area = new FCChartArea();
+        if (area && !fcTakeDefaultSeriesStyles(area))
+            outOfMemory();
+    }
+    if (!area || !area->style || !area->style->isComplete())
+        outOfMemory();
+    FCChartAreaStyle* style = area->style;
+    fcGenApplyOverrides(record, *style);
+
+    FCRawSheet sheet;
+    if (!record.clearCache) {
+        int status = kFCTextRead;
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status))
+            dataFailure(record, status);
+        fcGenApplyTexts(record, *style);
+    }
+
+    FCRSDataSource source;
+    source.buildRefs(&sheet, style);
+    data.setFromDataSource(&source, &sheet, false);
+
+    fcGenApplyMovieFlags(record, *style);
+    return area;
+}
+
 void fcGenRun(int argc, wchar_t** argv)
 {
     // The run's objects live until the process ends; nothing here returns.
@@ -465,39 +500,8 @@ void fcGenRun(int argc, wchar_t** argv)
     // The chart lives until the process ends; held here, so that it stays
     // reachable for the leak checks at exit.
     static FCChartArea* area = nullptr;
-    if (!record.styleFile.isEmpty()) {
-        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
-        if (result != kFCStyleRead)
-            styleFailure(record, result);
-    } else {
-        // A fresh chart, whose series take the built-in style's colours
-        // one each rather than all the same.
-        area = new FCChartArea();
-        if (area && !fcTakeDefaultSeriesStyles(area))
-            outOfMemory();
-    }
-    if (!area || !area->style || !area->style->isComplete())
-        outOfMemory();
-    FCChartAreaStyle* style = area->style;
-    fcGenApplyOverrides(record, *style);
-
-    FCRawSheet sheet;
-    if (!record.clearCache) {
-        int status = kFCTextRead;
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, stdin, &status))
-            dataFailure(record, status);
-        fcGenApplyTexts(record, *style);
-    }
-
     FCData data;
-    FCRSDataSource source;
-    source.buildRefs(&sheet, style);
-    data.setFromDataSource(&source, &sheet, false);
-    // The data holds its own copies of every value and text: the sheet's
-    // cells, a few dozen bytes each, go before the chart is built on them.
-    sheet.clear();
-
-    fcGenApplyMovieFlags(record, *style);
+    area = fcGenMakeChart(record, installDir, stdin, data);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;

@@ -20,6 +20,7 @@
 
 class FCChartArea;
 class FCChartAreaStyle;
+class FCData;
 class FCGenCmdLine;
 class FCPlotAreaStyle;
 class FCRawSheet;
@@ -28,6 +29,15 @@ class FCAxisStyle;
 // Runs one command line (argc wide arguments, program path first); never
 // returns.
 [[noreturn]] void fcGenRun(int argc, wchar_t** argv);
+
+// The chart of a run whose options are parsed: the style file's chart
+// (loaded as fcGenLoadStyle does) or a new one, the size, frame-rate and
+// axis-bound options on it, the data imported into data (standard input
+// read from input) with the title options, and the movie flags. With the
+// clear-cache option no data is imported. The caller owns the chart area.
+// A style that cannot be loaded, data that cannot be imported and memory
+// running out end the process through the fatal exit.
+FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data);
 
 // Loads the style file named styleFile into a new chart area (*area, owned
 // by the caller; null on failure). A name without extension gets ".kcs";

@@ -76,7 +76,15 @@ FCPlotArea::~FCPlotArea()
 {
     delete background;
     background = nullptr;
+    deleteClipLayers();
     deletePlots();
+}
+
+void FCPlotArea::deleteClipLayers()
+{
+    // The children belong to the plots: they leave the layers first.
+    clipLayers.detachChildren();
+    clipLayers.clear();
 }
 
 void FCPlotArea::setChartArea(FCChartArea* area)
@@ -472,10 +480,41 @@ void FCPlotArea::build(FCData* data, FGScene* scene, bool animate, bool interact
     }
 }
 
+namespace {
+
+// Opens a new clip layer over the plot rectangle (inclusive) as the scene's
+// layer, kept in layers; nothing is opened when it cannot be made, and the
+// plots then draw unclipped.
+void beginClipLayer(FGScene* scene, FCNodesArray& layers, FGRect const& inner)
+{
+    FGNode* layer = layers.addNode();
+    if (!layer)
+        return;
+    if (!layer->setClipBox(scene, inner)) {
+        layers.remove(layer);
+        delete layer;
+        return;
+    }
+    layer->tag = 9;
+    scene->beginLayer(layer);
+}
+
+// Ends the scene's layer; a layer that holds nothing leaves the scene.
+void endClipLayer(FGScene* scene)
+{
+    FGNode* layer = scene->layer;
+    scene->endLayer();
+    if (layer && layer->children.count == 0)
+        layer->removeFromParent();
+}
+
+} // namespace
+
 void FCPlotArea::addToScene(FGScene* scene, ZBTArray<FCPlot*>& order, FCAnnotsList* annotations,
                             int* annotationCounter)
 {
     order.clear();
+    deleteClipLayers();
     if (!scene)
         return;
     if (background) {
@@ -513,10 +552,12 @@ void FCPlotArea::addToScene(FGScene* scene, ZBTArray<FCPlot*>& order, FCAnnotsLi
         }
     }
 
+    beginClipLayer(scene, clipLayers, inner);
     for (int i = 0; i < below.count; ++i) {
         below.data[i]->addToScenePass1(scene);
         below.data[i]->addToScenePass2(scene);
     }
+    endClipLayer(scene);
     addAnnotationLayer(annotations, scene, -27, annotationCounter);
 
     FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
@@ -529,8 +570,10 @@ void FCPlotArea::addToScene(FGScene* scene, ZBTArray<FCPlot*>& order, FCAnnotsLi
     addAnnotationLayer(annotations, scene, -26, annotationCounter);
 
     for (int i = 0; i < above.count; ++i) {
+        beginClipLayer(scene, clipLayers, inner);
         above.data[i]->addToScenePass1(scene);
         above.data[i]->addToScenePass2(scene);
+        endClipLayer(scene);
         above.data[i]->addToScenePass3(scene);
     }
     addAnnotationLayer(annotations, scene, -25, annotationCounter);

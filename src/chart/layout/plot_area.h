@@ -13,6 +13,7 @@
 #include "chart/document/element.h"
 #include "chart/layout/grid_line.h"
 #include "chart/layout/h_axis.h"
+#include "chart/layout/nodes_array.h"
 #include "chart/layout/v_axis.h"
 #include "scene/geometry.h"
 
@@ -46,12 +47,14 @@ public:
     FCVAxis vAxis1;            // primary vertical axis
     FCVAxis vAxis2;            // secondary vertical axis
     FGNode* background;        // node of the background rectangle; owned; null
+    FCNodesArray clipLayers;   // the clip layers (tag 9) that hold the plots' lines, areas, bodies and
+                               //   shadows inside the inner rectangle; owned, their children not
 
     // Empty rectangle; no chart area, style or plots; inner rectangle 0;
     // grid lines of kinds 0 and 1; the four axes; no background.
     FCPlotArea();
-    // Deletes the background node and every plot, then the axes and grid
-    // lines go.
+    // Deletes the background node, the clip layers (their children stay)
+    // and every plot, then the axes and grid lines go.
     ~FCPlotArea() override;
 
     // Stores the chart area and makes this the owner of the four axes.
@@ -66,6 +69,8 @@ public:
     void createPlots();
     // Deletes every plot and frees the list.
     void deletePlots();
+    // Takes the children out of every clip layer, then deletes the layers.
+    void deleteClipLayers();
 
     // --- Layout ---
 
@@ -93,6 +98,10 @@ public:
     // Adds background (tag 8), grid bands and lines (11, 12), the plots
     // below the axes, the axes, the plots above them, with the annotation
     // layers -29 .. -25 in between (annotations and position may be null).
+    // The first two passes of the plots below the axes go into one clip
+    // layer over the inner rectangle, those of each plot above them into
+    // one of its own; the markers of the third pass are not clipped (a
+    // marker on the rectangle's edge shows whole).
     // order receives the plots in drawing order; the chart's selection
     // outlines receive the series order, top-most first.
     void addToScene(FGScene* scene, ZBTArray<FCPlot*>& order, FCAnnotsList* annotations, int* annotationCounter);

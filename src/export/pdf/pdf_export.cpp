@@ -284,15 +284,45 @@ void FCPDFExport::exportNode(FGLib* lib, ZPDFGraphics& g, FGNode* node, FGMatrix
     if (node->getMatrixAt(0.0f, local))
         m = FGMatrix::compose(parent, local);
 
-    if (drawable) {
+    // A clip layer's shape never shows: the children draw inside its box,
+    // in a saved graphics state whose end takes back every colour, opacity
+    // and width set inside, so the exporter's record of them goes back too.
+    FGRect clip;
+    bool clips = node->clipLayer && content && content->kind == FGChar::kShape
+                 && static_cast<FGShape*>(content)->getTransformedBounds(m, clip);
+    if (drawable && !clips) {
         if (content->kind == FGChar::kShape)
             drawShape(lib, static_cast<FGShape*>(content), g, m, cx);
         else if (content->kind == FGChar::kText)
             drawText(lib, static_cast<FGText*>(content), g, m, cx);
     }
+    unsigned char savedStroke[4];
+    unsigned char savedFill[4];
+    int const savedStrokeAlpha = strokeAlpha;
+    int const savedFillAlpha = fillAlpha;
+    int const savedWidth = lineWidth;
+    if (clips) {
+        memcpy(savedStroke, strokeColor, 4);
+        memcpy(savedFill, fillColor, 4);
+        g.printf("q\n");
+        g.printf("%d %d m\n", clip.xmin, clip.ymin);
+        g.printf("%d %d l\n", clip.xmax, clip.ymin);
+        g.printf("%d %d l\n", clip.xmax, clip.ymax);
+        g.printf("%d %d l\n", clip.xmin, clip.ymax);
+        g.printf("%d %d l\n", clip.xmin, clip.ymin);
+        g.printf("W n\n");
+    }
     for (int i = 0; i < node->children.count; ++i) {
         FGNode* child = node->children.data[i];
         if (child)
             exportNode(lib, g, child, m, cx);
+    }
+    if (clips) {
+        g.printf("Q\n");
+        memcpy(strokeColor, savedStroke, 4);
+        memcpy(fillColor, savedFill, 4);
+        strokeAlpha = savedStrokeAlpha;
+        fillAlpha = savedFillAlpha;
+        lineWidth = savedWidth;
     }
 }

@@ -146,7 +146,7 @@ void ZSVGElement::writeStroke(ZBOutASCIIStream* stream, unsigned attributes) con
 
 // --- ZSVGGroup ------------------------------------------------------------------------
 
-ZSVGGroup::ZSVGGroup() : ZSVGElement(kGroup) {}
+ZSVGGroup::ZSVGGroup() : ZSVGElement(kGroup), hasClip(false) {}
 
 bool ZSVGGroup::addElement(ZSVGElement* child)
 {
@@ -167,8 +167,29 @@ bool ZSVGGroup::addElement(ZSVGElement* child)
 
 void ZSVGGroup::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const&)
 {
+    // The clip rectangle goes just before the group: its coordinates are
+    // those of the group that refers to it, transform included.
+    char clipId[ZSVGDoc::kIdSize];
+    if (hasClip) {
+        ZSVGDoc::makeId(static_cast<unsigned>(doc->nextId()), clipId);
+        auto extent = [](int32_t from, int32_t to) {
+            int64_t d = int64_t(to) - from;
+            return int(d < 0 ? 0 : (d > INT_MAX ? INT_MAX : d));
+        };
+        doc->newLine(stream);
+        stream->printf("<clipPath id=\"%s\">", clipId);
+        ++doc->level;
+        doc->newLine(stream);
+        stream->printf("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>", clipBox.xmin, clipBox.ymin,
+                       extent(clipBox.xmin, clipBox.xmax), extent(clipBox.ymin, clipBox.ymax));
+        --doc->level;
+        doc->newLine(stream);
+        stream->printf("</clipPath>");
+    }
     doc->newLine(stream);
     stream->printf("<g");
+    if (hasClip)
+        stream->printf(" clip-path=\"url(#%s)\"", clipId);
     if ((attributes & SVGA_CLASS) && !className.isEmpty())
         stream->printf(" class=\"%s\"", className.getChars());
     writeStroke(stream, attributes);

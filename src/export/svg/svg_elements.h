@@ -118,6 +118,8 @@ public:
 
     CSList<ZBRef<ZSVGElement> > children; // one reference per child; entries are not null
     CSList<ZBStringA> lines;              // verbatim content lines, after markup, before the children
+    bool hasClip;                         // the group shows only inside clipBox; false
+    FGRect clipBox;                       // twips in the group's own coordinates (its transform applied)
 };
 
 class ZSVGPath : public ZSVGElement {

@@ -278,7 +278,19 @@ void FCSVGExport::exportNodeStatic(FGNode* node, ZSVGGroup* group, FGMatrix cons
     FGMatrix local;
     if (node->getMatrixAt(time, local))
         m = FGMatrix::compose(parent, local);
-    exportContent(node, m, alpha, group);
+    // A clip layer's children go into a group of their own that shows only
+    // inside the layer's box; the layer's shape never shows.
+    FGRect box;
+    if (node->clipLayer && node->content && node->content->kind == FGChar::kShape
+        && static_cast<FGShape*>(node->content)->getTransformedBounds(m, box)) {
+        group = addGroup(group);
+        if (!group)
+            return;
+        group->hasClip = true;
+        group->clipBox = box;
+    } else {
+        exportContent(node, m, alpha, group);
+    }
     for (int i = 0; i < node->children.count; ++i) {
         if (node->children.data[i])
             exportNodeStatic(node->children.data[i], group, m, alpha);
@@ -418,7 +430,16 @@ void FCSVGExport::exportNodeAnimated(FGNode* node, ZSVGGroup* parent, bool visib
         c->matrix = node->matrix;
     }
 
-    exportContent(node, FGMatrix(), 1.0f, c);
+    // A clip layer's box is in the node's own coordinates: those of its
+    // innermost group, whose own transform a clip path takes in.
+    FGRect box;
+    if (node->clipLayer && node->content && node->content->kind == FGChar::kShape
+        && static_cast<FGShape*>(node->content)->getTransformedBounds(FGMatrix(), box)) {
+        c->hasClip = true;
+        c->clipBox = box;
+    } else {
+        exportContent(node, FGMatrix(), 1.0f, c);
+    }
     for (int i = 0; i < node->children.count; ++i) {
         if (node->children.data[i])
             exportNodeAnimated(node->children.data[i], c, visibleAbove && visibleHere);

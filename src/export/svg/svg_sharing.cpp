@@ -19,7 +19,7 @@ bool carriesAttribute(ZSVGGroup const* g)
     // Fill and stroke count too: a member without its own inherits them.
     return !g->className.isEmpty() || g->hasTranslate || g->hasRotation || g->hasScale || !g->markup.isEmpty()
         || !ZSVGDoc::isIdentity(g->matrix) || g->hasVisibility || g->opacity != -1 || g->lines.Count() != 0
-        || g->fill != nullptr || g->hasStroke;
+        || g->fill != nullptr || g->hasStroke || g->hasClip;
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #ifndef KLV_PLAYER_RASTER_RASTER_EDGE_H
 #define KLV_PLAYER_RASTER_RASTER_EDGE_H
 
+#include <climits>
 #include <cstdint>
+
+#include "base/checked_size.h"
+#include "base/zbx.h"
 
 struct ZFFillStyle;
 
@@ -58,6 +62,29 @@ struct ZFSubCrossing {
     ZFFillStyle* right; // the fill to its right, or null
     uint8_t boundary;   // 0: the fill rule skips it
 };
+
+// Makes a working array of the scan (hook memory) hold at least n
+// records: its capacity doubled, from least for an array not yet made, as
+// often as needed. The records kept move with the block. False, the array
+// as it was, when the block cannot be had.
+template <class T>
+bool zfReserveRecords(T*& records, int32_t& capacity, int n, int32_t least)
+{
+    if (n <= capacity)
+        return true;
+    int64_t grown = capacity < least ? least : int64_t(capacity) * 2;
+    while (grown < n)
+        grown *= 2;
+    size_t bytes;
+    if (grown > INT_MAX || !zbBlockSize(grown, sizeof(T), 0, &bytes))
+        return false;
+    T* block = static_cast<T*>(zbx_realloc_hook(records, bytes));
+    if (!block)
+        return false;
+    records = block;
+    capacity = static_cast<int32_t>(grown);
+    return true;
+}
 
 // The blend of one edge pixel of an analytic row, over every layer of the
 // row (the fill parts of one shape): the colour the pixel had before them,

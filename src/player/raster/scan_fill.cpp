@@ -7,6 +7,7 @@
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
+#include "player/raster/edge_blend.h"
 #include "player/model/shape.h"
 
 #include <climits>
@@ -278,38 +279,12 @@ inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 
 bool ZFSWDraw::reserveActive(int n)
 {
-    if (n <= activeCapacity)
-        return true;
-    int64_t capacity = activeCapacity < 64 ? 64 : int64_t(activeCapacity) * 2;
-    while (capacity < n)
-        capacity *= 2;
-    size_t bytes;
-    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFCrossing), 0, &bytes))
-        return false;
-    ZFCrossing* block = static_cast<ZFCrossing*>(zbx_realloc_hook(activeEdges, bytes));
-    if (!block)
-        return false;
-    activeEdges = block;
-    activeCapacity = static_cast<int32_t>(capacity);
-    return true;
+    return zfReserveRecords(activeEdges, activeCapacity, n, 64);
 }
 
 bool ZFSWDraw::reserveSub(int n)
 {
-    if (n <= subCapacity)
-        return true;
-    int64_t capacity = subCapacity < 64 ? 64 : int64_t(subCapacity) * 2;
-    while (capacity < n)
-        capacity *= 2;
-    size_t bytes;
-    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFSubCrossing), 0, &bytes))
-        return false;
-    ZFSubCrossing* block = static_cast<ZFSubCrossing*>(zbx_realloc_hook(subCrossings, bytes));
-    if (!block)
-        return false;
-    subCrossings = block;
-    subCapacity = static_cast<int32_t>(capacity);
-    return true;
+    return zfReserveRecords(subCrossings, subCapacity, n, 64);
 }
 
 bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
@@ -352,26 +327,53 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
     }
 
-    // Row by row, each layer in turn: its crossings under its own fill
+    // The layers still to start, by their first row (then their order), and
+    // those started and not done, in their order: a row visits the latter
+    // alone, so a shape of many small parts costs what its parts cover.
+    if (layerCount > kMaxScanLayers)
+        return false;
+    int waiting[kMaxScanLayers];
+    int open[kMaxScanLayers];
+    int waitingCount = 0;
+    int openCount = 0;
+    auto startRow = [heads](int k) { return heads[k]->y0 >> 16; };
+    for (int k = 0; k < layerCount; ++k) {
+        if (!heads[k])
+            continue;
+        int at = waitingCount++;
+        for (; at > 0 && startRow(waiting[at - 1]) > startRow(k); --at)
+            waiting[at] = waiting[at - 1];
+        waiting[at] = k;
+    }
+
+    // Row by row, each open layer in turn: its crossings under its own fill
     // rule, its runs painted in layer order, its edge pixels blended with
     // those of the layers before it and written once the row is done.
     int64_t row = firstRow;
+    int nextWaiting = 0;
     for (;;) {
-        // On to the next row that an edge crosses.
-        int64_t next = INT64_MAX;
-        for (int k = 0; k < layerCount; ++k) {
-            if (heads[k] && (heads[k]->y0 >> 16) < next)
-                next = heads[k]->y0 >> 16;
+        // Nothing open: on to the row where the next layer starts.
+        if (openCount == 0) {
+            if (nextWaiting == waitingCount)
+                break;
+            int64_t start = startRow(waiting[nextWaiting]);
+            if (start > row)
+                row = start;
         }
-        if (next == INT64_MAX)
-            break;
-        if (next > row)
-            row = next;
         if (row >= endRow)
             break;
+        while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
+            int k = waiting[nextWaiting++];
+            int at = openCount++;
+            for (; at > 0 && open[at - 1] > k; --at)
+                open[at] = open[at - 1];
+            open[at] = k;
+        }
         int64_t top = row << 16;
         uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
-        for (int k = 0; k < layerCount; ++k) {
+        bool crossed = false;
+        for (int o = 0; o < openCount; ++o) {
+            int k = open[o];
             // The active edges: those started at or above this row that
             // have not ended; the ended ones leave the list here.
             int n = 0;
@@ -393,6 +395,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
             }
             if (n == 0)
                 continue;
+            crossed = true;
             sortCrossings<ZFCrossing, RowCrossing>(activeEdges, 0, n - 1);
             if (complex) {
                 // The samples start from the target: the blends of the
@@ -433,7 +436,21 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
         if (!hitPass)
             finishEdgePixels(target);
-        ++row;
+        // A layer whose edges have all ended is done. A row that no edge
+        // crossed goes on to the next row where one starts.
+        int kept = 0;
+        int64_t soonest = INT64_MAX;
+        for (int o = 0; o < openCount; ++o) {
+            int k = open[o];
+            if (!heads[k])
+                continue;
+            open[kept++] = k;
+            soonest = startRow(k) < soonest ? startRow(k) : soonest;
+        }
+        openCount = kept;
+        if (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) < soonest)
+            soonest = startRow(waiting[nextWaiting]);
+        row = !crossed && soonest != INT64_MAX && soonest > row ? soonest : row + 1;
     }
     return true;
 }

@@ -2,13 +2,16 @@
 
 #include "base/checked_size.h"
 #include "base/double_convert.h"
+#include "player/model/morph.h"
 #include "player/model/movie.h"
 #include "player/model/player.h"
 #include "player/model/shape.h"
+#include "player/model/text.h"
 #include "player/runtime/display_list.h"
 #include "player/runtime/movie_clip.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
@@ -171,17 +174,119 @@ void ZFSWDraw::showFrame(void*, int, int, bool) {}
 
 bool ZFSWDraw::drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform)
 {
-    if (!list)
-        return true;
-    // Masks are not applied: a clip layer's own shape never shows, and what
-    // it would mask is drawn whole. That holds for a clip layer inside
-    // another's range too.
-    for (int i = 0; i < list->entries.count; ++i) {
-        ZFDListObject const* entry = list->entries.data[i];
-        if (entry && entry->clipDepth == 0)
-            drawObject(entry, matrix, cxform);
-    }
+    if (list)
+        drawEntries(list, 0, list->entries.count, matrix, cxform, 0);
     return true;
+}
+
+namespace {
+
+// The bounds a clip layer's character masks with (of its shape, current
+// morph shape or text); false for a character without them (a sprite or
+// button).
+bool maskBounds(ZFChar const* c, ZFBounds* bounds, bool* empty)
+{
+    if (!c)
+        return false;
+    switch (c->kind) {
+    case ZFChar::kShape: {
+        ZFShape const* shape = static_cast<ZFShape const*>(c);
+        *bounds = shape->bounds;
+        *empty = shape->empty != 0;
+        return true;
+    }
+    case ZFChar::kMorph: {
+        ZFShape const* shape = static_cast<ZFMorph const*>(c)->current;
+        if (!shape)
+            return false;
+        *bounds = shape->bounds;
+        *empty = shape->empty != 0;
+        return true;
+    }
+    case ZFChar::kText: {
+        ZFText const* text = static_cast<ZFText const*>(c);
+        *bounds = text->bounds;
+        *empty = text->empty != 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The pixel whose centre is the first at or after v; far values held to
+// the 32-bit range, NaN giving nanValue.
+int32_t pixelEdge(float v, int32_t nanValue)
+{
+    return zbDoubleToInt(std::floor(double(v) + 0.5), nanValue);
+}
+
+} // namespace
+
+void ZFSWDraw::drawEntries(ZFDisplayList* list, int first, int end, ZFMatrix const& matrix, ZFCXForm const* cxform,
+                           int nesting)
+{
+    for (int i = first; i < end; ++i) {
+        ZFDListObject const* entry = list->entries.data[i];
+        if (!entry)
+            continue;
+        if (entry->clipDepth == 0) {
+            drawObject(entry, matrix, cxform);
+            continue;
+        }
+        // A clip layer never shows. The entries up to its clip depth (and
+        // not past the range being drawn) show only inside its box.
+        int last = entry->clipDepth < end - 1 ? entry->clipDepth : end - 1;
+        ZFBounds bounds;
+        bool empty = false;
+        if (last <= i || nesting >= kMaxClipNesting || !maskBounds(entry->character, &bounds, &empty))
+            continue;
+        ClipState saved = saveClip();
+        narrowClip(boxUnder(bounds, empty, zfConcatMatrix(entry->matrix, matrix)));
+        drawEntries(list, i + 1, last + 1, matrix, cxform, nesting + 1);
+        restoreClip(saved);
+        i = last;
+    }
+}
+
+ZFSWDraw::ClipState ZFSWDraw::saveClip() const
+{
+    ClipState state = {{clipXMin, clipYMin, clipXMax, clipYMax}, {clipLeft, clipTop, clipRight, clipBottom}};
+    return state;
+}
+
+void ZFSWDraw::restoreClip(ClipState const& state)
+{
+    clipXMin = state.visible[0];
+    clipYMin = state.visible[1];
+    clipXMax = state.visible[2];
+    clipYMax = state.visible[3];
+    clipLeft = state.pixels[0];
+    clipTop = state.pixels[1];
+    clipRight = state.pixels[2];
+    clipBottom = state.pixels[3];
+}
+
+void ZFSWDraw::narrowClip(ZFBounds const& box)
+{
+    clipXMin = box.xMin > clipXMin ? box.xMin : clipXMin;
+    clipYMin = box.yMin > clipYMin ? box.yMin : clipYMin;
+    clipXMax = box.xMax < clipXMax ? box.xMax : clipXMax;
+    clipYMax = box.yMax < clipYMax ? box.yMax : clipYMax;
+    // A box side that is not a number does not narrow.
+    int32_t left = pixelEdge(box.xMin, INT_MIN);
+    int32_t top = pixelEdge(box.yMin, INT_MIN);
+    int32_t right = pixelEdge(box.xMax, INT_MAX);
+    int32_t bottom = pixelEdge(box.yMax, INT_MAX);
+    clipLeft = left > clipLeft ? left : clipLeft;
+    clipTop = top > clipTop ? top : clipTop;
+    clipRight = right < clipRight ? right : clipRight;
+    clipBottom = bottom < clipBottom ? bottom : clipBottom;
+    // An empty clip keeps its order: nothing lies inside it.
+    if (clipRight < clipLeft)
+        clipRight = clipLeft;
+    if (clipBottom < clipTop)
+        clipBottom = clipTop;
 }
 
 bool ZFSWDraw::drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape)
@@ -235,20 +340,7 @@ bool hasStrokes(ZFShapeEdge const* first, ZFShapeEdge const* end)
 
 bool ZFSWDraw::reserveLayers(int n)
 {
-    if (n <= layerCapacity)
-        return true;
-    int64_t capacity = layerCapacity < 16 ? 16 : int64_t(layerCapacity) * 2;
-    while (capacity < n)
-        capacity *= 2;
-    size_t bytes;
-    if (capacity > INT_MAX || !zbBlockSize(capacity, sizeof(ZFRasterEdge*), 0, &bytes))
-        return false;
-    ZFRasterEdge** block = static_cast<ZFRasterEdge**>(zbx_realloc_hook(layerHeads, bytes));
-    if (!block)
-        return false;
-    layerHeads = block;
-    layerCapacity = static_cast<int32_t>(capacity);
-    return true;
+    return zfReserveRecords(layerHeads, layerCapacity, n, 16);
 }
 
 bool ZFSWDraw::drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first,
@@ -283,6 +375,10 @@ bool ZFSWDraw::drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, 
             break;
         }
         part = after;
+        // Every row visits every layer: a shape of very many parts is
+        // scanned in groups, so that the rows' work stays bounded.
+        if (layers == kMaxScanLayers)
+            break;
     }
     *next = part;
     bool painted = layers == 0

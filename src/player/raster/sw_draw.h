@@ -20,6 +20,11 @@ struct ZFShapeEdge;
 
 class ZFSWDraw : public ZFDraw {
 public:
+    // Clip layers inside the range of another that still mask.
+    static constexpr int kMaxClipNesting = 16;
+    // Outline parts filled as the layers of one scan, at most.
+    static constexpr int kMaxScanLayers = 64;
+
     ZFCrossing* activeEdges;     // the crossings of the row being scanned; owned (hooks)
     int32_t activeCapacity;      // records of activeEdges
     ZFSubCrossing* subCrossings; // crossings of a sub-row; owned (hooks)
@@ -81,17 +86,20 @@ public:
     // Does nothing.
     void showFrame(void* frame, int x, int y, bool show) override;
     // Draws every entry that is not a clip layer through drawObject; the
-    // entries a clip layer would mask are drawn unmasked. True.
+    // entries a clip layer masks are drawn inside the box of its shape,
+    // morph or text (a rectangle mask exactly, to the pixel), nested layers
+    // up to kMaxClipNesting deep; deeper layers, and layers of a sprite or
+    // button, leave their entries unmasked. True.
     bool drawDisplayList(ZFDisplayList* list, ZFMatrix const& matrix, ZFCXForm const* cxform) override;
     // Rasterises the shape, outline part by outline part: each part's fills,
     // then its strokes over them. The fills of parts without strokes are
     // painted together with those of the next parts, up to the next part
-    // with strokes: each part under its own fill rule and over the parts
-    // before it, but where their edges meet inside a pixel the pixel is the
-    // blend of their fills alone. A colour transform whose alpha add and
-    // multiplier are both 0 makes it invisible (outside a hit pass): true,
-    // nothing drawn. False when some part could not be drawn whole (the
-    // others stay drawn).
+    // with strokes (kMaxScanLayers parts at most): each part under its own
+    // fill rule and over the parts before it, but where their edges meet
+    // inside a pixel the pixel is the blend of their fills alone. A colour
+    // transform whose alpha add and multiplier are both 0 makes it invisible
+    // (outside a hit pass): true, nothing drawn. False when some part could
+    // not be drawn whole (the others stay drawn).
     bool drawShape(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShape* shape) override;
 
     // Gives every fill style that an edge of the list names a painter record
@@ -100,6 +108,18 @@ public:
     bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
     // The same for the edges of count lists.
     bool preparePainters(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* const* lists, int count);
+
+    // The visible rectangle and the integer clip, as a clip layer saves them
+    // before it narrows them and puts them back after its entries.
+    struct ClipState {
+        float visible[4]; // clipXMin, clipYMin, clipXMax, clipYMax
+        int32_t pixels[4]; // clipLeft, clipTop, clipRight, clipBottom
+    };
+    ClipState saveClip() const;
+    void restoreClip(ClipState const& state);
+    // Narrows the visible rectangle to the box (pixels) and the integer clip
+    // to the pixels whose centres lie inside it; never widens either.
+    void narrowClip(ZFBounds const& box);
 
     // --- Fill edges and scan conversion ---
 
@@ -123,10 +143,11 @@ public:
     // only the hit row is examined and nothing is painted. False when a
     // working array cannot grow.
     bool scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges);
-    // scanFill of count lists (heads, which the scan moves along) as the
-    // layers of one scan: in each row the layers in order, each with its own
-    // fill rule; the edge pixels of a row are written once every layer has
-    // added to their blends (see ZFEdgeSum).
+    // scanFill of count lists (heads, which the scan moves along; count at
+    // most kMaxScanLayers, else false) as the layers of one scan: in each
+    // row the layers that cross it, in order, each with its own fill rule;
+    // the edge pixels of a row are written once every layer has added to
+    // their blends (see ZFEdgeSum).
     bool scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int count);
     // Finishes and paints, one-sided, the count edges appended to the pools
     // since they last restarted (the strokes); with oversampling their x is
@@ -159,7 +180,8 @@ public:
     // preparePainters, then scanFill when it succeeds.
     bool paintEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
     // One iteration of drawShape: fills the outline parts from first up to
-    // the first with strokes (or the last) as the layers of one scan, then
+    // the first with strokes (or the last, or the kMaxScanLayers-th with
+    // fill edges) as the layers of one scan, then
     // strokes that part, and hands back the start of the next part (or
     // null). A part whose edges cannot be made is left out, with its
     // strokes; a failed fill leaves the strokes out. False when a part
@@ -167,6 +189,11 @@ public:
     bool drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFShapeEdge* first, ZFShapeEdge** next);
 
 private:
+    // The entries of slots first to end - 1 of the list (slot i holds depth
+    // i) as drawDisplayList draws them, nesting clip layers deep within
+    // other layers' ranges.
+    void drawEntries(ZFDisplayList* list, int first, int end, ZFMatrix const& matrix, ZFCXForm const* cxform,
+                     int nesting);
     // Current pool 0, none used, no list being built.
     void restartPools();
     // Offers the fill edges of the outline part that starts at first to the
@@ -198,7 +225,7 @@ private:
     bool reserveActive(int n);
     bool reserveSub(int n);
 
-    // --- Edge-pixel blends (edge_blend.cpp) ---
+    // --- Edge-pixel blends (edge_blend.h, inline in the scan converter) ---
 
     // Makes edgeSums hold a record for every pixel of the target, all
     // unused; false when the block cannot be had.
@@ -209,7 +236,7 @@ private:
     // side without fill (null) counts in the colour under the layers. The
     // first crossing of a layer in the pixel also covers the rest of the
     // pixel with its left colour.
-    void addEdgeStep(uint8_t* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
+    void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
     // A run just painted over pixels from to to of the target row covers
     // them whole: the blends there start again from the run's colour.
     void rebaseEdgePixels(uint8_t const* target, int from, int to);

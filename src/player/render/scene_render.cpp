@@ -176,10 +176,19 @@ void SceneWalk::convertNode(FGNode* node, ZFMatrix const& parent, SceneCx const*
         cx = &mine;
     }
 
+    // A clip layer's shape never shows: the children show inside its box.
+    bool clips = node->clipLayer && content && content->kind == FGChar::kShape;
+    ZFSWDraw::ClipState saved = m_drawer->saveClip();
+    if (clips) {
+        FGRect const& r = static_cast<FGShape*>(content)->bounds;
+        ZFBounds bounds = {float(r.xmin), float(r.xmax), float(r.ymin), float(r.ymax)};
+        m_drawer->narrowClip(ZFDraw::boxUnder(bounds, false, matrix));
+    }
+
     // Content under a transform without alpha shows nothing; the children
     // may add alpha of their own.
     bool hidden = cx && cx->mul[3] == 0.0f && cx->add[3] == 0.0f;
-    if (drawable && !hidden) {
+    if (drawable && !hidden && !clips) {
         if (content->kind == FGChar::kShape)
             drawShape(static_cast<FGShape*>(content), matrix, cx);
         else if (content->kind == FGChar::kText)
@@ -190,6 +199,7 @@ void SceneWalk::convertNode(FGNode* node, ZFMatrix const& parent, SceneCx const*
         if (child)
             convertNode(child, matrix, cx);
     }
+    m_drawer->restoreClip(saved);
 }
 
 void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const* cx)

@@ -6,6 +6,7 @@
 #include "player/model/morph.h"
 #include "player/model/shape.h"
 #include "player/model/text.h"
+#include "player/runtime/draw.h"
 #include "player/runtime/movie_clip.h"
 
 #include <cstring>
@@ -47,27 +48,7 @@ ZFBoundsArea emptyArea()
 // The bounding box of the rectangle's four corners under the matrix.
 ZFBounds transformBounds(ZFBounds const& b, ZFMatrix const& m)
 {
-    float const xs[4] = {b.xMin, b.xMax, b.xMin, b.xMax};
-    float const ys[4] = {b.yMin, b.yMin, b.yMax, b.yMax};
-    ZFBounds box;
-    for (int i = 0; i < 4; ++i) {
-        float x = m.sx * xs[i] + m.r1 * ys[i] + m.tx;
-        float y = m.r0 * xs[i] + m.sy * ys[i] + m.ty;
-        if (i == 0) {
-            box.xMin = box.xMax = x;
-            box.yMin = box.yMax = y;
-            continue;
-        }
-        if (x < box.xMin)
-            box.xMin = x;
-        if (x > box.xMax)
-            box.xMax = x;
-        if (y < box.yMin)
-            box.yMin = y;
-        if (y > box.yMax)
-            box.yMax = y;
-    }
-    return box;
+    return ZFDraw::boxUnder(b, false, m);
 }
 
 } // namespace

@@ -156,30 +156,36 @@ int32_t circlePoint(int32_t centre, int32_t radius, float unit)
 
 } // namespace
 
-bool ZFDraw::outside(ZFBounds const& b, bool empty, ZFMatrix const& m) const
+ZFBounds ZFDraw::boxUnder(ZFBounds const& b, bool empty, ZFMatrix const& m)
 {
     ZFBounds box = b;
-    if (!empty) {
-        float const xs[4] = {b.xMin, b.xMax, b.xMin, b.xMax};
-        float const ys[4] = {b.yMin, b.yMin, b.yMax, b.yMax};
-        for (int i = 0; i < 4; ++i) {
-            float x = m.sx * xs[i] + m.r1 * ys[i] + m.tx;
-            float y = m.r0 * xs[i] + m.sy * ys[i] + m.ty;
-            if (i == 0) {
-                box.xMin = box.xMax = x;
-                box.yMin = box.yMax = y;
-                continue;
-            }
-            if (x < box.xMin)
-                box.xMin = x;
-            if (x > box.xMax)
-                box.xMax = x;
-            if (y < box.yMin)
-                box.yMin = y;
-            if (y > box.yMax)
-                box.yMax = y;
+    if (empty)
+        return box;
+    float const xs[4] = {b.xMin, b.xMax, b.xMin, b.xMax};
+    float const ys[4] = {b.yMin, b.yMin, b.yMax, b.yMax};
+    for (int i = 0; i < 4; ++i) {
+        float x = m.sx * xs[i] + m.r1 * ys[i] + m.tx;
+        float y = m.r0 * xs[i] + m.sy * ys[i] + m.ty;
+        if (i == 0) {
+            box.xMin = box.xMax = x;
+            box.yMin = box.yMax = y;
+            continue;
         }
+        if (x < box.xMin)
+            box.xMin = x;
+        if (x > box.xMax)
+            box.xMax = x;
+        if (y < box.yMin)
+            box.yMin = y;
+        if (y > box.yMax)
+            box.yMax = y;
     }
+    return box;
+}
+
+bool ZFDraw::outside(ZFBounds const& b, bool empty, ZFMatrix const& m) const
+{
+    ZFBounds box = boxUnder(b, empty, m);
     // A box touching the rectangle's right or bottom edge shows nothing; one
     // ending on its left or top edge still covers part of that pixel line.
     return box.xMin >= clipXMax || box.xMax < clipXMin || box.yMin >= clipYMax || box.yMax < clipYMin;

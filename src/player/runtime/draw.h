@@ -96,6 +96,10 @@ public:
     // list, and a button's hit area during a hit test. False only when a
     // morph has no current shape or drawing a shape or text fails.
     bool drawObject(ZFDListObject const* entry, ZFMatrix const& parentMatrix, ZFCXForm const* parentCxform);
+    // The pixel box of an object's bounds (twips) under the matrix: the box
+    // of the four transformed corners; with empty set, the bounds as they
+    // are.
+    static ZFBounds boxUnder(ZFBounds const& bounds, bool empty, ZFMatrix const& matrix);
     // Draws a static text: the matrix maps the entry's space to pixels, the
     // text's own matrix is applied inside. Stops with false at the first
     // glyph that fails.

@@ -49,8 +49,6 @@
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
-#include "media/font_dirs.h"
-#include "media/font_system.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "player/render/scene_render.h"

@@ -17,20 +17,6 @@
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
-// The text quoted for the shell: in single quotes, a single quote written
-// as '\''.
-inline std::string zbShellQuote(std::string const& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 // The directory part of a path ("." without one).
 inline std::string zbDirectoryOf(std::string const& path)
 {

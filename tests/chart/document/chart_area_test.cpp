@@ -959,7 +959,8 @@ TEST_F(ChartAreaMovie, AnnotationLayers)
 }
 
 // A default column chart built from its data: the columns (tag 41) lie
-// between the grid and the axes; the axes' labels and the legend on top.
+// between the grid and the axes, in the plot area's clip layer (tag 9);
+// the axes' labels and the legend on top.
 TEST_F(ChartAreaMovie, ColumnChartTagOrder)
 {
     FCChartArea area;
@@ -967,19 +968,26 @@ TEST_F(ChartAreaMovie, ColumnChartTagOrder)
     area.buildScene(&data.data, true);
     std::vector<int> runs;
     int columns = 0;
-    for (int i = 0; i < area.scene->root->children.count; ++i) {
-        FGNode* node = area.scene->root->children.data[i];
-        if (!node)
-            continue;
+    auto visit = [&](FGNode const* node) {
         if (node->tag == 41) {
             EXPECT_EQ(node->subTag, columns / 12) << columns;
             ++columns;
         }
         if (runs.empty() || runs.back() != node->tag)
             runs.push_back(node->tag);
+    };
+    for (int i = 0; i < area.scene->root->children.count; ++i) {
+        FGNode* node = area.scene->root->children.data[i];
+        if (!node)
+            continue;
+        visit(node);
+        for (int k = 0; node->clipLayer && k < node->children.count; ++k) {
+            if (node->children.data[k])
+                visit(node->children.data[k]);
+        }
     }
     EXPECT_EQ(columns, 36);
-    EXPECT_EQ(runs, (std::vector<int>{1, 2, 8, 11, 41, 15, 13, 23, 21, 7}));
+    EXPECT_EQ(runs, (std::vector<int>{1, 2, 8, 11, 9, 41, 15, 13, 23, 21, 7}));
 }
 
 // Chart-event buttons come only with movie builds: a movie of a chart with

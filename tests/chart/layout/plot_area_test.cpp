@@ -10,6 +10,8 @@
 #include "chart/layout/plots/test_plot.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/fill_style.h"
+#include "scene/node.h"
+#include "scene/shape.h"
 #include "chart/styles/plot_style.h"
 #include "scene/node.h"
 #include "scene/scene.h"
@@ -166,13 +168,23 @@ struct PlotAreaChart {
     PassPlot& plot(int i) { return *static_cast<PassPlot*>(area.plots.data[i]); }
 };
 
-// The tags of the scene root's children in order.
+// The tags of the scene root's children in order; a clip layer's children
+// follow its tag, closed by its tag negated.
 std::vector<int> rootTags(FGScene& scene)
 {
     std::vector<int> tags;
     for (int i = 0; i < scene.root->children.count; ++i) {
-        if (scene.root->children.data[i])
-            tags.push_back(scene.root->children.data[i]->tag);
+        FGNode const* node = scene.root->children.data[i];
+        if (!node)
+            continue;
+        tags.push_back(node->tag);
+        if (!node->clipLayer)
+            continue;
+        for (int k = 0; k < node->children.count; ++k) {
+            if (node->children.data[k])
+                tags.push_back(node->children.data[k]->tag);
+        }
+        tags.push_back(-node->tag);
     }
     return tags;
 }
@@ -396,12 +408,38 @@ TEST(FCPlotArea, SceneOrder)
     std::vector<int> tags = rootTags(scene);
     std::vector<int> withoutAxes;
     for (int tag : tags) {
-        if (tag == 8 || tag >= 1000)
+        if (tag == 8 || tag == 9 || tag == -9 || tag >= 1000)
             withoutAxes.push_back(tag);
     }
-    std::vector<int> expected = {8,    3001, 3002, 2001, 2002, 4001, 4002, 3003, 2003, 4003,
-                                 1001, 1002, 1003, 3004, 2004, 4004, 1004};
+    // The first two passes of the plots below the axes in one clip layer,
+    // those of the line in one of its own; markers and labels outside.
+    std::vector<int> expected = {8,  9,    3001, 3002, 2001, 2002, 4001, 4002, -9,   3003, 2003, 4003,
+                                 9,  1001, 1002, -9,   1003, 3004, 2004, 4004, 1004};
     EXPECT_EQ(withoutAxes, expected);
+    // Each layer holds the inner rectangle, edges included.
+    for (int i = 0; i < scene.root->children.count; ++i) {
+        FGNode const* node = scene.root->children.data[i];
+        if (!node || node->tag != 9)
+            continue;
+        EXPECT_TRUE(node->clipLayer);
+        FGShape const* box = static_cast<FGShape const*>(node->content);
+        EXPECT_EQ(box->bounds.xmin, chart.area.inner.xmin);
+        EXPECT_EQ(box->bounds.xmax, chart.area.inner.xmax + 1);
+        EXPECT_EQ(box->bounds.ymin, chart.area.inner.ymin);
+        EXPECT_EQ(box->bounds.ymax, chart.area.inner.ymax + 1);
+    }
+    EXPECT_EQ(chart.area.clipLayers.count, 2);
+    // A second pass makes new layers; the plots' nodes of the first leave
+    // the old ones, and those of the second outlive the new ones.
+    scene.detachAll();
+    chart.area.addToScene(&scene, order, nullptr, &position);
+    EXPECT_EQ(chart.area.clipLayers.count, 2);
+    FCNodesArray const& nodes = chart.plot(2).passNodes;
+    ASSERT_EQ(nodes.count, 7); // passes 1 to 3 and the labels, then passes 1 to 3
+    EXPECT_EQ(nodes.data[0]->parent, nullptr);
+    EXPECT_EQ(nodes.data[4]->parent, chart.area.clipLayers.data[0]);
+    chart.area.deleteClipLayers();
+    EXPECT_EQ(nodes.data[4]->parent, nullptr);
     // The plot-area background sits at the inner rectangle's corner.
     FGNode* background = chart.area.background;
     ASSERT_NE(background, nullptr);

@@ -768,6 +768,47 @@ TEST(PdfExport, FramedRectangleRendersWithItsInterior)
     EXPECT_EQ(raster.at(300, 125), "255 255 255");
 }
 
+TEST(PdfExport, ClipLayersHoldTheirChildrenInTheirBox)
+{
+    // A blue box, then a clip layer (moved by its parent) over a red box
+    // that overflows it, then a red box after it. The children draw in a
+    // saved state clipped to the layer's box; the state's end takes back the
+    // red set inside, so the red box after it sets red again.
+    FGScene scene;
+    FGShape* blue = pdfShapeNode(&scene);
+    pdfUseFill(blue, pdfSolid(0, 0, 255));
+    pdfBox(blue, 6000, 200, 7000, 1200);
+    FGNode* moved = new FGNode();
+    moved->position.value = ZBVector2T<float>(400.0f, 200.0f);
+    scene.addChild(moved);
+    FGNode* clip = new FGNode();
+    ASSERT_TRUE(clip->setClipBox(&scene, FGRect(200, 999, 400, 1199)));
+    moved->addChild(clip);
+    FGShape* overflowing = pdfShapeNode(&scene, clip);
+    pdfUseFill(overflowing, pdfSolid(255, 0, 0));
+    pdfBox(overflowing, 0, 0, 8000, 6000);
+    FGShape* after = pdfShapeNode(&scene);
+    pdfUseFill(after, pdfSolid(255, 0, 0));
+    pdfBox(after, 6000, 3000, 7000, 4000);
+
+    PdfExport result = pdfExportScene(&scene);
+    ASSERT_TRUE(result.ok()) << result.checkReport;
+    std::string content = result.drawing();
+    EXPECT_NE(content.find("q\n600 600 m\n1400 600 l\n1400 1400 l\n600 1400 l\n600 600 l\nW n\n"),
+              std::string::npos)
+        << content;
+    EXPECT_EQ(std::count(content.begin(), content.end(), 'Q'), 1);
+    PdfRaster raster(result.file);
+    ASSERT_TRUE(raster.rendered) << raster.messages;
+    EXPECT_EQ(raster.at(35, 35), "255 0 0");
+    EXPECT_EQ(raster.at(65, 65), "255 0 0");
+    EXPECT_EQ(raster.at(25, 50), "255 255 255");
+    EXPECT_EQ(raster.at(75, 50), "255 255 255");
+    EXPECT_EQ(raster.at(50, 75), "255 255 255");
+    EXPECT_EQ(raster.at(325, 35), "0 0 255");
+    EXPECT_EQ(raster.at(325, 175), "255 0 0");
+}
+
 TEST(PdfExport, TextAsGlyphPaths)
 {
     FGScene scene;

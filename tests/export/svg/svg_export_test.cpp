@@ -432,6 +432,51 @@ TEST(SvgExport, BothExportsDrawTheSamePicture)
     EXPECT_GT(mixed, 3); // the half-transparent blue box over the red one
 }
 
+// A clip layer over a red box that overflows it, moved by its parent, and a
+// blue box after it: both exports write the layer's box as a clip path of
+// the children's group (the layer's own shape is not drawn), and a renderer
+// shows red inside the box only and the blue box whole.
+TEST(SvgExport, ClipLayersHoldTheirChildrenInTheirBox)
+{
+    FGScene scene;
+    scene.width = 4000;
+    scene.height = 4000;
+    FGNode* moved = new FGNode();
+    moved->position.value = ZBVector2T<float>(400.0f, 200.0f);
+    scene.addChild(moved);
+    FGNode* clip = new FGNode();
+    ASSERT_TRUE(clip->setClipBox(&scene, FGRect(200, 999, 400, 1199)));
+    moved->addChild(clip);
+    boxNode(scene, clip, 0, 0, 4000, 4000, solidFill(255, 0, 0));
+    boxNode(scene, scene.root, 3000, 3000, 3600, 3600, solidFill(0, 0, 255));
+
+    // Red from 30 to 70 pixels across and from 30 to 70 down.
+    std::vector<std::pair<int, int> > const pixels = {{35, 35}, {65, 65}, {25, 50}, {75, 50},
+                                                       {50, 25}, {50, 75}, {160, 160}, {5, 5}};
+    // The document has no background: transparent where nothing is drawn.
+    std::vector<std::string> const expected = {"FF0000FF", "FF0000FF", "00000000", "00000000",
+                                               "00000000", "00000000", "0000FFFF", "00000000"};
+    ExportOptions animated;
+    animated.animated = true;
+    ExportRun still = runExport(scene);
+    ExportRun nested = runExport(scene, animated);
+    for (ExportRun const* run : {&still, &nested}) {
+        EXPECT_EQ(count(run->text, "<clipPath "), 1) << run->text;
+        EXPECT_EQ(count(run->text, "clip-path=\"url(#"), 1);
+    }
+    // The still export's box holds the parent's move; the animated one's
+    // lies inside the group that moves.
+    EXPECT_NE(still.text.find("<rect x=\"600\" y=\"600\" width=\"800\" height=\"800\"/>"), std::string::npos)
+        << still.text;
+    EXPECT_NE(nested.text.find("<rect x=\"200\" y=\"400\" width=\"800\" height=\"800\"/>"), std::string::npos)
+        << nested.text;
+    std::vector<SvgChecked> checked = svgCheckAll({{still.text, pixels}, {nested.text, pixels}});
+    for (SvgChecked const& c : checked) {
+        ASSERT_EQ("ok", c.problems);
+        EXPECT_EQ(c.pixels, expected);
+    }
+}
+
 TEST(SvgExport, EqualOutlinesAreDefinedOnceAndDrawnInPlace)
 {
     FGScene scene;

@@ -152,25 +152,50 @@ TEST(MoviePixels, HitAreaEndsAtItsLastPixel)
     }
 }
 
-TEST(MoviePixels, ClipLayerIsNotPainted)
+TEST(MoviePixels, ClipLayerHoldsWhatItMasksToItsBox)
 {
-    // Depth 1: a red square as a clip layer up to depth 2; depth 2: a blue
-    // square at (320, 0) that it would mask. The mask is not applied.
-    Player p;
-    p.add(square(1, 0, 0, 160, 160, kRed));
-    p.add(square(2, 0, 0, 160, 160, kBlue));
-    ZFMovie* m = movie(1);
-    ZFPlaceObject2Tag* clip = place(1, 1);
-    clip->flags |= ZFPlaceObject2Tag::kHasClipDepth;
-    clip->clipDepth = 2;
-    addTags(m, 0, {clip, at(place(2, 2), 320, 0)});
-    ASSERT_TRUE(p.player.setRootMovie(m));
-    m->unref();
-    ASSERT_TRUE(p.player.advance());
-    ZFSWDraw d(&p.player);
-    ASSERT_TRUE(d.prepare());
-    ASSERT_TRUE(d.render(40, 30, -1, -1));
-    EXPECT_EQ(mismatches(d, 20, 29, 0, 9, bytesOf(kBlue)), "");
+    // Depth 1: a red square of 10 pixels at the origin as a clip layer up
+    // to depth 2; depth 2: a blue square that it masks, moved; depth 3: a
+    // green square past the clip depth at (20, 20) pixels. The layer never
+    // shows; blue shows inside its box only; green shows whole.
+    struct Case {
+        float x, y;            // the blue square's place, twips
+        int x0, x1, y0, y1;    // where blue shows, pixels inclusive; x1 < x0 for nowhere
+    } const cases[] = {
+        {320, 0, 1, 0, 0, 0},  // wholly outside the box
+        {80, 80, 5, 9, 5, 9},  // over its corner
+        {0, 0, 0, 9, 0, 9},    // on it
+    };
+    for (Case const& c : cases) {
+        Player p;
+        p.add(square(1, 0, 0, 160, 160, kRed));
+        p.add(square(2, 0, 0, 160, 160, kBlue));
+        p.add(square(3, 0, 0, 160, 160, kGreen));
+        ZFMovie* m = movie(1);
+        ZFPlaceObject2Tag* clip = place(1, 1);
+        clip->flags |= ZFPlaceObject2Tag::kHasClipDepth;
+        clip->clipDepth = 2;
+        addTags(m, 0, {clip, at(place(2, 2), c.x, c.y), at(place(3, 3), 320, 320)});
+        ASSERT_TRUE(p.player.setRootMovie(m));
+        m->unref();
+        ASSERT_TRUE(p.player.advance());
+        ZFSWDraw d(&p.player);
+        ASSERT_TRUE(d.prepare());
+        ASSERT_TRUE(d.render(40, 30, -1, -1));
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                bool blue = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+                bool green = x >= 20 && x < 30 && y >= 20 && y < 30;
+                Bytes want = blue ? bytesOf(kBlue) : green ? bytesOf(kGreen) : kWhitePixel;
+                ASSERT_EQ(pixelAt(d, x, y), want) << c.x << "," << c.y << ": " << x << "," << y;
+            }
+        }
+        // The clip is back to the whole target.
+        EXPECT_EQ(d.clipLeft, 0);
+        EXPECT_EQ(d.clipRight, 40);
+        EXPECT_EQ(d.clipBottom, 30);
+        EXPECT_EQ(d.clipXMax, 40.0f);
+    }
 }
 
 } // namespace

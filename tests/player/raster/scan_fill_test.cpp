@@ -299,6 +299,55 @@ TEST(ScanFill, PartsOfAShapeKeepTheirOrderWhereTheyOverlap)
     }
 }
 
+TEST(ScanFill, AShapeOfManyPartsIsScannedInGroups)
+{
+    // 150 parts, one a pixel wide each, more than one scan takes: every
+    // part is painted in its colour.
+    int const parts = 150;
+    Canvas canvas(parts, 2);
+    ShapeMaker s(2, 0);
+    ZFFillStyle* fills[2] = {s.solid(0, zfColor(10, 20, 30, 255)), s.solid(1, zfColor(40, 50, 60, 255))};
+    for (int i = 0; i < parts; ++i)
+        s.rect(4 * i, -4, 4 * i + 4, 12, fills[i % 2]);
+    ASSERT_GT(parts, ZFSWDraw::kMaxScanLayers);
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    for (int x = 0; x < parts; ++x)
+        ASSERT_EQ(canvas.rgb(x, 1), x % 2 ? (Bytes{40, 50, 60}) : (Bytes{10, 20, 30})) << x;
+}
+
+TEST(ScanFill, LayersOpenAndCloseAlongTheRows)
+{
+    // Three parts of one scan: the first two rectangles far apart, rows 1-2
+    // and 10-11 (one part with a gap), the second rows 5-6, the third rows
+    // 9-12 beside the first's lower rectangle. Every row shows its parts
+    // and nothing else.
+    Canvas canvas(20, 14);
+    ShapeMaker s(3, 0);
+    ZFFillStyle* a = s.solid(0, zfColor(10, 20, 30, 255));
+    ZFFillStyle* b = s.solid(1, zfColor(40, 50, 60, 255));
+    ZFFillStyle* c = s.solid(2, zfColor(70, 80, 90, 255));
+    s.rect(0, 4, 40, 12, a);
+    s.rect(0, 40, 40, 48, a);
+    s.rect(8, 20, 60, 28, b);
+    s.rect(40, 36, 80, 52, c);
+    ZFShape* shape = s.finish();
+    // The second rectangle continues the first part.
+    shape->edges.data[4].startsOutline = 0;
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            Bytes want = {0, 0, 0};
+            if (x < 10 && ((y >= 1 && y < 3) || (y >= 10 && y < 12)))
+                want = {10, 20, 30};
+            else if (x >= 2 && x < 15 && y >= 5 && y < 7)
+                want = {40, 50, 60};
+            else if (x >= 10 && y >= 9 && y < 13)
+                want = {70, 80, 90};
+            ASSERT_EQ(canvas.rgb(x, y), want) << x << " " << y;
+        }
+    }
+}
+
 TEST(ScanFill, TwoSidedFillsThatNeverAgreeStillEnd)
 {
     // Three edges in a row whose side fills match nothing: the crossings

@@ -615,4 +615,59 @@ TEST(FCRenderZlashMovies, CompiledSceneEqualsTheScenesPicture)
     }
 }
 
+// A clip layer over a red square that overflows it, a blue square after
+// it, unclipped; the layer's box on whole pixels or cutting them. The
+// scene renderer and the compiled movie show the same: red inside the box
+// only (a pixel whose centre lies inside it), the blue square whole.
+TEST(FCRenderZlashMovies, ClipLayersHoldTheirChildrenAlike)
+{
+    struct Case {
+        FGRect box;       // twips, xmax and ymax inclusive
+        int left, right;  // the red columns, pixels, right exclusive
+        int top, bottom;  // the red rows
+    } const cases[] = {
+        {FGRect(100, 299, 60, 159), 5, 15, 3, 8},
+        {FGRect(111, 288, 49, 168), 6, 14, 2, 8}, // 5.55 .. 14.45, 2.45 .. 8.45
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        scene.width = 800;
+        scene.height = 400;
+        scene.duration = 1.0f;
+        FGNode* clip = new FGNode();
+        ASSERT_TRUE(clip->setClipBox(&scene, c.box));
+        scene.addChild(clip);
+        FGNode* red = new FGNode();
+        clip->addChild(red);
+        FGShape* r = red->getShape(&scene);
+        ExactScene::rect(r, 0, 0, 800, 400, ExactScene::solid(r, 255, 0, 0, 255), 0);
+        FGNode* blue = new FGNode();
+        scene.addChild(blue);
+        FGShape* b = blue->getShape(&scene);
+        ExactScene::rect(b, 600, 200, 800, 400, ExactScene::solid(b, 0, 0, 255, 255), 0);
+
+        FCRenderZlash direct;
+        PictureHolder fromScene(direct.renderPicture(&scene, 40, 20));
+        ASSERT_NE(fromScene.p, nullptr);
+        ByteVec want = picturePixels(fromScene.p);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                uint8_t const* p = want.data() + (size_t(y) * 40 + size_t(x)) * 3;
+                bool isBlue = x >= 30 && y >= 10;
+                bool isRed = !isBlue && x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ByteVec expected = isBlue ? ByteVec{0, 0, 255} : isRed ? ByteVec{255, 0, 0} : ByteVec{255, 255, 255};
+                ASSERT_EQ(ByteVec(p, p + 3), expected) << x << " " << y;
+            }
+        }
+        Bytes bytes = compiled(scene, false);
+        SwfMovie m = swfWalk(bytes);
+        ASSERT_TRUE(m.ok()) << m.report();
+        FCRenderZlash movie;
+        ASSERT_TRUE(loadInto(movie, bytes));
+        PictureHolder fromMovie(movie.renderFramePicture(40, 20, 0));
+        ASSERT_NE(fromMovie.p, nullptr);
+        EXPECT_EQ(firstDifference(picturePixels(fromMovie.p), want, 40), "");
+    }
+}
+
 } // namespace

@@ -213,6 +213,14 @@ FCChartSelRep* FCPlot::getChartSelRep() const
     return plotArea ? plotArea->getChartSelRep() : nullptr;
 }
 
+bool FCPlot::insidePlotRect(FGPoint const& p) const
+{
+    if (!plotArea)
+        return true;
+    FGRect const& r = plotArea->inner;
+    return p.x >= r.xmin && p.x <= r.xmax && p.y >= r.ymin && p.y <= r.ymax;
+}
+
 FCSeriesStyle* FCPlot::getSeriesStyle(int seriesIndex) const
 {
     FCPlotAreaStyle* owner = style ? style->owner : nullptr;

@@ -172,6 +172,10 @@ public:
 
     // The chart area's selection outlines; null when none are made.
     FCChartSelRep* getChartSelRep() const;
+    // Whether p (twips) lies in the plot area's inner rectangle, edges
+    // included: a marker or bubble centred elsewhere is left out. True
+    // without a plot area.
+    bool insidePlotRect(FGPoint const& p) const;
     // The series style of series index seriesIndex; null beyond the list
     // (or without a plot-area style).
     FCSeriesStyle* getSeriesStyle(int seriesIndex) const;

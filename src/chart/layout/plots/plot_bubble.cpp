@@ -126,7 +126,10 @@ void FCPlotBubble::layoutSeries(ZBTArray<FCDataSeries*> const& list, FCData* dat
             if (!vs)
                 vs = &seriesStyle->defaultValueStyle;
             FCBubbleValueStyle const& bubble = vs->bubble;
-            if (bubble.fill.type == kFCFillNone && (bubble.line.kind == 0 || bubble.line.width == 0))
+            // A bubble centred outside the plot rectangle is left out; the
+            // clip layer cuts those centred inside at its edges.
+            if ((bubble.fill.type == kFCFillNone && (bubble.line.kind == 0 || bubble.line.width == 0))
+                || !insidePlotRect(record.points.data[j]))
                 continue;
             FGNode* node = nodes.addShapeNode(scene);
             if (!node)

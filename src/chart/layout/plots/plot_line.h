@@ -180,7 +180,8 @@ public:
     static void setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count, bool thinMarkers);
     // A new node of plot->nodes at point showing the value's marker: the
     // value style's own shape when ownLook, else seriesShape (the default
-    // style's shared one). Null when there is no shape or no node.
+    // style's shared one). Null when there is no shape or no node, and
+    // when point lies outside the plot rectangle.
     static FGNode* makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
                                   FGShape* seriesShape, FGPoint const& point);
     // A new node of plot->nodes holding value index's label with text

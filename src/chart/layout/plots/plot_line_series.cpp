@@ -65,6 +65,9 @@ void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count, boo
 FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
                                    FGShape* seriesShape, FGPoint const& point)
 {
+    // A marker centred outside the plot rectangle marks nothing there.
+    if (!plot->insidePlotRect(point))
+        return nullptr;
     FGNode* marker = nullptr;
     FGShape* own = ownLook ? valueStyle->marker.createShape(scene->lib) : nullptr;
     FGShape* shape = ownLook ? own : seriesShape;

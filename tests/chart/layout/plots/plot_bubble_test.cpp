@@ -125,6 +125,21 @@ TEST(FCPlotBubble, DrawnValuesAndLooks)
     EXPECT_EQ(bubbles.data[0]->tag, 41);
 }
 
+// A bubble whose centre lies outside the plot rectangle is left out; one
+// centred inside near an edge is drawn whole (the plot area's clip layer
+// cuts it at the edge).
+TEST(FCPlotBubble, BubblesCentredOutsideThePlotAreLeftOut)
+{
+    BubbleChart chart;
+    chart.addSeries({-5, 1, 50, 105}, {50, 1, 120, 50}, {2, 2, 2, 2});
+    chart.build();
+    ASSERT_NE(chart.plot.bubbleNodes.data[0], nullptr);
+    FCNodesArray const& bubbles = *chart.plot.bubbleNodes.data[0];
+    ASSERT_EQ(bubbles.count, 1);
+    EXPECT_EQ(bubbles.data[0]->position.value[0], 40.0f);
+    EXPECT_EQ(bubbles.data[0]->position.value[1], 1980.0f);
+}
+
 // A series with no value that has all three coordinates keeps its holders,
 // its index and a null event entry; a bubble style without fill and
 // outline makes no shape node.

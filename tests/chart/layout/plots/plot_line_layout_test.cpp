@@ -269,8 +269,9 @@ TEST_F(FCPlotLineLayoutMovies, EventIndicesInTheMovie)
 }
 
 // Values far outside a fixed axis (1e12 on 0..100) give points held to
-// +-2^28 twips in every line kind: the points, the markers, the segments
-// and the error bars stay there, and the movie is whole.
+// +-2^28 twips in every line kind: the points, the segments and the error
+// bars stay there, the markers of those points are left out (their centres
+// lie outside the plot), and the movie is whole.
 TEST_F(FCPlotLineLayoutMovies, FarValuesAreHeld)
 {
     int32_t const limit = kFCCoordinateLimit;
@@ -283,9 +284,7 @@ TEST_F(FCPlotLineLayoutMovies, FarValuesAreHeld)
         s.valueErrorBars.fixedAmount = 1e12;
         chart.build();
         // x: 166 + trunc(999 i / 3 + 0.5); y(50) = 999 - 500.
-        EXPECT_EQ(markerPoints(chart.markerHolder(0)),
-                  (std::vector<std::pair<int, int>>{{166, -limit}, {499, 499}, {832, limit}}))
-            << kind;
+        EXPECT_EQ(markerPoints(chart.markerHolder(0)), (std::vector<std::pair<int, int>>{{499, 499}})) << kind;
         Extent line = extentOfAll(chart.plot.lineNodes.data[0]);
         EXPECT_GE(line.y0, -limit - 200) << kind;
         EXPECT_LE(line.y1, limit + 200) << kind;

@@ -223,6 +223,17 @@ TEST(FCPlotXY, MarkersAndArrowHead)
     }
 }
 
+// A marker whose centre lies outside the plot rectangle is left out (its
+// slot stays empty); one on the rectangle's edge is drawn.
+TEST(FCPlotXY, MarkersCentredOutsideThePlotAreLeftOut)
+{
+    XYChart chart;
+    chart.addSeries({-10, 0, 50, 100, 110, 50}, {50, 50, 100, 0, 50, 101});
+    chart.build();
+    EXPECT_EQ(filledSlots(chart.markerHolder(0)), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(chart.markerHolder(0)->children.count, 6);
+}
+
 // Error bars both ways: the X bar lies across at the point's y, the Y bar
 // upright at its x; on a logarithmic axis an end at or below 0 stands at the
 // axis value 0 (log10 of 1).

@@ -137,8 +137,9 @@ TEST(FCPlotZone, OnTicksEdge)
     EXPECT_EQ(pointList(closing).back(), (std::pair<int, int>{0, 1000}));
 }
 
-// Values beyond the axis lie a whole range outside it; a missing value
-// sits at its base, keeps its marker but gets a null label child.
+// Values beyond the axis lie a whole range outside it, their markers left
+// out; a missing value sits at its base, keeps its marker but gets a null
+// label child.
 TEST(FCPlotZone, OutsideAndMissingValues)
 {
     ZoneChart chart(4, {{150, -10, kMissing, 50}});
@@ -151,7 +152,7 @@ TEST(FCPlotZone, OutsideAndMissingValues)
     // 1000 + 999 (nearest(-1000) = trunc(-999.5)).
     std::vector<std::pair<int, int>> expected = {{875, -1000}, {2625, 1999}, {4375, 1000}, {6125, 500}};
     EXPECT_EQ(pointList(points), expected);
-    EXPECT_EQ(childSlots(chart.markerHolder(0)), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(childSlots(chart.markerHolder(0)), (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(childSlots(chart.labelHolder(0)), (std::vector<int>{1, 1, 0, 1}));
 }
 

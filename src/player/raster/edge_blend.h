@@ -3,13 +3,19 @@
 // the layers of one scan (the fill parts of one shape) in turn, and the
 // target pixel is written once the row is done. Where two fills of one
 // shape meet inside a pixel, the pixel is theirs alone.
-#include "player/raster/sw_draw.h"
+//
+// The scan converter (scan_fill.cpp) alone includes this file: the steps
+// run once per edge pixel and crossing, and are defined here to be inlined
+// there.
+#ifndef KLV_PLAYER_RASTER_EDGE_BLEND_H
+#define KLV_PLAYER_RASTER_EDGE_BLEND_H
 
 #include "base/checked_size.h"
+#include "player/raster/sw_draw.h"
 
 #include <cstring>
 
-bool ZFSWDraw::reserveEdgeSums()
+inline bool ZFSWDraw::reserveEdgeSums()
 {
     if (widthPixels <= edgeSumCapacity)
         return true;
@@ -30,30 +36,35 @@ bool ZFSWDraw::reserveEdgeSums()
     return true;
 }
 
-void ZFSWDraw::addEdgeStep(uint8_t* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer)
+inline void ZFSWDraw::addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover,
+                                  int layer)
 {
     ZFEdgeSum& s = edgeSums[x];
     if (!s.used) {
         // The pixel is still as the layers found it: edge pixels are
-        // written only at the end of the row.
+        // written only at the end of the row. Left of the crossing the
+        // pixel is its left colour, right of it its right one.
         uint8_t const* d = target + 4 * size_t(x);
+        uint8_t const* l = lc ? lc : d;
+        uint8_t const* r = rc ? rc : d;
         s.used = 1;
-        s.layer = -1;
+        s.layer = layer;
         for (int k = 0; k < 3; ++k) {
             s.under[k] = d[k];
-            s.sum[k] = d[k] << 8;
+            s.sum[k] = l[k] * 256 + (r[k] - l[k]) * cover;
         }
         if (edgePixelCount == 0 || x < edgePixelMin)
             edgePixelMin = x;
         if (edgePixelCount == 0 || x > edgePixelMax)
             edgePixelMax = x;
         edgePixelList[edgePixelCount++] = x;
+        return;
     }
     uint8_t const* l = lc ? lc : s.under;
     uint8_t const* r = rc ? rc : s.under;
     if (s.layer != layer) {
-        // The layer's first crossing here: the part of the pixel left of it
-        // is the layer's left fill.
+        // A later layer's first crossing here: the part of the pixel left
+        // of it is that layer's left fill, in the place of what was under.
         s.layer = layer;
         for (int k = 0; k < 3; ++k)
             s.sum[k] += (l[k] - s.under[k]) * 256;
@@ -62,7 +73,7 @@ void ZFSWDraw::addEdgeStep(uint8_t* target, int x, uint8_t const* lc, uint8_t co
         s.sum[k] += (r[k] - l[k]) * cover;
 }
 
-void ZFSWDraw::rebaseEdgePixels(uint8_t const* target, int from, int to)
+inline void ZFSWDraw::rebaseEdgePixels(uint8_t const* target, int from, int to)
 {
     if (edgePixelCount == 0 || to < edgePixelMin || from > edgePixelMax)
         return;
@@ -76,12 +87,12 @@ void ZFSWDraw::rebaseEdgePixels(uint8_t const* target, int from, int to)
         s.layer = -1;
         for (int k = 0; k < 3; ++k) {
             s.under[k] = d[k];
-            s.sum[k] = d[k] << 8;
+            s.sum[k] = d[k] * 256;
         }
     }
 }
 
-void ZFSWDraw::finishEdgePixels(uint8_t* target)
+inline void ZFSWDraw::finishEdgePixels(uint8_t* target)
 {
     for (int i = 0; i < edgePixelCount; ++i) {
         int x = edgePixelList[i];
@@ -97,3 +108,5 @@ void ZFSWDraw::finishEdgePixels(uint8_t* target)
     }
     edgePixelCount = 0;
 }
+
+#endif

@@ -1,0 +1,768 @@
+// The chart gallery: a chart of every kind and sub-kind, with negative and
+// mixed data, reversed and crossed value axes, axis bounds narrower than the
+// data, framed, gradient, translucent and picture fills and the bundled
+// annotation style, each made the way the command line makes it (its
+// options parsed, its chart made and written by its own functions) as PNG,
+// SVG, PDF and SWF.
+//
+// Our PNG is compared with three drawings: rsvg-convert's of our SVG,
+// pdftoppm's of our PDF, and our player's last frame of our movie (which
+// reads the movie's own records). A drawing differs when more than
+// kMostDifferent of our pixels lie more than kLevels in a channel from
+// every value the drawing has around them: antialiasing and the blends the
+// other renderers make where two fills of a shape meet stay well below
+// that; a shape filled on the wrong side, a lost picture colour or a plot
+// drawn otherwise in one format goes above.
+//
+// What every format may show alike is checked on each drawing as well:
+// the plot's own colours stay inside the plot rectangle (and the legend),
+// the series of a chart show in colours of their own, and every point of a
+// scatter chart shows its marker; and where two fills of a shape meet, our
+// PNG is compared pixel by pixel with our player's frame drawn four times
+// as large and reduced, which is near exact there.
+//
+// The pictures of a case that fails are kept in a folder its failure
+// names: ours.png, svg.png, pdf.png and movie.png, and exact.png where a
+// case has a near-exact drawing.
+#include "app/cli/chart_output.h"
+#include "app/cli/gen_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cmd_line.h"
+#include "app/cli/program_fixtures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/legend.h"
+#include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
+#include "chart/styles/chart_types.h"
+#include "chart/styles/fill_style.h"
+#include "chart/styles/frame_style.h"
+#include "chart/styles/marker_style.h"
+#include "chart/styles/plot_style.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/value_style.h"
+#include "media/picture.h"
+#include "media/picture_fixtures.h"
+#include "player/render/scene_render.h"
+#include "scene/bitmap.h"
+#include "support/render_compare.h"
+#include "support/run_command.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A drawing differs from our PNG when more than this share of our pixels
+// lie more than kLevels in some channel from it.
+constexpr double kMostDifferent = 0.02;
+constexpr int kLevels = 32;
+
+// Every chart of the gallery is this size, pixels.
+constexpr int kWidth = 480;
+constexpr int kHeight = 360;
+
+// Data of the command line's data option: rows of categories and series.
+char const* const kMixed = "Region;Q1;Q2;Q3;Q4\\nNorth;5;-3;4;-6\\nSouth;-4;2;-5;3\\nWest;3;-6;2;-2";
+char const* const kPositive = "Region;Q1;Q2;Q3;Q4\\nNorth;5;3;4;6\\nSouth;4;2;5;3\\nWest;3;6;2;2";
+std::string const kSales = KLV_SOURCE_DIR "/samples/sales.txt";
+std::string const kSamples = KLV_SOURCE_DIR "/samples/";
+
+// A drawing of the gallery's size.
+bool fullSize(RgbPicture const& d)
+{
+    return d.ok() && d.width == kWidth && d.height == kHeight && d.rgb.size() == size_t(kWidth) * kHeight * 3;
+}
+
+// The share of the pixels of a that lie more than kLevels in some channel
+// from every value b has in that channel around them (their 3 x 3
+// neighbourhood): a region drawn otherwise, not an edge drawn a little
+// elsewhere or blended otherwise. The other renderers paint each path on
+// its own, so where two fills of a shape meet inside a pixel some of what
+// lies under them shows there; our blend of the two fills lies between the
+// values around it in their drawing. A thin line that only b draws does not
+// count here; where it is a plot's, the inside check counts it.
+double differingShare(RgbPicture const& a, RgbPicture const& b)
+{
+    if (!fullSize(a) || !fullSize(b))
+        return 1.0;
+    size_t differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            uint8_t const* p = a.at(x, y);
+            for (int k = 0; k < 3; ++k) {
+                int low = b.at(x, y)[k];
+                int high = low;
+                if (std::abs(int(p[k]) - low) <= kLevels)
+                    continue;
+                for (int ny = std::max(0, y - 1); ny <= std::min(a.height - 1, y + 1); ++ny) {
+                    for (int nx = std::max(0, x - 1); nx <= std::min(a.width - 1, x + 1); ++nx) {
+                        low = std::min(low, int(b.at(nx, ny)[k]));
+                        high = std::max(high, int(b.at(nx, ny)[k]));
+                    }
+                }
+                if (p[k] < low - kLevels || p[k] > high + kLevels) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return double(differing) / double(a.width) / double(a.height);
+}
+
+// A rectangle of pixels, edges included.
+struct Box {
+    int left, top, right, bottom;
+
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    Box grown(int by) const { return Box{left - by, top - by, right + by, bottom + by}; }
+};
+
+Box pixelBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return Box{left / 20, top / 20, right / 20, bottom / 20};
+}
+
+bool near(uint8_t const* p, FCColor const& c, int tolerance)
+{
+    return std::abs(p[0] - c.red) <= tolerance && std::abs(p[1] - c.green) <= tolerance
+           && std::abs(p[2] - c.blue) <= tolerance;
+}
+
+constexpr int kMarkerReach = 8;          // pixels a marker on the plot's edge reaches past it
+constexpr int kStrayPixels = 12;         // pixels of plot colours allowed outside
+constexpr int kSeriesColourPixels = 150; // pixels of a series colour that count
+
+// What a case checks besides the comparison.
+struct Checks {
+    // The colours only the plot draws (its series); empty for no check.
+    // Outside the plot rectangle, grown by reach pixels, and the legend
+    // they may show in few pixels only.
+    std::vector<FCColor> plotColours;
+    int reach = kMarkerReach;
+    // The least number of colours of their own the series show in: more
+    // than kSeriesColourPixels pixels each, saturated, in areas of one
+    // colour; 0 for no check.
+    int seriesColours = 0;
+    // Our PNG against our player's frame of the movie drawn four times as
+    // large and reduced by averaging 4 x 4 pixels: coverage near exact,
+    // edge by edge. Only our own drawings can take part: the others blend
+    // where two fills of a shape meet.
+    bool nearExact = false;
+    // Points (x, y in axis units, with the axis bounds the case fixes) that
+    // show markerColour at their centre.
+    std::vector<std::pair<double, double>> points;
+    double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
+    FCColor markerColour;
+};
+
+struct GalleryCase {
+    char const* name;                         // also the folder of its pictures: no spaces
+    char const* sample;                       // the bundled style file given with -s; null for none
+    std::function<void(FCChartArea&)> change; // changes made in code to that style, which the style
+                                              //   writer then saves; empty for the file as it is
+    std::vector<std::string> args;            // further options, the data among them
+    Checks checks;
+};
+
+// --- Changes made in code to the bundled styles ---------------------------
+
+typedef std::function<void(FCChartArea&)> Change;
+
+// The colours of the bundled styles' series, and of a pie's slices, in turn.
+FCColor const kSampleColours[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
+                                  FCColor(0x33, 0xCC, 0x33, 0xFF), FCColor(0x33, 0x66, 0xCC, 0xFF),
+                                  FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF)};
+
+FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
+{
+    return FCColor(r, g, b, a);
+}
+
+// Every value look of the chart's first three series: their own, their
+// colour cycle's (a pie's slices) and their default.
+void forEachLook(FCChartArea& chart, std::function<void(FCValueStyle&, int)> const& change)
+{
+    FCPlotAreaStyle& plot = *chart.style->plotAreaStyle;
+    for (int i = 0; i < 3 && i < plot.seriesStyles.count; ++i) {
+        FCSeriesStyle& series = *plot.seriesStyles.data[i];
+        for (int k = 0; k < series.valueStyles.count; ++k) {
+            if (series.valueStyles.data[k])
+                change(*series.valueStyles.data[k], i);
+        }
+        for (int k = 0; k < series.colorCycle.count; ++k) {
+            if (series.colorCycle.data[k])
+                change(*series.colorCycle.data[k], i);
+        }
+        change(series.defaultValueStyle, i);
+    }
+}
+
+// The chart's first plot style takes another sub-type of its kind.
+Change subType(int32_t chartType, int32_t sub)
+{
+    return [chartType, sub](FCChartArea& chart) {
+        chart.style->plotAreaStyle->plotStyles.data[0]->applyChartSubType(chartType, sub, -1);
+    };
+}
+
+void reversedValues(FCChartArea& chart)
+{
+    chart.style->plotAreaStyle->vAxis1Style.reversed = true;
+}
+
+void setGradient(FCFillStyle& fill, int32_t type, int32_t direction, FCColor from, FCColor to)
+{
+    fill.type = type;
+    fill.direction = direction;
+    fill.stopCount = 2;
+    fill.stopColors[0] = from;
+    fill.stopColors[1] = to;
+    fill.stopRatios[0] = 0;
+    fill.stopRatios[1] = 255;
+}
+
+void gradients(FCChartArea& chart)
+{
+    setGradient(chart.style->fill, kFCFillRadial, 0, rgba(255, 255, 255), rgba(120, 160, 220));
+    setGradient(chart.style->plotAreaStyle->fill, kFCFillLinear, 1, rgba(250, 250, 210), rgba(200, 200, 255));
+    forEachLook(chart, [](FCValueStyle& look, int i) {
+        setGradient(look.frame.fill, kFCFillLinear, i * 2, kSampleColours[i], rgba(0, 0, 80));
+    });
+}
+
+void translucent(FCChartArea& chart)
+{
+    chart.style->fill.type = kFCFillSolid;
+    chart.style->fill.color = rgba(230, 240, 200);
+    FCColor const colours[3] = {rgba(255, 0, 0, 0x80), rgba(0, 160, 0, 0x60), rgba(0, 0, 255, 0xC0)};
+    forEachLook(chart, [&colours](FCValueStyle& look, int i) { look.frame.fill.color = colours[i]; });
+}
+
+// A picture fill on the plot area and the first series: pure green over
+// half of it, transparent over the other half, through which the chart
+// shows. Large areas of one colour, so that a renderer that smooths a
+// picture as it scales it differs from our nearest texels at their borders
+// only. The movie holds it without loss.
+void pictures(FCChartArea& chart)
+{
+    ZBPicture* picture = ZBPicture::create(kZBPictureRGBA, 16, 16);
+    ASSERT_NE(picture, nullptr);
+    for (int y = 0; y < 16; ++y) {
+        unsigned char* row = picture->bits() + y * picture->stride;
+        for (int x = 0; x < 16; ++x) {
+            unsigned char* p = row + x * 4;
+            p[0] = 0;
+            p[1] = 200;
+            p[2] = 0;
+            p[3] = y < 8 ? 255 : 0;
+        }
+    }
+    int index = chart.addPicture(picture);
+    FGPicture* entry = chart.getPicture(index);
+    ASSERT_NE(entry, nullptr);
+    entry->useJPEG = 0;
+    FCFillStyle& plot = chart.style->plotAreaStyle->fill;
+    plot.type = kFCFillBitmap;
+    plot.bitmapId = index;
+    forEachLook(chart, [index](FCValueStyle& look, int i) {
+        if (i == 0) {
+            look.frame.fill.type = kFCFillBitmap;
+            look.frame.fill.bitmapId = index;
+        }
+    });
+}
+
+// Many thin columns, each framed by a dark border around a body of another
+// colour, on white: every column's border meets its body inside pixels.
+void framedColumns(FCChartArea& chart)
+{
+    forEachLook(chart, [](FCValueStyle& look, int) {
+        FCFrameStyle& frame = look.frame;
+        frame.fill.color = rgba(20, 20, 120);
+        frame.allSides = true;
+        frame.borders[0].width = 50;
+        frame.borders[0].fill.type = kFCFillSolid;
+        frame.borders[0].fill.color = rgba(0, 0, 0);
+    });
+}
+
+// Slices outlined in a wide blue line, which shows wherever the slices
+// reach past the plot's edge.
+FCColor const kOutlineBlue = rgba(0, 0, 255);
+
+void outlinedSlices(FCChartArea& chart)
+{
+    forEachLook(chart, [](FCValueStyle& look, int) {
+        look.pie.line.kind = 1;
+        look.pie.line.width = 160;
+        look.pie.line.color = kOutlineBlue;
+    });
+}
+
+// A scatter chart whose markers show a colour of their own.
+void scatter(FCChartArea& chart)
+{
+    forEachLook(chart, [](FCValueStyle& look, int) {
+        look.marker.kind = kFCMarkerSquare;
+        look.marker.size = 120;
+        look.marker.fill.type = kFCFillSolid;
+        look.marker.fill.color = rgba(0, 0, 255);
+    });
+}
+
+// --- Data built in code ---------------------------------------------------
+
+// XY data of the command line: a row of category texts (texts, so that the
+// row is taken for titles), then per series its X row and its Y row.
+std::string xyData(std::vector<std::vector<std::pair<double, double>>> const& series)
+{
+    std::ostringstream out;
+    size_t longest = 0;
+    for (auto const& s : series)
+        longest = std::max(longest, s.size());
+    out << "P";
+    for (size_t i = 0; i < longest; ++i)
+        out << ";p" << i + 1;
+    for (size_t k = 0; k < series.size(); ++k) {
+        out << "\\nS" << k + 1 << " X";
+        for (auto const& p : series[k])
+            out << ";" << p.first;
+        out << "\\nS" << k + 1;
+        for (auto const& p : series[k])
+            out << ";" << p.second;
+    }
+    return out.str();
+}
+
+// 150 points on a 15 x 10 grid, one series.
+std::vector<std::pair<double, double>> gridPoints()
+{
+    std::vector<std::pair<double, double>> points;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 15; ++x)
+            points.push_back({double(x + 1), double(y + 1)});
+    return points;
+}
+
+std::vector<FCColor> sampleColours()
+{
+    return std::vector<FCColor>(std::begin(kSampleColours), std::end(kSampleColours));
+}
+
+// Plots with markers: a marker centred on the plot's edge shows whole.
+Checks insideCheck()
+{
+    Checks c;
+    c.plotColours = sampleColours();
+    return c;
+}
+
+// Plots without markers: nothing past the edge.
+Checks strictlyInsideCheck()
+{
+    Checks c = insideCheck();
+    c.reach = 0;
+    return c;
+}
+
+// Pies and rings, their outlines among the plot's colours.
+Checks outlinedInsideCheck()
+{
+    Checks c = strictlyInsideCheck();
+    c.plotColours.push_back(kOutlineBlue);
+    return c;
+}
+
+Checks pointsCheck()
+{
+    Checks c;
+    c.points = gridPoints();
+    c.xMin = 0;
+    c.xMax = 16;
+    c.yMin = 0;
+    c.yMax = 11;
+    c.markerColour = rgba(0, 0, 255);
+    return c;
+}
+
+Checks nearExactCheck()
+{
+    Checks c;
+    c.nearExact = true;
+    return c;
+}
+
+Checks coloursCheck(int n)
+{
+    Checks c;
+    c.seriesColours = n;
+    return c;
+}
+
+std::vector<GalleryCase> galleryCases()
+{
+    std::string const scatterData = xyData({gridPoints()});
+    std::string const bubbleData =
+        "P;p1;p2;p3;p4\\nA X;0.3;2;5;12\\nA;0.4;6;3;5\\nA Z;3;1;2;2\\nB X;4;7;0.5;8\\nB;8;2;9;1\\nB Z;1;2;4;1";
+    std::string const xyLines = xyData({{{1, 3}, {2, 9}, {3, 4}, {4, 12}, {5, 6}},
+                                        {{1, -2}, {2, 5}, {3, 1}, {4, 7}, {5, -4}}});
+    return {
+        // Columns: negative values, stacked and 100 % parts below the
+        // base, a reversed value axis, columns below the crossing.
+        {"column_negative", "column.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"column_stacked_negative", "column-stacked.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"column_percent_negative", "column-percent.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"column_reversed_axis", "column.kcs", reversedValues, {"-n", kPositive}, strictlyInsideCheck()},
+        {"column_axis_cross", "column.kcs", nullptr, {"-n", kPositive, "--axis-cross", "1", "4"},
+         strictlyInsideCheck()},
+        // Borders that meet their bodies inside pixels.
+        {"column_framed", "column.kcs", framedColumns, {kSales}, nearExactCheck()},
+        {"bar_negative", "bar.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        // Lines and areas with value bounds narrower than the data; areas
+        // with parts below their base.
+        {"line_bounds", "line.kcs", nullptr, {"--axis-min", "1", "80", "--axis-max", "1", "150", kSales},
+         insideCheck()},
+        {"stock_boxes", "stock.kcs", nullptr, {"-sc", kSamples + "stock.txt"}, Checks()},
+        // Pies of three series in rings, which take the whole plot's height.
+        {"pie", "pie.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck()},
+        {"ring", "ring.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck()},
+        {"area_below_base", "area.kcs", subType(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck()},
+        {"area_stacked_below_base", "area.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
+        {"area_stacked_bounds", "area.kcs", nullptr, {"--axis-max", "1", "300", kSales}, strictlyInsideCheck()},
+        // Points: XY lines past narrow bounds, a scatter of 150 points,
+        // bubbles about the origin and one centred outside.
+        {"xy_bounds", "xy.kcs", subType(kFCChartXY, 17),
+         {"-n", xyLines, "--axis-min", "0", "2", "--axis-max", "0", "4.5", "--axis-min", "1", "0", "--axis-max", "1",
+          "8"},
+         insideCheck()},
+        {"xy_scatter_points", "xy.kcs", scatter,
+         {"-n", scatterData, "--axis-min", "0", "0", "--axis-max", "0", "16", "--axis-min", "1", "0", "--axis-max",
+          "1", "11"},
+         pointsCheck()},
+        {"bubble_origin", "bubble.kcs", nullptr,
+         {"-n", bubbleData, "--axis-min", "0", "0", "--axis-max", "0", "10", "--axis-min", "1", "0", "--axis-max",
+          "1", "10"},
+         strictlyInsideCheck()},
+        {"combination", "combination.kcs", nullptr, {"-n", kPositive}, insideCheck()},
+        // Fills.
+        {"column_gradients", "column.kcs", gradients, {"-n", kPositive}, Checks()},
+        {"column_translucent", "column.kcs", translucent, {"-n", kPositive}, Checks()},
+        {"column_pictures", "column.kcs", pictures, {"-n", kPositive}, Checks()},
+        // The bundled annotation style: every predefined shape.
+        {"annotations", "annotations.kcs", nullptr, {"-n", "1;2"}, Checks()},
+        // The command line's own chart, without a style.
+        {"no_style", nullptr, nullptr, {kSales}, coloursCheck(3)},
+    };
+}
+
+// --- Making the drawings ----------------------------------------------------
+
+struct Made {
+    std::string dir;          // the case's folder
+    RgbPicture ours;          // our PNG
+    RgbPicture movie;         // our player's last frame of our movie
+    RgbPicture nearExact;     // that frame drawn four times as large and reduced; with nearExact only
+    Box plot{0, 0, -1, -1};   // the inner plot rectangle of the PNG's chart
+    Box legend{0, 0, -1, -1}; // its legend's box; empty when it shows none
+    std::string problem;      // what went wrong making them; empty when nothing did
+};
+
+std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
+{
+    std::vector<std::wstring> out;
+    for (std::string const& a : args)
+        out.push_back(std::wstring(a.begin(), a.end()));
+    return out;
+}
+
+// Makes the chart of args as the command line does and writes it to file
+// in the format the file's extension names; chart, when given, keeps the
+// chart made.
+std::string writeChart(TestInstall const& home, std::vector<std::string> args, std::string const& file,
+                       FCChartArea** chart = nullptr)
+{
+    args.push_back("-o");
+    args.push_back(file);
+    FCGenCmdLine record;
+    if (zbParseArgs(record, wideArgs(args)).stop != kFCGenParseDone)
+        return "options not taken";
+    FILE* input = fopen("/dev/null", "rb");
+    if (!input)
+        return "no input";
+    FCData data;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), input, data);
+    fclose(input);
+    fcGenOutputChart(record, *area, data, record.outputFile);
+    if (chart)
+        *chart = area;
+    else
+        delete area;
+    return "";
+}
+
+// A drawing four times as large reduced to the gallery's size: each pixel
+// the rounded mean of its 4 x 4 pixels.
+RgbPicture reduced(RgbPicture const& big)
+{
+    RgbPicture d;
+    if (big.width != 4 * kWidth || big.height != 4 * kHeight)
+        return d;
+    d.width = kWidth;
+    d.height = kHeight;
+    d.rgb.assign(size_t(kWidth) * kHeight * 3, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                int sum = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        sum += big.at(4 * x + i, 4 * y + j)[k];
+                d.rgb[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(k)] = uint8_t((sum + 8) / 16);
+            }
+        }
+    }
+    return d;
+}
+
+Made makeCase(TestInstall const& home, ZBTempDir const& work, GalleryCase const& c)
+{
+    Made made;
+    made.dir = work.file(c.name);
+    ::mkdir(made.dir.c_str(), 0777);
+    std::vector<std::string> args = {"--width", std::to_string(kWidth), "--height", std::to_string(kHeight)};
+    if (c.sample && c.change) {
+        FCChartArea* styled = nullptr;
+        std::string sample = kSamples + c.sample;
+        std::string path = made.dir + "/style.kcs";
+        if (fcLoadStyleFile(ZBStringW(sample.c_str()), &styled, nullptr, nullptr, nullptr, nullptr, nullptr)
+                != kFCStyleRead
+            || !styled) {
+            made.problem = "style not read";
+            delete styled;
+            return made;
+        }
+        c.change(*styled);
+        bool saved = fcSaveStyleFile(ZBStringW(path.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+        delete styled;
+        if (!saved) {
+            made.problem = "style not saved";
+            return made;
+        }
+        args.push_back("-s");
+        args.push_back(path);
+    } else if (c.sample) {
+        args.push_back("-s");
+        args.push_back(kSamples + c.sample);
+    }
+    args.insert(args.end(), c.args.begin(), c.args.end());
+
+    FCChartArea* chart = nullptr;
+    for (char const* format : {"svg", "pdf", "swf", "png"}) {
+        std::string problem =
+            writeChart(home, args, made.dir + "/c." + format, std::string(format) == "png" ? &chart : nullptr);
+        if (!problem.empty()) {
+            made.problem = std::string(format) + ": " + problem;
+            delete chart;
+            return made;
+        }
+    }
+    FGRect const& inner = chart->plotArea->inner;
+    made.plot = pixelBox(inner.xmin, inner.ymin, inner.xmax, inner.ymax);
+    FCLegend const* legend = chart->legend;
+    if (legend && legend->right > legend->left)
+        made.legend = pixelBox(legend->left, legend->top, legend->right, legend->bottom);
+    delete chart;
+
+    made.ours = zbReadPngFile(made.dir + "/c.png");
+    std::string swf = zbReadTestFile(made.dir + "/c.swf");
+    SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+    if (!walked.ok()) {
+        made.problem = "movie: " + walked.report();
+        return made;
+    }
+    ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((made.dir + "/c.swf").c_str()), kWidth, kHeight,
+                                                      walked.showFrames - 1);
+    made.movie.rgb = picturePixels(frame, &made.movie.width, &made.movie.height);
+    delete frame;
+    if (c.checks.nearExact) {
+        ZBPicture* large = FCRenderZlash::renderMovieFile(ZBStringW((made.dir + "/c.swf").c_str()), 4 * kWidth,
+                                                          4 * kHeight, walked.showFrames - 1);
+        RgbPicture big;
+        big.rgb = picturePixels(large, &big.width, &big.height);
+        delete large;
+        made.nearExact = reduced(big);
+    }
+    return made;
+}
+
+// rsvg-convert and pdftoppm over every case's SVG and PDF, four at a time.
+std::string renderDocuments(std::vector<Made> const& made)
+{
+    std::string list;
+    for (Made const& m : made) {
+        if (!m.problem.empty())
+            continue;
+        list += "rsvg-convert --background-color=white -o " + m.dir + "/svg.png " + m.dir + "/c.svg\n";
+        list += "pdftoppm -r 72 -png -singlefile " + m.dir + "/c.pdf " + m.dir + "/pdf\n";
+    }
+    ZBTempDir scratch;
+    if (!scratch.write("commands", list))
+        return "no command list";
+    ZBCommandResult run =
+        zbRunCommand("xargs -d '\\n' -P 4 -I CMD sh -c CMD < " + zbShellQuote(scratch.file("commands")));
+    if (!run.ran || run.status != 0)
+        return "the renderers failed: " + run.err;
+    return "";
+}
+
+// --- Checks on one drawing ---------------------------------------------------
+
+// The pixels of the plot's colours outside the plot rectangle and legend.
+int straysOutside(RgbPicture const& d, Made const& m, std::vector<FCColor> const& colours, int reach)
+{
+    int strays = 0;
+    Box plot = m.plot.grown(reach);
+    Box legend = m.legend.grown(2);
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            if (plot.contains(x, y) || legend.contains(x, y))
+                continue;
+            for (FCColor const& c : colours) {
+                if (near(d.at(x, y), c, 24)) {
+                    ++strays;
+                    break;
+                }
+            }
+        }
+    }
+    return strays;
+}
+
+// The saturated colours (in steps of 32 levels) of the pixels inside areas
+// of one colour (the pixel and its eight neighbours alike) that cover more
+// than kSeriesColourPixels pixels.
+int seriesColoursShown(RgbPicture const& d)
+{
+    std::vector<int> counts(512, 0);
+    for (int y = 1; y + 1 < d.height; ++y) {
+        for (int x = 1; x + 1 < d.width; ++x) {
+            uint8_t const* p = d.at(x, y);
+            if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 80)
+                continue;
+            bool uniform = true;
+            for (int ny = y - 1; ny <= y + 1 && uniform; ++ny) {
+                for (int nx = x - 1; nx <= x + 1 && uniform; ++nx)
+                    uniform = std::equal(p, p + 3, d.at(nx, ny));
+            }
+            if (uniform)
+                ++counts[(p[0] >> 5) * 64 + (p[1] >> 5) * 8 + (p[2] >> 5)];
+        }
+    }
+    return int(std::count_if(counts.begin(), counts.end(), [](int n) { return n > kSeriesColourPixels; }));
+}
+
+// The points whose centre pixel does not show the marker colour.
+int pointsMissing(RgbPicture const& d, Made const& m, Checks const& c)
+{
+    int missing = 0;
+    for (auto const& p : c.points) {
+        double fx = (p.first - c.xMin) / (c.xMax - c.xMin);
+        double fy = (p.second - c.yMin) / (c.yMax - c.yMin);
+        int x = int(m.plot.left + fx * (m.plot.right - m.plot.left) + 0.5);
+        int y = int(m.plot.bottom - fy * (m.plot.bottom - m.plot.top) + 0.5);
+        if (x < 0 || y < 0 || x >= d.width || y >= d.height || !near(d.at(x, y), c.markerColour, 40))
+            ++missing;
+    }
+    return missing;
+}
+
+// Everything wrong with one drawing of a case, "" when nothing is.
+std::string drawingFaults(char const* which, RgbPicture const& d, Made const& m, Checks const& c, double difference)
+{
+    std::ostringstream out;
+    if (!fullSize(d)) {
+        out << which << ": no drawing of " << kWidth << " x " << kHeight << "; ";
+        return out.str();
+    }
+    if (difference > kMostDifferent)
+        out << which << ": " << difference * 100 << " % of the pixels differ from our PNG; ";
+    if (!c.plotColours.empty()) {
+        int strays = straysOutside(d, m, c.plotColours, c.reach);
+        if (strays > kStrayPixels)
+            out << which << ": " << strays << " pixels of the plot's colours outside the plot rectangle; ";
+    }
+    if (c.seriesColours > 0) {
+        int shown = seriesColoursShown(d);
+        if (shown < c.seriesColours)
+            out << which << ": the series show in " << shown << " colours, not " << c.seriesColours << "; ";
+    }
+    if (!c.points.empty()) {
+        int missing = pointsMissing(d, m, c);
+        if (missing > 0)
+            out << which << ": " << missing << " of " << c.points.size() << " points show no marker; ";
+    }
+    return out.str();
+}
+
+} // namespace
+
+class ChartGallery : public ProgramFontsTest {};
+
+TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::vector<GalleryCase> const cases = galleryCases();
+    std::vector<Made> made;
+    for (GalleryCase const& c : cases)
+        made.push_back(makeCase(home, work, c));
+    ASSERT_EQ(renderDocuments(made), "");
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        GalleryCase const& c = cases[i];
+        Made const& m = made[i];
+        std::string faults = m.problem;
+        RgbPicture svg, pdf;
+        if (faults.empty()) {
+            svg = zbReadPngFile(m.dir + "/svg.png");
+            pdf = zbReadPngFile(m.dir + "/pdf.png");
+            double toSvg = differingShare(m.ours, svg);
+            double toPdf = differingShare(m.ours, pdf);
+            double toMovie = differingShare(m.ours, m.movie);
+            faults = drawingFaults("png", m.ours, m, c.checks, 0.0) + drawingFaults("svg", svg, m, c.checks, toSvg)
+                     + drawingFaults("pdf", pdf, m, c.checks, toPdf)
+                     + drawingFaults("movie", m.movie, m, c.checks, toMovie);
+            printf("[ gallery  ] %-26s differing pixels: svg %5.2f %%, pdf %5.2f %%, movie %5.2f %%", c.name,
+                   toSvg * 100, toPdf * 100, toMovie * 100);
+            if (c.checks.nearExact) {
+                PixelDifference toExact = zbComparePictures(m.ours, m.nearExact, kLevels);
+                printf(", near exact %5.2f %%", toExact.share() * 100);
+                if (toExact.share() > kMostDifferent)
+                    faults += "png: against the drawing four times as large, " + toExact.report() + "; ";
+            }
+            printf("\n");
+        }
+        if (faults.empty())
+            continue;
+        std::string kept = zbKeepPictures(
+            {{"ours", &m.ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &m.movie}, {"exact", &m.nearExact}});
+        ADD_FAILURE() << c.name << ": " << faults << "pictures in " << kept;
+    }
+}
