@@ -462,7 +462,8 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
 {
     movie = nullptr;
     m_failed = false;
-    if (!scene || !scene->root || !scene->lib)
+    // A scene built in part is not the chart.
+    if (!scene || !scene->root || !scene->lib || scene->incomplete)
         return false;
     FGLib& library = *scene->lib;
 
