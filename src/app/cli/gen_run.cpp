@@ -437,6 +437,10 @@ void fcGenRun(int argc, wchar_t** argv)
     FCChartAreaStyle* style = area->style;
     fcGenApplyOverrides(record, *style);
 
+    // Data that found no memory somewhere on its way (a line the sheet
+    // could not take, a value a series could not hold) is not the input's
+    // data: the run fails rather than make a chart of part of it.
+    uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
     if (!record.clearCache) {
         if (!fcGenImportData(record, sheet, style->plotAreaStyle, stdin))
@@ -448,6 +452,8 @@ void fcGenRun(int argc, wchar_t** argv)
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);
+    if (zbx_alloc_failures() != refused)
+        fcGenFatal(&record, kFCGenErrDataFile);
 
     fcGenApplyMovieFlags(record, *style);
 
