@@ -2,19 +2,24 @@
 # make test  installs what is missing, builds the checked (sanitized) tree
 #            and runs the whole test suite
 # make bench builds the benchmarks in the optimised tree and runs them
-# make demo  builds the release tree and writes example charts of
-#            samples/sales.txt into out/: sales.swf (animated),
+# make demo  builds the release tree and writes example charts into out/:
+#            the column chart of samples/sales.txt as sales.swf (animated),
 #            sales-static.swf, sales.png, sales.svg (animated),
-#            sales-static.svg and sales.pdf; bar, line and area charts
-#            (sales-bar/line/area.swf and .png) from the bundled styles
-#            samples/bar.kcs, line.kcs and area.kcs; and annotations.swf
-#            from the bundled samples/annotations.kcs
+#            sales-static.svg and sales.pdf; one chart of every kind, drawn
+#            with its bundled style samples/<kind>.kcs from its sample data,
+#            as <kind>.swf and <kind>.png; and annotations.swf from the
+#            bundled samples/annotations.kcs
+# make gallery  remakes the README's pictures docs/gallery/<kind>.png with
+#            the program installed into build/gallery-home
+# make install  installs the program, klvchart.ini, the bundled styles and
+#            the fallback font into PREFIX (default /opt/klvchart)
 # make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
 #            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /opt/klvchart
 
-.PHONY: all release test setup bench demo fuzz clean
+.PHONY: all release test setup bench demo gallery install fuzz clean
 
 all: release
 
@@ -42,8 +47,31 @@ DEMO_OPTIONS = --width 640 --height 480 -t "Sales by region" --subtitle "Units s
 
 KLVCHART_RUN = KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE)
 KLVCHART_DEMO = $(KLVCHART_RUN) $(DEMO_OPTIONS)
-KLVCHART_BAR_DEMO = $(KLVCHART_RUN) --width 640 --height 480 -t "Sales by region" \
-                    --subtitle "Units sold per month" --haxis-title Units --vaxis-title Month
+
+# The chart kinds of the bundled styles samples/<kind>.kcs, and the texts,
+# options and sample data each is drawn with.
+CHART_KINDS = column column-stacked column-percent bar bar-stacked bar-percent line area area-percent \
+              combination pie ring xy bubble stock
+SALES = -t "Sales by region" --subtitle "Units sold per month"
+SALES_COLUMNS = $(SALES) --haxis-title Month --vaxis-title Units samples/sales.txt
+# Bars run along the horizontal axis: the axis titles change places.
+SALES_BARS = $(SALES) --haxis-title Units --vaxis-title Month samples/sales.txt
+CHART_column = $(SALES_COLUMNS)
+CHART_column-stacked = $(SALES_COLUMNS)
+CHART_column-percent = $(SALES_COLUMNS)
+CHART_bar = $(SALES_BARS)
+CHART_bar-stacked = $(SALES_BARS)
+CHART_bar-percent = $(SALES_BARS)
+CHART_line = $(SALES_COLUMNS)
+CHART_area = $(SALES_COLUMNS)
+CHART_area-percent = $(SALES_COLUMNS)
+CHART_combination = $(SALES_COLUMNS)
+CHART_pie = -t "Units sold by product" samples/pie.txt
+CHART_ring = -t "Units sold by product" samples/pie.txt
+CHART_xy = -sc -t "Ice cream sales" --haxis-title "Temperature (C)" --vaxis-title "Sales" samples/xy.txt
+CHART_bubble = -sc -t "Sales by advertising" --subtitle "Bubble size: stores" \
+               --haxis-title "Advertising" --vaxis-title "Sales" samples/bubble.txt
+CHART_stock = -sc -t "Share price" --subtitle "Open, high, low and close" samples/stock.txt
 
 demo: release
 	mkdir -p out
@@ -53,19 +81,31 @@ demo: release
 	$(KLVCHART_DEMO) -o out/sales.svg samples/sales.txt
 	$(KLVCHART_DEMO) --animate false -o out/sales-static.svg samples/sales.txt
 	$(KLVCHART_DEMO) -o out/sales.pdf samples/sales.txt
-	for kind in line area; do \
-	    $(KLVCHART_DEMO) -s samples/$$kind.kcs -o out/sales-$$kind.swf samples/sales.txt && \
-	    $(KLVCHART_DEMO) -s samples/$$kind.kcs -o out/sales-$$kind.png samples/sales.txt || exit 1; \
-	done
-	# Bars run along the horizontal axis: the axis titles change places.
-	for format in swf png; do \
-	    $(KLVCHART_BAR_DEMO) -s samples/bar.kcs -o out/sales-bar.$$format samples/sales.txt || exit 1; \
-	done
+	$(foreach kind,$(CHART_KINDS),$(foreach format,swf png,\
+	    $(KLVCHART_RUN) --width 640 --height 480 -s samples/$(kind).kcs -o out/$(kind).$(format) $(CHART_$(kind))$(NEWLINE)))
 	$(KLVCHART_RUN) -s samples/annotations.kcs -t "Annotation shapes" -n "" -o out/annotations.swf
 	@echo "Wrote out/sales.swf, out/sales-static.swf, out/sales.png, out/sales.svg," \
-	      "out/sales-static.svg, out/sales.pdf, out/sales-bar.swf, out/sales-bar.png," \
-	      "out/sales-line.swf, out/sales-line.png, out/sales-area.swf, out/sales-area.png" \
-	      "and out/annotations.swf"
+	      "out/sales-static.svg, out/sales.pdf, out/annotations.swf and a .swf and a .png of" \
+	      "every chart kind: $(CHART_KINDS)"
+
+# The README's gallery: the program as installed, each kind's style found
+# by its name in the installation's styles directory.
+GALLERY_HOME = build/gallery-home
+gallery: release
+	cmake --install build/release --prefix $(GALLERY_HOME)
+	mkdir -p docs/gallery
+	$(foreach kind,$(CHART_KINDS),\
+	    $(GALLERY_HOME)/klvchart -s $(kind) --width 480 --height 360 --png-comp-level 9 \
+	        -o docs/gallery/$(kind).png $(CHART_$(kind))$(NEWLINE))
+
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+# A line break inside $(foreach): each command of the loop on its own line.
+define NEWLINE
+
+
+endef
 
 fuzz:
 	@sh scripts/setup.sh fuzz

@@ -72,9 +72,9 @@ wchar_t* zbx_fgetws(wchar_t* buffer, int n, FILE* stream)
     if (!fgets(bytes.data(), n, stream))
         return nullptr;
     // The bytes and their terminator are decoded together. When a long line
-    // was cut inside a multi-byte sequence, the decoder drops the cut
-    // sequence or turns it and the terminator into one question mark; either
-    // way the text is terminated after the last character produced.
+    // was cut inside a multi-byte sequence, the terminator ends that
+    // sequence as a malformed one (a question mark); the text is terminated
+    // after the last character produced in any case.
     size_t length = strlen(bytes.data()) + 1;
     int produced = zbx_utf8_to_wcs(bytes.data(), static_cast<int>(length), buffer, n);
     if (produced <= 0 || buffer[produced - 1] != 0) {

@@ -213,24 +213,25 @@ int ZBStringA::countOf(char c, int start) const
 
 void ZBStringA::split(ZBTOArray<ZBStringA>& parts, char const* separators, int collapse) const
 {
-    if (parts.data)
-        parts.clear();
-    bool complete = Edit::split(m_chars, separators, collapse, [&parts](char const* first, int count) {
-        char* piece = Core::copyOf(first, count);
-        return piece && parts.append(ZBStringA(ZBStringOwned(), piece));
-    });
-    if (!complete)
-        parts.clear();
+    Edit::splitApart(m_chars, separators, collapse, parts,
+                     [](ZBTOArray<ZBStringA>& gathered, char const* first, int count) {
+                         char* piece = Core::copyOf(first, count);
+                         return piece && gathered.append(ZBStringA(ZBStringOwned(), piece));
+                     });
 }
 
 void ZBStringA::split(CSList<ZBStringA>& parts, char const* separators, int collapse) const
 {
-    parts.Clear();
-    bool complete = Edit::split(m_chars, separators, collapse, [&parts](char const* first, int count) {
+    // Gathered apart, as the array form is: this string or the separators
+    // may be items of the list, which Clear would release before they are
+    // read. The list keeps its capacity.
+    CSList<ZBStringA> gathered;
+    bool complete = Edit::split(m_chars, separators, collapse, [&gathered](char const* first, int count) {
         char* piece = Core::copyOf(first, count);
-        return piece && parts.Add(ZBStringA(ZBStringOwned(), piece));
+        return piece && gathered.Add(ZBStringA(ZBStringOwned(), piece));
     });
-    if (!complete)
+    parts.Clear();
+    if (complete && !parts.InsertRange(0, gathered))
         parts.Clear();
 }
 

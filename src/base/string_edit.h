@@ -8,6 +8,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 #include "base/string_core.h"
 
@@ -496,6 +497,25 @@ struct ZBStringEdit {
             pos = end + 1;
         }
         return true;
+    }
+
+    // split into an array of strings (data, count and capacity fields):
+    // the pieces are gathered in an array of their own that takes parts'
+    // place at the end, because the text or the separators may be held by
+    // elements of parts, which must stay alive while they are read.
+    // add(gathered, first, count) appends one piece and is false when
+    // memory runs out, which leaves parts empty.
+    template <class Array, class Add>
+    static void splitApart(T const* chars, T const* separators, int collapse, Array& parts, Add add)
+    {
+        Array gathered;
+        bool complete = split(chars, separators, collapse,
+                              [&gathered, &add](T const* first, int count) { return add(gathered, first, count); });
+        if (!complete)
+            gathered.clear();
+        std::swap(parts.data, gathered.data);
+        std::swap(parts.count, gathered.count);
+        std::swap(parts.capacity, gathered.capacity);
     }
 };
 

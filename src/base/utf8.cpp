@@ -63,8 +63,8 @@ inline void encodeSequence(int32_t c, int length, unsigned char* out)
     out[0] = static_cast<unsigned char>(kLeadMark[length] | v);
 }
 
-// Decodes the sequence of the given length at p (the bytes are known to be
-// there); false when it is malformed.
+// Decodes the sequence of the given length at p, whose continuation bytes
+// are known to be there; false when it is malformed.
 bool decodeSequence(const unsigned char* p, int length, wchar_t* out)
 {
     static const uint32_t kLeadPayload[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
@@ -90,7 +90,45 @@ bool decodeSequence(const unsigned char* p, int length, wchar_t* out)
     return true;
 }
 
+// The one step of the decoder and the counter: the character of the
+// sequence at p, with left bytes of input from p on (at least 1). Returns
+// the bytes the character takes, or 0 when the sequence is cut by the end
+// of the input. A sequence ends early at the first byte that is not a
+// continuation byte: that byte starts the next character, so a Latin-1
+// letter costs one question mark and never the delimiter or digits after
+// it.
+inline int nextCharacter(const unsigned char* p, int64_t left, wchar_t* ch)
+{
+    int n = sequenceLength(p[0]);
+    int k = 1;
+    while (k < n && k < left && (p[k] & 0xC0) == 0x80)
+        ++k;
+    if (k == n) {
+        if (!decodeSequence(p, n, ch))
+            *ch = L'?';
+        return n;
+    }
+    if (k == left)
+        return 0; // every byte up to the end continues the sequence
+    *ch = L'?';
+    return k;
+}
+
 } // namespace
+
+int zbx_utf8_cut_tail(const char* bytes, int length)
+{
+    if (length < 1)
+        return 0;
+    // A sequence is at most 6 bytes: its lead byte, if the tail is cut, is
+    // among the last 6.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    int lead = length - 1;
+    while (lead > 0 && length - lead < 6 && (p[lead] & 0xC0) == 0x80)
+        --lead;
+    wchar_t ch;
+    return nextCharacter(p + lead, length - lead, &ch) == 0 ? length - lead : 0;
+}
 
 zbx_utf8buf::~zbx_utf8buf()
 {
@@ -177,9 +215,10 @@ int zbx_utf8_count(const char* bytes, int length)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     int count = 0;
     int64_t pos = 0;
+    wchar_t ch;
     while (pos < length) {
-        int n = sequenceLength(p[pos]);
-        if (pos + n > length)
+        int n = nextCharacter(p + pos, length - pos, &ch);
+        if (n == 0)
             break;
         pos += n;
         ++count;
@@ -199,12 +238,10 @@ int zbx_utf8_to_wcs(const char* bytes, int length, wchar_t* buffer, int capacity
     int written = 0;
     int64_t pos = 0;
     for (;;) {
-        int n = sequenceLength(p[pos]);
-        if (pos + n > length)
-            return written; // a cut last sequence is dropped
         wchar_t ch;
-        if (!decodeSequence(p + pos, n, &ch))
-            ch = L'?';
+        int n = nextCharacter(p + pos, length - pos, &ch);
+        if (n == 0)
+            return written; // a cut last sequence is dropped
         buffer[written++] = ch;
         pos += n;
         if (pos >= length)

@@ -235,19 +235,11 @@ int ZBStringW::parseFirstInt() const
 
 void ZBStringW::split(ZBTOArray<ZBStringW>& parts, wchar_t const* separators, int collapse) const
 {
-    // The parts are gathered apart and take the array's place at the end:
-    // this string or the separators may be elements of the array, which stay
-    // alive until then.
-    ZBTOArray<ZBStringW> gathered;
-    bool complete = Edit::split(m_chars, separators, collapse, [&gathered](wchar_t const* first, int count) {
-        wchar_t* piece = Core::copyOf(first, count);
-        return piece && gathered.append(ZBStringW(ZBStringOwned(), piece));
-    });
-    if (!complete)
-        gathered.clear();
-    std::swap(parts.data, gathered.data);
-    std::swap(parts.count, gathered.count);
-    std::swap(parts.capacity, gathered.capacity);
+    Edit::splitApart(m_chars, separators, collapse, parts,
+                     [](ZBTOArray<ZBStringW>& gathered, wchar_t const* first, int count) {
+                         wchar_t* piece = Core::copyOf(first, count);
+                         return piece && gathered.append(ZBStringW(ZBStringOwned(), piece));
+                     });
 }
 
 ZBStringW ZBStringW::join(ZBStringW const* items, int itemCount, int start, int count) const

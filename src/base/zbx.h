@@ -116,7 +116,12 @@ int zbx_wcs_to_utf8buf(const wchar_t* text, int count, zbx_utf8buf* buf);
 int zbx_utf8_count(const char* bytes, int length);
 // Decodes length bytes; with a null buffer or capacity 0 returns the count.
 // Else the characters written, or 0 when the buffer fills with input left.
+// A malformed sequence ends at the first byte that is not a continuation
+// byte and becomes one '?'; a sequence cut by the end of the input is dropped.
 int zbx_utf8_to_wcs(const char* bytes, int length, wchar_t* buffer, int capacity);
+// Bytes of the sequence that the end of the input cuts (the decoder drops
+// them), 0 when the input ends on a whole character.
+int zbx_utf8_cut_tail(const char* bytes, int length);
 // Decodes one sequence: 1 and the code point, or 0 (and 0) when it is cut short
 // or malformed.
 int zbx_utf8_decode_char(const char* bytes, int available, wchar_t* code);

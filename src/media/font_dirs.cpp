@@ -1,7 +1,9 @@
 // Font directories: scanning, the lookup passes and the precomputed index.
 #include "media/font_dirs.h"
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include FT_SFNT_NAMES_H
@@ -157,8 +159,8 @@ bool ZBFontDirs::FontEntry::open(FT_Library library)
     ZBStringA utf8(path);
     if (utf8.isEmpty())
         return false;
-    FT_Face opened = nullptr;
-    if (FT_New_Face(library, utf8.getChars(), 0, &opened) != 0)
+    FT_Face opened = zbOpenFontFile(library, utf8.getChars());
+    if (!opened)
         return false;
     if (face)
         FT_Done_Face(face);
@@ -184,8 +186,8 @@ bool ZBFontDirs::FontEntry::matches(ZBStringW const& family, bool italic, bool b
         return false;
     if (sameFamily(familyOf(face), family))
         return true;
-    // The family the library reports may be the typographic one; a face is
-    // also known under each family record of its naming table.
+    // The library reports one family record; a face is also known under
+    // each of the others (other platforms and languages).
     FT_UInt count = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName record;
@@ -348,11 +350,20 @@ void ZBFontDirs::rescan()
         DirEntry* dir = directories.data[d];
         if (!zbListDirectory(dir->path, names, false))
             continue;
+        // The file system lists a directory in any order; sorted by code
+        // points, the same files give the same face on every machine.
+        ZBTArray<int> order;
         for (int i = 0; i < names.count; ++i) {
             ZBStringW extension = zbGetPathExtension(names.data[i]);
-            if (zbx_wcsicmp(extension.getChars(), L".ttf") != 0 && zbx_wcsicmp(extension.getChars(), L".ttc") != 0)
-                continue;
-            FontEntry* entry = new FontEntry(dir, dir->path + names.data[i], names.data[i]);
+            if (zbx_wcsicmp(extension.getChars(), L".ttf") == 0 || zbx_wcsicmp(extension.getChars(), L".ttc") == 0)
+                order.append(i);
+        }
+        std::sort(order.data, order.data + order.count, [&names](int a, int b) {
+            return wcscmp(names.data[a].getChars(), names.data[b].getChars()) < 0;
+        });
+        for (int k = 0; k < order.count; ++k) {
+            ZBStringW const& name = names.data[order.data[k]];
+            FontEntry* entry = new FontEntry(dir, dir->path + name, name);
             if (!entry)
                 continue;
             if (!entries.append(entry)) {

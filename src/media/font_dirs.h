@@ -85,14 +85,17 @@ public:
         static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
         static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
-        // Opens face 0 of the file (the first face of a collection) and keeps
-        // it; false when the library cannot open it.
+        // Opens face 0 of the file (the first face of a collection) with its
+        // own family name (zbOpenFontFile) and keeps it; false when the
+        // library cannot open it.
         bool open(FT_Library library);
         // True at once for an open face; false without a library; else open.
         bool openIfNeeded(FT_Library library);
         // The open face has exactly the italic and bold style flags asked for,
         // and its family name, or one of its naming-table family records
-        // (name ID 1), equals family ignoring case.
+        // (name ID 1), equals family ignoring case. The typographic family
+        // (name ID 16) does not count: "DejaVu Sans" is not its ExtraLight
+        // face, which calls itself "DejaVu Sans Light".
         bool matches(ZBStringW const& family, bool italic, bool bold) const;
         // The face's family name, " Italic" when italic, then " Bold" when
         // bold; empty while the face is not open.
@@ -136,7 +139,8 @@ public:
     // findFace with the font's face name, italic flag and bold weight.
     FT_Face findFace(ZBFont const& font);
 
-    // Rebuilds the entries from the directories.
+    // Rebuilds the entries from the directories: in directory order, the
+    // .ttf and .ttc files of each sorted by the code points of their names.
     void rescan();
     // Deletes the cache and every entry (closing open faces) and empties the
     // path table.

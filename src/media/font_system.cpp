@@ -2,9 +2,11 @@
 // embedded font sets.
 #include "media/font_system.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include FT_MODULE_H
+#include FT_PARAMETER_TAGS_H
 
 #include "media/font.h"
 #include "media/font_dirs.h"
@@ -41,7 +43,41 @@ bool embeddedMatches(FT_Face face, ZBStringW const& family, bool italic, bool bo
     return name.getLength() == family.getLength() && zbx_wcsicmp(name.getChars(), family.getChars()) == 0;
 }
 
+// Opens face 0 of what args names with the typographic family ignored.
+FT_Face openFace(FT_Library library, FT_Open_Args& args)
+{
+    if (!library)
+        return nullptr;
+    FT_Parameter ignoreTypographicFamily;
+    ignoreTypographicFamily.tag = FT_PARAM_TAG_IGNORE_TYPOGRAPHIC_FAMILY;
+    ignoreTypographicFamily.data = nullptr;
+    args.flags |= FT_OPEN_PARAMS;
+    args.num_params = 1;
+    args.params = &ignoreTypographicFamily;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, 0, &face) != 0)
+        return nullptr;
+    return face;
+}
+
 } // namespace
+
+FT_Face zbOpenFontFile(FT_Library library, char const* path)
+{
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_PATHNAME;
+    args.pathname = const_cast<char*>(path);
+    return openFace(library, args);
+}
+
+FT_Face zbOpenFontMemory(FT_Library library, unsigned char const* data, long size)
+{
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_MEMORY;
+    args.memory_base = data;
+    args.memory_size = size;
+    return openFace(library, args);
+}
 
 FT_Library zbNewFontLibrary()
 {
@@ -124,8 +160,8 @@ bool ZBEmbeddedFonts::loadFont(int index)
         return true;
     if (!owner || !owner->library || font->data.count < 1)
         return false;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(owner->library, font->data.data, font->data.count, 0, &face) != 0) {
+    FT_Face face = zbOpenFontMemory(owner->library, font->data.data, font->data.count);
+    if (!face) {
         font->data.clear();
         return false;
     }
@@ -150,7 +186,7 @@ int ZBEmbeddedFonts::removeFont(int index)
 
 ZBFontSystem* ZBFontSystem::s_instance = nullptr;
 
-ZBFontSystem::ZBFontSystem() : library(nullptr), dirs(nullptr)
+ZBFontSystem::ZBFontSystem() : library(nullptr), dirs(nullptr), missedFaces(0)
 {
     pthread_mutex_init(&mutex, nullptr);
 }
@@ -277,7 +313,13 @@ FT_Face ZBFontSystem::getFace(ZBFont const& font)
         if (face)
             return face;
     }
-    return findFace(ZBStringW(L"ReplFontSans"), false, false);
+    FT_Face fallback = findFace(ZBStringW(L"ReplFontSans"), false, false);
+    if (!fallback) {
+        Lock lock(this);
+        if (missedFaces < INT32_MAX)
+            ++missedFaces;
+    }
+    return fallback;
 }
 
 void ZBFontSystem::releaseFace(FT_Face) {}

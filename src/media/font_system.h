@@ -77,6 +77,8 @@ public:
     FT_Library library;                      // opens every face; owned; null until initLibrary
     ZBTArray<ZBEmbeddedFonts*> embeddedSets; // registration order, possibly twice the same set; borrowed
     ZBFontDirs* dirs;                        // the directory scanner; owned; null until initLibrary
+    int32_t missedFaces;                     // getFace requests that no try answered (their texts
+                                             //   stay empty); 0
 
     // Creates the process-wide system with its library and scanner. False
     // when that fails; there is then no system. When one exists already it
@@ -112,7 +114,8 @@ public:
     // its set or its directory entry.
     FT_Face findFace(ZBStringW const& family, bool italic, bool bold);
     // findFace over the tries: the font's style, then not italic, then not
-    // bold, then neither, then "ReplFontSans" regular. Null when all fail.
+    // bold, then neither, then "ReplFontSans" regular. Null when all fail,
+    // which missedFaces counts.
     FT_Face getFace(ZBFont const& font);
     // Gives back a face from getFace; faces belong to their sets and
     // entries, so nothing happens.
@@ -153,6 +156,13 @@ private:
 // A FreeType library over the allocation hooks with the default modules, or
 // null.
 FT_Library zbNewFontLibrary();
+// Face 0 of a font file (UTF-8 path) or of size bytes at data (which must
+// stay allocated while the face is open), or null. The face's family name is
+// the family the font names for itself (naming-table name ID 1): the
+// typographic family (name ID 16), which one family shares with its light,
+// condensed and other widths and weights, is never reported.
+FT_Face zbOpenFontFile(FT_Library library, char const* path);
+FT_Face zbOpenFontMemory(FT_Library library, unsigned char const* data, long size);
 // Destroys a library from zbNewFontLibrary, with its memory record; nothing
 // for null.
 void zbDoneFontLibrary(FT_Library library);

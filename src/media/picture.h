@@ -573,17 +573,18 @@ public:
     ZBPicture* jpegRecompress(int quality, int* packedSize) const;
 
     // --- PNG files (png_file.cpp) -------------------------------------------
-    // Written at 8 bits, not interlaced, the top row first. Levels are
-    // limited to 0 to 9.
+    // Written at 8 bits, not interlaced, the top row first (with topDown
+    // stored row 0 first, the picture turned over as the JPEG writers'
+    // flag does). Levels are limited to 0 to 9.
 
     // To the file when it is not null, else into memory: *data receives a
     // block from zbx_malloc_hook holding exactly the PNG (the caller frees
     // it) and *size its length; null and 0 on failure.
-    bool writePNG(FILE* file, unsigned char** data, int* size, int level) const;
+    bool writePNG(FILE* file, unsigned char** data, int* size, int level, bool topDown = false) const;
     bool savePNGToFile(FILE* file, int level) const;
     // A new file (backslashes read as slashes); removed on failure.
     bool savePNG(ZBStringW const& path, int level) const;
-    bool savePNGToMemory(unsigned char** data, int* size, int level) const;
+    bool savePNGToMemory(unsigned char** data, int* size, int level, bool topDown = false) const;
     // Readers: a new picture with sourceKind 5, or null.
     static ZBPicture* readPNG(FILE* file, unsigned char const* data, int size, ZBProgressFn progress, void* user);
     static ZBPicture* readPNGFromMemory(unsigned char const* data, int size, ZBProgressFn progress, void* user);

@@ -270,6 +270,7 @@ struct WriteJob {
     ZBPicture const* picture; // the rows written
     int colorType;
     int level;
+    bool topDown; // stored row 0 first, else the top of the image
     png_rw_ptr writeFn;
     void* io;
 
@@ -287,9 +288,9 @@ bool writeBody(WriteJob* job)
                  8, job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
     png_set_packing(png);
-    // The top of the image (the last stored row) goes first.
+    // The top of the image (the last stored row) goes first, unless topDown.
     for (int32_t i = 0; i < picture.height; ++i) {
-        png_bytep row = picture.row(picture.height - 1 - i);
+        png_bytep row = picture.row(job->topDown ? i : picture.height - 1 - i);
         png_write_rows(png, &row, 1);
     }
     png_write_end(png, job->info);
@@ -355,7 +356,7 @@ ZBStringW slashed(ZBStringW const& path)
 
 } // namespace
 
-bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level) const
+bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level, bool topDown) const
 {
     if (!file) {
         if (data)
@@ -396,8 +397,14 @@ bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level)
     }
 
     int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
-    WriteJob job{written,  colorTypeOf(written->format), clamped, file ? writeFile : writeMemory,
-                 file ? static_cast<void*>(file) : static_cast<void*>(&memory), nullptr, nullptr};
+    WriteJob job{written,
+                 colorTypeOf(written->format),
+                 clamped,
+                 topDown,
+                 file ? writeFile : writeMemory,
+                 file ? static_cast<void*>(file) : static_cast<void*>(&memory),
+                 nullptr,
+                 nullptr};
     bool ok = runWrite(&job);
     delete converted;
     if (file)
@@ -433,11 +440,11 @@ bool ZBPicture::savePNG(ZBStringW const& path, int level) const
     return written;
 }
 
-bool ZBPicture::savePNGToMemory(unsigned char** data, int* size, int level) const
+bool ZBPicture::savePNGToMemory(unsigned char** data, int* size, int level, bool topDown) const
 {
     if (!data || !size)
         return false;
-    return writePNG(nullptr, data, size, level);
+    return writePNG(nullptr, data, size, level, topDown);
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,15 @@ enum : unsigned {
 
 FGSWFMatrix const kIdentityFixed = {65536, 65536, 0, 0, 0, 0};
 
+// The time of frame (1-based) of a movie whose frames span spans equal
+// steps of its duration: the product first, then the quotient, in single
+// precision; never past the duration.
+float frameTime(int frame, int spans, float duration)
+{
+    float t = float(frame - 1) * duration / float(spans);
+    return t > duration ? duration : t;
+}
+
 bool sameMatrix(FGSWFMatrix const& a, FGSWFMatrix const& b)
 {
     return a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.rotateSkew0 == b.rotateSkew0
@@ -219,16 +228,16 @@ bool writeScriptBlock(FGMovie& movie)
     return movie.doAction(actions);
 }
 
-// The closing frame of a non-looping timeline: labelled "L1", showing the
-// last picture again, and a script that stays on it.
+// The closing frame of a non-looping timeline: labelled "L1" (a page may
+// jump there to show the finished chart), showing the last picture again,
+// with a Stop among its own tags, before its ShowFrame, so that the frame
+// the player reaches last holds the timeline there. A Stop costs nothing
+// where a jump to the frame just played would replay the timeline.
 bool writeHoldFrame(FGSprite& sprite)
 {
-    ZBStringW label;
-    if (!literal(L"L1", label))
-        return false;
     FGSWFBuffer actions;
-    actions.gotoLabel(label);
-    return sprite.writeFrameLabel(L"L1") && sprite.showFrame() && sprite.doAction(actions);
+    actions.stop();
+    return sprite.writeFrameLabel(L"L1") && sprite.doAction(actions) && sprite.showFrame();
 }
 
 } // namespace
@@ -270,7 +279,8 @@ void FGCompiler::operator delete(void* block) noexcept
 
 FGCompiler::FGCompiler()
     : looping(false), protect(false), fontInfo(false), compress(false), printable(false), scripted(false),
-      exportSprites(false), blockFill(kBlockSize), m_failed(false)
+      exportSprites(false), blockFill(kBlockSize), tooManyObjects(false), m_failed(false), m_countOnly(false),
+      m_placed(0), m_used(0)
 {
 }
 
@@ -299,6 +309,8 @@ FGCompNode::Frame* FGCompiler::newFrame()
 void FGCompiler::appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatrix const& matrix, int16_t alpha,
                              uint16_t ratio)
 {
+    if (m_countOnly)
+        return;
     FGCompNode::Frame* f = newFrame();
     if (!f) {
         m_failed = true;
@@ -312,6 +324,33 @@ void FGCompiler::appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatri
     f->next = nullptr;
     cs->tail->next = f;
     cs->tail = f;
+}
+
+void FGCompiler::countPlaced(FGCompNode const* cs)
+{
+    // Every node that shows takes a depth, and its character and a
+    // button's record characters an id each: once either count passes what
+    // the 16-bit fields hold, the movie cannot be made and sampling stops.
+    ++m_placed;
+    FGChar* content = cs->node->content;
+    if (!content->used) {
+        content->used = true;
+        ++m_used;
+    }
+    if (content->kind == FGChar::kButton) {
+        FGButton const* button = static_cast<FGButton const*>(content);
+        for (int i = 0; i < button->records.count; ++i) {
+            FGChar* c = button->records.data[i]->character;
+            if (c && !c->used) {
+                c->used = true;
+                ++m_used;
+            }
+        }
+    }
+    if (m_placed > kMaxDepth || m_used > kMaxId) {
+        tooManyObjects = true;
+        m_failed = true;
+    }
 }
 
 void FGCompiler::collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*>& list)
@@ -391,6 +430,8 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
     }
 
     if (cs) {
+        if (!cs->placed)
+            countPlaced(cs);
         cs->placed = true;
         uint16_t ratio16 = 0;
         if (node->content && node->content->kind == FGChar::kMorph && !node->ratioIsZero) {
@@ -462,6 +503,10 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
 {
     movie = nullptr;
     m_failed = false;
+    m_countOnly = false;
+    tooManyObjects = false;
+    m_placed = 0;
+    m_used = 0;
     // A scene built in part is not the chart.
     if (!scene || !scene->root || !scene->lib || scene->incomplete)
         return false;
@@ -487,13 +532,20 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     movie->fontInfo = fontInfo;
 
     // 3-5. Frame count, frame header, background, the scripted mode's
-    // script.
+    // script. The header declares the ShowFrame tags the movie's own
+    // timeline will hold: a player that trusts it must reach the last one.
     int frames = fgFloatToInt(scene->frameRate * scene->duration);
     if (frames < 1)
         frames = 1;
     if (frames > kMaxFrames)
         frames = kMaxFrames;
-    bool ok = movie->writeFrameHeader(FGRect(0, scene->width, 0, scene->height), scene->frameRate, frames)
+    bool grouped = scripted || exportSprites;
+    int declared = frames;
+    if (grouped)
+        declared = 1; // the frame that holds the element clips
+    else if (!printable && !looping)
+        declared = frames + 1; // the held closing frame
+    bool ok = movie->writeFrameHeader(FGRect(0, scene->width, 0, scene->height), scene->frameRate, declared)
               && movie->writeBackgroundColor(scene->background[0], scene->background[1], scene->background[2]);
     if (ok && scripted) {
         ok = writeScriptBlock(*movie);
@@ -504,17 +556,32 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
         return false;
 
     // 6-7. Compile states, then every frame sampled: frame 1 at time 0,
-    // frame N at the full duration.
+    // frame N at the full duration. The characters' used marks count the
+    // ones the shown nodes need while sampling; step 8 sets them anew.
     ZBTArray<FGCompNode*> list;
     collectNodes(scene->root, frames, list);
+    if (m_failed)
+        return false;
     scene->root->prepareForCompile();
     int spans = (frames > 2 ? frames : 2) - 1;
-    for (int i = 1; i <= frames && !m_failed; ++i) {
-        float t = float(i - 1) * scene->duration / float(spans);
-        if (t > scene->duration)
-            t = scene->duration;
-        sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, t, i);
-    }
+    // The nodes that show in the last frame alone, where a finished chart
+    // shows its parts, need their depths and ids whatever the others do: a
+    // movie that cannot hold them fails before any frame is kept. The count
+    // then starts again for the frames themselves.
+    library.clearMarks();
+    m_countOnly = true;
+    sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, frameTime(frames, spans, scene->duration),
+               frames);
+    m_countOnly = false;
+    if (m_failed)
+        return false;
+    for (int i = 0; i < list.count; ++i)
+        list.data[i]->placed = false;
+    m_placed = 0;
+    m_used = 0;
+    library.clearMarks();
+    for (int i = 1; i <= frames && !m_failed; ++i)
+        sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, frameTime(i, spans, scene->duration), i);
     if (m_failed)
         return false;
 
@@ -531,15 +598,16 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
         if (content->kind == FGChar::kButton)
             static_cast<FGButton*>(content)->markCharacters();
         // Depths are 16-bit fields: a movie that needs more cannot be made.
-        if (kept >= kMaxDepth)
+        if (kept >= kMaxDepth) {
+            tooManyObjects = true;
             return false;
+        }
         cs->depth = kept + 1;
         list.data[kept++] = cs;
     }
     list.count = kept;
 
     // 9. Element clips of the scripted and export modes.
-    bool grouped = scripted || exportSprites;
     ElementClips clips;
     ZBTArray<int32_t> clipOfEntry;
     if (grouped) {
@@ -567,8 +635,12 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
             return false;
     }
 
-    // 10. Ids and definitions.
-    if (!library.assignIds() || !movie->writeLibrary(library))
+    // 10. Ids and definitions; numbering fails only when the ids run out.
+    if (!library.assignIds()) {
+        tooManyObjects = true;
+        return false;
+    }
+    if (!movie->writeLibrary(library))
         return false;
 
     // 11. The timeline.
@@ -668,7 +740,10 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
         }
     }
 
-    // 14. End, then the header over the placeholder.
+    // 14. The grouped modes' one frame ends; End, then the header over the
+    // placeholder.
+    if (grouped && !movie->showFrame())
+        return false;
     if (!movie->writeEnd())
         return false;
     unsigned char header[8];

@@ -5,7 +5,8 @@
 // has the library number and define the characters the movie needs, and
 // writes the timeline: per node and frame one PlaceObject2, RemoveObject2 or
 // nothing, then a ShowFrame. A non-looping movie ends with a frame labelled
-// "L1" that repeats the last picture and a script that stays there.
+// "L1" that repeats the last picture and stops there. The header declares
+// exactly the ShowFrame tags of the movie's own timeline.
 //
 // A compiler serves one compilation (a second one works on fresh states but
 // keeps the first one's frame records until destruction). Compiling changes
@@ -17,7 +18,8 @@
 // frame that prints the movie), scripted (every chart element becomes an
 // exported movie clip, with a script of utility functions) and
 // exportSprites (every chart element becomes a movie clip placed by
-// instance name, SWF version 9).
+// instance name, SWF version 9). In the last two the frames are the clips':
+// the movie itself has one frame that holds them.
 #ifndef KLV_SCENE_COMPILER_H
 #define KLV_SCENE_COMPILER_H
 
@@ -59,7 +61,7 @@ class FGCompiler {
 public:
     static constexpr int kBlockSize = 64; // frame records per block
 
-    bool looping;       // the movie repeats; false adds the closing "L1" frame
+    bool looping;       // the movie repeats; false adds the closing "L1" frame that stops
     bool protect;       // the caller's protect setting (callers derive fontInfo from it)
     bool fontInfo;      // fonts carry names and codes (FGMovie::fontInfo)
     bool compress;      // "CWS" with a zlib body instead of "FWS"
@@ -69,6 +71,7 @@ public:
     bool exportSprites; // element clips placed by name, version 9
     ZBTArray<FGCompNode::Frame*> frameBlocks; // blocks of kBlockSize records; owned
     int32_t blockFill;  // records handed out of the last block; kBlockSize when none
+    bool tooManyObjects; // the last compile failed: the movie needs more than 65535 depths or ids
 
     // Every setting false, no initData, no blocks.
     FGCompiler();
@@ -91,8 +94,10 @@ public:
     // The whole compilation; the movie writer made for it is returned
     // through movie (the caller deletes it, before the stream). False when
     // a character cannot be defined, the movie needs more than 65535 depths
-    // or character ids, memory runs out, or the stream (or its zlib stream)
-    // ends with an error status.
+    // or character ids (tooManyObjects is then set: the nodes shown in the
+    // last frame are counted before any frame is sampled, and sampling stops
+    // as soon as the nodes shown so far pass either limit), memory runs out,
+    // or the stream (or its zlib stream) ends with an error status.
     bool compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scene);
 
     // The next free frame record of the blocks; null when memory runs out.
@@ -104,16 +109,24 @@ public:
     void collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*>& list);
     // Samples the node at time (seconds) for frame (1-based) under its
     // parent's float and fixed matrices, accumulated alpha and visibility,
-    // appending the states that changed; then its children.
+    // appending the states that changed (none while only counting); then
+    // its children.
     void sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
                     bool parentVisible, float time, int frame);
 
 private:
+    // Counts a node that shows for the first time and the characters it
+    // needs (marking them used); passing a limit sets tooManyObjects and
+    // m_failed.
+    void countPlaced(FGCompNode const* cs);
     // Appends a state to cs's chain; sets m_failed without memory.
     void appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatrix const& matrix, int16_t alpha,
                      uint16_t ratio);
 
-    bool m_failed; // a compile state or frame record could not be had
+    bool m_failed;    // a compile state or frame record could not be had, or a limit passed
+    bool m_countOnly; // sampling counts the nodes shown and appends no state
+    int32_t m_placed; // nodes shown so far in this compile
+    int32_t m_used;   // characters those nodes need so far
 };
 
 #endif

@@ -24,8 +24,9 @@ public:
     bool empty() const override;
     // Both shapes recompute their bounds.
     void computeBounds();
-    // Encodes the shape records of both shapes for the morph definition:
-    // the start without style arrays, the end in end-shape mode, a long
+    // Encodes the shape records of both shapes for the morph definition,
+    // their fills first put inside their outlines together
+    // (FGShape::orientFills of the pair): the start without style arrays, the end in end-shape mode, a long
     // edge split into the same number of records in both (nothing while
     // neither changed). False when either cannot be encoded.
     bool compileRecords();

@@ -26,6 +26,12 @@
 // characters when shapes are compiled.
 class FGLib;
 
+// The bits of a record plan's byte (FGShape::compileRecords).
+enum : uint8_t {
+    kFGPlanSeparate = 1, // a path separation before the edge
+    kFGPlanRecord = 2,   // a style-change record with a move before the edge
+};
+
 struct FGShapeEdge {
     bool isStraight; // straight edge, else quadratic curve
     bool newPath;    // the edge starts a new path
@@ -129,6 +135,30 @@ public:
     // previous half circle's end when it differs from p.
     void addHalfCircle(FGPoint const& p, FGPoint const& q);
 
+    // Puts every outline's fill on its inside (shape_sides.cpp). A path
+    // (the edges from one new-path edge to the next) whose filled edges all
+    // carry one fill, each on one side with nothing on the other, and run
+    // round closed contours is an outline. Where an outline of straight
+    // edges crosses or touches itself (an area dipping below its base
+    // line), its edges are cut at that point, so that it falls into loops
+    // that meet only at their corners. An outline whose contours are
+    // simple takes its fill on the side its whole enclosed area lies (so
+    // that the inner contour of a band stays a hole); one that crosses
+    // itself takes it loop by loop. Where the fill lies on the other side,
+    // fill0 and fill1 of the edges trade places. Other paths (two fills,
+    // open contours), flat outlines and edges without a fill stay; a
+    // second call changes nothing. Compiling with styles and the picture
+    // renderer call it before they read the edges (the SVG and PDF writers
+    // fill by rules that take no side and read either form).
+    void orientFills();
+    // The same for two shapes drawn edge for edge (a morph's start and
+    // end): each path follows the end shape, or the start where the end is
+    // flat (no width or no height), and both shapes are cut at the same
+    // places and change sides alike, so that they keep pairing edge for
+    // edge. Shapes whose paths and fills do not pair up are oriented each
+    // alone; nothing when either is null.
+    static void orientFills(FGShape* start, FGShape* end);
+
     // 1-based index of the first equal fill / line style, 0 when none.
     int findFillStyle(FGFillStyle const& style) const;
     int findLineStyle(FGLineStyle const& style) const;
@@ -142,7 +172,8 @@ public:
     bool getTransformedBounds(FGMatrix const& matrix, FGRect& out) const;
 
     // Encodes the shape as SWF shape records into records (nothing while
-    // not dirty): with withStyles the fill and line style arrays first;
+    // not dirty): with withStyles orientFills first, then the fill and
+    // line style arrays;
     // endShape writes the end shape of a morph (index widths 0, moves
     // only). Also recomputes bounds and hasAlpha. False, with the record
     // buffer marked failed, when the shape cannot be encoded: more than
@@ -152,8 +183,15 @@ public:
     // of a morph, whose edges must pair up) fixes how many: a straight edge
     // becomes that many equal parts (more if it needs more), a curve is
     // halved evenly into that many (a power of two). Null, or a count of 0,
-    // lets each edge split as it needs.
-    bool compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces = nullptr);
+    // lets each edge split as it needs. recordPlan (one byte per edge, for
+    // the two shapes of a morph, whose records must pair up one by one)
+    // fixes where the style-change records go: kFGPlanSeparate parts the
+    // paths before the edge (a move to the origin; in the start shape with
+    // every style cleared), kFGPlanRecord writes a record that moves to the
+    // edge's start (with the style changes the start shape needs); null
+    // lets each shape write the records it needs.
+    bool compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces = nullptr,
+                        uint8_t const* recordPlan = nullptr);
 
 private:
     void appendEdge(bool straight, FGPoint const& from, FGPoint const& control, FGPoint const& to);

@@ -94,6 +94,18 @@ int edgeDepth(FGShapeEdge const& e)
     return halvings(edgeParts(e));
 }
 
+// Whether the records must move the pen to the start of edge i: at the
+// first edge, after a path separation (which leaves the pen at the
+// origin), and where the edge does not start at the previous one's end
+// (where every edge record leaves the pen).
+bool needsMove(FGShapeEdge const* edges, int i, bool separated)
+{
+    FGShapeEdge const& e = edges[i];
+    if (separated)
+        return e.from.x != 0 || e.from.y != 0;
+    return i == 0 || e.from.x != edges[i - 1].to.x || e.from.y != edges[i - 1].to.y;
+}
+
 // The character id of the bitmap character that shows the picture at a slot
 // of the library's picture table; 0 when there is none.
 uint16_t bitmapCharacterId(FGLib* library, int32_t picture)
@@ -130,7 +142,6 @@ public:
 
     int64_t x() const { return m_x; }
     int64_t y() const { return m_y; }
-    bool at(FGPoint const& p) const { return m_x == p.x && m_y == p.y; }
 
     // The move-to field of a style-change record; the pen goes where the
     // record says.
@@ -257,10 +268,15 @@ private:
 
 } // namespace
 
-bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces)
+bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int32_t const* edgePieces,
+                             uint8_t const* recordPlan)
 {
     if (!dirty)
         return records && !records->failed;
+    // A shape definition's fills go inside their outlines; the edges of a
+    // morph's halves and of glyphs keep the sides their owner gave them.
+    if (withStyles)
+        orientFills();
     dirty = false;
     updateBounds();
     if (!records) {
@@ -362,7 +378,13 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
     int32_t line = 0;
     for (int i = 0; i < edges.count; ++i) {
         FGShapeEdge const& e = edges.data[i];
-        if (!endShape && e.newPath && i > 0) {
+        bool separate = recordPlan ? (recordPlan[i] & kFGPlanSeparate) != 0 : !endShape && e.newPath && i > 0;
+        if (separate && endShape) {
+            // The end shape's half of a separation: the same move.
+            out.writeBits(1, 0);
+            out.writeBits(5, 0x01);
+            pen.move(0, 0);
+        } else if (separate) {
             // Path separation: back to the origin with every style cleared.
             out.writeBits(1, 0);
             out.writeBits(5, 0x0F); // line, fill1, fill0, move
@@ -372,7 +394,7 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
             out.writeBits(lineBits, 0);
             fill0 = fill1 = line = 0;
         }
-        bool move = i == 0 || !pen.at(e.from);
+        bool move = recordPlan ? (recordPlan[i] & kFGPlanRecord) != 0 : needsMove(edges.data, i, separate);
         if (endShape) {
             if (move) {
                 out.writeBits(1, 0);
@@ -414,6 +436,46 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
     return records->assign(out);
 }
 
+namespace {
+
+// Where the style-change records of a morph's two shapes go, one plan byte
+// per edge of the longer shape. A player reads the start and end records
+// side by side, so both shapes write the same records: a path separation
+// where the start's edges begin a new path (the end shape moves to the
+// origin with it), and a record with a move before an edge wherever either
+// shape needs one: its pen elsewhere, or the start's styles changing (the
+// start's record then moves too, to where its pen already is).
+bool planMorphRecords(FGShape const& start, FGShape const& end, ZBTArray<uint8_t>& plan)
+{
+    int count = start.edges.count > end.edges.count ? start.edges.count : end.edges.count;
+    int paired = start.edges.count < end.edges.count ? start.edges.count : end.edges.count;
+    plan.setSize(count);
+    if (plan.count != count)
+        return false;
+    int32_t fill0 = 0;
+    int32_t fill1 = 0;
+    int32_t line = 0;
+    for (int i = 0; i < count; ++i) {
+        uint8_t bits = kFGPlanRecord;
+        if (i < paired) {
+            FGShapeEdge const& s = start.edges.data[i];
+            bool separate = s.newPath && i > 0;
+            if (separate)
+                fill0 = fill1 = line = 0;
+            bool record = needsMove(start.edges.data, i, separate) || needsMove(end.edges.data, i, separate)
+                          || s.fill0 != fill0 || s.fill1 != fill1 || s.line != line;
+            fill0 = s.fill0;
+            fill1 = s.fill1;
+            line = s.line;
+            bits = uint8_t((separate ? kFGPlanSeparate : 0) | (record ? kFGPlanRecord : 0));
+        }
+        plan.data[i] = bits;
+    }
+    return true;
+}
+
+} // namespace
+
 // The two shapes of a morph are written edge for edge, and a player pairs
 // the i-th edge record of the start with the i-th of the end. A long edge
 // splits into several records, and the pair of edges i may need different
@@ -425,6 +487,7 @@ bool FGMorph::compileRecords()
         return false;
     if (!start->dirty && !end->dirty)
         return start->records && !start->records->failed && end->records && !end->records->failed;
+    FGShape::orientFills(start, end);
     start->dirty = true;
     end->dirty = true;
     int paired = start->edges.count < end->edges.count ? start->edges.count : end->edges.count;
@@ -461,7 +524,10 @@ bool FGMorph::compileRecords()
         planned = planned && endPieces.append(0);
     if (!planned)
         return false;
-    bool startOk = start->compileRecords(nullptr, false, false, anyLong ? startPieces.data : nullptr);
-    bool endOk = end->compileRecords(nullptr, false, true, anyLong ? endPieces.data : nullptr);
+    ZBTArray<uint8_t> plan;
+    if (!planMorphRecords(*start, *end, plan))
+        return false;
+    bool startOk = start->compileRecords(nullptr, false, false, anyLong ? startPieces.data : nullptr, plan.data);
+    bool endOk = end->compileRecords(nullptr, false, true, anyLong ? endPieces.data : nullptr, plan.data);
     return startOk && endOk;
 }

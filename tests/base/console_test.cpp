@@ -238,9 +238,11 @@ TEST(ConsoleInput, CutSequencesAtTheEndOfAPiece)
         EXPECT_TRUE(lineOf(zbx_fgetws(buffer, 1000, input.stream())) == L"?\n");
     }
     {
-        // A four-byte sequence cut after two bytes is dropped.
+        // A four-byte sequence cut after two bytes: the terminator ends it
+        // as a malformed one, and its last two bytes stand alone.
         InputText input(std::string(997, 'a') + "\xF0\x9F\x98\x80");
-        EXPECT_TRUE(lineOf(zbx_fgetws(buffer, 1000, input.stream())) == std::wstring(997, L'a'));
+        EXPECT_TRUE(lineOf(zbx_fgetws(buffer, 1000, input.stream())) == std::wstring(997, L'a') + L"?");
+        EXPECT_TRUE(lineOf(zbx_fgetws(buffer, 1000, input.stream())) == L"??");
     }
 }
 
@@ -249,7 +251,7 @@ TEST(ConsoleInput, SmallAndLargePieces)
     InputText input("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC!\n");
     wchar_t small[8];
     // 7 bytes: two whole euro signs and a cut third one.
-    EXPECT_TRUE(lineOf(zbx_fgetws(small, 8, input.stream())) == L"\x20AC\x20AC");
+    EXPECT_TRUE(lineOf(zbx_fgetws(small, 8, input.stream())) == L"\x20AC\x20AC?");
     EXPECT_TRUE(lineOf(zbx_fgetws(small, 8, input.stream())) == L"?" L"?!\n");
 
     std::string text(3000, 'b');

@@ -438,6 +438,26 @@ TEST(NarrowStringOps, SplitEmptiesTheContainerFirst)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(NarrowStringOps, SplitMayCutAnElementOfItsOwnOutput)
+{
+    // The text and the separators are both elements of the output, each
+    // the only holder of its block.
+    ZBTOArray<ZBStringA> array;
+    ASSERT_TRUE(array.append(narrow("a|b;c")));
+    ASSERT_TRUE(array.append(narrow("|;")));
+    array.data[0].split(array, array.data[1].getChars(), 0);
+    EXPECT_EQ(zbTexts(array), (Parts{"a", "b", "c"}));
+
+    CSList<ZBStringA> list;
+    ASSERT_TRUE(list.Add(narrow("a|b;c")));
+    ASSERT_TRUE(list.Add(narrow("|;")));
+    list[0].split(list, list[1].getChars(), 0);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(zbText(list[0]), "a");
+    EXPECT_EQ(zbText(list[1]), "b");
+    EXPECT_EQ(zbText(list[2]), "c");
+}
+
 TEST(NarrowStringOps, SplitOutOfMemoryLeavesNoParts)
 {
     ZBStringA text = narrow("a;b;c");

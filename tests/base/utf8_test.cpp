@@ -98,15 +98,48 @@ TEST(Utf8Decode, MalformedAndCutSequences)
         {bytesOf({0xF4, 0x90, 0x80, 0x80}), {0x110000}},   // no upper limit
         {bytesOf({0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF}), {0x7FFFFFFF}},
         {bytesOf({0x41, 0xC3}), {L'A'}},                   // cut last sequence dropped
-        {bytesOf({0xC3, 0x41}), {L'?'}},                   // both bytes consumed
+        {bytesOf({0x41, 0xF0, 0x90, 0x8D}), {L'A'}},
+        {bytesOf({0xC3, 0x41}), {L'?', L'A'}},             // ends at the byte that does not continue it
+        {bytesOf({0xE2, 0x82, 0x41}), {L'?', L'A'}},
+        {bytesOf({0xE2, 0x41}), {L'?', L'A'}},             // not cut: a byte that does not continue
+        {bytesOf({0xC3, 0xC3, 0xA9}), {L'?', 0xE9}},       // a lead byte starts the next character
+        {bytesOf({0xC3, 0xA9, 0x80, 0x80}), {0xE9, L'?', L'?'}},
         {bytesOf({0x80, 0x41}), {L'?', L'A'}},             // stray continuation
         {bytesOf({0xFE, 0xFF}), {L'?', L'?'}},
-        {bytesOf({0x41, 0xC3, 0x00}), {L'A', L'?'}},       // terminator eaten
+        {bytesOf({0x41, 0xC3, 0x00}), {L'A', L'?', 0}},    // the terminator survives
+        {"Caf\xE9;10;20", {L'C', L'a', L'f', L'?', L';', L'1', L'0', L';', L'2', L'0'}}, // Latin-1
+        {"M\xE9xico", {L'M', L'?', L'x', L'i', L'c', L'o'}},
+        {"Z\xFCrich", {L'Z', L'?', L'r', L'i', L'c', L'h'}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode(c.bytes), c.text);
         EXPECT_EQ(zbx_utf8_count(c.bytes.data(), static_cast<int>(c.bytes.size())),
                   static_cast<int>(c.text.size()));
+    }
+}
+
+TEST(Utf8Decode, CutTail)
+{
+    struct Case {
+        std::string bytes;
+        int tail;
+    } cases[] = {
+        {"", 0},
+        {"ab", 0},
+        {bytesOf({0x41, 0xC3}), 1},
+        {bytesOf({0x41, 0xE2, 0x82}), 2},
+        {bytesOf({0xFC, 0x80, 0x80, 0x80, 0x80}), 5},
+        {bytesOf({0xC3, 0xA9}), 0},              // whole
+        {bytesOf({0xE2, 0x82, 0xAC, 0x80}), 0},  // a stray continuation ends it
+        {bytesOf({0xE2, 0x41}), 0},              // malformed, not cut
+        {bytesOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}), 0},
+    };
+    for (const Case& c : cases) {
+        int length = static_cast<int>(c.bytes.size());
+        EXPECT_EQ(zbx_utf8_cut_tail(c.bytes.data(), length), c.tail) << testing::PrintToString(c.bytes);
+        // What the decoder makes of the bytes before the tail is what it
+        // makes of the whole.
+        EXPECT_EQ(decode(c.bytes.substr(0, size_t(length - c.tail))), decode(c.bytes));
     }
 }
 

@@ -59,6 +59,7 @@
 #include "support/swf_builder.h"
 #include "support/swf_definitions.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -412,7 +413,7 @@ int main(int argc, char** argv)
     g_root = argv[1];
 
     seeds("utf8", {"abc", "\xC3\xA9x", "abc\xC3", "\xFF\xFE", "a\xF0\x9F\x98\x80z", "\xC0\x80\xE2\x82\xAC",
-                   "\xFC\x84\x80\x80\x80\x80"});
+                   "\xFC\x84\x80\x80\x80\x80", "Caf\xE9;10;20\nZ\xFCrich;3\n\xE2\x82;x"});
     seeds("number_text", {"123", "  -42", "+7", "1.5e10", "-0.000123", "ffffffff", "9223372036854775807",
                           "18446744073709551616", "1e400", ".5", "1e-400"});
     seeds("date_text", {"12/31/2020", "10:30", "3:15 PM", "12/31/2020 10:30:15 am", "1/1/49", "12/2020",
@@ -1013,6 +1014,18 @@ int main(int argc, char** argv)
     ZBOutMemStream annotatedFile;
     fcWriteStyle(annotatedFile, &annotatedChart, nullptr, nullptr, nullptr, false, nullptr);
     seed("style_file", 4, std::string(1, '\0') + bytesOf(annotatedFile));
+    // The rich file with a pictures section of version 2, which is skipped
+    // alone, and a file cut right after its signature.
+    std::string skipped = bytesOf(richFile);
+    size_t at = 17;
+    while (at + 12 <= skipped.size() && skipped[at] != 5) {
+        unsigned char const* length = reinterpret_cast<unsigned char const*>(skipped.data() + at + 4);
+        at += 8 + (length[0] | length[1] << 8 | length[2] << 16 | size_t(length[3]) << 24);
+    }
+    if (at + 12 <= skipped.size())
+        skipped[at + 8] = 2;
+    seed("style_file", 5, std::string(1, '\0') + skipped);
+    seed("style_file", 6, std::string(1, '\0') + skipped.substr(0, 8));
 
     // Chart settings: the record of a new chart with two series and of the
     // rich chart with one, over a stream that can tell its length (first
@@ -1027,9 +1040,14 @@ int main(int argc, char** argv)
     fcWriteChartSettings(&plainChart, &plainSettingsOut, &twoSeries);
     richChart.style->legendStyle->position = 11;
     fcWriteChartSettings(&richChart, &richSettingsOut, &oneSeries);
+    // The record of a chart without data: no series block.
+    ZBOutMemStream noSeriesSettings;
+    FCSPOutStream noSeriesSettingsOut(&noSeriesSettings);
+    fcWriteChartSettings(&richChart, &noSeriesSettingsOut, nullptr);
     seeds("chart_settings", {std::string(1, '\0') + bytesOf(plainSettings),
                              std::string(1, '\2') + bytesOf(richSettings),
-                             std::string(1, '\1') + std::string(digestText.data, size_t(digestText.count))});
+                             std::string(1, '\1') + std::string(digestText.data, size_t(digestText.count)),
+                             std::string(1, '\0') + bytesOf(noSeriesSettings)});
 
     // Sheet edits: a 4 x 4 sheet with series in rows and one with series in
     // columns with their references, then edits: delete row 2, insert two
@@ -1056,7 +1074,9 @@ int main(int argc, char** argv)
            axisScaleInput({0x80, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 1e-12, 0}, usual, {0, 1e9}),
            axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1e20, 1e20 + 16384}),
            axisScaleInput({0x0C, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1, 3, 0, 2}),
-           axisScaleInput({0x60, 0x86, 0, 0x09, 0x21, 0x47, 0x8C, 0x3F}, {-50, 150, 25, 0}, usual, {-20, 40, 130})});
+           axisScaleInput({0x60, 0x86, 0, 0x09, 0x21, 0x47, 0x8C, 0x3F}, {-50, 150, 25, 0}, usual, {-20, 40, 130}),
+           axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1e308, -1e308, DBL_MAX}),
+           axisScaleInput({0, 8, 0, 0, 0, 0x42, 0x0C, 1}, {0, 0, 0, 0}, usual, {1e-308, 2e-308, 5e-324})});
 
     // Style packs: the first byte picks the record (0 chart pack, 1 plot
     // pack, 2 series pack). A chart with a column plot of two series and a

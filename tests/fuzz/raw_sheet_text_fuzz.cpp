@@ -2,7 +2,8 @@
 // the form (narrow or wide), merging, the invariant parse, title detection
 // and the delimiter set; the rest is the text, handed over as it is (wide
 // text unaligned every other time). The loaded sheet must keep its shape
-// through the title rules, a transpose and the text output.
+// through the title rules, a transpose and the text output, and narrow text
+// must load as the same text decoded whole and loaded wide.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,30 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect))
         return 0;
     checkShape(sheet);
+
+    // Narrow text split by bytes reads as the same text decoded whole and
+    // split by characters: no malformed byte swallows a delimiter, and a
+    // sequence cut by a field's end is one '?' as it is in the whole text.
+    if (!wide && size > 1) {
+        char const* bytes = reinterpret_cast<char const*>(data + 1);
+        int length = static_cast<int>(size - 1);
+        std::vector<wchar_t> decoded(size_t(zbx_utf8_count(bytes, length)) + 1);
+        int count = zbx_utf8_to_wcs(bytes, length, decoded.data(), static_cast<int>(decoded.size()));
+        FCRawSheet whole;
+        whole.seriesInRows = sheet.seriesInRows;
+        if (whole.loadText(decoded.data(), size_t(count) * sizeof(wchar_t), delimiters, merge, true, invariant,
+                           detect)) {
+            // A text of nothing but a cut sequence is one empty line in
+            // bytes and no line at all decoded: both leave no row, and then
+            // their column counts do not matter.
+            check(whole.rowCount == sheet.rowCount);
+            check(sheet.rowCount == 0 || whole.columnCount == sheet.columnCount);
+            for (int r = 0; r < sheet.rowCount; ++r) {
+                for (int c = 0; c < sheet.columnCount; ++c)
+                    check(whole.getCell(r, c)->text == sheet.getCell(r, c)->text);
+            }
+        }
+    }
 
     // A NUL-terminated copy for the delimiter guess.
     std::vector<uint8_t> terminated(data + 1, data + size);

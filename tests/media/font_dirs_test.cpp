@@ -168,6 +168,25 @@ TEST_F(FontDirs, ScanKeepsTheFontFilesOfEachDirectory)
     EXPECT_EQ(dirs_->pathTable.count, 2);
 }
 
+TEST_F(FontDirs, ScanSortsTheFilesOfEachDirectory)
+{
+    // Whatever order the file system lists them in, each directory's files
+    // come sorted by code points, the directories in their own order.
+    ASSERT_TRUE(dir_.mkdir("one"));
+    ASSERT_TRUE(dir_.mkdir("two"));
+    for (char const* name : {"one/b.ttf", "one/\xC3\xA9.ttf", "one/a.ttf", "one/C.ttf", "one/A2.ttf", "one/a.ttc",
+                             "two/0.ttf"})
+        ASSERT_TRUE(dir_.write(name, "x")) << name;
+    ASSERT_TRUE(dirs_->addDirectory(dir_.wide("one"), true));
+    ASSERT_TRUE(dirs_->addDirectory(dir_.wide("two"), true));
+    dirs_->rescan();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < dirs_->entries.count; ++i)
+        names.push_back(zbText(dirs_->entries.data[i]->fileName));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A2.ttf", L"C.ttf", L"a.ttc", L"a.ttf", L"b.ttf", L"\x00E9.ttf",
+                                                L"0.ttf"}));
+}
+
 // ---------------------------------------------------------------------------
 // Lookups
 // ---------------------------------------------------------------------------
@@ -177,14 +196,15 @@ TEST_F(FontDirs, LikelyFilesAreOpenedFirst)
     useFonts({zbFontFile("zz.ttf", "Alpha"), zbFontFile("alpha-b.ttf", "Alpha", "Bold"), zbFontFile("ALPHA.ttf", "Alpha"),
               zbFontFile("a1.ttf", "Apex"), zbFontFile("b.ttf", "Zeta")});
 
-    // Names that begin with the family, in any case, come first.
-    FT_Face alpha = dirs_->findFace(ZBStringW(L"alpha"), false, false);
-    ASSERT_NE(alpha, nullptr);
-    EXPECT_EQ(alpha, faceOf(L"ALPHA.ttf"));
+    // Names that begin with the family, in any case, come first, in sorted
+    // order: ALPHA.ttf opens before alpha-b.ttf answers.
+    FT_Face alphaBold = dirs_->findFace(ZBStringW(L"alpha"), false, true);
+    ASSERT_NE(alphaBold, nullptr);
+    EXPECT_EQ(alphaBold, faceOf(L"alpha-b.ttf"));
     EXPECT_EQ(opened(), (std::set<std::wstring>{L"alpha-b.ttf", L"ALPHA.ttf"}));
 
     // A face already open answers without opening anything.
-    EXPECT_EQ(dirs_->findFace(ZBStringW(L"ALPHA"), false, true), faceOf(L"alpha-b.ttf"));
+    EXPECT_EQ(dirs_->findFace(ZBStringW(L"ALPHA"), false, false), faceOf(L"ALPHA.ttf"));
     EXPECT_EQ(opened().size(), 2u);
 
     // Then names with the family's first letter: zz.ttf and b.ttf wait.
@@ -286,8 +306,8 @@ TEST_F(FontDirs, BrokenFilesDropOutWhenALookupReachesThem)
 
 TEST_F(FontDirs, FamilyRecordsOfTheNamingTableMatch)
 {
-    // The library reports the typographic family (ID 16); the family records
-    // (ID 1) hold other names, the Macintosh one as raw bytes.
+    // The family records (ID 1) hold two names, the Macintosh one as raw
+    // bytes; the typographic family (ID 16) is no name of the face.
     std::string named = R"({"file":"n.ttf","faces":[{"family":"Typo","names":[)"
                         R"([16,3,1,1033,"Typo"],[1,3,1,1033,"WinName"],[1,1,0,0,{"hex":"0041 0072"}]]}]})";
     useFonts({named});
@@ -295,7 +315,7 @@ TEST_F(FontDirs, FamilyRecordsOfTheNamingTableMatch)
         const wchar_t* family;
         bool found;
     } cases[] = {
-        {L"Typo", true}, {L"winname", true}, {L"?A?r", true}, {L"?a?R", true}, {L"Ar", false}, {L"WinNam", false},
+        {L"Typo", false}, {L"winname", true}, {L"?A?r", true}, {L"?a?R", true}, {L"Ar", false}, {L"WinNam", false},
     };
     for (Case const& c : cases) {
         FT_Face found = dirs_->findFace(ZBStringW(c.family), false, false);
@@ -303,6 +323,37 @@ TEST_F(FontDirs, FamilyRecordsOfTheNamingTableMatch)
         if (found) {
             EXPECT_EQ(found, faceOf(L"n.ttf"));
         }
+    }
+}
+
+TEST_F(FontDirs, TypographicFamilyMembersAreOtherFamilies)
+{
+    // As in a family with light and condensed faces: every face names the
+    // family "Fam" as its typographic family (ID 16), but only Fam.ttf and
+    // FamBold.ttf are "Fam" by their own family records, and they sort
+    // after the others, which the passes try first.
+    auto face = [](std::string const& file, std::string const& family, std::string const& style) {
+        return R"({"file":")" + file + R"(","faces":[{"family":")" + family + R"(","style":")" + style
+               + R"(","names":[[16,3,1,1033,"Fam"],[16,1,0,0,"Fam"]]}]})";
+    };
+    useFonts({face("Fam-ExtraLight.ttf", "Fam Light", "Regular"),
+              face("Fam-Condensed-Bold.ttf", "Fam Condensed", "Bold"), face("Fam.ttf", "Fam", "Regular"),
+              face("FamBold.ttf", "Fam", "Bold")});
+    struct Case {
+        wchar_t const* family;
+        bool bold;
+        wchar_t const* file;
+    } const cases[] = {
+        {L"Fam", false, L"Fam.ttf"},
+        {L"Fam", true, L"FamBold.ttf"},
+        {L"Fam Light", false, L"Fam-ExtraLight.ttf"},
+        {L"Fam Condensed", true, L"Fam-Condensed-Bold.ttf"},
+    };
+    for (Case const& c : cases) {
+        FT_Face found = dirs_->findFace(ZBStringW(c.family), false, c.bold);
+        ASSERT_NE(found, nullptr) << zbText(ZBStringW(c.family)) << c.bold;
+        EXPECT_EQ(found, faceOf(c.file)) << zbText(ZBStringW(c.family)) << c.bold;
+        EXPECT_EQ(familyOf(found), c.family);
     }
 }
 

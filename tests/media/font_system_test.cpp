@@ -221,6 +221,7 @@ TEST_F(FontSystem, FiveTriesFindTheNearestStyleThenTheFallback)
         EXPECT_EQ(found, directoryFace(c.file)) << zbText(ZBStringW(c.name)) << " " << c.weight << " " << c.italic;
         system_->releaseFace(found);
     }
+    EXPECT_EQ(system_->missedFaces, 0);
 }
 
 TEST_F(FontSystem, NothingWithoutTheFallbackFamily)
@@ -228,9 +229,15 @@ TEST_F(FontSystem, NothingWithoutTheFallbackFamily)
     directoryFonts({zbFontFile("a.ttf", "Alpha")});
     EXPECT_EQ(system_->getFace(fontFor(L"Nowhere")), nullptr);
     EXPECT_EQ(system_->findFace(ZBStringW(L"Alpha"), true, false), nullptr);
+    // Only the request that nothing answered counts as missed.
+    EXPECT_NE(system_->getFace(fontFor(L"Alpha", 700)), nullptr);
+    EXPECT_EQ(system_->missedFaces, 1);
+    EXPECT_EQ(system_->getFace(fontFor(L"Nowhere")), nullptr);
+    EXPECT_EQ(system_->missedFaces, 2);
 
     ZBFontSystem bare; // no library, no scanner
     EXPECT_EQ(bare.getFace(fontFor(L"Alpha")), nullptr);
+    EXPECT_EQ(bare.missedFaces, 1);
 }
 
 TEST_F(FontSystem, EmbeddedFontsShadowTheDirectories)
@@ -274,13 +281,17 @@ TEST_F(FontSystem, EmbeddedBoldLosesToARegularDirectoryFace)
 
 TEST_F(FontSystem, EmbeddedFacesAnswerToTheirFamilyNameOnly)
 {
+    // The face's family name is its own (ID 1, Windows record first), not
+    // the typographic family (ID 16); the other family records of its
+    // naming table are not searched.
     spareFonts({R"({"file":"n.ttf","faces":[{"family":"Typo","names":[)"
-                R"([16,3,1,1033,"Typo"],[1,3,1,1033,"WinName"],[1,1,0,0,"WinName"]]}]})"});
+                R"([16,3,1,1033,"Typo"],[1,3,1,1033,"WinName"],[1,1,0,0,"MacName"]]}]})"});
     ZBEmbeddedFonts set;
     system_->addEmbeddedFonts(&set);
     embed(set, "n.ttf");
-    EXPECT_NE(system_->findFace(ZBStringW(L"typo"), false, false), nullptr);
-    EXPECT_EQ(system_->findFace(ZBStringW(L"WinName"), false, false), nullptr);
+    EXPECT_NE(system_->findFace(ZBStringW(L"winname"), false, false), nullptr);
+    EXPECT_EQ(system_->findFace(ZBStringW(L"Typo"), false, false), nullptr);
+    EXPECT_EQ(system_->findFace(ZBStringW(L"MacName"), false, false), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -147,18 +147,23 @@ TEST(Compiler, NonLoopingMovieHoldsItsLastPicture)
     FGScene scene;
     squareNode(scene);
     SwfMovie movie = compileAndWalk(scene, false);
-    EXPECT_EQ(movie.frameCount, 36);
+    // The header counts the closing frame: a player that trusts it reaches
+    // that frame, and the Stop among its tags holds the movie there.
+    EXPECT_EQ(movie.frameCount, 37);
     EXPECT_EQ(movie.showFrames, 37);
     ASSERT_EQ(movie.labels.size(), 1u);
     EXPECT_EQ(movie.labels[0].name, "L1");
     EXPECT_EQ(movie.labels[0].frame, 36);
     ASSERT_EQ(movie.scripts.size(), 1u);
-    EXPECT_EQ(movie.scripts[0].frame, 37); // after the last ShowFrame
+    EXPECT_EQ(movie.scripts[0].frame, 36); // inside the last frame
     ASSERT_EQ(movie.scripts[0].actions.size(), 1u);
-    EXPECT_EQ(movie.scripts[0].actions[0].code, 0x8C);
-    EXPECT_EQ(firstString(movie.scripts[0].actions[0]), "L1");
+    EXPECT_EQ(movie.scripts[0].actions[0].code, 0x07);
+    EXPECT_TRUE(movie.scripts[0].actions[0].payload.empty());
     std::vector<int> codes = movie.tagCodes();
-    EXPECT_EQ(std::vector<int>(codes.end() - 5, codes.end()), (std::vector<int>{1, 43, 1, 12, 0}));
+    EXPECT_EQ(std::vector<int>(codes.end() - 5, codes.end()), (std::vector<int>{1, 43, 12, 1, 0}));
+    // The closing frame adds no placement: it shows the last picture again.
+    for (SwfPlacement const& p : movie.placements)
+        EXPECT_LT(p.frame, 36);
 }
 
 TEST(Compiler, FrameCountIsRateTimesDurationWithinItsLimits)
@@ -182,6 +187,10 @@ TEST(Compiler, FrameCountIsRateTimesDurationWithinItsLimits)
         SwfMovie movie = compileAndWalk(scene);
         EXPECT_EQ(movie.frameCount, c.frames) << c.rate << " x " << c.duration;
         EXPECT_EQ(movie.showFrames, c.frames);
+        // Not looping, the closing frame comes on top; the most frames
+        // still fit the header's 16-bit count.
+        SwfMovie held = compileAndWalk(scene, false);
+        EXPECT_EQ(held.frameCount, c.frames + 1) << c.rate << " x " << c.duration;
     }
 }
 
@@ -611,6 +620,7 @@ TEST(CompilerModes, PrintableClosesWithThePrintScript)
     FGCompiler compiler;
     compiler.printable = true;
     SwfMovie movie = compileAndWalk(scene, compiler);
+    EXPECT_EQ(movie.frameCount, 36);
     EXPECT_EQ(movie.showFrames, 36);
     ASSERT_EQ(movie.labels.size(), 1u);
     EXPECT_EQ(movie.labels[0].name, "#p");
@@ -645,13 +655,30 @@ TEST(CompilerModes, ScriptedMovieExportsOneClipPerElement)
     compiler.scripted = true;
     compiler.initData = ZBStringW(L"data");
     SwfMovie movie = compileAndWalk(scene, compiler);
-    EXPECT_EQ(movie.showFrames, 0);
+    // The frames are the clips'; the movie's one frame holds them.
+    EXPECT_EQ(movie.frameCount, 1);
+    EXPECT_EQ(movie.showFrames, 1);
+    EXPECT_EQ(movie.tagCodes().back(), 0);
+    EXPECT_EQ(movie.tags[movie.tags.size() - 2].code, 1);
     EXPECT_EQ(movie.exports,
               (std::vector<std::pair<int, std::string>>{{5, "mc5"}, {6, "mc7_0"}, {7, "mc7_1"}}));
     std::vector<SwfCharacter const*> sprites = movie.definitions(39);
     ASSERT_EQ(sprites.size(), 3u);
-    for (SwfCharacter const* s : sprites)
+    for (SwfCharacter const* s : sprites) {
         EXPECT_EQ(s->frameCount, 13); // 12 frames and the held last one
+        EXPECT_EQ(s->showFrames, 13);
+    }
+    // Each clip stops in its last frame.
+    int stops = 0;
+    for (SwfScript const& script : movie.scripts) {
+        if (script.timeline != 0) {
+            EXPECT_EQ(script.frame, 12);
+            ASSERT_EQ(script.actions.size(), 1u);
+            EXPECT_EQ(script.actions[0].code, 0x07);
+            ++stops;
+        }
+    }
+    EXPECT_EQ(stops, 3);
     // The script block, "__idata" and "__m", in that order.
     ASSERT_EQ(movie.scripts.size(), 3u + 3u);
     std::vector<SwfAction> const& block = movie.scripts[0].actions;
@@ -684,6 +711,8 @@ TEST(CompilerModes, ExportModePlacesTheClipsByName)
     compiler.exportSprites = true;
     SwfMovie movie = compileAndWalk(scene, compiler);
     EXPECT_EQ(movie.version, 9);
+    EXPECT_EQ(movie.frameCount, 1);
+    EXPECT_EQ(movie.showFrames, 1);
     EXPECT_TRUE(movie.exports.empty());
     std::vector<SwfPlacement> named;
     for (SwfPlacement const& p : movie.placements) {
@@ -698,6 +727,9 @@ TEST(CompilerModes, ExportModePlacesTheClipsByName)
     EXPECT_EQ(named[1].depth, 3);
     EXPECT_EQ(named[2].name, "mc7_1");
     EXPECT_EQ(named[2].depth, 4);
+    // The placements of the clips stand in the movie's one frame.
+    for (SwfPlacement const& p : named)
+        EXPECT_EQ(p.frame, 0);
     for (SwfCharacter const* s : movie.definitions(39))
         EXPECT_EQ(s->frameCount, 12);
 }
@@ -785,11 +817,14 @@ TEST(CompilerFailures, MoreDepthsThanTheFieldHoldsFailTheCompile)
     FGCompiler compiler;
     std::vector<uint8_t> bytes = compileBytes(scene, compiler);
     ASSERT_FALSE(bytes.empty());
+    EXPECT_FALSE(compiler.tooManyObjects);
     SwfMovie movie = swfWalk(bytes);
     EXPECT_TRUE(movie.ok()) << movie.report();
     EXPECT_EQ(movie.placements.back().depth, 65535);
     scene.addChild(new FGNode(shape));
-    EXPECT_TRUE(compileBytes(scene, compiler).empty());
+    FGCompiler again;
+    EXPECT_TRUE(compileBytes(scene, again).empty());
+    EXPECT_TRUE(again.tooManyObjects);
 }
 
 TEST(CompilerFailures, MoreCharactersThanIdsFailTheCompile)
@@ -800,9 +835,60 @@ TEST(CompilerFailures, MoreCharactersThanIdsFailTheCompile)
         squareNode(scene, nullptr, 10);
     FGCompiler compiler;
     EXPECT_FALSE(compileBytes(scene, compiler).empty());
+    EXPECT_FALSE(compiler.tooManyObjects);
     EXPECT_EQ(scene.lib->getMaxId(), 65535);
     squareNode(scene, nullptr, 10);
-    EXPECT_TRUE(compileBytes(scene, compiler).empty());
+    FGCompiler again;
+    EXPECT_TRUE(compileBytes(scene, again).empty());
+    EXPECT_TRUE(again.tooManyObjects);
+}
+
+// Past either limit the compile fails without sampling the frames: the
+// nodes that show in the last frame are counted first, and the frames
+// stop at the one in which the nodes shown so far pass a limit. The nodes
+// move with their parent in every frame, so each sampled frame would keep
+// a state for each.
+TEST(CompilerFailures, ALimitPassedStopsTheSamplingAtOnce)
+{
+    struct Case {
+        char const* what;
+        int nodes;
+        bool buttons;  // each node a button with a face of its own: two ids a node
+        bool lastHalf; // the nodes show until the end (else in the first half only)
+        int blocks;    // the most blocks of states kept
+    } const cases[] = {
+        {"depths", 65536, false, true, 0},
+        {"ids", 32768, true, true, 0},
+        // Counted in the last frame they are not there: the first frame
+        // passes the limit.
+        {"depths, first half", 65536, false, false, 65536 / FGCompiler::kBlockSize + 1},
+    };
+    for (Case const& c : cases) {
+        FGScene scene;
+        scene.duration = 10.0f; // 120 frames
+        FGNode* mover = new FGNode();
+        mover->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 10.0f, Vec2(1000.0f, 0.0f), 1.0f);
+        if (!c.lastHalf)
+            mover->showBetween(0.0f, 5.0f);
+        scene.addChild(mover);
+        FGShape* shared = scene.newShape();
+        shared->addRect(FGPoint(0, 0), FGPoint(10, 10));
+        for (int i = 0; i < c.nodes; ++i) {
+            FGNode* node = new FGNode();
+            if (c.buttons) {
+                FGShape* face = scene.newShape();
+                face->addRect(FGPoint(0, 0), FGPoint(10, 10));
+                node->getButton(&scene)->addRecord(face)->up = true;
+            } else {
+                node->setContent(shared);
+            }
+            mover->addChild(node);
+        }
+        FGCompiler compiler;
+        EXPECT_TRUE(compileBytes(scene, compiler).empty()) << c.what;
+        EXPECT_TRUE(compiler.tooManyObjects) << c.what;
+        EXPECT_LE(compiler.frameBlocks.count, c.blocks) << c.what;
+    }
 }
 
 TEST(CompilerFailures, AStreamThatFailsFailsTheCompile)

@@ -234,6 +234,51 @@ TEST_F(MovieMorphTag, LongEdgesSplitAlikeInBothShapes)
     }
 }
 
+// Both shapes of a morph write the same records one by one, which the
+// walker checks: a path separation of the start shape is a move in the
+// end shape too, and where either shape needs a style-change record both
+// write one with a move.
+TEST_F(MovieMorphTag, RecordsOfBothShapesPairOneByOne)
+{
+    struct Edge {
+        FGPoint from, to;
+        bool newPath;
+        int32_t fill1;
+    };
+    struct Case {
+        char const* what;
+        std::vector<Edge> start;
+        std::vector<Edge> end;
+    };
+    FGPoint const o(0, 0), a(100, 0), b(100, 100), c(300, 0), d(300, 100);
+    std::vector<Case> const cases = {
+        {"two paths", {{o, a, true, 1}, {a, b, false, 1}, {c, d, true, 1}, {d, c, false, 1}},
+         {{o, a, true, 1}, {a, b, false, 1}, {c, d, true, 1}, {d, c, false, 1}}},
+        // A path that starts at the origin after the separation.
+        {"second path from the origin", {{a, b, true, 1}, {o, a, true, 1}}, {{a, b, true, 1}, {o, c, true, 1}}},
+        {"a style change inside the start's path", {{o, a, true, 1}, {a, b, false, 2}}, {{o, a, true, 1}, {a, b, false, 2}}},
+        {"the end's path breaks", {{o, a, true, 1}, {a, b, false, 1}}, {{o, a, true, 1}, {c, d, false, 1}}},
+        {"the start's path breaks", {{o, a, true, 1}, {c, d, false, 1}}, {{o, a, true, 1}, {a, b, false, 1}}},
+    };
+    for (Case const& k : cases) {
+        FGMorph morph;
+        for (int side = 0; side < 2; ++side) {
+            FGShape* shape = side == 0 ? morph.start : morph.end;
+            shape->fillStyles.append(solid(1, 2, 3, 255));
+            shape->fillStyles.append(solid(4, 5, 6, 255));
+            for (Edge const& e : side == 0 ? k.start : k.end) {
+                FGShapeEdge edge = {true, e.newPath, e.from, e.to, e.to, 0, e.fill1, 0};
+                ASSERT_TRUE(shape->edges.append(edge));
+            }
+        }
+        SwfMovie movie = walkMovie([&](FGMovie& m) { return m.defineMorphShape(library_, 3, morph); });
+        SwfCharacter const* shape = movie.character(3);
+        ASSERT_NE(shape, nullptr) << k.what;
+        EXPECT_EQ(shape->edges, int(k.start.size())) << k.what;
+        EXPECT_EQ(shape->endEdges, int(k.end.size())) << k.what;
+    }
+}
+
 TEST_F(MovieMorphTag, ShapesAreCompiledOnceAndAFailureFails)
 {
     rectangles(FGPoint(0, 0), FGPoint(9, 9), FGPoint(0, 0), FGPoint(19, 19));

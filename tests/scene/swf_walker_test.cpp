@@ -76,7 +76,17 @@ public:
         return *this;
     }
     MovieBytes& background() { return tag(9, {255, 255, 255}); }
-    MovieBytes& showFrame() { return tag(1, {}); }
+    MovieBytes& showFrame()
+    {
+        ++m_showFrames;
+        return tag(1, {});
+    }
+    // The header's frame count; the ShowFrame tags written unless set.
+    MovieBytes& declare(int frames)
+    {
+        m_declared = frames;
+        return *this;
+    }
     MovieBytes& end() { return tag(0, {}); }
     MovieBytes& bytes(ByteVec const& more)
     {
@@ -88,7 +98,7 @@ public:
     ByteVec file(bool compressed = false, int lengthDelta = 0) const
     {
         BitBytes rest;
-        rest.rect(0, 8000, 0, 6000).u16(12 << 8).u16(1).raw(m_tags.bytes);
+        rest.rect(0, 8000, 0, 6000).u16(12 << 8).u16(m_declared >= 0 ? m_declared : m_showFrames).raw(m_tags.bytes);
         uint32_t length = uint32_t(8 + rest.bytes.size()) + uint32_t(lengthDelta);
         ByteVec out = {uint8_t(compressed ? 'C' : 'F'), 'W', 'S', 6};
         for (int i = 0; i < 4; ++i)
@@ -106,18 +116,23 @@ public:
 
 private:
     BitBytes m_tags;
+    int m_showFrames = 0;
+    int m_declared = -1;
 };
 
 // A DefineShape body: id, bounds, one solid fill, no lines, a closed
-// triangle filled with style fill.
-ByteVec triangle(int id, int fill)
+// triangle filled with style fill. The triangle runs clockwise on the
+// screen (y grows downwards): its inside lies on the right of travel, on
+// the fill 1 side; with onLeft the fill is given as fill 0, outside.
+ByteVec triangle(int id, int fill, bool onLeft = false)
 {
     BitBytes b;
     b.u16(id).rect(0, 100, 0, 100);
     b.u8(1).u8(0).u8(255).u8(0).u8(0); // one solid red fill
     b.u8(0);                             // no line styles
     b.bits(4, 2).bits(4, 0);             // index widths: fill 2, line 0
-    b.bits(1, 0).bits(5, 0x03).bits(5, 2).bits(2, 0).bits(2, 0).bits(2, fill); // move to (0, 0), fill0
+    // Move to (0, 0), the fill as fill0 or fill1.
+    b.bits(1, 0).bits(5, onLeft ? 0x03 : 0x05).bits(5, 2).bits(2, 0).bits(2, 0).bits(2, fill);
     b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, 100);      // horizontal 100
     b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, 100);      // vertical 100
     b.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 1).bits(8, -100).bits(8, -100);  // back
@@ -147,7 +162,7 @@ TEST(SwfWalker, ReadsAPlainAndACompressedMovie)
         EXPECT_EQ(movie.frameSize.xmax, 8000);
         EXPECT_EQ(movie.frameSize.ymax, 6000);
         EXPECT_EQ(movie.rate, 12 << 8);
-        EXPECT_EQ(movie.frameCount, 1);
+        EXPECT_EQ(movie.frameCount, 2);
         EXPECT_EQ(movie.showFrames, 2);
         EXPECT_EQ(movie.tagCodes(), (std::vector<int>{9, 2, 26, 1, 1, 0}));
         ASSERT_NE(movie.character(1), nullptr);
@@ -175,6 +190,12 @@ TEST(SwfWalker, ReportsFaultsOfTheFileAndTheTagStream)
         {"past the end", MovieBytes().background().bytes({0x3F, 0x00, 0xFF, 0, 0, 0}).file(), "runs past the end"},
         {"background", MovieBytes().showFrame().background().end().file(), "SetBackgroundColor is not the first"},
         {"signature", ByteVec{'X', 'W', 'S', 6, 8, 0, 0, 0}, "signature"},
+        // A closing frame after the frames the header declares, and a
+        // count that promises one more than the movie shows.
+        {"frame past the count", MovieBytes().declare(1).background().showFrame().showFrame().end().file(),
+         "the header declares 1 frames, the movie shows 2"},
+        {"count past the frames", MovieBytes().declare(2).background().showFrame().end().file(),
+         "the header declares 2 frames, the movie shows 1"},
     };
     for (Case const& c : cases) {
         SwfMovie movie = swfWalk(c.file);
@@ -229,34 +250,116 @@ TEST(SwfWalker, ChecksShapeStyleIndices)
     EXPECT_TRUE(mentions(movie, "fill index 2 of 1 fill styles")) << movie.report();
 }
 
-TEST(SwfWalker, MorphEdgesMustPairUp)
+// A DefineMorphShape body of id 1: both bounds, the offset to the end
+// edges, the style arrays and the two edge lists as given.
+ByteVec morphBody(int32_t side, BitBytes const& styles, BitBytes const& start, BitBytes const& end)
 {
-    auto morph = [](int endEdges) {
-        BitBytes b;
-        b.u16(1).rect(0, 10, 0, 10).rect(0, 10, 0, 10);
+    BitBytes b;
+    b.u16(1).rect(0, side, 0, side).rect(0, side, 0, side);
+    b.u32(uint32_t(styles.bytes.size() + start.bytes.size())).raw(styles.bytes).raw(start.bytes).raw(end.bytes);
+    return b.bytes;
+}
+
+TEST(SwfWalker, FillsMustLieInsideTheirOutlines)
+{
+    SwfMovie inside = swfWalk(MovieBytes().background().tag(2, triangle(1, 1)).end().file());
+    ASSERT_TRUE(inside.ok()) << inside.report();
+    EXPECT_EQ(inside.character(1)->fillAreas, std::vector<double>{5000.0});
+    SwfMovie outside = swfWalk(MovieBytes().background().tag(2, triangle(1, 1, true)).end().file());
+    EXPECT_EQ(outside.character(1)->fillAreas, std::vector<double>{-5000.0});
+    EXPECT_TRUE(mentions(outside, "fill 1 lies outside its outlines (area -5000.000000 square twips)"))
+        << outside.report();
+
+    // A morph whose start is flat: its end shape, drawn with the start's
+    // fills edge for edge, shows the side. Square: down the left side,
+    // along the bottom, up, back along the top (inside on the left);
+    // upwards first, inside on the right.
+    auto morph = [](bool endInsideLeft) {
         BitBytes styles;
-        styles.u8(0).u8(0); // no fills, no lines
+        styles.u8(1).u8(0).u8(255).u8(0).u8(0).u8(255).u8(255).u8(0).u8(0).u8(255); // one solid fill
+        styles.u8(0);                                                            // no lines
         BitBytes start;
-        start.bits(4, 0).bits(4, 0);
-        for (int i = 0; i < 2; ++i)
-            start.bits(1, 1).bits(1, 1).bits(4, 0).bits(1, 1).bits(2, 1).bits(2, 1);
+        start.bits(4, 1).bits(4, 0);
+        start.bits(1, 0).bits(5, 0x03).bits(5, 2).bits(2, 0).bits(2, 0).bits(1, 1); // move to (0, 0), fill0 1
+        for (int i = 0; i < 4; ++i)
+            start.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, i < 2 ? 100 : -100);
         start.bits(1, 0).bits(5, 0).align();
         BitBytes end;
         end.bits(4, 0).bits(4, 0);
-        for (int i = 0; i < endEdges; ++i)
-            end.bits(1, 1).bits(1, 1).bits(4, 0).bits(1, 1).bits(2, 1).bits(2, 1);
+        end.bits(1, 0).bits(5, 0x01).bits(5, 2).bits(2, 0).bits(2, 0);
+        int dy = endInsideLeft ? 100 : -100;
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, dy);  // down (or up)
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, 100); // right
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 1).bits(8, -dy); // back
+        end.bits(1, 1).bits(1, 1).bits(4, 6).bits(1, 0).bits(1, 0).bits(8, -100);
         end.bits(1, 0).bits(5, 0).align();
-        b.u32(uint32_t(styles.bytes.size() + start.bytes.size()))
-            .raw(styles.bytes)
-            .raw(start.bytes)
-            .raw(end.bytes);
-        return b.bytes;
+        return morphBody(100, styles, start, end);
     };
-    SwfMovie paired = swfWalk(MovieBytes().background().tag(46, morph(2)).end().file());
-    EXPECT_TRUE(paired.ok()) << paired.report();
-    EXPECT_EQ(paired.character(1)->endEdges, 2);
-    SwfMovie unpaired = swfWalk(MovieBytes().background().tag(46, morph(1)).end().file());
-    EXPECT_TRUE(mentions(unpaired, "start shape has 2 edge records, end shape 1")) << unpaired.report();
+    SwfMovie right = swfWalk(MovieBytes().background().tag(46, morph(true)).end().file());
+    ASSERT_TRUE(right.ok()) << right.report();
+    EXPECT_EQ(right.character(1)->fillAreas, std::vector<double>{0.0});
+    EXPECT_EQ(right.character(1)->endFillAreas, std::vector<double>{10000.0});
+    SwfMovie wrong = swfWalk(MovieBytes().background().tag(46, morph(false)).end().file());
+    EXPECT_TRUE(mentions(wrong, "fill 1 lies outside its outlines in the end shape")) << wrong.report();
+}
+
+// Shape records without style arrays, index widths 0: "E" a straight edge
+// of (1, 1), "M" a style-change record that moves to (0, 0), "S" one that
+// sets fill 0 (a 0-bit index) without a move.
+ByteVec morphRecords(std::string const& kinds)
+{
+    BitBytes b;
+    b.bits(4, 0).bits(4, 0);
+    for (char kind : kinds) {
+        if (kind == 'E')
+            b.bits(1, 1).bits(1, 1).bits(4, 0).bits(1, 1).bits(2, 1).bits(2, 1);
+        else if (kind == 'M')
+            b.bits(1, 0).bits(5, 0x01).bits(5, 2).bits(2, 0).bits(2, 0);
+        else
+            b.bits(1, 0).bits(5, 0x02);
+    }
+    return b.bits(1, 0).bits(5, 0).align().bytes;
+}
+
+// A DefineMorphShape of id 1 without styles.
+ByteVec morphTag(std::string const& start, std::string const& end)
+{
+    BitBytes b;
+    b.u16(1).rect(0, 10, 0, 10).rect(0, 10, 0, 10);
+    ByteVec styles = {0, 0}; // no fills, no lines
+    ByteVec startBytes = morphRecords(start);
+    b.u32(uint32_t(styles.size() + startBytes.size())).raw(styles).raw(startBytes).raw(morphRecords(end));
+    return b.bytes;
+}
+
+TEST(SwfWalker, MorphRecordsMustPairUp)
+{
+    struct Case {
+        char const* start;
+        char const* end;
+        char const* error; // null: accepted
+    } const cases[] = {
+        {"EE", "EE", nullptr},
+        {"MEE", "MEE", nullptr},
+        {"MEMEE", "MEMEE", nullptr},
+        // The end may move where the start only changes a style.
+        {"MESE", "MEME", nullptr},
+        {"EE", "E", "start shape has 2 edge records, end shape 1"},
+        // A path separation in the start only: the same edges, shifted pairs.
+        {"MEMEE", "MEEE", "record 2 of the start (M) does not pair with the end's (E)"},
+        {"MEMEE", "MEEE", "start shape has 5 records, end shape 4"},
+        {"MEME", "MESE", "record 2 of the start (M) does not pair with the end's (S)"},
+    };
+    for (Case const& c : cases) {
+        SwfMovie movie = swfWalk(MovieBytes().background().tag(46, morphTag(c.start, c.end)).end().file());
+        if (!c.error) {
+            EXPECT_TRUE(movie.ok()) << c.start << " / " << c.end << ":\n" << movie.report();
+            ASSERT_NE(movie.character(1), nullptr);
+            EXPECT_EQ(movie.character(1)->endEdges, movie.character(1)->edges);
+        } else {
+            EXPECT_TRUE(mentions(movie, c.error)) << c.start << " / " << c.end << ":\n" << movie.report();
+        }
+    }
 }
 
 TEST(SwfWalker, SpritesKeepTheirOwnTimeline)
@@ -320,6 +423,33 @@ TEST(SwfWalker, ReportsFaultsOfDoABCTags)
     for (Case const& c : cases) {
         SwfMovie movie = swfWalk(c.file);
         EXPECT_TRUE(mentions(movie, c.error)) << c.what << ":\n" << movie.report();
+    }
+}
+
+// A button's bytes after its last condition entry: zero padding inside the
+// tag (which players, reading by the tag's length, pass over) is accepted,
+// anything else is not.
+TEST(SwfWalker, ButtonConditionsMayEndWithZeroPadding)
+{
+    // Id 1, no menu, conditions 3 bytes after the offset field, no records,
+    // one last entry (size 0) for the release event without actions.
+    ByteVec const button = {1, 0, 0, 3, 0, 0, 0, 0, 8, 0, 0};
+    struct Case {
+        ByteVec after;
+        bool accepted;
+    } const cases[] = {
+        {{}, true},
+        {{0, 0}, true},
+        {{0, 1}, false},
+    };
+    for (Case const& c : cases) {
+        ByteVec body = button;
+        body.insert(body.end(), c.after.begin(), c.after.end());
+        SwfMovie movie = swfWalk(MovieBytes().background().tag(34, body).end().file());
+        EXPECT_EQ(movie.ok(), c.accepted) << c.after.size() << ":\n" << movie.report();
+        EXPECT_EQ(mentions(movie, "bytes after the last condition entry"), !c.accepted) << movie.report();
+        ASSERT_NE(movie.character(1), nullptr);
+        EXPECT_EQ(movie.character(1)->condActions, 1);
     }
 }
 

@@ -158,7 +158,9 @@ inline std::vector<uint8_t> swfEveryDefinitionMovie(std::vector<uint8_t> const& 
         alpha[k] = uint8_t(k * 7);
     f.tag(35, SwfWriter().u16(20).u32(uint32_t(jpeg.size())).raw(jpeg).raw(swfZlib(alpha)));
 
-    // A morph from a red square to a wider blue one, its line thickening.
+    // A morph from a red square to a wider blue one, its line thickening;
+    // both outlines run clockwise on the screen, their fills on the
+    // FillStyle1 side (inside).
     SwfWriter fills;
     fills.u8(2).u8(0).rgb(255, 0, 0, 255, true).rgb(0, 0, 255, 128, true);
     fills.u8(0x10).matrix(0, 0, 65536 / 16, 65536 / 16).matrix(200, 0, 65536 / 8, 65536 / 16).u8(2);
@@ -167,8 +169,8 @@ inline std::vector<uint8_t> swfEveryDefinitionMovie(std::vector<uint8_t> const& 
     SwfWriter lines;
     lines.u8(1).u16(20).u16(60).rgb(0, 0, 0, 255, true).rgb(0, 0, 0, 255, true);
     SwfWriter start;
-    start.u8(0x21).styleChange(0x0B, 0, 0, 1, 0, 1, 2, 1).line(400, 0).line(0, 400).line(-400, 0).line(0, -400);
-    start.styleChange(0x03, 100, 100, 2, 0, 0, 2, 1).line(100, 0).curve(50, 50, -50, 50).line(-100, -100).shapeEnd();
+    start.u8(0x21).styleChange(0x0D, 0, 0, 0, 1, 1, 2, 1).line(400, 0).line(0, 400).line(-400, 0).line(0, -400);
+    start.styleChange(0x05, 100, 100, 0, 2, 0, 2, 1).line(100, 0).curve(50, 50, -50, 50).line(-100, -100).shapeEnd();
     SwfWriter end;
     end.u8(0x00).moveTo(0, 0).line(800, 0).line(0, 400).line(-800, 0).line(0, -400);
     end.moveTo(300, 100).curve(50, 0, 50, 0).curve(50, 50, -50, 50).line(-100, -100).shapeEnd();

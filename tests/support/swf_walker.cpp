@@ -418,6 +418,11 @@ SwfMovie swfWalk(void const* data, size_t size, SwfWalkOptions const& options)
     }
     Walker walker(movie, options);
     movie.showFrames = walker.walkTags(r, 0, 0, &movie.tags);
+    // A player that trusts the header goes back to the first frame after
+    // the count it declares: the movie's frames must be exactly those.
+    if (movie.frameCount != movie.showFrames)
+        movie.errors.push_back("the header declares " + std::to_string(movie.frameCount) + " frames, the movie shows "
+                               + std::to_string(movie.showFrames));
     if (options.backgroundFirst && (movie.tags.empty() || movie.tags.front().code != 9))
         movie.errors.push_back("SetBackgroundColor is not the first tag");
     return movie;

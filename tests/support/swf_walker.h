@@ -9,7 +9,7 @@
 // What it checks (each failure becomes a line of errors):
 // - the header: "FWS" or "CWS" (the rest one complete zlib stream), the
 //   length field equal to the real (inflated) length, a frame RECT, rate
-//   and count;
+//   and a frame count equal to the movie's ShowFrame tags;
 // - the tag stream: every header and body inside the file, every body
 //   parsed exactly (nothing missing, nothing left over) by the decoder of
 //   its kind, the last tag End with nothing after it; a tag of a kind it
@@ -19,7 +19,11 @@
 //   button refers to defined before; shape records with style indices
 //   inside their style arrays, extended style counts only from
 //   DefineShape2 on; morph start and end shapes with the same number of
-//   edge records and the end at the offset the tag states; fonts' offset
+//   edge records, records that pair one by one (edge with edge, a
+//   style-change record with a move with one that moves too) and the end at
+//   the offset the tag states; every fill of a shape, and of both shapes of
+//   a morph, on the inside of its outlines (the area its edges enclose on
+//   its side is not negative); fonts' offset
 //   tables naming each glyph's shape exactly; texts naming defined fonts
 //   and glyph indices inside them; bitmaps whose zlib data inflate to the
 //   size their header announces (the alpha plane of DefineBitsJPEG3 to
@@ -167,6 +171,13 @@ struct SwfCharacter {
     int endEdges = 0;
     std::vector<int> fillTypes;
     std::vector<int> bitmapIds; // ids named by bitmap fills
+    // The area each fill style encloses (entry i for style i + 1, up to
+    // the largest index used; new style arrays end the count), square
+    // twips: the region on the fill 0 side of its edges and on the fill 1
+    // side, positive when the fill lies inside its outlines. Morphs: the
+    // start's, and the end's with the start's fills edge for edge.
+    std::vector<double> fillAreas;
+    std::vector<double> endFillAreas;
     // Fonts.
     int glyphCount = 0;
     int fontFlags = 0;

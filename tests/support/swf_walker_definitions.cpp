@@ -83,31 +83,120 @@ StyleCounts readStyles(Walker& w, TagContext& t, Reader& r, int shapeVersion, Sw
     return counts;
 }
 
+// The kinds of shape records, as a morph's start and end pair them.
+enum RecordKind : char {
+    kEdgeRecord = 'E',       // a straight or curved edge
+    kMoveRecord = 'M',       // a style-change record with a move
+    kStyleOnlyRecord = 'S',  // a style-change record without a move
+};
+
+// The area each fill style of the first style arrays encloses, square
+// twips: an edge bounds the region of its fill 0 on its left (y grows
+// downwards) and of its fill 1 on its right, so the region's boundary,
+// summed round with the shoelace formula (a quadratic curve adds two thirds
+// of its control triangle to its chord), gives its area, positive when the
+// fill lies inside its outlines.
+class FillAreas {
+public:
+    explicit FillAreas(std::vector<double>* areas) : m_areas(areas) {}
+
+    void moveTo(int64_t x, int64_t y)
+    {
+        m_x = x;
+        m_y = y;
+    }
+    void styles(int fill0, int fill1)
+    {
+        m_fill0 = fill0;
+        m_fill1 = fill1;
+    }
+    // Edges after new style arrays name other styles: they are not counted.
+    void stop() { m_areas = nullptr; }
+
+    void straight(int64_t dx, int64_t dy) { add(m_x + dx, m_y + dy, false, 0, 0); }
+    void curve(int64_t cx, int64_t cy, int64_t ax, int64_t ay)
+    {
+        add(m_x + cx + ax, m_y + cy + ay, true, m_x + cx, m_y + cy);
+    }
+
+private:
+    void add(int64_t x, int64_t y, bool curved, int64_t cx, int64_t cy)
+    {
+        double x0 = double(m_x), y0 = double(m_y), x1 = double(x), y1 = double(y);
+        double twice = x0 * y1 - x1 * y0;
+        if (curved) {
+            double qx = double(cx), qy = double(cy);
+            twice = (2.0 * (x0 * qy - qx * y0) + 2.0 * (qx * y1 - x1 * qy) + twice) / 3.0;
+        }
+        if (m_areas) {
+            // The shoelace sum runs negative round a region on the left.
+            credit(m_fill0, -twice / 2.0);
+            credit(m_fill1, twice / 2.0);
+        }
+        m_x = x;
+        m_y = y;
+    }
+    void credit(int fill, double area)
+    {
+        if (fill < 1)
+            return;
+        if (m_areas->size() < size_t(fill))
+            m_areas->resize(size_t(fill), 0.0);
+        (*m_areas)[size_t(fill) - 1] += area;
+    }
+
+    std::vector<double>* m_areas;
+    int64_t m_x = 0;
+    int64_t m_y = 0;
+    int m_fill0 = 0;
+    int m_fill1 = 0;
+};
+
+// The fill 0 and fill 1 indices in force at one edge record.
+struct EdgeFills {
+    int fill0;
+    int fill1;
+};
+
 // Shape records from the index widths to the end record; the number of
 // edge records. With a shape version, StateNewStyles may bring new arrays.
-int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, int shapeVersion, bool checkStyles)
+// With fillAreas, the area each fill style encloses (FillAreas). With
+// edgeFills, the fills of each edge are listed there, or, when
+// fillsGiven (a morph's end shape, whose records carry no styles), taken
+// from there edge by edge. kinds, when given, receives the kind of every
+// record before the end.
+int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, int shapeVersion, bool checkStyles,
+                     std::vector<double>* fillAreas = nullptr, std::vector<EdgeFills>* edgeFills = nullptr,
+                     bool fillsGiven = false, std::string* kinds = nullptr)
 {
     r.align();
     int fillBits = int(r.ub(4));
     int lineBits = int(r.ub(4));
     int edges = 0;
+    FillAreas areas(fillAreas);
+    int fill0 = 0;
+    int fill1 = 0;
     while (!r.overrun) {
         if (r.ub(1) == 0) {
             int flags = int(r.ub(5));
             if (flags == 0)
                 break;
+            if (kinds)
+                kinds->push_back(flags & 0x01 ? kMoveRecord : kStyleOnlyRecord);
             if (flags & 0x01) {
                 int n = int(r.ub(5));
-                r.sb(n);
-                r.sb(n);
+                int64_t x = r.sb(n);
+                int64_t y = r.sb(n);
+                areas.moveTo(x, y);
             }
             int indices[3] = {-1, -1, -1};
             if (flags & 0x02)
-                indices[0] = int(r.ub(fillBits));
+                indices[0] = fill0 = int(r.ub(fillBits));
             if (flags & 0x04)
-                indices[1] = int(r.ub(fillBits));
+                indices[1] = fill1 = int(r.ub(fillBits));
             if (flags & 0x08)
                 indices[2] = int(r.ub(lineBits));
+            areas.styles(fill0, fill1);
             if (checkStyles) {
                 for (int k = 0; k < 2; ++k) {
                     if (indices[k] > styles.fills)
@@ -126,29 +215,51 @@ int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, in
                 styles = readStyles(w, t, r, shapeVersion, nullptr);
                 fillBits = int(r.ub(4));
                 lineBits = int(r.ub(4));
+                areas.stop();
             }
         } else {
+            if (edgeFills && fillsGiven && size_t(edges) < edgeFills->size())
+                areas.styles((*edgeFills)[size_t(edges)].fill0, (*edgeFills)[size_t(edges)].fill1);
+            else if (edgeFills && !fillsGiven)
+                edgeFills->push_back(EdgeFills{fill0, fill1});
             bool straight = r.ub(1) != 0;
             int n = int(r.ub(4)) + 2;
             if (straight) {
                 if (r.ub(1)) {
-                    r.sb(n);
-                    r.sb(n);
+                    int64_t dx = r.sb(n);
+                    int64_t dy = r.sb(n);
+                    areas.straight(dx, dy);
+                } else if (r.ub(1)) {
+                    areas.straight(0, r.sb(n));
                 } else {
-                    r.ub(1);
-                    r.sb(n);
+                    areas.straight(r.sb(n), 0);
                 }
             } else {
-                r.sb(n);
-                r.sb(n);
-                r.sb(n);
-                r.sb(n);
+                int64_t cx = r.sb(n);
+                int64_t cy = r.sb(n);
+                int64_t ax = r.sb(n);
+                int64_t ay = r.sb(n);
+                areas.curve(cx, cy, ax, ay);
             }
+            if (kinds)
+                kinds->push_back(kEdgeRecord);
             ++edges;
         }
     }
     r.align();
     return edges;
+}
+
+// A fill whose outlines enclose a negative area lies outside them: a
+// player that honours fill sides paints the outside of the outline, or
+// nothing, where the shape means its inside.
+void checkFillSides(Walker& w, TagContext& t, std::vector<double> const& areas, char const* where)
+{
+    for (size_t i = 0; i < areas.size(); ++i) {
+        if (areas[i] < -0.5)
+            w.error(&t, "fill " + std::to_string(i + 1) + " lies outside its outlines" + where + " (area "
+                            + std::to_string(areas[i]) + " square twips)");
+    }
 }
 
 int shapeVersionOf(int code)
@@ -165,7 +276,31 @@ void decodeDefineShape(Walker& w, TagContext& t)
     StyleCounts styles = readStyles(w, t, r, version, &c);
     c.fillStyles = styles.fills;
     c.lineStyles = styles.lines;
-    c.edges = readShapeRecords(w, t, r, styles, version, true);
+    c.edges = readShapeRecords(w, t, r, styles, version, true, &c.fillAreas);
+    checkFillSides(w, t, c.fillAreas, "");
+}
+
+// A player reads a morph's start and end records side by side: record i of
+// the end is taken for record i of the start. Edges pair with edges and
+// style-change records with style-change records, and where the start's
+// record moves the pen the end's moves it too; a record missing on one side
+// shifts every later pair.
+void checkMorphPairs(Walker& w, TagContext& t, std::string const& start, std::string const& end)
+{
+    if (start.size() != end.size()) {
+        w.error(&t, "start shape has " + std::to_string(start.size()) + " records, end shape "
+                        + std::to_string(end.size()));
+    }
+    size_t n = start.size() < end.size() ? start.size() : end.size();
+    for (size_t i = 0; i < n; ++i) {
+        bool startEdge = start[i] == kEdgeRecord;
+        bool endEdge = end[i] == kEdgeRecord;
+        if (startEdge == endEdge && (start[i] != kMoveRecord || end[i] == kMoveRecord))
+            continue;
+        w.error(&t, "record " + std::to_string(i) + " of the start (" + std::string(1, start[i])
+                        + ") does not pair with the end's (" + std::string(1, end[i]) + ")");
+        return;
+    }
 }
 
 void decodeDefineMorphShape(Walker& w, TagContext& t)
@@ -226,14 +361,20 @@ void decodeDefineMorphShape(Walker& w, TagContext& t)
     StyleCounts styles;
     styles.fills = c.fillStyles;
     styles.lines = c.lineStyles;
-    c.edges = readShapeRecords(w, t, r, styles, 0, true);
+    std::string startKinds;
+    std::string endKinds;
+    std::vector<EdgeFills> startFills;
+    c.edges = readShapeRecords(w, t, r, styles, 0, true, &c.fillAreas, &startFills, false, &startKinds);
+    checkFillSides(w, t, c.fillAreas, "");
     if (r.pos() != afterOffset + offset)
         w.error(&t, "end edges at " + std::to_string(r.pos() - afterOffset) + ", offset says "
                         + std::to_string(offset));
-    c.endEdges = readShapeRecords(w, t, r, StyleCounts(), 0, false);
+    c.endEdges = readShapeRecords(w, t, r, StyleCounts(), 0, false, &c.endFillAreas, &startFills, true, &endKinds);
+    checkFillSides(w, t, c.endFillAreas, " in the end shape");
     if (c.edges != c.endEdges)
         w.error(&t, "start shape has " + std::to_string(c.edges) + " edge records, end shape "
                         + std::to_string(c.endEdges));
+    checkMorphPairs(w, t, startKinds, endKinds);
 }
 
 // --- Fonts and texts ------------------------------------------------------

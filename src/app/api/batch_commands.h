@@ -100,7 +100,9 @@ public:
     // --- Argument readers (false fails the command) -------------------------
 
     // One argument line of any length without its line feed (a carriage
-    // return before it stays) into line, which is emptied first. At the end
+    // return before it stays) into line, which is emptied first; a zero
+    // byte ends the value, and the rest of the line up to its line feed is
+    // passed over. At the end
     // of the input the argument is what arrived, possibly nothing, and the
     // read succeeds. False only when memory runs out.
     bool readArgument(ZBTArray<unsigned char>& line);

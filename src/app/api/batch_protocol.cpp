@@ -209,21 +209,34 @@ bool FCGCommands::readLineBytes(ZBTArray<unsigned char>& line, bool& arrived)
 {
     line.count = 0;
     arrived = false;
+    // The value ends at the first zero byte, which no text can hold; the
+    // line still ends at its own line feed, so that the next line is always
+    // the next request or argument.
+    bool cut = false;
     char chunk[kArgumentChunk];
     for (;;) {
+        // Filled with line feeds first: a reader stores the bytes it read
+        // and one zero after them, so the last zero in the chunk is its
+        // terminator, whatever zero bytes the line itself holds.
+        memset(chunk, '\n', sizeof chunk);
         if (!input->readLine(chunk, kArgumentChunk))
             return true;
         arrived = true;
-        // The line reader cannot tell a zero byte from its terminator: a
-        // chunk is taken up to its first zero byte, and an empty one is
-        // passed over.
-        int length = static_cast<int>(strlen(chunk));
+        void const* terminator = memrchr(chunk, 0, sizeof chunk);
+        int length = terminator ? static_cast<int>(static_cast<char const*>(terminator) - chunk) : 0;
         if (length == 0)
             continue;
-        if (chunk[length - 1] == '\n')
-            return appendBytes(line, chunk, length - 1);
-        if (!appendBytes(line, chunk, length))
-            return false;
+        bool ends = chunk[length - 1] == '\n';
+        if (ends)
+            --length;
+        if (!cut) {
+            int value = static_cast<int>(strnlen(chunk, static_cast<size_t>(length)));
+            cut = value < length;
+            if (!appendBytes(line, chunk, value))
+                return false;
+        }
+        if (ends)
+            return true;
     }
 }
 

@@ -4,9 +4,11 @@
 #include "app/api/gen_cache.h"
 
 #include <cstring>
+#include <fcntl.h>
 
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
+#include "app/cache/cache_files.h"
 #include "app/cache/html_tags.h"
 #include "base/checked_size.h"
 #include "chart/document/chart_area.h"
@@ -72,17 +74,17 @@ int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
     return 0;
 }
 
-// Writes count bytes into a new file at path ('\' read as '/'): 0; failure
-// 10 with the path when it cannot be created; failure 23, the file deleted,
-// when the bytes, their flush or the close fail. Like every file the cache
-// makes, it keeps the mode the process's umask gives: the cache directory
-// is served by the web server, and a file any local user may rewrite there
-// would let anyone replace what it serves.
+// Writes count bytes into a new file at path ('\' read as '/'), never
+// through a link: 0; failure 10 with the path when it cannot be created;
+// failure 23, the file deleted, when the bytes, their flush or the close
+// fail. Like every file the cache makes, it keeps the mode the process's
+// umask gives: the cache directory is served by the web server, and a file
+// any local user may rewrite there would let anyone replace what it serves.
 int writeCacheFile(FCGenFailures& failures, ZBStringW const& path, unsigned char const* bytes, int count)
 {
     ZBStringW native = path;
     native.replace(L'\\', L'/');
-    FILE* file = zbx_fopen(native.getChars(), L"wb");
+    FILE* file = fcGenCacheOpenStream(native, O_WRONLY | O_CREAT | O_TRUNC, "wb");
     if (!file)
         return failures.setErrorText(10, path);
     bool written = count < 1 || zbFileWriteAll(file, bytes, count);
@@ -134,7 +136,7 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
     FCGenFailures& failures = *generator->failures;
     if (failures.code != 0) {
         if (failures.quiet) {
-            zbWriteFile(path, nullptr, 0);
+            fcGenCacheWriteFile(path, nullptr, 0);
             return 0;
         }
         if (!failures.debug)

@@ -32,7 +32,8 @@ public:
     // or a failure status, never a negative value: the engine indexes the
     // entry whatever happened, and the failure stays recorded. A file that
     // cannot be written completely (flush and close checked) is deleted
-    // (23); one that cannot be created is failure 10 with the path.
+    // (23); one that cannot be created, or whose name is a link, is failure
+    // 10 with the path.
     int exportAsFile(ZBStringW const& path) override;
 };
 

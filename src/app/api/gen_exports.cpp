@@ -5,13 +5,13 @@
 #include "app/api/gen.h"
 
 #include "app/api/gen_failures.h"
+#include "app/cache/cache_files.h"
 #include "app/cli/document_output.h"
 #include "app/cli/picture_output.h"
 #include "app/cli/write_result.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "io/memory_streams.h"
-#include "io/whole_file.h"
 #include "media/picture.h"
 #include "player/render/scene_render.h"
 #include "scene/compiler.h"
@@ -25,8 +25,6 @@ const int kFailedChart = 11;
 // cannot be written.
 const int kFailedCreate = 10;
 const int kFailedWrite = 23;
-// The failure of a cached chart file that cannot be read.
-const int kFailedCacheRead = 1;
 
 // Writes count bytes to the file at path as the command line writes its
 // result (a temporary file renamed over the name when complete): 0, 121
@@ -108,13 +106,16 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
         result = cachedChartPath(path);
         if (result == 0 && !gateClosed()) {
             ZBTArray<unsigned char> file;
-            if (zbReadFile(path, file)) {
+            if (fcGenCacheReadFile(path, file)) {
                 *bytes = file.data;
                 *count = file.count;
                 file.data = nullptr;
                 file.count = file.capacity = 0;
             } else {
-                result = failures->setError(kFailedCacheRead);
+                // Gone by now: another process evicted or cleared it (or
+                // left no regular file in its place). Made again, once,
+                // without the cache.
+                result = exportChartBytes(bytes, count);
             }
         }
     } else {
@@ -206,6 +207,7 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
 
     unsigned char* bytes = nullptr;
     int count = 0;
+    bool cachedRead = false;
     if (useCache && !direct) {
         ZBStringW cached;
         int result = cachedChartPath(cached);
@@ -217,14 +219,17 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
             return ExportAsFile(name, direct);
         if (path.isEmpty())
             return failures->setErrorText(kFailedCreate, path);
+        // A cached chart gone by now (evicted or cleared by another
+        // process, or no regular file) is made again below, once, without
+        // the cache.
         ZBTArray<unsigned char> file;
-        if (!zbReadFile(cached, file))
-            return failures->setError(kFailedWrite);
+        cachedRead = fcGenCacheReadFile(cached, file);
         bytes = file.data;
         count = file.count;
         file.data = nullptr;
         file.count = file.capacity = 0;
-    } else {
+    }
+    if (!cachedRead) {
         int result = ExportAsBinary(&bytes, &count, true);
         if (result != 0)
             return result;

@@ -5,8 +5,14 @@
 // directory. The index is opened after the lock is taken and closed before
 // it is released, and the lock is never held while the client generates a
 // chart or is asked for a report, so no client (which may end the process)
-// leaves it behind. A process that cannot get the lock within 4 to 5
+// leaves it behind. A process killed while it holds the lock does leave it:
+// the lock file names its holder, and a waiter that finds the holder gone
+// takes the lock over. A process that cannot get the lock within 4 to 5
 // seconds carries on without it.
+//
+// The index is only ever replaced whole (a temporary file renamed over it)
+// or changed by single writes of whole entries and of the header, so a
+// process killed at any moment leaves an index that can be read.
 //
 // File modes: the files and directories the cache makes get the modes the
 // process's umask gives (0666 and 0777 less the umask), and directories that
@@ -17,18 +23,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
 #include "base/clock.h"
 #include "base/crc32.h"
 #include "io/dir_listing.h"
 #include "io/file_ops.h"
 #include "io/memory_streams.h"
+#include "io/path_functions.h"
 #include "io/whole_file.h"
 
 namespace {
@@ -66,7 +77,7 @@ ZBStringW cacheFileName(uint32_t created, uint32_t stamp, wchar_t const* extensi
 bool fileHolds(ZBStringW const& path, unsigned char const* bytes, int count)
 {
     ZBTArray<unsigned char> content;
-    if (!zbReadFile(path, content) || content.count != count)
+    if (!fcGenCacheReadFile(path, content) || content.count != count)
         return false;
     return count == 0 || memcmp(content.data, bytes, static_cast<size_t>(count)) == 0;
 }
@@ -81,17 +92,10 @@ off_t entryOffset(int index)
     return off_t(kZBCacheHeaderBytes) + off_t(index) * kZBCacheEntryBytes;
 }
 
-FILE* createFile(ZBStringW const& path)
-{
-    ZBStringW native(path);
-    native.replace(L'\\', L'/');
-    return zbx_fopen(native.getChars(), L"wb");
-}
-
-// Missing as far as access can tell (not merely inaccessible).
+// Nothing has the name any more, not even a link.
 bool isGone(ZBStringW const& path)
 {
-    return zbx_access(path, F_OK) == 2;
+    return fcGenCacheNameIsFree(path);
 }
 
 // One request's working values.
@@ -160,7 +164,7 @@ bool CacheRequest::lookup(int format, ZBStringW& name)
             if (!fileHolds(paramsPath(entry.created, entry.stamp), m_record.data, m_record.size))
                 continue;
             ZBStringW candidate = cacheFileName(entry.created, entry.stamp, extension);
-            if (zbGetFileSize64(m_cacheDir + candidate) <= 0)
+            if (fcGenCacheFileSize(m_cacheDir + candidate) <= 0)
                 continue;
             entry.lastUsed = m_now;
             unsigned char bytes[kZBCacheEntryBytes];
@@ -197,7 +201,7 @@ int CacheRequest::addChart(int format, ZBStringW& name)
         return result;
     }
     ZBStringW params = paramsPath(entry.created, entry.stamp);
-    if (!zbWriteFile(params, m_record.data, m_record.size)) {
+    if (!fcGenCacheWriteFile(params, m_record.data, m_record.size)) {
         zbx_unlink(chartPath);
         return m_client->report_DiskFull();
     }
@@ -252,8 +256,10 @@ int CacheRequest::appendEntry(ZBCacheEntry const& entry, ZBStringW const& chartP
 
 int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartPath, ZBStringW const& params)
 {
-    FILE* index = createFile(m_indexPath);
-    if (!index) {
+    // Written beside the index and renamed over whatever has its name: a
+    // link there is replaced, not followed.
+    FCGenCacheTemporary index(m_indexPath);
+    if (!index.file) {
         zbx_unlink(params);
         zbx_unlink(chartPath);
         m_lock.release();
@@ -265,14 +271,19 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     unsigned char bytes[kZBCacheHeaderBytes + kZBCacheEntryBytes];
     zbEncodeCacheHeader(header, bytes);
     zbEncodeCacheEntry(entry, bytes + kZBCacheHeaderBytes);
-    bool written = fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes;
+    bool written = fwrite(bytes, 1, sizeof bytes, index.file) == sizeof bytes;
     // The bytes wait in the stream's buffer; a full disk shows at the close.
-    written = fclose(index) == 0 && written;
+    written = index.finish() && written;
     if (!written) {
-        zbx_unlink(m_indexPath);
         zbx_unlink(params);
         zbx_unlink(chartPath);
         return reportDiskFull();
+    }
+    if (!index.replace()) {
+        zbx_unlink(params);
+        zbx_unlink(chartPath);
+        m_lock.release();
+        return m_client->report_CannotWriteToDir(m_privateDir);
     }
     m_lock.release();
     return 0;
@@ -346,20 +357,75 @@ void CacheRequest::evict(uint32_t limit)
         entries.data[kept++] = entry;
     }
 
-    FILE* rewrite = createFile(m_indexPath);
-    if (!rewrite)
+    // The new index replaces the old one only once it is whole: a process
+    // ended on the way leaves the old one, whose entries of deleted files
+    // no lookup takes and the next eviction removes.
+    FCGenCacheTemporary rewrite(m_indexPath);
+    if (!rewrite.file)
         return;
     unsigned char buffer[kEntriesPerWrite * kZBCacheEntryBytes];
     zbEncodeCacheHeader(header, buffer);
-    fwrite(buffer, 1, kZBCacheHeaderBytes, rewrite);
-    for (int done = 0; done < kept;) {
+    bool written = fwrite(buffer, 1, kZBCacheHeaderBytes, rewrite.file) == kZBCacheHeaderBytes;
+    for (int done = 0; done < kept && written;) {
         int now = kept - done < kEntriesPerWrite ? kept - done : kEntriesPerWrite;
         for (int i = 0; i < now; ++i)
             zbEncodeCacheEntry(entries.data[done + i], buffer + i * kZBCacheEntryBytes);
-        fwrite(buffer, 1, static_cast<size_t>(now) * kZBCacheEntryBytes, rewrite);
+        size_t bytes = static_cast<size_t>(now) * kZBCacheEntryBytes;
+        written = fwrite(buffer, 1, bytes, rewrite.file) == bytes;
         done += now;
     }
-    fclose(rewrite);
+    if (rewrite.finish() && written)
+        rewrite.replace();
+}
+
+// The lock: how long a waiter waits; how long a lock file may stay without
+// its holder line (its maker writes it right after making the file, so one
+// still without it is taken for one whose maker ended in between); room
+// for the holder line "<process id> <host name>\n".
+const int64_t kLockWaitSeconds = 4;
+const double kUnnamedLockSeconds = 2.0;
+const int kLockLineBytes = 320;
+const int kHostNameBytes = 256;
+
+// This host's name, terminated; false when it cannot be read whole.
+bool hostName(char* name)
+{
+    if (gethostname(name, kHostNameBytes) != 0)
+        return false;
+    name[kHostNameBytes - 1] = 0;
+    return name[0] != 0;
+}
+
+// The holder line of this process; its length, 0 when the host name cannot
+// be read.
+int holderLine(char* line)
+{
+    char host[kHostNameBytes];
+    if (!hostName(host))
+        return 0;
+    int length = zbx_snprintf(line, kLockLineBytes, "%d %s\n", static_cast<int>(getpid()), host);
+    return length > 0 && length < kLockLineBytes ? length : 0;
+}
+
+// Whether the holder a lock file's text names (terminated) is gone: a
+// process of this host that no longer exists. A text without a whole holder
+// line counts as gone once the file is older (age, in seconds) than a maker
+// takes to name it.
+bool holderGone(char const* text, double age)
+{
+    char const* p = text;
+    long long pid = 0;
+    while (*p >= '0' && *p <= '9' && pid <= INT32_MAX)
+        pid = pid * 10 + (*p++ - '0');
+    char const* host = p + 1;
+    char const* end = *p == ' ' ? strchr(host, '\n') : nullptr;
+    if (p == text || !end || end == host || pid < 1 || pid > INT32_MAX)
+        return age > kUnnamedLockSeconds;
+    char own[kHostNameBytes];
+    size_t hostLength = static_cast<size_t>(end - host);
+    if (!hostName(own) || strlen(own) != hostLength || memcmp(own, host, hostLength) != 0)
+        return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 // Makes sure a cache directory exists and is writable. False, with the
@@ -394,21 +460,66 @@ bool FCGenCacheLock::acquire()
 {
     if (held)
         return true;
+    // The line is ready before the file exists, so that it is named at
+    // once: a waiter that reads no whole line takes the lock for one being
+    // made.
+    char line[kLockLineBytes];
+    int length = holderLine(line);
+    if (length == 0)
+        return false;
     int64_t start = zbGetTime();
     for (;;) {
-        int fd = zbx_sfopen(path.getChars(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        int fd = zbx_sfopen(path.getChars(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            close(fd);
+            bool named = write(fd, line, static_cast<size_t>(length)) == length;
+            named = close(fd) == 0 && named;
+            if (!named) {
+                zbx_unlink(path);
+                return false;
+            }
             held = true;
             return true;
         }
         if (errno != EEXIST)
             return false;
+        // Only a lock that is there and stale goes, so this does not spin.
+        if (takeOverStale())
+            continue;
+        if (zbGetTime() - start > kLockWaitSeconds)
+            return false;
         timespec pause = {0, 10000000};
         nanosleep(&pause, nullptr);
-        if (zbGetTime() - start > 4)
-            return false;
     }
+}
+
+bool FCGenCacheLock::takeOverStale()
+{
+    ZBStringA native = zbPathToUTF8(path);
+    int fd = native.isEmpty() ? -1 : open(native.getChars(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The advisory lock lets one waiter at a time judge and delete this
+    // file; it goes with the descriptor, also when the waiter is killed.
+    // The name must still lead to the file once the advisory lock is held:
+    // a waiter before may have deleted it and another process made a new
+    // lock since. The open descriptor keeps the file's inode number from
+    // being reused meanwhile.
+    bool stale = false;
+    struct stat opened, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && lstat(native.getChars(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        char line[kLockLineBytes];
+        ssize_t length = read(fd, line, sizeof line - 1);
+        line[length > 0 ? length : 0] = 0;
+        double changed = static_cast<double>(opened.st_mtim.tv_sec) + opened.st_mtim.tv_nsec / 1e9;
+        stale = holderGone(line, zbGetTimeSeconds() - changed);
+        // Its holder is gone and no other waiter can act on it now: nothing
+        // else deletes or changes it.
+        if (stale)
+            stale = unlink(native.getChars()) == 0;
+    }
+    close(fd);
+    return stale;
 }
 
 void FCGenCacheLock::release()

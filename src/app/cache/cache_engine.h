@@ -38,7 +38,9 @@ public:
 };
 
 // The lock file of one request. Its existence is the lock: it is created
-// exclusively, and only its maker deletes it.
+// exclusively and holds one line naming its holder, "<process id> <host
+// name>\n", written before the lock is used. Only its maker deletes it,
+// unless the maker is gone (takeOverStale).
 class FCGenCacheLock {
 public:
     ZBStringW path; // private directory + "lock"
@@ -50,14 +52,27 @@ public:
     FCGenCacheLock(FCGenCacheLock const&) = delete;
     FCGenCacheLock& operator=(FCGenCacheLock const&) = delete;
 
-    // Creates the lock file (mode 0644) exclusively. While another process
-    // holds it, retries every 10 milliseconds and gives up once the clock's
-    // whole seconds have moved on by more than 4 (after 4 to 5 seconds); any
-    // other failure gives up at once. True when held afterwards; on giving
-    // up the caller carries on without the lock.
+    // Creates the lock file (mode 0644) exclusively and writes the holder
+    // line into it. While another process holds it, takes a stale lock over
+    // (takeOverStale), else retries every 10 milliseconds and gives up once
+    // the clock's whole seconds have moved on by more than 4 (after 4 to 5
+    // seconds); any other failure, the holder line not written included,
+    // gives up at once. True when held afterwards; on giving up the caller
+    // carries on without the lock.
     bool acquire();
     // Deletes the lock file and clears held.
     void release();
+    // Deletes the lock file at path when it is stale: a regular file whose
+    // line names a process of this host that no longer exists, or one
+    // without a whole holder line (its holder ended before it wrote it, or
+    // an earlier version of the program made it) last changed more than 2
+    // seconds ago. A holder on another host, a link and anything but a
+    // regular file are never stale. Waiters that find the same stale lock
+    // take it over one at a time: each one that deletes a lock file holds an
+    // advisory lock on it and checks that the name still leads to it, so no
+    // waiter deletes the lock another has just made. True when it deleted
+    // the file.
+    bool takeOverStale();
 };
 
 // Mixes count bytes of a chart parameter record in place: x starts as count

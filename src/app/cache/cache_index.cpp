@@ -4,9 +4,12 @@
 
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/types.h>
 
+#include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
+#include "base/clock.h"
 #include "io/dir_listing.h"
 #include "io/path_functions.h"
 
@@ -70,6 +73,21 @@ bool isCacheFileExtension(ZBStringW const& extension)
             return true;
     }
     return zbx_wcsicmp(extension.getChars(), kZBCacheParamsExtension) == 0;
+}
+
+// Whether clearing deletes a file of this name: the index file (its name
+// compared without regard to case), or a chart or parameter file whose
+// numbers are neither keepCreated nor keepStamp.
+bool isClearedName(ZBStringW const& name, uint32_t keepCreated, uint32_t keepStamp)
+{
+    if (zbx_wcsicmp(name.getChars(), kZBCacheIndexName) == 0)
+        return true;
+    uint32_t created, stamp;
+    if (!parseCacheFileName(name, created, stamp))
+        return false;
+    if (created == keepCreated || stamp == keepStamp)
+        return false;
+    return isCacheFileExtension(zbGetPathExtension(name));
 }
 
 // Reads count entries from the file into entries (already sized): false
@@ -141,9 +159,9 @@ FILE* FCGenCacheSettings::openIndex(ZBStringW const& path, bool& failed, ZBTArra
                                     ZBCacheIndexHeader& header)
 {
     failed = true;
-    ZBStringW native(path);
-    native.replace(L'\\', L'/');
-    FILE* file = zbx_fopen(native.getChars(), L"r+b");
+    // A link or anything but a regular file in the index's place is not
+    // opened: the index is then damaged, and its name is replaced.
+    FILE* file = fcGenCacheOpenStream(path, O_RDWR, "r+b");
     if (!file)
         return nullptr;
 
@@ -199,18 +217,20 @@ void FCGenCacheSettings::clearDirectory(ZBStringW const& directory, uint32_t kee
     ZBTOArray<ZBStringW> names;
     if (!zbListDirectory(directory, names, false))
         return;
+    int64_t now = zbGetTime();
     for (int i = 0; i < names.count; ++i) {
         ZBStringW const& name = names.data[i];
-        if (zbx_wcsicmp(name.getChars(), kZBCacheIndexName) == 0) {
-            zbx_unlink(directory + name);
+        // A temporary is judged by the file it was to replace, and goes only
+        // once stale: a process may be writing it right now.
+        ZBStringW target = name;
+        bool temporary = fcGenCacheTemporaryTarget(name, target);
+        if (!isClearedName(target, keepCreated, keepStamp))
             continue;
+        if (temporary) {
+            int64_t changed = fcGenCacheModTime(directory + name);
+            if (changed < 0 || now - changed < kFCGenCacheStaleSeconds)
+                continue;
         }
-        uint32_t created, stamp;
-        if (!parseCacheFileName(name, created, stamp))
-            continue;
-        if (created == keepCreated || stamp == keepStamp)
-            continue;
-        if (isCacheFileExtension(zbGetPathExtension(name)))
-            zbx_unlink(directory + name);
+        zbx_unlink(directory + name);
     }
 }

@@ -91,7 +91,8 @@ public:
     // --- Index and clearing (cache_index.cpp) -----------------------------------
 
     // Opens the index file at path ('\' read as '/') for reading and writing
-    // and checks it. failed becomes true when it cannot be opened, is 8 bytes
+    // and checks it. failed becomes true when it cannot be opened (a link
+    // or anything but a regular file is not opened), is 8 bytes
     // or shorter, is not version 1, is not 8 + 24·n bytes long, or a read
     // falls short or entries cannot hold n entries. Unless failed, header
     // receives the header and entries (when given) the n entries. Returns the
@@ -106,7 +107,8 @@ public:
     // Deletes from one directory (ending with '/') the index file (its name
     // compared without regard to case) and every file named "%08X-%08X" plus
     // a cache extension or ".idx" (hexadecimal digits and extension of either
-    // case) whose numbers are neither keepCreated nor keepStamp. Anything
+    // case) whose numbers are neither keepCreated nor keepStamp; and the
+    // temporaries of such files (cache_files.h) that are stale. Anything
     // else stays; failures are ignored.
     static void clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp);
 
@@ -124,7 +126,8 @@ public:
     // --- HTML tags (html_tags.cpp) ----------------------------------------------
 
     // tag = the HTML markup that embeds the chart at location (URL path,
-    // '\' written as '/') in width × height pixels, by output format code;
+    // '\' written as '/', '"' as "&quot;") in width × height pixels, by
+    // output format code;
     // for codes outside 1 to 7 tag is left as it was. Reads no settings.
     static void getHTMLTag(ZBStringW& tag, ZBStringW const& location, int width, int height, int format);
 };

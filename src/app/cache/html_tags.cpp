@@ -48,9 +48,12 @@ wchar_t const* fcGenGetContentType(int format)
 void FCGenCacheSettings::getHTMLTag(ZBStringW& tag, ZBStringW const& location, int width, int height,
                                     int format)
 {
-    // The location is inserted as given (no escaping), with URL slashes.
+    // The location is the operator's cache name and root URL with the file
+    // name, inserted as given with URL slashes; only a '"' is written as
+    // "&quot;", so that it cannot end the attribute that holds it.
     ZBStringW url(location);
     url.replace(L'\\', L'/');
+    url.replace(L"\"", L"&quot;");
     wchar_t const* text = url.getChars();
     switch (format) {
     case 1:

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
@@ -19,7 +20,6 @@
 #include "io/stream.h"
 #include "io/string_records.h"
 #include "io/typed_streams.h"
-#include "io/whole_file.h"
 
 namespace {
 
@@ -274,8 +274,13 @@ void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     ZBStringW cacheDirectory, privateDirectory;
     settings.getCacheDirs(cacheDirectory, privateDirectory);
     ZBTArray<unsigned char> bytes;
-    if (!zbReadFile(cacheDirectory + name, bytes))
-        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+    if (!fcGenCacheReadFile(cacheDirectory + name, bytes)) {
+        // Gone by now: another process evicted or cleared it (or left no
+        // regular file in its place). The chart is made again, once, straight
+        // into the output; only the output's own failures end the run.
+        output(record, chart, data, outputName(record));
+        exit(0);
+    }
     int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count));
     if (result == kFCGenErrCreateFile.code)
         fcGenFatal(&record, kFCGenErrCreateImageFile, record.outputFile.getChars());

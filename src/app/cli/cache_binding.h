@@ -97,10 +97,12 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
                                  FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);
 
 // The copy road: the cached chart, read from the cache directory where the
-// engine made it, written to the output file ('\' read as '/') or standard
-// output; then the process exits with status 0. Clearing the cache writes
-// nothing. 121 when the output cannot be created, 122 when the cached chart
-// cannot be read or the output not written whole (an existing output file
+// engine made it (never through a link), written to the output file ('\'
+// read as '/') or standard output; then the process exits with status 0.
+// When the cached chart is gone by the time it is read, or is no regular
+// file, the chart is made again once through output straight into the
+// output. Clearing the cache writes nothing. 121 when the output cannot be
+// created, 122 when it cannot be written whole (an existing output file
 // then keeps its old content).
 [[noreturn]] void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
                                 FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);

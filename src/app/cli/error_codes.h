@@ -70,8 +70,14 @@ constexpr FCGenError kFCGenErrAxisValue = {134, L"Incorrect usage: axis-%s value
 constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid format name (swf,jpg,png)"};
 
 // Data, fonts, style file.
-constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file"};
+// The data could not be read: the file's name (or "(standard input)") and
+// the cause follow the fixed words.
+constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file %s: %s"};
 constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
+// The chart has texts that no font can draw: the fallback family is in none
+// of the font directories (listed in the message) and a text's own face is
+// not found either.
+constexpr FCGenError kFCGenErrFontsMissing = {115, L"Unable to initialize fonts (font directories searched: %s)"};
 constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file"};
 constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
 constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};
@@ -80,6 +86,11 @@ constexpr FCGenError kFCGenErrStyleVersion = {
 
 // Output; "%s" is the output file name (empty for standard output).
 constexpr FCGenError kFCGenErrSwf = {116, L"An error occurred while generating SWF file"};
+// Depths and character ids of a movie are 16-bit: a chart that needs more
+// can still be a picture, an SVG or a PDF.
+constexpr FCGenError kFCGenErrSwfTooManyObjects = {
+    116, L"The chart needs more than 65535 objects, more than an SWF movie can hold; "
+         L"choose the PNG, JPEG, BMP, SVG or PDF format for it"};
 constexpr FCGenError kFCGenErrCreateFile = {121, L"Unable to create file %s"};
 constexpr FCGenError kFCGenErrCreateImageFile = {121, L"Unable to create image file %s"};
 constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writting to file %s"};

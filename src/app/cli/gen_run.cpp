@@ -30,9 +30,6 @@
 
 namespace {
 
-// Bytes read from standard input at a time.
-const size_t kInputPiece = 65536;
-
 // The data string's escapes: the two characters backslash and n, t or r
 // stand for a line feed, a tab and a carriage return.
 void replaceEscapes(ZBStringW& text)
@@ -172,6 +169,66 @@ void applyTitleFlag(int given, bool& flag)
     }
 }
 
+// The fatal exit of data that could not be read: the data file's name (or
+// standard input) and the cause.
+[[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
+{
+    wchar_t const* cause;
+    switch (status) {
+    case kFCTextMissing:
+        cause = L"no such file";
+        break;
+    case kFCTextDirectory:
+        cause = L"it is a directory";
+        break;
+    case kFCTextEmpty:
+        cause = L"it is empty";
+        break;
+    case kFCTextTooLong:
+        cause = L"it is too long";
+        break;
+    case kFCTextNoMemory:
+        cause = L"out of memory";
+        break;
+    default:
+        cause = L"it cannot be read";
+        break;
+    }
+    ZBStringW name = record.dataFile.isEmpty() ? ZBStringW(L"(standard input)") : record.dataFile;
+    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), cause);
+}
+
+// The font directories in search order, for a message: their paths
+// separated by ", ".
+ZBStringW fontDirectoryList(ZBFontDirs const& dirs)
+{
+    ZBStringW list;
+    for (int i = 0; i < dirs.directories.count; ++i) {
+        if (i > 0)
+            list.append(L", ", 2);
+        list = list + dirs.directories.data[i]->path;
+    }
+    return list;
+}
+
+// Ends the run with error 115 when a text of the chart would be drawn
+// without glyphs. With the fallback family at hand every text has a face;
+// without it, the chart is built once to learn whether each of its texts
+// finds its own face, among the fonts embedded in its style or in the
+// font directories.
+void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
+{
+    ZBFontSystem* fonts = ZBFontSystem::instance();
+    if (!fonts || !fonts->dirs)
+        fcGenFatal(&record, kFCGenErrFonts);
+    if (fonts->findFace(ZBStringW(L"ReplFontSans"), false, false))
+        return;
+    int32_t missed = fonts->missedFaces;
+    chart.buildScene(&data, true, false);
+    if (fonts->missedFaces != missed)
+        fcGenFatal(&record, kFCGenErrFontsMissing, fontDirectoryList(*fonts->dirs).getChars());
+}
+
 // The batch road: one batch over standard input and output with the
 // installation directory, the text mode and the document root of the
 // options; the process then exits with 0 whatever the batch returned.
@@ -254,58 +311,38 @@ void fcGenApplyMovieFlags(FCGenCmdLine const& record, FCChartAreaStyle& style)
         style.looping = record.looping != 0;
 }
 
-bool fcGenReadDataInput(FILE* input, ZBStringW& text)
+bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 {
     text = ZBStringW();
-    char* bytes = nullptr;
-    size_t used = 0;
-    size_t capacity = 0;
-    bool ok = true;
-    for (;;) {
-        if (capacity - used < kInputPiece) {
-            size_t wanted = capacity == 0 ? kInputPiece : capacity * 2;
-            if (wanted > static_cast<size_t>(kFCMaxTextFileBytes) + kInputPiece)
-                wanted = static_cast<size_t>(kFCMaxTextFileBytes) + kInputPiece;
-            char* grown = wanted > capacity ? static_cast<char*>(zbx_realloc_hook(bytes, wanted)) : nullptr;
-            if (!grown) {
-                ok = false;
-                break;
-            }
-            bytes = grown;
-            capacity = wanted;
-        }
-        size_t n = fread(bytes + used, 1, capacity - used, input);
-        used += n;
-        if (used > static_cast<size_t>(kFCMaxTextFileBytes)) {
-            ok = false;
-            break;
-        }
-        if (n == 0 || feof(input) || ferror(input)) {
-            ok = !ferror(input);
-            break;
-        }
-    }
-    if (ok && used > 0) {
-        int length = static_cast<int>(used);
-        text.setUTF8(bytes, length);
+    ZBTArray<char> bytes;
+    int read = FCRawSheet::readStream(input, false, bytes);
+    if (read == kFCTextRead) {
+        int length = bytes.count - 1; // without the terminator
+        text.setUTF8(bytes.data, length);
         // A text that decodes to characters but stayed empty found no memory.
-        if (text.isEmpty() && zbx_utf8_count(bytes, length) > 0)
-            ok = false;
+        if (text.isEmpty() && zbx_utf8_count(bytes.data, length) > 0)
+            read = kFCTextNoMemory;
     }
-    zbx_free_hook(bytes);
-    if (!ok)
-        text = ZBStringW();
-    return ok;
+    if (status)
+        *status = read;
+    // No input at all is an empty table, not a failure.
+    return read == kFCTextRead || read == kFCTextEmpty;
 }
 
-bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input)
+bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
+                     int* status)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
+    int ignored;
+    if (!status)
+        status = &ignored;
+    *status = kFCTextRead;
 
     if (!record.dataFile.isEmpty()) {
         // "-" is a file of that name, like any other.
-        if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false))
+        if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false,
+                                status))
             return false;
     } else if (record.dataStringGiven) {
         ZBStringW text = record.dataString;
@@ -315,10 +352,13 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         // Read whole and decoded once: pieces read line by line in a fixed
         // buffer would cut a character that straddles two pieces.
         ZBStringW text;
-        if (!fcGenReadDataInput(input, text))
+        if (!fcGenReadDataInput(input, text, status))
             return false;
-        if (!text.isEmpty() && !loadWideText(sheet, text, record))
+        *status = kFCTextRead;
+        if (!text.isEmpty() && !loadWideText(sheet, text, record)) {
+            *status = kFCTextNoMemory;
             return false;
+        }
     }
 
     if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
@@ -430,7 +470,11 @@ void fcGenRun(int argc, wchar_t** argv)
         if (result != kFCStyleRead)
             styleFailure(record, result);
     } else {
+        // A fresh chart, whose series take the built-in style's colours
+        // one each rather than all the same.
         area = new FCChartArea();
+        if (area && !fcTakeDefaultSeriesStyles(area))
+            outOfMemory();
     }
     if (!area || !area->style || !area->style->isComplete())
         outOfMemory();
@@ -443,8 +487,9 @@ void fcGenRun(int argc, wchar_t** argv)
     uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
     if (!record.clearCache) {
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, stdin))
-            fcGenFatal(&record, kFCGenErrDataFile);
+        int status = kFCTextRead;
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, stdin, &status))
+            dataFailure(record, status);
         fcGenApplyTexts(record, *style);
     }
 
@@ -459,6 +504,8 @@ void fcGenRun(int argc, wchar_t** argv)
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
+
+    checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
         fcGenPrintRoad(record, *area, data, settings);

@@ -1,8 +1,9 @@
 // The command-line driver: what the process does after start-up. fcGenRun
 // builds the command-line record, parses the options, reads the
-// configuration, sets up the font directories, imports the data and then
-// takes one road: batch mode, the print or copy road of the cache, or the
-// chart in the requested format. It always ends the process.
+// configuration, sets up the font directories, imports the data, makes sure
+// that no text of the chart goes without a font (error 115 otherwise) and
+// then takes one road: batch mode, the print or copy road of the cache, or
+// the chart in the requested format. It always ends the process.
 //
 // Batch mode runs one batch of the command interface over standard input
 // and output right after parsing and exits with 0. The chart is made in its
@@ -51,19 +52,23 @@ void fcGenApplyTexts(FCGenCmdLine const& record, FCChartAreaStyle& style);
 // only when it was given.
 void fcGenApplyMovieFlags(FCGenCmdLine const& record, FCChartAreaStyle& style);
 
-// Reads the whole input and decodes it once from UTF-8 into text (malformed
-// sequences become '?'), so that no character is cut between two reads.
-// False, text empty, when a read fails, the input is longer than a data
-// file may be, or memory runs out.
-bool fcGenReadDataInput(FILE* input, ZBStringW& text);
+// Reads the whole input (a pipe, a terminal or a file) to its end and
+// decodes it once from UTF-8 into text (malformed sequences become '?'), so
+// that no character is cut between two reads. False, text empty, when a
+// read fails, the input is longer than a data file may be, or memory runs
+// out; an input without bytes gives the empty text. The cause
+// (FCRawSheet::readStream's) goes to *status when given.
+bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 
 // Imports the run's data into the sheet: separators and orientation, then
 // the data file, the data string or standard input (input), the title
 // detection, the categories and the series titles. plots is the chart's
 // plot-area style, or null; series titles of a chart whose first plot style
 // is XY go to every other row or column (1, 3, 5, ...). False when the data
-// file cannot be loaded or standard input cannot be held.
-bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input);
+// file cannot be loaded or standard input cannot be held; the cause (a
+// kFCText code) goes to *status when given.
+bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
+                     int* status = nullptr);
 
 // The axis style of a slot (0 first vertical, 1 second vertical, 2 first
 // horizontal, 3 second horizontal axis), by name; null for another slot.

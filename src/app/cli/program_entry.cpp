@@ -3,12 +3,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <pthread.h>
 #include <unistd.h>
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "app/cli/install_path.h"
+#include "base/checked_size.h"
 #include "base/zbx.h"
 #include "io/cs_path.h"
 #include "media/font_system.h"
@@ -60,6 +62,81 @@ void printFormatted(FILE* stream, wchar_t const* format, va_list args)
         zbx_fputws(stage, stream);
     else
         zbx_vfwprintf(stream, format, args);
+}
+
+// The character reference HTML reads as c, for the characters that a page
+// would take for markup or for the end of an attribute; null for others.
+wchar_t const* htmlReference(wchar_t c)
+{
+    switch (c) {
+    case L'<':
+        return L"&lt;";
+    case L'>':
+        return L"&gt;";
+    case L'&':
+        return L"&amp;";
+    case L'"':
+        return L"&quot;";
+    case L'\'':
+        return L"&#39;";
+    default:
+        return nullptr;
+    }
+}
+
+// Writes text with those characters as their references, in pieces of a
+// buffer on the stack.
+void printEscaped(FILE* stream, wchar_t const* text)
+{
+    const int kPiece = 256;
+    wchar_t piece[kPiece];
+    int used = 0;
+    for (; *text; ++text) {
+        wchar_t const* reference = htmlReference(*text);
+        int length = reference ? static_cast<int>(wcslen(reference)) : 1;
+        if (used + length >= kPiece) {
+            piece[used] = 0;
+            zbx_fputws(piece, stream);
+            used = 0;
+        }
+        if (reference) {
+            wmemcpy(piece + used, reference, static_cast<size_t>(length));
+            used += length;
+        } else {
+            piece[used++] = *text;
+        }
+    }
+    piece[used] = 0;
+    zbx_fputws(piece, stream);
+}
+
+// printFormatted for a page: the message is text of the page, so the names
+// and arguments it inserts (the caller's file names, server paths) cannot
+// add markup to it. The catalogue's own texts hold none of the escaped
+// characters. A text longer than the stack buffer is formatted into a block
+// of its size; without memory for one its first 511 characters are written.
+void printFormattedForHtml(FILE* stream, wchar_t const* format, va_list args)
+{
+    wchar_t stage[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = zbx_vsnwprintf(stage, 512, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return;
+    if (n < 512) {
+        printEscaped(stream, stage);
+        return;
+    }
+    size_t bytes = 0;
+    wchar_t* whole = zbBlockSize(int64_t(n) + 1, sizeof(wchar_t), 0, &bytes)
+                         ? static_cast<wchar_t*>(zbx_malloc_hook(bytes))
+                         : nullptr;
+    if (whole && zbx_vsnwprintf(whole, n + 1, format, args) == n)
+        printEscaped(stream, whole);
+    else
+        printEscaped(stream, stage);
+    zbx_free_hook(whole);
 }
 
 void printErrorCode(FILE* stream, int code)
@@ -153,7 +230,7 @@ void fcGenVFatal(FCGenCmdLine const* record, int code, wchar_t const* format, va
     if (record && record->htmlTag) {
         zbx_fputws(L"<br>\n", stdout);
         printErrorCode(stdout, code);
-        printFormatted(stdout, format, args);
+        printFormattedForHtml(stdout, format, args);
         zbx_fputws(L"\n", stdout);
         zbx_fputws(L"<br>\n", stdout);
     } else {

@@ -48,8 +48,10 @@ void fcGenSetInstallDir(ZBStringW const& directory);
 
 // Prints the error and exits with code as the process status. When record
 // is given and its HTML-tag flag is set, standard output receives "<br>\n",
-// "ERR%03d: ", the message, "\n" and "<br>\n"; otherwise standard error
-// receives "ERR%03d: ", the message and "\n". format is a wide printf format
+// "ERR%03d: ", the message with every '<', '>', '&', '"' and '\'' written as
+// "&lt;", "&gt;", "&amp;", "&quot;" and "&#39;" (the message is text of a
+// page, and the texts it inserts come from the caller), "\n" and "<br>\n";
+// otherwise standard error receives "ERR%03d: ", the message and "\n". format is a wide printf format
 // of the system's engine ("%s" takes a wide string); all text is written as
 // UTF-8.
 [[noreturn]] void fcGenFatal(FCGenCmdLine const* record, int code, wchar_t const* format, ...);

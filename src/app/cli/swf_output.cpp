@@ -17,14 +17,15 @@ void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     FCChartAreaStyle* before = style->clampToMaxMovieSize();
     chart.buildScene(&data, false);
     ZBOutMemStream* movie = nullptr;
-    bool compiled = chart.compileMovie(&data, movie);
+    bool tooManyObjects = false;
+    bool compiled = chart.compileMovie(&data, movie, &tooManyObjects);
     if (before) {
         *style = *before;
         delete before;
     }
     if (!compiled || !movie) {
         delete movie;
-        fcGenFatal(&record, kFCGenErrSwf);
+        fcGenFatal(&record, tooManyObjects ? kFCGenErrSwfTooManyObjects : kFCGenErrSwf);
     }
     fcGenWriteResult(record, outputName, movie->data, static_cast<size_t>(movie->size));
     delete movie;

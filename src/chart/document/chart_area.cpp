@@ -401,9 +401,13 @@ void FCChartArea::assignSeriesToPlots(int seriesCount, FCData* data)
         indices.count = kept;
     }
 
-    // Series no plot style holds join the last one.
+    // Series no plot style holds join the last one. Who holds what is
+    // mapped in one walk; without memory for the map each series is looked
+    // up alone.
+    ZBTArray<FCPlotStyle*> holders;
+    bool mapped = area.mapSeriesToPlotStyles(seriesCount, holders);
     for (int i = 0; i < seriesCount; ++i) {
-        if (emptySlot(i) || area.findPlotStyleBySeries(i))
+        if (emptySlot(i) || (mapped ? holders.data[i] : area.findPlotStyleBySeries(i)))
             continue;
         if (area.plotStyles.count == 0) {
             FCPlotStyle* made = fcCreatePlotStyle(&area, kFCPlotColumn);
@@ -564,7 +568,6 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
 
 void FCChartArea::buildBackground(bool animate, bool forMovie)
 {
-    (void)forMovie;
     delete backgroundNode;
     backgroundNode = nullptr;
     delete borderNode;
@@ -606,7 +609,9 @@ void FCChartArea::buildBackground(bool animate, bool forMovie)
         }
     }
 
-    if (animate && style->looping && style->loopKind == FCChartAreaStyle::kLoopFadeCover) {
+    // Only a movie starts its animation again after the cover: an animated
+    // SVG plays once and must end on the finished chart, not on the cover.
+    if (forMovie && animate && style->looping && style->loopKind == FCChartAreaStyle::kLoopFadeCover) {
         loopCoverNode = new FGNode();
         FGShape* shape = loopCoverNode ? loopCoverNode->getShape(scene) : nullptr;
         if (shape)
@@ -715,16 +720,21 @@ void applyMovieSettings(FGCompiler& compiler, FCMovieSettings const& settings)
 
 } // namespace
 
-bool FCChartArea::compileMovie(FCData* data, ZBOutMemStream*& out)
+bool FCChartArea::compileMovie(FCData* data, ZBOutMemStream*& out, bool* tooManyObjects)
 {
     (void)data;
+    if (tooManyObjects)
+        *tooManyObjects = false;
     if (!scene)
         return false;
     FCMovieSettings settings;
     getMovieSettings(settings);
     FGCompiler compiler;
     applyMovieSettings(compiler, settings);
-    return compiler.compileToMemory(out, scene);
+    bool ok = compiler.compileToMemory(out, scene);
+    if (tooManyObjects)
+        *tooManyObjects = compiler.tooManyObjects;
+    return ok;
 }
 
 bool FCChartArea::compileMovieToFile(FCData* data, ZBStringW const& path)

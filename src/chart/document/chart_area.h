@@ -97,10 +97,11 @@ public:
     // Builds the scene from the style and data: assigns series, lays the
     // elements out, builds their nodes and adds them in z-order.
     // noAnimation: false for movies and SVG, true for pictures and PDF.
-    // The plots make their chart-event buttons when interactive is set:
-    // movies only (an SVG is animated without buttons). When an allocation
-    // was refused meanwhile (zbx_alloc_failures), a part of the chart may be
-    // missing: the scene is marked incomplete and no output takes it.
+    // interactive is set for movies only: the plots make their chart-event
+    // buttons and a looping chart gets its cover (an SVG is animated
+    // without buttons and plays once). When an allocation was refused
+    // meanwhile (zbx_alloc_failures), a part of the chart may be missing:
+    // the scene is marked incomplete and no output takes it.
     void buildScene(FCData* data, bool noAnimation, bool interactive);
     // interactive = !noAnimation.
     void buildScene(FCData* data, bool noAnimation) { buildScene(data, noAnimation, !noAnimation); }
@@ -110,8 +111,8 @@ public:
     // twips remain each way.
     void layout(FCData* data);
     // The chart's background (tag 1), border (tag 2) and, for an animated
-    // looping movie that fades out, its cover node (tag 3). forMovie is not
-    // used.
+    // looping movie that fades out, its cover node (tag 3); forMovie: the
+    // scene becomes a movie (the cover is made for nothing else).
     void buildBackground(bool animate, bool forMovie);
     // Lays out, sets the scene's size, rate, duration and colour, builds
     // every element and adds the nodes in z-order with the annotation
@@ -121,8 +122,9 @@ public:
     void build(FCData* data, bool noAnimation) { build(data, noAnimation, !noAnimation); }
     // Compiles the scene into an SWF movie in memory; the stream is
     // created when out is null. data is not used. False when the compiler
-    // fails.
-    bool compileMovie(FCData* data, ZBOutMemStream*& out);
+    // fails; *tooManyObjects (when given) tells whether it failed because
+    // the chart needs more objects than one movie holds.
+    bool compileMovie(FCData* data, ZBOutMemStream*& out, bool* tooManyObjects = nullptr);
     // The same into a file.
     bool compileMovieToFile(FCData* data, ZBStringW const& path);
     // The settings both compile operations use.

@@ -282,18 +282,26 @@ void readSeries(FCSPInStream& in, FCChartArea* chart)
         readSeriesBlock(in, *block);
     }
     // A count that the stream cannot vouch for by its length counts only
-    // when its blocks are there.
-    if (left < 0 && !in.isOK())
+    // when its blocks are there. A record without series (written for a
+    // chart without data) has nothing to assign: the chart keeps its plots
+    // and series looks.
+    if ((left < 0 && !in.isOK()) || n == 0)
         return;
 
     FCPlotAreaStyle& area = *chart->style->plotAreaStyle;
     area.ensureSeriesStyles(n);
     chart->assignSeriesToPlots(n, nullptr);
-    for (int i = 0; i < read.blocks.count && i < area.seriesStyles.count; ++i) {
+    int applied = read.blocks.count < area.seriesStyles.count ? read.blocks.count : area.seriesStyles.count;
+    ZBTArray<FCPlotStyle*> holders;
+    if (!area.mapSeriesToPlotStyles(applied, holders)) {
+        in.setError(kZBOSNoMemory);
+        return;
+    }
+    for (int i = 0; i < applied; ++i) {
         FCSeriesStyle* series = area.seriesStyles.data[i];
         if (!series)
             continue;
-        FCPlotStyle const* holder = area.findPlotStyleBySeries(i);
+        FCPlotStyle const* holder = holders.data[i];
         applySeriesBlock(*read.blocks.data[i], *series, holder ? holder->plotType : kFCPlotColumn);
     }
 }

@@ -47,7 +47,8 @@ int fcWriteChartSettings(FCChartArea* area, FCSPOutStream* out, FCData* data);
 // position clears its offsets), the axes (minor divisions 1 to 10,000), and
 // the series: the plot-area style gets at least n series styles and series
 // 0 .. n-1 are assigned to plot styles before the blocks apply
-// (FCChartArea::assignSeriesToPlots without chart data). A series
+// (FCChartArea::assignSeriesToPlots without chart data); a count of 0
+// leaves the plot and series styles as they are. A series
 // recoloured by its block takes the colour for the plot type of the plot
 // style holding it (a column plot when none does).
 // False, nothing changed, for a version other than 1 (kZBOSMalformed unless

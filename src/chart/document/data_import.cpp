@@ -3,6 +3,7 @@
 // index them.
 #include "chart/document/chart_data.h"
 
+#include <cmath>
 #include <initializer_list>
 
 #include "chart/document/data_source.h"
@@ -22,7 +23,9 @@ int lengthOf(FCSDSRef* ref, FCDataSource* source, FCRawSheet* sheet)
 }
 
 // The values of ref: a cell that is absent or empty is missing, any other
-// present with its number (a text's number is 0).
+// present with its number (a text's number is 0). A number beyond the
+// largest double (1e309 reads as infinity) is missing too: no scale could
+// hold it.
 void importValues(FCDataValues& set, FCSDSRef* ref, FCDataSource* source, FCRawSheet* sheet)
 {
     set.resize(lengthOf(ref, source, sheet));
@@ -30,7 +33,7 @@ void importValues(FCDataValues& set, FCSDSRef* ref, FCDataSource* source, FCRawS
     for (int k = 0; k < set.values.count; ++k) {
         double number = 0;
         int status = ref->value(source, sheet, k, &number);
-        if (status & (kFCRefValueMissing | kFCRefValueEmpty))
+        if ((status & (kFCRefValueMissing | kFCRefValueEmpty)) || !std::isfinite(number))
             set.values.data[k].setMissing();
         else
             set.values.data[k].setPresent(number, (status & kFCRefValueDate) != 0);

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "base/cs_list.h"
 #include "base/tarray.h"
@@ -26,6 +27,18 @@
 // Longest text file the loader reads, in bytes: the buffer adds up to four
 // terminating bytes and its size must stay a 32-bit count.
 constexpr int64_t kFCMaxTextFileBytes = INT32_MAX - 4;
+
+// Why a text file or stream could not be read (the status of
+// FCRawSheet::readStream and loadTextFile).
+enum : int {
+    kFCTextRead = 0,
+    kFCTextMissing = 1,    // no file of that name
+    kFCTextDirectory = 2,  // the name is a directory's
+    kFCTextEmpty = 3,      // no byte (wide text: fewer than 4)
+    kFCTextUnreadable = 4, // cannot be opened or read (access, device error)
+    kFCTextTooLong = 5,    // more than kFCMaxTextFileBytes
+    kFCTextNoMemory = 6,
+};
 
 class FCDataSource;
 class ZBDecodeBudget;
@@ -149,13 +162,22 @@ public:
     // Reads a whole file as loadTextFile reads it, terminated. True when at
     // least one byte was read; otherwise out is freed.
     static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);
+    // Reads an open stream from its position to its end into out: at most
+    // kFCMaxTextFileBytes (wide: cut to a multiple of 4), then a zero
+    // terminator of 1 byte (wide: 4), zero-filled. A regular file is read
+    // in one piece of its size; a pipe or a device, whose length is not
+    // known before its end, in growing pieces. Returns kFCTextRead, or the
+    // cause (out freed); the stream is not closed.
+    static int readStream(FILE* stream, bool wide, ZBTArray<char>& out);
 
     // --- Loading (raw_sheet_text.cpp) ----------------------------------------
 
     // Reads a file (at most kFCMaxTextFileBytes) and loads it with
-    // loadText. False, the sheet untouched, when it cannot be opened, holds
-    // no byte (a wide file: fewer than 4), is too long, or memory runs out.
-    bool loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide, bool detectTitles);
+    // loadText. False, the sheet untouched, when it cannot be opened, is a
+    // directory, holds no byte (a wide file: fewer than 4), is too long, or
+    // memory runs out; the cause then goes to *status when given.
+    bool loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide, bool detectTitles,
+                      int* status = nullptr);
     // Replaces the content by the delimited text of size bytes (wide: 32-bit
     // characters; narrow: UTF-8, and a delimiter outside ASCII splits only
     // at its whole sequence). Every character of delimiters separates

@@ -10,9 +10,11 @@
 #include "chart/document/raw_sheet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "base/checked_size.h"
 
@@ -107,10 +109,13 @@ private:
     ZBTArray<wchar_t> m_wide;       // non-ASCII wide delimiters, sorted
 };
 
-// A field's characters as a string: narrow fields are decoded from UTF-8
-// (malformed sequences become '?', a sequence cut at the field's end is
-// dropped). False when memory ran out.
-bool fieldText(char const* begin, char const* end, ZBStringW& out)
+// A field's characters as a string: narrow fields are decoded from UTF-8,
+// malformed sequences becoming '?'. A sequence cut by the field's end is
+// malformed too when the text goes on: the byte after a field (a
+// delimiter, a line end, a zero) never continues a sequence, so the field
+// reads as it would in the whole text decoded at once. Only the end of the
+// text drops a cut sequence. False when memory ran out.
+bool fieldText(char const* begin, char const* end, bool textGoesOn, ZBStringW& out)
 {
     // Emptied first: a decoding that runs out of memory must leave no
     // earlier field's text behind.
@@ -119,10 +124,16 @@ bool fieldText(char const* begin, char const* end, ZBStringW& out)
     int expected = zbx_utf8_count(begin, length);
     if (expected > 0)
         out.setUTF8(begin, length);
-    return out.getLength() == expected;
+    if (out.getLength() != expected)
+        return false;
+    if (textGoesOn && zbx_utf8_cut_tail(begin, length) > 0) {
+        out.append(L"?", 1);
+        return out.getLength() == expected + 1;
+    }
+    return true;
 }
 
-bool fieldText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
+bool fieldText(wchar_t const* begin, wchar_t const* end, bool, ZBStringW& out)
 {
     out = ZBStringW();
     int length = static_cast<int>(end - begin);
@@ -184,47 +195,19 @@ void countDelimiter(C const* text, C const* sequence, int sequenceLength, int64_
         ++*k;
 }
 
-// Reads the whole file into out: zero-filled, length + 1 bytes (wide: the
-// length cut to a multiple of 4, plus 4). False, out empty, when the file
-// cannot be opened, is longer than kFCMaxTextFileBytes, no byte is read or
-// memory runs out.
-bool readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
+// Bytes asked for at a time from a stream of unknown length, at first.
+constexpr size_t kStreamPiece = 65536;
+
+// Reads the whole file into out (see FCRawSheet::readStream); the status.
+int readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
 {
     out.clear();
     FILE* file = zbx_fopen_rb(path.getChars());
     if (!file)
-        return false;
-    int64_t length = 0;
-    if (zbx_fseek(file, 0, SEEK_END) == 0)
-        length = zbx_ftell(file);
-    if (length < 0)
-        length = 0;
-    zbx_fseek(file, 0, SEEK_SET);
-    // The length and the terminator are added in 64 bits: a file near 2 GB
-    // must not wrap the buffer size.
-    if (length > kFCMaxTextFileBytes) {
-        zbx_fclose(file);
-        return false;
-    }
-    int terminator = 1;
-    if (wide) {
-        length -= length % 4;
-        terminator = 4;
-    }
-    out.setSize(static_cast<int>(length + terminator));
-    if (out.count != length + terminator) {
-        zbx_fclose(file);
-        out.clear();
-        return false;
-    }
-    memset(out.data, 0, size_t(out.count));
-    int got = length > 0 ? zbx_fread(out.data, size_t(length), file) : 0;
+        return errno == ENOENT || errno == ENOTDIR ? kFCTextMissing : kFCTextUnreadable;
+    int status = FCRawSheet::readStream(file, wide, out);
     zbx_fclose(file);
-    if (got <= 0) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return status;
 }
 
 // The line and field loops of loadText for narrow (char) or wide text.
@@ -268,7 +251,7 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                     return false;
             }
             if (fieldEnd > q) {
-                if (!fieldText(q, fieldEnd, text))
+                if (!fieldText(q, fieldEnd, fieldEnd < end, text))
                     return false;
                 if (!text.isEmpty())
                     sheet.setCellText(sheet.getCell(line, j), text, invariant);
@@ -337,17 +320,92 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
 }
 
 bool FCRawSheet::loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide,
-                              bool detectTitles)
+                              bool detectTitles, int* status)
 {
     ZBTArray<char> buffer;
-    if (!readWholeFile(path, wide, buffer))
-        return false;
-    return loadText(buffer.data, size_t(buffer.count), delimiters, merge, wide, false, detectTitles);
+    int read = readWholeFile(path, wide, buffer);
+    if (read == kFCTextRead && !loadText(buffer.data, size_t(buffer.count), delimiters, merge, wide, false,
+                                         detectTitles))
+        read = kFCTextNoMemory;
+    if (status)
+        *status = read;
+    return read == kFCTextRead;
 }
 
 bool FCRawSheet::readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out)
 {
-    return readWholeFile(path, wide, out);
+    return readWholeFile(path, wide, out) == kFCTextRead;
+}
+
+int FCRawSheet::readStream(FILE* stream, bool wide, ZBTArray<char>& out)
+{
+    out.clear();
+    // The bytes a regular file holds from the position on; -1 when the
+    // stream does not tell (a pipe, a terminal, a device).
+    int64_t expected = -1;
+    struct stat64 info;
+    if (fstat64(fileno(stream), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return kFCTextDirectory;
+        if (S_ISREG(info.st_mode)) {
+            int64_t position = ftello64(stream);
+            expected = int64_t(info.st_size) - (position > 0 ? position : 0);
+            if (expected < 0)
+                expected = 0;
+        }
+    }
+    // Sizes are 32-bit counts: a longer file is refused before anything is
+    // read.
+    if (expected > kFCMaxTextFileBytes)
+        return kFCTextTooLong;
+
+    size_t terminator = wide ? 4 : 1;
+    // Room for one byte beyond the limit tells a stream that passes it.
+    size_t const largest = size_t(kFCMaxTextFileBytes) + terminator + 1;
+    // A regular file fits its first block with a byte to spare, so its end
+    // shows without a second block.
+    size_t first = expected >= 0 ? size_t(expected) + terminator + 1 : kStreamPiece;
+    char* block = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+    int status = kFCTextRead;
+    for (;;) {
+        if (capacity - used <= terminator) {
+            size_t wanted = capacity == 0 ? first : capacity * 2;
+            if (wanted > largest)
+                wanted = largest;
+            char* grown = static_cast<char*>(zbx_realloc_hook(block, wanted));
+            if (!grown) {
+                status = kFCTextNoMemory;
+                break;
+            }
+            block = grown;
+            capacity = wanted;
+        }
+        size_t n = fread(block + used, 1, capacity - used - terminator, stream);
+        used += n;
+        if (used > size_t(kFCMaxTextFileBytes)) {
+            status = kFCTextTooLong;
+            break;
+        }
+        if (n == 0) {
+            if (ferror(stream))
+                status = kFCTextUnreadable;
+            break;
+        }
+    }
+    if (wide)
+        used -= used % 4;
+    if (status == kFCTextRead && used == 0)
+        status = kFCTextEmpty;
+    if (status != kFCTextRead) {
+        zbx_free_hook(block);
+        return status;
+    }
+    memset(block + used, 0, terminator);
+    out.data = block;
+    out.count = out.capacity = static_cast<int>(used + terminator);
+    return kFCTextRead;
 }
 
 bool FCRawSheet::isLikelyDelimiter(void const* text, bool wide, wchar_t ch)

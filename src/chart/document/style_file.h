@@ -118,5 +118,11 @@ int fcCheckStyleDigestText(char const* text, int length);
 int fcLoadStyleFromDigestText(char const* text, int length, FCChartArea** area);
 // Reads the built-in default style.
 int fcLoadDefaultStyle(FCChartArea** area);
+// Gives a chart made without a style file the series looks of the
+// built-in default style, one colour per series: the area's series styles
+// become copies of the default style's, and new series cycle through them
+// (baseSeriesCount). False, the series styles untouched, when the built-in
+// style cannot be read or memory runs out.
+bool fcTakeDefaultSeriesStyles(FCChartArea* area);
 
 #endif

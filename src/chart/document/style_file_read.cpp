@@ -46,7 +46,8 @@ uint8_t readByte(ZBInStreamBase& in)
     return byte;
 }
 
-// 0, 2 or 4. Words and bytes that do not arrive count as 0.
+// 0, 2, 3 or 4. Signature words and flag bytes that do not arrive count
+// as 0.
 int readHeader(ZBInStreamBase& in, Header& header)
 {
     int32_t word1 = 0, word2 = 0;
@@ -54,7 +55,10 @@ int readHeader(ZBInStreamBase& in, Header& header)
     zbReadLE32(in, &word2);
     if (uint32_t(word1) != kSignature1 || uint32_t(word2) != kSignature2)
         return kFCStyleNotStyle;
-    zbReadLE32(in, &header.version);
+    // A file cut before its version word is damaged, not newer than the
+    // reader.
+    if (!zbReadLE32(in, &header.version))
+        return kFCStyleBadFormat;
     if (header.version < 1 || header.version > kFCStyleFileVersion)
         return kFCStyleBadVersion;
     header.area = readByte(in) != 0;
@@ -70,22 +74,20 @@ int readHeader(ZBInStreamBase& in, Header& header)
     return kFCStyleRead;
 }
 
-// The section's version word: true when it is there and 1. Otherwise the
-// file stream's status becomes kZBOSMalformed.
-bool readSectionVersion(ZBInStreamBase& file, ZBInStreamBase& section)
+// The section's version word: true when it is there and 1. A section of
+// another version is skipped alone: its blob has been read whole, so the
+// file stream stays good for the sections after it.
+bool readSectionVersion(ZBInStreamBase& section)
 {
     int32_t version = 0;
     if (zbBytesLeft(section) >= 4)
         zbReadLE32(section, &version);
-    if (version == kSectionVersion && section.isOK())
-        return true;
-    file.setError(kZBOSMalformed);
-    return false;
+    return version == kSectionVersion && section.isOK();
 }
 
 FCChartArea* readChartArea(ZBInStreamBase& file, ZBInBlob& section)
 {
-    if (!readSectionVersion(file, section))
+    if (!readSectionVersion(section))
         return nullptr;
     FCChartArea* area = new FCChartArea();
     if (!area) {
@@ -102,10 +104,10 @@ FCChartArea* readChartArea(ZBInStreamBase& file, ZBInBlob& section)
 
 // The sheet and its source, both null unless the section reads cleanly.
 // The sheet's cells and texts come off the budget.
-void readData(ZBInStreamBase& file, ZBInBlob& section, Header const& header, FCChartArea* area,
-              FCRawSheet** sheetOut, FCRSDataSource** sourceOut, ZBDecodeBudget& budget)
+void readData(ZBInBlob& section, Header const& header, FCChartArea* area, FCRawSheet** sheetOut,
+              FCRSDataSource** sourceOut, ZBDecodeBudget& budget)
 {
-    if (!readSectionVersion(file, section))
+    if (!readSectionVersion(section))
         return;
     FCRawSheet* sheet = FCRawSheet::create(section, &budget);
     FCRSDataSource* source = nullptr;
@@ -148,11 +150,7 @@ void readData(ZBInStreamBase& file, ZBInBlob& section, Header const& header, FCC
 // array never grows beyond the section's bytes).
 void readExtraBytes(ZBInBlob& section, ZBTArray<unsigned char>& bytes)
 {
-    if (zbBytesLeft(section) < 4)
-        return;
-    int32_t version = 0;
-    zbReadLE32(section, &version);
-    if (version != kSectionVersion)
+    if (!readSectionVersion(section))
         return;
     if (zbBytesLeft(section) < 4) {
         section.setError(kZBOSNoData);
@@ -171,7 +169,7 @@ void readExtraBytes(ZBInBlob& section, ZBTArray<unsigned char>& bytes)
 // font system. Fonts whose bytes are short or do not open are removed.
 void readFonts(ZBInStreamBase& file, ZBInBlob& section, FCChartArea* area)
 {
-    if (!readSectionVersion(file, section))
+    if (!readSectionVersion(section))
         return;
     ZBEmbeddedFonts* set = new ZBEmbeddedFonts();
     if (!set) {
@@ -267,7 +265,7 @@ int readStyleStream(ZBInStreamBase& in, Request const& request)
     if (header.pictures) {
         ZBInBlob section;
         section.readFrom(in, nullptr, &budget);
-        if (area && readSectionVersion(in, section))
+        if (area && readSectionVersion(section))
             area->readPictures(section, &budget);
         if (spent(section, true))
             return failLoad(request, area);
@@ -276,7 +274,7 @@ int readStyleStream(ZBInStreamBase& in, Request const& request)
         ZBInBlob section;
         section.readFrom(in, nullptr, &budget);
         if (request.sheet) {
-            readData(in, section, header, area, request.sheet, request.source, budget);
+            readData(section, header, area, request.sheet, request.source, budget);
             sheetRead = *request.sheet != nullptr;
         }
         if (spent(section, false))

@@ -4,11 +4,16 @@
 #include "chart/document/style_file.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/base64.h"
 #include "base/base85.h"
 #include "base/md5.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/document/default_style.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/series_style.h"
 #include "io/memory_streams.h"
 #include "io/stream.h"
 #include "io/zlib_streams.h"
@@ -141,4 +146,39 @@ int fcLoadDefaultStyle(FCChartArea** area)
     if (packed.count == 0)
         return kFCStyleBadFormat;
     return readPacked(packed, area);
+}
+
+bool fcTakeDefaultSeriesStyles(FCChartArea* area)
+{
+    FCPlotAreaStyle* to = area && area->style ? area->style->plotAreaStyle : nullptr;
+    if (!to)
+        return false;
+    FCChartArea* defaults = nullptr;
+    fcLoadDefaultStyle(&defaults);
+    FCPlotAreaStyle const* from = defaults && defaults->style ? defaults->style->plotAreaStyle : nullptr;
+    // Copies owned by the chart's plot area, made whole before its own
+    // series styles go.
+    ZBTArray<FCSeriesStyle*> copies;
+    bool ok = from && from->seriesStyles.count > 0;
+    for (int i = 0; ok && i < from->seriesStyles.count; ++i) {
+        FCSeriesStyle const* source = from->seriesStyles.data[i];
+        FCSeriesStyle* copy = source ? new FCSeriesStyle(to) : nullptr;
+        if (copy)
+            *copy = *source;
+        ok = copy && copies.append(copy);
+        if (!ok)
+            delete copy;
+    }
+    if (ok) {
+        // The copies' block becomes the list: nothing can fail any more.
+        to->clearSeriesStyles();
+        std::swap(to->seriesStyles.data, copies.data);
+        std::swap(to->seriesStyles.count, copies.count);
+        std::swap(to->seriesStyles.capacity, copies.capacity);
+        to->baseSeriesCount = to->seriesStyles.count;
+    }
+    for (int i = 0; i < copies.count; ++i)
+        delete copies.data[i];
+    delete defaults;
+    return ok;
 }

@@ -173,9 +173,11 @@ public:
     // a secondary horizontal axis otherwise makes.
     void prepareScale(FCData* data, ZBTArray<FCPlot*>* axisPlots, FCAxis* crossing, bool keepCrossOrder);
     // Aligns minimum and maximum to the step, may recompute the step once,
-    // sets tickCount. Leaves a finite minimum below the maximum, a finite
-    // step above 0 and at most kFCMaxAxisTicks positions; a range that
-    // gives no step becomes the no-data scale (0 .. 1, noData).
+    // sets tickCount; bounds near the largest double whose aligned scale
+    // would pass it are halved until it fits. Leaves a finite minimum below
+    // the maximum, a finite span, a finite step above 0 and at most
+    // kFCMaxAxisTicks positions; a range that gives no step becomes the
+    // no-data scale (0 .. 1, noData).
     void fitScale(bool percent, bool includeZero, double reference);
 
     // --- Labels and title ---

@@ -7,14 +7,18 @@
 // lines and every plot read them.
 //
 // Values come from outside (data texts, style files), so the scale is made
-// safe for any double: a range that is not a finite number above 0, or
-// whose step underflows to 0, becomes the no-data scale; a user step that
-// is not a finite number above 0 counts as automatic; every alignment loop
-// stops when a turn no longer changes its bound; and every axis ends with a
-// finite minimum below its maximum, a step above 0 and at most
-// kFCMaxAxisTicks positions.
+// safe for any double: a data span too small for a plot to divide by is
+// widened to the smallest drawable span; bounds whose aligned scale would
+// pass the largest double are halved until it fits; user bounds that give
+// no drawable range are dropped for the data's; a range that is still not
+// a finite number above 0, or whose step underflows to 0, becomes the
+// no-data scale; a user step that is not a finite number above 0 counts as
+// automatic; every alignment loop stops when a turn no longer changes its
+// bound; and every axis ends with a finite minimum below its maximum, a
+// finite span, a step above 0 and at most kFCMaxAxisTicks positions.
 #include "chart/layout/axis.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "base/double_convert.h"
@@ -31,6 +35,16 @@ constexpr int kMaxCategoryLabels = 30;
 // A user step that would take more alignment turns than this grows
 // tenfold first.
 constexpr double kMaxAlignTurns = 1e6;
+// The smallest span of a value scale. The plots divide their length in
+// twips (below 2^31) by the span: below this the quotient can pass the
+// largest double and every value would be drawn at full length. Data
+// closer together near 0 (1e-308 and 2e-308) is drawn on a scale of this
+// span, where it stays distinguishable from nothing only as far as a
+// drawing can show it anyway.
+constexpr double kMinAxisSpan = 1e-290;
+// Bounds beyond this can be aligned past the largest double; within it a
+// scale, its margins and its span always stay finite.
+constexpr double kLargestAlignedBound = DBL_MAX / 8;
 
 // The first candidate of the automatic step: 10 to the power of the
 // truncated logarithm of the range, less one. 0 when the range is not a
@@ -157,44 +171,18 @@ double fcNiceAxisStep(double min, double max, bool logarithmic, bool includeZero
     }
 }
 
-void FCAxis::fitScale(bool percent, bool includeZero, double reference)
+namespace {
+
+// The aligned scale of s.minimum .. s.maximum: the step (the user's, when
+// userStep), the aligned bounds and the tick count. False when the range
+// gives no step or the scale cannot be held in finite numbers.
+bool alignScale(FCAxisStyle& s, bool userStep, bool percent, bool includeZero, double reference)
 {
-    if (!style)
-        return;
-    FCAxisStyle& s = *style;
-    // A user step that is no finite number above 0 is automatic.
-    if (s.fixedMajorStep && !(s.majorStep > 0 && std::isfinite(s.majorStep)))
-        s.fixedMajorStep = false;
-    bool userStep = s.fixedMajorStep;
-
-    // The scale of an axis without values, also the end of every range that
-    // gives no step. Fixed bounds it replaces are dropped.
-    auto noDataScale = [&]() {
-        noData = true;
-        s.fixedMinimum = false;
-        s.fixedMaximum = false;
-        s.minimum = 0;
-        s.maximum = 1;
-        s.tickCount = 0;
-        if (!userStep)
-            s.majorStep = 1.0;
-    };
-
-    if (noData) {
-        s.tickCount = 0;
-        if (!userStep)
-            s.majorStep = 1.0;
-        return;
-    }
-    if (!rangeGivesStep(s.minimum, s.maximum)) {
-        noDataScale();
-        return;
-    }
+    if (!rangeGivesStep(s.minimum, s.maximum))
+        return false;
     double g = fcNiceAxisStep(s.minimum, s.maximum, s.logarithmic, includeZero, reference);
-    if (!(g > 0) || !std::isfinite(g)) {
-        noDataScale();
-        return;
-    }
+    if (!(g > 0) || !std::isfinite(g))
+        return false;
     if (!userStep) {
         s.majorStep = g;
     } else {
@@ -218,17 +206,13 @@ void FCAxis::fitScale(bool percent, bool includeZero, double reference)
     if (!s.fixedMaximum && !keepHundred)
         s.maximum = alignMaximum(s.minimum, m, s.majorStep, g / 4, s.logarithmic);
 
-    if (!rangeGivesStep(s.minimum, s.maximum)) {
-        noDataScale();
-        return;
-    }
+    if (!rangeGivesStep(s.minimum, s.maximum))
+        return false;
     // A second try on the aligned bounds, which may ask for another step.
     if (!userStep && !(s.fixedMinimum && s.fixedMaximum)) {
         double t = fcNiceAxisStep(s.minimum, s.maximum, s.logarithmic, includeZero, reference);
-        if (!(t > 0) || !std::isfinite(t)) {
-            noDataScale();
-            return;
-        }
+        if (!(t > 0) || !std::isfinite(t))
+            return false;
         if (t != s.majorStep) {
             s.majorStep = t;
             if (!s.fixedMinimum)
@@ -249,11 +233,74 @@ void FCAxis::fitScale(bool percent, bool includeZero, double reference)
         count = tickPositions(s.minimum, s.maximum, s.majorStep);
     }
     if (!(s.minimum < s.maximum) || !std::isfinite(s.minimum) || !std::isfinite(s.maximum)
-        || !(s.majorStep > 0) || !std::isfinite(s.majorStep) || count < 1 || count > kFCMaxAxisTicks) {
-        noDataScale();
+        || !std::isfinite(s.maximum - s.minimum) || !(s.majorStep > 0) || !std::isfinite(s.majorStep) || count < 1
+        || count > kFCMaxAxisTicks)
+        return false;
+    s.tickCount = int32_t(count);
+    return true;
+}
+
+// Whether the user's bounds min .. max (or a bound paired with the data's
+// other end) give a scale a plot can draw: a range of finite numbers, of a
+// finite span at least kMinAxisSpan.
+bool drawableRange(double min, double max)
+{
+    return min < max && std::isfinite(min) && std::isfinite(max) && max - min >= kMinAxisSpan
+           && std::isfinite(max - min);
+}
+
+} // namespace
+
+void FCAxis::fitScale(bool percent, bool includeZero, double reference)
+{
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    // A user step that is no finite number above 0 is automatic.
+    if (s.fixedMajorStep && !(s.majorStep > 0 && std::isfinite(s.majorStep)))
+        s.fixedMajorStep = false;
+    bool userStep = s.fixedMajorStep;
+
+    if (noData) {
+        s.tickCount = 0;
+        if (!userStep)
+            s.majorStep = 1.0;
         return;
     }
-    s.tickCount = int32_t(count);
+
+    // Bounds near the largest double can align beyond it: the free bounds
+    // are halved (toward 0) until the aligned scale fits, at most until
+    // they lie within kLargestAlignedBound, where it always fits. The data
+    // beyond such a scale cannot be shown whole in any finite one.
+    double min = s.minimum;
+    double max = s.maximum;
+    double step = s.majorStep;
+    for (;;) {
+        if (alignScale(s, userStep, percent, includeZero, reference))
+            return;
+        bool huge = (!s.fixedMinimum && std::fabs(min) > kLargestAlignedBound)
+                    || (!s.fixedMaximum && std::fabs(max) > kLargestAlignedBound);
+        if (!huge || !std::isfinite(min) || !std::isfinite(max))
+            break;
+        if (!s.fixedMinimum)
+            min /= 2;
+        if (!s.fixedMaximum)
+            max /= 2;
+        s.minimum = min;
+        s.maximum = max;
+        s.majorStep = step;
+    }
+
+    // The scale of an axis without values, also the end of every range
+    // that gives no step. Fixed bounds it replaces are dropped.
+    noData = true;
+    s.fixedMinimum = false;
+    s.fixedMaximum = false;
+    s.minimum = 0;
+    s.maximum = 1;
+    s.tickCount = 0;
+    if (!userStep)
+        s.majorStep = 1.0;
 }
 
 void FCAxis::prepareScale(FCData* data, ZBTArray<FCPlot*>* axisPlots, FCAxis* crossing, bool keepCrossOrder)
@@ -389,12 +436,12 @@ void FCAxis::prepareScale(FCData* data, ZBTArray<FCPlot*>* axisPlots, FCAxis* cr
         }
     }
 
-    // User bounds, unless they leave no range; a bound that is not a
-    // finite number is dropped the same way.
+    // User bounds, unless they leave no range a plot can draw (a bound
+    // that is not a finite number, a span below the smallest or beyond the
+    // largest double): the data's bounds then.
     double min = s.fixedMinimum ? s.minimum : lo;
     double max = s.fixedMaximum ? s.maximum : hi;
-    if (!(min < max) || (s.fixedMinimum && !std::isfinite(s.minimum))
-        || (s.fixedMaximum && !std::isfinite(s.maximum))) {
+    if ((s.fixedMinimum || s.fixedMaximum) && !drawableRange(min, max)) {
         s.fixedMinimum = false;
         s.fixedMaximum = false;
         min = lo;
@@ -411,6 +458,15 @@ void FCAxis::prepareScale(FCData* data, ZBTArray<FCPlot*>* axisPlots, FCAxis* cr
     }
     if (percent && !s.fixedMaximum && s.maximum < 100)
         s.maximum = 100;
+    // Values so close together near 0 that a plot could not divide by
+    // their span: the scale takes the smallest span, away from 0. Bounds
+    // of the user always span more, so both bounds here are the data's.
+    if (!noData && s.maximum - s.minimum < kMinAxisSpan) {
+        if (s.maximum <= 0)
+            s.minimum = s.maximum - kMinAxisSpan;
+        else
+            s.maximum = s.minimum + kMinAxisSpan;
+    }
 
     fitScale(percent, includeZero, reference);
 

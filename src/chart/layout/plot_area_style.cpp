@@ -308,6 +308,28 @@ FCPlotStyle* FCPlotAreaStyle::findPlotStyleBySeries(int series) const
     return nullptr;
 }
 
+bool FCPlotAreaStyle::mapSeriesToPlotStyles(int count, ZBTArray<FCPlotStyle*>& holders) const
+{
+    holders.clear();
+    if (count <= 0)
+        return true;
+    holders.setSize(count);
+    if (holders.count != count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        holders.data[i] = nullptr;
+    // The first plot style in order that lists a series holds it.
+    for (int p = 0; p < plotStyles.count; ++p) {
+        FCPlotStyle* plot = plotStyles.data[p];
+        for (int k = 0; k < plot->seriesIndices.count; ++k) {
+            int series = plot->seriesIndices.data[k];
+            if (series >= 0 && series < count && !holders.data[series])
+                holders.data[series] = plot;
+        }
+    }
+    return true;
+}
+
 FCPlotStyle* FCPlotAreaStyle::findPlotStyleByType(int32_t type) const
 {
     for (int i = 0; i < plotStyles.count; ++i) {

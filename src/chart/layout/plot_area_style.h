@@ -128,6 +128,10 @@ public:
     // --- Lookups; null or false when nothing matches ---
 
     FCPlotStyle* findPlotStyleBySeries(int series) const;
+    // findPlotStyleBySeries of every series 0 .. count - 1 in one walk over
+    // the plot styles: holders gets count entries (null for a series no
+    // plot style lists). False, holders empty, when memory runs out.
+    bool mapSeriesToPlotStyles(int count, ZBTArray<FCPlotStyle*>& holders) const;
     FCPlotStyle* findPlotStyleByType(int32_t type) const;
     FCPlotStyle* findPlotStyleByTypeAndAxis(int32_t type, bool onSecondaryAxis) const;
     // Among the leading run of plot styles of the chart type's plot type

@@ -138,7 +138,8 @@ public:
 
     // --- Shapes, texts and fills ---
 
-    // One path element per run of shape's edges that has a fill or a line,
+    // One path element per run of shape's edges that has a fill or a line
+    // (the run's first edge's fill 0, else its fill 1, filled even-odd),
     // appended to target; with endShape, morphing paths from shape to it.
     // m places the outline, alpha scales every colour's alpha.
     void exportShape(FGLib* lib, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m, float alpha,

@@ -289,8 +289,11 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
         FGFillStyle const* fill = nullptr;
         if (lead.line >= 1 && lead.line <= styles->lineStyles.count)
             line = &styles->lineStyles.data[lead.line - 1];
-        if (lead.fill0 >= 1 && lead.fill0 <= styles->fillStyles.count)
-            fill = &styles->fillStyles.data[lead.fill0 - 1];
+        // An outline drawn the other way round carries its fill in fill 1;
+        // the even-odd rule fills it whatever its direction.
+        int32_t leadFill = lead.fill0 != 0 ? lead.fill0 : lead.fill1;
+        if (leadFill >= 1 && leadFill <= styles->fillStyles.count)
+            fill = &styles->fillStyles.data[leadFill - 1];
         // A negative width would make an invalid stroke-width: no line.
         if (line && line->width < 0)
             line = nullptr;

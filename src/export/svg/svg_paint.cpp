@@ -15,8 +15,8 @@
 
 namespace {
 
-// The JPEG quality of embedded pictures.
-constexpr int kJPEGQuality = 75;
+// The compression level of embedded pictures: the smallest PNG.
+constexpr int kPNGLevel = 9;
 // Base64 characters per line of an uncompressed document.
 constexpr int kBase64Line = 128;
 
@@ -179,43 +179,45 @@ void ZSVGImage::print(ZSVGDoc* doc, ZBOutASCIIStream* stream) const
     char idText[ZSVGDoc::kIdSize];
     ZSVGDoc::makeId(static_cast<unsigned>(id), idText);
     doc->newLine(stream);
-    stream->printf("<image id=\"%s\" width=\"%d\" height=\"%d\" xlink:href=\"data:image/jpeg;base64,", idText,
+    stream->printf("<image id=\"%s\" width=\"%d\" height=\"%d\" xlink:href=\"data:image/png;base64,", idText,
                    picture->width, picture->height);
 
-    // The JPEG's first row is the picture's first stored row, its bottom
-    // row: the image fill's matrix maps that row to the bottom of the
-    // filled area. The encoder's row-order flag gives that order without
-    // turning the caller's picture over.
-    unsigned char* jpeg = nullptr;
-    int jpegSize = 0;
+    // A PNG keeps the exact colours and the alpha of the picture, as the
+    // movie's lossless bitmaps and the PDF's images do. Its first row is
+    // the picture's first stored row, its bottom row: the image fill's
+    // matrix maps that row to the bottom of the filled area. The writer's
+    // row-order flag gives that order without turning the picture over.
+    unsigned char* png = nullptr;
+    int pngSize = 0;
     if (picture->isValid()) {
-        ZBPicture* converted = nullptr;
-        ZBPicture const* source = picture;
-        if (!picture->canSaveJPEG()) {
-            converted = picture->toRGB(); // drops an alpha channel
-            source = converted;
-        }
-        if (source)
-            source->saveJPEGToMemory(&jpeg, &jpegSize, kJPEGQuality, true, true, nullptr, nullptr);
-        if (converted != picture)
-            delete converted;
-        if (!jpeg || jpegSize < 1)
+        // An alpha picture shows white under its alpha; an indexed one its
+        // palette's colours (the writer would give an alpha palette as
+        // grey).
+        bool alpha = picture->format == kZBPictureAlpha;
+        bool indexed = picture->format == kZBPictureIndexed;
+        ZBPicture* converted = alpha ? picture->alphaToRGBA() : indexed ? picture->expandIndexed() : nullptr;
+        if (converted)
+            converted->savePNGToMemory(&png, &pngSize, kPNGLevel, true);
+        else if (!alpha && !indexed)
+            picture->savePNGToMemory(&png, &pngSize, kPNGLevel, true);
+        delete converted;
+        if (!png || pngSize < 1)
             stream->setError(kZBOSNoMemory);
     }
 
     char* text = nullptr;
     int length = 0;
-    if (jpeg && jpegSize > 0) {
-        int64_t groups = (static_cast<int64_t>(jpegSize) + 2) / 3;
+    if (png && pngSize > 0) {
+        int64_t groups = (static_cast<int64_t>(pngSize) + 2) / 3;
         size_t bytes = 0;
         if (groups <= (INT_MAX - 1) / 4 && zbBlockSize(groups, 4, 1, &bytes))
             text = static_cast<char*>(zbx_malloc_hook(bytes));
         if (text)
-            length = zbBase64Encode(jpeg, jpegSize, text);
+            length = zbBase64Encode(png, pngSize, text);
         else
             stream->setError(kZBOSNoMemory);
     }
-    zbx_free_hook(jpeg);
+    zbx_free_hook(png);
 
     if (doc->isCompressed()) {
         if (length > 0)

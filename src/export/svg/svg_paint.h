@@ -61,7 +61,7 @@ public:
     FGMatrix matrix;     // linear: the scene matrix; radial: scaled and rounded
 };
 
-// A picture defined once as a Base64 JPEG image element.
+// A picture defined once as a Base64 PNG image element.
 class ZSVGImage {
 public:
     ZSVGImage(int id_, ZBPicture* picture_) : id(id_), picture(picture_) {}

@@ -190,6 +190,7 @@ void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const*
         m_failed = true;
         return;
     }
+    scene->orientFills();
     ZFShape* shape = new ZFShape(0);
     if (!shape) {
         m_failed = true;

@@ -5,7 +5,10 @@
 // converting every visible shape and text node into a temporary player
 // shape that it hands straight to the drawer under the node's accumulated
 // matrix (twips to target pixels) and colour transform. Only constant
-// attribute values count; no animation time is evaluated.
+// attribute values count; no animation time is evaluated. The drawer
+// honours fill sides, so each shape has its fills put inside its outlines
+// first (FGShape::orientFills, which changes the scene's shape as
+// compiling it does).
 //
 // Bitmap fills borrow the pixel stores of the scene's pictures (by their
 // slot in the library's picture table): the bitmap's image shares the store,

@@ -446,8 +446,14 @@ TEST(BatchReaders, ArgumentLines)
         // At the end of the input the argument is what arrived.
         {"cut", "cut", ""},
         {"", "", ""},
-        // A zero byte ends what is taken of a piece of the line.
-        {std::string("a\0b\nc\n", 6), "ac", ""},
+        // A zero byte ends the value, never the line: the next line stays
+        // for the next request or argument.
+        {std::string("a\0b\nc\n", 6), "a", "c\n"},
+        {std::string("\0\nnext\n", 7), "", "next\n"},
+        {std::string("a\0\0b\0\nnext\n", 11), "a", "next\n"},
+        {exact1024 + std::string("\0", 1) + long5000 + "\nnext\n", exact1024, "next\n"},
+        {long5000 + std::string("\0", 1) + "tail\nnext\n", long5000, "next\n"},
+        {std::string("cut\0off", 7), "cut", ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 40)));

@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/api/gen_cache.h"
 #include "app/api/gen_failures.h"
@@ -376,4 +377,20 @@ TEST(GenCacheClient, ExportAsFileIntoAnUncreatableFile)
         EXPECT_EQ(11, g.failures.code);
         EXPECT_FALSE(dir.exists("missing/chart.swf"));
     }
+}
+
+TEST(GenCacheClient, ExportAsFileNeverWritesThroughALink)
+{
+    // A link in the place of the new cache file: failure 10 with the path,
+    // and the file it leads to keeps its content.
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("target", "kept"));
+    std::string path = dir.file("chart.png");
+    ASSERT_EQ(symlink(dir.file("target").c_str(), path.c_str()), 0);
+    Gen g;
+    g.gen.SetOutputFormat(L"png");
+    FCGenCacheImpl client(&g.gen);
+    EXPECT_EQ(10, client.exportAsFile(ZBStringW(path.c_str())));
+    EXPECT_EQ(10, g.failures.code);
+    EXPECT_EQ(dir.read("target"), "kept");
 }

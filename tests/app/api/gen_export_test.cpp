@@ -7,8 +7,10 @@
 #include <png.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/api/gen_failures.h"
+#include "base/narrow_string.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "media/picture.h"
@@ -455,4 +457,55 @@ TEST(GenExportFile, WriteFailureLeavesTheOlderFile)
     EXPECT_EQ(23, status);
     EXPECT_EQ("older", dir.read("c.png"));
     EXPECT_EQ(0, system(("test -z \"$(ls -A " + dir.path() + " | grep -v '^c.png$')\"").c_str()));
+}
+
+// --- Exports through the cache ------------------------------------------------------
+
+// The cached chart of a UseCache export is read without following a link,
+// and a cached chart that cannot be read (gone, evicted by another process
+// between the engine's answer and the read) is made again, once: the
+// export delivers the chart and nothing else, and records no failure.
+TEST(GenExportCache, DeliversTheChartWhateverTheCachedFileBecame)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.write("secret", "secret bytes"));
+    Gen g;
+    g.gen.SetOutputFormat(L"png");
+    g.gen.SetWidth(120);
+    g.gen.SetHeight(80);
+    g.gen.SetDocumentRoot(root.wide().getChars());
+    Block direct;
+    ASSERT_EQ(0, g.gen.ExportAsBinary(&direct.data, &direct.size, true));
+    PngHeader header;
+    ASSERT_TRUE(pngHeader(direct.bytes(), &header));
+    EXPECT_EQ(120u, header.width);
+    ASSERT_EQ(0, g.gen.UseCache(true));
+
+    struct Case {
+        char const* what;
+        void (*change)(std::string const& cached, std::string const& secret);
+    } const cases[] = {
+        {"a link to another file",
+         [](std::string const& cached, std::string const& secret) {
+             ASSERT_EQ(unlink(cached.c_str()), 0);
+             ASSERT_EQ(symlink(secret.c_str(), cached.c_str()), 0);
+         }},
+        // Still a hit, but too large to read.
+        {"a file that cannot be read whole",
+         [](std::string const& cached, std::string const&) { ASSERT_EQ(truncate(cached.c_str(), 3LL << 30), 0); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZBStringW path;
+        ASSERT_EQ(0, g.gen.getCachedFilePath(path));
+        c.change(ZBStringA(path).getChars(), root.file("secret"));
+        Block cached;
+        EXPECT_EQ(0, g.gen.ExportAsBinary(&cached.data, &cached.size, false));
+        EXPECT_EQ(cached.bytes(), direct.bytes());
+        EXPECT_EQ(0, g.gen.ExportAsFile(root.wide("out.png").getChars(), false));
+        EXPECT_EQ(fileBytes(root, "out.png"), direct.bytes());
+        EXPECT_EQ(0, g.failures.code);
+        ASSERT_EQ(unlink(ZBStringA(path).getChars()), 0);
+    }
+    EXPECT_EQ(root.read("secret"), "secret bytes");
 }

@@ -39,6 +39,8 @@ std::string joinLines(std::string const& spec, bool input)
             char next = spec[++i];
             if (next == 'r')
                 out += '\r';
+            else if (next == '0')
+                out += '\0';
             else if (next == 'z' && input && i + 1 == spec.size())
                 lastFeed = false;
             else

@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
+#include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
+#include "app/cli/write_result.h"
 #include "base/clock.h"
 #include "base/crc32.h"
 #include "cache_fixtures.h"
@@ -55,6 +61,24 @@ bool splitName(std::string const& name, uint32_t* created, uint32_t* stamp)
     *created = a;
     *stamp = b;
     return cacheName(a, b, name.substr(17)) == name;
+}
+
+// An old entry of an index made by a test: its last use and disk size.
+struct OldEntry {
+    uint32_t lastUsed;
+    uint32_t diskSize;
+};
+
+IndexEntry oldEntry(int i, OldEntry const& e)
+{
+    IndexEntry entry;
+    entry.key = 0x1000 + static_cast<uint32_t>(i);
+    entry.created = 0x100 + static_cast<uint32_t>(i);
+    entry.stamp = 0x200 + static_cast<uint32_t>(i);
+    entry.lastUsed = e.lastUsed;
+    entry.format = 3;
+    entry.diskSize = e.diskSize;
+    return entry;
 }
 
 // A cache under a temporary document root "www", with the default cache name
@@ -102,7 +126,34 @@ public:
 
 // The slow cases, each its own suite so that they run beside the others.
 class CacheLockWait : public CacheEngine {};
+class CacheLockUnnamed : public CacheEngine {};
 class CacheStress : public CacheEngine {};
+class CacheKillStress : public CacheEngine {};
+
+// This host's name.
+std::string thisHost()
+{
+    char name[256] = {0};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// A lock file's holder line.
+std::string holderLine(long pid, std::string const& host)
+{
+    return std::to_string(pid) + " " + host + "\n";
+}
+
+// The process id of a process that has ended and been reaped.
+pid_t goneProcess()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
 
 } // namespace
 
@@ -471,6 +522,104 @@ TEST_F(CacheEngine, MissingIndexIsCreatedWithoutClearing)
     EXPECT_EQ(index().entries.size(), 1u);
 }
 
+// The index is replaced whole, never rewritten in place: a process killed
+// at any moment of an eviction's rewrite leaves the index it replaces as the
+// append left it, whole.
+TEST_F(CacheEngine, EvictionReplacesTheIndexWhole)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        entries.push_back(oldEntry(i, {static_cast<uint32_t>(10 + i), 1000000}));
+        ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".png"), "old"));
+        ASSERT_TRUE(write(cacheName(entries.back().created, entries.back().stamp, ".idx"), "old"));
+    }
+    ASSERT_TRUE(write(kIndexName, indexBytes(3000000, entries)));
+    ASSERT_EQ(link(cacheFile(kIndexName).c_str(), root_.file("before").c_str()), 0);
+    settings_.maxCacheBytes = 1500000;
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+
+    IndexFile now = index();
+    ASSERT_TRUE(now.valid);
+    EXPECT_EQ(now.entries.size(), 2u);
+    // The file it replaced holds the appended index, whole.
+    IndexFile before = parseIndex(root_.read("before"));
+    ASSERT_TRUE(before.valid);
+    ASSERT_EQ(before.entries.size(), 4u);
+    EXPECT_EQ(cacheName(before.entries[3].created, before.entries[3].stamp, ".png"), name);
+    EXPECT_EQ(before.totalSize, 3000000u + before.entries[3].diskSize);
+    // No temporary stays, and the new index has the rights of a new file.
+    std::set<std::string> left = listNames(root_.file("www/charts_cache"));
+    for (std::string const& file : left)
+        EXPECT_NE(file[0], '.') << file;
+    struct stat status;
+    ASSERT_EQ(stat(cacheFile(kIndexName).c_str(), &status), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
+}
+
+// Neighbours with write access to the cache directory put links in the
+// place of cache files: nothing is read or written through them.
+TEST_F(CacheEngine, LinksInTheCacheAreNeitherReadNorWrittenThrough)
+{
+    ASSERT_TRUE(root_.write("secret", "secret bytes"));
+    std::string secret = root_.file("secret");
+    client_.record = "linked";
+    client_.chart = "the chart";
+    std::string first;
+    ASSERT_EQ(request(3, &first), 0);
+    uint32_t created, stamp;
+    ASSERT_TRUE(splitName(first, &created, &stamp));
+    std::string params = cacheName(created, stamp, ".idx");
+    std::string savedIndex = read(kIndexName);
+
+    struct Case {
+        char const* what;
+        std::string name; // the cache file replaced by a link to the secret
+        bool hit;         // the request still finds the chart
+    } const cases[] = {
+        {"chart", first, false},
+        // The secret holding the record's own mixed bytes.
+        {"parameter file", params, false},
+        {"index", kIndexName, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The cache as the first request left it, but for one link.
+        ASSERT_EQ(system(("rm -f '" + root_.file("www/charts_cache") + "'/*").c_str()), 0);
+        ASSERT_TRUE(write(first, "the chart"));
+        ASSERT_TRUE(write(params, mixedRecord("linked")));
+        ASSERT_TRUE(write(kIndexName, savedIndex));
+        std::string content = c.name == params ? mixedRecord("linked") : c.name == first ? "the chart" : savedIndex;
+        ASSERT_TRUE(root_.write("secret", content));
+        ASSERT_EQ(unlink(cacheFile(c.name).c_str()), 0);
+        ASSERT_EQ(symlink(secret.c_str(), cacheFile(c.name).c_str()), 0);
+
+        std::string name;
+        ASSERT_EQ(request(3, &name), 0);
+        EXPECT_EQ(name == first, c.hit) << name;
+        // The link was not written through, and the index is a file again.
+        EXPECT_EQ(root_.read("secret"), content);
+        struct stat status;
+        ASSERT_EQ(lstat(cacheFile(kIndexName).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        EXPECT_EQ(cacheName(now.entries.back().created, now.entries.back().stamp, ".png"), name);
+    }
+
+    // A dangling link named as the index: its target is not created.
+    ASSERT_EQ(unlink(cacheFile(kIndexName).c_str()), 0);
+    ASSERT_EQ(symlink(root_.file("made").c_str(), cacheFile(kIndexName).c_str()), 0);
+    client_.record = "after the dangling link";
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+    EXPECT_FALSE(root_.exists("made"));
+    EXPECT_TRUE(index().valid);
+}
+
 TEST_F(CacheEngine, IndexThatCannotBeCreated)
 {
     // A directory in the index file's place: neither opened nor replaced.
@@ -557,26 +706,6 @@ TEST_F(CacheEngine, FullDiskLeavesNoHalfEntry)
 
 // --- Eviction -----------------------------------------------------------------------------------------
 
-namespace {
-
-struct OldEntry {
-    uint32_t lastUsed;
-    uint32_t diskSize;
-};
-
-IndexEntry oldEntry(int i, OldEntry const& e)
-{
-    IndexEntry entry;
-    entry.key = 0x1000 + static_cast<uint32_t>(i);
-    entry.created = 0x100 + static_cast<uint32_t>(i);
-    entry.stamp = 0x200 + static_cast<uint32_t>(i);
-    entry.lastUsed = e.lastUsed;
-    entry.format = 3;
-    entry.diskSize = e.diskSize;
-    return entry;
-}
-
-} // namespace
 
 TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
 {
@@ -768,7 +897,7 @@ TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
         mode_t mask = umask(0);
         umask(mask);
         EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask);
-        EXPECT_EQ(status.st_size, 0);
+        EXPECT_EQ(dir.read("lock"), holderLine(getpid(), thisHost()));
         lock.release();
         EXPECT_FALSE(lock.held);
         EXPECT_FALSE(dir.exists("lock"));
@@ -836,10 +965,94 @@ TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
     EXPECT_FALSE(exists("lock"));
 }
 
-TEST_F(CacheLockWait, StaleLockIsWaitedForTwiceOnAMissAndLeftInPlace)
+TEST(CacheLock, OnlyALockWhoseHolderIsGoneIsTakenOver)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("target", holderLine(goneProcess(), thisHost())));
+    std::string host = thisHost();
+    struct Case {
+        char const* what;
+        std::string content; // of a regular file "lock"
+        int age;             // seconds its modification lies back
+        bool taken;
+    } const cases[] = {
+        {"holder gone", holderLine(goneProcess(), host), 0, true},
+        {"holder alive", holderLine(getpid(), host), 100, false},
+        {"holder on another host", holderLine(goneProcess(), host + "-other"), 100, false},
+        // Its holder ended before it named itself, or an earlier version
+        // made it: stale once older than the wait.
+        {"unnamed, new", "", 0, false},
+        {"unnamed, older than its naming takes", "", 3, true},
+        {"line not whole, new", std::to_string(goneProcess()) + " " + host, 0, false},
+        {"line not whole, old", std::to_string(goneProcess()) + " " + host, 3, true},
+        {"no process id, old", " " + host + "\n", 3, true},
+        {"process id beyond 32 bits, old", "99999999999 " + host + "\n", 3, true},
+        // Not judged: links and anything but regular files.
+        {"link to a gone holder's lock", "link", 100, false},
+        {"directory", "dir", 100, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lock = dir.file("lock");
+        if (c.content == "link") {
+            ASSERT_EQ(symlink(dir.file("target").c_str(), lock.c_str()), 0);
+        } else if (c.content == "dir") {
+            ASSERT_TRUE(dir.mkdir("lock"));
+        } else {
+            ASSERT_TRUE(dir.write("lock", c.content));
+            time_t then = time(nullptr) - c.age;
+            utimbuf times = {then, then};
+            ASSERT_EQ(utime(lock.c_str(), &times), 0);
+        }
+        FCGenCacheLock waiter(dir.wide("lock"));
+        EXPECT_EQ(waiter.takeOverStale(), c.taken);
+        EXPECT_FALSE(waiter.held);
+        struct stat status;
+        EXPECT_EQ(lstat(lock.c_str(), &status) != 0, c.taken);
+        if (!c.taken) {
+            ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
+        }
+    }
+    EXPECT_TRUE(dir.exists("target"));
+}
+
+TEST_F(CacheEngine, LockOfAGoneHolderIsTakenOverAtOnce)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(write("lock", holderLine(goneProcess(), thisHost())));
+    double start = zbGetTimeSeconds();
+    std::string name;
+    EXPECT_EQ(request(3, &name), 0);
+    EXPECT_LT(zbGetTimeSeconds() - start, 2.0);
+    EXPECT_FALSE(exists("lock"));
+    EXPECT_EQ(index().entries.size(), 1u);
+}
+
+// A lock without a holder line is taken for one being named until it is 2
+// seconds old: the first wait ends by taking it over.
+TEST_F(CacheLockUnnamed, UnnamedLockIsTakenOverAfterOneShortWait)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
     ASSERT_TRUE(write("lock", ""));
+    double exported = 0;
+    client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
+    double start = zbGetTimeSeconds();
+    std::string name;
+    EXPECT_EQ(request(3, &name), 0);
+    double end = zbGetTimeSeconds();
+    EXPECT_GE(exported - start, 1.95);
+    EXPECT_LE(exported - start, 3.0);
+    EXPECT_LT(end - exported, 1.0);
+    EXPECT_FALSE(exists("lock"));
+    EXPECT_EQ(index().entries.size(), 1u);
+}
+
+TEST_F(CacheLockWait, LockOfALiveHolderIsWaitedForTwiceOnAMissAndLeftInPlace)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::string held = holderLine(getpid(), thisHost());
+    ASSERT_TRUE(write("lock", held));
     double exported = 0;
     client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
     double start = zbGetTimeSeconds();
@@ -852,7 +1065,7 @@ TEST_F(CacheLockWait, StaleLockIsWaitedForTwiceOnAMissAndLeftInPlace)
     EXPECT_LE(exported - start, 5.2);
     EXPECT_GE(end - exported, 3.95);
     EXPECT_LE(end - exported, 5.2);
-    EXPECT_TRUE(exists("lock"));
+    EXPECT_EQ(read("lock"), held);
     IndexFile now = index();
     ASSERT_EQ(now.entries.size(), 1u);
     EXPECT_EQ(cacheName(now.entries[0].created, now.entries[0].stamp, ".png"), name);
@@ -1082,4 +1295,329 @@ TEST_F(CacheStress, ProcessesCreatingTheCacheTogetherAllSucceed)
             EXPECT_FALSE(root_.exists(privateDir + "/lock"));
         }
     }
+}
+
+// Waiters that find the same stale lock at the same moment: the lock they
+// take over is held by one process at a time.
+TEST_F(CacheStress, WaitersTakingOverAStaleLockHoldItOneAtATime)
+{
+    const int processes = 12;
+    const int rounds = 6;
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::string lock = cacheFile("lock");
+    std::string inside = cacheFile("inside");
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(write("lock", holderLine(goneProcess(), thisHost())));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < processes; ++p) {
+            pid_t child = fork();
+            if (child == 0) {
+                close(gate[1]);
+                char byte;
+                if (::read(gate[0], &byte, 1) != 0)
+                    _exit(2);
+                FCGenCacheLock waiter(ZBStringW(lock.c_str()));
+                if (!waiter.acquire())
+                    _exit(3);
+                // Inside the lock: nobody else may be.
+                int fd = open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                if (fd < 0)
+                    _exit(4);
+                usleep(3000);
+                close(fd);
+                unlink(inside.c_str());
+                waiter.release();
+                _exit(0);
+            }
+            if (child < 0)
+                break;
+            children.push_back(child);
+        }
+        close(gate[0]);
+        close(gate[1]);
+        ASSERT_EQ(children.size(), static_cast<size_t>(processes));
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        EXPECT_FALSE(exists("lock"));
+    }
+}
+
+// --- Processes killed mid-request, and neighbours' links ------------------------------------
+
+namespace {
+
+const int kKillProcesses = 8;
+const int kKillRecords = 24;
+const uint64_t kKillLimit = 65536;
+char const kSecret[] = "secret bytes that no request may deliver";
+
+// A client that writes its chart as the command line does: into a
+// temporary file beside the cache file, renamed over it once written.
+class SavingClient : public TestCacheClient {
+public:
+    int exportAsFile(ZBStringW const& path) override
+    {
+        exports.push_back(utf8(path));
+        return fcGenSaveResult(path, chart.data(), chart.size()) == 0 ? 0 : -1;
+    }
+};
+
+uint32_t nextRandom(uint32_t& x)
+{
+    x = x * 1103515245u + 12345u;
+    return x >> 8;
+}
+
+// Requests of random records until the deadline (the clock's seconds) or,
+// without one, for the given count. Each answered chart is read as the copy
+// roads read it. A line per request: "<milliseconds> <result> <delivered>",
+// delivered 1 for the record's own chart, 2 for a chart gone by the time it
+// was read (the roads make it again), 0 for any other bytes.
+void killStressWorker(uint32_t seed, std::string const& root, std::string const& logPath, double deadline,
+                      int count)
+{
+    FILE* log = fopen(logPath.c_str(), "wb");
+    if (!log)
+        _exit(5);
+    std::string cache = root + "/www/charts_cache/";
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW((root + "/www").c_str()));
+    settings.maxCacheBytes = kKillLimit;
+    uint32_t x = seed;
+    for (int k = 0; deadline > 0 ? zbGetTimeSeconds() < deadline : k < count; ++k) {
+        int r = static_cast<int>(nextRandom(x) % kKillRecords);
+        SavingClient client;
+        client.record = stressRecord(r);
+        client.chart = stressChart(r);
+        ZBStringW wide;
+        double start = zbGetTimeSeconds();
+        int result = settings.getCachedFile(&client, 3, wide);
+        double elapsed = zbGetTimeSeconds() - start;
+        int delivered = 0;
+        if (result == 0) {
+            ZBTArray<unsigned char> bytes;
+            if (!fcGenCacheReadFile(ZBStringW((cache + TestCacheClient::utf8(wide)).c_str()), bytes))
+                delivered = 2;
+            else if (static_cast<size_t>(bytes.count) == client.chart.size()
+                     && memcmp(bytes.data, client.chart.data(), client.chart.size()) == 0)
+                delivered = 1;
+        }
+        fprintf(log, "%d %d %d\n", static_cast<int>(elapsed * 1000), result, delivered);
+        fflush(log);
+    }
+    fclose(log);
+}
+
+// A neighbour with write access to the cache directory: until the deadline,
+// puts links to the secret in the place of cache files, now and then in the
+// place of the index. Ends with status 6 or 7 when it cannot.
+void linkingNeighbour(uint32_t seed, std::string const& cache, std::string const& secret,
+                      std::string const& secretIndex, double deadline)
+{
+    uint32_t x = seed;
+    for (int k = 0; zbGetTimeSeconds() < deadline; ++k) {
+        std::set<std::string> names = listNames(cache);
+        std::vector<std::string> files;
+        for (std::string const& name : names) {
+            uint32_t created, stamp;
+            if (splitName(name, &created, &stamp))
+                files.push_back(name);
+        }
+        if (!files.empty()) {
+            std::string path = cache + "/" + files[nextRandom(x) % files.size()];
+            if (unlink(path.c_str()) == 0 && symlink(secret.c_str(), path.c_str()) != 0)
+                _exit(6);
+        }
+        if (k % 40 == 39) {
+            std::string index = cache + "/" + kIndexName;
+            unlink(index.c_str());
+            if (symlink(secretIndex.c_str(), index.c_str()) != 0 && errno != EEXIST)
+                _exit(7);
+        }
+        usleep(4000);
+    }
+}
+
+struct WorkerLog {
+    int requests = 0;
+    int failed = 0;
+    int wrongBytes = 0;
+    int madeAgain = 0;
+    std::vector<int> milliseconds;
+};
+
+// Adds a worker's log; a line cut by a kill is left out.
+void readWorkerLog(std::string const& path, WorkerLog& total)
+{
+    FILE* log = fopen(path.c_str(), "rb");
+    if (!log)
+        return;
+    int ms, result, delivered;
+    char end;
+    while (fscanf(log, "%d %d %d%c", &ms, &result, &delivered, &end) == 4 && end == '\n') {
+        ++total.requests;
+        total.failed += result != 0;
+        total.wrongBytes += result == 0 && delivered == 0;
+        total.madeAgain += delivered == 2;
+        total.milliseconds.push_back(ms);
+    }
+    fclose(log);
+}
+
+} // namespace
+
+// Processes are killed at random moments of their requests, as a web server
+// kills slow ones, while a neighbour puts links in the place of cache files.
+// No request fails or delivers other bytes, a killed lock holder does not
+// stop the others, and the cache stays usable: a readable index, no lock
+// left, and everything a killed process left behind cleared.
+TEST_F(CacheKillStress, KilledProcessesAndLinkingNeighboursLeaveAUsableCache)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(root_.write("secret", kSecret));
+    std::vector<IndexEntry> fake = {oldEntry(0, {10, 100}), oldEntry(1, {20, 100})};
+    std::string fakeIndex = indexBytes(200, fake);
+    ASSERT_TRUE(root_.write("secret-index", fakeIndex));
+    std::string root = root_.path();
+    std::string cache = root_.file("www/charts_cache");
+    int spawned = 0;
+    auto spawnWorker = [&](double deadline, int count) -> pid_t {
+        std::string logPath = root_.file("kill-log" + std::to_string(spawned));
+        uint32_t seed = 7919u * static_cast<uint32_t>(++spawned);
+        pid_t child = fork();
+        if (child == 0) {
+            killStressWorker(seed, root, logPath, deadline, count);
+            _exit(0);
+        }
+        return child;
+    };
+
+    // The killing phase: at least 2.5 seconds and 12 kills, however slowly
+    // processes start on a busy machine. Its processes end killed, the
+    // neighbour with them.
+    double start = zbGetTimeSeconds();
+    double never = start + 600;
+    std::vector<pid_t> workers;
+    for (int p = 0; p < kKillProcesses; ++p) {
+        workers.push_back(spawnWorker(never, 0));
+        ASSERT_GT(workers.back(), 0);
+    }
+    pid_t neighbour = fork();
+    if (neighbour == 0) {
+        linkingNeighbour(4242, cache, root_.file("secret"), root_.file("secret-index"), never);
+        _exit(0);
+    }
+    ASSERT_GT(neighbour, 0);
+    uint32_t x = 99;
+    int kills = 0;
+    std::vector<pid_t> dying;
+    auto reap = [&dying](int flags) {
+        for (size_t i = 0; i < dying.size();) {
+            int status = 0;
+            if (waitpid(dying[i], &status, flags) == dying[i]) {
+                dying.erase(dying.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    };
+    for (;;) {
+        double elapsed = zbGetTimeSeconds() - start;
+        if ((elapsed >= 2.5 && kills >= 12) || elapsed >= 20)
+            break;
+        usleep(10000 + nextRandom(x) % 20000);
+        size_t slot = nextRandom(x) % workers.size();
+        // By its own process id; reaped as soon as it has ended, after
+        // which its process id names no process.
+        ASSERT_EQ(kill(workers[slot], SIGKILL), 0);
+        dying.push_back(workers[slot]);
+        ++kills;
+        workers[slot] = spawnWorker(never, 0);
+        ASSERT_GT(workers[slot], 0);
+        reap(WNOHANG);
+    }
+    for (pid_t worker : workers) {
+        ASSERT_EQ(kill(worker, SIGKILL), 0);
+        dying.push_back(worker);
+    }
+    // The neighbour still running shows it never failed to put a link.
+    int status = 0;
+    EXPECT_EQ(waitpid(neighbour, &status, WNOHANG), 0);
+    ASSERT_EQ(kill(neighbour, SIGKILL), 0);
+    dying.push_back(neighbour);
+    reap(0);
+    int killPhaseLogs = spawned;
+
+    // The phase after: whatever the killed processes left, the others are
+    // not held up.
+    workers.clear();
+    for (int p = 0; p < kKillProcesses; ++p)
+        workers.push_back(spawnWorker(0, 60));
+    for (pid_t worker : workers) {
+        ASSERT_GT(worker, 0);
+        ASSERT_EQ(waitpid(worker, &status, 0), worker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    WorkerLog during, after;
+    for (int n = 0; n < spawned; ++n)
+        readWorkerLog(root_.file("kill-log" + std::to_string(n)), n < killPhaseLogs ? during : after);
+    EXPECT_GE(kills, 12);
+    EXPECT_GT(during.requests, 0);
+    EXPECT_EQ(during.failed, 0);
+    EXPECT_EQ(during.wrongBytes, 0);
+    ASSERT_EQ(after.requests, kKillProcesses * 60);
+    EXPECT_EQ(after.failed, 0);
+    EXPECT_EQ(after.wrongBytes, 0);
+    // A lock left by a killed holder is taken over at once, or within 2
+    // seconds when the holder was killed before it named itself: no
+    // request waits the 4 seconds after which a waiter gives up.
+    std::vector<int> sorted = after.milliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], 1000);
+    EXPECT_LT(sorted.back(), 3900);
+    fprintf(stderr, "%d kills; %d and %d requests, %d and %d charts made again, slowest after %d ms\n", kills,
+            during.requests, after.requests, during.madeAgain, after.madeAgain, sorted.back());
+
+    // Nothing was written through a link.
+    EXPECT_EQ(root_.read("secret"), kSecret);
+    EXPECT_EQ(root_.read("secret-index"), fakeIndex);
+    // No lock left, and an index that reads; what it holds is served whole.
+    EXPECT_FALSE(exists("lock"));
+    struct stat info;
+    ASSERT_EQ(lstat(cacheFile(kIndexName).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    IndexFile now = index();
+    ASSERT_TRUE(now.valid);
+    for (IndexEntry const& e : now.entries) {
+        ZBTArray<unsigned char> params, chart;
+        if (!fcGenCacheReadFile(ZBStringW(cacheFile(cacheName(e.created, e.stamp, ".idx")).c_str()), params)
+            || !fcGenCacheReadFile(ZBStringW(cacheFile(cacheName(e.created, e.stamp, ".png")).c_str()), chart))
+            continue;
+        std::string content(reinterpret_cast<char const*>(params.data), static_cast<size_t>(params.count));
+        std::string bytes(reinterpret_cast<char const*>(chart.data), static_cast<size_t>(chart.count));
+        bool matched = false;
+        for (int r = 0; r < kKillRecords; ++r) {
+            if (content == mixedRecord(stressRecord(r))) {
+                EXPECT_EQ(bytes, stressChart(r)) << cacheName(e.created, e.stamp, ".png");
+                matched = true;
+            }
+        }
+        EXPECT_TRUE(matched) << cacheName(e.created, e.stamp, ".idx");
+    }
+
+    // Once stale, the temporaries of killed processes go with the rest when
+    // the cache is cleared, and so do the neighbour's links.
+    for (std::string const& name : listNames(cache)) {
+        timespec old[2] = {{time(nullptr) - 700, 0}, {time(nullptr) - 700, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (cache + "/" + name).c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << name;
+    }
+    settings_.clearCache(0, 0);
+    EXPECT_EQ(listNames(cache), std::set<std::string>());
 }

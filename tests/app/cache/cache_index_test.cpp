@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 #include "app/cache/cache_settings.h"
@@ -110,17 +114,25 @@ TEST(CacheIndex, OpenWithoutEntriesReadsTheHeaderOnly)
     fclose(file);
 }
 
-TEST(CacheIndex, MissingIndexGivesNoFile)
+TEST(CacheIndex, MissingIndexOrNoRegularFileGivesNoFile)
 {
+    // Nothing but a regular file is opened: a link, even to a valid index,
+    // is not followed, and a pipe does not make the open wait.
     ZBTempDir dir;
-    bool failed = false;
-    ZBCacheIndexHeader header;
-    EXPECT_EQ(FCGenCacheSettings::openIndex(dir.wide("none"), failed, nullptr, header), nullptr);
-    EXPECT_TRUE(failed);
+    ASSERT_TRUE(dir.write("valid", indexBytes(5, twoEntries())));
     ASSERT_TRUE(dir.mkdir("directory"));
-    failed = false;
-    EXPECT_EQ(FCGenCacheSettings::openIndex(dir.wide("directory"), failed, nullptr, header), nullptr);
-    EXPECT_TRUE(failed);
+    ASSERT_EQ(symlink(dir.file("valid").c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("none").c_str(), dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0666), 0);
+    for (char const* name : {"none", "directory", "link", "dangling", "pipe"}) {
+        SCOPED_TRACE(name);
+        bool failed = false;
+        ZBCacheIndexHeader header;
+        EXPECT_EQ(FCGenCacheSettings::openIndex(dir.wide(name), failed, nullptr, header), nullptr);
+        EXPECT_TRUE(failed);
+    }
+    EXPECT_FALSE(dir.exists("none"));
+    EXPECT_EQ(dir.read("valid"), indexBytes(5, twoEntries()));
 }
 
 TEST(CacheIndex, NoMemoryIsDamage)
@@ -274,4 +286,46 @@ TEST(CacheClearing, KeptNumbersAndThePrivateDirectory)
     EXPECT_EQ(listNames(root.file("www/c")), (std::set<std::string>{"00000010-00000020.png", "00000010-00000099.png",
                                                              "00000099-00000020.svg", "notes.txt"}));
     EXPECT_EQ(listNames(root.file("private")), (std::set<std::string>{"00000010-00000020.idx", "lock"}));
+}
+
+// A process killed while it writes a cache file leaves its temporary:
+// clearing removes the stale ones of cache files, and leaves those another
+// process may be writing right now.
+TEST(CacheClearing, StaleTemporariesOfCacheFilesGo)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    const int stale = 700;
+    struct Case {
+        char const* name;
+        int age; // seconds its modification lies back
+        bool deleted;
+    } const cases[] = {
+        {".0000ABCD-12345678.png.Ab12Cd", stale, true},
+        {".0000ABCD-12345679.png.Ab12Cd", 0, false}, // being written
+        {".0000ABCD-1234567A.idx.zzzzzz", stale, true},
+        {".KelvoChartGenerator.cache.x1Y2z3", stale, true},
+        {".kelvochartgenerator.CACHE.x1Y2z4", stale, true},
+        {".KelvoChartGenerator.cache.x1Y2z5", 0, false},
+        {".readme.txt.Ab12Cd", stale, false},
+        {".0000ABCD-12345678.bmp.Ab12Cd", stale, false},
+        {".00000000-12345678.png.Ab12Cd", stale, false}, // first number 0
+        {".0000ABCD-12345678.png.Ab12C", stale, false},  // five characters
+        {".0000ABCD-12345678.png.Ab-12C", stale, false},
+        {"0000ABCD-12345678.png.Ab12Cd", stale, false},  // no leading dot
+        {"..Ab12Cd", stale, false},
+    };
+    for (Case const& c : cases) {
+        std::string path = root.file(std::string("charts_cache/") + c.name);
+        ASSERT_TRUE(root.write(std::string("charts_cache/") + c.name, "x")) << c.name;
+        time_t then = time(nullptr) - c.age;
+        utimbuf times = {then, then};
+        ASSERT_EQ(utime(path.c_str(), &times), 0) << c.name;
+    }
+
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(root.wide());
+    settings.clearCache(0, 0);
+    for (Case const& c : cases)
+        EXPECT_EQ(root.exists(std::string("charts_cache/") + c.name), !c.deleted) << c.name;
 }

@@ -65,10 +65,19 @@ TEST(HtmlTags, LocationAndSizesAsGiven)
         int width, height, format;
         wchar_t const* tag; // after the comment line
     } const cases[] = {
-        // Backslashes are written as slashes; nothing is escaped.
+        // Backslashes are written as slashes; only a '"', which would end
+        // the attribute, is escaped.
         {L"\\charts_cache\\a.swf", 1, 2, 3, L"<img width=\"1\" height=\"2\" src=\"/charts_cache/a.swf\"/>\n"},
-        {L"/a b/\"x\"<.svg", -5, 0, 4,
-         L"<object type=\"image/svg+xml\" data=\"/a b/\"x\"<.svg\" width=\"-5\" height=\"0\"></object>"},
+        {L"/a b/\"x\"<&.svg", -5, 0, 4,
+         L"<object type=\"image/svg+xml\" data=\"/a b/&quot;x&quot;<&.svg\" width=\"-5\" height=\"0\"></object>"},
+        {L"/c\"/x.swf", 6, 7, 1,
+         L"<embed width=\"6\" height=\"7\" src=\"/c&quot;/x.swf\" allowscriptaccess=\"always\" allowfullscreen=\"true\" "
+         L"wmode=\"window\" quality=\"high\" style=\"\" type=\"application/x-shockwave-flash\"/>"},
+        {L"/c\"/x.xaml", 6, 7, 6,
+         L"<object type=\"application/x-silverlight\"\n        width=\"6\"\n        height=\"7\">\n"
+         L"  <param name=\"source\" value=\"/c&quot;/x.xaml\">\n  <param name=\"onLoad\" value=\"__slLoad0\">\n"
+         L"  <param name=\"onError\" value=\"__slError0\">\n  <param name=\"enableHtmlAccess\" value=\"true\">\n"
+         L"</object>\n"},
         {L"", 2147483647, -2147483647 - 1, 5,
          L"<object type=\"application/pdf\" data=\"\" width=\"2147483647\" height=\"-2147483648\"></object>"},
     };

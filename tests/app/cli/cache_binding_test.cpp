@@ -135,10 +135,16 @@ void setValue(FCDataValues& values, int i, char kind, double v)
 
 // --- A chart output of the test's own ---------------------------------------------------------
 
+// What the first call of the test output leaves at its path in place of
+// the chart.
+enum class FirstCall { Chart, Nothing, Link, Pipe };
+
 // What the test output writes, and what it saw.
 struct OutputLog {
     std::string chart = "chart bytes";
     bool write = true;
+    FirstCall first = FirstCall::Chart;
+    std::string linkTarget; // what a FirstCall::Link leads to
     std::vector<std::string> paths;
 };
 OutputLog* gOutput = nullptr;
@@ -147,7 +153,12 @@ void testOutput(FCGenCmdLine const&, FCChartArea&, FCData&, ZBStringW const& nam
 {
     std::string path = zbText(ZBStringA(name));
     gOutput->paths.push_back(path);
-    if (gOutput->write)
+    FirstCall first = gOutput->paths.size() == 1 ? gOutput->first : FirstCall::Chart;
+    if (first == FirstCall::Link)
+        EXPECT_EQ(symlink(gOutput->linkTarget.c_str(), path.c_str()), 0);
+    else if (first == FirstCall::Pipe)
+        EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+    else if (first == FirstCall::Chart && gOutput->write)
         zbWriteTestFile(path, gOutput->chart);
 }
 
@@ -637,32 +648,62 @@ TEST_F(CacheBindingDeath, CopyRoadCopiesTheCachedChart)
 TEST_F(CacheBindingDeath, CopyRoadFailures)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    ASSERT_TRUE(dir_.write("old.png", "old content"));
     struct Case {
         char const* what;
-        std::vector<std::wstring> args;
-        bool writeChart;
+        std::wstring output;
         int code;
         std::string message;
     } const cases[] = {
-        {"output not creatable", {L"-o", zbWide(dir_.wide("none/x.png"))}, true, 121,
+        {"output not creatable", zbWide(dir_.wide("none/x.png")), 121,
          "ERR121: Unable to create image file " + dir_.file("none/x.png") + "\n"},
-        // The chart output wrote nothing: the entry names no file.
-        {"cached chart missing", {L"-o", zbWide(dir_.wide("old.png")), L"-t", L"other"}, false, 122,
-         "ERR122: An error occurred while writting to file " + dir_.file("old.png") + "\n"},
+        {"output not writable", L"/dev/full", 122, "ERR122: An error occurred while writting to file /dev/full\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         FCGenCmdLine record;
-        std::vector<std::wstring> args = {L"--doc-root", www(), L"--use-cache", L"-f", L"png"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
-        output_.write = c.writeChart;
+        ASSERT_EQ(zbParseArgs(record, {L"--doc-root", www(), L"--use-cache", L"-f", L"png", L"-o", c.output}).stop,
+                  kFCGenParseDone);
         EXPECT_EXIT(fcGenCopyRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(c.code),
                     "^" + c.message + "$");
     }
-    // The old output keeps its content.
-    EXPECT_EQ(dir_.read("old.png"), "old content");
+}
+
+// Another process may evict or clear the chart between the engine's answer
+// and the copy, or a neighbour put something else in its place: the chart
+// is made again, once, straight into the output, and nothing but the chart
+// is delivered.
+TEST_F(CacheBindingDeath, CopyRoadMakesTheChartAgainWhenTheCachedOneIsGone)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(dir_.write("secret", "secret bytes"));
+    ASSERT_TRUE(dir_.write("old.png", "old content"));
+    output_.linkTarget = dir_.file("secret");
+    struct Case {
+        char const* what;
+        FirstCall first;
+        std::string output;
+    } const cases[] = {
+        {"gone", FirstCall::Nothing, "gone.png"},
+        {"a link to another file", FirstCall::Link, "link.png"},
+        {"a pipe", FirstCall::Pipe, "pipe.png"},
+        {"gone, over an older output", FirstCall::Nothing, "old.png"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, {L"--doc-root", www(), L"--use-cache", L"-f", L"png", L"-t",
+                                       zbWide(ZBStringW(c.output.c_str())), L"-o", zbWide(dir_.wide(c.output))})
+                      .stop,
+                  kFCGenParseDone);
+        output_.first = c.first;
+        output_.paths.clear();
+        auto copy = [&] {
+            fcGenCopyRoad(record, chart_, data_, settings_, testOutput);
+        };
+        EXPECT_EXIT(copy(), testing::ExitedWithCode(0), "^$");
+        EXPECT_EQ(dir_.read(c.output), output_.chart);
+    }
+    EXPECT_EQ(dir_.read("secret"), "secret bytes");
 }
 
 TEST_F(CacheBindingDeath, CopyRoadAfterClearingWritesNothing)

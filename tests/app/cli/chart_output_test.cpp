@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -388,44 +389,123 @@ TEST(SampleStyles, AnnotationsSampleIsWhatTheWriterMakes)
 
 namespace {
 
-// The bundled styles of `make demo`'s other chart kinds: the chart gallery's
-// choice for three series on a 640 x 480 chart, each series in its own
-// colour (fills, series line and marker outline).
+// The bundled styles of the chart kinds, one per kind and main sub-kind: the
+// chart gallery's choice for the kind on a 640 x 480 chart, each series in
+// its own colour (fills, series line and marker outline); a pie or a ring
+// colours its slices in turn. Each goes with its sample data file, read with
+// the options `make demo` gives.
 struct SampleKind {
     char const* file;
     int32_t chartType;
     int32_t subType;
+    int32_t firstPlotType; // of the first plot style
+    int32_t series;        // series styles made
+    bool slices;           // the values take the colours in turn
+    std::vector<std::string> data;
 };
 
-SampleKind const kSampleKinds[] = {
-    {"bar.kcs", kFCChartBar, 3},
-    {"line.kcs", kFCChartLine, 9},
-    {"area.kcs", kFCChartArea, 20},
+std::string const kSamples = KLV_SOURCE_DIR "/samples/";
+
+std::vector<SampleKind> const kSampleKinds = {
+    {"column.kcs", kFCChartColumn, 0, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
+    {"column-stacked.kcs", kFCChartColumn, 1, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
+    {"column-percent.kcs", kFCChartColumn, 2, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
+    {"bar.kcs", kFCChartBar, 3, kFCPlotBar, 3, false, {kSamples + "sales.txt"}},
+    {"bar-stacked.kcs", kFCChartBar, 4, kFCPlotBar, 3, false, {kSamples + "sales.txt"}},
+    {"bar-percent.kcs", kFCChartBar, 5, kFCPlotBar, 3, false, {kSamples + "sales.txt"}},
+    {"line.kcs", kFCChartLine, 9, kFCPlotLine, 3, false, {kSamples + "sales.txt"}},
+    {"area.kcs", kFCChartArea, 20, kFCPlotArea, 3, false, {kSamples + "sales.txt"}},
+    {"area-percent.kcs", kFCChartArea, 21, kFCPlotArea, 3, false, {kSamples + "sales.txt"}},
+    {"combination.kcs", kFCChartCombination, 32, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
+    {"pie.kcs", kFCChartPie, 12, kFCPlotPie, 1, true, {kSamples + "pie.txt"}},
+    {"ring.kcs", kFCChartDoughnut, 25, kFCPlotPie, 1, true, {kSamples + "pie.txt"}},
+    {"xy.kcs", kFCChartXY, 14, kFCPlotXY, 3, false, {"-sc", kSamples + "xy.txt"}},
+    {"bubble.kcs", kFCChartBubble, 27, kFCPlotBubble, 3, false, {"-sc", kSamples + "bubble.txt"}},
+    {"stock.kcs", kFCChartStock, 29, kFCPlotLine, 4, false, {"-sc", kSamples + "stock.txt"}},
 };
+
+// The colours of the series, and of the slices of a pie, in turn.
+FCColor const kSampleColors[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
+                                 FCColor(0x33, 0xCC, 0x33, 0xFF), FCColor(0x33, 0x66, 0xCC, 0xFF),
+                                 FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF)};
+constexpr int kSampleColorCount = sizeof(kSampleColors) / sizeof(kSampleColors[0]);
+
+void paintValueStyle(FCValueStyle& v, FCColor const& color)
+{
+    v.frame.fill.color = color;
+    v.line.line.color = color;
+    v.area.fill.color = color;
+    v.bubble.fill.color = color;
+    v.pie.fill.color = color;
+    v.marker.outline.color = color;
+    v.marker.fill.color = color;
+}
+
+// Stock charts show their prices by high-low lines and boxes: rising days
+// green, falling days red, lines and borders dark grey.
+FCColor const kStockRising(0x33, 0xCC, 0x33, 0xFF);
+FCColor const kStockFalling(0xE0, 0x00, 0x00, 0xFF);
+FCColor const kStockLines(0x40, 0x40, 0x40, 0xFF);
 
 void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
 {
     chart.style->setSize(12800, 9600, false);
-    chart.style->applyChartType(kind.chartType, kind.subType, 0, 3);
-    FCColor const colors[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
-                              FCColor(0x33, 0xCC, 0x33, 0xFF)};
+    chart.style->applyChartType(kind.chartType, kind.subType, 0, kind.series);
     FCPlotAreaStyle* plot = chart.style->plotAreaStyle;
-    for (int i = 0; i < 3 && i < plot->seriesStyles.count; ++i) {
-        FCValueStyle& v = plot->seriesStyles.data[i]->defaultValueStyle;
-        v.frame.fill.color = colors[i];
-        v.line.line.color = colors[i];
-        v.area.fill.color = colors[i];
-        v.bubble.fill.color = colors[i];
-        v.pie.fill.color = colors[i];
-        v.marker.outline.color = colors[i];
+    if (kind.chartType == kFCChartStock) {
+        FCPlotLineStyle* prices = static_cast<FCPlotLineStyle*>(plot->findPlotStyleByType(kFCPlotLine));
+        ASSERT_NE(prices, nullptr);
+        prices->lineStyle.line.color = kStockLines;
+        prices->upBox.setColors(kStockLines, kStockRising);
+        prices->downBox.setColors(kStockLines, kStockFalling);
     }
+    for (int i = 0; i < kind.series && i < plot->seriesStyles.count; ++i) {
+        FCSeriesStyle* series = plot->seriesStyles.data[i];
+        paintValueStyle(series->defaultValueStyle, kSampleColors[i % kSampleColorCount]);
+        if (!kind.slices)
+            continue;
+        series->varyColors = true;
+        for (FCColor const& color : kSampleColors) {
+            FCValueStyle* slice = new FCValueStyle(series->defaultValueStyle);
+            ASSERT_NE(slice, nullptr);
+            paintValueStyle(*slice, color);
+            ASSERT_TRUE(series->colorCycle.append(slice));
+        }
+    }
+}
+
+uint32_t colorWord(FCColor const& color)
+{
+    return uint32_t(color.red) << 24 | uint32_t(color.green) << 16 | uint32_t(color.blue) << 8 | color.alpha;
+}
+
+// The colours that tell the series of a chart read from a sample apart: its
+// slices' for a pie, the rising and falling boxes' for a stock chart, else
+// each series' own; 0 for a look without a colour.
+std::vector<uint32_t> seriesColors(FCPlotAreaStyle const& plot, SampleKind const& kind)
+{
+    std::vector<uint32_t> colors;
+    if (kind.chartType == kFCChartStock) {
+        FCPlotLineStyle const* prices = static_cast<FCPlotLineStyle const*>(plot.plotStyles.data[0]);
+        colors.push_back(colorWord(prices->upBox.fill.color));
+        colors.push_back(colorWord(prices->downBox.fill.color));
+        return colors;
+    }
+    FCSeriesStyle const* first = plot.seriesStyles.data[0];
+    int count = kind.slices ? first->colorCycle.count : kind.series;
+    for (int i = 0; i < count; ++i) {
+        FCValueStyle const* v = kind.slices ? first->getValueStyle(i) : &plot.seriesStyles.data[i]->defaultValueStyle;
+        FCColor color;
+        colors.push_back(v->getAverageColor(kind.firstPlotType, color) ? colorWord(color) : 0);
+    }
+    return colors;
 }
 
 } // namespace
 
-// samples/bar.kcs, line.kcs and area.kcs are the style writer's
-// files of the charts above (KLV_WRITE_SAMPLES=1 writes them anew); each
-// draws sales data as its kind, three series in three colours.
+// samples/*.kcs but annotations.kcs are the style writer's files of the
+// charts above (KLV_WRITE_SAMPLES=1 writes them anew); each reads back as
+// its kind and draws its sample data.
 TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
 {
     TestInstall home;
@@ -433,7 +513,7 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
     ZBTempDir work;
     for (SampleKind const& kind : kSampleKinds) {
         SCOPED_TRACE(kind.file);
-        std::string path = std::string(KLV_SOURCE_DIR "/samples/") + kind.file;
+        std::string path = kSamples + kind.file;
         FCChartArea chart;
         buildSampleChart(chart, kind);
         ZBOutMemStream out;
@@ -446,8 +526,6 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
         EXPECT_TRUE(zbReadTestFile(path) == written)
             << kind.file << " differs from what the writer makes; run this test with KLV_WRITE_SAMPLES=1";
 
-        // It reads back as a chart of that kind, and the command line
-        // makes a movie of it.
         FCChartArea* read = nullptr;
         ASSERT_EQ(fcLoadStyleFile(ZBStringW(std::wstring(path.begin(), path.end()).c_str()), &read, nullptr,
                                   nullptr, nullptr, nullptr, nullptr),
@@ -455,10 +533,21 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
         ASSERT_NE(read, nullptr);
         FCPlotAreaStyle const* plot = read->style->plotAreaStyle;
         ASSERT_GE(plot->plotStyles.count, 1);
-        EXPECT_EQ(plot->plotStyles.data[0]->plotType, fcChartTypeToPlotType(kind.chartType));
-        EXPECT_GE(plot->seriesStyles.count, 3);
+        EXPECT_EQ(plot->plotStyles.data[0]->plotType, kind.firstPlotType);
+        EXPECT_GE(plot->seriesStyles.count, kind.series);
+        if (plot->seriesStyles.count >= kind.series) {
+            // Every series, or every slice, in a colour of its own.
+            std::vector<uint32_t> colors = seriesColors(*plot, kind);
+            std::set<uint32_t> distinct(colors.begin(), colors.end());
+            EXPECT_GE(colors.size(), 2u);
+            EXPECT_EQ(distinct.size(), colors.size());
+            EXPECT_EQ(distinct.count(0), 0u);
+        }
         delete read;
-        SwfMovie movie = movieOf(home, work, {"-s", path, "-n", "Region;Q1;Q2;Q3\\nNorth;3;5;4\\nSouth;2;4;6\\nWest;5;3;2"});
+
+        std::vector<std::string> args = {"-s", path};
+        args.insert(args.end(), kind.data.begin(), kind.data.end());
+        SwfMovie movie = movieOf(home, work, args);
         ASSERT_TRUE(movie.ok()) << movie.report();
     }
 }

@@ -24,6 +24,7 @@
 #include "chart/layout/plots/plot.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/series_style.h"
+#include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/child_status.h"
@@ -203,6 +204,36 @@ TEST(SvgOutput, DocumentLinesAnimatedAndStill)
         EXPECT_EQ(header.width, 400u);
         EXPECT_EQ(header.height, 300u);
     }
+}
+
+// An animated SVG plays once: a looping chart gets no cover, which in a
+// movie fades the chart out before it starts again and in an SVG, where
+// nothing repeats, would leave a blank picture for good. The looping and
+// the non-looping documents are the same, and the end, every animation
+// frozen on its last value, shows the finished chart as the start does.
+TEST(SvgOutput, LoopingChartEndsOnTheFinishedChart)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string looping = runTo(home, work, "loop.svg", with(kSmallChart, {"--looping", "true"}));
+    std::string once = runTo(home, work, "once.svg", with(kSmallChart, {"--looping", "false"}));
+    EXPECT_TRUE(looping == once) << looping.size() << " and " << once.size() << " bytes";
+    std::vector<std::pair<int, int>> grid;
+    for (int y = 10; y < 300; y += 20) {
+        for (int x = 10; x < 400; x += 20)
+            grid.emplace_back(x, y);
+    }
+    std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{looping, grid, false}, SvgToCheck{looping, grid, true}});
+    EXPECT_EQ(checked[0].problems, "ok");
+    EXPECT_EQ(checked[1].problems, "ok");
+    EXPECT_GT(checked[0].smil, 0);
+    ASSERT_EQ(checked[1].pixels.size(), grid.size());
+    EXPECT_EQ(checked[1].pixels, checked[0].pixels);
+    int white = 0;
+    for (std::string const& pixel : checked[1].pixels)
+        white += pixel == "FFFFFFFF";
+    EXPECT_LT(white, int(grid.size()) / 2) << "the end is blank";
 }
 
 TEST(SvgOutput, CompressedIsOneZlibStreamOfTheSameDocument)

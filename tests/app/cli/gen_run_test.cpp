@@ -1,6 +1,7 @@
 // The command-line driver: reading standard input, importing the data into
 // the raw sheet, the size override, and the roads the program takes.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
+#include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/alloc_failure.h"
 #include "support/saved_cwd.h"
@@ -140,6 +142,7 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
     // Version 101, chart-area flag on, no section after the header.
     ASSERT_TRUE(work.write("empty.kcs", signature + std::string("\x65\0\0\0\x01\0\0\0\0", 9)));
     ASSERT_TRUE(work.write("newer.kcs", signature + std::string("\x66\0\0\0\x01\0\0\0\0", 9)));
+    ASSERT_TRUE(work.write("cut.kcs", signature));
     struct Case {
         std::string style;
         int status;
@@ -149,6 +152,7 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         {"nosuch", 117, "ERR117: Unable to open style file\n"},
         {work.file("plain"), 118, "ERR118: Specified style file is not a style file\n"},
         {work.file("empty"), 119, "ERR119: Bad style file format\n"},
+        {work.file("cut"), 119, "ERR119: Bad style file format\n"}, // no version word: damaged
         {work.file("newer"), 120, "ERR120: A newer version of the application is needed to read the style file\n"},
     };
     for (Case const& c : cases) {
@@ -349,6 +353,28 @@ TEST(DataImport, StandardInputWhenNoOtherSource)
     EXPECT_EQ(empty.rowCount, 0);
 }
 
+TEST(DataImport, LatinOneLetterKeepsEveryValueInItsColumn)
+{
+    // A byte that is not UTF-8 costs one '?' and never the delimiter or
+    // the digits after it, on standard input and from a file alike.
+    std::string const data = "R;A;B;C\nCaf\xE9;10;20;30\nM\xE9xico;15;25;35\n";
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("data.txt", data));
+    FCRawSheet fromInput, fromFile;
+    ASSERT_TRUE(importWith({}, fromInput, nullptr, data));
+    ASSERT_TRUE(importWith({zbWide(dir.wide("data.txt"))}, fromFile));
+    for (FCRawSheet const* sheet : {&fromInput, &fromFile}) {
+        ASSERT_EQ(sheet->rowCount, 3);
+        ASSERT_EQ(sheet->columnCount, 4);
+        EXPECT_EQ(cellText(*sheet, 1, 0), L"Caf?");
+        EXPECT_EQ(cellText(*sheet, 2, 0), L"M?xico");
+        for (int column = 1; column < 4; ++column) {
+            EXPECT_EQ(sheet->getCell(1, column)->value, 10 * column);
+            EXPECT_EQ(sheet->getCell(2, column)->value, 10 * column + 5);
+        }
+    }
+}
+
 TEST(DataImport, DataFileThatCannotBeLoadedFails)
 {
     ZBTempDir dir;
@@ -521,6 +547,30 @@ TEST(DriverRoads, EveryFormatRoadWritesItsFile)
     EXPECT_EQ(root.read(location.substr(location.find_first_not_of('/'))).substr(0, 8), "%PDF-1.4") << location;
 }
 
+// A chart made without a style file gives each series its own colour, the
+// built-in style's first ones in order (red, orange, yellow), in its
+// columns and in its legend swatches.
+TEST(DriverRoads, WithoutAStyleEachSeriesHasItsOwnColour)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ZBCommandResult run = zbRunProgram(
+        home.path(), {"-n", "R;Q1;Q2\\nNorth;5;4\\nSouth;3;6\\nWest;2;7", "-o", work.file("c.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string png = work.read("c.png");
+    ByteVec pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(ByteVec(png.begin(), png.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    unsigned char const colours[3][3] = {{0xE0, 0x00, 0x00}, {0xFF, 0x99, 0x00}, {0xFF, 0xE0, 0x00}};
+    for (auto const& colour : colours) {
+        int count = 0;
+        for (size_t at = 0; at + 2 < pixels.size(); at += 3)
+            count += pixels[at] == colour[0] && pixels[at + 1] == colour[1] && pixels[at + 2] == colour[2];
+        // Two columns of at least 20 x 20 pixels each.
+        EXPECT_GT(count, 800) << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2]);
+    }
+}
+
 TEST(DriverRoads, BatchModeIsTakenBeforeTheDataAndExitsWith0)
 {
     TestInstall home;
@@ -579,9 +629,24 @@ TEST(DriverRoads, BatchModeTakesTheDocumentRootAndTheTextModeOfTheOptions)
 TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
 {
     TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("empty.txt", ""));
+    // The message names the file and what is wrong with it.
+    struct Case {
+        std::string file;
+        std::string cause;
+    } const cases[] = {
+        {"/nonexistent/data.txt", "no such file"},
+        {work.path(), "it is a directory"},
+        {work.file("empty.txt"), "it is empty"},
+        {"/dev/null", "it is empty"},
+    };
+    for (Case const& c : cases) {
+        ZBCommandResult failed = zbRunProgram(home.path(), {c.file});
+        EXPECT_EQ(failed.status, 110) << c.file;
+        EXPECT_EQ(failed.err, "ERR110: An error occurred while parsing data file " + c.file + ": " + c.cause + "\n");
+    }
     ZBCommandResult missing = zbRunProgram(home.path(), {"/nonexistent/data.txt"});
-    EXPECT_EQ(missing.status, 110);
-    EXPECT_EQ(missing.err, "ERR110: An error occurred while parsing data file\n");
     // The chart is made without data.
     ZBCommandResult cleared = zbRunProgram(home.path(), {"--clear-cache", "/nonexistent/data.txt"});
     EXPECT_EQ(cleared.status, 0);

@@ -308,22 +308,7 @@ size_t colourCount(ByteVec const& pixels, size_t limit)
 
 } // namespace
 
-// The font system as the program has it: the fallback family in the "ttf"
-// directory beside the built program serves every face.
-class MovieReadback : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_ready = ZBFontSystem::init();
-        if (s_ready) {
-            std::string ttf = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf";
-            ZBFontSystem::instance()->dirs->addDirectory(ZBStringW(ttf.c_str()), true);
-        }
-    }
-    static void TearDownTestSuite() { ZBFontSystem::done(); }
-    void SetUp() override { ASSERT_TRUE(s_ready); }
-    static inline bool s_ready = false;
-};
+class MovieReadback : public ProgramFontsTest {};
 
 // Every kind in every look, static and animated: the command line's PNG,
 // and the last frame of its movie read back at the PNG's size.
@@ -368,14 +353,16 @@ TEST_F(MovieReadback, ChartMoviesMatchTheirPictures)
                 SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
                 ASSERT_TRUE(walked.ok()) << walked.report();
                 if (animated) {
-                    EXPECT_GT(walked.frameCount, 1);
+                    EXPECT_GT(walked.frameCount, 2);
                 } else {
-                    EXPECT_EQ(walked.frameCount, 1);
+                    // One frame, and the closing one that holds it unless
+                    // the movie loops.
+                    EXPECT_EQ(walked.frameCount, area.style->looping ? 1 : 2);
                 }
 
                 // The movie's last frame shows the scene at the end of its
-                // duration: a movie that does not loop holds one frame more
-                // than it declares, the end state.
+                // duration: a movie that does not loop ends on a frame that
+                // holds the end state.
                 ZBPicture* frame =
                     FCRenderZlash::renderMovieFile(dir.wide("c.swf"), width, height, walked.showFrames - 1);
                 ASSERT_NE(frame, nullptr);

@@ -81,6 +81,13 @@ TEST(ProgramTexts, HelpPrintsBannerEmptyLineAndUsage)
         EXPECT_NE(text.find("\n  --use-cache\n  Cache the generated chart (always actvated with html-tag). \n"),
                   std::string::npos);
         EXPECT_NE(text.find("\n  -v                    --version\n"), std::string::npos);
+        // The text options say how their values are decoded.
+        EXPECT_NE(text.find("\n  --subtitle <subtitle_string>\n"), std::string::npos);
+        EXPECT_NE(text.find("percent-decoded: %XX is the\n  character of hexadecimal code XX, %% and %25 are a "
+                            "percent sign, and a %\n  without two hexadecimal digits after it is dropped (write "
+                            "5%% for 5%).\n"),
+                  std::string::npos)
+            << text;
         EXPECT_EQ(text.find('~'), std::string::npos);
         std::string last = "  Display version information";
         ASSERT_GE(text.size(), last.size());
@@ -103,6 +110,18 @@ struct FatalCase {
     std::string err;
 };
 
+namespace {
+
+std::string repeated(std::string const& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
 TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
 {
     TestInstall home;
@@ -119,6 +138,16 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
         {{"a.txt", "b.txt"}, 100, "", "ERR100: Incorrect usage: more that one data file specified\n"},
         {{"-html-tag", "--install-dir"}, 149,
          "<br>\nERR149: Incorrect usage: installation directory is required\n<br>\n", ""},
+        // For the page, the texts a message inserts are escaped; on standard
+        // error they stay as given.
+        {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/<img src=x onerror='a(1)'>&\"", "-n", "a;1"},
+         121,
+         "<br>\nERR121: Unable to create file /nonexistent/&lt;img src=x onerror=&#39;a(1)&#39;&gt;&amp;&quot;\n<br>\n",
+         ""},
+        // A message longer than the stack buffer.
+        {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/" + std::string(600, '<'), "-n", "a;1"}, 121,
+         "<br>\nERR121: Unable to create file /nonexistent/" + repeated("&lt;", 600) + "\n<br>\n", ""},
+        {{"-o", "/nonexistent/<b>", "-n", "a;1"}, 121, "", "ERR121: Unable to create file /nonexistent/<b>\n"},
     };
     for (FatalCase const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
@@ -172,14 +201,16 @@ TEST(WideMain, DecodesEveryArgumentFromUtf8)
     char malformed[] = "a\xFF" "b";
     char wide[] = "\xF0\x9F\x98\x80";
     char empty[] = "";
-    char* argv[] = {program, accented, malformed, wide, empty, nullptr};
-    EXPECT_EQ(zbRunWideMain(5, argv, capture), 7);
-    ASSERT_EQ(seenCount, 5);
+    char latin1[] = "R;A\\nCaf\xE9;10"; // the data string keeps every field
+    char* argv[] = {program, accented, malformed, wide, empty, latin1, nullptr};
+    EXPECT_EQ(zbRunWideMain(6, argv, capture), 7);
+    ASSERT_EQ(seenCount, 6);
     EXPECT_EQ(seen[0], L"klvchart");
     EXPECT_EQ(seen[1], L"\u00E9t\u00E9");
     EXPECT_EQ(seen[2], L"a?b");
     EXPECT_EQ(seen[3], std::wstring(1, static_cast<wchar_t>(0x1F600)));
     EXPECT_EQ(seen[4], L"");
+    EXPECT_EQ(seen[5], L"R;A\\nCaf?;10");
 
     EXPECT_EQ(zbRunWideMain(0, argv, capture), 7);
     EXPECT_EQ(seenCount, 0);
@@ -210,6 +241,7 @@ TEST(InstallDir, EmptyVariableMeansTheCurrentDirectory)
 {
     ZBTempDir work;
     ASSERT_TRUE(work.write("klvchart.ini", "ForceCache=1\n"));
+    ASSERT_TRUE(zbLinkFallbackFont(work));
     ProgramRun run;
     run.home = "";
     run.directory = work.path();
@@ -234,6 +266,7 @@ TEST(InstallDir, ProgramDirectoryWithoutTheVariable)
     ZBTempDir work;
     ASSERT_TRUE(copyProgram(bin, "klvchart"));
     ASSERT_TRUE(bin.write("klvchart.ini", "ForceCache=1\n"));
+    ASSERT_TRUE(zbLinkFallbackFont(bin));
     ProgramRun run;
     run.unsetHome = true;
     run.directory = work.path();

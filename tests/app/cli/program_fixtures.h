@@ -5,11 +5,15 @@
 #ifndef KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 #define KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
+#include "media/font_dirs.h"
+#include "media/font_system.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -34,17 +38,23 @@ inline std::string zbDirectoryOf(std::string const& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// A temporary installation directory: "ttf" with the fallback font the
-// build puts beside the program (linked), "styles", and a configuration
-// file when a test writes one.
+// Makes "ttf" in dir hold the fallback font the build puts beside the
+// program (linked); true when it does.
+inline bool zbLinkFallbackFont(ZBTempDir const& dir)
+{
+    dir.mkdir("ttf");
+    std::string font = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
+    return symlink(font.c_str(), dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
+}
+
+// A temporary installation directory: "ttf" with the fallback font,
+// "styles", and a configuration file when a test writes one.
 class TestInstall {
 public:
     TestInstall()
     {
-        m_dir.mkdir("ttf");
+        m_fontLinked = zbLinkFallbackFont(m_dir);
         m_dir.mkdir("styles");
-        std::string font = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
-        m_fontLinked = symlink(font.c_str(), m_dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
     }
     bool ok() const { return m_dir.ok() && m_fontLinked; }
     std::string const& path() const { return m_dir.path(); }
@@ -110,6 +120,24 @@ inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstri
     record.setArguments(static_cast<int>(argv.size()), argv.data());
     return record.parseArguments();
 }
+
+// The base of the tests that lay charts out in their own process: the
+// font system as the program has it, the fallback family in the "ttf"
+// directory beside the built program serving every face.
+class ProgramFontsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_ready = ZBFontSystem::init();
+        if (s_ready) {
+            std::string ttf = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf";
+            ZBFontSystem::instance()->dirs->addDirectory(ZBStringW(ttf.c_str()), true);
+        }
+    }
+    static void TearDownTestSuite() { ZBFontSystem::done(); }
+    void SetUp() override { ASSERT_TRUE(s_ready); }
+    static inline bool s_ready = false;
+};
 
 // The text of a wide string for test messages.
 inline std::wstring zbWide(ZBStringW const& text)

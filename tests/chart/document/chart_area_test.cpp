@@ -749,6 +749,12 @@ TEST(ChartAreaBuild, DurationAndLoopCover)
             EXPECT_NEAR(alpha, std::sqrt(0.5f), 1e-3);
             EXPECT_FALSE(cover->getAlphaAt(8.5f, alpha));
         }
+        // The SVG road: the same length, but no cover (an SVG does not
+        // start again after it).
+        area.build(&data.data, false, false);
+        EXPECT_FLOAT_EQ(area.scene->duration, c.duration) << c.looping << c.loopKind;
+        EXPECT_EQ(area.loopCoverNode, nullptr);
+        EXPECT_NE(rootTags(*area.scene).back(), 3);
         // Without animation there is no cover and one frame's time.
         area.build(&data.data, true);
         EXPECT_EQ(area.loopCoverNode, nullptr);
@@ -930,8 +936,9 @@ TEST_F(ChartAreaMovie, Movies)
         EXPECT_EQ(movie.background[1], 255);
         EXPECT_EQ(movie.background[2], 255);
         int frames = animated ? 120 : 1;
-        EXPECT_EQ(movie.frameCount, frames);
-        // Not looping: one more frame stops the movie.
+        // Not looping: one more frame, counted in the header, stops the
+        // movie.
+        EXPECT_EQ(movie.frameCount, frames + 1);
         EXPECT_EQ(movie.showFrames, frames + 1);
     }
 }
@@ -973,6 +980,35 @@ TEST_F(ChartAreaMovie, MovieSettingsAndFile)
     fclose(f);
     EXPECT_EQ(file, memory);
     EXPECT_FALSE(area.compileMovieToFile(nullptr, dir.wide("missing/chart.swf")));
+}
+
+// A chart whose scene needs more objects than one movie holds (depths and
+// character ids are 16-bit) does not compile, and the chart area says why;
+// the same chart within the limit compiles and says nothing.
+TEST_F(ChartAreaMovie, MovieOverTheObjectLimitSaysWhy)
+{
+    FCChartArea area;
+    BuildData data(2, 4);
+    area.buildScene(&data.data, true);
+    ZBOutMemStream* out = nullptr;
+    bool tooManyObjects = true;
+    ASSERT_TRUE(area.compileMovie(nullptr, out, &tooManyObjects));
+    EXPECT_FALSE(tooManyObjects);
+    delete out;
+    out = nullptr;
+    // 65,536 more squares, one shape shown at as many depths.
+    FGNode* square = new FGNode();
+    FGShape* shape = square->getShape(area.scene);
+    shape->fillStyles.append(FGFillStyle());
+    shape->penFill0 = 1;
+    shape->addRect(FGPoint(0, 0), FGPoint(10, 10));
+    area.scene->addChild(square);
+    for (int i = 1; i < 65536; ++i)
+        area.scene->addChild(new FGNode(shape));
+    EXPECT_FALSE(area.compileMovie(nullptr, out, &tooManyObjects));
+    EXPECT_TRUE(tooManyObjects);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(area.compileMovie(nullptr, out));
 }
 
 // A style whose face is not installed ("Arial" here): the font system
@@ -1205,7 +1241,7 @@ TEST_F(ChartAreaMovie, AppearColumnsOnAWholeChart)
 
     SwfMovie movie = compiledMovie(area);
     ASSERT_TRUE(movie.ok()) << movie.report();
-    EXPECT_EQ(movie.frameCount, 30);
+    EXPECT_EQ(movie.frameCount, 31);
     EXPECT_EQ(movie.showFrames, 31);
     EXPECT_TRUE(movie.removals.empty());
     std::vector<int> late;       // frames (from 1) of the characters placed after frame 1

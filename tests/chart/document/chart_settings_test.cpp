@@ -517,6 +517,32 @@ TEST(ChartSettings, SeriesAssignedToPlotStyles)
     }
 }
 
+// The record of a chart without data has no series blocks; read back into
+// the same chart it leaves the plots and the series looks as they were.
+TEST(ChartSettings, ARecordWithoutSeriesAssignsNothing)
+{
+    FCChartArea area;
+    FCPlotAreaStyle& plotArea = *area.style->plotAreaStyle;
+    FCPlotStyle* lines = fcCreatePlotStyle(&plotArea, kFCPlotLine);
+    ASSERT_NE(lines, nullptr);
+    lines->addSeries(0);
+    lines->addSeries(1);
+    ASSERT_TRUE(plotArea.plotStyles.append(lines));
+    plotArea.ensureSeriesStyles(2);
+    plotArea.seriesStyles.data[1]->labelMode = kFCShowLast;
+
+    ByteVec record = settingsOf(area, nullptr);
+    ZBOSError status = -99;
+    EXPECT_TRUE(readSettings(area, record, &status));
+    EXPECT_EQ(status, kZBOSOk);
+    ASSERT_EQ(plotArea.plotStyles.count, 1);
+    EXPECT_EQ(plotArea.plotStyles.data[0]->plotType, kFCPlotLine);
+    EXPECT_EQ(plotArea.plotStyles.data[0]->seriesIndices.count, 2);
+    ASSERT_EQ(plotArea.seriesStyles.count, 2);
+    EXPECT_EQ(plotArea.seriesStyles.data[1]->labelMode, kFCShowLast);
+    EXPECT_EQ(settingsOf(area, nullptr), record);
+}
+
 // A series count that the bytes left cannot hold stops the reading at once:
 // nothing is made for it.
 TEST(ChartSettings, SeriesCountBeyondTheBytesLeft)

@@ -101,26 +101,37 @@ void columnsSource(FCRSDataSource& source)
 TEST(FCDataImport, CellsBecomeValues)
 {
     // A text is a present 0, an empty cell and a cell past the sheet are
-    // missing, a date keeps its flag.
+    // missing, a date keeps its flag; a number beyond the largest double is
+    // missing as an empty cell is.
     FCRawSheet sheet;
-    fillSheet(sheet, {{L"", L"S"}, {L"a", L"1.5"}, {L"b", L"word"}, {L"c", L""}, {L"d", L"3/4/2021"}});
+    fillSheet(sheet, {{L"", L"S"},
+                      {L"a", L"1.5"},
+                      {L"b", L"word"},
+                      {L"c", L""},
+                      {L"d", L"3/4/2021"},
+                      {L"e", L"1e309"},
+                      {L"f", L"-1e309"},
+                      {L"g", L"1e308"}});
     ASSERT_EQ(sheet.getCell(4, 1)->kind, kFCCellDate);
     FCRSDataSource source;
-    source.setCategories(run(1, 0, 4));
-    source.addSeries(seriesOf(run(0, 1, 1), run(1, 1, 5)));
+    source.setCategories(run(1, 0, 7));
+    source.addSeries(seriesOf(run(0, 1, 1), run(1, 1, 8)));
     FCData data;
     data.setFromDataSource(&source, &sheet, false);
-    EXPECT_EQ(categoryTexts(data), (std::vector<std::wstring>{L"a", L"b", L"c", L"d"}));
+    EXPECT_EQ(categoryTexts(data), (std::vector<std::wstring>{L"a", L"b", L"c", L"d", L"e", L"f", L"g"}));
     ASSERT_EQ(data.series.count, 1);
     FCDataSeries const* s = data.series.data[0];
     EXPECT_EQ(s->index, 0);
     EXPECT_EQ(caption(s), L"S");
     Texts values = valueTexts(s->y);
-    ASSERT_EQ(values.size(), 5u);
+    ASSERT_EQ(values.size(), 8u);
     EXPECT_EQ(values[0], "1.5");
     EXPECT_EQ(values[1], "0");
     EXPECT_EQ(values[2], "-");
     EXPECT_EQ(values[4], "-");
+    EXPECT_EQ(values[5], "-");
+    EXPECT_EQ(values[6], "1e+308");
+    EXPECT_EQ(values[7], "-");
     EXPECT_FALSE(s->y.values.data[0].isDate);
     EXPECT_FALSE(s->y.values.data[3].missing);
     EXPECT_TRUE(s->y.values.data[3].isDate);

@@ -1,5 +1,7 @@
 #include "chart/document/raw_sheet.h"
 
+#include "base/zbx.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -33,12 +35,13 @@ SheetTexts loadWide(FCRawSheet& sheet, std::wstring const& text, wchar_t const* 
 }
 
 // Each byte of a UTF-8 text as its code point would be wrong for the wide
-// form; decode instead.
+// form; decode instead (zeros included).
 std::wstring wideOf(std::string const& utf8)
 {
-    ZBStringW w;
-    w.setUTF8(utf8.data(), static_cast<int>(utf8.size()));
-    return std::wstring(w.getChars(), size_t(w.getLength()));
+    int length = static_cast<int>(utf8.size());
+    std::wstring wide(size_t(zbx_utf8_count(utf8.data(), length)) + 1, L'\0');
+    wide.resize(size_t(zbx_utf8_to_wcs(utf8.data(), length, &wide[0], static_cast<int>(wide.size()))));
+    return wide;
 }
 
 } // namespace
@@ -80,6 +83,16 @@ TEST(RawSheetText, SplitsLinesAndFields)
         {"non-ASCII delimiter", "\xC3\xA7" "a\xC2\xA7" "b", L"\u00A7", false, {{L"\u00e7a", L"b"}}},
         {"non-ASCII delimiter merged", "a\xC2\xA7\xC2\xA7" "b", L"\u00A7", true, {{L"a", L"b"}}},
         {"non-ASCII delimiter beside ASCII", "a\xE2\x82\xAC" "b;c", L";\u20ac", false, {{L"a", L"b", L"c"}}},
+        // A malformed sequence ends at the first byte that does not continue
+        // it: a Latin-1 letter is one '?', and the delimiter after it splits.
+        {"Latin-1 letter before a delimiter", "Caf\xE9;10;20", L";", false, {{L"Caf?", L"10", L"20"}}},
+        {"Latin-1 letters inside fields", "M\xE9xico;Z\xFCrich", L";", false, {{L"M?xico", L"Z?rich"}}},
+        {"cut sequence before a line feed", "a\xC2\nb", L";", false, {{L"a?"}, {L"b"}}},
+        {"cut sequence before a delimiter", "\xE2\x82;x", L";", false, {{L"?", L"x"}}},
+        {"cut sequence before a non-ASCII delimiter", "a\xC3\xC2\xA7" "b", L"\u00A7", false, {{L"a?", L"b"}}},
+        {"cut sequence before a zero", std::string("a;b\xC3\0c", 6), L";", false, {{L"a", L"b?"}}},
+        {"cut sequence at the end of the text dropped", "a;b\xE2\x82", L";", false, {{L"a", L"b"}}},
+        {"nothing but a cut sequence", "\xF7", L";\u20ac|", true, {}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,23 +101,8 @@ TEST(RawSheetText, SplitsLinesAndFields)
         // The wide form splits the same text the same way (decoding first,
         // so malformed bytes are already '?').
         FCRawSheet wide;
-        std::wstring text = wideOf(c.text);
-        size_t zero = c.text.find('\0');
-        if (zero != std::string::npos)
-            text = wideOf(c.text.substr(0, zero)) + L'\0' + wideOf(c.text.substr(zero + 1));
-        EXPECT_EQ(loadWide(wide, text, c.delimiters, c.merge), c.expected);
+        EXPECT_EQ(loadWide(wide, wideOf(c.text), c.delimiters, c.merge), c.expected);
     }
-}
-
-TEST(RawSheetText, CutSequencesInNarrowFields)
-{
-    // Lines and fields are found in the bytes before anything is decoded,
-    // so a cut sequence never swallows a line feed or a delimiter; the
-    // decoder drops it at the field's end.
-    FCRawSheet sheet;
-    EXPECT_EQ(loadNarrow(sheet, "a\xC2\nb", L";", false), (SheetTexts{{L"a"}, {L"b"}}));
-    EXPECT_EQ(loadNarrow(sheet, "\xE2\x82;x", L";", false), (SheetTexts{{L"", L"x"}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->kind, E);
 }
 
 TEST(RawSheetText, BlankTextLeavesColumnsWithoutRows)
@@ -250,10 +248,24 @@ TEST(RawSheetText, LoadTextFile)
     FCRawSheet sheet;
     loadNarrow(sheet, "keep", L";", false);
     ZBStringW semicolon(L";");
-    EXPECT_FALSE(sheet.loadTextFile(dir.wide("missing.txt"), semicolon, false, false, false));
-    EXPECT_FALSE(sheet.loadTextFile(dir.wide("empty.txt"), semicolon, false, false, false));
-    EXPECT_FALSE(sheet.loadTextFile(dir.wide("short.txt"), semicolon, false, true, false)); // under 4 bytes wide
-    EXPECT_FALSE(sheet.loadTextFile(dir.wide(), semicolon, false, false, false));           // a directory
+    // Each failure tells its cause.
+    struct Failure {
+        ZBStringW path;
+        bool wide;
+        int status;
+    } const failures[] = {
+        {dir.wide("missing.txt"), false, kFCTextMissing},
+        {dir.wide("nodir/data.txt"), false, kFCTextMissing},
+        {dir.wide("empty.txt"), false, kFCTextEmpty},
+        {ZBStringW(L"/dev/null"), false, kFCTextEmpty},
+        {dir.wide("short.txt"), true, kFCTextEmpty}, // under 4 bytes wide
+        {dir.wide(), false, kFCTextDirectory},
+    };
+    for (Failure const& f : failures) {
+        int status = -1;
+        EXPECT_FALSE(sheet.loadTextFile(f.path, semicolon, false, f.wide, false, &status)) << zbText(f.path);
+        EXPECT_EQ(status, f.status) << zbText(f.path);
+    }
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"keep"}}));
 
     EXPECT_TRUE(sheet.loadTextFile(dir.wide("data.txt"), semicolon, false, false, false));
@@ -266,6 +278,56 @@ TEST(RawSheetText, LoadTextFile)
     // Both title lines detected: the corner is emptied.
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"", L"q"}}));
     EXPECT_TRUE(sheet.titlesInFirstRow);
+}
+
+TEST(RawSheetText, PipesAndStreamsAreReadToTheirEnd)
+{
+    // A pipe named by path has no length to seek: it is read to its end.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string const data = "x;1\ny;2\n";
+    ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
+    close(fds[1]);
+    FCRawSheet sheet;
+    int status = -1;
+    std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    EXPECT_TRUE(sheet.loadTextFile(ZBStringW(path.c_str()), ZBStringW(L";"), false, false, false, &status));
+    close(fds[0]);
+    EXPECT_EQ(status, kFCTextRead);
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"x", L"1"}, {L"y", L"2"}}));
+
+    // A stream that tells no length, longer than the first piece read.
+    std::string text(200000, 'a');
+    for (size_t i = 1; i < text.size(); i += 7)
+        text[i] = char('0' + i % 10);
+    for (bool wide : {false, true}) {
+        FILE* stream = fmemopen(&text[0], text.size() - 1, "rb");
+        ASSERT_NE(stream, nullptr);
+        ZBTArray<char> buffer;
+        EXPECT_EQ(FCRawSheet::readStream(stream, wide, buffer), kFCTextRead);
+        fclose(stream);
+        size_t length = text.size() - 1 - (wide ? (text.size() - 1) % 4 : 0);
+        size_t terminator = wide ? 4 : 1;
+        ASSERT_EQ(size_t(buffer.count), length + terminator) << wide;
+        EXPECT_EQ(std::string(buffer.data, length), text.substr(0, length)) << wide;
+        EXPECT_EQ(std::string(buffer.data + length, terminator), std::string(terminator, '\0')) << wide;
+    }
+
+    // A stream that cannot be read says so.
+    ZBTempDir dir;
+    FILE* writeOnly = fopen(dir.file("w").c_str(), "w");
+    ASSERT_NE(writeOnly, nullptr);
+    ZBTArray<char> buffer;
+    EXPECT_EQ(FCRawSheet::readStream(writeOnly, false, buffer), kFCTextUnreadable);
+    EXPECT_EQ(buffer.data, nullptr);
+    fclose(writeOnly);
+    {
+        FILE* stream = fmemopen(&text[0], text.size(), "rb");
+        ASSERT_NE(stream, nullptr);
+        ZBAllocFailure noMemory(1);
+        EXPECT_EQ(FCRawSheet::readStream(stream, false, buffer), kFCTextNoMemory);
+        fclose(stream);
+    }
 }
 
 TEST(RawSheetText, ReadFileBuffer)

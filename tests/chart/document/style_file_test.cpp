@@ -449,7 +449,8 @@ TEST(StyleFileRead, ResultCodes)
         {"signature", wrongSignature.data, kFCStyleNotStyle},
         {"version 0", version0.data, kFCStyleBadVersion},
         {"version 102", version102.data, kFCStyleBadVersion},
-        {"eight bytes", ByteVec(good.begin(), good.begin() + 8), kFCStyleBadVersion},
+        {"eight bytes", ByteVec(good.begin(), good.begin() + 8), kFCStyleBadFormat},  // cut: damaged, not newer
+        {"ten bytes", ByteVec(good.begin(), good.begin() + 10), kFCStyleBadFormat},
         {"section version 2", sectionVersion2.data, kFCStyleBadFormat},
         {"section of two bytes", shortSection.data, kFCStyleBadFormat},
         {"no sections", noSections.data, kFCStyleBadFormat},
@@ -616,6 +617,51 @@ TEST(StyleFileRead, PicturesWithoutMemoryFailTheLoad)
     for (int allowed = whole > 80 ? whole - 80 : 0; allowed < whole; ++allowed)
         loadWith(allowed);
     EXPECT_TRUE(sawFailure);
+TEST(StyleFileRead, ASectionOfAnotherVersionIsSkippedAlone)
+{
+    FCChartArea* rich = richChart();
+    FCRawSheet sheet;
+    FCRSDataSource source;
+    fillData(sheet, source, rich);
+    ZBTArray<unsigned char> extra;
+    extra.append(7);
+    ByteVec file = styleBytes(rich, &sheet, &source, &extra);
+    delete rich;
+    ASSERT_EQ(sectionKinds(file), (std::vector<int>{1, 5, 2, 3}));
+
+    struct SkipCase {
+        int kind;   // the section whose version becomes 2
+        bool area;  // what is still read
+        bool sheet;
+    } const cases[] = {
+        {1, false, true},
+        {5, true, true},
+        {2, true, false},
+        {3, true, true},
+    };
+    for (SkipCase const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // The section version is the word after the blob's kind and length.
+        ByteVec patched = file;
+        size_t at = 17;
+        while (int(patched[at]) != c.kind)
+            at += 8 + (patched[at + 4] | patched[at + 5] << 8 | patched[at + 6] << 16 | size_t(patched[at + 7]) << 24);
+        patched[at + 8] = 2;
+        FCChartArea* area = nullptr;
+        FCRawSheet* readSheet = nullptr;
+        FCRSDataSource* readSource = nullptr;
+        ZBTArray<unsigned char> readExtra;
+        EXPECT_EQ(readBytes(patched, &area, &readSheet, &readSource, &readExtra), kFCStyleRead);
+        EXPECT_EQ(area != nullptr, c.area);
+        EXPECT_EQ(readSheet != nullptr, c.sheet);
+        if (readSheet) {
+            EXPECT_EQ(sheetTexts(*readSheet), sheetTexts(sheet));
+        }
+        EXPECT_EQ(readExtra.count, c.kind == 3 ? 0 : 1);
+        delete area;
+        delete readSheet;
+        delete readSource;
+    }
 }
 
 // A data sheet record of version 8 (the chart's texts stored with it).
@@ -1077,6 +1123,52 @@ TEST(DefaultStyle, LoadsTheListedChart)
     EXPECT_EQ(ByteVec(file.begin(), file.begin() + 12), kHeader);
     EXPECT_EQ(ByteVec(file.begin() + 12, file.begin() + 17), (ByteVec{1, 0, 0, 0, 1}));
     EXPECT_EQ(sectionKinds(file), (std::vector<int>{1, 5}));
+}
+
+// A chart made without a style takes the built-in style's series looks and
+// nothing else of it: one colour per series, cycling past the eighth.
+TEST(DefaultStyle, AFreshChartTakesItsSeriesColours)
+{
+    FCChartArea area;
+    FCPlotAreaStyle& plot = *area.style->plotAreaStyle;
+    plot.ensureSeriesStyles(2);
+    ASSERT_TRUE(fcTakeDefaultSeriesStyles(&area));
+    ASSERT_EQ(plot.seriesStyles.count, kDefaultSeriesCount);
+    EXPECT_EQ(plot.baseSeriesCount, kDefaultSeriesCount);
+    plot.ensureSeriesStyles(kDefaultSeriesCount + 2);
+    for (int i = 0; i < plot.seriesStyles.count; ++i) {
+        FCSeriesStyle const& series = *plot.seriesStyles.data[i];
+        EXPECT_EQ(series.owner, &plot) << i;
+        EXPECT_EQ(series.defaultValueStyle.frame.fill.color, kDefaultSeriesColors[i % kDefaultSeriesCount]) << i;
+        EXPECT_EQ(series.defaultValueStyle.line.line.color, kDefaultSeriesColors[i % kDefaultSeriesCount]) << i;
+    }
+    // The chart keeps its own look: size, background, titles, no plots.
+    FCChartArea fresh;
+    EXPECT_EQ(area.style->width, fresh.style->width);
+    EXPECT_EQ(area.style->fill.type, fresh.style->fill.type);
+    EXPECT_EQ(area.style->fill.color, fresh.style->fill.color);
+    EXPECT_TRUE(area.style->title.isEmpty());
+    EXPECT_EQ(plot.plotStyles.count, 0);
+
+    EXPECT_FALSE(fcTakeDefaultSeriesStyles(nullptr));
+    // Memory running out leaves the series styles as they were.
+    FCChartArea failing;
+    failing.style->plotAreaStyle->ensureSeriesStyles(1);
+    for (int k = 0;; ++k) {
+        bool taken;
+        {
+            ZBAllocFailure failure(k);
+            taken = fcTakeDefaultSeriesStyles(&failing);
+        }
+        FCPlotAreaStyle const& p = *failing.style->plotAreaStyle;
+        if (taken) {
+            EXPECT_EQ(p.seriesStyles.count, kDefaultSeriesCount);
+            break;
+        }
+        ASSERT_EQ(p.seriesStyles.count, 1) << k;
+        EXPECT_EQ(p.baseSeriesCount, 0) << k;
+        ASSERT_LT(k, 100000);
+    }
 }
 
 TEST(DefaultStyle, BuiltInTextIsWhatTheWriterMakes)

@@ -400,15 +400,16 @@ TEST(FCAxisScale, HostileScalesEndAtOnce)
         {"fixed step 1e-300 over fixed bounds", {0, 1}, true, 1e-300, true, 0, true, 1e300, false},
         {"1e20 and 1e20 + 16384", {1e20, 1e20 + 16384}, false, 0, false, 0, false, 0, true},
         {"1e20 and 1e20 + 16384, step 1", {1e20, 1e20 + 16384}, true, 1, false, 0, false, 0, true},
-        {"0 and 1e-323", {0, 1e-323}, false, 0, false, 0, false, 0, true},
+        {"0 and 1e-323", {0, 1e-323}, false, 0, false, 0, false, 0, false},
         {"an infinite value", {1, kInf}, false, 0, false, 0, false, 0, true},
         {"a negative infinite value", {-kInf, 3}, false, 0, false, 0, false, 0, true},
         {"only infinite values", {kInf, kInf}, false, 0, false, 0, false, 0, true},
-        {"the widest range", {-1.7e308, 1.7e308}, false, 0, false, 0, false, 0, true},
+        {"the widest range", {-1.7e308, 1.7e308}, false, 0, false, 0, false, 0, false},
+        {"the widest range, step 1", {-1.7e308, 1.7e308}, true, 1, false, 0, false, 0, false},
         {"a NaN value", {kNaN, 5}, false, 0, false, 0, false, 0, true},
         {"fixed minimum -infinite", {1, 5}, false, 0, true, -kInf, false, 0, false},
         {"fixed maximum NaN", {1, 5}, false, 0, false, 0, true, kNaN, false},
-        {"fixed bounds 0 and 1e-323", {1, 5}, false, 0, true, 0, true, 1e-323, true},
+        {"fixed bounds 0 and 1e-323", {1, 5}, false, 0, true, 0, true, 1e-323, false},
         {"fixed bounds around 1e300", {1, 5}, false, 0, true, -1e300, true, 1e300, false},
         // The range and half the automatic step together pass the largest
         // double: the fine user step grows until the range takes few enough
@@ -465,6 +466,66 @@ TEST(FCAxisScale, HostileScalesEndAtOnce)
     EXPECT_EQ(automatic.style().majorStep, 2e8);
     EXPECT_EQ(automatic.style().maximum, 1.2e9);
     EXPECT_EQ(automatic.style().tickCount, 7);
+}
+
+TEST(FCAxisScale, ExtremeValuesGetASaneScale)
+{
+    // Values near the largest double: the bounds are halved until the
+    // aligned scale and its span stay finite. Values near 0: the scale
+    // takes the smallest span a plot can divide by.
+    double const kMax = std::numeric_limits<double>::max();
+    struct Case {
+        char const* name;
+        std::vector<double> values;
+        double min;
+        double max;
+        double step;
+        int32_t ticks;
+    } const cases[] = {
+        {"1e308, -1e308 and the largest double", {1e308, -1e308, kMax}, -6e307, 1e308, 2e307, 9},
+        {"0 .. the largest double", {0, kMax}, 0, 1e308, 1e307, 11},
+        {"the largest double both ways", {-kMax, kMax}, -5e307, 5e307, 1e307, 11},
+        {"-1e308 and -1e307", {-1e308, -1e307}, -1.2e308, 0, 2e307, 7},
+        // 1.1e-290 / 1e-291 is a little below 11 in doubles: eleven steps
+        // pass for ten, as they would anywhere else.
+        {"1e-308, 2e-308 and 5e-324", {1e-308, 2e-308, 5e-324}, 0, 1.1e-290, 1e-291, 12},
+        {"three values of 2e-308", {2e-308, 2e-308, 2e-308}, 0, 1.1e-290, 1e-291, 12},
+        {"-2e-308 and -1e-308", {-2e-308, -1e-308}, -1.1e-290, 0, 1e-291, 12},
+        {"0 and 1e-323", {0, 1e-323}, 0, 1.1e-290, 1e-291, 12},
+    };
+    for (Case const& c : cases) {
+        AxisChart a(kFCPlotColumn, c.values);
+        a.prepare();
+        FCAxisStyle& s = a.style();
+        EXPECT_FALSE(a.axis.noData) << c.name;
+        // Sums of many steps near the largest double may differ in the last
+        // bit from the literal.
+        EXPECT_DOUBLE_EQ(s.minimum, c.min) << c.name;
+        EXPECT_DOUBLE_EQ(s.maximum, c.max) << c.name;
+        EXPECT_DOUBLE_EQ(s.majorStep, c.step) << c.name;
+        EXPECT_EQ(s.tickCount, c.ticks) << c.name;
+        EXPECT_EQ(a.axis.labels.count, c.ticks) << c.name;
+        // A plot's length in twips divided by the span stays finite.
+        EXPECT_TRUE(std::isfinite(2147483647.0 / (s.maximum - s.minimum))) << c.name;
+    }
+
+    // User bounds that a plot cannot draw give way to the data's.
+    struct Bounds {
+        double min;
+        double max;
+    } const unusable[] = {{0, 1e-300}, {-1e308, 1e308}, {-kMax, kMax}};
+    for (Bounds const& b : unusable) {
+        AxisChart a(kFCPlotColumn, {1, 5});
+        a.style().fixedMinimum = true;
+        a.style().minimum = b.min;
+        a.style().fixedMaximum = true;
+        a.style().maximum = b.max;
+        a.prepare();
+        EXPECT_FALSE(a.style().fixedMinimum) << b.min << " " << b.max;
+        EXPECT_FALSE(a.style().fixedMaximum) << b.min << " " << b.max;
+        EXPECT_EQ(a.style().minimum, 0) << b.min << " " << b.max;
+        EXPECT_EQ(a.style().maximum, 6) << b.min << " " << b.max;
+    }
 }
 
 TEST(FCAxisScale, NoValues)

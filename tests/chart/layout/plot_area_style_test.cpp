@@ -130,6 +130,19 @@ TEST(FCPlotAreaStyle, Lookups)
     addPlot(pies, kFCPlotPie, {0});
     EXPECT_TRUE(pies.isPieOnly());
     EXPECT_EQ(s.getTrendSeriesStyle(0), nullptr);
+    // The map answers as the lookup does for every series: a series listed
+    // twice belongs to the first plot style, indices beyond the count and
+    // below 0 are passed over.
+    addPlot(s, kFCPlotLine, {1, 7, -1});
+    ZBTArray<FCPlotStyle*> holders;
+    ASSERT_TRUE(s.mapSeriesToPlotStyles(6, holders));
+    ASSERT_EQ(holders.count, 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(holders.data[i], s.findPlotStyleBySeries(i)) << i;
+    EXPECT_EQ(holders.data[1], plain);
+    EXPECT_EQ(holders.data[5], nullptr);
+    EXPECT_TRUE(s.mapSeriesToPlotStyles(0, holders));
+    EXPECT_EQ(holders.count, 0);
 }
 
 TEST(FCPlotAreaStyle, GeneratedPlotsComeAndGo)

@@ -2,6 +2,9 @@
 // svg_check.py, which parses it with Python's XML parser, checks its path
 // texts, ids, references and SMIL timing, and renders it with rsvg-convert
 // to a PNG of the view box's size, from which it reads the pixels asked for.
+// rsvg-convert plays no SMIL: it draws the document as written, the start;
+// asked for the end, the check first leaves every animation's frozen last
+// value on the element it animates and draws that.
 #ifndef KLV_TESTS_EXPORT_SVG_SVG_CHECK_H
 #define KLV_TESTS_EXPORT_SVG_SVG_CHECK_H
 
@@ -17,6 +20,7 @@
 struct SvgToCheck {
     std::string bytes;
     std::vector<std::pair<int, int> > pixels;
+    bool atEnd = false; // read the pixels once every animation has ended
 };
 
 // What the check found in one document.
@@ -35,7 +39,8 @@ inline std::vector<SvgChecked> svgCheckAll(std::vector<SvgToCheck> const& docume
         std::string wanted;
         for (auto const& p : d.pixels)
             wanted += (wanted.empty() ? "" : ",") + std::to_string(p.first) + ":" + std::to_string(p.second);
-        input += "DOC " + std::to_string(d.bytes.size()) + " " + (wanted.empty() ? "-" : wanted) + "\n" + d.bytes;
+        input += "DOC " + std::to_string(d.bytes.size()) + " " + (wanted.empty() ? "-" : wanted)
+                 + (d.atEnd ? " end\n" : " start\n") + d.bytes;
     }
     std::string output;
     bool ran = zbRunPython(program, input, &output);
@@ -68,9 +73,10 @@ inline std::vector<SvgChecked> svgCheckAll(std::vector<SvgToCheck> const& docume
     return results;
 }
 
-inline SvgChecked svgCheck(std::string const& bytes, std::vector<std::pair<int, int> > const& pixels = {})
+inline SvgChecked svgCheck(std::string const& bytes, std::vector<std::pair<int, int> > const& pixels = {},
+                           bool atEnd = false)
 {
-    return svgCheckAll({SvgToCheck{bytes, pixels}})[0];
+    return svgCheckAll({SvgToCheck{bytes, pixels, atEnd}})[0];
 }
 
 #endif

@@ -4,8 +4,11 @@
 # document to a PNG that this program decodes with zlib.
 #
 # Input (standard input), one record per document: a line
-# "DOC <byte count> <pixel list>" and then the bytes; the pixel list is "-" or
-# x:y pairs joined by commas, in pixels of the view box.
+# "DOC <byte count> <pixel list> <moment>" and then the bytes; the pixel list
+# is "-" or x:y pairs joined by commas, in pixels of the view box; the moment
+# is "start" (the document as written, which is what rsvg-convert draws: it
+# plays no SMIL) or "end" (the document once every animation has ended,
+# drawn as end_state makes it).
 # Output, one line per document: "doc <n> <problems>" where the problems are
 # "ok" when there are none, then "smil=<count of SMIL elements>", and
 # "pixels=" with the RGBA of each listed pixel as eight hex digits.
@@ -34,10 +37,12 @@ def png_size(data):
 
 
 def png_pixels(data):
-    """Width, height and RGBA rows of an 8-bit RGBA PNG."""
+    """Width, height and RGBA rows of an 8-bit RGBA or RGB PNG (rsvg-convert
+    writes RGB when every pixel is opaque; its rows gain an alpha of 255)."""
     width, height = png_size(data)
-    if data[24:26] != b'\x08\x06' or data[28] != 0:
-        raise ValueError('PNG is not 8-bit RGBA without interlace: %s' % data[24:29].hex())
+    if data[24] != 8 or data[25] not in (2, 6) or data[28] != 0:
+        raise ValueError('PNG is not 8-bit RGBA or RGB without interlace: %s' % data[24:29].hex())
+    channels = 4 if data[25] == 6 else 3
     pos = 8
     idat = b''
     while pos < len(data):
@@ -46,7 +51,7 @@ def png_pixels(data):
             idat += data[pos + 8:pos + 8 + length]
         pos += 12 + length
     raw = zlib.decompress(idat)
-    stride = width * 4
+    stride = width * channels
     rows = []
     previous = bytearray(stride)
     at = 0
@@ -55,9 +60,9 @@ def png_pixels(data):
         line = bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
         for i in range(stride):
-            left = line[i - 4] if i >= 4 else 0
+            left = line[i - channels] if i >= channels else 0
             up = previous[i]
-            corner = previous[i - 4] if i >= 4 else 0
+            corner = previous[i - channels] if i >= channels else 0
             if kind == 1:
                 line[i] = (line[i] + left) & 255
             elif kind == 2:
@@ -69,12 +74,35 @@ def png_pixels(data):
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 pred = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
                 line[i] = (line[i] + pred) & 255
-        rows.append(line)
         previous = line
+        if channels == 3:
+            line = bytearray(b''.join(bytes(line[i:i + 3]) + b'\xff' for i in range(0, stride, 3)))
+        rows.append(line)
     return width, height, rows
 
 
-def check(data, pixels, work):
+def end_state(root):
+    """The document as it stands once its animations have ended: each SMIL
+    element that freezes leaves its last value on the element it animates,
+    one that does not freeze leaves nothing (none adds to the base value,
+    none repeats: the checks above hold them to that); the SMIL elements
+    then go. Later elements win over earlier ones on the same attribute."""
+    parents = {child: parent for parent in root.iter() for child in parent}
+    for el in list(root.iter()):
+        name = el.tag[len(SVG):] if el.tag.startswith(SVG) else el.tag
+        if name not in SMIL:
+            continue
+        parent = parents[el]
+        if el.get('fill') == 'freeze':
+            value = el.get('to') if name == 'set' else (el.get('values') or el.get('to') or '').split(';')[-1]
+            if name == 'animateTransform':
+                value = '%s(%s)' % (el.get('type'), value)
+            parent.set(el.get('attributeName'), value)
+        parent.remove(el)
+    return ET.tostring(root)
+
+
+def check(data, pixels, work, moment='start'):
     problems = []
     smil = 0
     if data[:2] == b'\x78\xda':
@@ -114,6 +142,9 @@ def check(data, pixels, work):
                     problems.append('%s %s=%s' % (name, key, el.get(key)))
             if name != 'set' and el.get('fill') != 'freeze':
                 problems.append('%s without fill freeze' % name)
+            for key in ('repeatCount', 'repeatDur', 'additive', 'accumulate'):
+                if el.get(key) is not None:
+                    problems.append('%s %s' % (name, key))
             if el.get('attributeName') == 'd':
                 for part in (el.get('values') or '').split(';'):
                     if not PATH_TEXT.match(part):
@@ -124,7 +155,7 @@ def check(data, pixels, work):
     source = os.path.join(work, 'in.svg')
     picture = os.path.join(work, 'out.png')
     with open(source, 'wb') as f:
-        f.write(text)
+        f.write(end_state(root) if moment == 'end' else text)
     run = subprocess.run(['rsvg-convert', '-o', picture, source], capture_output=True)
     if run.returncode != 0 or run.stdout or run.stderr:
         problems.append('rsvg-convert: status %d %s' % (run.returncode, run.stderr.decode(errors='replace')[:200]))
@@ -154,11 +185,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         while pos < len(data):
             end = data.index(b'\n', pos)
-            _, size, wanted = data[pos:end].decode().split(' ')
+            _, size, wanted, moment = data[pos:end].decode().split(' ')
             document = data[end + 1:end + 1 + int(size)]
             pos = end + 1 + int(size)
             pixels = [] if wanted == '-' else [tuple(int(v) for v in p.split(':')) for p in wanted.split(',')]
-            problems, smil, colours = check(document, pixels, work)
+            problems, smil, colours = check(document, pixels, work, moment)
             found = ' '.join('; '.join(problems).split()) if problems else 'ok'
             out.append('doc %d %s smil=%d pixels=%s' % (n, found, smil, ','.join(colours)))
             n += 1

@@ -565,18 +565,12 @@ def inherited(el, name):
 for t in root.iter(SVG + 'text'):
     out.append('text %s %s' % (ascii(t.text), ascii(inherited(t, 'font-family'))))
 for im in root.iter(SVG + 'image'):
-    jpeg = base64.b64decode(im.get(XL + 'href').split(',', 1)[1])
-    sof = None
-    pos = 2
-    while jpeg[:2] == b'\xff\xd8' and pos + 9 <= len(jpeg) and jpeg[pos] == 0xFF:
-        marker = jpeg[pos + 1]
-        length = struct.unpack('>H', jpeg[pos + 2:pos + 4])[0]
-        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
-            h, w = struct.unpack('>HH', jpeg[pos + 5:pos + 9])
-            sof = 'SOF%d %dx%d' % (marker - 0xC0, w, h)
-            break
-        pos += 2 + length
-    out.append('image %sx%s %s %s' % (im.get('width'), im.get('height'), jpeg[:2].hex(), sof))
+    png = base64.b64decode(im.get(XL + 'href').split(',', 1)[1])
+    header = None
+    if png[:8] == b'\x89PNG\r\n\x1a\n' and png[12:16] == b'IHDR':
+        w, h, depth, kind = struct.unpack('>IIBB', png[16:26])
+        header = 'IHDR %dx%d depth %d type %d' % (w, h, depth, kind)
+    out.append('image %sx%s %s %s' % (im.get('width'), im.get('height'), png[1:4].decode('ascii', 'replace'), header))
 print('\n'.join(out))
 )PY";
 
@@ -596,7 +590,7 @@ TEST(SvgDocument, WholeDocumentParsesAndEveryReferenceResolves)
                              "text 'Profit <Q1> & \\u20ac 5\\U0001f600' 'A\"&<B'\n"
                              "text 'A\\ufffdB\\ufffd\\ufffd\\ufffd\\tZ' 'A\"&<B'\n"
                              "text 'deep' 'Arial'\n"
-                             "image 16x8 ffd8 SOF2 16x8\n";
+                             "image 16x8 PNG IHDR 16x8 depth 8 type 2\n";
     struct Case {
         bool compress;
         bool indent;
@@ -625,7 +619,7 @@ TEST(SvgDocument, WrapperLayoutOfAnUncompressedDocument)
     EXPECT_EQ(kSvgStart, lines[3]);
     EXPECT_EQ("\t<g transform=\"scale(.05)\">", lines[4]);
     EXPECT_EQ("\t\t<defs>", lines[5]);
-    EXPECT_EQ("\t\t\t<image id=\"kc2\" width=\"16\" height=\"8\" xlink:href=\"data:image/jpeg;base64,", lines[6]);
+    EXPECT_EQ("\t\t\t<image id=\"kc2\" width=\"16\" height=\"8\" xlink:href=\"data:image/png;base64,", lines[6]);
     EXPECT_EQ("", lines.back());
     EXPECT_EQ("</svg>", lines[lines.size() - 2]);
     EXPECT_EQ("\t</g>", lines[lines.size() - 3]);

@@ -151,6 +151,40 @@ TEST(SvgExport, TimeOfTheStillValues)
         EXPECT_EQ("ok", checked.problems);
 }
 
+// The check draws a document at its start, as written, and at its end,
+// every animation frozen on its last value: a full-size white box that
+// fades in over the last second (the way a looping movie's cover ends it)
+// is invisible at the start and hides the red box at the end.
+TEST(SvgExport, TheCheckDrawsTheEndOfTheAnimations)
+{
+    FGScene scene;
+    scene.width = 2000;
+    scene.height = 2000;
+    scene.duration = 2.0f;
+    boxNode(scene, scene.root, 0, 0, 2000, 2000, solidFill(255, 0, 0));
+    FGNode* cover = boxNode(scene, scene.root, 0, 0, 2000, 2000, solidFill(255, 255, 255));
+    cover->showFrom(1.0f);
+    cover->animateAlphaPow(1.0f, 0.0f, 2.0f, 1.0f, 0.5f);
+    FCSVGExport exporter;
+    exporter.staticExport = false;
+    ZBOutMemStream out;
+    exporter.open(&out);
+    FCSVGSceneSettings settings;
+    settings.looping = true;
+    settings.loopKind = 2;
+    settings.fadeTime = 1.0f;
+    EXPECT_TRUE(exporter.exportScene(&scene, settings));
+    EXPECT_TRUE(exporter.close());
+    std::vector<std::pair<int, int>> const middle = {{50, 50}};
+    std::vector<SvgChecked> checked =
+        svgCheckAll({SvgToCheck{bytesOf(out), middle, false}, SvgToCheck{bytesOf(out), middle, true}});
+    EXPECT_EQ(checked[0].problems, "ok");
+    EXPECT_EQ(checked[1].problems, "ok");
+    EXPECT_GT(checked[0].smil, 0);
+    EXPECT_EQ(checked[0].pixels, (std::vector<std::string>{"FF0000FF"}));
+    EXPECT_EQ(checked[1].pixels, (std::vector<std::string>{"FFFFFFFF"}));
+}
+
 // A chart area exports its scene with the looping settings of its style.
 TEST(SvgExport, ChartAreaExportTakesItsLoopSettings)
 {
@@ -414,42 +448,50 @@ TEST(SvgExport, EqualOutlinesAreDefinedOnceAndDrawnInPlace)
               checked.pixels);
 }
 
-TEST(SvgExport, BitmapFillIsUpright)
+TEST(SvgExport, BitmapFillIsUprightWithItsExactColoursAndAlpha)
 {
-    // A picture red in its upper half and blue in its lower half, placed in
-    // a box as the chart styles place it.
-    FGScene scene;
-    ZBPicture* picture = ZBPicture::createRGB(8, 8);
-    ASSERT_TRUE(picture);
-    picture->fillRectRGB(0, 0, 8, 4, 255, 0, 0);
-    picture->fillRectRGB(0, 4, 8, 4, 0, 0, 255);
-    FGPicture* entry = scene.lib->pictures.addPicture(picture);
-    ASSERT_TRUE(entry);
-    FCFillStyle fill;
-    fill.type = kFCFillBitmap;
-    fill.bitmapId = entry->index;
-    fill.prepare(scene.lib);
-    FGNode* node = new FGNode();
-    scene.root->addChild(node);
-    FGShape* shape = node->getShape(&scene);
-    FGPoint p0(1000, 1000), p1(3000, 5000);
-    fill.addToShape(*shape, p0, p1);
-    shape->lineStyles.append(lineStyle(20, 0, 0, 0));
-    addBox(shape, p0.x, p0.y, p1.x, p1.y, shape->penFill0, 1);
-    ExportOptions animated;
-    animated.animated = true;
-    std::vector<SvgToCheck> documents;
-    for (ExportOptions const& o : {ExportOptions(), animated})
-        documents.push_back({runExport(scene, o).text, {{100, 70}, {100, 230}, {20, 150}}});
-    for (SvgChecked const& checked : svgCheckAll(documents)) {
-        EXPECT_EQ("ok", checked.problems);
-        ASSERT_EQ(3u, checked.pixels.size());
-        // JPEG colours are near, not exact.
-        std::string const& top = checked.pixels[0];
-        std::string const& bottom = checked.pixels[1];
-        EXPECT_TRUE(channel(top, 0) > 0xC0 && channel(top, 2) < 0x40 && channel(top, 3) == 255) << top;
-        EXPECT_TRUE(channel(bottom, 2) > 0xC0 && channel(bottom, 0) < 0x40 && channel(bottom, 3) == 255) << bottom;
-        EXPECT_EQ("00000000", checked.pixels[2]);
+    // A picture in its upper half red (RGB) or pure green (RGBA), in its
+    // lower half blue (RGB) or clear (RGBA), placed in a box as the chart
+    // styles place it: the document shows each colour exactly and the
+    // clear half clear.
+    struct Case {
+        bool alpha;
+        char const* top;
+        char const* bottom;
+    } const cases[] = {{false, "FF0000FF", "0000FFFF"}, {true, "00C800FF", "00000000"}};
+    for (Case const& c : cases) {
+        FGScene scene;
+        ZBPicture* picture = c.alpha ? ZBPicture::createRGBA(8, 8) : ZBPicture::createRGB(8, 8);
+        ASSERT_TRUE(picture);
+        if (c.alpha) {
+            picture->fillRectRGBA(0, 0, 8, 4, 0, 200, 0, 255);
+            picture->fillRectRGBA(0, 4, 8, 4, 90, 60, 30, 0);
+        } else {
+            picture->fillRectRGB(0, 0, 8, 4, 255, 0, 0);
+            picture->fillRectRGB(0, 4, 8, 4, 0, 0, 255);
+        }
+        FGPicture* entry = scene.lib->pictures.addPicture(picture);
+        ASSERT_TRUE(entry);
+        FCFillStyle fill;
+        fill.type = kFCFillBitmap;
+        fill.bitmapId = entry->index;
+        fill.prepare(scene.lib);
+        FGNode* node = new FGNode();
+        scene.root->addChild(node);
+        FGShape* shape = node->getShape(&scene);
+        FGPoint p0(1000, 1000), p1(3000, 5000);
+        fill.addToShape(*shape, p0, p1);
+        shape->lineStyles.append(lineStyle(20, 0, 0, 0));
+        addBox(shape, p0.x, p0.y, p1.x, p1.y, shape->penFill0, 1);
+        ExportOptions animated;
+        animated.animated = true;
+        std::vector<SvgToCheck> documents;
+        for (ExportOptions const& o : {ExportOptions(), animated})
+            documents.push_back({runExport(scene, o).text, {{100, 70}, {100, 230}, {20, 150}}});
+        for (SvgChecked const& checked : svgCheckAll(documents)) {
+            EXPECT_EQ("ok", checked.problems);
+            EXPECT_EQ((std::vector<std::string>{c.top, c.bottom, "00000000"}), checked.pixels) << c.alpha;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Gradients, fills and images of the SVG writer.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <string>
 #include <vector>
@@ -201,17 +202,24 @@ ByteVec decoded(std::string const& base64)
     return bytes;
 }
 
-TEST(SvgPaint, ImageIsAJpegWhoseFirstRowIsTheFirstStoredRow)
+TEST(SvgPaint, ImageIsALosslessPngWhoseFirstRowIsTheFirstStoredRow)
 {
+    // Every colour and alpha comes back exactly, as the movie and the PDF
+    // show them: a small pure green, a half-transparent blue, an alpha
+    // picture white under its alpha, the clear bit of 5551.
     struct Case {
         int32_t format;
-        ByteVec bottom;
-        ByteVec top;
-        int components;
+        ByteVec bottom; // picture bytes of the bottom half
+        ByteVec top;    // of the top half
+        ByteVec bottomRGBA;
+        ByteVec topRGBA;
     } const cases[] = {
-        {kZBPictureRGB, {255, 0, 0}, {0, 0, 255}, 3},
-        {kZBPictureGray, {250}, {5}, 1},
-        {kZBPictureRGBA, {255, 0, 0, 0}, {0, 0, 255, 128}, 3}, // alpha dropped
+        {kZBPictureRGB, {0, 200, 0}, {0, 0, 255}, {0, 200, 0, 255}, {0, 0, 255, 255}},
+        {kZBPictureGray, {250}, {5}, {250, 250, 250, 255}, {5, 5, 5, 255}},
+        {kZBPictureRGBA, {255, 0, 0, 0}, {0, 0, 255, 128}, {255, 0, 0, 0}, {0, 0, 255, 128}},
+        {kZBPictureGrayAlpha, {7, 30}, {200, 255}, {7, 7, 7, 30}, {200, 200, 200, 255}},
+        {kZBPictureAlpha, {0}, {77}, {255, 255, 255, 0}, {255, 255, 255, 77}},
+        {kZBPictureRGBA5551, {0x06, 0x01}, {0xF8, 0x00}, {0, 192, 0, 255}, {248, 0, 0, 0}},
     };
     for (Case const& c : cases) {
         // 16 × 32 pixels: the bottom half one colour, the top half another.
@@ -228,20 +236,36 @@ TEST(SvgPaint, ImageIsAJpegWhoseFirstRowIsTheFirstStoredRow)
         ASSERT_NE(nullptr, image);
         image->print(&d.doc, d.doc.getStream());
         std::string text = d.text();
-        EXPECT_EQ(0u, text.find("<image id=\"kc0\" width=\"16\" height=\"32\" xlink:href=\"data:image/jpeg;base64,\n"));
+        EXPECT_EQ(0u, text.find("<image id=\"kc0\" width=\"16\" height=\"32\" xlink:href=\"data:image/png;base64,\n"))
+            << c.format;
         EXPECT_TRUE(picture->isEqual(before.get())) << "the picture given stays as it was";
 
-        JpegImage jpeg;
-        ASSERT_TRUE(libjpegRead(decoded(base64Of(text)), &jpeg));
-        EXPECT_EQ(16, jpeg.width);
-        EXPECT_EQ(32, jpeg.height);
-        EXPECT_EQ(c.components, jpeg.components);
-        // The JPEG's top row is the picture's bottom (first stored) row.
-        for (int ch = 0; ch < c.components; ++ch) {
-            EXPECT_NEAR(c.bottom[ch], jpeg.pixels[ch], 8);
-            EXPECT_NEAR(c.top[ch], jpeg.pixels[jpeg.pixels.size() - c.components + ch], 8);
-        }
+        ByteVec rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(libpngRead(decoded(base64Of(text)), PNG_FORMAT_RGBA, &rgba, &width, &height)) << c.format;
+        EXPECT_EQ(16, width);
+        EXPECT_EQ(32, height);
+        // The PNG's top row is the picture's bottom (first stored) row.
+        EXPECT_EQ(ByteVec(rgba.begin(), rgba.begin() + 4), c.bottomRGBA) << c.format;
+        EXPECT_EQ(ByteVec(rgba.end() - 4, rgba.end()), c.topRGBA) << c.format;
     }
+}
+
+TEST(SvgPaint, IndexedImageShowsItsPaletteColours)
+{
+    PicturePtr picture(filled(kZBPictureIndexed, 4, 2, ByteVec{1}));
+    ASSERT_NE(nullptr, picture);
+    unsigned char const entries[] = {10, 20, 30, 40, 0, 200, 0, 128};
+    picture->setPaletteRGBA(2, entries);
+    memset(picture->row(0), 0, 4);
+
+    OpenDoc d;
+    d.doc.addImage(picture.get())->print(&d.doc, d.doc.getStream());
+    ByteVec rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(decoded(base64Of(d.text())), PNG_FORMAT_RGBA, &rgba, &width, &height));
+    EXPECT_EQ(ByteVec(rgba.begin(), rgba.begin() + 4), (ByteVec{10, 20, 30, 40}));
+    EXPECT_EQ(ByteVec(rgba.end() - 4, rgba.end()), (ByteVec{0, 200, 0, 128}));
 }
 
 TEST(SvgPaint, ImageBase64ComesInLinesOf128)

@@ -36,11 +36,12 @@ SwfWriter oneLine(int startWidth, int endWidth)
                                                                                                              255, true);
 }
 
-// Start edges: fill 1 on the FillStyle0 side, line 1; a square.
+// Start edges: a square running clockwise on the screen, fill 1 on the
+// FillStyle1 side (its inside), line 1.
 SwfWriter squareEdges(int size)
 {
     SwfWriter w;
-    w.u8(0x11).styleChange(0x0B, 0, 0, 1, 0, 1, 1, 1);
+    w.u8(0x11).styleChange(0x0D, 0, 0, 0, 1, 1, 1, 1);
     return w.line(size, 0).line(0, size).line(-size, 0).line(0, -size).shapeEnd();
 }
 
@@ -79,14 +80,14 @@ TEST(ZFReaderMorphs, EqualEndsDifferInNothing)
     ZFFillStyleArray const* endFills = m->endShape->fillStyles.data[0];
     EXPECT_EQ(startFills->entries[0].color, zfColor(30, 20, 10, 255));
     // Start edges keep their fills on the sides the records give, as a
-    // plain shape's (fill 1 on the FillStyle0 side); the end edges carry the
+    // plain shape's (fill 1 on the FillStyle1 side); the end edges carry the
     // styles at the same positions.
     ZFShapeEdge const& s = m->startShape->edges.data[0];
     ZFShapeEdge const& e = m->endShape->edges.data[0];
-    EXPECT_EQ(s.fill0, startFills->entries);
-    EXPECT_EQ(s.fill1, nullptr);
-    EXPECT_EQ(e.fill0, endFills->entries);
-    EXPECT_EQ(e.fill1, nullptr);
+    EXPECT_EQ(s.fill0, nullptr);
+    EXPECT_EQ(s.fill1, startFills->entries);
+    EXPECT_EQ(e.fill0, nullptr);
+    EXPECT_EQ(e.fill1, endFills->entries);
     EXPECT_EQ(e.line, m->endShape->lineStyles.data[0]->entries);
     // Straight edges get their midpoint as control point.
     EXPECT_EQ(s.cx, 50);
@@ -95,8 +96,8 @@ TEST(ZFReaderMorphs, EqualEndsDifferInNothing)
     ZFShape const* c = m->current;
     ASSERT_EQ(c->edges.count, 4);
     ZFFillStyleArray const* currentFills = c->fillStyles.data[0];
-    EXPECT_EQ(c->edges.data[0].fill0, currentFills->entries);
-    EXPECT_EQ(c->edges.data[0].fill1, nullptr);
+    EXPECT_EQ(c->edges.data[0].fill0, nullptr);
+    EXPECT_EQ(c->edges.data[0].fill1, currentFills->entries);
     EXPECT_EQ(currentFills->entries[0].color, zfColor(30, 20, 10, 255));
     EXPECT_EQ(c->lineStyles.data[0]->entries[0].width, 20);
     EXPECT_EQ(c->firstEdge, c->edges.data);

@@ -12,6 +12,8 @@
 
 #include "io/memory_streams.h"
 #include "media/picture_fixtures.h"
+#include "player/runtime/display_list.h"
+#include "player/runtime/movie_clip.h"
 #include "reader_fixture.h"
 #include "scene/bitmap.h"
 #include "scene/compiler.h"
@@ -592,6 +594,55 @@ TEST(ZFReaderRoundTrip, CompiledMoviesReadBack)
             EXPECT_FALSE(HasFailure()) << what;
             if (HasFailure())
                 return;
+        }
+    }
+}
+
+// A movie played as a player plays it, its root looping: a non-looping
+// movie plays its frames once and holds the finished picture (its last
+// frame stops it), a looping one starts again after its last frame.
+TEST(ZFReaderRoundTrip, CompiledMoviesPlayOnceOrLoop)
+{
+    for (bool looping : {false, true}) {
+        std::string what = looping ? "looping" : "not looping";
+        FGScene scene;
+        scene.duration = 1.0f;
+        FGNode* mover;
+        FGShape* s = shapeNode(scene, &mover);
+        rect(s, 0, 0, 100, 100, 0, solid(s, 255, 0, 0), 0);
+        mover->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 1.0f, Vec2(1000.0f, 0.0f), 1.0f);
+        FGCompiler compiler;
+        compiler.looping = looping;
+        Bytes bytes = compile(scene, compiler);
+        SwfMovie movie = swfWalk(bytes);
+        ASSERT_TRUE(movie.ok()) << what << "\n" << movie.report();
+        EXPECT_EQ(movie.frameCount, looping ? 12 : 13) << what;
+
+        Loaded l;
+        l.player.loopRoot = 1;
+        ASSERT_TRUE(loadBytes(l.player, bytes)) << what;
+        ZFMovieClip* root = l.player.root;
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->frameCount(), movie.frameCount) << what;
+        // Every frame and as many again: the square's place after each step.
+        std::vector<float> xs;
+        for (int step = 0; step < 2 * movie.frameCount; ++step) {
+            ASSERT_TRUE(l.player.advance()) << what << " step " << step;
+            ZFDListObject* e = root->displayList->entryAt(1);
+            ASSERT_NE(e, nullptr);
+            xs.push_back(e->matrix.tx);
+        }
+        EXPECT_EQ(xs.front(), 0.0f) << what;
+        EXPECT_EQ(xs[size_t(movie.frameCount) - 1], 1000.0f) << what;
+        if (looping) {
+            EXPECT_EQ(root->playing, 1) << what;
+            EXPECT_EQ(xs[size_t(movie.frameCount)], 0.0f) << what << ": the first frame again";
+            EXPECT_EQ(xs.back(), 1000.0f) << what;
+        } else {
+            EXPECT_EQ(root->playing, 0) << what;
+            EXPECT_EQ(root->currentFrame, movie.frameCount) << what;
+            for (size_t k = size_t(movie.frameCount) - 1; k < xs.size(); ++k)
+                EXPECT_EQ(xs[k], 1000.0f) << what << " step " << k;
         }
     }
 }

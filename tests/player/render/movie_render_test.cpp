@@ -239,7 +239,8 @@ struct FramedBox {
 };
 
 // The records of the box after the index widths, 2 fill bits and 1 line
-// bit; endShape writes them as a morph's end edges: moves only.
+// bit; endShape writes them as a morph's end edges: moves only, the
+// parting record a move to the origin as well, so that the records pair.
 SwfWriter framedBoxEdges(FramedBox const& b, bool endShape)
 {
     int const seam = b.x0 + 23;
@@ -249,6 +250,8 @@ SwfWriter framedBoxEdges(FramedBox const& b, bool endShape)
     for (int k = 0; k < 2; ++k) {
         int const left = parts[k][0], right = parts[k][1];
         if (endShape) {
+            if (k > 0)
+                w.moveTo(0, 0);
             w.moveTo(left, b.y0);
         } else {
             if (k > 0)

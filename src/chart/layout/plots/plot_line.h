@@ -175,8 +175,9 @@ public:
                                   FGPoint const& offset, FGPoint const& point, FGPoint* position, FGRect* box);
     // The series' marker and label intervals: every-nth modes without a
     // fixed interval get the automatic one for count values; an interval
-    // below 1 becomes 1.
-    static void setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count);
+    // below 1 becomes 1. Without thinMarkers the automatic marker interval
+    // is 1: the markers of a series drawn without a line are its data.
+    static void setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count, bool thinMarkers);
     // A new node of plot->nodes at point showing the value's marker: the
     // value style's own shape when ownLook, else seriesShape (the default
     // style's shared one). Null when there is no shape or no node.

@@ -50,10 +50,10 @@ void FCPlotLine::errorBarValues(FCErrBarStyle const& bar, FCDataValues const& va
     *high = hi;
 }
 
-void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count)
+void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count, bool thinMarkers)
 {
     if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-        seriesStyle->markerInterval = fcAutoInterval(count, kFCMaxAutoMarkers);
+        seriesStyle->markerInterval = thinMarkers ? fcAutoInterval(count, kFCMaxAutoMarkers) : 1;
     if (seriesStyle->markerInterval < 1)
         seriesStyle->markerInterval = 1;
     if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
@@ -191,7 +191,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                 break;
             }
         }
-        setAutoIntervals(seriesStyle, int64_t(last) - first + 1);
+        setAutoIntervals(seriesStyle, int64_t(last) - first + 1, true);
 
         ZBStringW text;
         bool havePrevious = false;

@@ -161,7 +161,11 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
                 break;
             }
         }
-        FCPlotLine::setAutoIntervals(seriesStyle, int64_t(last) - first + 1);
+        // Thinned markers leave a line to show the data; a scatter or
+        // bubble series without one would lose points.
+        FCLineValueStyle const& line = defaultStyle.line;
+        bool lined = !bubbles && line.line.kind != 0 && line.line.width != 0;
+        FCPlotLine::setAutoIntervals(seriesStyle, int64_t(last) - first + 1, lined);
 
         ZBStringW text;
         bool havePrevious = false;

@@ -282,7 +282,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     if (n > 0) {
         offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
         divisor = onTicks && n > 1 ? double(n - 1) : double(n);
-        FCPlotLine::setAutoIntervals(seriesStyle, n);
+        FCPlotLine::setAutoIntervals(seriesStyle, n, true);
     }
     FGPoint const origin(fcHoldCoordinate(double(left) + double(offset)), bottom);
 

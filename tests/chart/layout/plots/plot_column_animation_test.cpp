@@ -252,9 +252,10 @@ TEST(FCPlotColumnAnimation, ChartEventButtons)
 }
 
 // The movies: at 10 frames a second over 3 s (30 frames, frame i sampled
-// at (i - 1) x 3 / 29 s, then the closing frame that holds the last
-// picture), the Appear values are first placed in frames 11, 14, 16, 18
-// and 21; Grow defines one morph per column, a static chart none.
+// at (i - 1) x 3 / 29 s, then the closing frame, counted in the header,
+// that holds the last picture), the Appear values are first placed in
+// frames 11, 14, 16, 18 and 21; Grow defines one morph per column, a static
+// chart none.
 TEST_F(FCPlotColumnAnimationMovies, Movies)
 {
     {
@@ -262,7 +263,7 @@ TEST_F(FCPlotColumnAnimationMovies, Movies)
         chart.build(false, true);
         SwfMovie movie = movieOf(chart);
         ASSERT_TRUE(movie.ok()) << movie.report();
-        EXPECT_EQ(movie.frameCount, 30);
+        EXPECT_EQ(movie.frameCount, 31);
         EXPECT_EQ(movie.showFrames, 31);
         std::vector<int> frames;
         for (SwfPlacement const& p : movie.placements) {

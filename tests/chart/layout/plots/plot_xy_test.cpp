@@ -146,6 +146,57 @@ TEST(FCPlotXY, AutomaticIntervals)
     EXPECT_EQ(filledSlots(fixed.markerHolder(0)), (std::vector<int>{0, 1, 2}));
 }
 
+// The markers of a series drawn without a line are its data: 300 points
+// show 300 markers, while a series with a line keeps the automatic step
+// (every third, and the last), labels keep theirs, and a step the user
+// fixed holds. The stored flag keeps saying whether the step is automatic.
+TEST(FCPlotXY, ScatterSeriesKeepEveryMarker)
+{
+    struct Case {
+        char const* name;
+        int lineKind; // 0: no line
+        bool fixed;
+        int interval; // fixed step
+        int markerInterval;
+        size_t markers;
+    } const cases[] = {
+        {"with a line", 1, false, 1, 3, 101},
+        {"without a line", 0, false, 1, 1, 300},
+        {"without a line, step fixed", 0, true, 5, 5, 61},
+    };
+    for (Case const& c : cases) {
+        XYChart chart;
+        std::vector<double> xs, ys;
+        for (int i = 0; i < 300; ++i) {
+            xs.push_back(i / 3.0);
+            ys.push_back(i % 7 * 10.0);
+        }
+        chart.addSeries(xs, ys);
+        FCSeriesStyle& style = chart.seriesStyle(0);
+        style.defaultValueStyle.line.line.kind = c.lineKind;
+        style.fixedMarkerInterval = c.fixed;
+        style.markerInterval = c.interval;
+        chart.build();
+        EXPECT_EQ(style.markerInterval, c.markerInterval) << c.name;
+        EXPECT_EQ(style.labelInterval, 6) << c.name;
+        EXPECT_EQ(style.fixedMarkerInterval, c.fixed) << c.name;
+        EXPECT_EQ(filledSlots(chart.markerHolder(0)).size(), c.markers) << c.name;
+    }
+
+    // Bubbles have no line: every bubble keeps its marker.
+    BubbleChart bubbles;
+    std::vector<double> xs, ys, zs;
+    for (int i = 0; i < 200; ++i) {
+        xs.push_back(i / 2.0);
+        ys.push_back(i % 9 * 10.0);
+        zs.push_back(1);
+    }
+    bubbles.addSeries(xs, ys, zs);
+    bubbles.build();
+    EXPECT_EQ(bubbles.seriesStyle(0).markerInterval, 1);
+    EXPECT_EQ(filledSlots(bubbles.markerHolder(0)).size(), 200u);
+}
+
 // Marker choice with the arrow-head rule: the arrow head ends the line at
 // the last value, which then has no marker.
 TEST(FCPlotXY, MarkersAndArrowHead)

@@ -1,0 +1,238 @@
+// The output cache's own file access: no links followed, only regular files
+// taken, replacements through temporary files.
+#include "app/cache/cache_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/checked_size.h"
+#include "base/zbx.h"
+#include "io/path_functions.h"
+
+namespace {
+
+// The letters and digits mkostemp puts in place of "XXXXXX".
+const int kTemporarySuffix = 6;
+
+bool isTemplateCharacter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+// Reads exactly count bytes from the descriptor; false on an error or an
+// early end.
+bool readFully(int fd, unsigned char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t n = read(fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeFully(int fd, unsigned char const* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool lstatPath(ZBStringW const& path, struct stat& status)
+{
+    ZBStringA native = zbPathToUTF8(path);
+    return !native.isEmpty() && lstat(native.getChars(), &status) == 0;
+}
+
+} // namespace
+
+int fcGenCacheOpenFile(ZBStringW const& path, int flags)
+{
+    ZBStringA native = zbPathToUTF8(path);
+    if (native.isEmpty())
+        return -1;
+    // O_NONBLOCK: opening a pipe someone put in the file's place must not
+    // wait for a writer or a reader; it has no effect on a regular file.
+    int fd = open(native.getChars(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FILE* fcGenCacheOpenStream(ZBStringW const& path, int flags, char const* mode)
+{
+    int fd = fcGenCacheOpenFile(path, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
+}
+
+bool fcGenCacheReadFile(ZBStringW const& path, ZBTArray<unsigned char>& buffer)
+{
+    buffer.clear();
+    int fd = fcGenCacheOpenFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    // The array counts in 32 bits: files of 2 GiB and more are refused
+    // rather than read short.
+    struct stat status;
+    size_t bytes = 0;
+    bool complete = fstat(fd, &status) == 0 && status.st_size <= INT_MAX
+                    && zbBlockSize(static_cast<int64_t>(status.st_size), 1, 0, &bytes);
+    if (complete && bytes > 0) {
+        unsigned char* data = static_cast<unsigned char*>(zbx_malloc_hook(bytes));
+        complete = data != nullptr;
+        if (data) {
+            buffer.data = data;
+            buffer.count = buffer.capacity = static_cast<int>(bytes);
+            complete = readFully(fd, data, bytes);
+        }
+    }
+    close(fd);
+    if (!complete)
+        buffer.clear();
+    return complete;
+}
+
+bool fcGenCacheWriteFile(ZBStringW const& path, void const* bytes, int count)
+{
+    if (count < 0 || (!bytes && count > 0))
+        return false;
+    int fd = fcGenCacheOpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return false;
+    bool complete = writeFully(fd, static_cast<unsigned char const*>(bytes), static_cast<size_t>(count));
+    complete = close(fd) == 0 && complete;
+    if (!complete)
+        zbx_unlink(path);
+    return complete;
+}
+
+int64_t fcGenCacheFileSize(ZBStringW const& path)
+{
+    struct stat status;
+    if (!lstatPath(path, status) || !S_ISREG(status.st_mode))
+        return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
+int64_t fcGenCacheModTime(ZBStringW const& path)
+{
+    struct stat status;
+    if (!lstatPath(path, status))
+        return -1;
+    return static_cast<int64_t>(status.st_mtime);
+}
+
+bool fcGenCacheNameIsFree(ZBStringW const& path)
+{
+    ZBStringA native = zbPathToUTF8(path);
+    struct stat status;
+    return !native.isEmpty() && lstat(native.getChars(), &status) != 0 && errno == ENOENT;
+}
+
+bool fcGenCacheTemporaryTarget(ZBStringW const& name, ZBStringW& target)
+{
+    int length = name.getLength();
+    wchar_t const* text = name.getChars();
+    if (length < kTemporarySuffix + 3 || text[0] != L'.' || text[length - kTemporarySuffix - 1] != L'.')
+        return false;
+    for (int i = length - kTemporarySuffix; i < length; ++i) {
+        if (!isTemplateCharacter(text[i]))
+            return false;
+    }
+    target = name.substring(1, length - kTemporarySuffix - 2);
+    return true;
+}
+
+// --- Temporaries ----------------------------------------------------------------------------------
+
+FCGenCacheTemporary::FCGenCacheTemporary(ZBStringW const& target)
+    : file(nullptr), m_target(zbPathToUTF8(target)), m_path(nullptr), m_finished(false)
+{
+    char const* full = m_target.getChars();
+    size_t length = static_cast<size_t>(m_target.getLength());
+    if (length == 0)
+        return;
+    char const* slash = strrchr(full, '/');
+    size_t directory = slash ? static_cast<size_t>(slash - full) + 1 : 0;
+    size_t bytes = 0;
+    // The directory, ".", the name, ".XXXXXX" and the terminator.
+    if (!zbBlockSize(static_cast<int64_t>(length) + kTemporarySuffix + 3, 1, 0, &bytes))
+        return;
+    char* path = static_cast<char*>(zbx_malloc_hook(bytes));
+    if (!path)
+        return;
+    memcpy(path, full, directory);
+    path[directory] = '.';
+    memcpy(path + directory + 1, full + directory, length - directory);
+    strcpy(path + length + 1, ".XXXXXX");
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0) {
+        zbx_free_hook(path);
+        return;
+    }
+    m_path = path;
+    // mkostemp makes the file for its owner only; the cache's files get the
+    // rights a new file gets, which only setting the umask can tell.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) == 0)
+        file = fdopen(fd, "wb");
+    if (!file)
+        close(fd);
+}
+
+FCGenCacheTemporary::~FCGenCacheTemporary()
+{
+    if (file)
+        fclose(file);
+    if (m_path) {
+        unlink(m_path);
+        zbx_free_hook(m_path);
+    }
+}
+
+bool FCGenCacheTemporary::finish()
+{
+    if (!file)
+        return false;
+    bool written = fflush(file) == 0 && !ferror(file);
+    written = fclose(file) == 0 && written;
+    file = nullptr;
+    m_finished = written;
+    return written;
+}
+
+bool FCGenCacheTemporary::replace()
+{
+    if (!m_finished || !m_path || rename(m_path, m_target.getChars()) != 0)
+        return false;
+    zbx_free_hook(m_path);
+    m_path = nullptr;
+    return true;
+}

@@ -1,0 +1,347 @@
+#include "scene/shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "scene/morph.h"
+
+namespace {
+
+// The fill sides of every edge, "fill0/fill1", paths apart by " | ".
+std::string sides(FGShape const& shape)
+{
+    std::string out;
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (i > 0)
+            out += e.newPath ? " | " : " ";
+        out += std::to_string(e.fill0) + "/" + std::to_string(e.fill1);
+    }
+    return out;
+}
+
+// Straight edges through the points and back to the first, with the pen's
+// styles; the first edge starts a new path.
+void polygon(FGShape& shape, std::vector<FGPoint> const& points)
+{
+    shape.penNewPath = true;
+    for (size_t i = 0; i < points.size(); ++i)
+        shape.addLine(points[i], points[(i + 1) % points.size()]);
+}
+
+// Corners of a 100-twip square: down the left side first (the inside on the
+// left of travel, y growing downwards), or along the top first (the inside
+// on the right).
+std::vector<FGPoint> const kInsideLeft = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+std::vector<FGPoint> const kInsideRight = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+
+std::vector<FGPoint> reversedPoints(std::vector<FGPoint> p)
+{
+    return std::vector<FGPoint>(p.rbegin(), p.rend());
+}
+
+void pen(FGShape& shape, int32_t fill0, int32_t fill1, int32_t line = 0)
+{
+    shape.penFill0 = fill0;
+    shape.penFill1 = fill1;
+    shape.penLine = line;
+}
+
+TEST(FGShapeSides, EachOutlineTakesItsFillInside)
+{
+    struct Case {
+        char const* name;
+        void (*draw)(FGShape&);
+        char const* before;
+        char const* after;
+    } const cases[] = {
+        {"fill 0 inside stays", [](FGShape& s) { pen(s, 1, 0); polygon(s, kInsideLeft); }, "1/0 1/0 1/0 1/0",
+         "1/0 1/0 1/0 1/0"},
+        {"fill 0 outside moves to fill 1", [](FGShape& s) { pen(s, 1, 0); polygon(s, kInsideRight); },
+         "1/0 1/0 1/0 1/0", "0/1 0/1 0/1 0/1"},
+        {"fill 1 inside stays", [](FGShape& s) { pen(s, 0, 2); polygon(s, kInsideRight); }, "0/2 0/2 0/2 0/2",
+         "0/2 0/2 0/2 0/2"},
+        {"fill 1 outside moves to fill 0", [](FGShape& s) { pen(s, 0, 2); polygon(s, kInsideLeft); },
+         "0/2 0/2 0/2 0/2", "2/0 2/0 2/0 2/0"},
+        {"a box whose y0 lies below its y1",
+         [](FGShape& s) { s.addQuad({0, 100}, {0, 0}, {100, 0}, {100, 100}, 3); }, "3/0 3/0 3/0 3/0",
+         "0/3 0/3 0/3 0/3"},
+        {"each path on its own",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, kInsideLeft);
+             polygon(s, kInsideRight);
+             pen(s, 2, 0);
+             polygon(s, kInsideRight);
+         },
+         "1/0 1/0 1/0 1/0 | 1/0 1/0 1/0 1/0 | 2/0 2/0 2/0 2/0",
+         "1/0 1/0 1/0 1/0 | 0/1 0/1 0/1 0/1 | 0/2 0/2 0/2 0/2"},
+        {"a band keeps its hole",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             s.addRectBand({0, 0}, {100, 100}, 20);
+         },
+         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0", "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+        {"a band drawn the other way round keeps its hole",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{-10, -10}, {110, -10}, {110, 110}, {-10, 110}});
+             s.penNewPath = false;
+             for (size_t i = 0; i < kInsideLeft.size(); ++i)
+                 s.addLine(kInsideLeft[i], kInsideLeft[(i + 1) % 4]);
+         },
+         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0", "0/1 0/1 0/1 0/1 0/1 0/1 0/1 0/1"},
+        {"an ellipse stays", [](FGShape& s) { pen(s, 1, 0); s.addEllipse({0, 0}, {100, 60}); },
+         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0", "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+        {"curves the other way round",
+         [](FGShape& s) {
+             // A lens above the chord from (0, 0) to (100, 0), then back:
+             // the curves alone enclose it, clockwise on the screen.
+             pen(s, 1, 0);
+             s.penNewPath = true;
+             s.addCurve({0, 0}, {50, -80}, {100, 0});
+             s.addCurve({100, 0}, {50, -20}, {0, 0});
+         },
+         "1/0 1/0", "0/1 0/1"},
+        {"line-only edges take no part",
+         [](FGShape& s) {
+             pen(s, 1, 0, 1);
+             polygon(s, kInsideRight);
+             pen(s, 0, 0, 1);
+             s.addLine({0, 0}, {300, 300});
+         },
+         "1/0 1/0 1/0 1/0 0/0", "0/1 0/1 0/1 0/1 0/0"},
+        {"a bordered rectangle uses both sides already",
+         [](FGShape& s) {
+             pen(s, 1, 2);
+             s.addBorderedRect({0, 0}, {100, 100}, 20);
+         },
+         "1/2 1/2 1/2 1/2 0/2 0/2 0/2 0/2", "1/2 1/2 1/2 1/2 0/2 0/2 0/2 0/2"},
+        {"two fills in one path stay",
+         [](FGShape& s) {
+             s.penNewPath = true;
+             pen(s, 1, 0);
+             s.addLine({0, 0}, {100, 0});
+             s.addLine({100, 0}, {100, 100});
+             pen(s, 2, 0);
+             s.addLine({100, 100}, {0, 100});
+             s.addLine({0, 100}, {0, 0});
+         },
+         "1/0 1/0 2/0 2/0", "1/0 1/0 2/0 2/0"},
+        {"an open outline stays",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             s.penNewPath = true;
+             s.addLine({0, 0}, {100, 0});
+             s.addLine({100, 0}, {100, 100});
+             s.addLine({100, 100}, {0, 100});
+         },
+         "1/0 1/0 1/0", "1/0 1/0 1/0"},
+        {"a contour left open before the next stays",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             s.penNewPath = true;
+             s.addLine({0, 0}, {100, 0});
+             s.addLine({100, 0}, {100, 100});
+             for (size_t i = 0; i < kInsideRight.size(); ++i)
+                 s.addLine(FGPoint(kInsideRight[i].x + 500, kInsideRight[i].y),
+                           FGPoint(kInsideRight[(i + 1) % 4].x + 500, kInsideRight[(i + 1) % 4].y));
+         },
+         "1/0 1/0 1/0 1/0 1/0 1/0", "1/0 1/0 1/0 1/0 1/0 1/0"},
+        {"a flat outline stays",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{0, 50}, {100, 50}});
+         },
+         "1/0 1/0", "1/0 1/0"},
+    };
+    for (Case const& c : cases) {
+        FGShape shape;
+        c.draw(shape);
+        EXPECT_EQ(sides(shape), c.before) << c.name;
+        std::vector<FGShapeEdge> geometry(shape.edges.data, shape.edges.data + shape.edges.count);
+        shape.dirty = false;
+        shape.orientFills();
+        EXPECT_EQ(sides(shape), c.after) << c.name;
+        EXPECT_EQ(shape.dirty, std::string(c.before) != c.after) << c.name << ": a change marks the shape";
+        // The outline itself never changes.
+        for (int i = 0; i < shape.edges.count; ++i) {
+            FGShapeEdge const& e = shape.edges.data[i];
+            EXPECT_TRUE(e.from == geometry[size_t(i)].from && e.to == geometry[size_t(i)].to
+                        && e.line == geometry[size_t(i)].line && e.newPath == geometry[size_t(i)].newPath)
+                << c.name << " edge " << i;
+        }
+        shape.orientFills();
+        EXPECT_EQ(sides(shape), c.after) << c.name << ", twice";
+    }
+}
+
+// Whether the point lies inside the closed polygon by the even-odd rule.
+bool insidePolygon(std::vector<FGPoint> const& p, double x, double y)
+{
+    bool inside = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        FGPoint const& a = p[i];
+        FGPoint const& b = p[(i + 1) % p.size()];
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The first filled edge whose fill side, just beside its middle, lies
+// outside the polygon; "" when every fill faces the inside.
+std::string fillFacingOutside(FGShape const& shape, std::vector<FGPoint> const& polygon)
+{
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (e.fill0 == 0 && e.fill1 == 0)
+            continue;
+        double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
+        double length = std::sqrt(dx * dx + dy * dy);
+        if (length == 0.0)
+            continue;
+        // Left of travel (y grows downwards) for fill 0, right for fill 1.
+        double side = e.fill0 != 0 ? 1.0 : -1.0;
+        double x = (double(e.from.x) + e.to.x) / 2 + side * dy / length;
+        double y = (double(e.from.y) + e.to.y) / 2 - side * dx / length;
+        if (!insidePolygon(polygon, x, y))
+            return "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
+                   + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") " + std::to_string(e.fill0)
+                   + "/" + std::to_string(e.fill1);
+    }
+    return "";
+}
+
+// Outlines that cross themselves (an area dipping below its base line, a
+// bow tie) are cut at their crossings, and each loop takes its fill
+// inside, whichever way round it runs.
+TEST(FGShapeSides, OutlinesCrossingThemselvesAreSettledLoopByLoop)
+{
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> polygon;
+        int edges; // after the cuts
+    } const cases[] = {
+        {"bow tie", {{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}}, 6},
+        {"area above, below and above its base",
+         {{0, 1000}, {0, 200}, {1000, 1800}, {2000, 400}, {2000, 1000}}, 9},
+        {"area touching its base at a value", {{0, 1000}, {0, 200}, {1000, 1000}, {2000, 1600}, {2000, 1000}}, 6},
+        {"stacked area crossing the one below",
+         {{0, 500}, {1000, 900}, {2000, 300}, {2000, 600}, {1000, 400}, {0, 700}}, 10},
+    };
+    for (Case const& c : cases) {
+        for (bool reversed : {false, true}) {
+            FGShape shape;
+            pen(shape, 1, 0);
+            polygon(shape, reversed ? reversedPoints(c.polygon) : c.polygon);
+            shape.orientFills();
+            EXPECT_EQ(shape.edges.count, c.edges) << c.name;
+            EXPECT_EQ(fillFacingOutside(shape, c.polygon), "") << c.name << (reversed ? ", reversed" : "");
+            std::string once = sides(shape);
+            shape.orientFills();
+            EXPECT_EQ(sides(shape), once) << c.name << ", twice";
+        }
+    }
+
+    // A morph growing from its base line to an area that dips below it:
+    // both shapes are cut alike and keep pairing edge for edge.
+    std::vector<FGPoint> const end = {{0, 1000}, {0, 200}, {1000, 1800}, {2000, 400}, {2000, 1000}};
+    std::vector<FGPoint> const start = {{0, 1000}, {0, 1000}, {1000, 1000}, {2000, 1000}, {2000, 1000}};
+    FGMorph morph;
+    pen(*morph.start, 1, 0);
+    polygon(*morph.start, start);
+    pen(*morph.end, 1, 0);
+    polygon(*morph.end, end);
+    FGShape::orientFills(morph.start, morph.end);
+    EXPECT_EQ(fillFacingOutside(*morph.end, end), "");
+    ASSERT_EQ(morph.start->edges.count, morph.end->edges.count);
+    EXPECT_EQ(sides(*morph.start), sides(*morph.end));
+    for (int i = 0; i < morph.start->edges.count; ++i)
+        EXPECT_EQ(morph.start->edges.data[i].from.y, 1000) << i;
+}
+
+TEST(FGShapeSides, FarCoordinatesKeepTheirSign)
+{
+    // A thin box near the end of the coordinate range: the products of the
+    // shoelace sum are taken from the outline's own first point.
+    int32_t const far = 2000000000;
+    std::vector<FGPoint> box = {{far, far}, {far + 40, far}, {far + 40, far + 3}, {far, far + 3}};
+    FGShape shape;
+    pen(shape, 1, 0);
+    polygon(shape, box);
+    shape.orientFills();
+    EXPECT_EQ(sides(shape), "0/1 0/1 0/1 0/1");
+}
+
+TEST(FGShapeSides, CompilingWithStylesOrientsTheFills)
+{
+    // The encoded shape names the fill on the side the outline encloses;
+    // glyph outlines (compiled without styles) keep their sides.
+    FGShape shape;
+    FGFillStyle red;
+    red.type = FGFillStyle::kSolid;
+    red.red = 255;
+    red.alpha = 255;
+    shape.fillStyles.append(red);
+    shape.addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
+    FGShape glyph;
+    glyph.fillStyles.append(red);
+    glyph.addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
+    ASSERT_TRUE(shape.compileRecords(nullptr, true, false));
+    ASSERT_TRUE(glyph.compileRecords(nullptr, false, false));
+    EXPECT_EQ(sides(shape), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(glyph), "1/0 1/0 1/0 1/0");
+}
+
+TEST(FGShapeSides, AMorphFollowsTheSumOfItsTwoShapes)
+{
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> start, end;
+        char const* after;
+    } const cases[] = {
+        // A box below its base growing from a flat sliver: the sliver has
+        // no side of its own.
+        {"flat start", {{0, 0}, {100, 0}, {100, 0}, {0, 0}}, kInsideRight, "0/1 0/1 0/1 0/1"},
+        {"flat start, right way round", {{0, 0}, {0, 0}, {100, 0}, {100, 0}}, kInsideLeft, "1/0 1/0 1/0 1/0"},
+        {"both reversed", reversedPoints(kInsideLeft), kInsideRight, "0/1 0/1 0/1 0/1"},
+        {"both right", kInsideLeft, kInsideLeft, "1/0 1/0 1/0 1/0"},
+    };
+    for (Case const& c : cases) {
+        FGMorph morph;
+        pen(*morph.start, 1, 0);
+        polygon(*morph.start, c.start);
+        pen(*morph.end, 1, 0);
+        polygon(*morph.end, c.end);
+        FGShape::orientFills(morph.start, morph.end);
+        EXPECT_EQ(sides(*morph.start), c.after) << c.name;
+        EXPECT_EQ(sides(*morph.end), c.after) << c.name;
+    }
+
+    // Shapes that do not pair up are settled each alone.
+    FGMorph odd;
+    pen(*odd.start, 1, 0);
+    polygon(*odd.start, kInsideRight);
+    pen(*odd.end, 1, 0);
+    polygon(*odd.end, {{0, 0}, {0, 100}, {100, 0}});
+    FGShape::orientFills(odd.start, odd.end);
+    EXPECT_EQ(sides(*odd.start), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*odd.end), "1/0 1/0 1/0");
+    FGShape::orientFills(nullptr, odd.end);
+
+    // The morph's compile orients both before it encodes them.
+    FGMorph grown;
+    pen(*grown.start, 1, 0);
+    polygon(*grown.start, {{0, 0}, {100, 0}, {100, 0}, {0, 0}});
+    pen(*grown.end, 1, 0);
+    polygon(*grown.end, kInsideRight);
+    ASSERT_TRUE(grown.compileRecords());
+    EXPECT_EQ(sides(*grown.start), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*grown.end), "0/1 0/1 0/1 0/1");
+}
+
+} // namespace
