@@ -498,7 +498,7 @@ void fcGenRun(int argc, wchar_t** argv)
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);
     if (zbx_alloc_failures() != refused)
-        fcGenFatal(&record, kFCGenErrDataFile);
+        dataFailure(record, kFCTextNoMemory);
 
     fcGenApplyMovieFlags(record, *style);
 
