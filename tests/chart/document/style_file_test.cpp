@@ -617,6 +617,8 @@ TEST(StyleFileRead, PicturesWithoutMemoryFailTheLoad)
     for (int allowed = whole > 80 ? whole - 80 : 0; allowed < whole; ++allowed)
         loadWith(allowed);
     EXPECT_TRUE(sawFailure);
+}
+
 TEST(StyleFileRead, ASectionOfAnotherVersionIsSkippedAlone)
 {
     FCChartArea* rich = richChart();
