@@ -526,7 +526,8 @@ bool pixelsFit(int64_t left, int32_t bits, int32_t compression, int32_t width, i
         return true;
     if (compression == 1 || compression == 2)
         return int64_t(width) * height <= (left + 1) / 2 * kMostRunPixels;
-    return bmpRowSize(bits, width) * height <= left;
+    // Rows of 2^31 pixels at 32 bits times 2^31 rows pass 64 bits: divide.
+    return bmpRowSize(bits, width) <= left / height;
 }
 
 ZBPicture* readBMPFrom(BmpSource& in)

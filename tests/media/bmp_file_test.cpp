@@ -573,6 +573,7 @@ TEST(BmpReader, RowsMustFitTheFile)
         {"last row one byte short", bmpHead(54, 40, 2, 3, 24).fill(23, 1), false},
         {"huge header, 16 bytes", bmpHead(54, 40, 23000, 23000, 24).fill(16, 0), false},
         {"huge one-bit header", bmpHead(54 + 8, 40, 23000, 23000, 1).fill(8 + 16, 0), false},
+        {"largest header, rows past 64 bits", bmpHead(54, 40, INT32_MAX, INT32_MAX, 32).fill(16, 0), false},
         {"one run of 255", bmpHead(54 + 8, 40, 255, 1, 8, 1).fill(8, 0).raw({255, 1}), true},
         {"256 pixels from one run", bmpHead(54 + 8, 40, 256, 1, 8, 1).fill(8, 0).raw({255, 1}), false},
         {"runs for a huge header", bmpHead(54 + 64, 40, 20000, 20000, 4, 2).fill(64, 0).raw({0, 1}), false},
