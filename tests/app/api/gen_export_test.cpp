@@ -16,7 +16,7 @@
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "support/child_status.h"
-#include "support/hook_guard.h"
+#include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -294,31 +294,6 @@ TEST(GenExportBinary, FailuresAndFlags)
     EXPECT_EQ('B', second.data[0]);
 }
 
-namespace {
-
-// Allocation hooks that count calls and refuse only the one numbered
-// g_refusedCall, counting the refusal as the system's hooks do.
-long g_calls = 0;
-long g_refusedCall = -1;
-void* refusingOneMalloc(size_t size)
-{
-    if (++g_calls == g_refusedCall) {
-        zbx_count_alloc_failure();
-        return nullptr;
-    }
-    return zbx_c_malloc(size);
-}
-void* refusingOneRealloc(void* block, size_t size)
-{
-    if (++g_calls == g_refusedCall) {
-        zbx_count_alloc_failure();
-        return nullptr;
-    }
-    return zbx_c_realloc(block, size);
-}
-
-} // namespace
-
 // A chart whose scene lost a part while it was built is no chart: every
 // export answers with failure 11 and no bytes.
 TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
@@ -328,9 +303,7 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         bool noAnimation; // the export's build
         bool interactive;
     } const cases[] = {{L"swf", false, true}, {L"png", true, false}, {L"svg", false, false}, {L"pdf", true, false}};
-    HookGuard hooks;
-    zbx_malloc_hook = refusingOneMalloc;
-    zbx_realloc_hook = refusingOneRealloc;
+    ZBRefuseOneAlloc refusing;
     for (Case const& c : cases) {
         Gen g;
         g.gen.SetOutputFormat(c.format);
@@ -338,20 +311,18 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         ASSERT_EQ(0, g.gen.SetSeriesYValuesFromString(1, L"1;2;3;4;5;6"));
         Block whole;
         ASSERT_EQ(0, g.gen.ExportAsBinary(&whole.data, &whole.size, false));
-        g_refusedCall = -1;
-        g_calls = 0;
+        ZBRefuseOneAlloc::restart(0);
         ASSERT_NE(0, g.gen.prepareChart(c.noAnimation, c.interactive));
-        long build = g_calls;
+        long build = ZBRefuseOneAlloc::calls();
         ASSERT_GT(build, 100);
         Gen part;
         part.gen.SetOutputFormat(c.format);
         part.gen.SetSeriesYValuesFromString(0, L"3;5;2;8;6;4");
         part.gen.SetSeriesYValuesFromString(1, L"1;2;3;4;5;6");
         Block none;
-        g_calls = 0;
-        g_refusedCall = build / 2;
+        ZBRefuseOneAlloc::restart(build / 2);
         EXPECT_EQ(11, part.gen.ExportAsBinary(&none.data, &none.size, false));
-        g_refusedCall = -1;
+        ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(nullptr, none.data);
         EXPECT_EQ(11, part.failures.code);
     }

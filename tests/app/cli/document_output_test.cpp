@@ -30,6 +30,7 @@
 #include "support/child_status.h"
 #include "support/hook_guard.h"
 #include "support/python_run.h"
+#include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
 
 namespace {
@@ -536,27 +537,6 @@ TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
 
 namespace {
 
-// Allocation hooks that count calls and refuse only the one numbered
-// g_refusedCall, counting the refusal as the system's hooks do.
-long g_oneCalls = 0;
-long g_refusedCall = -1;
-void* refusingOneMalloc(size_t size)
-{
-    if (++g_oneCalls == g_refusedCall) {
-        zbx_count_alloc_failure();
-        return nullptr;
-    }
-    return zbx_c_malloc(size);
-}
-void* refusingOneRealloc(void* block, size_t size)
-{
-    if (++g_oneCalls == g_refusedCall) {
-        zbx_count_alloc_failure();
-        return nullptr;
-    }
-    return zbx_c_realloc(block, size);
-}
-
 // A 400 x 300 column chart of three series of eight values.
 struct ColumnChart {
     FCChartArea area;
@@ -605,9 +585,7 @@ TEST(ChartRoads, AChartBuiltInPartMakesNoFile)
         {"c.svg", fcGenWriteSvg, kFCGenFormatSvg, false, false, 122},
         {"c.pdf", fcGenWritePdf, kFCGenFormatPdf, true, false, 122},
     };
-    HookGuard hooks;
-    zbx_malloc_hook = refusingOneMalloc;
-    zbx_realloc_hook = refusingOneRealloc;
+    ZBRefuseOneAlloc refusing;
     for (Case const& c : cases) {
         ColumnChart chart;
         FCGenCmdLine record;
@@ -617,20 +595,18 @@ TEST(ChartRoads, AChartBuiltInPartMakesNoFile)
         // allocations of one build are counted.
         c.road(record, chart.area, chart.data, work.wide("first"));
         ASSERT_TRUE(work.exists("first")) << c.name;
-        g_refusedCall = -1;
-        g_oneCalls = 0;
+        ZBRefuseOneAlloc::restart(0);
         chart.area.buildScene(&chart.data, c.noAnimation, c.interactive);
-        long build = g_oneCalls;
+        long build = ZBRefuseOneAlloc::calls();
         ASSERT_GT(build, 100) << c.name;
         for (long refused : {build / 4, build / 2, build - build / 4}) {
             int status = zbStatusInChild([&] {
-                g_oneCalls = 0;
-                g_refusedCall = refused;
+                ZBRefuseOneAlloc::restart(refused);
                 c.road(record, chart.area, chart.data, work.wide(c.name));
             });
             EXPECT_EQ(status, c.status) << c.name << " call " << refused << " of " << build;
             EXPECT_FALSE(work.exists(c.name)) << c.name << " " << refused;
         }
-        g_refusedCall = -1;
+        ZBRefuseOneAlloc::restart(0);
     }
 }
