@@ -1,18 +1,41 @@
-// The allocation hooks and the optional per-thread allocator mode.
+// The allocation hooks, the C library's hooks with their byte count, limit
+// and failure count, and the optional per-thread allocator mode.
 #include "base/zbx.h"
 
 #include <pthread.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#if defined(__GLIBC__)
 #include <malloc.h>
-#endif
 
-zbx_malloc_fn zbx_malloc_hook = malloc;
-zbx_free_fn zbx_free_hook = free;
-zbx_realloc_fn zbx_realloc_hook = realloc;
+zbx_malloc_fn zbx_malloc_hook = zbx_c_malloc;
+zbx_free_fn zbx_free_hook = zbx_c_free;
+zbx_realloc_fn zbx_realloc_hook = zbx_c_realloc;
 
 namespace {
+
+// Refused requests; the bytes the C-library hooks hold; their limit (0:
+// none). Relaxed atomics: the counts only need to add up, and the limit is
+// set before the work it bounds.
+std::atomic<uint64_t> g_failures{0};
+std::atomic<int64_t> g_inUse{0};
+std::atomic<uint64_t> g_limit{0};
+
+// Whether adding bytes to what the hooks hold stays within the limit.
+bool withinLimit(size_t bytes)
+{
+    uint64_t limit = g_limit.load(std::memory_order_relaxed);
+    if (limit == 0)
+        return true;
+    int64_t inUse = g_inUse.load(std::memory_order_relaxed);
+    uint64_t held = inUse > 0 ? uint64_t(inUse) : 0;
+    return held <= limit && bytes <= limit - held;
+}
+
+void addInUse(int64_t bytes)
+{
+    g_inUse.fetch_add(bytes, std::memory_order_relaxed);
+}
 
 // Per-thread mode: the flag and the key are plain process-wide variables; the
 // mode may only change while a single thread runs.
@@ -29,6 +52,71 @@ zbx_allocator* threadRecord()
 }
 
 } // namespace
+
+void* zbx_c_malloc(size_t size)
+{
+    void* block = withinLimit(size) ? malloc(size) : nullptr;
+    if (!block) {
+        zbx_count_alloc_failure();
+        return nullptr;
+    }
+    addInUse(int64_t(malloc_usable_size(block)));
+    return block;
+}
+
+void zbx_c_free(void* block)
+{
+    if (!block)
+        return;
+    addInUse(-int64_t(malloc_usable_size(block)));
+    free(block);
+}
+
+void* zbx_c_realloc(void* block, size_t size)
+{
+    size_t old = block ? malloc_usable_size(block) : 0;
+    if (size > old && !withinLimit(size - old)) {
+        zbx_count_alloc_failure();
+        return nullptr;
+    }
+    void* moved = realloc(block, size);
+    if (!moved) {
+        // A reallocation to 0 bytes may free the block and give null.
+        if (size == 0)
+            addInUse(-int64_t(old));
+        else
+            zbx_count_alloc_failure();
+        return nullptr;
+    }
+    addInUse(int64_t(malloc_usable_size(moved)) - int64_t(old));
+    return moved;
+}
+
+void zbx_set_memory_limit(uint64_t bytes)
+{
+    g_limit.store(bytes, std::memory_order_relaxed);
+}
+
+uint64_t zbx_memory_limit()
+{
+    return g_limit.load(std::memory_order_relaxed);
+}
+
+uint64_t zbx_memory_in_use()
+{
+    int64_t inUse = g_inUse.load(std::memory_order_relaxed);
+    return inUse > 0 ? uint64_t(inUse) : 0;
+}
+
+uint64_t zbx_alloc_failures()
+{
+    return g_failures.load(std::memory_order_relaxed);
+}
+
+void zbx_count_alloc_failure()
+{
+    g_failures.fetch_add(1, std::memory_order_relaxed);
+}
 
 int zbx_mem_init()
 {
@@ -63,9 +151,9 @@ void zbx_set_thread_allocators(int on)
             pthread_key_delete(g_threadKey);
         g_keyReady = 0;
         g_threadMode = 0;
-        zbx_malloc_hook = malloc;
-        zbx_free_hook = free;
-        zbx_realloc_hook = realloc;
+        zbx_malloc_hook = zbx_c_malloc;
+        zbx_free_hook = zbx_c_free;
+        zbx_realloc_hook = zbx_c_realloc;
     }
 }
 
@@ -86,7 +174,12 @@ int zbx_set_thread_allocator(zbx_allocator* allocator, zbx_allocator** previous)
 void* zbx_thread_malloc(size_t size)
 {
     zbx_allocator* record = threadRecord();
-    return record ? record->allocate(size) : malloc(size);
+    if (!record)
+        return zbx_c_malloc(size);
+    void* block = record->allocate(size);
+    if (!block)
+        zbx_count_alloc_failure();
+    return block;
 }
 
 void zbx_thread_free(void* block)
@@ -97,11 +190,16 @@ void zbx_thread_free(void* block)
     if (record)
         record->release(block);
     else
-        free(block);
+        zbx_c_free(block);
 }
 
 void* zbx_thread_realloc(void* block, size_t size)
 {
     zbx_allocator* record = threadRecord();
-    return record ? record->reallocate(block, size) : realloc(block, size);
+    if (!record)
+        return zbx_c_realloc(block, size);
+    void* moved = record->reallocate(block, size);
+    if (!moved && size > 0)
+        zbx_count_alloc_failure();
+    return moved;
 }

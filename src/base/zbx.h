@@ -22,11 +22,36 @@ typedef void (*zbx_free_fn)(void* block);
 typedef void* (*zbx_realloc_fn)(void* block, size_t size);
 
 // The three process-wide hooks, in the order allocate, release, reallocate.
-// They start as the C library's malloc, free and realloc and have their
-// semantics: null means no memory, a failed reallocation keeps the old block.
+// They start as zbx_c_malloc, zbx_c_free and zbx_c_realloc and have the C
+// library's semantics: null means no memory, a failed reallocation keeps the
+// old block.
 extern zbx_malloc_fn zbx_malloc_hook;
 extern zbx_free_fn zbx_free_hook;
 extern zbx_realloc_fn zbx_realloc_hook;
+
+// The C library's malloc, free and realloc, keeping the count of the bytes
+// they hold (the usable size of each block) and refusing, as no memory, a
+// request that would take that count past the memory limit. Requests they
+// refuse are counted as failures.
+void* zbx_c_malloc(size_t size);
+void zbx_c_free(void* block);
+void* zbx_c_realloc(void* block, size_t size);
+// The memory limit of the C-library hooks in bytes; 0 (the start) for none.
+void zbx_set_memory_limit(uint64_t bytes);
+uint64_t zbx_memory_limit();
+// The bytes the C-library hooks hold now.
+uint64_t zbx_memory_in_use();
+// The memory the process can have, in bytes (base/process_memory.cpp): the
+// smallest of its address-space and data limits, its control group's
+// memory limit and the memory the machine has available now; 0 when none
+// can be read.
+uint64_t zbx_process_memory();
+// Allocation requests refused since the process started: the hooks of this
+// layer count their own refusals, and a hook installed in their place counts
+// its refusals with zbx_count_alloc_failure. A caller compares two readings
+// to tell whether anything it asked for was refused in between.
+uint64_t zbx_alloc_failures();
+void zbx_count_alloc_failure();
 
 // A per-thread allocator: owned by whoever installs it; the allocation layer
 // only keeps a pointer to it.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/checked_size.h"
+#include "base/decode_budget.h"
 #include "base/tarray.h"
 #include "base/zbx.h"
 
@@ -231,6 +232,11 @@ ZBOSError failureOf(const ZBInStreamBase& source)
 
 bool ZBInBlob::readFrom(ZBInStreamBase& source, int* kind)
 {
+    return readFrom(source, kind, nullptr);
+}
+
+bool ZBInBlob::readFrom(ZBInStreamBase& source, int* kind, ZBDecodeBudget* budget)
+{
     if (kind)
         *kind = 0;
     int32_t recordKind;
@@ -244,6 +250,10 @@ bool ZBInBlob::readFrom(ZBInStreamBase& source, int* kind)
     long long left = zbBytesLeft(source);
     if (length < 0 || (left >= 0 && length > left)) {
         status = kZBOSMalformed;
+        return false;
+    }
+    if (budget && !budget->take(uint64_t(length))) {
+        status = kZBOSOverBudget;
         return false;
     }
     // A source that cannot tell its length gets no block larger than one

@@ -16,6 +16,8 @@
 
 #include "io/stream.h"
 
+class ZBDecodeBudget;
+
 // Input stream over a block of memory. Status codes: kZBOSNoData when made
 // over no data and when a read finds nothing left; seeking out of range is
 // refused without a status.
@@ -100,6 +102,10 @@ public:
     // source kept 0 after a short read), and a short read leaves the blob
     // holding the bytes that did arrive.
     bool readFrom(ZBInStreamBase& source, int* kind);
+    // readFrom within a load's budget (null: none): the record's length
+    // comes off the budget before its block is made; a length the budget
+    // cannot take sets kZBOSOverBudget on the blob and reads nothing more.
+    bool readFrom(ZBInStreamBase& source, int* kind, ZBDecodeBudget* budget);
     // Reads one blob record from a memory stream without copying: the blob
     // reads the bytes inside the source's buffer, which must outlive it, and
     // the source moves past them. A record running past the source's end sets

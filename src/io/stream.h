@@ -43,6 +43,10 @@ constexpr ZBOSError kZBOSNoTarget = -1000;
 // Malformed record: a format version the reader does not know, a negative
 // length, or a length or count larger than its limit or the bytes left.
 constexpr ZBOSError kZBOSMalformed = -1001;
+// Over budget: a record larger than its reader may decode within the
+// budget of the load it belongs to (base/decode_budget.h), or a picture
+// larger than the load allows.
+constexpr ZBOSError kZBOSOverBudget = -1002;
 // zlib failures: this base plus the zlib result code. A compressor error
 // gives kZBOSZlibBase + its (negative) code, -1100 when finishing ended
 // without the stream end.

@@ -11,6 +11,8 @@
 // little-endian.
 #include "media/picture.h"
 
+#include <sys/types.h>
+
 #include <climits>
 #include <cstring>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr int kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
+// The most pixels one run-length code (two bytes) gives.
+constexpr int64_t kMostRunPixels = 255;
 
 // Bytes of a BMP row of width pixels at bits per pixel, in 64 bits.
 int64_t bmpRowSize(int64_t bits, int64_t width)
@@ -405,6 +409,18 @@ struct BmpSource {
             ++consumed;
         return c;
     }
+    // The bytes from the current position to the end of the file, or -1
+    // when the file cannot tell (a pipe); the position stays.
+    int64_t left()
+    {
+        off_t here = ftello(file);
+        if (here < 0 || fseeko(file, 0, SEEK_END) != 0)
+            return -1;
+        off_t end = ftello(file);
+        if (fseeko(file, here, SEEK_SET) != 0 || end < here)
+            return -1;
+        return static_cast<int64_t>(end - here);
+    }
     // Reads and drops count bytes; false at the end of the file.
     bool drop(int64_t count)
     {
@@ -535,6 +551,21 @@ void convertFileRow(unsigned char const* s, int bits, bool mask565, int32_t widt
     }
 }
 
+// Whether the file's remaining bytes can hold the pixels a header
+// promises: every row for plain data; for run-length data at most 255
+// pixels per two bytes, the longest run. A header that promises more is
+// refused before the picture is made, so a few bytes never cost a picture
+// of gigabytes. A file that cannot tell its size is read as it comes.
+bool pixelsFit(int64_t left, int32_t bits, int32_t compression, int32_t width, int32_t height)
+{
+    if (left < 0)
+        return true;
+    if (compression == 1 || compression == 2)
+        return int64_t(width) * height <= (left + 1) / 2 * kMostRunPixels;
+    // Rows of 2^31 pixels at 32 bits times 2^31 rows pass 64 bits: divide.
+    return bmpRowSize(bits, width) <= left / height;
+}
+
 ZBPicture* readBMPFrom(BmpSource& in)
 {
     unsigned char signature[2];
@@ -618,6 +649,8 @@ ZBPicture* readBMPFrom(BmpSource& in)
     }
     if (in.consumed < dataOffset)
         in.drop(dataOffset - in.consumed);
+    if (!pixelsFit(in.left(), bits, compression, width, height))
+        return nullptr;
 
     int32_t format = bits <= 8 ? kZBPictureIndexed : (bits == 32 ? kZBPictureRGBA : kZBPictureRGB);
     ZBPicture* picture = ZBPicture::create(format, width, height);
@@ -636,7 +669,7 @@ ZBPicture* readBMPFrom(BmpSource& in)
             return nullptr;
         }
         bool mask565 = bits == 16 && greenMask == 0x07E0;
-        // Rows the file does not hold read as zeros.
+        // Rows a file that cannot tell its size does not hold read as zeros.
         bool complete = true;
         for (int32_t k = 0; k < height; ++k) {
             if (complete && !in.read(buffer, static_cast<size_t>(rowSize)))

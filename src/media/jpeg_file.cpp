@@ -6,7 +6,8 @@
 // a plain function over a job record that lives in its caller's frame and
 // holds everything the session allocates, so the landing releases it by
 // hand; nothing with a destructor is alive between the jump point and the
-// library. Messages are never printed: warnings are only counted.
+// library. Messages are never printed: warnings are only counted, except a
+// premature end of the data, which fails the session (jpeg_messages.h).
 //
 // The library allocates with its own memory manager: the shared library
 // that the system links takes no allocation functions from its caller, so
@@ -25,6 +26,17 @@
 
 #include "base/checked_size.h"
 #include "base/zbx.h"
+#include "media/jpeg_messages.h"
+
+void zbJPEGEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
+        (*cinfo->err->error_exit)(cinfo);
+    ++cinfo->err->num_warnings;
+}
 
 namespace {
 
@@ -42,18 +54,12 @@ void errorExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-void emitMessage(j_common_ptr cinfo, int level)
-{
-    if (level < 0)
-        ++cinfo->err->num_warnings;
-}
-
 void setUpErrors(ErrorManager* err)
 {
     memset(err, 0, sizeof *err);
     jpeg_std_error(&err->pub);
     err->pub.error_exit = errorExit;
-    err->pub.emit_message = emitMessage;
+    err->pub.emit_message = zbJPEGEmitMessage;
 }
 
 // Rows per progress report: 65536 / stride, at least one, so that a picture

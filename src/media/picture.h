@@ -43,6 +43,7 @@
 #include "base/wide_string.h"
 #include "media/picture_progress.h"
 
+class ZBDecodeBudget;
 class ZBInStreamBase;
 class ZBOutStreamBase;
 class ZBOutMemStream;
@@ -435,12 +436,22 @@ public:
     // bits of userValue. A picture that is not valid writes nothing and
     // leaves kZBOSMalformed in the stream's status.
     void write(ZBOutStreamBase& out) const;
+    // What one picture read from a record inside a larger load may cost.
+    struct Limits {
+        int64_t maxPixels;      // the most pixels (width x height) it may have
+        ZBDecodeBudget* budget; // the load's budget, which the pixel block comes off before the
+                                // picture is made; null for none; not owned
+    };
     // Reads a record into a new picture, or null: a version other than 1, a
-    // palette count outside 1 to 256 or a palette format outside 1 to 5 set
-    // kZBOSMalformed; so does a pixel block longer than the bytes left in a
-    // stream that can tell. A record cut later gives a picture and a failed
-    // stream, which the caller tests.
-    static ZBPicture* read(ZBInStreamBase& in);
+    // format or size no picture has, a palette count outside 1 to 256 or a
+    // palette format outside 1 to 5 set kZBOSMalformed; so does a pixel
+    // block longer than the bytes left in a stream that can tell. With
+    // limits, a picture of more pixels or a block the budget cannot take
+    // sets kZBOSOverBudget before anything is allocated; no memory for the
+    // picture sets kZBOSNoMemory. A record cut later gives a picture and a
+    // failed stream, which the caller tests. The stream is read no further
+    // than the record.
+    static ZBPicture* read(ZBInStreamBase& in, Limits const* limits = nullptr);
 
     // --- BMP files (bmp_file.cpp) -------------------------------------------
     // Uncompressed, 40-byte information header; 4 or 8 bits with a palette
@@ -456,7 +467,9 @@ public:
     // On success *data receives the file in a block from zbx_malloc_hook (the
     // caller frees it) and *size its length; on failure null and 0.
     bool saveBMPToMemory(unsigned char** data, int* size) const;
-    // Reads a BMP from the file's current position; null when it cannot.
+    // Reads a BMP from the file's current position; null when it cannot,
+    // also when the rest of a file that can tell its size cannot hold the
+    // rows the header promises (run-length data: 255 pixels per two bytes).
     static ZBPicture* readBMP(FILE* file);
     static ZBPicture* loadBMP(ZBStringW const& path);
     // The width and height of a BMP header (both 0 first); false when there

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "base/decode_budget.h"
 #include "io/stream.h"
 #include "io/string_records.h"
 
@@ -72,7 +73,7 @@ void ZBPicture::write(ZBOutStreamBase& out) const
     writeInt(out, static_cast<uint32_t>(userValue & 0xFFFFFFFFu));
 }
 
-ZBPicture* ZBPicture::read(ZBInStreamBase& in)
+ZBPicture* ZBPicture::read(ZBInStreamBase& in, Limits const* limits)
 {
     if (!in.isOK())
         return nullptr;
@@ -85,19 +86,32 @@ ZBPicture* ZBPicture::read(ZBInStreamBase& in)
     int32_t height = readInt(in);
     if (!in.isOK())
         return nullptr;
+    int32_t stride = 0;
+    if (zbPictureBytesPerPixel(format) == 0 || width <= 0 || height <= 0 || !zbPictureStride(format, width, &stride)
+        || int64_t(stride) * height > kZBMaxPictureBlock) {
+        in.setError(kZBOSMalformed);
+        return nullptr;
+    }
     // The pixel block must be there before it is allocated: a record that
     // claims more than its stream holds is malformed, not a huge picture.
-    int32_t stride;
-    if (zbPictureStride(format, width, &stride) && width > 0 && height > 0) {
-        long long left = zbBytesLeft(in);
-        if (left >= 0 && static_cast<long long>(stride) * height > left) {
-            in.setError(kZBOSMalformed);
-            return nullptr;
-        }
+    int64_t block = int64_t(stride) * height;
+    long long left = zbBytesLeft(in);
+    if (left >= 0 && block > left) {
+        in.setError(kZBOSMalformed);
+        return nullptr;
+    }
+    // A stream that cannot tell (an inflating one) is bounded by the load's
+    // limits instead.
+    if (limits && (int64_t(width) * height > limits->maxPixels
+                   || (limits->budget && !limits->budget->take(uint64_t(block))))) {
+        in.setError(kZBOSOverBudget);
+        return nullptr;
     }
     ZBPicture* picture = create(format, width, height);
-    if (!picture)
+    if (!picture) {
+        in.setError(kZBOSNoMemory);
         return nullptr;
+    }
     readBlock(in, picture->bits(), static_cast<size_t>(picture->stride) * static_cast<size_t>(height));
     if (ZBPictureIndexed* indexed = picture->asIndexed()) {
         // The expansions index a table by palette format and the palette

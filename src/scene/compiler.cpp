@@ -522,7 +522,8 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     tooManyObjects = false;
     m_placed = 0;
     m_used = 0;
-    if (!scene || !scene->root || !scene->lib)
+    // A scene built in part is not the chart.
+    if (!scene || !scene->root || !scene->lib || scene->incomplete)
         return false;
     FGLib& library = *scene->lib;
 

@@ -15,8 +15,7 @@ void FGScene::operator delete(void* block) noexcept
 
 FGScene::FGScene()
     : background{255, 255, 255, 255}, width(8000), height(6000), frameRate(12.0f), root(nullptr), layer(nullptr),
-      lib(new FGLib()),
-      duration(3.0f)
+      lib(new FGLib()), duration(3.0f), incomplete(false)
 {
     root = new FGNode(nullptr);
 }
@@ -27,6 +26,11 @@ FGScene::~FGScene()
     root = nullptr;
     delete lib;
     lib = nullptr;
+}
+
+FGRect FGScene::stage() const
+{
+    return FGRect(0, width - 1, 0, height - 1);
 }
 
 void FGScene::addChild(FGNode* node)

@@ -3,7 +3,9 @@
 // layout hangs everything it draws, and the character library that owns the
 // characters the nodes show. The chart area owns one scene and rebuilds its
 // content for every output; the movie compiler, the picture renderer and
-// the SVG and PDF exporters read it.
+// the SVG and PDF exporters read it. A scene whose build lost a part is
+// marked incomplete, and no output makes a file of it: a chart built in part
+// is not the chart.
 #ifndef KLV_SCENE_SCENE_H
 #define KLV_SCENE_SCENE_H
 
@@ -24,6 +26,8 @@ public:
                                  //   not owned
     FGLib* lib;                  // the character library; owned
     float duration;              // length of the animation, seconds; 3
+    bool incomplete;             // a part of the scene could not be made while it was built (memory
+                                 //   ran short): every output refuses the scene; false
 
     // The defaults above; the library is made before the root node. root or
     // lib is null only when memory ran out.
@@ -37,6 +41,9 @@ public:
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 
+    // The stage rectangle, (0, width - 1, 0, height - 1) in twips: what
+    // the outputs show.
+    FGRect stage() const;
     // addChild of the open layer, or of the root node when none is open.
     void addChild(FGNode* node);
     // Adds node under the root and opens it as the layer: until endLayer,

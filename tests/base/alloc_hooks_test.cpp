@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,11 +40,55 @@ struct ThreadModeTest : testing::Test {
 
 TEST(AllocHooks, StartAsTheCLibraryFunctions)
 {
-    EXPECT_EQ(zbx_malloc_hook, static_cast<zbx_malloc_fn>(malloc));
-    EXPECT_EQ(zbx_free_hook, static_cast<zbx_free_fn>(free));
-    EXPECT_EQ(zbx_realloc_hook, static_cast<zbx_realloc_fn>(realloc));
+    EXPECT_EQ(zbx_malloc_hook, zbx_c_malloc);
+    EXPECT_EQ(zbx_free_hook, zbx_c_free);
+    EXPECT_EQ(zbx_realloc_hook, zbx_c_realloc);
     EXPECT_EQ(zbx_mem_init(), 0);
     zbx_free_hook(nullptr); // releasing null does nothing
+}
+
+// The C-library hooks count the bytes they hold; a request that would take
+// them past the limit is refused as no memory, and every refusal is
+// counted.
+TEST(AllocHooks, TheCLibraryHooksHoldToTheLimit)
+{
+    uint64_t failures = zbx_alloc_failures();
+    uint64_t before = zbx_memory_in_use();
+    void* block = zbx_c_malloc(1000);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(zbx_memory_in_use(), before + 1000);
+    block = zbx_c_realloc(block, 5000);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(zbx_memory_in_use(), before + 5000);
+
+    zbx_set_memory_limit(zbx_memory_in_use() + 2000);
+    EXPECT_EQ(zbx_memory_limit(), zbx_memory_in_use() + 2000);
+    EXPECT_EQ(zbx_c_malloc(4000), nullptr);
+    EXPECT_EQ(zbx_c_realloc(block, 9000), nullptr) << "the block stays";
+    EXPECT_EQ(zbx_alloc_failures(), failures + 2);
+    void* small = zbx_c_malloc(100);
+    EXPECT_NE(small, nullptr) << "within the limit";
+    void* shrunk = zbx_c_realloc(block, 10);
+    EXPECT_NE(shrunk, nullptr) << "shrinking needs no room";
+    zbx_set_memory_limit(0);
+    zbx_c_free(small);
+    zbx_c_free(shrunk);
+    EXPECT_LE(zbx_memory_in_use(), before + 64);
+    EXPECT_EQ(zbx_alloc_failures(), failures + 2);
+
+    // Refusals of hooks put in their place count when those hooks say so.
+    zbx_count_alloc_failure();
+    EXPECT_EQ(zbx_alloc_failures(), failures + 3);
+}
+
+// The memory the process can have: something, and nothing above the
+// machine's memory.
+TEST(AllocHooks, ProcessMemoryIsWithinTheMachine)
+{
+    uint64_t memory = zbx_process_memory();
+    EXPECT_GT(memory, uint64_t(0));
+    uint64_t machine = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+    EXPECT_LE(memory, machine);
 }
 
 TEST_F(ThreadModeTest, SwitchingOnAndOffRoutesTheHooks)
@@ -56,11 +101,11 @@ TEST_F(ThreadModeTest, SwitchingOnAndOffRoutesTheHooks)
     EXPECT_EQ(zbx_malloc_hook, zbx_thread_malloc);
     zbx_free_hook(nullptr);
     zbx_set_thread_allocators(0);
-    EXPECT_EQ(zbx_malloc_hook, static_cast<zbx_malloc_fn>(malloc));
-    EXPECT_EQ(zbx_free_hook, static_cast<zbx_free_fn>(free));
-    EXPECT_EQ(zbx_realloc_hook, static_cast<zbx_realloc_fn>(realloc));
+    EXPECT_EQ(zbx_malloc_hook, zbx_c_malloc);
+    EXPECT_EQ(zbx_free_hook, zbx_c_free);
+    EXPECT_EQ(zbx_realloc_hook, zbx_c_realloc);
     zbx_set_thread_allocators(0); // already off
-    EXPECT_EQ(zbx_malloc_hook, static_cast<zbx_malloc_fn>(malloc));
+    EXPECT_EQ(zbx_malloc_hook, zbx_c_malloc);
 }
 
 TEST_F(ThreadModeTest, ThreadRecordServesOnlyItsThread)

@@ -1,7 +1,7 @@
 // Fuzz target of the BMP reader: the input is a BMP file, read through a
-// memory-backed FILE. Pictures of more than 64 K pixels are skipped (the
-// header alone would make the reader allocate them); a picture that comes
-// back is written as a BMP again.
+// memory-backed FILE. Every header is read: the reader refuses rows that
+// the file cannot hold, so the input bounds the picture. A picture that
+// comes back is written as a BMP again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,25 +9,10 @@
 #include "base/zbx.h"
 #include "media/picture.h"
 
-namespace {
-
-constexpr int64_t kMaxPixels = int64_t(1) << 16;
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     if (size < 1 || size > (1u << 20))
         return 0;
-    FILE* probe = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (!probe)
-        return 0;
-    int width = 0, height = 0;
-    bool sized = ZBPicture::getBMPSize(probe, &width, &height);
-    fclose(probe);
-    if (sized && int64_t(width) * height > kMaxPixels)
-        return 0;
-
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file)
         return 0;

@@ -39,6 +39,9 @@
 
 namespace {
 
+// The largest chart, 8000 x 8000 pixels: where bands are seen.
+FGRect const kChart(0, 159999, 0, 159999);
+
 template <class Style>
 bool readWhole(Style& style, ZBOutMemStream const& record)
 {
@@ -108,14 +111,15 @@ void exercise(FCLineStyle2& band)
     band.prepare(nullptr);
     FGShape shape;
     for (int kind = 0; kind <= 9; ++kind) {
-        band.drawVLine(50, -1000, 1000, kind, shape);
-        band.drawHLine(INT_MAX, INT_MIN, INT_MIN + 2000, kind, shape);
+        band.drawVLine(50, -1000, 1000, kind, kChart, shape);
+        band.drawHLine(INT_MAX, INT_MIN, INT_MIN + 2000, kind, kChart, shape);
+        band.drawVLine(50, INT_MIN, INT_MAX, kind, kChart, shape);
     }
     ZBTArray<int> lines;
     for (int v : {10, 0, 900, INT_MIN, 5, -5, INT_MAX, 300, 200})
         lines.append(v);
-    band.drawVLines(lines, 0, 1000, 3, shape);
-    band.drawHLines(lines, 0, 1000, 0, shape);
+    band.drawVLines(lines, 0, 1000, 3, kChart, shape);
+    band.drawHLines(lines, 0, 1000, 0, kChart, shape);
     fcDrawHLine(shape, FGPoint(INT_MIN, INT_MAX), INT_MIN, band);
     fcDrawVLine(shape, FGPoint(5, 5), -300, band);
 }
@@ -303,8 +307,8 @@ void exercise(FCGridLineStyle& grid)
     ZBTArray<int> lines;
     for (int v : {100, 0, 1000, 400, 0, 1000})
         lines.append(v);
-    grid.line.drawVLines(lines, 0, 1000, grid.dashKind, shape);
-    grid.line.drawHLines(lines, 0, 1000, grid.dashKind, shape);
+    grid.line.drawVLines(lines, 0, 1000, grid.dashKind, kChart, shape);
+    grid.line.drawHLines(lines, 0, 1000, grid.dashKind, kChart, shape);
     grid.scale(0.1f);
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/zbx.h"
 #include "io/file_streams.h"
 #include "io/memory_streams.h"
@@ -557,11 +559,45 @@ TEST(BmpReader, Refusals)
     EXPECT_TRUE(readBmp(lower.data)) << "the signature is read without regard to case";
 }
 
-TEST(BmpReader, ShortPixelDataReadsAsZeros)
+// A header promises rows that the rest of the file must hold (for run-length
+// data, 255 pixels per two bytes): 16 bytes promising 23000 x 23000 pixels
+// once made the reader allocate 1.5 GB and read zeros.
+TEST(BmpReader, RowsMustFitTheFile)
+{
+    struct Case {
+        char const* name;
+        Bytes file;
+        bool read;
+    } cases[] = {
+        {"rows complete", bmpHead(54, 40, 2, 3, 24).fill(24, 1), true},
+        {"last row one byte short", bmpHead(54, 40, 2, 3, 24).fill(23, 1), false},
+        {"huge header, 16 bytes", bmpHead(54, 40, 23000, 23000, 24).fill(16, 0), false},
+        {"huge one-bit header", bmpHead(54 + 8, 40, 23000, 23000, 1).fill(8 + 16, 0), false},
+        {"largest header, rows past 64 bits", bmpHead(54, 40, INT32_MAX, INT32_MAX, 32).fill(16, 0), false},
+        {"one run of 255", bmpHead(54 + 8, 40, 255, 1, 8, 1).fill(8, 0).raw({255, 1}), true},
+        {"256 pixels from one run", bmpHead(54 + 8, 40, 256, 1, 8, 1).fill(8, 0).raw({255, 1}), false},
+        {"runs for a huge header", bmpHead(54 + 64, 40, 20000, 20000, 4, 2).fill(64, 0).raw({0, 1}), false},
+    };
+    for (Case const& c : cases) {
+        PicturePtr p(readBmp(c.file.data));
+        EXPECT_EQ(p != nullptr, c.read) << c.name;
+    }
+}
+
+// A file that cannot tell its size (a pipe) is read as it comes: the rows
+// it does not hold read as zeros.
+TEST(BmpReader, ShortPipeReadsAsZeros)
 {
     Bytes f = bmpHead(54, 40, 2, 3, 24);
     f.raw({1, 2, 3, 4, 5, 6, 0, 0, 7});
-    PicturePtr p(readBmp(f.data));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], f.data.data(), f.data.size()), ssize_t(f.data.size()));
+    close(ends[1]);
+    FILE* in = fdopen(ends[0], "rb");
+    ASSERT_TRUE(in);
+    PicturePtr p(ZBPicture::readBMP(in));
+    fclose(in);
     ASSERT_TRUE(p);
     EXPECT_EQ(rowOf(*p, 0), (ByteVec{3, 2, 1, 6, 5, 4}));
     EXPECT_EQ(rowOf(*p, 1), ByteVec(6, 0));

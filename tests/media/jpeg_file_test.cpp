@@ -555,6 +555,54 @@ TEST(JpegReader, DamagedData)
     EXPECT_EQ(readJpeg(jpeg), nullptr);
 }
 
+// The library reads a premature end of the data as a warning and fills the
+// rest with grey: 422 bytes cut after the scan header once gave a 20000 x
+// 20000 picture. Here every such stream fails, whatever size it claims.
+TEST(JpegReader, PrematureEndFails)
+{
+    PicturePtr p(smooth(kZBPictureRGB, 32, 32));
+    ByteVec jpeg = jpegOf(*p);
+    size_t scan = 0;
+    while (scan + 3 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+        ++scan;
+    ASSERT_LT(scan + 3, jpeg.size());
+    size_t data = scan + 2 + (size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
+    ASSERT_LT(data + 10, jpeg.size());
+
+    ByteVec endMarker(jpeg.begin(), jpeg.begin() + long(data));
+    endMarker.push_back(0xFF);
+    endMarker.push_back(0xD9);
+    // The frame header claims 2000 x 2000 pixels for the same cut stream.
+    ByteVec claimsMore(jpeg.begin(), jpeg.begin() + long(data));
+    for (size_t k = 0; k + 8 < claimsMore.size(); ++k)
+        if (claimsMore[k] == 0xFF && claimsMore[k + 1] == 0xC0) {
+            claimsMore[k + 5] = 2000 >> 8;
+            claimsMore[k + 6] = 2000 & 0xFF;
+            claimsMore[k + 7] = 2000 >> 8;
+            claimsMore[k + 8] = 2000 & 0xFF;
+            break;
+        }
+    struct Case {
+        char const* name;
+        ByteVec bytes;
+    } cases[] = {
+        {"cut after the scan header", ByteVec(jpeg.begin(), jpeg.begin() + long(data))},
+        {"cut in the scan", ByteVec(jpeg.begin(), jpeg.begin() + long(data + 10))},
+        {"cut before the end marker", ByteVec(jpeg.begin(), jpeg.end() - 2)},
+        {"end marker after the scan header", endMarker},
+        {"a larger picture claimed", claimsMore},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(readJpeg(c.bytes), nullptr) << c.name;
+        ByteVec copy = c.bytes;
+        FILE* file = fmemopen(copy.data(), copy.size(), "rb");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(ZBPicture::readJPEGFromFile(file, nullptr, nullptr), nullptr) << c.name;
+        fclose(file);
+    }
+    EXPECT_TRUE(readJpeg(jpeg)) << "the whole stream reads";
+}
+
 // ---------------------------------------------------------------------------
 // JPEG-plus-alpha packing
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/decode_budget.h"
 #include "io/memory_streams.h"
 #include "io/string_records.h"
 #include "media/picture_fixtures.h"
@@ -122,6 +123,8 @@ TEST(PictureRecord, UnknownVersionIsMalformed)
     EXPECT_EQ(in.tell(), 0);
 }
 
+// A format or size no picture has is a malformed record; a picture that
+// finds no memory says so, so that a load can tell the two apart.
 TEST(PictureRecord, FailedCreationStopsAfterTheHeader)
 {
     struct Case {
@@ -133,6 +136,51 @@ TEST(PictureRecord, FailedCreationStopsAfterTheHeader)
         ZBInMemStream in(record.ptr(), record.size());
         EXPECT_EQ(ZBPicture::read(in), nullptr);
         EXPECT_EQ(in.tell(), 16);
+        EXPECT_EQ(in.getError(), kZBOSMalformed);
+    }
+    Bytes record;
+    record.le32(1).le32(kZBPictureRGB).le32(2).le32(2).fill(64, 0);
+    ZBInMemStream in(record.ptr(), record.size());
+    {
+        HookGuard guard;
+        zbx_malloc_hook = zbFailingMalloc;
+        EXPECT_EQ(ZBPicture::read(in), nullptr);
+    }
+    EXPECT_EQ(in.getError(), kZBOSNoMemory);
+}
+
+// Within a load's limits a picture of more pixels, or one whose block the
+// budget cannot take, is refused before it is made; the budget keeps what
+// it had. A stream that cannot tell its length (an inflating one) is
+// bounded by the limits alone.
+TEST(PictureRecord, LimitsComeBeforeThePicture)
+{
+    struct Case {
+        int32_t width, height;
+        int64_t maxPixels;
+        uint64_t budget;
+        ZBOSError status;
+    } const cases[] = {
+        {4, 4, 16, 64, kZBOSOk},
+        {4, 4, 15, 64, kZBOSOverBudget},
+        {4, 4, 16, 15, kZBOSOverBudget},
+        {8000, 8000, int64_t(8000) * 8000, 1000, kZBOSOverBudget},
+    };
+    HookGuard guard;
+    zbx_malloc_hook = recordingMalloc;
+    for (Case const& c : cases) {
+        Bytes record;
+        record.le32(1).le32(kZBPictureGray).le32(uint32_t(c.width)).le32(uint32_t(c.height)).fill(16, 3);
+        record.le32(0).le32(0).le32(0);
+        ZBDecodeBudget budget(c.budget);
+        ZBPicture::Limits limits = {c.maxPixels, &budget};
+        TrickleInStream in(record.data);
+        g_largest = 0;
+        PicturePtr picture(ZBPicture::read(in, &limits));
+        EXPECT_EQ(picture != nullptr, c.status == kZBOSOk) << c.width << " " << c.maxPixels << " " << c.budget;
+        EXPECT_EQ(in.getError(), c.status);
+        EXPECT_EQ(budget.remaining(), c.status == kZBOSOk ? c.budget - 16 : c.budget);
+        EXPECT_LT(g_largest, size_t(4096));
     }
 }
 
@@ -147,10 +195,10 @@ TEST(PictureRecord, ClaimedSizesAreCheckedBeforeAllocating)
         int32_t format, width, height;
         ZBOSError status;
     } cases[] = {
-        {kZBPictureGray, 65536, 65537, kZBOSMalformed},    // wraps to 64 KB in 32 bits
-        {kZBPictureRGBA, 0x20000000, 1, kZBOSOk},           // no picture has such a stride
-        {kZBPictureRGB, 4000, 4000, kZBOSMalformed},        // 48 MB claimed, 100 bytes held
-        {kZBPictureIndexed, 0x7FFFFFFF, 0x7FFFFFFF, kZBOSOk},
+        {kZBPictureGray, 65536, 65537, kZBOSMalformed},         // wraps to 64 KB in 32 bits
+        {kZBPictureRGBA, 0x20000000, 1, kZBOSMalformed},         // no picture has such a stride
+        {kZBPictureRGB, 4000, 4000, kZBOSMalformed},             // 48 MB claimed, 100 bytes held
+        {kZBPictureIndexed, 0x7FFFFFFF, 0x7FFFFFFF, kZBOSMalformed},
     };
     for (Case const& c : cases) {
         Bytes record;

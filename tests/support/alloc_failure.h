@@ -1,7 +1,8 @@
 // Test helper: makes the allocation hooks fail. While a ZBAllocFailure lives,
 // the allocate and reallocate hooks succeed for the first `allowed` calls and
-// return null from then on; releases still work. The old hooks come back when
-// it is destroyed (through the HookGuard it holds).
+// return null from then on, each refusal counted as the system's hooks count
+// theirs (zbx_count_alloc_failure); releases still work. The old hooks come
+// back when it is destroyed (through the HookGuard it holds).
 #ifndef KLV_TESTS_SUPPORT_ALLOC_FAILURE_H
 #define KLV_TESTS_SUPPORT_ALLOC_FAILURE_H
 
@@ -24,12 +25,15 @@ public:
 
     // Calls that were refused so far.
     static int failures() { return s_failures; }
+    // Calls still allowed.
+    static int left() { return s_left; }
 
 private:
     static void* failingMalloc(size_t size)
     {
         if (s_left <= 0) {
             ++s_failures;
+            zbx_count_alloc_failure();
             return nullptr;
         }
         --s_left;
@@ -39,6 +43,7 @@ private:
     {
         if (s_left <= 0) {
             ++s_failures;
+            zbx_count_alloc_failure();
             return nullptr;
         }
         --s_left;

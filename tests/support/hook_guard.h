@@ -25,13 +25,16 @@ private:
     zbx_realloc_fn realloc_;
 };
 
-// Hooks that refuse every request.
+// Hooks that refuse every request, counting each refusal as the system's
+// hooks do.
 inline void* zbFailingMalloc(size_t)
 {
+    zbx_count_alloc_failure();
     return nullptr;
 }
 inline void* zbFailingRealloc(void*, size_t)
 {
+    zbx_count_alloc_failure();
     return nullptr;
 }
 

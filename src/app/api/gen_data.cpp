@@ -517,6 +517,10 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     if (!path || !path[0])
         return failures->setErrorText(10, ZBStringW());
     ZBStringW file(path);
+    // Data that found no memory somewhere on its way (a line the sheet
+    // could not take, a value the series could not hold) is not the file's
+    // data: the import fails rather than give a chart of part of it.
+    uint64_t refused = zbx_alloc_failures();
     FCRawSheet* sheet = new FCRawSheet();
     if (!sheet || !parser)
         return failures->setErrorText(18, file);
@@ -544,6 +548,11 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
         title = corner;
     }
     delete sheet;
+    if (zbx_alloc_failures() != refused) {
+        if (data)
+            data->clear();
+        return failures->setErrorText(18, file);
+    }
     return 0;
 }
 

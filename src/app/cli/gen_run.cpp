@@ -451,6 +451,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     FCChartAreaStyle* style = area->style;
     fcGenApplyOverrides(record, *style);
 
+    // Data that found no memory somewhere on its way (a line the sheet
+    // could not take, a value a series could not hold) is not the input's
+    // data: the run fails rather than make a chart of part of it.
+    uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
     if (!record.clearCache) {
         int status = kFCTextRead;
@@ -462,6 +466,8 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);
+    if (zbx_alloc_failures() != refused)
+        dataFailure(record, kFCTextNoMemory);
 
     fcGenApplyMovieFlags(record, *style);
     return area;

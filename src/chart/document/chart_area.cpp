@@ -1,10 +1,12 @@
 #include "chart/document/chart_area.h"
 
+#include "base/decode_budget.h"
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/style_file.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/legend.h"
 #include "chart/layout/legend_style.h"
@@ -36,9 +38,13 @@ FGRect inset(FGRect const& r, int64_t l, int64_t ri, int64_t t, int64_t b)
     return FGRect(fcSaturate(r.xmin + l), fcSaturate(r.xmax - ri), fcSaturate(r.ymin + t), fcSaturate(r.ymax - b));
 }
 
-FGRect inset(FGRect const& r, FCChartAreaStyle::Sides const& sides)
+// The rectangle inset by the sides of a style, each held to the chart's
+// size in its direction (width for left and right, height for top and
+// bottom, twips).
+FGRect inset(FGRect const& r, FCChartAreaStyle::Sides const& sides, int64_t width, int64_t height)
 {
-    return inset(r, sides.left, sides.right, sides.top, sides.bottom);
+    return inset(r, fcHoldToChart(sides.left, width), fcHoldToChart(sides.right, width),
+                 fcHoldToChart(sides.top, height), fcHoldToChart(sides.bottom, height));
 }
 
 // A line draws when it is on and has a width.
@@ -74,45 +80,55 @@ bool putPicture(FGPictureTable& table, int index, FGPicture* entry)
     return true;
 }
 
-// The picture record of an entry: plain, or packed as the version stores
-// it. The packed record is inflated whole into memory first, so that the
-// picture reader bounds the pixel block by the bytes that are really there.
-// Null when it cannot be read.
-ZBPicture* readEntryPicture(ZBInStreamBase& entry, int32_t version)
+// Reads a picture record within the limits; a record cut short gives no
+// picture. Null when it cannot be read; *failure then says why:
+// kZBOSNoMemory, kZBOSOverBudget, or kZBOSMalformed for anything else.
+ZBPicture* readLimitedPicture(ZBInStreamBase& in, ZBPicture::Limits const& limits, ZBOSError* failure)
 {
+    ZBPicture* picture = ZBPicture::read(in, &limits);
+    if (picture && !in.isOK()) {
+        delete picture;
+        picture = nullptr;
+    }
+    if (!picture) {
+        ZBOSError error = in.getError();
+        *failure = error == kZBOSNoMemory || error == kZBOSOverBudget ? error : kZBOSMalformed;
+    }
+    return picture;
+}
+
+// The picture record of an entry: plain, or packed as the version stores
+// it. A packed record is inflated only as far as the picture reader reads
+// it, so no further than the record states, and the limits bound what it
+// may state. The zlib stream must end after the record or carry on
+// cleanly: a stream whose data fails right after the record fails the
+// picture. Null (with *failure) when it cannot be read.
+ZBPicture* readEntryPicture(ZBInBlob& entry, int32_t version, ZBPicture::Limits const& limits, ZBOSError* failure)
+{
+    *failure = kZBOSMalformed;
     unsigned char packing = 0;
     entry.readUByte(&packing);
     if (!entry.isOK())
         return nullptr;
-    if (packing == 0) {
-        ZBPicture* picture = ZBPicture::read(entry);
-        if (picture && !entry.isOK()) {
-            delete picture;
-            picture = nullptr;
-        }
-        return picture;
+    if (packing == 0)
+        return readLimitedPicture(entry, limits, failure);
+    // Version 1 keeps the zlib stream to the blob's end; later versions in
+    // a nested blob, read in place.
+    ZBInBlob nested;
+    ZBInStreamBase* packed = &entry;
+    if (version >= 2) {
+        if (!nested.readFromMem(entry, nullptr) || !nested.isOK())
+            return nullptr;
+        packed = &nested;
     }
-    ZBTArray<unsigned char> packed;
-    if (version == 1) {
-        long long left = zbBytesLeft(entry);
-        if (left < 0 || !zbReadBytesToArray(entry, static_cast<int>(left), packed))
-            return nullptr;
-    } else {
-        ZBInBlob nested;
-        if (!nested.readFrom(entry, nullptr) || !nested.isOK())
-            return nullptr;
-        long long left = zbBytesLeft(nested);
-        if (left < 0 || !zbReadBytesToArray(nested, static_cast<int>(left), packed))
-            return nullptr;
-    }
-    ZBTArray<unsigned char> plain;
-    if (!zbZUncompressArray(packed, plain, false))
+    ZBInZStream plain(packed);
+    ZBPicture* picture = readLimitedPicture(plain, limits, failure);
+    if (!picture)
         return nullptr;
-    ZBInMemStream record(plain);
-    ZBPicture* picture = ZBPicture::read(record);
-    if (picture && !record.isOK()) {
+    unsigned char after = 0;
+    if (plain.read(&after, 1) < 0 && plain.getError() != kZBOSNoData) {
         delete picture;
-        picture = nullptr;
+        return nullptr;
     }
     return picture;
 }
@@ -260,7 +276,7 @@ void FCChartArea::writePictures(ZBOutStreamBase& out)
     }
 }
 
-void FCChartArea::readPictures(ZBInStreamBase& in)
+void FCChartArea::readPictures(ZBInStreamBase& in, ZBDecodeBudget* budget)
 {
     if (!in.isOK())
         return;
@@ -288,6 +304,8 @@ void FCChartArea::readPictures(ZBInStreamBase& in)
     // index beyond the section's bytes could only grow the table for
     // nothing.
     long long sectionBytes = in.length64();
+    ZBDecodeBudget ownBudget(kFCStyleLoadBudget);
+    ZBPicture::Limits limits = {kFCStylePictureMaxPixels, budget ? budget : &ownBudget};
     for (int i = 0; i < count; ++i) {
         int32_t index = 0;
         zbReadLE32(in, &index);
@@ -300,6 +318,9 @@ void FCChartArea::readPictures(ZBInStreamBase& in)
         ZBPicture* picture = nullptr;
         ZBOutMemStream* body = nullptr;
         uint8_t tagCode = 0;
+        // Why an entry failed: a malformed record, or no memory or budget
+        // for it, which the load cannot go on without.
+        ZBOSError failure = entry.getError() == kZBOSNoMemory ? kZBOSNoMemory : kZBOSMalformed;
         if (ok) {
             entry.readUByte(&useJPEG);
             zbReadLE32(entry, &quality);
@@ -307,7 +328,7 @@ void FCChartArea::readPictures(ZBInStreamBase& in)
             ok = entry.isOK();
         }
         if (ok && hasPicture) {
-            picture = readEntryPicture(entry, version);
+            picture = readEntryPicture(entry, version, limits, &failure);
             ok = picture != nullptr;
             // Version 1 keeps the packed record to the blob's end; the body
             // came with version 3.
@@ -318,11 +339,15 @@ void FCChartArea::readPictures(ZBInStreamBase& in)
                 if (ok && version == 3 && bodySize > 0) {
                     ZBTArray<unsigned char> bytes;
                     ok = zbReadRecordPayload(entry, bodySize, bodySize, bytes);
+                    if (!ok && entry.getError() == kZBOSNoMemory)
+                        failure = kZBOSNoMemory;
                     if (ok)
                         ok = entry.readUByte(&tagCode);
                     if (ok) {
                         body = new ZBOutMemStream();
                         ok = body && body->write(bytes.data, bytes.count);
+                        if (!ok)
+                            failure = kZBOSNoMemory;
                     }
                 }
             }
@@ -346,7 +371,7 @@ void FCChartArea::readPictures(ZBInStreamBase& in)
         delete body;
         if (!made) {
             table->clear();
-            in.setError(ok ? kZBOSNoMemory : kZBOSMalformed);
+            in.setError(ok ? kZBOSNoMemory : failure);
             return;
         }
     }
@@ -414,6 +439,10 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
 {
     if (!data || !style || !style->plotAreaStyle || !scene || !plotArea)
         return;
+    // Every step that drops what it cannot allocate (a child a node cannot
+    // hold, a point an array cannot take) leaves a refused request behind:
+    // a build during which one was refused made the scene in part.
+    uint64_t refused = zbx_alloc_failures();
     FCPlotAreaStyle& area = *style->plotAreaStyle;
     assignSeriesToPlots(data->series.count, data);
     int n = data->series.count;
@@ -424,6 +453,8 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
     build(data, noAnimation, interactive);
     area.removeGeneratedPlots();
     data->removeLastSeries(trendSeries);
+    if (zbx_alloc_failures() != refused)
+        scene->incomplete = true;
 }
 
 void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
@@ -431,6 +462,7 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
     if (!data || !style || !style->isComplete() || !scene || !scene->lib || !scene->root || !plotArea || !title ||
         !legend)
         return;
+    uint64_t refused = zbx_alloc_failures();
     bool animate = !noAnimation && style->animate;
     bool forMovie = interactive;
 
@@ -531,6 +563,7 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
         loopCoverNode->tag = 3;
         scene->addChild(loopCoverNode);
     }
+    scene->incomplete = zbx_alloc_failures() != refused;
 }
 
 void FCChartArea::buildBackground(bool animate, bool forMovie)
@@ -602,7 +635,7 @@ void FCChartArea::layout(FCData* data)
         titleStyle.offsetX = 0;
         titleStyle.offsetY = 0;
     } else {
-        r = inset(r, style->margins);
+        r = inset(r, style->margins, style->width, style->height);
     }
 
     if (!title->isEmpty()) {
@@ -613,7 +646,7 @@ void FCChartArea::layout(FCData* data)
             style->titleSpace.top = titleStyle.marginTop;
             style->titleSpace.bottom = titleStyle.marginBottom;
         }
-        r = inset(r, style->titleSpace);
+        r = inset(r, style->titleSpace, style->width, style->height);
     }
 
     if (titleStyle.outsideChart) {
@@ -621,7 +654,7 @@ void FCChartArea::layout(FCData* data)
         right = r.xmax;
         top = r.ymin;
         bottom = r.ymax;
-        r = inset(r, style->margins);
+        r = inset(r, style->margins, style->width, style->height);
     }
 
     if (lineDrawn(style->border)) {
@@ -639,10 +672,10 @@ void FCChartArea::layout(FCData* data)
             style->legendSpace.top = legendStyle.marginTop;
             style->legendSpace.bottom = legendStyle.marginBottom;
         }
-        r = inset(r, style->legendSpace);
+        r = inset(r, style->legendSpace, style->width, style->height);
     }
 
-    r = inset(r, style->plotInsets);
+    r = inset(r, style->plotInsets, style->width, style->height);
 
     if (int64_t(r.xmax) - r.xmin + 1 <= 199 || int64_t(r.ymax) - r.ymin + 1 <= 199)
         return;

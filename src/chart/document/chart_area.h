@@ -47,6 +47,7 @@ class FCTitle;
 class FGNode;
 class FGPicture;
 class FGScene;
+class ZBDecodeBudget;
 class ZBEmbeddedFonts;
 class ZBInStreamBase;
 class ZBOutMemStream;
@@ -98,7 +99,9 @@ public:
     // noAnimation: false for movies and SVG, true for pictures and PDF.
     // interactive is set for movies only: the plots make their chart-event
     // buttons and a looping chart gets its cover (an SVG is animated
-    // without buttons and plays once).
+    // without buttons and plays once). When an allocation was refused
+    // meanwhile (zbx_alloc_failures), a part of the chart may be missing:
+    // the scene is marked incomplete and no output takes it.
     void buildScene(FCData* data, bool noAnimation, bool interactive);
     // interactive = !noAnimation.
     void buildScene(FCData* data, bool noAnimation) { buildScene(data, noAnimation, !noAnimation); }
@@ -113,7 +116,8 @@ public:
     void buildBackground(bool animate, bool forMovie);
     // Lays out, sets the scene's size, rate, duration and colour, builds
     // every element and adds the nodes in z-order with the annotation
-    // layers. The plots must have been created.
+    // layers. The plots must have been created. The scene is marked
+    // incomplete when an allocation was refused meanwhile.
     void build(FCData* data, bool noAnimation, bool interactive);
     void build(FCData* data, bool noAnimation) { build(data, noAnimation, !noAnimation); }
     // Compiles the scene into an SWF movie in memory; the stream is
@@ -144,8 +148,13 @@ public:
     // to 3 into it. Nothing is read from a stream in error. Another
     // version, a table index below 1 or not below the stream's length, or
     // an entry whose picture cannot be read set kZBOSMalformed (unless a
-    // status is there) and leave the table empty.
-    void readPictures(ZBInStreamBase& in);
+    // status is there) and leave the table empty; so do a picture past
+    // kFCStylePictureMaxPixels or past the budget (kZBOSOverBudget) and no
+    // memory for an entry (kZBOSNoMemory). Each picture's pixel block comes
+    // off budget, the style load's (null: a budget of kFCStyleLoadBudget of
+    // the call's own). A packed picture is inflated no further than its
+    // record states.
+    void readPictures(ZBInStreamBase& in, ZBDecodeBudget* budget = nullptr);
 
 private:
     // Points the title and the legend at the style record's title and

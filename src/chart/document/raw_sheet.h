@@ -41,6 +41,7 @@ enum : int {
 };
 
 class FCDataSource;
+class ZBDecodeBudget;
 class ZBInStreamBase;
 class ZBOutStreamBase;
 
@@ -202,10 +203,14 @@ public:
     // without cells and no status; more cells than the bytes left can hold
     // (4 bytes each) leave it without cells and set kZBOSMalformed. Rows
     // without columns are not kept (a grid of n x 0 reads as 0 x 0).
-    void read(ZBInStreamBase& in);
+    // With a budget (the load's; null for none), the grid's cells come off
+    // it before they are made and each cell's text once read; a grid or
+    // text the budget cannot take leaves the sheet without cells and sets
+    // kZBOSOverBudget.
+    void read(ZBInStreamBase& in, ZBDecodeBudget* budget = nullptr);
     // A new sheet filled by read, whatever read finds; null only when
     // memory runs out. The caller owns it.
-    static FCRawSheet* create(ZBInStreamBase& in);
+    static FCRawSheet* create(ZBInStreamBase& in, ZBDecodeBudget* budget = nullptr);
 
     // --- Titles (raw_sheet_titles.cpp) ---------------------------------------
 

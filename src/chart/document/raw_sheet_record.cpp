@@ -16,6 +16,7 @@
 #include "chart/document/raw_sheet.h"
 
 #include "base/date_parser.h"
+#include "base/decode_budget.h"
 #include "io/stream.h"
 #include "io/string_records.h"
 
@@ -28,6 +29,9 @@ constexpr int64_t kMaxSheetCells = 1000000000;
 
 // The smallest cell: an empty string record is its 4-byte count.
 constexpr long long kMinCellBytes = 4;
+// What a cell costs in memory before its text: the cell and its slot in
+// the row.
+constexpr uint64_t kCellBytes = sizeof(FCRawSheet::Cell) + sizeof(FCRawSheet::Cell*);
 
 // A flag byte: true for any non-zero value (false once the stream failed).
 bool readFlag(ZBInStreamBase& in)
@@ -70,7 +74,7 @@ void FCRawSheet::write(ZBOutStreamBase& out) const
     }
 }
 
-void FCRawSheet::read(ZBInStreamBase& in)
+void FCRawSheet::read(ZBInStreamBase& in, ZBDecodeBudget* budget)
 {
     hasLegacyTexts = false;
     if (!in.isOK())
@@ -152,6 +156,11 @@ void FCRawSheet::read(ZBInStreamBase& in)
     // the bound above does not see: such a grid is read without its rows.
     if (newColumns == 0)
         newRows = 0;
+    if (budget && !budget->take(uint64_t(newRows) * uint64_t(newColumns) * kCellBytes)) {
+        clear();
+        in.setError(kZBOSOverBudget);
+        return;
+    }
     if (!resizeCore(newRows, newColumns)) {
         clear();
         in.setError(kZBOSNoMemory);
@@ -160,8 +169,15 @@ void FCRawSheet::read(ZBInStreamBase& in)
     // Once the stream fails every further text would read as empty, which
     // the new cells already are.
     for (int r = 0; r < rowCount && in.isOK(); ++r) {
-        for (int c = 0; c < columnCount && in.isOK(); ++c)
-            setCellText(getCell(r, c), zbReadStringW(in));
+        for (int c = 0; c < columnCount && in.isOK(); ++c) {
+            Cell* cell = getCell(r, c);
+            setCellText(cell, zbReadStringW(in));
+            if (budget && !budget->take(uint64_t(cell->text.getLength()) * sizeof(wchar_t))) {
+                clear();
+                in.setError(kZBOSOverBudget);
+                return;
+            }
+        }
     }
 
     if (version <= 7) {
@@ -174,10 +190,10 @@ void FCRawSheet::read(ZBInStreamBase& in)
     }
 }
 
-FCRawSheet* FCRawSheet::create(ZBInStreamBase& in)
+FCRawSheet* FCRawSheet::create(ZBInStreamBase& in, ZBDecodeBudget* budget)
 {
     FCRawSheet* sheet = new FCRawSheet();
     if (sheet)
-        sheet->read(in);
+        sheet->read(in, budget);
     return sheet;
 }

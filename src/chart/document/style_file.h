@@ -41,6 +41,14 @@ constexpr int kFCStyleBadVersion = 4;   // format version outside 1 to 101
 // The format version writers write, the highest readers accept.
 constexpr int kFCStyleFileVersion = 101;
 
+// What one style load may decode, in bytes: every section as read, the
+// pixel blocks of its pictures and the cells of its data. A load that
+// would pass it fails with kFCStyleBadFormat.
+constexpr uint64_t kFCStyleLoadBudget = uint64_t(512) << 20;
+// The most pixels of a picture in a style: no chart is larger than
+// 8000 x 8000 pixels, so no fill needs a larger picture.
+constexpr int64_t kFCStylePictureMaxPixels = int64_t(8000) * 8000;
+
 // Section kinds.
 constexpr int kFCSectionChartArea = 1;
 constexpr int kFCSectionData = 2;

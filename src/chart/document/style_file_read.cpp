@@ -1,6 +1,8 @@
 // The readers of style files: the header, then the sections in file order.
 #include "chart/document/style_file.h"
 
+#include "base/decode_budget.h"
+#include "base/zbx.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/data_source.h"
@@ -101,12 +103,13 @@ FCChartArea* readChartArea(ZBInStreamBase& file, ZBInBlob& section)
 }
 
 // The sheet and its source, both null unless the section reads cleanly.
+// The sheet's cells and texts come off the budget.
 void readData(ZBInBlob& section, Header const& header, FCChartArea* area, FCRawSheet** sheetOut,
-              FCRSDataSource** sourceOut)
+              FCRSDataSource** sourceOut, ZBDecodeBudget& budget)
 {
     if (!readSectionVersion(section))
         return;
-    FCRawSheet* sheet = FCRawSheet::create(section);
+    FCRawSheet* sheet = FCRawSheet::create(section, &budget);
     FCRSDataSource* source = nullptr;
     if (header.version >= 100) {
         source = FCRSDataSource::create(section, sheet);
@@ -207,6 +210,31 @@ void readFonts(ZBInStreamBase& file, ZBInBlob& section, FCChartArea* area)
     }
 }
 
+// Whether a section read left a failure the load cannot go on from: its
+// budget passed (or, with pictures, no memory for them).
+bool spent(ZBInStreamBase const& section, bool noMemoryToo)
+{
+    ZBOSError error = section.getError();
+    return error == kZBOSOverBudget || (noMemoryToo && error == kZBOSNoMemory);
+}
+
+// Gives back what a failed load made: nothing of it reaches the caller.
+int failLoad(Request const& request, FCChartArea* area)
+{
+    delete area;
+    if (request.sheet) {
+        delete *request.sheet;
+        *request.sheet = nullptr;
+    }
+    if (request.source) {
+        delete *request.source;
+        *request.source = nullptr;
+    }
+    if (request.extraBytes)
+        request.extraBytes->clear();
+    return kFCStyleBadFormat;
+}
+
 int readStyleStream(ZBInStreamBase& in, Request const& request)
 {
     Header header;
@@ -218,27 +246,39 @@ int readStyleStream(ZBInStreamBase& in, Request const& request)
     if (request.dataFlag)
         *request.dataFlag = header.data;
 
+    // Everything the load decodes comes off one budget; a load that passes
+    // it, or that finds no memory anywhere (a picture, a font, an element a
+    // record could not hold), fails whole rather than give a chart without
+    // parts of its style.
+    ZBDecodeBudget budget(kFCStyleLoadBudget);
+    uint64_t refused = zbx_alloc_failures();
     FCChartArea* area = nullptr;
     bool sheetRead = false;
     if (header.area) {
         ZBInBlob section;
-        section.readFrom(in, nullptr);
+        section.readFrom(in, nullptr, &budget);
+        if (spent(section, false))
+            return failLoad(request, area);
         if (request.buildArea)
             area = readChartArea(in, section);
     }
     if (header.pictures) {
         ZBInBlob section;
-        section.readFrom(in, nullptr);
+        section.readFrom(in, nullptr, &budget);
         if (area && readSectionVersion(section))
-            area->readPictures(section);
+            area->readPictures(section, &budget);
+        if (spent(section, true))
+            return failLoad(request, area);
     }
     if (header.data) {
         ZBInBlob section;
-        section.readFrom(in, nullptr);
+        section.readFrom(in, nullptr, &budget);
         if (request.sheet) {
-            readData(section, header, area, request.sheet, request.source);
+            readData(section, header, area, request.sheet, request.source, budget);
             sheetRead = *request.sheet != nullptr;
         }
+        if (spent(section, false))
+            return failLoad(request, area);
     }
     // The blob after the data is the extra byte section when one was
     // written; a font section found there instead stays for the fonts.
@@ -246,19 +286,21 @@ int readStyleStream(ZBInStreamBase& in, Request const& request)
     int nextKind = 0;
     bool haveNext = false;
     if (request.extraBytes) {
-        haveNext = next.readFrom(in, &nextKind);
+        haveNext = next.readFrom(in, &nextKind, &budget);
         if (haveNext && nextKind == kFCSectionExtraBytes)
             readExtraBytes(next, *request.extraBytes);
     }
     if (area && header.fonts) {
         while (!(haveNext && nextKind == kFCSectionFonts)) {
-            haveNext = next.readFrom(in, &nextKind);
+            haveNext = next.readFrom(in, &nextKind, &budget);
             if (!haveNext)
                 break;
         }
         if (haveNext)
             readFonts(in, next, area);
     }
+    if (budget.wasPassed() || zbx_alloc_failures() != refused)
+        return failLoad(request, area);
 
     if (request.area)
         *request.area = area;

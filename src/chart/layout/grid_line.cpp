@@ -146,9 +146,9 @@ void FCGridLine::build(FCPlotArea* plotArea, FCHAxis* hAxis, FCVAxis* vAxis, FGS
         FGNode* node = lines.addShapeNode(scene);
         FGShape* shape = node ? node->getShape(scene) : nullptr;
         if (shape && vertical)
-            style->line.drawVLines(records, r.ymin, r.ymax, style->dashKind, *shape);
+            style->line.drawVLines(records, r.ymin, r.ymax, style->dashKind, scene->stage(), *shape);
         else if (shape)
-            style->line.drawHLines(records, r.xmin, r.xmax, style->dashKind, *shape);
+            style->line.drawHLines(records, r.xmin, r.xmax, style->dashKind, scene->stage(), *shape);
     }
 
     // Bands between neighbouring positions, closing one included, the

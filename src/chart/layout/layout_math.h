@@ -38,6 +38,16 @@ inline int32_t fcSaturate(int64_t v)
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
+// A distance read from a style (an inset, a margin, a gap) held to
+// -size..size, size being the chart's extent in its direction: a style may
+// store any 32-bit value, and an element pushed further away than the chart
+// is large shows nothing more, while the plot it would stretch costs work
+// in proportion to its length.
+inline int64_t fcHoldToChart(int64_t value, int64_t size)
+{
+    return value < -size ? -size : value > size ? size : value;
+}
+
 // Intermediate lengths built from stored settings (a label interval of
 // 2^31, a rectangle of 2^32 twips) are held to +-2^62: far beyond any
 // coordinate, yet a sum of one with a few 32-bit values cannot overflow.

@@ -6,6 +6,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/layout/layout_math.h"
 #include "chart/layout/legend_entries.h"
 #include "chart/layout/legend_style.h"
 #include "chart/styles/series_style.h"
@@ -261,7 +262,11 @@ void FCLegend::place(FGRect const& rect)
     if (!visible)
         return;
     int64_t w = width, h = height;
-    int64_t gap = owner && owner->style ? owner->style->legendGap : 0;
+    // The gap, on whichever side the legend stands, held to the chart's
+    // larger extent.
+    FCChartAreaStyle const* chart = owner ? owner->style : nullptr;
+    int64_t gap = chart ? fcHoldToChart(chart->legendGap, chart->width > chart->height ? chart->width : chart->height)
+                        : 0;
     int64_t l = left, r = right, t = top, b = bottom;
     int64_t rl = rect.xmin, rr = rect.xmax, rt = rect.ymin, rb = rect.ymax;
     int32_t position = style->position;

@@ -316,7 +316,10 @@ void FCPlotArea::layout(FCData* data)
             slot.axis->measureTitle();
     }
 
-    // Title strips along the element rectangle.
+    // Title strips along the element rectangle. A title's gap lies across
+    // its axis: held to the chart's height for a horizontal axis, its width
+    // for a vertical one.
+    FCChartAreaStyle const* chart = chartArea ? chartArea->style : nullptr;
     int64_t l = left, r = right, t = top, b = bottom;
     for (Slot& slot : slots) {
         FCAxis* axis = slot.axis;
@@ -325,6 +328,8 @@ void FCPlotArea::layout(FCData* data)
         int64_t w = axis->titleWidth;
         int64_t h = axis->titleHeight;
         int64_t gap = axis->style ? axis->style->titleGap : 0;
+        if (chart)
+            gap = fcHoldToChart(gap, axis->horizontal ? chart->height : chart->width);
         if (axis->horizontal && axis->primary) {
             axis->titleRect.ymin = fcSaturate(b - h);
             axis->titleRect.ymax = fcSaturate(b - 1);

@@ -5,6 +5,7 @@
 #include "chart/annotations/selection/selection.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/layout/layout_math.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/frame_style.h"
 #include "scene/node.h"
@@ -172,7 +173,8 @@ void FCTitle::layout(FGRect const& rect, bool fit)
         fit = false;
     }
 
-    int64_t gap = outside || !chart ? 0 : chart->titleGap;
+    // The gap lies above or below the title: held to the chart's height.
+    int64_t gap = outside || !chart ? 0 : fcHoldToChart(chart->titleGap, chart->height);
     if (style->position == kFCTitleTop) {
         left = rect.xmin;
         right = fcClampInt(int64_t(rect.xmin) + w);

@@ -320,7 +320,7 @@ void FCLineStyle2::prepare(FGLib* lib)
 }
 
 void FCLineStyle2::addBand(bool vertical, int64_t a0, int64_t a1, int64_t from, int64_t to, int dashKind,
-                           FGShape& shape) const
+                           int64_t low, int64_t high, FGShape& shape) const
 {
     auto rect = [&](int64_t b0, int64_t b1) {
         if (vertical)
@@ -337,28 +337,36 @@ void FCLineStyle2::addBand(bool vertical, int64_t a0, int64_t a1, int64_t from, 
     bandPattern(dashKind, &period, &dash);
     int64_t step = period * width;
     int64_t on = dash * width - 1;
-    for (int64_t b = from; b < to; b += step)
+    // The pattern keeps its phase from 'from'; the first dash cut is the
+    // last one starting at or before low (a dash ends before the next
+    // starts), the last the one starting at or before high.
+    int64_t first = from;
+    if (low > from)
+        first = from + (low - from) / step * step;
+    for (int64_t b = first; b < to && b <= high; b += step)
         rect(b, b + on < to ? b + on : to);
 }
 
-void FCLineStyle2::drawVLine(int32_t x, int32_t y0, int32_t y1, int dashKind, FGShape& shape) const
+void FCLineStyle2::drawVLine(int32_t x, int32_t y0, int32_t y1, int dashKind, FGRect const& visible,
+                             FGShape& shape) const
 {
     int64_t e = width / 2;
     int64_t h = int64_t(width) - e - 1;
     fill.addToShape(shape, fcPointAt(x - e, y0), fcPointAt(x + h, y1));
-    addBand(true, x - e, x + h, y0, y1, dashKind, shape);
+    addBand(true, x - e, x + h, y0, y1, dashKind, visible.ymin, visible.ymax, shape);
 }
 
-void FCLineStyle2::drawHLine(int32_t y, int32_t x0, int32_t x1, int dashKind, FGShape& shape) const
+void FCLineStyle2::drawHLine(int32_t y, int32_t x0, int32_t x1, int dashKind, FGRect const& visible,
+                             FGShape& shape) const
 {
     int64_t e = width / 2;
     int64_t h = int64_t(width) - e - 1;
     fill.addToShape(shape, fcPointAt(x0, y - e), fcPointAt(x1, y + h));
-    addBand(false, y - e, y + h, x0, x1, dashKind, shape);
+    addBand(false, y - e, y + h, x0, x1, dashKind, visible.xmin, visible.xmax, shape);
 }
 
 void FCLineStyle2::drawVLines(ZBTArray<int> const& lines, int32_t y0, int32_t y1, int dashKind,
-                              FGShape& shape) const
+                              FGRect const& visible, FGShape& shape) const
 {
     int n = lines.count / 3;
     if (n == 0)
@@ -375,12 +383,13 @@ void FCLineStyle2::drawVLines(ZBTArray<int> const& lines, int32_t y0, int32_t y1
     for (int i = 0; i < n; ++i) {
         int64_t x = lines.data[3 * i];
         int32_t ya = lines.data[3 * i + 1], yb = lines.data[3 * i + 2];
-        addBand(true, x - e, x + h, ya < yb ? ya : yb, ya < yb ? yb : ya, dashKind, shape);
+        addBand(true, x - e, x + h, ya < yb ? ya : yb, ya < yb ? yb : ya, dashKind, visible.ymin, visible.ymax,
+                shape);
     }
 }
 
 void FCLineStyle2::drawHLines(ZBTArray<int> const& lines, int32_t x0, int32_t x1, int dashKind,
-                              FGShape& shape) const
+                              FGRect const& visible, FGShape& shape) const
 {
     int n = lines.count / 3;
     if (n == 0)
@@ -397,7 +406,8 @@ void FCLineStyle2::drawHLines(ZBTArray<int> const& lines, int32_t x0, int32_t x1
     for (int i = 0; i < n; ++i) {
         int64_t y = lines.data[3 * i];
         int32_t xa = lines.data[3 * i + 1], xb = lines.data[3 * i + 2];
-        addBand(false, y - e, y + h, xa < xb ? xa : xb, xa < xb ? xb : xa, dashKind, shape);
+        addBand(false, y - e, y + h, xa < xb ? xa : xb, xa < xb ? xb : xa, dashKind, visible.xmin, visible.xmax,
+                shape);
     }
 }
 

@@ -100,21 +100,27 @@ public:
 
     // One band along x from y0 to y1 (inclusive), centred on x, dashed by
     // dashKind; the fill is fitted to the whole band and appended first.
-    void drawVLine(int32_t x, int32_t y0, int32_t y1, int dashKind, FGShape& shape) const;
+    // A dashed band is cut into dashes only where it runs beside visible
+    // (the chart rectangle, twips): dashes that cannot be seen are left
+    // out, so the work is bounded by the picture, not by the coordinates.
+    void drawVLine(int32_t x, int32_t y0, int32_t y1, int dashKind, FGRect const& visible, FGShape& shape) const;
     // The same along y.
-    void drawHLine(int32_t y, int32_t x0, int32_t x1, int dashKind, FGShape& shape) const;
+    void drawHLine(int32_t y, int32_t x0, int32_t x1, int dashKind, FGRect const& visible, FGShape& shape) const;
     // Many vertical bands sharing one fill fitted to their common box: lines
     // holds triples (x, ya, yb); each band runs between ya and yb. Nothing
     // at all for an empty array.
-    void drawVLines(ZBTArray<int> const& lines, int32_t y0, int32_t y1, int dashKind, FGShape& shape) const;
+    void drawVLines(ZBTArray<int> const& lines, int32_t y0, int32_t y1, int dashKind, FGRect const& visible,
+                    FGShape& shape) const;
     // The horizontal twin: triples (y, xa, xb), the box from x0 to x1.
-    void drawHLines(ZBTArray<int> const& lines, int32_t x0, int32_t x1, int dashKind, FGShape& shape) const;
+    void drawHLines(ZBTArray<int> const& lines, int32_t x0, int32_t x1, int dashKind, FGRect const& visible,
+                    FGShape& shape) const;
 
 private:
     // The rectangles of one band from 'from' to 'to' across (a0, a1),
-    // solid or dashed; vertical says which axis the band runs along.
-    void addBand(bool vertical, int64_t a0, int64_t a1, int64_t from, int64_t to, int dashKind,
-                 FGShape& shape) const;
+    // solid or dashed; vertical says which axis the band runs along. The
+    // dashes are those that reach the stretch from low to high along it.
+    void addBand(bool vertical, int64_t a0, int64_t a1, int64_t from, int64_t to, int dashKind, int64_t low,
+                 int64_t high, FGShape& shape) const;
 };
 
 // The pattern of a dash kind 1-8 in line widths: the period (dash and gap)

@@ -109,7 +109,7 @@ bool FCPDFExport::open(ZBOutStreamBase* out)
 
 bool FCPDFExport::exportScene(FGScene* scene)
 {
-    if (!pdfDoc || !pdfDoc->out || !scene)
+    if (!pdfDoc || !pdfDoc->out || !scene || scene->incomplete)
         return false;
     ZBOutStreamBase* out = pdfDoc->out;
     ZPDFPage* page = pdfDoc->getPages()->addPage();

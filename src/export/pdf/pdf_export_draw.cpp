@@ -265,6 +265,11 @@ void FCPDFExport::drawPath(FGLib* lib, FGShape* shape, FGShapeEdge const* edges,
 
 void FCPDFExport::drawShape(FGLib* lib, FGShape* shape, ZPDFGraphics& g, FGMatrix const& m, FGCXForm const& cx)
 {
+    // A shape that lost edges or styles would be drawn in part.
+    if (shape->incomplete) {
+        noteNoMemory();
+        return;
+    }
     int n = shape->edges.count;
     if (n == 0)
         return;
@@ -444,6 +449,10 @@ void FCPDFExport::drawText(FGLib* lib, FGText* text, ZPDFGraphics& g, FGMatrix c
             if (code >= font->glyphs.count || !font->glyphs.data[code])
                 continue;
             FGFont::Glyph const* glyph = font->glyphs.data[code];
+            if (glyph->outline && glyph->outline->incomplete) {
+                noteNoMemory();
+                return;
+            }
             if (glyph->outline && glyph->outline->edges.count > 0) {
                 FGMatrix place(s, s, 0.0f, 0.0f, penX, penY);
                 writePathText(g, glyph->outline->edges.data, glyph->outline->edges.count,

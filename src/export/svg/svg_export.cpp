@@ -164,7 +164,7 @@ bool FCSVGExport::exportChart(FCChartArea* area)
 
 bool FCSVGExport::exportScene(FGScene* scene, FCSVGSceneSettings const& settings)
 {
-    if (!doc || !scene || exported)
+    if (!doc || !scene || exported || scene->incomplete)
         return false;
     exported = true;
     lib = scene->lib;

@@ -264,6 +264,11 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
 {
     if (!doc || !shape || !target)
         return;
+    // A shape that lost edges or styles would be written in part.
+    if (shape->incomplete || (endShape && endShape->incomplete)) {
+        noMemory();
+        return;
+    }
     bool morphing = endShape != nullptr;
     // The two outlines of a morph pair up edge for edge; shapes that do not
     // cannot be animated into each other.
@@ -368,6 +373,10 @@ void FCSVGExport::exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGG
             if (!glyph || !glyph->outline)
                 continue;
             FGShape const* outline = glyph->outline;
+            if (outline->incomplete) {
+                noMemory();
+                return;
+            }
             if (outline->edges.count > 0) {
                 FCSVGPathData* data = listPathData(outline->edges.data, outline->edges.count, false);
                 ZSVGPath* path = data ? new ZSVGPath(data) : nullptr;

@@ -62,12 +62,30 @@ uint32_t le32(uint8_t const* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Counts the bytes another stream delivers: the body as it came.
+class CountedStream : public ZFInStream {
+public:
+    explicit CountedStream(ZFInStream* inner) : inner(inner), count(0) {}
+    int read(void* destination, int length) override
+    {
+        int n = inner->read(destination, length);
+        if (n > 0)
+            count += uint64_t(n);
+        return n;
+    }
+    int close() override { return 0; }
+
+    ZFInStream* inner; // not owned
+    uint64_t count;    // bytes delivered so far
+};
+
 } // namespace
 
 ZFReader::ZFReader()
     : dictionary(nullptr), version(0), compressed(false), fileLength(0), buffer(nullptr), dataLength(0), position(0),
       limit(0), bitCount(0), bitBuffer(0), postScriptPaths(false), overrun(false), spriteNesting(0), frameSlots(0),
-      jpegTables(nullptr), jpegErrors(nullptr), jpegMemoryLimit(kJPEGMemoryLimit), m_capacity(0)
+      jpegTables(nullptr), jpegErrors(nullptr), jpegMemoryLimit(kJPEGMemoryLimit), arrivedBytes(0), decodedBytes(0),
+      m_capacity(0)
 {
 }
 
@@ -186,16 +204,24 @@ bool ZFReader::readBody(ZFInStream* stream, uint8_t const* header, ZFRect* frame
     memcpy(buffer, header, kHeaderSize);
     dataLength = kHeaderSize;
 
+    CountedStream arriving(stream);
     ZFInZStream* inflating = nullptr;
-    ZFInStream* in = stream;
+    ZFInStream* in = &arriving;
     if (compressed) {
-        inflating = new ZFInZStream(stream);
+        inflating = new ZFInZStream(&arriving);
         if (!inflating)
             return false;
         in = inflating;
     }
     bool grown = true;
     while (dataLength < wanted) {
+        // A compressed body inflates no further than its ratio allows over
+        // the bytes that came so far; past it the body ends there, as a
+        // short body does.
+        uint64_t allowed = compressed ? uint64_t(kMaxBodyInflation) * arriving.count + kMaxBodyInflation : UINT64_MAX;
+        uint64_t inflated = dataLength - kHeaderSize;
+        if (inflated >= allowed)
+            break;
         if (dataLength == m_capacity) {
             size_t next = m_capacity > wanted / 2 ? wanted : m_capacity * 2;
             uint8_t* block = static_cast<uint8_t*>(zbx_realloc_hook(buffer, next));
@@ -206,8 +232,10 @@ bool ZFReader::readBody(ZFInStream* stream, uint8_t const* header, ZFRect* frame
             buffer = block;
             m_capacity = next;
         }
-        size_t room = m_capacity - dataLength;
-        int ask = room > size_t(INT_MAX) ? INT_MAX : int(room);
+        uint64_t room = m_capacity - dataLength;
+        if (room > allowed - inflated)
+            room = allowed - inflated;
+        int ask = room > uint64_t(INT_MAX) ? INT_MAX : int(room);
         int n = in->read(buffer + dataLength, ask);
         // A short body, or bad compressed data, ends the file there.
         if (n < 1)
@@ -215,6 +243,8 @@ bool ZFReader::readBody(ZFInStream* stream, uint8_t const* header, ZFRect* frame
         dataLength += size_t(n < ask ? n : ask);
     }
     delete inflating;
+    arrivedBytes = kHeaderSize + arriving.count;
+    decodedBytes = dataLength;
     if (!grown || dataLength == kHeaderSize)
         return false;
 
@@ -266,6 +296,15 @@ bool ZFReader::takeFrameSlots(int64_t n)
     if (n > kMaxFrameSlots - frameSlots)
         return false;
     frameSlots += n;
+    return true;
+}
+
+bool ZFReader::takeDecodedBytes(uint64_t bytes)
+{
+    uint64_t budget = uint64_t(kMaxInflation) * arrivedBytes;
+    if (decodedBytes > budget || bytes > budget - decodedBytes)
+        return false;
+    decodedBytes += bytes;
     return true;
 }
 

@@ -18,6 +18,14 @@
 // can hold. A tag that passes a limit fails like one that runs out of
 // memory: reading stops there and the load keeps what it has read.
 //
+// What a load decodes is held to the file as it came (the header and the
+// body as read, compressed for "CWS"): a compressed body inflates to at
+// most kMaxBodyInflation bytes per compressed byte (the body ends there,
+// as a short body does), and the uncompressed file and every image block
+// (lossless, JPEG, alpha plane) together take at most kMaxInflation bytes
+// per byte that came; an image past that budget fails its tag. So an outer
+// compression cannot multiply the ratio of the bitmaps inside.
+//
 // Definitions that hold counts or offsets of their own are checked against
 // the tag as well: a count is refused when the bytes left cannot hold that
 // many entries, an offset when it points past the tag, the outlines of one
@@ -89,6 +97,10 @@ public:
     // The most bytes one byte of zlib data inflates to: a deflate match of
     // 258 bytes takes at least 2 bits.
     static constexpr int64_t kMaxInflation = 1032;
+    // The most bytes one byte of a compressed body may inflate to: the tags
+    // of a movie (shapes, texts, actions) compress a few times over, never
+    // by hundreds, and bitmaps inside are compressed already.
+    static constexpr int64_t kMaxBodyInflation = 256;
     // The JPEG library's memory limit by default: the largest block an
     // image may take.
     static constexpr long kJPEGMemoryLimit = 0x7FFFFFFFL;
@@ -112,6 +124,10 @@ public:
     ZFJPEGErrors* jpegErrors; // its error manager; owned; null with it
     long jpegMemoryLimit;     // bytes the JPEG library may take for one image's working
                               // arrays; kJPEGMemoryLimit at construction
+    uint64_t arrivedBytes;    // bytes of the file as it came: the header and the body as read
+                              // from the stream (compressed for "CWS")
+    uint64_t decodedBytes;    // bytes the load decoded: the uncompressed file, then every image
+                              // block made; at most kMaxInflation x arrivedBytes
 
     // Every field zero or null; the JPEG memory limit kJPEGMemoryLimit.
     ZFReader();
@@ -307,6 +323,10 @@ private:
     bool load(ZFInStream* stream, uint8_t const* header, ZFPlayer* player);
     // Counts n frame slots against the load's limit; false past it.
     bool takeFrameSlots(int64_t n);
+    // Counts bytes about to be decoded for an image against the load's
+    // budget (kMaxInflation x arrivedBytes); false, nothing counted, past
+    // it.
+    bool takeDecodedBytes(uint64_t bytes);
     // Reads the shape body of a glyph outline at offset bytes from table
     // (the offset table's start) into the font's glyph slot; the bytes it
     // reads come off *budget. False on an offset past the tag, an overrun,

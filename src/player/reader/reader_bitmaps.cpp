@@ -51,8 +51,9 @@ ZFImage* ZFReader::decodeLossless(int format, int width, int height, int tableEn
     int64_t tableBytes = format == 3 ? int64_t(tableEntries) * (alpha ? 4 : 3) : 0;
     int64_t stride = (int64_t(width) * sourceBytes + 3) / 4 * 4;
     int64_t size = tableBytes + int64_t(height) * stride;
-    // No block larger than its zlib bytes could inflate to.
-    if (size > kMaxInflation * int64_t(dataLength) || size > INT_MAX)
+    // No block larger than its zlib bytes could inflate to, nor past what
+    // the load may still decode.
+    if (size > kMaxInflation * int64_t(dataLength) || size > INT_MAX || !takeDecodedBytes(uint64_t(size)))
         return nullptr;
     uint8_t* block = static_cast<uint8_t*>(zbx_malloc_hook(size_t(size)));
     if (!block)

@@ -6,10 +6,12 @@
 // manager holds its own jump target, set by every step before it calls the
 // library. The frames a jump crosses hold no object with a destructor: the
 // steps below keep plain pointers and release by hand. Messages, errors and
-// warnings alike, are dropped.
+// warnings alike, are dropped; a premature end of the data fails the image
+// (jpeg_messages.h) instead of leaving the rest of it grey.
 #include "player/reader/reader.h"
 
 #include "base/checked_size.h"
+#include "media/jpeg_messages.h"
 #include "player/model/bitmap.h"
 #include "player/model/dictionary.h"
 #include "player/model/image.h"
@@ -51,6 +53,7 @@ void attachErrors(jpeg_decompress_struct* decoder, ZFJPEGErrors* errors)
     decoder->err = jpeg_std_error(&errors->pub);
     errors->pub.error_exit = zfJPEGErrorExit;
     errors->pub.output_message = silentMessage;
+    errors->pub.emit_message = zbJPEGEmitMessage;
 }
 
 } // namespace
@@ -160,6 +163,11 @@ ZFImage* ZFReader::decodeJPEG(jpeg_decompress_struct* decoder, uint8_t const* da
         return nullptr;
     }
     int format = grey ? (alpha ? ZFImage::kGreyAlpha : ZFImage::kGrey) : (alpha ? ZFImage::kColorAlpha : ZFImage::kColor);
+    // The image counts against what the load may decode before it is made.
+    if (!takeDecodedBytes(uint64_t(width) * uint64_t(height) * uint64_t(ZFImage::bytesPerPixel(format)))) {
+        jpeg_abort_decompress(decoder);
+        return nullptr;
+    }
     image = ZFImage::create(format, width, height, 0);
     if (!image) {
         jpeg_abort_decompress(decoder);
@@ -247,7 +255,8 @@ ZFImage* ZFReader::readJPEGImage(bool alpha, uint32_t alphaOffset, size_t length
     size_t count = size_t(image->width) * size_t(image->height);
     size_t packed = length - alphaOffset;
     uint8_t* plane = nullptr;
-    if (count <= size_t(INT_MAX) && packed <= size_t(INT_MAX) && uint64_t(count) <= uint64_t(kMaxInflation) * packed)
+    if (count <= size_t(INT_MAX) && packed <= size_t(INT_MAX) && uint64_t(count) <= uint64_t(kMaxInflation) * packed
+        && takeDecodedBytes(count))
         plane = static_cast<uint8_t*>(zbx_malloc_hook(count));
     if (!plane || !zfInflateExact(data + alphaOffset, int(packed), plane, int(count))) {
         zbx_free_hook(plane);

@@ -204,6 +204,11 @@ void SceneWalk::convertNode(FGNode* node, ZFMatrix const& parent, SceneCx const*
 
 void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const* cx)
 {
+    // A shape that lost edges or styles would be drawn in part.
+    if (scene->incomplete) {
+        m_failed = true;
+        return;
+    }
     scene->orientFills();
     ZFShape* shape = new ZFShape(0);
     if (!shape) {
@@ -415,6 +420,10 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
         for (int k = 0; k < length; ++k) {
             FGFont::Glyph* glyph = font->findGlyph(static_cast<int>(static_cast<uint32_t>(chars[k]) & 0xFFFF));
             FGShape const* outline = glyph ? glyph->outline : nullptr;
+            if (outline && outline->incomplete) {
+                m_failed = true;
+                break;
+            }
             if (outline && outline->edges.count > 0) {
                 int n = outline->edges.count;
                 if (!m_glyph.edges.resize(n)) {
@@ -588,7 +597,7 @@ uint8_t* FCRenderZlash::render(FGScene* scene, int width, int height)
     if (height < 1)
         height = 1;
     release();
-    if (!scene)
+    if (!scene || scene->incomplete)
         return nullptr;
     // The target and the drawer's working rows, sized in 64 bits.
     int64_t working = oversample ? int64_t(width) * 3 : width;

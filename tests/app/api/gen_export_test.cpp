@@ -16,6 +16,7 @@
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "support/child_status.h"
+#include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -291,6 +292,40 @@ TEST(GenExportBinary, FailuresAndFlags)
     EXPECT_EQ(21, d.failures.code);
     ASSERT_NE(nullptr, second.data);
     EXPECT_EQ('B', second.data[0]);
+}
+
+// A chart whose scene lost a part while it was built is no chart: every
+// export answers with failure 11 and no bytes.
+TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
+{
+    struct Case {
+        wchar_t const* format;
+        bool noAnimation; // the export's build
+        bool interactive;
+    } const cases[] = {{L"swf", false, true}, {L"png", true, false}, {L"svg", false, false}, {L"pdf", true, false}};
+    ZBRefuseOneAlloc refusing;
+    for (Case const& c : cases) {
+        Gen g;
+        g.gen.SetOutputFormat(c.format);
+        ASSERT_EQ(0, g.gen.SetSeriesYValuesFromString(0, L"3;5;2;8;6;4"));
+        ASSERT_EQ(0, g.gen.SetSeriesYValuesFromString(1, L"1;2;3;4;5;6"));
+        Block whole;
+        ASSERT_EQ(0, g.gen.ExportAsBinary(&whole.data, &whole.size, false));
+        ZBRefuseOneAlloc::restart(0);
+        ASSERT_NE(0, g.gen.prepareChart(c.noAnimation, c.interactive));
+        long build = ZBRefuseOneAlloc::calls();
+        ASSERT_GT(build, 100);
+        Gen part;
+        part.gen.SetOutputFormat(c.format);
+        part.gen.SetSeriesYValuesFromString(0, L"3;5;2;8;6;4");
+        part.gen.SetSeriesYValuesFromString(1, L"1;2;3;4;5;6");
+        Block none;
+        ZBRefuseOneAlloc::restart(build / 2);
+        EXPECT_EQ(11, part.gen.ExportAsBinary(&none.data, &none.size, false));
+        ZBRefuseOneAlloc::restart(0);
+        EXPECT_EQ(nullptr, none.data);
+        EXPECT_EQ(11, part.failures.code);
+    }
 }
 
 // --- ExportAsFile -----------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/series_style.h"
 #include "scene/scene.h"
+#include "support/refuse_one_alloc.h"
 #include "support/saved_cwd.h"
 #include "support/temp_dir.h"
 
@@ -351,6 +352,34 @@ TEST(GenData, TextFileImport)
     std::wstring missing = wide(dir.path() + "/none.txt");
     EXPECT_EQ(18, h.gen.SetDataFromTxtFile(missing.c_str(), true, true, true));
     EXPECT_EQ(L"Data Import from text file failed: " + missing, str(h.failures.message));
+}
+
+// A text file whose data finds no memory on its way (the sheet, a series)
+// is not imported at all: whichever allocation is refused, the call fails
+// with 18 and leaves no series, rather than give a chart of part of the
+// data.
+TEST(GenData, TextFileImportWithoutMemoryFails)
+{
+    ZBTempDir dir;
+    std::string file = dir.path() + "/data.txt";
+    writeFile(file, "Sales;Q1;Q2;Q3\nA;1;2;3\nB;3;4;5\nC;6;7;8\n");
+    ZBRefuseOneAlloc refusing;
+    long whole = 0;
+    {
+        Gen g;
+        ZBRefuseOneAlloc::restart(0);
+        ASSERT_EQ(0, g.gen.SetDataFromTxtFile(wide(file).c_str(), false, true, true));
+        whole = ZBRefuseOneAlloc::calls();
+        ASSERT_EQ(3, g.gen.data->series.count);
+    }
+    ASSERT_GT(whole, 10);
+    for (long refused : {1L, whole / 4, whole / 2, whole - whole / 4, whole}) {
+        Gen g;
+        ZBRefuseOneAlloc::restart(refused);
+        EXPECT_EQ(18, g.gen.SetDataFromTxtFile(wide(file).c_str(), false, true, true)) << refused << " of " << whole;
+        ZBRefuseOneAlloc::restart(0);
+        EXPECT_EQ(0, g.gen.data->series.count) << refused;
+    }
 }
 
 TEST(GenData, EmptyTitleOverridesTheCornerTitle)

@@ -2,7 +2,7 @@
 // pictures read back by libpng's and libjpeg's own readers, SVG parsed by
 // Python's XML parser and rendered by rsvg-convert, PDF checked by qpdf and
 // the poppler tools. In this process: the document roads under failing
-// allocations.
+// allocations, and every road over a chart built in part.
 #include "app/cli/document_output.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/cli/cmd_line.h"
+#include "app/cli/picture_output.h"
+#include "app/cli/swf_output.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -28,6 +30,7 @@
 #include "support/child_status.h"
 #include "support/hook_guard.h"
 #include "support/python_run.h"
+#include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
 
 namespace {
@@ -529,5 +532,81 @@ TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
         } else {
             EXPECT_EQ(work.read(c.name).substr(0, 8), "%PDF-1.4");
         }
+    }
+}
+
+namespace {
+
+// A 400 x 300 column chart of three series of eight values.
+struct ColumnChart {
+    FCChartArea area;
+    FCData data;
+    ColumnChart()
+    {
+        area.style->setSize(8000, 6000, false);
+        wchar_t const* categories[] = {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"};
+        data.setCategories(categories, 8);
+        for (int s = 0; s < 3; ++s) {
+            FCDataSeries* series = data.newSeries();
+            series->y.resize(8);
+            for (int i = 0; i < 8; ++i)
+                series->y.values.data[i].setPresent(10.0 + 7 * s + 3 * i, false);
+            series->y.updateStatistics();
+        }
+    }
+};
+
+void writePng(FCGenCmdLine const& record, FCChartArea& area, FCData& data, ZBStringW const& name)
+{
+    fcGenWritePicture(record, area, &data, name);
+}
+
+} // namespace
+
+// A chart whose scene lost a part while it was built (one allocation
+// refused: a child a node could not hold, a point an array could not take)
+// makes no file on any road: the movie ends with 116, a picture with 139,
+// an SVG or PDF document with 122. Such a build once gave an SVG without
+// its line, a PDF with part of it and a movie of an eighth of its size,
+// all with status 0.
+TEST(ChartRoads, AChartBuiltInPartMakesNoFile)
+{
+    typedef void (*Road)(FCGenCmdLine const&, FCChartArea&, FCData&, ZBStringW const&);
+    struct Case {
+        char const* name;
+        Road road;
+        int format;
+        bool noAnimation;  // the road's build
+        bool interactive;
+        int status;
+    } const cases[] = {
+        {"c.swf", fcGenWriteSwf, kFCGenFormatSwf, false, true, 116},
+        {"c.png", writePng, kFCGenFormatPng, true, false, 139},
+        {"c.svg", fcGenWriteSvg, kFCGenFormatSvg, false, false, 122},
+        {"c.pdf", fcGenWritePdf, kFCGenFormatPdf, true, false, 122},
+    };
+    ZBRefuseOneAlloc refusing;
+    for (Case const& c : cases) {
+        ColumnChart chart;
+        FCGenCmdLine record;
+        record.format = c.format;
+        ZBTempDir work;
+        // A first run sets up what lasts (fonts, tables); then the
+        // allocations of one build are counted.
+        c.road(record, chart.area, chart.data, work.wide("first"));
+        ASSERT_TRUE(work.exists("first")) << c.name;
+        ZBRefuseOneAlloc::restart(0);
+        chart.area.buildScene(&chart.data, c.noAnimation, c.interactive);
+        long build = ZBRefuseOneAlloc::calls();
+        ASSERT_GT(build, 100) << c.name;
+        for (long refused : {build / 4, build / 2, build - build / 4}) {
+            int status = zbStatusInChild([&] {
+                ZBRefuseOneAlloc::restart(refused);
+                c.road(record, chart.area, chart.data, work.wide(c.name));
+            });
+            EXPECT_EQ(status, c.status) << c.name << " call " << refused << " of " << build;
+            EXPECT_FALSE(work.exists(c.name)) << c.name << " " << refused;
+        }
+        ZBRefuseOneAlloc::restart(0);
     }
 }

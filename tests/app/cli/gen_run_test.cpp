@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/alloc_failure.h"
+#include "support/child_status.h"
 #include "support/saved_cwd.h"
 
 namespace {
@@ -652,6 +655,40 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
     EXPECT_EQ(cleared.status, 0);
     EXPECT_EQ(cleared.err, "");
     EXPECT_EQ(cleared.out.compare(0, 3, "FWS"), 0);
+}
+
+// Data that finds no memory on its way into the chart (the sheet, the
+// series) is not the file's data: the run ends with 110 and the cause, and
+// no chart is made of the part that was read. The memory limit leaves a
+// little more than what the process holds, so the data fails at different
+// points; a run whose sheet lost cells once crashed here.
+TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
+{
+    ZBTempDir work;
+    std::string data = "c;a;b;c;d;e;f;g;h\n";
+    for (int row = 0; row < 4000; ++row) {
+        data += "r" + std::to_string(row);
+        for (int column = 0; column < 8; ++column)
+            data += ";" + std::to_string(row * 8 + column);
+        data += "\n";
+    }
+    ASSERT_TRUE(work.write("d.txt", data));
+    std::string const expected =
+        "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": out of memory\n";
+    for (size_t margin : {size_t(256) << 10, size_t(1) << 20, size_t(3) << 20}) {
+        ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
+        int status = zbStatusInChild([&] {
+            int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || dup2(err, 2) < 0)
+                return 1;
+            wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+            zbx_set_memory_limit(zbx_memory_in_use() + margin);
+            fcGenRun(4, const_cast<wchar_t**>(args));
+        });
+        EXPECT_EQ(status, 110) << margin;
+        EXPECT_EQ(work.read("err"), expected) << margin;
+        EXPECT_FALSE(work.exists("c.png")) << margin;
+    }
 }
 
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "base/decode_budget.h"
 #include "chart/annotations/annot.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/annotations/selection/chart_sel_rep.h"
@@ -29,6 +31,7 @@
 #include "scene/library.h"
 #include "scene/scene.h"
 #include "support/alloc_failure.h"
+#include "support/hook_guard.h"
 #include "support/stream_fixtures.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -296,6 +299,107 @@ TEST(ChartAreaPictures, OlderVersionsAndPlainPictures)
             EXPECT_EQ(entry->quality, 80);
             EXPECT_EQ(entry->body, nullptr);
         }
+    }
+    delete picture;
+}
+
+namespace {
+
+// Allocation hooks that record the largest block asked for.
+size_t g_largestBlock = 0;
+void* recordingMalloc(size_t size)
+{
+    g_largestBlock = size > g_largestBlock ? size : g_largestBlock;
+    return zbx_c_malloc(size);
+}
+void* recordingRealloc(void* block, size_t size)
+{
+    g_largestBlock = size > g_largestBlock ? size : g_largestBlock;
+    return zbx_c_realloc(block, size);
+}
+
+// A version 3 pictures record of one packed entry at index 1.
+Bytes packedEntryRecord(ByteVec const& packed)
+{
+    Bytes nested;
+    blob(nested, packed);
+    Bytes entry;
+    entry.u8(1).le32(80).u8(1).u8(1).raw(nested.data).le32(0);
+    Bytes record;
+    blob(record.le32(3).le32(1).le32(1), entry.data);
+    return record;
+}
+
+// A record header claiming an RGBA picture of width x height.
+ByteVec claimedHeader(int32_t width, int32_t height)
+{
+    Bytes b;
+    b.le32(1).le32(kZBPictureRGBA).le32(uint32_t(width)).le32(uint32_t(height));
+    return b.data;
+}
+
+} // namespace
+
+// A packed picture is inflated only as far as its record states, and what
+// a record may state is bounded: no picture of more than 8000 x 8000 pixels
+// and no more pixels than the load's budget. A 1 MB style of one packed
+// 16000 x 16000 picture of zeros once took 2 GB; here nothing larger than
+// the reader's own buffers is asked for.
+TEST(ChartAreaPictures, PackedPicturesAreBounded)
+{
+    ZBPicture* picture = pattern(2, 3, 5);
+    ByteVec plain = pictureRecord(picture);
+    ByteVec trailing = plain;
+    trailing.resize(plain.size() + (1 << 20), 0);
+    ByteVec huge = claimedHeader(16000, 16000);
+    huge.resize(huge.size() + (1 << 20), 0);
+    ByteVec cut = deflated(plain);
+    cut.resize(cut.size() - 4); // the zlib checksum is missing
+
+    struct Case {
+        char const* name;
+        ByteVec packed;
+        ZBOSError status;
+    } const cases[] = {
+        {"1 MB after the record", deflated(trailing), kZBOSOk},
+        {"16000 x 16000 pixels claimed", deflated(huge), kZBOSOverBudget},
+        {"8001 x 8000 pixels claimed", deflated(claimedHeader(8001, 8000)), kZBOSOverBudget},
+        {"the stream fails after the record", cut, kZBOSMalformed},
+    };
+    HookGuard hooks;
+    zbx_malloc_hook = recordingMalloc;
+    zbx_realloc_hook = recordingRealloc;
+    for (Case const& c : cases) {
+        FCChartArea area;
+        Bytes record = packedEntryRecord(c.packed);
+        g_largestBlock = 0;
+        EXPECT_EQ(readInto(area, record), c.status) << c.name;
+        EXPECT_LT(g_largestBlock, size_t(65536)) << c.name;
+        EXPECT_EQ(area.getPicture(1) != nullptr, c.status == kZBOSOk) << c.name;
+    }
+
+    // Every picture's pixel block comes off the load's budget: 10 x 10 RGB
+    // takes 320 bytes, and the third of three passes a budget of 700.
+    ByteVec small = patternRecord(10, 10, 1);
+    Bytes three;
+    three.le32(3).le32(3);
+    for (uint32_t index : {1u, 2u, 3u}) {
+        Bytes entry;
+        entry.u8(1).le32(75).u8(1).u8(0).raw(small).le32(0);
+        blob(three.le32(index), entry.data);
+    }
+    struct Budget {
+        uint64_t bytes;
+        ZBOSError status;
+    } const budgets[] = {{960, kZBOSOk}, {700, kZBOSOverBudget}};
+    for (Budget const& b : budgets) {
+        FCChartArea area;
+        ZBDecodeBudget budget(b.bytes);
+        ZBInMemStream in(three.ptr(), three.size());
+        area.readPictures(in, &budget);
+        EXPECT_EQ(in.getError(), b.status) << b.bytes;
+        EXPECT_EQ(area.getPicture(3) != nullptr, b.status == kZBOSOk) << b.bytes;
+        EXPECT_EQ(budget.wasPassed(), b.status != kZBOSOk) << b.bytes;
     }
     delete picture;
 }
@@ -691,6 +795,87 @@ TEST(ChartAreaBuild, Layout)
         area.buildScene(&data.data, true);
         EXPECT_EQ(area.style->titleSpace.top, 1000);
         EXPECT_GE(area.plotArea->top, 400 + 20 + 1000);
+    }
+}
+
+namespace {
+
+// The edges of every shape below the node.
+long edgesBelow(FGNode const* node)
+{
+    long edges = 0;
+    if (node->content && node->content->kind == FGChar::kShape)
+        edges += static_cast<FGShape const*>(node->content)->edges.count;
+    for (int i = 0; i < node->children.count; ++i) {
+        if (node->children.data[i])
+            edges += edgesBelow(node->children.data[i]);
+    }
+    return edges;
+}
+
+} // namespace
+
+// Insets, margins and gaps read from a style are held to the chart's size,
+// so the plot area stays within a few chart sizes whatever they hold, and
+// its dashed grid lines are cut only over the chart: a plot inset of
+// -2147483648 once stretched the plot over 2^31 twips and cut every grid
+// line into millions of dashes (40 s and 3.4 GB).
+TEST(ChartAreaBuild, StyleDistancesAreHeldToTheChart)
+{
+    typedef void (*Set)(FCChartAreaStyle&, int32_t);
+    struct Case {
+        char const* name;
+        Set set;
+    } const cases[] = {
+        {"plot insets", [](FCChartAreaStyle& s, int32_t v) { s.plotInsets = FCChartAreaStyle::Sides(v); }},
+        {"margins", [](FCChartAreaStyle& s, int32_t v) { s.margins = FCChartAreaStyle::Sides(v); }},
+        {"legend space", [](FCChartAreaStyle& s, int32_t v) { s.legendSpace = FCChartAreaStyle::Sides(v); }},
+        {"title gap", [](FCChartAreaStyle& s, int32_t v) { s.titleGap = v; }},
+        {"legend gap", [](FCChartAreaStyle& s, int32_t v) { s.legendGap = v; }},
+    };
+    for (Case const& c : cases) {
+        for (int32_t value : {INT32_MIN, INT32_MAX}) {
+            SCOPED_TRACE(std::string(c.name) + (value < 0 ? " low" : " high"));
+            FCChartArea area;
+            area.style->title = ZBStringW(L"Sales");
+            c.set(*area.style, value);
+            BuildData data(2, 5);
+            area.buildScene(&data.data, true);
+            int64_t width = area.style->width, height = area.style->height;
+            FCPlotArea const& plot = *area.plotArea;
+            EXPECT_LE(int64_t(plot.right) - plot.left, 3 * width);
+            EXPECT_LE(int64_t(plot.bottom) - plot.top, 3 * height);
+            EXPECT_GE(plot.left, -2 * width);
+            EXPECT_LE(plot.right, 3 * width);
+            EXPECT_LT(edgesBelow(area.scene->root), 20000);
+        }
+    }
+}
+
+// A build during which an allocation was refused may have dropped a part
+// of the chart silently (a child a node could not hold): the scene is
+// marked incomplete and the movie compiler refuses it; the next whole
+// build clears the mark.
+TEST(ChartAreaBuild, ABuildThatLostAPartMarksTheScene)
+{
+    FCChartArea area;
+    BuildData data(2, 5);
+    area.buildScene(&data.data, false);
+    EXPECT_FALSE(area.scene->incomplete);
+    ZBOutMemStream* movie = nullptr;
+    EXPECT_TRUE(area.compileMovie(nullptr, movie));
+    delete movie;
+    for (int allowed : {0, 50, 400}) {
+        {
+            ZBAllocFailure failure(allowed);
+            area.buildScene(&data.data, false);
+        }
+        EXPECT_TRUE(area.scene->incomplete) << allowed;
+        movie = nullptr;
+        EXPECT_FALSE(area.compileMovie(nullptr, movie)) << allowed;
+        EXPECT_EQ(movie, nullptr);
+        area.buildScene(&data.data, false);
+        EXPECT_FALSE(area.scene->incomplete) << allowed;
     }
 }
 

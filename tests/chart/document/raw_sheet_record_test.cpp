@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/date_parser.h"
+#include "base/decode_budget.h"
 #include "io/memory_streams.h"
 #include "io/string_records.h"
 #include "support/alloc_failure.h"
@@ -189,6 +190,31 @@ TEST(RawSheetRecord, RoundTripRecomputesKinds)
         EXPECT_TRUE(back->parser.dateParser->equals(*sheet.parser.dateParser));
         EXPECT_FALSE(back->hasLegacyTexts);
         EXPECT_EQ(recordOf(*back), record);
+        delete back;
+    }
+}
+
+// Within a load's budget the grid's cells come off it before they are
+// made, and each text once read: a sheet past the budget is left without
+// cells and the stream says so.
+TEST(RawSheetRecord, CellsAndTextsComeOffTheBudget)
+{
+    FCRawSheet sheet;
+    fillSheet(sheet, {{L"", L"Jan", L"Feb"}, {L"North", L"12", L"a long text of the cell"}});
+    ByteVec record = recordOf(sheet);
+    uint64_t cells = 6 * (sizeof(FCRawSheet::Cell) + sizeof(FCRawSheet::Cell*));
+    uint64_t texts = (3 + 3 + 5 + 2 + 23) * sizeof(wchar_t);
+    struct Case {
+        uint64_t budget;
+        bool read;
+    } const cases[] = {{cells + texts, true}, {cells + texts - 1, false}, {cells - 1, false}};
+    for (Case const& c : cases) {
+        ZBDecodeBudget budget(c.budget);
+        ZBInMemStream in(record.data(), static_cast<int>(record.size()));
+        FCRawSheet* back = FCRawSheet::create(in, &budget);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(in.getError(), c.read ? kZBOSOk : kZBOSOverBudget) << c.budget;
+        EXPECT_EQ(back->rowCount, c.read ? 2 : 0) << c.budget;
         delete back;
     }
 }

@@ -489,6 +489,136 @@ TEST(StyleFileRead, PicturesOfAnUnknownVersionKeepTheChart)
     delete area;
 }
 
+namespace {
+
+// A version 3 pictures record of one packed picture record at index 1.
+ByteVec packedPictures(ByteVec const& pictureRecord)
+{
+    ZBOutMemStream packed;
+    {
+        ZBOutZStream zip(&packed, 9);
+        zip.write(pictureRecord.data(), int(pictureRecord.size()));
+        zip.close();
+    }
+    Bytes nested;
+    nested.le32(1).le32(uint32_t(packed.size)).raw(bytesOf(packed));
+    Bytes entry;
+    entry.u8(1).le32(80).u8(1).u8(1).raw(nested.data).le32(0);
+    Bytes record;
+    record.le32(3).le32(1).le32(1).le32(1).le32(uint32_t(entry.data.size())).raw(entry.data);
+    return record.data;
+}
+
+// A style stream of the chart and a pictures section.
+ByteVec styleWithPictures(FCChartArea& chart, ByteVec const& pictures)
+{
+    Bytes file = header(101, 1, 0, 0, 0, 1);
+    section(file, 1, styleRecord(chart));
+    section(file, 5, pictures);
+    return file.data;
+}
+
+// The compressed form of a style stream, as style texts carry it.
+ByteVec zipped(ByteVec const& plain)
+{
+    ZBOutMemStream out;
+    {
+        ZBOutZStream zip(&out, 9);
+        zip.write(plain.data(), int(plain.size()));
+        zip.close();
+    }
+    return bytesOf(out);
+}
+
+int readZipped(ByteVec const& packed, FCChartArea** area)
+{
+    ZBInMemStream source(packed.data(), int(packed.size()));
+    ZBInZStream plain(&source);
+    return fcReadStyle(plain, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+// A style load decodes within a budget: a picture of more than 8000 x 8000
+// pixels, or a section longer than the budget in a style that arrives
+// compressed (a style text), fails the whole load with the style-file
+// error, at once. A 1 MB style of one packed 16000 x 16000 picture of zeros
+// once took 2 GB and 18 s, the same bytes as a 3.3 KB style text too.
+TEST(StyleFileRead, LoadsAreHeldToTheirBudget)
+{
+    FCChartArea chart;
+    Bytes huge;
+    huge.le32(1).le32(kZBPictureRGBA).le32(16000).le32(16000).fill(4096, 0);
+    ByteVec hugePicture = styleWithPictures(chart, packedPictures(huge.data));
+    // A chart-area section announcing 600 MB inside a compressed stream,
+    // which cannot tell how much follows.
+    Bytes longSection = header(101, 1, 0, 0, 0, 0);
+    longSection.le32(1).le32(600u << 20).le32(1).fill(1000, 0);
+
+    FCChartArea* area = nullptr;
+    EXPECT_EQ(readBytes(hugePicture, &area), kFCStyleBadFormat);
+    EXPECT_EQ(area, nullptr);
+    EXPECT_EQ(readZipped(zipped(hugePicture), &area), kFCStyleBadFormat);
+    EXPECT_EQ(area, nullptr);
+    EXPECT_EQ(readZipped(zipped(longSection.data), &area), kFCStyleBadFormat);
+    EXPECT_EQ(area, nullptr);
+
+    // The same picture at 8000 x 8000 pixels, its data short, is only a
+    // malformed picture: the chart loads without it.
+    Bytes largest;
+    largest.le32(1).le32(kZBPictureGray).le32(8000).le32(8000).fill(4096, 0);
+    EXPECT_EQ(readBytes(styleWithPictures(chart, packedPictures(largest.data)), &area), kFCStyleRead);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getPicture(1), nullptr);
+    delete area;
+}
+
+// A style whose pictures find no memory fails to load, rather than give a
+// chart without its pictures.
+TEST(StyleFileRead, PicturesWithoutMemoryFailTheLoad)
+{
+    FCChartArea* rich = richChart();
+    ByteVec file = styleBytes(rich);
+    delete rich;
+    // The allocations of a whole load, counted by a budget that is never
+    // reached.
+    int whole = 0;
+    {
+        ZBAllocFailure counting(1 << 30);
+        FCChartArea* area = nullptr;
+        ASSERT_EQ(readBytes(file, &area), kFCStyleRead);
+        delete area;
+        whole = (1 << 30) - ZBAllocFailure::left();
+    }
+    ASSERT_GT(whole, 10);
+    bool sawFailure = false;
+    auto loadWith = [&](int allowed) {
+        FCChartArea* area = nullptr;
+        int code;
+        {
+            ZBAllocFailure failure(allowed);
+            code = readBytes(file, &area);
+        }
+        if (code == kFCStyleRead) {
+            ASSERT_NE(area, nullptr) << allowed;
+            ASSERT_NE(area->getPicture(1), nullptr) << allowed;
+            EXPECT_NE(area->getPicture(1)->picture, nullptr) << allowed;
+        } else {
+            EXPECT_EQ(area, nullptr) << allowed;
+            sawFailure = true;
+        }
+        delete area;
+    };
+    // Spread over the load, and each of the last allocations, where the
+    // pictures and fonts are read.
+    int step = whole / 300 > 1 ? whole / 300 : 1;
+    for (int allowed = 0; allowed < whole; allowed += step)
+        loadWith(allowed);
+    for (int allowed = whole > 80 ? whole - 80 : 0; allowed < whole; ++allowed)
+        loadWith(allowed);
+    EXPECT_TRUE(sawFailure);
+}
+
 TEST(StyleFileRead, ASectionOfAnotherVersionIsSkippedAlone)
 {
     FCChartArea* rich = richChart();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -498,7 +499,9 @@ TEST_F(FCLegendTest, ExtremesAreHeldToTheIntRange)
     huge.style().offsetX = INT32_MIN;
     huge.area.style->legendGap = INT32_MIN;
     huge.legend().place(FGRect(INT32_MIN, INT32_MIN + 5, INT32_MIN, INT32_MAX));
-    EXPECT_EQ(huge.style().marginRight, INT32_MAX - 1 + int64_t(INT32_MIN));
+    // The gap is held to the chart's larger side.
+    int64_t side = std::max(huge.area.style->width, huge.area.style->height);
+    EXPECT_EQ(huge.style().marginRight, INT32_MAX - 1 - side);
     EXPECT_EQ(huge.legend().left, INT32_MIN);
     EXPECT_EQ(huge.legend().right, INT32_MIN);
 }

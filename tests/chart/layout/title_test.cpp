@@ -277,10 +277,11 @@ TEST_F(FCTitleTest, StoredExtremesAreHeldToTheIntRange)
         EXPECT_NE(title.titleNode, nullptr) << c.name;
     }
 
+    // A gap read from the style is held to the chart's height.
     TitleChart area(L"X", L"");
     area.area.style->titleGap = INT32_MAX;
     area.layout();
-    EXPECT_EQ(area.style().marginTop, INT32_MAX);
+    EXPECT_EQ(area.style().marginTop, area.title().height - 1 + area.area.style->height);
 }
 
 TEST_F(FCTitleTest, SelectionOutline)

@@ -35,6 +35,9 @@ std::pair<FGPoint, FGPoint> rectAt(FGShape const& shape, int k)
     return {shape.edges.data[4 * k].from, shape.edges.data[4 * k + 1].to};
 }
 
+// A visible rectangle that holds every band of the tests.
+FGRect const kEverywhere(INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+
 } // namespace
 
 TEST(FCLineStyle, DefaultsAndRecord)
@@ -338,8 +341,8 @@ TEST(FCLineStyle2, DashedBands)
         band.width = c.width;
         band.prepare(nullptr);
         FGShape vertical, horizontal;
-        band.drawVLine(100, c.y0, c.y1, c.kind, vertical);
-        band.drawHLine(100, c.y0, c.y1, c.kind, horizontal);
+        band.drawVLine(100, c.y0, c.y1, c.kind, kEverywhere, vertical);
+        band.drawHLine(100, c.y0, c.y1, c.kind, kEverywhere, horizontal);
         for (FGShape* s : {&vertical, &horizontal}) {
             EXPECT_EQ(s->fillStyles.count, 1) << c.name;
             EXPECT_EQ(s->penFill0, 1) << c.name;
@@ -359,6 +362,44 @@ TEST(FCLineStyle2, DashedBands)
     }
 }
 
+// A dashed band is cut only where it runs beside the visible rectangle,
+// its pattern still counted from its start: a grid line 2^32 twips long
+// (a plot inset of -2147483648) was once cut into millions of dashes.
+TEST(FCLineStyle2, DashesOnlyWhereTheyCanBeSeen)
+{
+    FCLineStyle2 band;
+    band.prepare(nullptr);
+    FGRect chart(0, 7999, 0, 5999);
+    // Kind 3 at width 20: a dash of 40 every 80 twips from the start. The
+    // first dash cut is the last starting at or before the chart's top,
+    // INT32_MIN + 26843545 x 80 = -48; the last starts at 6032 - 80.
+    FGShape whole, reference;
+    band.drawVLine(100, INT32_MIN, INT32_MAX, 3, chart, whole);
+    band.drawVLine(100, -448, 6400, 3, kEverywhere, reference);
+    int dashes = whole.edges.count / 4;
+    ASSERT_EQ(dashes, 76);
+    EXPECT_EQ(rectAt(whole, 0).first.y, -48);
+    EXPECT_EQ(rectAt(whole, dashes - 1).first.y, 5952);
+    for (int k = 0; k < dashes; ++k)
+        EXPECT_EQ(rectAt(whole, k), rectAt(reference, 5 + k)) << k;
+
+    // A band beside the chart whose pattern starts off the 80-twip grid
+    // keeps its phase: the first dash drawn starts before the chart.
+    FGShape shifted;
+    ZBTArray<int> lines;
+    for (int v : {300, -1000030, 1000000})
+        lines.append(v);
+    band.drawHLines(lines, 0, 7999, 3, chart, shifted);
+    ASSERT_GT(shifted.edges.count, 0);
+    EXPECT_EQ(rectAt(shifted, 0).first.x, -30);
+    EXPECT_EQ(shifted.edges.count / 4, 101);
+
+    // Solid bands stay one rectangle whatever their length.
+    FGShape solid;
+    band.drawVLine(100, INT32_MIN, INT32_MAX, 0, chart, solid);
+    EXPECT_EQ(solid.edges.count, 4);
+}
+
 TEST(FCLineStyle2, ManyBandsShareOneFill)
 {
     FCLineStyle2 band;
@@ -370,7 +411,7 @@ TEST(FCLineStyle2, ManyBandsShareOneFill)
     for (int v : {100, 0, 200, 300, 150, 50})
         lines.append(v);
     FGShape shape;
-    band.drawVLines(lines, 0, 300, 0, shape);
+    band.drawVLines(lines, 0, 300, 0, kEverywhere, shape);
     ASSERT_EQ(shape.fillStyles.count, 1);
     // Fitted once to (90, 0)-(309, 300).
     EXPECT_FLOAT_EQ(shape.fillStyles.data[0].matrix.a, 219.0f / 32768.0f);
@@ -380,7 +421,7 @@ TEST(FCLineStyle2, ManyBandsShareOneFill)
     EXPECT_EQ(rectAt(shape, 1).second, FGPoint(310, 151));
 
     FGShape across;
-    band.drawHLines(lines, 0, 300, 3, across);
+    band.drawHLines(lines, 0, 300, 3, kEverywhere, across);
     ASSERT_EQ(across.fillStyles.count, 1);
     EXPECT_FLOAT_EQ(across.fillStyles.data[0].matrix.a, 300.0f / 32768.0f);
     EXPECT_FLOAT_EQ(across.fillStyles.data[0].matrix.ty, 199.5f);
@@ -388,8 +429,8 @@ TEST(FCLineStyle2, ManyBandsShareOneFill)
 
     ZBTArray<int> none;
     FGShape empty;
-    band.drawVLines(none, 0, 300, 0, empty);
-    band.drawHLines(none, 0, 300, 0, empty);
+    band.drawVLines(none, 0, 300, 0, kEverywhere, empty);
+    band.drawHLines(none, 0, 300, 0, kEverywhere, empty);
     EXPECT_EQ(empty.fillStyles.count, 0);
     EXPECT_EQ(empty.edges.count, 0);
 }

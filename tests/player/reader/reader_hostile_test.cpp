@@ -303,6 +303,55 @@ TEST(ZFReaderHostile, FrameSlotsAreLimited)
     EXPECT_EQ(l.sprite(64)->movie->frameCount, 65535);
 }
 
+// A load decodes at most kMaxInflation bytes per byte of the file as it
+// came, body and images together: an outer compression no longer
+// multiplies the ratio of the bitmaps inside (a 6 KB movie of twelve
+// 8000 x 8000 bitmaps once asked for 3.2 GB). Here twelve 256 x 256
+// bitmaps of 256 KB each: the plain file holds them all, its compressed
+// twin only what its few hundred bytes allow, and reading stops at the
+// first bitmap past the budget.
+TEST(ZFReaderHostile, DecodingIsHeldToTheFileAsItCame)
+{
+    int const count = 12;
+    size_t const block = 256 * 256 * 4;
+    Bytes packedPixels = zlibOf(Bytes(block, 0));
+    SwfFileBuilder f;
+    for (int i = 1; i <= count; ++i)
+        f.tag(20, SwfWriter().u16(uint32_t(i)).u8(5).u16(256).u16(256).raw(packedPixels));
+    f.showFrame().end();
+    Bytes plain = f.build();
+    Bytes packed = f.build(true);
+    struct Case {
+        char const* name;
+        Bytes const& file;
+    } cases[] = {{"FWS", plain}, {"CWS", packed}};
+    for (Case const& c : cases) {
+        uint64_t budget = uint64_t(ZFReader::kMaxInflation) * c.file.size();
+        size_t fitting = size_t((budget - plain.size()) / block);
+        Loaded l(c.file);
+        ASSERT_TRUE(l.ok) << c.name;
+        EXPECT_EQ(l.ids().size(), fitting < size_t(count) ? fitting : size_t(count)) << c.name;
+    }
+    EXPECT_EQ(Loaded(plain).ids().size(), size_t(count));
+    EXPECT_LT(Loaded(packed).ids().size(), size_t(count));
+
+    // A compressed body inflates to at most kMaxBodyInflation bytes per
+    // byte that came (a 1 MB movie once pinned 1 GB): 1 MB of zeros in a
+    // tag end the body, and the shape after them is not read.
+    size_t const body = size_t(1) << 20;
+    SwfFileBuilder zeros;
+    zeros.tag(1000, Bytes(body, 0));
+    addMarker(zeros);
+    zeros.showFrame().end();
+    Bytes zerosPacked = zeros.build(true);
+    ASSERT_LT(uint64_t(ZFReader::kMaxBodyInflation) * zerosPacked.size(), body);
+    Loaded cut(zerosPacked);
+    EXPECT_TRUE(cut.ok);
+    EXPECT_EQ(cut.character(99), nullptr);
+    Loaded whole(zeros.build());
+    EXPECT_NE(whole.character(99), nullptr);
+}
+
 TEST(ZFReaderHostile, StyleCountsBeyondTheTag)
 {
     SwfWriter body;

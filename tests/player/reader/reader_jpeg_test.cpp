@@ -328,6 +328,16 @@ size_t sofAt(Bytes const& jpeg)
     return 0;
 }
 
+// Where the coded data of the first scan begins: after the scan header.
+size_t scanDataAt(Bytes const& jpeg)
+{
+    for (size_t i = 2; i + 3 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            return i + 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    }
+    return 0;
+}
+
 TEST(ZFReaderJPEG, FailingImages)
 {
     JpegSpec cmyk;
@@ -338,6 +348,18 @@ TEST(ZFReaderJPEG, FailingImages)
     twelve[sof] = 12;
     Bytes plain = jpegOf(JpegSpec());
     Bytes cut(plain.begin(), plain.begin() + 40);
+    // The library would fill what follows a premature end with grey.
+    size_t data = scanDataAt(plain);
+    ASSERT_NE(data, 0u);
+    Bytes cutAtScan(plain.begin(), plain.begin() + long(data));
+    Bytes endAtScan = cutAtScan;
+    endAtScan.push_back(0xFF);
+    endAtScan.push_back(0xD9);
+    Bytes tables;
+    Bytes abbreviated = jpegOf(JpegSpec(), &tables);
+    size_t abbreviatedData = scanDataAt(abbreviated);
+    ASSERT_NE(abbreviatedData, 0u);
+    Bytes abbreviatedCut(abbreviated.begin(), abbreviated.begin() + long(abbreviatedData + 4));
     struct Case {
         std::string what;
         int code;
@@ -356,9 +378,17 @@ TEST(ZFReaderJPEG, FailingImages)
         {"alpha a byte long", 35,
          SwfWriter().u16(3).u32(uint32_t(plain.size())).raw(plain).raw(zlibOf(Bytes(13 * 9 + 1, 1)))},
         {"DefineBits without tables", 6, SwfWriter().u16(3).raw(plain)},
+        {"cut after the scan header", 21, SwfWriter().u16(3).raw(cutAtScan)},
+        {"cut before the end marker", 21, SwfWriter().u16(3).raw(Bytes(plain.begin(), plain.end() - 2))},
+        {"end marker after the scan header", 21, SwfWriter().u16(3).raw(endAtScan)},
+        {"alpha after a cut image", 35,
+         SwfWriter().u16(3).u32(uint32_t(cutAtScan.size())).raw(cutAtScan).raw(zlibOf(Bytes(13 * 9, 1)))},
+        {"DefineBits cut in the scan", 6, SwfWriter().u16(3).raw(abbreviatedCut)},
     };
     for (Case const& c : cases) {
         SwfFileBuilder file;
+        if (c.code == 6 && c.what != "DefineBits without tables")
+            file.tag(8, tables);
         file.tag(c.code, c.body);
         JpegLoad l(movie(file, false));
         EXPECT_TRUE(l.ok) << c.what;

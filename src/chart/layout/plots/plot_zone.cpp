@@ -466,7 +466,7 @@ void FCPlotZone::drawZones(FGScene* scene, Frame const& frame, SeriesEdge const&
         if (records.count >= 3) {
             FGShape* shape = newShape();
             if (shape)
-                line.drawVLines(records, frame.top, frame.bottom, zoneStyle->dividerDash, *shape);
+                line.drawVLines(records, frame.top, frame.bottom, zoneStyle->dividerDash, scene->stage(), *shape);
         }
     }
 }
