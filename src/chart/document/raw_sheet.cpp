@@ -330,8 +330,20 @@ bool FCRawSheet::insertRowsCore(int index, int count)
     if (index < 0 || index > rowCount)
         return false;
     int64_t total = int64_t(rowCount) + count;
+    if (!reserve(rows, total, false))
+        return false;
+    if (count == 1) {
+        // One line at a time, as the loader adds them: no list of new rows.
+        CellRow* row = newRow(columnCount);
+        if (!row)
+            return false;
+        memmove(rows.data + index + 1, rows.data + index, size_t(rowCount - index) * sizeof(CellRow*));
+        rows.data[index] = row;
+        rowCount = rows.count = static_cast<int32_t>(total);
+        return true;
+    }
     ZBTArray<CellRow*> fresh;
-    if (!reserve(rows, total, false) || !reserve(fresh, count, true))
+    if (!reserve(fresh, count, true))
         return false;
     for (int i = 0; i < count; ++i) {
         CellRow* row = newRow(columnCount);
