@@ -23,7 +23,8 @@ void checkRef(FCSDSRef* ref, FCRawSheet* sheet)
     for (int i = -1; i <= run->count; ++i) {
         double value = 0;
         ref->value(nullptr, sheet, i, &value);
-        ref->text(nullptr, sheet, i);
+        FCRawSheet::Cell::ShortChars buffer;
+        ref->text(nullptr, sheet, i, buffer);
     }
 }
 

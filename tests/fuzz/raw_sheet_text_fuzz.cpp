@@ -72,11 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
             for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
                 FCRawSheet::Cell const* cell = sheet.getCell(r, c);
-                if (cell->text.isEmpty())
+                if (cell->textIsEmpty())
                     continue;
                 double value = -1;
                 int32_t kind = -1;
-                sheet.parser.parseText(cell->text.getChars(), &value, &kind);
+                FCRawSheet::Cell::ShortChars buffer;
+                sheet.parser.parseText(cell->textChars(buffer), &value, &kind);
                 check(kind == cell->kind && memcmp(&value, &cell->value, sizeof value) == 0);
             }
         }
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             check(sheet.rowCount == 0 || whole.columnCount == sheet.columnCount);
             for (int r = 0; r < sheet.rowCount; ++r) {
                 for (int c = 0; c < sheet.columnCount; ++c)
-                    check(whole.getCell(r, c)->text == sheet.getCell(r, c)->text);
+                    check(whole.getCell(r, c)->text() == sheet.getCell(r, c)->text());
             }
         }
     }

@@ -32,7 +32,8 @@ void readAll(FCSDSRef* ref, FCRawSheet& sheet)
     int n = ref->length(nullptr, &sheet);
     for (int i = -1; i <= n && i < 2000; ++i) {
         double value = 0;
-        ref->text(nullptr, &sheet, i);
+        FCRawSheet::Cell::ShortChars buffer;
+        ref->text(nullptr, &sheet, i, buffer);
         ref->value(nullptr, &sheet, i, &value);
     }
 }

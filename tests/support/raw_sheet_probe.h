@@ -34,12 +34,9 @@ inline bool sheetShapeOK(FCRawSheet const& sheet)
         return false;
     for (int r = 0; r < sheet.rowCount; ++r) {
         FCRawSheet::CellRow const* row = sheet.rows.data[r];
-        if (!row || row->count != sheet.columnCount)
+        if (!row || row->count != sheet.columnCount || row->capacity < row->count
+            || (row->count > 0 && !row->data))
             return false;
-        for (int c = 0; c < row->count; ++c) {
-            if (!row->data[c])
-                return false;
-        }
     }
     return true;
 }
@@ -50,7 +47,7 @@ inline SheetTexts sheetTexts(FCRawSheet const& sheet)
     SheetTexts out(size_t(sheet.rowCount));
     for (int r = 0; r < sheet.rowCount; ++r) {
         for (int c = 0; c < sheet.columnCount; ++c) {
-            ZBStringW const& text = sheet.getCell(r, c)->text;
+            ZBStringW const text = sheet.getCell(r, c)->text();
             out[size_t(r)].push_back(std::wstring(text.getChars(), size_t(text.getLength())));
         }
     }

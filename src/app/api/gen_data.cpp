@@ -534,7 +534,7 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->titlesInFirstColumn = titlesInFirstColumn;
     ZBStringW corner;
     if (titlesInFirstRow && titlesInFirstColumn && sheet->rowCount > 0 && sheet->columnCount > 0)
-        corner = sheet->getCell(0, 0)->text;
+        corner = sheet->getCell(0, 0)->text();
     sheet->ensureTitles(false);
     sheet->titlesInFirstRow = true;
     sheet->titlesInFirstColumn = true;

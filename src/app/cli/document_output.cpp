@@ -12,27 +12,33 @@
 #include "export/svg/svg_export.h"
 #include "io/memory_streams.h"
 
-bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigned char** data, int* size)
+bool fcGenWriteSvgTo(FCChartArea* area, bool staticExport, bool compress, ZBOutStreamBase& out)
 {
-    *data = nullptr;
-    *size = 0;
     FCSVGExport* svg = new FCSVGExport();
     if (!svg)
         return false;
-    ZBOutMemStream stream;
     svg->textAsOutlines = true;
     svg->staticExport = staticExport;
     svg->setCompress(compress);
     svg->setIndent(false);
     // Each step reports the output's state; every one runs so that the
     // exporter ends in order, and one failure spoils the document.
-    bool ok = svg->open(&stream);
+    bool ok = svg->open(&out);
     ok = svg->exportChart(area) && ok;
     ok = svg->close() && ok;
     delete svg;
-    if (ok)
-        fcGenTakeBytes(stream, data, size);
     return ok;
+}
+
+bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigned char** data, int* size)
+{
+    *data = nullptr;
+    *size = 0;
+    ZBOutMemStream stream;
+    if (!fcGenWriteSvgTo(area, staticExport, compress, stream))
+        return false;
+    fcGenTakeBytes(stream, data, size);
+    return true;
 }
 
 bool fcGenEncodePdf(FGScene* scene, int width, int height, unsigned char** data, int* size)
@@ -71,6 +77,19 @@ void writeDocument(FCGenCmdLine const& record, ZBStringW const& outputName, bool
     zbx_free_hook(bytes);
 }
 
+// What the SVG road hands to its producer.
+struct SvgJob {
+    FCChartArea* chart;
+    bool staticExport;
+    bool compress;
+};
+
+bool produceSvg(ZBOutStreamBase& out, void* context)
+{
+    SvgJob const* job = static_cast<SvgJob const*>(context);
+    return fcGenWriteSvgTo(job->chart, job->staticExport, job->compress, out);
+}
+
 } // namespace
 
 void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
@@ -83,10 +102,12 @@ void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     fcGenBuildScene(&chart, &data, false, false);
     chart.transparentBackground = background;
 
-    unsigned char* bytes = nullptr;
-    int count = 0;
-    bool made = fcGenEncodeSvg(&chart, !record.animate, record.compress, &bytes, &count);
-    writeDocument(record, outputName, made, bytes, count);
+    SvgJob job = {&chart, !record.animate, record.compress};
+    int result = fcGenProduceResult(outputName, produceSvg, &job);
+    if (result == kFCGenErrCreateFile.code)
+        fcGenFatal(&record, kFCGenErrCreateFile, outputName.getChars());
+    if (result != 0)
+        fcGenFatal(&record, kFCGenErrWriteFile, outputName.getChars());
     style->animate = animate;
 }
 

@@ -8,6 +8,7 @@
 #include "base/wide_string.h"
 
 class FCChartArea;
+class ZBOutStreamBase;
 class FCData;
 class FCGenCmdLine;
 class FGScene;
@@ -18,6 +19,9 @@ class FGScene;
 // zbx_malloc_hook that the caller frees and *size its length; when the
 // exporter fails (memory ran out) both are null and 0, nothing is kept.
 bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigned char** data, int* size);
+// The same document written into out as it is printed; false when the
+// exporter or out failed.
+bool fcGenWriteSvgTo(FCChartArea* area, bool staticExport, bool compress, ZBOutStreamBase& out);
 // Exports scene as a one-page PDF document whose page is width x height
 // points without margins (one point per chart pixel). Results as above.
 bool fcGenEncodePdf(FGScene* scene, int width, int height, unsigned char** data, int* size);

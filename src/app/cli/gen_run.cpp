@@ -50,7 +50,7 @@ bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& 
 // Gives the cell a title text: kind text, value 0, whatever the text says.
 void setTitleCell(FCRawSheet::Cell* cell, ZBStringW const& text)
 {
-    cell->text = text;
+    cell->setText(text);
     cell->kind = kFCCellText;
     cell->value = 0;
 }

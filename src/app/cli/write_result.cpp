@@ -12,6 +12,8 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "base/narrow_string.h"
+#include "io/file_streams.h"
+#include "io/memory_streams.h"
 #include "base/zbx.h"
 
 namespace {
@@ -106,6 +108,39 @@ int writeInPlace(char const* path, void const* bytes, size_t count)
 
 } // namespace
 
+namespace {
+
+// Where a result for a named output goes: the resolved target and the
+// rights its temporary file gets, when it is replaced through a temporary
+// file; null otherwise (then it is written in place).
+void replaceableTarget(char const* path, CBlock* target, int* mode)
+{
+    *mode = -1;
+    // Decide where a temporary file may go: only a writable regular file, or
+    // a name not yet taken, is replaced; anything else is written in place.
+    struct stat status;
+    if (stat(path, &status) == 0) {
+        if (S_ISREG(status.st_mode) && access(path, W_OK) == 0) {
+            target->reset(realpath(path, nullptr));
+            *mode = static_cast<int>(status.st_mode & 07777);
+        }
+    } else if (errno == ENOENT && lstat(path, &status) != 0) {
+        target->reset(strdup(path));
+    }
+}
+
+// Renames a complete temporary file over the target; removes it when the
+// file was not complete or the rename failed.
+int finishTemporary(bool complete, CBlock const& tempPath, CBlock const& target)
+{
+    if (complete && rename(tempPath.get(), target.get()) == 0)
+        return 0;
+    unlink(tempPath.get());
+    return kFCGenErrWriteFile.code;
+}
+
+} // namespace
+
 int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
 {
     if (name.isEmpty())
@@ -116,19 +151,9 @@ int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
     if (narrow.isEmpty())
         return kFCGenErrCreateFile.code;
 
-    // Decide where a temporary file may go: only a writable regular file, or
-    // a name not yet taken, is replaced; anything else is written in place.
     CBlock target;
-    int mode = -1;
-    struct stat status;
-    if (stat(path, &status) == 0) {
-        if (S_ISREG(status.st_mode) && access(path, W_OK) == 0) {
-            target.reset(realpath(path, nullptr));
-            mode = static_cast<int>(status.st_mode & 07777);
-        }
-    } else if (errno == ENOENT && lstat(path, &status) != 0) {
-        target.reset(strdup(path));
-    }
+    int mode;
+    replaceableTarget(path, &target, &mode);
     if (!target.get())
         return writeInPlace(path, bytes, count);
 
@@ -136,10 +161,42 @@ int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
     FILE* file = openTemporary(target.get(), mode, &tempPath);
     if (!file)
         return writeInPlace(path, bytes, count);
-    if (writeAll(file, bytes, count, true) && rename(tempPath.get(), target.get()) == 0)
-        return 0;
-    unlink(tempPath.get());
-    return kFCGenErrWriteFile.code;
+    return finishTemporary(writeAll(file, bytes, count, true), tempPath, target);
+}
+
+int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& out, void* context), void* context)
+{
+    ZBStringA narrow(name);
+    CBlock target;
+    int mode = -1;
+    if (!name.isEmpty() && !narrow.isEmpty())
+        replaceableTarget(narrow.getChars(), &target, &mode);
+    CBlock tempPath;
+    FILE* file = target.get() ? openTemporary(target.get(), mode, &tempPath) : nullptr;
+    if (!file) {
+        ZBOutMemStream memory;
+        if (!produce(memory, context))
+            return -1;
+        return fcGenSaveResult(name, memory.data, size_t(memory.size));
+    }
+    // Larger pieces than the library's default buffer: the chart arrives
+    // in many short writes.
+    setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    bool made;
+    bool written;
+    {
+        ZBOutFileStream out(file);
+        made = produce(out, context);
+        written = out.flush();
+    }
+    written = fclose(file) == 0 && written;
+    if (!made) {
+        // A chart that failed because the file did not take it is a write
+        // failure; otherwise it could not be made.
+        unlink(tempPath.get());
+        return written ? -1 : kFCGenErrWriteFile.code;
+    }
+    return finishTemporary(written, tempPath, target);
 }
 
 bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count)

@@ -19,6 +19,7 @@
 #include "base/wide_string.h"
 
 class FCGenCmdLine;
+class ZBOutStreamBase;
 
 // Writes count bytes to the output named name (UTF-8 on disk, used as
 // given: backslashes are not turned into slashes) or to standard output for
@@ -30,5 +31,17 @@ int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count);
 // with record: 121 "Unable to create file %s" or 122 "An error occurred
 // while writting to file %s" with the name. Returns true otherwise.
 bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count);
+
+// Writes a chart as it is produced: produce(out, context) writes the whole
+// chart into out and returns false when it could not be made. Where
+// fcGenSaveResult would write a temporary file, produce writes straight
+// into it, so that the chart is never held whole in memory; everywhere else
+// (standard output, devices, pipes, a name that cannot be replaced, a
+// temporary file that cannot be made) produce writes into memory and the
+// bytes go to fcGenSaveResult. Returns what fcGenSaveResult returns (122
+// also when produce failed because the temporary file did not take the
+// chart), or -1 when produce failed otherwise; after a failure nothing was
+// written to the output and the temporary file is removed.
+int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& out, void* context), void* context);
 
 #endif

@@ -77,8 +77,9 @@ void FCData::setFromDataSource(FCDataSource* source, FCRawSheet* sheet, bool def
 
     int n = lengthOf(source->categories, source, sheet);
     categories.SetCapacity(n);
+    FCRawSheet::Cell::ShortChars buffer;
     for (int k = 0; k < n; ++k) {
-        wchar_t const* text = source->categories->text(source, sheet, k);
+        wchar_t const* text = source->categories->text(source, sheet, k, buffer);
         if (!categories.Add(text ? ZBStringW(text) : ZBStringW()))
             break;
     }
@@ -93,7 +94,7 @@ void FCData::setFromDataSource(FCDataSource* source, FCRawSheet* sheet, bool def
             delete series;
             return;
         }
-        wchar_t const* title = s.title ? s.title->text(source, sheet, 0) : nullptr;
+        wchar_t const* title = s.title ? s.title->text(source, sheet, 0, buffer) : nullptr;
         if (title && title[0] != 0)
             series->caption = ZBStringW(title);
         else if (defaultCaptions)

@@ -100,10 +100,10 @@ FCRawSheet::Cell* FCRS_SDSRef::cell(FCRawSheet const* sheet, int index) const
     return sheet->getCell(static_cast<int>(r), static_cast<int>(c));
 }
 
-wchar_t const* FCRS_SDSRef::text(FCDataSource*, void* data, int index)
+wchar_t const* FCRS_SDSRef::text(FCDataSource*, void* data, int index, FCRawSheet::Cell::ShortChars buffer)
 {
     FCRawSheet::Cell* found = cell(static_cast<FCRawSheet const*>(data), index);
-    return found ? found->text.getChars() : nullptr;
+    return found ? found->textChars(buffer) : nullptr;
 }
 
 int FCRS_SDSRef::value(FCDataSource*, void* data, int index, double* out)

@@ -40,8 +40,9 @@ public:
 
     // The number of cells.
     virtual int length(FCDataSource* source, void* data) const = 0;
-    // The text of cell index, or null; valid while the cell keeps its text.
-    virtual wchar_t const* text(FCDataSource* source, void* data, int index) = 0;
+    // The text of cell index, or null; valid while the cell keeps its text
+    // and buffer lives (a short text is widened into it).
+    virtual wchar_t const* text(FCDataSource* source, void* data, int index, FCRawSheet::Cell::ShortChars buffer) = 0;
     // The number of cell index: 1 outside the run or the data, 2 for an
     // empty cell (out untouched), 4 for a date, 0 for a number or a text
     // (a text gives 0).
@@ -70,7 +71,7 @@ public:
     // count.
     int length(FCDataSource* source, void* data) const override;
     // data is the FCRawSheet; the cell's characters (NUL-terminated).
-    wchar_t const* text(FCDataSource* source, void* data, int index) override;
+    wchar_t const* text(FCDataSource* source, void* data, int index, FCRawSheet::Cell::ShortChars buffer) override;
     int value(FCDataSource* source, void* data, int index, double* out) override;
     // Cell index of the sheet, or null outside the run or the sheet; owned
     // by the sheet.

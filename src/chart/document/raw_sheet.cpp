@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstring>
 #include <cwctype>
+#include <new>
 
 #include "base/checked_size.h"
+#include "base/string_edit.h"
 
 namespace {
 
@@ -39,6 +41,15 @@ bool reserve(ZBTArray<T>& a, int64_t n, bool exact)
     return true;
 }
 
+static_assert(sizeof(ZBStringW) == sizeof(void*), "a cell's string is one pointer: cells move as bytes");
+
+// Makes n empty cells at row->data + at, in storage the row already has.
+void constructCells(CellRow& row, int at, int n)
+{
+    for (int i = 0; i < n; ++i)
+        new (row.data + at + i) Cell();
+}
+
 // A new row of n empty cells in storage of exactly n; null when memory
 // runs out (nothing left allocated).
 CellRow* newRow(int n)
@@ -50,14 +61,8 @@ CellRow* newRow(int n)
         delete row;
         return nullptr;
     }
-    for (int i = 0; i < n; ++i) {
-        Cell* cell = new Cell();
-        if (!cell) {
-            delete row;
-            return nullptr;
-        }
-        row->data[row->count++] = cell;
-    }
+    constructCells(*row, 0, n);
+    row->count = n;
     return row;
 }
 
@@ -68,12 +73,8 @@ CellRow* copyRow(CellRow const& from)
     CellRow* row = newRow(from.count);
     if (!row)
         return nullptr;
-    for (int i = 0; i < from.count; ++i) {
-        Cell* cell = row->data[i];
-        cell->text = from.data[i]->text;
-        cell->value = from.data[i]->value;
-        cell->kind = from.data[i]->kind;
-    }
+    for (int i = 0; i < from.count; ++i)
+        row->data[i] = from.data[i];
     return row;
 }
 
@@ -88,9 +89,10 @@ void deleteRowRange(ZBTArray<CellRow*>& rows, int first, int count)
     }
 }
 
-bool isBlank(ZBStringW const& text)
+bool isBlank(Cell const& cell)
 {
-    for (wchar_t const* p = text.getChars(); *p; ++p) {
+    Cell::ShortChars buffer;
+    for (wchar_t const* p = cell.textChars(buffer); *p; ++p) {
         if (!iswspace(static_cast<wint_t>(*p)))
             return false;
     }
@@ -99,9 +101,92 @@ bool isBlank(ZBStringW const& text)
 
 } // namespace
 
+// --- Cell ------------------------------------------------------------------
+
+ZBStringW FCRawSheet::Cell::text() const
+{
+    if (m_shortLength == 0)
+        return m_long;
+    ShortChars buffer;
+    ZBStringW text;
+    text.append(textChars(buffer), m_shortLength);
+    return text;
+}
+
+wchar_t const* FCRawSheet::Cell::textChars(ShortChars buffer) const
+{
+    if (m_shortLength == 0)
+        return m_long.getChars();
+    for (int i = 0; i < m_shortLength; ++i)
+        buffer[i] = static_cast<unsigned char>(m_short[i]);
+    buffer[m_shortLength] = 0;
+    return buffer;
+}
+
+bool FCRawSheet::Cell::textEquals(ZBStringW const& text) const
+{
+    if (m_shortLength == 0)
+        return m_long == text;
+    if (text.getLength() != m_shortLength)
+        return false;
+    wchar_t const* chars = text.getChars();
+    for (int i = 0; i < m_shortLength; ++i) {
+        if (chars[i] != static_cast<unsigned char>(m_short[i]))
+            return false;
+    }
+    return true;
+}
+
+void FCRawSheet::Cell::setText(ZBStringW const& text)
+{
+    int length = text.getLength();
+    wchar_t const* chars = text.getChars();
+    bool isShort = length > 0 && length <= kShortChars;
+    for (int i = 0; isShort && i < length; ++i)
+        isShort = chars[i] > 0 && chars[i] < 0x80;
+    if (!isShort) {
+        m_long = text;
+        m_shortLength = 0;
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        m_short[i] = static_cast<char>(chars[i]);
+    m_shortLength = static_cast<uint8_t>(length);
+    m_long = ZBStringW();
+}
+
+void FCRawSheet::Cell::setShortText(char const* chars, int length)
+{
+    memcpy(m_short, chars, size_t(length));
+    m_shortLength = static_cast<uint8_t>(length);
+    m_long = ZBStringW();
+}
+
+void FCRawSheet::Cell::trimText()
+{
+    if (m_shortLength == 0) {
+        m_long.trimLeft();
+        m_long.trimRight();
+        return;
+    }
+    ShortChars chars;
+    textChars(chars);
+    int first = 0, last = m_shortLength;
+    while (first < last && ZBCharText<wchar_t>::isSpace(chars[first]))
+        ++first;
+    while (last > first && ZBCharText<wchar_t>::isSpace(chars[last - 1]))
+        --last;
+    memmove(m_short, m_short + first, size_t(last - first));
+    m_shortLength = static_cast<uint8_t>(last - first);
+}
+
+// --- Rows --------------------------------------------------------------------
+
 FCRawSheet::CellRow::~CellRow()
 {
-    zbDestroyTArray(*this);
+    for (int i = 0; i < count; ++i)
+        data[i].~Cell();
+    count = 0;
 }
 
 FCRawSheet::FCRawSheet()
@@ -177,17 +262,21 @@ FCRawSheet* FCRawSheet::clone() const
 
 void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
 {
-    if (cell->text == text)
+    if (cell->textEquals(text))
         return;
-    cell->text = text;
     // A plain number is read where it lies; every other text goes through
     // the parser's whole rule, which reads a plain number the same way.
-    wchar_t const* chars = cell->text.getChars();
-    if (!invariant && parser.parsePlainNumber(chars, chars + cell->text.getLength(), &cell->value)) {
+    wchar_t const* chars = text.getChars();
+    if (!invariant && parser.parsePlainNumber(chars, chars + text.getLength(), &cell->value)) {
         cell->kind = kFCCellNumber;
+        cell->setText(text);
         return;
     }
-    parser.parseCell(cell->text, &cell->value, &cell->kind, invariant);
+    // The invariant parse may rewrite the text: the cell keeps what it
+    // makes of it.
+    ZBStringW parsed = text;
+    parser.parseCell(parsed, &cell->value, &cell->kind, invariant);
+    cell->setText(parsed);
 }
 
 // ---------------------------------------------------------------------------
@@ -241,8 +330,20 @@ bool FCRawSheet::insertRowsCore(int index, int count)
     if (index < 0 || index > rowCount)
         return false;
     int64_t total = int64_t(rowCount) + count;
+    if (!reserve(rows, total, false))
+        return false;
+    if (count == 1) {
+        // One line at a time, as the loader adds them: no list of new rows.
+        CellRow* row = newRow(columnCount);
+        if (!row)
+            return false;
+        memmove(rows.data + index + 1, rows.data + index, size_t(rowCount - index) * sizeof(CellRow*));
+        rows.data[index] = row;
+        rowCount = rows.count = static_cast<int32_t>(total);
+        return true;
+    }
     ZBTArray<CellRow*> fresh;
-    if (!reserve(rows, total, false) || !reserve(fresh, count, true))
+    if (!reserve(fresh, count, true))
         return false;
     for (int i = 0; i < count; ++i) {
         CellRow* row = newRow(columnCount);
@@ -271,29 +372,19 @@ bool FCRawSheet::insertColumnsCore(int index, int count)
         columnCount = static_cast<int32_t>(total);
         return true;
     }
-    // Room in every row and all new cells first; only then is anything
-    // moved, so that a failure leaves the grid as it was.
+    // Room in every row first; only then is anything moved, so that a
+    // failure leaves the grid as it was.
     for (int r = 0; r < rowCount; ++r) {
         if (!reserve(*rows.data[r], total, false))
             return false;
     }
-    CellRow fresh;
-    if (!reserve(fresh, int64_t(rowCount) * count, true))
-        return false;
-    for (int64_t i = 0; i < int64_t(rowCount) * count; ++i) {
-        Cell* cell = new Cell();
-        if (!cell)
-            return false;
-        fresh.data[fresh.count++] = cell;
-    }
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        memmove(row->data + index + count, row->data + index, size_t(columnCount - index) * sizeof(Cell*));
-        memcpy(row->data + index, fresh.data + int64_t(r) * count, size_t(count) * sizeof(Cell*));
+        memmove(static_cast<void*>(row->data + index + count), row->data + index,
+                size_t(columnCount - index) * sizeof(Cell));
+        constructCells(*row, index, count);
         row->count = static_cast<int>(total);
     }
-    // The cells now belong to the rows.
-    fresh.count = 0;
     columnCount = static_cast<int32_t>(total);
     return true;
 }
@@ -370,12 +461,10 @@ void FCRawSheet::deleteColumns(int index, int count)
         count = columnCount - index;
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        for (int c = index; c < index + count; ++c) {
-            Cell* cell = row->data[c];
-            row->data[c] = nullptr;
-            delete cell;
-        }
-        memmove(row->data + index, row->data + index + count, size_t(columnCount - index - count) * sizeof(Cell*));
+        for (int c = index; c < index + count; ++c)
+            row->data[c].~Cell();
+        memmove(static_cast<void*>(row->data + index), row->data + index + count,
+                size_t(columnCount - index - count) * sizeof(Cell));
         row->count -= count;
         if (row->count == 0)
             row->clear();
@@ -399,7 +488,7 @@ bool FCRawSheet::isRowEmpty(int row) const
 {
     CellRow const* cells = rows.data[row];
     for (int c = 0; c < columnCount; ++c) {
-        if (cells->data[c]->kind != kFCCellEmpty)
+        if (cells->data[c].kind != kFCCellEmpty)
             return false;
     }
     return true;
@@ -408,7 +497,7 @@ bool FCRawSheet::isRowEmpty(int row) const
 bool FCRawSheet::isColumnEmpty(int column) const
 {
     for (int r = 0; r < rowCount; ++r) {
-        if (rows.data[r]->data[column]->kind != kFCCellEmpty)
+        if (rows.data[r]->data[column].kind != kFCCellEmpty)
             return false;
     }
     return true;
@@ -459,10 +548,8 @@ void FCRawSheet::trimTexts()
 {
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        for (int c = 0; c < columnCount; ++c) {
-            row->data[c]->text.trimLeft();
-            row->data[c]->text.trimRight();
-        }
+        for (int c = 0; c < columnCount; ++c)
+            row->data[c].trimText();
     }
 }
 
@@ -471,9 +558,10 @@ void FCRawSheet::reparse()
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
         for (int c = 0; c < columnCount; ++c) {
-            Cell* cell = row->data[c];
-            if (!cell->text.isEmpty())
-                parser.parseText(cell->text.getChars(), &cell->value, &cell->kind);
+            Cell* cell = row->data + c;
+            Cell::ShortChars buffer;
+            if (!cell->textIsEmpty())
+                parser.parseText(cell->textChars(buffer), &cell->value, &cell->kind);
         }
     }
 }
@@ -497,10 +585,11 @@ void FCRawSheet::transpose()
     for (int c = 0; c < columnCount; ++c) {
         CellRow* row = fresh.data[c];
         for (int r = 0; r < rowCount; ++r)
-            row->data[r] = rows.data[r]->data[c];
+            memcpy(static_cast<void*>(row->data + r), rows.data[r]->data + c, sizeof(Cell));
         row->count = rowCount;
     }
-    // The old rows give up their cells before they are deleted.
+    // The old rows give up their cells (moved as bytes) before they are
+    // deleted.
     for (int r = 0; r < rowCount; ++r)
         rows.data[r]->count = 0;
     zbDestroyTArray(rows);
@@ -523,12 +612,12 @@ bool FCRawSheet::hasCategoryTitles() const
 {
     if (seriesInRows) {
         for (int c = 1; c < columnCount && rowCount > 0; ++c) {
-            if (!isBlank(getCell(0, c)->text))
+            if (!isBlank(*getCell(0, c)))
                 return true;
         }
     } else {
         for (int r = 1; r < rowCount && columnCount > 0; ++r) {
-            if (!isBlank(getCell(r, 0)->text))
+            if (!isBlank(*getCell(r, 0)))
                 return true;
         }
     }
@@ -543,12 +632,12 @@ void FCRawSheet::getCategories(CSList<ZBStringW>& list) const
             return;
         list.SetCapacity(columnCount > 1 ? columnCount - 1 : 0);
         for (int c = 1; c < columnCount; ++c)
-            list.Add(getCell(0, c)->text);
+            list.Add(getCell(0, c)->text());
     } else {
         if (columnCount == 0)
             return;
         list.SetCapacity(rowCount > 1 ? rowCount - 1 : 0);
         for (int r = 1; r < rowCount; ++r)
-            list.Add(getCell(r, 0)->text);
+            list.Add(getCell(r, 0)->text());
     }
 }

@@ -48,21 +48,52 @@ class ZBOutStreamBase;
 class FCRawSheet {
 public:
     // One cell: the loaded text and what it stands for. New cells are
-    // empty (empty text, kind 0, value 0).
-    struct Cell {
-        ZBStringW text; // as loaded (trimmed after loading)
+    // empty (empty text, kind 0, value 0). A short text of ASCII characters
+    // (most numbers and labels) lies in the cell itself, any other text in
+    // a shared string; the cell gives the same characters back either way.
+    // Cells lie in their row's storage and move as bytes when it grows or
+    // shifts: a cell pointer is valid until the grid is next edited.
+    class Cell {
+    public:
+        // Characters a text may have to lie in the cell.
+        static constexpr int kShortChars = 11;
+        // Room for the characters of a short text and their terminator.
+        typedef wchar_t ShortChars[kShortChars + 1];
+
         double value;   // the number or the OLE automation date; 0 for other kinds
         int32_t kind;   // kFCCellEmpty, kFCCellText, kFCCellNumber or kFCCellDate
 
-        Cell() : value(0), kind(kFCCellEmpty) {}
-        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
-        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+        Cell() : value(0), kind(kFCCellEmpty), m_shortLength(0) {}
+
+        // The text as a string (a short one is copied into a new string;
+        // empty when memory runs out).
+        ZBStringW text() const;
+        int textLength() const { return m_shortLength > 0 ? m_shortLength : m_long.getLength(); }
+        bool textIsEmpty() const { return textLength() == 0; }
+        // The text's characters, terminated: the shared string's own, or a
+        // short text widened into buffer. Valid while the cell is unchanged
+        // and buffer lives.
+        wchar_t const* textChars(ShortChars buffer) const;
+        // True when text holds the same characters.
+        bool textEquals(ZBStringW const& text) const;
+        // Stores text as it is; kind and value stay.
+        void setText(ZBStringW const& text);
+        // Stores length ASCII characters (1 to kShortChars, no zero) as the
+        // text.
+        void setShortText(char const* chars, int length);
+        // Removes white space from both ends of the text.
+        void trimText();
+
+    private:
+        ZBStringW m_long;     // the text when it is not short; empty otherwise
+        uint8_t m_shortLength; // characters of a short text in m_short; 0: none
+        char m_short[kShortChars];
     };
 
-    // One row: its cells, each owned.
-    class CellRow : public ZBTArray<Cell*> {
+    // One row: its cells, in place.
+    class CellRow : public ZBTArray<Cell> {
     public:
-        // Deletes every cell, then frees the array.
+        // Destroys every cell, then frees the array.
         ~CellRow() override;
     };
 
@@ -93,7 +124,7 @@ public:
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
     // Cell [row][column]; both must lie within the sheet.
-    Cell* getCell(int row, int column) const { return rows.data[row]->data[column]; }
+    Cell* getCell(int row, int column) const { return rows.data[row]->data + column; }
     // The one rule by which a cell takes a text: a text equal to the
     // cell's (same characters) changes nothing; another one is stored and
     // parsed into value and kind (with the parser's invariant form when

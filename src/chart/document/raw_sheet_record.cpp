@@ -70,7 +70,7 @@ void FCRawSheet::write(ZBOutStreamBase& out) const
     }
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c)
-            zbWriteStringW(out, getCell(r, c)->text);
+            zbWriteStringW(out, getCell(r, c)->text());
     }
 }
 
@@ -182,7 +182,7 @@ void FCRawSheet::read(ZBInStreamBase& in, ZBDecodeBudget* budget)
 
     if (version <= 7) {
         if (rowCount > 0 && columnCount > 0) {
-            legacyTexts[0] = getCell(0, 0)->text;
+            legacyTexts[0] = getCell(0, 0)->text();
             clearCorner();
         } else {
             legacyTexts[0] = ZBStringW();

@@ -285,6 +285,30 @@ bool plainText(wchar_t const* begin, wchar_t const* end, ZBStringW& out)
     return fieldText(begin, end, false, out);
 }
 
+// Stores the field of plain number form [begin, end) as the cell's text
+// (text is a scratch string); a short narrow one goes straight into the
+// cell. False when memory ran out.
+bool storePlainText(char const* begin, char const* end, ZBStringW& text, Cell* cell)
+{
+    int length = static_cast<int>(end - begin);
+    if (length <= Cell::kShortChars) {
+        cell->setShortText(begin, length);
+        return true;
+    }
+    if (!plainText(begin, end, text))
+        return false;
+    cell->setText(text);
+    return true;
+}
+
+bool storePlainText(wchar_t const* begin, wchar_t const* end, ZBStringW& text, Cell* cell)
+{
+    if (!plainText(begin, end, text))
+        return false;
+    cell->setText(text);
+    return true;
+}
+
 // The line and field loops of loadText for narrow (char) or wide text.
 template <class C>
 bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
@@ -330,10 +354,9 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
-                if (!plainText(q, fieldEnd, text))
-                    return false;
                 Cell* cell = sheet.getCell(line, j);
-                cell->text = text;
+                if (!storePlainText(q, fieldEnd, text, cell))
+                    return false;
                 cell->value = number;
                 cell->kind = kFCCellNumber;
                 continue;
@@ -524,8 +547,10 @@ int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& 
     int64_t total = 0;
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            ZBStringW const& text = getCell(r, c)->text;
-            total += wide ? int64_t(text.getLength()) * 4 : zbx_utf8_length(text.getChars(), text.getLength());
+            Cell const* cell = getCell(r, c);
+            Cell::ShortChars buffer;
+            int length = cell->textLength();
+            total += wide ? int64_t(length) * 4 : zbx_utf8_length(cell->textChars(buffer), length);
             total += c + 1 < columnCount ? delimiterLength : lineEnd;
         }
         if (total > INT32_MAX)
@@ -546,12 +571,15 @@ int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& 
     };
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            ZBStringW const& text = getCell(r, c)->text;
+            Cell const* cell = getCell(r, c);
+            Cell::ShortChars buffer;
+            wchar_t const* chars = cell->textChars(buffer);
+            int length = cell->textLength();
             if (wide) {
-                memcpy(p, text.getChars(), size_t(text.getLength()) * sizeof(wchar_t));
-                p += size_t(text.getLength()) * sizeof(wchar_t);
+                memcpy(p, chars, size_t(length) * sizeof(wchar_t));
+                p += size_t(length) * sizeof(wchar_t);
             } else {
-                p += zbx_wcs_encode_utf8(text.getChars(), text.getLength(), p, static_cast<int>(out.data + total - p));
+                p += zbx_wcs_encode_utf8(chars, length, p, static_cast<int>(out.data + total - p));
             }
             if (c + 1 < columnCount) {
                 if (wide)

@@ -49,7 +49,7 @@ void FCRawSheet::clearCorner()
 {
     if (rowCount >= 1 && columnCount >= 1) {
         Cell* corner = getCell(0, 0);
-        corner->text = ZBStringW();
+        corner->setText(ZBStringW());
         corner->value = 0;
         corner->kind = kFCCellEmpty;
     }
@@ -132,7 +132,7 @@ void FCRawSheet::ensureRoleTitles(int32_t chartType, int32_t subType)
 
     auto nameLine = [&](int line, int role, int group) {
         Cell* title = seriesInRows ? getCell(line, 0) : getCell(0, line);
-        if (title->text.isEmpty())
+        if (title->textIsEmpty())
             setCellText(title, fcGetSeriesRoleName(chartType, subType, groups == 1 ? -1 : group, role, false));
     };
 

@@ -39,7 +39,7 @@ FILE* inputOf(std::string const& bytes)
 
 std::wstring cellText(FCRawSheet const& sheet, int row, int column)
 {
-    return zbWide(sheet.getCell(row, column)->text);
+    return zbWide(sheet.getCell(row, column)->text());
 }
 
 // Imports with the record parsed from args, standard input holding input.
@@ -464,7 +464,7 @@ TEST(DataImport, SeriesTitlesTakeEveryOtherLineForXY)
                 ASSERT_LT(line, sheet.columnCount);
                 cell = sheet.getCell(0, line);
             }
-            EXPECT_EQ(zbWide(cell->text), L"s" + std::to_wstring(k + 1)) << line;
+            EXPECT_EQ(zbWide(cell->text()), L"s" + std::to_wstring(k + 1)) << line;
         }
     }
 }

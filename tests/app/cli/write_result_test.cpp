@@ -14,6 +14,7 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/write_result.h"
+#include "io/stream.h"
 #include "support/as_other_user.h"
 #include "support/child_status.h"
 #include "support/temp_dir.h"
@@ -231,4 +232,90 @@ TEST(WriteResult, RightsDecideWhatMayBeReplaced)
     EXPECT_EQ(dir.read("closed/writable.swf"), "new");
     EXPECT_EQ(namesIn(dir.file("open")), std::set<std::string>{"readonly.swf"});
     chmod(dir.file("closed").c_str(), 0755);
+}
+
+namespace {
+
+// A producer that writes its text in pieces of 7 bytes and then reports
+// whether the chart was made.
+struct Producer {
+    std::string text;
+    bool made;
+    int calls;
+    std::string directory;          // watched while producing
+    std::set<std::string> during;   // its names then
+};
+
+bool producePieces(ZBOutStreamBase& out, void* context)
+{
+    Producer* p = static_cast<Producer*>(context);
+    ++p->calls;
+    p->during = namesIn(p->directory);
+    for (size_t at = 0; at < p->text.size(); at += 7) {
+        size_t n = p->text.size() - at < 7 ? p->text.size() - at : 7;
+        if (!out.write(p->text.data() + at, static_cast<int>(n)))
+            return false;
+    }
+    return p->made;
+}
+
+} // namespace
+
+TEST(WriteResult, ProducedChartGoesStraightIntoTheReplacingFile)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("old.svg", "old chart"));
+    ASSERT_EQ(chmod(dir.file("old.svg").c_str(), 0604), 0);
+    struct Case {
+        char const* name;
+        bool made;
+        int result;
+    };
+    for (Case c : {Case{"new.svg", true, 0}, Case{"gone.svg", false, -1}, Case{"old.svg", false, -1},
+                   Case{"old.svg", true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.name << " made " << c.made);
+        Producer p = {kChart, c.made, 0, dir.path(), {}};
+        std::set<std::string> before = namesIn(dir.path());
+        std::string content = dir.read(c.name);
+        EXPECT_EQ(fcGenProduceResult(dir.wide(c.name), producePieces, &p), c.result);
+        EXPECT_EQ(p.calls, 1);
+        EXPECT_EQ(p.during.size(), before.size() + 1) << "a temporary file takes the chart as it is produced";
+        EXPECT_EQ(dir.read(c.name), c.made ? kChart : content) << "a chart not made leaves the file as it was";
+    }
+    EXPECT_EQ(statOf(dir.file("old.svg")).st_mode & 07777, 0604u);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"new.svg", "old.svg"})) << "no temporary file is left";
+}
+
+TEST(WriteResult, ProducedChartGoesThroughMemoryWhereNoFileIsReplaced)
+{
+    ZBTempDir dir;
+    struct Case {
+        std::wstring name;
+        bool made;
+        int result;
+    };
+    for (Case c : {Case{L"/dev/null", true, 0}, Case{L"/dev/full", true, 122}, Case{L"/dev/null", false, -1},
+                   Case{dir.wide("missing/c.svg").getChars(), true, 121},
+                   Case{dir.wide("missing/c.svg").getChars(), false, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.name.c_str() << " made " << c.made);
+        Producer p = {kChart, c.made, 0, dir.path(), {}};
+        EXPECT_EQ(fcGenProduceResult(ZBStringW(c.name.c_str()), producePieces, &p), c.result);
+        EXPECT_EQ(p.calls, 1);
+        EXPECT_EQ(p.during, std::set<std::string>{}) << "no temporary file";
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{});
+}
+
+TEST(WriteResult, ProducedChartThatCannotBeWrittenLeavesTheOldFile)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("old.svg", "old chart"));
+    int status = zbStatusInChild([&] {
+        limitFileSize(1000);
+        Producer p = {kChart, true, 0, dir.path(), {}};
+        return fcGenProduceResult(dir.wide("old.svg"), producePieces, &p);
+    });
+    EXPECT_EQ(status, 122);
+    EXPECT_EQ(dir.read("old.svg"), "old chart");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"old.svg"});
 }

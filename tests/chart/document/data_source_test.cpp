@@ -152,9 +152,10 @@ TEST(DataSourceRef, TextsAndValuesOfCells)
         EXPECT_EQ(c.ref->value(nullptr, &sheet, c.index, &out), c.status) << describe(c.ref) << " " << c.index;
         EXPECT_EQ(out, c.value);
     }
-    EXPECT_EQ(std::wstring(along->text(nullptr, &sheet, 0)), L"a");
-    EXPECT_EQ(std::wstring(down->text(nullptr, &sheet, 1)), L"12.5");
-    EXPECT_EQ(along->text(nullptr, &sheet, 2), nullptr);
+    FCRawSheet::Cell::ShortChars buffer;
+    EXPECT_EQ(std::wstring(along->text(nullptr, &sheet, 0, buffer)), L"a");
+    EXPECT_EQ(std::wstring(down->text(nullptr, &sheet, 1, buffer)), L"12.5");
+    EXPECT_EQ(along->text(nullptr, &sheet, 2, buffer), nullptr);
     EXPECT_EQ(along->length(nullptr, &sheet), 3);
     cases[6].ref->addRef();
     cases[6].ref->unref();

@@ -499,3 +499,42 @@ TEST(RawSheetRecord, RunningOutOfMemory)
     }
     EXPECT_TRUE(done);
 }
+
+TEST(RawSheetRecord, LoadedTextsOfEveryStorageRoundTrip)
+{
+    // Plain numbers and labels up to and past the length a cell holds in
+    // place, texts outside ASCII and texts trimmed on loading: the sheet's
+    // text, its record and the record read back give the same characters.
+    std::string text = "Series;12345678901;123456789012;-1.5;P123456\n"
+                       "abcdefghijk;abcdefghijkl;caf\xC3\xA9; 7 ;+00012.50000\n";
+    FCRawSheet sheet;
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false));
+    SheetTexts expected = {{L"Series", L"12345678901", L"123456789012", L"-1.5", L"P123456"},
+                           {L"abcdefghijk", L"abcdefghijkl", L"caf\u00e9", L"7", L"+00012.50000"}};
+    EXPECT_EQ(sheetTexts(sheet), expected);
+    EXPECT_EQ(sheet.getCell(0, 2)->value, 123456789012.0);
+    EXPECT_EQ(sheet.getCell(1, 4)->value, 12.5);
+
+    ZBTArray<char> out;
+    int n = sheet.toText(false, L';', false, out);
+    std::string trimmed = text;
+    trimmed.replace(trimmed.find(" 7 "), 3, "7");
+    EXPECT_EQ(std::string(out.data, size_t(n)), trimmed);
+
+    // The same texts set one by one make the same record.
+    FCRawSheet byCells;
+    byCells.resize(2, 5);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            byCells.setCellText(byCells.getCell(r, c), ZBStringW(expected[size_t(r)][size_t(c)].c_str()));
+    ByteVec record = recordOf(sheet);
+    EXPECT_EQ(recordOf(byCells), record);
+
+    ZBInMemStream in;
+    in.attach(record.data(), static_cast<int>(record.size()));
+    FCRawSheet back;
+    back.read(in);
+    EXPECT_EQ(sheetTexts(back), expected);
+    EXPECT_EQ(sheetKinds(back), sheetKinds(sheet));
+    EXPECT_EQ(recordOf(back), record);
+}

@@ -40,7 +40,8 @@ std::vector<std::wstring> cellsOf(FCSDSRef* ref, FCRawSheet& sheet)
 {
     std::vector<std::wstring> out;
     for (int i = 0; i < ref->length(nullptr, &sheet); ++i) {
-        wchar_t const* text = ref->text(nullptr, &sheet, i);
+        FCRawSheet::Cell::ShortChars buffer;
+        wchar_t const* text = ref->text(nullptr, &sheet, i, buffer);
         out.push_back(text ? text : L"?");
     }
     return out;

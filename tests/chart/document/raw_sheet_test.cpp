@@ -71,7 +71,7 @@ TEST(RawSheet, CellRuleParsesOnlyChangedTexts)
     EXPECT_EQ(cell->kind, T);
     sheet.setCellText(cell, ZBStringW(L"  "));
     EXPECT_EQ(cell->kind, E);
-    EXPECT_EQ(zbText(cell->text), L"  ");
+    EXPECT_EQ(zbText(cell->text()), L"  ");
 }
 
 TEST(RawSheet, Edits)
@@ -209,7 +209,7 @@ TEST(RawSheet, EmptyLines)
         c.edit(s);
         EXPECT_EQ(s.rowCount, c.rows);
         EXPECT_EQ(s.columnCount, c.columns);
-        EXPECT_EQ(zbText(s.getCell(0, 0)->text), c.firstText);
+        EXPECT_EQ(zbText(s.getCell(0, 0)->text()), c.firstText);
         EXPECT_TRUE(sheetShapeOK(s));
     }
 
@@ -283,8 +283,8 @@ TEST(RawSheet, CopiesLeaveTheLegacyTextsBehind)
     EXPECT_FALSE(copy->hasLegacyTexts);
     EXPECT_TRUE(copy->legacyTexts[0].isEmpty());
     EXPECT_EQ(copy->parser.decimalSeparator, L',');
-    // Texts are shared, cells are not.
-    EXPECT_EQ(copy->getCell(1, 0)->text.getChars(), sheet.getCell(1, 0)->text.getChars());
+    // Texts are copied, long ones shared; cells are not.
+    EXPECT_EQ(sheetTexts(*copy), sheetTexts(sheet));
     EXPECT_NE(copy->getCell(1, 0), sheet.getCell(1, 0));
 
     FCRawSheet target;
@@ -550,7 +550,7 @@ TEST(RawSheet, RoleTitles)
             ASSERT_EQ(seriesInRows ? sheet.rowCount : sheet.columnCount, c.lines + 1);
             std::vector<std::wstring> titles;
             for (int line = 1; line <= c.lines; ++line)
-                titles.push_back(zbText((seriesInRows ? sheet.getCell(line, 0) : sheet.getCell(0, line))->text));
+                titles.push_back(zbText((seriesInRows ? sheet.getCell(line, 0) : sheet.getCell(0, line))->text()));
             EXPECT_EQ(titles, c.titles);
         }
     }
@@ -619,4 +619,88 @@ TEST(RawSheet, InsertWithoutMemoryLeavesTheSheet)
         }
         EXPECT_TRUE(copy.rowCount == 0 || sheetTexts(copy) == sheetTexts(sheet));
     }
+}
+
+TEST(RawSheet, CellTextsShortOrLongGiveBackTheirCharacters)
+{
+    // Short ASCII texts lie in the cell, the rest in a string: either way a
+    // cell gives back, compares and trims the characters it was given.
+    std::wstring withZero = std::wstring(L"a") + L'\0' + L"b";
+    std::vector<std::wstring> texts = {
+        L"",
+        L"7",
+        L"-12.5",
+        L"abcdefghijk",  // the longest short text
+        L"abcdefghijkl", // one more
+        L"P123456",
+        L"\x7F",
+        L"\u00e9",
+        L"caf\u00e9",
+        std::wstring(1, static_cast<wchar_t>(-5)),
+        withZero,
+        L"  7 ",
+        L" \t",
+        L"   spaced out long text   ",
+    };
+    for (std::wstring const& t : texts) {
+        for (wchar_t const* before : {L"", L"x", L"a long text before it"}) {
+            SCOPED_TRACE(testing::Message() << "text of " << t.size() << " '" << t.c_str() << "' after '" << before
+                                            << "'");
+            ZBStringW text;
+            text.append(t.data(), static_cast<int>(t.size()));
+            FCRawSheet::Cell cell;
+            cell.setText(ZBStringW(before));
+            cell.setText(text);
+            EXPECT_EQ(cell.text(), text);
+            EXPECT_EQ(cell.textLength(), static_cast<int>(t.size()));
+            EXPECT_EQ(cell.textIsEmpty(), t.empty());
+            FCRawSheet::Cell::ShortChars buffer;
+            EXPECT_EQ(std::wstring(cell.textChars(buffer), t.size()), t);
+            EXPECT_EQ(cell.textChars(buffer)[t.size()], 0);
+            EXPECT_TRUE(cell.textEquals(text));
+            if (!t.empty()) {
+                std::wstring changed = t;
+                changed.back() = changed.back() == L'!' ? L'?' : L'!';
+                ZBStringW other;
+                other.append(changed.data(), static_cast<int>(changed.size()));
+                EXPECT_FALSE(cell.textEquals(other));
+                EXPECT_FALSE(cell.textEquals(ZBStringW()));
+            }
+            ZBStringW longer = text + ZBStringW(L"z");
+            EXPECT_FALSE(cell.textEquals(longer));
+
+            FCRawSheet::Cell copy = cell;
+            EXPECT_EQ(copy.text(), text);
+            ZBStringW trimmed = text;
+            trimmed.trimLeft();
+            trimmed.trimRight();
+            cell.trimText();
+            EXPECT_EQ(cell.text(), trimmed);
+            EXPECT_EQ(copy.text(), text) << "a copy keeps its own text";
+        }
+    }
+}
+
+TEST(RawSheet, CellsKeepTheirTextsThroughEdits)
+{
+    FCRawSheet sheet;
+    fillSheet(sheet, {{L"", L"a long title text", L"B"}, {L"1", L"123456789012", L"\u00e9"}, {L"2", L"-0.5", L"x y"}});
+    FCRawSheet* copy = sheet.clone();
+    ASSERT_NE(copy, nullptr);
+    sheet.insertColumns(1, 2);
+    sheet.insertRows(1, 1);
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"", L"", L"", L"a long title text", L"B"},
+                                             {L"", L"", L"", L"", L""},
+                                             {L"1", L"", L"", L"123456789012", L"\u00e9"},
+                                             {L"2", L"", L"", L"-0.5", L"x y"}}));
+    sheet.deleteColumns(1, 2);
+    sheet.deleteRows(1, 1);
+    EXPECT_EQ(sheetTexts(sheet), sheetTexts(*copy));
+    EXPECT_EQ(sheetKinds(sheet), sheetKinds(*copy));
+    sheet.transpose();
+    EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"", L"1", L"2"},
+                                             {L"a long title text", L"123456789012", L"-0.5"},
+                                             {L"B", L"\u00e9", L"x y"}}));
+    EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, N, N}, {T, N, N}, {T, T, T}}));
+    delete copy;
 }

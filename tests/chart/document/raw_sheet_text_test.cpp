@@ -159,7 +159,7 @@ TEST(RawSheetText, WideTextSizes)
     std::wstring odd = {L'a', static_cast<wchar_t>(0x7FFFFFFF), L';', static_cast<wchar_t>(-5)};
     EXPECT_TRUE(sheet.loadText(odd.data(), odd.size() * 4, ZBStringW(L";"), false, true, false, false));
     ASSERT_EQ(sheet.columnCount, 2);
-    EXPECT_EQ(sheet.getCell(0, 0)->text.getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
+    EXPECT_EQ(sheet.getCell(0, 0)->text().getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
     EXPECT_EQ(sheet.getCell(0, 1)->kind, T);
 }
 
@@ -187,7 +187,7 @@ TEST(RawSheetText, DetectsTitlesOnRequest)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, true));
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
-    EXPECT_EQ(zbText(sheet.getCell(0, 0)->text), L""); // the corner is emptied
+    EXPECT_EQ(zbText(sheet.getCell(0, 0)->text()), L""); // the corner is emptied
 
     std::string numbers = "1;2\n3;4";
     ASSERT_TRUE(sheet.loadText(numbers.data(), numbers.size(), ZBStringW(L";"), false, false, false, true));
@@ -223,7 +223,7 @@ TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
         if (loaded) {
             EXPECT_EQ(sheet.rowCount, 5);
             EXPECT_EQ(sheet.columnCount, 4);
-            EXPECT_EQ(zbText(sheet.getCell(4, 2)->text), L"x");
+            EXPECT_EQ(zbText(sheet.getCell(4, 2)->text()), L"x");
             EXPECT_GT(failures, 20); // every allocation of the load was refused once
             break;
         }
@@ -421,11 +421,12 @@ TEST(RawSheetText, CellsHoldWhatTheParserReads)
                 FCRawSheet::Cell const* cell = sheet.getCell(r, c);
                 double value = -1;
                 int32_t kind = -1;
-                if (cell->text.isEmpty()) {
+                FCRawSheet::Cell::ShortChars buffer;
+                if (cell->textIsEmpty()) {
                     value = 0;
                     kind = E;
                 } else {
-                    sheet.parser.parseText(cell->text.getChars(), &value, &kind);
+                    sheet.parser.parseText(cell->textChars(buffer), &value, &kind);
                 }
                 EXPECT_EQ(cell->kind, kind);
                 EXPECT_EQ(cell->value, value);
