@@ -179,7 +179,7 @@ void FCSVGExport::visibilityAnimation(ZSVGGroup* group, FGABool& attribute)
                                  k == count - 1 ? " fill=\"freeze\"" : "");
         ZBStringA text;
         text.append(line, length);
-        if (text.getLength() != length || !group->lines.Add(text))
+        if (text.getLength() != length || !group->lines.Add(sharedText(text)))
             noMemory();
     }
 }

@@ -39,10 +39,14 @@ void appendPart(char* buffer, int* n, char const* text)
 // --- ZSVGElement ---------------------------------------------------------------------
 
 ZSVGElement::ZSVGElement(int kind_)
-    : kind(kind_), strokeWidth(0), hasStroke(false), hasStrokeColor(false), fill(nullptr), translateX(0.0f),
-      translateY(0.0f), hasTranslate(false), rotation(0.0f), hasRotation(false), scaleX(0.0f), scaleY(0.0f),
-      hasScale(false), visible(false), hasVisibility(false), opacity(-1)
+    : kind(kind_), strokeWidth(0), fill(nullptr), hasStroke(false), hasStrokeColor(false)
 {
+}
+
+ZBStringA const& ZSVGElement::classText() const
+{
+    static ZBStringA const kNone;
+    return kind == kGroup ? static_cast<ZSVGGroup const*>(this)->className : kNone;
 }
 
 int ZSVGElement::formatStrokeWidth(char* buffer) const
@@ -66,7 +70,7 @@ int ZSVGElement::formatStrokeOpacity(char* buffer) const
     return zbx_sprintf(buffer, " stroke-opacity=\"%s\"", value);
 }
 
-int ZSVGElement::formatTransformText(char* buffer) const
+int ZSVGGroup::formatTransformText(char* buffer) const
 {
     int n = 0;
     buffer[0] = 0;
@@ -123,7 +127,7 @@ ZBStringA ZSVGElement::strokeOpacityText() const
     return textOf(buffer, formatStrokeOpacity(buffer));
 }
 
-ZBStringA ZSVGElement::transformText() const
+ZBStringA ZSVGGroup::transformText() const
 {
     char buffer[kTransformTextSize];
     return textOf(buffer, formatTransformText(buffer));
@@ -146,7 +150,12 @@ void ZSVGElement::writeStroke(ZBOutASCIIStream* stream, unsigned attributes) con
 
 // --- ZSVGGroup ------------------------------------------------------------------------
 
-ZSVGGroup::ZSVGGroup() : ZSVGElement(kGroup), hasClip(false) {}
+ZSVGGroup::ZSVGGroup()
+    : ZSVGElement(kGroup), hasTranslate(false), hasRotation(false), hasScale(false), visible(false),
+      hasVisibility(false), hasClip(false), translateX(0.0f), translateY(0.0f), rotation(0.0f), scaleX(0.0f),
+      scaleY(0.0f), opacity(-1)
+{
+}
 
 bool ZSVGGroup::addElement(ZSVGElement* child)
 {
@@ -224,16 +233,16 @@ void ZSVGGroup::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attribute
 // --- ZSVGPath ---------------------------------------------------------------------------
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_)
-    : ZSVGElement(kPath), shape(nullptr), endShape(nullptr), offsetX(0), offsetY(0), noShare(false),
-      fillStyle(nullptr), fillAlpha(0.0f)
+    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr), fillStyle(nullptr),
+      offsetX(0), offsetY(0)
 {
     take(shape_);
     shape = shape_;
 }
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_)
-    : ZSVGElement(kPath), shape(nullptr), endShape(nullptr), timing(timing_), offsetX(0), offsetY(0),
-      noShare(false), fillStyle(nullptr), fillAlpha(0.0f)
+    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr), timing(timing_),
+      fillStyle(nullptr), offsetX(0), offsetY(0)
 {
     take(shape_);
     shape = shape_;

@@ -66,38 +66,28 @@ public:
     ZBStringA strokeColorText() const;
     // " stroke-opacity=\"o\"" with the stroke alpha (also for 255).
     ZBStringA strokeOpacityText() const;
-    // The value of a group's transform attribute; empty when there is
-    // nothing to transform.
-    ZBStringA transformText() const;
 
-    // The same texts into buffer (kStrokeTextSize or kTransformTextSize
-    // bytes), terminated; each returns its length. Printing uses these, so
-    // that no attribute depends on an allocation.
+    // The same texts into buffer (kStrokeTextSize bytes), terminated; each
+    // returns its length. Printing uses these, so that no attribute depends
+    // on an allocation.
     int formatStrokeWidth(char* buffer) const;
     int formatStrokeColor(char* buffer) const;
     int formatStrokeOpacity(char* buffer) const;
-    int formatTransformText(char* buffer) const;
 
-    int kind;             // one of Kind
-    ZBStringA className;  // class attribute; only groups print it
-    int strokeWidth;      // outline width, twips; 0: no outline
-    bool hasStroke;       // the element writes stroke attributes; else it inherits them
+    // The class attribute of a group; the empty string for other elements.
+    ZBStringA const& classText() const;
+
+    // Fields every element has; what only groups print lies in ZSVGGroup,
+    // so that the many path elements of a large chart stay small.
+    // The flags come last: a derived class's small fields fill the room
+    // after them.
+    int kind;              // one of Kind
+    int strokeWidth;       // outline width, twips; 0: no outline
     ZSVGColor strokeColor; // outline colour and alpha, valid with hasStrokeColor
+    ZSVGFill* fill;        // the document's shared fill; not owned; null: none
+    FGMatrix matrix;       // the element's own transform
+    bool hasStroke;        // the element writes stroke attributes; else it inherits them
     bool hasStrokeColor;
-    ZSVGFill* fill;       // the document's shared fill; not owned; null: none
-    float translateX;     // translate part of a group's transform, twips
-    float translateY;
-    bool hasTranslate;
-    float rotation;       // rotate part of a group's transform, degrees
-    bool hasRotation;
-    float scaleX;         // scale part of a group's transform
-    float scaleY;
-    bool hasScale;
-    ZBStringW markup;     // written verbatim as a group's first content line
-    FGMatrix matrix;      // the element's own transform
-    bool visible;         // visibility, valid with hasVisibility
-    bool hasVisibility;
-    int opacity;          // group opacity 0..255 (low byte used); -1: none
 
 protected:
     // The stroke attributes the mask leaves to the element.
@@ -116,9 +106,30 @@ public:
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
 
+    // The value of the transform attribute; empty when there is nothing to
+    // transform.
+    ZBStringA transformText() const;
+    // The same text into buffer (kTransformTextSize bytes), terminated;
+    // returns its length.
+    int formatTransformText(char* buffer) const;
+
+    // The flags first: they fill the room after the element's own.
+    bool hasTranslate;    // translateX and translateY are written
+    bool hasRotation;     // rotation is written
+    bool hasScale;        // scaleX and scaleY are written
+    bool visible;         // visibility, valid with hasVisibility
+    bool hasVisibility;
+    bool hasClip;         // the group shows only inside clipBox; false
+    float translateX;     // translate part of the transform, twips
+    float translateY;
+    float rotation;       // rotate part of the transform, degrees
+    float scaleX;         // scale part of the transform
+    float scaleY;
+    int opacity;          // opacity 0..255 (low byte used); -1: none
+    ZBStringA className;  // class attribute
+    ZBStringW markup;     // written verbatim as the first content line
     CSList<ZBRef<ZSVGElement> > children; // one reference per child; entries are not null
     CSList<ZBStringA> lines;              // verbatim content lines, after markup, before the children
-    bool hasClip;                         // the group shows only inside clipBox; false
     FGRect clipBox;                       // twips in the group's own coordinates (its transform applied)
 };
 
@@ -135,14 +146,14 @@ public:
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
 
+    bool noShare;           // keeps its own path data (image fills)
+    float fillAlpha;        // the exporter's alpha factor for fillStyle
     ZSVGPathData* shape;    // the outline (a morph's start); owned by the document
     ZSVGPathData* endShape; // a morph's end outline, or null; owned by the document
     ZBStringA timing;       // SMIL timing attributes of a morph, written unchanged
+    FGFillStyle const* fillStyle; // the exporter's record of the scene fill; not owned
     int offsetX;            // translation against shared path data, twips; set by sharing
     int offsetY;
-    bool noShare;           // keeps its own path data (image fills)
-    FGFillStyle const* fillStyle; // the exporter's record of the scene fill; not owned
-    float fillAlpha;              // the exporter's alpha factor for that fill
 
 private:
     void take(ZSVGPathData* data);

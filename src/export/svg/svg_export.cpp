@@ -117,6 +117,20 @@ void FCSVGExport::setCompress(bool on)
         doc->setCompress(on);
 }
 
+ZBStringA FCSVGExport::sharedText(ZBStringA const& text)
+{
+    if (text.isEmpty())
+        return text;
+    int position = textIndex.GetValue(text);
+    if (position > 0)
+        return texts[position - 1];
+    // A text the table cannot take is only not shared: the document is the
+    // same, so nothing is reported.
+    if (texts.Add(text))
+        textIndex.Add(text, texts.Count());
+    return text;
+}
+
 void FCSVGExport::noMemory()
 {
     if (doc)
@@ -337,7 +351,7 @@ void FCSVGExport::exportNodeAnimated(FGNode* node, ZSVGGroup* parent, bool visib
     if (isAnimated(node->alpha)) {
         ZBStringA text = node->alpha.curve->keys.count == 2 ? opacityAnimation(node->alpha)
                                                              : realAnimation(node->alpha, "opacity");
-        if (!text.isEmpty() && !e->lines.Add(text))
+        if (!text.isEmpty() && !e->lines.Add(sharedText(text)))
             noMemory();
     }
 

@@ -19,6 +19,8 @@
 
 #include <cstddef>
 
+#include "base/cs_dictionary.h"
+#include "base/cs_list.h"
 #include "base/narrow_string.h"
 #include "export/svg/svg_path_data.h"
 #include "scene/geometry.h"
@@ -71,8 +73,9 @@ public:
     // set); no separators, no closing command.
     void write(FGMatrix const& matrix, ZBOutASCIIStream* stream) const override;
 
-    FGShapeEdge const* edges; // first edge of the run; the scene's
+    // The count comes first: it fills the room after the base's last field.
     int edgeCount;            // edges in the run
+    FGShapeEdge const* edges; // first edge of the run; the scene's
 };
 
 class FCSVGExport {
@@ -110,7 +113,8 @@ public:
     // --- Animation texts (each a complete SMIL element, plain ASCII; empty
     // when there is nothing to animate) ---
 
-    // One set element per visibility key, appended to group's lines.
+    // One set element per visibility key, appended to group's lines (each
+    // text shared with an equal one made before, see sharedText).
     void visibilityAnimation(ZSVGGroup* group, FGABool& attribute);
     // An animate element of the attribute sampled every 0.2 s, values held
     // to 0..1 and written as opacities.
@@ -174,8 +178,19 @@ private:
     // Records a failed allocation in the output.
     void noMemory();
 
+public:
+    // text, sharing the characters of an equal text given before when there
+    // was one: the animation texts of a large chart repeat (values that
+    // start together), and each distinct one is then held once. A text that
+    // cannot be listed is returned as it is.
+    ZBStringA sharedText(ZBStringA const& text);
+
+private:
+
     FGLib* lib;    // the library of the scene being walked; not owned
     bool exported; // exportScene ran
+    CSList<ZBStringA> texts;                // the distinct texts sharedText was given
+    CSDictionary<ZBStringA, int> textIndex; // position in texts + 1, by text
 };
 
 #endif

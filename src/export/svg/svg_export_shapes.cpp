@@ -124,7 +124,7 @@ bool isBitmap(unsigned char type)
 
 // --- FCSVGPathData ----------------------------------------------------------------
 
-FCSVGPathData::FCSVGPathData(FGShapeEdge const* first, int count, bool relative_) : edges(first), edgeCount(count)
+FCSVGPathData::FCSVGPathData(FGShapeEdge const* first, int count, bool relative_) : edgeCount(count), edges(first)
 {
     index = -1;
     relative = relative_;
@@ -276,7 +276,7 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
         return;
     ZBStringA timing;
     if (morphing && node)
-        timing = morphTiming(node->ratio);
+        timing = sharedText(morphTiming(node->ratio));
     FGShape const* styles = morphing ? endShape : shape;
     FGShapeEdge const* edges = shape->edges.data;
     int count = shape->edges.count;

@@ -69,9 +69,10 @@ void ZSVGDoc::writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const
         int classEnd = one, widthEnd = one, colorEnd = one, opacityEnd = one, fillEnd = one;
         int fontEnd = one, sizeEnd = one, linearEnd = one, yEnd = one, xEnd = one;
 
-        if ((mask & SVGA_CLASS) && !z->className.isEmpty()) {
+        ZBStringA const& className = z->classText();
+        if ((mask & SVGA_CLASS) && !className.isEmpty()) {
             int r = one;
-            while (r < end && child(r)->className == z->className)
+            while (r < end && child(r)->classText() == className)
                 ++r;
             classEnd = r;
         }
@@ -190,7 +191,7 @@ void ZSVGDoc::writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const
         newLine(stream);
         stream->printf("<g");
         if (classEnd == runEnd) {
-            stream->printf(" class=\"%s\"", z->className.getChars());
+            stream->printf(" class=\"%s\"", className.getChars());
             inner &= ~SVGA_CLASS;
         }
         char text[ZSVGElement::kStrokeTextSize];

@@ -540,6 +540,70 @@ TEST(SvgExport, BitmapFillIsUprightWithItsExactColoursAndAlpha)
     }
 }
 
+TEST(SvgExport, EqualAnimationTextsAreHeldOnce)
+{
+    // Two boxes that appear and fade in together, one that comes later.
+    FGScene scene;
+    scene.duration = 3.0f;
+    FGNode* nodes[3];
+    float const starts[3] = {1.0f, 1.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        nodes[i] = boxNode(scene, scene.root, 100 * i, 0, 100 * i + 50, 500, solidFill(255, 0, 0));
+        nodes[i]->appearAt(starts[i]);
+        nodes[i]->animateAlpha(starts[i], 0.0f, starts[i] + 0.5f, 1.0f);
+    }
+    FCSVGExport exporter;
+    ZBOutMemStream out;
+    exporter.staticExport = false;
+    exporter.open(&out);
+    EXPECT_TRUE(exporter.exportScene(&scene, FCSVGSceneSettings()));
+    ZSVGGroup* root = exporter.doc->getRoot();
+    ASSERT_EQ("g(lines=3){path} g(lines=3){path[translate(100)]} g(lines=3){path[translate(200)]}", describeTree(root));
+    auto linesOfGroup = [root](int i) { return &static_cast<ZSVGGroup*>(root->children[i].get())->lines; };
+    CSList<ZBStringA>* first = linesOfGroup(0);
+    CSList<ZBStringA>* twin = linesOfGroup(1);
+    CSList<ZBStringA>* later = linesOfGroup(2);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ((*first)[k].getChars(), (*twin)[k].getChars()) << k; // one block
+        EXPECT_STRNE((*first)[k].getChars(), (*later)[k].getChars()) << k;
+        EXPECT_NE((*first)[k].getChars(), (*later)[k].getChars()) << k;
+    }
+    EXPECT_STREQ("<set attributeName=\"visibility\" to=\"visible\" begin=\"2s\" dur=\"1s\" fill=\"freeze\"/>",
+                 (*later)[1].getChars());
+    EXPECT_TRUE(exporter.close());
+    std::string document = bytesOf(out);
+    EXPECT_EQ(2, count(document, "<animate attributeName=\"opacity\" begin=\"1s\" dur=\"500ms\""));
+    EXPECT_EQ(1, count(document, "<animate attributeName=\"opacity\" begin=\"2s\" dur=\"500ms\""));
+    SvgChecked checked = svgCheck(document);
+    EXPECT_EQ("ok", checked.problems);
+    EXPECT_EQ(9, checked.smil);
+}
+
+TEST(SvgExport, SharedTextsKeepTheirCharactersWithoutMemory)
+{
+    FCSVGExport exporter;
+    ZBStringA a("<set a/>");
+    ZBStringA b("<set a/>");
+    ZBStringA c("<set c/>");
+    EXPECT_EQ(a.getChars(), exporter.sharedText(a).getChars());
+    EXPECT_EQ(a.getChars(), exporter.sharedText(b).getChars());
+    EXPECT_EQ(c.getChars(), exporter.sharedText(c).getChars());
+    EXPECT_TRUE(exporter.sharedText(ZBStringA()).isEmpty());
+    // Texts the table cannot take come back as given; those listed before
+    // are still found.
+    std::vector<ZBStringA> made;
+    for (int i = 0; i < 100; ++i)
+        made.push_back(ZBStringA(std::to_string(i).c_str()));
+    {
+        ZBAllocFailure fail;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_STREQ(std::to_string(i).c_str(), exporter.sharedText(made[size_t(i)]).getChars()) << i;
+        EXPECT_EQ(a.getChars(), exporter.sharedText(b).getChars());
+    }
+    ZBStringA again("77");
+    EXPECT_STREQ("77", exporter.sharedText(again).getChars());
+}
+
 TEST(SvgExport, ASecondExportAddsNothing)
 {
     FGScene scene;
