@@ -113,6 +113,36 @@ int opacityByte(float v)
 
 } // namespace
 
+FCSVGCurveReader::FCSVGCurveReader(FGFCurveReal* curve_) : curve(curve_), copy(nullptr), complete(true)
+{
+    if (curve && curve->tessellated && curve->dirty && curve->keys.count >= 2)
+        copy = curve->clone();
+}
+
+FCSVGCurveReader::~FCSVGCurveReader()
+{
+    delete copy;
+}
+
+float FCSVGCurveReader::valueAt(float t)
+{
+    if (copy) {
+        float v = copy->getValueAt(t);
+        // A spline copy without spans found no memory for them; the curve
+        // itself gives the value it always gave.
+        if (copy->spans.count != 0)
+            return v;
+        delete copy;
+        copy = nullptr;
+    }
+    if (!curve)
+        return 0.0f;
+    float v = curve->getValueAt(t);
+    if (curve->tessellated && curve->keys.count >= 2 && curve->spans.count == 0)
+        complete = false;
+    return v;
+}
+
 int FCSVGExport::formatTime(float seconds, char* buffer)
 {
     int64_t ms = zbDoubleToInt64(seconds * 1000.0f + 0.5f);
@@ -191,6 +221,7 @@ ZBStringA FCSVGExport::realAnimation(FGAReal& attribute, char const* name)
     if (!curve || curve->keys.count < 2)
         return result;
     Samples samples(curve, kStep);
+    FCSVGCurveReader reader(curve);
     AnimationText text;
     text.add("<animate attributeName=\"");
     text.add(name);
@@ -198,7 +229,7 @@ ZBStringA FCSVGExport::realAnimation(FGAReal& attribute, char const* name)
     addSpan(text, samples.t0, samples.t1);
     text.add(" fill=\"freeze\" values=\"");
     for (int i = 0; i < samples.n; ++i) {
-        float v = curve->getValueAt(samples.at(i));
+        float v = reader.valueAt(samples.at(i));
         if (v < 0.0f)
             v = 0.0f;
         if (v > 1.0f)
@@ -209,7 +240,7 @@ ZBStringA FCSVGExport::realAnimation(FGAReal& attribute, char const* name)
         text.add(value, ZSVGDoc::formatOpacity(static_cast<unsigned char>(opacityByte(v)), value));
     }
     text.add("\"/>");
-    if (!text.take(&result))
+    if (!text.take(&result) || !reader.isComplete())
         noMemory();
     return result;
 }
@@ -245,6 +276,7 @@ ZBStringA FCSVGExport::rotateAnimation(FGAReal& rotation)
     if (!curve || curve->keys.count < 2)
         return result;
     Samples samples(curve, kRotationStep);
+    FCSVGCurveReader reader(curve);
     AnimationText text;
     text.add("<animateTransform attributeName=\"transform\" type=\"rotate\" ");
     addSpan(text, samples.t0, samples.t1);
@@ -253,10 +285,10 @@ ZBStringA FCSVGExport::rotateAnimation(FGAReal& rotation)
         char value[kNumberTextSize];
         if (i > 0)
             text.add(";", 1);
-        text.add(value, formatAnimationNumber(curve->getValueAt(samples.at(i)) * kDegreesPerRadian, 1, value));
+        text.add(value, formatAnimationNumber(reader.valueAt(samples.at(i)) * kDegreesPerRadian, 1, value));
     }
     text.add("\"/>");
-    if (!text.take(&result))
+    if (!text.take(&result) || !reader.isComplete())
         noMemory();
     return result;
 }

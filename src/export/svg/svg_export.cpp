@@ -53,9 +53,28 @@ bool isAnimated(FGAVector2 const& attribute)
     return attribute.curveCount != 0 && !attribute.isConstant();
 }
 
-float valueAt(FGAReal& attribute, float t)
+// complete turns false when the curve's value was lost for want of memory.
+float valueAt(FGAReal& attribute, float t, bool& complete)
 {
-    return isAnimated(attribute) ? attribute.curve->getValueAt(t) : attribute.value;
+    if (!isAnimated(attribute))
+        return attribute.value;
+    FCSVGCurveReader reader(attribute.curve);
+    float v = reader.valueAt(t);
+    complete = complete && reader.isComplete();
+    return v;
+}
+
+// The node's alpha at t, read as FGNode::getAlphaAt reads it (the curve
+// whenever there is one); true when it is not 1. complete as for valueAt.
+bool alphaAt(FGNode* node, float t, float* alpha, bool& complete)
+{
+    *alpha = node->alpha.value;
+    if (node->alpha.curve) {
+        FCSVGCurveReader reader(node->alpha.curve);
+        *alpha = reader.valueAt(t);
+        complete = complete && reader.isComplete();
+    }
+    return !(*alpha == 1.0f);
 }
 
 Vec2 valueAt(FGAVector2& attribute, float t)
@@ -284,8 +303,11 @@ void FCSVGExport::exportNodeStatic(FGNode* node, ZSVGGroup* group, FGMatrix cons
         return;
     float alpha = parentAlpha;
     float own;
-    if (node->getAlphaAt(time, own))
+    bool complete = true;
+    if (alphaAt(node, time, &own, complete))
         alpha *= own;
+    if (!complete)
+        noMemory();
     if (alpha < kLeastAlpha && !hasChildren)
         return;
     FGMatrix m = parent;
@@ -342,8 +364,12 @@ void FCSVGExport::exportNodeAnimated(FGNode* node, ZSVGGroup* parent, bool visib
         e->visible = false;
     }
 
+    // Curve readings that lose their value for want of memory are
+    // reported once alpha and rotation are read (a road that ends before
+    // has reported already).
+    bool complete = true;
     float alpha;
-    if (node->getAlphaAt(time, alpha)) {
+    if (alphaAt(node, time, &alpha, complete)) {
         int q = zbDoubleToInt(alpha * 255.0f + 0.5f) & 0xFF;
         if (q != 255)
             e->opacity = q;
@@ -396,7 +422,9 @@ void FCSVGExport::exportNodeAnimated(FGNode* node, ZSVGGroup* parent, bool visib
     // while it runs and after it (fill freeze), so a still part never
     // shares a group with another part's animation.
     bool rotationAnimated = isAnimated(node->rotation);
-    float r = valueAt(node->rotation, time) * kDegreesPerRadian;
+    float r = valueAt(node->rotation, time, complete) * kDegreesPerRadian;
+    if (!complete)
+        noMemory();
     bool rotates = fabsf(r) > kRotationTolerance;
     if ((rotationAnimated && isBusy(c)) || (!rotationAnimated && rotates && !c->markup.isEmpty())) {
         if (!nest())

@@ -29,6 +29,7 @@ class FCChartArea;
 class FGABool;
 class FGAReal;
 class FGAVector2;
+class FGFCurveReal;
 class FGLib;
 class FGNode;
 class FGScene;
@@ -76,6 +77,37 @@ public:
     // The count comes first: it fills the room after the base's last field.
     int edgeCount;            // edges in the run
     FGShapeEdge const* edges; // first edge of the run; the scene's
+};
+
+// Reads a scene curve for the export without leaving evaluation data on
+// it. A curve that has not made its spans yet (dirty) is read through a copy
+// that goes with the reader: a spline curve's first reading makes spans that
+// it keeps until the scene goes, about 400 bytes a value of a large chart,
+// which the export needs only for its one reading. A curve that has them
+// already, a copy that cannot be made and a copy that cannot make its spans
+// read the curve itself, so every value is the curve's own; when the curve
+// cannot make them either, the value is lost and the reader says so.
+class FCSVGCurveReader {
+public:
+    explicit FCSVGCurveReader(FGFCurveReal* curve_);
+    // Deletes the copy.
+    ~FCSVGCurveReader();
+
+    FCSVGCurveReader(FCSVGCurveReader const&) = delete;
+    FCSVGCurveReader& operator=(FCSVGCurveReader const&) = delete;
+
+    // The curve's value at t (FGFCurveReal::getValueAt).
+    float valueAt(float t);
+    // True while readings go through a copy.
+    bool readsCopy() const { return copy != nullptr; }
+    // False once a reading found no memory for the spans it needed (its
+    // value is then not the curve's).
+    bool isComplete() const { return complete; }
+
+private:
+    FGFCurveReal* curve; // the scene's; not owned
+    FGFCurveReal* copy;  // owned; null: the curve is read
+    bool complete;       // no reading lost its value
 };
 
 class FCSVGExport {

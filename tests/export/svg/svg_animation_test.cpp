@@ -9,6 +9,8 @@
 #include "export/svg/svg_check.h"
 #include "export/svg/svg_export_fixtures.h"
 #include "scene/attributes.h"
+#include "support/alloc_failure.h"
+#include "support/refuse_one_alloc.h"
 
 namespace {
 
@@ -56,6 +58,92 @@ std::string attributeOf(std::string const& text, std::string const& name)
         return "<none>";
     at += name.size() + 3;
     return text.substr(at, text.find('"', at) - at);
+}
+
+// A fade that eases in and out: a spline curve of three keys.
+void easedFade(FGAReal& a)
+{
+    keys(a, {{0.0f, 0.0f}, {0.5f, 0.3f}, {1.25f, 1.0f}});
+}
+
+float const kReadTimes[] = {-1.0f, 0.0f, 0.1f, 0.25f, 0.5f, 0.77f, 1.0f, 1.25f, 2.0f};
+
+TEST(SvgCurveReader, ReadsTheCurvesOwnValuesAndLeavesItAsItWas)
+{
+    FGAReal fade;
+    easedFade(fade);
+    FGFCurveReal* curve = fade.curve;
+    ASSERT_TRUE(curve && curve->dirty && curve->spans.count == 0);
+    std::vector<float> read;
+    {
+        FCSVGCurveReader reader(curve);
+        EXPECT_TRUE(reader.readsCopy());
+        for (float t : kReadTimes)
+            read.push_back(reader.valueAt(t));
+    }
+    // Nothing was made on the scene's curve.
+    EXPECT_TRUE(curve->dirty);
+    EXPECT_EQ(0, curve->spans.count);
+    EXPECT_EQ(nullptr, curve->spanBuffer);
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(curve->getValueAt(kReadTimes[i]), read[i]) << kReadTimes[i];
+    // A curve with its spans made is read itself.
+    ASSERT_FALSE(curve->dirty);
+    FCSVGCurveReader again(curve);
+    EXPECT_FALSE(again.readsCopy());
+    EXPECT_EQ(read[5], again.valueAt(kReadTimes[5]));
+    // One key, a step curve and no curve need no copy.
+    FGAReal one;
+    keys(one, {{1.0f, 0.5f}});
+    FGAReal steps;
+    keys(steps, {{0.0f, 0.0f}, {1.0f, 1.0f}}, true);
+    for (FGFCurveReal* c : {one.curve, steps.curve, static_cast<FGFCurveReal*>(nullptr)}) {
+        FCSVGCurveReader reader(c);
+        EXPECT_FALSE(reader.readsCopy());
+        EXPECT_EQ(c ? c->getValueAt(0.5f) : 0.0f, reader.valueAt(0.5f));
+    }
+}
+
+TEST(SvgCurveReader, WithoutMemoryTheCurveItselfIsRead)
+{
+    FGAReal reference;
+    easedFade(reference);
+    std::vector<float> expected;
+    for (float t : kReadTimes)
+        expected.push_back(reference.curve->getValueAt(t));
+    ZBRefuseOneAlloc refusing;
+    for (long refused = 1;; ++refused) {
+        ASSERT_LT(refused, 1000) << "the reading never completed";
+        ZBRefuseOneAlloc::restart(0);
+        FGAReal fade;
+        easedFade(fade);
+        ZBRefuseOneAlloc::restart(refused);
+        std::vector<float> read;
+        bool complete;
+        {
+            FCSVGCurveReader reader(fade.curve);
+            for (float t : kReadTimes)
+                read.push_back(reader.valueAt(t));
+            complete = reader.isComplete();
+        }
+        long calls = ZBRefuseOneAlloc::calls();
+        ZBRefuseOneAlloc::restart(0);
+        EXPECT_EQ(expected, read) << "refused " << refused;
+        EXPECT_TRUE(complete) << "refused " << refused;
+        if (refused > calls)
+            break;
+    }
+}
+
+TEST(SvgCurveReader, AValueLostForWantOfMemoryIsReported)
+{
+    FGAReal fade;
+    easedFade(fade);
+    ZBAllocFailure fail;
+    FCSVGCurveReader reader(fade.curve);
+    EXPECT_TRUE(reader.isComplete());
+    reader.valueAt(0.5f);
+    EXPECT_FALSE(reader.isComplete());
 }
 
 TEST(SvgAnimationText, TimeText)

@@ -570,6 +570,11 @@ TEST(SvgExport, EqualAnimationTextsAreHeldOnce)
     }
     EXPECT_STREQ("<set attributeName=\"visibility\" to=\"visible\" begin=\"2s\" dur=\"1s\" fill=\"freeze\"/>",
                  (*later)[1].getChars());
+    // The curves were read without leaving spans on the scene.
+    for (FGNode* node : nodes) {
+        EXPECT_TRUE(node->alpha.curve->dirty);
+        EXPECT_EQ(0, node->alpha.curve->spans.count);
+    }
     EXPECT_TRUE(exporter.close());
     std::string document = bytesOf(out);
     EXPECT_EQ(2, count(document, "<animate attributeName=\"opacity\" begin=\"1s\" dur=\"500ms\""));
