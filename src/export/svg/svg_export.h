@@ -161,6 +161,11 @@ public:
     ZBStringA vectorAnimation(FGAVector2& attribute, char const* type, bool integers, bool negate);
     // The timing attributes of a morph's animation of d.
     ZBStringA morphTiming(FGAReal& ratio);
+    // text, sharing the characters of an equal text given before when there
+    // was one: the animation texts of a large chart repeat (values that
+    // start together), and each distinct one is then held once. A text that
+    // cannot be listed is returned as it is.
+    ZBStringA sharedText(ZBStringA const& text);
 
     // Bytes of a time text and of an animation number text, terminator
     // included.
@@ -209,15 +214,6 @@ private:
     bool attach(ZSVGGroup* target, ZSVGElement* element);
     // Records a failed allocation in the output.
     void noMemory();
-
-public:
-    // text, sharing the characters of an equal text given before when there
-    // was one: the animation texts of a large chart repeat (values that
-    // start together), and each distinct one is then held once. A text that
-    // cannot be listed is returned as it is.
-    ZBStringA sharedText(ZBStringA const& text);
-
-private:
 
     FGLib* lib;    // the library of the scene being walked; not owned
     bool exported; // exportScene ran
