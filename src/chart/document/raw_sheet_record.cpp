@@ -172,7 +172,7 @@ void FCRawSheet::read(ZBInStreamBase& in, ZBDecodeBudget* budget)
         for (int c = 0; c < columnCount && in.isOK(); ++c) {
             Cell* cell = getCell(r, c);
             setCellText(cell, zbReadStringW(in));
-            if (budget && !budget->take(uint64_t(cell->text.getLength()) * sizeof(wchar_t))) {
+            if (budget && !budget->take(uint64_t(cell->textLength()) * sizeof(wchar_t))) {
                 clear();
                 in.setError(kZBOSOverBudget);
                 return;
