@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -572,6 +573,55 @@ TEST(Compiler, ParentTransformsComposeWithTheChilds)
     EXPECT_EQ(c.matrix.rotateSkew1, -2 * 65536);
     EXPECT_EQ(c.matrix.translateX, 120);
     EXPECT_EQ(c.matrix.translateY, 50);
+}
+
+TEST(Compiler, SettledNodesKeepFollowingTheirAncestors)
+{
+    // 20 frames at times 2 (i - 1) / 19. A square fades in by 0.3 s under a
+    // group that moves from 1 s to 1.5 s; a sibling fades in by 0.3 s; a
+    // third square's alpha loops.
+    FGScene scene;
+    scene.frameRate = 10.0f;
+    scene.duration = 2.0f;
+    FGNode* group = new FGNode();
+    scene.addChild(group);
+    group->animatePositionPow(1.0f, Vec2(0.0f, 0.0f), 1.5f, Vec2(300.0f, 0.0f), 1.0f);
+    FGNode* child = squareNode(scene, group);
+    child->animateAlpha(0.0f, 0.0f, 0.3f, 1.0f);
+    FGNode* sibling = squareNode(scene);
+    sibling->animateAlpha(0.0f, 0.0f, 0.3f, 1.0f);
+    FGNode* looping = squareNode(scene);
+    looping->animateAlpha(0.0f, 0.0f, 0.6f, 1.0f);
+    looping->animateAlpha(0.6f, 1.0f, 1.2f, 0.0f);
+    looping->alpha.curve->setLoop(true, 0.0f);
+    SwfMovie movie = compileAndWalk(scene);
+
+    EXPECT_EQ(child->settledOwn, 0.3f);
+    EXPECT_EQ(group->settledOwn, 1.5f);
+    EXPECT_EQ(group->settledBelow, 1.5f);
+    EXPECT_EQ(sibling->settledBelow, 0.3f);
+    EXPECT_EQ(looping->settledOwn, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(scene.root->settledBelow, std::numeric_limits<float>::infinity());
+
+    // The child moves with the group in every frame from t = 1.05 (frame
+    // 10) to t = 1.58 (frame 15), long after its own alpha settled.
+    std::vector<SwfPlacement> moved;
+    for (SwfPlacement const& p : placementsAt(movie, 1)) {
+        if (p.frame >= 10)
+            moved.push_back(p);
+    }
+    ASSERT_EQ(moved.size(), 6u);
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i].frame, int(10 + i));
+    EXPECT_EQ(moved.back().matrix.translateX, 300);
+    // The sibling's last change is its first frame at or after 0.3 s.
+    std::vector<SwfPlacement> sibling2 = placementsAt(movie, 2);
+    ASSERT_FALSE(sibling2.empty());
+    EXPECT_EQ(sibling2.back().frame, 3);
+    // The looping square changes to the end.
+    std::vector<SwfPlacement> looping3 = placementsAt(movie, 3);
+    ASSERT_FALSE(looping3.empty());
+    EXPECT_EQ(looping3.back().frame, 19);
 }
 
 TEST(Compiler, MovieFollowsTheBytesTheStreamHeld)
