@@ -60,6 +60,13 @@ float frameTime(int frame, int spans, float duration)
     return t > duration ? duration : t;
 }
 
+// Whether curves that hold their values from settled on and before
+// changes give the same values at times a and b.
+bool heldBetween(float settled, float changes, float a, float b)
+{
+    return (settled <= a && settled <= b) || (a < changes && b < changes);
+}
+
 bool sameMatrix(FGSWFMatrix const& a, FGSWFMatrix const& b)
 {
     return a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.rotateSkew0 == b.rotateSkew0
@@ -396,12 +403,13 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
     if (!node)
         return;
     // The state of every node below depends on time only through the
-    // curves of the subtree and of its ancestors; once they hold their
-    // values at both times, the previous frame's states stand, already
-    // appended, and every node that shows was already counted.
-    if (parentHeld && node->settledBelow <= prevTime && node->settledBelow <= time)
+    // curves of the subtree and of its ancestors; while they hold the same
+    // values at both times (both settled, or both before their first
+    // change), the previous frame's states stand, already appended, and
+    // every node that shows was already counted.
+    if (parentHeld && heldBetween(node->settledBelow, node->changesBelow, prevTime, time))
         return;
-    bool held = parentHeld && node->settledOwn <= prevTime && node->settledOwn <= time;
+    bool held = parentHeld && heldBetween(node->settledOwn, node->changesOwn, prevTime, time);
     FGCompNode* cs = node->compNode;
     bool hasChildren = node->children.count > 0;
     if (!cs && !hasChildren)

@@ -113,7 +113,8 @@ public:
     // appending the states that changed (none while only counting); then
     // its children. parentHeld says that what the parent passes is what it
     // passed when the previous frame was sampled at prevTime: a subtree
-    // whose curves have all settled by both times would sample as then,
+    // whose curves all hold the same values at both times (settled by
+    // both, or both before their first change) would sample as then,
     // appends nothing, and is passed over.
     void sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
                     bool parentVisible, float time, int frame, bool parentHeld = false, float prevTime = 0.0f);

@@ -185,6 +185,13 @@ float FGFCurve::settledFrom()
     return wrapsAfterEnd() ? INFINITY : keys.data[n - 1]->time;
 }
 
+float FGFCurve::changesFrom()
+{
+    // Before the second key no time reaches the end, so none wraps: the
+    // first key's value holds.
+    return keys.count <= 1 ? INFINITY : keys.data[1]->time;
+}
+
 int FGFCurve::findSpanLooped(float t) const
 {
     int n = keys.count;
@@ -396,6 +403,18 @@ float FGFCurveReal::settledFrom()
         return INFINITY;
     TesselatedSpan const* lastSpan = spans.data[spans.count - 1];
     return lastSpan->points[lastSpan->count].time;
+}
+
+float FGFCurveReal::changesFrom()
+{
+    // getValueAt returns the first point's value up to its time.
+    if (keys.count <= 1)
+        return INFINITY;
+    if (dirty)
+        update();
+    if (spans.count == 0)
+        return INFINITY;
+    return spans.data[0]->points[0].time;
 }
 
 float FGFCurveReal::getValueAt(float t)

@@ -73,6 +73,10 @@ public:
     // This is the step evaluation's rule (the last key's time); the other
     // evaluators override it with their own.
     virtual float settledFrom();
+    // The earliest time at which the value may differ from the one value
+    // evaluation gives at every earlier time: +infinity for a curve whose
+    // value never changes. The step rule: the second key's time.
+    virtual float changesFrom();
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block) noexcept;
@@ -187,6 +191,9 @@ public:
     // it): the value holds from there on unless the curve loops; -infinity
     // without keys, with one key or without spans.
     float settledFrom() override;
+    // The time of the tessellated polyline's first point (after updating
+    // it); +infinity without keys, with one key or without spans.
+    float changesFrom() override;
     // The least and greatest value over the tessellated points, after
     // updating them; false (and both 0) when the curve has no spans.
     bool getValueRange(float* minValue, float* maxValue);
@@ -224,6 +231,7 @@ public:
     float getValueAt(float t) override;
     // The step rule of FGFCurve.
     float settledFrom() override { return FGFCurve::settledFrom(); }
+    float changesFrom() override { return FGFCurve::changesFrom(); }
     bool setValue(float v) override;
     FGFCKey* setKeyAt(float t, float v) override;
     // Time linear in s, value of key i.

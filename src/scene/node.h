@@ -78,6 +78,8 @@ public:
     bool ratioIsZero;          // ratio has no curve and is 0
     float settledOwn;          // from this time on the node's own curves hold their values; +infinity
     float settledBelow;        // the latest settledOwn of the subtree, the node's own included; +infinity
+    float changesOwn;          // before this time the node's own curves hold their first values; -infinity
+    float changesBelow;        // the earliest changesOwn of the subtree, the node's own included; -infinity
     RenderFlags renderFlags;   // the render pass's flags (updateRenderFlags), all false until it runs
     FGChar* content;           // the character shown, or null; one reference held
     FGNode* parent;            // the node whose children hold this node, or null

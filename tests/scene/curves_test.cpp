@@ -390,7 +390,7 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-TEST(FGFCurve, SettledFromIsTheFirstTimeOfTheLastValue)
+TEST(FGFCurve, SettledFromAndChangesFromBoundTheTimesTheValueMoves)
 {
     const float inf = std::numeric_limits<float>::infinity();
     enum Kind { kInteger, kStep, kSpline };
@@ -401,24 +401,25 @@ TEST(FGFCurve, SettledFromIsTheFirstTimeOfTheLastValue)
         bool loop;
         float loopStart;
         float settled;
+        float changes;
     };
     const Case cases[] = {
-        {"integer, no key", kInteger, {}, false, 0, -inf},
-        {"integer, one key", kInteger, {{0.5f, 1}}, true, 0, -inf},
-        {"integer, two keys", kInteger, {{-1, 0}, {0.5f, 1}}, false, 0, 0.5f},
-        {"integer, two keys never loop", kInteger, {{-1, 0}, {0.5f, 1}}, true, -1, 0.5f},
-        {"integer, three keys", kInteger, {{0, 1}, {1, 0}, {2, 1}}, false, 0, 2},
-        {"integer, three keys looping", kInteger, {{0, 1}, {1, 0}, {2, 1}}, true, 0, inf},
-        {"integer, loop of length 0", kInteger, {{0, 1}, {1, 0}, {2, 1}}, true, 2, 2},
-        {"step, one key", kStep, {{3, 7}}, false, 0, -inf},
-        {"step, two keys", kStep, {{0, 1}, {1.5f, 2}}, false, 0, 1.5f},
-        {"step, two keys looping", kStep, {{0, 1}, {1.5f, 2}}, true, 0, inf},
-        {"step, loop of length 0", kStep, {{0, 1}, {1.5f, 2}}, true, 1.5f, 1.5f},
-        {"spline, one key", kSpline, {{2, 4}}, false, 0, -inf},
-        {"spline, two keys", kSpline, {{0, 4}, {1, 8}}, false, 0, 1},
-        {"spline, three keys", kSpline, {{0, 0}, {1, 10}, {2.5f, 3}}, false, 0, 2.5f},
-        {"spline, looping", kSpline, {{0, 0}, {1, 10}, {2, 0}}, true, 0, inf},
-        {"spline, loop of length 0", kSpline, {{0, 0}, {1, 10}, {2, 0}}, true, 2, 2},
+        {"integer, no key", kInteger, {}, false, 0, -inf, inf},
+        {"integer, one key", kInteger, {{0.5f, 1}}, true, 0, -inf, inf},
+        {"integer, two keys", kInteger, {{-1, 0}, {0.5f, 1}}, false, 0, 0.5f, 0.5f},
+        {"integer, two keys never loop", kInteger, {{-1, 0}, {0.5f, 1}}, true, -1, 0.5f, 0.5f},
+        {"integer, three keys", kInteger, {{0, 1}, {1, 0}, {2, 1}}, false, 0, 2, 1},
+        {"integer, three keys looping", kInteger, {{0, 1}, {1, 0}, {2, 1}}, true, 0, inf, 1},
+        {"integer, loop of length 0", kInteger, {{0, 1}, {1, 0}, {2, 1}}, true, 2, 2, 1},
+        {"step, one key", kStep, {{3, 7}}, false, 0, -inf, inf},
+        {"step, two keys", kStep, {{0, 1}, {1.5f, 2}}, false, 0, 1.5f, 1.5f},
+        {"step, two keys looping", kStep, {{0, 1}, {1.5f, 2}}, true, 0, inf, 1.5f},
+        {"step, loop of length 0", kStep, {{0, 1}, {1.5f, 2}}, true, 1.5f, 1.5f, 1.5f},
+        {"spline, one key", kSpline, {{2, 4}}, false, 0, -inf, inf},
+        {"spline, two keys", kSpline, {{0, 4}, {1, 8}}, false, 0, 1, 0},
+        {"spline, three keys", kSpline, {{0, 0}, {1, 10}, {2.5f, 3}}, false, 0, 2.5f, 0},
+        {"spline, looping", kSpline, {{0, 0}, {1, 10}, {2, 0}}, true, 0, inf, 0},
+        {"spline, loop of length 0", kSpline, {{0, 0}, {1, 10}, {2, 0}}, true, 2, 2, 0},
     };
     for (Case const& k : cases) {
         SCOPED_TRACE(k.name);
@@ -450,6 +451,19 @@ TEST(FGFCurve, SettledFromIsTheFirstTimeOfTheLastValue)
             for (float t : {-1.0f, 0.0f, 0.5f, 2.0f, 1000.0f})
                 EXPECT_TRUE(sameBits(valueAt(*c, integer, t), held)) << t;
         }
+        // Before the first change every evaluation gives the first value;
+        // just after it another (a loop may come back to the first value).
+        float changes = c->changesFrom();
+        EXPECT_EQ(changes, k.changes);
+        float first = valueAt(*c, integer, -1000.0f);
+        for (float before : {-1.0f, std::nextafter(changes, -inf), 0.25f}) {
+            if (before < changes) {
+                EXPECT_TRUE(sameBits(valueAt(*c, integer, before), first)) << before;
+            }
+        }
+        if (std::isfinite(changes) && !k.loop) {
+            EXPECT_NE(valueAt(*c, integer, changes + 0.01f), first);
+        }
     }
 }
 
@@ -471,6 +485,7 @@ TEST(FGFCurveKB, SettlesAtTheLastTessellatedPoint)
     {
         ZBAllocFailure noMemory;
         EXPECT_EQ(c.settledFrom(), -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(c.changesFrom(), std::numeric_limits<float>::infinity());
         EXPECT_EQ(c.getValueAt(2.5f), 0.0f);
     }
 }
