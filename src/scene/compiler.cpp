@@ -60,6 +60,13 @@ float frameTime(int frame, int spans, float duration)
     return t > duration ? duration : t;
 }
 
+// Whether curves that hold their values from settled on and before
+// changes give the same values at times a and b.
+bool heldBetween(float settled, float changes, float a, float b)
+{
+    return (settled <= a && settled <= b) || (a < changes && b < changes);
+}
+
 bool sameMatrix(FGSWFMatrix const& a, FGSWFMatrix const& b)
 {
     return a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.rotateSkew0 == b.rotateSkew0
@@ -391,10 +398,18 @@ void FGCompiler::collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*
 }
 
 void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
-                            bool parentVisible, float time, int frame)
+                            bool parentVisible, float time, int frame, bool parentHeld, float prevTime)
 {
     if (!node)
         return;
+    // The state of every node below depends on time only through the
+    // curves of the subtree and of its ancestors; while they hold the same
+    // values at both times (both settled, or both before their first
+    // change), the previous frame's states stand, already appended, and
+    // every node that shows was already counted.
+    if (parentHeld && heldBetween(node->settledBelow, node->changesBelow, prevTime, time))
+        return;
+    bool held = parentHeld && heldBetween(node->settledOwn, node->changesOwn, prevTime, time);
     FGCompNode* cs = node->compNode;
     bool hasChildren = node->children.count > 0;
     if (!cs && !hasChildren)
@@ -468,7 +483,7 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
 
     for (int i = 0; i < node->children.count; ++i) {
         if (node->children.data[i])
-            sampleNode(node->children.data[i], f, fixed, alpha, visible, time, frame);
+            sampleNode(node->children.data[i], f, fixed, alpha, visible, time, frame, held, prevTime);
     }
 }
 
@@ -595,8 +610,14 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     m_placed = 0;
     m_used = 0;
     library.clearMarks();
-    for (int i = 1; i <= frames && !m_failed; ++i)
-        sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, frameTime(i, spans, scene->duration), i);
+    // The root's parent passes the same at every frame: from the second
+    // frame on, subtrees settled since the previous one are passed over.
+    float prevTime = 0.0f;
+    for (int i = 1; i <= frames && !m_failed; ++i) {
+        float time = frameTime(i, spans, scene->duration);
+        sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, time, i, i > 1, prevTime);
+        prevTime = time;
+    }
     if (m_failed)
         return false;
 

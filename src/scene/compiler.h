@@ -111,9 +111,13 @@ public:
     // Samples the node at time (seconds) for frame (1-based) under its
     // parent's float and fixed matrices, accumulated alpha and visibility,
     // appending the states that changed (none while only counting); then
-    // its children.
+    // its children. parentHeld says that what the parent passes is what it
+    // passed when the previous frame was sampled at prevTime: a subtree
+    // whose curves all hold the same values at both times (settled by
+    // both, or both before their first change) would sample as then,
+    // appends nothing, and is passed over.
     void sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
-                    bool parentVisible, float time, int frame);
+                    bool parentVisible, float time, int frame, bool parentHeld = false, float prevTime = 0.0f);
 
 private:
     // Counts a node that shows for the first time and the characters it

@@ -162,14 +162,34 @@ bool FGFCurve::wrapTime(float* t, float endTime) const
 {
     if (!(*t >= endTime))
         return true;
-    if (!loop || keys.count == 0)
+    if (!wrapsAfterEnd())
         return false;
     float last = keys.data[keys.count - 1]->time;
-    float length = last - loopStart;
-    if (!(length > 0.0f))
-        return false;
-    *t = loopStart + fmodf(*t - last, length);
+    *t = loopStart + fmodf(*t - last, last - loopStart);
     return true;
+}
+
+bool FGFCurve::wrapsAfterEnd() const
+{
+    if (!loop || keys.count == 0)
+        return false;
+    float length = keys.data[keys.count - 1]->time - loopStart;
+    return length > 0.0f;
+}
+
+float FGFCurve::settledFrom()
+{
+    int n = keys.count;
+    if (n <= 1)
+        return -INFINITY;
+    return wrapsAfterEnd() ? INFINITY : keys.data[n - 1]->time;
+}
+
+float FGFCurve::changesFrom()
+{
+    // Before the second key no time reaches the end, so none wraps: the
+    // first key's value holds.
+    return keys.count <= 1 ? INFINITY : keys.data[1]->time;
 }
 
 int FGFCurve::findSpanLooped(float t) const
@@ -367,6 +387,34 @@ void FGFCurveReal::tessellate()
         span->count = m - 1;
         spans.data[i] = span;
     }
+}
+
+float FGFCurveReal::settledFrom()
+{
+    // getValueAt returns the end point's value from its time on, unless
+    // wrapTime wraps the time into the loop.
+    if (keys.count <= 1)
+        return -INFINITY;
+    if (dirty)
+        update();
+    if (spans.count == 0)
+        return -INFINITY;
+    if (wrapsAfterEnd())
+        return INFINITY;
+    TesselatedSpan const* lastSpan = spans.data[spans.count - 1];
+    return lastSpan->points[lastSpan->count].time;
+}
+
+float FGFCurveReal::changesFrom()
+{
+    // getValueAt returns the first point's value up to its time.
+    if (keys.count <= 1)
+        return INFINITY;
+    if (dirty)
+        update();
+    if (spans.count == 0)
+        return INFINITY;
+    return spans.data[0]->points[0].time;
 }
 
 float FGFCurveReal::getValueAt(float t)

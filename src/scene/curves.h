@@ -67,6 +67,16 @@ public:
     // Turns looping on from start (raised to the first key's time, or 0
     // without keys) or off.
     void setLoop(bool on, float start);
+    // The earliest time from which evaluation gives the same value at every
+    // later time: -infinity for a curve whose value never changes (at most
+    // one key), +infinity for one that loops with a positive loop length.
+    // This is the step evaluation's rule (the last key's time); the other
+    // evaluators override it with their own.
+    virtual float settledFrom();
+    // The earliest time at which the value may differ from the one value
+    // evaluation gives at every earlier time: +infinity for a curve whose
+    // value never changes. The step rule: the second key's time.
+    virtual float changesFrom();
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block) noexcept;
@@ -77,6 +87,9 @@ protected:
     // used instead (no looping, or a loop length of 0 or less); true when t
     // may be evaluated (wrapped or not past the end).
     bool wrapTime(float* t, float endTime) const;
+    // True when wrapTime wraps times at or after the end: looping with a
+    // positive loop length.
+    bool wrapsAfterEnd() const;
     // For step evaluation with at least two keys: the index of the key whose
     // value holds at t (the last key at or before t; the first key before
     // the first; the last key after the last unless looping).
@@ -104,6 +117,12 @@ public:
         if (n == 2)
             return t >= keys.data[1]->time ? valueOf(1) : valueOf(0);
         return valueOf(stepKeyIndex(t));
+    }
+    // Two keys switch to the second key's value at its time, looping or
+    // not; more keys follow the step rule.
+    float settledFrom() override
+    {
+        return keys.count == 2 ? keys.data[1]->time : FGFCurve::settledFrom();
     }
 
 protected:
@@ -168,6 +187,13 @@ public:
 
     // copyTo of the base, plus maxSamples and sampleInterval.
     bool copyTo(FGFCurveReal* dest) const;
+    // The time of the tessellated polyline's last point (after updating
+    // it): the value holds from there on unless the curve loops; -infinity
+    // without keys, with one key or without spans.
+    float settledFrom() override;
+    // The time of the tessellated polyline's first point (after updating
+    // it); +infinity without keys, with one key or without spans.
+    float changesFrom() override;
     // The least and greatest value over the tessellated points, after
     // updating them; false (and both 0) when the curve has no spans.
     bool getValueRange(float* minValue, float* maxValue);
@@ -203,6 +229,9 @@ public:
     FGFCurveStep* clone() const override;
     // The value of the last key at or before t, with looping.
     float getValueAt(float t) override;
+    // The step rule of FGFCurve.
+    float settledFrom() override { return FGFCurve::settledFrom(); }
+    float changesFrom() override { return FGFCurve::changesFrom(); }
     bool setValue(float v) override;
     FGFCKey* setKeyAt(float t, float v) override;
     // Time linear in s, value of key i.

@@ -15,6 +15,24 @@ namespace {
 
 typedef ZBVector2T<float> Vec2;
 
+// The later of two settled times; a time that is not a number never
+// settles.
+float laterSettled(float a, float b)
+{
+    if (std::isnan(b))
+        return INFINITY;
+    return b > a ? b : a;
+}
+
+// The earlier of two times of a first change; a time that is not a number
+// changes at once.
+float earlierChange(float a, float b)
+{
+    if (std::isnan(b))
+        return -INFINITY;
+    return b < a ? b : a;
+}
+
 float realAt(FGAReal& attribute, float t)
 {
     return attribute.curve ? attribute.curve->getValueAt(t) : attribute.value;
@@ -143,7 +161,9 @@ void FGNode::operator delete(void* block) noexcept
 FGNode::FGNode(FGChar* content_)
     : tag(0), subTag(-1), hasMatrix(false), scale(1.0f, 1.0f), rotation(0.0f), alpha(1.0f), visible(true),
       ratio(0.0f), clipLayer(false), pivotIsZero(false), scaleIsOne(false), rotationIsZero(false),
-      positionIsZero(false), isIdentity(false), alphaFlag(false), ratioIsZero(false), renderFlags(), content(content_),
+      positionIsZero(false), isIdentity(false), alphaFlag(false), ratioIsZero(false),
+      settledOwn(INFINITY), settledBelow(INFINITY),
+      changesOwn(-INFINITY), changesBelow(-INFINITY), renderFlags(), content(content_),
       parent(nullptr), indexInParent(-1), compNode(nullptr)
 {
     if (content)
@@ -397,9 +417,26 @@ void FGNode::prepareForCompile()
     alphaFlag = alpha.simplify() && alpha.value == 1.0f;
     ratioIsZero = ratio.simplify() && ratio.value == 0.0f;
     isIdentity = pivotIsZero && scaleIsOne && rotationIsZero && positionIsZero && !hasMatrix;
+    settledOwn = -INFINITY;
+    changesOwn = INFINITY;
+    FGFCurve* curves[] = {visible.curve, alpha.curve,       ratio.curve,       rotation.curve,
+                          pivot.curves[0], pivot.curves[1], scale.curves[0],   scale.curves[1],
+                          position.curves[0], position.curves[1]};
+    for (FGFCurve* curve : curves) {
+        if (curve) {
+            settledOwn = laterSettled(settledOwn, curve->settledFrom());
+            changesOwn = earlierChange(changesOwn, curve->changesFrom());
+        }
+    }
+    settledBelow = settledOwn;
+    changesBelow = changesOwn;
     for (int i = 0; i < children.count; ++i) {
-        if (children.data[i])
-            children.data[i]->prepareForCompile();
+        FGNode* child = children.data[i];
+        if (child) {
+            child->prepareForCompile();
+            settledBelow = laterSettled(settledBelow, child->settledBelow);
+            changesBelow = earlierChange(changesBelow, child->changesBelow);
+        }
     }
 }
 

@@ -76,6 +76,10 @@ public:
     bool isIdentity;           // all four and no fixed matrix
     bool alphaFlag;            // alpha has no curve and is 1
     bool ratioIsZero;          // ratio has no curve and is 0
+    float settledOwn;          // from this time on the node's own curves hold their values; +infinity
+    float settledBelow;        // the latest settledOwn of the subtree, the node's own included; +infinity
+    float changesOwn;          // before this time the node's own curves hold their first values; -infinity
+    float changesBelow;        // the earliest changesOwn of the subtree, the node's own included; -infinity
     RenderFlags renderFlags;   // the render pass's flags (updateRenderFlags), all false until it runs
     FGChar* content;           // the character shown, or null; one reference held
     FGNode* parent;            // the node whose children hold this node, or null
@@ -155,7 +159,7 @@ public:
     // --- Passes and resets ---
 
     // The compiler's pass over the subtree, visible or not: drops constant
-    // curves, then sets the node's own flags.
+    // curves, then sets the node's own flags and settled times.
     void prepareForCompile();
     // The renderer's pass over the visible part of the subtree: sets
     // renderFlags from the constant values. Nothing for an invisible node.

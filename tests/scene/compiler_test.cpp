@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -572,6 +573,75 @@ TEST(Compiler, ParentTransformsComposeWithTheChilds)
     EXPECT_EQ(c.matrix.rotateSkew1, -2 * 65536);
     EXPECT_EQ(c.matrix.translateX, 120);
     EXPECT_EQ(c.matrix.translateY, 50);
+}
+
+TEST(Compiler, SettledNodesKeepFollowingTheirAncestors)
+{
+    // 20 frames at times 2 (i - 1) / 19. Under a group that moves from 1 s
+    // to 1.5 s a square fades in by 0.3 s and another from 1.6 s on; a
+    // sibling fades in by 0.3 s; a third square's alpha loops.
+    FGScene scene;
+    scene.frameRate = 10.0f;
+    scene.duration = 2.0f;
+    FGNode* group = new FGNode();
+    scene.addChild(group);
+    group->animatePositionPow(1.0f, Vec2(0.0f, 0.0f), 1.5f, Vec2(300.0f, 0.0f), 1.0f);
+    FGNode* child = squareNode(scene, group);
+    child->animateAlpha(0.0f, 0.0f, 0.3f, 1.0f);
+    FGNode* late = squareNode(scene, group);
+    late->animateAlpha(1.6f, 0.5f, 1.8f, 1.0f);
+    FGNode* sibling = squareNode(scene);
+    sibling->animateAlpha(0.0f, 0.0f, 0.3f, 1.0f);
+    FGNode* looping = squareNode(scene);
+    looping->animateAlpha(0.0f, 0.0f, 0.6f, 1.0f);
+    looping->animateAlpha(0.6f, 1.0f, 1.2f, 0.0f);
+    looping->alpha.curve->setLoop(true, 0.0f);
+    SwfMovie movie = compileAndWalk(scene);
+
+    EXPECT_EQ(child->settledOwn, 0.3f);
+    EXPECT_EQ(child->changesOwn, 0.0f);
+    EXPECT_EQ(late->changesOwn, 1.6f);
+    EXPECT_EQ(late->settledOwn, 1.8f);
+    EXPECT_EQ(group->settledOwn, 1.5f);
+    EXPECT_EQ(group->settledBelow, 1.8f);
+    EXPECT_EQ(group->changesOwn, 1.0f);
+    EXPECT_EQ(group->changesBelow, 0.0f);
+    EXPECT_EQ(sibling->changesOwn, 0.0f);
+    EXPECT_EQ(sibling->settledBelow, 0.3f);
+    EXPECT_EQ(looping->settledOwn, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(scene.root->settledBelow, std::numeric_limits<float>::infinity());
+
+    // Both squares move with the group in every frame from t = 1.05
+    // (frame 10) to t = 1.58 (frame 15): one long after its own alpha
+    // settled, the other before its own alpha changes.
+    for (int depth : {1, 2}) {
+        std::vector<SwfPlacement> moved;
+        for (SwfPlacement const& p : placementsAt(movie, depth)) {
+            if (p.frame >= 10 && p.frame <= 15)
+                moved.push_back(p);
+        }
+        ASSERT_EQ(moved.size(), 6u) << depth;
+        for (size_t i = 0; i < moved.size(); ++i)
+            EXPECT_EQ(moved[i].frame, int(10 + i)) << depth;
+        EXPECT_EQ(moved.back().matrix.translateX, 300) << depth;
+    }
+    // The late square's first placement is its first frame, then none
+    // until the group moves, and its fade from 1.6 s to 1.8 s (frames
+    // 16 to 18) follows.
+    std::vector<SwfPlacement> late2 = placementsAt(movie, 2);
+    ASSERT_FALSE(late2.empty());
+    EXPECT_EQ(late2[0].frame, 0);
+    ASSERT_GE(late2.size(), 2u);
+    EXPECT_EQ(late2[1].frame, 10);
+    EXPECT_EQ(late2.back().frame, 18);
+    // The sibling's last change is its first frame at or after 0.3 s.
+    std::vector<SwfPlacement> sibling3 = placementsAt(movie, 3);
+    ASSERT_FALSE(sibling3.empty());
+    EXPECT_EQ(sibling3.back().frame, 3);
+    // The looping square changes to the end.
+    std::vector<SwfPlacement> looping3 = placementsAt(movie, 4);
+    ASSERT_FALSE(looping3.empty());
+    EXPECT_EQ(looping3.back().frame, 19);
 }
 
 TEST(Compiler, MovieFollowsTheBytesTheStreamHeld)

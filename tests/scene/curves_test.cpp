@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -372,6 +374,119 @@ TEST(FGFCurveInteger, Looping)
             c.insertKey(new FGFCKeyInteger(float(i), 10 * (i + 1)));
         c.setLoop(true, k.loopStart);
         EXPECT_EQ(c.get(k.t), k.value) << k.keys << " keys, start " << k.loopStart << ", t " << k.t;
+    }
+}
+
+// The value of a curve at t, as its evaluator gives it.
+float valueAt(FGFCurve& c, bool integer, float t)
+{
+    if (integer)
+        return float(static_cast<FGFCurveInteger&>(c).get(t));
+    return static_cast<FGFCurveReal&>(c).getValueAt(t);
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(FGFCurve, SettledFromAndChangesFromBoundTheTimesTheValueMoves)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    enum Kind { kInteger, kStep, kSpline };
+    struct Case {
+        char const* name;
+        Kind kind;
+        std::vector<std::pair<float, float>> keys;
+        bool loop;
+        float loopStart;
+        float settled;
+        float changes;
+    };
+    const Case cases[] = {
+        {"integer, no key", kInteger, {}, false, 0, -inf, inf},
+        {"integer, one key", kInteger, {{0.5f, 1}}, true, 0, -inf, inf},
+        {"integer, two keys", kInteger, {{-1, 0}, {0.5f, 1}}, false, 0, 0.5f, 0.5f},
+        {"integer, two keys never loop", kInteger, {{-1, 0}, {0.5f, 1}}, true, -1, 0.5f, 0.5f},
+        {"integer, three keys", kInteger, {{0, 1}, {1, 0}, {2, 1}}, false, 0, 2, 1},
+        {"integer, three keys looping", kInteger, {{0, 1}, {1, 0}, {2, 1}}, true, 0, inf, 1},
+        {"integer, loop of length 0", kInteger, {{0, 1}, {1, 0}, {2, 1}}, true, 2, 2, 1},
+        {"step, one key", kStep, {{3, 7}}, false, 0, -inf, inf},
+        {"step, two keys", kStep, {{0, 1}, {1.5f, 2}}, false, 0, 1.5f, 1.5f},
+        {"step, two keys looping", kStep, {{0, 1}, {1.5f, 2}}, true, 0, inf, 1.5f},
+        {"step, loop of length 0", kStep, {{0, 1}, {1.5f, 2}}, true, 1.5f, 1.5f, 1.5f},
+        {"spline, one key", kSpline, {{2, 4}}, false, 0, -inf, inf},
+        {"spline, two keys", kSpline, {{0, 4}, {1, 8}}, false, 0, 1, 0},
+        {"spline, three keys", kSpline, {{0, 0}, {1, 10}, {2.5f, 3}}, false, 0, 2.5f, 0},
+        {"spline, looping", kSpline, {{0, 0}, {1, 10}, {2, 0}}, true, 0, inf, 0},
+        {"spline, loop of length 0", kSpline, {{0, 0}, {1, 10}, {2, 0}}, true, 2, 2, 0},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        bool integer = k.kind == kInteger;
+        std::unique_ptr<FGFCurve> c(k.kind == kInteger ? static_cast<FGFCurve*>(new FGFCurveInteger())
+                                    : k.kind == kStep  ? static_cast<FGFCurve*>(new FGFCurveStep())
+                                                       : static_cast<FGFCurve*>(new FGFCurveKB()));
+        for (auto const& key : k.keys) {
+            if (k.kind == kSpline) {
+                ASSERT_NE(static_cast<FGFCurveReal*>(c.get())->setKeyAt(key.first, key.second), nullptr);
+            } else {
+                FGFCKey* made = k.kind == kInteger ? static_cast<FGFCKey*>(new FGFCKeyInteger(key.first, int(key.second)))
+                                                   : static_cast<FGFCKey*>(new FGFCKeyReal(key.first, key.second));
+                ASSERT_TRUE(c->insertKey(made));
+            }
+        }
+        c->setLoop(k.loop, k.loopStart);
+        float settled = c->settledFrom();
+        EXPECT_EQ(settled, k.settled);
+        if (std::isfinite(settled)) {
+            // From the settled time on every evaluation gives the same
+            // bits; just before it the value is another.
+            float held = valueAt(*c, integer, settled);
+            for (float later : {settled + 1e-4f, settled + 0.37f, settled + 3.0f, settled + 1000.0f})
+                EXPECT_TRUE(sameBits(valueAt(*c, integer, later), held)) << later;
+            EXPECT_NE(valueAt(*c, integer, std::nextafter(settled, -inf)), held);
+        } else if (settled < 0) {
+            float held = valueAt(*c, integer, -1000.0f);
+            for (float t : {-1.0f, 0.0f, 0.5f, 2.0f, 1000.0f})
+                EXPECT_TRUE(sameBits(valueAt(*c, integer, t), held)) << t;
+        }
+        // Before the first change every evaluation gives the first value;
+        // just after it another (a loop may come back to the first value).
+        float changes = c->changesFrom();
+        EXPECT_EQ(changes, k.changes);
+        float first = valueAt(*c, integer, -1000.0f);
+        for (float before : {-1.0f, std::nextafter(changes, -inf), 0.25f}) {
+            if (before < changes) {
+                EXPECT_TRUE(sameBits(valueAt(*c, integer, before), first)) << before;
+            }
+        }
+        if (std::isfinite(changes) && !k.loop) {
+            EXPECT_NE(valueAt(*c, integer, changes + 0.01f), first);
+        }
+    }
+}
+
+TEST(FGFCurveKB, SettlesAtTheLastTessellatedPoint)
+{
+    // A last span that repeats the value keeps one point, at its start:
+    // the value holds from there, before the last key.
+    FGFCurveKB c;
+    keysOf(c, {{0, 1}, {1, 5}, {2, 5}, {3, 5}});
+    float settled = c.settledFrom();
+    ASSERT_EQ(c.spans.count, 3);
+    FGFCurveReal::TesselatedSpan const* last = c.spans.data[2];
+    EXPECT_EQ(last->count, 0);
+    EXPECT_EQ(settled, 2.0f);
+    EXPECT_EQ(c.getValueAt(settled), 5.0f);
+    EXPECT_NE(c.getValueAt(1.9f), 5.0f);
+    // A failed tessellation evaluates to 0 everywhere.
+    c.setKeyAt(4, 6);
+    {
+        ZBAllocFailure noMemory;
+        EXPECT_EQ(c.settledFrom(), -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(c.changesFrom(), std::numeric_limits<float>::infinity());
+        EXPECT_EQ(c.getValueAt(2.5f), 0.0f);
     }
 }
 
