@@ -19,44 +19,13 @@ ZBStringW absolute(ZBStringW const& path)
     return CSPath::GetFullPath(path, nullptr);
 }
 
-// One read or write moves at most about 2 GiB and may move less than asked
-// (a pipe, a signal): both loops go on until every byte has moved.
-// True when exactly size bytes were read before the end of the file.
-bool readFully(int fd, void* buffer, size_t size)
-{
-    unsigned char* at = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, at + done, size - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0 || errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
-bool writeFully(int fd, void const* data, size_t length)
-{
-    unsigned char const* at = static_cast<unsigned char const*>(data);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, at + done, length - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0 || errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
 // Opens the path read-only and reads exactly size bytes from its start.
 bool readStart(ZBStringW const& path, void* buffer, size_t size)
 {
     int fd = zbx_sfopen(path.getChars(), O_RDONLY, 0);
     if (fd == -1)
         return false;
-    bool complete = readFully(fd, buffer, size);
+    bool complete = zbReadFully(fd, buffer, size);
     close(fd);
     return complete;
 }
@@ -85,13 +54,44 @@ WriteOutcome writePieces(ZBStringW const& path, void const* const* pieces, int c
         return kNotOpened;
     bool complete = true;
     for (int i = 0; i < count && complete; ++i)
-        complete = writeFully(fd, pieces[i], static_cast<size_t>(lengths[i]));
+        complete = zbWriteFully(fd, pieces[i], static_cast<size_t>(lengths[i]));
     if (close(fd) != 0)
         complete = false;
     return complete ? kWritten : kFailed;
 }
 
 } // namespace
+
+// One read or write moves at most about 2 GiB and may move less than asked
+// (a pipe, a signal): both loops go on until every byte has moved.
+// True when exactly size bytes were read before the end of the file.
+bool zbReadFully(int fd, void* buffer, size_t size)
+{
+    unsigned char* at = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(fd, at + done, size - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool zbWriteFully(int fd, void const* data, size_t length)
+{
+    unsigned char const* at = static_cast<unsigned char const*>(data);
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = write(fd, at + done, length - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
 
 // --- Queries -------------------------------------------------------------------------
 

@@ -19,6 +19,13 @@
 #include "base/wide_string.h"
 #include "io/file_info.h"
 
+// Reads exactly size bytes from the descriptor, repeating short reads and
+// reads a signal broke off; false on an error or an end of file before them.
+bool zbReadFully(int fd, void* buffer, size_t size);
+// Writes every one of length bytes to the descriptor, repeating short and
+// interrupted writes; false on an error.
+bool zbWriteFully(int fd, void const* data, size_t length);
+
 // The result of CSFile::GetAttributes.
 struct CSFileAttributes {
     int attributes;   // the attribute word; 0 when the path could not be examined

@@ -12,6 +12,7 @@
 
 #include "base/checked_size.h"
 #include "base/zbx.h"
+#include "io/cs_file.h"
 #include "io/path_functions.h"
 
 namespace {
@@ -22,36 +23,6 @@ const int kTemporarySuffix = 6;
 bool isTemplateCharacter(wchar_t c)
 {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
-}
-
-// Reads exactly count bytes from the descriptor; false on an error or an
-// early end.
-bool readFully(int fd, unsigned char* bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t n = read(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeFully(int fd, unsigned char const* bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool lstatPath(ZBStringW const& path, struct stat& status)
@@ -109,7 +80,7 @@ bool fcGenCacheReadFile(ZBStringW const& path, ZBTArray<unsigned char>& buffer)
         if (data) {
             buffer.data = data;
             buffer.count = buffer.capacity = static_cast<int>(bytes);
-            complete = readFully(fd, data, bytes);
+            complete = zbReadFully(fd, data, bytes);
         }
     }
     close(fd);
@@ -125,7 +96,7 @@ bool fcGenCacheWriteFile(ZBStringW const& path, void const* bytes, int count)
     int fd = fcGenCacheOpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return false;
-    bool complete = writeFully(fd, static_cast<unsigned char const*>(bytes), static_cast<size_t>(count));
+    bool complete = zbWriteFully(fd, bytes, static_cast<size_t>(count));
     complete = close(fd) == 0 && complete;
     if (!complete)
         zbx_unlink(path);
