@@ -298,6 +298,22 @@ struct ThinPoint {
 
 } // namespace
 
+// A player edge with the scene edge's course (ends, control point, kind)
+// and nothing else set.
+ZFShapeEdge edgeGeometry(FGShapeEdge const& g)
+{
+    ZFShapeEdge e;
+    memset(static_cast<void*>(&e), 0, sizeof e);
+    e.straight = g.isStraight ? 1 : 0;
+    e.x0 = g.from.x;
+    e.y0 = g.from.y;
+    e.x1 = g.to.x;
+    e.y1 = g.to.y;
+    e.cx = g.control.x;
+    e.cy = g.control.y;
+    return e;
+}
+
 bool SceneWalk::copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray* fills, ZFLineStyleArray* lines,
                           ZFMatrix const& matrix)
 {
@@ -361,15 +377,7 @@ bool SceneWalk::copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray
         if (s.newPath)
             outline = 1;
         if (!thin) {
-            ZFShapeEdge e;
-            memset(static_cast<void*>(&e), 0, sizeof e);
-            e.straight = s.isStraight ? 1 : 0;
-            e.x0 = s.from.x;
-            e.y0 = s.from.y;
-            e.x1 = s.to.x;
-            e.y1 = s.to.y;
-            e.cx = s.control.x;
-            e.cy = s.control.y;
+            ZFShapeEdge e = edgeGeometry(s);
             e.fill0 = fill0;
             e.fill1 = fill1;
             e.line = line;
@@ -433,15 +441,8 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
                 for (int j = 0; j < n; ++j) {
                     FGShapeEdge const& g = outline->edges.data[j];
                     ZFShapeEdge& e = m_glyph.edges.data[j];
-                    memset(static_cast<void*>(&e), 0, sizeof e);
-                    e.straight = g.isStraight ? 1 : 0;
+                    e = edgeGeometry(g);
                     e.startsOutline = g.newPath ? 1 : 0;
-                    e.x0 = g.from.x;
-                    e.y0 = g.from.y;
-                    e.x1 = g.to.x;
-                    e.y1 = g.to.y;
-                    e.cx = g.control.x;
-                    e.cy = g.control.y;
                     e.fill1 = &fill;
                 }
                 m_glyph.linkEdges();
