@@ -20,6 +20,7 @@
 #include "app/cli/gen_run.h"
 #include "app/cli/picture_output.h"
 #include "app/cli/program_fixtures.h"
+#include "app/cli/test_chart.h"
 #include "app/cli/swf_output.h"
 #include "chart/annotations/annot.h"
 #include "chart/annotations/annot_shape_gen.h"
@@ -54,35 +55,6 @@ namespace {
 // The chart's size: 400 x 250 pixels.
 constexpr int32_t kWidth = 8000;
 constexpr int32_t kHeight = 5000;
-
-// A chart as the command line makes one: a fresh chart of the chart type
-// over the data text (series in rows, ";" apart, titles in the first row
-// and column).
-struct TestChart {
-    FCChartArea area;
-    FCRawSheet sheet;
-    FCRSDataSource source;
-    FCData data;
-
-    bool make(int32_t chartType, int32_t subType, int seriesCount, wchar_t const* rows)
-    {
-        FCChartAreaStyle& style = *area.style;
-        style.setSize(kWidth, kHeight, false);
-        style.applyChartType(chartType, subType, 0, seriesCount);
-        FCGenCmdLine record;
-        record.dataString = ZBStringW(rows);
-        record.dataStringGiven = true;
-        if (!fcGenImportData(record, sheet, style.plotAreaStyle, nullptr))
-            return false;
-        source.buildRefs(&sheet, &style);
-        data.setFromDataSource(&source, &sheet, false);
-        area.assignSeriesToPlots(data.series.count, &data);
-        style.plotAreaStyle->ensureSeriesStyles(data.series.count);
-        return data.series.count == seriesCount;
-    }
-
-    FCSeriesStyle& series(int i) { return *area.style->plotAreaStyle->seriesStyles.data[i]; }
-};
 
 struct Rgb {
     int red, green, blue;
@@ -219,7 +191,7 @@ TEST_F(ChartFills, ShapesDrawnEitherWayRoundAreFilledInEveryFormat)
     for (FillCase const& fc : kFillCases) {
         SCOPED_TRACE(fc.name);
         TestChart c;
-        ASSERT_TRUE(c.make(fc.chartType, fc.subType, fc.seriesCount, fc.rows));
+        ASSERT_TRUE(c.make(kWidth, kHeight, fc.chartType, fc.subType, fc.seriesCount, fc.rows));
         fc.look(c);
         ZBTempDir dir;
         SwfMovie movie = writeFourWays(c, dir);
@@ -361,7 +333,7 @@ TEST_F(ChartFills, EveryChartEventButtonAnswersThePointer)
     for (ButtonKind const& kind : kButtonKinds) {
         SCOPED_TRACE(kind.name);
         TestChart c;
-        ASSERT_TRUE(c.make(kind.chartType, kind.subType, kind.seriesCount, kind.rows));
+        ASSERT_TRUE(c.make(kWidth, kHeight, kind.chartType, kind.subType, kind.seriesCount, kind.rows));
         for (int i = 0; i < c.data.series.count; ++i) {
             c.series(i).chartEvents = 1;
             c.series(i).defaultLabelStyle.contents = 0x04;

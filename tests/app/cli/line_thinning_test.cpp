@@ -14,6 +14,7 @@
 #include "app/cli/gen_run.h"
 #include "app/cli/picture_output.h"
 #include "app/cli/program_fixtures.h"
+#include "app/cli/test_chart.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -59,51 +60,32 @@ std::wstring denseRows()
     return titles + L"\\n" + values;
 }
 
-// A chart as the command line makes one from the rows: a line with
-// markers, the line red and one pixel wide, a green marker without outline
-// at every 997th value (and the last).
-struct DenseLineChart {
-    FCChartArea area;
-    FCRawSheet sheet;
-    FCRSDataSource source;
-    FCData data;
-
-    bool make(std::wstring const& rows)
-    {
-        FCChartAreaStyle& style = *area.style;
-        style.setSize(kWidth, kHeight, false);
-        style.applyChartType(kFCChartLine, 9, 0, 1);
-        FCGenCmdLine record;
-        record.dataString = ZBStringW(rows.c_str());
-        record.dataStringGiven = true;
-        if (!fcGenImportData(record, sheet, style.plotAreaStyle, nullptr))
-            return false;
-        source.buildRefs(&sheet, &style);
-        data.setFromDataSource(&source, &sheet, false);
-        area.assignSeriesToPlots(data.series.count, &data);
-        style.plotAreaStyle->ensureSeriesStyles(data.series.count);
-        if (data.series.count != 1)
-            return false;
-        FCSeriesStyle& series = *style.plotAreaStyle->seriesStyles.data[0];
-        series.markerMode = kFCShowEveryNth;
-        series.fixedMarkerInterval = true;
-        series.markerInterval = 997;
-        FCValueStyle& value = series.defaultValueStyle;
-        value.line.line.kind = 1;
-        value.line.line.color = FCColor(220, 0, 0, 0xFF);
-        value.line.line.width = 20;
-        value.marker.kind = kFCMarkerCircle;
-        value.marker.size = 100;
-        value.marker.outline.kind = 0;
-        value.marker.fill.type = kFCFillSolid;
-        value.marker.fill.color = FCColor(0, 170, 0, 0xFF);
-        return true;
-    }
-};
+// A line with markers, the line red and one pixel wide, a green marker
+// without outline at every 997th value (and the last); true when the rows
+// made one series.
+bool makeDenseLine(TestChart& c, std::wstring const& rows)
+{
+    if (!c.make(kWidth, kHeight, kFCChartLine, 9, 1, rows.c_str()))
+        return false;
+    FCSeriesStyle& series = c.series(0);
+    series.markerMode = kFCShowEveryNth;
+    series.fixedMarkerInterval = true;
+    series.markerInterval = 997;
+    FCValueStyle& value = series.defaultValueStyle;
+    value.line.line.kind = 1;
+    value.line.line.color = FCColor(220, 0, 0, 0xFF);
+    value.line.line.width = 20;
+    value.marker.kind = kFCMarkerCircle;
+    value.marker.size = 100;
+    value.marker.outline.kind = 0;
+    value.marker.fill.type = kFCFillSolid;
+    value.marker.fill.color = FCColor(0, 170, 0, 0xFF);
+    return true;
+}
 
 // Our picture of the chart's scene, the line thinned or every point
 // stroked.
-RgbPicture render(DenseLineChart& c, bool thin)
+RgbPicture render(TestChart& c, bool thin)
 {
     RgbPicture picture;
     FCRenderZlash renderer;
@@ -145,8 +127,8 @@ class LineThinning : public ProgramFontsTest {};
 
 TEST_F(LineThinning, DenseChartLooksAsEveryPointStrokedAndAsTheSvg)
 {
-    DenseLineChart c;
-    ASSERT_TRUE(c.make(denseRows()));
+    TestChart c;
+    ASSERT_TRUE(makeDenseLine(c, denseRows()));
     zfInitialize();
     fcGenBuildScene(&c.area, &c.data, true, false);
     ASSERT_NE(c.area.scene, nullptr);
