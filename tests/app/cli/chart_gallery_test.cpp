@@ -41,6 +41,7 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_fixtures.h"
+#include "app/cli/test_chart.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -224,17 +225,6 @@ Change subType(int32_t chartType, int32_t sub)
 void reversedValues(FCChartArea& chart)
 {
     chart.style->plotAreaStyle->vAxis1Style.reversed = true;
-}
-
-void setGradient(FCFillStyle& fill, int32_t type, int32_t direction, FCColor from, FCColor to)
-{
-    fill.type = type;
-    fill.direction = direction;
-    fill.stopCount = 2;
-    fill.stopColors[0] = from;
-    fill.stopColors[1] = to;
-    fill.stopRatios[0] = 0;
-    fill.stopRatios[1] = 255;
 }
 
 void gradients(FCChartArea& chart)

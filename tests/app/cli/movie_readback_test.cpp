@@ -27,6 +27,7 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_fixtures.h"
+#include "app/cli/test_chart.h"
 #include "chart/annotations/annot.h"
 #include "chart/annotations/annot_box.h"
 #include "chart/annotations/annot_callout.h"
@@ -110,17 +111,6 @@ ChartKind const chartKinds[] = {
 FCColor rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
 {
     return FCColor(r, g, b, a);
-}
-
-void setGradient(FCFillStyle& fill, int32_t type, int32_t direction, FCColor from, FCColor to)
-{
-    fill.type = type;
-    fill.direction = direction;
-    fill.stopCount = 2;
-    fill.stopColors[0] = from;
-    fill.stopColors[1] = to;
-    fill.stopRatios[0] = 0;
-    fill.stopRatios[1] = 255;
 }
 
 // The series styles of the chart's series, made for the data.

@@ -12,6 +12,7 @@
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/styles/fill_style.h"
 #include "chart/styles/series_style.h"
 
 struct TestChart {
@@ -42,5 +43,18 @@ struct TestChart {
 
     FCSeriesStyle& series(int i) { return *area.style->plotAreaStyle->seriesStyles.data[i]; }
 };
+
+// Makes the fill a two-stop gradient of the type and direction, from one
+// colour at ratio 0 to the other at 255.
+inline void setGradient(FCFillStyle& fill, int32_t type, int32_t direction, FCColor from, FCColor to)
+{
+    fill.type = type;
+    fill.direction = direction;
+    fill.stopCount = 2;
+    fill.stopColors[0] = from;
+    fill.stopColors[1] = to;
+    fill.stopRatios[0] = 0;
+    fill.stopRatios[1] = 255;
+}
 
 #endif
