@@ -80,8 +80,22 @@ void adviseHeapGrowth()
     if (now > advised)
         madvise(reinterpret_cast<void*>(advised), now - advised, MADV_HUGEPAGE);
 }
+
+// Blocks beyond the heap's threshold come in mappings of their own: a block
+// of several large pages is advised alone, before anybody touches it.
+void adviseLargeBlock(void* block, size_t size)
+{
+    if (size < 2 * kLargePage || g_advisedEnd.load(std::memory_order_relaxed) == 0)
+        return;
+    uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    uintptr_t to = (start + size) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 #else
 void adviseHeapGrowth() {}
+void adviseLargeBlock(void*, size_t) {}
 #endif
 
 } // namespace
@@ -93,8 +107,10 @@ void* zbx_c_malloc(size_t size)
         zbx_count_alloc_failure();
         return nullptr;
     }
-    addInUse(int64_t(malloc_usable_size(block)));
+    size_t usable = malloc_usable_size(block);
+    addInUse(int64_t(usable));
     adviseHeapGrowth();
+    adviseLargeBlock(block, usable);
     return block;
 }
 
@@ -122,8 +138,10 @@ void* zbx_c_realloc(void* block, size_t size)
             zbx_count_alloc_failure();
         return nullptr;
     }
-    addInUse(int64_t(malloc_usable_size(moved)) - int64_t(old));
+    size_t usable = malloc_usable_size(moved);
+    addInUse(int64_t(usable) - int64_t(old));
     adviseHeapGrowth();
+    adviseLargeBlock(moved, usable);
     return moved;
 }
 
