@@ -269,6 +269,7 @@ void clearSize(int* width, int* height)
 struct WriteJob {
     ZBPicture const* picture;  // the rows written; null for a buffer
     unsigned char const* bgrx; // without a picture: four-byte pixels blue, green, red, unused, top row first
+    unsigned char* rgbRow;     // with bgrx: room for one row of three-byte pixels red, green, blue
     int32_t width;             // pixels
     int32_t height;
     int colorType;
@@ -280,6 +281,18 @@ struct WriteJob {
     png_structp png;
     png_infop info;
 };
+
+// One row of four-byte pixels blue, green, red, unused as three-byte pixels
+// red, green, blue; the rows never overlap, which lets the compiler copy
+// several pixels a step.
+void toRGB(unsigned char const* __restrict from, unsigned char* __restrict to, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        to[3 * x] = from[4 * x + 2];
+        to[3 * x + 1] = from[4 * x + 1];
+        to[3 * x + 2] = from[4 * x];
+    }
+}
 
 bool writeBody(WriteJob* job)
 {
@@ -303,19 +316,19 @@ bool writeBody(WriteJob* job)
                  job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, job->info);
     png_set_packing(png);
-    if (!picture) {
-        // The library takes each buffer row as it lies: it exchanges blue
-        // and red and drops the fourth byte of every pixel in its own row
-        // copy.
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    }
     size_t const bufferRowBytes = size_t(job->width) * 4;
     for (int32_t i = 0; i < job->height; ++i) {
         // The top of the image goes first: a picture's last stored row
-        // (its first with topDown), a buffer's first row.
-        png_bytep row = picture ? picture->row(job->topDown ? i : job->height - 1 - i)
-                                : const_cast<png_bytep>(job->bgrx + size_t(i) * bufferRowBytes);
+        // (its first with topDown), a buffer's first row, its pixels
+        // turned into red, green and blue in the one row of room (a tight
+        // loop of ours costs a third of the library's own transforms).
+        png_bytep row;
+        if (picture) {
+            row = picture->row(job->topDown ? i : job->height - 1 - i);
+        } else {
+            toRGB(job->bgrx + size_t(i) * bufferRowBytes, job->rgbRow, job->width);
+            row = job->rgbRow;
+        }
         png_write_rows(png, &row, 1);
     }
     png_write_end(png, job->info);
@@ -443,8 +456,8 @@ bool ZBPicture::writePNG(FILE* file, unsigned char** data, int* size, int level,
     ZBPicture const* written = converted ? converted : this;
 
     int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
-    WriteJob job{written, nullptr, width,   height,  colorTypeOf(written->format), clamped, topDown, nullptr, nullptr,
-                 nullptr, nullptr};
+    WriteJob job{written, nullptr, nullptr, width,   height,  colorTypeOf(written->format),
+                 clamped, topDown, nullptr, nullptr, nullptr, nullptr};
     bool ok = writeTo(job, file, data, size);
     delete converted;
     return ok;
@@ -460,9 +473,17 @@ bool zbEncodePNGFromBGRX(int width, int height, unsigned char const* pixels, int
     if (width < 1 || height < 1 || !pixels)
         return false;
     int clamped = level < 0 ? 0 : (level > 9 ? 9 : level);
-    WriteJob job{nullptr, pixels, width, height, PNG_COLOR_TYPE_RGB, clamped, false, nullptr, nullptr, nullptr,
-                 nullptr};
-    return writeTo(job, nullptr, data, size);
+    size_t rowBytes;
+    if (!zbBlockSize(width, 3, 0, &rowBytes))
+        return false;
+    unsigned char* rgbRow = static_cast<unsigned char*>(zbx_malloc_hook(rowBytes));
+    if (!rgbRow)
+        return false;
+    WriteJob job{nullptr, pixels, rgbRow, width, height, PNG_COLOR_TYPE_RGB, clamped, false,
+                 nullptr, nullptr, nullptr, nullptr};
+    bool written = writeTo(job, nullptr, data, size);
+    zbx_free_hook(rgbRow);
+    return written;
 }
 
 bool ZBPicture::savePNGToFile(FILE* file, int level) const
