@@ -32,16 +32,21 @@ enum : uint8_t {
     kFGPlanRecord = 2,   // a style-change record with a move before the edge
 };
 
+// Shapes of charts with many values hold many edges, so an edge keeps its
+// style indices in 16 bits (an index the records can encode fits; an
+// appended edge whose pen index does not marks its shape incomplete) and
+// its fields in an order without padding.
 struct FGShapeEdge {
     bool isStraight; // straight edge, else quadratic curve
     bool newPath;    // the edge starts a new path
+    int16_t line;    // 1-based line style, 0 = none
     FGPoint from;    // start point, twips
     FGPoint to;      // end point, twips
     FGPoint control; // control point of a curve; unused for a straight edge
-    int32_t fill0;   // 1-based fill style on the SWF fill-style-0 side, 0 = none
-    int32_t fill1;   // 1-based fill style on the SWF fill-style-1 side, 0 = none
-    int32_t line;    // 1-based line style, 0 = none
+    int16_t fill0;   // 1-based fill style on the SWF fill-style-0 side, 0 = none
+    int16_t fill1;   // 1-based fill style on the SWF fill-style-1 side, 0 = none
 };
+static_assert(sizeof(FGShapeEdge) == 32, "a shape edge stays 32 bytes");
 
 // The compiled records a shape keeps: exactly their bytes, in one block of
 // their size. Shapes are many and their records short, so the kilobyte of
