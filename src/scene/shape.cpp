@@ -173,8 +173,8 @@ bool FGShapeRecords::assign(FGByteBuffer const& buffer)
 }
 
 FGShape::FGShape()
-    : FGChar(kShape), penNewPath(true), penFill0(0), penFill1(0), penLine(0), penHasPoint(false),
-      records(nullptr), hasAlpha(false), dirty(true), keepDegenerate(false), incomplete(false)
+    : FGChar(kShape), penFill0(0), penFill1(0), penLine(0), records(nullptr), penNewPath(true), penHasPoint(false),
+      hasAlpha(false), dirty(true), keepDegenerate(false), incomplete(false)
 {
 }
 

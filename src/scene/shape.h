@@ -79,17 +79,19 @@ public:
     // The largest style index the 15-bit index fields of the records hold.
     static constexpr int32_t kMaxStyleIndex = 32767;
 
+    // (The fields are ordered so that they leave no padding: a chart keeps
+    // a shape or two per value.)
+    int32_t penFill0;                 // fill0 of appended edges; 0 = no fill
+    int32_t penFill1;                 // fill1 of appended edges; 0 = no fill
+    int32_t penLine;                  // line of appended edges; 0 = no line
+    FGPoint penPoint;                 // end of the last half circle
     FGRect bounds;                    // twips, including half the widest line
     ZBTArray<FGShapeEdge> edges;      // in drawing order
     ZBTArray<FGFillStyle> fillStyles; // referenced by 1-based index
     ZBTArray<FGLineStyle> lineStyles; // referenced by 1-based index
-    bool penNewPath;                  // copied into the next edge's newPath, then cleared
-    int32_t penFill0;                 // fill0 of appended edges; 0 = no fill
-    int32_t penFill1;                 // fill1 of appended edges; 0 = no fill
-    int32_t penLine;                  // line of appended edges; 0 = no line
-    bool penHasPoint;                 // penPoint holds the end of the last half circle
-    FGPoint penPoint;                 // end of the last half circle
     FGShapeRecords* records;          // compiled shape records; owned; made by the first compile
+    bool penNewPath;                  // copied into the next edge's newPath, then cleared
+    bool penHasPoint;                 // penPoint holds the end of the last half circle
     bool hasAlpha;                    // the last compile with styles met a colour that is not opaque
     bool dirty;                       // changed since the last compile
     bool keepDegenerate;              // builders keep zero-length edges and degenerate curves
