@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 zbx_malloc_fn zbx_malloc_hook = zbx_c_malloc;
 zbx_free_fn zbx_free_hook = zbx_c_free;
@@ -51,6 +53,51 @@ zbx_allocator* threadRecord()
     return static_cast<zbx_allocator*>(pthread_getspecific(g_threadKey));
 }
 
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#define ZBX_HEAP_ADVICE 1
+uintptr_t const kLargePage = uintptr_t(2) << 20;
+// The end of the heap up to which the kernel has been asked for large pages;
+// 0 while the heap is not advised.
+std::atomic<uintptr_t> g_advisedEnd{0};
+// The block that fills the heap up to its first large-page boundary; held
+// for the process's life and never touched beyond its header.
+void* g_leadIn = nullptr;
+
+// Asks for large pages over whatever the heap grew by since the last call. A
+// heap given back by a trim is followed down, so that growing again is
+// advised too.
+void adviseHeapGrowth()
+{
+    uintptr_t advised = g_advisedEnd.load(std::memory_order_relaxed);
+    if (advised == 0)
+        return;
+    void* end = sbrk(0);
+    if (end == reinterpret_cast<void*>(-1))
+        return;
+    uintptr_t now = reinterpret_cast<uintptr_t>(end);
+    if (now == advised || !g_advisedEnd.compare_exchange_strong(advised, now, std::memory_order_relaxed))
+        return;
+    if (now > advised)
+        madvise(reinterpret_cast<void*>(advised), now - advised, MADV_HUGEPAGE);
+}
+
+// Blocks beyond the heap's threshold come in mappings of their own: a block
+// of several large pages is advised alone, before anybody touches it.
+void adviseLargeBlock(void* block, size_t size)
+{
+    if (size < 2 * kLargePage || g_advisedEnd.load(std::memory_order_relaxed) == 0)
+        return;
+    uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    uintptr_t to = (start + size) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+#else
+void adviseHeapGrowth() {}
+void adviseLargeBlock(void*, size_t) {}
+#endif
+
 } // namespace
 
 void* zbx_c_malloc(size_t size)
@@ -60,7 +107,10 @@ void* zbx_c_malloc(size_t size)
         zbx_count_alloc_failure();
         return nullptr;
     }
-    addInUse(int64_t(malloc_usable_size(block)));
+    size_t usable = malloc_usable_size(block);
+    addInUse(int64_t(usable));
+    adviseHeapGrowth();
+    adviseLargeBlock(block, usable);
     return block;
 }
 
@@ -88,7 +138,10 @@ void* zbx_c_realloc(void* block, size_t size)
             zbx_count_alloc_failure();
         return nullptr;
     }
-    addInUse(int64_t(malloc_usable_size(moved)) - int64_t(old));
+    size_t usable = malloc_usable_size(moved);
+    addInUse(int64_t(usable) - int64_t(old));
+    adviseHeapGrowth();
+    adviseLargeBlock(moved, usable);
     return moved;
 }
 
@@ -130,6 +183,44 @@ void zbx_mem_keep_large_blocks()
     // would trim the heap after each chart and fault the pages in again.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+void zbx_mem_prefer_large_pages(uint64_t memory)
+{
+#ifdef ZBX_HEAP_ADVICE
+    // The heap grows in steps of whole large pages, a 64th of the process's
+    // memory at most: what a step reserves and nobody touches costs
+    // nothing, but it counts against an address-space limit.
+    uint64_t step = memory / 64;
+    step = step > 16 * kLargePage ? 16 * kLargePage : step & ~uint64_t(kLargePage - 1);
+    if (step == 0 || g_advisedEnd.load(std::memory_order_relaxed) != 0)
+        return;
+    mallopt(M_TOP_PAD, static_cast<int>(step));
+    // The heap starts anywhere within a large page, and a large page can
+    // only be had where nothing of its range has been touched. One block
+    // that nobody touches fills the heap up to a page below a boundary:
+    // the free space that follows it keeps its header in that last small
+    // page, and the blocks after it reach the boundary's range untouched.
+    // The free space at the heap's top starts at the heap's end less its
+    // size; a block's header takes 16 bytes before it.
+    void* end = sbrk(0);
+    long page = sysconf(_SC_PAGESIZE);
+    if (end == reinterpret_cast<void*>(-1) || page <= 0 || uintptr_t(page) >= kLargePage)
+        return;
+    uintptr_t top = reinterpret_cast<uintptr_t>(end) - mallinfo2().keepcost;
+    uintptr_t boundary = (top + 64 * 1024 + uintptr_t(page) + kLargePage - 1) & ~(kLargePage - 1);
+    void* (*volatile allocate)(size_t) = malloc;
+    g_leadIn = allocate(boundary - uintptr_t(page) - top - 2 * sizeof(size_t));
+    if (!g_leadIn)
+        return;
+    end = sbrk(0);
+    if (end == reinterpret_cast<void*>(-1) || reinterpret_cast<uintptr_t>(end) <= boundary)
+        return;
+    g_advisedEnd.store(boundary, std::memory_order_relaxed);
+    adviseHeapGrowth();
+#else
+    (void)memory;
 #endif
 }
 

@@ -72,6 +72,15 @@ int zbx_mem_init();
 // the memory a process holds then stays near its largest chart. No effect
 // where the C library offers no such settings.
 void zbx_mem_keep_large_blocks();
+// Asks the kernel for 2 MiB pages over the C library's heap, now and as it
+// grows, where the kernel gives them on request: a page is faulted in on its
+// first touch, and on virtual machines each fault costs many microseconds,
+// so a chart's time follows the pages it touches. The heap then grows in
+// steps of at most a 64th of memory (the bytes the process may have).
+// The program calls it once at its start, after zbx_mem_keep_large_blocks.
+// No effect where the C library or kernel offers no such request, or under
+// the sanitizers' allocators.
+void zbx_mem_prefer_large_pages(uint64_t memory);
 // Switches per-thread allocator mode on (non-zero) or off.
 void zbx_set_thread_allocators(int on);
 // Installs the calling thread's allocator (null: the C library); the former one
