@@ -75,10 +75,10 @@ public:
 class FGAReal : public FGAttribute {
 public:
     float value;         // the constant (current) value
-    FGFCurveReal* curve; // owned: spline curve, or step curve when step was set at the first key; null while constant
     bool step;           // the first key makes a step curve instead of a spline
+    FGFCurveReal* curve; // owned: spline curve, or step curve when step was set at the first key; null while constant
 
-    explicit FGAReal(float value_ = 0.0f) : value(value_), curve(nullptr), step(false) {}
+    explicit FGAReal(float value_ = 0.0f) : value(value_), step(false), curve(nullptr) {}
     ~FGAReal() override;
 
     // Copies the value and replaces the curve by a clone of other's (none
@@ -117,8 +117,8 @@ class FGATVectorN : public FGAttribute {
 public:
     V value;                  // the constant (current) value
     FGFCurveReal* curves[N];  // owned, one per component, null until that component is keyed
-    int32_t curveCount;       // number of non-null curves
     FGFCKey* lastKeys[N];     // keys made by the latest setKey (not owned; null when it failed)
+    int32_t curveCount;       // number of non-null curves
     bool step;                // the first key of a component makes a step curve
 
     FGATVectorN() : value(), curveCount(0), step(false)

@@ -159,12 +159,11 @@ void FGNode::operator delete(void* block) noexcept
 }
 
 FGNode::FGNode(FGChar* content_)
-    : tag(0), subTag(-1), hasMatrix(false), scale(1.0f, 1.0f), rotation(0.0f), alpha(1.0f), visible(true),
-      ratio(0.0f), clipLayer(false), pivotIsZero(false), scaleIsOne(false), rotationIsZero(false),
-      positionIsZero(false), isIdentity(false), alphaFlag(false), ratioIsZero(false),
-      settledOwn(INFINITY), settledBelow(INFINITY),
-      changesOwn(-INFINITY), changesBelow(-INFINITY), renderFlags(), content(content_),
-      parent(nullptr), indexInParent(-1), compNode(nullptr)
+    : tag(0), subTag(-1), scale(1.0f, 1.0f), rotation(0.0f), alpha(1.0f), visible(true), ratio(0.0f),
+      hasMatrix(false), clipLayer(false), pivotIsZero(false), scaleIsOne(false), rotationIsZero(false),
+      positionIsZero(false), isIdentity(false), alphaFlag(false), ratioIsZero(false), renderFlags(),
+      settledOwn(INFINITY), settledBelow(INFINITY), changesOwn(-INFINITY), changesBelow(-INFINITY),
+      indexInParent(-1), content(content_), parent(nullptr), compNode(nullptr)
 {
     if (content)
         content->addRef();

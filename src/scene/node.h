@@ -56,9 +56,10 @@ public:
         bool alphaFlag;      // the constant alpha differs from 1
     };
 
+    // (The fields are ordered so that they leave little padding: a chart
+    // keeps a node or two per value.)
     int32_t tag;               // chart element drawn by the node; 0
     int32_t subTag;            // index within that element; -1 for none
-    bool hasMatrix;            // matrix is in force
     FGMatrix matrix;           // fixed transform, applied before all animated ones; identity
     FGAVector2 pivot;          // centre of scaling and rotation, twips; (0, 0)
     FGAVector2 scale;          // scale factors; (1, 1)
@@ -67,6 +68,7 @@ public:
     FGAReal alpha;             // opacity 0..1; 1
     FGABool visible;           // visibility; true
     FGAReal ratio;             // morph ratio 0..1; 0
+    bool hasMatrix;            // matrix is in force
     bool clipLayer;            // the content is a clip layer over the children; false
     // The compile pass's flags (prepareForCompile), all false until it runs:
     bool pivotIsZero;          // pivot has no curve and is (0, 0)
@@ -76,14 +78,14 @@ public:
     bool isIdentity;           // all four and no fixed matrix
     bool alphaFlag;            // alpha has no curve and is 1
     bool ratioIsZero;          // ratio has no curve and is 0
+    RenderFlags renderFlags;   // the render pass's flags (updateRenderFlags), all false until it runs
     float settledOwn;          // from this time on the node's own curves hold their values; +infinity
     float settledBelow;        // the latest settledOwn of the subtree, the node's own included; +infinity
     float changesOwn;          // before this time the node's own curves hold their first values; -infinity
     float changesBelow;        // the earliest changesOwn of the subtree, the node's own included; -infinity
-    RenderFlags renderFlags;   // the render pass's flags (updateRenderFlags), all false until it runs
+    int32_t indexInParent;     // slot of this node in the parent's children; -1
     FGChar* content;           // the character shown, or null; one reference held
     FGNode* parent;            // the node whose children hold this node, or null
-    int32_t indexInParent;     // slot of this node in the parent's children; -1
     ZBTArray<FGNode*> children; // owned, in drawing order; a slot may be null
     FGCompNode* compNode;      // the compiler's record; owned; null
 

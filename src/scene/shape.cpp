@@ -4,6 +4,7 @@
 #include "scene/float_to_int.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -112,6 +113,14 @@ bool sameFill(FGFillStyle const& a, FGFillStyle const& b)
     }
 }
 
+// True when the 16-bit edge fields hold the style index unchanged; the
+// largest they hold is the largest index the records encode.
+bool fitsEdge(int32_t index)
+{
+    static_assert(FGShape::kMaxStyleIndex == INT16_MAX, "edge indices are 16-bit fields");
+    return index >= INT16_MIN && index <= FGShape::kMaxStyleIndex;
+}
+
 } // namespace
 
 FGShapeRecords::~FGShapeRecords()
@@ -164,8 +173,8 @@ bool FGShapeRecords::assign(FGByteBuffer const& buffer)
 }
 
 FGShape::FGShape()
-    : FGChar(kShape), penNewPath(true), penFill0(0), penFill1(0), penLine(0), penHasPoint(false),
-      records(nullptr), hasAlpha(false), dirty(true), keepDegenerate(false), incomplete(false)
+    : FGChar(kShape), penFill0(0), penFill1(0), penLine(0), records(nullptr), penNewPath(true), penHasPoint(false),
+      hasAlpha(false), dirty(true), keepDegenerate(false), incomplete(false)
 {
 }
 
@@ -181,19 +190,25 @@ bool FGShape::empty() const
 
 void FGShape::appendEdge(bool straight, FGPoint const& from, FGPoint const& control, FGPoint const& to)
 {
+    bool newPath = penNewPath;
+    penNewPath = false;
+    dirty = true;
+    // A lost edge, or one whose style indices its 16-bit fields would cut,
+    // would silently change the drawing; every output refuses the shape
+    // instead.
+    if (!fitsEdge(penFill0) || !fitsEdge(penFill1) || !fitsEdge(penLine)) {
+        incomplete = true;
+        return;
+    }
     FGShapeEdge edge;
     edge.isStraight = straight;
-    edge.newPath = penNewPath;
+    edge.newPath = newPath;
     edge.from = from;
     edge.to = to;
     edge.control = control;
-    edge.fill0 = penFill0;
-    edge.fill1 = penFill1;
-    edge.line = penLine;
-    penNewPath = false;
-    dirty = true;
-    // A lost edge would silently change the drawing; the compile refuses
-    // the shape instead.
+    edge.fill0 = int16_t(penFill0);
+    edge.fill1 = int16_t(penFill1);
+    edge.line = int16_t(penLine);
     if (!edges.append(edge))
         incomplete = true;
 }

@@ -32,16 +32,21 @@ enum : uint8_t {
     kFGPlanRecord = 2,   // a style-change record with a move before the edge
 };
 
+// Shapes of charts with many values hold many edges, so an edge keeps its
+// style indices in 16 bits (an index the records can encode fits; an
+// appended edge whose pen index does not marks its shape incomplete) and
+// its fields in an order without padding.
 struct FGShapeEdge {
     bool isStraight; // straight edge, else quadratic curve
     bool newPath;    // the edge starts a new path
+    int16_t line;    // 1-based line style, 0 = none
     FGPoint from;    // start point, twips
     FGPoint to;      // end point, twips
     FGPoint control; // control point of a curve; unused for a straight edge
-    int32_t fill0;   // 1-based fill style on the SWF fill-style-0 side, 0 = none
-    int32_t fill1;   // 1-based fill style on the SWF fill-style-1 side, 0 = none
-    int32_t line;    // 1-based line style, 0 = none
+    int16_t fill0;   // 1-based fill style on the SWF fill-style-0 side, 0 = none
+    int16_t fill1;   // 1-based fill style on the SWF fill-style-1 side, 0 = none
 };
+static_assert(sizeof(FGShapeEdge) == 32, "a shape edge stays 32 bytes");
 
 // The compiled records a shape keeps: exactly their bytes, in one block of
 // their size. Shapes are many and their records short, so the kilobyte of
@@ -74,17 +79,19 @@ public:
     // The largest style index the 15-bit index fields of the records hold.
     static constexpr int32_t kMaxStyleIndex = 32767;
 
+    // (The fields are ordered so that they leave no padding: a chart keeps
+    // a shape or two per value.)
+    int32_t penFill0;                 // fill0 of appended edges; 0 = no fill
+    int32_t penFill1;                 // fill1 of appended edges; 0 = no fill
+    int32_t penLine;                  // line of appended edges; 0 = no line
+    FGPoint penPoint;                 // end of the last half circle
     FGRect bounds;                    // twips, including half the widest line
     ZBTArray<FGShapeEdge> edges;      // in drawing order
     ZBTArray<FGFillStyle> fillStyles; // referenced by 1-based index
     ZBTArray<FGLineStyle> lineStyles; // referenced by 1-based index
-    bool penNewPath;                  // copied into the next edge's newPath, then cleared
-    int32_t penFill0;                 // fill0 of appended edges; 0 = no fill
-    int32_t penFill1;                 // fill1 of appended edges; 0 = no fill
-    int32_t penLine;                  // line of appended edges; 0 = no line
-    bool penHasPoint;                 // penPoint holds the end of the last half circle
-    FGPoint penPoint;                 // end of the last half circle
     FGShapeRecords* records;          // compiled shape records; owned; made by the first compile
+    bool penNewPath;                  // copied into the next edge's newPath, then cleared
+    bool penHasPoint;                 // penPoint holds the end of the last half circle
     bool hasAlpha;                    // the last compile with styles met a colour that is not opaque
     bool dirty;                       // changed since the last compile
     bool keepDegenerate;              // builders keep zero-length edges and degenerate curves

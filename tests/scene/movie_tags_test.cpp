@@ -267,7 +267,13 @@ TEST_F(MovieMorphTag, RecordsOfBothShapesPairOneByOne)
             shape->fillStyles.append(solid(1, 2, 3, 255));
             shape->fillStyles.append(solid(4, 5, 6, 255));
             for (Edge const& e : side == 0 ? k.start : k.end) {
-                FGShapeEdge edge = {true, e.newPath, e.from, e.to, e.to, 0, e.fill1, 0};
+                FGShapeEdge edge = {};
+                edge.isStraight = true;
+                edge.newPath = e.newPath;
+                edge.from = e.from;
+                edge.to = e.to;
+                edge.control = e.to;
+                edge.fill1 = int16_t(e.fill1);
                 ASSERT_TRUE(shape->edges.append(edge));
             }
         }

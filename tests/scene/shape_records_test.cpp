@@ -502,12 +502,15 @@ TEST(FGShapeRecords, MoreStylesThanIndicesCanHoldFail)
     many.dirty = true;
     EXPECT_TRUE(many.compileRecords(nullptr, false, false));
 
+    // An edge cannot hold a larger index: the shape is incomplete.
+    FGShape beyond;
+    beyond.penFill0 = FGShape::kMaxStyleIndex + 1;
+    beyond.addLine(FGPoint(0, 0), FGPoint(1, 0));
+    EXPECT_FALSE(beyond.compileRecords(nullptr, false, false));
+    EXPECT_TRUE(beyond.records->failed);
     FGShape index;
-    index.penFill0 = 40000;
+    index.penFill0 = FGShape::kMaxStyleIndex;
     index.addLine(FGPoint(0, 0), FGPoint(1, 0));
-    EXPECT_FALSE(index.compileRecords(nullptr, false, false));
-    index.edges.data[0].fill0 = FGShape::kMaxStyleIndex;
-    index.dirty = true;
     Decoded d = compiled(index, false, false);
     EXPECT_EQ(d.fillBits, 15);
     EXPECT_EQ(d.records[0].fill0, FGShape::kMaxStyleIndex);

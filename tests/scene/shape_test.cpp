@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -350,6 +351,39 @@ TEST(FGShape, LostEdgeMarksTheShapeIncomplete)
     EXPECT_FALSE(s.compileRecords(nullptr, true, false));
     ASSERT_NE(s.records, nullptr);
     EXPECT_TRUE(s.records->failed);
+}
+
+TEST(FGShape, PenIndicesBeyondTheEdgeFieldsMarkTheShapeIncomplete)
+{
+    struct Case {
+        int32_t fill0, fill1, line;
+        bool stored;
+    };
+    int32_t const top = FGShape::kMaxStyleIndex;
+    Case const cases[] = {
+        {top, top, top, true},
+        {top + 1, 0, 0, false},
+        {0, top + 1, 0, false},
+        {0, 0, top + 1, false},
+        {65536 + 1, 0, 0, false}, // would wrap to index 1
+        {0, 0, INT32_MAX, false},
+        {INT16_MIN - 1, 0, 0, false},
+    };
+    for (Case const& c : cases) {
+        FGShape s;
+        s.penFill0 = c.fill0;
+        s.penFill1 = c.fill1;
+        s.penLine = c.line;
+        s.addLine(FGPoint(0, 0), FGPoint(1, 0));
+        SCOPED_TRACE(::testing::Message() << c.fill0 << "/" << c.fill1 << "/" << c.line);
+        EXPECT_EQ(s.incomplete, !c.stored);
+        ASSERT_EQ(s.edges.count, c.stored ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(s.edges.data[0].fill0, c.fill0);
+            EXPECT_EQ(s.edges.data[0].fill1, c.fill1);
+            EXPECT_EQ(s.edges.data[0].line, c.line);
+        }
+    }
 }
 
 } // namespace
