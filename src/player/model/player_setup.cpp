@@ -11,30 +11,38 @@ pthread_t zfMainThread = pthread_t();
 
 namespace {
 
-uint8_t g_distances[65536];
-bool g_distancesMade = false;
+// The nearest integer to sqrt(a² + b²) for a and b of 0 to 255, held to
+// 255, row a after row a: q = floor(sqrt(n)) rises by one when n lies above
+// q² + q, that is at or above (q + 1/2)²; an integer n never equals that
+// square, so there is no tie. Each row walks its roots upward. The table is
+// made by the compiler: a process that draws no radial fill never pays for
+// it, and one that does reads it from the program's own pages.
+struct DistanceTable {
+    uint8_t values[65536];
+};
+
+constexpr DistanceTable makeDistances()
+{
+    DistanceTable table{};
+    for (int a = 0; a < 256; ++a) {
+        int q = 0;
+        for (int b = 0; b < 256; ++b) {
+            int n = a * a + b * b;
+            while ((q + 1) * (q + 1) <= n)
+                ++q;
+            int root = n > q * q + q ? q + 1 : q;
+            table.values[a * 256 + b] = static_cast<uint8_t>(root > 255 ? 255 : root);
+        }
+    }
+    return table;
+}
+
+constexpr DistanceTable kDistances = makeDistances();
 int g_entries = 0;
 
 uint8_t const* distanceTable()
 {
-    if (!g_distancesMade) {
-        // The nearest integer to sqrt(n): q = floor(sqrt(n)) rises by one
-        // when n lies above q² + q, that is at or above (q + 1/2)²; an
-        // integer n never equals that square, so there is no tie. Each row
-        // walks its roots upward, once per process.
-        for (int a = 0; a < 256; ++a) {
-            int q = 0;
-            for (int b = 0; b < 256; ++b) {
-                int n = a * a + b * b;
-                while ((q + 1) * (q + 1) <= n)
-                    ++q;
-                int root = n > q * q + q ? q + 1 : q;
-                g_distances[a * 256 + b] = static_cast<uint8_t>(root > 255 ? 255 : root);
-            }
-        }
-        g_distancesMade = true;
-    }
-    return g_distances;
+    return kDistances.values;
 }
 
 } // namespace
