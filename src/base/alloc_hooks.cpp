@@ -62,6 +62,8 @@ std::atomic<uintptr_t> g_advisedEnd{0};
 // The block that fills the heap up to its first large-page boundary; held
 // for the process's life and never touched beyond its header.
 void* g_leadIn = nullptr;
+// The kernel's page size, set with the advice.
+uintptr_t g_pageSize = 0;
 
 // Asks for large pages over whatever the heap grew by since the last call. A
 // heap given back by a trim is followed down, so that growing again is
@@ -77,8 +79,11 @@ void adviseHeapGrowth()
     uintptr_t now = reinterpret_cast<uintptr_t>(end);
     if (now == advised || !g_advisedEnd.compare_exchange_strong(advised, now, std::memory_order_relaxed))
         return;
-    if (now > advised)
-        madvise(reinterpret_cast<void*>(advised), now - advised, MADV_HUGEPAGE);
+    // The kernel takes advice from a page boundary on; the heap's end need
+    // not lie on one.
+    uintptr_t from = (advised + g_pageSize - 1) & ~(g_pageSize - 1);
+    if (now > from)
+        madvise(reinterpret_cast<void*>(from), now - from, MADV_HUGEPAGE);
 }
 
 // Blocks beyond the heap's threshold come in mappings of their own: a block
@@ -217,6 +222,7 @@ void zbx_mem_prefer_large_pages(uint64_t memory)
     end = sbrk(0);
     if (end == reinterpret_cast<void*>(-1) || reinterpret_cast<uintptr_t>(end) <= boundary)
         return;
+    g_pageSize = uintptr_t(page);
     g_advisedEnd.store(boundary, std::memory_order_relaxed);
     adviseHeapGrowth();
 #else
