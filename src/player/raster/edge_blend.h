@@ -79,16 +79,28 @@ inline void ZFSWDraw::rebaseEdgePixels(uint8_t const* target, int from, int to)
         return;
     int a = from > edgePixelMin ? from : edgePixelMin;
     int b = to < edgePixelMax ? to : edgePixelMax;
-    for (int x = a; x <= b; ++x) {
+    auto rebase = [this, target](int x) {
         ZFEdgeSum& s = edgeSums[x];
-        if (!s.used)
-            continue;
         uint8_t const* d = target + 4 * size_t(x);
         s.layer = -1;
         for (int k = 0; k < 3; ++k) {
             s.under[k] = d[k];
             s.sum[k] = d[k] * 256;
         }
+    };
+    // The used records are those of the pixel list: the shorter of the list
+    // and the run is walked.
+    if (edgePixelCount <= b - a) {
+        for (int i = 0; i < edgePixelCount; ++i) {
+            int x = edgePixelList[i];
+            if (x >= a && x <= b)
+                rebase(x);
+        }
+        return;
+    }
+    for (int x = a; x <= b; ++x) {
+        if (edgeSums[x].used)
+            rebase(x);
     }
 }
 

@@ -68,7 +68,7 @@ struct SubCrossing {
 // Sorts crossings by x: direct selection for 19 or fewer, else a quicksort
 // on the middle element that leaves the small ranges to the selection.
 template <class Item, class Traits>
-void sortCrossings(Item* a, int lo, int hi)
+void sortRange(Item* a, int lo, int hi)
 {
     while (hi - lo + 1 > 19) {
         int64_t pivot = Traits::x(a[lo + (hi - lo) / 2]);
@@ -87,10 +87,10 @@ void sortCrossings(Item* a, int lo, int hi)
         }
         // The smaller side recursively, the larger one in the loop.
         if (j - lo < hi - i) {
-            sortCrossings<Item, Traits>(a, lo, j);
+            sortRange<Item, Traits>(a, lo, j);
             lo = i;
         } else {
-            sortCrossings<Item, Traits>(a, i, hi);
+            sortRange<Item, Traits>(a, i, hi);
             hi = j;
         }
     }
@@ -108,6 +108,23 @@ void sortCrossings(Item* a, int lo, int hi)
         if (m != i)
             std::swap(a[i], a[m]);
     }
+}
+
+// Sorts the n crossings by x as sortRange does. Up to 19 crossings already
+// in order, as a row's often are, are left as they are: the selection would
+// not move them, since it takes the first smallest x. More are always
+// sorted, since the quicksort can exchange crossings of equal x.
+template <class Item, class Traits>
+inline void sortCrossings(Item* a, int n)
+{
+    if (n <= 19) {
+        int i = 1;
+        while (i < n && Traits::x(a[i - 1]) <= Traits::x(a[i]))
+            ++i;
+        if (i >= n)
+            return;
+    }
+    sortRange<Item, Traits>(a, 0, n - 1);
 }
 
 // Decides the fill to the right of each crossing, in order, and which
@@ -192,6 +209,11 @@ int nextBoundary(Item const* c, int n, int i)
 // the row to its x at the bottom (a shallow edge stops at its own end).
 void edgePixels(ZFRasterEdge const* e, int32_t* first, int32_t* last)
 {
+    if (e->dxdy == 0) {
+        // A vertical edge keeps the x it starts at, which fits 32 bits.
+        *first = *last = static_cast<int32_t>(e->x >> 16);
+        return;
+    }
     int64_t top = e->x;
     int64_t bottom = top + e->dxdy;
     int64_t p = top >> 16;
@@ -267,6 +289,12 @@ void edgeCoverage(ZFRasterEdge const* e, int32_t* coverage, int left, int right)
             coverage[px] = 256 - kTableB[f][s];
         }
     }
+}
+
+// The coverage edgeCoverage gives the one edge pixel of a vertical edge.
+inline int verticalCoverage(ZFRasterEdge const* e)
+{
+    return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
 }
 
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
@@ -396,7 +424,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
             if (n == 0)
                 continue;
             crossed = true;
-            sortCrossings<ZFCrossing, RowCrossing>(activeEdges, 0, n - 1);
+            sortCrossings<ZFCrossing, RowCrossing>(activeEdges, n);
             if (complex) {
                 // The samples start from the target: the blends of the
                 // layers before go into it first.
@@ -464,6 +492,10 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
     int const left = clipLeft;
     int const right = clipRight - 1;
     ZFFillStyle* L = nullptr;
+    // An opaque solid fill's colour is read where it is kept; other fills
+    // are painted into the scratch rows, which take turns: the one painted
+    // for this crossing's right is the next one's left.
+    uint8_t const* lSolid = nullptr;
     uint8_t* scratch[2] = {scratchA, scratchB};
     int current = 0;
     int i = c[0].boundary ? 0 : nextBoundary(c, n, 0);
@@ -474,29 +506,23 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
         uint8_t* rs = scratch[current];
         uint8_t* ls = scratch[1 - current];
         ZFSpanPainter const* painter = R ? R->painter : nullptr;
-        // R's colours over this crossing's edge pixels and the next one's,
-        // and the run between them. The run covers both crossings' pixels
+        uint8_t const* rSolid = R && painter && painter->opaqueSolid ? painter->color.bytes : nullptr;
+        // A fill other than an opaque solid one is painted over this
+        // crossing's edge pixels and the next one's, and the run between
+        // them, into the scratch row. The run covers both crossings' pixels
         // whatever their order: edges that cross within the row can put the
         // next crossing's pixels left of this one's.
-        if (R && painter) {
+        if (R && painter && !rSolid) {
             int a = here.first;
             int b = here.last;
             if (j < n) {
                 a = c[j].first < a ? c[j].first : a;
                 b = c[j].last > b ? c[j].last : b;
             }
-            if (painter->opaqueSolid) {
-                storeColor(rs, here.first > left ? here.first : left, here.last < right ? here.last : right,
-                           painter->color);
-                if (j < n)
-                    storeColor(rs, c[j].first > left ? c[j].first : left, c[j].last < right ? c[j].last : right,
-                               painter->color);
-            } else {
-                int from = a > left ? a : left;
-                int to = b < right ? b : right;
-                if (from <= to)
-                    painter->paint(target, rs, row, from, to - from + 1, R, cxform);
-            }
+            int from = a > left ? a : left;
+            int to = b < right ? b : right;
+            if (from <= to)
+                painter->paint(target, rs, row, from, to - from + 1, R, cxform);
         }
         // The edge pixels: the step from the left colour to the right one
         // over the area right of the edge goes into the pixel's blend; a
@@ -505,11 +531,17 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
         // step, so two fills that meet in a pixel share it between them.
         int from = here.first > left ? here.first : left;
         int to = here.last < right ? here.last : right;
-        if (from <= to) {
+        auto addStep = [&](int x, int cover) {
+            uint8_t const* lc = lSolid ? lSolid : (L ? ls + 4 * size_t(x) : nullptr);
+            uint8_t const* rc = rSolid ? rSolid : (R ? rs + 4 * size_t(x) : nullptr);
+            addEdgeStep(target, x, lc, rc, cover, layer);
+        };
+        if (from <= to && here.edge->dxdy == 0) {
+            addStep(from, verticalCoverage(here.edge));
+        } else if (from <= to) {
             edgeCoverage(here.edge, coverage, clipLeft, clipRight);
             for (int x = from; x <= to; ++x)
-                addEdgeStep(target, x, L ? ls + 4 * size_t(x) : nullptr, R ? rs + 4 * size_t(x) : nullptr,
-                            coverage[x], layer);
+                addStep(x, coverage[x]);
         }
         // The pixels between this crossing and the next.
         if (R && painter && j < n) {
@@ -524,6 +556,7 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
             }
         }
         L = R;
+        lSolid = rSolid;
         current = 1 - current;
         i = j;
     }
@@ -596,7 +629,7 @@ bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, b
         }
         if (m == 0)
             continue;
-        sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, 0, m - 1);
+        sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, m);
         applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, oneSided);
         uint8_t* sub = superRows + k * subStride;
         for (int i = 0; i < m; ++i) {

@@ -253,6 +253,40 @@ TEST(ScanFill, FillsThatMeetInsideAPixelShareItBetweenThem)
     }
 }
 
+TEST(ScanFill, ATranslucentAndAnOpaqueFillShareAPixel)
+{
+    // A half-transparent fill (painted into a scratch row) and an opaque one
+    // (whose colour the pixel takes directly) meeting at a fraction of pixel
+    // 10, on either side, over black: the pixel is the two weighted by their
+    // areas, the translucent one as it shows beside the seam.
+    ZFColor const clear = zfColor(200, 200, 200, 128);
+    ZFColor const opaque = zfColor(100, 100, 100, 255);
+    int const covers[] = {192, 128, 64}; // the area right of the seam at 10.25, 10.5, 10.75
+    for (int q = 0; q < 3; ++q) {
+        for (bool clearLeft : {true, false}) {
+            Canvas canvas(20, 4);
+            ShapeMaker s(2, 0);
+            ZFFillStyle* a = s.solid(0, clearLeft ? clear : opaque);
+            ZFFillStyle* b = s.solid(1, clearLeft ? opaque : clear);
+            s.rect(0, -4, 41 + q, 20, a);
+            s.rect(41 + q, -4, 80, 20, b);
+            ZFShape* shape = s.finish();
+            for (int i = 1; i < shape->edges.count; ++i)
+                shape->edges.data[i].startsOutline = 0;
+            ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+            for (int y = 0; y < 4; ++y) {
+                int l = canvas.channel(9, y);
+                int r = canvas.channel(11, y);
+                EXPECT_EQ(clearLeft ? r : l, 100);
+                EXPECT_GT(clearLeft ? l : r, 0);
+                EXPECT_LT(clearLeft ? l : r, 200);
+                EXPECT_EQ(canvas.channel(10, y), (l * (256 - covers[q]) + r * covers[q]) >> 8)
+                    << covers[q] << " translucent left " << clearLeft << " row " << y;
+            }
+        }
+    }
+}
+
 TEST(ScanFill, PartsOfAShapeKeepTheirOrderWhereTheyOverlap)
 {
     // Three parts over black: grey from 0.5 to 15.5, white from 10 to 20
