@@ -38,7 +38,11 @@ void ZSVGDoc::sharePathData()
     for (ZBTArray<ZSVGPathData*>& bucket : buckets) {
         for (int i = 0; i < bucket.count; ++i) {
             ZSVGPathData* s = bucket.data[i];
-            for (int j = i + 1; j < bucket.count;) {
+            // The records after s that it does not take stay in their order,
+            // moved up over the ones it took in the same pass: one walk
+            // however many outlines are equal.
+            int kept = i + 1;
+            for (int j = i + 1; j < bucket.count; ++j) {
                 ZSVGPathData* x = bucket.data[j];
                 int dx = 0;
                 int dy = 0;
@@ -47,7 +51,7 @@ void ZSVGDoc::sharePathData()
                 bool mergeable = x->useCount == 1 && x->index >= 0 && x->index < pathData.count
                               && pathData.data[x->index] == x;
                 if (!mergeable || !s->matchesWithOffset(*x, &dx, &dy)) {
-                    ++j;
+                    bucket.data[kept++] = x;
                     continue;
                 }
                 ZSVGPath* path = x->owner;
@@ -57,9 +61,6 @@ void ZSVGDoc::sharePathData()
                 ++s->useCount;
                 pathData.data[x->index] = nullptr;
                 delete x;
-                --bucket.count;
-                for (int k = j; k < bucket.count; ++k)
-                    bucket.data[k] = bucket.data[k + 1];
                 if (dx != 0 || dy != 0) {
                     // s drawn through the moved matrix lands where x was.
                     FGMatrix& m = path->matrix;
@@ -69,6 +70,7 @@ void ZSVGDoc::sharePathData()
                     m.ty += fx * m.b + fy * m.d;
                 }
             }
+            bucket.count = kept;
         }
     }
 }
