@@ -1,10 +1,11 @@
-// Checks of built scenes that several test folders share.
+// Scene parts and checks of built scenes that several test folders share.
 #ifndef KLV_TESTS_SUPPORT_SCENE_CHECKS_H
 #define KLV_TESTS_SUPPORT_SCENE_CHECKS_H
 
 #include <string>
 
 #include "scene/node.h"
+#include "scene/scene.h"
 
 // The first node with content shown beneath a hidden one, as text; "" when
 // there is none. The movie compiler hides such a node with its hidden
@@ -23,6 +24,20 @@ inline std::string visibleUnderHidden(FGNode const* node, bool hiddenAbove = fal
             return found;
     }
     return "";
+}
+
+// A clip layer with the box 200..400 x 999..1199 under a group moved by
+// (400, 200), both added to the scene; the layer, for the children it
+// clips, or null when its box could not be set.
+inline FGNode* movedClipLayer(FGScene& scene)
+{
+    FGNode* moved = new FGNode();
+    moved->position.value = ZBVector2T<float>(400.0f, 200.0f);
+    scene.addChild(moved);
+    FGNode* clip = new FGNode();
+    bool boxed = clip->setClipBox(&scene, FGRect(200, 999, 400, 1199));
+    moved->addChild(clip);
+    return boxed ? clip : nullptr;
 }
 
 #endif

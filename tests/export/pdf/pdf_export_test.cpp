@@ -13,6 +13,7 @@
 #include "scene/library.h"
 #include "scene/text.h"
 #include "support/alloc_failure.h"
+#include "support/scene_checks.h"
 
 namespace {
 
@@ -778,12 +779,8 @@ TEST(PdfExport, ClipLayersHoldTheirChildrenInTheirBox)
     FGShape* blue = pdfShapeNode(&scene);
     pdfUseFill(blue, pdfSolid(0, 0, 255));
     pdfBox(blue, 6000, 200, 7000, 1200);
-    FGNode* moved = new FGNode();
-    moved->position.value = ZBVector2T<float>(400.0f, 200.0f);
-    scene.addChild(moved);
-    FGNode* clip = new FGNode();
-    ASSERT_TRUE(clip->setClipBox(&scene, FGRect(200, 999, 400, 1199)));
-    moved->addChild(clip);
+    FGNode* clip = movedClipLayer(scene);
+    ASSERT_TRUE(clip);
     FGShape* overflowing = pdfShapeNode(&scene, clip);
     pdfUseFill(overflowing, pdfSolid(255, 0, 0));
     pdfBox(overflowing, 0, 0, 8000, 6000);

@@ -20,6 +20,7 @@
 #include "scene/library.h"
 #include "scene/morph.h"
 #include "support/alloc_failure.h"
+#include "support/scene_checks.h"
 
 namespace {
 
@@ -441,12 +442,8 @@ TEST(SvgExport, ClipLayersHoldTheirChildrenInTheirBox)
     FGScene scene;
     scene.width = 4000;
     scene.height = 4000;
-    FGNode* moved = new FGNode();
-    moved->position.value = ZBVector2T<float>(400.0f, 200.0f);
-    scene.addChild(moved);
-    FGNode* clip = new FGNode();
-    ASSERT_TRUE(clip->setClipBox(&scene, FGRect(200, 999, 400, 1199)));
-    moved->addChild(clip);
+    FGNode* clip = movedClipLayer(scene);
+    ASSERT_TRUE(clip);
     boxNode(scene, clip, 0, 0, 4000, 4000, solidFill(255, 0, 0));
     boxNode(scene, scene.root, 3000, 3000, 3600, 3600, solidFill(0, 0, 255));
 
