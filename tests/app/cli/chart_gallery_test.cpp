@@ -263,13 +263,8 @@ void pictures(FCChartArea& chart)
             p[3] = y < 8 ? 255 : 0;
         }
     }
-    int index = chart.addPicture(picture);
-    FGPicture* entry = chart.getPicture(index);
-    ASSERT_NE(entry, nullptr);
-    entry->useJPEG = 0;
-    FCFillStyle& plot = chart.style->plotAreaStyle->fill;
-    plot.type = kFCFillBitmap;
-    plot.bitmapId = index;
+    int index = fillPlotWithPicture(chart, picture);
+    ASSERT_GE(index, 0);
     forEachLook(chart, [index](FCValueStyle& look, int i) {
         if (i == 0) {
             look.frame.fill.type = kFCFillBitmap;

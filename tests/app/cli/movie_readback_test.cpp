@@ -224,13 +224,8 @@ void bitmapLook(FCChartArea& area, FCData& data)
             row[x * 3 + 2] = static_cast<unsigned char>((x + y) % 2 ? 200 : 60);
         }
     }
-    int index = area.addPicture(picture);
-    FGPicture* entry = area.getPicture(index);
-    ASSERT_NE(entry, nullptr);
-    entry->useJPEG = 0;
-    FCFillStyle& plot = area.style->plotAreaStyle->fill;
-    plot.type = kFCFillBitmap;
-    plot.bitmapId = index;
+    int index = fillPlotWithPicture(area, picture);
+    ASSERT_GE(index, 0);
     FCFillStyle& series = seriesStyle(area, data, 0).defaultValueStyle.frame.fill;
     series.type = kFCFillBitmap;
     series.bitmapId = index;

@@ -14,6 +14,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/series_style.h"
+#include "scene/bitmap.h"
 
 struct TestChart {
     FCChartArea area;
@@ -55,6 +56,22 @@ inline void setGradient(FCFillStyle& fill, int32_t type, int32_t direction, FCCo
     fill.stopColors[1] = to;
     fill.stopRatios[0] = 0;
     fill.stopRatios[1] = 255;
+}
+
+// Gives the chart the picture (its pixels kept as they are, not made a JPEG)
+// and makes it the plot area's fill; the picture's index, or -1 when the
+// chart did not take it.
+inline int fillPlotWithPicture(FCChartArea& area, ZBPicture* picture)
+{
+    int index = area.addPicture(picture);
+    FGPicture* entry = area.getPicture(index);
+    if (!entry)
+        return -1;
+    entry->useJPEG = 0;
+    FCFillStyle& plot = area.style->plotAreaStyle->fill;
+    plot.type = kFCFillBitmap;
+    plot.bitmapId = index;
+    return index;
 }
 
 #endif
