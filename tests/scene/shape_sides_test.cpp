@@ -50,6 +50,17 @@ void pen(FGShape& shape, int32_t fill0, int32_t fill1, int32_t line = 0)
     shape.penLine = line;
 }
 
+// The morph's start and end drawn as outlines of fill 0 (its fill-style-0
+// side) through the points, then given their sides together.
+void orientedMorph(FGMorph& morph, std::vector<FGPoint> const& start, std::vector<FGPoint> const& end)
+{
+    pen(*morph.start, 1, 0);
+    polygon(*morph.start, start);
+    pen(*morph.end, 1, 0);
+    polygon(*morph.end, end);
+    FGShape::orientFills(morph.start, morph.end);
+}
+
 TEST(FGShapeSides, EachOutlineTakesItsFillInside)
 {
     struct Case {
@@ -252,11 +263,7 @@ TEST(FGShapeSides, OutlinesCrossingThemselvesAreSettledLoopByLoop)
     std::vector<FGPoint> const end = {{0, 1000}, {0, 200}, {1000, 1800}, {2000, 400}, {2000, 1000}};
     std::vector<FGPoint> const start = {{0, 1000}, {0, 1000}, {1000, 1000}, {2000, 1000}, {2000, 1000}};
     FGMorph morph;
-    pen(*morph.start, 1, 0);
-    polygon(*morph.start, start);
-    pen(*morph.end, 1, 0);
-    polygon(*morph.end, end);
-    FGShape::orientFills(morph.start, morph.end);
+    orientedMorph(morph, start, end);
     EXPECT_EQ(fillFacingOutside(*morph.end, end), "");
     ASSERT_EQ(morph.start->edges.count, morph.end->edges.count);
     EXPECT_EQ(sides(*morph.start), sides(*morph.end));
@@ -317,11 +324,7 @@ TEST(FGShapeSides, AMorphFromAFlatBaseLineIsCutAtOnePointInBothShapes)
     for (FGPoint const& p : end)
         start.push_back(FGPoint(p.x, 3943));
     FGMorph morph;
-    pen(*morph.start, 1, 0);
-    polygon(*morph.start, start);
-    pen(*morph.end, 1, 0);
-    polygon(*morph.end, end);
-    FGShape::orientFills(morph.start, morph.end);
+    orientedMorph(morph, start, end);
     ASSERT_EQ(morph.start->edges.count, morph.end->edges.count);
     EXPECT_GT(morph.end->edges.count, int(end.size()));
     EXPECT_EQ(fillFacingOutside(*morph.end, end), "");
@@ -380,11 +383,7 @@ TEST(FGShapeSides, AMorphFollowsTheSumOfItsTwoShapes)
     };
     for (Case const& c : cases) {
         FGMorph morph;
-        pen(*morph.start, 1, 0);
-        polygon(*morph.start, c.start);
-        pen(*morph.end, 1, 0);
-        polygon(*morph.end, c.end);
-        FGShape::orientFills(morph.start, morph.end);
+        orientedMorph(morph, c.start, c.end);
         EXPECT_EQ(sides(*morph.start), c.after) << c.name;
         EXPECT_EQ(sides(*morph.end), c.after) << c.name;
     }
