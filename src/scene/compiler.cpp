@@ -1,5 +1,6 @@
-// FGCompiler: frame sampling, change chains, depths, the timeline and the
-// closing sequence, with the scripted and export modes.
+// FGCompiler: frame sampling, depths, the timeline written as the frames are
+// sampled again, and the closing sequence, with the scripted and export
+// modes.
 #include "scene/compiler.h"
 
 #include "base/cs_dictionary.h"
@@ -65,6 +66,16 @@ float frameTime(int frame, int spans, float duration)
 bool heldBetween(float settled, float changes, float a, float b)
 {
     return (settled <= a && settled <= b) || (a < changes && b < changes);
+}
+
+// Samples the scene at frame (1-based) of a movie whose frames span spans
+// equal steps. The root's parent passes the same at every frame: from the
+// second frame on, subtrees settled since the previous one are passed over.
+void sampleFrame(FGCompiler& compiler, FGScene const& scene, int frame, int spans)
+{
+    float time = frameTime(frame, spans, scene.duration);
+    float prevTime = frame > 1 ? frameTime(frame - 1, spans, scene.duration) : 0.0f;
+    compiler.sampleNode(scene.root, FGMatrix(), kIdentityFixed, 1.0f, true, time, frame > 1, prevTime);
 }
 
 bool sameMatrix(FGSWFMatrix const& a, FGSWFMatrix const& b)
@@ -269,14 +280,10 @@ FGCompNode* FGNode::createCompNode()
         return nullptr;
     cs->node = this;
     cs->depth = 0;
-    cs->first.frame = 0;
-    cs->first.visible = false;
-    cs->first.matrix = kIdentityFixed;
-    cs->first.alpha = 256;
-    cs->first.ratio = 0;
-    cs->first.next = nullptr;
-    cs->head = &cs->first;
-    cs->tail = &cs->first;
+    cs->state.visible = false;
+    cs->state.matrix = kIdentityFixed;
+    cs->state.alpha = 256;
+    cs->state.ratio = 0;
     cs->placed = false;
     cs->clipDepth = 0;
     compNode = cs;
@@ -297,51 +304,52 @@ void FGCompiler::operator delete(void* block) noexcept
 
 FGCompiler::FGCompiler()
     : looping(false), protect(false), fontInfo(false), compress(false), printable(false), scripted(false),
-      exportSprites(false), blockFill(kBlockSize), tooManyObjects(false), m_failed(false), m_countOnly(false),
-      m_placed(0), m_used(0)
+      exportSprites(false), tooManyObjects(false), m_failed(false), m_writing(false), m_placed(0), m_used(0),
+      m_movie(nullptr), m_clipOfDepth(nullptr)
 {
 }
 
-FGCompiler::~FGCompiler()
-{
-    for (int i = 0; i < frameBlocks.count; ++i)
-        zbx_free_hook(frameBlocks.data[i]);
-    frameBlocks.clear();
-}
+FGCompiler::~FGCompiler() {}
 
-FGCompNode::Frame* FGCompiler::newFrame()
+void FGCompiler::changeState(FGCompNode* cs, bool visible, FGSWFMatrix const& matrix, int16_t alpha, uint16_t ratio)
 {
-    if (blockFill < kBlockSize && frameBlocks.count > 0)
-        return &frameBlocks.data[frameBlocks.count - 1][blockFill++];
-    auto* block = static_cast<FGCompNode::Frame*>(zbx_malloc_hook(kBlockSize * sizeof(FGCompNode::Frame)));
-    if (!block)
-        return nullptr;
-    if (!frameBlocks.append(block)) {
-        zbx_free_hook(block);
-        return nullptr;
-    }
-    blockFill = 1;
-    return block;
-}
-
-void FGCompiler::appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatrix const& matrix, int16_t alpha,
-                             uint16_t ratio)
-{
-    if (m_countOnly)
+    if (m_failed)
         return;
-    FGCompNode::Frame* f = newFrame();
-    if (!f) {
+    FGCompNode::State& c = cs->state;
+    FGChar const* content = cs->node->content;
+    bool morph = content->kind == FGChar::kMorph;
+    FGSprite& out = m_clipOfDepth ? *m_clipOfDepth[cs->depth - 1] : *m_movie;
+    bool ok = true;
+    if (!c.visible && visible) {
+        int flags = kFGPlaceCharacter | kFGPlaceMatrix;
+        if (alpha != 256)
+            flags |= kFGPlaceColorTransform;
+        if (morph)
+            flags |= kFGPlaceRatio;
+        if (cs->clipDepth > 0)
+            flags |= kFGPlaceClipDepth;
+        ok = out.placeObject2Alpha(content->id, cs->depth, flags, matrix, alpha, morph ? ratio : 0, nullptr,
+                                   cs->clipDepth, 0, nullptr);
+    } else if (c.visible && !visible) {
+        ok = out.removeObject2(cs->depth);
+    } else if (c.visible && visible) {
+        int flags = kFGPlaceMove;
+        if (!sameMatrix(c.matrix, matrix))
+            flags |= kFGPlaceMatrix;
+        if (c.alpha != alpha)
+            flags |= kFGPlaceColorTransform;
+        if (morph && c.ratio != ratio)
+            flags |= kFGPlaceRatio;
+        if (flags != kFGPlaceMove)
+            ok = out.placeObject2Alpha(0, cs->depth, flags, matrix, alpha, flags & kFGPlaceRatio ? ratio : 0,
+                                       nullptr, 0, 0, nullptr);
+    }
+    if (!ok)
         m_failed = true;
-        return;
-    }
-    f->frame = frame;
-    f->visible = visible;
-    f->matrix = matrix;
-    f->alpha = alpha;
-    f->ratio = ratio;
-    f->next = nullptr;
-    cs->tail->next = f;
-    cs->tail = f;
+    c.visible = visible;
+    c.matrix = matrix;
+    c.alpha = alpha;
+    c.ratio = ratio;
 }
 
 void FGCompiler::countPlaced(FGCompNode const* cs)
@@ -398,14 +406,14 @@ void FGCompiler::collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*
 }
 
 void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
-                            bool parentVisible, float time, int frame, bool parentHeld, float prevTime)
+                            bool parentVisible, float time, bool parentHeld, float prevTime)
 {
     if (!node)
         return;
     // The state of every node below depends on time only through the
     // curves of the subtree and of its ancestors; while they hold the same
     // values at both times (both settled, or both before their first
-    // change), the previous frame's states stand, already appended, and
+    // change), the previous frame's states stand, already written, and
     // every node that shows was already counted.
     if (parentHeld && heldBetween(node->settledBelow, node->changesBelow, prevTime, time))
         return;
@@ -413,6 +421,10 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
     FGCompNode* cs = node->compNode;
     bool hasChildren = node->children.count > 0;
     if (!cs && !hasChildren)
+        return;
+    // While finding the nodes that show, a leaf that has shown has nothing
+    // more to tell.
+    if (!m_writing && !hasChildren && cs->placed)
         return;
 
     bool visible = false;
@@ -435,15 +447,17 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
         }
     }
     if (hiddenLeaf) {
-        if (cs && cs->tail->visible)
-            appendFrame(cs, frame, false, kIdentityFixed, alpha16, 0);
+        if (m_writing && cs && cs->depth > 0 && cs->state.visible)
+            changeState(cs, false, kIdentityFixed, alpha16, 0);
         return;
     }
 
+    // Finding the nodes that show needs no matrix: the children then
+    // receive the parent's, which they do not read either.
     FGMatrix f = parentMatrix;
     FGSWFMatrix fixed = parentFixed;
     FGMatrix m;
-    if (!node->isIdentity && node->getMatrixAt(time, m)) {
+    if (m_writing && !node->isIdentity && node->getMatrixAt(time, m)) {
         FGMatrix const& p = parentMatrix;
         f.a = p.a * m.a + p.c * m.b;
         f.d = p.b * m.c + p.d * m.d;
@@ -459,10 +473,12 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
         fixed.translateY = fgRoundFloat(f.ty);
     }
 
-    if (cs) {
+    if (cs && !m_writing) {
         if (!cs->placed)
             countPlaced(cs);
         cs->placed = true;
+    } else if (cs && cs->depth > 0) {
+        // Nodes without a depth write nothing.
         uint16_t ratio16 = 0;
         if (node->content && node->content->kind == FGChar::kMorph && !node->ratioIsZero) {
             float r = node->ratio.curve ? node->ratio.curve->getValueAt(time) : node->ratio.value;
@@ -473,17 +489,20 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
             else
                 ratio16 = uint16_t(uint32_t(fgFloatToInt(r * 65535.0f + 0.5f)) & 0xFFFF);
         }
-        FGCompNode::Frame const* tail = cs->tail;
-        bool changed = tail->visible != visible
+        FGCompNode::State const& state = cs->state;
+        bool changed = state.visible != visible
                        || (visible
-                           && (tail->alpha != alpha16 || !sameMatrix(tail->matrix, fixed) || tail->ratio != ratio16));
+                           && (state.alpha != alpha16 || !sameMatrix(state.matrix, fixed) || state.ratio != ratio16));
         if (changed)
-            appendFrame(cs, frame, visible, fixed, alpha16, ratio16);
+            changeState(cs, visible, fixed, alpha16, ratio16);
     }
 
+    // A held child would return at once: passing it over here saves the
+    // call, which counts where a group holds thousands of settled nodes.
     for (int i = 0; i < node->children.count; ++i) {
-        if (node->children.data[i])
-            sampleNode(node->children.data[i], f, fixed, alpha, visible, time, frame, held, prevTime);
+        FGNode* child = node->children.data[i];
+        if (child && !(held && heldBetween(child->settledBelow, child->changesBelow, prevTime, time)))
+            sampleNode(child, f, fixed, alpha, visible, time, held, prevTime);
     }
 }
 
@@ -533,7 +552,9 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
 {
     movie = nullptr;
     m_failed = false;
-    m_countOnly = false;
+    m_writing = false;
+    m_movie = nullptr;
+    m_clipOfDepth = nullptr;
     tooManyObjects = false;
     m_placed = 0;
     m_used = 0;
@@ -585,9 +606,10 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     if (!ok)
         return false;
 
-    // 6-7. Compile states, then every frame sampled: frame 1 at time 0,
-    // frame N at the full duration. The characters' used marks count the
-    // ones the shown nodes need while sampling; step 8 sets them anew.
+    // 6-7. Compile states, then every frame sampled to find the nodes that
+    // show: frame 1 at time 0, frame N at the full duration. The
+    // characters' used marks count the ones the shown nodes need while
+    // sampling; step 8 sets them anew.
     ZBTArray<FGCompNode*> list;
     collectNodes(scene->root, frames, list);
     if (m_failed)
@@ -596,13 +618,10 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     int spans = (frames > 2 ? frames : 2) - 1;
     // The nodes that show in the last frame alone, where a finished chart
     // shows its parts, need their depths and ids whatever the others do: a
-    // movie that cannot hold them fails before any frame is kept. The count
-    // then starts again for the frames themselves.
+    // movie that cannot hold them fails before the frames are sampled. The
+    // count then starts again for the frames themselves.
     library.clearMarks();
-    m_countOnly = true;
-    sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, frameTime(frames, spans, scene->duration),
-               frames);
-    m_countOnly = false;
+    sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, frameTime(frames, spans, scene->duration));
     if (m_failed)
         return false;
     for (int i = 0; i < list.count; ++i)
@@ -610,14 +629,8 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     m_placed = 0;
     m_used = 0;
     library.clearMarks();
-    // The root's parent passes the same at every frame: from the second
-    // frame on, subtrees settled since the previous one are passed over.
-    float prevTime = 0.0f;
-    for (int i = 1; i <= frames && !m_failed; ++i) {
-        float time = frameTime(i, spans, scene->duration);
-        sampleNode(scene->root, FGMatrix(), kIdentityFixed, 1.0f, true, time, i, i > 1, prevTime);
-        prevTime = time;
-    }
+    for (int i = 1; i <= frames && !m_failed; ++i)
+        sampleFrame(*this, *scene, i, spans);
     if (m_failed)
         return false;
 
@@ -665,7 +678,7 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
 
     // 9. Element clips of the scripted and export modes.
     ElementClips clips;
-    ZBTArray<int32_t> clipOfEntry;
+    ZBTArray<FGSprite*> clipOfEntry;
     if (grouped) {
         ZBStringW names;
         for (int i = 0; i < list.count; ++i) {
@@ -673,7 +686,7 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
             ElementKey key = {node->tag, node->subTag};
             int before = clips.clips.count;
             int clip = clips.clipOf(key, list.data[i]->depth);
-            if (clip < 0 || !clipOfEntry.append(clip))
+            if (clip < 0 || !clipOfEntry.append(clips.clips.data[clip].sprite))
                 return false;
             if (clips.clips.count > before) {
                 ZBStringW name;
@@ -699,57 +712,27 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     if (!movie->writeLibrary(library))
         return false;
 
-    // 11. The timeline.
-    ZBTArray<FGCompNode::Frame*> cursors;
-    for (int i = 0; i < list.count; ++i) {
-        if (!cursors.append(list.data[i]->head))
-            return false;
-    }
-    for (int f = 1; f <= frames; ++f) {
-        for (int i = 0; i < list.count && ok; ++i) {
-            FGCompNode::Frame const* c = cursors.data[i];
-            FGCompNode::Frame* n = c->next;
-            if (!n || n->frame != f)
-                continue;
-            cursors.data[i] = n;
-            FGCompNode const* cs = list.data[i];
-            FGChar const* content = cs->node->content;
-            bool morph = content->kind == FGChar::kMorph;
-            FGSprite& out = grouped ? *clips.clips.data[clipOfEntry.data[i]].sprite : *movie;
-            if (!c->visible && n->visible) {
-                int flags = kFGPlaceCharacter | kFGPlaceMatrix;
-                if (n->alpha != 256)
-                    flags |= kFGPlaceColorTransform;
-                if (morph)
-                    flags |= kFGPlaceRatio;
-                if (cs->clipDepth > 0)
-                    flags |= kFGPlaceClipDepth;
-                ok = out.placeObject2Alpha(content->id, cs->depth, flags, n->matrix, n->alpha, morph ? n->ratio : 0,
-                                           nullptr, cs->clipDepth, 0, nullptr);
-            } else if (c->visible && !n->visible) {
-                ok = out.removeObject2(cs->depth);
-            } else if (c->visible && n->visible) {
-                int flags = kFGPlaceMove;
-                if (!sameMatrix(c->matrix, n->matrix))
-                    flags |= kFGPlaceMatrix;
-                if (c->alpha != n->alpha)
-                    flags |= kFGPlaceColorTransform;
-                if (morph && c->ratio != n->ratio)
-                    flags |= kFGPlaceRatio;
-                if (flags != kFGPlaceMove)
-                    ok = out.placeObject2Alpha(0, cs->depth, flags, n->matrix, n->alpha,
-                                               flags & kFGPlaceRatio ? n->ratio : 0, nullptr, 0, 0, nullptr);
-            }
-        }
+    // 11. The timeline: every frame sampled again, each node with a depth
+    // writing its changes as it is sampled, in pre-order, which is depth
+    // order; then the frame's ShowFrame.
+    m_writing = true;
+    m_movie = movie;
+    m_clipOfDepth = grouped ? clipOfEntry.data : nullptr;
+    for (int f = 1; f <= frames && ok; ++f) {
+        sampleFrame(*this, *scene, f, spans);
+        ok = !m_failed;
         if (grouped) {
             for (int k = 0; k < clips.clips.count && ok; ++k)
                 ok = clips.clips.data[k].sprite->showFrame();
         } else if (ok) {
             ok = movie->showFrame();
         }
-        if (!ok)
-            return false;
     }
+    m_writing = false;
+    m_movie = nullptr;
+    m_clipOfDepth = nullptr;
+    if (!ok)
+        return false;
 
     // 12. The closing sequence. A printable movie closes on its own
     // timeline in every mode.

@@ -1,18 +1,18 @@
 // FGCompiler: turns a scene into a complete SWF movie. It samples every
-// node's visibility, alpha, matrix and morph ratio at every frame time,
-// keeps per node a chain of the states that differ, gives every node that
-// ever shows a display depth (its place in pre-order among those nodes),
-// has the library number and define the characters the movie needs, and
-// writes the timeline: per node and frame one PlaceObject2, RemoveObject2 or
-// nothing, then a ShowFrame. A non-looping movie ends with a frame labelled
-// "L1" that repeats the last picture and stops there. The header declares
-// exactly the ShowFrame tags of the movie's own timeline.
+// node's visibility, alpha, matrix and morph ratio at every frame time
+// twice: the first pass finds the nodes that ever show, which get display
+// depths (their place in pre-order among those nodes), and has the library
+// number and define the characters the movie needs; the second pass keeps
+// each node's current state and writes the timeline as it goes: per node
+// and frame one PlaceObject2, RemoveObject2 or nothing, then a ShowFrame. A
+// non-looping movie ends with a frame labelled "L1" that repeats the last
+// picture and stops there. The header declares exactly the ShowFrame tags
+// of the movie's own timeline.
 //
-// A compiler serves one compilation (a second one works on fresh states but
-// keeps the first one's frame records until destruction). Compiling changes
-// the scene: the nodes' compile flags and compile states, the characters'
-// used marks and ids, and in the scripted and export modes the tags of
-// untagged nodes.
+// A compiler serves one compilation at a time; a second one works on fresh
+// states. Compiling changes the scene: the nodes' compile flags and compile
+// states, the characters' used marks and ids, and in the scripted and
+// export modes the tags of untagged nodes.
 //
 // Optional modes, off for every caller of the system: printable (a closing
 // frame that prints the movie), scripted (every chart element becomes an
@@ -34,34 +34,30 @@
 class FGMovie;
 class FGNode;
 class FGScene;
+class FGSprite;
 class ZBOutMemStream;
 
 // The compile state of one scene node, a plain record in hook memory that
 // the node owns (FGNode::createCompNode, FGNode::freeCompNode).
 struct FGCompNode {
-    // One state of the node, holding from its frame on.
-    struct Frame {
-        int32_t frame;      // 1-based first frame of the state; 0 for the embedded start
+    // The state of the node in one frame.
+    struct State {
         bool visible;       // on the display list
         FGSWFMatrix matrix; // 16.16 linear terms, twips translations
         int16_t alpha;      // accumulated alpha multiplier, 8.8 (256 opaque)
         uint16_t ratio;     // morph ratio, 0..65535
-        Frame* next;        // the next state, null at the end
     };
 
-    FGNode* node;  // the node
-    int32_t depth; // display depth, 0 until given
-    Frame first;   // frame 0: hidden, identity, alpha 256, ratio 0
-    Frame* head;   // first state of the chain: always &first
-    Frame* tail;   // last state of the chain
-    bool placed;   // some frame reached the node's transform (it shows, or its children may)
+    FGNode* node;      // the node
+    int32_t depth;     // display depth, 0 until given
+    State state;       // the state last written to the timeline; before frame 1:
+                       // hidden, identity, alpha 256, ratio 0
+    bool placed;       // some frame reached the node's transform (it shows, or its children may)
     int32_t clipDepth; // a clip layer's last masked depth; 0 for other nodes
 };
 
 class FGCompiler {
 public:
-    static constexpr int kBlockSize = 64; // frame records per block
-
     bool looping;       // the movie repeats; false adds the closing "L1" frame that stops
     bool protect;       // the caller's protect setting (callers derive fontInfo from it)
     bool fontInfo;      // fonts carry names and codes (FGMovie::fontInfo)
@@ -70,13 +66,10 @@ public:
     bool scripted;      // element clips with a script of utility functions
     ZBStringW initData; // text stored in the movie variable "__idata" (scripted mode); empty
     bool exportSprites; // element clips placed by name, version 9
-    ZBTArray<FGCompNode::Frame*> frameBlocks; // blocks of kBlockSize records; owned
-    int32_t blockFill;  // records handed out of the last block; kBlockSize when none
     bool tooManyObjects; // the last compile failed: the movie needs more than 65535 depths or ids
 
-    // Every setting false, no initData, no blocks.
+    // Every setting false, no initData.
     FGCompiler();
-    // Releases every block of frame records.
     virtual ~FGCompiler();
     FGCompiler(FGCompiler const&) = delete;
     FGCompiler& operator=(FGCompiler const&) = delete;
@@ -101,37 +94,39 @@ public:
     // or the stream (or its zlib stream) ends with an error status.
     bool compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scene);
 
-    // The next free frame record of the blocks; null when memory runs out.
-    FGCompNode::Frame* newFrame();
     // Gives every node of the subtree that shows a non-empty character a
     // fresh compile state appended to list, in pre-order; drops the state
     // of the others. In the scripted and export modes untagged nodes take
     // their parent's tag and sub-tag. frameCount is not used.
     void collectNodes(FGNode* node, int frameCount, ZBTArray<FGCompNode*>& list);
-    // Samples the node at time (seconds) for frame (1-based) under its
-    // parent's float and fixed matrices, accumulated alpha and visibility,
-    // appending the states that changed (none while only counting); then
-    // its children. parentHeld says that what the parent passes is what it
-    // passed when the previous frame was sampled at prevTime: a subtree
-    // whose curves all hold the same values at both times (settled by
-    // both, or both before their first change) would sample as then,
-    // appends nothing, and is passed over.
+    // Samples the node at time (seconds) under its parent's float and
+    // fixed matrices, accumulated alpha and visibility; then its children.
+    // While finding the nodes that show, it marks and counts them; while
+    // writing the timeline, a node with a depth whose state changed writes
+    // the change and keeps the new state. parentHeld says that what the
+    // parent passes is what it passed when the previous frame was sampled
+    // at prevTime: a subtree whose curves all hold the same values at both
+    // times (settled by both, or both before their first change) would
+    // sample as then, changes nothing, and is passed over.
     void sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMatrix const& parentFixed, float alpha,
-                    bool parentVisible, float time, int frame, bool parentHeld = false, float prevTime = 0.0f);
+                    bool parentVisible, float time, bool parentHeld = false, float prevTime = 0.0f);
 
 private:
     // Counts a node that shows for the first time and the characters it
     // needs (marking them used); passing a limit sets tooManyObjects and
     // m_failed.
     void countPlaced(FGCompNode const* cs);
-    // Appends a state to cs's chain; sets m_failed without memory.
-    void appendFrame(FGCompNode* cs, int frame, bool visible, FGSWFMatrix const& matrix, int16_t alpha,
-                     uint16_t ratio);
+    // Writes the change from cs's state to the one sampled to the node's
+    // timeline, which the state then becomes; sets m_failed when a write
+    // fails.
+    void changeState(FGCompNode* cs, bool visible, FGSWFMatrix const& matrix, int16_t alpha, uint16_t ratio);
 
-    bool m_failed;    // a compile state or frame record could not be had, or a limit passed
-    bool m_countOnly; // sampling counts the nodes shown and appends no state
+    bool m_failed;    // a compile state could not be had, a write failed, or a limit passed
+    bool m_writing;   // sampling writes the timeline (else it marks and counts the nodes shown)
     int32_t m_placed; // nodes shown so far in this compile
     int32_t m_used;   // characters those nodes need so far
+    FGSprite* m_movie;              // the nodes' timeline while writing without element clips
+    FGSprite* const* m_clipOfDepth; // while writing with element clips, the clip of each depth - 1; else null
 };
 
 #endif

@@ -387,6 +387,8 @@ TEST(Compiler, ClipLayerMasksTheDepthsOfItsShownChildren)
 
         SwfMovie movie = compileAndWalk(scene);
         int last = c.nested ? 6 : 4;
+        // One placement per depth: the layers left out place nothing.
+        EXPECT_EQ(movie.placements.size(), size_t(last + 1));
         EXPECT_EQ(before->compNode->depth, 1);
         EXPECT_EQ(clip->compNode->depth, 2);
         EXPECT_EQ(a->compNode->depth, 3);
@@ -455,6 +457,44 @@ TEST(Compiler, AlphaBelowOneStepHidesTheSubtree)
     EXPECT_EQ(removalFrames(movie, 1), (std::vector<int>{1}));
     EXPECT_EQ(removalFrames(movie, 2), (std::vector<int>{1}));
     EXPECT_EQ(child->compNode->depth, 2);
+}
+
+TEST(Compiler, ANodeShownAgainIsPlacedAnewWhereItHasMoved)
+{
+    // 10 frames at t = k / 9 (k the 0-based frame). A square moves 900
+    // twips a second, hides from 0.3 s (frame 3) and shows again from 0.6 s
+    // (frame 6): a leaf, or a parent whose child hides with it.
+    for (bool withChild : {false, true}) {
+        FGScene scene;
+        scene.frameRate = 10.0f;
+        scene.duration = 1.0f;
+        FGNode* node = squareNode(scene);
+        node->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 1.0f, Vec2(900.0f, 0.0f), 1.0f);
+        node->visible.setConstant();
+        node->visible.value = true;
+        node->visible.setKey(-1.0f);
+        node->visible.value = false;
+        node->visible.setKey(0.3f);
+        node->visible.value = true;
+        node->visible.setKey(0.6f);
+        if (withChild)
+            squareNode(scene, node);
+        SwfMovie movie = compileAndWalk(scene);
+        for (int depth = 1; depth <= (withChild ? 2 : 1); ++depth) {
+            std::vector<SwfPlacement> places = placementsAt(movie, depth);
+            std::vector<int> frames;
+            for (SwfPlacement const& p : places)
+                frames.push_back(p.frame);
+            ASSERT_EQ(frames, (std::vector<int>{0, 1, 2, 6, 7, 8, 9})) << withChild << " " << depth;
+            EXPECT_EQ(removalFrames(movie, depth), (std::vector<int>{3})) << withChild << " " << depth;
+            for (SwfPlacement const& p : places) {
+                bool fresh = p.frame == 0 || p.frame == 6;
+                EXPECT_EQ(p.flags, fresh ? 0x06 : 0x05) << withChild << " " << depth << " " << p.frame;
+                EXPECT_EQ(p.id, fresh ? depth : 0) << withChild << " " << depth << " " << p.frame;
+                EXPECT_EQ(p.matrix.translateX, 100 * p.frame) << withChild << " " << depth << " " << p.frame;
+            }
+        }
+    }
 }
 
 TEST(Compiler, AlphaAndColourTransform)
@@ -672,21 +712,6 @@ TEST(Compiler, ACompilerCompilesASecondTime)
     EXPECT_EQ(first, second);
 }
 
-TEST(Compiler, FrameRecordsComeInBlocks)
-{
-    FGCompiler compiler;
-    EXPECT_EQ(compiler.blockFill, 64);
-    FGCompNode::Frame* first = compiler.newFrame();
-    FGCompNode::Frame* second = compiler.newFrame();
-    EXPECT_EQ(second, first + 1);
-    for (int i = 2; i < 64; ++i)
-        compiler.newFrame();
-    EXPECT_EQ(compiler.frameBlocks.count, 1);
-    compiler.newFrame();
-    EXPECT_EQ(compiler.frameBlocks.count, 2);
-    EXPECT_EQ(compiler.blockFill, 1);
-}
-
 TEST(Compiler, CompileStateOfANode)
 {
     FGNode node;
@@ -695,13 +720,11 @@ TEST(Compiler, CompileStateOfANode)
     EXPECT_EQ(node.compNode, cs);
     EXPECT_EQ(cs->node, &node);
     EXPECT_EQ(cs->depth, 0);
-    EXPECT_EQ(cs->head, &cs->first);
-    EXPECT_EQ(cs->tail, &cs->first);
-    EXPECT_FALSE(cs->first.visible);
-    EXPECT_EQ(cs->first.matrix.scaleX, 65536);
-    EXPECT_EQ(cs->first.matrix.scaleY, 65536);
-    EXPECT_EQ(cs->first.alpha, 256);
-    EXPECT_EQ(cs->first.next, nullptr);
+    EXPECT_FALSE(cs->state.visible);
+    EXPECT_EQ(cs->state.matrix.scaleX, 65536);
+    EXPECT_EQ(cs->state.matrix.scaleY, 65536);
+    EXPECT_EQ(cs->state.alpha, 256);
+    EXPECT_EQ(cs->state.ratio, 0);
     EXPECT_FALSE(cs->placed);
     // A second one replaces the first.
     EXPECT_NE(node.createCompNode(), nullptr);
@@ -1001,25 +1024,23 @@ TEST(CompilerFailures, MoreCharactersThanIdsFailTheCompile)
     EXPECT_TRUE(again.tooManyObjects);
 }
 
-// Past either limit the compile fails without sampling the frames: the
-// nodes that show in the last frame are counted first, and the frames
-// stop at the one in which the nodes shown so far pass a limit. The nodes
-// move with their parent in every frame, so each sampled frame would keep
-// a state for each.
-TEST(CompilerFailures, ALimitPassedStopsTheSamplingAtOnce)
+// Past either limit the compile fails: the nodes that show in the last
+// frame are counted first, and the frames stop at the one in which the
+// nodes shown so far pass a limit. The nodes move with their parent in
+// every frame.
+TEST(CompilerFailures, ALimitPassedInAnyFrameFailsTheCompile)
 {
     struct Case {
         char const* what;
         int nodes;
         bool buttons;  // each node a button with a face of its own: two ids a node
         bool lastHalf; // the nodes show until the end (else in the first half only)
-        int blocks;    // the most blocks of states kept
     } const cases[] = {
-        {"depths", 65536, false, true, 0},
-        {"ids", 32768, true, true, 0},
+        {"depths", 65536, false, true},
+        {"ids", 32768, true, true},
         // Counted in the last frame they are not there: the first frame
         // passes the limit.
-        {"depths, first half", 65536, false, false, 65536 / FGCompiler::kBlockSize + 1},
+        {"depths, first half", 65536, false, false},
     };
     for (Case const& c : cases) {
         FGScene scene;
@@ -1045,7 +1066,6 @@ TEST(CompilerFailures, ALimitPassedStopsTheSamplingAtOnce)
         FGCompiler compiler;
         EXPECT_TRUE(compileBytes(scene, compiler).empty()) << c.what;
         EXPECT_TRUE(compiler.tooManyObjects) << c.what;
-        EXPECT_LE(compiler.frameBlocks.count, c.blocks) << c.what;
     }
 }
 
