@@ -142,11 +142,15 @@ inline void sortCrossings(Item* a, int n)
 // counts up at one kind of crossing and down at the other, the kind chosen
 // by the crossings at the leftmost x. A crossing that leaves the fill to its
 // right as it was is no boundary.
+//
+// True when two edge records exchanged their fill pairs: only then does the
+// rule leave the edges other than it found them.
 template <class Item, class Traits>
-void applyFillRule(Item* c, int n, bool oneSided)
+bool applyFillRule(Item* c, int n, bool oneSided)
 {
     if (n == 0)
-        return;
+        return false;
+    bool exchanged = false;
     if (!oneSided) {
         ZFFillStyle* left = nullptr;
         int exchangedAt = -1;
@@ -157,6 +161,7 @@ void applyFillRule(Item* c, int n, bool oneSided)
                         if (Traits::fill1(c[j]) == left) {
                             std::swap(Traits::fill0(c[i]), Traits::fill0(c[j]));
                             std::swap(Traits::fill1(c[i]), Traits::fill1(c[j]));
+                            exchanged = true;
                             break;
                         }
                     }
@@ -172,7 +177,7 @@ void applyFillRule(Item* c, int n, bool oneSided)
             left = right;
             ++i;
         }
-        return;
+        return exchanged;
     }
     int64_t leftmost = Traits::x(c[0]);
     bool byFill0 = false;
@@ -192,6 +197,7 @@ void applyFillRule(Item* c, int n, bool oneSided)
         if (c[i].boundary)
             previous = right;
     }
+    return false;
 }
 
 // The next boundary after i, or n.
@@ -364,6 +370,17 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     int open[kMaxScanLayers];
     int waitingCount = 0;
     int openCount = 0;
+    // A layer of a few vertical edges that a row scanned analytically keeps
+    // its crossings (held) for the rows up to steadyEnd, before which no
+    // edge of it starts or ends: its edges do not move, so those rows would
+    // gather, sort and rule the same crossings again. With opaque solid
+    // fills only, the row's steps are kept as well (plans) and repeated.
+    // The held edges are not advanced meanwhile; the row where the hold
+    // ends sets their y.
+    ZFCrossing held[kMaxScanLayers][kZFHeldCrossings];
+    ZFRowPlan plans[kMaxScanLayers];
+    int heldCount[kMaxScanLayers];
+    int64_t steadyEnd[kMaxScanLayers];
     auto startRow = [heads](int k) { return heads[k]->y0 >> 16; };
     for (int k = 0; k < layerCount; ++k) {
         if (!heads[k])
@@ -392,6 +409,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
             break;
         while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
             int k = waiting[nextWaiting++];
+            heldCount[k] = 0;
             int at = openCount++;
             for (; at > 0 && open[at - 1] > k; --at)
                 open[at] = open[at - 1];
@@ -402,6 +420,19 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         bool crossed = false;
         for (int o = 0; o < openCount; ++o) {
             int k = open[o];
+            if (heldCount[k] > 0) {
+                if (row < steadyEnd[k]) {
+                    crossed = true;
+                    if (plans[k].whole)
+                        repeatRow(static_cast<int>(row), plans[k], k);
+                    else
+                        paintAnalyticRow(static_cast<int>(row), heldCount[k], held[k], cxform, k, nullptr);
+                    continue;
+                }
+                for (int i = 0; i < heldCount[k]; ++i)
+                    held[k][i].edge->y = top;
+                heldCount[k] = 0;
+            }
             // The active edges: those started at or above this row that
             // have not ended; the ended ones leave the list here.
             int n = 0;
@@ -421,6 +452,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     complex = true;
                 link = &e->next;
             }
+            ZFRasterEdge const* following = *link;
             if (n == 0)
                 continue;
             crossed = true;
@@ -449,8 +481,17 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     }
                 }
             } else {
-                applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
-                paintAnalyticRow(static_cast<int>(row), n, cxform, k);
+                // An exchange of fills changed the edges: the next row rules
+                // them afresh.
+                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+                int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(n, following);
+                bool hold = until > row + 1;
+                paintAnalyticRow(static_cast<int>(row), n, activeEdges, cxform, k, hold ? &plans[k] : nullptr);
+                if (hold) {
+                    memcpy(held[k], activeEdges, sizeof(ZFCrossing) * size_t(n));
+                    heldCount[k] = n;
+                    steadyEnd[k] = until;
+                }
             }
             // Every active edge moves to the top of the next row.
             for (int i = 0; i < n; ++i) {
@@ -483,9 +524,37 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     return true;
 }
 
-void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int layer)
+int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
 {
-    ZFCrossing* c = activeEdges;
+    // Up to that row the crossings stand as the rule left them: the rows
+    // would sort the same x in the same list order and rule the same fills
+    // the same way.
+    int64_t end = following ? following->y0 >> 16 : INT64_MAX;
+    for (int i = 0; i < n; ++i) {
+        ZFRasterEdge const* e = activeEdges[i].edge;
+        if (e->dxdy != 0)
+            return INT64_MIN;
+        end = (e->y1 >> 16) < end ? e->y1 >> 16 : end;
+    }
+    return end;
+}
+
+void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
+{
+    uint8_t* target = pixels + size_t(row) * size_t(stride);
+    for (int i = 0; i < plan.count; ++i) {
+        ZFPlannedCrossing const& p = plan.crossings[i];
+        if (p.stepped)
+            addEdgeStep(target, p.x, p.lc, p.rc, p.cover, layer);
+        if (p.runFrom <= p.runTo) {
+            storeColor(target, p.runFrom, p.runTo, *p.runColor);
+            rebaseEdgePixels(target, p.runFrom, p.runTo);
+        }
+    }
+}
+
+void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan)
+{
     for (int i = 0; i < n; ++i)
         edgePixels(c[i].edge, &c[i].first, &c[i].last);
     uint8_t* target = pixels + size_t(row) * size_t(stride);
@@ -498,6 +567,12 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
     uint8_t const* lSolid = nullptr;
     uint8_t* scratch[2] = {scratchA, scratchB};
     int current = 0;
+    // A plan is whole while every step reads painters' colours and every
+    // edge pixel is a vertical edge's one.
+    if (plan) {
+        plan->count = 0;
+        plan->whole = true;
+    }
     int i = c[0].boundary ? 0 : nextBoundary(c, n, 0);
     while (i < n) {
         int j = nextBoundary(c, n, i);
@@ -507,6 +582,14 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
         uint8_t* ls = scratch[1 - current];
         ZFSpanPainter const* painter = R ? R->painter : nullptr;
         uint8_t const* rSolid = R && painter && painter->opaqueSolid ? painter->color.bytes : nullptr;
+        ZFPlannedCrossing* planned = plan ? &plan->crossings[plan->count++] : nullptr;
+        if (planned) {
+            planned->stepped = false;
+            planned->runFrom = 1;
+            planned->runTo = 0;
+            if (R && !rSolid)
+                plan->whole = false;
+        }
         // A fill other than an opaque solid one is painted over this
         // crossing's edge pixels and the next one's, and the run between
         // them, into the scratch row. The run covers both crossings' pixels
@@ -537,8 +620,18 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
             addEdgeStep(target, x, lc, rc, cover, layer);
         };
         if (from <= to && here.edge->dxdy == 0) {
-            addStep(from, verticalCoverage(here.edge));
+            int cover = verticalCoverage(here.edge);
+            addStep(from, cover);
+            if (planned) {
+                planned->stepped = true;
+                planned->x = from;
+                planned->cover = cover;
+                planned->lc = lSolid;
+                planned->rc = rSolid;
+            }
         } else if (from <= to) {
+            if (plan)
+                plan->whole = false;
             edgeCoverage(here.edge, coverage, clipLeft, clipRight);
             for (int x = from; x <= to; ++x)
                 addStep(x, coverage[x]);
@@ -553,6 +646,11 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
                 else
                     memcpy(target + 4 * size_t(a), rs + 4 * size_t(a), 4 * size_t(b - a + 1));
                 rebaseEdgePixels(target, a, b);
+                if (planned) {
+                    planned->runFrom = a;
+                    planned->runTo = b;
+                    planned->runColor = &painter->color;
+                }
             }
         }
         L = R;
