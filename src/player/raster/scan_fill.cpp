@@ -303,10 +303,28 @@ inline int verticalCoverage(ZFRasterEdge const* e)
     return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
 }
 
+// Every other byte of a word, each in a 16-bit lane.
+uint64_t const kByteLanes = 0x00FF00FF00FF00FFull;
+bool const kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+// The sum in the lane of byte b (0 to 7 in memory order) of words whose
+// bytes were added up as even (word & kByteLanes) and odd ((word >> 8) &
+// kByteLanes).
+inline int laneSum(uint64_t even, uint64_t odd, int b)
+{
+    int place = kBigEndian ? 7 - b : b;
+    uint64_t lanes = place & 1 ? odd : even;
+    return static_cast<int>((lanes >> (16 * (place >> 1))) & 0xFFFF);
+}
+
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 {
-    for (int x = from; x <= to; ++x)
-        memcpy(row + 4 * size_t(x), color.bytes, 4);
+    // The four bytes as one word, which the loop can store several at once.
+    uint32_t word;
+    memcpy(&word, color.bytes, 4);
+    uint8_t* p = row + 4 * size_t(from);
+    for (int x = from; x <= to; ++x, p += 4)
+        memcpy(p, &word, 4);
 }
 
 } // namespace
@@ -418,6 +436,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         int64_t top = row << 16;
         uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
         bool crossed = false;
+        bool walked = false;
         for (int o = 0; o < openCount; ++o) {
             int k = open[o];
             if (heldCount[k] > 0) {
@@ -433,6 +452,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     held[k][i].edge->y = top;
                 heldCount[k] = 0;
             }
+            walked = true;
             // The active edges: those started at or above this row that
             // have not ended; the ended ones leave the list here.
             int n = 0;
@@ -505,6 +525,12 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
         if (!hitPass)
             finishEdgePixels(target);
+        // A row in which every open layer stood still crossed them all and
+        // ended none of them.
+        if (!walked) {
+            ++row;
+            continue;
+        }
         // A layer whose edges have all ended is done. A row that no edge
         // crossed goes on to the next row where one starts.
         int kept = 0;
@@ -769,20 +795,25 @@ bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, b
     }
     if (hitPass)
         return true;
-    // Each pixel: the mean of its 16 samples, rounded.
+    // Each pixel: the mean of its 16 samples, rounded. The samples are read
+    // two to a word, their bytes summed in 16-bit lanes (8 x 255 at most).
     for (int64_t x = lo; x <= hi; ++x) {
-        int sum[3] = {0, 0, 0};
+        uint64_t even = 0;
+        uint64_t odd = 0;
         for (int k = 0; k < 4; ++k) {
             uint8_t const* s = superRows + k * subStride + 16 * x;
-            for (int q = 0; q < 4; ++q, s += 4) {
-                sum[0] += s[0];
-                sum[1] += s[1];
-                sum[2] += s[2];
+            for (int h = 0; h < 2; ++h) {
+                uint64_t word;
+                memcpy(&word, s + 8 * h, 8);
+                even += word & kByteLanes;
+                odd += (word >> 8) & kByteLanes;
             }
         }
         uint8_t* d = target + 4 * x;
-        for (int ch = 0; ch < 3; ++ch)
-            d[ch] = static_cast<uint8_t>((sum[ch] + 8) >> 4);
+        for (int ch = 0; ch < 3; ++ch) {
+            int sum = laneSum(even, odd, ch) + laneSum(even, odd, ch + 4);
+            d[ch] = static_cast<uint8_t>((sum + 8) >> 4);
+        }
     }
     return true;
 }
