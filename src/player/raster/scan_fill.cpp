@@ -329,6 +329,20 @@ inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 
 } // namespace
 
+inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
+{
+    uint8_t* target = pixels + size_t(row) * size_t(stride);
+    for (int i = 0; i < plan.count; ++i) {
+        ZFPlannedCrossing const& p = plan.crossings[i];
+        if (p.stepped)
+            addEdgeStep(target, p.x, p.lc, p.rc, p.cover, layer);
+        if (p.runFrom <= p.runTo) {
+            storeColor(target, p.runFrom, p.runTo, *p.runColor);
+            rebaseEdgePixels(target, p.runFrom, p.runTo);
+        }
+    }
+}
+
 bool ZFSWDraw::reserveActive(int n)
 {
     return zfReserveRecords(activeEdges, activeCapacity, n, 64);
@@ -563,20 +577,6 @@ int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
         end = (e->y1 >> 16) < end ? e->y1 >> 16 : end;
     }
     return end;
-}
-
-void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
-{
-    uint8_t* target = pixels + size_t(row) * size_t(stride);
-    for (int i = 0; i < plan.count; ++i) {
-        ZFPlannedCrossing const& p = plan.crossings[i];
-        if (p.stepped)
-            addEdgeStep(target, p.x, p.lc, p.rc, p.cover, layer);
-        if (p.runFrom <= p.runTo) {
-            storeColor(target, p.runFrom, p.runTo, *p.runColor);
-            rebaseEdgePixels(target, p.runFrom, p.runTo);
-        }
-    }
 }
 
 void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan)
