@@ -3,7 +3,9 @@
 // paints the runs through the span painters. Rows that every active edge
 // of a layer crosses from top to bottom get an analytic coverage per edge
 // pixel from two area tables; rows in which an edge starts or ends are
-// sampled 4 x 4.
+// sampled 4 x 4. A layer of a few vertical edges keeps what an analytic row
+// made of them for the rows that follow until one of its edges starts or
+// ends.
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
