@@ -15,6 +15,7 @@
 #include "base/checked_size.h"
 #include "base/zbx.h"
 
+struct ZFColor;
 struct ZFFillStyle;
 
 // One straight raster edge.
@@ -51,6 +52,32 @@ struct ZFCrossing {
     int32_t subFirst;    // the first and the end (exclusive) sub-row it covers
     int32_t subEnd;      // in a supersampled row
     uint8_t boundary;    // 0: the fill rule skips it (no fill changes there)
+};
+
+// The crossings a layer of the scan can keep over the rows in which they
+// stand still.
+constexpr int kZFHeldCrossings = 4;
+
+// What an analytic row did at one boundary crossing of a layer whose fills
+// are opaque solid ones: the step into its vertical edge's pixel, then the
+// run to the next crossing.
+struct ZFPlannedCrossing {
+    uint8_t const* lc;   // the step's colours (null: none)
+    uint8_t const* rc;
+    ZFColor const* runColor;
+    int32_t x;           // the edge pixel
+    int32_t cover;
+    int32_t runFrom;     // the run's pixels; none when runFrom > runTo
+    int32_t runTo;
+    bool stepped;        // false: the edge pixel lies outside the clip
+};
+
+// The boundary crossings of such a row, in order; whole is false when the
+// row did something else (painted a scratch row, stepped a sloped edge).
+struct ZFRowPlan {
+    ZFPlannedCrossing crossings[kZFHeldCrossings];
+    int count;
+    bool whole;
 };
 
 // One crossing of a sub-row of a supersampled row.

@@ -3,7 +3,9 @@
 // paints the runs through the span painters. Rows that every active edge
 // of a layer crosses from top to bottom get an analytic coverage per edge
 // pixel from two area tables; rows in which an edge starts or ends are
-// sampled 4 x 4.
+// sampled 4 x 4. A layer of a few vertical edges keeps what an analytic row
+// made of them for the rows that follow until one of its edges starts or
+// ends.
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
@@ -142,11 +144,15 @@ inline void sortCrossings(Item* a, int n)
 // counts up at one kind of crossing and down at the other, the kind chosen
 // by the crossings at the leftmost x. A crossing that leaves the fill to its
 // right as it was is no boundary.
+//
+// True when two edge records exchanged their fill pairs: only then does the
+// rule leave the edges other than it found them.
 template <class Item, class Traits>
-void applyFillRule(Item* c, int n, bool oneSided)
+bool applyFillRule(Item* c, int n, bool oneSided)
 {
     if (n == 0)
-        return;
+        return false;
+    bool exchanged = false;
     if (!oneSided) {
         ZFFillStyle* left = nullptr;
         int exchangedAt = -1;
@@ -157,6 +163,7 @@ void applyFillRule(Item* c, int n, bool oneSided)
                         if (Traits::fill1(c[j]) == left) {
                             std::swap(Traits::fill0(c[i]), Traits::fill0(c[j]));
                             std::swap(Traits::fill1(c[i]), Traits::fill1(c[j]));
+                            exchanged = true;
                             break;
                         }
                     }
@@ -172,7 +179,7 @@ void applyFillRule(Item* c, int n, bool oneSided)
             left = right;
             ++i;
         }
-        return;
+        return exchanged;
     }
     int64_t leftmost = Traits::x(c[0]);
     bool byFill0 = false;
@@ -192,6 +199,7 @@ void applyFillRule(Item* c, int n, bool oneSided)
         if (c[i].boundary)
             previous = right;
     }
+    return false;
 }
 
 // The next boundary after i, or n.
@@ -297,13 +305,45 @@ inline int verticalCoverage(ZFRasterEdge const* e)
     return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
 }
 
+// Every other byte of a word, each in a 16-bit lane.
+uint64_t const kByteLanes = 0x00FF00FF00FF00FFull;
+bool const kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+// The sum in the lane of byte b (0 to 7 in memory order) of words whose
+// bytes were added up as even (word & kByteLanes) and odd ((word >> 8) &
+// kByteLanes).
+inline int laneSum(uint64_t even, uint64_t odd, int b)
+{
+    int place = kBigEndian ? 7 - b : b;
+    uint64_t lanes = place & 1 ? odd : even;
+    return static_cast<int>((lanes >> (16 * (place >> 1))) & 0xFFFF);
+}
+
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 {
-    for (int x = from; x <= to; ++x)
-        memcpy(row + 4 * size_t(x), color.bytes, 4);
+    // The four bytes as one word, which the loop can store several at once.
+    uint32_t word;
+    memcpy(&word, color.bytes, 4);
+    uint8_t* p = row + 4 * size_t(from);
+    for (int x = from; x <= to; ++x, p += 4)
+        memcpy(p, &word, 4);
 }
 
 } // namespace
+
+inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
+{
+    uint8_t* target = pixels + size_t(row) * size_t(stride);
+    for (int i = 0; i < plan.count; ++i) {
+        ZFPlannedCrossing const& p = plan.crossings[i];
+        if (p.stepped)
+            addEdgeStep(target, p.x, p.lc, p.rc, p.cover, layer);
+        if (p.runFrom <= p.runTo) {
+            storeColor(target, p.runFrom, p.runTo, *p.runColor);
+            rebaseEdgePixels(target, p.runFrom, p.runTo);
+        }
+    }
+}
 
 bool ZFSWDraw::reserveActive(int n)
 {
@@ -364,6 +404,17 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     int open[kMaxScanLayers];
     int waitingCount = 0;
     int openCount = 0;
+    // A layer of a few vertical edges that a row scanned analytically keeps
+    // its crossings (held) for the rows up to steadyEnd, before which no
+    // edge of it starts or ends: its edges do not move, so those rows would
+    // gather, sort and rule the same crossings again. With opaque solid
+    // fills only, the row's steps are kept as well (plans) and repeated.
+    // The held edges are not advanced meanwhile; the row where the hold
+    // ends sets their y.
+    ZFCrossing held[kMaxScanLayers][kZFHeldCrossings];
+    ZFRowPlan plans[kMaxScanLayers];
+    int heldCount[kMaxScanLayers];
+    int64_t steadyEnd[kMaxScanLayers];
     auto startRow = [heads](int k) { return heads[k]->y0 >> 16; };
     for (int k = 0; k < layerCount; ++k) {
         if (!heads[k])
@@ -392,6 +443,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
             break;
         while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
             int k = waiting[nextWaiting++];
+            heldCount[k] = 0;
             int at = openCount++;
             for (; at > 0 && open[at - 1] > k; --at)
                 open[at] = open[at - 1];
@@ -400,8 +452,23 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         int64_t top = row << 16;
         uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
         bool crossed = false;
+        bool walked = false;
         for (int o = 0; o < openCount; ++o) {
             int k = open[o];
+            if (heldCount[k] > 0) {
+                if (row < steadyEnd[k]) {
+                    crossed = true;
+                    if (plans[k].whole)
+                        repeatRow(static_cast<int>(row), plans[k], k);
+                    else
+                        paintAnalyticRow(static_cast<int>(row), heldCount[k], held[k], cxform, k, nullptr);
+                    continue;
+                }
+                for (int i = 0; i < heldCount[k]; ++i)
+                    held[k][i].edge->y = top;
+                heldCount[k] = 0;
+            }
+            walked = true;
             // The active edges: those started at or above this row that
             // have not ended; the ended ones leave the list here.
             int n = 0;
@@ -421,6 +488,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     complex = true;
                 link = &e->next;
             }
+            ZFRasterEdge const* following = *link;
             if (n == 0)
                 continue;
             crossed = true;
@@ -449,8 +517,17 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     }
                 }
             } else {
-                applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
-                paintAnalyticRow(static_cast<int>(row), n, cxform, k);
+                // An exchange of fills changed the edges: the next row rules
+                // them afresh.
+                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+                int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(n, following);
+                bool hold = until > row + 1;
+                paintAnalyticRow(static_cast<int>(row), n, activeEdges, cxform, k, hold ? &plans[k] : nullptr);
+                if (hold) {
+                    memcpy(held[k], activeEdges, sizeof(ZFCrossing) * size_t(n));
+                    heldCount[k] = n;
+                    steadyEnd[k] = until;
+                }
             }
             // Every active edge moves to the top of the next row.
             for (int i = 0; i < n; ++i) {
@@ -464,6 +541,12 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
         if (!hitPass)
             finishEdgePixels(target);
+        // A row in which every open layer stood still crossed them all and
+        // ended none of them.
+        if (!walked) {
+            ++row;
+            continue;
+        }
         // A layer whose edges have all ended is done. A row that no edge
         // crossed goes on to the next row where one starts.
         int kept = 0;
@@ -483,9 +566,23 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     return true;
 }
 
-void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int layer)
+int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
 {
-    ZFCrossing* c = activeEdges;
+    // Up to that row the crossings stand as the rule left them: the rows
+    // would sort the same x in the same list order and rule the same fills
+    // the same way.
+    int64_t end = following ? following->y0 >> 16 : INT64_MAX;
+    for (int i = 0; i < n; ++i) {
+        ZFRasterEdge const* e = activeEdges[i].edge;
+        if (e->dxdy != 0)
+            return INT64_MIN;
+        end = (e->y1 >> 16) < end ? e->y1 >> 16 : end;
+    }
+    return end;
+}
+
+void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan)
+{
     for (int i = 0; i < n; ++i)
         edgePixels(c[i].edge, &c[i].first, &c[i].last);
     uint8_t* target = pixels + size_t(row) * size_t(stride);
@@ -498,6 +595,12 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
     uint8_t const* lSolid = nullptr;
     uint8_t* scratch[2] = {scratchA, scratchB};
     int current = 0;
+    // A plan is whole while every step reads painters' colours and every
+    // edge pixel is a vertical edge's one.
+    if (plan) {
+        plan->count = 0;
+        plan->whole = true;
+    }
     int i = c[0].boundary ? 0 : nextBoundary(c, n, 0);
     while (i < n) {
         int j = nextBoundary(c, n, i);
@@ -507,6 +610,14 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
         uint8_t* ls = scratch[1 - current];
         ZFSpanPainter const* painter = R ? R->painter : nullptr;
         uint8_t const* rSolid = R && painter && painter->opaqueSolid ? painter->color.bytes : nullptr;
+        ZFPlannedCrossing* planned = plan ? &plan->crossings[plan->count++] : nullptr;
+        if (planned) {
+            planned->stepped = false;
+            planned->runFrom = 1;
+            planned->runTo = 0;
+            if (R && !rSolid)
+                plan->whole = false;
+        }
         // A fill other than an opaque solid one is painted over this
         // crossing's edge pixels and the next one's, and the run between
         // them, into the scratch row. The run covers both crossings' pixels
@@ -537,8 +648,18 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
             addEdgeStep(target, x, lc, rc, cover, layer);
         };
         if (from <= to && here.edge->dxdy == 0) {
-            addStep(from, verticalCoverage(here.edge));
+            int cover = verticalCoverage(here.edge);
+            addStep(from, cover);
+            if (planned) {
+                planned->stepped = true;
+                planned->x = from;
+                planned->cover = cover;
+                planned->lc = lSolid;
+                planned->rc = rSolid;
+            }
         } else if (from <= to) {
+            if (plan)
+                plan->whole = false;
             edgeCoverage(here.edge, coverage, clipLeft, clipRight);
             for (int x = from; x <= to; ++x)
                 addStep(x, coverage[x]);
@@ -553,6 +674,11 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int laye
                 else
                     memcpy(target + 4 * size_t(a), rs + 4 * size_t(a), 4 * size_t(b - a + 1));
                 rebaseEdgePixels(target, a, b);
+                if (planned) {
+                    planned->runFrom = a;
+                    planned->runTo = b;
+                    planned->runColor = &painter->color;
+                }
             }
         }
         L = R;
@@ -671,20 +797,25 @@ bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, b
     }
     if (hitPass)
         return true;
-    // Each pixel: the mean of its 16 samples, rounded.
+    // Each pixel: the mean of its 16 samples, rounded. The samples are read
+    // two to a word, their bytes summed in 16-bit lanes (8 x 255 at most).
     for (int64_t x = lo; x <= hi; ++x) {
-        int sum[3] = {0, 0, 0};
+        uint64_t even = 0;
+        uint64_t odd = 0;
         for (int k = 0; k < 4; ++k) {
             uint8_t const* s = superRows + k * subStride + 16 * x;
-            for (int q = 0; q < 4; ++q, s += 4) {
-                sum[0] += s[0];
-                sum[1] += s[1];
-                sum[2] += s[2];
+            for (int h = 0; h < 2; ++h) {
+                uint64_t word;
+                memcpy(&word, s + 8 * h, 8);
+                even += word & kByteLanes;
+                odd += (word >> 8) & kByteLanes;
             }
         }
         uint8_t* d = target + 4 * x;
-        for (int ch = 0; ch < 3; ++ch)
-            d[ch] = static_cast<uint8_t>((sum[ch] + 8) >> 4);
+        for (int ch = 0; ch < 3; ++ch) {
+            int sum = laneSum(even, odd, ch) + laneSum(even, odd, ch + 4);
+            d[ch] = static_cast<uint8_t>((sum + 8) >> 4);
+        }
     }
     return true;
 }

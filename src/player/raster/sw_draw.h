@@ -245,8 +245,16 @@ private:
     void finishEdgePixels(uint8_t* target);
     // Makes layerHeads hold n entries; false when it cannot grow.
     bool reserveLayers(int n);
-    // The rows of scanLayers; layer is the index of the layer painted.
-    void paintAnalyticRow(int row, int n, ZFCXForm const* cxform, int layer);
+    // The rows of scanLayers; layer is the index of the layer painted, c
+    // the n crossings of an analytic row. With a plan (at most
+    // kZFHeldCrossings boundaries), also writes there what the row did.
+    void paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan);
+    // Does again in row what a whole plan of paintAnalyticRow recorded.
+    void repeatRow(int row, ZFRowPlan const& plan, int layer);
+    // For the n crossings of activeEdges, the edge after them in the list
+    // following (or null): the first row where an edge starts or ends, or
+    // INT64_MIN when an edge is not vertical.
+    int64_t stillUntil(int n, ZFRasterEdge const* following) const;
     bool superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit);
 
     // Makes the painter array hold at least n records, growing as it always

@@ -382,6 +382,69 @@ TEST(ScanFill, LayersOpenAndCloseAlongTheRows)
     }
 }
 
+TEST(ScanFill, StillEdgesStandOnlyUntilAnEdgeStartsOrEnds)
+{
+    // White boxes (whole pixels across, quarter pixels down) on black, the
+    // boxes of a case one part unless they start a part: a layer of
+    // vertical edges is not gathered again until an edge of it starts or
+    // ends. Every pixel is its share of white sub-rows: 4 per row.
+    struct Box {
+        int x0, x1; // pixels
+        int q0, q1; // quarter pixels
+        bool startsPart;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Box> boxes;
+    } const cases[] = {
+        {"ends inside a row", {{0, 10, 8, 49, true}}},
+        {"ends on a row boundary", {{4, 8, 4, 40, true}}},
+        {"a box of the part starts inside a row below", {{0, 10, 8, 48, true}, {20, 30, 26, 37, false}}},
+        {"a box of the part starts on a row boundary below", {{0, 10, 8, 60, true}, {12, 16, 28, 44, false}}},
+        {"a later part overlaps", {{0, 10, 8, 60, true}, {5, 15, 20, 40, true}}},
+    };
+    int const width = 32;
+    int const height = 18;
+    for (Case const& c : cases) {
+        Canvas canvas(width, height);
+        ShapeMaker s(1, 0);
+        ZFFillStyle* white = s.solid(0, kWhite);
+        for (Box const& b : c.boxes)
+            s.rect(4 * b.x0, b.q0, 4 * b.x1, b.q1, white);
+        ZFShape* shape = s.finish();
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            shape->edges.data[4 * i].startsOutline = c.boxes[i].startsPart ? 1 : 0;
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape)) << c.name;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int subRows = 0;
+                for (int q = 4 * y; q < 4 * y + 4; ++q) {
+                    bool white = false;
+                    for (Box const& b : c.boxes)
+                        white = white || (x >= b.x0 && x < b.x1 && q >= b.q0 && q < b.q1);
+                    subRows += white ? 1 : 0;
+                }
+                ASSERT_EQ(canvas.channel(x, y), (subRows * 4 * 255 + 8) >> 4) << c.name << ": " << x << " " << y;
+            }
+        }
+    }
+}
+
+TEST(ScanFill, AnEdgeBesideAStillOneMovesOnEveryRow)
+{
+    // A vertical left side and a right side one pixel further right per
+    // row: the right side's pixel follows it down the rows.
+    Canvas canvas(40, 24);
+    ShapeMaker s(1, 0);
+    s.polygon({0, 0, 40, 0, 120, 80, 0, 80}, nullptr, s.solid(0, kWhite));
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    for (int y = 1; y < 19; ++y) {
+        EXPECT_EQ(canvas.channel(0, y), 255) << y;
+        EXPECT_EQ(canvas.channel(9 + y, y), 255) << y;
+        EXPECT_EQ(canvas.channel(12 + y, y), 0) << y;
+    }
+}
+
 TEST(ScanFill, TwoSidedFillsThatNeverAgreeStillEnd)
 {
     // Three edges in a row whose side fills match nothing: the crossings
