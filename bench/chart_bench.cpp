@@ -6,6 +6,9 @@
 // - Column30000: the column chart of 10,000 categories x 3 series made in
 //   every format: SWF (animated, as the command line compiles it), PNG, SVG
 //   (animated) and PDF, built and encoded in memory;
+// - Rows30000: the same 30,000 values given by rows, each row a series (the
+//   command line's default): 10,000 series of 3 values, each series with its
+//   own style and legend entry, in every format;
 // - Line1M: the line chart of one series of 1,000,000 points as PNG and as
 //   SWF;
 // - Png / Render / EncodePng: the picture road of the 12 x 3 chart and of a
@@ -124,8 +127,10 @@ void finishPeak(benchmark::State& state, int64_t base)
 }
 
 // series x categories values, category texts "C0", "C1", ...; the values
-// rise and fall so that the axis has a range to fit.
-void fillData(FCData& data, int series, int categories)
+// rise and fall so that the axis has a range to fit. With captions the
+// series are named "S0", "S1", ..., as the command line names the series
+// of data given by rows, and each gets its legend entry.
+void fillData(FCData& data, int series, int categories, bool captions)
 {
     std::vector<ZBStringW> texts;
     std::vector<wchar_t const*> pointers;
@@ -137,6 +142,8 @@ void fillData(FCData& data, int series, int categories)
     data.setCategories(pointers.data(), categories);
     for (int s = 0; s < series; ++s) {
         FCDataSeries* added = data.newSeries();
+        if (captions)
+            added->caption = zbFormatW(L"S%d", s);
         added->y.resize(categories);
         for (int i = 0; i < categories; ++i)
             added->y.values.data[i].setPresent(10.0 + (i * 7 + s * 13) % 50, false);
@@ -160,10 +167,10 @@ struct BenchChart {
     FCChartArea area;
     FCData data;
 
-    BenchChart(int series, int categories, int32_t chartType = -1)
+    BenchChart(int series, int categories, int32_t chartType = -1, bool captions = false)
     {
         area.style->setSize(640 * 20, 480 * 20, false);
-        fillData(data, series, categories);
+        fillData(data, series, categories, captions);
         if (chartType >= 0)
             area.style->applyChartType(chartType, 0, 0, series);
     }
@@ -227,10 +234,11 @@ int64_t makeChart(BenchChart& chart, Road road)
 }
 
 // Warm iterations of one road over one chart: made once before the timing.
-void runRoad(benchmark::State& state, Road road, int series, int categories, int32_t chartType = -1)
+void runRoad(benchmark::State& state, Road road, int series, int categories, int32_t chartType = -1,
+             bool captions = false)
 {
     zfInitialize();
-    BenchChart chart(series, categories, chartType);
+    BenchChart chart(series, categories, chartType, captions);
     int64_t base = startPeak();
     int64_t bytes = makeChart(chart, road);
     for (auto _ : state) {
@@ -292,6 +300,10 @@ void BM_Column30000_Png(benchmark::State& state) { runRoad(state, kPng, 3, 10000
 void BM_Column30000_Png_Cold(benchmark::State& state) { runCold(state, kPng, 3, 10000); }
 void BM_Column30000_Svg(benchmark::State& state) { runRoad(state, kSvg, 3, 10000); }
 void BM_Column30000_Pdf(benchmark::State& state) { runRoad(state, kPdf, 3, 10000); }
+void BM_Rows30000_Swf(benchmark::State& state) { runRoad(state, kSwf, 10000, 3, -1, true); }
+void BM_Rows30000_Png(benchmark::State& state) { runRoad(state, kPng, 10000, 3, -1, true); }
+void BM_Rows30000_Svg(benchmark::State& state) { runRoad(state, kSvg, 10000, 3, -1, true); }
+void BM_Rows30000_Pdf(benchmark::State& state) { runRoad(state, kPdf, 10000, 3, -1, true); }
 
 void BM_Line1M_Png(benchmark::State& state) { runRoad(state, kPng, 1, 1000000, kFCChartLine); }
 void BM_Line1M_Swf(benchmark::State& state) { runRoad(state, kSwf, 1, 1000000, kFCChartLine); }
@@ -457,6 +469,10 @@ BENCHMARK(BM_Column30000_Png)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Column30000_Png_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Column30000_Svg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Column30000_Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows30000_Swf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows30000_Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows30000_Svg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows30000_Pdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Line1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Line1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png_12x3)->Unit(benchmark::kMillisecond);
