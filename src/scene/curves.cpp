@@ -338,6 +338,17 @@ int spanSamples(float length, float interval, int cap)
 
 } // namespace
 
+namespace {
+
+thread_local uint64_t t_lostReadings = 0;
+
+} // namespace
+
+uint64_t FGFCurveReal::lostReadings()
+{
+    return t_lostReadings;
+}
+
 int FGFCurveReal::spanSampleCount(int i) const
 {
     return spanSamples(keys.data[i + 1]->time - keys.data[i]->time, sampleInterval, maxSamples);
@@ -482,8 +493,10 @@ float FGFCurveReal::getValueAt(float t)
         return lastPoint.value;
     if (spans.count == 0) {
         tessellate();
-        if (spans.count == 0)
+        if (spans.count == 0) {
+            ++t_lostReadings;
             return 0.0f;
+        }
     }
 
     TesselatedSpan const* span = spans.data[i];

@@ -185,6 +185,10 @@ public:
     // needed the spans gave 0 instead of the curve's value. A curve that
     // released its spans, or has not needed them, has lost nothing.
     bool spansLost() const { return spansFailed; }
+    // Readings on this thread that gave 0 because the spans found no
+    // memory, since the thread started: a caller compares two counts to
+    // tell whether a value it read was lost in between.
+    static uint64_t lostReadings();
     // Replaces every key by one key at time 0 holding v; false when that key
     // cannot be made or taken.
     virtual bool setValue(float v) = 0;
