@@ -614,6 +614,9 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     collectNodes(scene->root, frames, list);
     if (m_failed)
         return false;
+    // A curve reading that found no memory for its spans gave 0 instead of
+    // its value: the movie would silently show another chart.
+    uint64_t lost = FGFCurveReal::lostReadings();
     scene->root->prepareForCompile();
     int spans = (frames > 2 ? frames : 2) - 1;
     // The nodes that show in the last frame alone, where a finished chart
@@ -631,7 +634,7 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     library.clearMarks();
     for (int i = 1; i <= frames && !m_failed; ++i)
         sampleFrame(*this, *scene, i, spans);
-    if (m_failed)
+    if (m_failed || FGFCurveReal::lostReadings() != lost)
         return false;
 
     // 8. Depths in pre-order among the nodes that show; their characters
@@ -731,7 +734,7 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     m_writing = false;
     m_movie = nullptr;
     m_clipOfDepth = nullptr;
-    if (!ok)
+    if (!ok || FGFCurveReal::lostReadings() != lost)
         return false;
 
     // 12. The closing sequence. A printable movie closes on its own

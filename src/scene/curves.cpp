@@ -270,7 +270,8 @@ FGFCurveInteger* FGFCurveInteger::clone() const
 // --- FGFCurveReal ------------------------------------------------------------
 
 FGFCurveReal::FGFCurveReal(bool tessellated_)
-    : tessellated(tessellated_), spanBuffer(nullptr), maxSamples(20), sampleInterval(1.0f / 30.0f)
+    : tessellated(tessellated_), spanBuffer(nullptr), maxSamples(20), sampleInterval(1.0f / 30.0f), firstPoint(),
+      lastPoint(), spansFailed(false)
 {
 }
 
@@ -295,11 +296,20 @@ void FGFCurveReal::removeAllKeys()
 
 void FGFCurveReal::update()
 {
+    refresh();
+    if (tessellated && spans.count == 0)
+        tessellate();
+}
+
+void FGFCurveReal::refresh()
+{
     if (!dirty)
         return;
     dirty = false;
+    releaseSpans();
+    spansFailed = false;
     if (tessellated)
-        tessellate();
+        findEnds();
 }
 
 bool FGFCurveReal::copyTo(FGFCurveReal* dest) const
@@ -328,6 +338,66 @@ int spanSamples(float length, float interval, int cap)
 
 } // namespace
 
+namespace {
+
+thread_local uint64_t t_lostReadings = 0;
+
+} // namespace
+
+uint64_t FGFCurveReal::lostReadings()
+{
+    return t_lostReadings;
+}
+
+int FGFCurveReal::spanSampleCount(int i) const
+{
+    return spanSamples(keys.data[i + 1]->time - keys.data[i]->time, sampleInterval, maxSamples);
+}
+
+int FGFCurveReal::spanPoints(int i, int samples, Point* points, Point* last) const
+{
+    // A sample that repeats the value of the sample before it adds
+    // nothing: a flat stretch keeps one point.
+    int m = 0;
+    Point kept = {0.0f, 0.0f};
+    float previous = 0.0f;
+    for (int k = 0; k < samples; ++k) {
+        float s = float(k) / float(samples);
+        float time, value;
+        evalSpan(i, s, &time, &value);
+        if (k == 0 || std::fabs(value - previous) >= 1e-10) {
+            kept.time = time;
+            kept.value = value;
+            if (points)
+                points[m] = kept;
+            ++m;
+        }
+        previous = value;
+    }
+    float end;
+    fgKeyRealValue(keys.data[i + 1], &end);
+    if (std::fabs(end - kept.value) > 1e-10) {
+        kept.time = keys.data[i + 1]->time;
+        kept.value = end;
+        if (points)
+            points[m] = kept;
+        ++m;
+    }
+    *last = kept;
+    return m - 1;
+}
+
+void FGFCurveReal::findEnds()
+{
+    int n = keys.count;
+    if (n < 2)
+        return;
+    // The first sample of span 0 is always kept; the last span's points
+    // are walked as tessellate keeps them, without storing them.
+    evalSpan(0, float(0) / float(spanSampleCount(0)), &firstPoint.time, &firstPoint.value);
+    spanPoints(n - 2, spanSampleCount(n - 2), nullptr, &lastPoint);
+}
+
 void FGFCurveReal::tessellate()
 {
     releaseSpans();
@@ -338,10 +408,9 @@ void FGFCurveReal::tessellate()
 
     // One block for every span record and its points.
     int64_t total = 0;
-    for (int i = 0; i < spanCount; ++i) {
-        int samples = spanSamples(keys.data[i + 1]->time - keys.data[i]->time, sampleInterval, maxSamples);
-        total += int64_t(sizeof(TesselatedSpan)) + int64_t(samples + 1) * int64_t(sizeof(Point));
-    }
+    for (int i = 0; i < spanCount; ++i)
+        total += int64_t(sizeof(TesselatedSpan)) + int64_t(spanSampleCount(i) + 1) * int64_t(sizeof(Point));
+    spansFailed = true;
     size_t bytes;
     if (!zbBlockSize(total, 1, 0, &bytes))
         return;
@@ -354,37 +423,16 @@ void FGFCurveReal::tessellate()
         return;
     }
     spanBuffer = block;
+    spansFailed = false;
 
     char* at = block;
     for (int i = 0; i < spanCount; ++i) {
-        int samples = spanSamples(keys.data[i + 1]->time - keys.data[i]->time, sampleInterval, maxSamples);
+        int samples = spanSampleCount(i);
         TesselatedSpan* span = reinterpret_cast<TesselatedSpan*>(at);
         span->points = reinterpret_cast<Point*>(at + sizeof(TesselatedSpan));
         at += sizeof(TesselatedSpan) + size_t(samples + 1) * sizeof(Point);
-
-        // A sample that repeats the value of the sample before it adds
-        // nothing: a flat stretch keeps one point.
-        int m = 0;
-        float previous = 0.0f;
-        for (int k = 0; k < samples; ++k) {
-            float s = float(k) / float(samples);
-            float time, value;
-            evalSpan(i, s, &time, &value);
-            if (k == 0 || std::fabs(value - previous) >= 1e-10) {
-                span->points[m].time = time;
-                span->points[m].value = value;
-                ++m;
-            }
-            previous = value;
-        }
-        float end;
-        fgKeyRealValue(keys.data[i + 1], &end);
-        if (std::fabs(end - span->points[m - 1].value) > 1e-10) {
-            span->points[m].time = keys.data[i + 1]->time;
-            span->points[m].value = end;
-            ++m;
-        }
-        span->count = m - 1;
+        Point last;
+        span->count = spanPoints(i, samples, span->points, &last);
         spans.data[i] = span;
     }
 }
@@ -395,14 +443,12 @@ float FGFCurveReal::settledFrom()
     // wrapTime wraps the time into the loop.
     if (keys.count <= 1)
         return -INFINITY;
-    if (dirty)
-        update();
-    if (spans.count == 0)
+    refresh();
+    if (!tessellated)
         return -INFINITY;
     if (wrapsAfterEnd())
         return INFINITY;
-    TesselatedSpan const* lastSpan = spans.data[spans.count - 1];
-    return lastSpan->points[lastSpan->count].time;
+    return lastPoint.time;
 }
 
 float FGFCurveReal::changesFrom()
@@ -410,11 +456,10 @@ float FGFCurveReal::changesFrom()
     // getValueAt returns the first point's value up to its time.
     if (keys.count <= 1)
         return INFINITY;
-    if (dirty)
-        update();
-    if (spans.count == 0)
+    refresh();
+    if (!tessellated)
         return INFINITY;
-    return spans.data[0]->points[0].time;
+    return firstPoint.time;
 }
 
 float FGFCurveReal::getValueAt(float t)
@@ -427,23 +472,32 @@ float FGFCurveReal::getValueAt(float t)
         fgKeyRealValue(keys.data[0], &value);
         return value;
     }
-    if (dirty)
-        update();
-    if (spans.count == 0)
+    refresh();
+    if (!tessellated)
         return 0.0f;
 
-    TesselatedSpan const* lastSpan = spans.data[spans.count - 1];
-    Point const& end = lastSpan->points[lastSpan->count];
-    if (!wrapTime(&t, end.time))
-        return end.value;
-    Point const& start = spans.data[0]->points[0];
-    if (start.time >= t)
-        return start.value;
+    // The ends need no spans. A read at or after the end of a curve that
+    // does not wrap leaves the spans behind: later reads are mostly as
+    // late, and one that is not makes them again.
+    if (!wrapTime(&t, lastPoint.time)) {
+        if (spanBuffer)
+            releaseSpans();
+        return lastPoint.value;
+    }
+    if (firstPoint.time >= t)
+        return firstPoint.value;
     int i = findSpan(t);
     if (i < 0)
-        return start.value; // NaN
-    if (i >= spans.count)
-        return end.value;
+        return firstPoint.value; // NaN
+    if (i >= n - 1)
+        return lastPoint.value;
+    if (spans.count == 0) {
+        tessellate();
+        if (spans.count == 0) {
+            ++t_lostReadings;
+            return 0.0f;
+        }
+    }
 
     TesselatedSpan const* span = spans.data[i];
     if (span->count == 0)
@@ -469,8 +523,7 @@ float FGFCurveReal::getValueAt(float t)
 
 bool FGFCurveReal::getValueRange(float* minValue, float* maxValue)
 {
-    if (dirty)
-        update();
+    update();
     *minValue = 0.0f;
     *maxValue = 0.0f;
     if (spans.count == 0)

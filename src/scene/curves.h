@@ -1,9 +1,9 @@
 // Animation curves: keys sorted by strictly increasing time, evaluated at any
 // time. Three families:
 //   FGFCurveInteger  integer step curve (visibility);
-//   FGFCurveKB       Kochanek-Bartels spline of floats, tessellated once per
-//                    change into a short polyline per span and evaluated by
-//                    linear interpolation on it;
+//   FGFCurveKB       Kochanek-Bartels spline of floats, tessellated into a
+//                    short polyline per span and evaluated by linear
+//                    interpolation on it;
 //   FGFCurveStep     float step curve.
 // Every evaluator honours looping from the loop start. Curves own their keys
 // and live in memory from the allocation hooks; a failed allocation makes
@@ -155,9 +155,13 @@ public:
         Point* points; // in increasing time, inside spanBuffer
     };
 
-    bool tessellated;                   // update tessellates the spans
-    void* spanBuffer;                   // one owned block holding every span and its points
-    ZBTArray<TesselatedSpan*> spans;    // one per pair of consecutive keys, into spanBuffer
+    // The spans of a tessellated curve are made when a reading needs them:
+    // a time between the polyline's first and last point (which the curve
+    // keeps on their own). A reading at or after the last point of a curve
+    // that does not wrap releases them again, so a settled curve holds none.
+    bool tessellated;                   // the curve is evaluated on its tessellated spans
+    void* spanBuffer;                   // one owned block holding every span and its points; null while released
+    ZBTArray<TesselatedSpan*> spans;    // one per pair of consecutive keys, into spanBuffer; empty while released
     int32_t maxSamples;                 // most samples taken from one span (20)
     float sampleInterval;               // seconds between samples: the float nearest 1/30
 
@@ -166,14 +170,25 @@ public:
 
     // Also releases the spans.
     void removeAllKeys() override;
-    // Nothing while not dirty; otherwise clears dirty and, when tessellated,
-    // tessellates (without memory the curve is left without spans).
+    // When dirty, clears it and drops the spans of the old keys; then, when
+    // tessellated and without spans, tessellates (without memory the curve
+    // is left without spans and spansLost tells so).
     void update() override;
     FGFCurveReal* clone() const override = 0;
 
     // The curve's value at t (spline curves: on the tessellated polyline,
-    // updating it first). 0 without keys; never fails.
+    // making its spans when t falls between its first and last point). 0
+    // without keys, and 0 for such a t when the spans find no memory (see
+    // spansLost); never fails.
     virtual float getValueAt(float t);
+    // True when the latest tessellation found no memory: a reading that
+    // needed the spans gave 0 instead of the curve's value. A curve that
+    // released its spans, or has not needed them, has lost nothing.
+    bool spansLost() const { return spansFailed; }
+    // Readings on this thread that gave 0 because the spans found no
+    // memory, since the thread started: a caller compares two counts to
+    // tell whether a value it read was lost in between.
+    static uint64_t lostReadings();
     // Replaces every key by one key at time 0 holding v; false when that key
     // cannot be made or taken.
     virtual bool setValue(float v) = 0;
@@ -187,12 +202,12 @@ public:
 
     // copyTo of the base, plus maxSamples and sampleInterval.
     bool copyTo(FGFCurveReal* dest) const;
-    // The time of the tessellated polyline's last point (after updating
-    // it): the value holds from there on unless the curve loops; -infinity
-    // without keys, with one key or without spans.
+    // The time of the tessellated polyline's last point: the value holds
+    // from there on unless the curve loops; -infinity without keys, with
+    // one key or when not tessellated. Makes no spans.
     float settledFrom() override;
-    // The time of the tessellated polyline's first point (after updating
-    // it); +infinity without keys, with one key or without spans.
+    // The time of the tessellated polyline's first point; +infinity without
+    // keys, with one key or when not tessellated. Makes no spans.
     float changesFrom() override;
     // The least and greatest value over the tessellated points, after
     // updating them; false (and both 0) when the curve has no spans.
@@ -203,6 +218,20 @@ protected:
     void releaseSpans();
 
 private:
+    Point firstPoint;  // the polyline's first point, while not dirty
+    Point lastPoint;   // the polyline's last point, while not dirty
+    bool spansFailed;  // the latest tessellation found no memory
+
+    // When dirty: clears it, drops the spans and finds the ends anew.
+    void refresh();
+    // firstPoint and lastPoint of the keys as they are (two keys at least).
+    void findEnds();
+    // Samples taken from span i.
+    int spanSampleCount(int i) const;
+    // Span i's points as the tessellation keeps them, stored at points
+    // (room for samples + 1) unless null; the index of the last one, which
+    // goes to last.
+    int spanPoints(int i, int samples, Point* points, Point* last) const;
     void tessellate();
 };
 

@@ -22,6 +22,7 @@
 #include "scene/text.h"
 #include "scene_fonts.h"
 #include "support/alloc_failure.h"
+#include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -279,6 +280,46 @@ TEST(Compiler, AnimatedSceneWalksPlainAndCompressed)
         std::vector<SwfPlacement> lates = placementsAt(movie, 4);
         ASSERT_EQ(lates.size(), 1u);
         EXPECT_EQ(lates[0].frame, 12);
+    }
+}
+
+// A scene whose spline curves are read between their keys while it
+// compiles.
+void fadingAndMovingScene(FGScene& scene)
+{
+    scene.duration = 2.0f;
+    squareNode(scene)->animateAlphaPow(0.25f, 0.0f, 1.5f, 1.0f, 2.0f);
+    squareNode(scene)->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 1.0f, Vec2(800.0f, 300.0f), 3.0f);
+}
+
+TEST(Compiler, ARefusedAllocationFailsTheMovieOrLeavesItAsItWas)
+{
+    // Every allocation of the compile refused in turn, the spline curves'
+    // spans among them: the movie either fails or is the very same.
+    std::vector<uint8_t> expected;
+    {
+        FGScene scene;
+        fadingAndMovingScene(scene);
+        FGCompiler compiler;
+        expected = compileBytes(scene, compiler);
+        ASSERT_FALSE(expected.empty());
+    }
+    ZBRefuseOneAlloc refusing;
+    for (long refused = 1;; ++refused) {
+        ASSERT_LT(refused, 100000) << "the compile never completed";
+        ZBRefuseOneAlloc::restart(0);
+        FGScene scene;
+        fadingAndMovingScene(scene);
+        FGCompiler compiler;
+        ZBRefuseOneAlloc::restart(refused);
+        std::vector<uint8_t> bytes = compileBytes(scene, compiler);
+        long calls = ZBRefuseOneAlloc::calls();
+        ZBRefuseOneAlloc::restart(0);
+        if (!bytes.empty()) {
+            EXPECT_EQ(bytes, expected) << "refused " << refused;
+        }
+        if (refused > calls)
+            break;
     }
 }
 

@@ -192,6 +192,7 @@ TEST(FGFCurveKB, ThreeKeysPeakAtTheMiddleKey)
     EXPECT_EQ(c.getValueAt(1), 10.0f);
     EXPECT_EQ(c.getValueAt(0), 0.0f);
     EXPECT_EQ(c.getValueAt(2), 0.0f);
+    c.update(); // the reading at the end released the spans
     ASSERT_EQ(c.spans.count, 2);
     EXPECT_EQ(c.spans.data[0]->count, 20); // 20 samples and the end point
     EXPECT_EQ(c.spans.data[1]->count, 20);
@@ -236,6 +237,7 @@ TEST(FGFCurveKB, FlatSpanKeepsOnePoint)
     FGFCurveKB c;
     keysOf(c, {{0, 5}, {1, 5}});
     EXPECT_EQ(c.getValueAt(0.5f), 5.0f);
+    c.update(); // the polyline ends at its first point: the reading released the spans
     ASSERT_EQ(c.spans.count, 1);
     EXPECT_EQ(c.spans.data[0]->count, 0);
 }
@@ -302,11 +304,13 @@ TEST(FGFCurveKB, NoMemoryForTheSpansGivesZero)
         ZBAllocFailure noMemory;
         EXPECT_EQ(c.getValueAt(0.5f), 0.0f);
         EXPECT_EQ(c.spans.count, 0);
+        EXPECT_TRUE(c.spansLost());
     }
     // The next change tessellates again.
     c.setKeyAt(2, 8);
     float v = c.getValueAt(0.5f);
     EXPECT_EQ(c.spans.count, 2);
+    EXPECT_FALSE(c.spansLost());
     EXPECT_GT(v, 4.0f);
     EXPECT_LT(v, 8.0f);
 }
@@ -474,19 +478,25 @@ TEST(FGFCurveKB, SettlesAtTheLastTessellatedPoint)
     FGFCurveKB c;
     keysOf(c, {{0, 1}, {1, 5}, {2, 5}, {3, 5}});
     float settled = c.settledFrom();
+    EXPECT_EQ(c.spans.count, 0); // the ends need no spans
+    c.update();
     ASSERT_EQ(c.spans.count, 3);
     FGFCurveReal::TesselatedSpan const* last = c.spans.data[2];
     EXPECT_EQ(last->count, 0);
     EXPECT_EQ(settled, 2.0f);
     EXPECT_EQ(c.getValueAt(settled), 5.0f);
     EXPECT_NE(c.getValueAt(1.9f), 5.0f);
-    // A failed tessellation evaluates to 0 everywhere.
+    // Without memory the ends are still known; a time between them, which
+    // needs the spans, evaluates to 0 and says so.
     c.setKeyAt(4, 6);
     {
         ZBAllocFailure noMemory;
-        EXPECT_EQ(c.settledFrom(), -std::numeric_limits<float>::infinity());
-        EXPECT_EQ(c.changesFrom(), std::numeric_limits<float>::infinity());
+        EXPECT_EQ(c.settledFrom(), 4.0f);
+        EXPECT_EQ(c.changesFrom(), 0.0f);
+        EXPECT_EQ(c.getValueAt(4.5f), 6.0f);
+        EXPECT_FALSE(c.spansLost());
         EXPECT_EQ(c.getValueAt(2.5f), 0.0f);
+        EXPECT_TRUE(c.spansLost());
     }
 }
 
@@ -543,6 +553,208 @@ TEST(FGFCurve, CopyToWithoutMemoryLeavesNoKeys)
     }
     ZBAllocFailure none;
     EXPECT_EQ(source.clone(), nullptr);
+}
+
+// The value at t evaluated on the spans of a curve tessellated at once
+// (update on a fresh copy), reading its ends from the spans themselves.
+float valueOnSpans(FGFCurveReal const& c, float t)
+{
+    FGFCurveReal::TesselatedSpan const* lastSpan = c.spans.data[c.spans.count - 1];
+    FGFCurveReal::Point const& end = lastSpan->points[lastSpan->count];
+    if (t >= end.time) {
+        float lastKey = c.keys.data[c.keys.count - 1]->time;
+        float length = lastKey - c.loopStart;
+        if (!c.loop || !(length > 0.0f))
+            return end.value;
+        t = c.loopStart + fmodf(t - lastKey, length);
+    }
+    FGFCurveReal::Point const& start = c.spans.data[0]->points[0];
+    if (start.time >= t)
+        return start.value;
+    int i = c.findSpan(t);
+    if (i < 0)
+        return start.value;
+    if (i >= c.spans.count)
+        return end.value;
+    FGFCurveReal::TesselatedSpan const* span = c.spans.data[i];
+    if (span->count == 0)
+        return span->points[0].value;
+    if (t >= span->points[span->count].time)
+        return span->points[span->count].value;
+    // The points run in increasing time: the last one at or before t.
+    int k = 0;
+    while (k + 1 < span->count && span->points[k + 1].time <= t)
+        ++k;
+    FGFCurveReal::Point const& p = span->points[k];
+    FGFCurveReal::Point const& q = span->points[k + 1];
+    if (!(q.time > p.time))
+        return p.value;
+    float u = (t - p.time) / (q.time - p.time);
+    return (1.0f - u) * p.value + u * q.value;
+}
+
+// An eased ramp as the animations key it: eleven keys, the end keys
+// flattened.
+void rampKeys(FGFCurveKB& c, float t0, float t1, float a, float e)
+{
+    for (int i = 0; i <= 10; ++i) {
+        float s = float(i) / 10.0f;
+        FGFCKey* key = c.setKeyAt(t0 + (t1 - t0) * s, a + (e - a) * powf(s, 2.2f));
+        ASSERT_NE(key, nullptr);
+        if (i == 0 || i == 10)
+            static_cast<FGFCKeyKB*>(key)->tension = 1.0f;
+    }
+    c.dirty = true;
+}
+
+// Every reading, in any order, gives the bits a curve tessellated at once
+// gives, whether the spans are held, released or made again.
+void expectReadingsOnSpans(FGFCurveKB& c, char const* name)
+{
+    SCOPED_TRACE(name);
+    std::unique_ptr<FGFCurveKB> fresh(c.clone());
+    ASSERT_TRUE(fresh);
+    fresh->update();
+    ASSERT_EQ(fresh->spans.count, fresh->keys.count - 1);
+    float first = fresh->spans.data[0]->points[0].time;
+    FGFCurveReal::TesselatedSpan const* lastSpan = fresh->spans.data[fresh->spans.count - 1];
+    float last = lastSpan->points[lastSpan->count].time;
+    float t0 = c.keys.data[0]->time;
+    float t1 = c.keys.data[c.keys.count - 1]->time;
+    std::vector<float> times = {-1.0f,
+                                first,
+                                std::nextafter(first, INFINITY),
+                                (first + last) / 2,
+                                last,
+                                std::nextafter(last, -INFINITY),
+                                t1 + 5,
+                                t0 + (t1 - t0) / 3,
+                                t1,
+                                t0,
+                                std::nanf(""),
+                                t0 + (t1 - t0) * 0.77f,
+                                INFINITY,
+                                -INFINITY};
+    for (int i = 1; i < c.keys.count; ++i)
+        times.push_back(c.keys.data[i]->time);
+    // Forward, backward and back and forth across the ends.
+    std::vector<float> order = times;
+    order.insert(order.end(), times.rbegin(), times.rend());
+    for (int k = 0; k < 40; ++k)
+        order.push_back(t0 - 0.1f + (t1 - t0 + 0.2f) * float((k * 7) % 40) / 40.0f);
+    for (float t : order)
+        EXPECT_TRUE(sameBits(c.getValueAt(t), valueOnSpans(*fresh, t))) << t;
+    if (!c.loop) {
+        EXPECT_EQ(c.settledFrom(), last);
+    }
+    EXPECT_EQ(c.changesFrom(), first);
+    EXPECT_FALSE(c.spansLost());
+}
+
+TEST(FGFCurveKB, ReadingsInAnyOrderEqualTheTessellatedValues)
+{
+    {
+        FGFCurveKB c;
+        rampKeys(c, 0.5f, 2.0f, 0.0f, 1.0f);
+        expectReadingsOnSpans(c, "ramp");
+    }
+    {
+        FGFCurveKB c;
+        rampKeys(c, 1.0f, 1.01f, 1.0f, 0.25f);
+        expectReadingsOnSpans(c, "short ramp");
+    }
+    {
+        FGFCurveKB c;
+        keysOf(c, {{0.2f, 0}, {0.9f, 1}});
+        expectReadingsOnSpans(c, "one span");
+    }
+    {
+        FGFCurveKB c;
+        keysOf(c, {{0, 0}, {0.05f, 1}});
+        expectReadingsOnSpans(c, "one short span");
+    }
+    {
+        FGFCurveKB c;
+        keysOf(c, {{0, 1}, {1, 5}, {2, 5}, {3, 5}});
+        expectReadingsOnSpans(c, "flat stretch at the end");
+    }
+    {
+        FGFCurveKB c;
+        keysOf(c, {{0, 5}, {1, 5}, {2, 7}});
+        expectReadingsOnSpans(c, "flat stretch at the start");
+    }
+    {
+        FGFCurveKB c;
+        keysOf(c, {{0, 0}, {0.3f, 2}, {1.7f, -1}, {2, 4}});
+        for (int i = 0; i < c.keys.count; ++i) {
+            FGFCKeyKB* k = static_cast<FGFCKeyKB*>(c.keys.data[i]);
+            k->continuity = 0.4f - 0.3f * float(i);
+            k->bias = 0.2f * float(i) - 0.3f;
+        }
+        c.dirty = true;
+        expectReadingsOnSpans(c, "continuity and bias");
+    }
+    {
+        FGFCurveKB c;
+        keysOf(c, {{0, 0}, {1, 10}, {2, 0}});
+        c.setLoop(true, 0.5f);
+        expectReadingsOnSpans(c, "looping");
+    }
+}
+
+TEST(FGFCurveKB, KeysEditedAfterAReadingAreReadAnew)
+{
+    FGFCurveKB c;
+    rampKeys(c, 0.0f, 1.0f, 0.0f, 1.0f);
+    EXPECT_NE(c.getValueAt(0.5f), 0.0f);
+    ASSERT_NE(c.spanBuffer, nullptr);
+    // An edit in place that marks the curve by hand, with spans held.
+    FGFCKeyKB* key = static_cast<FGFCKeyKB*>(c.keys.data[10]);
+    key->value = 3.0f;
+    key->tension = 0.0f;
+    c.dirty = true;
+    expectReadingsOnSpans(c, "edited while holding spans");
+    // And with the spans released by a reading at the end.
+    c.getValueAt(5.0f);
+    ASSERT_EQ(c.spanBuffer, nullptr);
+    static_cast<FGFCKeyKB*>(c.keys.data[0])->value = -2.0f;
+    c.dirty = true;
+    expectReadingsOnSpans(c, "edited after a release");
+    // A key removed and one added.
+    ASSERT_TRUE(c.removeKeyAt(3));
+    expectReadingsOnSpans(c, "key removed");
+    ASSERT_NE(c.setKeyAt(1.5f, 0.5f), nullptr);
+    expectReadingsOnSpans(c, "key added");
+}
+
+TEST(FGFCurveKB, SpansAreHeldOnlyWhileReadingsFallInside)
+{
+    FGFCurveKB c;
+    rampKeys(c, 1.0f, 2.0f, 0.0f, 1.0f);
+    // The ends need no spans.
+    float changes = c.changesFrom();
+    float settled = c.settledFrom();
+    EXPECT_EQ(changes, 1.0f);
+    EXPECT_GT(settled, 1.5f);
+    EXPECT_EQ(c.getValueAt(0.0f), 0.0f);
+    EXPECT_EQ(c.spanBuffer, nullptr);
+    // Frames in increasing time: made at the first time inside, released
+    // at the end; a second pass from the start makes them again.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (float t = 0.0f; t <= 3.0f; t += 0.125f) {
+            c.getValueAt(t);
+            bool inside = t > changes && t < settled;
+            EXPECT_EQ(c.spanBuffer != nullptr, inside) << t;
+            EXPECT_EQ(c.spans.count != 0, inside) << t;
+        }
+        // A released curve lost nothing.
+        EXPECT_FALSE(c.spansLost());
+    }
+    // A curve that wraps keeps them.
+    c.setLoop(true, 1.5f);
+    c.getValueAt(1.5f);
+    c.getValueAt(7.25f);
+    EXPECT_NE(c.spanBuffer, nullptr);
 }
 
 } // namespace

@@ -128,9 +128,9 @@ float FCSVGCurveReader::valueAt(float t)
 {
     if (copy) {
         float v = copy->getValueAt(t);
-        // A spline copy without spans found no memory for them; the curve
-        // itself gives the value it always gave.
-        if (copy->spans.count != 0)
+        // A spline copy that found no memory for its spans lost the value;
+        // the curve itself gives the value it always gave.
+        if (!copy->spansLost())
             return v;
         delete copy;
         copy = nullptr;
@@ -138,7 +138,7 @@ float FCSVGCurveReader::valueAt(float t)
     if (!curve)
         return 0.0f;
     float v = curve->getValueAt(t);
-    if (curve->tessellated && curve->keys.count >= 2 && curve->spans.count == 0)
+    if (curve->spansLost())
         complete = false;
     return v;
 }

@@ -80,11 +80,12 @@ public:
 };
 
 // Reads a scene curve for the export without leaving evaluation data on
-// it. A curve that has not made its spans yet (dirty) is read through a copy
-// that goes with the reader: a spline curve's first reading makes spans that
-// it keeps until the scene goes, about 400 bytes a value of a large chart,
-// which the export needs only for its one reading. A curve that has them
-// already, a copy that cannot be made and a copy that cannot make its spans
+// it. A curve whose keys changed since it was last read (dirty) is read
+// through a copy that goes with the reader: a spline curve's reading inside
+// its changing interval makes spans that it keeps until a reading at its
+// end, about 400 bytes a value of a large chart, which the export needs
+// only for its one reading. A curve read before, a copy that cannot be made
+// and a copy that cannot make its spans
 // read the curve itself, so every value is the curve's own; when the curve
 // cannot make them either, the value is lost and the reader says so.
 class FCSVGCurveReader {
