@@ -305,9 +305,7 @@ TEST(Compiler, ARefusedAllocationFailsTheMovieOrLeavesItAsItWas)
         ASSERT_FALSE(expected.empty());
     }
     ZBRefuseOneAlloc refusing;
-    for (long refused = 1;; ++refused) {
-        ASSERT_LT(refused, 100000) << "the compile never completed";
-        ZBRefuseOneAlloc::restart(0);
+    zbRefuseEachAllocation(100000, [&](long refused) {
         FGScene scene;
         fadingAndMovingScene(scene);
         FGCompiler compiler;
@@ -318,9 +316,8 @@ TEST(Compiler, ARefusedAllocationFailsTheMovieOrLeavesItAsItWas)
         if (!bytes.empty()) {
             EXPECT_EQ(bytes, expected) << "refused " << refused;
         }
-        if (refused > calls)
-            break;
-    }
+        return calls;
+    });
 }
 
 TEST(Compiler, CompressedLengthCountsTheUncompressedMovie)

@@ -10,6 +10,8 @@
 #include "base/zbx.h"
 #include "support/hook_guard.h"
 
+#include <gtest/gtest.h>
+
 class ZBRefuseOneAlloc {
 public:
     ZBRefuseOneAlloc()
@@ -47,5 +49,25 @@ private:
     static inline long s_calls = 0;
     static inline long s_refused = 0;
 };
+
+// Refuses each allocation of a piece of work in turn: for refused = 1, 2,
+// ..., round(refused) runs with counting started afresh and nothing refused.
+// It makes what must not be counted, calls ZBRefuseOneAlloc::restart(refused)
+// before the work, reads ZBRefuseOneAlloc::calls() after it, ends the refusal
+// with restart(0) before its objects go, and returns the calls. The rounds
+// end after the first whose work made fewer allocations than refused, so
+// that every one of them was refused once; a work that never gets there
+// fails the test after most rounds. Needs a ZBRefuseOneAlloc alive.
+template <class Round>
+void zbRefuseEachAllocation(long most, Round round)
+{
+    for (long refused = 1;; ++refused) {
+        ASSERT_LT(refused, most) << "the work never completed";
+        ZBRefuseOneAlloc::restart(0);
+        long calls = round(refused);
+        if (refused > calls)
+            break;
+    }
+}
 
 #endif

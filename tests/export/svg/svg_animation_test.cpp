@@ -112,9 +112,7 @@ TEST(SvgCurveReader, WithoutMemoryTheCurveItselfIsRead)
     for (float t : kReadTimes)
         expected.push_back(reference.curve->getValueAt(t));
     ZBRefuseOneAlloc refusing;
-    for (long refused = 1;; ++refused) {
-        ASSERT_LT(refused, 1000) << "the reading never completed";
-        ZBRefuseOneAlloc::restart(0);
+    zbRefuseEachAllocation(1000, [&](long refused) {
         FGAReal fade;
         easedFade(fade);
         ZBRefuseOneAlloc::restart(refused);
@@ -130,9 +128,8 @@ TEST(SvgCurveReader, WithoutMemoryTheCurveItselfIsRead)
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(expected, read) << "refused " << refused;
         EXPECT_TRUE(complete) << "refused " << refused;
-        if (refused > calls)
-            break;
-    }
+        return calls;
+    });
 }
 
 TEST(SvgCurveReader, AValueLostForWantOfMemoryIsReported)
