@@ -69,9 +69,15 @@ void keyReal(FGAReal& attribute, float t, float v, bool flat)
 void rampReal(FGAReal& attribute, float t0, float a, float t1, float e, float p)
 {
     float end = endTime(t0, t1);
-    for (int i = 0; i <= kRampSteps; ++i)
+    for (int i = 0; i <= kRampSteps; ++i) {
         keyReal(attribute, rampTime(t0, end, i), blend(a, e, rampWeight(i, p, false), i),
                 i == 0 || i == kRampSteps);
+        // The first key has made the curve: room for the ramp's other keys
+        // at once, instead of a key list that grows four times and ends
+        // with five slots unused (a chart animates every value so).
+        if (i == 0 && attribute.curve)
+            attribute.curve->keys.reserve(attribute.curve->keys.count + kRampSteps);
+    }
 }
 
 void rampVector(FGAVector2& attribute, float t0, Vec2 const& a, float t1, Vec2 const& e, float p, bool mirrored)
