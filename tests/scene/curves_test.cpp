@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -653,52 +654,36 @@ void expectReadingsOnSpans(FGFCurveKB& c, char const* name)
 
 TEST(FGFCurveKB, ReadingsInAnyOrderEqualTheTessellatedValues)
 {
-    {
+    struct Case {
+        char const* name;
+        std::function<void(FGFCurveKB&)> make;
+    } const cases[] = {
+        {"ramp", [](FGFCurveKB& c) { rampKeys(c, 0.5f, 2.0f, 0.0f, 1.0f); }},
+        {"short ramp", [](FGFCurveKB& c) { rampKeys(c, 1.0f, 1.01f, 1.0f, 0.25f); }},
+        {"one span", [](FGFCurveKB& c) { keysOf(c, {{0.2f, 0}, {0.9f, 1}}); }},
+        {"one short span", [](FGFCurveKB& c) { keysOf(c, {{0, 0}, {0.05f, 1}}); }},
+        {"flat stretch at the end", [](FGFCurveKB& c) { keysOf(c, {{0, 1}, {1, 5}, {2, 5}, {3, 5}}); }},
+        {"flat stretch at the start", [](FGFCurveKB& c) { keysOf(c, {{0, 5}, {1, 5}, {2, 7}}); }},
+        {"continuity and bias",
+         [](FGFCurveKB& c) {
+             keysOf(c, {{0, 0}, {0.3f, 2}, {1.7f, -1}, {2, 4}});
+             for (int i = 0; i < c.keys.count; ++i) {
+                 FGFCKeyKB* k = static_cast<FGFCKeyKB*>(c.keys.data[i]);
+                 k->continuity = 0.4f - 0.3f * float(i);
+                 k->bias = 0.2f * float(i) - 0.3f;
+             }
+             c.dirty = true;
+         }},
+        {"looping",
+         [](FGFCurveKB& c) {
+             keysOf(c, {{0, 0}, {1, 10}, {2, 0}});
+             c.setLoop(true, 0.5f);
+         }},
+    };
+    for (Case const& k : cases) {
         FGFCurveKB c;
-        rampKeys(c, 0.5f, 2.0f, 0.0f, 1.0f);
-        expectReadingsOnSpans(c, "ramp");
-    }
-    {
-        FGFCurveKB c;
-        rampKeys(c, 1.0f, 1.01f, 1.0f, 0.25f);
-        expectReadingsOnSpans(c, "short ramp");
-    }
-    {
-        FGFCurveKB c;
-        keysOf(c, {{0.2f, 0}, {0.9f, 1}});
-        expectReadingsOnSpans(c, "one span");
-    }
-    {
-        FGFCurveKB c;
-        keysOf(c, {{0, 0}, {0.05f, 1}});
-        expectReadingsOnSpans(c, "one short span");
-    }
-    {
-        FGFCurveKB c;
-        keysOf(c, {{0, 1}, {1, 5}, {2, 5}, {3, 5}});
-        expectReadingsOnSpans(c, "flat stretch at the end");
-    }
-    {
-        FGFCurveKB c;
-        keysOf(c, {{0, 5}, {1, 5}, {2, 7}});
-        expectReadingsOnSpans(c, "flat stretch at the start");
-    }
-    {
-        FGFCurveKB c;
-        keysOf(c, {{0, 0}, {0.3f, 2}, {1.7f, -1}, {2, 4}});
-        for (int i = 0; i < c.keys.count; ++i) {
-            FGFCKeyKB* k = static_cast<FGFCKeyKB*>(c.keys.data[i]);
-            k->continuity = 0.4f - 0.3f * float(i);
-            k->bias = 0.2f * float(i) - 0.3f;
-        }
-        c.dirty = true;
-        expectReadingsOnSpans(c, "continuity and bias");
-    }
-    {
-        FGFCurveKB c;
-        keysOf(c, {{0, 0}, {1, 10}, {2, 0}});
-        c.setLoop(true, 0.5f);
-        expectReadingsOnSpans(c, "looping");
+        k.make(c);
+        expectReadingsOnSpans(c, k.name);
     }
 }
 
