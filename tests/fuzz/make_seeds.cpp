@@ -690,7 +690,7 @@ int main(int argc, char** argv)
     // 1.
     FCPlotAreaStyle area;
     area.ensureSeriesStyles(3);
-    area.seriesStyles.data[1]->defaultLabelStyle.contents = 2;
+    area.ownSeriesStyle(1)->defaultLabelStyle.contents = 2;
     FCPlotStyle* areaColumns = fcCreatePlotStyle(&area, kFCPlotColumn);
     areaColumns->addSeries(0);
     areaColumns->addSeries(1);
@@ -1092,8 +1092,8 @@ int main(int argc, char** argv)
     slices->addSeries(2);
     plotArea.plotStyles.append(slices);
     plotArea.ensureSeriesStyles(3);
-    plotArea.seriesStyles.data[1]->defaultValueStyle.frame.fill.color = FCColor(0, 90, 200, 255);
-    plotArea.seriesStyles.data[2]->defaultValueStyle.pie.explodePercent = 20;
+    plotArea.ownSeriesStyle(1)->defaultValueStyle.frame.fill.color = FCColor(0, 90, 200, 255);
+    plotArea.ownSeriesStyle(2)->defaultValueStyle.pie.explodePercent = 20;
     FCChartPack pack;
     pack.setFromChartStyle(&chart, false);
     pack.name = ZBStringW(L"Seed");

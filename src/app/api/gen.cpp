@@ -152,15 +152,14 @@ int FCGen1::prepareChart(bool noAnimation, bool interactive)
         }
         if (record->value >= values)
             continue;
-        if (record->series >= plotStyle.seriesStyles.count)
-            continue;
-        FCSeriesStyle* seriesStyle = plotStyle.seriesStyles.data[record->series];
-        if (!seriesStyle)
+        if (record->series >= plotStyle.seriesStyles.count || !plotStyle.seriesStyles.data[record->series])
             continue;
         FCPlotStyle* holder = plotStyle.findPlotStyleBySeries(record->series);
         if (!holder)
             continue;
-        seriesStyle->setColor(holder->plotType, record->color, record->value);
+        FCSeriesStyle* seriesStyle = plotStyle.ownSeriesStyle(record->series);
+        if (seriesStyle)
+            seriesStyle->setColor(holder->plotType, record->color, record->value);
     }
 
     if (width >= 0 || height >= 0) {

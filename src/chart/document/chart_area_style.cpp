@@ -629,13 +629,6 @@ FCPlotStyle* appendPlotStyle(FCPlotAreaStyle* area, int32_t plotType)
     return style;
 }
 
-FCSeriesStyle* seriesStyleAt(FCPlotAreaStyle* area, int index)
-{
-    if (index < 0 || index >= area->seriesStyles.count)
-        return nullptr;
-    return area->seriesStyles.data[index];
-}
-
 } // namespace
 
 void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int first, int count,
@@ -663,7 +656,7 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
             area->vAxis1Style.numberFormat.setFormat(5);
         if (stacked) {
             for (int i = first; i < end; ++i) {
-                FCSeriesStyle* series = seriesStyleAt(area, i);
+                FCSeriesStyle* series = area->ownSeriesStyle(i);
                 if (series)
                     series->labelPosition = 2;
             }
@@ -696,7 +689,7 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
         // series of high-low-close, the fourth after a volume).
         for (int k = 0; k < line->seriesIndices.count; ++k) {
             int i = line->seriesIndices.data[k];
-            FCSeriesStyle* series = i >= first && i < end ? seriesStyleAt(area, i) : nullptr;
+            FCSeriesStyle* series = i >= first && i < end ? area->ownSeriesStyle(i) : nullptr;
             if (!series)
                 continue;
             series->defaultValueStyle.line.line.kind = 0;
@@ -729,7 +722,7 @@ void FCChartAreaStyle::applyChartType(int32_t chartType, int32_t subType, int fi
         if (pack)
             copyStyle(pack);
         // The first series only lifts the others: it is not drawn.
-        FCSeriesStyle* hidden = seriesStyleAt(area, first);
+        FCSeriesStyle* hidden = area->ownSeriesStyle(first);
         if (hidden)
             hidden->defaultValueStyle.frame.setNone();
         return;

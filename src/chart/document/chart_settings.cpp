@@ -298,7 +298,7 @@ void readSeries(FCSPInStream& in, FCChartArea* chart)
         return;
     }
     for (int i = 0; i < applied; ++i) {
-        FCSeriesStyle* series = area.seriesStyles.data[i];
+        FCSeriesStyle* series = area.ownSeriesStyle(i);
         if (!series)
             continue;
         FCPlotStyle const* holder = holders.data[i];

@@ -40,7 +40,7 @@ void FCPlotAreaStyle::copyStyle(FCChartPack const* pack, FCPlotAreaStyle const& 
         bool pie = plot->plotType == kFCPlotPie;
         for (int j = 0; j < plot->seriesIndices.count; ++j) {
             int series = plot->seriesIndices.data[j];
-            FCSeriesStyle* style = series >= 0 && series < seriesStyles.count ? seriesStyles.data[series] : nullptr;
+            FCSeriesStyle* style = ownSeriesStyle(series);
             if (!style)
                 continue;
             FCSeriesPack const* seriesPack = plotPack->seriesPacks.data[j % n];

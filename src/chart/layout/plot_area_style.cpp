@@ -35,6 +35,28 @@ void widen(float s, float e, bool* found, float* start, float* end)
     }
 }
 
+// Calls change once on every series style of the list: a style that
+// several entries share changes once, as each entry's own copy would.
+template <class Change>
+void changeEachSeriesStyle(ZBTArray<FCSeriesStyle*>& list, Change change)
+{
+    bool marked = false;
+    for (int i = 0; i < list.count; ++i) {
+        FCSeriesStyle* style = list.data[i];
+        if (!style || style->walked)
+            continue;
+        change(*style);
+        if (style->shareCount > 0) {
+            style->walked = true;
+            marked = true;
+        }
+    }
+    for (int i = 0; marked && i < list.count; ++i) {
+        if (list.data[i])
+            list.data[i]->walked = false;
+    }
+}
+
 } // namespace
 
 FCPlotAreaStyle::FCPlotAreaStyle()
@@ -77,8 +99,28 @@ bool FCPlotAreaStyle::isTrendSeriesStyle(FCSeriesStyle const* style) const
 
 void FCPlotAreaStyle::disposeSeriesStyle(FCSeriesStyle* style)
 {
-    if (style && !isTrendSeriesStyle(style))
+    if (!style || isTrendSeriesStyle(style))
+        return;
+    if (style->shareCount > 0)
+        --style->shareCount;
+    else
         delete style;
+}
+
+bool FCPlotAreaStyle::isShareableSource(FCSeriesStyle const* source) const
+{
+    // A copy is made with this record as its owner, without a trend index,
+    // keeps every list but drops a cycle's null entries, and without varying
+    // colours drops the per-value value and label styles.
+    if (!source || source->owner != this || source->trendIndex >= 0)
+        return false;
+    if (!source->varyColors && (source->valueStyles.count > 0 || source->labelStyles.count > 0))
+        return false;
+    for (int k = 0; k < source->colorCycle.count; ++k) {
+        if (!source->colorCycle.data[k])
+            return false;
+    }
+    return true;
 }
 
 FCPlotAreaStyle& FCPlotAreaStyle::operator=(FCPlotAreaStyle const& other)
@@ -175,10 +217,7 @@ void FCPlotAreaStyle::prepare(FGLib* lib)
     gridLines[1].prepare(lib);
     for (int i = 0; i < plotStyles.count; ++i)
         plotStyles.data[i]->prepare(lib);
-    for (int i = 0; i < seriesStyles.count; ++i) {
-        if (seriesStyles.data[i])
-            seriesStyles.data[i]->prepare(lib);
-    }
+    changeEachSeriesStyle(seriesStyles, [&](FCSeriesStyle& style) { style.prepare(lib); });
 }
 
 bool FCPlotAreaStyle::getAnimTimes(float* start, float* end) const
@@ -217,10 +256,7 @@ void FCPlotAreaStyle::applyColorXForm(FCColorXForm& xform)
     hAxis2Style.applyColorXForm(xform);
     vAxis1Style.applyColorXForm(xform);
     vAxis2Style.applyColorXForm(xform);
-    for (int i = 0; i < seriesStyles.count; ++i) {
-        if (seriesStyles.data[i])
-            seriesStyles.data[i]->applyColorXForm(xform);
-    }
+    changeEachSeriesStyle(seriesStyles, [&](FCSeriesStyle& style) { style.applyColorXForm(xform); });
     for (int i = 0; i < plotStyles.count; ++i)
         plotStyles.data[i]->applyColorXForm(&xform);
     if (trends) {
@@ -238,10 +274,7 @@ void FCPlotAreaStyle::scale(float factor)
     hAxis2Style.scale(factor);
     vAxis1Style.scale(factor);
     vAxis2Style.scale(factor);
-    for (int i = 0; i < seriesStyles.count; ++i) {
-        if (seriesStyles.data[i])
-            seriesStyles.data[i]->scale(factor);
-    }
+    changeEachSeriesStyle(seriesStyles, [&](FCSeriesStyle& style) { style.scale(factor); });
     for (int i = 0; i < plotStyles.count; ++i)
         plotStyles.data[i]->scale(factor);
     if (trends) {
@@ -517,11 +550,12 @@ void FCPlotAreaStyle::removeSeriesStyle(int index)
 
 void FCPlotAreaStyle::ensureSeriesStyles(int count)
 {
+    int start = seriesStyles.count;
+    // Positions this far apart copy the same source once they cycle.
+    int cycle = baseSeriesCount >= 1 ? baseSeriesCount : 1;
     while (seriesStyles.count < count) {
         int i = seriesStyles.count;
-        FCSeriesStyle* style = new FCSeriesStyle(this);
-        if (!style)
-            return;
+        FCSeriesStyle* source = nullptr;
         if (i > 0) {
             int from = 0;
             if (baseSeriesCount >= 1) {
@@ -529,7 +563,21 @@ void FCPlotAreaStyle::ensureSeriesStyles(int count)
                 if (from >= i)
                     from = i - 1;
             }
-            FCSeriesStyle const* source = seriesStyles.data[from];
+            source = seriesStyles.data[from];
+        }
+        // The copy would equal the source, or the entry one cycle back,
+        // made by this call from the same source and not written since.
+        FCSeriesStyle* shared = nullptr;
+        if (isShareableSource(source))
+            shared = source;
+        else if (i > 0 && i - cycle >= start && i - cycle >= cycle && isShareableSource(seriesStyles.data[i - cycle]))
+            shared = seriesStyles.data[i - cycle];
+
+        FCSeriesStyle* style = shared;
+        if (!style) {
+            style = new FCSeriesStyle(this);
+            if (!style)
+                return;
             if (source) {
                 *style = *source;
                 if (!style->varyColors) {
@@ -539,8 +587,49 @@ void FCPlotAreaStyle::ensureSeriesStyles(int count)
             }
         }
         if (!seriesStyles.append(style)) {
-            delete style;
+            if (!shared)
+                delete style;
             return;
         }
+        if (shared)
+            ++shared->shareCount;
     }
+}
+
+FCSeriesStyle* FCPlotAreaStyle::ownSeriesStyle(int index)
+{
+    if (index < 0 || index >= seriesStyles.count)
+        return nullptr;
+    FCSeriesStyle* style = seriesStyles.data[index];
+    if (!style || style->shareCount == 0)
+        return style;
+    // A shared style equals the copy this entry stands for: a copy of it
+    // is that entry's own.
+    FCSeriesStyle* copy = new FCSeriesStyle(this);
+    if (!copy)
+        return nullptr;
+    *copy = *style;
+    --style->shareCount;
+    seriesStyles.data[index] = copy;
+    return copy;
+}
+
+FCSeriesStyle* FCPlotAreaStyle::storeIntervals(FCSeriesStyle* style, int index, int32_t labelInterval,
+                                               int32_t markerInterval)
+{
+    if (style->labelInterval == labelInterval && style->markerInterval == markerInterval)
+        return style;
+    // The intervals are this series' alone: the other holders of a shared
+    // style keep theirs.
+    if (style->shareCount > 0) {
+        FCPlotAreaStyle* area = style->owner;
+        bool held = area && index >= 0 && index < area->seriesStyles.count && area->seriesStyles.data[index] == style;
+        FCSeriesStyle* own = held ? area->ownSeriesStyle(index) : nullptr;
+        if (!own)
+            return style;
+        style = own;
+    }
+    style->labelInterval = labelInterval;
+    style->markerInterval = markerInterval;
+    return style;
 }

@@ -65,8 +65,14 @@ public:
     int32_t animKind;                      // 1 none, 2 fade in of background and grid lines; 1
     float animStart;                       // start of the fade, seconds; 0
     float animEnd;                         // end of the fade, seconds; 0.25
-    ZBTArray<FCSeriesStyle*> seriesStyles; // series style of each series index; owned, except those a
-                                           //   trend line lends for a chart build; null entries allowed
+    // Series style of each series index; owned, except those a trend line
+    // lends for a chart build; null entries allowed. Entries that
+    // ensureSeriesStyles fills with what would be an unchanged copy of an
+    // entry hold that entry's style instead (its shareCount counts the
+    // extra holders): read through any entry, but write one series' style
+    // only through ownSeriesStyle. A walk that changes every entry alike
+    // (prepare, applyColorXForm, scale) reaches each style once.
+    ZBTArray<FCSeriesStyle*> seriesStyles;
     int32_t baseSeriesCount;               // series styles that came from the style file or pack; new
                                            //   series styles cycle through these; 0
     ZBTArray<FCPlotStyle*> plotStyles;     // the plot styles in plot order; owned; no null entries
@@ -85,7 +91,8 @@ public:
     // baseSeriesCount; the series styles, plot styles and trend lines are
     // deleted and replaced by new copies owned here (a null series entry
     // stays null; an entry that cannot be made is null, a plot style or
-    // trend that cannot be made is left out). chartStyle stays.
+    // trend that cannot be made is left out; every series entry gets a
+    // copy of its own). chartStyle stays.
     FCPlotAreaStyle& operator=(FCPlotAreaStyle const& other);
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
@@ -173,15 +180,33 @@ public:
     void clearSeriesStyles();
     // Empties the series list of every plot style.
     void clearPlotSeries();
-    // Deletes the entry at index (when not null) and closes the gap; other
-    // indices change nothing.
+    // Deletes the entry at index (when not null; a shared style only loses
+    // a holder) and closes the gap; other indices change nothing.
     void removeSeriesStyle(int index);
     // Appends series styles until there are count: the first into an empty
     // list is fresh, the others copy an entry (the predecessor below
     // baseSeriesCount, then cycling through the first baseSeriesCount),
-    // dropping their per-value looks unless they vary colours. Stops when
-    // one cannot be made or stored.
+    // dropping their per-value looks unless they vary colours. Where that
+    // copy would equal its source (no per-value looks to drop, or varying
+    // colours; a source of this list that no trend line lends), the new
+    // entry shares the source's style; a source whose copy drops looks is
+    // copied once per call, later entries of the same source sharing that
+    // copy. Stops when one cannot be made or stored.
     void ensureSeriesStyles(int count);
+    // The series style at index, ready to be written for that series
+    // alone: a shared style is first replaced at index by a copy of its
+    // own. Null for an index outside the list, a null entry, or when the
+    // copy cannot be made (the entry then still shares).
+    FCSeriesStyle* ownSeriesStyle(int index);
+    // Stores the label and marker intervals that a plot computed for
+    // series index into style, the style it draws that series with. When a
+    // value changes and style is shared by the entry at index of its
+    // owner's list, that entry is first made its own (ownSeriesStyle).
+    // Returns the style to go on with: style, or the own copy now at index;
+    // style, nothing stored, when the copy cannot be made or a shared style
+    // is not the entry at index.
+    static FCSeriesStyle* storeIntervals(FCSeriesStyle* style, int index, int32_t labelInterval,
+                                         int32_t markerInterval);
 
     // --- Style packs (plot_area_packs.cpp) ---
 
@@ -220,8 +245,12 @@ public:
     bool isTrendSeriesStyle(FCSeriesStyle const* style) const;
 
 private:
-    // Deletes a series-style entry unless a trend line owns it.
+    // Deletes a series-style entry unless a trend line owns it or another
+    // entry still holds it (then it loses one holder).
     void disposeSeriesStyle(FCSeriesStyle* style);
+    // Whether a copy of the entry at source, made by ensureSeriesStyles,
+    // would equal it, so that the new entry may hold it.
+    bool isShareableSource(FCSeriesStyle const* source) const;
     // The version 2 and 3 body after the version word.
     void readCurrent(ZBInStreamBase& in, int32_t version);
     // The version 1 body after the version word.

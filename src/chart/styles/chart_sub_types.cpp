@@ -19,11 +19,17 @@ constexpr int32_t kExplodePercent = 20;
 constexpr int32_t kHoleSize = 50;
 
 // The series style of series index, or null when the owner has none there.
-FCSeriesStyle* seriesStyleOf(FCPlotAreaStyle* owner, int index)
+FCSeriesStyle const* seriesStyleOf(FCPlotAreaStyle const* owner, int index)
 {
     if (!owner || index < 0 || index >= owner->seriesStyles.count)
         return nullptr;
     return owner->seriesStyles.data[index];
+}
+
+// The same, made that series' own to be changed.
+FCSeriesStyle* ownSeriesStyleOf(FCPlotAreaStyle* owner, int index)
+{
+    return owner ? owner->ownSeriesStyle(index) : nullptr;
 }
 
 template <class Style, class Fn>
@@ -197,7 +203,7 @@ void FCPlotStyle::applyChartSubType(int32_t chartType, int32_t subType, int seri
         markersKnown = subType >= 14 && subType <= 18;
         markersOn = subType == 14 || subType == 15 || subType == 17;
         for (int k = 0; k < count; ++k) {
-            FCSeriesStyle* series = seriesStyleOf(owner, listed[k]);
+            FCSeriesStyle* series = ownSeriesStyleOf(owner, listed[k]);
             if (!series)
                 continue;
             setSmoothing(*series, smooth);
@@ -210,7 +216,7 @@ void FCPlotStyle::applyChartSubType(int32_t chartType, int32_t subType, int seri
     case kFCChartPie:
     case kFCChartDoughnut: {
         // A pie draws one series: the last listed.
-        FCSeriesStyle* series = count > 0 ? seriesStyleOf(owner, listed[count - 1]) : nullptr;
+        FCSeriesStyle* series = count > 0 ? ownSeriesStyleOf(owner, listed[count - 1]) : nullptr;
         if (series)
             setExplode(*series, subType == 13 || subType == 26);
         if (plotType == kFCPlotPie) {
@@ -231,7 +237,7 @@ void FCPlotStyle::applyChartSubType(int32_t chartType, int32_t subType, int seri
     if (!markersKnown)
         return;
     for (int k = 0; k < count; ++k) {
-        FCSeriesStyle* series = seriesStyleOf(owner, listed[k]);
+        FCSeriesStyle* series = ownSeriesStyleOf(owner, listed[k]);
         if (series)
             setMarkers(*series, markersOn);
     }

@@ -159,7 +159,9 @@ FCSeriesStyle::FCSeriesStyle(FCPlotAreaStyle* owner_)
       negativeAsMagnitude(false),
       sizeIsArea(true),
       showZoneLine(true),
-      trendIndex(-1)
+      trendIndex(-1),
+      shareCount(0),
+      walked(false)
 {
     lineStyle.kind = 1;
     lineStyle.color = FCColor(255, 255, 255, 255);

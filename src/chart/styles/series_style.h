@@ -136,6 +136,13 @@ public:
     FCErrBarStyle valueErrorBars;          // error bars of the values
     int32_t trendIndex;                    // the trend line that made this series; not copied or
                                            //   stored; -1
+    // Entries of the owner's series-style list that hold this style besides
+    // one: the owner lets series whose style would be an unchanged copy
+    // share it until one of them is written (FCPlotAreaStyle::ownSeriesStyle).
+    // Not copied or stored; 0
+    int32_t shareCount;
+    bool walked;                           // set while a walk of the owner's list has passed this
+                                           //   style; not copied or stored; false
 
     // The defaults above; value and label styles get the owner.
     explicit FCSeriesStyle(FCPlotAreaStyle* owner = nullptr);
@@ -147,10 +154,11 @@ public:
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
-    // Deep copy of everything except owner and trendIndex: each list is
-    // emptied and refilled with new copies of other's entries (value and
-    // label styles made with this style's owner). An entry that cannot be
-    // made stays a null slot (a cycle entry is left out).
+    // Deep copy of everything except owner, trendIndex, shareCount and
+    // walked: each list is emptied and refilled with new copies of other's
+    // entries (value and label styles made with this style's owner). An
+    // entry that cannot be made stays a null slot (a cycle entry is left
+    // out).
     FCSeriesStyle& operator=(FCSeriesStyle const& other);
     // Modes, intervals, legend, label and bubble settings back to their
     // defaults, chartEvents 0; the default number printer reset; every own

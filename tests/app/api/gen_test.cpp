@@ -70,6 +70,19 @@ void saveStyle(std::string const& path, bool withData = false)
     delete area;
 }
 
+// The generator draws the chart of makeChart, which it returns, with the
+// categories a, b, c and series 0 to count - 1 of the values 1, 2, 3.
+FCChartArea* drawMadeChart(Gen& g, int count)
+{
+    FCChartArea* area = makeChart();
+    delete g.gen.chartArea;
+    g.gen.chartArea = area;
+    g.gen.SetCategoriesFromString(L"a;b;c");
+    for (int s = 0; s < count; ++s)
+        g.gen.SetSeriesYValuesFromString(s, L"1;2;3");
+    return area;
+}
+
 void writeFile(std::string const& path, std::string const& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -628,6 +641,27 @@ TEST(GenColors, RecordsByPair)
     EXPECT_EQ(0, g.gen.seriesValueColors.count);
 }
 
+// A colour given to one series reaches that series alone, also where the
+// series shared its look with others until then.
+TEST(GenColors, AColourReachesItsSeriesAlone)
+{
+    Gen g;
+    FCChartArea* area = drawMadeChart(g, 8);
+    EXPECT_EQ(0, g.gen.SetSeriesColor(5, L"red"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(6, 1, L"lime"));
+    EXPECT_EQ(1, g.gen.prepareChart(false));
+
+    FCPlotAreaStyle& p = *area->style->plotAreaStyle;
+    ASSERT_EQ(8, p.seriesStyles.count);
+    FCColor const look = p.seriesStyles.data[1]->defaultValueStyle.frame.fill.color;
+    EXPECT_NE(look, FCColor(255, 0, 0, 255));
+    for (int i = 0; i < 8; ++i) {
+        FCSeriesStyle const& series = *p.seriesStyles.data[i];
+        EXPECT_EQ(series.defaultValueStyle.frame.fill.color, i == 5 ? FCColor(255, 0, 0, 255) : look) << i;
+        EXPECT_EQ(series.valueStyles.count, i == 6 ? 2 : 0) << i;
+    }
+}
+
 // --- Settings ---------------------------------------------------------------
 
 TEST(GenSettings, OutputFormats)
@@ -744,12 +778,7 @@ TEST(GenSettings, TitlesLoopingAndSize)
 TEST(GenPrepare, HugeIndicesAndSizePrepareSafely)
 {
     Gen g;
-    FCChartArea* area = makeChart();
-    delete g.gen.chartArea;
-    g.gen.chartArea = area;
-    g.gen.SetCategoriesFromString(L"a;b;c");
-    for (int s = 0; s < 3; ++s)
-        g.gen.SetSeriesYValuesFromString(s, L"1;2;3");
+    FCChartArea* area = drawMadeChart(g, 3);
     EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"red"));
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(0, INT_MAX, L"red"));
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(1, 2, L"#00ff00"));

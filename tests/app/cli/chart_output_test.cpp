@@ -460,7 +460,7 @@ void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
         prices->downBox.setColors(kStockLines, kStockFalling);
     }
     for (int i = 0; i < kind.series && i < plot->seriesStyles.count; ++i) {
-        FCSeriesStyle* series = plot->seriesStyles.data[i];
+        FCSeriesStyle* series = plot->ownSeriesStyle(i);
         paintValueStyle(series->defaultValueStyle, kSampleColors[i % kSampleColorCount]);
         if (!kind.slices)
             continue;

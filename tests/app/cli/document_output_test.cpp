@@ -273,8 +273,8 @@ TEST(SvgOutput, ChartEventLabelsAreDrawnAndTheMovieKeepsItsButtons)
             FCPlotAreaStyle& plots = *area.style->plotAreaStyle;
             plots.ensureSeriesStyles(2);
             for (int i = 0; i < 2; ++i) {
-                plots.seriesStyles.data[i]->defaultLabelStyle.contents = kFCLabelY;
-                plots.seriesStyles.data[i]->chartEvents = events;
+                plots.ownSeriesStyle(i)->defaultLabelStyle.contents = kFCLabelY;
+                plots.ownSeriesStyle(i)->chartEvents = events;
             }
         }));
     }

@@ -119,7 +119,7 @@ FCSeriesStyle& seriesStyle(FCChartArea& area, FCData& data, int i)
     area.assignSeriesToPlots(data.series.count, &data);
     FCPlotAreaStyle& plots = *area.style->plotAreaStyle;
     plots.ensureSeriesStyles(data.series.count);
-    return *plots.seriesStyles.data[i];
+    return *plots.ownSeriesStyle(i);
 }
 
 // A look: settings on the chart's style, made before the build.

@@ -42,7 +42,8 @@ struct TestChart {
         return data.series.count == seriesCount;
     }
 
-    FCSeriesStyle& series(int i) { return *area.style->plotAreaStyle->seriesStyles.data[i]; }
+    // Series i's own style, to be changed for that series alone.
+    FCSeriesStyle& series(int i) { return *area.style->plotAreaStyle->ownSeriesStyle(i); }
 };
 
 // Makes the fill a two-stop gradient of the type and direction, from one

@@ -21,6 +21,7 @@
 #include "chart/layout/title.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/fill_style.h"
+#include "chart/styles/marker_style.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "scene/shape.h"
@@ -526,19 +527,25 @@ TEST(ChartAreaPictures, CutRecordsAndMemoryFailures)
 
 namespace {
 
+// The categories C0 to C<count - 1>.
+void nameCategories(FCData& data, int count)
+{
+    std::vector<ZBStringW> texts;
+    std::vector<wchar_t const*> pointers;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(zbFormatW(L"C%d", i));
+    for (ZBStringW const& t : texts)
+        pointers.push_back(t.getChars());
+    data.setCategories(pointers.data(), count);
+}
+
 // Chart data of n series ("S0", "S1", ...) of count values each (value i
 // of series s is 1 + i + s), with category texts.
 struct BuildData {
     FCData data;
     BuildData(int n, int count)
     {
-        std::vector<ZBStringW> texts;
-        std::vector<wchar_t const*> pointers;
-        for (int i = 0; i < count; ++i)
-            texts.push_back(zbFormatW(L"C%d", i));
-        for (ZBStringW const& t : texts)
-            pointers.push_back(t.getChars());
-        data.setCategories(pointers.data(), count);
+        nameCategories(data, count);
         for (int s = 0; s < n; ++s) {
             std::vector<double> values;
             for (int i = 0; i < count; ++i)
@@ -1273,5 +1280,96 @@ TEST_F(ChartAreaMovie, AppearColumnsOnAWholeChart)
             EXPECT_NE(std::find(lateDepths.begin(), lateDepths.end(), p.depth), lateDepths.end())
                 << "frame " << p.frame + 1 << " depth " << p.depth;
         }
+    }
+}
+
+namespace {
+
+// Series of one count of categories whose values stop at different places,
+// so that the plots give them different label and marker intervals; some
+// are short enough to keep the intervals of a fresh series style.
+struct UnevenData {
+    FCData data;
+    UnevenData(int n, int count)
+    {
+        nameCategories(data, count);
+        int const lengths[] = {count, 30, count * 3 / 4, 12, count / 2};
+        for (int s = 0; s < n; ++s) {
+            std::vector<double> values;
+            for (int i = 0; i < lengths[s % 5]; ++i)
+                values.push_back(1 + (i * 7 + s * 3) % 40);
+            FCDataSeries* series = data.newSeries();
+            series->caption = zbFormatW(L"S%d", s);
+            fillValues(series->y, values);
+        }
+    }
+};
+
+ByteVec movieBytes(FCChartArea& area)
+{
+    ZBOutMemStream* out = nullptr;
+    if (!area.compileMovie(nullptr, out))
+        return ByteVec();
+    ByteVec bytes(out->data, out->data + out->size);
+    delete out;
+    SwfMovie movie = swfWalk(bytes.data(), bytes.size());
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    return bytes;
+}
+
+ByteVec plotAreaRecord(FCPlotAreaStyle const& plots)
+{
+    ZBOutMemStream out;
+    plots.write(out);
+    return ByteVec(out.data, out.data + out.size);
+}
+
+} // namespace
+
+// Series beyond the stored series styles share them until one is written:
+// a chart built so, whose plots store intervals of their own for some
+// series, makes the movie and the style record of a chart whose series
+// each held their own copy from the start.
+TEST(ChartAreaBuild, SharedSeriesStylesBuildAsOwnCopies)
+{
+    int const n = 9;
+    for (int32_t plotType : {kFCPlotColumn, kFCPlotBar, kFCPlotLine, kFCPlotArea}) {
+        SCOPED_TRACE(plotType);
+        UnevenData data(n, 120);
+        FCChartArea shared;
+        FCChartArea own;
+        for (FCChartArea* area : {&shared, &own}) {
+            FCPlotAreaStyle& plots = *area->style->plotAreaStyle;
+            plots.plotStyles.append(fcCreatePlotStyle(&plots, plotType));
+            plots.ensureSeriesStyles(2);
+            plots.baseSeriesCount = 2;
+            plots.ownSeriesStyle(1)->setColor(plotType, FCColor(0, 90, 200, 255), -1);
+            plots.ownSeriesStyle(1)->defaultValueStyle.marker.kind = kFCMarkerSquare;
+        }
+        FCPlotAreaStyle& ownPlots = *own.style->plotAreaStyle;
+        ownPlots.ensureSeriesStyles(n);
+        for (int i = 0; i < n; ++i)
+            ownPlots.ownSeriesStyle(i);
+
+        shared.buildScene(&data.data, false);
+        own.buildScene(&data.data, false);
+        FCPlotAreaStyle const& sharedPlots = *shared.style->plotAreaStyle;
+        ASSERT_EQ(sharedPlots.seriesStyles.count, n);
+        // The area plot gives all its series the intervals of every
+        // category: none keeps a fresh style's, each took its own.
+        int held = 0;
+        for (int i = 0; i < n; ++i)
+            held += sharedPlots.seriesStyles.data[i]->shareCount;
+        EXPECT_EQ(held > 0, plotType != kFCPlotArea);
+        ByteVec movie = movieBytes(shared);
+        EXPECT_FALSE(movie.empty());
+        EXPECT_EQ(movie, movieBytes(own));
+        EXPECT_EQ(plotAreaRecord(sharedPlots), plotAreaRecord(ownPlots));
+
+        // A second build, as a generator makes for the next output.
+        shared.buildScene(&data.data, true);
+        own.buildScene(&data.data, true);
+        EXPECT_EQ(movieBytes(shared), movieBytes(own));
+        EXPECT_EQ(plotAreaRecord(sharedPlots), plotAreaRecord(ownPlots));
     }
 }

@@ -166,7 +166,7 @@ void changeEverything(FCChartArea& area)
     }
     plotArea.ensureSeriesStyles(2);
     for (int i = 0; i < 2; ++i) {
-        FCSeriesStyle& series = *plotArea.seriesStyles.data[i];
+        FCSeriesStyle& series = *plotArea.ownSeriesStyle(i);
         series.showInLegend = false;
         series.fixedLabelInterval = true;
         series.labelInterval = 3 + i;
@@ -433,7 +433,7 @@ TEST(ChartSettings, LabelModeNoneTravelsAsEveryNth)
     EXPECT_EQ(records[2], records[1]);
     FCChartArea target;
     target.style->plotAreaStyle->ensureSeriesStyles(1);
-    target.style->plotAreaStyle->seriesStyles.data[0]->labelMode = kFCShowNone;
+    target.style->plotAreaStyle->ownSeriesStyle(0)->labelMode = kFCShowNone;
     ASSERT_TRUE(readSettings(target, records[0]));
     EXPECT_EQ(target.style->plotAreaStyle->seriesStyles.data[0]->labelMode, kFCShowEveryNth);
 }
@@ -529,7 +529,7 @@ TEST(ChartSettings, ARecordWithoutSeriesAssignsNothing)
     lines->addSeries(1);
     ASSERT_TRUE(plotArea.plotStyles.append(lines));
     plotArea.ensureSeriesStyles(2);
-    plotArea.seriesStyles.data[1]->labelMode = kFCShowLast;
+    plotArea.ownSeriesStyle(1)->labelMode = kFCShowLast;
 
     ByteVec record = settingsOf(area, nullptr);
     ZBOSError status = -99;
@@ -628,7 +628,7 @@ TEST(ChartSettings, RecordCutInsideTheAxes)
     FCChartArea target;
     FCPlotAreaStyle& plotArea = *target.style->plotAreaStyle;
     plotArea.ensureSeriesStyles(3);
-    plotArea.seriesStyles.data[1]->labelMode = kFCShowFirst;
+    plotArea.ownSeriesStyle(1)->labelMode = kFCShowFirst;
     FCPlotStyle* plot = fcCreatePlotStyle(&plotArea, kFCPlotLine);
     ASSERT_NE(plot, nullptr);
     plot->addSeries(2);

@@ -46,7 +46,7 @@ struct LegendChart {
         plots().ensureSeriesStyles(data.series.count);
         return plot;
     }
-    FCSeriesStyle& seriesStyle(int i) { return *plots().seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *plots().ownSeriesStyle(i); }
     FCValueStyle& look(int i) { return seriesStyle(i).defaultValueStyle; }
     void setCategories(std::initializer_list<wchar_t const*> texts)
     {

@@ -517,7 +517,7 @@ TEST_F(FCLegendDrawing, CategoryModeWithoutALook)
     unstyled.addPlot(kFCPlotPie, {L"S"});
     unstyled.setCategories({L"X", L"XX"});
     unstyled.layout(kRoom);
-    delete unstyled.plots().seriesStyles.data[0];
+    delete unstyled.plots().ownSeriesStyle(0);
     unstyled.plots().seriesStyles.data[0] = nullptr;
     unstyled.build();
     EXPECT_NE(unstyled.legend().frameNode, nullptr);

@@ -218,13 +218,13 @@ TEST_F(FCLegendTest, SeriesEntries)
         // A series without a series style has no look to show.
         {"null series style",
          [](ThreeSeries& c) {
-             delete c.plots().seriesStyles.data[2];
+             delete c.plots().ownSeriesStyle(2);
              c.plots().seriesStyles.data[2] = nullptr;
          },
          2, 200},
         {"series style list too short",
          [](ThreeSeries& c) {
-             delete c.plots().seriesStyles.data[2];
+             delete c.plots().ownSeriesStyle(2);
              c.plots().seriesStyles.count = 2;
          },
          2, 200},

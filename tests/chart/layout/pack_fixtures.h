@@ -88,7 +88,7 @@ inline void makePackChart(FCChartAreaStyle& c, bool withPie)
     area.animEnd = 1.5f;
     addPackPlots(area, withPie);
     for (int k = 0; k < area.seriesStyles.count; ++k)
-        paintPackSeries(*area.seriesStyles.data[k], k);
+        paintPackSeries(*area.ownSeriesStyle(k), k);
 }
 
 #endif

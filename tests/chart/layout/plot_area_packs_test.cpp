@@ -80,7 +80,7 @@ TEST(FCPlotAreaStylePacks, CopyStyleHandsEachSeriesItsPackByPosition)
     FCSeriesStyle& varying = *area.seriesStyles.data[3];
     varying.varyColors = true;
     varying.colorCycle.append(new FCValueStyle(&area));
-    area.seriesStyles.data[5]->defaultValueStyle.line.line.width = 13;
+    area.ownSeriesStyle(5)->defaultValueStyle.line.line.width = 13;
 
     area.copyStyle(&pack, *pack.chartStyle->plotAreaStyle);
     FCPlotPack const* columnPack = pack.findPlotPack(kFCPlotColumn);
@@ -120,7 +120,7 @@ TEST(FCPlotAreaStylePacks, CopyStyleWithAPlotPackWithoutSeriesPacksKeepsTheSerie
     addPackPlots(*chart.plotAreaStyle, false);
     FCPlotAreaStyle& area = *chart.plotAreaStyle;
     area.plotStyles.data[0]->overlap = 20;
-    area.seriesStyles.data[0]->defaultValueStyle.marker.size = 9;
+    area.ownSeriesStyle(0)->defaultValueStyle.marker.size = 9;
     area.copyStyle(&pack, *pack.chartStyle->plotAreaStyle);
     EXPECT_EQ(area.plotStyles.data[0]->overlap, 50);
     EXPECT_EQ(area.seriesStyles.data[0]->defaultValueStyle.marker.size, 9);
@@ -142,11 +142,11 @@ TEST(FCPlotAreaStylePacks, FindUnusedSeriesPack)
     // No series styles: the first pack.
     EXPECT_EQ(area.findUnusedSeriesPack(column), first);
     area.ensureSeriesStyles(3);
-    area.seriesStyles.data[1]->id = first->id;
+    area.ownSeriesStyle(1)->id = first->id;
     EXPECT_EQ(area.findUnusedSeriesPack(column), second);
     area.removeSeriesStyle(0);
     area.seriesStyles.append(nullptr);
-    area.seriesStyles.data[1]->id = second->id;
+    area.ownSeriesStyle(1)->id = second->id;
     EXPECT_EQ(area.findUnusedSeriesPack(column), nullptr);
 }
 

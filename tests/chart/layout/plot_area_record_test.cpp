@@ -191,7 +191,7 @@ TEST(FCPlotAreaRecord, AMissingSeriesStyleIsWrittenFresh)
     FCPlotAreaStyle s;
     s.seriesStyles.append(nullptr);
     s.seriesStyles.append(new FCSeriesStyle(&s));
-    s.seriesStyles.data[1]->labelInterval = 9;
+    s.ownSeriesStyle(1)->labelInterval = 9;
     FCPlotStyle* plot = fcCreatePlotStyle(&s, kFCPlotColumn);
     plot->addSeries(1);
     s.plotStyles.append(plot);
@@ -292,14 +292,14 @@ TEST(FCPlotAreaRecord, Version2ConvertsTheLabelContents)
     // and 3 by columns (labels on or off by the mode), 4 by no plot.
     FCPlotAreaStyle s;
     s.ensureSeriesStyles(5);
-    s.seriesStyles.data[0]->defaultLabelStyle.contents = 4;
-    s.seriesStyles.data[0]->getOwnLabelStyle(2)->contents = 2;
-    s.seriesStyles.data[1]->defaultLabelStyle.contents = 9;
-    s.seriesStyles.data[2]->labelMode = kFCShowLast;
-    s.seriesStyles.data[2]->defaultLabelStyle.contents = 1;
-    s.seriesStyles.data[3]->labelMode = kFCShowNone;
-    s.seriesStyles.data[3]->getOwnLabelStyle(1)->contents = 0;
-    s.seriesStyles.data[4]->defaultLabelStyle.contents = 3;
+    s.ownSeriesStyle(0)->defaultLabelStyle.contents = 4;
+    s.ownSeriesStyle(0)->getOwnLabelStyle(2)->contents = 2;
+    s.ownSeriesStyle(1)->defaultLabelStyle.contents = 9;
+    s.ownSeriesStyle(2)->labelMode = kFCShowLast;
+    s.ownSeriesStyle(2)->defaultLabelStyle.contents = 1;
+    s.ownSeriesStyle(3)->labelMode = kFCShowNone;
+    s.ownSeriesStyle(3)->getOwnLabelStyle(1)->contents = 0;
+    s.ownSeriesStyle(4)->defaultLabelStyle.contents = 3;
     FCPlotPieStyle pie(nullptr);
     pie.addSeries(0);
     pie.addSeries(1);

@@ -10,6 +10,12 @@
 #include "chart/styles/series_style.h"
 #include "chart/styles/trend_style_list.h"
 #include "chart/styles/color_xform.h"
+#include "io/memory_streams.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 TEST(FCPlotAreaStyle, Defaults)
 {
@@ -70,12 +76,12 @@ TEST(FCPlotAreaStyle, NewSeriesStylesCycleThroughTheStoredOnes)
     FCPlotAreaStyle t;
     t.ensureSeriesStyles(2);
     t.baseSeriesCount = 2;
-    t.seriesStyles.data[0]->labelInterval = 10;
-    t.seriesStyles.data[0]->getOwnValueStyle(1)->marker.size = 5;
-    t.seriesStyles.data[0]->getOwnLabelStyle(1);
-    t.seriesStyles.data[1]->labelInterval = 11;
-    t.seriesStyles.data[1]->varyColors = true;
-    t.seriesStyles.data[1]->getOwnValueStyle(0);
+    t.ownSeriesStyle(0)->labelInterval = 10;
+    t.ownSeriesStyle(0)->getOwnValueStyle(1)->marker.size = 5;
+    t.ownSeriesStyle(0)->getOwnLabelStyle(1);
+    t.ownSeriesStyle(1)->labelInterval = 11;
+    t.ownSeriesStyle(1)->varyColors = true;
+    t.ownSeriesStyle(1)->getOwnValueStyle(0);
     t.ensureSeriesStyles(5);
     ASSERT_EQ(t.seriesStyles.count, 5);
     EXPECT_EQ(t.seriesStyles.data[2]->labelInterval, 10);
@@ -90,7 +96,7 @@ TEST(FCPlotAreaStyle, NewSeriesStylesCycleThroughTheStoredOnes)
     // Without stored styles each copies its predecessor.
     FCPlotAreaStyle u;
     u.ensureSeriesStyles(1);
-    u.seriesStyles.data[0]->labelInterval = 4;
+    u.ownSeriesStyle(0)->labelInterval = 4;
     u.ensureSeriesStyles(3);
     EXPECT_EQ(u.seriesStyles.data[2]->labelInterval, 4);
     u.ensureSeriesStyles(2);
@@ -286,7 +292,7 @@ TEST(FCPlotAreaStyle, CopiesAreDeepAndOwnedByTheCopy)
     s.baseSeriesCount = 2;
     s.ensureSeriesStyles(2);
     s.seriesStyles.append(nullptr);
-    s.seriesStyles.data[1]->labelInterval = 8;
+    s.ownSeriesStyle(1)->labelInterval = 8;
     addPlot(s, kFCPlotPie, {0})->overlap = 12;
     FCTrendStyle* trend = new FCTrendStyle(&s);
     trend->kind = kFCTrendPower;
@@ -318,7 +324,7 @@ TEST(FCPlotAreaStyle, WholeRecordWalks)
 {
     FCPlotAreaStyle s;
     s.ensureSeriesStyles(2);
-    s.seriesStyles.data[1]->defaultNumberPrinter.lcid = 1031;
+    s.ownSeriesStyle(1)->defaultNumberPrinter.lcid = 1031;
     s.hAxis2Style.numberFormat.lcid = 1036;
     ZBTArray<int> locales;
     s.collectLocales(locales);
@@ -346,7 +352,7 @@ TEST(FCPlotAreaStyle, WholeRecordWalks)
     s.border.width = 20;
     s.fill.bitmapWidth = 30;
     s.gridLines[1].line.width = 8;
-    s.seriesStyles.data[0]->lineStyle.width = 10;
+    s.ownSeriesStyle(0)->lineStyle.width = 10;
     addPlot(s, kFCPlotArea, {0});
     static_cast<FCPlotZoneStyle*>(s.plotStyles.data[0])->dividerLine.width = 6;
     FCTrendStyle* trend = new FCTrendStyle(&s);
@@ -373,4 +379,240 @@ TEST(FCPlotAreaStyle, WholeRecordWalks)
     EXPECT_EQ(s.seriesStyles.data[0]->lineStyle.color, FCColor(0, 0, 0, 255));
     EXPECT_EQ(trend->seriesStyle.lineStyle.color, FCColor(0, 0, 0, 255));
     EXPECT_EQ(s.gridLines[0].line.fill.color, FCColor(255, 255, 255, 255));
+}
+
+namespace {
+
+std::string recordOf(FCSeriesStyle const* style)
+{
+    if (!style)
+        return "null";
+    ZBOutMemStream out;
+    style->write(out);
+    return std::string(reinterpret_cast<char const*>(out.data), size_t(out.size));
+}
+
+std::vector<std::string> recordsOf(FCPlotAreaStyle const& s)
+{
+    std::vector<std::string> records;
+    for (int i = 0; i < s.seriesStyles.count; ++i)
+        records.push_back(recordOf(s.seriesStyles.data[i]));
+    return records;
+}
+
+// The series styles ensureSeriesStyles stands for: a new copy of the source
+// entry at every new position, without per-value looks unless it varies
+// colours.
+void appendOwnCopies(FCPlotAreaStyle& s, int count)
+{
+    while (s.seriesStyles.count < count) {
+        int i = s.seriesStyles.count;
+        int from = s.baseSeriesCount >= 1 ? i % s.baseSeriesCount : 0;
+        if (from >= i)
+            from = i - 1;
+        FCSeriesStyle* copy = new FCSeriesStyle(&s);
+        FCSeriesStyle const* source = i > 0 ? s.seriesStyles.data[from] : nullptr;
+        if (source) {
+            *copy = *source;
+            if (!copy->varyColors) {
+                copy->clearValueStyles();
+                copy->clearLabelStyles();
+            }
+        }
+        s.seriesStyles.append(copy);
+    }
+}
+
+int distinctStyles(FCPlotAreaStyle const& s)
+{
+    std::vector<FCSeriesStyle const*> seen;
+    for (int i = 0; i < s.seriesStyles.count; ++i) {
+        FCSeriesStyle const* style = s.seriesStyles.data[i];
+        if (style && std::find(seen.begin(), seen.end(), style) == seen.end())
+            seen.push_back(style);
+    }
+    return int(seen.size());
+}
+
+struct Invert : FCColorXForm {
+    FCColor transform(FCColor const& c) const override
+    {
+        return FCColor(uint8_t(255 - c.red), uint8_t(255 - c.green), uint8_t(255 - c.blue), c.alpha);
+    }
+};
+
+// Stored series styles of one kind, set up alike in a plot-area style.
+struct SharingCase {
+    char const* name;
+    std::function<void(FCPlotAreaStyle&)> setUp;
+    int distinct; // series styles that 12 series hold
+};
+
+void twoColours(FCPlotAreaStyle& s)
+{
+    s.ensureSeriesStyles(2);
+    s.baseSeriesCount = 2;
+    s.ownSeriesStyle(0)->setColor(kFCPlotColumn, FCColor(200, 0, 0, 255), -1);
+    s.ownSeriesStyle(1)->setColor(kFCPlotColumn, FCColor(0, 0, 200, 255), -1);
+    s.ownSeriesStyle(1)->labelInterval = 3;
+    s.ownSeriesStyle(1)->lineStyle.width = 40;
+}
+
+std::vector<SharingCase> sharingCases()
+{
+    return {
+        {"stored styles without own looks", twoColours, 2},
+        {"a stored style with own value and label looks",
+         [](FCPlotAreaStyle& s) {
+             twoColours(s);
+             s.ownSeriesStyle(0)->getOwnValueStyle(1)->marker.size = 5;
+             s.ownSeriesStyle(0)->getOwnLabelStyle(2)->font.size = 300;
+         },
+         3},
+        {"a stored style with varying colours and own looks",
+         [](FCPlotAreaStyle& s) {
+             twoColours(s);
+             FCSeriesStyle* vary = s.ownSeriesStyle(1);
+             vary->varyColors = true;
+             vary->colorCycle.append(new FCValueStyle(&s));
+             vary->getOwnValueStyle(0)->marker.size = 7;
+         },
+         2},
+        {"no stored style",
+         [](FCPlotAreaStyle& s) {
+             s.ensureSeriesStyles(1);
+             s.ownSeriesStyle(0)->labelInterval = 4;
+         },
+         1},
+        {"fewer series styles than stored ones",
+         [](FCPlotAreaStyle& s) {
+             twoColours(s);
+             s.baseSeriesCount = 5;
+             s.ownSeriesStyle(1)->getOwnLabelStyle(0);
+         },
+         4},
+        {"a null stored entry",
+         [](FCPlotAreaStyle& s) {
+             twoColours(s);
+             s.baseSeriesCount = 3;
+             s.seriesStyles.append(nullptr);
+         },
+         3},
+        {"a trend line's style lent into the list",
+         [](FCPlotAreaStyle& s) {
+             twoColours(s);
+             FCTrendStyle* trend = new FCTrendStyle(&s);
+             s.trends->add(trend);
+             trend->seriesStyle.trendIndex = 0;
+             trend->seriesStyle.lineStyle.width = 33;
+             s.seriesStyles.append(&trend->seriesStyle);
+             s.baseSeriesCount = 3;
+         },
+         4},
+    };
+}
+
+} // namespace
+
+// Series beyond the stored styles hold what their copies would be: every
+// record reads as the copies', the walks that change every series style
+// change each once, and a change made for one series reaches no other.
+TEST(FCPlotAreaStyle, SharedSeriesStylesActAsOwnCopies)
+{
+    for (SharingCase const& c : sharingCases()) {
+        SCOPED_TRACE(c.name);
+        FCPlotAreaStyle shared;
+        FCPlotAreaStyle copied;
+        c.setUp(shared);
+        c.setUp(copied);
+        shared.ensureSeriesStyles(12);
+        appendOwnCopies(copied, 12);
+        ASSERT_EQ(recordsOf(shared), recordsOf(copied));
+        EXPECT_EQ(distinctStyles(shared), c.distinct);
+        for (int i = 0; i < shared.seriesStyles.count; ++i) {
+            if (shared.seriesStyles.data[i] && !shared.isTrendSeriesStyle(shared.seriesStyles.data[i])) {
+                EXPECT_EQ(shared.seriesStyles.data[i]->owner, &shared) << i;
+            }
+        }
+
+        // Scaled and recoloured once, not once per holder.
+        Invert invert;
+        for (FCPlotAreaStyle* s : {&shared, &copied}) {
+            s->scale(0.5f);
+            s->applyColorXForm(invert);
+            s->prepare(nullptr);
+        }
+        EXPECT_EQ(recordsOf(shared), recordsOf(copied));
+
+        // Edits of single series, among them a stored one and the intervals
+        // a plot computes.
+        for (int i : {0, 4, 7}) {
+            shared.ownSeriesStyle(i)->setColor(kFCPlotLine, FCColor(1, 2, 3, 255), 1);
+            copied.seriesStyles.data[i]->setColor(kFCPlotLine, FCColor(1, 2, 3, 255), 1);
+        }
+        FCSeriesStyle* drawn = shared.seriesStyles.data[9];
+        FCSeriesStyle* stored = FCPlotAreaStyle::storeIntervals(drawn, 9, 6, 8);
+        EXPECT_EQ(stored, shared.seriesStyles.data[9]);
+        EXPECT_EQ(stored->labelInterval, 6);
+        copied.seriesStyles.data[9]->labelInterval = 6;
+        copied.seriesStyles.data[9]->markerInterval = 8;
+        EXPECT_EQ(recordsOf(shared), recordsOf(copied));
+
+        // Series leave and come back; the sanitizer sees a style deleted
+        // twice or left behind.
+        shared.removeSeriesStyle(0);
+        copied.removeSeriesStyle(0);
+        shared.removeSeriesStyle(shared.seriesStyles.count - 1);
+        copied.removeSeriesStyle(copied.seriesStyles.count - 1);
+        EXPECT_EQ(recordsOf(shared), recordsOf(copied));
+        shared.ensureSeriesStyles(14);
+        appendOwnCopies(copied, 14);
+        EXPECT_EQ(recordsOf(shared), recordsOf(copied));
+    }
+}
+
+TEST(FCPlotAreaStyle, OwnSeriesStyleCopiesOnlyAStyleOthersHold)
+{
+    FCPlotAreaStyle s;
+    twoColours(s);
+    s.ensureSeriesStyles(6);
+    FCSeriesStyle* source = s.seriesStyles.data[1];
+    EXPECT_EQ(s.seriesStyles.data[3], source);
+    EXPECT_EQ(source->shareCount, 2);
+
+    // A stored style that others hold is copied too: they keep the old look.
+    FCSeriesStyle* own = s.ownSeriesStyle(1);
+    EXPECT_NE(own, source);
+    EXPECT_EQ(source->shareCount, 1);
+    EXPECT_EQ(recordOf(own), recordOf(source));
+    own->lineStyle.width = 1;
+    EXPECT_EQ(s.seriesStyles.data[3]->lineStyle.width, 40);
+    EXPECT_EQ(s.ownSeriesStyle(1), own);
+    // The last holder keeps the style itself.
+    EXPECT_NE(s.ownSeriesStyle(3), source);
+    EXPECT_EQ(source->shareCount, 0);
+    EXPECT_EQ(s.ownSeriesStyle(5), source);
+
+    // Intervals that do not change leave the style shared.
+    FCSeriesStyle* zero = s.seriesStyles.data[0];
+    EXPECT_EQ(FCPlotAreaStyle::storeIntervals(zero, 4, zero->labelInterval, zero->markerInterval), zero);
+    EXPECT_EQ(s.seriesStyles.data[4], zero);
+    // A shared style met at an index that does not hold it is not written.
+    EXPECT_EQ(FCPlotAreaStyle::storeIntervals(zero, 1, 9, 9), zero);
+    EXPECT_EQ(zero->labelInterval, 1);
+
+    EXPECT_EQ(s.ownSeriesStyle(-1), nullptr);
+    EXPECT_EQ(s.ownSeriesStyle(6), nullptr);
+
+    // Memory running out leaves the entry shared and unchanged.
+    {
+        ZBAllocFailure failure(0);
+        EXPECT_EQ(s.ownSeriesStyle(4), nullptr);
+    }
+    EXPECT_EQ(s.seriesStyles.data[4], zero);
+    FCSeriesStyle* stored = FCPlotAreaStyle::storeIntervals(zero, 4, 9, 9);
+    EXPECT_NE(stored, zero);
+    EXPECT_EQ(stored, s.seriesStyles.data[4]);
+    EXPECT_EQ(stored->labelInterval, 9);
+    EXPECT_EQ(zero->labelInterval, 1);
 }

@@ -208,7 +208,7 @@ TEST(ChartSubTypes, SeriesWithoutAStyleAreSkipped)
     chart.plot->addSeries(7);  // beyond the series styles
     chart.plot->addSeries(-3);
     chart.plot->addSeries(0);
-    delete chart.area.seriesStyles.data[1];
+    delete chart.area.ownSeriesStyle(1);
     chart.area.seriesStyles.data[1] = nullptr;
     chart.plot->addSeries(1);  // a null entry
     chart.plot->applyChartSubType(kFCChartArea, 23, -1);

@@ -79,13 +79,12 @@ void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlot
         FCSeriesStyle* seriesStyle = style->seriesStyles.data[series->index];
         if (!seriesStyle || seriesStyle->labelMode != kFCShowEveryNth)
             continue;
-        if (seriesStyle->fixedLabelInterval) {
-            if (seriesStyle->labelInterval < 1)
-                seriesStyle->labelInterval = 1;
-            continue;
-        }
-        int64_t m = int64_t(last.data[i]) - first.data[i] + 1;
-        seriesStyle->labelInterval = fcAutoInterval(m, kFCMaxAutoLabels);
+        int32_t interval = seriesStyle->labelInterval;
+        if (!seriesStyle->fixedLabelInterval)
+            interval = fcAutoInterval(int64_t(last.data[i]) - first.data[i] + 1, kFCMaxAutoLabels);
+        else if (interval < 1)
+            interval = 1;
+        FCPlotAreaStyle::storeIntervals(seriesStyle, series->index, interval, seriesStyle->markerInterval);
     }
 }
 

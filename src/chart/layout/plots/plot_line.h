@@ -177,7 +177,12 @@ public:
     // fixed interval get the automatic one for count values; an interval
     // below 1 becomes 1. Without thinMarkers the automatic marker interval
     // is 1: the markers of a series drawn without a line are its data.
-    static void setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count, bool thinMarkers);
+    // They are stored for series seriesIndex through
+    // FCPlotAreaStyle::storeIntervals, which may give that series a style
+    // of its own, and returned in *labelInterval and *markerInterval: the
+    // series is drawn with those and with seriesStyle for everything else.
+    static void setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, int64_t count, bool thinMarkers,
+                                 int32_t* labelInterval, int32_t* markerInterval);
     // A new node of plot->nodes at point showing the value's marker: the
     // value style's own shape when ownLook, else seriesShape (the default
     // style's shared one). Null when there is no shape or no node, and

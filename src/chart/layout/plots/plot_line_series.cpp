@@ -13,6 +13,7 @@
 #include "chart/layout/h_axis.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
+#include "chart/layout/plot_area_style.h"
 #include "chart/layout/plots/plot_line_math.h"
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
@@ -50,16 +51,22 @@ void FCPlotLine::errorBarValues(FCErrBarStyle const& bar, FCDataValues const& va
     *high = hi;
 }
 
-void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int64_t count, bool thinMarkers)
+void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, int64_t count, bool thinMarkers,
+                                  int32_t* labelInterval, int32_t* markerInterval)
 {
+    int32_t marker = seriesStyle->markerInterval;
     if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
-        seriesStyle->markerInterval = thinMarkers ? fcAutoInterval(count, kFCMaxAutoMarkers) : 1;
-    if (seriesStyle->markerInterval < 1)
-        seriesStyle->markerInterval = 1;
+        marker = thinMarkers ? fcAutoInterval(count, kFCMaxAutoMarkers) : 1;
+    if (marker < 1)
+        marker = 1;
+    int32_t label = seriesStyle->labelInterval;
     if (seriesStyle->labelMode == kFCShowEveryNth && !seriesStyle->fixedLabelInterval)
-        seriesStyle->labelInterval = fcAutoInterval(count, kFCMaxAutoLabels);
-    if (seriesStyle->labelInterval < 1)
-        seriesStyle->labelInterval = 1;
+        label = fcAutoInterval(count, kFCMaxAutoLabels);
+    if (label < 1)
+        label = 1;
+    FCPlotAreaStyle::storeIntervals(seriesStyle, seriesIndex, label, marker);
+    *labelInterval = label;
+    *markerInterval = marker;
 }
 
 FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
@@ -194,7 +201,9 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                 break;
             }
         }
-        setAutoIntervals(seriesStyle, int64_t(last) - first + 1, true);
+        int32_t labelInterval = 1;
+        int32_t markerInterval = 1;
+        setAutoIntervals(seriesStyle, series->index, int64_t(last) - first + 1, true, &labelInterval, &markerInterval);
 
         ZBStringW text;
         bool havePrevious = false;
@@ -240,7 +249,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
             if (markerHolder) {
                 FGNode* marker = nullptr;
-                if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, value.isMin,
+                if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, value.isMin,
                              value.isMax)
                     && !(i == last && vs->line.arrowHead))
                     marker = makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point);
@@ -259,7 +268,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
             if (labelHolder) {
                 FGNode* label = nullptr;
-                if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, value.isMin,
+                if (fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, value.isMin,
                              value.isMax)
                     && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle, *labelOffset, point,

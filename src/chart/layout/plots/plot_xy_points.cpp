@@ -165,7 +165,10 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
         // bubble series without one would lose points.
         FCLineValueStyle const& line = defaultStyle.line;
         bool lined = !bubbles && line.line.kind != 0 && line.line.width != 0;
-        FCPlotLine::setAutoIntervals(seriesStyle, int64_t(last) - first + 1, lined);
+        int32_t labelInterval = 1;
+        int32_t markerInterval = 1;
+        FCPlotLine::setAutoIntervals(seriesStyle, series->index, int64_t(last) - first + 1, lined, &labelInterval,
+                                     &markerInterval);
 
         ZBStringW text;
         bool havePrevious = false;
@@ -226,7 +229,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
 
             if (out.markerHolder) {
                 FGNode* marker = nullptr;
-                if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, first, last, yv.isMin,
+                if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, yv.isMin,
                                     yv.isMax)
                     && (bubbles || !(i == last && vs->line.arrowHead)))
                     marker = FCPlotLine::makeMarkerNode(plot, scene, vs, vs != &defaultStyle, seriesShape, point);
@@ -252,7 +255,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
             if (out.labelHolder) {
                 FGNode* label = nullptr;
                 FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
-                if (fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, first, last, yv.isMin,
+                if (fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, yv.isMin,
                                     yv.isMax)
                     && plot->makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = FCPlotLine::makeValueLabelNode(plot, scene, text, seriesStyle, vs, labelStyle,

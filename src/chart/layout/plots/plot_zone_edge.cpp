@@ -279,10 +279,12 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     // A series without values places nothing: the placement divides by n.
     int64_t offset = 0;
     double divisor = 1;
+    int32_t labelInterval = 1;
+    int32_t markerInterval = 1;
     if (n > 0) {
         offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
         divisor = onTicks && n > 1 ? double(n - 1) : double(n);
-        FCPlotLine::setAutoIntervals(seriesStyle, n, true);
+        FCPlotLine::setAutoIntervals(seriesStyle, series->index, n, true, &labelInterval, &markerInterval);
     }
     FGPoint const origin(fcHoldCoordinate(double(left) + double(offset)), bottom);
 
@@ -319,7 +321,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
 
         if (markerHolder) {
             FGNode* marker = nullptr;
-            if (fcValueSelected(seriesStyle->markerMode, seriesStyle->markerInterval, i, 0, n - 1, value.isMin,
+            if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, 0, n - 1, value.isMin,
                                 value.isMax))
                 marker = FCPlotLine::makeMarkerNode(this, scene, vs, vs != &defaultStyle, seriesShape, point);
             markerHolder->addChild(marker);
@@ -347,7 +349,7 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             FGNode* label = nullptr;
             FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
             if (!value.curMissing
-                && fcValueSelected(seriesStyle->labelMode, seriesStyle->labelInterval, i, 0, n - 1, value.isMin,
+                && fcValueSelected(seriesStyle->labelMode, labelInterval, i, 0, n - 1, value.isMin,
                                    value.isMax)
                 && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                 label = FCPlotLine::makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle,

@@ -349,7 +349,7 @@ TEST_F(FCPlotLineLayoutMovies, FarStockValuesAreHeld)
 TEST(FCPlotLineLayout, SeriesWithoutStyle)
 {
     LineChart chart(3, {{10, 20, 30}, {30, 20, 10}});
-    delete chart.frame.style.seriesStyles.data[0];
+    delete chart.frame.style.ownSeriesStyle(0);
     chart.frame.style.seriesStyles.data[0] = nullptr;
     chart.seriesStyle(1).valueErrorBars.display = kFCErrBarBoth;
     chart.seriesStyle(1).valueErrorBars.fixedAmount = 5;

@@ -76,7 +76,7 @@ struct PieChart {
             addValueSeries(data, frame.style, pieStyle, values);
     }
 
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.ownSeriesStyle(i); }
     FCPieValueStyle& look(int i) { return seriesStyle(i).defaultValueStyle.pie; }
     FCPlotPie::PieValue& value(int s, int j) { return plot.pieValues.data[s]->data[j]; }
     FCPlotPie::SliceNodes& slice(int s, int j) { return *plot.sliceSeries.data[s]->slices.data[j]; }

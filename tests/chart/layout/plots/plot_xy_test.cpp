@@ -402,7 +402,7 @@ void checkSubTagsAfterAStylelessSeries()
     Chart chart;
     chart.addSeries({10, 20}, {10, 20}, {1, 2});
     chart.addSeries({30, 40}, {30, 40}, {1, 2});
-    delete chart.frame.style.seriesStyles.data[0];
+    delete chart.frame.style.ownSeriesStyle(0);
     chart.frame.style.seriesStyles.data[0] = nullptr;
     chart.seriesStyle(1).valueErrorBars.display = kFCErrBarBoth;
     chart.seriesStyle(1).valueErrorBars.fixedAmount = 5;

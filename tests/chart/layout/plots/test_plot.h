@@ -72,7 +72,7 @@ struct PlotChart {
     int addSeries(std::vector<double> const& ys) { return addValueSeries(data, area, plotStyle, ys); }
 
     FCDataSeries& series(int i) { return *data.series.data[i]; }
-    FCSeriesStyle& seriesStyle(int i) { return *area.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *area.ownSeriesStyle(i); }
 
     // Stacking flags of the column, line and area kinds.
     void setStacked(bool stacked, bool percent)

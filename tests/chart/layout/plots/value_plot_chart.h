@@ -220,7 +220,7 @@ struct ColumnChart {
 
     FCAxisStyle& h() { return frame.style.hAxis1Style; }
     FCAxisStyle& v() { return frame.style.vAxis1Style; }
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.ownSeriesStyle(i); }
     FCPlotColumn::NDValue* value(int series, int d)
     {
         if (series >= plot.seriesNodes.count || !plot.seriesNodes.data[series])
@@ -289,7 +289,7 @@ struct BarChart {
 
     FCAxisStyle& h() { return frame.style.hAxis1Style; }
     FCAxisStyle& v() { return frame.style.vAxis1Style; }
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.ownSeriesStyle(i); }
     FCPlot::NDValue* value(int series, int d)
     {
         if (series >= plot.seriesNodes.count || !plot.seriesNodes.data[series])
@@ -329,7 +329,7 @@ struct LineChart {
         frame.style.vAxis1Style.maximum = 100;
     }
 
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.ownSeriesStyle(i); }
     FGNode* markerHolder(int i) { return plot.markerHolders.data[i]; }
     FGNode* labelHolder(int i) { return plot.labelHolders.data[i]; }
 
@@ -368,7 +368,7 @@ void expectStylelessSeriesKeepsItsSlot(Box box, More more)
     Chart full(2, ys);
     full.build();
     Chart chart(2, ys);
-    delete chart.frame.style.seriesStyles.data[1];
+    delete chart.frame.style.ownSeriesStyle(1);
     chart.frame.style.seriesStyles.data[1] = nullptr;
     chart.build();
     for (int d = 0; d < 2; ++d) {

@@ -53,7 +53,7 @@ struct PointChart {
     }
     FCAxisStyle& h() { return frame.style.hAxis1Style; }
     FCAxisStyle& v() { return frame.style.vAxis1Style; }
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.ownSeriesStyle(i); }
     FGNode* markerHolder(int i) { return plot.markerHolders.data[i]; }
     FGNode* labelHolder(int i) { return plot.labelHolders.data[i]; }
 

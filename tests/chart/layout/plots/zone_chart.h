@@ -35,7 +35,7 @@ struct ZoneChart {
         zoneStyle->dividerLine.fill.type = kFCFillNone;
     }
 
-    FCSeriesStyle& seriesStyle(int i) { return *frame.style.seriesStyles.data[i]; }
+    FCSeriesStyle& seriesStyle(int i) { return *frame.style.ownSeriesStyle(i); }
     FGNode* markerHolder(int i) { return plot.markerHolders.data[i]; }
     FGNode* labelHolder(int i) { return plot.labelHolders.data[i]; }
     FCNodesArray* fills(int position) { return position < plot.fillNodes.count ? plot.fillNodes.data[position] : nullptr; }
