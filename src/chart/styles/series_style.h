@@ -3,9 +3,11 @@
 // per-value overrides of those four, a colour cycle for series whose values
 // vary in colour, the settings by which the plots choose which values get
 // labels and markers and where labels go, the zone line and the two
-// error-bar styles. The plot-area style owns one per series index; each
-// trend line owns one more. The plots ask it for the value style, label
-// style, label offset and number printer of every value they draw.
+// error-bar styles. The plot-area style owns one per series index (series
+// whose style would be an unchanged copy share one until one of them is
+// written); each trend line owns one more. The plots ask it for the value
+// style, label style, label offset and number printer of every value they
+// draw.
 //
 // Per-value lists are indexed by the series' value index; a list may be
 // shorter than the series and hold null slots; an entry overrides the
