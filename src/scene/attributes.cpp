@@ -12,6 +12,18 @@ void FGAttribute::operator delete(void* block) noexcept
     zbx_free_hook(block);
 }
 
+namespace {
+
+// Room in curve for room more keys when positive. Without it the keys find
+// theirs one by one.
+void reserveRoom(FGFCurve* curve, int room)
+{
+    if (room > 0 && int64_t(curve->keys.count) + room <= INT32_MAX)
+        curve->reserveKeys(curve->keys.count + room);
+}
+
+} // namespace
+
 // --- FGABool ---------------------------------------------------------------
 
 FGABool::~FGABool()
@@ -46,7 +58,7 @@ bool FGABool::_setTime(float t)
     return true;
 }
 
-FGFCKey* FGABool::setKeyAt(float t)
+FGFCKey* FGABool::setKeyAt(float t, int room)
 {
     bool created = false;
     if (!curve) {
@@ -55,13 +67,11 @@ FGFCKey* FGABool::setKeyAt(float t)
             return nullptr;
         created = true;
     }
-    FGFCKeyInteger* key = new FGFCKeyInteger(t, value ? 1 : 0);
-    if (key && curve->insertKey(key))
-        return key;
-    delete key;
-    if (created)
+    reserveRoom(curve, room);
+    FGFCKey* key = curve->setKeyAt(t, value ? 1 : 0);
+    if (!key && created)
         setConstant();
-    return nullptr;
+    return key;
 }
 
 bool FGABool::setKey(float t)
@@ -153,15 +163,18 @@ bool FGAReal::_setTime(float t)
     return true;
 }
 
-FGFCKey* FGAReal::setKeyAt(float t)
+FGFCKey* FGAReal::setKeyAt(float t, int room)
 {
-    if (curve)
-        return curve->setKeyAt(t, value);
-    curve = step ? static_cast<FGFCurveReal*>(new FGFCurveStep()) : static_cast<FGFCurveReal*>(new FGFCurveKB());
-    if (!curve)
-        return nullptr;
+    bool created = false;
+    if (!curve) {
+        curve = step ? static_cast<FGFCurveReal*>(new FGFCurveStep()) : static_cast<FGFCurveReal*>(new FGFCurveKB());
+        if (!curve)
+            return nullptr;
+        created = true;
+    }
+    reserveRoom(curve, room);
     FGFCKey* key = curve->setKeyAt(t, value);
-    if (!key)
+    if (!key && created)
         setConstant();
     return key;
 }

@@ -60,8 +60,11 @@ public:
     bool setKey(float t) override;
     FGABool* clone() const override;
 
-    // As setKey, returning the new key (owned by the curve) or null.
-    FGFCKey* setKeyAt(float t);
+    // As setKey, returning the new key (owned by the curve) or null. A
+    // positive room first makes the curve room for that many more keys,
+    // this one included: a caller about to set several keys at once gets
+    // a key list of their size and one key block.
+    FGFCKey* setKeyAt(float t, int room = 0);
     // Without a curve: true. With a curve whose keys hold one value: that
     // value (at time 0) becomes the constant, the curve goes, true.
     // Otherwise false and nothing changes.
@@ -95,8 +98,9 @@ public:
     FGAReal* clone() const override;
 
     // As setKey, returning the new key (owned by the curve) or null; the
-    // node animation gives the returned spline key its tension.
-    FGFCKey* setKeyAt(float t);
+    // node animation gives the returned spline key its tension. room as
+    // for FGABool::setKeyAt.
+    FGFCKey* setKeyAt(float t, int room = 0);
     // As FGABool::simplify, the value at time 0 taken by getValueAt.
     bool simplify();
     // Drops the curve; with t1 >= t2 the attribute becomes the constant
