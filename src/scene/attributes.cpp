@@ -12,18 +12,6 @@ void FGAttribute::operator delete(void* block) noexcept
     zbx_free_hook(block);
 }
 
-namespace {
-
-// Room in curve for room more keys when positive. Without it the keys find
-// theirs one by one.
-void reserveRoom(FGFCurve* curve, int room)
-{
-    if (room > 0 && int64_t(curve->keys.count) + room <= INT32_MAX)
-        curve->reserveKeys(curve->keys.count + room);
-}
-
-} // namespace
-
 // --- FGABool ---------------------------------------------------------------
 
 FGABool::~FGABool()
@@ -67,7 +55,8 @@ FGFCKey* FGABool::setKeyAt(float t, int room)
             return nullptr;
         created = true;
     }
-    reserveRoom(curve, room);
+    // Without the room the keys find theirs one by one.
+    curve->reserveKeys(room);
     FGFCKey* key = curve->setKeyAt(t, value ? 1 : 0);
     if (!key && created)
         setConstant();
@@ -172,7 +161,8 @@ FGFCKey* FGAReal::setKeyAt(float t, int room)
             return nullptr;
         created = true;
     }
-    reserveRoom(curve, room);
+    // Without the room the keys find theirs one by one.
+    curve->reserveKeys(room);
     FGFCKey* key = curve->setKeyAt(t, value);
     if (!key && created)
         setConstant();

@@ -104,13 +104,13 @@ void* FGFCurve::keyRoom(size_t size)
     return at;
 }
 
-bool FGFCurve::reserveKeys(int count)
+bool FGFCurve::reserveKeys(int more)
 {
-    if (count > keys.capacity && !keys.reserve(count))
-        return false;
-    int64_t more = int64_t(count) - keys.count;
     if (more <= 0)
         return true;
+    int64_t count = int64_t(keys.count) + more;
+    if (count > INT32_MAX || !keys.reserve(int(count)))
+        return false;
     size_t size = keySize();
     if (keyBlocks && (keyBlocks->size - keyBlocks->used) / size >= uint64_t(more))
         return true;

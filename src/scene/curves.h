@@ -52,10 +52,11 @@ public:
     virtual bool removeKeyAt(int index);
     // Removes and deletes this very key; false when it is not in the curve.
     virtual bool removeKey(FGFCKey* key);
-    // Room for count keys in all: the key list and a key block for the keys
-    // of the curve's own type still to come. False when memory runs out;
-    // the keys then find their room as they come.
-    bool reserveKeys(int count);
+    // Room for more keys beyond those the curve holds: the key list and a
+    // key block for that many keys of the curve's own type. False when
+    // memory runs out (or the count overflows); the keys then find their
+    // room as they come.
+    bool reserveKeys(int more);
     // A new curve of the same class with copies of the keys and settings
     // (caller owns it); null when copying fails.
     virtual FGFCurve* clone() const = 0;

@@ -85,10 +85,10 @@ void rampVector(FGAVector2& attribute, float t0, Vec2 const& a, float t1, Vec2 c
     for (int i = 0; i <= kRampSteps; ++i) {
         float w = rampWeight(i, p, mirrored);
         attribute.value = Vec2(blend(a.x, e.x, w, i), blend(a.y, e.y, w, i));
-        attribute.setKey(rampTime(t0, end, i));
+        attribute.setKey(rampTime(t0, end, i), i == 0 ? kRampSteps + 1 : 0);
         if (i == 0 || i == kRampSteps) {
             for (int c = 0; c < 2; ++c)
-                flatten(attribute.lastKeys[c], attribute.curves[c]);
+                flatten(attribute.lastKey(c), attribute.curves[c]);
         }
     }
 }
