@@ -421,14 +421,7 @@ FGFCurveInteger* FGFCurveInteger::clone() const
 
 FGFCKey* FGFCurveInteger::setKeyAt(float t, int32_t v)
 {
-    FGFCKeyInteger* key = makeKey(FGFCKeyInteger(t, v));
-    if (!key)
-        return nullptr;
-    if (!insertKey(key)) {
-        dropKey(key);
-        return nullptr;
-    }
-    return key;
+    return takeNewKey(FGFCKeyInteger(t, v));
 }
 
 // --- FGFCurveReal ------------------------------------------------------------
@@ -717,26 +710,14 @@ FGFCurveKB* FGFCurveKB::clone() const
 bool FGFCurveKB::setValue(float v)
 {
     removeAllKeys();
-    FGFCKeyKB* key = makeKey(FGFCKeyKB(0.0f, v));
-    if (!key)
-        return false;
-    if (!appendKey(key)) {
-        dropKey(key);
-        return false;
-    }
-    return true;
+    return takeNewKey(FGFCKeyKB(0.0f, v), true) != nullptr;
 }
 
 FGFCKey* FGFCurveKB::setKeyAt(float t, float v)
 {
-    FGFCKeyKB* key = makeKey(FGFCKeyKB(t, v));
-    if (!key)
-        return nullptr;
-    if (!insertKey(key)) {
-        dropKey(key);
-        return nullptr;
-    }
-    releaseSpans();
+    FGFCKey* key = takeNewKey(FGFCKeyKB(t, v));
+    if (key)
+        releaseSpans();
     return key;
 }
 
@@ -853,26 +834,12 @@ float FGFCurveStep::getValueAt(float t)
 bool FGFCurveStep::setValue(float v)
 {
     removeAllKeys();
-    FGFCKeyReal* key = makeKey(FGFCKeyReal(0.0f, v));
-    if (!key)
-        return false;
-    if (!appendKey(key)) {
-        dropKey(key);
-        return false;
-    }
-    return true;
+    return takeNewKey(FGFCKeyReal(0.0f, v), true) != nullptr;
 }
 
 FGFCKey* FGFCurveStep::setKeyAt(float t, float v)
 {
-    FGFCKeyReal* key = makeKey(FGFCKeyReal(t, v));
-    if (!key)
-        return nullptr;
-    if (!insertKey(key)) {
-        dropKey(key);
-        return nullptr;
-    }
-    return key;
+    return takeNewKey(FGFCKeyReal(t, v));
 }
 
 void FGFCurveStep::evalSpan(int i, float s, float* time, float* value) const

@@ -104,6 +104,19 @@ protected:
         void* room = keyRoom(sizeof(K));
         return room ? ::new (room) K(proto) : nullptr;
     }
+    // A key copied from proto made by the curve and inserted by time
+    // (appended when append is set); the key, or null when it cannot be
+    // made or taken (it is then given back).
+    template <class K>
+    K* takeNewKey(K const& proto, bool append = false)
+    {
+        K* key = makeKey(proto);
+        if (key && !(append ? appendKey(key) : insertKey(key))) {
+            dropKey(key);
+            key = nullptr;
+        }
+        return key;
+    }
     // Deletes a key that the curve made or took and no longer lists.
     void dropKey(FGFCKey* key);
     // The size of the keys the curve makes.
