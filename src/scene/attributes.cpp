@@ -46,7 +46,7 @@ bool FGABool::_setTime(float t)
     return true;
 }
 
-FGFCKey* FGABool::setKeyAt(float t)
+FGFCKey* FGABool::setKeyAt(float t, int room)
 {
     bool created = false;
     if (!curve) {
@@ -55,13 +55,12 @@ FGFCKey* FGABool::setKeyAt(float t)
             return nullptr;
         created = true;
     }
-    FGFCKeyInteger* key = new FGFCKeyInteger(t, value ? 1 : 0);
-    if (key && curve->insertKey(key))
-        return key;
-    delete key;
-    if (created)
+    // Without the room the keys find theirs one by one.
+    curve->reserveKeys(room);
+    FGFCKey* key = curve->setKeyAt(t, value ? 1 : 0);
+    if (!key && created)
         setConstant();
-    return nullptr;
+    return key;
 }
 
 bool FGABool::setKey(float t)
@@ -153,15 +152,19 @@ bool FGAReal::_setTime(float t)
     return true;
 }
 
-FGFCKey* FGAReal::setKeyAt(float t)
+FGFCKey* FGAReal::setKeyAt(float t, int room)
 {
-    if (curve)
-        return curve->setKeyAt(t, value);
-    curve = step ? static_cast<FGFCurveReal*>(new FGFCurveStep()) : static_cast<FGFCurveReal*>(new FGFCurveKB());
-    if (!curve)
-        return nullptr;
+    bool created = false;
+    if (!curve) {
+        curve = step ? static_cast<FGFCurveReal*>(new FGFCurveStep()) : static_cast<FGFCurveReal*>(new FGFCurveKB());
+        if (!curve)
+            return nullptr;
+        created = true;
+    }
+    // Without the room the keys find theirs one by one.
+    curve->reserveKeys(room);
     FGFCKey* key = curve->setKeyAt(t, value);
-    if (!key)
+    if (!key && created)
         setConstant();
     return key;
 }

@@ -60,8 +60,11 @@ public:
     bool setKey(float t) override;
     FGABool* clone() const override;
 
-    // As setKey, returning the new key (owned by the curve) or null.
-    FGFCKey* setKeyAt(float t);
+    // As setKey, returning the new key (owned by the curve) or null. A
+    // positive room first makes the curve room for that many more keys,
+    // this one included: a caller about to set several keys at once gets
+    // a key list of their size and one key block.
+    FGFCKey* setKeyAt(float t, int room = 0);
     // Without a curve: true. With a curve whose keys hold one value: that
     // value (at time 0) becomes the constant, the curve goes, true.
     // Otherwise false and nothing changes.
@@ -95,8 +98,9 @@ public:
     FGAReal* clone() const override;
 
     // As setKey, returning the new key (owned by the curve) or null; the
-    // node animation gives the returned spline key its tension.
-    FGFCKey* setKeyAt(float t);
+    // node animation gives the returned spline key its tension. room as
+    // for FGABool::setKeyAt.
+    FGFCKey* setKeyAt(float t, int room = 0);
     // As FGABool::simplify, the value at time 0 taken by getValueAt.
     bool simplify();
     // Drops the curve; with t1 >= t2 the attribute becomes the constant
@@ -115,18 +119,22 @@ public:
 template <class V, int N>
 class FGATVectorN : public FGAttribute {
 public:
+    static_assert(N <= 8, "lastKeyMade holds a bit per component");
+
+    // (The fields are ordered so that they leave no padding: a node has
+    // three vector attributes. The keys the latest setKey made are found
+    // by their time rather than kept.)
     V value;                  // the constant (current) value
     FGFCurveReal* curves[N];  // owned, one per component, null until that component is keyed
-    FGFCKey* lastKeys[N];     // keys made by the latest setKey (not owned; null when it failed)
-    int32_t curveCount;       // number of non-null curves
+    float lastKeyTime;        // seconds: the time the latest setKey keyed
+    int8_t curveCount;        // number of non-null curves
+    uint8_t lastKeyMade;      // bit i: the latest setKey made component i's key, at lastKeyTime
     bool step;                // the first key of a component makes a step curve
 
-    FGATVectorN() : value(), curveCount(0), step(false)
+    FGATVectorN() : value(), lastKeyTime(0.0f), curveCount(0), lastKeyMade(0), step(false)
     {
-        for (int i = 0; i < N; ++i) {
+        for (int i = 0; i < N; ++i)
             curves[i] = nullptr;
-            lastKeys[i] = nullptr;
-        }
     }
     ~FGATVectorN() override { deleteCurves(); }
 
@@ -162,10 +170,13 @@ public:
     // Keys every component at t; true only when all of them got their key.
     // When a component fails, the keys this call gave the components before
     // it are removed again, and a curve left without keys is deleted.
-    bool setKey(float t) override
+    bool setKey(float t) override { return setKey(t, 0); }
+    // setKey, after making each component's curve room for room more keys
+    // (this one included) when positive, as FGABool::setKeyAt does.
+    bool setKey(float t, int room)
     {
-        for (int i = 0; i < N; ++i)
-            lastKeys[i] = nullptr;
+        lastKeyTime = t;
+        lastKeyMade = 0;
         for (int i = 0; i < N; ++i) {
             if (!curves[i]) {
                 curves[i] = step ? static_cast<FGFCurveReal*>(new FGFCurveStep())
@@ -176,16 +187,28 @@ public:
                 }
                 ++curveCount;
             }
-            lastKeys[i] = curves[i]->setKeyAt(t, value[i]);
-            if (!lastKeys[i]) {
+            curves[i]->reserveKeys(room);
+            if (!curves[i]->setKeyAt(t, value[i])) {
                 dropIfEmpty(i);
                 undoKeys(i);
                 return false;
             }
+            lastKeyMade = uint8_t(lastKeyMade | 1u << i);
         }
         return true;
     }
     FGATVectorN* clone() const override = 0;
+
+    // The key the latest setKey made for component i, owned by its curve;
+    // null when it made none or the key has gone since.
+    FGFCKey* lastKey(int i) const
+    {
+        if (!(lastKeyMade >> i & 1u) || !curves[i] || curves[i]->keys.count == 0)
+            return nullptr;
+        return curves[i]->findKeyNear(lastKeyTime, 0.0f);
+    }
+    // Forgets the key the latest setKey made for component i.
+    void forgetLastKey(int i) { lastKeyMade = uint8_t(lastKeyMade & ~(1u << i)); }
 
     // Maps a time before evaluation; the identity here.
     virtual float chord_length_to_time(float t) const { return t; }
@@ -210,9 +233,9 @@ private:
         for (int i = 0; i < N; ++i) {
             delete curves[i];
             curves[i] = nullptr;
-            lastKeys[i] = nullptr;
         }
         curveCount = 0;
+        lastKeyMade = 0;
     }
     void dropIfEmpty(int i)
     {
@@ -226,9 +249,10 @@ private:
     void undoKeys(int failed)
     {
         for (int i = 0; i < failed; ++i) {
-            if (lastKeys[i]) {
-                curves[i]->removeKey(lastKeys[i]);
-                lastKeys[i] = nullptr;
+            FGFCKey* key = lastKey(i);
+            if (key) {
+                curves[i]->removeKey(key);
+                forgetLastKey(i);
                 dropIfEmpty(i);
             }
         }

@@ -19,17 +19,165 @@ void FGFCurve::operator delete(void* block) noexcept
     zbx_free_hook(block);
 }
 
-FGFCurve::FGFCurve() : dirty(false), loop(false), loopStart(0.0f) {}
+FGFCurve::FGFCurve() : dirty(false), loop(false), loopStart(0.0f), keyBlocks(nullptr) {}
 
 FGFCurve::~FGFCurve()
 {
-    zbDestroyTArray(keys);
+    deleteKeys();
 }
 
 void FGFCurve::removeAllKeys()
 {
-    zbDestroyTArray(keys);
+    deleteKeys();
     dirty = false;
+}
+
+// --- Key blocks --------------------------------------------------------------
+
+// A block of keys made by the curve: this header, then size bytes of which
+// the first used hold keys, laid one after another as they were made.
+struct FGFCurve::KeyBlock {
+    KeyBlock* next; // the block made before this one, or null
+    uint32_t size;  // bytes for keys after the header
+    uint32_t used;  // bytes given to keys so far
+
+    char* room() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+
+// The bytes a key made by a curve takes in its key block: only the three
+// kinds of key are made there, each told by its type code.
+size_t madeKeySize(FGFCKey const* key)
+{
+    switch (key->type) {
+    case FGFCKey::kKB:
+        return sizeof(FGFCKeyKB);
+    case FGFCKey::kReal:
+        return sizeof(FGFCKeyReal);
+    default:
+        return sizeof(FGFCKeyInteger);
+    }
+}
+
+} // namespace
+
+static_assert(sizeof(FGFCKeyKB) % alignof(FGFCKeyKB) == 0 && sizeof(FGFCKeyReal) % alignof(FGFCKeyKB) == 0
+                  && sizeof(FGFCKeyInteger) % alignof(FGFCKeyKB) == 0,
+              "keys laid one after another stay aligned");
+static_assert(alignof(FGFCKeyKB) <= 8, "the 16-byte block header keeps the keys after it aligned");
+
+bool FGFCurve::addKeyBlock(size_t bytes)
+{
+    size_t total;
+    if (!zbBlockSize(int64_t(bytes), 1, sizeof(KeyBlock), &total))
+        return false;
+    KeyBlock* block = static_cast<KeyBlock*>(zbx_malloc_hook(total));
+    if (!block)
+        return false;
+    block->next = keyBlocks;
+    block->size = uint32_t(bytes);
+    block->used = 0;
+    keyBlocks = block;
+    return true;
+}
+
+void* FGFCurve::keyRoom(size_t size)
+{
+    KeyBlock* block = keyBlocks;
+    if (!block || block->size - block->used < size) {
+        // Room for the keys the list already has slots for, at least half
+        // as many as it holds (blocks grow with the curve) and at least two
+        // (most curves hold two keys).
+        int64_t spare = int64_t(keys.capacity) - keys.count;
+        if (spare < keys.count / 2)
+            spare = keys.count / 2;
+        if (spare < 2)
+            spare = 2;
+        size_t bytes;
+        if (!zbBlockSize(spare, size, 0, &bytes) || !addKeyBlock(bytes))
+            return nullptr;
+        block = keyBlocks;
+    }
+    void* at = block->room() + block->used;
+    block->used += uint32_t(size);
+    return at;
+}
+
+bool FGFCurve::reserveKeys(int more)
+{
+    if (more <= 0)
+        return true;
+    int64_t count = int64_t(keys.count) + more;
+    if (count > INT32_MAX || !keys.reserve(int(count)))
+        return false;
+    size_t size = keySize();
+    if (keyBlocks && (keyBlocks->size - keyBlocks->used) / size >= uint64_t(more))
+        return true;
+    size_t bytes;
+    return zbBlockSize(more, size, 0, &bytes) && addKeyBlock(bytes);
+}
+
+FGFCurve::KeyBlock* FGFCurve::blockOf(FGFCKey const* key) const
+{
+    uintptr_t at = reinterpret_cast<uintptr_t>(key);
+    for (KeyBlock* block = keyBlocks; block; block = block->next) {
+        uintptr_t start = reinterpret_cast<uintptr_t>(block->room());
+        if (at >= start && at < start + block->used)
+            return block;
+    }
+    return nullptr;
+}
+
+void FGFCurve::dropKey(FGFCKey* key)
+{
+    if (!key)
+        return;
+    KeyBlock* block = blockOf(key);
+    if (!block) {
+        delete key;
+        return;
+    }
+    // The room of the key made last goes back to the block (a key refused
+    // at a taken time); any other stays unused until the keys go.
+    size_t size = madeKeySize(key);
+    bool last = reinterpret_cast<char*>(key) + size == block->room() + block->used;
+    key->~FGFCKey();
+    if (last)
+        block->used -= uint32_t(size);
+}
+
+void FGFCurve::deleteKeys()
+{
+    for (int i = 0; i < keys.count; ++i) {
+        FGFCKey* key = keys.data[i];
+        if (!key)
+            continue;
+        if (blockOf(key))
+            key->~FGFCKey();
+        else
+            delete key;
+    }
+    keys.clear();
+    while (keyBlocks) {
+        KeyBlock* next = keyBlocks->next;
+        zbx_free_hook(keyBlocks);
+        keyBlocks = next;
+    }
+}
+
+FGFCKey* FGFCurve::copyKey(FGFCKey const* key)
+{
+    switch (key->type) {
+    case FGFCKey::kKB:
+        return makeKey(*static_cast<FGFCKeyKB const*>(key));
+    case FGFCKey::kReal:
+        return makeKey(*static_cast<FGFCKeyReal const*>(key));
+    case FGFCKey::kInteger:
+        return makeKey(*static_cast<FGFCKeyInteger const*>(key));
+    default:
+        return key->duplicate();
+    }
 }
 
 void FGFCurve::update()
@@ -89,7 +237,7 @@ bool FGFCurve::removeKeyAt(int index)
     FGFCKey* key = keys.data[index];
     --keys.count;
     memmove(keys.data + index, keys.data + index + 1, size_t(keys.count - index) * sizeof(FGFCKey*));
-    delete key;
+    dropKey(key);
     dirty = true;
     return true;
 }
@@ -232,10 +380,14 @@ bool FGFCurve::copyTo(FGFCurve* dest) const
         return true;
     }
     dest->removeAllKeys();
+    if (!dest->reserveKeys(keys.count)) {
+        dest->removeAllKeys();
+        return false;
+    }
     for (int i = 0; i < keys.count; ++i) {
-        FGFCKey* copy = keys.data[i]->duplicate();
+        FGFCKey* copy = dest->copyKey(keys.data[i]);
         if (!copy || !dest->keys.append(copy)) {
-            delete copy;
+            dest->dropKey(copy);
             dest->removeAllKeys();
             return false;
         }
@@ -267,11 +419,16 @@ FGFCurveInteger* FGFCurveInteger::clone() const
     return copy;
 }
 
+FGFCKey* FGFCurveInteger::setKeyAt(float t, int32_t v)
+{
+    return takeNewKey(FGFCKeyInteger(t, v));
+}
+
 // --- FGFCurveReal ------------------------------------------------------------
 
 FGFCurveReal::FGFCurveReal(bool tessellated_)
-    : tessellated(tessellated_), spanBuffer(nullptr), maxSamples(20), sampleInterval(1.0f / 30.0f), firstPoint(),
-      lastPoint(), spansFailed(false)
+    : spans(nullptr), spanCount(0), maxSamples(20), sampleInterval(1.0f / 30.0f), firstPoint(), lastPoint(),
+      tessellated(tessellated_), spansFailed(false)
 {
 }
 
@@ -282,10 +439,10 @@ FGFCurveReal::~FGFCurveReal()
 
 void FGFCurveReal::releaseSpans()
 {
-    spans.clear();
-    if (spanBuffer)
-        zbx_free_hook(spanBuffer);
-    spanBuffer = nullptr;
+    if (spans)
+        zbx_free_hook(spans);
+    spans = nullptr;
+    spanCount = 0;
 }
 
 void FGFCurveReal::removeAllKeys()
@@ -297,7 +454,7 @@ void FGFCurveReal::removeAllKeys()
 void FGFCurveReal::update()
 {
     refresh();
-    if (tessellated && spans.count == 0)
+    if (tessellated && spanCount == 0)
         tessellate();
 }
 
@@ -404,36 +561,31 @@ void FGFCurveReal::tessellate()
     int n = keys.count;
     if (n < 2)
         return;
-    int spanCount = n - 1;
+    int count = n - 1;
 
-    // One block for every span record and its points.
-    int64_t total = 0;
-    for (int i = 0; i < spanCount; ++i)
-        total += int64_t(sizeof(TesselatedSpan)) + int64_t(spanSampleCount(i) + 1) * int64_t(sizeof(Point));
+    // One block: every span record, then the points of each span in turn.
+    int64_t total = int64_t(count) * int64_t(sizeof(TesselatedSpan));
+    for (int i = 0; i < count; ++i)
+        total += int64_t(spanSampleCount(i) + 1) * int64_t(sizeof(Point));
     spansFailed = true;
     size_t bytes;
     if (!zbBlockSize(total, 1, 0, &bytes))
         return;
-    char* block = static_cast<char*>(zbx_malloc_hook(bytes));
+    TesselatedSpan* block = static_cast<TesselatedSpan*>(zbx_malloc_hook(bytes));
     if (!block)
         return;
-    spans.setSize(spanCount);
-    if (spans.count != spanCount) {
-        zbx_free_hook(block);
-        return;
-    }
-    spanBuffer = block;
+    spans = block;
+    spanCount = count;
     spansFailed = false;
 
-    char* at = block;
-    for (int i = 0; i < spanCount; ++i) {
+    Point* at = reinterpret_cast<Point*>(block + count);
+    for (int i = 0; i < count; ++i) {
         int samples = spanSampleCount(i);
-        TesselatedSpan* span = reinterpret_cast<TesselatedSpan*>(at);
-        span->points = reinterpret_cast<Point*>(at + sizeof(TesselatedSpan));
-        at += sizeof(TesselatedSpan) + size_t(samples + 1) * sizeof(Point);
+        TesselatedSpan* span = block + i;
+        span->points = at;
+        at += samples + 1;
         Point last;
         span->count = spanPoints(i, samples, span->points, &last);
-        spans.data[i] = span;
     }
 }
 
@@ -480,7 +632,7 @@ float FGFCurveReal::getValueAt(float t)
     // does not wrap leaves the spans behind: later reads are mostly as
     // late, and one that is not makes them again.
     if (!wrapTime(&t, lastPoint.time)) {
-        if (spanBuffer)
+        if (spans)
             releaseSpans();
         return lastPoint.value;
     }
@@ -491,15 +643,15 @@ float FGFCurveReal::getValueAt(float t)
         return firstPoint.value; // NaN
     if (i >= n - 1)
         return lastPoint.value;
-    if (spans.count == 0) {
+    if (spanCount == 0) {
         tessellate();
-        if (spans.count == 0) {
+        if (spanCount == 0) {
             ++t_lostReadings;
             return 0.0f;
         }
     }
 
-    TesselatedSpan const* span = spans.data[i];
+    TesselatedSpan const* span = spans + i;
     if (span->count == 0)
         return span->points[0].value;
     if (t >= span->points[span->count].time)
@@ -526,11 +678,11 @@ bool FGFCurveReal::getValueRange(float* minValue, float* maxValue)
     update();
     *minValue = 0.0f;
     *maxValue = 0.0f;
-    if (spans.count == 0)
+    if (spanCount == 0)
         return false;
     bool first = true;
-    for (int i = 0; i < spans.count; ++i) {
-        TesselatedSpan const* span = spans.data[i];
+    for (int i = 0; i < spanCount; ++i) {
+        TesselatedSpan const* span = spans + i;
         for (int k = 0; k <= span->count; ++k) {
             float v = span->points[k].value;
             if (first || v < *minValue)
@@ -558,26 +710,14 @@ FGFCurveKB* FGFCurveKB::clone() const
 bool FGFCurveKB::setValue(float v)
 {
     removeAllKeys();
-    FGFCKeyKB* key = new FGFCKeyKB(0.0f, v);
-    if (!key)
-        return false;
-    if (!appendKey(key)) {
-        delete key;
-        return false;
-    }
-    return true;
+    return takeNewKey(FGFCKeyKB(0.0f, v), true) != nullptr;
 }
 
 FGFCKey* FGFCurveKB::setKeyAt(float t, float v)
 {
-    FGFCKeyKB* key = new FGFCKeyKB(t, v);
-    if (!key)
-        return nullptr;
-    if (!insertKey(key)) {
-        delete key;
-        return nullptr;
-    }
-    releaseSpans();
+    FGFCKey* key = takeNewKey(FGFCKeyKB(t, v));
+    if (key)
+        releaseSpans();
     return key;
 }
 
@@ -694,26 +834,12 @@ float FGFCurveStep::getValueAt(float t)
 bool FGFCurveStep::setValue(float v)
 {
     removeAllKeys();
-    FGFCKeyReal* key = new FGFCKeyReal(0.0f, v);
-    if (!key)
-        return false;
-    if (!appendKey(key)) {
-        delete key;
-        return false;
-    }
-    return true;
+    return takeNewKey(FGFCKeyReal(0.0f, v), true) != nullptr;
 }
 
 FGFCKey* FGFCurveStep::setKeyAt(float t, float v)
 {
-    FGFCKeyReal* key = new FGFCKeyReal(t, v);
-    if (!key)
-        return nullptr;
-    if (!insertKey(key)) {
-        delete key;
-        return nullptr;
-    }
-    return key;
+    return takeNewKey(FGFCKeyReal(t, v));
 }
 
 void FGFCurveStep::evalSpan(int i, float s, float* time, float* value) const

@@ -8,6 +8,13 @@
 // Every evaluator honours looping from the loop start. Curves own their keys
 // and live in memory from the allocation hooks; a failed allocation makes
 // the new-expression yield null.
+//
+// The keys a curve makes itself (setKeyAt, setValue, the copies of copyTo)
+// are kept together in key blocks the curve owns, several to a block, rather
+// than one allocation each: a chart keys every value. A key handed in by a
+// caller (appendKey, insertKey) stays its own allocation. Either kind is
+// owned by the curve and stays where it is until removed, so a key pointer
+// holds as long as the key is in the curve.
 #ifndef KLV_SCENE_CURVES_H
 #define KLV_SCENE_CURVES_H
 
@@ -16,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class FGFCurve {
 public:
@@ -44,6 +52,11 @@ public:
     virtual bool removeKeyAt(int index);
     // Removes and deletes this very key; false when it is not in the curve.
     virtual bool removeKey(FGFCKey* key);
+    // Room for more keys beyond those the curve holds: the key list and a
+    // key block for that many keys of the curve's own type. False when
+    // memory runs out (or the count overflows); the keys then find their
+    // room as they come.
+    bool reserveKeys(int more);
     // A new curve of the same class with copies of the keys and settings
     // (caller owns it); null when copying fails.
     virtual FGFCurve* clone() const = 0;
@@ -82,6 +95,33 @@ public:
     static void operator delete(void* block) noexcept;
 
 protected:
+    // A key of type K copied from proto, in a key block of the curve; null
+    // when memory runs out. It is not in the key list yet: the caller
+    // inserts it, or gives it back with dropKey.
+    template <class K>
+    K* makeKey(K const& proto)
+    {
+        void* room = keyRoom(sizeof(K));
+        return room ? ::new (room) K(proto) : nullptr;
+    }
+    // A key copied from proto made by the curve and inserted by time
+    // (appended when append is set); the key, or null when it cannot be
+    // made or taken (it is then given back).
+    template <class K>
+    K* takeNewKey(K const& proto, bool append = false)
+    {
+        K* key = makeKey(proto);
+        if (key && !(append ? appendKey(key) : insertKey(key))) {
+            dropKey(key);
+            key = nullptr;
+        }
+        return key;
+    }
+    // Deletes a key that the curve made or took and no longer lists.
+    void dropKey(FGFCKey* key);
+    // The size of the keys the curve makes.
+    virtual size_t keySize() const = 0;
+
     // When t is at or after the last key and the curve loops with a positive
     // loop length, t wraps into the loop. False when the end value must be
     // used instead (no looping, or a loop length of 0 or less); true when t
@@ -96,6 +136,24 @@ protected:
     int stepKeyIndex(float t) const;
 
 private:
+    // A block of keys made by the curve (curves.cpp).
+    struct KeyBlock;
+
+    KeyBlock* keyBlocks; // owned, the newest first; null while the curve has made no key
+
+    // Memory for a key of size bytes in the newest key block, or in a new
+    // one; null when memory runs out.
+    void* keyRoom(size_t size);
+    // A new newest key block of bytes bytes; false when memory runs out.
+    bool addKeyBlock(size_t bytes);
+    // The key block holding key, or null for a key of its own allocation.
+    KeyBlock* blockOf(FGFCKey const* key) const;
+    // Deletes every listed key, empties the list and frees the key blocks.
+    void deleteKeys();
+    // A copy of key made by this curve (or duplicated, for a key of another
+    // kind); null when memory runs out.
+    FGFCKey* copyKey(FGFCKey const* key);
+
     FGFCurve(FGFCurve const&) = delete;
     FGFCurve& operator=(FGFCurve const&) = delete;
 };
@@ -139,6 +197,12 @@ public:
     FGFCurveInteger() {}
     ~FGFCurveInteger() override {}
     FGFCurveInteger* clone() const override;
+    // A new key at t holding v, inserted by time; the key (owned by the
+    // curve), or null when it cannot be made or a key exists at t.
+    FGFCKey* setKeyAt(float t, int32_t v);
+
+protected:
+    size_t keySize() const override { return sizeof(FGFCKeyInteger); }
 };
 
 // Curves of float values.
@@ -152,16 +216,17 @@ public:
     // The polyline of one span (between key i and key i + 1).
     struct TesselatedSpan {
         int32_t count; // index of the last point: the span has count + 1 points
-        Point* points; // in increasing time, inside spanBuffer
+        Point* points; // in increasing time, inside the spans block
     };
 
     // The spans of a tessellated curve are made when a reading needs them:
     // a time between the polyline's first and last point (which the curve
     // keeps on their own). A reading at or after the last point of a curve
     // that does not wrap releases them again, so a settled curve holds none.
-    bool tessellated;                   // the curve is evaluated on its tessellated spans
-    void* spanBuffer;                   // one owned block holding every span and its points; null while released
-    ZBTArray<TesselatedSpan*> spans;    // one per pair of consecutive keys, into spanBuffer; empty while released
+    // (The fields are ordered so that they leave little padding: a chart
+    // keeps a curve or two per value.)
+    TesselatedSpan* spans;              // owned block: spanCount span records, then their points; null while released
+    int32_t spanCount;                  // one span per pair of consecutive keys; 0 while released
     int32_t maxSamples;                 // most samples taken from one span (20)
     float sampleInterval;               // seconds between samples: the float nearest 1/30
 
@@ -214,12 +279,17 @@ public:
     bool getValueRange(float* minValue, float* maxValue);
 
 protected:
-    // Releases the spans array and the span buffer.
+    // Releases the spans block.
     void releaseSpans();
 
 private:
     Point firstPoint;  // the polyline's first point, while not dirty
     Point lastPoint;   // the polyline's last point, while not dirty
+
+public:
+    bool tessellated;  // the curve is evaluated on its tessellated spans
+
+private:
     bool spansFailed;  // the latest tessellation found no memory
 
     // When dirty: clears it, drops the spans and finds the ends anew.
@@ -248,6 +318,9 @@ public:
     void evalSpan(int i, float s, float* time, float* value) const override;
     // True for a non-null spline key.
     virtual bool isValidKey(FGFCKey const* key) const;
+
+protected:
+    size_t keySize() const override { return sizeof(FGFCKeyKB); }
 };
 
 class FGFCurveStep : public FGFCurveReal {
@@ -267,6 +340,9 @@ public:
     void evalSpan(int i, float s, float* time, float* value) const override;
     // True for a non-null float step key.
     virtual bool isValidKey(FGFCKey const* key) const;
+
+protected:
+    size_t keySize() const override { return sizeof(FGFCKeyReal); }
 };
 
 #endif

@@ -60,7 +60,7 @@ void dropConstantCurves(FGAVector2& attribute)
         attribute.value[i] = curve->getValueAt(0.0f);
         delete curve;
         attribute.curves[i] = nullptr;
-        attribute.lastKeys[i] = nullptr;
+        attribute.forgetLastKey(i);
         --attribute.curveCount;
     }
 }

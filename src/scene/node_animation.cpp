@@ -57,11 +57,12 @@ float blend(float a, float e, float w, int i)
     return (1.0f - w) * a + w * e;
 }
 
-// Assigns v and keys it at t; the end keys are flattened.
-void keyReal(FGAReal& attribute, float t, float v, bool flat)
+// Assigns v and keys it at t, after making room for room keys in all when
+// positive; the end keys are flattened.
+void keyReal(FGAReal& attribute, float t, float v, bool flat, int room = 0)
 {
     attribute.value = v;
-    FGFCKey* key = attribute.setKeyAt(t);
+    FGFCKey* key = attribute.setKeyAt(t, room);
     if (flat)
         flatten(key, attribute.curve);
 }
@@ -70,13 +71,11 @@ void rampReal(FGAReal& attribute, float t0, float a, float t1, float e, float p)
 {
     float end = endTime(t0, t1);
     for (int i = 0; i <= kRampSteps; ++i) {
+        // The first key makes room for the whole ramp: one key block and a
+        // key list of the exact size, instead of a list that grows four
+        // times and keys made one by one (a chart animates every value so).
         keyReal(attribute, rampTime(t0, end, i), blend(a, e, rampWeight(i, p, false), i),
-                i == 0 || i == kRampSteps);
-        // The first key has made the curve: room for the ramp's other keys
-        // at once, instead of a key list that grows four times and ends
-        // with five slots unused (a chart animates every value so).
-        if (i == 0 && attribute.curve)
-            attribute.curve->keys.reserve(attribute.curve->keys.count + kRampSteps);
+                i == 0 || i == kRampSteps, i == 0 ? kRampSteps + 1 : 0);
     }
 }
 
@@ -86,10 +85,10 @@ void rampVector(FGAVector2& attribute, float t0, Vec2 const& a, float t1, Vec2 c
     for (int i = 0; i <= kRampSteps; ++i) {
         float w = rampWeight(i, p, mirrored);
         attribute.value = Vec2(blend(a.x, e.x, w, i), blend(a.y, e.y, w, i));
-        attribute.setKey(rampTime(t0, end, i));
+        attribute.setKey(rampTime(t0, end, i), i == 0 ? kRampSteps + 1 : 0);
         if (i == 0 || i == kRampSteps) {
             for (int c = 0; c < 2; ++c)
-                flatten(attribute.lastKeys[c], attribute.curves[c]);
+                flatten(attribute.lastKey(c), attribute.curves[c]);
         }
     }
 }
@@ -104,7 +103,7 @@ void FGNode::showFrom(float t)
         return;
     }
     visible.value = false;
-    visible.setKey(-1.0f);
+    visible.setKeyAt(-1.0f, 2);
     visible.value = true;
     visible.setKey(t);
 }
@@ -118,7 +117,7 @@ void FGNode::showBetween(float t0, float t1)
 {
     visible.setConstant();
     visible.value = false;
-    visible.setKey(-1.0f);
+    visible.setKeyAt(-1.0f, 3);
     visible.value = true;
     visible.setKey(t0);
     visible.value = false;
@@ -140,7 +139,7 @@ void FGNode::resetAlpha()
 void FGNode::animateAlpha(float t0, float a0, float t1, float a1)
 {
     float end = endTime(t0, t1);
-    keyReal(alpha, t0, a0, true);
+    keyReal(alpha, t0, a0, true, 2);
     keyReal(alpha, end, a1, true);
 }
 
@@ -156,7 +155,7 @@ void FGNode::animateAlphaPow(float t0, float a0, float t1, float a1, float p)
 void FGNode::animateRatio(float t0, float r0, float t1, float r1)
 {
     float end = endTime(t0, t1);
-    keyReal(ratio, t0, r0, true);
+    keyReal(ratio, t0, r0, true, 2);
     keyReal(ratio, end, r1, true);
 }
 

@@ -232,9 +232,9 @@ TEST(FGAVector2, KeysEveryComponent)
     FGAVector2 p(1, 2);
     EXPECT_TRUE(p.setKey(0));
     EXPECT_EQ(p.curveCount, 2);
-    ASSERT_NE(p.lastKeys[0], nullptr);
-    ASSERT_NE(p.lastKeys[1], nullptr);
-    EXPECT_EQ(p.lastKeys[0]->time, 0.0f);
+    ASSERT_NE(p.lastKey(0), nullptr);
+    ASSERT_NE(p.lastKey(1), nullptr);
+    EXPECT_EQ(p.lastKey(0)->time, 0.0f);
     p.value = ZBVector2T<float>(3, 6);
     EXPECT_TRUE(p.setKey(1));
     EXPECT_TRUE(p._setTime(0.5f));
@@ -279,7 +279,7 @@ TEST(FGAVector2, FailingComponentUndoesTheOthers)
     EXPECT_EQ(p.curves[0], nullptr);
     EXPECT_EQ(p.curveCount, 1);
     EXPECT_EQ(p.curves[1]->keys.count, 1);
-    EXPECT_EQ(p.lastKeys[0], nullptr);
+    EXPECT_EQ(p.lastKey(0), nullptr);
 
     // With an x curve of its own, x keeps its earlier key and its curve.
     p.curves[0] = new FGFCurveKB();

@@ -1,9 +1,11 @@
 #include "scene/curves.h"
 
 #include "support/alloc_failure.h"
+#include "support/refuse_one_alloc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -145,7 +147,7 @@ TEST(FGFCurve, RemoveKeys)
     c.removeAllKeys();
     EXPECT_EQ(c.keys.count, 0);
     EXPECT_FALSE(c.dirty);
-    EXPECT_EQ(c.spans.count, 0);
+    EXPECT_EQ(c.spanCount, 0);
 }
 
 TEST(FGFCurve, IsConstantComparesValuesOnly)
@@ -194,9 +196,9 @@ TEST(FGFCurveKB, ThreeKeysPeakAtTheMiddleKey)
     EXPECT_EQ(c.getValueAt(0), 0.0f);
     EXPECT_EQ(c.getValueAt(2), 0.0f);
     c.update(); // the reading at the end released the spans
-    ASSERT_EQ(c.spans.count, 2);
-    EXPECT_EQ(c.spans.data[0]->count, 20); // 20 samples and the end point
-    EXPECT_EQ(c.spans.data[1]->count, 20);
+    ASSERT_EQ(c.spanCount, 2);
+    EXPECT_EQ(c.spans[0].count, 20); // 20 samples and the end point
+    EXPECT_EQ(c.spans[1].count, 20);
     // Mirror images of each other, never above the peak.
     EXPECT_NEAR(c.getValueAt(0.5f), c.getValueAt(1.5f), 1e-4);
     float lo, hi;
@@ -222,12 +224,12 @@ TEST(FGFCurveKB, SamplesPerSpan)
         FGFCurveKB c;
         keysOf(c, {{0, 0}, {k.length, 1}});
         c.update();
-        ASSERT_EQ(c.spans.count, 1);
-        EXPECT_EQ(c.spans.data[0]->count, k.lastPoint) << k.length;
+        ASSERT_EQ(c.spanCount, 1);
+        EXPECT_EQ(c.spans[0].count, k.lastPoint) << k.length;
         // The first point is the first key, the last the second key.
-        EXPECT_EQ(c.spans.data[0]->points[0].time, 0.0f);
-        EXPECT_EQ(c.spans.data[0]->points[k.lastPoint].time, k.length);
-        EXPECT_EQ(c.spans.data[0]->points[k.lastPoint].value, 1.0f);
+        EXPECT_EQ(c.spans[0].points[0].time, 0.0f);
+        EXPECT_EQ(c.spans[0].points[k.lastPoint].time, k.length);
+        EXPECT_EQ(c.spans[0].points[k.lastPoint].value, 1.0f);
     }
     EXPECT_EQ(FGFCurveKB().sampleInterval, 1.0f / 30.0f);
     EXPECT_GT(double(FGFCurveKB().sampleInterval), 1.0 / 30.0);
@@ -239,8 +241,8 @@ TEST(FGFCurveKB, FlatSpanKeepsOnePoint)
     keysOf(c, {{0, 5}, {1, 5}});
     EXPECT_EQ(c.getValueAt(0.5f), 5.0f);
     c.update(); // the polyline ends at its first point: the reading released the spans
-    ASSERT_EQ(c.spans.count, 1);
-    EXPECT_EQ(c.spans.data[0]->count, 0);
+    ASSERT_EQ(c.spanCount, 1);
+    EXPECT_EQ(c.spans[0].count, 0);
 }
 
 TEST(FGFCurveKB, SetValueAndSetKeyAt)
@@ -256,13 +258,13 @@ TEST(FGFCurveKB, SetValueAndSetKeyAt)
     // A new key drops the old tessellation at once.
     c.setKeyAt(1, 4);
     c.getValueAt(0.5f);
-    EXPECT_GT(c.spans.count, 0);
+    EXPECT_GT(c.spanCount, 0);
     FGFCKey* key = c.setKeyAt(2, 5);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->type, FGFCKey::kKB);
     EXPECT_EQ(static_cast<FGFCKeyKB*>(key)->tension, 0.0f);
-    EXPECT_EQ(c.spans.count, 0);
-    EXPECT_EQ(c.spanBuffer, nullptr);
+    EXPECT_EQ(c.spanCount, 0);
+    EXPECT_EQ(c.spans, nullptr);
     EXPECT_EQ(c.setKeyAt(2, 6), nullptr);
     EXPECT_TRUE(c.isValidKey(key));
     FGFCKeyReal other(0, 0);
@@ -304,13 +306,13 @@ TEST(FGFCurveKB, NoMemoryForTheSpansGivesZero)
     {
         ZBAllocFailure noMemory;
         EXPECT_EQ(c.getValueAt(0.5f), 0.0f);
-        EXPECT_EQ(c.spans.count, 0);
+        EXPECT_EQ(c.spanCount, 0);
         EXPECT_TRUE(c.spansLost());
     }
     // The next change tessellates again.
     c.setKeyAt(2, 8);
     float v = c.getValueAt(0.5f);
-    EXPECT_EQ(c.spans.count, 2);
+    EXPECT_EQ(c.spanCount, 2);
     EXPECT_FALSE(c.spansLost());
     EXPECT_GT(v, 4.0f);
     EXPECT_LT(v, 8.0f);
@@ -479,10 +481,10 @@ TEST(FGFCurveKB, SettlesAtTheLastTessellatedPoint)
     FGFCurveKB c;
     keysOf(c, {{0, 1}, {1, 5}, {2, 5}, {3, 5}});
     float settled = c.settledFrom();
-    EXPECT_EQ(c.spans.count, 0); // the ends need no spans
+    EXPECT_EQ(c.spanCount, 0); // the ends need no spans
     c.update();
-    ASSERT_EQ(c.spans.count, 3);
-    FGFCurveReal::TesselatedSpan const* last = c.spans.data[2];
+    ASSERT_EQ(c.spanCount, 3);
+    FGFCurveReal::TesselatedSpan const* last = &c.spans[2];
     EXPECT_EQ(last->count, 0);
     EXPECT_EQ(settled, 2.0f);
     EXPECT_EQ(c.getValueAt(settled), 5.0f);
@@ -560,7 +562,7 @@ TEST(FGFCurve, CopyToWithoutMemoryLeavesNoKeys)
 // (update on a fresh copy), reading its ends from the spans themselves.
 float valueOnSpans(FGFCurveReal const& c, float t)
 {
-    FGFCurveReal::TesselatedSpan const* lastSpan = c.spans.data[c.spans.count - 1];
+    FGFCurveReal::TesselatedSpan const* lastSpan = &c.spans[c.spanCount - 1];
     FGFCurveReal::Point const& end = lastSpan->points[lastSpan->count];
     if (t >= end.time) {
         float lastKey = c.keys.data[c.keys.count - 1]->time;
@@ -569,15 +571,15 @@ float valueOnSpans(FGFCurveReal const& c, float t)
             return end.value;
         t = c.loopStart + fmodf(t - lastKey, length);
     }
-    FGFCurveReal::Point const& start = c.spans.data[0]->points[0];
+    FGFCurveReal::Point const& start = c.spans[0].points[0];
     if (start.time >= t)
         return start.value;
     int i = c.findSpan(t);
     if (i < 0)
         return start.value;
-    if (i >= c.spans.count)
+    if (i >= c.spanCount)
         return end.value;
-    FGFCurveReal::TesselatedSpan const* span = c.spans.data[i];
+    FGFCurveReal::TesselatedSpan const* span = &c.spans[i];
     if (span->count == 0)
         return span->points[0].value;
     if (t >= span->points[span->count].time)
@@ -616,9 +618,9 @@ void expectReadingsOnSpans(FGFCurveKB& c, char const* name)
     std::unique_ptr<FGFCurveKB> fresh(c.clone());
     ASSERT_TRUE(fresh);
     fresh->update();
-    ASSERT_EQ(fresh->spans.count, fresh->keys.count - 1);
-    float first = fresh->spans.data[0]->points[0].time;
-    FGFCurveReal::TesselatedSpan const* lastSpan = fresh->spans.data[fresh->spans.count - 1];
+    ASSERT_EQ(fresh->spanCount, fresh->keys.count - 1);
+    float first = fresh->spans[0].points[0].time;
+    FGFCurveReal::TesselatedSpan const* lastSpan = &fresh->spans[fresh->spanCount - 1];
     float last = lastSpan->points[lastSpan->count].time;
     float t0 = c.keys.data[0]->time;
     float t1 = c.keys.data[c.keys.count - 1]->time;
@@ -692,7 +694,7 @@ TEST(FGFCurveKB, KeysEditedAfterAReadingAreReadAnew)
     FGFCurveKB c;
     rampKeys(c, 0.0f, 1.0f, 0.0f, 1.0f);
     EXPECT_NE(c.getValueAt(0.5f), 0.0f);
-    ASSERT_NE(c.spanBuffer, nullptr);
+    ASSERT_NE(c.spans, nullptr);
     // An edit in place that marks the curve by hand, with spans held.
     FGFCKeyKB* key = static_cast<FGFCKeyKB*>(c.keys.data[10]);
     key->value = 3.0f;
@@ -701,7 +703,7 @@ TEST(FGFCurveKB, KeysEditedAfterAReadingAreReadAnew)
     expectReadingsOnSpans(c, "edited while holding spans");
     // And with the spans released by a reading at the end.
     c.getValueAt(5.0f);
-    ASSERT_EQ(c.spanBuffer, nullptr);
+    ASSERT_EQ(c.spans, nullptr);
     static_cast<FGFCKeyKB*>(c.keys.data[0])->value = -2.0f;
     c.dirty = true;
     expectReadingsOnSpans(c, "edited after a release");
@@ -722,15 +724,15 @@ TEST(FGFCurveKB, SpansAreHeldOnlyWhileReadingsFallInside)
     EXPECT_EQ(changes, 1.0f);
     EXPECT_GT(settled, 1.5f);
     EXPECT_EQ(c.getValueAt(0.0f), 0.0f);
-    EXPECT_EQ(c.spanBuffer, nullptr);
+    EXPECT_EQ(c.spans, nullptr);
     // Frames in increasing time: made at the first time inside, released
     // at the end; a second pass from the start makes them again.
     for (int pass = 0; pass < 2; ++pass) {
         for (float t = 0.0f; t <= 3.0f; t += 0.125f) {
             c.getValueAt(t);
             bool inside = t > changes && t < settled;
-            EXPECT_EQ(c.spanBuffer != nullptr, inside) << t;
-            EXPECT_EQ(c.spans.count != 0, inside) << t;
+            EXPECT_EQ(c.spans != nullptr, inside) << t;
+            EXPECT_EQ(c.spanCount != 0, inside) << t;
         }
         // A released curve lost nothing.
         EXPECT_FALSE(c.spansLost());
@@ -739,7 +741,230 @@ TEST(FGFCurveKB, SpansAreHeldOnlyWhileReadingsFallInside)
     c.setLoop(true, 1.5f);
     c.getValueAt(1.5f);
     c.getValueAt(7.25f);
-    EXPECT_NE(c.spanBuffer, nullptr);
+    EXPECT_NE(c.spans, nullptr);
+}
+
+// --- Keys kept in the curve's key blocks -------------------------------------
+
+// One step of work on a spline curve: a key made by the curve (set), a key
+// of its own allocation handed in (insert), a removal by index (removeAt)
+// or by pointer (remove, of the key made by step `of`).
+struct KeyStep {
+    enum Op { kSet, kInsert, kRemoveAt, kRemove } op;
+    float time;  // kSet, kInsert: the key's time; its value is time * 10
+    int of;      // kRemoveAt: the index; kRemove: the step that made the key
+    bool taken;  // kSet, kInsert: the key is refused (a key holds its time)
+};
+
+KeyStep set(float t, bool taken = false)
+{
+    return {KeyStep::kSet, t, 0, taken};
+}
+
+KeyStep insert(float t, bool taken = false)
+{
+    return {KeyStep::kInsert, t, 0, taken};
+}
+
+KeyStep removeAt(int index)
+{
+    return {KeyStep::kRemoveAt, 0, index, false};
+}
+
+KeyStep remove(int of)
+{
+    return {KeyStep::kRemove, 0, of, false};
+}
+
+TEST(FGFCurveKeyBlocks, KeysKeepTheirPlaceAndTheirAddress)
+{
+    struct Case {
+        char const* name;
+        std::vector<KeyStep> steps;
+        std::vector<float> times; // afterwards
+    };
+    std::vector<KeyStep> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(set(float((i * 7) % 40)));
+    Case const cases[] = {
+        {"in time order", {set(0), set(1), set(2)}, {0, 1, 2}},
+        {"out of order", {set(5), set(1), set(3), set(2)},
+         {1, 2, 3, 5}},
+        {"a taken time", {set(1), set(1, true), set(2)}, {1, 2}},
+        {"a taken time among handed-in keys",
+         {insert(1), set(1, true), set(0), insert(0, true)},
+         {0, 1}},
+        {"the middle key removed, then one set",
+         {set(0), set(1), set(2), removeAt(1), set(1.5f)},
+         {0, 1.5f, 2}},
+        {"the last key made removed, then one set",
+         {set(0), set(2), remove(1), set(1)}, {0, 1}},
+        {"made and handed-in keys removed",
+         {insert(3), set(1), insert(2), remove(0),
+          remove(1), set(4)},
+         {2, 4}},
+        {"many keys over several blocks", many, {}},
+    };
+    for (Case const& c : cases) {
+        FGFCurveKB curve;
+        std::vector<FGFCKey*> made; // per step, the key it made (null for none)
+        for (KeyStep const& step : c.steps) {
+            FGFCKey* key = nullptr;
+            switch (step.op) {
+            case KeyStep::kSet:
+                key = curve.setKeyAt(step.time, step.time * 10);
+                EXPECT_EQ(key == nullptr, step.taken) << c.name << " at " << step.time;
+                break;
+            case KeyStep::kInsert: {
+                FGFCKeyKB* own = new FGFCKeyKB(step.time, step.time * 10);
+                if (curve.insertKey(own))
+                    key = own;
+                else
+                    delete own; // a refused key stays the caller's
+                EXPECT_EQ(key == nullptr, step.taken) << c.name << " at " << step.time;
+                break;
+            }
+            case KeyStep::kRemoveAt:
+                EXPECT_TRUE(curve.removeKeyAt(step.of)) << c.name;
+                break;
+            case KeyStep::kRemove:
+                EXPECT_TRUE(curve.removeKey(made[size_t(step.of)])) << c.name;
+                made[size_t(step.of)] = nullptr;
+                break;
+            }
+            made.push_back(key);
+        }
+        std::vector<float> expected = c.times;
+        if (expected.empty()) {
+            for (int i = 0; i < 40; ++i)
+                expected.push_back(float(i));
+        }
+        EXPECT_EQ(times(curve), expected) << c.name;
+        // Every key the steps made and the curve still holds is where it
+        // was made, with its own time and value.
+        int held = 0;
+        for (FGFCKey* key : made) {
+            if (!key || curve.findKeyNear(key->time, 0.0f) != key)
+                continue;
+            ++held;
+            float v;
+            EXPECT_TRUE(fgKeyRealValue(key, &v));
+            EXPECT_EQ(v, key->time * 10) << c.name;
+        }
+        EXPECT_EQ(held, curve.keys.count) << c.name;
+        EXPECT_TRUE(curve.removeKeyAt(0)) << c.name;
+        EXPECT_EQ(curve.keys.count, int(expected.size()) - 1) << c.name;
+    }
+}
+
+TEST(FGFCurveKeyBlocks, ReservedRoomTakesTheKeysWithoutAllocating)
+{
+    FGFCurveKB kb;
+    FGFCurveStep step;
+    FGFCurveInteger ints;
+    ASSERT_TRUE(kb.reserveKeys(3));
+    ASSERT_TRUE(step.reserveKeys(3));
+    ASSERT_TRUE(ints.reserveKeys(3));
+    ZBAllocFailure noMemory;
+    // A key refused at a taken time gives its room back.
+    EXPECT_NE(kb.setKeyAt(0, 1), nullptr);
+    EXPECT_EQ(kb.setKeyAt(0, 2), nullptr);
+    EXPECT_NE(kb.setKeyAt(1, 3), nullptr);
+    EXPECT_NE(kb.setKeyAt(2, 4), nullptr);
+    EXPECT_EQ(kb.setKeyAt(3, 5), nullptr); // beyond the room
+    EXPECT_EQ(times(kb), (std::vector<float>{0, 1, 2}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(step.setKeyAt(float(i), 1), nullptr);
+        EXPECT_NE(ints.setKeyAt(float(i), i), nullptr);
+    }
+    EXPECT_EQ(ints.get(1.5f), 1);
+    EXPECT_EQ(ZBAllocFailure::failures(), 1);
+}
+
+TEST(FGFCurveKeyBlocks, ClonesCopyEveryKindOfKey)
+{
+    FGFCurveKB source;
+    keysOf(source, {{0, 1}, {2, 3}});
+    static_cast<FGFCKeyKB*>(source.keys.data[1])->tension = 0.5f;
+    ASSERT_TRUE(source.insertKey(new FGFCKeyKB(1, 2)));
+    ASSERT_TRUE(source.insertKey(new FGFCKeyReal(3, 4))); // of another kind
+    source.setLoop(true, 1);
+    std::unique_ptr<FGFCurveKB> copy(source.clone());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(times(*copy), times(source));
+    for (int i = 0; i < source.keys.count; ++i) {
+        FGFCKey const* a = source.keys.data[i];
+        FGFCKey const* b = copy->keys.data[i];
+        EXPECT_NE(a, b);
+        EXPECT_EQ(a->type, b->type) << i;
+        EXPECT_TRUE(a->isEqualValue(*b)) << i;
+        if (a->type == FGFCKey::kKB) {
+            EXPECT_EQ(static_cast<FGFCKeyKB const*>(a)->tension, static_cast<FGFCKeyKB const*>(b)->tension) << i;
+        }
+    }
+    EXPECT_TRUE(copy->loop);
+    // The copy is independent: its keys change alone and outlive the source.
+    float before = source.getValueAt(0.5f);
+    static_cast<FGFCKeyKB*>(copy->keys.data[0])->value = 9;
+    copy->dirty = true;
+    EXPECT_EQ(source.getValueAt(0.5f), before);
+    copy->removeKeyAt(1);
+    source.removeAllKeys();
+    EXPECT_EQ(times(*copy), (std::vector<float>{0, 2, 3}));
+    EXPECT_EQ(copy->getValueAt(0.0f), 9.0f);
+
+    FGFCurveInteger ints;
+    ASSERT_NE(ints.setKeyAt(0, 1), nullptr);
+    ASSERT_TRUE(ints.insertKey(new FGFCKeyInteger(1, 0)));
+    std::unique_ptr<FGFCurveInteger> intCopy(ints.clone());
+    ASSERT_NE(intCopy, nullptr);
+    EXPECT_EQ(times(*intCopy), (std::vector<float>{0, 1}));
+    EXPECT_EQ(intCopy->get(0.5f), 1);
+    EXPECT_EQ(intCopy->get(1.0f), 0);
+}
+
+// Keys set, refused, removed and copied with each allocation refused in
+// turn: every round leaves curves whose keys are the ones that were taken,
+// in time order (the sanitizers see every key released once).
+TEST(FGFCurveKeyBlocks, RefusedAllocationsLeaveConsistentCurves)
+{
+    ZBRefuseOneAlloc refusing;
+    zbRefuseEachAllocation(1000, [](long refused) {
+        std::unique_ptr<FGFCurveKB> curve(new FGFCurveKB());
+        std::unique_ptr<FGFCurveInteger> ints(new FGFCurveInteger());
+        std::unique_ptr<FGFCurveReal> copy;
+        std::vector<float> taken;
+        ZBRefuseOneAlloc::restart(refused);
+        curve->reserveKeys(4);
+        for (float t : {3.0f, 1.0f, 1.0f, 2.0f, 0.0f, 5.0f, 4.0f, 6.0f, 7.0f, 8.0f}) {
+            bool known = std::find(taken.begin(), taken.end(), t) != taken.end();
+            FGFCKey* key = curve->setKeyAt(t, t);
+            if (key) {
+                EXPECT_FALSE(known) << t;
+                taken.push_back(t);
+            }
+            ints->setKeyAt(t, 1);
+        }
+        curve->removeKey(curve->findKeyNear(1.0f, 0.0f));
+        taken.erase(std::remove(taken.begin(), taken.end(), 1.0f), taken.end());
+        curve->setKeyAt(1.5f, 1.5f) ? taken.push_back(1.5f) : void();
+        copy.reset(curve->clone());
+        long calls = ZBRefuseOneAlloc::calls();
+        ZBRefuseOneAlloc::restart(0);
+        std::sort(taken.begin(), taken.end());
+        EXPECT_EQ(times(*curve), taken) << refused;
+        for (int i = 0; i < curve->keys.count; ++i) {
+            float v;
+            fgKeyRealValue(curve->keys.data[i], &v);
+            EXPECT_EQ(v, curve->keys.data[i]->time) << refused;
+        }
+        if (copy) {
+            EXPECT_EQ(times(*copy), taken) << refused;
+        }
+        std::vector<float> intTimes = times(*ints);
+        EXPECT_TRUE(std::is_sorted(intTimes.begin(), intTimes.end())) << refused;
+        return calls;
+    });
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "scene/node.h"
 
+#include "support/refuse_one_alloc.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -298,6 +301,75 @@ TEST(NodeStagger, FadeInOfNoNodesDoesNothing)
     fgStaggerFadeIn(0.0f, 1.0f, nullptr, 3, 0);
     EXPECT_EQ(a.visible.curve, nullptr);
     EXPECT_EQ(a.alpha.curve, nullptr);
+}
+
+// Every curve of a node: visibility, alpha, ratio, rotation, then the x and
+// y curves of pivot, scale and position.
+std::vector<FGFCurve const*> curvesOf(FGNode const& node)
+{
+    return {node.visible.curve,     node.alpha.curve,       node.ratio.curve,        node.rotation.curve,
+            node.pivot.curves[0],   node.pivot.curves[1],   node.scale.curves[0],    node.scale.curves[1],
+            node.position.curves[0], node.position.curves[1]};
+}
+
+// Each animation with each allocation refused in turn keeps only keys it
+// would have made anyway, with their values and end tensions, in time
+// order, and leaves no curve without keys behind.
+TEST(NodeAnimation, RefusedAllocationsKeepOnlyWholeKeys)
+{
+    struct Case {
+        char const* name;
+        std::function<void(FGNode&)> animate;
+    };
+    Case const cases[] = {
+        {"showFrom", [](FGNode& n) { n.showFrom(2.0f); }},
+        {"showBetween", [](FGNode& n) { n.showBetween(1.0f, 2.0f); }},
+        {"animateAlpha", [](FGNode& n) { n.animateAlpha(0.0f, 0.0f, 1.0f, 1.0f); }},
+        {"animateAlphaPow", [](FGNode& n) { n.animateAlphaPow(0.0f, 0.0f, 1.0f, 1.0f, 3.0f); }},
+        {"animateRatioPow then more keys",
+         [](FGNode& n) {
+             n.animateRatioPow(0.0f, 0.0f, 1.0f, 1.0f, 3.0f);
+             n.animateRatio(2.0f, 1.0f, 3.0f, 0.0f);
+         }},
+        {"animateRotationPow", [](FGNode& n) { n.animateRotationPow(0.0f, 0.0f, 1.0f, 3.0f, 0.5f); }},
+        {"animatePositionPow",
+         [](FGNode& n) { n.animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 2.0f, Vec2(100.0f, 50.0f), 3.0f); }},
+        {"animateScalePow", [](FGNode& n) { n.animateScalePow(1.0f, Vec2(0.0f, 1.0f), 2.0f, Vec2(2.0f, 1.0f), 2.0f); }},
+    };
+    ZBRefuseOneAlloc refusing;
+    for (Case const& c : cases) {
+        FGNode whole;
+        c.animate(whole);
+        std::vector<std::vector<Key>> expected;
+        for (FGFCurve const* curve : curvesOf(whole))
+            expected.push_back(keysOf(curve));
+        zbRefuseEachAllocation(1000, [&](long refused) {
+            FGNode node;
+            ZBRefuseOneAlloc::restart(refused);
+            c.animate(node);
+            long calls = ZBRefuseOneAlloc::calls();
+            ZBRefuseOneAlloc::restart(0);
+            std::vector<FGFCurve const*> curves = curvesOf(node);
+            for (size_t i = 0; i < curves.size(); ++i) {
+                if (!curves[i])
+                    continue;
+                std::vector<Key> keys = keysOf(curves[i]);
+                EXPECT_FALSE(keys.empty()) << c.name << ", curve " << i << ", refused " << refused;
+                size_t at = 0;
+                for (Key const& k : keys) {
+                    while (at < expected[i].size() && expected[i][at].time != k.time)
+                        ++at;
+                    if (at == expected[i].size()) {
+                        ADD_FAILURE() << c.name << ", curve " << i << ": a key at " << k.time << ", refused " << refused;
+                        break;
+                    }
+                    EXPECT_EQ(k.value, expected[i][at].value) << c.name << ", curve " << i;
+                    EXPECT_EQ(k.tension, expected[i][at].tension) << c.name << ", curve " << i;
+                }
+            }
+            return calls;
+        });
+    }
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST(SvgCurveReader, ReadsTheCurvesOwnValuesAndLeavesItAsItWas)
     FGAReal fade;
     easedFade(fade);
     FGFCurveReal* curve = fade.curve;
-    ASSERT_TRUE(curve && curve->dirty && curve->spans.count == 0);
+    ASSERT_TRUE(curve && curve->dirty && curve->spanCount == 0);
     std::vector<float> read;
     {
         FCSVGCurveReader reader(curve);
@@ -83,8 +83,8 @@ TEST(SvgCurveReader, ReadsTheCurvesOwnValuesAndLeavesItAsItWas)
     }
     // Nothing was made on the scene's curve.
     EXPECT_TRUE(curve->dirty);
-    EXPECT_EQ(0, curve->spans.count);
-    EXPECT_EQ(nullptr, curve->spanBuffer);
+    EXPECT_EQ(0, curve->spanCount);
+    EXPECT_EQ(nullptr, curve->spans);
     for (size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(curve->getValueAt(kReadTimes[i]), read[i]) << kReadTimes[i];
     // A curve with its spans made is read itself.

@@ -570,7 +570,7 @@ TEST(SvgExport, EqualAnimationTextsAreHeldOnce)
     // The curves were read without leaving spans on the scene.
     for (FGNode* node : nodes) {
         EXPECT_TRUE(node->alpha.curve->dirty);
-        EXPECT_EQ(0, node->alpha.curve->spans.count);
+        EXPECT_EQ(0, node->alpha.curve->spanCount);
     }
     EXPECT_TRUE(exporter.close());
     std::string document = bytesOf(out);
