@@ -157,9 +157,12 @@ int FCGen1::prepareChart(bool noAnimation, bool interactive)
         FCPlotStyle* holder = plotStyle.findPlotStyleBySeries(record->series);
         if (!holder)
             continue;
+        // A series that shares its style gets its own copy here; without
+        // memory for it the colour would be lost and another chart made.
         FCSeriesStyle* seriesStyle = plotStyle.ownSeriesStyle(record->series);
-        if (seriesStyle)
-            seriesStyle->setColor(holder->plotType, record->color, record->value);
+        if (!seriesStyle)
+            return 0;
+        seriesStyle->setColor(holder->plotType, record->color, record->value);
     }
 
     if (width >= 0 || height >= 0) {

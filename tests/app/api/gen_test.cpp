@@ -662,6 +662,38 @@ TEST(GenColors, AColourReachesItsSeriesAlone)
     }
 }
 
+// A series that shares its look needs a copy of its own for a colour: when
+// that copy finds no memory the chart is not made without the colour. Each
+// allocation up to the copy is refused in turn: the chart is refused, made
+// in part (which no output writes), or coloured.
+TEST(GenColors, NoMemoryForTheSeriesOwnLookNeverGivesAChartWithoutTheColour)
+{
+    FCColor const red(255, 0, 0, 255);
+    ZBRefuseOneAlloc refusing;
+    bool refusedTheChart = false;
+    for (long refused = 1;; ++refused) {
+        ASSERT_LT(refused, 2000) << "the copy was never refused";
+        Gen g;
+        FCChartArea* area = drawMadeChart(g, 8);
+        FCPlotAreaStyle& p = *area->style->plotAreaStyle;
+        ASSERT_EQ(1, g.gen.prepareChart(false));
+        ASSERT_GT(p.seriesStyles.data[5]->shareCount, 0);
+        ASSERT_EQ(0, g.gen.SetSeriesColor(5, L"red"));
+        ZBRefuseOneAlloc::restart(refused);
+        int made = g.gen.prepareChart(false);
+        ZBRefuseOneAlloc::restart(0);
+        bool coloured = p.seriesStyles.data[5]->defaultValueStyle.frame.fill.color == red;
+        if (made == 1 && !area->scene->incomplete && !coloured) {
+            ADD_FAILURE() << "allocation " << refused << " refused: a whole chart without the colour";
+            break;
+        }
+        refusedTheChart = refusedTheChart || made == 0;
+        // Past the copy: the colour arrives again.
+        if (refusedTheChart && made == 1 && coloured)
+            break;
+    }
+}
+
 // --- Settings ---------------------------------------------------------------
 
 TEST(GenSettings, OutputFormats)
