@@ -233,16 +233,16 @@ void ZSVGGroup::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attribute
 // --- ZSVGPath ---------------------------------------------------------------------------
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_)
-    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr), fillStyle(nullptr),
-      offsetX(0), offsetY(0)
+    : ZSVGElement(kPath), noShare(false), ownsData(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
+      fillStyle(nullptr), offsetX(0), offsetY(0)
 {
     take(shape_);
     shape = shape_;
 }
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_)
-    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr), timing(timing_),
-      fillStyle(nullptr), offsetX(0), offsetY(0)
+    : ZSVGElement(kPath), noShare(false), ownsData(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
+      timing(timing_), fillStyle(nullptr), offsetX(0), offsetY(0)
 {
     take(shape_);
     shape = shape_;
@@ -252,6 +252,11 @@ ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA cons
 
 ZSVGPath::~ZSVGPath()
 {
+    if (ownsData) {
+        delete shape;
+        delete endShape;
+        return;
+    }
     // The records outlive the path: one that still names it as its owner
     // must not lead a later pass (path sharing) to a deleted element.
     for (ZSVGPathData* data : {shape, endShape}) {

@@ -4,8 +4,9 @@
 //
 // Elements are counted objects (ZBMTRefClass) that start with no reference;
 // the group that takes one with addElement holds it, and the document's root
-// group holds the tree. Fills and path data belong to the document; elements
-// only point to them. Lengths are twips.
+// group holds the tree. Fills belong to the document, and so does path data
+// except a morph's, which its path element may own (ZSVGPath::ownsData);
+// elements only point to what they do not own. Lengths are twips.
 #ifndef KLV_EXPORT_SVG_SVG_ELEMENTS_H
 #define KLV_EXPORT_SVG_SVG_ELEMENTS_H
 
@@ -140,13 +141,16 @@ public:
     // A shape morph from shape_ to endShape_, animated with the SMIL timing
     // attributes of timing_.
     ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
-    // Lowers the use counts of the path data, which live on, and takes
-    // itself out of their owner field.
+    // Deletes the path data when ownsData is set; else lowers their use
+    // counts, as they live on with the document, and takes itself out of
+    // their owner field.
     ~ZSVGPath() override;
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
 
     bool noShare;           // keeps its own path data (image fills)
+    bool ownsData;          // shape and endShape belong to this path, not to the document: the
+                            // outlines of a morph, which no other path draws and no defs entry names
     float fillAlpha;        // the exporter's alpha factor for fillStyle
     ZSVGPathData* shape;    // the outline (a morph's start); owned by the document
     ZSVGPathData* endShape; // a morph's end outline, or null; owned by the document

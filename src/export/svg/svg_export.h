@@ -182,7 +182,8 @@ public:
 
     // One path element per run of shape's edges that has a fill or a line
     // (the run's first edge's fill 0, else its fill 1, filled even-odd),
-    // appended to target; with endShape, morphing paths from shape to it.
+    // appended to target; with endShape, morphing paths from shape to it,
+    // each owning its two outline records (unlisted with the document).
     // m places the outline, alpha scales every colour's alpha.
     void exportShape(FGLib* lib, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m, float alpha,
                      ZSVGGroup* target);

@@ -300,16 +300,24 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
         if (!fill && (!line || line->width <= 0))
             continue;
 
-        FCSVGPathData* data = listPathData(edges + first, end - first, morphing);
-        if (!data)
-            continue;
         ZSVGPath* path;
         if (morphing) {
-            FCSVGPathData* endData = listPathData(endShape->edges.data + first, end - first, true);
-            if (!endData)
-                continue;
-            path = new ZSVGPath(data, endData, timing);
+            // A morph's outlines are never shared nor named in defs: they
+            // stay out of the document's list and go with their path, so a
+            // chart that is mostly morphs keeps no list entry for them.
+            FCSVGPathData* data = new FCSVGPathData(edges + first, end - first, true);
+            FCSVGPathData* endData = data ? new FCSVGPathData(endShape->edges.data + first, end - first, true) : nullptr;
+            path = endData ? new ZSVGPath(data, endData, timing) : nullptr;
+            if (path) {
+                path->ownsData = true;
+            } else {
+                delete data;
+                delete endData;
+            }
         } else {
+            FCSVGPathData* data = listPathData(edges + first, end - first, false);
+            if (!data)
+                continue;
             path = new ZSVGPath(data);
         }
         if (!path) {

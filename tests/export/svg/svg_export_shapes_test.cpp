@@ -12,6 +12,7 @@
 #include "scene/bitmap.h"
 #include "scene/library.h"
 #include "scene/morph.h"
+#include "support/refuse_one_alloc.h"
 
 namespace {
 
@@ -253,6 +254,83 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
     SvgChecked checked = svgCheck(document);
     EXPECT_EQ("ok", checked.problems);
     EXPECT_EQ(1, checked.smil);
+}
+
+// A morph's two outline records belong to its path, not to the document's
+// list; whichever allocation of the export is refused, the output reports
+// it or the document is the one made with every allocation granted, and the
+// sanitizer sees every record released once.
+TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
+{
+    // Two equal plain boxes (shared through defs) around a morph of a
+    // filled box and an outlined one.
+    auto build = [](ShapeExport& x, FGNode& node) {
+        node.animateRatioPow(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+        FGShape* plain = x.scene.newShape();
+        plain->fillStyles.append(solidFill(9, 9, 9));
+        addBox(plain, 0, 0, 50, 50, 1, 0);
+        addBox(plain, 100, 0, 150, 50, 1, 0);
+        FGMorph* morph = x.scene.newMorph();
+        FGLineStyle line;
+        line.width = 20;
+        line.alpha = 255;
+        for (FGShape* s : {morph->start, morph->end}) {
+            s->fillStyles.append(solidFill(1, 2, 3));
+            s->lineStyles.append(line);
+        }
+        addBox(morph->start, 0, 0, 100, 100, 1, 0);
+        addBox(morph->start, 200, 0, 300, 100, 0, 1);
+        addBox(morph->end, 0, 0, 400, 300, 1, 0);
+        addBox(morph->end, 200, 0, 600, 300, 0, 1);
+        return std::vector<FGShape*>{plain, morph->start, morph->end};
+    };
+    auto exportAll = [](ShapeExport& x, FGNode& node, std::vector<FGShape*> const& shapes) {
+        x.exporter.exportShape(x.scene.lib, &node, shapes[0], nullptr, FGMatrix(), 1.0f, x.root());
+        x.exporter.exportShape(x.scene.lib, &node, shapes[1], shapes[2], FGMatrix(), 1.0f, x.root());
+    };
+
+    std::string reference;
+    {
+        ShapeExport x;
+        FGNode node;
+        exportAll(x, node, build(x, node));
+        ASSERT_EQ(4, x.root()->children.Count());
+        for (int i = 2; i < 4; ++i) {
+            ZSVGPath* p = x.path(i);
+            EXPECT_TRUE(p->ownsData);
+            ASSERT_TRUE(p->shape && p->endShape);
+            EXPECT_EQ(-1, p->shape->index) << "unlisted";
+            EXPECT_EQ(-1, p->endShape->index) << "unlisted";
+            EXPECT_EQ(1, p->shape->useCount);
+            EXPECT_EQ(p, p->endShape->owner);
+        }
+        EXPECT_FALSE(x.path(0)->ownsData);
+        reference = x.close();
+        ASSERT_TRUE(x.out.isOK());
+        EXPECT_NE(std::string::npos, reference.find("<path id=\"kc0\" d=\"M0+0H50V50H0V0\"/>"));
+        EXPECT_NE(std::string::npos,
+                  reference.find("values=\"M200+0l100+0l0+100l-100+0l0-100;M200+0l400+0l0+300l-400+0l0-300\""));
+        SvgChecked checked = svgCheck(reference);
+        EXPECT_EQ("ok", checked.problems);
+        EXPECT_EQ(2, checked.smil);
+    }
+
+    ZBRefuseOneAlloc refusing;
+    zbRefuseEachAllocation(1000, [&](long refused) {
+        ShapeExport x;
+        FGNode node;
+        std::vector<FGShape*> shapes = build(x, node);
+        ZBRefuseOneAlloc::restart(refused);
+        exportAll(x, node, shapes);
+        long calls = ZBRefuseOneAlloc::calls();
+        ZBRefuseOneAlloc::restart(0);
+        std::string document = x.close();
+        if (x.out.isOK())
+            EXPECT_EQ(reference, document) << "refused " << refused;
+        else
+            EXPECT_LE(refused, calls) << "a failure nobody caused";
+        return calls;
+    });
 }
 
 TEST(SvgExportShape, MorphOfShapesThatDoNotPairUpIsLeftOut)
