@@ -252,11 +252,8 @@ ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA cons
 
 ZSVGPath::~ZSVGPath()
 {
-    if (ownsData) {
-        delete shape;
-        delete endShape;
-        return;
-    }
+    if (ownsData)
+        return; // the records were members of the derived element and are gone
     // The records outlive the path: one that still names it as its owner
     // must not lead a later pass (path sharing) to a deleted element.
     for (ZSVGPathData* data : {shape, endShape}) {
@@ -266,6 +263,15 @@ ZSVGPath::~ZSVGPath()
                 data->owner = nullptr;
         }
     }
+}
+
+void ZSVGPath::adopt(ZSVGPathData* shape_, ZSVGPathData* endShape_)
+{
+    take(shape_);
+    shape = shape_;
+    take(endShape_);
+    endShape = endShape_;
+    ownsData = true;
 }
 
 void ZSVGPath::take(ZSVGPathData* data)

@@ -5,8 +5,9 @@
 // Elements are counted objects (ZBMTRefClass) that start with no reference;
 // the group that takes one with addElement holds it, and the document's root
 // group holds the tree. Fills belong to the document, and so does path data
-// except a morph's, which its path element may own (ZSVGPath::ownsData);
-// elements only point to what they do not own. Lengths are twips.
+// except a morph's, which its path element may hold inside itself
+// (ZSVGPath::ownsData); elements only point to what they do not hold.
+// Lengths are twips.
 #ifndef KLV_EXPORT_SVG_SVG_ELEMENTS_H
 #define KLV_EXPORT_SVG_SVG_ELEMENTS_H
 
@@ -141,16 +142,15 @@ public:
     // A shape morph from shape_ to endShape_, animated with the SMIL timing
     // attributes of timing_.
     ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
-    // Deletes the path data when ownsData is set; else lowers their use
-    // counts, as they live on with the document, and takes itself out of
-    // their owner field.
+    // Unless ownsData is set, lowers the use counts of the path data, which
+    // live on with the document, and takes itself out of their owner field.
     ~ZSVGPath() override;
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
 
     bool noShare;           // keeps its own path data (image fills)
-    bool ownsData;          // shape and endShape belong to this path, not to the document: the
-                            // outlines of a morph, which no other path draws and no defs entry names
+    bool ownsData;          // shape and endShape are members of a derived element and go with it:
+                            // the outlines of a morph, which no other path draws and no defs entry names
     float fillAlpha;        // the exporter's alpha factor for fillStyle
     ZSVGPathData* shape;    // the outline (a morph's start); owned by the document
     ZSVGPathData* endShape; // a morph's end outline, or null; owned by the document
@@ -158,6 +158,11 @@ public:
     FGFillStyle const* fillStyle; // the exporter's record of the scene fill; not owned
     int offsetX;            // translation against shared path data, twips; set by sharing
     int offsetY;
+
+protected:
+    // Makes shape_ and endShape_, the derived element's own members, the
+    // morph's outlines (ownsData).
+    void adopt(ZSVGPathData* shape_, ZSVGPathData* endShape_);
 
 private:
     void take(ZSVGPathData* data);

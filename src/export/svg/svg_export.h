@@ -22,6 +22,7 @@
 #include "base/cs_dictionary.h"
 #include "base/cs_list.h"
 #include "base/narrow_string.h"
+#include "export/svg/svg_elements.h"
 #include "export/svg/svg_path_data.h"
 #include "scene/geometry.h"
 
@@ -77,6 +78,19 @@ public:
     // The count comes first: it fills the room after the base's last field.
     int edgeCount;            // edges in the run
     FGShapeEdge const* edges; // first edge of the run; the scene's
+};
+
+// The path element of a morph with its two outline records inside it: one
+// block instead of three for the commonest element of an animated chart.
+// The records are relative runs of count edges from start and from end
+// (not owned), unlisted with the document.
+class FCSVGMorphPath : public ZSVGPath {
+public:
+    FCSVGMorphPath(FGShapeEdge const* start, FGShapeEdge const* end, int count, ZBStringA const& timing_);
+    ~FCSVGMorphPath() override {}
+
+    FCSVGPathData startData; // the outline the morph starts from (shape)
+    FCSVGPathData endData;   // the outline it ends in (endShape)
 };
 
 // Reads a scene curve for the export without leaving evaluation data on
@@ -182,8 +196,8 @@ public:
 
     // One path element per run of shape's edges that has a fill or a line
     // (the run's first edge's fill 0, else its fill 1, filled even-odd),
-    // appended to target; with endShape, morphing paths from shape to it,
-    // each owning its two outline records (unlisted with the document).
+    // appended to target; with endShape, morphing paths (FCSVGMorphPath)
+    // from shape to it.
     // m places the outline, alpha scales every colour's alpha.
     void exportShape(FGLib* lib, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m, float alpha,
                      ZSVGGroup* target);

@@ -229,6 +229,14 @@ void FCSVGPathData::write(FGMatrix const& matrix, ZBOutASCIIStream* stream) cons
     }
 }
 
+// --- FCSVGMorphPath -----------------------------------------------------------------
+
+FCSVGMorphPath::FCSVGMorphPath(FGShapeEdge const* start, FGShapeEdge const* end, int count, ZBStringA const& timing_)
+    : ZSVGPath(nullptr, nullptr, timing_), startData(start, count, true), endData(end, count, true)
+{
+    adopt(&startData, &endData);
+}
+
 // --- Shapes and texts -------------------------------------------------------------------
 
 FCSVGPathData* FCSVGExport::listPathData(FGShapeEdge const* first, int count, bool relative)
@@ -303,17 +311,9 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
         ZSVGPath* path;
         if (morphing) {
             // A morph's outlines are never shared nor named in defs: they
-            // stay out of the document's list and go with their path, so a
-            // chart that is mostly morphs keeps no list entry for them.
-            FCSVGPathData* data = new FCSVGPathData(edges + first, end - first, true);
-            FCSVGPathData* endData = data ? new FCSVGPathData(endShape->edges.data + first, end - first, true) : nullptr;
-            path = endData ? new ZSVGPath(data, endData, timing) : nullptr;
-            if (path) {
-                path->ownsData = true;
-            } else {
-                delete data;
-                delete endData;
-            }
+            // live inside their path and stay out of the document's list,
+            // so a chart that is mostly morphs keeps one block per outline.
+            path = new FCSVGMorphPath(edges + first, endShape->edges.data + first, end - first, timing);
         } else {
             FCSVGPathData* data = listPathData(edges + first, end - first, false);
             if (!data)

@@ -256,8 +256,8 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
     EXPECT_EQ(1, checked.smil);
 }
 
-// A morph's two outline records belong to its path, not to the document's
-// list; whichever allocation of the export is refused, the output reports
+// A morph's two outline records live inside its path element, not in the
+// document's list; whichever allocation of the export is refused, the output reports
 // it or the document is the one made with every allocation granted, and the
 // sanitizer sees every record released once.
 TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
@@ -298,7 +298,9 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
         for (int i = 2; i < 4; ++i) {
             ZSVGPath* p = x.path(i);
             EXPECT_TRUE(p->ownsData);
-            ASSERT_TRUE(p->shape && p->endShape);
+            FCSVGMorphPath* morph = static_cast<FCSVGMorphPath*>(p);
+            ASSERT_EQ(&morph->startData, p->shape);
+            ASSERT_EQ(&morph->endData, p->endShape);
             EXPECT_EQ(-1, p->shape->index) << "unlisted";
             EXPECT_EQ(-1, p->endShape->index) << "unlisted";
             EXPECT_EQ(1, p->shape->useCount);
