@@ -233,7 +233,7 @@ void ZSVGGroup::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attribute
 // --- ZSVGPath ---------------------------------------------------------------------------
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_)
-    : ZSVGElement(kPath), noShare(false), ownsData(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
+    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
       fillStyle(nullptr), offsetX(0), offsetY(0)
 {
     take(shape_);
@@ -241,7 +241,7 @@ ZSVGPath::ZSVGPath(ZSVGPathData* shape_)
 }
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_)
-    : ZSVGElement(kPath), noShare(false), ownsData(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
+    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
       timing(timing_), fillStyle(nullptr), offsetX(0), offsetY(0)
 {
     take(shape_);
@@ -252,8 +252,6 @@ ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA cons
 
 ZSVGPath::~ZSVGPath()
 {
-    if (ownsData)
-        return; // the records were members of the derived element and are gone
     // The records outlive the path: one that still names it as its owner
     // must not lead a later pass (path sharing) to a deleted element.
     for (ZSVGPathData* data : {shape, endShape}) {
@@ -265,13 +263,9 @@ ZSVGPath::~ZSVGPath()
     }
 }
 
-void ZSVGPath::adopt(ZSVGPathData* shape_, ZSVGPathData* endShape_)
+void ZSVGPath::writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const
 {
-    take(shape_);
-    shape = shape_;
-    take(endShape_);
-    endShape = endShape_;
-    ownsData = true;
+    (end ? endShape : shape)->write(m, stream);
 }
 
 void ZSVGPath::take(ZSVGPathData* data)
@@ -288,9 +282,9 @@ void ZSVGPath::writeAnimation(ZBOutASCIIStream* stream, ZSVGDoc* doc, FGMatrix c
     ++doc->level;
     doc->newLine(stream);
     stream->printf("<animate attributeName=\"d\" %s values=\"", timing.getChars());
-    shape->write(m, stream);
+    writeOutline(false, m, stream);
     stream->printf(";");
-    endShape->write(m, stream);
+    writeOutline(true, m, stream);
     stream->printf("\"/>");
     --doc->level;
     doc->newLine(stream);
@@ -300,9 +294,11 @@ void ZSVGPath::writeAnimation(ZBOutASCIIStream* stream, ZSVGDoc* doc, FGMatrix c
 void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context)
 {
     // A morph's static outline is its end; the animation runs from the start.
-    ZSVGPathData* drawn = endShape ? endShape : shape;
-    if (!drawn || (endShape && !shape))
+    if (!hasOutlines())
         return;
+    bool morph = morphs();
+    // The path data drawn; null when a derived element holds the outlines.
+    ZSVGPathData const* drawn = morph ? endShape : shape;
     bool imageFill = fill && fill->kind == ZSVGFill::kImage && fill->image;
 
     if (imageFill) {
@@ -316,9 +312,9 @@ void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes
         FGMatrix toPicture = FGMatrix::compose(ZSVGDoc::invert(fill->matrix), matrix);
         doc->newLine(stream);
         stream->printf("<path d=\"");
-        drawn->write(toPicture, stream);
+        writeOutline(morph, toPicture, stream);
         stream->printf("\"");
-        if (endShape)
+        if (morph)
             writeAnimation(stream, doc, toPicture, "</path>");
         else
             stream->printf("/>");
@@ -335,7 +331,7 @@ void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes
             return;
     }
 
-    bool shared = drawn->useCount >= 2;
+    bool shared = drawn && drawn->useCount >= 2;
     doc->newLine(stream);
     if (shared) {
         char id[ZSVGDoc::kIdSize];
@@ -360,10 +356,10 @@ void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes
         // The coordinates already hold the matrix; the context has no part
         // in them.
         stream->printf(" d=\"");
-        drawn->write(matrix, stream);
+        writeOutline(morph, matrix, stream);
         stream->printf("\"");
     }
-    if (endShape)
+    if (morph)
         writeAnimation(stream, doc, matrix, shared ? "</use>" : "</path>");
     else
         stream->printf("/>");

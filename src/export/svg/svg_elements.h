@@ -4,10 +4,8 @@
 //
 // Elements are counted objects (ZBMTRefClass) that start with no reference;
 // the group that takes one with addElement holds it, and the document's root
-// group holds the tree. Fills belong to the document, and so does path data
-// except a morph's, which its path element may hold inside itself
-// (ZSVGPath::ownsData); elements only point to what they do not hold.
-// Lengths are twips.
+// group holds the tree. Fills and path data belong to the document; elements
+// only point to them. Lengths are twips.
 #ifndef KLV_EXPORT_SVG_SVG_ELEMENTS_H
 #define KLV_EXPORT_SVG_SVG_ELEMENTS_H
 
@@ -142,15 +140,24 @@ public:
     // A shape morph from shape_ to endShape_, animated with the SMIL timing
     // attributes of timing_.
     ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
-    // Unless ownsData is set, lowers the use counts of the path data, which
-    // live on with the document, and takes itself out of their owner field.
+    // Lowers the use counts of the path data, which live on, and takes
+    // itself out of their owner field.
     ~ZSVGPath() override;
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
 
+    // The outlines print draws, and how: a derived element may hold a
+    // morph's outlines itself, without path data (shape and endShape null).
+    // True when the path morphs: it draws its end outline, animated from
+    // its start. Here: endShape is set.
+    virtual bool morphs() const { return endShape != nullptr; }
+    // True when the outlines print needs are there. Here: shape is set.
+    virtual bool hasOutlines() const { return shape != nullptr; }
+    // Writes the value of a d attribute: the end (end set) or start outline
+    // mapped through m. Here: that of endShape or shape.
+    virtual void writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const;
+
     bool noShare;           // keeps its own path data (image fills)
-    bool ownsData;          // shape and endShape are members of a derived element and go with it:
-                            // the outlines of a morph, which no other path draws and no defs entry names
     float fillAlpha;        // the exporter's alpha factor for fillStyle
     ZSVGPathData* shape;    // the outline (a morph's start); owned by the document
     ZSVGPathData* endShape; // a morph's end outline, or null; owned by the document
@@ -158,11 +165,6 @@ public:
     FGFillStyle const* fillStyle; // the exporter's record of the scene fill; not owned
     int offsetX;            // translation against shared path data, twips; set by sharing
     int offsetY;
-
-protected:
-    // Makes shape_ and endShape_, the derived element's own members, the
-    // morph's outlines (ownsData).
-    void adopt(ZSVGPathData* shape_, ZSVGPathData* endShape_);
 
 private:
     void take(ZSVGPathData* data);

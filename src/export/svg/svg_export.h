@@ -74,23 +74,33 @@ public:
     // relative form (relative only, after the first move, when relative is
     // set); no separators, no closing command.
     void write(FGMatrix const& matrix, ZBOutASCIIStream* stream) const override;
+    // The same for the run of count edges from run, relative only when
+    // relativeOnly is set.
+    static void writeEdges(FGShapeEdge const* run, int count, bool relativeOnly, FGMatrix const& matrix,
+                           ZBOutASCIIStream* stream);
 
     // The count comes first: it fills the room after the base's last field.
     int edgeCount;            // edges in the run
     FGShapeEdge const* edges; // first edge of the run; the scene's
 };
 
-// The path element of a morph with its two outline records inside it: one
-// block instead of three for the commonest element of an animated chart.
-// The records are relative runs of count edges from start and from end
-// (not owned), unlisted with the document.
+// The path element of a morph, which holds its two outlines itself: runs of
+// edgeCount edges of the start and end shapes (the scene's, not owned),
+// written relative. A morph's outlines are never shared nor named in defs,
+// so they need no path data: one block instead of three for the commonest
+// element of an animated chart. shape and endShape stay null.
 class FCSVGMorphPath : public ZSVGPath {
 public:
     FCSVGMorphPath(FGShapeEdge const* start, FGShapeEdge const* end, int count, ZBStringA const& timing_);
     ~FCSVGMorphPath() override {}
 
-    FCSVGPathData startData; // the outline the morph starts from (shape)
-    FCSVGPathData endData;   // the outline it ends in (endShape)
+    bool morphs() const override { return true; }
+    bool hasOutlines() const override { return true; }
+    void writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const override;
+
+    FGShapeEdge const* startEdges; // first edge of the start outline
+    FGShapeEdge const* endEdges;   // first edge of the end outline
+    int edgeCount;                 // edges in each
 };
 
 // Reads a scene curve for the export without leaving evaluation data on

@@ -180,13 +180,19 @@ bool FCSVGPathData::matchesWithOffset(ZSVGPathData const& other, int* dx, int* d
 
 void FCSVGPathData::write(FGMatrix const& matrix, ZBOutASCIIStream* stream) const
 {
+    writeEdges(edges, edgeCount, relative, matrix, stream);
+}
+
+void FCSVGPathData::writeEdges(FGShapeEdge const* run, int count, bool relativeOnly, FGMatrix const& matrix,
+                               ZBOutASCIIStream* stream)
+{
     PathText out(stream);
     char absolute[kCommandSize];
     char relativeForm[kCommandSize];
     Point c{0, 0};
-    for (int i = 0; i < edgeCount; ++i) {
-        FGShapeEdge const& e = edges[i];
-        if (i == 0 || e.from != edges[i - 1].to) {
+    for (int i = 0; i < count; ++i) {
+        FGShapeEdge const& e = run[i];
+        if (i == 0 || e.from != run[i - 1].to) {
             Point s = mapped(matrix, e.from);
             int64_t const moveTo[2] = {s.x, s.y};
             int a = command(absolute, 'M', moveTo, 2);
@@ -201,7 +207,7 @@ void FCSVGPathData::write(FGMatrix const& matrix, ZBOutASCIIStream* stream) cons
         Point p = mapped(matrix, e.to);
         if (e.isStraight) {
             int64_t const by[2] = {p.x - c.x, p.y - c.y};
-            if (relative) {
+            if (relativeOnly) {
                 out.add(relativeForm, command(relativeForm, 'l', by, 2));
             } else if (p.x == c.x) {
                 out.addShorter(absolute, command(absolute, 'V', &p.y, 1), relativeForm,
@@ -217,7 +223,7 @@ void FCSVGPathData::write(FGMatrix const& matrix, ZBOutASCIIStream* stream) cons
         } else {
             Point q = mapped(matrix, e.control);
             int64_t const by[4] = {q.x - c.x, q.y - c.y, p.x - c.x, p.y - c.y};
-            if (relative) {
+            if (relativeOnly) {
                 out.add(relativeForm, command(relativeForm, 'q', by, 4));
             } else {
                 int64_t const to[4] = {q.x, q.y, p.x, p.y};
@@ -232,9 +238,13 @@ void FCSVGPathData::write(FGMatrix const& matrix, ZBOutASCIIStream* stream) cons
 // --- FCSVGMorphPath -----------------------------------------------------------------
 
 FCSVGMorphPath::FCSVGMorphPath(FGShapeEdge const* start, FGShapeEdge const* end, int count, ZBStringA const& timing_)
-    : ZSVGPath(nullptr, nullptr, timing_), startData(start, count, true), endData(end, count, true)
+    : ZSVGPath(nullptr, nullptr, timing_), startEdges(start), endEdges(end), edgeCount(count)
 {
-    adopt(&startData, &endData);
+}
+
+void FCSVGMorphPath::writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const
+{
+    FCSVGPathData::writeEdges(end ? endEdges : startEdges, edgeCount, true, m, stream);
 }
 
 // --- Shapes and texts -------------------------------------------------------------------
@@ -310,9 +320,6 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
 
         ZSVGPath* path;
         if (morphing) {
-            // A morph's outlines are never shared nor named in defs: they
-            // live inside their path and stay out of the document's list,
-            // so a chart that is mostly morphs keeps one block per outline.
             path = new FCSVGMorphPath(edges + first, endShape->edges.data + first, end - first, timing);
         } else {
             FCSVGPathData* data = listPathData(edges + first, end - first, false);
@@ -427,7 +434,8 @@ void FCSVGExport::resolveGroupFills(FGLib* library, ZSVGGroup* group)
         // matrix in its coordinates; a shared one draws the shared outline,
         // which lies offset from its own.
         FGMatrix n = f->matrix;
-        if (path->shape && path->shape->useCount < 2) {
+        bool ownOutline = path->shape ? path->shape->useCount < 2 : path->morphs();
+        if (ownOutline) {
             n = FGMatrix::compose(path->matrix, f->matrix);
         } else {
             n.tx -= static_cast<float>(path->offsetX);

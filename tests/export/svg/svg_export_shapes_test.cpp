@@ -241,9 +241,7 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
     x.exporter.exportShape(x.scene.lib, &node, from, to, FGMatrix(), 1.0f, x.root());
     ASSERT_EQ(1, x.root()->children.Count());
     ZSVGPath* p = x.path(0);
-    ASSERT_TRUE(p->endShape != nullptr);
-    EXPECT_TRUE(p->shape->relative);
-    EXPECT_TRUE(p->endShape->relative);
+    ASSERT_TRUE(p->morphs());
     EXPECT_EQ(&to->fillStyles.data[1], p->fillStyle);
     EXPECT_STREQ("begin=\"500ms\" dur=\"1s\" fill=\"freeze\" keySplines=\".4 0 .68 .06\" keyTimes=\"0;1\""
                  " calcMode=\"spline\"",
@@ -256,8 +254,8 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
     EXPECT_EQ(1, checked.smil);
 }
 
-// A morph's two outline records live inside its path element, not in the
-// document's list; whichever allocation of the export is refused, the output reports
+// A morph's path element holds its outlines itself, with no path data of
+// the document; whichever allocation of the export is refused, the output reports
 // it or the document is the one made with every allocation granted, and the
 // sanitizer sees every record released once.
 TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
@@ -293,20 +291,19 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
     {
         ShapeExport x;
         FGNode node;
-        exportAll(x, node, build(x, node));
+        std::vector<FGShape*> shapes = build(x, node);
+        exportAll(x, node, shapes);
         ASSERT_EQ(4, x.root()->children.Count());
         for (int i = 2; i < 4; ++i) {
             ZSVGPath* p = x.path(i);
-            EXPECT_TRUE(p->ownsData);
+            EXPECT_TRUE(p->morphs() && p->hasOutlines());
+            EXPECT_TRUE(p->shape == nullptr && p->endShape == nullptr);
             FCSVGMorphPath* morph = static_cast<FCSVGMorphPath*>(p);
-            ASSERT_EQ(&morph->startData, p->shape);
-            ASSERT_EQ(&morph->endData, p->endShape);
-            EXPECT_EQ(-1, p->shape->index) << "unlisted";
-            EXPECT_EQ(-1, p->endShape->index) << "unlisted";
-            EXPECT_EQ(1, p->shape->useCount);
-            EXPECT_EQ(p, p->endShape->owner);
+            EXPECT_EQ(shapes[1]->edges.data + 4 * (i - 2), morph->startEdges);
+            EXPECT_EQ(shapes[2]->edges.data + 4 * (i - 2), morph->endEdges);
+            EXPECT_EQ(4, morph->edgeCount);
         }
-        EXPECT_FALSE(x.path(0)->ownsData);
+        EXPECT_FALSE(x.path(0)->morphs());
         reference = x.close();
         ASSERT_TRUE(x.out.isOK());
         EXPECT_NE(std::string::npos, reference.find("<path id=\"kc0\" d=\"M0+0H50V50H0V0\"/>"));
