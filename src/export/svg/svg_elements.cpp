@@ -233,39 +233,15 @@ void ZSVGGroup::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attribute
 // --- ZSVGPath ---------------------------------------------------------------------------
 
 ZSVGPath::ZSVGPath(ZSVGPathData* shape_)
-    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
-      fillStyle(nullptr), offsetX(0), offsetY(0)
+    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), fillStyle(nullptr), offsetX(0), offsetY(0)
 {
     take(shape_);
     shape = shape_;
-}
-
-ZSVGPath::ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_)
-    : ZSVGElement(kPath), noShare(false), fillAlpha(0.0f), shape(nullptr), endShape(nullptr),
-      timing(timing_), fillStyle(nullptr), offsetX(0), offsetY(0)
-{
-    take(shape_);
-    shape = shape_;
-    take(endShape_);
-    endShape = endShape_;
 }
 
 ZSVGPath::~ZSVGPath()
 {
-    // The records outlive the path: one that still names it as its owner
-    // must not lead a later pass (path sharing) to a deleted element.
-    for (ZSVGPathData* data : {shape, endShape}) {
-        if (data) {
-            --data->useCount;
-            if (data->owner == this)
-                data->owner = nullptr;
-        }
-    }
-}
-
-void ZSVGPath::writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const
-{
-    (end ? endShape : shape)->write(m, stream);
+    release(shape);
 }
 
 void ZSVGPath::take(ZSVGPathData* data)
@@ -276,12 +252,51 @@ void ZSVGPath::take(ZSVGPathData* data)
     }
 }
 
+void ZSVGPath::release(ZSVGPathData* data)
+{
+    // The records outlive the path: one that still names it as its owner
+    // must not lead a later pass (path sharing) to a deleted element.
+    if (data) {
+        --data->useCount;
+        if (data->owner == this)
+            data->owner = nullptr;
+    }
+}
+
+void ZSVGPath::writeOutline(bool, FGMatrix const& m, ZBOutASCIIStream* stream) const
+{
+    shape->write(m, stream);
+}
+
+ZBStringA const& ZSVGPath::timingText() const
+{
+    static ZBStringA const kNone;
+    return kNone;
+}
+
+ZSVGMorphPath::ZSVGMorphPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_)
+    : ZSVGPath(shape_), endShape(nullptr), timing(timing_)
+{
+    take(endShape_);
+    endShape = endShape_;
+}
+
+ZSVGMorphPath::~ZSVGMorphPath()
+{
+    release(endShape);
+}
+
+void ZSVGMorphPath::writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const
+{
+    (end ? endShape : shape)->write(m, stream);
+}
+
 void ZSVGPath::writeAnimation(ZBOutASCIIStream* stream, ZSVGDoc* doc, FGMatrix const& m, char const* endTag) const
 {
     stream->printf(">");
     ++doc->level;
     doc->newLine(stream);
-    stream->printf("<animate attributeName=\"d\" %s values=\"", timing.getChars());
+    stream->printf("<animate attributeName=\"d\" %s values=\"", timingText().getChars());
     writeOutline(false, m, stream);
     stream->printf(";");
     writeOutline(true, m, stream);
@@ -297,8 +312,7 @@ void ZSVGPath::print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes
     if (!hasOutlines())
         return;
     bool morph = morphs();
-    // The path data drawn; null when a derived element holds the outlines.
-    ZSVGPathData const* drawn = morph ? endShape : shape;
+    ZSVGPathData const* drawn = drawnData();
     bool imageFill = fill && fill->kind == ZSVGFill::kImage && fill->image;
 
     if (imageFill) {

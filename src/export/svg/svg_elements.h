@@ -137,38 +137,64 @@ class ZSVGPath : public ZSVGElement {
 public:
     // A path of one outline; shape may be null only when it is never printed.
     explicit ZSVGPath(ZSVGPathData* shape_);
-    // A shape morph from shape_ to endShape_, animated with the SMIL timing
-    // attributes of timing_.
-    ZSVGPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
-    // Lowers the use counts of the path data, which live on, and takes
-    // itself out of their owner field.
+    // Lowers the use count of the path data, which lives on, and takes
+    // itself out of its owner field.
     ~ZSVGPath() override;
 
     void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
 
-    // The outlines print draws, and how: a derived element may hold a
-    // morph's outlines itself, without path data (shape and endShape null).
-    // True when the path morphs: it draws its end outline, animated from
-    // its start. Here: endShape is set.
-    virtual bool morphs() const { return endShape != nullptr; }
+    // The outlines print draws, and how. A plain path draws shape; a morph
+    // (ZSVGMorphPath, or the exporter's own that holds its outlines without
+    // path data) draws its end outline, animated from its start.
+    // True when the path morphs. Here: false.
+    virtual bool morphs() const { return false; }
     // True when the outlines print needs are there. Here: shape is set.
     virtual bool hasOutlines() const { return shape != nullptr; }
+    // The path data drawn, whose use count tells whether it is shared; null
+    // when there is none. Here: shape.
+    virtual ZSVGPathData const* drawnData() const { return shape; }
     // Writes the value of a d attribute: the end (end set) or start outline
-    // mapped through m. Here: that of endShape or shape.
+    // mapped through m. Here: shape's, whatever end says.
     virtual void writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const;
+    // The SMIL timing attributes of a morph's animation, written unchanged.
+    // Here: empty.
+    virtual ZBStringA const& timingText() const;
 
+    // The fields of a plain path only, so that the many paths of a large
+    // chart stay small: a morph's end and timing lie in the derived kinds.
     bool noShare;           // keeps its own path data (image fills)
     float fillAlpha;        // the exporter's alpha factor for fillStyle
     ZSVGPathData* shape;    // the outline (a morph's start); owned by the document
-    ZSVGPathData* endShape; // a morph's end outline, or null; owned by the document
-    ZBStringA timing;       // SMIL timing attributes of a morph, written unchanged
     FGFillStyle const* fillStyle; // the exporter's record of the scene fill; not owned
     int offsetX;            // translation against shared path data, twips; set by sharing
     int offsetY;
 
-private:
+protected:
+    // Counts a use of data (not null) by this path and makes it its owner.
     void take(ZSVGPathData* data);
+    // Takes back what take did, unless data is null.
+    void release(ZSVGPathData* data);
+
+private:
     void writeAnimation(ZBOutASCIIStream* stream, ZSVGDoc* doc, FGMatrix const& m, char const* endTag) const;
+};
+
+// A shape morph between two path data of the document.
+class ZSVGMorphPath : public ZSVGPath {
+public:
+    // A morph from shape_ to endShape_, animated with the SMIL timing
+    // attributes of timing_. A null endShape_ makes a plain path of shape_.
+    ZSVGMorphPath(ZSVGPathData* shape_, ZSVGPathData* endShape_, ZBStringA const& timing_);
+    // Releases endShape as the base releases shape.
+    ~ZSVGMorphPath() override;
+
+    bool morphs() const override { return endShape != nullptr; }
+    ZSVGPathData const* drawnData() const override { return endShape ? endShape : shape; }
+    void writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const override;
+    ZBStringA const& timingText() const override { return timing; }
+
+    ZSVGPathData* endShape; // the end outline, or null; owned by the document
+    ZBStringA timing;       // SMIL timing attributes, written unchanged
 };
 
 class ZSVGText : public ZSVGElement {

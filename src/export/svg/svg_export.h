@@ -88,7 +88,7 @@ public:
 // edgeCount edges of the start and end shapes (the scene's, not owned),
 // written relative. A morph's outlines are never shared nor named in defs,
 // so they need no path data: one block instead of three for the commonest
-// element of an animated chart. shape and endShape stay null.
+// element of an animated chart. shape stays null.
 class FCSVGMorphPath : public ZSVGPath {
 public:
     FCSVGMorphPath(FGShapeEdge const* start, FGShapeEdge const* end, int count, ZBStringA const& timing_);
@@ -96,8 +96,11 @@ public:
 
     bool morphs() const override { return true; }
     bool hasOutlines() const override { return true; }
+    ZSVGPathData const* drawnData() const override { return nullptr; }
     void writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream* stream) const override;
+    ZBStringA const& timingText() const override { return timing; }
 
+    ZBStringA timing;              // SMIL timing attributes, written unchanged
     FGShapeEdge const* startEdges; // first edge of the start outline
     FGShapeEdge const* endEdges;   // first edge of the end outline
     int edgeCount;                 // edges in each

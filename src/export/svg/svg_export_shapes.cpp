@@ -238,7 +238,7 @@ void FCSVGPathData::writeEdges(FGShapeEdge const* run, int count, bool relativeO
 // --- FCSVGMorphPath -----------------------------------------------------------------
 
 FCSVGMorphPath::FCSVGMorphPath(FGShapeEdge const* start, FGShapeEdge const* end, int count, ZBStringA const& timing_)
-    : ZSVGPath(nullptr, nullptr, timing_), startEdges(start), endEdges(end), edgeCount(count)
+    : ZSVGPath(nullptr), timing(timing_), startEdges(start), endEdges(end), edgeCount(count)
 {
 }
 

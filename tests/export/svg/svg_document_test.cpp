@@ -446,7 +446,7 @@ void writeDocument(Material const& m, ZBOutStreamBase* out, bool compress, bool 
     PolygonPathData* to = listed(doc, squareAt(3000, 3000, 800));
     if (from && to) {
         from->relative = to->relative = true;
-        ZSVGPath* p = attach(doc, root, new ZSVGPath(from, to, m.timing));
+        ZSVGPath* p = attach(doc, root, new ZSVGMorphPath(from, to, m.timing));
         if (p)
             p->fill = grey;
     }

@@ -225,7 +225,7 @@ TEST(SvgElements, MorphShowsItsEndAndAnimatesFromStartToEnd)
     start->relative = end->relative = true;
     ASSERT_TRUE(d.doc.addPathData(start));
     ASSERT_TRUE(d.doc.addPathData(end));
-    ZSVGPath path(start, end, ZBStringA(ZBStringW(L"begin=\"0s\" dur=\"1s\" fill=\"freeze\"")));
+    ZSVGMorphPath path(start, end, ZBStringA(ZBStringW(L"begin=\"0s\" dur=\"1s\" fill=\"freeze\"")));
     path.fill = d.doc.getColorFill(ZSVGColor(0, 128, 0, 255));
     path.print(&d.doc, d.doc.getStream(), SVGA_ALL, FGMatrix());
     EXPECT_EQ("<path fill=\"#008000\" d=\"M0 0L20 0L20 20L0 20Z\">\n"
@@ -243,7 +243,7 @@ TEST(SvgElements, PathsCountTheirPathDataAndLetGoOfThem)
     {
         ZSVGPath a(&start);
         EXPECT_EQ(&a, start.owner);
-        ZSVGPath morph(&start, &end, ZBStringA());
+        ZSVGMorphPath morph(&start, &end, ZBStringA());
         EXPECT_EQ(&morph, start.owner);
         EXPECT_EQ(&morph, end.owner);
         EXPECT_EQ(2, start.useCount);

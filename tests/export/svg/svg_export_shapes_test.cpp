@@ -245,7 +245,7 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
     EXPECT_EQ(&to->fillStyles.data[1], p->fillStyle);
     EXPECT_STREQ("begin=\"500ms\" dur=\"1s\" fill=\"freeze\" keySplines=\".4 0 .68 .06\" keyTimes=\"0;1\""
                  " calcMode=\"spline\"",
-                 p->timing.getChars());
+                 p->timingText().getChars());
     std::string document = x.close();
     EXPECT_NE(std::string::npos, document.find("<path stroke=\"none\" fill=\"#0F0\" d=\"M0+0l400+0l0+300l-400+0l0-300\">"));
     EXPECT_NE(std::string::npos, document.find("values=\"M0+0l100+0l0+100l-100+0l0-100;M0+0l400+0l0+300l-400+0l0-300\""));
@@ -297,7 +297,7 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
         for (int i = 2; i < 4; ++i) {
             ZSVGPath* p = x.path(i);
             EXPECT_TRUE(p->morphs() && p->hasOutlines());
-            EXPECT_TRUE(p->shape == nullptr && p->endShape == nullptr);
+            EXPECT_TRUE(p->shape == nullptr && p->drawnData() == nullptr);
             FCSVGMorphPath* morph = static_cast<FCSVGMorphPath*>(p);
             EXPECT_EQ(shapes[1]->edges.data + 4 * (i - 2), morph->startEdges);
             EXPECT_EQ(shapes[2]->edges.data + 4 * (i - 2), morph->endEdges);
