@@ -261,7 +261,8 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
 TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
 {
     // Two equal plain boxes (shared through defs) around a morph of a
-    // filled box and an outlined one.
+    // filled box, an outlined one and one filled with a picture (drawn
+    // clipped by the morphing outline).
     auto build = [](ShapeExport& x, FGNode& node) {
         node.animateRatioPow(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
         FGShape* plain = x.scene.newShape();
@@ -272,14 +273,22 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
         FGLineStyle line;
         line.width = 20;
         line.alpha = 255;
+        ZBPicture* picture = ZBPicture::createRGB(2, 2);
+        FGPicture* entry = picture ? x.scene.lib->pictures.addPicture(picture) : nullptr;
+        FGFillStyle bitmap;
+        bitmap.type = FGFillStyle::kClippedBitmap;
+        bitmap.bitmap = entry ? entry->index : 0;
         for (FGShape* s : {morph->start, morph->end}) {
             s->fillStyles.append(solidFill(1, 2, 3));
+            s->fillStyles.append(bitmap);
             s->lineStyles.append(line);
         }
         addBox(morph->start, 0, 0, 100, 100, 1, 0);
         addBox(morph->start, 200, 0, 300, 100, 0, 1);
+        addBox(morph->start, 0, 500, 100, 600, 2, 0);
         addBox(morph->end, 0, 0, 400, 300, 1, 0);
         addBox(morph->end, 200, 0, 600, 300, 0, 1);
+        addBox(morph->end, 0, 500, 200, 700, 2, 0);
         return std::vector<FGShape*>{plain, morph->start, morph->end};
     };
     auto exportAll = [](ShapeExport& x, FGNode& node, std::vector<FGShape*> const& shapes) {
@@ -293,8 +302,8 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
         FGNode node;
         std::vector<FGShape*> shapes = build(x, node);
         exportAll(x, node, shapes);
-        ASSERT_EQ(4, x.root()->children.Count());
-        for (int i = 2; i < 4; ++i) {
+        ASSERT_EQ(5, x.root()->children.Count());
+        for (int i = 2; i < 5; ++i) {
             ZSVGPath* p = x.path(i);
             EXPECT_TRUE(p->morphs() && p->hasOutlines());
             EXPECT_TRUE(p->shape == nullptr && p->drawnData() == nullptr);
@@ -306,12 +315,16 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
         EXPECT_FALSE(x.path(0)->morphs());
         reference = x.close();
         ASSERT_TRUE(x.out.isOK());
-        EXPECT_NE(std::string::npos, reference.find("<path id=\"kc0\" d=\"M0+0H50V50H0V0\"/>"));
+        EXPECT_NE(std::string::npos, reference.find("<path id=\"kc1\" d=\"M0+0H50V50H0V0\"/>"));
         EXPECT_NE(std::string::npos,
                   reference.find("values=\"M200+0l100+0l0+100l-100+0l0-100;M200+0l400+0l0+300l-400+0l0-300\""));
+        EXPECT_NE(std::string::npos,
+                  reference.find("<path d=\"M0+500l200+0l0+200l-200+0l0-200\">"));
+        EXPECT_NE(std::string::npos,
+                  reference.find("values=\"M0+500l100+0l0+100l-100+0l0-100;M0+500l200+0l0+200l-200+0l0-200\""));
         SvgChecked checked = svgCheck(reference);
         EXPECT_EQ("ok", checked.problems);
-        EXPECT_EQ(2, checked.smil);
+        EXPECT_EQ(3, checked.smil);
     }
 
     ZBRefuseOneAlloc refusing;
