@@ -34,14 +34,30 @@ void FGFCurve::removeAllKeys()
 
 // --- Key blocks --------------------------------------------------------------
 
-// A block of keys made by the curve: this header, then size bytes of which
-// the first used hold keys, laid one after another as they were made.
+// A block of keys made by the curve: this header, then size() bytes of
+// which the first used hold keys, laid one after another as they were made.
+// Most curves make one block: only a block made while the curve had one
+// already is chained, and holds the older block's address in the 8 bytes
+// after its room for keys. (The allocator hands out blocks in steps of 16
+// bytes, its own 8-byte header included: an 8-byte header keeps a curve's
+// two keys in a 64-byte block, eleven in a 368-byte one.)
 struct FGFCurve::KeyBlock {
-    KeyBlock* next; // the block made before this one, or null
-    uint32_t size;  // bytes for keys after the header
-    uint32_t used;  // bytes given to keys so far
+    static constexpr uint32_t kChained = 0x80000000u; // bit of sizeAndChained: the block is chained
+    static constexpr uint32_t kMaxSize = kChained - 1; // the most bytes for keys a block holds
 
+    uint32_t sizeAndChained; // bytes for keys after the header, or'ed with kChained
+    uint32_t used;           // bytes given to keys so far
+
+    uint32_t size() const { return sizeAndChained & kMaxSize; }
     char* room() { return reinterpret_cast<char*>(this + 1); }
+    // The block made before this one, or null.
+    KeyBlock* next()
+    {
+        KeyBlock* older = nullptr;
+        if (sizeAndChained & kChained)
+            std::memcpy(&older, room() + size(), sizeof older);
+        return older;
+    }
 };
 
 namespace {
@@ -65,19 +81,24 @@ size_t madeKeySize(FGFCKey const* key)
 static_assert(sizeof(FGFCKeyKB) % alignof(FGFCKeyKB) == 0 && sizeof(FGFCKeyReal) % alignof(FGFCKeyKB) == 0
                   && sizeof(FGFCKeyInteger) % alignof(FGFCKeyKB) == 0,
               "keys laid one after another stay aligned");
-static_assert(alignof(FGFCKeyKB) <= 8, "the 16-byte block header keeps the keys after it aligned");
+static_assert(alignof(FGFCKeyKB) <= 8, "the 8-byte block headers keep the keys after them aligned");
 
 bool FGFCurve::addKeyBlock(size_t bytes)
 {
+    static_assert(sizeof(KeyBlock) == 8, "a header of one 8-byte word");
     size_t total;
-    if (!zbBlockSize(int64_t(bytes), 1, sizeof(KeyBlock), &total))
+    size_t link = keyBlocks ? sizeof(KeyBlock*) : 0;
+    if (bytes > KeyBlock::kMaxSize || !zbBlockSize(int64_t(bytes), 1, sizeof(KeyBlock) + link, &total))
         return false;
     KeyBlock* block = static_cast<KeyBlock*>(zbx_malloc_hook(total));
     if (!block)
         return false;
-    block->next = keyBlocks;
-    block->size = uint32_t(bytes);
+    block->sizeAndChained = uint32_t(bytes);
     block->used = 0;
+    if (keyBlocks) {
+        block->sizeAndChained |= KeyBlock::kChained;
+        std::memcpy(block->room() + bytes, &keyBlocks, sizeof keyBlocks);
+    }
     keyBlocks = block;
     return true;
 }
@@ -85,7 +106,7 @@ bool FGFCurve::addKeyBlock(size_t bytes)
 void* FGFCurve::keyRoom(size_t size)
 {
     KeyBlock* block = keyBlocks;
-    if (!block || block->size - block->used < size) {
+    if (!block || block->size() - block->used < size) {
         // Room for the keys the list already has slots for, at least half
         // as many as it holds (blocks grow with the curve) and at least two
         // (most curves hold two keys).
@@ -112,7 +133,7 @@ bool FGFCurve::reserveKeys(int more)
     if (count > INT32_MAX || !keys.reserve(int(count)))
         return false;
     size_t size = keySize();
-    if (keyBlocks && (keyBlocks->size - keyBlocks->used) / size >= uint64_t(more))
+    if (keyBlocks && (keyBlocks->size() - keyBlocks->used) / size >= uint64_t(more))
         return true;
     size_t bytes;
     return zbBlockSize(more, size, 0, &bytes) && addKeyBlock(bytes);
@@ -121,7 +142,7 @@ bool FGFCurve::reserveKeys(int more)
 FGFCurve::KeyBlock* FGFCurve::blockOf(FGFCKey const* key) const
 {
     uintptr_t at = reinterpret_cast<uintptr_t>(key);
-    for (KeyBlock* block = keyBlocks; block; block = block->next) {
+    for (KeyBlock* block = keyBlocks; block; block = block->next()) {
         uintptr_t start = reinterpret_cast<uintptr_t>(block->room());
         if (at >= start && at < start + block->used)
             return block;
@@ -160,7 +181,7 @@ void FGFCurve::deleteKeys()
     }
     keys.clear();
     while (keyBlocks) {
-        KeyBlock* next = keyBlocks->next;
+        KeyBlock* next = keyBlocks->next();
         zbx_free_hook(keyBlocks);
         keyBlocks = next;
     }

@@ -79,16 +79,16 @@ bool isNotOne(Vec2 const& v)
 
 // The transform composition of getMatrixAt and getMatrix: values gives the
 // pivot, scale, rotation and position (at a time or constant), asked only
-// for the factors the flags do not skip.
-template <class Values>
-bool composeTransform(bool pivotIsZero, bool scaleIsOne, bool rotationIsZero, bool positionIsZero,
-                      Values&& values, bool hasMatrix, FGMatrix const& fixed, FGMatrix& out)
+// for the factors the flags (the node's compile flags or its render flags,
+// read where each factor is decided) do not skip.
+template <class Flags, class Values>
+bool composeTransform(Flags const& flags, Values&& values, bool hasMatrix, FGMatrix const& fixed, FGMatrix& out)
 {
     FGMatrix m;
     bool identity = true;
     Vec2 p(0.0f, 0.0f);
     bool pivotInUse = false;
-    if (!pivotIsZero) {
+    if (!flags.pivotIsZero) {
         p = values.pivot();
         if (isNonZero(p)) {
             m = FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, -p.x, -p.y);
@@ -96,7 +96,7 @@ bool composeTransform(bool pivotIsZero, bool scaleIsOne, bool rotationIsZero, bo
             identity = false;
         }
     }
-    if (!scaleIsOne) {
+    if (!flags.scaleIsOne) {
         Vec2 s = values.scale();
         if (isNotOne(s)) {
             if (identity) {
@@ -112,7 +112,7 @@ bool composeTransform(bool pivotIsZero, bool scaleIsOne, bool rotationIsZero, bo
             identity = false;
         }
     }
-    if (!rotationIsZero) {
+    if (!flags.rotationIsZero) {
         float r = values.rotation();
         if (r != 0.0f) {
             float cr = cosf(r);
@@ -123,7 +123,7 @@ bool composeTransform(bool pivotIsZero, bool scaleIsOne, bool rotationIsZero, bo
         }
     }
     Vec2 q(0.0f, 0.0f);
-    if (!positionIsZero)
+    if (!flags.positionIsZero)
         q = values.position();
     if (pivotInUse || isNonZero(q)) {
         float tx = pivotInUse ? q.x + p.x : q.x;
@@ -157,6 +157,10 @@ void FGNode::operator delete(void* block) noexcept
 {
     zbx_free_hook(block);
 }
+
+// A chart keeps a node or two per value: the node stays within the 336-byte
+// block (the allocator's 8-byte header included) on 64-bit builds.
+static_assert(sizeof(void*) != 8 || sizeof(FGNode) <= 328, "FGNode grew past its block size");
 
 FGNode::FGNode(FGChar* content_)
     : tag(0), subTag(-1), scale(1.0f, 1.0f), rotation(0.0f), alpha(1.0f), visible(true), ratio(0.0f),
@@ -353,8 +357,7 @@ bool FGNode::getMatrixAt(float t, FGMatrix& out)
         float rotation() { return realAt(n.rotation, t); }
         Vec2 position() { return vectorAt(n.position, t); }
     };
-    return composeTransform(pivotIsZero, scaleIsOne, rotationIsZero, positionIsZero, AtTime{*this, t}, hasMatrix,
-                            matrix, out);
+    return composeTransform(*this, AtTime{*this, t}, hasMatrix, matrix, out);
 }
 
 bool FGNode::getMatrix(FGMatrix& out) const
@@ -366,9 +369,7 @@ bool FGNode::getMatrix(FGMatrix& out) const
         float rotation() { return n.rotation.value; }
         Vec2 position() { return n.position.value; }
     };
-    RenderFlags const& f = renderFlags;
-    return composeTransform(f.pivotIsZero, f.scaleIsOne, f.rotationIsZero, f.positionIsZero, Constant{*this},
-                            hasMatrix, matrix, out);
+    return composeTransform(renderFlags, Constant{*this}, hasMatrix, matrix, out);
 }
 
 bool FGNode::getAlphaAt(float t, float& a)
@@ -409,24 +410,39 @@ void FGNode::prepareForCompile()
     dropConstantCurves(pivot);
     dropConstantCurves(scale);
     dropConstantCurves(position);
-    pivotIsZero = pivot.curveCount == 0 && pivot.value.x == 0.0f && pivot.value.y == 0.0f;
-    scaleIsOne = scale.curveCount == 0 && scale.value.x == 1.0f && scale.value.y == 1.0f;
-    positionIsZero = position.curveCount == 0 && position.value.x == 0.0f && position.value.y == 0.0f;
-    rotationIsZero = rotation.simplify() && rotation.value == 0.0f;
-    alphaFlag = alpha.simplify() && alpha.value == 1.0f;
-    ratioIsZero = ratio.simplify() && ratio.value == 0.0f;
-    isIdentity = pivotIsZero && scaleIsOne && rotationIsZero && positionIsZero && !hasMatrix;
+    // The flags are one bit each: they are found first and stored together.
+    bool pivotZero = pivot.curveCount == 0 && pivot.value.x == 0.0f && pivot.value.y == 0.0f;
+    bool scaleOne = scale.curveCount == 0 && scale.value.x == 1.0f && scale.value.y == 1.0f;
+    bool positionZero = position.curveCount == 0 && position.value.x == 0.0f && position.value.y == 0.0f;
+    bool rotationZero = rotation.simplify() && rotation.value == 0.0f;
+    bool alphaOne = alpha.simplify() && alpha.value == 1.0f;
+    bool ratioZero = ratio.simplify() && ratio.value == 0.0f;
+    pivotIsZero = pivotZero;
+    scaleIsOne = scaleOne;
+    rotationIsZero = rotationZero;
+    positionIsZero = positionZero;
+    isIdentity = pivotZero && scaleOne && rotationZero && positionZero && !hasMatrix;
+    alphaFlag = alphaOne;
+    ratioIsZero = ratioZero;
     settledOwn = -INFINITY;
     changesOwn = INFINITY;
-    FGFCurve* curves[] = {visible.curve, alpha.curve,       ratio.curve,       rotation.curve,
-                          pivot.curves[0], pivot.curves[1], scale.curves[0],   scale.curves[1],
-                          position.curves[0], position.curves[1]};
-    for (FGFCurve* curve : curves) {
+    // Each curve is looked at where it is: most nodes have one or two.
+    auto account = [this](FGFCurve* curve) {
         if (curve) {
             settledOwn = laterSettled(settledOwn, curve->settledFrom());
             changesOwn = earlierChange(changesOwn, curve->changesFrom());
         }
-    }
+    };
+    account(visible.curve);
+    account(alpha.curve);
+    account(ratio.curve);
+    account(rotation.curve);
+    account(pivot.curves[0]);
+    account(pivot.curves[1]);
+    account(scale.curves[0]);
+    account(scale.curves[1]);
+    account(position.curves[0]);
+    account(position.curves[1]);
     settledBelow = settledOwn;
     changesBelow = changesOwn;
     for (int i = 0; i < children.count; ++i) {
@@ -443,13 +459,19 @@ void FGNode::updateRenderFlags()
 {
     if (!visible.value)
         return;
-    RenderFlags& f = renderFlags;
-    f.pivotIsZero = pivot.value.x == 0.0f && pivot.value.y == 0.0f;
-    f.scaleIsOne = scale.value.x == 1.0f && scale.value.y == 1.0f;
-    f.rotationIsZero = rotation.value == 0.0f;
-    f.positionIsZero = position.value.x == 0.0f && position.value.y == 0.0f;
-    f.isIdentity = f.pivotIsZero && f.scaleIsOne && f.rotationIsZero && f.positionIsZero && !hasMatrix;
+    // The flags are one bit each: they are found first and stored together.
+    bool pivotZero = pivot.value.x == 0.0f && pivot.value.y == 0.0f;
+    bool scaleOne = scale.value.x == 1.0f && scale.value.y == 1.0f;
+    bool rotationZero = rotation.value == 0.0f;
+    bool positionZero = position.value.x == 0.0f && position.value.y == 0.0f;
+    RenderFlags f = {};
+    f.pivotIsZero = pivotZero;
+    f.scaleIsOne = scaleOne;
+    f.rotationIsZero = rotationZero;
+    f.positionIsZero = positionZero;
+    f.isIdentity = pivotZero && scaleOne && rotationZero && positionZero && !hasMatrix;
     f.alphaFlag = alpha.value != 1.0f;
+    renderFlags = f;
     for (int i = 0; i < children.count; ++i) {
         if (children.data[i])
             children.data[i]->updateRenderFlags();

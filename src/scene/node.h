@@ -47,13 +47,16 @@ struct FGCompNode;
 class FGNode {
 public:
     // The renderer's pass: facts about the constant values only.
+    // (One bit each, as the compile pass's flags: a chart keeps a node or
+    // two per value, and both sets then fit the four bytes before the
+    // settled times.)
     struct RenderFlags {
-        bool pivotIsZero;    // pivot value (0, 0)
-        bool scaleIsOne;     // scale value (1, 1)
-        bool rotationIsZero; // rotation value 0
-        bool positionIsZero; // position value (0, 0)
-        bool isIdentity;     // all four and no fixed matrix
-        bool alphaFlag;      // the constant alpha differs from 1
+        bool pivotIsZero : 1;    // pivot value (0, 0)
+        bool scaleIsOne : 1;     // scale value (1, 1)
+        bool rotationIsZero : 1; // rotation value 0
+        bool positionIsZero : 1; // position value (0, 0)
+        bool isIdentity : 1;     // all four and no fixed matrix
+        bool alphaFlag : 1;      // the constant alpha differs from 1
     };
 
     // (The fields are ordered so that they leave little padding: a chart
@@ -71,13 +74,13 @@ public:
     bool hasMatrix;            // matrix is in force
     bool clipLayer;            // the content is a clip layer over the children; false
     // The compile pass's flags (prepareForCompile), all false until it runs:
-    bool pivotIsZero;          // pivot has no curve and is (0, 0)
-    bool scaleIsOne;           // scale has no curve and is (1, 1)
-    bool rotationIsZero;       // rotation has no curve and is 0
-    bool positionIsZero;       // position has no curve and is (0, 0)
-    bool isIdentity;           // all four and no fixed matrix
-    bool alphaFlag;            // alpha has no curve and is 1
-    bool ratioIsZero;          // ratio has no curve and is 0
+    bool pivotIsZero : 1;      // pivot has no curve and is (0, 0)
+    bool scaleIsOne : 1;       // scale has no curve and is (1, 1)
+    bool rotationIsZero : 1;   // rotation has no curve and is 0
+    bool positionIsZero : 1;   // position has no curve and is (0, 0)
+    bool isIdentity : 1;       // all four and no fixed matrix
+    bool alphaFlag : 1;        // alpha has no curve and is 1
+    bool ratioIsZero : 1;      // ratio has no curve and is 0
     RenderFlags renderFlags;   // the render pass's flags (updateRenderFlags), all false until it runs
     float settledOwn;          // from this time on the node's own curves hold their values; +infinity
     float settledBelow;        // the latest settledOwn of the subtree, the node's own included; +infinity

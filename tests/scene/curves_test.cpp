@@ -881,6 +881,46 @@ TEST(FGFCurveKeyBlocks, ReservedRoomTakesTheKeysWithoutAllocating)
     EXPECT_EQ(ZBAllocFailure::failures(), 1);
 }
 
+// Room reserved while the curve has a block adds a block linked to the
+// older one: keys in every block are found, removed and released, and a
+// curve emptied starts over with a single block.
+TEST(FGFCurveKeyBlocks, ReservedBlocksAfterTheFirstKeepTheOlderOnes)
+{
+    for (bool integer : {false, true}) {
+        std::unique_ptr<FGFCurveKB> kb(new FGFCurveKB());
+        std::unique_ptr<FGFCurveInteger> ints(new FGFCurveInteger());
+        FGFCurve* curve = integer ? static_cast<FGFCurve*>(ints.get()) : kb.get();
+        auto set = [&](float t) {
+            return integer ? ints->setKeyAt(t, int32_t(t)) : kb->setKeyAt(t, t);
+        };
+        ASSERT_TRUE(curve->reserveKeys(2));
+        FGFCKey* first = set(0);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(set(1), nullptr);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(curve->reserveKeys(2));
+            ZBAllocFailure noMemory; // the reserved room takes them
+            ASSERT_NE(set(float(2 + 2 * round)), nullptr);
+            ASSERT_NE(set(float(3 + 2 * round)), nullptr);
+        }
+        EXPECT_EQ(times(*curve), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7}));
+        std::unique_ptr<FGFCurve> copy(curve->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(times(*copy), times(*curve));
+        // The first key lies in the oldest block, found through the newer
+        // ones; the last made gives its room back to the newest.
+        EXPECT_TRUE(curve->removeKey(first));
+        EXPECT_TRUE(curve->removeKey(curve->findKeyNear(7, 0)));
+        EXPECT_NE(set(7.5f), nullptr);
+        EXPECT_EQ(times(*curve), (std::vector<float>{1, 2, 3, 4, 5, 6, 7.5f}));
+        curve->removeAllKeys();
+        ASSERT_TRUE(curve->reserveKeys(1));
+        ZBAllocFailure noMemory;
+        EXPECT_NE(set(9), nullptr);
+        EXPECT_EQ(times(*curve), (std::vector<float>{9}));
+    }
+}
+
 TEST(FGFCurveKeyBlocks, ClonesCopyEveryKindOfKey)
 {
     FGFCurveKB source;

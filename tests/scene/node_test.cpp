@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "base/zbx.h"
@@ -412,6 +413,57 @@ TEST(Node, TheRenderPassKeepsItsOwnFlags)
     node.prepareForCompile();
     EXPECT_TRUE(node.alphaFlag);
     EXPECT_TRUE(node.renderFlags.alphaFlag);
+}
+
+// The flags of both passes share their bytes: a factor that is not the
+// identity clears its own flags (and the identity's) and no other.
+TEST(Node, EachFactorClearsOnlyItsOwnFlags)
+{
+    struct Flags {
+        bool pivot, scale, rotation, position, identity, alpha;
+    };
+    struct Case {
+        char const* name;
+        std::function<void(FGNode&)> setUp;
+        Flags expected;  // both passes' flags for the four factors, the identity and alpha at 1
+        bool ratioIsZero; // the compile pass's own
+    };
+    Case const cases[] = {
+        {"none", [](FGNode&) {}, {true, true, true, true, true, true}, true},
+        {"pivot", [](FGNode& n) { n.pivot.value = ZBVector2T<float>(3.0f, 0.0f); },
+         {false, true, true, true, false, true}, true},
+        {"scale", [](FGNode& n) { n.scale.value = ZBVector2T<float>(1.0f, 2.0f); },
+         {true, false, true, true, false, true}, true},
+        {"rotation", [](FGNode& n) { n.rotation.value = 0.5f; }, {true, true, false, true, false, true}, true},
+        {"position", [](FGNode& n) { n.position.value = ZBVector2T<float>(0.0f, -4.0f); },
+         {true, true, true, false, false, true}, true},
+        {"fixed matrix", [](FGNode& n) { n.setMatrix(FGMatrix(2, 2, 0, 0, 0, 0)); },
+         {true, true, true, true, false, true}, true},
+        {"alpha", [](FGNode& n) { n.alpha.value = 0.25f; }, {true, true, true, true, true, false}, true},
+        {"ratio", [](FGNode& n) { n.ratio.value = 0.5f; }, {true, true, true, true, true, true}, false},
+    };
+    for (Case const& c : cases) {
+        FGNode node;
+        c.setUp(node);
+        node.prepareForCompile();
+        node.updateRenderFlags();
+        Flags const& e = c.expected;
+        EXPECT_EQ(node.pivotIsZero, e.pivot) << c.name;
+        EXPECT_EQ(node.scaleIsOne, e.scale) << c.name;
+        EXPECT_EQ(node.rotationIsZero, e.rotation) << c.name;
+        EXPECT_EQ(node.positionIsZero, e.position) << c.name;
+        EXPECT_EQ(node.isIdentity, e.identity) << c.name;
+        EXPECT_EQ(node.alphaFlag, e.alpha) << c.name; // alpha is 1
+        EXPECT_EQ(node.ratioIsZero, c.ratioIsZero) << c.name;
+        EXPECT_EQ(node.renderFlags.pivotIsZero, e.pivot) << c.name;
+        EXPECT_EQ(node.renderFlags.scaleIsOne, e.scale) << c.name;
+        EXPECT_EQ(node.renderFlags.rotationIsZero, e.rotation) << c.name;
+        EXPECT_EQ(node.renderFlags.positionIsZero, e.position) << c.name;
+        EXPECT_EQ(node.renderFlags.isIdentity, e.identity) << c.name;
+        EXPECT_EQ(node.renderFlags.alphaFlag, !e.alpha) << c.name; // alpha differs from 1
+        EXPECT_FALSE(node.clipLayer) << c.name;
+        EXPECT_EQ(node.hasMatrix, std::string(c.name) == "fixed matrix") << c.name;
+    }
 }
 
 TEST(Node, ResetAndClear)

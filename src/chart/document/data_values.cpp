@@ -103,7 +103,7 @@ void FCDataValues::Value::format(ZBNumberPrinter& printer, ZBNumberPrinterParams
 // ---------------------------------------------------------------------------
 
 FCDataValues::FCDataValues()
-    : isDate(false), hasMissing(false), min(0), max(100), mean(0), count(0), deviation(0), standardError(0)
+    : isDate(false), hasMissing(false), count(0), min(0), max(100), mean(0), deviation(0), standardError(0)
 {
 }
 

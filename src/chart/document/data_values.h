@@ -47,13 +47,15 @@ public:
         void format(ZBNumberPrinter& printer, ZBNumberPrinterParams& params, ZBStringW& out) const;
     };
 
+    // (The fields are ordered so that they leave little padding: a series
+    // keeps three of these.)
     ZBTArray<Value> values; // in order; owned
     bool isDate;            // the first present value is a date
     bool hasMissing;        // a value is missing in its working state
+    int32_t count;          // number of present values
     double min;             // smallest present working value; 0 when none
     double max;             // largest present working value; 100 when none
     double mean;            // mean of the present working values; 0 when none
-    int32_t count;          // number of present values
     double deviation;       // sample standard deviation (divisor count - 1)
     double standardError;   // deviation / sqrt(count)
 
