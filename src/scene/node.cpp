@@ -410,39 +410,24 @@ void FGNode::prepareForCompile()
     dropConstantCurves(pivot);
     dropConstantCurves(scale);
     dropConstantCurves(position);
-    // The flags are one bit each: they are found first and stored together.
-    bool pivotZero = pivot.curveCount == 0 && pivot.value.x == 0.0f && pivot.value.y == 0.0f;
-    bool scaleOne = scale.curveCount == 0 && scale.value.x == 1.0f && scale.value.y == 1.0f;
-    bool positionZero = position.curveCount == 0 && position.value.x == 0.0f && position.value.y == 0.0f;
-    bool rotationZero = rotation.simplify() && rotation.value == 0.0f;
-    bool alphaOne = alpha.simplify() && alpha.value == 1.0f;
-    bool ratioZero = ratio.simplify() && ratio.value == 0.0f;
-    pivotIsZero = pivotZero;
-    scaleIsOne = scaleOne;
-    rotationIsZero = rotationZero;
-    positionIsZero = positionZero;
-    isIdentity = pivotZero && scaleOne && rotationZero && positionZero && !hasMatrix;
-    alphaFlag = alphaOne;
-    ratioIsZero = ratioZero;
+    pivotIsZero = pivot.curveCount == 0 && pivot.value.x == 0.0f && pivot.value.y == 0.0f;
+    scaleIsOne = scale.curveCount == 0 && scale.value.x == 1.0f && scale.value.y == 1.0f;
+    positionIsZero = position.curveCount == 0 && position.value.x == 0.0f && position.value.y == 0.0f;
+    rotationIsZero = rotation.simplify() && rotation.value == 0.0f;
+    alphaFlag = alpha.simplify() && alpha.value == 1.0f;
+    ratioIsZero = ratio.simplify() && ratio.value == 0.0f;
+    isIdentity = pivotIsZero && scaleIsOne && rotationIsZero && positionIsZero && !hasMatrix;
     settledOwn = -INFINITY;
     changesOwn = INFINITY;
-    // Each curve is looked at where it is: most nodes have one or two.
-    auto account = [this](FGFCurve* curve) {
+    FGFCurve* curves[] = {visible.curve, alpha.curve,       ratio.curve,       rotation.curve,
+                          pivot.curves[0], pivot.curves[1], scale.curves[0],   scale.curves[1],
+                          position.curves[0], position.curves[1]};
+    for (FGFCurve* curve : curves) {
         if (curve) {
             settledOwn = laterSettled(settledOwn, curve->settledFrom());
             changesOwn = earlierChange(changesOwn, curve->changesFrom());
         }
-    };
-    account(visible.curve);
-    account(alpha.curve);
-    account(ratio.curve);
-    account(rotation.curve);
-    account(pivot.curves[0]);
-    account(pivot.curves[1]);
-    account(scale.curves[0]);
-    account(scale.curves[1]);
-    account(position.curves[0]);
-    account(position.curves[1]);
+    }
     settledBelow = settledOwn;
     changesBelow = changesOwn;
     for (int i = 0; i < children.count; ++i) {
