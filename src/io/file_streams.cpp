@@ -395,6 +395,29 @@ int ZBOutFileStream::getSentBytes() const
     return written;
 }
 
+bool ZBOutFileStream::writeAt(int offset, const void* source, int length)
+{
+    if (!isOK() || !file || written < 0 || offset < 0 || length < 0
+        || static_cast<long long>(offset) + length > written)
+        return false;
+    if (length == 0)
+        return true;
+    // The stream's first byte lies where the file stood when the stream
+    // began writing: a borrowed file may hold bytes before it.
+    errno = 0;
+    long long end = ftello64(file);
+    if (end < written) {
+        setError(errnoCode());
+        return false;
+    }
+    bool ok = fseeko64(file, end - written + offset, SEEK_SET) == 0
+              && fwrite(source, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+    ok = fseeko64(file, end, SEEK_SET) == 0 && ok;
+    if (!ok)
+        setError(errnoCode());
+    return ok;
+}
+
 // ---------------------------------------------------------------------------
 // ZBFile
 // ---------------------------------------------------------------------------

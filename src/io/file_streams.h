@@ -113,6 +113,11 @@ public:
     bool write(const void* data, int length) override;
     // Bytes handed to the file so far, counted before each write.
     int getSentBytes() const override;
+    // Seeks back to the bytes at offset, writes over them and returns to
+    // the end. A file that cannot seek, or a failed seek or write, sets the
+    // status to minus errno and gives false; so does a count of written
+    // bytes that has wrapped, which no longer tells where offset lies.
+    bool writeAt(int offset, const void* source, int length) override;
 
 protected:
     FILE* file;  // the file written to; null when none

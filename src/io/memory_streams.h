@@ -157,7 +157,7 @@ public:
     // once the body is known). The range must lie inside the bytes already
     // written; a range outside them is refused (false) and nothing changes.
     // The source may lie in this buffer, overlapping the range.
-    bool writeAt(int offset, const void* source, int length);
+    bool writeAt(int offset, const void* source, int length) override;
     // Appends count bytes read from in, growing as write does: true when all
     // arrived. Bytes that arrived before a short read stay appended. The
     // input may read this stream's own buffer: the buffer held on entry

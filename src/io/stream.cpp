@@ -188,6 +188,14 @@ bool ZBOutStreamBase::write16Bytes(const void* data)
     return write(data, 16);
 }
 
+bool ZBOutStreamBase::writeAt(int offset, const void* source, int length)
+{
+    (void)offset;
+    (void)source;
+    (void)length;
+    return false;
+}
+
 long long zbBytesLeft(const ZBInStreamBase& in)
 {
     if (!in.cantell())

@@ -159,6 +159,12 @@ public:
     virtual bool write16Bytes(const void* data);
     // Bytes accepted so far.
     virtual int getSentBytes() const = 0;
+    // Writes length bytes over bytes already accepted, offset counted as
+    // getSentBytes counts, leaving later writes where they were going (to
+    // patch a length once what it counts is written). False, with nothing
+    // changed, for a range outside the bytes accepted and in streams that
+    // cannot go back, as this default.
+    virtual bool writeAt(int offset, const void* source, int length);
 
     // Conveniences over the error pair.
     ZBOSError getError() const { return _getError(&status); }

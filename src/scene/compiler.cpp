@@ -509,8 +509,13 @@ void FGCompiler::sampleNode(FGNode* node, FGMatrix const& parentMatrix, FGSWFMat
 bool FGCompiler::compileToMemory(ZBOutMemStream*& stream, FGScene* scene)
 {
     bool created = stream == nullptr;
+    if (created) {
+        stream = new FGMemStream();
+        if (!stream)
+            return false;
+    }
     FGMovie* movie = nullptr;
-    bool ok = compile(stream, movie, scene);
+    bool ok = compile(*stream, movie, scene);
     // The movie's compression stream finishes into the stream: it goes
     // first.
     delete movie;
@@ -521,16 +526,21 @@ bool FGCompiler::compileToMemory(ZBOutMemStream*& stream, FGScene* scene)
     return ok;
 }
 
+bool FGCompiler::compileToStream(ZBOutStreamBase& out, FGScene* scene)
+{
+    FGMovie* movie = nullptr;
+    bool ok = compile(out, movie, scene);
+    // A compressed movie's last bytes arrive as its zlib stream finishes,
+    // when the movie goes: a failure to take them spoils the movie too.
+    delete movie;
+    return ok && out.isOK();
+}
+
 bool FGCompiler::compileToFile(ZBStringW const& path, FGScene* scene)
 {
     ZBOutMemStream* memory = nullptr;
-    FGMovie* movie = nullptr;
-    bool ok = compile(memory, movie, scene);
-    delete movie;
-    if (!ok) {
-        delete memory;
+    if (!compileToMemory(memory, scene))
         return false;
-    }
     ZBOutFileStream file;
     if (!file.open(path)) {
         delete memory;
@@ -548,7 +558,7 @@ bool FGCompiler::compileToFile(ZBStringW const& path, FGScene* scene)
     return true;
 }
 
-bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scene)
+bool FGCompiler::compile(ZBOutStreamBase& stream, FGMovie*& movie, FGScene* scene)
 {
     movie = nullptr;
     m_failed = false;
@@ -564,16 +574,11 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
     FGLib& library = *scene->lib;
 
     // 1-2. The header placeholder, the movie writer, its version and fonts.
-    if (!stream) {
-        stream = new FGMemStream();
-        if (!stream)
-            return false;
-    }
-    int startOffset = stream->size;
+    int startOffset = stream.getSentBytes();
     static unsigned char const placeholder[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    if (!stream->write(placeholder, 8))
+    if (!stream.write(placeholder, 8))
         return false;
-    movie = new FGMovie(stream, compress);
+    movie = new FGMovie(&stream, compress);
     if (!movie || !movie->output)
         return false;
     if (exportSprites)
@@ -792,9 +797,9 @@ bool FGCompiler::compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scen
         return false;
     unsigned char header[8];
     movie->makeHeader(header);
-    if (!stream->writeAt(startOffset, header, 8))
+    if (!stream.writeAt(startOffset, header, 8))
         return false;
     // A write that failed without telling its caller still left its code
     // in the stream: a movie cut short is not reported as made.
-    return stream->isOK() && movie->output->isOK();
+    return stream.isOK() && movie->output->isOK();
 }

@@ -36,6 +36,7 @@ class FGNode;
 class FGScene;
 class FGSprite;
 class ZBOutMemStream;
+class ZBOutStreamBase;
 
 // The compile state of one scene node, a plain record in hook memory that
 // the node owns (FGNode::createCompNode, FGNode::freeCompNode).
@@ -81,6 +82,11 @@ public:
     // stream is created (the caller's from then on) and deleted again when
     // the compilation fails.
     bool compileToMemory(ZBOutMemStream*& stream, FGScene* scene);
+    // Compiles the scene into out after the bytes it holds, the movie's
+    // header written over its placeholder at the end (out must be able to
+    // go back: a memory stream or a file that seeks). False as compile,
+    // or when out ends with an error status.
+    bool compileToStream(ZBOutStreamBase& out, FGScene* scene);
     // Compiles into memory, then writes the movie to a new file at path in
     // one write. False when compiling fails, the file does not open, or
     // writing or closing it fails (the file is then removed).
@@ -92,7 +98,7 @@ public:
     // last frame are counted before any frame is sampled, and sampling stops
     // as soon as the nodes shown so far pass either limit), memory runs out,
     // or the stream (or its zlib stream) ends with an error status.
-    bool compile(ZBOutMemStream*& stream, FGMovie*& movie, FGScene* scene);
+    bool compile(ZBOutStreamBase& stream, FGMovie*& movie, FGScene* scene);
 
     // Gives every node of the subtree that shows a non-empty character a
     // fresh compile state appended to list, in pre-order; drops the state

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -377,6 +378,87 @@ TEST_F(FileStreamTest, FailedFlushSetsMinusErrno)
     EXPECT_FALSE(out.flush());
     EXPECT_EQ(out.getError(), -ENOSPC);
     fclose(f);
+}
+
+TEST_F(FileStreamTest, WriteAtPatchesWrittenBytesAndLaterWritesFollowTheEnd)
+{
+    // The file already holds bytes the stream did not write: offsets count
+    // from the stream's own first byte.
+    FILE* f = fopen(dir_.file("out").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite("AB", 1, 2, f), 2u);
+    {
+        ZBOutFileStream out(f);
+        EXPECT_TRUE(out.write("0000body", 8)); // still in the FILE's buffer
+        EXPECT_TRUE(out.writeAt(0, "LEN4", 4));
+        EXPECT_TRUE(out.write("+tail", 5));
+        EXPECT_TRUE(out.writeAt(12, "T", 1)); // the last byte written
+        EXPECT_TRUE(out.writeAt(4, "", 0));
+        EXPECT_EQ(out.getSentBytes(), 13);
+        EXPECT_TRUE(out.flush());
+        EXPECT_TRUE(out.isOK());
+    }
+    fclose(f);
+    EXPECT_EQ(dir_.read("out"), "ABLEN4body+taiT");
+}
+
+TEST_F(FileStreamTest, WriteAtRefusesRangesOutsideTheWrittenBytes)
+{
+    FILE* f = fopen(dir_.file("out").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    {
+        ZBOutFileStream out(f);
+        ASSERT_TRUE(out.write("abcdef", 6));
+        struct Case {
+            int offset;
+            int length;
+        } const cases[] = {{-1, 1}, {0, -1}, {6, 1}, {5, 2}, {0, 7}, {INT_MAX, 1}};
+        for (Case const& c : cases)
+            EXPECT_FALSE(out.writeAt(c.offset, "zzzzzzz", c.length)) << c.offset << " " << c.length;
+        EXPECT_TRUE(out.isOK()); // a refused range is the caller's mistake, not the file's
+        EXPECT_TRUE(out.flush());
+    }
+    fclose(f);
+    EXPECT_EQ(dir_.read("out"), "abcdef");
+}
+
+TEST_F(FileStreamTest, WriteAtOnAFileThatCannotSeekFails)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE* f = fdopen(fds[1], "wb");
+    ASSERT_NE(f, nullptr);
+    {
+        ZBOutFileStream out(f);
+        ASSERT_TRUE(out.write("head", 4));
+        EXPECT_FALSE(out.writeAt(0, "HEAD", 4));
+        EXPECT_EQ(out.getError(), -ESPIPE);
+        EXPECT_FALSE(out.write("more", 4)); // the stream's output is spoiled
+    }
+    fclose(f);
+    char got[16] = {};
+    EXPECT_EQ(read(fds[0], got, sizeof got), 4);
+    EXPECT_EQ(std::string(got, 4), "head");
+    close(fds[0]);
+}
+
+TEST(OutStreamBase, WriteAtIsRefusedByStreamsThatCannotGoBack)
+{
+    class Sink : public ZBOutStreamBase {
+    public:
+        bool reset() override { return true; }
+        bool flush() override { return true; }
+        bool close() override { return true; }
+        bool write(const void*, int length) override
+        {
+            sent += length;
+            return true;
+        }
+        int getSentBytes() const override { return sent; }
+        int sent = 0;
+    } sink;
+    ASSERT_TRUE(sink.write("abcd", 4));
+    EXPECT_FALSE(sink.writeAt(0, "x", 1));
 }
 
 TEST_F(FileStreamTest, WriteWithoutFileFails)

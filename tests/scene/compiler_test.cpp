@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_streams.h"
 #include "io/memory_streams.h"
 #include "media/picture_fixtures.h"
 #include "scene/button.h"
@@ -1171,6 +1172,84 @@ TEST(CompilerFailures, RunningOutOfMemoryFailsCleanly)
             delete stream;
         }
         EXPECT_TRUE(succeeded) << c.what;
+    }
+}
+
+TEST(CompilerStream, AFileTakesTheMovieTheMemoryWouldHold)
+{
+    // Enough animated squares that the movie passes the file's buffer many
+    // times before its header is written over the placeholder.
+    FGScene scene;
+    for (int i = 0; i < 40; ++i) {
+        FGNode* node = squareNode(scene, nullptr, 100 + i);
+        node->animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 2.0f, Vec2(float(30 * i), 500.0f), 2.0f);
+    }
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (bool compress : {false, true}) {
+        FGCompiler reference;
+        reference.compress = compress;
+        std::vector<uint8_t> expected = compileBytes(scene, reference);
+        ASSERT_GT(expected.size(), compress ? 1000u : 8000u);
+
+        std::string path = dir.file(compress ? "c.swf" : "p.swf");
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        bool ok;
+        {
+            ZBOutFileStream out(f);
+            ASSERT_TRUE(out.write("prefix", 6)); // the movie follows what the stream held
+            FGCompiler compiler;
+            compiler.compress = compress;
+            ok = compiler.compileToStream(out, &scene);
+            EXPECT_TRUE(out.flush());
+        }
+        fclose(f);
+        ASSERT_TRUE(ok) << compress;
+        std::string written = dir.read(compress ? "c.swf" : "p.swf");
+        ASSERT_EQ(written.substr(0, 6), "prefix");
+        std::vector<uint8_t> movie(written.begin() + 6, written.end());
+        EXPECT_EQ(movie, expected) << compress;
+        SwfMovie walked = swfWalk(movie);
+        EXPECT_TRUE(walked.ok()) << walked.report();
+    }
+}
+
+TEST(CompilerStream, AStreamThatCannotGoBackOrTakeTheBytesFailsTheCompile)
+{
+    FGScene scene;
+    FGNode* node = squareNode(scene);
+    node->animateAlpha(0.0f, 0.0f, 3.0f, 1.0f);
+    for (bool compress : {false, true}) {
+        // Takes every byte but cannot write the header over its placeholder.
+        class Forward : public ZBOutStreamBase {
+        public:
+            bool reset() override { return true; }
+            bool flush() override { return true; }
+            bool close() override { return true; }
+            bool write(const void*, int length) override
+            {
+                sent += length;
+                return true;
+            }
+            int getSentBytes() const override { return sent; }
+            int sent = 0;
+        } forward;
+        FGCompiler compiler;
+        compiler.compress = compress;
+        EXPECT_FALSE(compiler.compileToStream(forward, &scene)) << compress;
+        EXPECT_GT(forward.sent, 8) << compress;
+
+        // A file that refuses the bytes.
+        FILE* full = fopen("/dev/full", "wb");
+        ASSERT_NE(full, nullptr);
+        {
+            ZBOutFileStream out(full);
+            FGCompiler again;
+            again.compress = compress;
+            EXPECT_FALSE(again.compileToStream(out, &scene)) << compress;
+        }
+        fclose(full);
     }
 }
 

@@ -2,11 +2,27 @@
 #include "app/cli/swf_output.h"
 
 #include "app/cli/cmd_line.h"
+#include "app/cli/error_codes.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/write_result.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
-#include "io/memory_streams.h"
+
+namespace {
+
+// What the movie road hands to its producer, and what it learns back.
+struct SwfJob {
+    FCChartArea* chart;
+    bool tooManyObjects;
+};
+
+bool produceSwf(ZBOutStreamBase& out, void* context)
+{
+    SwfJob* job = static_cast<SwfJob*>(context);
+    return job->chart->compileMovieTo(nullptr, out, &job->tooManyObjects);
+}
+
+} // namespace
 
 void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
 {
@@ -16,17 +32,19 @@ void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     // once the movie is made.
     FCChartAreaStyle* before = style->clampToMaxMovieSize();
     chart.buildScene(&data, false);
-    ZBOutMemStream* movie = nullptr;
-    bool tooManyObjects = false;
-    bool compiled = chart.compileMovie(&data, movie, &tooManyObjects);
+    // The movie goes straight into the output's temporary file where there
+    // is one, its header written last over the placeholder at its start;
+    // only where the output is written in place is it made in memory first.
+    SwfJob job = {&chart, false};
+    int result = fcGenProduceResult(outputName, produceSwf, &job);
     if (before) {
         *style = *before;
         delete before;
     }
-    if (!compiled || !movie) {
-        delete movie;
-        fcGenFatal(&record, tooManyObjects ? kFCGenErrSwfTooManyObjects : kFCGenErrSwf);
-    }
-    fcGenWriteResult(record, outputName, movie->data, static_cast<size_t>(movie->size));
-    delete movie;
+    if (result < 0)
+        fcGenFatal(&record, job.tooManyObjects ? kFCGenErrSwfTooManyObjects : kFCGenErrSwf);
+    if (result == kFCGenErrCreateFile.code)
+        fcGenFatal(&record, kFCGenErrCreateFile, outputName.getChars());
+    if (result != 0)
+        fcGenFatal(&record, kFCGenErrWriteFile, outputName.getChars());
 }

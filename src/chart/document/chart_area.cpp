@@ -718,33 +718,44 @@ void applyMovieSettings(FGCompiler& compiler, FCMovieSettings const& settings)
     compiler.printable = settings.printable;
 }
 
-} // namespace
-
-bool FCChartArea::compileMovie(FCData* data, ZBOutMemStream*& out, bool* tooManyObjects)
+// Compiles the chart's scene with its movie settings through compile(compiler,
+// scene), reporting a failure for want of objects through *tooManyObjects.
+template <typename Compile>
+bool compileScene(FCChartArea const& area, bool* tooManyObjects, Compile compile)
 {
-    (void)data;
     if (tooManyObjects)
         *tooManyObjects = false;
-    if (!scene)
+    if (!area.scene)
         return false;
     FCMovieSettings settings;
-    getMovieSettings(settings);
+    area.getMovieSettings(settings);
     FGCompiler compiler;
     applyMovieSettings(compiler, settings);
-    bool ok = compiler.compileToMemory(out, scene);
+    bool ok = compile(compiler, area.scene);
     if (tooManyObjects)
         *tooManyObjects = compiler.tooManyObjects;
     return ok;
 }
 
+} // namespace
+
+bool FCChartArea::compileMovie(FCData* data, ZBOutMemStream*& out, bool* tooManyObjects)
+{
+    (void)data;
+    return compileScene(*this, tooManyObjects,
+                        [&out](FGCompiler& compiler, FGScene* scene) { return compiler.compileToMemory(out, scene); });
+}
+
+bool FCChartArea::compileMovieTo(FCData* data, ZBOutStreamBase& out, bool* tooManyObjects)
+{
+    (void)data;
+    return compileScene(*this, tooManyObjects,
+                        [&out](FGCompiler& compiler, FGScene* scene) { return compiler.compileToStream(out, scene); });
+}
+
 bool FCChartArea::compileMovieToFile(FCData* data, ZBStringW const& path)
 {
     (void)data;
-    if (!scene)
-        return false;
-    FCMovieSettings settings;
-    getMovieSettings(settings);
-    FGCompiler compiler;
-    applyMovieSettings(compiler, settings);
-    return compiler.compileToFile(path, scene);
+    return compileScene(*this, nullptr,
+                        [&path](FGCompiler& compiler, FGScene* scene) { return compiler.compileToFile(path, scene); });
 }

@@ -125,6 +125,10 @@ public:
     // fails; *tooManyObjects (when given) tells whether it failed because
     // the chart needs more objects than one movie holds.
     bool compileMovie(FCData* data, ZBOutMemStream*& out, bool* tooManyObjects = nullptr);
+    // The same into out after the bytes it holds, for a stream that can go
+    // back to write the header (FGCompiler::compileToStream): the movie is
+    // never held whole in memory.
+    bool compileMovieTo(FCData* data, ZBOutStreamBase& out, bool* tooManyObjects = nullptr);
     // The same into a file.
     bool compileMovieToFile(FCData* data, ZBStringW const& path);
     // The settings both compile operations use.

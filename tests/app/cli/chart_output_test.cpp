@@ -160,6 +160,35 @@ TEST(MovieOutput, MovieOnStandardOutputWithoutAnOutputName)
     EXPECT_EQ(movie.fileLength, run.out.size());
 }
 
+TEST(MovieOutput, AMovieWrittenToItsFileIsTheOneMadeInMemory)
+{
+    // A named file takes the movie as it is compiled, its header written
+    // last; standard output gets it from memory. Enough values that the
+    // movie passes the file's buffer many times.
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    std::string rows = ";a;b;c";
+    for (int i = 0; i < 150; ++i)
+        rows += "\\nR" + std::to_string(i) + ";" + std::to_string(i % 17 + 1) + ";" + std::to_string(i % 5 + 2) + ";3";
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("c.swf", "an older movie that is replaced"));
+    for (char const* compress : {"false", "true"}) {
+        ZBCommandResult toFile =
+            zbRunProgram(home.path(), {"-n", rows, "--compress", compress, "-o", work.file("c.swf")});
+        ASSERT_EQ(toFile.status, 0) << toFile.err;
+        ZBCommandResult toOutput = zbRunProgram(home.path(), {"-n", rows, "--compress", compress});
+        ASSERT_EQ(toOutput.status, 0) << toOutput.err;
+        std::string file = work.read("c.swf");
+        EXPECT_GT(file.size(), std::string(compress) == "true" ? 20000u : 200000u) << compress;
+        EXPECT_TRUE(file == toOutput.out) << compress;
+        SwfMovie movie = swfWalk(bytesOf(file));
+        ASSERT_TRUE(movie.ok()) << compress << "\n" << movie.report();
+        EXPECT_EQ(movie.declaredLength, movie.fileLength) << compress;
+    }
+    ZBCommandResult listing = zbRunCommand("ls -A " + zbShellQuote(work.path()));
+    EXPECT_EQ(listing.out, "c.swf\n");
+}
+
 TEST(MovieOutput, CharacterAtStandardInputByte998ArrivesWhole)
 {
     TestInstall home;

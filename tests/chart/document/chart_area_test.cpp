@@ -1016,6 +1016,11 @@ TEST_F(ChartAreaMovie, MovieOverTheObjectLimitSaysWhy)
     EXPECT_TRUE(tooManyObjects);
     EXPECT_EQ(out, nullptr);
     EXPECT_FALSE(area.compileMovie(nullptr, out));
+    // Into a caller's stream the same.
+    ZBOutMemStream stream;
+    tooManyObjects = false;
+    EXPECT_FALSE(area.compileMovieTo(nullptr, stream, &tooManyObjects));
+    EXPECT_TRUE(tooManyObjects);
 }
 
 // A style whose face is not installed ("Arial" here): the font system
