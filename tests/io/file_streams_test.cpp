@@ -4,6 +4,7 @@
 #include "base/tarray.h"
 #include "base/zbx.h"
 #include "support/hook_guard.h"
+#include "support/stream_fixtures.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -444,21 +445,10 @@ TEST_F(FileStreamTest, WriteAtOnAFileThatCannotSeekFails)
 
 TEST(OutStreamBase, WriteAtIsRefusedByStreamsThatCannotGoBack)
 {
-    class Sink : public ZBOutStreamBase {
-    public:
-        bool reset() override { return true; }
-        bool flush() override { return true; }
-        bool close() override { return true; }
-        bool write(const void*, int length) override
-        {
-            sent += length;
-            return true;
-        }
-        int getSentBytes() const override { return sent; }
-        int sent = 0;
-    } sink;
+    CollectingOutStream sink;
     ASSERT_TRUE(sink.write("abcd", 4));
     EXPECT_FALSE(sink.writeAt(0, "x", 1));
+    EXPECT_EQ(std::string(sink.bytes.begin(), sink.bytes.end()), "abcd");
 }
 
 TEST_F(FileStreamTest, WriteWithoutFileFails)

@@ -24,6 +24,7 @@
 #include "scene_fonts.h"
 #include "support/alloc_failure.h"
 #include "support/refuse_one_alloc.h"
+#include "support/stream_fixtures.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -1222,23 +1223,11 @@ TEST(CompilerStream, AStreamThatCannotGoBackOrTakeTheBytesFailsTheCompile)
     node->animateAlpha(0.0f, 0.0f, 3.0f, 1.0f);
     for (bool compress : {false, true}) {
         // Takes every byte but cannot write the header over its placeholder.
-        class Forward : public ZBOutStreamBase {
-        public:
-            bool reset() override { return true; }
-            bool flush() override { return true; }
-            bool close() override { return true; }
-            bool write(const void*, int length) override
-            {
-                sent += length;
-                return true;
-            }
-            int getSentBytes() const override { return sent; }
-            int sent = 0;
-        } forward;
+        CollectingOutStream forward;
         FGCompiler compiler;
         compiler.compress = compress;
         EXPECT_FALSE(compiler.compileToStream(forward, &scene)) << compress;
-        EXPECT_GT(forward.sent, 8) << compress;
+        EXPECT_GT(forward.bytes.size(), 8u) << compress;
 
         // A file that refuses the bytes.
         FILE* full = fopen("/dev/full", "wb");
