@@ -43,6 +43,11 @@ ZSVGElement::ZSVGElement(int kind_)
 {
 }
 
+bool ZSVGElement::expand(ZSVGDoc*, ZSVGGroup*) const
+{
+    return true;
+}
+
 ZBStringA const& ZSVGElement::classText() const
 {
     static ZBStringA const kNone;

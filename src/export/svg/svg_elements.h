@@ -20,6 +20,7 @@
 class ZBOutASCIIStream;
 class ZSVGDoc;
 class ZSVGFill;
+class ZSVGGroup;
 class ZSVGPathData;
 struct FGFillStyle;
 
@@ -45,6 +46,10 @@ public:
         kGroup = 1,
         kPath = 2,
         kText = 3,
+        // Stands for consecutive path elements that are made only while the
+        // group holding it is written (expand): until then the document
+        // holds one small object instead of several elements.
+        kRuns = 4,
     };
 
     // Room for the longest stroke attribute text, terminator included.
@@ -59,6 +64,12 @@ public:
     // the attributes whose bits are clear in attributes; context is
     // multiplied onto the element's own matrix from the left.
     virtual void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) = 0;
+
+    // Appends the elements a kRuns element stands for to group, in order,
+    // as they are written; false when one could not be made (the failure is
+    // recorded in doc). Elements of the other kinds stand for themselves:
+    // nothing is appended, and the result is true.
+    virtual bool expand(ZSVGDoc* doc, ZSVGGroup* group) const;
 
     // " stroke-width=\"w\"", or " stroke=\"none\"" for width 0.
     ZBStringA strokeWidthText() const;
