@@ -40,6 +40,39 @@ enum : unsigned {
     SVGA_ALL = 0x3FF,
 };
 
+// The verbatim content lines of a group. The lines lie in one counted block
+// of exactly their number, which equal line lists of several groups may
+// share (a copy shares the block): a large animated chart repeats a few
+// sets of animation lines over thousands of groups. A block is never
+// changed: Add puts the lines into a new one.
+class ZSVGLines {
+public:
+    ZSVGLines() : block(nullptr) {}
+    ZSVGLines(ZSVGLines const& other);
+    ZSVGLines& operator=(ZSVGLines const& other);
+    ~ZSVGLines();
+
+    int Count() const { return block ? block->count : 0; }
+    // Line i, 0 <= i < Count(); not checked.
+    ZBStringA const& operator[](int i) const { return block->lines()[i]; }
+    // Appends line; false, the list unchanged, when there is no memory.
+    bool Add(ZBStringA const& line);
+    // True when other holds the same block (both empty included).
+    bool sharesWith(ZSVGLines const& other) const { return block == other.block; }
+
+private:
+    struct Block {
+        int32_t references; // lists holding the block
+        int32_t count;      // lines behind the header
+        ZBStringA* lines() { return reinterpret_cast<ZBStringA*>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(ZBStringA) == 0, "the lines follow the header aligned");
+
+    void release();
+
+    Block* block; // null: no lines
+};
+
 class ZSVGElement : public ZBMTRefClass {
 public:
     enum Kind {
@@ -140,7 +173,7 @@ public:
     ZBStringA className;  // class attribute
     ZBStringW markup;     // written verbatim as the first content line
     CSList<ZBRef<ZSVGElement> > children; // one reference per child; entries are not null
-    CSList<ZBStringA> lines;              // verbatim content lines, after markup, before the children
+    ZSVGLines lines;                      // verbatim content lines, after markup, before the children
     FGRect clipBox;                       // twips in the group's own coordinates (its transform applied)
 };
 

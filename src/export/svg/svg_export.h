@@ -235,6 +235,10 @@ public:
     // start together), and each distinct one is then held once. A text that
     // cannot be listed is returned as it is.
     ZBStringA sharedText(ZBStringA const& text);
+    // Lets lines share the block of an equal line list given before, when
+    // there was one; else lists it for the lists that follow. A list that
+    // cannot be listed stays as it is.
+    void shareLines(ZSVGLines& lines);
 
     // Bytes of a time text and of an animation number text, terminator
     // included.
@@ -292,6 +296,8 @@ private:
     bool exported; // exportScene ran
     CSList<ZBStringA> texts;                // the distinct texts sharedText was given
     CSDictionary<ZBStringA, int> textIndex; // position in texts + 1, by text
+    CSList<ZSVGLines> lineSets;                // the distinct line lists shareLines was given
+    CSDictionary<ZBStringA, int> lineSetIndex; // position in lineSets + 1, by the lists' key text
 };
 
 #endif
