@@ -132,6 +132,7 @@ public:
     // gradients and images in the order of the runs. Fills that are not
     // solid colours are kept in fills; colour fills and the no-fill are
     // found again, in the document's registries, whenever the paths are made.
+    // Nothing once it ran.
     void resolveFills(ZSVGDoc* doc, FGLib* lib);
 
     FGShape const* start; // the outlines the animation starts from

@@ -376,6 +376,9 @@ void FCSVGMorphShape::print(ZSVGDoc* doc, ZBOutASCIIStream*, unsigned attributes
 
 void FCSVGMorphShape::resolveFills(ZSVGDoc* doc, FGLib* lib)
 {
+    // Like paths that have their fills, a resolved morph is passed over.
+    if (resolved)
+        return;
     resolved = true;
     ZSVGGroup runs;
     makeRuns(doc, &runs);

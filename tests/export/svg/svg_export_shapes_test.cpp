@@ -584,6 +584,8 @@ TEST(SvgExportFills, MorphPathsTakeTheFillsOfTheirStylesInDocumentOrder)
                 EXPECT_LT(g[i - 1]->id, g[i]->id) << i;
             }
         }
+        // A second fill pass (the fixture's close runs one) registers nothing.
+        x.exporter.resolveGroupFills(x.scene.lib, x.root());
         // Made again, the paths get the same fills.
         ZSVGGroup again;
         EXPECT_TRUE(x.child(1)->expand(x.exporter.doc, &again));
@@ -593,6 +595,8 @@ TEST(SvgExportFills, MorphPathsTakeTheFillsOfTheirStylesInDocumentOrder)
         std::string document = x.close();
         EXPECT_EQ(1, count(document, "<path fill=\"#00F\" fill-opacity=\".196\" d=\"M0+0l80+0")) << document;
         EXPECT_EQ(5, count(document, "<animate attributeName=\"d\""));
+        EXPECT_EQ(3, count(document, "<linearGradient"));
+        EXPECT_EQ(1, count(document, "<image"));
         EXPECT_EQ("ok", svgCheck(document).problems);
     }
 }
