@@ -120,6 +120,9 @@ public:
     // Releases the fill list.
     ~FCSVGMorphShape() override;
 
+    FCSVGMorphShape(FCSVGMorphShape const&) = delete;
+    FCSVGMorphShape& operator=(FCSVGMorphShape const&) = delete;
+
     // True when at least one run of start's edges draws (has a fill or a
     // line in end's styles): a morph without one stands for nothing.
     static bool draws(FGShape const* start, FGShape const* end);
