@@ -137,7 +137,9 @@ public:
     // a shared path's transform) goes on a wrapper g around that run, whose
     // members are written without it; attributes holds the bits the
     // elements still write themselves, context is multiplied onto their own
-    // matrices from the left.
+    // matrices from the left. Elements that stand for others (kRuns) are
+    // replaced by them for the time of the writing, so that the runs are
+    // found among the elements as written.
     void writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const& context, unsigned attributes);
 
     // --- Passes before writing ------------------------------------------------
@@ -189,6 +191,8 @@ public:
 
 private:
     bool storeFill(ZSVGFill* fill);
+    // writeChildren of a range without kRuns elements.
+    void writeRange(ZSVGGroup* group, int first, int end, FGMatrix const& context, unsigned attributes);
 
     ZBStringW generator;                             // generator comment text; empty: none
     CSList<ZBRef<ZSVGGradient> > gradients;          // registered gradients in order

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "base/zbx.h"
 #include "export/svg/svg_document.h"
@@ -36,11 +37,70 @@ void appendPart(char* buffer, int* n, char const* text)
 
 } // namespace
 
+// --- ZSVGLines -------------------------------------------------------------------------
+
+ZSVGLines::ZSVGLines(ZSVGLines const& other) : block(other.block)
+{
+    if (block)
+        ++block->references;
+}
+
+ZSVGLines& ZSVGLines::operator=(ZSVGLines const& other)
+{
+    // Taken before the own block goes: other may be this list.
+    Block* taken = other.block;
+    if (taken)
+        ++taken->references;
+    release();
+    block = taken;
+    return *this;
+}
+
+ZSVGLines::~ZSVGLines()
+{
+    release();
+}
+
+void ZSVGLines::release()
+{
+    Block* old = block;
+    block = nullptr;
+    if (!old || --old->references > 0)
+        return;
+    for (int32_t i = old->count - 1; i >= 0; --i)
+        old->lines()[i].~ZBStringA();
+    zbx_free_hook(old);
+}
+
+bool ZSVGLines::Add(ZBStringA const& line)
+{
+    int32_t count = Count();
+    if (count == INT32_MAX)
+        return false;
+    size_t bytes = sizeof(Block) + (static_cast<size_t>(count) + 1u) * sizeof(ZBStringA);
+    Block* grown = static_cast<Block*>(zbx_malloc_hook(bytes));
+    if (!grown)
+        return false;
+    grown->references = 1;
+    grown->count = count + 1;
+    for (int32_t i = 0; i < count; ++i)
+        new (&grown->lines()[i]) ZBStringA(block->lines()[i]);
+    new (&grown->lines()[count]) ZBStringA(line);
+    release();
+    block = grown;
+    return true;
+}
+
 // --- ZSVGElement ---------------------------------------------------------------------
 
 ZSVGElement::ZSVGElement(int kind_)
     : kind(kind_), strokeWidth(0), fill(nullptr), hasStroke(false), hasStrokeColor(false)
 {
+}
+
+bool ZSVGElement::expand(ZSVGDoc*, ZSVGGroup*) const
+{
+    return true;
 }
 
 ZBStringA const& ZSVGElement::classText() const

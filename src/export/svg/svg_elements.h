@@ -20,6 +20,7 @@
 class ZBOutASCIIStream;
 class ZSVGDoc;
 class ZSVGFill;
+class ZSVGGroup;
 class ZSVGPathData;
 struct FGFillStyle;
 
@@ -39,12 +40,49 @@ enum : unsigned {
     SVGA_ALL = 0x3FF,
 };
 
+// The verbatim content lines of a group. The lines lie in one counted block
+// of exactly their number, which equal line lists of several groups may
+// share (a copy shares the block): a large animated chart repeats a few
+// sets of animation lines over thousands of groups. A block is never
+// changed: Add puts the lines into a new one.
+class ZSVGLines {
+public:
+    ZSVGLines() : block(nullptr) {}
+    ZSVGLines(ZSVGLines const& other);
+    ZSVGLines& operator=(ZSVGLines const& other);
+    ~ZSVGLines();
+
+    int Count() const { return block ? block->count : 0; }
+    // Line i, 0 <= i < Count(); not checked.
+    ZBStringA const& operator[](int i) const { return block->lines()[i]; }
+    // Appends line; false, the list unchanged, when there is no memory.
+    bool Add(ZBStringA const& line);
+    // True when other holds the same block (both empty included).
+    bool sharesWith(ZSVGLines const& other) const { return block == other.block; }
+
+private:
+    struct Block {
+        int32_t references; // lists holding the block
+        int32_t count;      // lines behind the header
+        ZBStringA* lines() { return reinterpret_cast<ZBStringA*>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(ZBStringA) == 0, "the lines follow the header aligned");
+
+    void release();
+
+    Block* block; // null: no lines
+};
+
 class ZSVGElement : public ZBMTRefClass {
 public:
     enum Kind {
         kGroup = 1,
         kPath = 2,
         kText = 3,
+        // Stands for consecutive path elements that are made only while the
+        // group holding it is written (expand): until then the document
+        // holds one small object instead of several elements.
+        kRuns = 4,
     };
 
     // Room for the longest stroke attribute text, terminator included.
@@ -59,6 +97,12 @@ public:
     // the attributes whose bits are clear in attributes; context is
     // multiplied onto the element's own matrix from the left.
     virtual void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) = 0;
+
+    // Appends the elements a kRuns element stands for to group, in order,
+    // as they are written; false when one could not be made (the failure is
+    // recorded in doc). Elements of the other kinds stand for themselves:
+    // nothing is appended, and the result is true.
+    virtual bool expand(ZSVGDoc* doc, ZSVGGroup* group) const;
 
     // " stroke-width=\"w\"", or " stroke=\"none\"" for width 0.
     ZBStringA strokeWidthText() const;
@@ -129,7 +173,7 @@ public:
     ZBStringA className;  // class attribute
     ZBStringW markup;     // written verbatim as the first content line
     CSList<ZBRef<ZSVGElement> > children; // one reference per child; entries are not null
-    CSList<ZBStringA> lines;              // verbatim content lines, after markup, before the children
+    ZSVGLines lines;                      // verbatim content lines, after markup, before the children
     FGRect clipBox;                       // twips in the group's own coordinates (its transform applied)
 };
 

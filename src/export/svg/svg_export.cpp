@@ -150,6 +150,31 @@ ZBStringA FCSVGExport::sharedText(ZBStringA const& text)
     return text;
 }
 
+void FCSVGExport::shareLines(ZSVGLines& lines)
+{
+    if (lines.Count() == 0)
+        return;
+    // Each line's length before its characters: no two lists have one key.
+    ZBStringA key;
+    int64_t expected = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+        char length[24];
+        int n = zbx_sprintf(length, "%d:", lines[i].getLength());
+        key.append(length, n);
+        key.append(lines[i].getChars(), lines[i].getLength());
+        expected += n + lines[i].getLength();
+    }
+    if (key.getLength() != expected)
+        return;
+    int position = lineSetIndex.GetValue(key);
+    if (position > 0) {
+        lines = lineSets[position - 1];
+        return;
+    }
+    if (lineSets.Add(lines))
+        lineSetIndex.Add(key, lineSets.Count());
+}
+
 void FCSVGExport::noMemory()
 {
     if (doc)
@@ -380,6 +405,7 @@ void FCSVGExport::exportNodeAnimated(FGNode* node, ZSVGGroup* parent, bool visib
         if (!text.isEmpty() && !e->lines.Add(sharedText(text)))
             noMemory();
     }
+    shareLines(e->lines);
 
     // The transform spreads over nested groups, outermost first: translate
     // by the pivot, by the position, rotate, scale, translate back by the

@@ -106,6 +106,51 @@ public:
     int edgeCount;                 // edges in each
 };
 
+// The morph of one scene shape into another until it is written: it stands
+// (kRuns) for the FCSVGMorphPath of every run of the shapes' edges that
+// draws, which expand makes as exportShape made them before and gives the
+// fills resolveFills found. A large animated chart morphs several runs per
+// column: one object per shape instead of one element per run keeps the
+// document a fraction of the size. The shapes are the scene's, not owned.
+class FCSVGMorphShape : public ZSVGElement {
+public:
+    // The morph from start_ to end_ (shapes of equal edge counts), placed
+    // by the element's matrix, colours' alphas scaled by alpha_.
+    FCSVGMorphShape(FGShape const* start_, FGShape const* end_, ZBStringA const& timing_, float alpha_);
+    // Releases the fill list.
+    ~FCSVGMorphShape() override;
+
+    FCSVGMorphShape(FCSVGMorphShape const&) = delete;
+    FCSVGMorphShape& operator=(FCSVGMorphShape const&) = delete;
+
+    // True when at least one run of start's edges draws (has a fill or a
+    // line in end's styles): a morph without one stands for nothing.
+    static bool draws(FGShape const* start, FGShape const* end);
+    // Appends the morph paths of the drawing runs to group, each with its
+    // stroke, scene fill style, matrix and (once resolveFills ran) fill.
+    bool expand(ZSVGDoc* doc, ZSVGGroup* group) const override;
+    // Writes the paths it stands for, factored like siblings.
+    void print(ZSVGDoc* doc, ZBOutASCIIStream* stream, unsigned attributes, FGMatrix const& context) override;
+    // Finds the fill of every run (FCSVGExport::pathFill), registering
+    // gradients and images in the order of the runs. Fills that are not
+    // solid colours are kept in fills; colour fills and the no-fill are
+    // found again, in the document's registries, whenever the paths are made.
+    // Nothing once it ran.
+    void resolveFills(ZSVGDoc* doc, FGLib* lib);
+
+    FGShape const* start; // the outlines the animation starts from
+    FGShape const* end;   // the outlines shown, whose styles the paths take
+    ZBStringA timing;     // SMIL timing attributes of every path's animation
+    ZSVGFill** fills;     // the runs' fills when one is not a colour; owned array; null otherwise
+    float alpha;          // the exporter's alpha factor
+    int fillCount;        // entries of fills
+    bool resolved;        // resolveFills ran: the paths get fills
+
+private:
+    // The paths without fills; false when one could not be made.
+    bool makeRuns(ZSVGDoc* doc, ZSVGGroup* group) const;
+};
+
 // Reads a scene curve for the export without leaving evaluation data on
 // it. A curve whose keys changed since it was last read (dirty) is read
 // through a copy that goes with the reader: a spline curve's reading inside
@@ -194,6 +239,10 @@ public:
     // start together), and each distinct one is then held once. A text that
     // cannot be listed is returned as it is.
     ZBStringA sharedText(ZBStringA const& text);
+    // Lets lines share the block of an equal line list given before, when
+    // there was one; else lists it for the lists that follow. A list that
+    // cannot be listed stays as it is.
+    void shareLines(ZSVGLines& lines);
 
     // Bytes of a time text and of an animation number text, terminator
     // included.
@@ -209,8 +258,8 @@ public:
 
     // One path element per run of shape's edges that has a fill or a line
     // (the run's first edge's fill 0, else its fill 1, filled even-odd),
-    // appended to target; with endShape, morphing paths (FCSVGMorphPath)
-    // from shape to it.
+    // appended to target; with endShape, one element standing for the
+    // morphing paths (FCSVGMorphShape) from shape to it.
     // m places the outline, alpha scales every colour's alpha.
     void exportShape(FGLib* lib, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m, float alpha,
                      ZSVGGroup* target);
@@ -220,6 +269,9 @@ public:
     // Gives every path below group without a fill the document's fill of
     // its scene fill style.
     void resolveGroupFills(FGLib* lib, ZSVGGroup* group);
+    // The document's fill of path's scene fill style (null: none made for
+    // it); lib finds bitmaps.
+    static ZSVGFill* pathFill(ZSVGDoc* doc, FGLib* lib, ZSVGPath const* path);
 
     ZSVGDoc* doc;         // owned; null only when it could not be made
     ZBOutStreamBase* out; // the stream given to open; not owned
@@ -248,6 +300,8 @@ private:
     bool exported; // exportScene ran
     CSList<ZBStringA> texts;                // the distinct texts sharedText was given
     CSDictionary<ZBStringA, int> textIndex; // position in texts + 1, by text
+    CSList<ZSVGLines> lineSets;                // the distinct line lists shareLines was given
+    CSDictionary<ZBStringA, int> lineSetIndex; // position in lineSets + 1, by the lists' key text
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/double_convert.h"
+#include "base/zbx.h"
 #include "export/svg/svg_document.h"
 #include "export/svg/svg_export.h"
 #include "io/text_out_stream.h"
@@ -118,6 +119,56 @@ bool samePoint(FGPoint const& a, int64_t ax, int64_t ay, FGPoint const& b, int64
 bool isBitmap(unsigned char type)
 {
     return type == FGFillStyle::kRepeatedBitmap || type == FGFillStyle::kClippedBitmap;
+}
+
+// The end of the run of edges that starts at first: the next edge that
+// starts a new path, or count.
+int runEnd(FGShapeEdge const* edges, int count, int first)
+{
+    int end = first + 1;
+    while (end < count && !edges[end].newPath)
+        ++end;
+    return end;
+}
+
+// The line and fill (null: none) a run draws with: those of its lead edge
+// (edge first) in styles. False when the run draws nothing.
+bool runStyles(FGShape const* styles, int first, FGLineStyle const** line, FGFillStyle const** fill)
+{
+    FGShapeEdge const& lead = styles->edges.data[first];
+    *line = nullptr;
+    *fill = nullptr;
+    if (lead.line >= 1 && lead.line <= styles->lineStyles.count)
+        *line = &styles->lineStyles.data[lead.line - 1];
+    // An outline drawn the other way round carries its fill in fill 1;
+    // the even-odd rule fills it whatever its direction.
+    int32_t leadFill = lead.fill0 != 0 ? lead.fill0 : lead.fill1;
+    if (leadFill >= 1 && leadFill <= styles->fillStyles.count)
+        *fill = &styles->fillStyles.data[leadFill - 1];
+    // A negative width would make an invalid stroke-width: no line.
+    if (*line && (*line)->width < 0)
+        *line = nullptr;
+    return *fill || (*line && (*line)->width > 0);
+}
+
+// The stroke, scene fill style and matrix of a shape's path.
+void setStyles(ZSVGPath* path, FGLineStyle const* line, FGFillStyle const* fill, FGMatrix const& m, float alpha)
+{
+    path->hasStroke = true;
+    path->hasStrokeColor = true;
+    if (line) {
+        path->strokeWidth = line->width;
+        path->strokeColor = ZSVGColor(line->red, line->green, line->blue, scaledAlpha(line->alpha, alpha));
+    } else {
+        path->strokeWidth = 0;
+        path->strokeColor = ZSVGColor(0, 0, 0, 255);
+    }
+    if (fill) {
+        path->fillStyle = fill;
+        path->fillAlpha = alpha;
+        path->noShare = isBitmap(fill->type);
+    }
+    path->matrix = m;
 }
 
 } // namespace
@@ -247,6 +298,110 @@ void FCSVGMorphPath::writeOutline(bool end, FGMatrix const& m, ZBOutASCIIStream*
     FCSVGPathData::writeEdges(end ? endEdges : startEdges, edgeCount, true, m, stream);
 }
 
+// --- FCSVGMorphShape ----------------------------------------------------------------
+
+FCSVGMorphShape::FCSVGMorphShape(FGShape const* start_, FGShape const* end_, ZBStringA const& timing_, float alpha_)
+    : ZSVGElement(kRuns), start(start_), end(end_), timing(timing_), fills(nullptr), alpha(alpha_), fillCount(0),
+      resolved(false)
+{
+}
+
+FCSVGMorphShape::~FCSVGMorphShape()
+{
+    zbx_free_hook(fills);
+}
+
+bool FCSVGMorphShape::draws(FGShape const* start, FGShape const* end)
+{
+    FGLineStyle const* line;
+    FGFillStyle const* fill;
+    int count = start->edges.count;
+    for (int first = 0; first < count; first = runEnd(start->edges.data, count, first)) {
+        if (runStyles(end, first, &line, &fill))
+            return true;
+    }
+    return false;
+}
+
+bool FCSVGMorphShape::makeRuns(ZSVGDoc* doc, ZSVGGroup* group) const
+{
+    bool complete = true;
+    FGShapeEdge const* edges = start->edges.data;
+    int count = start->edges.count;
+    for (int first = 0, last; first < count; first = last) {
+        last = runEnd(edges, count, first);
+        FGLineStyle const* line;
+        FGFillStyle const* fill;
+        if (!runStyles(end, first, &line, &fill))
+            continue;
+        ZSVGPath* path = new FCSVGMorphPath(edges + first, end->edges.data + first, last - first, timing);
+        if (!path) {
+            complete = false;
+            continue;
+        }
+        setStyles(path, line, fill, matrix, alpha);
+        if (!group->addElement(path)) {
+            delete path;
+            complete = false;
+        }
+    }
+    if (!complete && doc)
+        doc->setNoMemory();
+    return complete;
+}
+
+bool FCSVGMorphShape::expand(ZSVGDoc* doc, ZSVGGroup* group) const
+{
+    int before = group->children.Count();
+    bool complete = makeRuns(doc, group);
+    if (!resolved)
+        return complete;
+    for (int i = before, k = 0; i < group->children.Count(); ++i, ++k) {
+        ZSVGPath* path = static_cast<ZSVGPath*>(group->children[i].get());
+        if (fills)
+            path->fill = k < fillCount ? fills[k] : nullptr;
+        else
+            path->fill = FCSVGExport::pathFill(doc, nullptr, path);
+    }
+    return complete;
+}
+
+void FCSVGMorphShape::print(ZSVGDoc* doc, ZBOutASCIIStream*, unsigned attributes, FGMatrix const& context)
+{
+    ZSVGGroup written;
+    if (!expand(doc, &written))
+        doc->setNoMemory();
+    doc->writeChildren(&written, 0, written.children.Count(), context, attributes);
+}
+
+void FCSVGMorphShape::resolveFills(ZSVGDoc* doc, FGLib* lib)
+{
+    // Like paths that have their fills, a resolved morph is passed over.
+    if (resolved)
+        return;
+    resolved = true;
+    ZSVGGroup runs;
+    makeRuns(doc, &runs);
+    int n = runs.children.Count();
+    bool colours = true;
+    for (int k = 0; k < n && colours; ++k) {
+        FGFillStyle const* f = static_cast<ZSVGPath*>(runs.children[k].get())->fillStyle;
+        colours = !f || f->type == FGFillStyle::kSolid;
+    }
+    if (colours)
+        return;
+    zbx_free_hook(fills);
+    fillCount = 0;
+    fills = static_cast<ZSVGFill**>(zbx_malloc_hook(static_cast<size_t>(n) * sizeof(ZSVGFill*)));
+    if (!fills) {
+        doc->setNoMemory();
+        return;
+    }
+    fillCount = n;
+    for (int k = 0; k < n; ++k)
+        fills[k] = FCSVGExport::pathFill(doc, lib, static_cast<ZSVGPath*>(runs.children[k].get()));
+}
+
 // --- Shapes and texts -------------------------------------------------------------------
 
 FCSVGPathData* FCSVGExport::listPathData(FGShapeEdge const* first, int count, bool relative)
@@ -287,65 +442,39 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
         noMemory();
         return;
     }
-    bool morphing = endShape != nullptr;
-    // The two outlines of a morph pair up edge for edge; shapes that do not
-    // cannot be animated into each other.
-    if (morphing && endShape->edges.count != shape->edges.count)
+    if (endShape) {
+        // The two outlines of a morph pair up edge for edge; shapes that do
+        // not cannot be animated into each other.
+        if (endShape->edges.count != shape->edges.count)
+            return;
+        ZBStringA timing;
+        if (node)
+            timing = sharedText(morphTiming(node->ratio));
+        if (!FCSVGMorphShape::draws(shape, endShape))
+            return;
+        FCSVGMorphShape* morph = new FCSVGMorphShape(shape, endShape, timing, alpha);
+        if (morph)
+            morph->matrix = m;
+        attach(target, morph);
         return;
-    ZBStringA timing;
-    if (morphing && node)
-        timing = sharedText(morphTiming(node->ratio));
-    FGShape const* styles = morphing ? endShape : shape;
+    }
     FGShapeEdge const* edges = shape->edges.data;
     int count = shape->edges.count;
     for (int first = 0, end; first < count; first = end) {
-        end = first + 1;
-        while (end < count && !edges[end].newPath)
-            ++end;
-        FGShapeEdge const& lead = styles->edges.data[first];
-        FGLineStyle const* line = nullptr;
-        FGFillStyle const* fill = nullptr;
-        if (lead.line >= 1 && lead.line <= styles->lineStyles.count)
-            line = &styles->lineStyles.data[lead.line - 1];
-        // An outline drawn the other way round carries its fill in fill 1;
-        // the even-odd rule fills it whatever its direction.
-        int32_t leadFill = lead.fill0 != 0 ? lead.fill0 : lead.fill1;
-        if (leadFill >= 1 && leadFill <= styles->fillStyles.count)
-            fill = &styles->fillStyles.data[leadFill - 1];
-        // A negative width would make an invalid stroke-width: no line.
-        if (line && line->width < 0)
-            line = nullptr;
-        if (!fill && (!line || line->width <= 0))
+        end = runEnd(edges, count, first);
+        FGLineStyle const* line;
+        FGFillStyle const* fill;
+        if (!runStyles(shape, first, &line, &fill))
             continue;
-
-        ZSVGPath* path;
-        if (morphing) {
-            path = new FCSVGMorphPath(edges + first, endShape->edges.data + first, end - first, timing);
-        } else {
-            FCSVGPathData* data = listPathData(edges + first, end - first, false);
-            if (!data)
-                continue;
-            path = new ZSVGPath(data);
-        }
+        FCSVGPathData* data = listPathData(edges + first, end - first, false);
+        if (!data)
+            continue;
+        ZSVGPath* path = new ZSVGPath(data);
         if (!path) {
             noMemory();
             continue;
         }
-        path->hasStroke = true;
-        path->hasStrokeColor = true;
-        if (line) {
-            path->strokeWidth = line->width;
-            path->strokeColor = ZSVGColor(line->red, line->green, line->blue, scaledAlpha(line->alpha, alpha));
-        } else {
-            path->strokeWidth = 0;
-            path->strokeColor = ZSVGColor(0, 0, 0, 255);
-        }
-        if (fill) {
-            path->fillStyle = fill;
-            path->fillAlpha = alpha;
-            path->noShare = isBitmap(fill->type);
-        }
-        path->matrix = m;
+        setStyles(path, line, fill, m, alpha);
         attach(target, path);
     }
 }
@@ -422,56 +551,59 @@ void FCSVGExport::resolveGroupFills(FGLib* library, ZSVGGroup* group)
             resolveGroupFills(library, static_cast<ZSVGGroup*>(e));
             continue;
         }
+        // Every kRuns element of the exporter's documents is a morph shape.
+        if (e->kind == ZSVGElement::kRuns) {
+            static_cast<FCSVGMorphShape*>(e)->resolveFills(doc, library);
+            continue;
+        }
         if (e->kind != ZSVGElement::kPath || e->fill)
             continue;
-        ZSVGPath* path = static_cast<ZSVGPath*>(e);
-        FGFillStyle const* f = path->fillStyle;
-        if (!f) {
-            path->fill = doc->getNoFill();
-            continue;
+        e->fill = pathFill(doc, library, static_cast<ZSVGPath*>(e));
+    }
+}
+
+ZSVGFill* FCSVGExport::pathFill(ZSVGDoc* doc, FGLib* library, ZSVGPath const* path)
+{
+    FGFillStyle const* f = path->fillStyle;
+    if (!f)
+        return doc->getNoFill();
+    // The fill's own placement: a path drawn from its own data has the
+    // matrix in its coordinates; a shared one draws the shared outline,
+    // which lies offset from its own.
+    FGMatrix n = f->matrix;
+    bool ownOutline = path->shape ? path->shape->useCount < 2 : path->morphs();
+    if (ownOutline) {
+        n = FGMatrix::compose(path->matrix, f->matrix);
+    } else {
+        n.tx -= static_cast<float>(path->offsetX);
+        n.ty -= static_cast<float>(path->offsetY);
+    }
+    switch (f->type) {
+    case FGFillStyle::kSolid:
+        return doc->getColorFill(ZSVGColor(f->red, f->green, f->blue, scaledAlpha(f->alpha, path->fillAlpha)));
+    case FGFillStyle::kLinearGradient:
+    case FGFillStyle::kRadialGradient: {
+        ZSVGGradient gradient;
+        gradient.gradient.count = f->gradient.usedStops();
+        for (int k = 0; k < gradient.gradient.count; ++k) {
+            FGGradient::Stop stop = f->gradient.stops[k];
+            stop.alpha = scaledAlpha(stop.alpha, path->fillAlpha);
+            gradient.gradient.stops[k] = stop;
         }
-        // The fill's own placement: a path drawn from its own data has the
-        // matrix in its coordinates; a shared one draws the shared outline,
-        // which lies offset from its own.
-        FGMatrix n = f->matrix;
-        bool ownOutline = path->shape ? path->shape->useCount < 2 : path->morphs();
-        if (ownOutline) {
-            n = FGMatrix::compose(path->matrix, f->matrix);
-        } else {
-            n.tx -= static_cast<float>(path->offsetX);
-            n.ty -= static_cast<float>(path->offsetY);
-        }
-        switch (f->type) {
-        case FGFillStyle::kSolid:
-            path->fill = doc->getColorFill(ZSVGColor(f->red, f->green, f->blue, scaledAlpha(f->alpha, path->fillAlpha)));
-            break;
-        case FGFillStyle::kLinearGradient:
-        case FGFillStyle::kRadialGradient: {
-            ZSVGGradient gradient;
-            gradient.gradient.count = f->gradient.usedStops();
-            for (int k = 0; k < gradient.gradient.count; ++k) {
-                FGGradient::Stop stop = f->gradient.stops[k];
-                stop.alpha = scaledAlpha(stop.alpha, path->fillAlpha);
-                gradient.gradient.stops[k] = stop;
-            }
-            if (f->type == FGFillStyle::kLinearGradient)
-                gradient.setLinear(n);
-            else
-                gradient.setRadial(n);
-            path->fill = doc->getGradientFill(doc->addGradient(gradient));
-            break;
-        }
-        case FGFillStyle::kRepeatedBitmap:
-        case FGFillStyle::kClippedBitmap: {
-            FGPicture* entry = library ? library->pictures.getPicture(f->bitmap) : nullptr;
-            if (entry && entry->picture)
-                path->fill = doc->getImageFill(doc->addImage(entry->picture), n);
-            else
-                path->fill = doc->getNoFill();
-            break;
-        }
-        default:
-            break; // a fill the document cannot draw stays unset
-        }
+        if (f->type == FGFillStyle::kLinearGradient)
+            gradient.setLinear(n);
+        else
+            gradient.setRadial(n);
+        return doc->getGradientFill(doc->addGradient(gradient));
+    }
+    case FGFillStyle::kRepeatedBitmap:
+    case FGFillStyle::kClippedBitmap: {
+        FGPicture* entry = library ? library->pictures.getPicture(f->bitmap) : nullptr;
+        if (entry && entry->picture)
+            return doc->getImageFill(doc->addImage(entry->picture), n);
+        return doc->getNoFill();
+    }
+    default:
+        return nullptr; // a fill the document cannot draw stays unset
     }
 }

@@ -58,6 +58,31 @@ void ZSVGDoc::writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const
         first = 0;
     if (end > group->children.Count())
         end = group->children.Count();
+    bool stands = false;
+    for (int i = first; i < end && !stands; ++i)
+        stands = group->children[i]->kind == ZSVGElement::kRuns;
+    if (!stands) {
+        writeRange(group, first, end, context, attributes);
+        return;
+    }
+    // The range as written, in a group of its own that lives as long as the
+    // writing: the elements made for it go with it.
+    ZSVGGroup written;
+    bool complete = true;
+    for (int i = first; i < end; ++i) {
+        ZSVGElement* e = group->children[i].get();
+        if (e->kind == ZSVGElement::kRuns)
+            complete = e->expand(this, &written) && complete;
+        else if (!written.addElement(e))
+            complete = false;
+    }
+    if (!complete)
+        setNoMemory();
+    writeRange(&written, 0, written.children.Count(), context, attributes);
+}
+
+void ZSVGDoc::writeRange(ZSVGGroup* group, int first, int end, FGMatrix const& context, unsigned attributes)
+{
     ZBOutASCIIStream* stream = textStream;
     unsigned mask = attributes;
     auto child = [group](int i) { return group->children[i].get(); };
@@ -241,7 +266,7 @@ void ZSVGDoc::writeChildren(ZSVGGroup* group, int first, int end, FGMatrix const
         }
         stream->printf(">");
         ++level;
-        writeChildren(group, p, runEnd, innerContext, inner);
+        writeRange(group, p, runEnd, innerContext, inner);
         --level;
         newLine(stream);
         stream->printf("</g>");

@@ -349,6 +349,41 @@ TEST(SvgElements, FontKeyNamesFamilyStyleAndWeight)
     }
 }
 
+TEST(SvgElements, LinesLieInExactBlocksThatCopiesShare)
+{
+    ZSVGLines a;
+    EXPECT_EQ(0, a.Count());
+    EXPECT_TRUE(a.sharesWith(ZSVGLines()));
+    ZBStringA const one("<one/>");
+    ZBStringA const two("<two/>");
+    ZBStringA const three("<three/>");
+    ASSERT_TRUE(a.Add(one));
+    ASSERT_TRUE(a.Add(two));
+    ZSVGLines b = a;
+    EXPECT_TRUE(b.sharesWith(a));
+    // Adding to one list leaves the other as it was.
+    ASSERT_TRUE(b.Add(three));
+    EXPECT_FALSE(b.sharesWith(a));
+    ASSERT_EQ(2, a.Count());
+    ASSERT_EQ(3, b.Count());
+    EXPECT_STREQ("<two/>", a[1].getChars());
+    EXPECT_STREQ("<three/>", b[2].getChars());
+    EXPECT_EQ(one.getChars(), b[0].getChars()); // the characters are not copied
+    {
+        ZBAllocFailure fail;
+        EXPECT_FALSE(a.Add(three));
+    }
+    ASSERT_EQ(2, a.Count());
+    EXPECT_STREQ("<one/>", a[0].getChars());
+    a = b;
+    a = a;
+    EXPECT_TRUE(a.sharesWith(b));
+    EXPECT_EQ(3, a.Count());
+    b = ZSVGLines();
+    EXPECT_EQ(0, b.Count());
+    EXPECT_STREQ("<three/>", a[2].getChars());
+}
+
 TEST(SvgElements, AddElementKeepsOrderAndGrowsByDoubling)
 {
     ZSVGGroup group;

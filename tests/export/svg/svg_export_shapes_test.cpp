@@ -46,6 +46,14 @@ std::string pathText(std::vector<FGShapeEdge> const& edges, FGMatrix const& m = 
     return bytesOf(out);
 }
 
+int count(std::string const& text, std::string const& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 std::vector<FGShapeEdge> rectangle(int x, int y, int w, int h)
 {
     return {straight(x, y, x + w, y), straight(x + w, y, x + w, y + h), straight(x + w, y + h, x, y + h),
@@ -240,7 +248,11 @@ TEST(SvgExportShape, MorphTakesTheEndShapesStylesAndRelativeOutlines)
     addBox(to, 0, 0, 400, 300, 2, 0);
     x.exporter.exportShape(x.scene.lib, &node, from, to, FGMatrix(), 1.0f, x.root());
     ASSERT_EQ(1, x.root()->children.Count());
-    ZSVGPath* p = x.path(0);
+    ASSERT_EQ(ZSVGElement::kRuns, x.child(0)->kind);
+    ZSVGGroup runs;
+    EXPECT_TRUE(x.child(0)->expand(x.exporter.doc, &runs));
+    ASSERT_EQ(1, runs.children.Count());
+    ZSVGPath* p = static_cast<ZSVGPath*>(runs.children[0].get());
     ASSERT_TRUE(p->morphs());
     EXPECT_EQ(&to->fillStyles.data[1], p->fillStyle);
     EXPECT_STREQ("begin=\"500ms\" dur=\"1s\" fill=\"freeze\" keySplines=\".4 0 .68 .06\" keyTimes=\"0;1\""
@@ -302,14 +314,20 @@ TEST(SvgExportShape, MorphPathsOwnTheirOutlinesWhateverAllocationIsRefused)
         FGNode node;
         std::vector<FGShape*> shapes = build(x, node);
         exportAll(x, node, shapes);
-        ASSERT_EQ(5, x.root()->children.Count());
-        for (int i = 2; i < 5; ++i) {
-            ZSVGPath* p = x.path(i);
+        // The two plain paths and the one element standing for the three
+        // morph paths, which are made when written.
+        ASSERT_EQ(3, x.root()->children.Count());
+        ASSERT_EQ(ZSVGElement::kRuns, x.child(2)->kind);
+        ZSVGGroup runs;
+        EXPECT_TRUE(x.child(2)->expand(x.exporter.doc, &runs));
+        ASSERT_EQ(3, runs.children.Count());
+        for (int i = 0; i < 3; ++i) {
+            ZSVGPath* p = static_cast<ZSVGPath*>(runs.children[i].get());
             EXPECT_TRUE(p->morphs() && p->hasOutlines());
             EXPECT_TRUE(p->shape == nullptr && p->drawnData() == nullptr);
             FCSVGMorphPath* morph = static_cast<FCSVGMorphPath*>(p);
-            EXPECT_EQ(shapes[1]->edges.data + 4 * (i - 2), morph->startEdges);
-            EXPECT_EQ(shapes[2]->edges.data + 4 * (i - 2), morph->endEdges);
+            EXPECT_EQ(shapes[1]->edges.data + 4 * i, morph->startEdges);
+            EXPECT_EQ(shapes[2]->edges.data + 4 * i, morph->endEdges);
             EXPECT_EQ(4, morph->edgeCount);
         }
         EXPECT_FALSE(x.path(0)->morphs());
@@ -476,6 +494,111 @@ TEST(SvgExportFills, EveryKindOfSceneFill)
     EXPECT_EQ(nullptr, x.path(6)->fill);
     EXPECT_EQ(none, x.path(7)->fill);
     EXPECT_EQ("ok", svgCheck(x.close()).problems);
+}
+
+// A morph's paths are made when written: each gets the fill its plain twin
+// gets, gradients and images are registered in document order, between
+// those of the paths around it, and a document whose fills were not
+// resolved writes its morph paths without fills.
+TEST(SvgExportFills, MorphPathsTakeTheFillsOfTheirStylesInDocumentOrder)
+{
+    auto gradientFill = [](unsigned char red) {
+        FGFillStyle g;
+        g.type = FGFillStyle::kLinearGradient;
+        g.gradient.count = 2;
+        g.gradient.stops[0] = FGGradient::Stop{red, 0, 0, 255, 0};
+        g.gradient.stops[1] = FGGradient::Stop{0, 0, 255, 255, 255};
+        return g;
+    };
+    for (bool resolve : {true, false}) {
+        ShapeExport x;
+        ZBPicture* picture = ZBPicture::createRGB(2, 2);
+        ASSERT_TRUE(picture);
+        FGPicture* entry = x.scene.lib->pictures.addPicture(picture);
+        ASSERT_TRUE(entry);
+        FGFillStyle bitmap;
+        bitmap.type = FGFillStyle::kClippedBitmap;
+        bitmap.bitmap = entry->index;
+        FGFillStyle unknown = solidFill(0, 0, 0);
+        unknown.type = 17;
+        FGShape* before = x.scene.newShape();
+        before->fillStyles.append(gradientFill(1));
+        addBox(before, 0, 0, 10, 10, 1, 0);
+        FGShape* after = x.scene.newShape();
+        after->fillStyles.append(gradientFill(3));
+        addBox(after, 0, 0, 10, 10, 1, 0);
+        FGMorph* morph = x.scene.newMorph();
+        FGFillStyle const fills[] = {solidFill(0, 0, 255, 100), gradientFill(2), bitmap, unknown};
+        for (FGShape* s : {morph->start, morph->end}) {
+            for (FGFillStyle const& f : fills)
+                s->fillStyles.append(f);
+            s->lineStyles.append(lineStyle(20, 0, 0, 0));
+        }
+        for (int i = 0; i < 5; ++i) {
+            addBox(morph->start, i * 200, 0, i * 200 + 80, 80, i < 4 ? i + 1 : 0, i < 4 ? 0 : 1);
+            addBox(morph->end, i * 200, 0, i * 200 + 80, 160, i < 4 ? i + 1 : 0, i < 4 ? 0 : 1);
+        }
+        x.exporter.exportShape(x.scene.lib, nullptr, before, nullptr, FGMatrix(), 1.0f, x.root());
+        FGNode node;
+        node.animateRatioPow(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+        x.exporter.exportShape(x.scene.lib, &node, morph->start, morph->end, FGMatrix(), 0.5f, x.root());
+        x.exporter.exportShape(x.scene.lib, nullptr, after, nullptr, FGMatrix(), 1.0f, x.root());
+        ASSERT_EQ(3, x.root()->children.Count());
+        if (resolve)
+            x.exporter.resolveGroupFills(x.scene.lib, x.root());
+        ZSVGGroup runs;
+        EXPECT_TRUE(x.child(1)->expand(x.exporter.doc, &runs));
+        ASSERT_EQ(5, runs.children.Count());
+        auto run = [&runs](int i) { return static_cast<ZSVGPath*>(runs.children[i].get()); };
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(run(i)->morphs()) << i;
+            EXPECT_EQ(i < 4 ? &morph->end->fillStyles.data[i] : nullptr, run(i)->fillStyle) << i;
+            EXPECT_EQ(i == 2, run(i)->noShare) << i;
+        }
+        EXPECT_EQ(20, run(4)->strokeWidth);
+        if (!resolve) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(nullptr, run(i)->fill) << i;
+            // Written without the fill pass.
+            x.exporter.close();
+            std::string document = bytesOf(x.out);
+            EXPECT_EQ(5, count(document, "<animate attributeName=\"d\""));
+            EXPECT_EQ(0, count(document, "url(")) << document;
+            EXPECT_EQ(0, count(document, "#00F")) << document;
+            continue;
+        }
+        ZSVGFill* none = x.exporter.doc->getNoFill();
+        ASSERT_TRUE(run(0)->fill && run(0)->fill->kind == ZSVGFill::kColor);
+        EXPECT_TRUE(ZSVGColor(0, 0, 255, 50) == run(0)->fill->color);
+        ASSERT_TRUE(run(1)->fill && run(1)->fill->kind == ZSVGFill::kGradient);
+        ASSERT_TRUE(run(2)->fill && run(2)->fill->kind == ZSVGFill::kImage);
+        EXPECT_EQ(picture, run(2)->fill->image->picture);
+        EXPECT_EQ(nullptr, run(3)->fill);
+        EXPECT_EQ(none, run(4)->fill);
+        // The gradients in document order: before, the morph's, after.
+        ZSVGGradient const* g[3] = {x.path(0)->fill->gradient, run(1)->fill->gradient, x.path(2)->fill->gradient};
+        unsigned char const reds[] = {1, 2, 3};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(reds[i], g[i]->gradient.stops[0].red) << i;
+            if (i > 0) {
+                EXPECT_LT(g[i - 1]->id, g[i]->id) << i;
+            }
+        }
+        // A second fill pass (the fixture's close runs one) registers nothing.
+        x.exporter.resolveGroupFills(x.scene.lib, x.root());
+        // Made again, the paths get the same fills.
+        ZSVGGroup again;
+        EXPECT_TRUE(x.child(1)->expand(x.exporter.doc, &again));
+        ASSERT_EQ(5, again.children.Count());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(run(i)->fill, again.children[i]->fill) << i;
+        std::string document = x.close();
+        EXPECT_EQ(1, count(document, "<path fill=\"#00F\" fill-opacity=\".196\" d=\"M0+0l80+0")) << document;
+        EXPECT_EQ(5, count(document, "<animate attributeName=\"d\""));
+        EXPECT_EQ(3, count(document, "<linearGradient"));
+        EXPECT_EQ(1, count(document, "<image"));
+        EXPECT_EQ("ok", svgCheck(document).problems);
+    }
 }
 
 TEST(SvgExportFills, GradientOfASharedOutlineIsPlacedInTheSharedOutline)

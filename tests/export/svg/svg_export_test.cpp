@@ -557,9 +557,12 @@ TEST(SvgExport, EqualAnimationTextsAreHeldOnce)
     ZSVGGroup* root = exporter.doc->getRoot();
     ASSERT_EQ("g(lines=3){path} g(lines=3){path[translate(100)]} g(lines=3){path[translate(200)]}", describeTree(root));
     auto linesOfGroup = [root](int i) { return &static_cast<ZSVGGroup*>(root->children[i].get())->lines; };
-    CSList<ZBStringA>* first = linesOfGroup(0);
-    CSList<ZBStringA>* twin = linesOfGroup(1);
-    CSList<ZBStringA>* later = linesOfGroup(2);
+    ZSVGLines* first = linesOfGroup(0);
+    ZSVGLines* twin = linesOfGroup(1);
+    ZSVGLines* later = linesOfGroup(2);
+    // Equal lists share one block of lines.
+    EXPECT_TRUE(first->sharesWith(*twin));
+    EXPECT_FALSE(first->sharesWith(*later));
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ((*first)[k].getChars(), (*twin)[k].getChars()) << k; // one block
         EXPECT_STRNE((*first)[k].getChars(), (*later)[k].getChars()) << k;

@@ -254,6 +254,96 @@ TEST(SvgFactoring, WrappersOfSharedAttributes)
         EXPECT_EQ("ok", checked[i].problems) << kCases[i].name;
 }
 
+// An element that stands for the elements it was given.
+class StandIn : public ZSVGElement {
+public:
+    StandIn() : ZSVGElement(kRuns) {}
+    bool expand(ZSVGDoc*, ZSVGGroup* group) const override
+    {
+        for (ZBRef<ZSVGElement> const& e : parts) {
+            if (!group->addElement(e.get()))
+                return false;
+        }
+        return true;
+    }
+    void print(ZSVGDoc*, ZBOutASCIIStream*, unsigned, FGMatrix const&) override { ADD_FAILURE() << "printed"; }
+
+    std::vector<ZBRef<ZSVGElement> > parts;
+};
+
+// Elements that stand for others are written as the elements they stand
+// for, among their siblings: the same runs are found, at the top and inside
+// groups, whatever the range written.
+TEST(SvgFactoring, ElementsThatStandForOthersAreWrittenAsThem)
+{
+    // The same elements, once directly and once partly through stand-ins.
+    std::string bodies[2];
+    for (int standing = 0; standing < 2; ++standing) {
+        FactoringDoc d;
+        ZSVGFill* red = d.colour(255, 0, 0);
+        ZSVGFill* blue = d.colour(0, 0, 255);
+        // The elements made into holder go to parent, or to a stand-in that
+        // goes to parent.
+        auto place = [standing](ZSVGGroup* parent, ZSVGGroup& holder) {
+            StandIn* in = standing ? new StandIn() : nullptr;
+            for (int i = 0; i < holder.children.Count(); ++i) {
+                if (in) {
+                    in->parts.push_back(holder.children[i]);
+                } else {
+                    EXPECT_TRUE(parent->addElement(holder.children[i].get()));
+                }
+            }
+            if (in) {
+                EXPECT_TRUE(parent->addElement(in));
+            }
+        };
+        d.path(d.root(), 0, 0, red);
+        {
+            ZSVGGroup holder;
+            d.path(&holder, 1000, 0, red);
+            d.path(&holder, 2000, 0, red);
+            d.text(&holder, L"a");
+            place(d.root(), holder);
+        }
+        d.path(d.root(), 3000, 0, blue);
+        ZSVGGroup* g = d.group(d.root());
+        g->opacity = 128;
+        {
+            ZSVGGroup holder;
+            d.path(&holder, 4000, 0, blue);
+            d.path(&holder, 5000, 0, blue);
+            place(g, holder);
+        }
+        d.path(g, 6000, 0, blue);
+        {
+            ZSVGGroup empty;
+            place(d.root(), empty);
+        }
+        d.write(&bodies[standing]);
+        // A range that starts inside: the stand-in alone.
+        if (standing) {
+            ZBOutMemStream more;
+            ZSVGDoc doc;
+            doc.open(&more);
+            doc.writeHeader();
+            size_t before = more.size;
+            doc.writeChildren(d.root(), 1, 2, FGMatrix(), SVGA_ALL);
+            std::string text = bytesOf(more).substr(before);
+            EXPECT_EQ("\n\t<g font-family=\"Arial\" font-size=\"10\">\n\t\t<g fill=\"#F00\">\n"
+                      "\t\t\t<path d=\"M1000+0h100V100H1000V0\"/>\n\t\t\t<path d=\"M2000+0h100V100H2000V0\"/>\n"
+                      "\t\t</g>\n\t\t<text>a</text>\n\t</g>",
+                      text);
+            doc.writeFooter();
+        }
+    }
+    EXPECT_EQ(bodies[0], bodies[1]);
+    // The run of red paths takes in those the stand-in stands for.
+    EXPECT_NE(std::string::npos, bodies[1].find("<g fill=\"#F00\">\n\t\t<path d=\"M0+0H100V100H0V0\"/>\n"
+                                                 "\t\t<path d=\"M1000+0h100V100H1000V0\"/>\n"
+                                                 "\t\t<path d=\"M2000+0h100V100H2000V0\"/>\n\t</g>"))
+        << bodies[1];
+}
+
 TEST(SvgFactoring, ARangeOfOneKeepsTheMaskAndTheContext)
 {
     FactoringDoc d;
