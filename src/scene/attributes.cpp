@@ -106,7 +106,42 @@ bool FGABool::setPulse(bool on, float t0, float t1, float t2)
 
 FGAReal::~FGAReal()
 {
-    delete curve;
+    releaseCurve();
+}
+
+void FGAReal::releaseCurve()
+{
+    if (curve && curve->shares != 0)
+        --curve->shares;
+    else
+        delete curve;
+    curve = nullptr;
+}
+
+bool FGAReal::ownCurve()
+{
+    if (!curve || curve->shares == 0)
+        return true;
+    FGFCurveReal* copy = curve->clone();
+    if (!copy)
+        return false;
+    releaseCurve();
+    curve = copy;
+    return true;
+}
+
+bool FGAReal::shareCurveOf(FGAReal& other)
+{
+    if (!curve || !other.curve)
+        return false;
+    if (curve == other.curve)
+        return true;
+    if (step != other.step || other.curve->shares == UINT16_MAX || !curve->isSameCurve(*other.curve))
+        return false;
+    releaseCurve();
+    curve = other.curve;
+    ++curve->shares;
+    return true;
 }
 
 FGAReal& FGAReal::operator=(FGAReal const& other)
@@ -115,7 +150,7 @@ FGAReal& FGAReal::operator=(FGAReal const& other)
         return *this;
     value = other.value;
     FGFCurveReal* copy = other.curve ? other.curve->clone() : nullptr;
-    delete curve;
+    releaseCurve();
     curve = copy;
     return *this;
 }
@@ -127,8 +162,7 @@ void FGAReal::copyTo(FGAReal& target) const
 
 void FGAReal::setConstant()
 {
-    delete curve;
-    curve = nullptr;
+    releaseCurve();
 }
 
 bool FGAReal::isAnimated() const
@@ -155,6 +189,10 @@ bool FGAReal::_setTime(float t)
 FGFCKey* FGAReal::setKeyAt(float t, int room)
 {
     bool created = false;
+    // A shared curve stays as the other holders have it: the key goes
+    // into a copy of this attribute's own.
+    if (!ownCurve())
+        return nullptr;
     if (!curve) {
         curve = step ? static_cast<FGFCurveReal*>(new FGFCurveStep()) : static_cast<FGFCurveReal*>(new FGFCurveKB());
         if (!curve)

@@ -75,11 +75,19 @@ public:
     bool setPulse(bool on, float t0, float t1, float t2);
 };
 
+// A real attribute may hold its curve together with other real attributes
+// (shareCurveOf): the curve counts its holders beyond the first in shares,
+// and the last holder deletes it. Every function here that changes the
+// curve gives the attribute a curve of its own first (ownCurve), so the
+// other holders keep theirs as it was. Code outside that changes the keys
+// or settings of an attribute's curve calls ownCurve first; the key that
+// setKeyAt returns belongs to a curve the attribute owns alone. Reading
+// (evaluation, which may update the curve's cached spans) needs no copy.
 class FGAReal : public FGAttribute {
 public:
     float value;         // the constant (current) value
     bool step;           // the first key makes a step curve instead of a spline
-    FGFCurveReal* curve; // owned: spline curve, or step curve when step was set at the first key; null while constant
+    FGFCurveReal* curve; // owned, or shared as above: spline curve, or step curve when step was set at the first key; null while constant
 
     explicit FGAReal(float value_ = 0.0f) : value(value_), step(false), curve(nullptr) {}
     ~FGAReal() override;
@@ -112,6 +120,24 @@ public:
     // holding the value for its truth. False when a key cannot be set (the
     // curve made so far is deleted).
     bool setFromBool(float whenFalse, float whenTrue, FGABool const& source);
+
+    // When other holds a curve that equals this attribute's in every
+    // respect (FGFCurveReal::isSameCurve, and the same step flag), this
+    // attribute lets its own curve go and holds other's. True when the two
+    // hold one curve afterwards.
+    bool shareCurveOf(FGAReal& other);
+    // True when another attribute holds the curve too.
+    bool sharesCurve() const { return curve && curve->shares != 0; }
+    // Makes the curve this attribute's alone: a shared curve is replaced by
+    // a clone of it. True without a curve or when the curve is its own;
+    // false when the clone finds no memory (the attribute keeps holding the
+    // shared curve, which must then not be changed).
+    bool ownCurve();
+
+private:
+    // Lets the curve go (deleting it when no other attribute holds it) and
+    // sets it to null.
+    void releaseCurve();
 };
 
 // Attribute of an N-component float vector V (V[i] is component i), one curve

@@ -19,7 +19,7 @@ void FGFCurve::operator delete(void* block) noexcept
     zbx_free_hook(block);
 }
 
-FGFCurve::FGFCurve() : dirty(false), loop(false), loopStart(0.0f), keyBlocks(nullptr) {}
+FGFCurve::FGFCurve() : dirty(false), loop(false), shares(0), loopStart(0.0f), keyBlocks(nullptr) {}
 
 FGFCurve::~FGFCurve()
 {
@@ -496,6 +496,57 @@ bool FGFCurveReal::copyTo(FGFCurveReal* dest) const
         return false;
     dest->maxSamples = maxSamples;
     dest->sampleInterval = sampleInterval;
+    return true;
+}
+
+namespace {
+
+// Floats compared bit for bit: 0 and -0 differ, a NaN equals its own bits.
+bool sameBits(float a, float b)
+{
+    uint32_t x;
+    uint32_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Keys equal in time, type and every field of their type; a key of a type
+// without a known layout equals nothing.
+bool sameKey(FGFCKey const* a, FGFCKey const* b)
+{
+    if (!a || !b || !sameBits(a->time, b->time) || a->type != b->type)
+        return false;
+    switch (a->type) {
+    case FGFCKey::kKB: {
+        FGFCKeyKB const* p = static_cast<FGFCKeyKB const*>(a);
+        FGFCKeyKB const* q = static_cast<FGFCKeyKB const*>(b);
+        return sameBits(p->value, q->value) && sameBits(p->tension, q->tension) &&
+               sameBits(p->continuity, q->continuity) && sameBits(p->bias, q->bias);
+    }
+    case FGFCKey::kReal:
+        return sameBits(static_cast<FGFCKeyReal const*>(a)->value, static_cast<FGFCKeyReal const*>(b)->value);
+    case FGFCKey::kInteger:
+        return static_cast<FGFCKeyInteger const*>(a)->value == static_cast<FGFCKeyInteger const*>(b)->value;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool FGFCurveReal::isSameCurve(FGFCurveReal const& other) const
+{
+    if (this == &other)
+        return true;
+    if (classCode() != other.classCode() || tessellated != other.tessellated || loop != other.loop ||
+        !sameBits(loopStart, other.loopStart) || maxSamples != other.maxSamples ||
+        !sameBits(sampleInterval, other.sampleInterval) || keys.count != other.keys.count)
+        return false;
+    for (int i = 0; i < keys.count; ++i) {
+        if (!sameKey(keys.data[i], other.keys.data[i]))
+            return false;
+    }
     return true;
 }
 

@@ -30,6 +30,11 @@ public:
     ZBTArray<FGFCKey*> keys; // owned, strictly increasing times
     bool dirty;              // the key list changed since the last update
     bool loop;               // evaluation wraps from loopStart after the last key
+    // Holders of the curve besides the first: real attributes whose curves
+    // were equal may hold one (FGAReal::shareCurveOf), and the last holder
+    // deletes it. 0 for a curve one holder owns; a clone or copy starts at
+    // 0. Nothing else shares curves. (It takes the padding after loop.)
+    uint16_t shares;
     float loopStart;         // seconds; not before the first key once set by setLoop
 
     FGFCurve();
@@ -277,6 +282,15 @@ public:
     // The least and greatest value over the tessellated points, after
     // updating them; false (and both 0) when the curve has no spans.
     bool getValueRange(float* minValue, float* maxValue);
+    // True when other is of the same class and equal in everything that
+    // evaluation reads: the loop settings, the sampling settings and every
+    // key's time, type, value and spline parameters, floats bit for bit.
+    // The cached spans and the dirty flag are not compared: they follow
+    // from the rest. Two such curves give the same value at every time.
+    bool isSameCurve(FGFCurveReal const& other) const;
+    // A code for the curve's class, for isSameCurve: every class that can
+    // be made has its own.
+    virtual int classCode() const = 0;
 
 protected:
     // Releases the spans block.
@@ -305,7 +319,8 @@ private:
     void tessellate();
 };
 
-class FGFCurveKB : public FGFCurveReal {
+// (final: isSameCurve tells the class by classCode.)
+class FGFCurveKB final : public FGFCurveReal {
 public:
     FGFCurveKB() : FGFCurveReal(true) {}
     ~FGFCurveKB() override {}
@@ -318,12 +333,13 @@ public:
     void evalSpan(int i, float s, float* time, float* value) const override;
     // True for a non-null spline key.
     virtual bool isValidKey(FGFCKey const* key) const;
+    int classCode() const override { return 1; }
 
 protected:
     size_t keySize() const override { return sizeof(FGFCKeyKB); }
 };
 
-class FGFCurveStep : public FGFCurveReal {
+class FGFCurveStep final : public FGFCurveReal {
 public:
     FGFCurveStep() : FGFCurveReal(false) {}
     ~FGFCurveStep() override {}
@@ -340,6 +356,7 @@ public:
     void evalSpan(int i, float s, float* time, float* value) const override;
     // True for a non-null float step key.
     virtual bool isValidKey(FGFCKey const* key) const;
+    int classCode() const override { return 2; }
 
 protected:
     size_t keySize() const override { return sizeof(FGFCKeyReal); }

@@ -186,7 +186,9 @@ public:
     // time that holds one is refused and skipped. Every operation with an
     // end time t1 uses t0 + 0.01 when t0 >= t1. The first and last key of a
     // fade or move get tension 1. The attribute's constant value is left at
-    // the value of the last key made. Times in seconds.
+    // the value of the last key made. Times in seconds. A real attribute
+    // (alpha, ratio, rotation) whose curve comes out equal to another one's
+    // of the node holds that curve with it (FGAReal::shareCurveOf).
 
     // Visible from t on: false keyed at -1 and true at t; for t <= 0
     // constant true without a curve.

@@ -58,7 +58,8 @@ float blend(float a, float e, float w, int i)
 }
 
 // Assigns v and keys it at t, after making room for room keys in all when
-// positive; the end keys are flattened.
+// positive; the end keys are flattened (the key setKeyAt returns is in a
+// curve the attribute holds alone).
 void keyReal(FGAReal& attribute, float t, float v, bool flat, int room = 0)
 {
     attribute.value = v;
@@ -90,6 +91,19 @@ void rampVector(FGAVector2& attribute, float t0, Vec2 const& a, float t1, Vec2 c
             for (int c = 0; c < 2; ++c)
                 flatten(attribute.lastKey(c), attribute.curves[c]);
         }
+    }
+}
+
+// Once a real attribute of node has its new keys: when another real
+// attribute of the node holds a curve equal to its own, the two hold one
+// curve (a chart that grows its values ramps alpha and morph ratio alike
+// for each of them).
+void shareEqualCurve(FGNode& node, FGAReal& made)
+{
+    FGAReal* others[] = {&node.alpha, &node.ratio, &node.rotation};
+    for (FGAReal* other : others) {
+        if (other != &made && made.shareCurveOf(*other))
+            return;
     }
 }
 
@@ -141,6 +155,7 @@ void FGNode::animateAlpha(float t0, float a0, float t1, float a1)
     float end = endTime(t0, t1);
     keyReal(alpha, t0, a0, true, 2);
     keyReal(alpha, end, a1, true);
+    shareEqualCurve(*this, alpha);
 }
 
 void FGNode::animateAlphaPow(float t0, float a0, float t1, float a1, float p)
@@ -150,6 +165,7 @@ void FGNode::animateAlphaPow(float t0, float a0, float t1, float a1, float p)
         return;
     }
     rampReal(alpha, t0, a0, t1, a1, p);
+    shareEqualCurve(*this, alpha);
 }
 
 void FGNode::animateRatio(float t0, float r0, float t1, float r1)
@@ -157,16 +173,19 @@ void FGNode::animateRatio(float t0, float r0, float t1, float r1)
     float end = endTime(t0, t1);
     keyReal(ratio, t0, r0, true, 2);
     keyReal(ratio, end, r1, true);
+    shareEqualCurve(*this, ratio);
 }
 
 void FGNode::animateRatioPow(float t0, float r0, float t1, float r1, float p)
 {
     rampReal(ratio, t0, r0, t1, r1, p);
+    shareEqualCurve(*this, ratio);
 }
 
 void FGNode::animateRotationPow(float t0, float r0, float t1, float r1, float p)
 {
     rampReal(rotation, t0, r0, t1, r1, p);
+    shareEqualCurve(*this, rotation);
 }
 
 void FGNode::animatePositionPow(float t0, Vec2 const& p0, float t1, Vec2 const& p1, float p)

@@ -614,6 +614,49 @@ TEST(Compiler, AnimatedRatioAnnouncesOnlyChanges)
     EXPECT_EQ(places[2].ratio, 65535);
 }
 
+// A morph that grows in as the chart's columns do: alpha and ratio ramped
+// alike hold one curve, and the movie is the one the same ramps held in
+// two curves make.
+TEST(Compiler, SharedRampsCompileAsTwoCurvesAlike)
+{
+    std::vector<uint8_t> movies[2];
+    for (int shared = 0; shared < 2; ++shared) {
+        FGScene scene;
+        scene.frameRate = 12.0f;
+        scene.duration = 2.0f;
+        for (int i = 0; i < 3; ++i) {
+            FGNode* node = new FGNode();
+            FGMorph* morph = node->getMorph(&scene);
+            morph->start->addRect(FGPoint(0, 0), FGPoint(10, 1));
+            morph->end->addRect(FGPoint(0, 0), FGPoint(10, 40 + 10 * i));
+            float t0 = 0.2f * float(i);
+            node->animateAlphaPow(t0, 0.0f, t0 + 1.0f, 1.0f, 3.0f);
+            node->animateRatioPow(t0, 0.0f, t0 + 1.0f, 1.0f, 3.0f);
+            ASSERT_EQ(node->alpha.curve, node->ratio.curve);
+            if (!shared) {
+                ASSERT_TRUE(node->ratio.ownCurve());
+                ASSERT_NE(node->alpha.curve, node->ratio.curve);
+            }
+            scene.addChild(node);
+        }
+        FGCompiler compiler;
+        movies[shared] = compileBytes(scene, compiler);
+        SwfMovie movie = swfWalk(movies[shared]);
+        ASSERT_TRUE(movie.ok()) << movie.report();
+        // Each node passes through alphas and ratios between the ends.
+        for (int depth = 1; depth <= 3; ++depth) {
+            int between = 0;
+            for (SwfPlacement const& p : placementsAt(movie, depth)) {
+                if (p.ratio > 0 && p.ratio < 65535 && p.cx.mult[3] > 0 && p.cx.mult[3] < 256)
+                    ++between;
+            }
+            EXPECT_GT(between, 3) << depth;
+        }
+    }
+    ASSERT_FALSE(movies[0].empty());
+    EXPECT_TRUE(movies[0] == movies[1]);
+}
+
 TEST(Compiler, OnlyTheChangedFieldsAreAnnounced)
 {
     FGScene scene;

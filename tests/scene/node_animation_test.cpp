@@ -192,6 +192,69 @@ TEST(NodeFade, RatioRampsHaveNoShortcut)
     EXPECT_FLOAT_EQ(keys[5].time, 1.0f);
 }
 
+TEST(NodeShare, EqualRampsOfOneNodeHoldOneCurve)
+{
+    FGNode alone;
+    alone.animateRatioPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+    std::vector<Key> ramp = keysOf(alone.ratio.curve);
+    ASSERT_EQ(ramp.size(), 11u);
+    auto same = [](std::vector<Key> const& a, std::vector<Key> const& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].time != b[i].time || a[i].value != b[i].value || a[i].tension != b[i].tension)
+                return false;
+        }
+        return true;
+    };
+
+    // The grow animation's pair, in either order.
+    for (int alphaFirst = 0; alphaFirst < 2; ++alphaFirst) {
+        FGNode node;
+        if (alphaFirst)
+            node.animateAlphaPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+        node.animateRatioPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+        if (!alphaFirst)
+            node.animateAlphaPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+        EXPECT_EQ(node.alpha.curve, node.ratio.curve) << alphaFirst;
+        EXPECT_TRUE(node.ratio.sharesCurve());
+        EXPECT_TRUE(same(keysOf(node.ratio.curve), ramp)) << alphaFirst;
+        EXPECT_EQ(node.alpha.value, 1.0f);
+        EXPECT_EQ(node.ratio.value, 1.0f);
+
+        // More keys for alpha go into a curve of its own.
+        node.animateAlpha(2.0f, 1.0f, 3.0f, 0.0f);
+        EXPECT_NE(node.alpha.curve, node.ratio.curve);
+        EXPECT_EQ(keysOf(node.alpha.curve).size(), 13u);
+        EXPECT_TRUE(same(keysOf(node.ratio.curve), ramp));
+        node.resetAlpha();
+        EXPECT_TRUE(same(keysOf(node.ratio.curve), ramp));
+        EXPECT_FALSE(node.ratio.sharesCurve());
+    }
+
+    // Linear fades alike, and a rotation ramp equal to the alpha one.
+    FGNode linear;
+    linear.animateAlpha(0.0f, 0.0f, 1.0f, 1.0f);
+    linear.animateRatio(0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(linear.alpha.curve, linear.ratio.curve);
+    FGNode turning;
+    turning.animateAlphaPow(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    turning.animateRotationPow(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    EXPECT_EQ(turning.alpha.curve, turning.rotation.curve);
+
+    // Ramps that differ keep their own curves, and so do other nodes.
+    FGNode differing;
+    differing.animateAlphaPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+    differing.animateRatioPow(0.25f, 0.0f, 1.25f, 1.0f, 2.0f);
+    EXPECT_NE(differing.alpha.curve, differing.ratio.curve);
+    EXPECT_FALSE(differing.alpha.sharesCurve());
+    FGNode a, b;
+    a.animateAlphaPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+    b.animateRatioPow(0.25f, 0.0f, 1.25f, 1.0f, 3.0f);
+    EXPECT_FALSE(a.alpha.sharesCurve());
+    EXPECT_FALSE(b.ratio.sharesCurve());
+}
+
 TEST(NodeMove, PositionRampKeysBothComponents)
 {
     FGNode node;
@@ -332,6 +395,11 @@ TEST(NodeAnimation, RefusedAllocationsKeepOnlyWholeKeys)
              n.animateRatio(2.0f, 1.0f, 3.0f, 0.0f);
          }},
         {"animateRotationPow", [](FGNode& n) { n.animateRotationPow(0.0f, 0.0f, 1.0f, 3.0f, 0.5f); }},
+        {"alpha and ratio ramps alike",
+         [](FGNode& n) {
+             n.animateAlphaPow(0.5f, 0.0f, 1.5f, 1.0f, 3.0f);
+             n.animateRatioPow(0.5f, 0.0f, 1.5f, 1.0f, 3.0f);
+         }},
         {"animatePositionPow",
          [](FGNode& n) { n.animatePositionPow(0.0f, Vec2(0.0f, 0.0f), 2.0f, Vec2(100.0f, 50.0f), 3.0f); }},
         {"animateScalePow", [](FGNode& n) { n.animateScalePow(1.0f, Vec2(0.0f, 1.0f), 2.0f, Vec2(2.0f, 1.0f), 2.0f); }},

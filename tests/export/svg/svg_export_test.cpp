@@ -584,6 +584,46 @@ TEST(SvgExport, EqualAnimationTextsAreHeldOnce)
     EXPECT_EQ(9, checked.smil);
 }
 
+// Morphs that grow in as the chart's columns do: alpha and ratio ramped
+// alike hold one curve, and both exports write what the same ramps held in
+// two curves give.
+TEST(SvgExport, SharedRampsExportAsTwoCurvesAlike)
+{
+    std::string documents[2][2];
+    for (int shared = 0; shared < 2; ++shared) {
+        FGScene scene;
+        scene.duration = 2.0f;
+        for (int i = 0; i < 3; ++i) {
+            FGNode* node = new FGNode();
+            scene.root->addChild(node);
+            FGMorph* morph = node->getMorph(&scene);
+            morph->start->fillStyles.append(solidFill(0, 0, 200));
+            addBox(morph->start, 100 * i, 400, 100 * i + 50, 410, 1, 0);
+            morph->end->fillStyles.append(solidFill(0, 0, 200));
+            addBox(morph->end, 100 * i, 100 + 50 * i, 100 * i + 50, 410, 1, 0);
+            float t0 = 0.25f * float(i);
+            node->animateAlphaPow(t0, 0.0f, t0 + 1.0f, 1.0f, 3.0f);
+            node->animateRatioPow(t0, 0.0f, t0 + 1.0f, 1.0f, 3.0f);
+            ASSERT_EQ(node->alpha.curve, node->ratio.curve);
+            if (!shared) {
+                ASSERT_TRUE(node->ratio.ownCurve());
+            }
+        }
+        for (int animated = 0; animated < 2; ++animated) {
+            ExportOptions options;
+            options.animated = animated != 0;
+            ExportRun run = runExport(scene, options);
+            EXPECT_TRUE(run.exported && run.closed);
+            documents[shared][animated] = run.text;
+        }
+    }
+    EXPECT_EQ(documents[0][0], documents[1][0]);
+    EXPECT_EQ(documents[0][1], documents[1][1]);
+    EXPECT_EQ(3, count(documents[1][1], "<animate attributeName=\"opacity\""));
+    EXPECT_EQ(3, count(documents[1][1], "calcMode=\"spline\""));
+    EXPECT_EQ("ok", svgCheck(documents[1][1]).problems);
+}
+
 TEST(SvgExport, SharedTextsKeepTheirCharactersWithoutMemory)
 {
     FCSVGExport exporter;
