@@ -2,6 +2,7 @@
 #include "app/cli/write_result.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,89 @@ int finishTemporary(bool complete, CBlock const& tempPath, CBlock const& target)
     return kFCGenErrWriteFile.code;
 }
 
+// The way of a produced chart into its temporary file. A chart arrives in
+// millions of writes of a few bytes, and each call into the C library's
+// stream costs more than copying them: the writes gather in a block of the
+// stream's own, which reaches the file stream whole. Without memory for the
+// block every write goes straight on.
+class GatheringStream : public ZBOutStreamBase {
+public:
+    explicit GatheringStream(ZBOutFileStream& file)
+        : m_file(file), m_block(static_cast<unsigned char*>(zbx_malloc_hook(kBlock))),
+          m_room(m_block ? kBlock : 0), m_used(0), m_sent(0)
+    {
+    }
+    ~GatheringStream() override { zbx_free_hook(m_block); }
+    GatheringStream(GatheringStream const&) = delete;
+    GatheringStream& operator=(GatheringStream const&) = delete;
+
+    bool reset() override
+    {
+        m_used = 0;
+        m_sent = 0;
+        return m_file.reset();
+    }
+    bool flush() override { return drain() && m_file.flush(); }
+    // The file stays open: its holder closes it.
+    bool close() override { return drain(); }
+    bool write(const void* data, int length) override
+    {
+        if (!isOK())
+            return false;
+        if (length < 1)
+            return true;
+        m_sent = static_cast<int>(static_cast<uint32_t>(m_sent) + static_cast<uint32_t>(length));
+        if (length > m_room - m_used) {
+            if (!drain())
+                return false;
+            if (length >= m_room)
+                return pass(m_file.write(data, length));
+        }
+        memcpy(m_block + m_used, data, static_cast<size_t>(length));
+        m_used += length;
+        return true;
+    }
+    int getSentBytes() const override { return m_sent; }
+    // Bytes still gathered are patched where they lie; others in the file.
+    bool writeAt(int offset, const void* source, int length) override
+    {
+        if (!isOK() || offset < 0 || length < 0 || static_cast<long long>(offset) + length > m_sent)
+            return false;
+        long long gatheredFrom = static_cast<long long>(m_sent) - m_used;
+        if (offset >= gatheredFrom) {
+            memmove(m_block + (offset - gatheredFrom), source, static_cast<size_t>(length));
+            return true;
+        }
+        return drain() && pass(m_file.writeAt(offset, source, length));
+    }
+
+private:
+    static constexpr int kBlock = 1 << 16;
+
+    // Hands the gathered bytes to the file stream.
+    bool drain()
+    {
+        if (!isOK())
+            return false;
+        int used = m_used;
+        m_used = 0;
+        return used == 0 || pass(m_file.write(m_block, used));
+    }
+    // The file stream's result, its failure kept as this stream's.
+    bool pass(bool ok)
+    {
+        if (!ok && !m_file.isOK())
+            setError(m_file.getError());
+        return ok;
+    }
+
+    ZBOutFileStream& m_file;
+    unsigned char* m_block; // hook memory; null when none could be had
+    int m_room;             // bytes m_block holds
+    int m_used;             // bytes gathered in m_block
+    int m_sent;             // bytes accepted so far, wrapping as the file stream counts
+};
+
 } // namespace
 
 int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
@@ -186,8 +270,9 @@ int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& o
     bool written;
     {
         ZBOutFileStream out(file);
-        made = produce(out, context);
-        written = out.flush();
+        GatheringStream gathering(out);
+        made = produce(gathering, context);
+        written = gathering.flush();
     }
     written = fclose(file) == 0 && written;
     if (!made) {

@@ -2,6 +2,7 @@
 // devices and standard output written in place, and the errors 121 and 122.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -284,6 +285,44 @@ TEST(WriteResult, ProducedChartGoesStraightIntoTheReplacingFile)
     }
     EXPECT_EQ(statOf(dir.file("old.svg")).st_mode & 07777, 0604u);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"new.svg", "old.svg"})) << "no temporary file is left";
+}
+
+// A chart written in short pieces and one long one, then patched where its
+// first bytes have long reached the file and where its last ones may still
+// be on their way; its count as the producer saw it.
+bool producePatched(ZBOutStreamBase& out, void* context)
+{
+    std::string* expected = static_cast<std::string*>(context);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += std::to_string(i) + (i % 3 ? "," : ";\n");
+    std::string const longPiece(100000, 'x');
+    size_t const split = 123457;
+    bool ok = true;
+    for (size_t at = 0; at < split && ok; at += 5)
+        ok = out.write(text.data() + at, static_cast<int>(std::min<size_t>(5, split - at)));
+    ok = ok && out.write(longPiece.data(), static_cast<int>(longPiece.size()));
+    for (size_t at = split; at < text.size() && ok; at += 3)
+        ok = out.write(text.data() + at, static_cast<int>(std::min<size_t>(3, text.size() - at)));
+    int sent = out.getSentBytes();
+    ok = ok && sent == static_cast<int>(text.size() + longPiece.size());
+    ok = ok && out.writeAt(0, "HEAD", 4) && out.writeAt(sent - 3, "END", 3) && out.writeAt(split, "<>", 2);
+    // A range beyond the bytes written is refused, and spoils nothing.
+    ok = ok && !out.writeAt(sent - 1, "ab", 2) && out.isOK();
+    *expected = "HEAD" + text.substr(4, split - 4) + "<>" + longPiece.substr(2) + text.substr(split);
+    expected->replace(expected->size() - 3, 3, "END");
+    return ok;
+}
+
+TEST(WriteResult, ProducedChartIsPatchedWhereverItsBytesAre)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("c.swf", "older"));
+    std::string expected;
+    EXPECT_EQ(fcGenProduceResult(dir.wide("c.swf"), producePatched, &expected), 0);
+    ASSERT_GT(expected.size(), 400000u);
+    EXPECT_TRUE(dir.read("c.swf") == expected);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"});
 }
 
 TEST(WriteResult, ProducedChartGoesThroughMemoryWhereNoFileIsReplaced)
