@@ -151,6 +151,25 @@ bool runStyles(FGShape const* styles, int first, FGLineStyle const** line, FGFil
     return *fill || (*line && (*line)->width > 0);
 }
 
+// Calls visit(first, end, line, fill) for each run of outline's edges (up
+// to the next edge that starts a new path) that draws with the styles of
+// its lead edge in styles, in order, until visit returns false. False when
+// a visit stopped the walk.
+template <typename Visit>
+bool forEachDrawingRun(FGShape const* outline, FGShape const* styles, Visit visit)
+{
+    FGShapeEdge const* edges = outline->edges.data;
+    int count = outline->edges.count;
+    for (int first = 0, end; first < count; first = end) {
+        end = runEnd(edges, count, first);
+        FGLineStyle const* line;
+        FGFillStyle const* fill;
+        if (runStyles(styles, first, &line, &fill) && !visit(first, end, line, fill))
+            return false;
+    }
+    return true;
+}
+
 // The stroke, scene fill style and matrix of a shape's path.
 void setStyles(ZSVGPath* path, FGLineStyle const* line, FGFillStyle const* fill, FGMatrix const& m, float alpha)
 {
@@ -313,38 +332,26 @@ FCSVGMorphShape::~FCSVGMorphShape()
 
 bool FCSVGMorphShape::draws(FGShape const* start, FGShape const* end)
 {
-    FGLineStyle const* line;
-    FGFillStyle const* fill;
-    int count = start->edges.count;
-    for (int first = 0; first < count; first = runEnd(start->edges.data, count, first)) {
-        if (runStyles(end, first, &line, &fill))
-            return true;
-    }
-    return false;
+    return !forEachDrawingRun(start, end, [](int, int, FGLineStyle const*, FGFillStyle const*) { return false; });
 }
 
 bool FCSVGMorphShape::makeRuns(ZSVGDoc* doc, ZSVGGroup* group) const
 {
     bool complete = true;
-    FGShapeEdge const* edges = start->edges.data;
-    int count = start->edges.count;
-    for (int first = 0, last; first < count; first = last) {
-        last = runEnd(edges, count, first);
-        FGLineStyle const* line;
-        FGFillStyle const* fill;
-        if (!runStyles(end, first, &line, &fill))
-            continue;
-        ZSVGPath* path = new FCSVGMorphPath(edges + first, end->edges.data + first, last - first, timing);
+    forEachDrawingRun(start, end, [&](int first, int last, FGLineStyle const* line, FGFillStyle const* fill) {
+        ZSVGPath* path =
+            new FCSVGMorphPath(start->edges.data + first, end->edges.data + first, last - first, timing);
         if (!path) {
             complete = false;
-            continue;
+            return true;
         }
         setStyles(path, line, fill, matrix, alpha);
         if (!group->addElement(path)) {
             delete path;
             complete = false;
         }
-    }
+        return true;
+    });
     if (!complete && doc)
         doc->setNoMemory();
     return complete;
@@ -390,8 +397,6 @@ void FCSVGMorphShape::resolveFills(ZSVGDoc* doc, FGLib* lib)
     }
     if (colours)
         return;
-    zbx_free_hook(fills);
-    fillCount = 0;
     fills = static_cast<ZSVGFill**>(zbx_malloc_hook(static_cast<size_t>(n) * sizeof(ZSVGFill*)));
     if (!fills) {
         doc->setNoMemory();
@@ -458,25 +463,19 @@ void FCSVGExport::exportShape(FGLib*, FGNode* node, FGShape* shape, FGShape* end
         attach(target, morph);
         return;
     }
-    FGShapeEdge const* edges = shape->edges.data;
-    int count = shape->edges.count;
-    for (int first = 0, end; first < count; first = end) {
-        end = runEnd(edges, count, first);
-        FGLineStyle const* line;
-        FGFillStyle const* fill;
-        if (!runStyles(shape, first, &line, &fill))
-            continue;
-        FCSVGPathData* data = listPathData(edges + first, end - first, false);
+    forEachDrawingRun(shape, shape, [&](int first, int end, FGLineStyle const* line, FGFillStyle const* fill) {
+        FCSVGPathData* data = listPathData(shape->edges.data + first, end - first, false);
         if (!data)
-            continue;
+            return true;
         ZSVGPath* path = new ZSVGPath(data);
         if (!path) {
             noMemory();
-            continue;
+            return true;
         }
         setStyles(path, line, fill, m, alpha);
         attach(target, path);
-    }
+        return true;
+    });
 }
 
 void FCSVGExport::exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGGroup* target)
