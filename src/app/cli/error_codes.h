@@ -78,7 +78,10 @@ constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
 // of the font directories (listed in the message) and a text's own face is
 // not found either.
 constexpr FCGenError kFCGenErrFontsMissing = {115, L"Unable to initialize fonts (font directories searched: %s)"};
-constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file"};
+// The style file's name as given, then the files tried in order (the name
+// in the installation's styles directory, then the name itself), separated
+// by ", ".
+constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file %s (files tried: %s)"};
 constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
 constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};
 constexpr FCGenError kFCGenErrStyleVersion = {

@@ -152,12 +152,13 @@ void applyTitleFlag(int given, bool& flag)
     exit(1);
 }
 
-// The fatal exit of a style file's load result.
-[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result)
+// The fatal exit of a style file's load result; tried lists the files
+// tried, for a file that could not be opened.
+[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result, ZBStringW const& tried)
 {
     switch (result) {
     case kFCStyleCannotOpen:
-        fcGenFatal(&record, kFCGenErrStyleOpen);
+        fcGenFatal(&record, kFCGenErrStyleOpen, record.styleFile.getChars(), tried.getChars());
     case kFCStyleNotStyle:
         fcGenFatal(&record, kFCGenErrStyleNotStyle);
     case kFCStyleBadFormat:
@@ -250,9 +251,13 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
 
 } // namespace
 
-int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area)
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area, ZBStringW* tried)
 {
     *area = nullptr;
+    ZBStringW ignored;
+    if (!tried)
+        tried = &ignored;
+    *tried = ZBStringW();
     ZBStringW name = styleFile;
     ZBStringW drive, directory, title, extension;
     bool split = zbSplitPath(styleFile, drive, directory, title, extension);
@@ -264,14 +269,17 @@ int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCCh
         bool relative = directory.isEmpty() || !zbIsPathSeparator(directory.getChars()[0]);
         if (relative && !installDir.isEmpty()) {
             ZBStringW candidate = CSPath::Combine(CSPath::Combine(installDir, ZBStringW(L"styles")), name);
+            *tried = candidate;
             if (zbx_access(candidate, R_OK) == 0) {
                 result = fcLoadStyleFile(candidate, area, nullptr, nullptr, nullptr, nullptr, nullptr);
                 loaded = result == kFCStyleRead;
             }
         }
     }
-    if (!loaded)
+    if (!loaded) {
+        *tried = tried->isEmpty() ? name : *tried + L", " + name;
         result = fcLoadStyleFile(name, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
     if (result == kFCStyleRead && *area && (*area)->style)
         (*area)->style->clearTexts();
     return result;
@@ -436,9 +444,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
 {
     FCChartArea* area = nullptr;
     if (!record.styleFile.isEmpty()) {
-        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
+        ZBStringW tried;
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area, &tried);
         if (result != kFCStyleRead)
-            styleFailure(record, result);
+            styleFailure(record, result, tried);
     } else {
         // A fresh chart, whose series take the built-in style's colours
         // one each rather than all the same.

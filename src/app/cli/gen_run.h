@@ -47,8 +47,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
 // name itself is loaded, relative to the current directory. After a load
 // the six texts of the style are emptied: on the command line they come
 // from the options only. Returns the last load's result (0 loaded, 1
-// cannot open, 2 not a style file, 3 bad format, 4 version).
-int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area);
+// cannot open, 2 not a style file, 3 bad format, 4 version). *tried, when
+// given, receives the files tried in order, separated by ", ".
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area,
+                   ZBStringW* tried = nullptr);
 
 // The frame rate, size and axis-bound options on the chart's style. The
 // size changes scale the style's contents with it.

@@ -93,34 +93,38 @@ TEST(StyleLoading, InstallationStylesFirstForRelativeNames)
     ASSERT_TRUE(saveSizedStyle(work.file("broken.kcs"), 9300, 5000));
     ASSERT_TRUE(home.dir().write("styles/broken.kcs", "not a style"));
     std::string const install = home.path();
+    std::string const styles = install + "/styles/";
     struct Case {
         std::string name;
         std::string installDir;
         int result;
-        int32_t width; // of the chart loaded
+        int32_t width;     // of the chart loaded
+        std::string tried; // the files tried, in order
     };
     std::vector<Case> const cases = {
-        {"sales", install, kFCStyleRead, 7000},
-        {"sales.kcs", install, kFCStyleRead, 7000},
-        {"sub/deep", install, kFCStyleRead, 7100},
+        {"sales", install, kFCStyleRead, 7000, styles + "sales.kcs"},
+        {"sales.kcs", install, kFCStyleRead, 7000, styles + "sales.kcs"},
+        {"sub/deep", install, kFCStyleRead, 7100, styles + "sub/deep.kcs"},
         // Not under styles: the current directory.
-        {"local", install, kFCStyleRead, 9100},
-        {"dotted.style", install, kFCStyleRead, 9200},
+        {"local", install, kFCStyleRead, 9100, styles + "local.kcs, local.kcs"},
+        {"dotted.style", install, kFCStyleRead, 9200, styles + "dotted.style, dotted.style"},
         // An absolute directory is never looked up under styles.
-        {work.resolved() + "/sales", install, kFCStyleRead, 9000},
+        {work.resolved() + "/sales", install, kFCStyleRead, 9000, work.resolved() + "/sales.kcs"},
         // Without an installation directory: the current directory.
-        {"sales", "", kFCStyleRead, 9000},
+        {"sales", "", kFCStyleRead, 9000, "sales.kcs"},
         // A candidate that does not load gives way to the current directory.
-        {"broken", install, kFCStyleRead, 9300},
-        {"nosuch", install, kFCStyleCannotOpen, 0},
-        {"dotted", install, kFCStyleCannotOpen, 0},
+        {"broken", install, kFCStyleRead, 9300, styles + "broken.kcs, broken.kcs"},
+        {"nosuch", install, kFCStyleCannotOpen, 0, styles + "nosuch.kcs, nosuch.kcs"},
+        {"dotted", install, kFCStyleCannotOpen, 0, styles + "dotted.kcs, dotted.kcs"},
     };
     ZBSavedCwd saved;
     ASSERT_EQ(chdir(work.path().c_str()), 0);
     for (Case const& c : cases) {
         FCChartArea* area = reinterpret_cast<FCChartArea*>(1);
-        int result = fcGenLoadStyle(ZBStringW(c.name.c_str()), ZBStringW(c.installDir.c_str()), &area);
+        ZBStringW tried;
+        int result = fcGenLoadStyle(ZBStringW(c.name.c_str()), ZBStringW(c.installDir.c_str()), &area, &tried);
         EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(zbWide(tried), zbWide(ZBStringW(c.tried.c_str()))) << c.name;
         if (c.result != kFCStyleRead) {
             EXPECT_EQ(area, nullptr) << c.name;
             continue;
@@ -151,8 +155,12 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         int status;
         std::string err;
     };
+    std::string const notOpened = "ERR117: Unable to open style file ";
     std::vector<Case> const cases = {
-        {"nosuch", 117, "ERR117: Unable to open style file\n"},
+        // The name as given and the files tried.
+        {"nosuch", 117, notOpened + "nosuch (files tried: " + home.path() + "/styles/nosuch.kcs, nosuch.kcs)\n"},
+        {"Pie", 117, notOpened + "Pie (files tried: " + home.path() + "/styles/Pie.kcs, Pie.kcs)\n"},
+        {work.file("none"), 117, notOpened + work.file("none") + " (files tried: " + work.file("none.kcs") + ")\n"},
         {work.file("plain"), 118, "ERR118: Specified style file is not a style file\n"},
         {work.file("empty"), 119, "ERR119: Bad style file format\n"},
         {work.file("cut"), 119, "ERR119: Bad style file format\n"}, // no version word: damaged
@@ -165,6 +173,16 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         EXPECT_EQ(run.err, c.err) << c.style;
         EXPECT_FALSE(work.exists("c.swf")) << c.style;
     }
+
+    // An installation without its styles directory, and none at all.
+    ZBTempDir bare;
+    ASSERT_TRUE(zbLinkFallbackFont(bare));
+    ZBCommandResult noStyles = zbRunProgram(bare.path(), {"-n", "1;2", "-s", "pie"});
+    EXPECT_EQ(noStyles.status, 117);
+    EXPECT_EQ(noStyles.err, notOpened + "pie (files tried: " + bare.path() + "/styles/pie.kcs, pie.kcs)\n");
+    ZBCommandResult noInstall = zbRunProgram("", {"-n", "1;2", "-s", "pie"});
+    EXPECT_EQ(noInstall.status, 117);
+    EXPECT_EQ(noInstall.err, notOpened + "pie (files tried: pie.kcs)\n");
 }
 
 // --- Overrides on the chart's style ---------------------------------------------------
