@@ -7,6 +7,10 @@
 #ifndef KLV_APP_CLI_ERROR_CODES_H
 #define KLV_APP_CLI_ERROR_CODES_H
 
+#include <cstdint>
+
+#include "base/zbx.h"
+
 struct FCGenError {
     int code;                // the exit status and the number printed after "ERR"
     wchar_t const* message;  // wide printf format of the message; static text
@@ -100,6 +104,24 @@ constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writti
 constexpr FCGenError kFCGenErrPicture = {139, L"Error: Cannot generate picture from chart"};
 // "%s" is "JPG", "PNG" or "BMP".
 constexpr FCGenError kFCGenErrPictureFormat = {139, L"Error: Cannot generate %s picture from chart"};
+
+// The same failures when memory ran out while the chart was made (an
+// allocation was refused: the memory limit was reached): each message, then
+// ": out of memory".
+constexpr FCGenError kFCGenErrSwfNoMemory = {116, L"An error occurred while generating SWF file: out of memory"};
+constexpr FCGenError kFCGenErrWriteFileNoMemory = {
+    122, L"An error occurred while writting to file %s: out of memory"};
+constexpr FCGenError kFCGenErrPictureNoMemory = {139, L"Error: Cannot generate picture from chart: out of memory"};
+constexpr FCGenError kFCGenErrPictureFormatNoMemory = {
+    139, L"Error: Cannot generate %s picture from chart: out of memory"};
+
+// noMemory when an allocation was refused since refused was read from
+// zbx_alloc_failures (memory, not the output, stopped the chart), error
+// otherwise.
+inline FCGenError const& fcGenFailureCause(FCGenError const& error, FCGenError const& noMemory, uint64_t refused)
+{
+    return zbx_alloc_failures() != refused ? noMemory : error;
+}
 
 // The cache; "%s" is the directory concerned.
 constexpr FCGenError kFCGenErrBadDocRoot = {140, L"Error"};
