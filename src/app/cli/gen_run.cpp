@@ -512,6 +512,11 @@ void fcGenRun(int argc, wchar_t** argv)
     if (fontSystem && fontSystem->dirs)
         fontSystem->dirs->addDirectories(fonts);
 
+    // Clearing the cache makes no chart. Only the print road, whose caller
+    // reads the text, still prints the location or tag, of nothing.
+    if (record.clearCache && !record.htmlTag && !record.outputLocation)
+        fcGenClearRoad(record, settings);
+
     // The chart lives until the process ends; held here, so that it stays
     // reachable for the leak checks at exit.
     static FCChartArea* area = nullptr;
@@ -521,7 +526,9 @@ void fcGenRun(int argc, wchar_t** argv)
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
 
-    checkFonts(record, *area, data);
+    // Nothing is drawn after a clearing, so no text needs a font.
+    if (!record.clearCache)
+        checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
         fcGenPrintRoad(record, *area, data, settings);

@@ -6,7 +6,10 @@
 // the chart in the requested format. It always ends the process.
 //
 // Batch mode runs one batch of the command interface over standard input
-// and output right after parsing and exits with 0. The chart is made in its
+// and output right after parsing and exits with 0. The clear-cache option
+// makes no chart: off the print road it clears the cache once the
+// configuration is read and exits with 0 (cache_binding.h); on the print
+// road the location or tag of nothing is printed after the clearing. The chart is made in its
 // format by fcGenOutputChart (chart_output.h), also when the cache asks for
 // a new chart. The cache roads (cache_binding.h) are taken at the road
 // choice.

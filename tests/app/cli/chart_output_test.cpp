@@ -69,7 +69,6 @@ TEST(MovieOutput, HeaderAndFrameSize)
         {{"-n", "1;2\\n3;4", "--width", "2000000000", "--height", "1000000000"}, false, 57600, 28800},
         // A chart without data is still a movie.
         {{"-n", ""}, false, 12000, 6000},
-        {{"--clear-cache", "/nonexistent/data.txt"}, false, 12000, 6000},
     };
     for (Case const& c : cases) {
         ZBTempDir work;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -667,12 +668,12 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
         EXPECT_EQ(failed.status, 110) << c.file;
         EXPECT_EQ(failed.err, "ERR110: An error occurred while parsing data file " + c.file + ": " + c.cause + "\n");
     }
-    ZBCommandResult missing = zbRunProgram(home.path(), {"/nonexistent/data.txt"});
-    // The chart is made without data.
-    ZBCommandResult cleared = zbRunProgram(home.path(), {"--clear-cache", "/nonexistent/data.txt"});
+    // Clearing the cache reads no data and makes no chart.
+    ZBCommandResult cleared =
+        zbRunProgram(home.path(), {"--doc-root", work.path(), "--clear-cache", "/nonexistent/data.txt"});
     EXPECT_EQ(cleared.status, 0);
     EXPECT_EQ(cleared.err, "");
-    EXPECT_EQ(cleared.out.compare(0, 3, "FWS"), 0);
+    EXPECT_EQ(cleared.out, "");
 }
 
 // Data that finds no memory on its way into the chart (the sheet, the
@@ -727,38 +728,73 @@ TEST(DriverRoads, CacheRoads)
     TestInstall home;
     ZBTempDir work;
     ASSERT_TRUE(work.mkdir("charts_cache"));
+    ASSERT_TRUE(work.mkdir("private"));
+    ASSERT_TRUE(work.write("data.txt", "1;2\n"));
     std::string root = work.path();
     std::string tag = "<!-- Kelvo Chart HTML tag -->\n<img width=\"600\" height=\"300\" src=\"\"/>\n";
+    std::string const noRoot = "ERR140: Incorrect usage: Document root pathname is required\n";
     std::vector<RoadCase> const cases = {
-        {{"--output-loc", "-n", "1"}, 140, "", "ERR140: Incorrect usage: Document root pathname is required\n"},
-        {{"--html-tag", "-n", "1"},
-         140,
-         "<br>\nERR140: Incorrect usage: Document root pathname is required\n<br>\n",
-         ""},
-        {{"--use-cache", "-n", "1"}, 140, "", "ERR140: Incorrect usage: Document root pathname is required\n"},
+        {{"--output-loc", "-n", "1"}, 140, "", noRoot},
+        {{"--html-tag", "-n", "1"}, 140, "<br>\n" + noRoot + "<br>\n", ""},
+        {{"--use-cache", "-n", "1"}, 140, "", noRoot},
         {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "", "ERR140: Error\n"},
-        // Clearing: the empty location, its tag; the copy writes nothing.
+        // Clearing always needs the document root, and makes no chart.
+        {{"--clear-cache"}, 140, "", noRoot},
+        {{"--clear-cache", "-o", root + "/c.png", root + "/data.txt"}, 140, "", noRoot},
+        // Clearing: the empty location, its tag; every other road writes
+        // nothing, whatever the output, the format, the style or the data.
         {{"--doc-root", root, "--output-loc", "--clear-cache"}, 0, "\n", ""},
         {{"--doc-root", root, "--html-tag", "--clear-cache", "-f", "png"}, 0, tag, ""},
         {{"--doc-root", root, "--use-cache", "--clear-cache", "-o", root + "/c.png"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache", "-o", root + "/c.png", root + "/data.txt"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache", "-f", "svg", "-s", "nosuch", "-n", "1;2"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache", "--private-cache-dir", root + "/private", "-o", root + "/c.pdf"},
+         0,
+         "",
+         ""},
     };
     for (RoadCase const& c : cases) {
-        // A cache to clear, with a lock and a file of someone else's.
+        // A cache to clear, with a lock and a file of someone else's, and
+        // a private directory's index and parameter file.
         for (std::string name : {"00000001-00000002.png", "00000001-00000002.idx", "KelvoChartGenerator.cache",
                                  "lock", "notes.txt"})
             ASSERT_TRUE(work.write("charts_cache/" + name, "x"));
+        for (std::string name : {"00000001-00000002.idx", "KelvoChartGenerator.cache"})
+            ASSERT_TRUE(work.write("private/" + name, "x"));
+        bool privateDir = std::find(c.args.begin(), c.args.end(), "--private-cache-dir") != c.args.end();
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
         ASSERT_TRUE(run.ran);
-        EXPECT_EQ(run.status, c.status) << c.args[1];
-        EXPECT_EQ(run.out, c.out) << c.args[1];
-        EXPECT_EQ(run.err, c.err) << c.args[1];
-        if (c.status == 0) {
-            EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.png"));
-            EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.idx"));
-            EXPECT_FALSE(work.exists("charts_cache/KelvoChartGenerator.cache"));
-            EXPECT_TRUE(work.exists("charts_cache/lock"));
-            EXPECT_TRUE(work.exists("charts_cache/notes.txt"));
-        }
+        std::string label;
+        for (std::string const& arg : c.args)
+            label += arg + " ";
+        EXPECT_EQ(run.status, c.status) << label;
+        EXPECT_EQ(run.out, c.out) << label;
+        EXPECT_EQ(run.err, c.err) << label;
+        bool cleared = c.status == 0;
+        for (std::string name : {"00000001-00000002.png", "00000001-00000002.idx", "KelvoChartGenerator.cache"})
+            EXPECT_NE(work.exists("charts_cache/" + name), cleared) << label << " " << name;
+        for (std::string name : {"00000001-00000002.idx", "KelvoChartGenerator.cache"})
+            EXPECT_NE(work.exists("private/" + name), cleared && privateDir) << label << " " << name;
+        EXPECT_TRUE(work.exists("charts_cache/lock"));
+        EXPECT_TRUE(work.exists("charts_cache/notes.txt"));
+        EXPECT_FALSE(work.exists("c.png")) << label;
+        EXPECT_FALSE(work.exists("c.pdf")) << label;
     }
-    EXPECT_FALSE(work.exists("c.png"));
+}
+
+// With the cache forced on by the configuration, clearing takes the clear
+// road too.
+TEST(DriverRoads, ClearingWithTheCacheForcedWritesNothing)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.writeConfig("ForceCache=1\n"));
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("charts_cache"));
+    ASSERT_TRUE(work.write("charts_cache/00000001-00000002.swf", "x"));
+    ZBCommandResult run = zbRunProgram(home.path(), {"--doc-root", work.path(), "--clear-cache", "-n", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.swf"));
 }
