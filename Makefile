@@ -10,9 +10,11 @@
 #            as <kind>.swf and <kind>.png; and annotations.swf from the
 #            bundled samples/annotations.kcs
 # make gallery  remakes the README's pictures docs/gallery/<kind>.png with
-#            the program installed into build/gallery-home
+#            the program installed into build/gallery-home; a picture whose
+#            pixels did not change is left as it is
 # make install  installs the program, klvchart.ini, the bundled styles and
-#            the fallback font into PREFIX (default /opt/klvchart)
+#            the fallback font into PREFIX (default /opt/klvchart; a
+#            directory name with spaces is fine)
 # make fuzz  builds the fuzz targets with clang in build/fuzz and runs each
 #            for FUZZ_SECONDS seconds (default 60), several at a time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -20,6 +22,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BENCH_ARGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /opt/klvchart
+
+# A text as one shell word: in single quotes, each single quote of it
+# written '\''. Every path a recipe passes on goes through it, so that
+# PREFIX="$HOME/my charts" or a checkout below a directory with spaces works.
+quote = '$(subst ','\'',$(1))'
 
 .PHONY: all release test setup bench demo gallery install fuzz clean
 
@@ -47,7 +54,7 @@ KLVCHART_RELEASE = build/release/src/app/klvchart
 DEMO_OPTIONS = --width 640 --height 480 -t "Sales by region" --subtitle "Units sold per month" \
                --haxis-title Month --vaxis-title Units
 
-KLVCHART_RUN = KELVO_CHART_HOME=$(CURDIR)/$(dir $(KLVCHART_RELEASE)) $(KLVCHART_RELEASE)
+KLVCHART_RUN = KELVO_CHART_HOME=$(call quote,$(CURDIR)/$(dir $(KLVCHART_RELEASE))) $(KLVCHART_RELEASE)
 KLVCHART_DEMO = $(KLVCHART_RUN) $(DEMO_OPTIONS)
 
 # The chart kinds of the bundled styles samples/<kind>.kcs, and the texts,
@@ -91,17 +98,28 @@ demo: release
 	      "every chart kind: $(CHART_KINDS)"
 
 # The README's gallery: the program as installed, each kind's style found
-# by its name in the installation's styles directory.
+# by its name in the installation's styles directory. Each is made in
+# build/gallery-new and replaces the picture in docs/gallery only when it
+# shows something else: a PNG whose pixels are the same (an encoder or zlib
+# that packs them otherwise) leaves the file as it was.
 GALLERY_HOME = build/gallery-home
+GALLERY_NEW = build/gallery-new
 gallery: release
 	cmake --install build/release --prefix $(GALLERY_HOME)
-	mkdir -p docs/gallery
-	$(foreach kind,$(CHART_KINDS),\
-	    $(GALLERY_HOME)/klvchart -s $(kind) --width 480 --height 360 --png-comp-level 9 \
-	        -o docs/gallery/$(kind).png $(CHART_$(kind))$(NEWLINE))
+	mkdir -p docs/gallery $(GALLERY_NEW)
+	$(foreach kind,$(CHART_KINDS),$(call gallery_picture,$(kind))$(NEWLINE))
+
+# The commands of one gallery picture.
+define gallery_picture
+$(GALLERY_HOME)/klvchart -s $(1) --width 480 --height 360 --png-comp-level 9 \
+	    -o $(GALLERY_NEW)/$(1).png $(CHART_$(1))
+	@if /usr/bin/python3 scripts/same_png_pixels.py $(GALLERY_NEW)/$(1).png docs/gallery/$(1).png; then \
+	    echo "docs/gallery/$(1).png unchanged"; \
+	else cp $(GALLERY_NEW)/$(1).png docs/gallery/$(1).png; echo "docs/gallery/$(1).png remade"; fi
+endef
 
 install: release
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix $(call quote,$(PREFIX))
 
 # A line break inside $(foreach): each command of the loop on its own line.
 define NEWLINE
