@@ -239,6 +239,7 @@ bool zbReadBytesToNewArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char
 // names the cause (kZBOSMalformed, kZBOSNoMemory, or kZBOSNoData when a short
 // read left no code) unless a code is already there; the array ends empty.
 bool zbReadRecordPayload(ZBInStreamBase& in, int count, int limit, ZBTArray<unsigned char>& array);
+
 // How zbReadWholeLine found one line.
 struct ZBLineRead {
     int kept;     // bytes of the line kept by the caller's storage, line feed excluded

@@ -92,10 +92,11 @@ public:
     // The dispatcher loop: reads request lines and runs their commands until
     // the input ends, Quit, an invalid request line or a failure ends the
     // batch. A request line is read whole; one of more than 18 bytes before
-    // its line feed is invalid. Returns 0 when no failure is recorded or the quiet or debug flag
-    // is set, else the failure object's status. A batch that has an output
-    // makes the process ignore SIGPIPE: a calling process that stops reading
-    // makes the writes fail, and write failures are ignored.
+    // its line feed is invalid. Returns 0 when no failure is recorded or the
+    // quiet or debug flag is set, else the failure object's status. A batch
+    // that has an output makes the process ignore SIGPIPE: a calling process
+    // that stops reading makes the writes fail, and write failures are
+    // ignored.
     int run();
 
     // --- Argument readers (false fails the command) -------------------------
