@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "base/checked_size.h"
 #include "base/tarray.h"
 #include "base/zbx.h"
 
@@ -218,69 +217,40 @@ long long ZBInFileStream::length64() const
     return -1;
 }
 
-char* ZBInFileStream::readLine(char* buffer, int size)
+int ZBInFileStream::readLinePart(void* buffer, int size)
 {
-    if (size <= 0)
-        return nullptr;
-    long long before = tell64();
-    // A pipe has no position. Its buffer is filled with line feeds first:
-    // fgets stores no line feed but the last byte it reads, so its
-    // terminator is the last zero in the buffer, and a zero byte inside the
-    // line does not shorten what was consumed.
-    if (before < 0 && file)
-        memset(buffer, '\n', static_cast<size_t>(size));
-    if (!file || !fgets(buffer, size, file)) {
+    if (size < 1)
+        return 0;
+    if (!file) {
         setError(kZBOSNoData);
-        return nullptr;
+        return -1;
     }
-    long long after = tell64();
-    if (before < 0) {
-        void const* end = memrchr(buffer, 0, static_cast<size_t>(size));
-        addWrapped(&consumed, static_cast<long long>(static_cast<char const*>(end) - buffer));
-    } else if (after >= before) {
-        addWrapped(&consumed, after - before);
-    } else {
-        addWrapped(&consumed, static_cast<long long>(strlen(buffer)));
+    // Byte by byte out of the file's buffer: the count is exactly what was
+    // consumed, zero bytes included, on a pipe as on a file.
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    int stored = 0;
+    flockfile(file);
+    while (stored < size) {
+        int c = getc_unlocked(file);
+        if (c == EOF)
+            break;
+        out[stored++] = static_cast<unsigned char>(c);
+        if (c == '\n')
+            break;
     }
-    return buffer;
+    funlockfile(file);
+    if (stored == 0) {
+        setError(kZBOSNoData);
+        return -1;
+    }
+    addWrapped(&consumed, stored);
+    return stored;
 }
 
 void ZBInFileStream::readLineBytes(ZBTArray<char>& line)
 {
-    char piece[257];
-    for (;;) {
-        // The piece's length is what the read consumed, so a zero byte inside
-        // a line does not cut it.
-        int before = consumed;
-        if (!readLine(piece, sizeof piece))
-            return; // end of file: readLine has set the status
-        int length = static_cast<int>(static_cast<uint32_t>(consumed) - static_cast<uint32_t>(before));
-        if (length <= 0 || length > 256)
-            continue;
-        bool ends = piece[length - 1] == '\n';
-        if (ends && --length == 0)
-            return;
-        size_t bytes;
-        if (line.count > INT_MAX - length || !zbBlockSize(line.count + length, 1, 0, &bytes)) {
-            setError(kZBOSNoMemory);
-            return;
-        }
-        // Grown to exactly the new count; a failure keeps what the array
-        // holds and says so, rather than passing a cut line for a whole one.
-        if (line.count + length > line.capacity) {
-            void* block = zbx_realloc_hook(line.data, bytes);
-            if (!block) {
-                setError(kZBOSNoMemory);
-                return;
-            }
-            line.data = static_cast<char*>(block);
-            line.capacity = line.count + length;
-        }
-        memcpy(line.data + line.count, piece, static_cast<size_t>(length));
-        line.count += length;
-        if (ends)
-            return;
-    }
+    if (zbReadWholeLine(*this, line).cut)
+        setError(kZBOSNoMemory);
 }
 
 ZBStringW ZBInFileStream::readLineW()

@@ -61,16 +61,17 @@ public:
     // -1: the stream does not measure its file.
     int length() const override;
     long long length64() const override;
-    // One fgets of at most size - 1 bytes (line feed kept when it fits); at
-    // end of file or error sets kZBOSNoData and returns null.
-    char* readLine(char* buffer, int size) override;
+    // Up to size bytes from the file's buffer, ending after the first line
+    // feed, all counted as consumed; at end of file or error, with nothing
+    // read, sets kZBOSNoData and returns -1.
+    int readLinePart(void* buffer, int size) override;
 
     // Appends one line to the array without its line feed (a carriage return
-    // before it stays), in pieces of at most 256 bytes joined together. At
-    // end of file the status becomes kZBOSNoData and the array keeps what it
-    // holds (the last line of a file without a final line feed arrives so).
-    // When the array cannot grow the status becomes kZBOSNoMemory and the
-    // call ends.
+    // before it stays), read whole by zbReadWholeLine. At end of file the
+    // status becomes kZBOSNoData and the array keeps what it holds (the last
+    // line of a file without a final line feed arrives so). When the array
+    // cannot grow the status becomes kZBOSNoMemory and the rest of the line
+    // is consumed without being stored.
     void readLineBytes(ZBTArray<char>& line);
     // One line (as readLineBytes) decoded from UTF-8; the empty string when
     // no byte arrived.

@@ -192,19 +192,20 @@ long long ZBInMemStream::length64() const
     return size;
 }
 
-char* ZBInMemStream::readLine(char* buffer, int bufferSize)
+int ZBInMemStream::readLinePart(void* buffer, int limit)
 {
-    if (bufferSize <= 0 || position >= size)
-        return nullptr;
+    if (position >= size)
+        return -1;
+    if (limit < 1)
+        return 0;
     int remaining = size - position;
-    int n = remaining < bufferSize - 1 ? remaining : bufferSize - 1;
+    int n = remaining < limit ? remaining : limit;
     const void* feed = memchr(data + position, '\n', static_cast<size_t>(n));
     if (feed)
         n = static_cast<int>(static_cast<const unsigned char*>(feed) - (data + position)) + 1;
     memcpy(buffer, data + position, static_cast<size_t>(n));
     position += n;
-    buffer[n] = 0;
-    return buffer;
+    return n;
 }
 
 // ---------------------------------------------------------------------------

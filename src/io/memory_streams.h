@@ -69,9 +69,9 @@ public:
     // The size in bytes.
     int length() const override;
     long long length64() const override;
-    // Up to bufferSize - 1 bytes, ending after the first line feed (kept);
-    // null when bufferSize is below 1 or no byte is left (no status change).
-    char* readLine(char* buffer, int bufferSize) override;
+    // Up to limit bytes, ending after the first line feed; -1 when no byte
+    // is left (no status change).
+    int readLinePart(void* buffer, int limit) override;
 
 protected:
     // Makes the stream read size bytes at data from position 0; owned is the

@@ -132,22 +132,30 @@ long long ZBInStreamBase::length64() const
     return length();
 }
 
+int ZBInStreamBase::readLinePart(void* buffer, int size)
+{
+    if (size < 1)
+        return 0;
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    int stored = 0;
+    while (stored < size) {
+        unsigned char byte;
+        if (!readUByte(&byte))
+            break;
+        out[stored++] = byte;
+        if (byte == '\n')
+            break;
+    }
+    return stored > 0 ? stored : -1;
+}
+
 char* ZBInStreamBase::readLine(char* buffer, int size)
 {
     if (size < 1)
         return nullptr;
-    int stored = 0;
-    while (stored < size - 1) {
-        unsigned char byte;
-        if (!readUByte(&byte)) {
-            if (stored == 0)
-                return nullptr;
-            break;
-        }
-        buffer[stored++] = static_cast<char>(byte);
-        if (byte == '\n')
-            break;
-    }
+    int stored = readLinePart(buffer, size - 1);
+    if (stored < 0)
+        return nullptr;
     buffer[stored] = 0;
     return buffer;
 }
@@ -245,6 +253,85 @@ bool zbReadLE16(ZBInStreamBase& in, uint16_t* value)
     bool ok = in.read2Bytes(bytes);
     *value = ok ? zbGetLE16(bytes) : 0;
     return ok;
+}
+
+namespace {
+
+// The pieces in which a whole line is read: a line of up to this many bytes
+// costs one read of the stream.
+constexpr int kLinePiece = 1024;
+
+// The one loop of the whole-line readers: reads the line's pieces through
+// its line feed and hands each, line feed excluded, to keep(bytes, count),
+// which stores what it can and returns false for a piece it could not store
+// whole. Pieces after such a one are still read, so the line is consumed to
+// its end.
+template <class Keep>
+ZBLineRead readWholeLine(ZBInStreamBase& in, Keep keep)
+{
+    ZBLineRead line = {0, false, false, false};
+    char piece[kLinePiece];
+    for (;;) {
+        int count = in.readLinePart(piece, kLinePiece);
+        if (count < 1)
+            return line;
+        line.arrived = true;
+        line.fed = piece[count - 1] == '\n';
+        if (line.fed)
+            --count;
+        if (!line.cut && !keep(piece, count, line.kept))
+            line.cut = true;
+        if (line.fed)
+            return line;
+    }
+}
+
+// The array form: appends each piece, growing the storage as the arrays
+// grow (by half at least).
+template <class T>
+ZBLineRead readWholeLineInto(ZBInStreamBase& in, ZBTArray<T>& line)
+{
+    return readWholeLine(in, [&line](char const* bytes, int count, int& kept) {
+        if (count < 1)
+            return true;
+        if (count > INT_MAX - line.count)
+            return false;
+        int needed = line.count + count;
+        int capacity = line.capacity;
+        if (needed > capacity) {
+            if (!zbArrayGrowCapacity(capacity, needed - 1, INT_MAX, &capacity) || !line.reserve(capacity))
+                return false;
+        }
+        memcpy(line.data + line.count, bytes, static_cast<size_t>(count));
+        line.count = needed;
+        kept += count;
+        return true;
+    });
+}
+
+} // namespace
+
+ZBLineRead zbReadWholeLine(ZBInStreamBase& in, char* buffer, int size)
+{
+    return readWholeLine(in, [buffer, size](char const* bytes, int count, int& kept) {
+        int room = size > kept ? size - kept : 0;
+        int taken = count < room ? count : room;
+        if (taken > 0) {
+            memcpy(buffer + kept, bytes, static_cast<size_t>(taken));
+            kept += taken;
+        }
+        return taken == count;
+    });
+}
+
+ZBLineRead zbReadWholeLine(ZBInStreamBase& in, ZBTArray<char>& line)
+{
+    return readWholeLineInto(in, line);
+}
+
+ZBLineRead zbReadWholeLine(ZBInStreamBase& in, ZBTArray<unsigned char>& line)
+{
+    return readWholeLineInto(in, line);
 }
 
 namespace {

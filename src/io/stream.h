@@ -109,10 +109,18 @@ public:
     // Total length in bytes, -1 when the stream cannot tell.
     virtual int length() const = 0;
     virtual long long length64() const;
-    // Reads one line of at most size - 1 bytes into buffer, keeping its line
-    // feed, and terminates it; null when size is below 1 or nothing could be
-    // read. A size of 1 yields an empty line.
-    virtual char* readLine(char* buffer, int size);
+    // Reads the bytes of one line up to and including its line feed, at most
+    // size of them, into buffer: the count read (a line feed that came is
+    // the last of them), 0 when size is below 1, -1 when nothing could be
+    // read. Zero bytes are read like any other and no terminator is added,
+    // so the count is what the stream consumed. The default reads byte by
+    // byte through readUByte.
+    virtual int readLinePart(void* buffer, int size);
+    // readLinePart of at most size - 1 bytes, terminated; null when size is
+    // below 1 or nothing could be read. A size of 1 yields an empty line.
+    // A zero byte read with the line looks like its end to a caller that
+    // goes by the terminator: zbReadWholeLine says how long a line is.
+    char* readLine(char* buffer, int size);
     // Stores code in the status word unless a code is already there. Record
     // readers report a malformed record through it; streams that pass their
     // status queries on pass this on too.
@@ -231,6 +239,32 @@ bool zbReadBytesToNewArray(ZBInStreamBase& in, int count, ZBTArray<unsigned char
 // names the cause (kZBOSMalformed, kZBOSNoMemory, or kZBOSNoData when a short
 // read left no code) unless a code is already there; the array ends empty.
 bool zbReadRecordPayload(ZBInStreamBase& in, int count, int limit, ZBTArray<unsigned char>& array);
+
+// How zbReadWholeLine found one line.
+struct ZBLineRead {
+    int kept;     // bytes of the line kept by the caller's storage, line feed excluded
+    bool arrived; // a byte of the line arrived: false when the input had ended before it
+    bool fed;     // the line ended with its line feed, not with the input
+    bool cut;     // bytes of the line were dropped: it was longer than the storage
+                  // allows, or memory ran out for a growing one
+};
+
+// Reads one line whole: every byte through its line feed, or to the end of
+// the input, is consumed, whatever the line's length and whatever zero bytes
+// it holds, so that the next read starts at the next line. The bytes kept
+// never include the line feed (a carriage return before it stays).
+//
+// Into a buffer: at most size bytes of the line are kept, without a
+// terminator; a longer line keeps its first size bytes and is cut, its rest
+// consumed without being stored.
+ZBLineRead zbReadWholeLine(ZBInStreamBase& in, char* buffer, int size);
+// Into an array: the line is appended whole, the storage growing by half at
+// least as its bytes arrive. When the storage cannot grow, the array keeps
+// what it held and what had been appended, and the rest of the line is
+// consumed and dropped (cut); nothing sets the stream's status for it.
+ZBLineRead zbReadWholeLine(ZBInStreamBase& in, ZBTArray<char>& line);
+ZBLineRead zbReadWholeLine(ZBInStreamBase& in, ZBTArray<unsigned char>& line);
+
 // Reads count bytes into a caller buffer: false for a negative count or a
 // short read, true for 0.
 bool zbReadBytes(ZBInStreamBase& in, int count, void* buffer);

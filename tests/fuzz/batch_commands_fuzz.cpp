@@ -2,12 +2,18 @@
 // streams: request lines, argument lines of every kind, both text modes,
 // replies and nested batches. Rows that would touch files, the output cache
 // or rendering end the batch (nested ones too) through the dispatcher hook.
+// The same bytes are run again from a C library file, as standard input
+// would deliver them: both batches must answer byte for byte alike.
 #include "app/api/batch_commands.h"
+#include "io/file_streams.h"
 #include "io/memory_streams.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -37,9 +43,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > INT_MAX)
         return 0;
     fcGCmdsDispatchHook = keepInMemory;
-    ZBInMemStream input(data, static_cast<int>(size));
-    ZBOutMemStream output;
-    FCGCommands commands(ZBStringW(), &input, &output);
-    commands.run();
+    ZBOutMemStream fromMemory;
+    {
+        ZBInMemStream input(data, static_cast<int>(size));
+        FCGCommands commands(ZBStringW(), &input, &fromMemory);
+        commands.run();
+    }
+    FILE* file = tmpfile();
+    if (!file)
+        return 0;
+    if (fwrite(data, 1, size, file) != size || fseek(file, 0, SEEK_SET) != 0) {
+        fclose(file);
+        return 0;
+    }
+    ZBOutMemStream fromFile;
+    {
+        ZBInFileStream input(file);
+        FCGCommands commands(ZBStringW(), &input, &fromFile);
+        commands.run();
+    }
+    fclose(file);
+    if (fromFile.size != fromMemory.size ||
+        (fromMemory.size > 0 && memcmp(fromMemory.data, fromFile.data, static_cast<size_t>(fromMemory.size)) != 0))
+        abort();
     return 0;
 }

@@ -1,15 +1,20 @@
 #include "io/stream.h"
 
 #include "base/tarray.h"
+#include "io/file_streams.h"
 #include "io/memory_streams.h"
+#include "support/alloc_failure.h"
 #include "support/hook_guard.h"
 #include "support/stream_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -344,4 +349,191 @@ TEST(StreamBase, RecordPayloadNamesTheCause)
         EXPECT_FALSE(zbReadRecordPayload(in, 50, 1000, array));
         EXPECT_EQ(in.getError(), kZBOSNoMemory);
     }
+}
+
+// --- Whole lines ----------------------------------------------------------------
+
+namespace {
+
+// One stream of each way of reading line parts: the base's byte by byte
+// (delivered in pieces of 3 bytes), the memory stream's, and the file
+// stream's over a file and over a pipe, which has no position.
+class LineSources {
+public:
+    explicit LineSources(std::string text) : m_text(std::move(text)) {}
+    ~LineSources()
+    {
+        if (m_file)
+            fclose(m_file);
+    }
+    LineSources(LineSources const&) = delete;
+    LineSources& operator=(LineSources const&) = delete;
+
+    static constexpr int kKinds = 4;
+    static char const* name(int kind)
+    {
+        static char const* const names[kKinds] = {"base", "memory", "file", "pipe"};
+        return names[kind];
+    }
+
+    // A fresh stream of the kind over the text, or null.
+    ZBInStreamBase* open(int kind)
+    {
+        if (m_file)
+            fclose(m_file);
+        m_file = nullptr;
+        switch (kind) {
+        case 0:
+            m_trickle.reset(new TrickleInStream(std::vector<unsigned char>(m_text.begin(), m_text.end()), 3));
+            return m_trickle.get();
+        case 1:
+            m_memory.reset(new ZBInMemStream(m_text.data(), static_cast<int>(m_text.size())));
+            return m_memory.get();
+        case 2:
+            m_file = tmpfile();
+            if (!m_file || fwrite(m_text.data(), 1, m_text.size(), m_file) != m_text.size())
+                return nullptr;
+            rewind(m_file);
+            break;
+        default: {
+            // The text fits the pipe, so it is written whole before reading.
+            int ends[2];
+            if (m_text.size() > 60000 || pipe(ends) != 0)
+                return nullptr;
+            bool written = write(ends[1], m_text.data(), m_text.size()) == static_cast<ssize_t>(m_text.size());
+            close(ends[1]);
+            m_file = fdopen(ends[0], "rb");
+            if (!written)
+                return nullptr;
+            break;
+        }
+        }
+        m_fileStream.reset(new ZBInFileStream(m_file));
+        return m_fileStream.get();
+    }
+
+private:
+    std::string m_text;
+    FILE* m_file = nullptr;
+    std::unique_ptr<TrickleInStream> m_trickle;
+    std::unique_ptr<ZBInMemStream> m_memory;
+    std::unique_ptr<ZBInFileStream> m_fileStream;
+};
+
+std::string keptOf(ZBTArray<char> const& line)
+{
+    return line.count > 0 ? std::string(line.data, static_cast<size_t>(line.count)) : std::string();
+}
+
+} // namespace
+
+TEST(StreamBase, WholeLines)
+{
+    // Lines of every length around a short buffer's size and around the
+    // pieces in which lines are read, with carriage returns and zero bytes
+    // in every place that matters, each followed by its line feed; the
+    // text ends with a line without one.
+    constexpr int kShort = 18;
+    std::vector<std::string> lines;
+    for (int n : {0, 1, 2, 17, 18, 19, 20, 1023, 1024, 1025, 1026, 2047, 2048, 2049}) {
+        std::string plain(static_cast<size_t>(n), 'a');
+        for (int i = 0; i < n; ++i)
+            plain[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+        lines.push_back(plain);
+        if (n >= 1) {
+            std::string cr = plain;
+            cr.back() = '\r';
+            lines.push_back(cr);
+            std::string zeros = plain;
+            zeros[0] = '\0';
+            zeros[static_cast<size_t>(n / 2)] = '\0';
+            zeros.back() = '\0';
+            lines.push_back(zeros);
+        }
+        if (n >= 1025) {
+            std::string edge = plain;
+            edge[1023] = '\0';
+            edge[1024] = '\r';
+            lines.push_back(edge);
+        }
+    }
+    std::string const last = "last";
+    std::string text;
+    for (std::string const& line : lines)
+        text += line + "\n";
+    text += last;
+
+    LineSources sources(text);
+    for (int kind = 0; kind < LineSources::kKinds; ++kind) {
+        SCOPED_TRACE(LineSources::name(kind));
+        // Into a short buffer: its size kept, the rest consumed.
+        ZBInStreamBase* in = sources.open(kind);
+        ASSERT_NE(in, nullptr);
+        for (std::string const& line : lines) {
+            SCOPED_TRACE(line.size());
+            char buffer[kShort];
+            ZBLineRead read = zbReadWholeLine(*in, buffer, kShort);
+            size_t kept = line.size() < kShort ? line.size() : kShort;
+            EXPECT_TRUE(read.arrived);
+            EXPECT_TRUE(read.fed);
+            EXPECT_EQ(read.cut, line.size() > kShort);
+            ASSERT_EQ(read.kept, static_cast<int>(kept));
+            EXPECT_EQ(std::string(buffer, kept), line.substr(0, kept));
+        }
+        char buffer[kShort];
+        ZBLineRead read = zbReadWholeLine(*in, buffer, kShort);
+        EXPECT_TRUE(read.arrived);
+        EXPECT_FALSE(read.fed);
+        EXPECT_FALSE(read.cut);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(read.kept)), last);
+        read = zbReadWholeLine(*in, buffer, kShort);
+        EXPECT_FALSE(read.arrived);
+        EXPECT_EQ(read.kept, 0);
+
+        // Into an array: every line whole, appended after what it held.
+        in = sources.open(kind);
+        ASSERT_NE(in, nullptr);
+        for (std::string const& line : lines) {
+            SCOPED_TRACE(line.size());
+            ZBTArray<char> array;
+            array.append('>');
+            read = zbReadWholeLine(*in, array);
+            EXPECT_TRUE(read.arrived);
+            EXPECT_TRUE(read.fed);
+            EXPECT_FALSE(read.cut);
+            EXPECT_EQ(read.kept, static_cast<int>(line.size()));
+            EXPECT_EQ(keptOf(array), ">" + line);
+        }
+        ZBTArray<char> array;
+        read = zbReadWholeLine(*in, array);
+        EXPECT_TRUE(read.arrived);
+        EXPECT_FALSE(read.fed);
+        EXPECT_EQ(keptOf(array), last);
+        EXPECT_FALSE(zbReadWholeLine(*in, array).arrived);
+        EXPECT_EQ(keptOf(array), last);
+    }
+}
+
+TEST(StreamBase, AWholeLineWithoutMemoryIsStillConsumed)
+{
+    // The first piece finds storage, the growth after it does not: the line
+    // is cut, its rest consumed, and the next line reads as it should.
+    std::string const text = std::string(3000, 'm') + "\nnext\n";
+    ZBInMemStream in(text.data(), static_cast<int>(text.size()));
+    ZBTArray<unsigned char> line;
+    ZBLineRead read;
+    {
+        ZBAllocFailure refuse(1);
+        read = zbReadWholeLine(in, line);
+    }
+    EXPECT_TRUE(read.cut);
+    EXPECT_TRUE(read.fed);
+    EXPECT_EQ(read.kept, line.count);
+    EXPECT_LT(line.count, 3000);
+    EXPECT_EQ(in.tell(), 3001);
+    EXPECT_TRUE(in.isOK());
+    ZBTArray<unsigned char> next;
+    read = zbReadWholeLine(in, next);
+    EXPECT_FALSE(read.cut);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(next.data), static_cast<size_t>(next.count)), "next");
 }

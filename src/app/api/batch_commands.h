@@ -91,10 +91,12 @@ public:
 
     // The dispatcher loop: reads request lines and runs their commands until
     // the input ends, Quit, an invalid request line or a failure ends the
-    // batch. Returns 0 when no failure is recorded or the quiet or debug flag
-    // is set, else the failure object's status. A batch that has an output
-    // makes the process ignore SIGPIPE: a calling process that stops reading
-    // makes the writes fail, and write failures are ignored.
+    // batch. A request line is read whole; one of more than 18 bytes before
+    // its line feed is invalid. Returns 0 when no failure is recorded or the
+    // quiet or debug flag is set, else the failure object's status. A batch
+    // that has an output makes the process ignore SIGPIPE: a calling process
+    // that stops reading makes the writes fail, and write failures are
+    // ignored.
     int run();
 
     // --- Argument readers (false fails the command) -------------------------
@@ -102,9 +104,9 @@ public:
     // One argument line of any length without its line feed (a carriage
     // return before it stays) into line, which is emptied first; a zero
     // byte ends the value, and the rest of the line up to its line feed is
-    // passed over. At the end
-    // of the input the argument is what arrived, possibly nothing, and the
-    // read succeeds. False only when memory runs out.
+    // passed over. At the end of the input the argument is what arrived,
+    // possibly nothing, and the read succeeds. False only when memory runs
+    // out; the line is consumed to its line feed even then.
     bool readArgument(ZBTArray<unsigned char>& line);
     // An argument line holding, after white space, an optional sign and
     // decimal digits that fit 32 bits; text after the number is ignored.
@@ -112,9 +114,10 @@ public:
     // An argument line holding a decimal number (sign, digits with at most
     // one point, optional exponent).
     bool readDouble(double& value);
-    // One line of up to 19 bytes, not decoded: false exactly when its first
-    // byte is '0'. Fails at the end of the input; a longer line leaves its
-    // rest to be read as the next line.
+    // One line of at most 18 bytes before its line feed, not decoded: false
+    // exactly when its first byte is '0'. Fails at the end of the input, and
+    // for a longer line, which is consumed to its line feed: no part of it
+    // is ever read as the next line.
     bool readBool(bool& value);
     // An argument line decoded by the current text mode.
     bool readString(ZBStringW& text);
@@ -285,8 +288,9 @@ private:
     bool getText(int (FCGen1::*op)(ZBStringW&));
     bool getIntText(int (FCGen1::*op)(int, ZBStringW&));
     bool getValue(int (FCGen1::*op)(int, int, double&));
-    // Reads one argument line into line (emptied first): arrived tells
-    // whether any of it came before the end of the input.
+    // Reads one argument line whole into line (emptied first), the value
+    // ending at its first zero byte: arrived tells whether any of it came
+    // before the end of the input. False when memory runs out.
     bool readLineBytes(ZBTArray<unsigned char>& line, bool& arrived);
     // The failure object this batch records in: its own, or the shared one.
     FCGenFailures* recorder;

@@ -16,10 +16,9 @@ FCGCmdsDispatchHook fcGCmdsDispatchHook = nullptr;
 
 namespace {
 
-// Bytes of a request or boolean line, terminator included.
-constexpr int kShortLine = 20;
-// Bytes of one piece of an argument line, terminator included.
-constexpr int kArgumentChunk = 1025;
+// The most bytes a request or boolean line holds before its line feed; a
+// longer line is no request and no boolean.
+constexpr int kShortLine = 18;
 // The most bytes of a blob read in one go; the buffer grows with the bytes
 // that arrive, never from the count the caller announced.
 constexpr int kBlobPiece = 64 * 1024;
@@ -48,28 +47,28 @@ private:
     bool m_nested;
 };
 
-// Parses a request line: the row number, and whether it is in the i form.
-// -1 for a line that is no request: nothing consumed, a stop byte other than
-// a line feed or carriage return, or a number beyond the table.
-int parseRequest(char const* line, bool& iForm)
+// Parses a request line of length bytes (line feed excluded; fed tells
+// whether one ended it): the row number, and whether it is in the i form.
+// -1 for a line that is no request: nothing consumed, a stop other than a
+// carriage return or the line feed, or a number beyond the table.
+int parseRequest(char const* line, int length, bool fed, bool& iForm)
 {
-    char const* p = line;
-    iForm = *p == 'i';
+    int p = 0;
+    iForm = length > 0 && line[0] == 'i';
     if (iForm)
         ++p;
     // The number wraps modulo 2^32 as it is read, so that a long run of
     // digits cannot overflow; any value beyond the table is refused below.
     uint32_t index = 0;
-    char const* digits = p;
-    while (*p >= '0' && *p <= '9') {
-        index = index * 10u + static_cast<uint32_t>(*p - '0');
+    int digits = p;
+    while (p < length && line[p] >= '0' && line[p] <= '9') {
+        index = index * 10u + static_cast<uint32_t>(line[p] - '0');
         ++p;
     }
     if (!iForm && p == digits)
         return -1;
-    if (*p != '\n' && *p != '\r')
-        return -1;
-    if (index >= static_cast<uint32_t>(FCGCommands::kCommandCount))
+    bool ends = p < length ? line[p] == '\r' : fed;
+    if (!ends || index >= static_cast<uint32_t>(FCGCommands::kCommandCount))
         return -1;
     return static_cast<int>(index);
 }
@@ -134,9 +133,12 @@ int FCGCommands::run()
     } else {
         NestingScope scope(borrowed);
         char line[kShortLine];
-        while (input->readLine(line, kShortLine)) {
+        for (;;) {
+            ZBLineRead read = zbReadWholeLine(*input, line, kShortLine);
+            if (!read.arrived)
+                break;
             bool iForm = false;
-            int row = parseRequest(line, iForm);
+            int row = read.cut ? -1 : parseRequest(line, read.kept, read.fed, iForm);
             if (row < 0)
                 break;
             if (fcGCmdsDispatchHook && !fcGCmdsDispatchHook(row))
@@ -208,36 +210,17 @@ bool FCGCommands::appendBytes(ZBTArray<unsigned char>& buffer, void const* bytes
 bool FCGCommands::readLineBytes(ZBTArray<unsigned char>& line, bool& arrived)
 {
     line.count = 0;
-    arrived = false;
-    // The value ends at the first zero byte, which no text can hold; the
-    // line still ends at its own line feed, so that the next line is always
-    // the next request or argument.
-    bool cut = false;
-    char chunk[kArgumentChunk];
-    for (;;) {
-        // Filled with line feeds first: a reader stores the bytes it read
-        // and one zero after them, so the last zero in the chunk is its
-        // terminator, whatever zero bytes the line itself holds.
-        memset(chunk, '\n', sizeof chunk);
-        if (!input->readLine(chunk, kArgumentChunk))
-            return true;
-        arrived = true;
-        void const* terminator = memrchr(chunk, 0, sizeof chunk);
-        int length = terminator ? static_cast<int>(static_cast<char const*>(terminator) - chunk) : 0;
-        if (length == 0)
-            continue;
-        bool ends = chunk[length - 1] == '\n';
-        if (ends)
-            --length;
-        if (!cut) {
-            int value = static_cast<int>(strnlen(chunk, static_cast<size_t>(length)));
-            cut = value < length;
-            if (!appendBytes(line, chunk, value))
-                return false;
-        }
-        if (ends)
-            return true;
-    }
+    // The line is consumed to its line feed whatever it holds, so that the
+    // next line is always the next request or argument.
+    ZBLineRead read = zbReadWholeLine(*input, line);
+    arrived = read.arrived;
+    if (read.cut)
+        return false;
+    // The value ends at the first zero byte, which no text can hold.
+    void const* zero = line.count > 0 ? memchr(line.data, 0, static_cast<size_t>(line.count)) : nullptr;
+    if (zero)
+        line.count = static_cast<int>(static_cast<unsigned char const*>(zero) - line.data);
+    return true;
 }
 
 bool FCGCommands::readArgument(ZBTArray<unsigned char>& line)
@@ -268,9 +251,10 @@ bool FCGCommands::readBool(bool& value)
 {
     value = false;
     char line[kShortLine];
-    if (!input->readLine(line, kShortLine))
+    ZBLineRead read = zbReadWholeLine(*input, line, kShortLine);
+    if (!read.arrived || read.cut)
         return false;
-    value = line[0] != '0';
+    value = read.kept == 0 || line[0] != '0';
     return true;
 }
 

@@ -10,71 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/api/batch_fixtures.h"
 #include "app/api/gen_failures.h"
 #include "io/file_streams.h"
 #include "io/memory_streams.h"
 #include "support/fresh_process.h"
-
-namespace {
-
-// Writes bytes into fd from a child process and closes it, so that the
-// parent may read more than a pipe holds. The child's id, or -1.
-pid_t writeFromChild(int fd, std::string const& bytes)
-{
-    pid_t child = fork();
-    if (child == 0) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                _exit(1);
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    return child;
-}
-
-// Everything left to read from fd.
-std::string drain(int fd)
-{
-    std::string bytes;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(n));
-    return bytes;
-}
-
-// Runs a batch that reads bytes from a pipe and answers into another: the
-// result of run and the answer.
-std::pair<int, std::string> runOverPipes(std::string const& bytes)
-{
-    int in[2];
-    int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-        return {-1, "<no pipe>"};
-    pid_t writer = writeFromChild(in[1], bytes);
-    close(in[1]);
-    FILE* request = fdopen(in[0], "rb");
-    FILE* answer = fdopen(out[1], "wb");
-    int result = -1;
-    {
-        ZBInFileStream input(request);
-        ZBOutFileStream output(answer);
-        FCGCommands commands(ZBStringW(), &input, &output);
-        result = commands.run();
-    }
-    fclose(request);
-    fclose(answer);
-    std::string reply = drain(out[0]);
-    close(out[0]);
-    int status = 0;
-    waitpid(writer, &status, 0);
-    return {result, reply};
-}
-
-} // namespace
 
 TEST(BatchPipes, VersionAndQuit)
 {

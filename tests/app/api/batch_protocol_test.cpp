@@ -56,10 +56,11 @@ TEST(BatchProtocol, RequestLines)
         {"0001\n", kVersion + "0\n", ""},
         {"4294967297\n", kVersion + "0\n", ""},
         {"4294967296\n1\n", "0\n", "1\n"},
-        // 19 bytes are read: a line feed within them ends a request, one
-        // beyond them does not.
+        // A request holds at most 18 bytes before its line feed; a longer
+        // line is none, and it is consumed whole.
         {std::string(17, '0') + "1\n" + "1\n", kVersion + "0\n" + kVersion + "0\n", ""},
-        {std::string(18, '0') + "1\n" + "1\n", "", "\n1\n"},
+        {std::string(18, '0') + "1\n" + "1\n", "", "1\n"},
+        {"1\r" + std::string(17, 'x') + "\n1\n", "", "1\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
@@ -534,8 +535,11 @@ TEST(BatchReaders, Booleans)
         {"0000\nx\n", true, false, "x\n"},
         {"x", true, true, ""},
         {"", false, false, ""},
-        // 19 bytes are read; the rest of a longer line is left for later.
-        {std::string(25, '0') + "\n", true, false, "000000\n"},
+        // At most 18 bytes before the line feed; a longer line fails, and
+        // no part of it is left for later.
+        {std::string(18, '0') + "\nx\n", true, false, "x\n"},
+        {std::string(19, '0') + "\nx\n", false, false, "x\n"},
+        {std::string(25, '0') + "\n", false, false, ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
