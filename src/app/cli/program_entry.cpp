@@ -13,6 +13,7 @@
 #include "base/checked_size.h"
 #include "base/zbx.h"
 #include "io/cs_path.h"
+#include "io/signal_cleanup.h"
 #include "media/font_system.h"
 #include "player/model/player_setup.h"
 
@@ -216,6 +217,7 @@ void fcGenSetInstallDir(ZBStringW const& directory)
 int fcGenMain(int argc, wchar_t** argv)
 {
     zbx_init();
+    zbInstallSignalCleanup();
     zfMainThread = pthread_self();
     fcGenSetProgramPath(argc > 0 ? argv[0] : nullptr);
     fcGenSetInstallDir(fcGenFindInstallDir(fcGenGetProgramPath()));
