@@ -8,7 +8,7 @@ packages="cmake g++ make pkg-config ccache zlib1g-dev libpng-dev \
 libjpeg62-turbo-dev libfreetype-dev libxxhash-dev libgtest-dev \
 libbenchmark-dev python3 python3-fonttools fonts-dejavu-core \
 fonts-liberation2 tzdata qpdf poppler-utils librsvg2-bin \
-libjpeg-turbo-progs"
+libjpeg-turbo-progs strace"
 if [ "$1" = fuzz ]; then
     packages="$packages clang libclang-rt-14-dev"
 fi

@@ -3,6 +3,8 @@
 #include "io/file_ops.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -263,4 +265,56 @@ bool zbGetAbsolutePath(ZBStringW const& path, ZBStringW& result)
     }
     result = zbGetCurrentDirectory() + path;
     return true;
+}
+
+namespace {
+
+// The mask as the program started, read by setting it: before main, where
+// no thread of the program can create a file in between.
+mode_t maskAtStartUp()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+const mode_t g_startUpMask = maskAtStartUp();
+
+} // namespace
+
+int zbReadSystemText(char const* path, char* text, size_t size)
+{
+    if (size == 0)
+        return -1;
+    text[0] = 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t length = read(fd, text, size - 1);
+    close(fd);
+    if (length < 0)
+        return -1;
+    text[length] = 0;
+    return static_cast<int>(length);
+}
+
+mode_t zbProcessUmask()
+{
+    // Setting the mask to read it would hand every file another thread
+    // creates meanwhile the rights 0666 or 0777; the kernel reports it in
+    // the process's status instead (since Linux 4.7).
+    char text[4096];
+    if (zbReadSystemText("/proc/self/status", text, sizeof text) <= 0)
+        return g_startUpMask;
+    char const* line = strstr(text, "\nUmask:");
+    if (!line)
+        return g_startUpMask;
+    char const* p = line + 7;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    mode_t mask = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '7' && digits < 4; ++p, ++digits)
+        mask = static_cast<mode_t>(mask << 3 | static_cast<mode_t>(*p - '0'));
+    return digits > 0 && *p == '\n' ? mask & 0777 : g_startUpMask;
 }

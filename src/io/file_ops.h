@@ -17,7 +17,9 @@
 #ifndef KLV_IO_FILE_OPS_H
 #define KLV_IO_FILE_OPS_H
 
+#include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 #include "base/wide_string.h"
 #include "base/zbx.h"
@@ -66,5 +68,12 @@ bool zbSetCurrentDirectory(ZBStringW const& path);
 // followed by the path (the path alone when the current directory cannot be
 // read). Always true.
 bool zbGetAbsolutePath(ZBStringW const& path, ZBStringW& result);
+// Reads the start of one of the system's small text files (under /proc) at
+// the native path into text: what one read gives, at most size - 1 bytes,
+// terminated. Its length; -1, with text empty, when it cannot be read.
+int zbReadSystemText(char const* path, char* text, size_t size);
+// The process's file mode creation mask, read without changing it: from
+// "Umask:" in /proc/self/status, else as it was when the program started.
+mode_t zbProcessUmask();
 
 #endif

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
@@ -372,4 +375,37 @@ TEST_F(FileOps, DeepCurrentDirectoryCannotBeRead)
     ZBStringW result;
     EXPECT_TRUE(zbGetAbsolutePath(ZBStringW(L"a/b"), result));
     EXPECT_EQ(zbText(result), L"a/b");
+}
+
+// The mask is read without being changed: a thread creating files meanwhile
+// gets the rights the mask gives, never those of a mask set to 0.
+TEST_F(FileOps, ProcessUmaskIsReadWithoutChangingIt)
+{
+    for (mode_t mask : {mode_t(022), mode_t(027), mode_t(077), mode_t(0)}) {
+        mode_t before = umask(mask);
+        EXPECT_EQ(zbProcessUmask(), mask);
+        EXPECT_EQ(umask(before), mask) << "the mask stays as it was";
+    }
+
+    mode_t before = umask(077);
+    std::atomic<bool> done(false);
+    std::thread reader([&done] {
+        while (!done)
+            zbProcessUmask();
+    });
+    int wrongRights = 0;
+    std::string path = dir_.file("made");
+    for (int i = 0; i < 2000; ++i) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(fd, 0);
+        struct stat status;
+        ASSERT_EQ(fstat(fd, &status), 0);
+        wrongRights += (status.st_mode & 0777) != 0600;
+        close(fd);
+        unlink(path.c_str());
+    }
+    done = true;
+    reader.join();
+    umask(before);
+    EXPECT_EQ(wrongRights, 0);
 }

@@ -5,14 +5,22 @@
 // directory. The index is opened after the lock is taken and closed before
 // it is released, and the lock is never held while the client generates a
 // chart or is asked for a report, so no client (which may end the process)
-// leaves it behind. A process killed while it holds the lock does leave it:
-// the lock file names its holder, and a waiter that finds the holder gone
-// takes the lock over. A process that cannot get the lock within 4 to 5
-// seconds carries on without it.
+// leaves it behind. A terminating signal removes it (io/signal_cleanup.h);
+// a process killed outright while it holds the lock does leave it: the
+// lock file names its holder, and a waiter that finds the holder gone takes
+// the lock over. A process that cannot get the lock within 4 to 5 seconds
+// carries on without it; one that finds the lock's name taken by something
+// this program never makes (a link, a directory, a pipe) says so at once.
+// A holder whose lock was taken over all the same leaves its index work
+// undone rather than writing over the new holder's.
 //
 // The index is only ever replaced whole (a temporary file renamed over it)
 // or changed by single writes of whole entries and of the header, so a
-// process killed at any moment leaves an index that can be read.
+// process killed at any moment leaves an index that can be read. Only an
+// index that was read and found damaged, or a link or special file in its
+// place, clears the cache; one that is there but that this process may not
+// write (another user's) is reported and nothing is deleted. The files a
+// killed request leaves, unindexed, go at an eviction once they are stale.
 //
 // File modes: the files and directories the cache makes get the modes the
 // process's umask gives (0666 and 0777 less the umask), and directories that
@@ -37,6 +45,7 @@
 #include "base/clock.h"
 #include "base/crc32.h"
 #include "io/dir_listing.h"
+#include "io/cs_file.h"
 #include "io/file_ops.h"
 #include "io/memory_streams.h"
 #include "io/path_functions.h"
@@ -98,6 +107,29 @@ bool isGone(ZBStringW const& path)
     return fcGenCacheNameIsFree(path);
 }
 
+// What stands in the index's place when it could not be opened.
+enum UnopenedIndex {
+    kIndexMissing, // nothing: it is created
+    kIndexForeign, // a link, a pipe or another special file: damage, replaced
+    kIndexDenied,  // a directory, or a file this process may not open for writing
+};
+
+UnopenedIndex unopenedIndex(ZBStringW const& path)
+{
+    switch (fcGenCacheNameKind(path)) {
+    case kFCGenCacheNameFree:
+        return kIndexMissing;
+    case kFCGenCacheNameOther:
+        return kIndexForeign;
+    default:
+        return kIndexDenied;
+    }
+}
+
+// What a lookup found.
+const int kLookupHit = 1;
+const int kLookupMiss = 0;
+
 // One request's working values.
 class CacheRequest {
 public:
@@ -117,7 +149,8 @@ public:
         m_key = zbCrc32(m_record.data, m_record.size, 0);
     }
 
-    bool lookup(int format, ZBStringW& name);
+    // kLookupHit with the chart's name, kLookupMiss, or a report's result.
+    int lookup(int format, ZBStringW& name);
     int addChart(int format, ZBStringW& name);
 
 private:
@@ -126,13 +159,26 @@ private:
         return m_privateDir + cacheFileName(created, stamp, kZBCacheParamsExtension);
     }
     int appendEntry(ZBCacheEntry const& entry, ZBStringW const& chartPath, ZBStringW const& params);
+    int appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheEntry const& entry, ZBStringW const& chartPath,
+                      ZBStringW const& params);
     int createIndex(ZBCacheEntry const& entry, ZBStringW const& chartPath, ZBStringW const& params);
     void evict(uint32_t limit);
+    // Whether the lock this request made has been taken over or deleted by
+    // another process: its index work is then left undone rather than
+    // written over the new holder's. Without the lock (not obtained in
+    // time) the request carries on unlocked.
+    bool lockLost() const { return m_lock.held && !m_lock.stillHeld(); }
     // Releases the lock when held, then lets the client report.
     int reportDiskFull()
     {
         m_lock.release();
         return m_client->report_DiskFull();
+    }
+    // The same for a file that stands there but cannot be used.
+    int reportCannotWrite(ZBStringW const& path)
+    {
+        m_lock.release();
+        return m_client->report_CannotWriteToDir(path);
     }
 
     FCGenCacheSettings& m_settings;
@@ -146,13 +192,18 @@ private:
     uint32_t m_key;
 };
 
-bool CacheRequest::lookup(int format, ZBStringW& name)
+int CacheRequest::lookup(int format, ZBStringW& name)
 {
-    m_lock.acquire();
+    if (!m_lock.acquire() && m_lock.blocked)
+        return m_client->report_CannotWriteToDir(m_lock.path);
     bool failed;
     ZBTArray<ZBCacheEntry> entries;
     ZBCacheIndexHeader header;
     FILE* index = FCGenCacheSettings::openIndex(m_indexPath, failed, &entries, header);
+    // An index that is there but that this process may not write is no
+    // damage: it may be another user's, whose charts stay.
+    if (!index && unopenedIndex(m_indexPath) == kIndexDenied)
+        return reportCannotWrite(m_indexPath);
     if (index && !failed) {
         // The name takes the requested format's extension, whatever format
         // the entry was made for: the parameter record decides the match.
@@ -169,17 +220,18 @@ bool CacheRequest::lookup(int format, ZBStringW& name)
             entry.lastUsed = m_now;
             unsigned char bytes[kZBCacheEntryBytes];
             zbEncodeCacheEntry(entry, bytes);
-            writeAt(index, entryOffset(i), bytes, sizeof bytes);
+            if (!lockLost())
+                writeAt(index, entryOffset(i), bytes, sizeof bytes);
             fclose(index);
             m_lock.release();
             name = candidate;
-            return true;
+            return kLookupHit;
         }
     }
     if (index)
         fclose(index);
     m_lock.release();
-    return false;
+    return kLookupMiss;
 }
 
 int CacheRequest::addChart(int format, ZBStringW& name)
@@ -207,7 +259,11 @@ int CacheRequest::addChart(int format, ZBStringW& name)
     }
     entry.diskSize = saturatingAdd(diskUsage32(chartPath), diskUsage32(params));
 
-    m_lock.acquire();
+    if (!m_lock.acquire() && m_lock.blocked) {
+        zbx_unlink(params);
+        zbx_unlink(chartPath);
+        return m_client->report_CannotWriteToDir(m_lock.path);
+    }
     return appendEntry(entry, chartPath, params);
 }
 
@@ -216,17 +272,47 @@ int CacheRequest::appendEntry(ZBCacheEntry const& entry, ZBStringW const& chartP
     bool failed;
     ZBCacheIndexHeader header;
     FILE* index = FCGenCacheSettings::openIndex(m_indexPath, failed, nullptr, header);
-    if (failed) {
-        if (index)
-            fclose(index);
-        // Only a damaged index clears the directories. A missing one is
-        // simply created: on a new or just-cleared cache other processes may
-        // have made and named charts they have not indexed yet.
-        if (!isGone(m_indexPath))
-            m_settings.clearCache(entry.created, entry.stamp);
-        return createIndex(entry, chartPath, params);
+    if (!index) {
+        switch (unopenedIndex(m_indexPath)) {
+        case kIndexDenied:
+            // Nothing of the cache is deleted: only this request's own
+            // files, which no index lists.
+            zbx_unlink(params);
+            zbx_unlink(chartPath);
+            return reportCannotWrite(m_indexPath);
+        case kIndexMissing:
+            // Simply created: on a new or just-cleared cache other
+            // processes may have made and named charts they have not
+            // indexed yet.
+            return createIndex(entry, chartPath, params);
+        case kIndexForeign:
+            break;
+        }
+    } else if (!failed) {
+        return appendToIndex(index, header, entry, chartPath, params);
+    } else {
+        fclose(index);
     }
+    // Only a damaged index clears the directories: one read and found
+    // damaged, or something else put in its place.
+    if (lockLost()) {
+        m_lock.release();
+        return 0;
+    }
+    m_settings.clearCache(entry.created, entry.stamp);
+    return createIndex(entry, chartPath, params);
+}
 
+int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheEntry const& entry,
+                                ZBStringW const& chartPath, ZBStringW const& params)
+{
+    if (lockLost()) {
+        // The chart stays, unindexed: the next request for it makes it
+        // again, and eviction clears it once it is stale.
+        fclose(index);
+        m_lock.release();
+        return 0;
+    }
     unsigned char bytes[kZBCacheEntryBytes];
     zbEncodeCacheEntry(entry, bytes);
     // Flushed at once, so that a full disk shows here and not at the close.
@@ -262,8 +348,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     if (!index.file) {
         zbx_unlink(params);
         zbx_unlink(chartPath);
-        m_lock.release();
-        return m_client->report_CannotWriteToDir(m_privateDir);
+        return reportCannotWrite(m_privateDir);
     }
     ZBCacheIndexHeader header;
     header.version = 1;
@@ -279,11 +364,14 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
         zbx_unlink(chartPath);
         return reportDiskFull();
     }
+    if (lockLost()) {
+        m_lock.release();
+        return 0;
+    }
     if (!index.replace()) {
         zbx_unlink(params);
         zbx_unlink(chartPath);
-        m_lock.release();
-        return m_client->report_CannotWriteToDir(m_privateDir);
+        return reportCannotWrite(m_privateDir);
     }
     m_lock.release();
     return 0;
@@ -342,6 +430,11 @@ void CacheRequest::evict(uint32_t limit)
         if (zbGetTimeSeconds() - start > kEvictionSeconds)
             break;
     }
+    // What requests ended on the way left, which no entry counts: with
+    // time left over, and before the entries of the victims go (their
+    // files are gone already).
+    if (zbGetTimeSeconds() - start <= kEvictionSeconds)
+        m_settings.sweepCache(entries);
 
     // Survivors keep their order; an entry whose files would not go becomes
     // dead (lastUsed 0): lookups skip it and the next eviction tries it
@@ -374,18 +467,21 @@ void CacheRequest::evict(uint32_t limit)
         written = fwrite(buffer, 1, bytes, rewrite.file) == bytes;
         done += now;
     }
-    if (rewrite.finish() && written)
+    if (rewrite.finish() && written && !lockLost())
         rewrite.replace();
 }
 
-// The lock: how long a waiter waits; how long a lock file may stay without
-// its holder line (its maker writes it right after making the file, so one
-// still without it is taken for one whose maker ended in between); room
-// for the holder line "<process id> <host name>\n".
+// The lock: how long a waiter waits; room for the holder line
+// "<process id> <host name>\n".
 const int64_t kLockWaitSeconds = 4;
-const double kUnnamedLockSeconds = 2.0;
 const int kLockLineBytes = 320;
 const int kHostNameBytes = 256;
+// A process whose start lies this much after the lock file's last change
+// started after the lock was written. Its start is read in clock ticks
+// (truncated) and the file's time from a coarse clock that may lag by a
+// tick: a holder, which started before it wrote its lock, never comes out
+// later by this margin.
+const double kStartMarginSeconds = 0.05;
 
 // This host's name, terminated; false when it cannot be read whole.
 bool hostName(char* name)
@@ -407,11 +503,52 @@ int holderLine(char* line)
     return length > 0 && length < kLockLineBytes ? length : 0;
 }
 
-// Whether the holder a lock file's text names (terminated) is gone: a
-// process of this host that no longer exists. A text without a whole holder
-// line counts as gone once the file is older (age, in seconds) than a maker
-// takes to name it.
-bool holderGone(char const* text, double age)
+double seconds(timespec const& time)
+{
+    return static_cast<double>(time.tv_sec) + time.tv_nsec / 1e9;
+}
+
+// Whether the process pid started after the moment written (seconds since
+// 1970). Its start comes from /proc/PID/stat in clock ticks after boot and
+// is compared through its age on the boot-based clock; false when it cannot
+// be read.
+bool startedAfter(pid_t pid, double written)
+{
+    char name[32];
+    zbx_snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
+    char text[1024];
+    if (zbReadSystemText(name, text, sizeof text) <= 0)
+        return false;
+    // The command name in parentheses may hold spaces and parentheses of
+    // its own: the fields count from the last ')'. The start time is field
+    // 22, the 20th after it.
+    char const* p = strrchr(text, ')');
+    if (!p)
+        return false;
+    for (int field = 0; field < 20 && *p; ++field) {
+        p = strchr(p + 1, ' ');
+        if (!p)
+            return false;
+    }
+    ++p;
+    unsigned long long ticks = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 19; ++p, ++digits)
+        ticks = ticks * 10 + static_cast<unsigned>(*p - '0');
+    long perSecond = sysconf(_SC_CLK_TCK);
+    timespec boot, real;
+    if (digits == 0 || perSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0
+        || clock_gettime(CLOCK_REALTIME, &real) != 0)
+        return false;
+    double age = seconds(boot) - static_cast<double>(ticks) / static_cast<double>(perSecond);
+    return age < seconds(real) - written - kStartMarginSeconds;
+}
+
+// Whether the holder a lock file's text names (terminated) is gone: a text
+// without a whole holder line is damage, and so is gone; a process of this
+// host that no longer exists, or that started after the file was last
+// changed (changed, seconds since 1970), is not its holder.
+bool holderGone(char const* text, double changed)
 {
     char const* p = text;
     long long pid = 0;
@@ -420,12 +557,22 @@ bool holderGone(char const* text, double age)
     char const* host = p + 1;
     char const* end = *p == ' ' ? strchr(host, '\n') : nullptr;
     if (p == text || !end || end == host || pid < 1 || pid > INT32_MAX)
-        return age > kUnnamedLockSeconds;
+        return true;
     char own[kHostNameBytes];
     size_t hostLength = static_cast<size_t>(end - host);
     if (!hostName(own) || strlen(own) != hostLength || memcmp(own, host, hostLength) != 0)
         return false;
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    return startedAfter(static_cast<pid_t>(pid), changed);
+}
+
+// Whether the lock's name leads to the file of device and inode (not
+// following a link).
+bool namesFile(char const* path, dev_t device, ino_t inode)
+{
+    struct stat status;
+    return lstat(path, &status) == 0 && status.st_dev == device && status.st_ino == inode;
 }
 
 // Makes sure a cache directory exists and is writable. False, with the
@@ -450,6 +597,12 @@ bool prepareDirectory(FCGenCacheClient* client, ZBStringW const& directory, int&
 
 // --- The lock file --------------------------------------------------------------------------
 
+FCGenCacheLock::FCGenCacheLock(ZBStringW const& lockPath)
+    : path(lockPath), held(false), blocked(false), m_native(zbPathToUTF8(lockPath)), m_descriptor(-1),
+      m_device(0), m_inode(0)
+{
+}
+
 FCGenCacheLock::~FCGenCacheLock()
 {
     if (held)
@@ -460,73 +613,111 @@ bool FCGenCacheLock::acquire()
 {
     if (held)
         return true;
-    // The line is ready before the file exists, so that it is named at
-    // once: a waiter that reads no whole line takes the lock for one being
-    // made.
+    blocked = false;
     char line[kLockLineBytes];
     int length = holderLine(line);
-    if (length == 0)
+    if (length == 0 || m_native.isEmpty())
         return false;
+    // The line goes into a temporary beside the lock, which is linked to
+    // the lock's name: a link is made only where the name is free, and the
+    // lock appears with its whole line. The temporary carries the advisory
+    // lock already, so no waiter ever judges a lock of a live holder.
+    ZBSignalCleanup temporaryCleanup;
+    char* temporary = nullptr;
+    int fd = fcGenCacheCreateTemporary(m_native.getChars(), 0644, temporaryCleanup, &temporary);
+    if (fd < 0)
+        return false;
+    struct stat made;
+    bool ready = zbWriteFully(fd, line, static_cast<size_t>(length)) && flock(fd, LOCK_EX | LOCK_NB) == 0
+                 && fstat(fd, &made) == 0;
     int64_t start = zbGetTime();
-    for (;;) {
-        int fd = zbx_sfopen(path.getChars(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            bool named = write(fd, line, static_cast<size_t>(length)) == length;
-            named = close(fd) == 0 && named;
-            if (!named) {
-                zbx_unlink(path);
-                return false;
-            }
+    while (ready) {
+        int linked;
+        {
+            ZBSignalHold hold;
+            linked = link(temporary, m_native.getChars());
+            if (linked == 0)
+                m_cleanup.watchFile(m_native.getChars(), made.st_dev, made.st_ino);
+        }
+        if (linked == 0) {
             held = true;
-            return true;
+            break;
         }
         if (errno != EEXIST)
-            return false;
+            break;
+        FCGenCacheNameKind kind = fcGenCacheNameKind(path);
+        if (kind == kFCGenCacheNameDirectory || kind == kFCGenCacheNameOther) {
+            blocked = true;
+            break;
+        }
         // Only a lock that is there and stale goes, so this does not spin.
-        if (takeOverStale())
+        if (kind == kFCGenCacheNameFree || takeOverStale())
             continue;
         if (zbGetTime() - start > kLockWaitSeconds)
-            return false;
+            break;
         timespec pause = {0, 10000000};
         nanosleep(&pause, nullptr);
     }
+    fcGenCacheRemoveTemporary(temporary, temporaryCleanup);
+    if (!held) {
+        close(fd);
+        return false;
+    }
+    m_descriptor = fd;
+    m_device = made.st_dev;
+    m_inode = made.st_ino;
+    return true;
 }
 
 bool FCGenCacheLock::takeOverStale()
 {
-    ZBStringA native = zbPathToUTF8(path);
-    int fd = native.isEmpty() ? -1 : open(native.getChars(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = m_native.isEmpty() ? -1 : open(m_native.getChars(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     // The advisory lock lets one waiter at a time judge and delete this
-    // file; it goes with the descriptor, also when the waiter is killed.
+    // file, and none while its holder lives: the holder keeps it from the
+    // start. It goes with the descriptor, also when its owner is killed.
     // The name must still lead to the file once the advisory lock is held:
     // a waiter before may have deleted it and another process made a new
     // lock since. The open descriptor keeps the file's inode number from
     // being reused meanwhile.
     bool stale = false;
-    struct stat opened, named;
+    struct stat opened;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
-        && lstat(native.getChars(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        && namesFile(m_native.getChars(), opened.st_dev, opened.st_ino)) {
         char line[kLockLineBytes];
         ssize_t length = read(fd, line, sizeof line - 1);
         line[length > 0 ? length : 0] = 0;
-        double changed = static_cast<double>(opened.st_mtim.tv_sec) + opened.st_mtim.tv_nsec / 1e9;
-        stale = holderGone(line, zbGetTimeSeconds() - changed);
+        stale = holderGone(line, seconds(opened.st_mtim));
         // Its holder is gone and no other waiter can act on it now: nothing
         // else deletes or changes it.
         if (stale)
-            stale = unlink(native.getChars()) == 0;
+            stale = unlink(m_native.getChars()) == 0;
     }
     close(fd);
     return stale;
+}
+
+bool FCGenCacheLock::stillHeld() const
+{
+    return held && namesFile(m_native.getChars(), m_device, m_inode);
 }
 
 void FCGenCacheLock::release()
 {
     if (!held)
         return;
-    zbx_unlink(path);
+    {
+        // The advisory lock, held all along, keeps waiters from judging the
+        // file between the look and the deletion; a name that leads to
+        // another file now belongs to the process that took the lock over.
+        ZBSignalHold hold;
+        if (namesFile(m_native.getChars(), m_device, m_inode))
+            unlink(m_native.getChars());
+        m_cleanup.drop();
+    }
+    close(m_descriptor);
+    m_descriptor = -1;
     held = false;
 }
 
@@ -560,7 +751,8 @@ int FCGenCacheSettings::getCachedFile(FCGenCacheClient* cacheClient, int format,
 
     CacheRequest request(*this, cacheClient, cacheDirectory, privateDirectory, now);
     request.makeKey();
-    if (request.lookup(format, name))
-        return 0;
+    int found = request.lookup(format, name);
+    if (found != kLookupMiss)
+        return found == kLookupHit ? 0 : found;
     return request.addChart(format, name);
 }

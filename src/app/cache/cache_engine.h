@@ -7,8 +7,11 @@
 #define KLV_APP_CACHE_CACHE_ENGINE_H
 
 #include <cstdint>
+#include <sys/types.h>
 
+#include "base/narrow_string.h"
 #include "base/wide_string.h"
+#include "io/signal_cleanup.h"
 
 class ZBOutMemStream;
 
@@ -25,7 +28,10 @@ public:
     // The cache or private directory is missing and cannot be created.
     virtual int report_CannotMakeDir(ZBStringW const& directory) = 0;
     // The cache or private directory is not writable, or the index file
-    // cannot be created in the private directory.
+    // cannot be created in the private directory (the directory named);
+    // or the index or the lock file stands there but cannot be used by
+    // this process: a directory, a file it may not write, a lock name taken
+    // by anything but a regular file (that file named).
     virtual int report_CannotWriteToDir(ZBStringW const& directory) = 0;
     // A parameter file or the index file was not written completely.
     virtual int report_DiskFull() = 0;
@@ -37,42 +43,58 @@ public:
     virtual int exportAsFile(ZBStringW const& path) = 0;
 };
 
-// The lock file of one request. Its existence is the lock: it is created
-// exclusively and holds one line naming its holder, "<process id> <host
-// name>\n", written before the lock is used. Only its maker deletes it,
-// unless the maker is gone (takeOverStale).
+// The lock file of one request. Its existence is the lock: it holds one
+// line naming its holder, "<process id> <host name>\n", written into a
+// temporary beside it and linked to the lock's name, so that the lock never
+// exists without its whole line. Its holder keeps it open with an advisory
+// lock (flock) on it, which the waiters judging a stale lock take too. Only
+// its maker deletes it, unless the maker is gone (takeOverStale), and the
+// maker deletes it only while it is still the file it made.
 class FCGenCacheLock {
 public:
     ZBStringW path; // private directory + "lock"
-    bool held;      // this object created the lock file and has not deleted it
+    bool held;      // this object made the lock file and has not deleted it
+    bool blocked;   // the last acquire found the name taken by a link, a directory or any other non-regular file
 
-    explicit FCGenCacheLock(ZBStringW const& lockPath) : path(lockPath), held(false) {}
+    explicit FCGenCacheLock(ZBStringW const& lockPath);
     // Releases the lock when held.
     ~FCGenCacheLock();
     FCGenCacheLock(FCGenCacheLock const&) = delete;
     FCGenCacheLock& operator=(FCGenCacheLock const&) = delete;
 
-    // Creates the lock file (mode 0644) exclusively and writes the holder
-    // line into it. While another process holds it, takes a stale lock over
+    // Makes the lock file (mode 0644 less the umask) with its holder line.
+    // While another process holds it, takes a stale lock over
     // (takeOverStale), else retries every 10 milliseconds and gives up once
     // the clock's whole seconds have moved on by more than 4 (after 4 to 5
-    // seconds); any other failure, the holder line not written included,
-    // gives up at once. True when held afterwards; on giving up the caller
-    // carries on without the lock.
+    // seconds). A name taken by anything but a regular file is no lock this
+    // program made: acquire gives up at once and sets blocked. Any other
+    // failure gives up at once. True when held afterwards; on giving up the
+    // caller carries on without the lock (or, when blocked, reports it).
     bool acquire();
-    // Deletes the lock file and clears held.
+    // Deletes the lock file when the name still leads to the file this
+    // object made, and clears held. A terminating signal does the same
+    // (io/signal_cleanup.h).
     void release();
-    // Deletes the lock file at path when it is stale: a regular file whose
-    // line names a process of this host that no longer exists, or one
-    // without a whole holder line (its holder ended before it wrote it, or
-    // an earlier version of the program made it) last changed more than 2
-    // seconds ago. A holder on another host, a link and anything but a
-    // regular file are never stale. Waiters that find the same stale lock
-    // take it over one at a time: each one that deletes a lock file holds an
-    // advisory lock on it and checks that the name still leads to it, so no
-    // waiter deletes the lock another has just made. True when it deleted
-    // the file.
+    // Whether held and the lock's name still leads to the file this object
+    // made: false once someone else deleted or replaced it.
+    bool stillHeld() const;
+    // Deletes the lock file at path when it is stale: a regular file
+    // without a whole holder line (damage: no maker of this program leaves
+    // one), or one whose line names a process of this host that no longer
+    // exists or that started after the file was written (its id has been
+    // given to another process). A holder on another host, a link and
+    // anything but a regular file are never stale. Waiters judge and
+    // delete a lock file one at a time under its advisory lock, which a
+    // live holder keeps, and check that the name still leads to it. True
+    // when it deleted the file.
     bool takeOverStale();
+
+private:
+    ZBStringA m_native;        // path in the system's form
+    int m_descriptor;          // the lock file, open with its advisory lock while held; -1 otherwise
+    dev_t m_device;            // device and inode number of the lock file made, while held
+    ino_t m_inode;
+    ZBSignalCleanup m_cleanup; // the lock file's registration for removal by a terminating signal
 };
 
 // Mixes count bytes of a chart parameter record in place: x starts as count

@@ -13,6 +13,7 @@
 #include "base/checked_size.h"
 #include "base/zbx.h"
 #include "io/cs_file.h"
+#include "io/file_ops.h"
 #include "io/path_functions.h"
 
 namespace {
@@ -140,40 +141,83 @@ bool fcGenCacheTemporaryTarget(ZBStringW const& name, ZBStringW& target)
     return true;
 }
 
+FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path)
+{
+    ZBStringA native = zbPathToUTF8(path);
+    struct stat status;
+    if (native.isEmpty())
+        return kFCGenCacheNameUnknown;
+    if (lstat(native.getChars(), &status) != 0)
+        return errno == ENOENT ? kFCGenCacheNameFree : kFCGenCacheNameUnknown;
+    if (S_ISREG(status.st_mode))
+        return kFCGenCacheNameFile;
+    return S_ISDIR(status.st_mode) ? kFCGenCacheNameDirectory : kFCGenCacheNameOther;
+}
+
 // --- Temporaries ----------------------------------------------------------------------------------
+
+int fcGenCacheCreateTemporary(char const* target, mode_t mode, ZBSignalCleanup& cleanup, char** path)
+{
+    *path = nullptr;
+    size_t length = strlen(target);
+    if (length == 0)
+        return -1;
+    char const* slash = strrchr(target, '/');
+    size_t directory = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    size_t bytes = 0;
+    // The directory, ".", the name, ".XXXXXX" and the terminator.
+    if (!zbBlockSize(static_cast<int64_t>(length) + kTemporarySuffix + 3, 1, 0, &bytes))
+        return -1;
+    char* name = static_cast<char*>(zbx_malloc_hook(bytes));
+    if (!name)
+        return -1;
+    memcpy(name, target, directory);
+    name[directory] = '.';
+    memcpy(name + directory + 1, target + directory, length - directory);
+    strcpy(name + length + 1, ".XXXXXX");
+    int fd;
+    {
+        ZBSignalHold hold;
+        fd = mkostemp(name, O_CLOEXEC);
+        if (fd >= 0)
+            cleanup.watch(name);
+    }
+    if (fd < 0) {
+        zbx_free_hook(name);
+        return -1;
+    }
+    *path = name;
+    // mkostemp makes the file for its owner only.
+    if (fchmod(fd, mode & ~zbProcessUmask()) != 0) {
+        close(fd);
+        fcGenCacheRemoveTemporary(*path, cleanup);
+        return -1;
+    }
+    return fd;
+}
+
+void fcGenCacheRemoveTemporary(char*& path, ZBSignalCleanup& cleanup)
+{
+    if (!path)
+        return;
+    {
+        ZBSignalHold hold;
+        unlink(path);
+        cleanup.drop();
+    }
+    zbx_free_hook(path);
+    path = nullptr;
+}
 
 FCGenCacheTemporary::FCGenCacheTemporary(ZBStringW const& target)
     : file(nullptr), m_target(zbPathToUTF8(target)), m_path(nullptr), m_finished(false)
 {
-    char const* full = m_target.getChars();
-    size_t length = static_cast<size_t>(m_target.getLength());
-    if (length == 0)
+    if (m_target.isEmpty())
         return;
-    char const* slash = strrchr(full, '/');
-    size_t directory = slash ? static_cast<size_t>(slash - full) + 1 : 0;
-    size_t bytes = 0;
-    // The directory, ".", the name, ".XXXXXX" and the terminator.
-    if (!zbBlockSize(static_cast<int64_t>(length) + kTemporarySuffix + 3, 1, 0, &bytes))
+    int fd = fcGenCacheCreateTemporary(m_target.getChars(), 0666, m_cleanup, &m_path);
+    if (fd < 0)
         return;
-    char* path = static_cast<char*>(zbx_malloc_hook(bytes));
-    if (!path)
-        return;
-    memcpy(path, full, directory);
-    path[directory] = '.';
-    memcpy(path + directory + 1, full + directory, length - directory);
-    strcpy(path + length + 1, ".XXXXXX");
-    int fd = mkostemp(path, O_CLOEXEC);
-    if (fd < 0) {
-        zbx_free_hook(path);
-        return;
-    }
-    m_path = path;
-    // mkostemp makes the file for its owner only; the cache's files get the
-    // rights a new file gets, which only setting the umask can tell.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) == 0)
-        file = fdopen(fd, "wb");
+    file = fdopen(fd, "wb");
     if (!file)
         close(fd);
 }
@@ -182,10 +226,7 @@ FCGenCacheTemporary::~FCGenCacheTemporary()
 {
     if (file)
         fclose(file);
-    if (m_path) {
-        unlink(m_path);
-        zbx_free_hook(m_path);
-    }
+    fcGenCacheRemoveTemporary(m_path, m_cleanup);
 }
 
 bool FCGenCacheTemporary::finish()
@@ -201,8 +242,14 @@ bool FCGenCacheTemporary::finish()
 
 bool FCGenCacheTemporary::replace()
 {
-    if (!m_finished || !m_path || rename(m_path, m_target.getChars()) != 0)
+    if (!m_finished || !m_path)
         return false;
+    {
+        ZBSignalHold hold;
+        if (rename(m_path, m_target.getChars()) != 0)
+            return false;
+        m_cleanup.drop();
+    }
     zbx_free_hook(m_path);
     m_path = nullptr;
     return true;

@@ -2,10 +2,14 @@
 // be shared with other processes and other users, so a name there is never
 // followed through a symbolic link in its last component, and only a regular
 // file counts as a cache file: a link or any other kind of file is missing
-// when a chart or parameter file is wanted and damaged when it is the index.
-// Files the cache replaces (the index) are written to a temporary file beside
-// them and renamed over them once complete, so that a process ended at any
-// moment leaves the old file or the new one, never a part of either.
+// when a chart or parameter file is wanted, and damaged when it is the index
+// (a directory there, or a file this process may not write, is no damage:
+// it may be another user's). Files the cache replaces (the index) are
+// written to a temporary file beside them and renamed over them once
+// complete, so that a process ended at any moment leaves the old file or the
+// new one, never a part of either; the lock is written to one and linked to
+// its name. A terminating signal removes the temporaries
+// (io/signal_cleanup.h).
 //
 // Paths are wide ('\' read as '/'), handed to the system as UTF-8.
 #ifndef KLV_APP_CACHE_CACHE_FILES_H
@@ -13,16 +17,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 
 #include "base/narrow_string.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
+#include "io/signal_cleanup.h"
 
 // A temporary of a cache file is named "." + the file's name + "." + six
-// letters or digits, in the file's directory; clearing removes those whose
-// last change lies this many seconds or more in the past. A temporary lives
-// only while its bytes, already made, are written: one that stays this long
-// belongs to a process that ended before it renamed it.
+// letters or digits, in the file's directory; clearing and eviction remove
+// those whose last change lies this many seconds or more in the past, and
+// eviction the chart and parameter files of that age that no entry lists. A
+// temporary lives only while its bytes, already made, are written, and a
+// chart only until its request indexes it: one that stays this long belongs
+// to a process that ended on the way.
 constexpr int64_t kFCGenCacheStaleSeconds = 600;
 
 // Opens the regular file at path with flags (O_RDONLY, O_RDWR, or O_WRONLY
@@ -59,14 +67,34 @@ bool fcGenCacheNameIsFree(ZBStringW const& path);
 // receives the name between the dots, that of the file it was to replace.
 bool fcGenCacheTemporaryTarget(ZBStringW const& name, ZBStringW& target);
 
+// What has a name, not following a link.
+enum FCGenCacheNameKind {
+    kFCGenCacheNameFree,      // nothing has it
+    kFCGenCacheNameFile,      // a regular file
+    kFCGenCacheNameDirectory, // a directory
+    kFCGenCacheNameOther,     // a symbolic link, a pipe, a socket or a device
+    kFCGenCacheNameUnknown,   // it cannot be examined
+};
+FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path);
+
+// Creates a temporary beside the file at target (native path): its
+// directory, "." + its name + ".XXXXXX", exclusively, with mode less the
+// umask, and registers it with cleanup for removal by a terminating signal.
+// The descriptor (closed on exec), *path receiving the temporary's native
+// path from the allocation hooks; -1, with *path null, when it cannot be
+// made.
+int fcGenCacheCreateTemporary(char const* target, mode_t mode, ZBSignalCleanup& cleanup, char** path);
+// Removes the temporary that fcGenCacheCreateTemporary made at path,
+// drops its registration and frees path, which becomes null.
+void fcGenCacheRemoveTemporary(char*& path, ZBSignalCleanup& cleanup);
+
 // A temporary file that replaces a cache file once it is complete.
 class FCGenCacheTemporary {
 public:
     FILE* file; // the temporary, open for writing; null when it could not be made or is closed
 
-    // Creates the temporary beside target (its directory, "." + name +
-    // ".XXXXXX") exclusively, with the rights a new file gets (0666 less the
-    // umask).
+    // Creates the temporary beside target (fcGenCacheCreateTemporary) with
+    // the rights a new file gets (0666 less the umask).
     explicit FCGenCacheTemporary(ZBStringW const& target);
     // Removes the temporary unless it has replaced the target.
     ~FCGenCacheTemporary();
@@ -82,9 +110,10 @@ public:
     bool replace();
 
 private:
-    ZBStringA m_target; // the target's native path
-    char* m_path;       // the temporary's native path, from the allocation hooks; null when none exists
-    bool m_finished;    // finish succeeded
+    ZBStringA m_target;        // the target's native path
+    char* m_path;              // the temporary's native path, from the allocation hooks; null when none exists
+    bool m_finished;           // finish succeeded
+    ZBSignalCleanup m_cleanup; // the temporary's registration for removal by a signal
 };
 
 #endif

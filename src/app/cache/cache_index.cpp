@@ -2,6 +2,7 @@
 // the cache directories.
 #include "app/cache/cache_index.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -75,19 +76,68 @@ bool isCacheFileExtension(ZBStringW const& extension)
     return zbx_wcsicmp(extension.getChars(), kZBCacheParamsExtension) == 0;
 }
 
-// Whether clearing deletes a file of this name: the index file (its name
-// compared without regard to case), or a chart or parameter file whose
-// numbers are neither keepCreated nor keepStamp.
-bool isClearedName(ZBStringW const& name, uint32_t keepCreated, uint32_t keepStamp)
+// What a name in a cache directory is to clearing and sweeping.
+enum NameKind {
+    kForeignName, // not the cache's
+    kIndexName,   // the index file (its name compared without regard to case)
+    kPairName,    // a chart or parameter file: its numbers and a cache extension
+    kLockName,    // the lock file, which neither touches: only its temporaries
+};
+
+NameKind nameKind(ZBStringW const& name, uint32_t& created, uint32_t& stamp)
 {
     if (zbx_wcsicmp(name.getChars(), kZBCacheIndexName) == 0)
-        return true;
-    uint32_t created, stamp;
-    if (!parseCacheFileName(name, created, stamp))
-        return false;
-    if (created == keepCreated || stamp == keepStamp)
-        return false;
-    return isCacheFileExtension(zbGetPathExtension(name));
+        return kIndexName;
+    if (name == ZBStringW(kZBCacheLockName))
+        return kLockName;
+    if (parseCacheFileName(name, created, stamp) && isCacheFileExtension(zbGetPathExtension(name)))
+        return kPairName;
+    return kForeignName;
+}
+
+// One file of the cache in a directory, as clearing and sweeping judge it.
+struct CacheName {
+    ZBStringW path;   // directory + name
+    NameKind kind;    // of the name, or for a temporary of the file it was to replace
+    bool temporary;   // a temporary (cache_files.h)
+    uint32_t created; // the numbers of a chart or parameter file
+    uint32_t stamp;
+};
+
+// Whether a file's last change lies the stale age or more in the past.
+bool isStale(ZBStringW const& path, int64_t now)
+{
+    int64_t changed = fcGenCacheModTime(path);
+    return changed >= 0 && now - changed >= kFCGenCacheStaleSeconds;
+}
+
+// Deletes, from one directory, the cache's files that doomed(CacheName)
+// picks; names that are not the cache's are never offered.
+template <class Doomed>
+void deleteCacheFiles(ZBStringW const& directory, Doomed doomed)
+{
+    ZBTOArray<ZBStringW> names;
+    if (!zbListDirectory(directory, names, false))
+        return;
+    for (int i = 0; i < names.count; ++i) {
+        ZBStringW const& name = names.data[i];
+        // A temporary is judged by the file it was to replace.
+        ZBStringW target = name;
+        CacheName file;
+        file.temporary = fcGenCacheTemporaryTarget(name, target);
+        file.created = file.stamp = 0;
+        file.kind = nameKind(target, file.created, file.stamp);
+        if (file.kind == kForeignName || (file.kind == kLockName && !file.temporary))
+            continue;
+        file.path = directory + name;
+        if (doomed(file))
+            zbx_unlink(file.path);
+    }
+}
+
+uint64_t pairKey(uint32_t created, uint32_t stamp)
+{
+    return uint64_t(created) << 32 | stamp;
 }
 
 // Reads count entries from the file into entries (already sized): false
@@ -214,23 +264,42 @@ void FCGenCacheSettings::clearCache(uint32_t keepCreated, uint32_t keepStamp) co
 
 void FCGenCacheSettings::clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp)
 {
-    ZBTOArray<ZBStringW> names;
-    if (!zbListDirectory(directory, names, false))
-        return;
     int64_t now = zbGetTime();
-    for (int i = 0; i < names.count; ++i) {
-        ZBStringW const& name = names.data[i];
-        // A temporary is judged by the file it was to replace, and goes only
-        // once stale: a process may be writing it right now.
-        ZBStringW target = name;
-        bool temporary = fcGenCacheTemporaryTarget(name, target);
-        if (!isClearedName(target, keepCreated, keepStamp))
-            continue;
-        if (temporary) {
-            int64_t changed = fcGenCacheModTime(directory + name);
-            if (changed < 0 || now - changed < kFCGenCacheStaleSeconds)
-                continue;
-        }
-        zbx_unlink(directory + name);
-    }
+    deleteCacheFiles(directory, [=](CacheName const& file) {
+        if (file.kind == kPairName && (file.created == keepCreated || file.stamp == keepStamp))
+            return false;
+        // A temporary goes only once stale: a process may be writing it
+        // right now.
+        return !file.temporary || isStale(file.path, now);
+    });
+}
+
+// --- Sweeping ---------------------------------------------------------------------------------
+
+void FCGenCacheSettings::sweepCache(ZBTArray<ZBCacheEntry> const& listed) const
+{
+    ZBTArray<uint64_t> keys;
+    keys.setSize(listed.count);
+    if (keys.count != listed.count)
+        return;
+    for (int i = 0; i < listed.count; ++i)
+        keys.data[i] = pairKey(listed.data[i].created, listed.data[i].stamp);
+    std::sort(keys.data, keys.data + keys.count);
+
+    int64_t now = zbGetTime();
+    // Only files past the stale age go: a younger chart may belong to a
+    // request that has not indexed it yet.
+    auto doomed = [&keys, now](CacheName const& file) {
+        if (file.kind == kIndexName && !file.temporary)
+            return false;
+        if (file.kind == kPairName && !file.temporary
+            && std::binary_search(keys.data, keys.data + keys.count, pairKey(file.created, file.stamp)))
+            return false;
+        return isStale(file.path, now);
+    };
+    ZBStringW cacheDirectory, privateDirectory;
+    getCacheDirs(cacheDirectory, privateDirectory);
+    deleteCacheFiles(cacheDirectory, doomed);
+    if (!(privateDirectory == cacheDirectory))
+        deleteCacheFiles(privateDirectory, doomed);
 }

@@ -108,9 +108,16 @@ public:
     // compared without regard to case) and every file named "%08X-%08X" plus
     // a cache extension or ".idx" (hexadecimal digits and extension of either
     // case) whose numbers are neither keepCreated nor keepStamp; and the
-    // temporaries of such files (cache_files.h) that are stale. Anything
-    // else stays; failures are ignored.
+    // temporaries of such files and of the lock (cache_files.h) that are
+    // stale. Anything else stays; failures are ignored.
     static void clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp);
+    // Deletes from the cache directory and the private directory what
+    // requests ended on the way left behind: chart and parameter files
+    // whose numbers no entry of listed has, and temporaries of the index,
+    // of such files and of the lock, each only once it is stale (its last
+    // change kFCGenCacheStaleSeconds or more in the past). Failures are
+    // ignored.
+    void sweepCache(ZBTArray<ZBCacheEntry> const& listed) const;
 
     // --- Engine (cache_engine.cpp) ----------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "base/narrow_string.h"
 #include "base/zbx.h"
 #include "io/cs_path.h"
+#include "io/signal_cleanup.h"
 #include "media/font_system.h"
 #include "player/model/player_setup.h"
 
@@ -239,6 +240,7 @@ void fcGenSetInstallDir(ZBStringW const& directory)
 int fcGenMain(int argc, wchar_t** argv)
 {
     zbx_init();
+    zbInstallSignalCleanup();
     zfMainThread = pthread_self();
     fcGenSetProgramPath(argc > 0 ? argv[0] : nullptr);
     fcGenSetInstallDir(fcGenFindInstallDir(fcGenGetProgramPath()));

@@ -1,7 +1,8 @@
 // The start of the process and its one way of ending on an error.
 //
 // The program's main hands its narrow arguments to zbRunWideMain, which
-// decodes them from UTF-8 and runs fcGenMain; fcGenMain records the main
+// decodes them from UTF-8 and runs fcGenMain; fcGenMain sets up the
+// handling of terminating signals (io/signal_cleanup.h), records the main
 // thread and the program path, settles the installation directory, starts
 // the font system and runs the command-line driver, which ends the process.
 // Every command-line failure ends it through fcGenFatal, which prints

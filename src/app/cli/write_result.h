@@ -7,7 +7,8 @@
 // written, flushed and closed without error; on failure the temporary file
 // is removed and an older file stays as it was. The temporary file gets the
 // rights of the file it replaces, or those a new file would get (0666 less
-// the umask). Devices, pipes and standard output are written in place with
+// the umask); a terminating signal removes it (io/signal_cleanup.h).
+// Devices, pipes and standard output are written in place with
 // the same checks and are never removed; so is a name that leads through a
 // dangling symbolic link. Where no temporary file can be made, the file is
 // written in place and removed again when writing fails.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include "base/clock.h"
 #include "base/crc32.h"
 #include "cache_fixtures.h"
+#include "support/as_other_user.h"
 #include "support/hook_guard.h"
 #include "support/python_run.h"
 #include "support/temp_dir.h"
@@ -126,7 +128,6 @@ public:
 
 // The slow cases, each its own suite so that they run beside the others.
 class CacheLockWait : public CacheEngine {};
-class CacheLockUnnamed : public CacheEngine {};
 class CacheStress : public CacheEngine {};
 class CacheKillStress : public CacheEngine {};
 
@@ -153,6 +154,37 @@ pid_t goneProcess()
     int status = 0;
     waitpid(child, &status, 0);
     return child;
+}
+
+// A live process of this host, started now, ended with the object.
+class LiveProcess {
+public:
+    LiveProcess() : pid(fork())
+    {
+        if (pid == 0) {
+            pause();
+            _exit(0);
+        }
+    }
+    ~LiveProcess()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    LiveProcess(LiveProcess const&) = delete;
+    LiveProcess& operator=(LiveProcess const&) = delete;
+    pid_t const pid;
+};
+
+// Sets a file's times age seconds into the past (not following a link).
+bool setAge(std::string const& path, int age)
+{
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time(nullptr) - age;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -620,17 +652,84 @@ TEST_F(CacheEngine, LinksInTheCacheAreNeitherReadNorWrittenThrough)
     EXPECT_TRUE(index().valid);
 }
 
-TEST_F(CacheEngine, IndexThatCannotBeCreated)
+// An index that is there but that this process may not write is no
+// damage: the request is answered with the error of a directory that
+// cannot be written, naming the index, and nothing of the cache goes.
+TEST_F(CacheEngine, IndexThatCannotBeWrittenIsReportedAndNothingIsCleared)
 {
-    // A directory in the index file's place: neither opened nor replaced.
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(write("00000011-00000022.png", "other"));
+    ASSERT_TRUE(write("00000011-00000022.idx", "other"));
+    // A directory in the index file's place: neither opened nor replaced.
     ASSERT_TRUE(root_.mkdir(std::string("www/charts_cache/") + kIndexName));
+    std::set<std::string> before = listNames(root_.file("www/charts_cache"));
+    for (int i = 0; i < 2; ++i) {
+        std::string name;
+        EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
+        EXPECT_EQ(client_.report, "CannotWriteToDir");
+        EXPECT_EQ(client_.reportDirectory, cacheFile(kIndexName));
+        EXPECT_TRUE(client_.exports.empty()) << "reported before a chart is made";
+        EXPECT_EQ(listNames(root_.file("www/charts_cache")), before);
+    }
+
+    // The index turns into a directory between the lookup and the update:
+    // only the request's own chart goes.
+    ASSERT_EQ(rmdir(cacheFile(kIndexName).c_str()), 0);
+    std::string index = cacheFile(kIndexName);
+    client_.afterExport = [&index](std::string const&) { mkdir(index.c_str(), 0777); };
     std::string name;
     EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
-    EXPECT_EQ(client_.report, "CannotWriteToDir");
-    EXPECT_EQ(client_.reportDirectory, root_.file("www/charts_cache/"));
-    EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{kIndexName});
-    EXPECT_FALSE(client_.calledUnderLock);
+    EXPECT_EQ(client_.reportDirectory, cacheFile(kIndexName));
+    EXPECT_EQ(client_.exports.size(), 1u);
+    EXPECT_EQ(listNames(root_.file("www/charts_cache")), before);
+}
+
+// Two users share a cache: the files of one are read-only to the other (a
+// umask that leaves them so). The other's requests are answered with the
+// error naming the index, and the first user's charts and index stay.
+TEST_F(CacheEngine, AnotherUsersIndexIsNotDamage)
+{
+    std::string first;
+    ASSERT_EQ(request(3, &first), 0);
+    client_.record = "second chart";
+    std::string second;
+    ASSERT_EQ(request(3, &second), 0);
+    ASSERT_EQ(chmod(root_.file("www/charts_cache").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+    std::set<std::string> names = listNames(root_.file("www/charts_cache"));
+    std::string stored = read(kIndexName);
+    ASSERT_EQ(parseIndex(stored).entries.size(), 2u);
+
+    // A request of a chart in the cache and of a new one, as the other user
+    // (or, without the rights to become one, with the index read-only).
+    auto asOther = [this](std::string const& record) {
+        client_.record = record;
+        client_.report.clear();
+        std::string name;
+        int result = request(3, &name);
+        return result == kReportCannotWriteToDir && client_.reportDirectory == cacheFile(kIndexName);
+    };
+    for (std::string record : {std::string("abc"), std::string("a third chart")}) {
+        SCOPED_TRACE(record);
+        int switched = zbRunAsNobody([&] { return asOther(record); });
+        if (switched < 0) {
+            if (geteuid() == 0)
+                GTEST_SKIP() << "needs the user nobody to switch to";
+            ASSERT_EQ(chmod(cacheFile(kIndexName).c_str(), 0444), 0);
+            EXPECT_TRUE(asOther(record));
+            ASSERT_EQ(chmod(cacheFile(kIndexName).c_str(), 0644), 0);
+        } else {
+            EXPECT_EQ(switched, 1);
+        }
+        EXPECT_EQ(listNames(root_.file("www/charts_cache")), names);
+        EXPECT_EQ(read(kIndexName), stored);
+    }
+    // The owner still hits its charts.
+    client_.record = "abc";
+    std::string again;
+    ASSERT_EQ(request(3, &again), 0);
+    EXPECT_EQ(again, first);
 }
 
 // --- Full disks ---------------------------------------------------------------------------------------
@@ -777,6 +876,64 @@ TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
     }
 }
 
+// Requests killed before they indexed their chart leave its files, and
+// temporaries: an eviction removes those of the cache's names that no entry
+// lists once they are stale, in both directories, and nothing else.
+TEST_F(CacheEngine, EvictionRemovesStaleFilesThatNoEntryLists)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_TRUE(root_.mkdir("private"));
+    settings_.setPrivateCacheDir(root_.wide("private"));
+    auto cached = [this](std::string const& name) { return cacheFile(name); };
+    auto privately = [this](std::string const& name) { return root_.file("private/" + name); };
+    // Entries marked 1 are no victims: their files stay however old.
+    std::vector<IndexEntry> entries = {oldEntry(0, {1, 1000000}), oldEntry(1, {1, 1000000})};
+    std::vector<std::string> listed;
+    for (IndexEntry const& e : entries) {
+        listed.push_back(cached(cacheName(e.created, e.stamp, ".png")));
+        listed.push_back(privately(cacheName(e.created, e.stamp, ".idx")));
+    }
+    ASSERT_TRUE(zbWriteTestFile(privately(kIndexName), indexBytes(2000000, entries)));
+    struct File {
+        std::string path;
+        int age;   // seconds since its last change
+        bool stays;
+    } const files[] = {
+        {listed[0], 700, true},
+        {listed[1], 700, true},
+        {listed[2], 700, true},
+        {listed[3], 700, true},
+        {cached("00000100-00000AAA.png"), 700, false},
+        {privately("00000100-00000AAA.idx"), 700, false},
+        {cached("00000100-00000ABC.PNG"), 601, false},
+        {cached("00000100-00000BBB.svg"), 10, true},
+        {privately("00000100-00000BBB.idx"), 10, true},
+        {cached(".00000100-00000CCC.png.Ab12Cd"), 700, false},
+        {cached(".00000100-00000CCC.png.Xy34Zw"), 10, true},
+        {privately(".KelvoChartGenerator.cache.Q1w2E3"), 700, false},
+        {privately(".lock.R4t5Y6"), 700, false},
+        {privately(".lock.U7i8O9"), 10, true},
+        // Not the cache's names.
+        {cached("00000100-00000DDD.bmp"), 700, true},
+        {cached("readme.txt"), 700, true},
+        {cached(".readme.txt.Ab12Cd"), 700, true},
+    };
+    for (File const& f : files) {
+        ASSERT_TRUE(zbWriteTestFile(f.path, "old"));
+        ASSERT_TRUE(setAge(f.path, f.age));
+    }
+    settings_.maxCacheBytes = 1000;
+    std::string name;
+    ASSERT_EQ(request(3, &name), 0);
+    for (File const& f : files) {
+        struct stat status;
+        EXPECT_EQ(lstat(f.path.c_str(), &status) == 0, f.stays) << f.path;
+    }
+    EXPECT_TRUE(exists(name));
+    IndexFile now = parseIndex(zbReadTestFile(privately(kIndexName)));
+    ASSERT_EQ(now.entries.size(), 3u);
+}
+
 TEST_F(CacheEngine, UndeletableVictimBecomesDeadAndGoesFirstNextTime)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
@@ -884,7 +1041,7 @@ TEST_F(CacheEngine, EvictionThatCannotReadTheIndexLeavesIt)
 
 // --- The lock file ------------------------------------------------------------------------------------
 
-TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
+TEST(CacheLock, MadeWithItsWholeLineAndDeletedOnlyByItsMaker)
 {
     ZBTempDir dir;
     ASSERT_TRUE(dir.ok());
@@ -892,14 +1049,18 @@ TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
         FCGenCacheLock lock(dir.wide("lock"));
         EXPECT_TRUE(lock.acquire());
         EXPECT_TRUE(lock.held);
+        EXPECT_TRUE(lock.stillHeld());
         struct stat status;
         ASSERT_EQ(stat(dir.file("lock").c_str(), &status), 0);
         mode_t mask = umask(0);
         umask(mask);
         EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask);
+        EXPECT_EQ(status.st_nlink, 1u) << "its temporary is gone";
         EXPECT_EQ(dir.read("lock"), holderLine(getpid(), thisHost()));
+        EXPECT_EQ(listNames(dir.path()), std::set<std::string>{"lock"});
         lock.release();
         EXPECT_FALSE(lock.held);
+        EXPECT_FALSE(lock.stillHeld());
         EXPECT_FALSE(dir.exists("lock"));
     }
     {
@@ -917,6 +1078,7 @@ TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
         EXPECT_FALSE(lock.acquire());
         EXPECT_LT(zbGetTimeSeconds() - start, 1.0);
         EXPECT_FALSE(lock.held);
+        EXPECT_FALSE(lock.blocked);
     }
     {
         // Held locks go with their object.
@@ -927,6 +1089,198 @@ TEST(CacheLock, CreatedExclusivelyAndDeletedOnlyByItsMaker)
         }
         EXPECT_FALSE(other.exists("lock"));
     }
+}
+
+// A holder whose lock was deleted and made anew by another process (taken
+// over, or removed by hand) no longer holds it, and its release leaves the
+// new holder's lock alone.
+TEST(CacheLock, LockTakenFromItsHolderIsNotDeletedByIt)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    FCGenCacheLock lock(dir.wide("lock"));
+    ASSERT_TRUE(lock.acquire());
+    std::string successor = holderLine(1, thisHost());
+    ASSERT_EQ(unlink(dir.file("lock").c_str()), 0);
+    ASSERT_TRUE(dir.write("lock", successor));
+    EXPECT_TRUE(lock.held);
+    EXPECT_FALSE(lock.stillHeld());
+    lock.release();
+    EXPECT_FALSE(lock.held);
+    EXPECT_EQ(dir.read("lock"), successor);
+}
+
+TEST(CacheLock, OnlyALockWhoseHolderIsGoneIsTakenOver)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("target", holderLine(goneProcess(), thisHost())));
+    std::string host = thisHost();
+    LiveProcess late;
+    ASSERT_GT(late.pid, 0);
+    struct Case {
+        char const* what;
+        std::string content; // of a regular file "lock"
+        int age;             // seconds its modification lies back
+        bool taken;
+    } const cases[] = {
+        {"holder gone", holderLine(goneProcess(), host), 0, true},
+        {"holder alive, started before it wrote the lock", holderLine(getpid(), host), 0, false},
+        // The process of that id started after the lock was written: the id
+        // has been given to another process since its holder ended.
+        {"process id reused", holderLine(late.pid, host), 10, true},
+        {"holder on another host", holderLine(goneProcess(), host + "-other"), 100, false},
+        // No maker leaves a lock without its whole line: damage, whatever
+        // its age.
+        {"unnamed", "", 0, true},
+        {"line not whole", std::to_string(goneProcess()) + " " + host, 0, true},
+        {"line not whole, of a live process", std::to_string(getpid()) + " " + host, 0, true},
+        {"no process id", " " + host + "\n", 0, true},
+        {"process id beyond 32 bits", "99999999999 " + host + "\n", 0, true},
+        // Not judged: links and anything but regular files.
+        {"link to a gone holder's lock", "link", 100, false},
+        {"directory", "dir", 100, false},
+        {"pipe", "fifo", 100, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lock = dir.file("lock");
+        if (c.content == "link") {
+            ASSERT_EQ(symlink(dir.file("target").c_str(), lock.c_str()), 0);
+        } else if (c.content == "dir") {
+            ASSERT_TRUE(dir.mkdir("lock"));
+        } else if (c.content == "fifo") {
+            ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+        } else {
+            ASSERT_TRUE(dir.write("lock", c.content));
+            ASSERT_TRUE(setAge(lock, c.age));
+        }
+        FCGenCacheLock waiter(dir.wide("lock"));
+        EXPECT_EQ(waiter.takeOverStale(), c.taken);
+        EXPECT_FALSE(waiter.held);
+        struct stat status;
+        EXPECT_EQ(lstat(lock.c_str(), &status) != 0, c.taken);
+        if (!c.taken) {
+            ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
+        }
+    }
+    EXPECT_TRUE(dir.exists("target"));
+}
+
+// The holder keeps an advisory lock on its lock file from before the file
+// has its name: no waiter judges the lock of a live holder, whatever its
+// line says.
+TEST(CacheLock, AdvisoryLockKeepsWaitersFromJudging)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("lock", holderLine(goneProcess(), thisHost())));
+    int fd = open(dir.file("lock").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    FCGenCacheLock waiter(dir.wide("lock"));
+    EXPECT_FALSE(waiter.takeOverStale());
+    EXPECT_TRUE(dir.exists("lock"));
+    close(fd);
+    EXPECT_TRUE(waiter.takeOverStale());
+    EXPECT_FALSE(dir.exists("lock"));
+
+    // A lock made by acquire carries it while held: its holder is never
+    // judged, even with its line changed to name a gone process.
+    FCGenCacheLock holder(dir.wide("lock"));
+    ASSERT_TRUE(holder.acquire());
+    int lockFd = open(dir.file("lock").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(lockFd, 0);
+    std::string gone = holderLine(goneProcess(), thisHost());
+    ASSERT_EQ(::write(lockFd, gone.data(), gone.size()), static_cast<ssize_t>(gone.size()));
+    close(lockFd);
+    EXPECT_FALSE(waiter.takeOverStale());
+    EXPECT_TRUE(holder.stillHeld());
+    holder.release();
+    EXPECT_FALSE(dir.exists("lock"));
+}
+
+TEST_F(CacheEngine, LockOfAGoneHolderIsTakenOverAtOnce)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    LiveProcess late;
+    ASSERT_GT(late.pid, 0);
+    struct Case {
+        char const* what;
+        std::string content;
+        int age;
+    } const cases[] = {
+        {"holder gone", holderLine(goneProcess(), thisHost()), 0},
+        {"process id reused by a live process", holderLine(late.pid, thisHost()), 10},
+        // What a maker killed between making and naming the lock left in
+        // earlier versions.
+        {"unnamed", "", 0},
+        {"line not whole", std::to_string(late.pid), 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        client_.record = c.what;
+        ASSERT_TRUE(write("lock", c.content));
+        ASSERT_TRUE(setAge(cacheFile("lock"), c.age));
+        size_t entries = index().entries.size();
+        double start = zbGetTimeSeconds();
+        std::string name;
+        EXPECT_EQ(request(3, &name), 0);
+        EXPECT_LT(zbGetTimeSeconds() - start, 1.5);
+        EXPECT_FALSE(exists("lock"));
+        EXPECT_EQ(index().entries.size(), entries + 1);
+    }
+    EXPECT_EQ(kill(late.pid, 0), 0) << "the process that has the id now lives on";
+}
+
+// A link, a directory or a pipe at the lock's name is nothing this program
+// makes: the request is answered at once with the error naming it, and the
+// thing stays as it is.
+TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    std::string target = holderLine(goneProcess(), thisHost());
+    ASSERT_TRUE(root_.write("gone-holder", target));
+    std::string lock = cacheFile("lock");
+    // The client's watch would open the pipe and wait for a writer.
+    client_.lockPath.clear();
+    struct Case {
+        char const* what;
+        int (*make)(std::string const& lock, std::string const& target);
+        mode_t type;
+    } const cases[] = {
+        {"link to a gone holder's lock",
+         [](std::string const& l, std::string const& t) { return symlink(t.c_str(), l.c_str()); }, S_IFLNK},
+        {"dangling link",
+         [](std::string const& l, std::string const& t) { return symlink((t + "-none").c_str(), l.c_str()); },
+         S_IFLNK},
+        {"directory", [](std::string const& l, std::string const&) { return mkdir(l.c_str(), 0755); }, S_IFDIR},
+        {"pipe", [](std::string const& l, std::string const&) { return mkfifo(l.c_str(), 0644); }, S_IFIFO},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(lock, root_.file("gone-holder")), 0);
+        double start = zbGetTimeSeconds();
+        std::string name;
+        EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
+        EXPECT_LT(zbGetTimeSeconds() - start, 1.5);
+        EXPECT_EQ(client_.reportDirectory, lock);
+        EXPECT_TRUE(client_.exports.empty());
+        struct stat status;
+        ASSERT_EQ(lstat(lock.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
+        ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
+    }
+    EXPECT_EQ(root_.read("gone-holder"), target) << "nothing was written through the link";
+
+    // Put there while the chart is made: the request's own files go.
+    client_.afterExport = [&lock](std::string const&) { mkdir(lock.c_str(), 0755); };
+    std::string name;
+    EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
+    EXPECT_EQ(client_.reportDirectory, lock);
+    EXPECT_EQ(client_.exports.size(), 1u);
+    EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
 }
 
 TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
@@ -963,89 +1317,6 @@ TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
     EXPECT_LT(elapsed, 4.0);
     EXPECT_EQ(index().entries.size(), 1u);
     EXPECT_FALSE(exists("lock"));
-}
-
-TEST(CacheLock, OnlyALockWhoseHolderIsGoneIsTakenOver)
-{
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(dir.write("target", holderLine(goneProcess(), thisHost())));
-    std::string host = thisHost();
-    struct Case {
-        char const* what;
-        std::string content; // of a regular file "lock"
-        int age;             // seconds its modification lies back
-        bool taken;
-    } const cases[] = {
-        {"holder gone", holderLine(goneProcess(), host), 0, true},
-        {"holder alive", holderLine(getpid(), host), 100, false},
-        {"holder on another host", holderLine(goneProcess(), host + "-other"), 100, false},
-        // Its holder ended before it named itself, or an earlier version
-        // made it: stale once older than the wait.
-        {"unnamed, new", "", 0, false},
-        {"unnamed, older than its naming takes", "", 3, true},
-        {"line not whole, new", std::to_string(goneProcess()) + " " + host, 0, false},
-        {"line not whole, old", std::to_string(goneProcess()) + " " + host, 3, true},
-        {"no process id, old", " " + host + "\n", 3, true},
-        {"process id beyond 32 bits, old", "99999999999 " + host + "\n", 3, true},
-        // Not judged: links and anything but regular files.
-        {"link to a gone holder's lock", "link", 100, false},
-        {"directory", "dir", 100, false},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string lock = dir.file("lock");
-        if (c.content == "link") {
-            ASSERT_EQ(symlink(dir.file("target").c_str(), lock.c_str()), 0);
-        } else if (c.content == "dir") {
-            ASSERT_TRUE(dir.mkdir("lock"));
-        } else {
-            ASSERT_TRUE(dir.write("lock", c.content));
-            time_t then = time(nullptr) - c.age;
-            utimbuf times = {then, then};
-            ASSERT_EQ(utime(lock.c_str(), &times), 0);
-        }
-        FCGenCacheLock waiter(dir.wide("lock"));
-        EXPECT_EQ(waiter.takeOverStale(), c.taken);
-        EXPECT_FALSE(waiter.held);
-        struct stat status;
-        EXPECT_EQ(lstat(lock.c_str(), &status) != 0, c.taken);
-        if (!c.taken) {
-            ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
-        }
-    }
-    EXPECT_TRUE(dir.exists("target"));
-}
-
-TEST_F(CacheEngine, LockOfAGoneHolderIsTakenOverAtOnce)
-{
-    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
-    ASSERT_TRUE(write("lock", holderLine(goneProcess(), thisHost())));
-    double start = zbGetTimeSeconds();
-    std::string name;
-    EXPECT_EQ(request(3, &name), 0);
-    EXPECT_LT(zbGetTimeSeconds() - start, 2.0);
-    EXPECT_FALSE(exists("lock"));
-    EXPECT_EQ(index().entries.size(), 1u);
-}
-
-// A lock without a holder line is taken for one being named until it is 2
-// seconds old: the first wait ends by taking it over.
-TEST_F(CacheLockUnnamed, UnnamedLockIsTakenOverAfterOneShortWait)
-{
-    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
-    ASSERT_TRUE(write("lock", ""));
-    double exported = 0;
-    client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
-    double start = zbGetTimeSeconds();
-    std::string name;
-    EXPECT_EQ(request(3, &name), 0);
-    double end = zbGetTimeSeconds();
-    EXPECT_GE(exported - start, 1.95);
-    EXPECT_LE(exported - start, 3.0);
-    EXPECT_LT(end - exported, 1.0);
-    EXPECT_FALSE(exists("lock"));
-    EXPECT_EQ(index().entries.size(), 1u);
 }
 
 TEST_F(CacheLockWait, LockOfALiveHolderIsWaitedForTwiceOnAMissAndLeftInPlace)

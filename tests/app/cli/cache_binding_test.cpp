@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utime.h>
 #include <vector>
 
 #include "app/cache/cache_settings.h"
 #include "app/cli/cmd_line.h"
+#include "base/clock.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -712,4 +716,248 @@ TEST_F(CacheBindingDeath, CopyRoadAfterClearingWritesNothing)
     parse({L"--doc-root", www(), L"--use-cache", L"--clear-cache", L"-o", zbWide(dir_.wide("c.png"))});
     EXPECT_EXIT(fcGenCopyRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
     EXPECT_FALSE(dir_.exists("c.png"));
+}
+
+// --- The program interrupted while it holds or makes the lock ----------------------------------------
+
+namespace {
+
+// Whether strace can trace a program here: it may be missing, or tracing
+// refused in a container.
+bool canTrace()
+{
+    static int can = -1;
+    if (can < 0)
+        can = zbRunCommand("strace -qq -o /dev/null true").status == 0 ? 1 : 0;
+    return can == 1;
+}
+
+// A program run that prints the location of the chart of data through the
+// cache under root/www, under strace with the given options.
+ZBCommandResult runTraced(TestInstall const& home, std::vector<std::string> const& options, std::string const& root,
+                          std::string const& data)
+{
+    ProgramRun run;
+    run.home = home.path();
+    // The leak checker of a sanitized build does not work under a tracer.
+    run.limits = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
+    run.program = "strace";
+    run.args = {"-qq", "-f", "-o", "/dev/null"};
+    run.args.insert(run.args.end(), options.begin(), options.end());
+    run.args.insert(run.args.end(), {KLV_PROGRAM_PATH, "--output-loc", "--doc-root", root + "/www", "-n", data, "-f",
+                                     "png"});
+    return zbRunProgram(run);
+}
+
+// Waits up to 30 seconds for ready(); its last answer.
+template <class Ready>
+bool waitFor(Ready ready)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (ready())
+            return true;
+        usleep(10000);
+    }
+    return ready();
+}
+
+// The names in a directory that start with prefix.
+std::vector<std::string> namesStarting(std::string const& directory, std::string const& prefix)
+{
+    std::vector<std::string> found;
+    for (std::string const& name : listNames(directory))
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(name);
+    return found;
+}
+
+// How many names in a directory end with suffix.
+size_t filesEnding(std::string const& directory, std::string const& suffix)
+{
+    size_t count = 0;
+    for (std::string const& name : listNames(directory))
+        count += name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return count;
+}
+
+// A request of the test's own made in this process, timed; its result.
+int timedRequest(std::string const& root, std::string const& record, double* seconds)
+{
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW((root + "/www").c_str()));
+    TestCacheClient client;
+    client.record = record;
+    ZBStringW name;
+    double start = zbGetTimeSeconds();
+    int result = settings.getCachedFile(&client, 3, name);
+    *seconds = zbGetTimeSeconds() - start;
+    return result;
+}
+
+// The process id a lock file names; 0 when it names none.
+pid_t lockHolder(std::string const& lock)
+{
+    return static_cast<pid_t>(atol(zbReadTestFile(lock).c_str()));
+}
+
+} // namespace
+
+// The program killed at each step of making its lock: the lock never
+// exists without its holder line, so the next request neither waits for it
+// nor fails. The first case is the write to the lock's name at which
+// earlier versions were killed: no such write is made any more.
+TEST(CacheLockKilled, HolderKilledWhileItMakesTheLockStallsNoOne)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("www"));
+    ASSERT_TRUE(root.mkdir("www/charts_cache"));
+    std::string cache = root.file("www/charts_cache");
+    std::string lock = cache + "/lock";
+    struct Case {
+        char const* what;
+        std::vector<std::string> options;
+        bool killed;
+        bool lockLeft; // a lock of the killed holder, to be taken over
+    } const cases[] = {
+        {"at a write to the lock's name", {"-P", lock, "-e", "trace=write", "-e", "inject=write:signal=KILL"}, false,
+         false},
+        {"with the line written, at its advisory lock",
+         {"-e", "trace=flock", "-e", "inject=flock:signal=KILL"}, true, false},
+        {"at the link that names the lock", {"-e", "trace=link", "-e", "inject=link:signal=KILL"}, true, false},
+        {"with the lock named, at the removal of its temporary",
+         {"-e", "trace=unlink", "-e", "inject=unlink:signal=KILL:when=1"}, true, true},
+    };
+    int run = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++run;
+        ZBCommandResult result = runTraced(home, c.options, root.path(), std::to_string(run) + ";2");
+        EXPECT_EQ(result.status, c.killed ? 128 + SIGKILL : 0) << result.err;
+        EXPECT_EQ(result.out.empty(), c.killed) << result.out;
+        struct stat status;
+        EXPECT_EQ(lstat(lock.c_str(), &status) == 0, c.lockLeft);
+        if (c.killed) {
+            // What the killed run left beside the lock: its temporary, with
+            // the whole line already in it.
+            std::vector<std::string> temporaries = namesStarting(cache, ".lock.");
+            ASSERT_EQ(temporaries.size(), 1u);
+            std::string line = zbReadTestFile(cache + "/" + temporaries[0]);
+            EXPECT_EQ(line.back(), '\n') << line;
+            ASSERT_EQ(unlink((cache + "/" + temporaries[0]).c_str()), 0);
+        }
+        double seconds = 0;
+        EXPECT_EQ(timedRequest(root.path(), c.what, &seconds), 0);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_NE(lstat(lock.c_str(), &status), 0);
+    }
+}
+
+namespace {
+
+// A cache that holds one chart, and a run of the program that adds
+// another under strace: its second opening of the index, after it made its
+// chart and took the lock again, waits 3 seconds.
+class StalledHolder {
+public:
+    StalledHolder()
+    {
+        double seconds = 0;
+        m_ready = m_home.ok() && m_root.mkdir("www") && timedRequest(m_root.path(), "first", &seconds) == 0;
+        cache = m_root.file("www/charts_cache");
+        lock = cache + "/lock";
+        index = cache + "/KelvoChartGenerator.cache";
+        stored = zbReadTestFile(index);
+    }
+    ~StalledHolder()
+    {
+        if (m_run.joinable())
+            m_run.join();
+    }
+    StalledHolder(StalledHolder const&) = delete;
+    StalledHolder& operator=(StalledHolder const&) = delete;
+
+    bool ready() const { return m_ready && parseIndex(stored).entries.size() == 1; }
+    void start()
+    {
+        m_run = std::thread([this] {
+            result = runTraced(m_home,
+                               {"-P", index, "-e", "trace=openat", "-e", "inject=openat:delay_enter=3000000:when=2"},
+                               m_root.path(), "5;6");
+        });
+    }
+    // Waits for the run to hold the lock for its update, then calls
+    // act(holder) with the process id the lock names. The run's parameter
+    // file is written after its chart is made and before it takes the lock
+    // again; the lookup's lock comes before both. False when it never came.
+    template <class Act>
+    bool whenHeld(Act act)
+    {
+        return waitFor([&] {
+            pid_t holder = lockHolder(lock);
+            return filesEnding(cache, ".idx") >= 2 && holder > 0 && holder != getpid() && act(holder);
+        });
+    }
+    // Waits for the run to end.
+    void finish() { m_run.join(); }
+
+    std::string cache;      // the cache directory
+    std::string lock;       // its lock file
+    std::string index;      // its index file
+    std::string stored;     // the index before the run
+    ZBCommandResult result; // the run's, once finished
+
+private:
+    TestInstall m_home;
+    ZBTempDir m_root;
+    bool m_ready = false;
+    std::thread m_run;
+};
+
+} // namespace
+
+// A holder stalls inside the lock; meanwhile its lock is deleted and made
+// anew by another process. The stalled holder leaves its index work undone
+// (its chart stays, unindexed, for the next request to make again) and its
+// release leaves the other's lock alone.
+TEST(CacheLockKilled, HolderWhoseLockWasTakenLeavesTheIndexToTheNewHolder)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    StalledHolder stalled;
+    ASSERT_TRUE(stalled.ready());
+    stalled.start();
+    std::string successor = std::to_string(getpid()) + " another holder\n";
+    bool replaced = stalled.whenHeld([&](pid_t) {
+        return unlink(stalled.lock.c_str()) == 0 && zbWriteTestFile(stalled.lock, successor);
+    });
+    stalled.finish();
+    EXPECT_TRUE(replaced);
+    ZBCommandResult const& result = stalled.result;
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 14), "/charts_cache/") << result.out;
+    std::string name = result.out.substr(14, result.out.size() > 15 ? result.out.size() - 15 : 0);
+    EXPECT_EQ(zbReadTestFile(stalled.lock), successor);
+    EXPECT_EQ(zbReadTestFile(stalled.index), stalled.stored) << "the index is the new holder's to change";
+    EXPECT_NE(zbReadTestFile(stalled.cache + "/" + name), "<missing>") << name;
+}
+
+// A holder ended by SIGTERM while it holds the lock removes it.
+TEST(CacheLockKilled, TerminatedHolderRemovesItsLock)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    StalledHolder stalled;
+    ASSERT_TRUE(stalled.ready());
+    stalled.start();
+    bool held = stalled.whenHeld([](pid_t holder) { return kill(holder, SIGTERM) == 0; });
+    stalled.finish();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(stalled.result.status, 128 + SIGTERM) << stalled.result.err;
+    EXPECT_EQ(zbReadTestFile(stalled.lock), "<missing>");
+    EXPECT_TRUE(namesStarting(stalled.cache, ".").empty()) << "no temporary is left";
+    EXPECT_EQ(zbReadTestFile(stalled.index), stalled.stored);
 }

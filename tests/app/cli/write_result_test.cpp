@@ -15,7 +15,9 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/write_result.h"
+#include "io/signal_cleanup.h"
 #include "io/stream.h"
+#include "program_fixtures.h"
 #include "support/as_other_user.h"
 #include "support/child_status.h"
 #include "support/temp_dir.h"
@@ -357,4 +359,137 @@ TEST(WriteResult, ProducedChartThatCannotBeWrittenLeavesTheOldFile)
     EXPECT_EQ(status, 122);
     EXPECT_EQ(dir.read("old.svg"), "old chart");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"old.svg"});
+}
+
+// --- Signals ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A producer that writes half of its chart, has a terminating signal
+// arrive, and would write the rest.
+struct Interrupted {
+    int signal;
+    std::string directory;
+    std::set<std::string> during; // the directory's names when the signal came
+};
+
+bool produceInterrupted(ZBOutStreamBase& out, void* context)
+{
+    Interrupted* p = static_cast<Interrupted*>(context);
+    if (!out.write(kChart.data(), static_cast<int>(kChart.size() / 2)) || !out.flush())
+        return false;
+    p->during = namesIn(p->directory);
+    zbWriteTestFile(p->directory + "/../during", std::to_string(p->during.size()));
+    raise(p->signal);
+    return out.write(kChart.data() + kChart.size() / 2, static_cast<int>(kChart.size() - kChart.size() / 2));
+}
+
+} // namespace
+
+// A run ended by a terminating signal while its chart goes into the
+// temporary file removes it, and ends as that signal ends a process.
+TEST(WriteResult, TerminatingSignalRemovesTheTemporaryFile)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        ZBTempDir top;
+        ASSERT_TRUE(top.mkdir("out"));
+        ASSERT_TRUE(top.write("out/old.svg", "old chart"));
+        fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            zbInstallSignalCleanup();
+            Interrupted p = {sig, top.file("out"), {}};
+            fcGenProduceResult(top.wide("out/old.svg"), produceInterrupted, &p);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(top.read("during"), "2") << "the temporary file was there";
+        EXPECT_EQ(namesIn(top.file("out")), std::set<std::string>{"old.svg"});
+        EXPECT_EQ(top.read("out/old.svg"), "old chart");
+    }
+}
+
+namespace {
+
+// A line chart's data: one series of count values.
+std::string lineData(int count)
+{
+    std::string categories = "Series";
+    std::string values = "S";
+    for (int i = 0; i < count; ++i) {
+        categories += ";p" + std::to_string(i);
+        values += ";" + std::to_string((i * 7919) % 1000);
+    }
+    return categories + "\n" + values + "\n";
+}
+
+} // namespace
+
+// Beyond the file size limit a run ends with 122, as on a full disk, and
+// leaves no temporary file, in every format: the signal that the limit
+// raises is ignored by the program itself.
+TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("data.txt", lineData(2000)));
+    for (char const* format : {"swf", "png", "jpg", "svg", "pdf"}) {
+        SCOPED_TRACE(format);
+        std::string name = std::string("big.") + format;
+        ASSERT_TRUE(work.write(name, "older chart"));
+        ProgramRun run;
+        run.home = home.path();
+        run.limits = "ulimit -f 8";
+        run.args = {work.file("data.txt"), "-s", std::string(KLV_SOURCE_DIR) + "/samples/line.kcs", "-f",
+                    format, "-o", work.file(name)};
+        ZBCommandResult result = zbRunProgram(run);
+        EXPECT_EQ(result.status, 122) << result.err;
+        EXPECT_EQ(result.err, "ERR122: An error occurred while writting to file " + work.file(name) + "\n");
+        EXPECT_EQ(work.read(name), "older chart");
+    }
+    EXPECT_EQ(namesIn(work.path()), (std::set<std::string>{"data.txt", "big.swf", "big.png", "big.jpg", "big.svg",
+                                                            "big.pdf"}));
+}
+
+// A web server's timeout ends a slow run with SIGTERM while its chart goes
+// into the temporary file: the run removes it and ends with the signal.
+TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("out"));
+    ASSERT_TRUE(work.write("data.txt", lineData(200000)));
+    std::string style = std::string(KLV_SOURCE_DIR) + "/samples/line.kcs";
+    for (char const* format : {"svg", "swf"}) {
+        SCOPED_TRACE(format);
+        std::string output = work.file(std::string("out/c.") + format);
+        std::string data = work.file("data.txt");
+        fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("KELVO_CHART_HOME", home.path().c_str(), 1);
+            execl(KLV_PROGRAM_PATH, KLV_PROGRAM_PATH, data.c_str(), "-s", style.c_str(), "-f", format, "-o",
+                  output.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool seen = false;
+        for (int i = 0; i < 6000 && !seen; ++i) {
+            seen = namesIn(work.file("out")).size() == 1;
+            if (!seen)
+                usleep(5000);
+        }
+        EXPECT_TRUE(seen) << "the temporary file appears while the chart is made";
+        kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        EXPECT_EQ(namesIn(work.file("out")), std::set<std::string>{});
+    }
 }

@@ -1,0 +1,134 @@
+// Files removed when a terminating signal ends the process.
+#include "io/signal_cleanup.h"
+
+#include <atomic>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A run has at most its output's temporary, the cache index's temporary,
+// the cache lock and the lock's temporary at once; the rest is room for
+// the generator API's nested requests.
+const int kSlots = 16;
+
+// One registered file. A slot is taken by its owner flag; the path is
+// published last and withdrawn first, so that the handler sees either no
+// file or a file with its identity complete.
+struct Slot {
+    std::atomic<bool> taken;
+    std::atomic<char const*> path; // the native path; null while none is published
+    bool identified;               // removed only while the name leads to device and inode
+    dev_t device;
+    ino_t inode;
+};
+
+static_assert(std::atomic<char const*>::is_always_lock_free, "the handler reads the slots without locks");
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads the slots without locks");
+
+Slot g_slots[kSlots];
+
+int const kTerminating[] = {SIGTERM, SIGINT, SIGHUP};
+
+void terminatingSet(sigset_t* set)
+{
+    sigemptyset(set);
+    for (int sig : kTerminating)
+        sigaddset(set, sig);
+}
+
+extern "C" void onTerminatingSignal(int sig)
+{
+    for (Slot& slot : g_slots) {
+        char const* path = slot.path.load(std::memory_order_acquire);
+        if (!path)
+            continue;
+        if (slot.identified) {
+            struct stat status;
+            if (lstat(path, &status) != 0 || status.st_dev != slot.device || status.st_ino != slot.inode)
+                continue;
+        }
+        unlink(path);
+    }
+    // The default action is back (SA_RESETHAND) and the signal is not held
+    // while its handler runs (SA_NODEFER): it ends the process here, with
+    // the status it gives.
+    raise(sig);
+    _exit(128 + sig);
+}
+
+} // namespace
+
+void zbInstallSignalCleanup()
+{
+    signal(SIGXFSZ, SIG_IGN);
+    for (int sig : kTerminating) {
+        struct sigaction before;
+        if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = onTerminatingSignal;
+        // The other two wait while one removes the files.
+        terminatingSet(&action.sa_mask);
+        sigdelset(&action.sa_mask, sig);
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+// --- Holding the signals back ---------------------------------------------------------------------
+
+ZBSignalHold::ZBSignalHold()
+{
+    sigset_t set;
+    terminatingSet(&set);
+    pthread_sigmask(SIG_BLOCK, &set, &m_before);
+}
+
+ZBSignalHold::~ZBSignalHold()
+{
+    pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+}
+
+// --- Registrations --------------------------------------------------------------------------------
+
+bool ZBSignalCleanup::watch(char const* path)
+{
+    return take(path, false, 0, 0);
+}
+
+bool ZBSignalCleanup::watchFile(char const* path, dev_t device, ino_t inode)
+{
+    return take(path, true, device, inode);
+}
+
+bool ZBSignalCleanup::take(char const* path, bool identified, dev_t device, ino_t inode)
+{
+    drop();
+    if (!path)
+        return false;
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& slot = g_slots[i];
+        bool free = false;
+        if (!slot.taken.compare_exchange_strong(free, true, std::memory_order_acq_rel))
+            continue;
+        slot.identified = identified;
+        slot.device = device;
+        slot.inode = inode;
+        slot.path.store(path, std::memory_order_release);
+        m_slot = i;
+        return true;
+    }
+    return false;
+}
+
+void ZBSignalCleanup::drop()
+{
+    if (m_slot < 0)
+        return;
+    Slot& slot = g_slots[m_slot];
+    slot.path.store(nullptr, std::memory_order_release);
+    slot.taken.store(false, std::memory_order_release);
+    m_slot = -1;
+}

@@ -1,0 +1,74 @@
+// Files that a terminating signal removes before it ends the process: the
+// temporary file a run writes its output into, the cache's lock and its
+// temporaries. A web server ends a slow request with SIGTERM, a user with
+// SIGINT, a closed terminal with SIGHUP; without this each leaves a
+// temporary file beside its output, and a cache lock that others must then
+// judge. SIGKILL cannot be caught: what it leaves, the cache clears by age.
+//
+// The handler makes only async-signal-safe calls (lstat, unlink, raise) and
+// reads a fixed table of slots: a file is registered in a free slot by a
+// pointer to its path, which the registering code keeps unchanged until it
+// drops the registration. A file is made and registered, or renamed or
+// removed and dropped, while ZBSignalHold holds the signals back, so that a
+// signal never finds a file made but not registered, nor a registered name
+// that has since been given to another file.
+#ifndef KLV_IO_SIGNAL_CLEANUP_H
+#define KLV_IO_SIGNAL_CLEANUP_H
+
+#include <signal.h>
+#include <sys/types.h>
+
+// Catches SIGTERM, SIGINT and SIGHUP, each unless the process was started
+// with it ignored (as nohup does): the handler removes the registered files,
+// then raises the signal again with its default action, so that the process
+// ends with the status that signal gives. Ignores SIGXFSZ: a write beyond
+// the file size limit then fails with EFBIG and is reported as a write
+// failure, like a full disk, instead of ending the run without a word.
+// Called once by the program's entry; a program that embeds the generator
+// keeps its own signal handling.
+void zbInstallSignalCleanup();
+
+// Holds SIGTERM, SIGINT and SIGHUP back while it lives; one that arrives
+// meanwhile is delivered when the outermost hold ends.
+class ZBSignalHold {
+public:
+    ZBSignalHold();
+    ~ZBSignalHold();
+    ZBSignalHold(ZBSignalHold const&) = delete;
+    ZBSignalHold& operator=(ZBSignalHold const&) = delete;
+
+private:
+    sigset_t m_before; // the signal mask before the hold
+};
+
+// One file that a terminating signal removes while this object registers
+// it. Registering and dropping belong inside a ZBSignalHold together with
+// the file's creation or its rename or removal.
+class ZBSignalCleanup {
+public:
+    ZBSignalCleanup() : m_slot(-1) {}
+    // Drops the registration.
+    ~ZBSignalCleanup() { drop(); }
+    ZBSignalCleanup(ZBSignalCleanup const&) = delete;
+    ZBSignalCleanup& operator=(ZBSignalCleanup const&) = delete;
+
+    // Registers the file at path (native, terminated; not copied: the
+    // caller keeps it unchanged until drop). False when every slot is taken;
+    // the file is then left to the clearing by age.
+    bool watch(char const* path);
+    // Registers the file at path to be removed only while that name still
+    // leads to the file of this device and inode number (not following a
+    // link): a name another process has taken over is left alone.
+    bool watchFile(char const* path, dev_t device, ino_t inode);
+    // Ends the registration; nothing is removed.
+    void drop();
+    // Whether a file is registered.
+    bool watching() const { return m_slot >= 0; }
+
+private:
+    bool take(char const* path, bool identified, dev_t device, ino_t inode);
+
+    int m_slot; // the slot taken, -1 for none
+};
+
+#endif
