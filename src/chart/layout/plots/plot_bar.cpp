@@ -162,8 +162,9 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             // The box runs from the base (left) to the end (right), mirrored
             // when it runs leftward.
             // The one-twip sliver the bar grows from, on the bar's side of
-            // its base or end, or at the band's near edge, its corners in
-            // the order of the full bar's.
+            // its base or end, or of the band's near edge (below the far
+            // edge on a reversed axis), its corners in the order of the
+            // full bar's: a sliver on the other side would turn them round.
             int32_t const full[4] = {baseX, endX, farEnd, nearEnd};
             int32_t sliver[4] = {baseX, endX, farEnd, nearEnd};
             bool leftward = endX < baseX;
@@ -172,7 +173,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             else if (grow == kFCGrowFromEnd)
                 sliver[0] = fcSaturate(leftward ? int64_t(endX) + 1 : int64_t(endX) - 1);
             else
-                sliver[2] = fcSaturate(int64_t(nearEnd) - 1);
+                sliver[2] = fcSaturate(farEnd > nearEnd ? int64_t(nearEnd) + 1 : int64_t(nearEnd) - 1);
             drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, true);
 
             if (seriesRep) {
