@@ -2,8 +2,12 @@
 # Runs every fuzz target of a fuzz build for a number of seconds, several at
 # a time, each from a scratch copy of its seeds (tests/fuzz/seeds/<name>/).
 #   scripts/run_fuzzers.sh <fuzz build folder> [seconds] [parallel runs]
-# Fails when any target finds a crash; the input that caused it is kept
-# under <build>/fuzz-runs/crashes/, and the run's log names it.
+# A target may hold its own libFuzzer flags in tests/fuzz/<name>.options
+# (whitespace-separated), given after the common ones so that they win:
+# tighter time and memory limits, a longer input.
+# Fails when any target finds a crash, a timeout or an input past the
+# memory limit; the input that caused it is kept under
+# <build>/fuzz-runs/crashes/, and the run's log names it.
 set -u
 
 build=${1:?usage: run_fuzzers.sh <fuzz build folder> [seconds] [parallel runs]}
@@ -30,7 +34,12 @@ run_one() {
     if [ -d "$top/tests/fuzz/seeds/$name" ]; then
         cp "$top/tests/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null
     fi
-    "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+    options=""
+    if [ -f "$top/tests/fuzz/$name.options" ]; then
+        options=$(cat "$top/tests/fuzz/$name.options")
+    fi
+    # shellcheck disable=SC2086
+    "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 $options \
         -artifact_prefix="$runs/crashes/$name-" -print_final_stats=1 \
         "$corpus" >"$runs/logs/$name.log" 2>&1
     echo $? >"$runs/status/$name"

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kMaxFrames = 65534;
-constexpr int kMaxDepth = 0xFFFF;
-constexpr int kMaxId = 0xFFFF;
+constexpr int kMaxDepth = kFGMaxMovieObjects;
+constexpr int kMaxId = kFGMaxMovieObjects;
 // A piece of a text stored by script: at most this many characters, and
 // few enough UTF-8 bytes for one Push record (65530 bytes with its type
 // byte and NUL).

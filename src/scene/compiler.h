@@ -31,6 +31,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The most display depths, and the most character ids, one movie holds:
+// both are 16-bit fields. A scene that needs more cannot be compiled.
+constexpr int32_t kFGMaxMovieObjects = 0xFFFF;
+
 class FGMovie;
 class FGNode;
 class FGScene;

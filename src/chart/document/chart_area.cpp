@@ -139,7 +139,7 @@ FCChartArea::FCChartArea()
     : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(new FCPlotArea()), title(new FCTitle()),
       legend(new FCLegend()), backgroundNode(nullptr), borderNode(nullptr), loopCoverNode(nullptr),
       embeddedFonts(nullptr), selectionReps(nullptr), wantSelectionReps(false), selection(new FCSelection()),
-      transparentBackground(true), spare(false)
+      transparentBackground(true), spare(false), tooManyObjects(false)
 {
     if (title)
         title->owner = this;
@@ -437,6 +437,7 @@ void FCChartArea::assignSeriesToPlots(int seriesCount, FCData* data)
 
 void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
 {
+    tooManyObjects = false;
     if (!data || !style || !style->plotAreaStyle || !scene || !plotArea)
         return;
     // Every step that drops what it cannot allocate (a child a node cannot
@@ -459,6 +460,7 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
 
 void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
 {
+    tooManyObjects = false;
     if (!data || !style || !style->isComplete() || !scene || !scene->lib || !scene->root || !plotArea || !title ||
         !legend)
         return;
@@ -484,6 +486,17 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
     style->plotAreaStyle->ensureSeriesStyles(data->series.count);
     style->prepare(scene->lib);
     layout(data);
+
+    // A movie holds kFGMaxMovieObjects display depths at most. A chart
+    // whose plots certainly need more, as their data and the layout tell,
+    // fails here rather than once every node is made and the compiler
+    // counts them: the build would cost time and memory for nothing.
+    if (forMovie && data->series.count > 0 && plotArea->leastMovieDepths(data, animate) > kFGMaxMovieObjects) {
+        scene->detachAll();
+        tooManyObjects = true;
+        scene->incomplete = true;
+        return;
+    }
 
     FCAnnotsList* annotations = style->annotations;
     float duration = 0.0f;
@@ -724,8 +737,8 @@ template <typename Compile>
 bool compileScene(FCChartArea const& area, bool* tooManyObjects, Compile compile)
 {
     if (tooManyObjects)
-        *tooManyObjects = false;
-    if (!area.scene)
+        *tooManyObjects = area.tooManyObjects;
+    if (!area.scene || area.tooManyObjects)
         return false;
     FCMovieSettings settings;
     area.getMovieSettings(settings);

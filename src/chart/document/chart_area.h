@@ -71,6 +71,9 @@ public:
     FCSelection* selection;          // the current selection; owned
     bool transparentBackground;      // a style without fill leaves the chart unpainted; true
     bool spare;                      // not used; false
+    bool tooManyObjects;             // the last build was a movie's and stopped after the layout: its
+                                     //   plots certainly need more display depths than a movie holds
+                                     //   (kFGMaxMovieObjects); the scene is then incomplete; false
 
     // An empty scene, the plot area, the title and the legend, a style
     // record with its defaults whose element styles they use, a new
@@ -99,9 +102,11 @@ public:
     // noAnimation: false for movies and SVG, true for pictures and PDF.
     // interactive is set for movies only: the plots make their chart-event
     // buttons and a looping chart gets its cover (an SVG is animated
-    // without buttons and plays once). When an allocation was refused
-    // meanwhile (zbx_alloc_failures), a part of the chart may be missing:
-    // the scene is marked incomplete and no output takes it.
+    // without buttons and plays once), and a chart whose plots certainly
+    // need more display depths than a movie holds is refused after the
+    // layout, before any node is made (tooManyObjects). When an allocation
+    // was refused meanwhile (zbx_alloc_failures), a part of the chart may
+    // be missing: the scene is marked incomplete and no output takes it.
     void buildScene(FCData* data, bool noAnimation, bool interactive);
     // interactive = !noAnimation.
     void buildScene(FCData* data, bool noAnimation) { buildScene(data, noAnimation, !noAnimation); }
@@ -117,13 +122,19 @@ public:
     // Lays out, sets the scene's size, rate, duration and colour, builds
     // every element and adds the nodes in z-order with the annotation
     // layers. The plots must have been created. The scene is marked
-    // incomplete when an allocation was refused meanwhile.
+    // incomplete when an allocation was refused meanwhile, or when an
+    // interactive build stops after the layout because the plots' least
+    // count of movie depths (FCPlotArea::leastMovieDepths) passes
+    // kFGMaxMovieObjects: tooManyObjects is then set and the scene left
+    // empty.
     void build(FCData* data, bool noAnimation, bool interactive);
     void build(FCData* data, bool noAnimation) { build(data, noAnimation, !noAnimation); }
     // Compiles the scene into an SWF movie in memory; the stream is
     // created when out is null. data is not used. False when the compiler
-    // fails; *tooManyObjects (when given) tells whether it failed because
-    // the chart needs more objects than one movie holds.
+    // fails or the build stopped for too many objects; *tooManyObjects
+    // (when given) tells whether it failed because the chart needs more
+    // objects than one movie holds, as counted by the build or by the
+    // compiler.
     bool compileMovie(FCData* data, ZBOutMemStream*& out, bool* tooManyObjects = nullptr);
     // The same into out after the bytes it holds, for a stream that can go
     // back to write the header (FGCompiler::compileToStream): the movie is

@@ -477,12 +477,25 @@ void FCPlotArea::build(FCData* data, FGScene* scene, bool animate, bool interact
             axis->draw(scene, animate, interactive);
     }
     for (int i = 0; i < plots.count; ++i) {
-        FCPlot* plot = plots.data[i];
-        FCPlotStyle const* ps = plot->style;
-        if (!ps || (ps->usesVerticalAxis && !plot->vAxis) || (ps->usesHorizontalAxis && !plot->hAxis))
-            continue;
-        plot->build(data, scene, animate, interactive);
+        if (builds(plots.data[i]))
+            plots.data[i]->build(data, scene, animate, interactive);
     }
+}
+
+int64_t FCPlotArea::leastMovieDepths(FCData* data, bool animate)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < plots.count; ++i) {
+        if (builds(plots.data[i]))
+            sum += plots.data[i]->leastMovieDepths(data, animate);
+    }
+    return sum;
+}
+
+bool FCPlotArea::builds(FCPlot const* plot)
+{
+    FCPlotStyle const* ps = plot->style;
+    return ps && !(ps->usesVerticalAxis && !plot->vAxis) && !(ps->usesHorizontalAxis && !plot->hAxis);
 }
 
 namespace {

@@ -95,6 +95,10 @@ public:
     // The background, then every used axis, then every plot that has the
     // axes its style needs. interactive makes the chart-event buttons.
     void build(FCData* data, FGScene* scene, bool animate, bool interactive);
+    // The least number of display depths the plots that build would take
+    // in a movie of this layout (FCPlot::leastMovieDepths, summed), before
+    // any node is made.
+    int64_t leastMovieDepths(FCData* data, bool animate);
     // Adds background (tag 8), grid bands and lines (11, 12), the plots
     // below the axes, the axes, the plots above them, with the annotation
     // layers -29 .. -25 in between (annotations and position may be null).
@@ -120,6 +124,10 @@ public:
     ZBNumberPrinterParams* getNumberParams() const;
     // The chart area's selection outlines; null when none are being made.
     FCChartSelRep* getChartSelRep() const;
+
+private:
+    // Whether build builds the plot: its style asks for no axis it lacks.
+    static bool builds(FCPlot const* plot);
 };
 
 #endif

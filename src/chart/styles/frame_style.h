@@ -126,6 +126,14 @@ public:
     // Whether the frame shows: a fill, or a border in use with a fill and a
     // width.
     bool shows() const;
+    // Whether drawShapes certainly puts an edge into the main shape for the
+    // box (x0, y0)-(x1, y1): a frame that shows draws one for every box
+    // that is not a single point, whatever its border widths (a point may
+    // still get the edges of its borders).
+    bool marksBox(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const
+    {
+        return shows() && (x0 != x1 || y0 != y1);
+    }
     // The width the border of a side adds to sizes: usedWidth of border 0
     // with all sides, else of that side's border.
     int32_t sideWidth(int side) const { return usedWidth(allSides ? 0 : side); }

@@ -255,6 +255,41 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
     EXPECT_EQ(missing.err, "ERR121: Unable to create file " + work.file("no/such/c.swf") + "\n");
 }
 
+// A movie of more objects than one holds ends with 116 and says what to
+// do instead, with no output file; the bundled pie style with as many
+// slices the same. The same data makes a picture.
+TEST(MovieOutput, PastTheObjectLimitIs116AndNamesTheOtherFormats)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string row = "S";
+    for (int i = 0; i < 70000; ++i)
+        row += ";" + std::to_string(1 + i % 7);
+    ASSERT_TRUE(work.write("data.txt", row + "\n"));
+    std::string const message =
+        "ERR116: The chart needs more than 65535 objects, more than an SWF movie can hold; choose the PNG, JPEG, "
+        "BMP, SVG or PDF format for it\n";
+    std::vector<std::vector<std::string>> const runs = {
+        {work.file("data.txt")},
+        {"-a", "false", work.file("data.txt")},
+        {"-s", KLV_SOURCE_DIR "/samples/pie.kcs", work.file("data.txt")},
+    };
+    for (std::vector<std::string> args : runs) {
+        args.push_back("-o");
+        args.push_back(work.file("c.swf"));
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 116) << args.front();
+        EXPECT_EQ(run.err, message) << args.front();
+        EXPECT_FALSE(work.exists("c.swf")) << args.front();
+    }
+    ZBCommandResult picture =
+        zbRunProgram(home.path(), {"--width", "200", "--height", "150", work.file("data.txt"), "-o", work.file("c.png")});
+    EXPECT_EQ(picture.status, 0) << picture.err;
+    EXPECT_TRUE(work.exists("c.png"));
+}
+
 TEST(MovieOutput, ThroughTheCacheTheSameMovie)
 {
     TestInstall home;

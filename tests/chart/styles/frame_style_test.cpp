@@ -457,6 +457,52 @@ TEST(FCFrameStyle, HorizontalBars)
     EXPECT_FLOAT_EQ(reversed.fillStyles.data[4].matrix.tx, 50.0f);
 }
 
+// marksBox is what the movie's early object count relies on: for every
+// frame, border widths (none, thin, wider than the box, negative, huge),
+// fill and direction, drawShapes leaves an edge in the main shape whenever
+// marksBox says so (every box that is not a single point, when the frame
+// shows), and none when the frame does not show.
+TEST(FCFrameStyle, MarksEveryBoxThatIsNotAPoint)
+{
+    int32_t const widths[] = {0, 1, 2, 3, 7, -1, -4, INT_MAX, INT_MIN};
+    int32_t const spans[] = {0, 1, 2, 3, 5, -1, -2};
+    int checked = 0;
+    for (int sides = 0; sides < 2; ++sides) {
+        for (int filled = 0; filled < 2; ++filled) {
+            for (int32_t a : widths) {
+                for (int32_t b : widths) {
+                    FCFrameStyle f = separateBorders(kRed, kGreen, kBlue, kGrey);
+                    f.allSides = sides == 1;
+                    f.fill.type = filled ? kFCFillSolid : kFCFillNone;
+                    // Two borders of width a, two of width b: all four kinds
+                    // of side meet both.
+                    f.borders[kFCBorderTop].width = a;
+                    f.borders[kFCBorderLeft].width = a;
+                    f.borders[kFCBorderBottom].width = b;
+                    f.borders[kFCBorderRight].width = b;
+                    f.borders[0].width = f.allSides ? a : f.borders[0].width;
+                    f.prepare(nullptr);
+                    for (int32_t w : spans) {
+                        for (int32_t h : spans) {
+                            for (int horizontal = 0; horizontal < 2; ++horizontal) {
+                                int32_t x0 = 1000, y0 = -40;
+                                FGShape shape;
+                                f.drawShapes(&shape, nullptr, x0, x0 + w, y0, y0 + h, horizontal == 1);
+                                bool marked = f.marksBox(x0, x0 + w, y0, y0 + h);
+                                ASSERT_TRUE(f.shows() ? !marked || shape.edges.count > 0 : shape.edges.count == 0)
+                                    << "all sides " << sides << ", fill " << filled << ", widths " << a << " and "
+                                    << b << ", box " << w << " x " << h << ", horizontal " << horizontal;
+                                checked += marked ? 1 : 0;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST(FCFrameStyle, NothingToDraw)
 {
     FCFrameStyle f;

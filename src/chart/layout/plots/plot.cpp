@@ -80,6 +80,13 @@ FCPlot::~FCPlot()
     zbDestroyTArray(seriesNodes);
 }
 
+int64_t FCPlot::leastMovieDepths(FCData* data, bool animate)
+{
+    (void)data;
+    (void)animate;
+    return 0;
+}
+
 FCPlot::NDValue* FCPlot::retrieveValueNodes(int series, int value)
 {
     if (series < 0 || value < 0)

@@ -137,6 +137,13 @@ public:
     virtual void addToScenePass3(FGScene* scene) = 0;
     // Value labels and value buttons.
     virtual void addLabelsToScene(FGScene* scene) = 0;
+    // A lower bound of the display depths that the nodes of build(data,
+    // scene, animate, true) take in a movie, counted from the data, the
+    // styles and the plot area's layout without making a node: only nodes
+    // that certainly show a character that is not empty in the movie's
+    // last frame count. Never more than the build takes; 0 for a kind that
+    // counts nothing (the base's).
+    virtual int64_t leastMovieDepths(FCData* data, bool animate);
     // Prepares the working values of the plot's series (plot_data.cpp):
     // reset, extreme marks, logarithms, stacking, percentages, error-bar
     // and bubble extents. Every kind shares it.

@@ -49,6 +49,29 @@ void FCPlotBar::categoryBand(int64_t c0, int64_t c1, int64_t d, int64_t k, bool 
     *far = c0 - b - 1 + shift;
 }
 
+bool FCPlotBar::valueRun(ValueRun* run) const
+{
+    if (!plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style || !barStyle)
+        return false;
+    FCAxisStyle const& hStyle = *hAxis->style;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const rect = plotArea->inner;
+    int64_t xMin = hStyle.reversed ? rect.xmax : rect.xmin;
+    int64_t xMax = hStyle.reversed ? rect.xmin : rect.xmax;
+    // A visible axis line moves the base line and every value right by
+    // half its width.
+    int64_t shift = 0;
+    if (vStyle.axisLineShown && vStyle.axisLine.width != 0)
+        shift = int64_t(vStyle.axisLine.width) / 2;
+    run->map = {hStyle.minimum, double(xMax - xMin) / (hStyle.maximum - hStyle.minimum), xMin, shift, false};
+    run->baseline = int64_t(vAxis->position) + shift;
+    run->low = rect.xmin;
+    run->high = rect.xmax;
+    bool percent = false;
+    barStyle->getStacked(&run->stacked, &percent);
+    return true;
+}
+
 void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated,
                        bool interactive, int grow)
 {
@@ -71,14 +94,11 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
     int64_t xMin = hStyle.reversed ? right : left;
     int64_t xMax = hStyle.reversed ? left : right;
 
-    // A visible axis line moves the base line and every value right by
-    // half its width.
-    int64_t shift = 0;
-    if (vStyle.axisLineShown && vStyle.axisLine.width != 0)
-        shift = int64_t(vStyle.axisLine.width) / 2;
-    int64_t baseline = int64_t(vAxis->position) + shift;
-
-    ValueMap map = {hStyle.minimum, double(xMax - xMin) / (hStyle.maximum - hStyle.minimum), xMin, shift, false};
+    ValueRun run;
+    if (!valueRun(&run))
+        return;
+    ValueMap const& map = run.map;
+    int64_t const baseline = run.baseline;
 
     bool onTicks = categoryAxis && categoryAxis->onTicks;
     int64_t k = onTicks && nCat > 1 ? nCat - 1 : nCat;
@@ -88,9 +108,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
     ZBTArray<int> last;
     fcPrepareValueLabels(list, nCat, areaStyle, first, last);
 
-    bool stacked = false;
-    bool percent = false;
-    barStyle->getStacked(&stacked, &percent);
+    bool const stacked = run.stacked;
     // A gap below 0 or a spacing below -100 would bring the divisors below
     // to 0 or past it.
     int64_t gap = barStyle->gapWidth < 0 ? 0 : barStyle->gapWidth;
@@ -162,8 +180,9 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             // The box runs from the base (left) to the end (right), mirrored
             // when it runs leftward.
             // The one-twip sliver the bar grows from, on the bar's side of
-            // its base or end, or at the band's near edge, its corners in
-            // the order of the full bar's.
+            // its base or end, or of the band's near edge (below the far
+            // edge on a reversed axis), its corners in the order of the
+            // full bar's: a sliver on the other side would turn them round.
             int32_t const full[4] = {baseX, endX, farEnd, nearEnd};
             int32_t sliver[4] = {baseX, endX, farEnd, nearEnd};
             bool leftward = endX < baseX;
@@ -172,7 +191,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             else if (grow == kFCGrowFromEnd)
                 sliver[0] = fcSaturate(leftward ? int64_t(endX) + 1 : int64_t(endX) - 1);
             else
-                sliver[2] = fcSaturate(int64_t(nearEnd) - 1);
+                sliver[2] = fcSaturate(farEnd > nearEnd ? int64_t(nearEnd) + 1 : int64_t(nearEnd) - 1);
             drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, true);
 
             if (seriesRep) {

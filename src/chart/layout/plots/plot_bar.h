@@ -58,6 +58,9 @@ public:
 private:
     void layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated, bool interactive,
                 int grow) override;
+    // Values run rightward along the horizontal axis from the vertical
+    // axis' position, moved by half a visible axis line.
+    bool valueRun(ValueRun* run) const override;
 };
 
 #endif

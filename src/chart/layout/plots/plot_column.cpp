@@ -246,6 +246,42 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
                           1.0f, nullptr, animated, series->index, d);
 }
 
+int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
+{
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    int nCat = data ? data->categories.Count() : 0;
+    ValueRun run;
+    if (list.count == 0 || nCat <= 0 || !valueRun(&run))
+        return 0;
+    // The animation kinds that buildGrow draws as morphs.
+    int kind = animate && style ? style->getAnim() : kFCAnimNone;
+    bool grows = kind >= 3 && kind <= 5;
+    int64_t count = 0;
+    for (int i = 0; i < list.count; ++i) {
+        FCDataSeries const* series = list.data[i];
+        FCSeriesStyle* seriesStyle = series ? getSeriesStyle(series->index) : nullptr;
+        if (!seriesStyle)
+            continue;
+        int values = series->y.values.count < nCat ? series->y.values.count : nCat;
+        for (int d = 0; d < values; ++d) {
+            FCDataValues::Value const& value = series->y.values.data[d];
+            if (value.curMissing)
+                continue;
+            FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
+            if (grows) {
+                count += box.shows() ? 1 : 0;
+                continue;
+            }
+            int32_t end = int32_t(clampInto(run.map.at(value.curValue), run.low, run.high));
+            int32_t base = int32_t(clampInto(run.stacked ? run.map.at(value.aux) : run.baseline, run.low, run.high));
+            count += (bar ? box.marksBox(base, end, 0, 0) : box.marksBox(0, 0, end, base)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 FCPlotColumn::FCPlotColumn(FCPlotArea* plotArea, FCPlotColumnStyle* style_)
     : FCPlotBoxes(plotArea, style_, false), columnStyle(style_)
 {
@@ -257,6 +293,29 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
                                  bool interactive)
 {
     layOut(list, data, scene, animated, interactive, kFCGrowNone);
+}
+
+bool FCPlotColumn::valueRun(ValueRun* run) const
+{
+    if (!plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style || !columnStyle)
+        return false;
+    FCAxisStyle const& hStyle = *hAxis->style;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    FGRect const rect = plotArea->inner;
+    int64_t yMin = vStyle.reversed ? rect.ymin : rect.ymax;
+    int64_t yMax = vStyle.reversed ? rect.ymax : rect.ymin;
+    // A visible axis line lifts the base line and every value by half its
+    // width, so that the columns stand on the line rather than under it.
+    int64_t shift = 0;
+    if (hStyle.axisLineShown && hStyle.axisLine.width != 0)
+        shift = -(int64_t(hStyle.axisLine.width) / 2);
+    run->map = {vStyle.minimum, double(yMin - yMax) / (vStyle.maximum - vStyle.minimum), yMin, shift, true};
+    run->baseline = int64_t(hAxis->getCrossPosition(vAxis)) + shift;
+    run->low = rect.ymin;
+    run->high = rect.ymax;
+    bool percent = false;
+    columnStyle->getStacked(&run->stacked, &percent);
+    return true;
 }
 
 // Integer halves and quotients truncate toward zero, as C++ division does.
@@ -282,14 +341,11 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
     int64_t yMin = vStyle.reversed ? top : bottom;
     int64_t yMax = vStyle.reversed ? bottom : top;
 
-    // A visible axis line lifts the base line and every value by half its
-    // width, so that the columns stand on the line rather than under it.
-    int64_t shift = 0;
-    if (hStyle.axisLineShown && hStyle.axisLine.width != 0)
-        shift = -(int64_t(hStyle.axisLine.width) / 2);
-    int64_t baseline = int64_t(hAxis->getCrossPosition(vAxis)) + shift;
-
-    ValueMap map = {vStyle.minimum, double(yMin - yMax) / (vStyle.maximum - vStyle.minimum), yMin, shift, true};
+    ValueRun run;
+    if (!valueRun(&run))
+        return;
+    ValueMap const& map = run.map;
+    int64_t const baseline = run.baseline;
 
     bool onTicks = categoryAxis && categoryAxis->onTicks;
     int64_t k = onTicks && nCat > 1 ? nCat - 1 : nCat;
@@ -299,9 +355,7 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
     ZBTArray<int> last;
     fcPrepareValueLabels(list, nCat, areaStyle, first, last);
 
-    bool stacked = false;
-    bool percent = false;
-    columnStyle->getStacked(&stacked, &percent);
+    bool const stacked = run.stacked;
     // A gap below 0 or a spacing below -100 would bring the divisors below
     // to 0 or past it.
     int64_t gap = columnStyle->gapWidth < 0 ? 0 : columnStyle->gapWidth;

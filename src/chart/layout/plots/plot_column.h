@@ -49,6 +49,12 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Every value's label (45) and button (46).
     void addLabelsToScene(FGScene* scene) override;
+    // The body nodes of the present values whose frame shows and draws
+    // something: every one of a growing build (each starts as a one-twip
+    // sliver), and of the other builds those whose end and base lie apart
+    // along the value axis (a box that is no point, FCFrameStyle::
+    // marksBox). Every animation ends with every body shown.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static layout whose values then appear one after another, each
     // fading in over its share of the style's animation time.
@@ -95,6 +101,22 @@ protected:
     {
         return v < low ? low : v > high ? high : v;
     }
+
+    // The value axis as the layout maps the values: the mapping, the base
+    // line the boxes stand on (before clamping), and the plot rectangle's
+    // extent along the axis, low to high, into which the layout holds a
+    // value's end and base; stacked when the values stand on each other
+    // (each on its working aux value).
+    struct ValueRun {
+        ValueMap map;
+        int64_t baseline;
+        int64_t low;
+        int64_t high;
+        bool stacked;
+    };
+    // The value run of the layout; false without plot area, axes or their
+    // styles, when the layout draws nothing.
+    virtual bool valueRun(ValueRun* run) const = 0;
 
     // One value's box for its label and button: base and end along the
     // value axis, x0 and x1 its long edges (placeLabel's), button the hit
@@ -158,6 +180,9 @@ public:
 private:
     void layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScene* scene, bool animated, bool interactive,
                 int grow) override;
+    // Values run up the vertical axis from the horizontal axis' crossing,
+    // lifted by half a visible axis line.
+    bool valueRun(ValueRun* run) const override;
 };
 
 // How the column and bar layouts grow their values (0: they do not).

@@ -109,6 +109,10 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
+    // The open-close boxes whose frame draws something (FCFrameStyle::
+    // marksBox) when the build reaches the stock parts; every animation
+    // ends with them shown.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static build: every series' line, markers, labels, error bars and
     // event node, then the stock parts. With animate, each drawn series'
@@ -161,6 +165,23 @@ public:
     void buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
     // One open-close box per category with a body, in n equal slots.
     void buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
+    // Where the open-close boxes of count categories lie: the plot
+    // rectangle along the categories, the value mapping and the gap.
+    struct BoxSlots {
+        int64_t left;   // x where the categories start, twips
+        int64_t width;  // the rectangle's width, twips, signed as the run
+        int32_t base;   // y of the value axis minimum, twips
+        double minimum; // the value axis minimum
+        double yScale;  // twips per value unit, toward the maximum
+        int64_t count;  // categories
+        int64_t gap;    // the style's gap between boxes, percent of a box, at least 0
+    };
+    // The slots of count categories; false when the boxes are not drawn
+    // (no such style, a generated plot, no plot area or axes).
+    bool boxSlots(int64_t count, BoxSlots* slots) const;
+    // Category j's box: left and right x, then y of the lower and the
+    // higher of open and close (twips, box[0..3]).
+    static void openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const& r, int j, int32_t box[4]);
 
     // --- Shared with the XY, bubble and area plots ---
 

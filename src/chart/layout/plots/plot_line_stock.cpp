@@ -142,59 +142,105 @@ void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLo
     }
 }
 
-void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
+bool FCPlotLine::boxSlots(int64_t count, BoxSlots* slots) const
 {
-    (void)data;
-    if (values.count == 0 || !lineStyle || !lineStyle->upDownBoxes || lineStyle->generated || !plotArea || !hAxis
-        || !vAxis || !hAxis->style || !vAxis->style)
-        return;
-    boxNodes.clear();
+    if (count <= 0 || !lineStyle || !lineStyle->upDownBoxes || lineStyle->generated || !plotArea || !hAxis || !vAxis
+        || !hAxis->style || !vAxis->style)
+        return false;
     FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
     FGRect const inner = plotArea->inner;
     int64_t left = hStyle.reversed ? inner.xmax : inner.xmin;
     int64_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int64_t W = right - left + 1;
     int32_t base = vStyle.reversed ? inner.ymin : inner.ymax;
     int32_t other = vStyle.reversed ? inner.ymax : inner.ymin;
-    double minimum = vStyle.minimum;
-    double yScale = (double(base) - double(other)) / (vStyle.maximum - minimum);
-    int64_t n = values.count;
+    slots->left = left;
+    slots->width = right - left + 1;
+    slots->base = base;
+    slots->minimum = vStyle.minimum;
+    slots->yScale = (double(base) - double(other)) / (vStyle.maximum - vStyle.minimum);
+    slots->count = count;
     // A gap below 0 counts as 0: gap + 100 is a divisor.
-    int64_t gap = lineStyle->boxGapWidth < 0 ? 0 : lineStyle->boxGapWidth;
+    slots->gap = lineStyle->boxGapWidth < 0 ? 0 : lineStyle->boxGapWidth;
+    return true;
+}
+
+void FCPlotLine::openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const& r, int j, int32_t box[4])
+{
+    int64_t x0 = slots.left + j * slots.width / slots.count;
+    int64_t x1 = slots.left + (j + 1) * slots.width / slots.count;
+    int64_t s = x1 - x0;
+    int64_t b = s * 100 / (slots.gap + 100);
+    int64_t g = s - b;
+    double lo = r.open < r.close ? r.open : r.close;
+    double hi = r.open < r.close ? r.close : r.open;
+    box[0] = fcSaturate(x0 + g / 2);
+    box[1] = fcSaturate(x1 - 1 - (g - g / 2));
+    box[2] = fcHoldCoordinate(double(slots.base) - std::trunc((lo - slots.minimum) * slots.yScale + 0.5));
+    box[3] = fcHoldCoordinate(double(slots.base) - std::trunc((hi - slots.minimum) * slots.yScale + 0.5));
+}
+
+void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
+{
+    (void)data;
+    BoxSlots slots;
+    if (!boxSlots(values.count, &slots))
+        return;
+    boxNodes.clear();
 
     FCChartSelRep* selection = getChartSelRep();
     for (int j = 0; j < values.count; ++j) {
         HighLowOpenCloseValue const& r = values.data[j];
-        int64_t x0 = left + j * W / n;
-        int64_t x1 = left + (j + 1) * W / n;
-        int64_t s = x1 - x0;
-        int64_t b = s * 100 / (gap + 100);
-        int64_t g = s - b;
-        int32_t boxLeft = fcSaturate(x0 + g / 2);
-        int32_t boxRight = fcSaturate(x1 - 1 - (g - g / 2));
         bool rising = r.open < r.close;
         FCFrameStyle const& frame = rising ? lineStyle->upBox : lineStyle->downBox;
         if (r.noBody || !frame.shows()) {
             boxNodes.append(nullptr);
             continue;
         }
-        double lo = r.open < r.close ? r.open : r.close;
-        double hi = r.open < r.close ? r.close : r.open;
-        int32_t yLo = fcHoldCoordinate(double(base) - std::trunc((lo - minimum) * yScale + 0.5));
-        int32_t yHi = fcHoldCoordinate(double(base) - std::trunc((hi - minimum) * yScale + 0.5));
-        FGNode* box = nodes.addShapeNode(scene);
-        if (!box || !boxNodes.append(box))
+        int32_t box[4];
+        openCloseBox(slots, r, j, box);
+        FGNode* boxNode = nodes.addShapeNode(scene);
+        if (!boxNode || !boxNodes.append(boxNode))
             continue;
         FGNode* a = new FGNode();
         FGNode* e = new FGNode();
-        frame.draw(scene, a, e, boxLeft, boxRight, yLo, yHi, false);
-        box->adoptChild(e);
-        box->adoptChild(a);
+        frame.draw(scene, a, e, box[0], box[1], box[2], box[3], false);
+        boxNode->adoptChild(e);
+        boxNode->adoptChild(a);
         if (selection) {
             FCElementSelRep* rep = selection->getFixedRep(rising ? kFCSelRisingBoxes : kFCSelFallingBoxes);
             if (rep)
-                rep->addRectFromPoints(FGPoint(boxLeft, yLo), FGPoint(boxRight, yHi), 3);
+                rep->addRectFromPoints(FGPoint(box[0], box[2]), FGPoint(box[1], box[3]), 3);
         }
     }
+}
+
+int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
+{
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    // Every builder reaches the stock parts with series and categories;
+    // the morphing ones (kinds 3 to 7) only when the animation takes time.
+    if (list.count == 0 || !data || data->categories.Count() == 0)
+        return 0;
+    int kind = animate && style ? style->getAnim() : kFCAnimNone;
+    if (kind >= 3 && kind <= 7 && !(style->animEnd - style->animStart > 0.0f))
+        return 0;
+    ZBTArray<HighLowOpenCloseValue> stock;
+    computeHighLowOpenClose(list, &stock);
+    BoxSlots slots;
+    if (!boxSlots(stock.count, &slots))
+        return 0;
+    int64_t count = 0;
+    for (int j = 0; j < stock.count; ++j) {
+        HighLowOpenCloseValue const& r = stock.data[j];
+        FCFrameStyle const& frame = r.open < r.close ? lineStyle->upBox : lineStyle->downBox;
+        if (r.noBody)
+            continue;
+        int32_t box[4];
+        openCloseBox(slots, r, j, box);
+        count += frame.marksBox(box[0], box[1], box[2], box[3]) ? 1 : 0;
+    }
+    return count;
 }

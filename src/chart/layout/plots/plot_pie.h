@@ -98,6 +98,12 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Every value's label (45) and button (46).
     void addLabelsToScene(FGScene* scene) override;
+    // The fill nodes of the drawn series' filled slices, when every ring
+    // is at least kFCPieLeastRingWidth wide whatever the radius the layout
+    // fits: each such slice's outline then reaches from its inner to its
+    // outer circle, and its shape is not empty; 0 otherwise. Every
+    // animation ends with every slice shown.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The style's series list into list (emptied first), without the empty
     // series when the data has categories.
@@ -132,6 +138,9 @@ public:
     // The outer radius of a single pie with outside labels, fitted to the
     // plot width: r0 the largest radius, ex the explosion room.
     int fitRadius(FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, int r0, float ex);
+    // The hole in the middle, percent of the outer radius: the style's
+    // hole size held to 0 .. 99.
+    int32_t holePercent() const;
 
     void buildAppear(FCData* data, FGScene* scene, bool interactive);
     void buildSlide(FCData* data, FGScene* scene, bool fast, bool rotate, bool fullTurns, bool interactive);
@@ -144,6 +153,15 @@ private:
     // its motion and every label (not shown through a button) its fade.
     void animateSlices(Motion motion, bool fast, bool rotate, bool fullTurns, bool interactive);
 };
+
+// The least outer radius of the slices, twips, whatever the explosion and
+// the plot's size.
+constexpr int32_t kFCPieMinOuterRadius = 60;
+// A ring at least this wide, twips, gives each slice two outline points
+// apart, its inner and outer ends at the start angle, whatever their
+// rounding (whose trunc(x + 0.5) joins the values within 2 twips around
+// 0, and whose worse axis sees the width times cos 45 degrees).
+constexpr float kFCPieLeastRingWidth = 4.0f;
 
 // near(x): x + 0.5 truncated toward zero in single precision; a NaN or a
 // value beyond the 32-bit range converts by the checked rule (NaN gives

@@ -7,6 +7,7 @@
 #include "chart/document/chart_data.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plots/plot_pie.h"
+#include "chart/styles/fill_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/label_style.h"
 #include "chart/styles/plot_style_kinds.h"
@@ -22,9 +23,8 @@ constexpr float kHalfPi = 1.5707964f;
 // Radius passes of the fitting loop, at most.
 constexpr int kFitPasses = 10;
 
-// The smallest radius and outer radius, twips.
+// The smallest radius, twips, before the explosion room is taken off.
 constexpr int32_t kMinRadius = 100;
-constexpr int32_t kMinOuterRadius = 60;
 
 // The animation kinds of the pie.
 constexpr int32_t kAnimAppear = 2;
@@ -44,6 +44,15 @@ float explodeFraction(int32_t percent)
     if (!(e < 0.99f))
         e = 0.99f;
     return e;
+}
+
+// The largest radius the plot rectangle holds, twips.
+int32_t largestRadius(FGRect const& rect)
+{
+    int64_t W = int64_t(rect.xmax) - rect.xmin + 1;
+    int64_t H = int64_t(rect.ymax) - rect.ymin + 1;
+    int64_t r0 = ((W < H ? W : H) - 1) / 2;
+    return r0 > INT32_MAX ? INT32_MAX : r0 < INT32_MIN ? INT32_MIN : int32_t(r0);
 }
 
 void placeAt(FGNode* node, float x, float y)
@@ -114,10 +123,7 @@ void FCPlotPie::layout(FCData* data, FGScene* scene, bool animate, bool interact
     float ex = float(most) / 100.0f;
 
     FGRect const rect = plotArea->inner;
-    int64_t W = int64_t(rect.xmax) - rect.xmin + 1;
-    int64_t H = int64_t(rect.ymax) - rect.ymin + 1;
-    int64_t r0 = ((W < H ? W : H) - 1) / 2;
-    int32_t R0 = r0 > INT32_MAX ? INT32_MAX : r0 < INT32_MIN ? INT32_MIN : int32_t(r0);
+    int32_t R0 = largestRadius(rect);
 
     int radius;
     if (ss && !ss->labelsInside && list.count == 1)
@@ -140,6 +146,46 @@ void FCPlotPie::layout(FCData* data, FGScene* scene, bool animate, bool interact
             placeAt(slice->label, cx, cy);
         }
     }
+}
+
+int64_t FCPlotPie::leastMovieDepths(FCData* data, bool animate)
+{
+    (void)animate;
+    ZBTArray<FCDataSeries*> list;
+    getSeriesList(data, list);
+    if (list.count == 0 || !plotArea || !pieStyle)
+        return 0;
+    // The series collectValues keeps: the rings.
+    int rings = 0;
+    for (int s = 0; s < list.count; ++s) {
+        if (getSeriesStyle(list.data[s]->index) && list.data[s]->y.values.count > 0)
+            ++rings;
+    }
+    if (rings == 0)
+        return 0;
+    // The outer radius is at least the radius before the explosion room
+    // (a fitted one never below kMinRadius) over 1.99, the largest room,
+    // and never below kFCPieMinOuterRadius; each ring takes its share of
+    // what the hole leaves.
+    int64_t radius = kMinRadius;
+    if (rings > 1 && largestRadius(plotArea->inner) > radius)
+        radius = largestRadius(plotArea->inner);
+    int64_t outer = radius / 2 > kFCPieMinOuterRadius ? radius / 2 : kFCPieMinOuterRadius;
+    double ring = double(outer) * double(100 - holePercent()) / 100.0 / double(rings);
+    if (!(ring >= double(kFCPieLeastRingWidth)))
+        return 0;
+    int64_t count = 0;
+    for (int s = 0; s < list.count; ++s) {
+        FCDataSeries const* series = list.data[s];
+        FCSeriesStyle* seriesStyle = getSeriesStyle(series->index);
+        if (!seriesStyle)
+            continue;
+        for (int k = 0; k < series->y.values.count; ++k) {
+            if (seriesStyle->getValueStyle(k)->pie.fill.type != kFCFillNone)
+                ++count;
+        }
+    }
+    return count;
 }
 
 int FCPlotPie::fitRadius(FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, int r0, float ex)
@@ -176,8 +222,8 @@ int FCPlotPie::fitRadius(FCData* data, FCDataSeries* series, FCSeriesStyle* seri
         if (r1 < kMinRadius)
             r1 = kMinRadius;
         int32_t rr = fcPieNear(float(r1) / (1.0f + ex));
-        if (rr < kMinOuterRadius)
-            rr = kMinOuterRadius;
+        if (rr < kFCPieMinOuterRadius)
+            rr = kFCPieMinOuterRadius;
         int64_t minLeft = 0;
         int64_t maxRight = 0;
         for (int j = 0; j < count; ++j) {

@@ -87,6 +87,12 @@ void addPairs(ZBTArray<FGPoint>& out, ZBTArray<FGPoint> const& list)
 
 } // namespace
 
+int32_t FCPlotPie::holePercent() const
+{
+    int32_t hole = pieStyle ? pieStyle->holeSize : 0;
+    return hole < 0 ? 0 : hole > kMaxPercent ? kMaxPercent : hole;
+}
+
 void FCPlotPie::buildSlices(FGScene* scene, FCData* data, ZBTArray<FCDataSeries*>& list, int radius, float explode,
                             bool animate, bool interactive)
 {
@@ -96,10 +102,9 @@ void FCPlotPie::buildSlices(FGScene* scene, FCData* data, ZBTArray<FCDataSeries*
         return;
 
     int32_t R = fcPieNear(float(radius) / (explode + 1.0f));
-    if (R < 60)
-        R = 60;
-    int32_t hole = pieStyle->holeSize < 0 ? 0 : pieStyle->holeSize > kMaxPercent ? kMaxPercent : pieStyle->holeSize;
-    float H = float(hole) / 100.0f * float(R);
+    if (R < kFCPieMinOuterRadius)
+        R = kFCPieMinOuterRadius;
+    float H = float(holePercent()) / 100.0f * float(R);
 
     FCChartSelRep* selection = getChartSelRep();
     FGRect const rect = plotArea->inner;

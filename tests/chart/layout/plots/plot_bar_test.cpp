@@ -234,14 +234,17 @@ TEST(FCPlotBar, SlideEdges)
 }
 
 // Grow kinds: a one-twip sliver at the base or the end on the bar's side,
-// or at the band's near edge, growing to the full bar; the label starts
-// against a 10-twip stub at the base.
+// or at the band's near edge inside the band (its top on a reversed
+// category axis), growing to the full bar; the label starts against a
+// 10-twip stub at the base.
 TEST(FCPlotBar, GrowSlivers)
 {
-    for (double value : {50.0, -50.0}) {
+    for (double value : {50.0, -50.0, 49.0}) {
+        bool reversed = value == 49.0;
         for (int32_t anim : {3, 4, 5}) {
             BarChart chart(2, {{value, 20}});
             chart.barStyle->anim = anim;
+            chart.v().reversed = reversed;
             chart.h().minimum = -100;
             chart.frame.area.vAxis1.position = 6000;
             chart.seriesStyle(0).defaultLabelStyle.contents = kFCLabelY;
@@ -260,6 +263,8 @@ TEST(FCPlotBar, GrowSlivers)
             } else if (anim == 4) {
                 expected.x0 = std::min(end, end - toEnd);
                 expected.x1 = std::max(end, end - toEnd);
+            } else if (reversed) {
+                expected.y1 = full.y0 + 1;
             } else {
                 expected.y0 = full.y1 - 1;
             }
@@ -277,12 +282,15 @@ TEST(FCPlotBar, GrowSlivers)
 // font the movie can define.
 class FCPlotBarMovies : public RulerFont {};
 
-// Every animated kind makes a movie the walker accepts; Grow defines one
-// morph per bar.
+// Every animated kind makes a movie the walker accepts, on a category
+// axis either way up (a growing bar keeps its fill inside its outline from
+// the first frame); Grow defines one morph per bar.
 TEST_F(FCPlotBarMovies, Movies)
 {
-    for (int32_t anim : {1, 2, 3, 4, 5, 6, 7}) {
+    for (int32_t anim : {1, 2, 3, 4, 5, 6, 7, -5}) {
         BarChart chart(3, {{10, 20, 30}, {40, 50, 60}});
+        chart.v().reversed = anim < 0;
+        anim = anim < 0 ? -anim : anim;
         chart.barStyle->anim = anim;
         for (int i = 0; i < 2; ++i) {
             chart.seriesStyle(i).defaultLabelStyle.contents = kFCLabelY;
