@@ -1,9 +1,11 @@
 // The scan converter of the software drawer: walks finished edge lists
 // (layers) row by row, decides which fill lies between two crossings, and
 // paints the runs through the span painters. Rows that every active edge
-// of a layer crosses from top to bottom get an analytic coverage per edge
-// pixel from two area tables; rows in which an edge starts or ends are
-// sampled 4 x 4. A layer of a few vertical edges keeps what an analytic row
+// crosses from top to bottom get an analytic coverage per edge pixel from
+// two area tables; rows in which an edge of any layer starts or ends are
+// sampled 4 x 4, every layer into the same samples. Each row's crossings
+// come from the row before, in the order they had, so sorting them costs
+// what changed. A layer of a few vertical edges keeps what an analytic row
 // made of them for the rows that follow until one of its edges starts or
 // ends.
 #include "player/raster/sw_draw.h"
@@ -12,6 +14,7 @@
 #include "player/raster/edge_blend.h"
 #include "player/model/shape.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -112,21 +115,32 @@ void sortRange(Item* a, int lo, int hi)
     }
 }
 
-// Sorts the n crossings by x as sortRange does. Up to 19 crossings already
-// in order, as a row's often are, are left as they are: the selection would
-// not move them, since it takes the first smallest x. More are always
-// sorted, since the quicksort can exchange crossings of equal x.
+// Sorts the n crossings by x from the order they come in: that of the row
+// (or sub-row) before, in which crossings stand out of order only where
+// their edges crossed in between. An insertion sort, which costs what
+// moved and keeps crossings of equal x in the order they had; past a budget
+// of moves, linear in n, the rest is left to sortRange.
 template <class Item, class Traits>
 inline void sortCrossings(Item* a, int n)
 {
-    if (n <= 19) {
-        int i = 1;
-        while (i < n && Traits::x(a[i - 1]) <= Traits::x(a[i]))
-            ++i;
-        if (i >= n)
+    int64_t budget = 4 * int64_t(n) + 64;
+    for (int i = 1; i < n; ++i) {
+        int64_t v = Traits::x(a[i]);
+        if (Traits::x(a[i - 1]) <= v)
+            continue;
+        Item item = a[i];
+        int j = i;
+        do {
+            a[j] = a[j - 1];
+            --j;
+        } while (j > 0 && Traits::x(a[j - 1]) > v);
+        a[j] = item;
+        budget -= i - j;
+        if (budget < 0) {
+            sortRange<Item, Traits>(a, 0, n - 1);
             return;
+        }
     }
-    sortRange<Item, Traits>(a, 0, n - 1);
 }
 
 // Decides the fill to the right of each crossing, in order, and which
@@ -309,14 +323,15 @@ inline int verticalCoverage(ZFRasterEdge const* e)
 uint64_t const kByteLanes = 0x00FF00FF00FF00FFull;
 bool const kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 
-// The sum in the lane of byte b (0 to 7 in memory order) of words whose
+// The sum of bytes b and b + 4 (b 0 to 3, in memory order) of words whose
 // bytes were added up as even (word & kByteLanes) and odd ((word >> 8) &
-// kByteLanes).
-inline int laneSum(uint64_t even, uint64_t odd, int b)
+// kByteLanes), each folded onto its low half (lanes + (lanes >> 32)):
+// bytes b and b + 4 lie in lanes two apart.
+inline int pairSum(uint64_t even, uint64_t odd, int b)
 {
     int place = kBigEndian ? 7 - b : b;
     uint64_t lanes = place & 1 ? odd : even;
-    return static_cast<int>((lanes >> (16 * (place >> 1))) & 0xFFFF);
+    return static_cast<int>((lanes >> (16 * ((place >> 1) & 1))) & 0xFFFF);
 }
 
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
@@ -329,10 +344,12 @@ inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
         memcpy(p, &word, 4);
 }
 
+
 } // namespace
 
 inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
 {
+    reserveEdgeSteps(plan.count);
     uint8_t* target = pixels + size_t(row) * size_t(stride);
     for (int i = 0; i < plan.count; ++i) {
         ZFPlannedCrossing const& p = plan.crossings[i];
@@ -345,9 +362,43 @@ inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
     }
 }
 
-bool ZFSWDraw::reserveActive(int n)
+bool ZFSWDraw::repeatKeptRow(uint8_t* target, int32_t const* open, int openCount)
 {
-    return zfReserveRecords(activeEdges, activeCapacity, n, 64);
+    // Every layer repeats the plan the row before followed: the same runs
+    // and the same steps in the same edge pixels. Where every edge pixel
+    // also lies on the same colour as it did there, it comes out as it did.
+    int const kept = keptPixels;
+    for (int i = 0; i < kept; ++i) {
+        int x = edgePixelList[i];
+        if (memcmp(target + 4 * size_t(x), edgeSums[x].before, 3) != 0)
+            return false;
+    }
+    for (int o = 0; o < openCount; ++o) {
+        ZFScanLayer const& layer = scanLayerStates[open[o]];
+        if (layer.count == 0)
+            continue;
+        for (int i = 0; i < layer.plan.count; ++i) {
+            ZFPlannedCrossing const& p = layer.plan.crossings[i];
+            if (p.runFrom <= p.runTo)
+                storeColor(target, p.runFrom, p.runTo, *p.runColor);
+        }
+    }
+    uint8_t const* before = target - stride;
+    for (int i = 0; i < kept; ++i) {
+        int x = edgePixelList[i];
+        memcpy(target + 4 * size_t(x), before + 4 * size_t(x), 3);
+    }
+    return true;
+}
+
+bool ZFSWDraw::reserveNext(int n)
+{
+    return zfReserveRecords(nextEdges, nextCapacity, n, 64);
+}
+
+bool ZFSWDraw::reserveStarted(int n)
+{
+    return zfReserveRecords(startedEdges, startedCapacity, n, 64);
 }
 
 bool ZFSWDraw::reserveSub(int n)
@@ -355,9 +406,75 @@ bool ZFSWDraw::reserveSub(int n)
     return zfReserveRecords(subCrossings, subCapacity, n, 64);
 }
 
+bool ZFSWDraw::reserveScanLayers(int n)
+{
+    return int64_t(n) * 3 <= INT_MAX && zfReserveRecords(scanLayerStates, scanLayerCapacity, n, 16)
+           && zfReserveRecords(layerOrder, layerOrderCapacity, 3 * n, 48);
+}
+
 bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
 {
     return scanLayers(cxform, &edges, 1);
+}
+
+bool ZFSWDraw::gatherLayer(int k, int64_t row, int32_t at)
+{
+    ZFScanLayer& layer = scanLayerStates[k];
+    int64_t const top = row << 16;
+    bool complex = false;
+    if (!reserveNext(at + layer.count))
+        return false;
+    // The crossings of the row before whose edges go on, in the order they
+    // had: they changed places only where their edges crossed.
+    ZFCrossing* out = nextEdges + at;
+    int n = 0;
+    for (int i = 0; i < layer.count; ++i) {
+        ZFCrossing const& c = activeEdges[layer.first + i];
+        ZFRasterEdge const* e = c.edge;
+        if (e->y1 <= top)
+            continue;
+        out[n] = c;
+        out[n].x = e->x;
+        ++n;
+        if ((e->y1 >> 16) == row)
+            complex = true;
+    }
+    sortCrossings<ZFCrossing, RowCrossing>(out, n);
+    // The edges that start in the row (or above the first row examined,
+    // moved to it), sorted apart and merged in: of equal x, those that went
+    // on come first.
+    int m = 0;
+    while (layer.pending && (layer.pending->y0 >> 16) <= row) {
+        ZFRasterEdge* e = layer.pending;
+        layer.pending = e->next;
+        if (e->y1 <= top)
+            continue;
+        if (m >= startedCapacity && !reserveStarted(m + 1))
+            return false;
+        startedEdges[m].edge = e;
+        startedEdges[m].x = e->x;
+        ++m;
+        if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
+            complex = true;
+    }
+    if (m > 0) {
+        sortCrossings<ZFCrossing, RowCrossing>(startedEdges, m);
+        if (!reserveNext(at + n + m))
+            return false;
+        out = nextEdges + at;
+        int i = n - 1;
+        int j = m - 1;
+        for (int w = n + m - 1; j >= 0; --w) {
+            if (i >= 0 && out[i].x > startedEdges[j].x)
+                out[w] = out[i--];
+            else
+                out[w] = startedEdges[j--];
+        }
+    }
+    layer.first = at;
+    layer.count = n + m;
+    layer.complex = complex ? 1 : 0;
+    return true;
 }
 
 bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int layerCount)
@@ -366,6 +483,12 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         return true;
     if (!hitPass && !reserveEdgeSums())
         return false;
+    if (layerCount <= 0)
+        return true;
+    if (!reserveScanLayers(layerCount))
+        return false;
+    stepsWanted = keepSteps = layerCount > 1 ? 1 : 0;
+    keptRow = -1;
     bool oneSided = drawingText || postScriptPaths;
     int firstRow = clipTop;
     int endRow = clipBottom;
@@ -398,38 +521,45 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     // The layers still to start, by their first row (then their order), and
     // those started and not done, in their order: a row visits the latter
     // alone, so a shape of many small parts costs what its parts cover.
-    if (layerCount > kMaxScanLayers)
-        return false;
-    int waiting[kMaxScanLayers];
-    int open[kMaxScanLayers];
+    ZFScanLayer* const layers = scanLayerStates;
+    int32_t* waiting = layerOrder;
+    int32_t* open = layerOrder + layerCount;
+    int32_t* opening = open + layerCount;
     int waitingCount = 0;
-    int openCount = 0;
-    // A layer of a few vertical edges that a row scanned analytically keeps
-    // its crossings (held) for the rows up to steadyEnd, before which no
-    // edge of it starts or ends: its edges do not move, so those rows would
-    // gather, sort and rule the same crossings again. With opaque solid
-    // fills only, the row's steps are kept as well (plans) and repeated.
-    // The held edges are not advanced meanwhile; the row where the hold
-    // ends sets their y.
-    ZFCrossing held[kMaxScanLayers][kZFHeldCrossings];
-    ZFRowPlan plans[kMaxScanLayers];
-    int heldCount[kMaxScanLayers];
-    int64_t steadyEnd[kMaxScanLayers];
-    auto startRow = [heads](int k) { return heads[k]->y0 >> 16; };
     for (int k = 0; k < layerCount; ++k) {
-        if (!heads[k])
-            continue;
-        int at = waitingCount++;
-        for (; at > 0 && startRow(waiting[at - 1]) > startRow(k); --at)
-            waiting[at] = waiting[at - 1];
-        waiting[at] = k;
+        ZFScanLayer& layer = layers[k];
+        layer.pending = heads[k];
+        layer.first = layer.count = 0;
+        layer.steadyEnd = 0;
+        layer.still = layer.moved = layer.complex = 0;
+        layer.plan.count = 0;
+        layer.plan.whole = false;
+        if (heads[k])
+            waiting[waitingCount++] = k;
     }
+    auto startRow = [layers](int k) { return int64_t(layers[k].pending->y0 >> 16); };
+    std::sort(waiting, waiting + waitingCount, [&startRow](int32_t a, int32_t b) {
+        int64_t ra = startRow(a);
+        int64_t rb = startRow(b);
+        return ra < rb || (ra == rb && a < b);
+    });
 
-    // Row by row, each open layer in turn: its crossings under its own fill
-    // rule, its runs painted in layer order, its edge pixels blended with
-    // those of the layers before it and written once the row is done.
+    // Row by row: the crossings of every open layer gathered, each layer's
+    // from those of the row before. Then each layer in turn, under its own
+    // fill rule, its runs painted in layer order over the layers before:
+    // in a row where an edge of some layer starts or ends, every layer into
+    // the row's one set of samples, which is reduced at the end; in the
+    // other rows analytically, the edge pixels blended from the steps of
+    // every layer and written once the row is done. A layer of a few
+    // vertical edges keeps what an analytic row made of them (still) for the
+    // rows up to steadyEnd, before which no edge of it starts or ends: its
+    // edges do not move, so those rows would gather, sort and rule the same
+    // crossings again. With opaque solid fills only, the row's steps are
+    // kept as well (its plan) and repeated. The edges of a still layer are
+    // not advanced meanwhile; the row where it moves again sets their y.
     int64_t row = firstRow;
     int nextWaiting = 0;
+    int openCount = 0;
     for (;;) {
         // Nothing open: on to the row where the next layer starts.
         if (openCount == 0) {
@@ -441,97 +571,170 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
         if (row >= endRow)
             break;
-        while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
-            int k = waiting[nextWaiting++];
-            heldCount[k] = 0;
-            int at = openCount++;
-            for (; at > 0 && open[at - 1] > k; --at)
-                open[at] = open[at - 1];
-            open[at] = k;
-        }
-        int64_t top = row << 16;
-        uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
-        bool crossed = false;
-        bool walked = false;
-        for (int o = 0; o < openCount; ++o) {
-            int k = open[o];
-            if (heldCount[k] > 0) {
-                if (row < steadyEnd[k]) {
-                    crossed = true;
-                    if (plans[k].whole)
-                        repeatRow(static_cast<int>(row), plans[k], k);
-                    else
-                        paintAnalyticRow(static_cast<int>(row), heldCount[k], held[k], cxform, k, nullptr);
-                    continue;
-                }
-                for (int i = 0; i < heldCount[k]; ++i)
-                    held[k][i].edge->y = top;
-                heldCount[k] = 0;
-            }
-            walked = true;
-            // The active edges: those started at or above this row that
-            // have not ended; the ended ones leave the list here.
+        if (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
+            // The layers that start here join the open ones in their order.
+            int from = nextWaiting;
+            while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row)
+                ++nextWaiting;
+            std::sort(waiting + from, waiting + nextWaiting);
+            int i = 0;
+            int j = from;
             int n = 0;
-            bool complex = false;
-            ZFRasterEdge** link = &heads[k];
-            while (*link && ((*link)->y0 >> 16) <= row) {
-                ZFRasterEdge* e = *link;
-                if (e->y1 <= top) {
-                    *link = e->next;
+            while (i < openCount || j < nextWaiting) {
+                if (j == nextWaiting || (i < openCount && open[i] < waiting[j]))
+                    opening[n++] = open[i++];
+                else
+                    opening[n++] = waiting[j++];
+            }
+            std::swap(open, opening);
+            openCount = n;
+        }
+        int64_t const top = row << 16;
+        uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
+
+        // A row in which every open layer stands still crosses them all and
+        // changes none of them.
+        bool gather = false;
+        for (int o = 0; o < openCount && !gather; ++o) {
+            ZFScanLayer const& layer = layers[open[o]];
+            gather = !layer.still || row >= layer.steadyEnd;
+        }
+        bool sampled = false;
+        bool crossed = !gather;
+        if (gather) {
+            int32_t at = 0;
+            for (int o = 0; o < openCount; ++o) {
+                int k = open[o];
+                ZFScanLayer& layer = layers[k];
+                layer.moved = 0;
+                layer.complex = 0;
+                if (layer.still && row < layer.steadyEnd) {
+                    if (!reserveNext(at + layer.count))
+                        return false;
+                    memcpy(static_cast<void*>(nextEdges + at), activeEdges + layer.first,
+                           sizeof(ZFCrossing) * size_t(layer.count));
+                    layer.first = at;
+                    at += layer.count;
+                    crossed = true;
                     continue;
                 }
-                if (n >= activeCapacity && !reserveActive(n + 1))
+                if (layer.still) {
+                    for (int i = 0; i < layer.count; ++i)
+                        activeEdges[layer.first + i].edge->y = top;
+                    layer.still = 0;
+                }
+                if (!gatherLayer(k, row, at))
                     return false;
-                activeEdges[n].edge = e;
-                activeEdges[n++].x = e->x;
-                if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
-                    complex = true;
-                link = &e->next;
+                at += layer.count;
+                layer.moved = 1;
+                crossed = crossed || layer.count > 0;
+                sampled = sampled || layer.complex;
             }
-            ZFRasterEdge const* following = *link;
-            if (n == 0)
-                continue;
-            crossed = true;
-            sortCrossings<ZFCrossing, RowCrossing>(activeEdges, n);
-            if (complex) {
-                // The samples start from the target: the blends of the
-                // layers before go into it first.
-                if (!hitPass)
-                    finishEdgePixels(target);
-                bool hit = false;
-                if (!superRow(static_cast<int>(row), n, oneSided, cxform, &hit))
-                    return false;
-                if (hit)
-                    return true;
-            } else if (hitPass) {
-                applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+            std::swap(activeEdges, nextEdges);
+            std::swap(activeCapacity, nextCapacity);
+        }
+        if (sampled && !hitPass) {
+            // The samples start from the target as no layer of the row has
+            // painted it: the still layers are sampled with the others.
+            for (int o = 0; o < openCount; ++o) {
+                ZFScanLayer& layer = layers[open[o]];
+                if (!layer.still)
+                    continue;
+                for (int i = 0; i < layer.count; ++i)
+                    activeEdges[layer.first + i].edge->y = top;
+                layer.still = 0;
+                layer.moved = 1;
+            }
+        }
+
+        if (hitPass) {
+            for (int o = 0; o < openCount; ++o) {
+                ZFScanLayer& layer = layers[open[o]];
+                ZFCrossing* c = activeEdges + layer.first;
+                int n = layer.count;
+                if (n == 0)
+                    continue;
+                if (layer.complex) {
+                    bool hit = false;
+                    if (!sampleLayer(static_cast<int>(row), c, n, oneSided, cxform, &hit))
+                        return false;
+                    if (hit)
+                        return true;
+                    continue;
+                }
+                applyFillRule<ZFCrossing, RowCrossing>(c, n, oneSided);
                 double hx = hitXf;
                 for (int i = 0; i < n; ++i) {
-                    ZFCrossing const& c = activeEdges[i];
-                    if (!c.boundary || !c.right)
+                    if (!c[i].boundary || !c[i].right)
                         continue;
-                    int j = nextBoundary(activeEdges, n, i);
-                    if (j < n && double(c.edge->x >> 16) <= hx && hx < double(activeEdges[j].edge->x >> 16)) {
+                    int j = nextBoundary(c, n, i);
+                    if (j < n && double(c[i].edge->x >> 16) <= hx && hx < double(c[j].edge->x >> 16)) {
                         setButtonUnderPoint(hitButton);
                         return true;
                     }
                 }
-            } else {
+            }
+        } else if (sampled) {
+            for (int o = 0; o < openCount; ++o) {
+                ZFScanLayer const& layer = layers[open[o]];
+                bool hit = false;
+                if (layer.count > 0
+                    && !sampleLayer(static_cast<int>(row), activeEdges + layer.first, layer.count, oneSided, cxform,
+                                    &hit))
+                    return false;
+            }
+            reduceSamples(target);
+            keptRow = -1;
+        } else if (!gather && keptRow == row - 1 && repeatKeptRow(target, open, openCount)) {
+            keptRow = row;
+        } else {
+            for (int o = 0; o < openCount; ++o) {
+                int k = open[o];
+                ZFScanLayer& layer = layers[k];
+                ZFCrossing* c = activeEdges + layer.first;
+                int n = layer.count;
+                if (n == 0)
+                    continue;
+                if (layer.still) {
+                    if (layer.plan.whole)
+                        repeatRow(static_cast<int>(row), layer.plan, k);
+                    else
+                        paintAnalyticRow(static_cast<int>(row), n, c, cxform, k, nullptr);
+                    continue;
+                }
                 // An exchange of fills changed the edges: the next row rules
                 // them afresh.
-                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
-                int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(n, following);
+                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(c, n, oneSided);
+                int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(c, n, layer.pending);
                 bool hold = until > row + 1;
-                paintAnalyticRow(static_cast<int>(row), n, activeEdges, cxform, k, hold ? &plans[k] : nullptr);
+                paintAnalyticRow(static_cast<int>(row), n, c, cxform, k, hold ? &layer.plan : nullptr);
                 if (hold) {
-                    memcpy(held[k], activeEdges, sizeof(ZFCrossing) * size_t(n));
-                    heldCount[k] = n;
-                    steadyEnd[k] = until;
+                    layer.still = 1;
+                    layer.steadyEnd = until;
                 }
             }
-            // Every active edge moves to the top of the next row.
-            for (int i = 0; i < n; ++i) {
-                ZFRasterEdge* e = activeEdges[i].edge;
+            finishEdgePixels(target);
+            // A row whose every layer repeats a whole plan from here on
+            // keeps its edge pixels for the next.
+            keptRow = row;
+            for (int o = 0; o < openCount && keptRow >= 0; ++o) {
+                ZFScanLayer const& layer = layers[open[o]];
+                if (layer.count > 0 && !(layer.still && layer.plan.whole))
+                    keptRow = -1;
+            }
+        }
+        if (!gather) {
+            ++row;
+            continue;
+        }
+
+        // Every edge gathered moves to the top of the next row.
+        for (int o = 0; o < openCount; ++o) {
+            ZFScanLayer const& layer = layers[open[o]];
+            if (!layer.moved)
+                continue;
+            for (int i = 0; i < layer.count; ++i) {
+                ZFRasterEdge* e = activeEdges[layer.first + i].edge;
                 int64_t fraction = e->y & 0xFFFF;
                 if (fraction)
                     e->x -= (fraction * e->dxdy) >> 16;
@@ -539,24 +742,18 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                 e->y = top + 0x10000;
             }
         }
-        if (!hitPass)
-            finishEdgePixels(target);
-        // A row in which every open layer stood still crossed them all and
-        // ended none of them.
-        if (!walked) {
-            ++row;
-            continue;
-        }
         // A layer whose edges have all ended is done. A row that no edge
         // crossed goes on to the next row where one starts.
         int kept = 0;
         int64_t soonest = INT64_MAX;
         for (int o = 0; o < openCount; ++o) {
             int k = open[o];
-            if (!heads[k])
+            ZFScanLayer const& layer = layers[k];
+            if (layer.count == 0 && !layer.pending)
                 continue;
             open[kept++] = k;
-            soonest = startRow(k) < soonest ? startRow(k) : soonest;
+            if (layer.pending && (layer.pending->y0 >> 16) < soonest)
+                soonest = layer.pending->y0 >> 16;
         }
         openCount = kept;
         if (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) < soonest)
@@ -566,14 +763,14 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     return true;
 }
 
-int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
+int64_t ZFSWDraw::stillUntil(ZFCrossing const* c, int n, ZFRasterEdge const* following) const
 {
     // Up to that row the crossings stand as the rule left them: the rows
-    // would sort the same x in the same list order and rule the same fills
-    // the same way.
+    // would sort the same x in the same order and rule the same fills the
+    // same way.
     int64_t end = following ? following->y0 >> 16 : INT64_MAX;
     for (int i = 0; i < n; ++i) {
-        ZFRasterEdge const* e = activeEdges[i].edge;
+        ZFRasterEdge const* e = c[i].edge;
         if (e->dxdy != 0)
             return INT64_MIN;
         end = (e->y1 >> 16) < end ? e->y1 >> 16 : end;
@@ -583,11 +780,18 @@ int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
 
 void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan)
 {
-    for (int i = 0; i < n; ++i)
-        edgePixels(c[i].edge, &c[i].first, &c[i].last);
-    uint8_t* target = pixels + size_t(row) * size_t(stride);
     int const left = clipLeft;
     int const right = clipRight - 1;
+    // Each crossing adds at most a step per edge pixel inside the clip.
+    int64_t steps = 0;
+    for (int i = 0; i < n; ++i) {
+        edgePixels(c[i].edge, &c[i].first, &c[i].last);
+        int64_t a = c[i].first > left ? c[i].first : left;
+        int64_t b = c[i].last < right ? c[i].last : right;
+        steps += a <= b ? b - a + 1 : 0;
+    }
+    reserveEdgeSteps(steps);
+    uint8_t* target = pixels + size_t(row) * size_t(stride);
     ZFFillStyle* L = nullptr;
     // An opaque solid fill's colour is read where it is kept; other fills
     // are painted into the scratch rows, which take turns: the one painted
@@ -688,10 +892,10 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* c
     }
 }
 
-bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit)
+bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXForm const* cxform, bool* hit)
 {
+    *hit = false;
     int64_t const top = int64_t(row) << 16;
-    ZFCrossing* c = activeEdges;
     // The sub-rows each edge covers (rounded, halves up) and the sub-pixels
     // its crossings reach.
     int64_t minSub = INT64_MAX;
@@ -725,21 +929,14 @@ bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, b
 
     uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
     size_t const subStride = 4 * size_t(stride);
-    if (!hitPass) {
-        // Every sample starts as the pixel it lies in.
-        uint8_t* sub0 = superRows;
-        for (int64_t x = lo; x <= hi; ++x) {
-            uint8_t const* p = target + 4 * x;
-            for (int s = 0; s < 4; ++s)
-                memcpy(sub0 + 16 * x + 4 * s, p, 4);
-        }
-        for (int k = 1; k < 4; ++k)
-            memcpy(superRows + k * subStride + 16 * lo, sub0 + 16 * lo, 16 * size_t(hi - lo + 1));
-    }
+    if (!hitPass)
+        startSamples(target, static_cast<int>(lo), static_cast<int>(hi));
     int64_t const subLo = 4 * lo;
     int64_t const subHi = 4 * (hi + 1);
     int subRows = hitPass ? 1 : 4;
     for (int k = 0; k < subRows; ++k) {
+        // The sub-row's crossings from the row's, which are sorted at its
+        // top: they stand out of order only where edges cross within it.
         int m = 0;
         for (int i = 0; i < n; ++i) {
             if (k < c[i].subFirst || k >= c[i].subEnd)
@@ -781,41 +978,129 @@ bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, b
             a = a < subLo ? subLo : a;
             b = b > subHi ? subHi : b;
             ZFSpanPainter const* painter = R->painter;
-            if (a >= b || !painter)
+            if (a >= b || !painter || painter->paint == paintNone)
                 continue;
             if (painter->opaqueSolid) {
+                // The colour as one word, which the loop can store several
+                // at once.
+                uint32_t word;
+                memcpy(&word, painter->color.bytes, 4);
                 for (int64_t x = a; x < b; ++x)
-                    memcpy(sub + 4 * x, painter->color.bytes, 4);
+                    memcpy(sub + 4 * x, &word, 4);
                 continue;
             }
             int pa = static_cast<int>(a >> 2);
             int pb = static_cast<int>((b - 1) >> 2);
-            painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
-            for (int64_t x = a; x < b; ++x)
-                memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
-        }
-    }
-    if (hitPass)
-        return true;
-    // Each pixel: the mean of its 16 samples, rounded. The samples are read
-    // two to a word, their bytes summed in 16-bit lanes (8 x 255 at most).
-    for (int64_t x = lo; x <= hi; ++x) {
-        uint64_t even = 0;
-        uint64_t odd = 0;
-        for (int k = 0; k < 4; ++k) {
-            uint8_t const* s = superRows + k * subStride + 16 * x;
-            for (int h = 0; h < 2; ++h) {
-                uint64_t word;
-                memcpy(&word, s + 8 * h, 8);
-                even += word & kByteLanes;
-                odd += (word >> 8) & kByteLanes;
+            if (painter->paint == paintSolidBlend) {
+                // A translucent colour over each sample.
+                for (int64_t x = a; x < b; ++x) {
+                    uint8_t* d = sub + 4 * x;
+                    for (int ch = 0; ch < 3; ++ch)
+                        d[ch] = static_cast<uint8_t>((painter->premul[ch] + painter->keep * d[ch]) >> 8);
+                }
+                continue;
             }
-        }
-        uint8_t* d = target + 4 * x;
-        for (int ch = 0; ch < 3; ++ch) {
-            int sum = laneSum(even, odd, ch) + laneSum(even, odd, ch + 4);
-            d[ch] = static_cast<uint8_t>((sum + 8) >> 4);
+            if (!painter->blends) {
+                // The same whatever lies under it: painted once per pixel.
+                painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
+                for (int64_t x = a; x < b; ++x)
+                    memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
+                continue;
+            }
+            // Over each sample: the samples of one column of the run's
+            // pixels are painted together.
+            for (int h = 0; h < 4; ++h) {
+                int64_t first = a + ((h - a) & 3);
+                if (first >= b)
+                    continue;
+                for (int x = pa; x <= pb; ++x)
+                    memcpy(scratchB + 4 * size_t(x), sub + 16 * size_t(x) + 4 * h, 4);
+                painter->paint(scratchB, scratchA, row, pa, pb - pa + 1, R, cxform);
+                for (int64_t x = first; x < b; x += 4)
+                    memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
+            }
         }
     }
     return true;
+}
+
+void ZFSWDraw::startSamples(uint8_t const* target, int lo, int hi)
+{
+    // The sampled pixels of the row are kept as ranges, in order, apart
+    // and not touching: those that lo to hi meets or touches become one,
+    // and the pixels between them start.
+    size_t const subStride = 4 * size_t(stride);
+    auto start = [&](int from, int to) {
+        for (int x = from; x <= to; ++x) {
+            uint32_t word;
+            memcpy(&word, target + 4 * size_t(x), 4);
+            for (int k = 0; k < 4; ++k) {
+                uint8_t* q = superRows + k * subStride + 16 * size_t(x);
+                for (int h = 0; h < 4; ++h)
+                    memcpy(q + 4 * h, &word, 4);
+            }
+        }
+    };
+    int32_t* ranges = edgePixelList;
+    int count = edgePixelCount;
+    // The first range that ends at lo - 1 or later.
+    int first = 0;
+    int last = count;
+    while (first < last) {
+        int middle = (first + last) / 2;
+        if (ranges[2 * middle + 1] < lo - 1)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    int end = first;
+    int from = lo;
+    int low = lo;
+    int high = hi;
+    for (; end < count && ranges[2 * end] <= hi + 1; ++end) {
+        int a = ranges[2 * end];
+        int b = ranges[2 * end + 1];
+        if (from < a)
+            start(from, a - 1 < hi ? a - 1 : hi);
+        from = b + 1 > from ? b + 1 : from;
+        low = a < low ? a : low;
+        high = b > high ? b : high;
+    }
+    if (from <= hi)
+        start(from, hi);
+    // Ranges first to end - 1 become one.
+    int merged = end - first;
+    if (merged != 1)
+        memmove(ranges + 2 * (first + 1), ranges + 2 * end, sizeof(int32_t) * 2 * size_t(count - end));
+    ranges[2 * first] = low;
+    ranges[2 * first + 1] = high;
+    edgePixelCount = count - merged + 1;
+}
+
+void ZFSWDraw::reduceSamples(uint8_t* target)
+{
+    // Each pixel: the mean of its 16 samples, rounded. The samples are read
+    // two to a word, their bytes summed in 16-bit lanes (8 x 255 at most).
+    size_t const subStride = 4 * size_t(stride);
+    for (int i = 0; i < edgePixelCount; ++i) {
+        for (int x = edgePixelList[2 * i]; x <= edgePixelList[2 * i + 1]; ++x) {
+            uint64_t even = 0;
+            uint64_t odd = 0;
+            for (int k = 0; k < 4; ++k) {
+                uint8_t const* s = superRows + k * subStride + 16 * size_t(x);
+                for (int h = 0; h < 2; ++h) {
+                    uint64_t word;
+                    memcpy(&word, s + 8 * h, 8);
+                    even += word & kByteLanes;
+                    odd += (word >> 8) & kByteLanes;
+                }
+            }
+            even += even >> 32;
+            odd += odd >> 32;
+            uint8_t* d = target + 4 * size_t(x);
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = static_cast<uint8_t>((pairSum(even, odd, ch) + 8) >> 4);
+        }
+    }
+    edgePixelCount = 0;
 }
