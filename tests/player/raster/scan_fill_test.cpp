@@ -662,13 +662,18 @@ TEST(ScanFill, EdgesThatCrossBetweenRowsArePaintedWhereTheyLie)
     // some rows so many that the sort gives up moving them one by one. The
     // picture against a reference sampled 16 x 16 per pixel: a crossing out
     // of place would paint a run on the wrong side of it.
+    enum Kind { kSmall, kTall, kFan };
     struct Case {
         char const* name;
+        Kind kind;
         int triangles;
-        int yLow, yHigh; // quarter pixels: the range of the vertices
     } const cases[] = {
-        {"small triangles, every row sampled", 60, -8, 200},
-        {"tall triangles crossing every row whole", 40, -40, 240},
+        {"small triangles, every row sampled", kSmall, 60},
+        {"tall triangles crossing every row whole", kTall, 40},
+        // 88 edges that all cross one another within rows 2 and 3, which
+        // are sampled (a small triangle starts in row 3): edges that cross
+        // inside a row are drawn as they lie only in sampled rows.
+        {"a fan turning over within two rows", kFan, 44},
     };
     int const size = 48;
     for (Case const& c : cases) {
@@ -680,9 +685,11 @@ TEST(ScanFill, EdgesThatCrossBetweenRowsArePaintedWhereTheyLie)
         std::vector<std::vector<int>> triangles;
         for (int t = 0; t < c.triangles; ++t) {
             std::vector<int> p;
-            for (int k = 0; k < 3; ++k) {
+            if (c.kind == kFan)
+                p = {4 * t, 8, 4 * t + 3, 8, 4 * (c.triangles - 1 - t) + 1, 16};
+            for (int k = 0; k < 3 && c.kind != kFan; ++k) {
                 p.push_back(next(-8, 4 * size + 8));
-                p.push_back(c.yLow < -8 ? (k == 2 ? c.yHigh : c.yLow) : next(c.yLow, c.yHigh));
+                p.push_back(c.kind == kTall ? (k == 2 ? 240 : -40) : next(-8, 200));
             }
             // Clockwise on the target (y down).
             long turn = long(p[2] - p[0]) * (p[5] - p[1]) - long(p[3] - p[1]) * (p[4] - p[0]);
@@ -694,6 +701,8 @@ TEST(ScanFill, EdgesThatCrossBetweenRowsArePaintedWhereTheyLie)
             }
             triangles.push_back(p);
         }
+        if (c.kind == kFan)
+            triangles.push_back({0, 13, 8, 13, 4, 15});
         Canvas canvas(size, size);
         ShapeMaker s(1, 0);
         ZFFillStyle* white = s.solid(0, kWhite);
