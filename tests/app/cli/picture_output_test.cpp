@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <string>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
@@ -49,15 +50,24 @@ uint32_t le32(ByteVec const& b, size_t at)
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-// Fails allocations above 400000 bytes: the render target of a 400 x 300
-// chart (480000 bytes) cannot be had.
+// Fails allocations above 400000 bytes, counting each refusal as the
+// system's hooks do: the render target of a 400 x 300 chart (480000 bytes)
+// cannot be had.
 void* noLargeBlocks(size_t size)
 {
-    return size > 400000 ? nullptr : malloc(size);
+    if (size > 400000) {
+        zbx_count_alloc_failure();
+        return nullptr;
+    }
+    return malloc(size);
 }
 void* noLargeResize(void* block, size_t size)
 {
-    return size > 400000 ? nullptr : realloc(block, size);
+    if (size > 400000) {
+        zbx_count_alloc_failure();
+        return nullptr;
+    }
+    return realloc(block, size);
 }
 
 } // namespace
@@ -196,13 +206,19 @@ TEST(PictureOutput, FailuresEndTheRunWithTheirCodes)
     HandChart chart;
     FCGenCmdLine record;
     record.format = kFCGenFormatPng;
-    // No render target: 139, and no file.
+    // No render target: 139, a message that names the cause, and no file.
+    std::string errors = dir.file("errors.txt");
     EXPECT_EQ(139, zbStatusInChild([&] {
+                  if (!freopen(errors.c_str(), "w", stderr))
+                      return;
                   zbx_malloc_hook = noLargeBlocks;
                   zbx_realloc_hook = noLargeResize;
                   fcGenWritePicture(record, chart.area, &chart.data, dir.wide("c.png"));
               }));
     EXPECT_FALSE(dir.exists("c.png"));
+    std::string message = dir.read("errors.txt");
+    EXPECT_EQ(0u, message.find("ERR139: ")) << message;
+    EXPECT_NE(std::string::npos, message.find(": out of memory\n")) << message;
     // A name that cannot be created: 121.
     EXPECT_EQ(121, zbStatusInChild([&] { fcGenWritePicture(record, chart.area, &chart.data, dir.wide("no/c.png")); }));
 }
