@@ -934,6 +934,8 @@ bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXFor
     int64_t const subLo = 4 * lo;
     int64_t const subHi = 4 * (hi + 1);
     int subRows = hitPass ? 1 : 4;
+    if (!reserveSub(n))
+        return false;
     for (int k = 0; k < subRows; ++k) {
         // The sub-row's crossings from the row's, which are sorted at its
         // top: they stand out of order only where edges cross within it.
@@ -942,8 +944,6 @@ bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXFor
             if (k < c[i].subFirst || k >= c[i].subEnd)
                 continue;
             ZFRasterEdge const* e = c[i].edge;
-            if (m >= subCapacity && !reserveSub(m + 1))
-                return false;
             ZFSubCrossing& s = subCrossings[m++];
             s.x = e->x * 4 + (k - c[i].subFirst) * e->dxdy;
             s.subX = static_cast<int32_t>((s.x + 0x8000) >> 16);
