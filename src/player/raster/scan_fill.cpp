@@ -1,16 +1,17 @@
 // The scan converter of the software drawer: walks finished edge lists
-// (layers) row by row, decides which fill lies between two crossings, and
-// paints the runs through the span painters. Rows that every active edge
-// crosses from top to bottom get an analytic coverage per edge pixel from
-// two area tables; rows in which an edge of any layer starts or ends are
-// sampled 4 x 4, every layer into the same samples. Each row's crossings
-// come from the row before, in the order they had, so sorting them costs
-// what changed. A layer of a few vertical edges keeps what an analytic row
-// made of them for the rows that follow until one of its edges starts or
-// ends.
+// (layers) row by row, decides which fill lies between two crossings
+// (crossing_rule.h), and paints the runs through the span painters. Rows
+// that every active edge crosses from top to bottom get an analytic
+// coverage per edge pixel from two area tables; rows in which an edge of
+// any layer starts or ends are sampled 4 x 4, every layer into the same
+// samples (sample_rows.cpp). Each row's crossings come from the row
+// before, in the order they had, so sorting them costs what changed. A
+// layer of a few vertical edges keeps what an analytic row made of them for
+// the rows that follow until one of its edges starts or ends.
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
+#include "player/raster/crossing_rule.h"
 #include "player/raster/edge_blend.h"
 #include "player/model/shape.h"
 
@@ -19,6 +20,11 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+using zfcrossing::RowCrossing;
+using zfcrossing::applyFillRule;
+using zfcrossing::nextBoundary;
+using zfcrossing::sortCrossings;
 
 namespace {
 
@@ -54,177 +60,6 @@ uint16_t const kTableB[9][9] = {
 inline int64_t magnitude(int64_t v)
 {
     return v < 0 ? -v : v;
-}
-
-// What the fill rule reads of the crossings of a row and of a sub-row.
-struct RowCrossing {
-    static int64_t x(ZFCrossing const& c) { return c.x; }
-    static int64_t pixel(ZFCrossing const& c) { return c.x >> 16; }
-    static ZFFillStyle*& fill0(ZFCrossing& c) { return c.edge->fill0; }
-    static ZFFillStyle*& fill1(ZFCrossing& c) { return c.edge->fill1; }
-};
-struct SubCrossing {
-    static int64_t x(ZFSubCrossing const& c) { return c.x; }
-    static int64_t pixel(ZFSubCrossing const& c) { return c.subX; }
-    static ZFFillStyle*& fill0(ZFSubCrossing& c) { return c.fill0; }
-    static ZFFillStyle*& fill1(ZFSubCrossing& c) { return c.fill1; }
-};
-
-// Sorts crossings by x: direct selection for 19 or fewer, else a quicksort
-// on the middle element that leaves the small ranges to the selection.
-template <class Item, class Traits>
-void sortRange(Item* a, int lo, int hi)
-{
-    while (hi - lo + 1 > 19) {
-        int64_t pivot = Traits::x(a[lo + (hi - lo) / 2]);
-        int i = lo;
-        int j = hi;
-        while (i <= j) {
-            while (Traits::x(a[i]) < pivot)
-                ++i;
-            while (Traits::x(a[j]) > pivot)
-                --j;
-            if (i <= j) {
-                std::swap(a[i], a[j]);
-                ++i;
-                --j;
-            }
-        }
-        // The smaller side recursively, the larger one in the loop.
-        if (j - lo < hi - i) {
-            sortRange<Item, Traits>(a, lo, j);
-            lo = i;
-        } else {
-            sortRange<Item, Traits>(a, i, hi);
-            hi = j;
-        }
-    }
-    // The first smallest x of the rest, kept in locals so that the search
-    // runs without branches.
-    for (int i = lo; i < hi; ++i) {
-        int m = i;
-        int64_t least = Traits::x(a[i]);
-        for (int j = i + 1; j <= hi; ++j) {
-            int64_t v = Traits::x(a[j]);
-            bool below = v < least;
-            m = below ? j : m;
-            least = below ? v : least;
-        }
-        if (m != i)
-            std::swap(a[i], a[m]);
-    }
-}
-
-// Sorts the n crossings by x from the order they come in: that of the row
-// (or sub-row) before, in which crossings stand out of order only where
-// their edges crossed in between. An insertion sort, which costs what
-// moved and keeps crossings of equal x in the order they had; past a budget
-// of moves, linear in n, the rest is left to sortRange.
-template <class Item, class Traits>
-inline void sortCrossings(Item* a, int n)
-{
-    int64_t budget = 4 * int64_t(n) + 64;
-    for (int i = 1; i < n; ++i) {
-        int64_t v = Traits::x(a[i]);
-        if (Traits::x(a[i - 1]) <= v)
-            continue;
-        Item item = a[i];
-        int j = i;
-        do {
-            a[j] = a[j - 1];
-            --j;
-        } while (j > 0 && Traits::x(a[j - 1]) > v);
-        a[j] = item;
-        budget -= i - j;
-        if (budget < 0) {
-            sortRange<Item, Traits>(a, 0, n - 1);
-            return;
-        }
-    }
-}
-
-// Decides the fill to the right of each crossing, in order, and which
-// crossings are boundaries.
-//
-// Two-sided: every edge names the fills on both sides; the fill to the right
-// is fill0, and fill1 should be the fill on the left. Where it is not, a
-// crossing at the same x on the same pixel that has it exchanges its fill
-// pair with this one (in the edge record, so it holds for the rows after),
-// or, with the next crossing elsewhere, the two crossings change places.
-// They change places once at a position: a second mismatch there is taken
-// as it is, where changing back would never end.
-//
-// One-sided: winding. Edges naming their fill on one side only; the rule
-// counts up at one kind of crossing and down at the other, the kind chosen
-// by the crossings at the leftmost x. A crossing that leaves the fill to its
-// right as it was is no boundary.
-//
-// True when two edge records exchanged their fill pairs: only then does the
-// rule leave the edges other than it found them.
-template <class Item, class Traits>
-bool applyFillRule(Item* c, int n, bool oneSided)
-{
-    if (n == 0)
-        return false;
-    bool exchanged = false;
-    if (!oneSided) {
-        ZFFillStyle* left = nullptr;
-        int exchangedAt = -1;
-        for (int i = 0; i < n;) {
-            if (Traits::fill1(c[i]) != left && i + 1 < n) {
-                if (Traits::x(c[i + 1]) == Traits::x(c[i])) {
-                    for (int j = i + 1; j < n && Traits::pixel(c[j]) == Traits::pixel(c[i]); ++j) {
-                        if (Traits::fill1(c[j]) == left) {
-                            std::swap(Traits::fill0(c[i]), Traits::fill0(c[j]));
-                            std::swap(Traits::fill1(c[i]), Traits::fill1(c[j]));
-                            exchanged = true;
-                            break;
-                        }
-                    }
-                } else if (exchangedAt != i) {
-                    std::swap(c[i], c[i + 1]);
-                    exchangedAt = i;
-                    continue;
-                }
-            }
-            ZFFillStyle* right = Traits::fill0(c[i]);
-            c[i].right = right;
-            c[i].boundary = left || right ? 1 : 0;
-            left = right;
-            ++i;
-        }
-        return exchanged;
-    }
-    int64_t leftmost = Traits::x(c[0]);
-    bool byFill0 = false;
-    for (int j = 0; j < n && Traits::x(c[j]) == leftmost; ++j) {
-        if (!Traits::fill1(c[j]))
-            byFill0 = true;
-    }
-    int count = 0;
-    ZFFillStyle* previous = nullptr;
-    for (int i = 0; i < n; ++i) {
-        ZFFillStyle* f0 = Traits::fill0(c[i]);
-        ZFFillStyle* f1 = Traits::fill1(c[i]);
-        count += (byFill0 ? f0 != nullptr : f1 != nullptr) ? 1 : -1;
-        ZFFillStyle* right = count > 0 ? (f0 ? f0 : f1) : nullptr;
-        c[i].right = right;
-        c[i].boundary = right != previous ? 1 : 0;
-        if (c[i].boundary)
-            previous = right;
-    }
-    return false;
-}
-
-// The next boundary after i, or n.
-template <class Item>
-int nextBoundary(Item const* c, int n, int i)
-{
-    for (++i; i < n; ++i) {
-        if (c[i].boundary)
-            return i;
-    }
-    return n;
 }
 
 // The edge pixels of an edge in an analytic row: from its x at the top of
@@ -317,21 +152,6 @@ void edgeCoverage(ZFRasterEdge const* e, int32_t* coverage, int left, int right)
 inline int verticalCoverage(ZFRasterEdge const* e)
 {
     return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
-}
-
-// Every other byte of a word, each in a 16-bit lane.
-uint64_t const kByteLanes = 0x00FF00FF00FF00FFull;
-bool const kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-
-// The sum of bytes b and b + 4 (b 0 to 3, in memory order) of words whose
-// bytes were added up as even (word & kByteLanes) and odd ((word >> 8) &
-// kByteLanes), each folded onto its low half (lanes + (lanes >> 32)):
-// bytes b and b + 4 lie in lanes two apart.
-inline int pairSum(uint64_t even, uint64_t odd, int b)
-{
-    int place = kBigEndian ? 7 - b : b;
-    uint64_t lanes = place & 1 ? odd : even;
-    return static_cast<int>((lanes >> (16 * ((place >> 1) & 1))) & 0xFFFF);
 }
 
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
@@ -890,217 +710,4 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* c
         current = 1 - current;
         i = j;
     }
-}
-
-bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXForm const* cxform, bool* hit)
-{
-    *hit = false;
-    int64_t const top = int64_t(row) << 16;
-    // The sub-rows each edge covers (rounded, halves up) and the sub-pixels
-    // its crossings reach.
-    int64_t minSub = INT64_MAX;
-    int64_t maxSub = INT64_MIN;
-    for (int i = 0; i < n; ++i) {
-        ZFRasterEdge const* e = c[i].edge;
-        int64_t k0 = ((e->y - top) * 4 + 0x8000) >> 16;
-        int64_t end = e->y1 - top;
-        int64_t k1 = end >= 0x10000 ? 4 : (end * 4 + 0x8000) >> 16;
-        c[i].subFirst = static_cast<int32_t>(k0);
-        c[i].subEnd = static_cast<int32_t>(k1);
-        if (k0 >= k1)
-            continue;
-        int64_t x0 = e->x * 4;
-        int64_t x1 = x0 + (k1 - 1 - k0) * e->dxdy;
-        int64_t s0 = (x0 + 0x8000) >> 16;
-        int64_t s1 = (x1 + 0x8000) >> 16;
-        minSub = s0 < minSub ? s0 : minSub;
-        minSub = s1 < minSub ? s1 : minSub;
-        maxSub = s0 > maxSub ? s0 : maxSub;
-        maxSub = s1 > maxSub ? s1 : maxSub;
-    }
-    if (minSub > maxSub)
-        return true;
-    int64_t lo = minSub >> 2;
-    int64_t hi = maxSub >> 2;
-    lo = lo < clipLeft ? clipLeft : lo;
-    hi = hi > clipRight - 1 ? clipRight - 1 : hi;
-    if (!hitPass && lo > hi)
-        return true;
-
-    uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
-    size_t const subStride = 4 * size_t(stride);
-    if (!hitPass)
-        startSamples(target, static_cast<int>(lo), static_cast<int>(hi));
-    int64_t const subLo = 4 * lo;
-    int64_t const subHi = 4 * (hi + 1);
-    int subRows = hitPass ? 1 : 4;
-    if (!reserveSub(n))
-        return false;
-    for (int k = 0; k < subRows; ++k) {
-        // The sub-row's crossings from the row's, which are sorted at its
-        // top: they stand out of order only where edges cross within it.
-        int m = 0;
-        for (int i = 0; i < n; ++i) {
-            if (k < c[i].subFirst || k >= c[i].subEnd)
-                continue;
-            ZFRasterEdge const* e = c[i].edge;
-            ZFSubCrossing& s = subCrossings[m++];
-            s.x = e->x * 4 + (k - c[i].subFirst) * e->dxdy;
-            s.subX = static_cast<int32_t>((s.x + 0x8000) >> 16);
-            s.fill0 = e->fill0;
-            s.fill1 = e->fill1;
-        }
-        if (m == 0)
-            continue;
-        sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, m);
-        applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, oneSided);
-        uint8_t* sub = superRows + k * subStride;
-        for (int i = 0; i < m; ++i) {
-            ZFSubCrossing const& sc = subCrossings[i];
-            ZFFillStyle* R = sc.right;
-            if (!sc.boundary || !R)
-                continue;
-            int j = nextBoundary(subCrossings, m, i);
-            if (j >= m)
-                continue;
-            int64_t a = sc.subX;
-            int64_t b = subCrossings[j].subX;
-            if (hitPass) {
-                // Floor of a / 4 and ceiling of b / 4.
-                double hx = hitXf;
-                if (a < b && double(a >> 2) <= hx && hx < double((b + 3) >> 2)) {
-                    setButtonUnderPoint(hitButton);
-                    *hit = true;
-                    return true;
-                }
-                continue;
-            }
-            a = a < subLo ? subLo : a;
-            b = b > subHi ? subHi : b;
-            ZFSpanPainter const* painter = R->painter;
-            if (a >= b || !painter || painter->paint == paintNone)
-                continue;
-            if (painter->opaqueSolid) {
-                // The colour as one word, which the loop can store several
-                // at once.
-                uint32_t word;
-                memcpy(&word, painter->color.bytes, 4);
-                for (int64_t x = a; x < b; ++x)
-                    memcpy(sub + 4 * x, &word, 4);
-                continue;
-            }
-            int pa = static_cast<int>(a >> 2);
-            int pb = static_cast<int>((b - 1) >> 2);
-            if (painter->paint == paintSolidBlend) {
-                // A translucent colour over each sample.
-                for (int64_t x = a; x < b; ++x) {
-                    uint8_t* d = sub + 4 * x;
-                    for (int ch = 0; ch < 3; ++ch)
-                        d[ch] = static_cast<uint8_t>((painter->premul[ch] + painter->keep * d[ch]) >> 8);
-                }
-                continue;
-            }
-            if (!painter->blends) {
-                // The same whatever lies under it: painted once per pixel.
-                painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
-                for (int64_t x = a; x < b; ++x)
-                    memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
-                continue;
-            }
-            // Over each sample: the samples of one column of the run's
-            // pixels are painted together.
-            for (int h = 0; h < 4; ++h) {
-                int64_t first = a + ((h - a) & 3);
-                if (first >= b)
-                    continue;
-                for (int x = pa; x <= pb; ++x)
-                    memcpy(scratchB + 4 * size_t(x), sub + 16 * size_t(x) + 4 * h, 4);
-                painter->paint(scratchB, scratchA, row, pa, pb - pa + 1, R, cxform);
-                for (int64_t x = first; x < b; x += 4)
-                    memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
-            }
-        }
-    }
-    return true;
-}
-
-void ZFSWDraw::startSamples(uint8_t const* target, int lo, int hi)
-{
-    // The sampled pixels of the row are kept as ranges, in order, apart
-    // and not touching: those that lo to hi meets or touches become one,
-    // and the pixels between them start.
-    size_t const subStride = 4 * size_t(stride);
-    auto start = [&](int from, int to) {
-        for (int x = from; x <= to; ++x) {
-            uint32_t word;
-            memcpy(&word, target + 4 * size_t(x), 4);
-            for (int k = 0; k < 4; ++k) {
-                uint8_t* q = superRows + k * subStride + 16 * size_t(x);
-                for (int h = 0; h < 4; ++h)
-                    memcpy(q + 4 * h, &word, 4);
-            }
-        }
-    };
-    int32_t* ranges = edgePixelList;
-    int count = edgePixelCount;
-    // The first range that ends at lo - 1 or later.
-    int first = 0;
-    int last = count;
-    while (first < last) {
-        int middle = (first + last) / 2;
-        if (ranges[2 * middle + 1] < lo - 1)
-            first = middle + 1;
-        else
-            last = middle;
-    }
-    int end = first;
-    int from = lo;
-    int low = lo;
-    int high = hi;
-    for (; end < count && ranges[2 * end] <= hi + 1; ++end) {
-        int a = ranges[2 * end];
-        int b = ranges[2 * end + 1];
-        if (from < a)
-            start(from, a - 1 < hi ? a - 1 : hi);
-        from = b + 1 > from ? b + 1 : from;
-        low = a < low ? a : low;
-        high = b > high ? b : high;
-    }
-    if (from <= hi)
-        start(from, hi);
-    // Ranges first to end - 1 become one.
-    int merged = end - first;
-    if (merged != 1)
-        memmove(ranges + 2 * (first + 1), ranges + 2 * end, sizeof(int32_t) * 2 * size_t(count - end));
-    ranges[2 * first] = low;
-    ranges[2 * first + 1] = high;
-    edgePixelCount = count - merged + 1;
-}
-
-void ZFSWDraw::reduceSamples(uint8_t* target)
-{
-    // Each pixel: the mean of its 16 samples, rounded. The samples are read
-    // two to a word, their bytes summed in 16-bit lanes (8 x 255 at most).
-    size_t const subStride = 4 * size_t(stride);
-    for (int i = 0; i < edgePixelCount; ++i) {
-        for (int x = edgePixelList[2 * i]; x <= edgePixelList[2 * i + 1]; ++x) {
-            uint64_t even = 0;
-            uint64_t odd = 0;
-            for (int k = 0; k < 4; ++k) {
-                uint8_t const* s = superRows + k * subStride + 16 * size_t(x);
-                for (int h = 0; h < 2; ++h) {
-                    uint64_t word;
-                    memcpy(&word, s + 8 * h, 8);
-                    even += word & kByteLanes;
-                    odd += (word >> 8) & kByteLanes;
-                }
-            }
-            even += even >> 32;
-            odd += odd >> 32;
-            uint8_t* d = target + 4 * size_t(x);
-            for (int ch = 0; ch < 3; ++ch)
-                d[ch] = static_cast<uint8_t>((pairSum(even, odd, ch) + 8) >> 4);
-        }
-    }
-    edgePixelCount = 0;
 }
