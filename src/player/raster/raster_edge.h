@@ -118,12 +118,48 @@ bool zfReserveRecords(T*& records, int32_t& capacity, int n, int32_t least)
 // and the sums of each fill's colour times the area it covers, in 256ths of
 // the pixel, with the rest of the pixel counted in that colour. So fills
 // that meet in the pixel share it between them and nothing under them
-// shows through the seam.
+// shows through the seam. While the scan has several layers, the steps
+// that made the sums are kept as well: where steps of two layers lie in
+// the pixel, their fills may overlap there rather than meet, the sums
+// would count both, and the pixel is painted from the steps, layer after
+// layer (see ZFEdgeStep).
 struct ZFEdgeSum {
-    int32_t sum[3];   // bytes 0 to 2 (blue, green, red) x area, the uncovered area in under
-    int32_t layer;    // the last layer that added to it; -1 for none yet
-    uint8_t under[3]; // the pixel before the layers (or the run of a later layer over it)
-    uint8_t used;     // 1 while the pixel is being blended, else 0
+    int32_t sum[3];    // bytes 0 to 2 (blue, green, red) x area, the uncovered area in under
+    int32_t layer;     // the last layer that added to it; -1 for none yet
+    int32_t firstStep; // its steps in the drawer's step records, in the order added: the first
+    int32_t lastStep;  //   and the last; -1 for none
+    uint8_t under[3];  // the pixel before the layers (or the run of a later layer over it)
+    uint8_t used;      // 1 while the pixel is being blended, else 0; follows under, so that a
+                       //   colour of four bytes can be read from there
+    uint8_t layered;   // 1 when steps of more than one layer lie in it
+    uint8_t before[3]; // the pixel before the layers, whatever painted it after
+};
+
+// One crossing's step in an edge pixel of an analytic row: the fill on its
+// left and on its right, and the area right of it. Within the pixel the
+// crossing is taken as the vertical line that leaves that area on its
+// right: exact for vertical edges, and the same area for sloped ones.
+struct ZFEdgeStep {
+    int32_t next;     // the pixel's next step; -1 for none
+    int32_t layer;    // the layer whose crossing it is
+    int32_t cover;    // the area right of the crossing, 0 to 256
+    uint8_t left[4];  // bytes 0 to 2 of the colour on its left (the fourth as it came)
+    uint8_t right[4]; // and on its right
+    uint8_t sides;    // bit 0: a fill lies on its left; bit 1: on its right (else the pixel shows
+                      //   through there)
+};
+
+// The scan state of one layer (outline part) of a scan.
+struct ZFScanLayer {
+    ZFRasterEdge* pending; // its edges not started yet, by start row; not owned
+    int32_t first;         // its crossings in the drawer's active records: the first
+    int32_t count;         //   and how many
+    int64_t steadyEnd;     // while still: the first row in which an edge of it starts or ends
+    uint8_t still;         // 1: its crossings (and, with plan.whole, the plan) stand for the rows
+                           //   before steadyEnd; its edges are not moved meanwhile
+    uint8_t moved;         // 1: its crossings were gathered in the row being scanned
+    uint8_t complex;       // 1: an edge of it starts or ends in the row being scanned
+    ZFRowPlan plan;        // what its last analytic row did, for its still rows
 };
 
 #endif

@@ -1,21 +1,30 @@
 // The scan converter of the software drawer: walks finished edge lists
-// (layers) row by row, decides which fill lies between two crossings, and
-// paints the runs through the span painters. Rows that every active edge
-// of a layer crosses from top to bottom get an analytic coverage per edge
-// pixel from two area tables; rows in which an edge starts or ends are
-// sampled 4 x 4. A layer of a few vertical edges keeps what an analytic row
-// made of them for the rows that follow until one of its edges starts or
-// ends.
+// (layers) row by row, decides which fill lies between two crossings
+// (crossing_rule.h), and paints the runs through the span painters. Rows
+// that every active edge crosses from top to bottom get an analytic
+// coverage per edge pixel from two area tables; rows in which an edge of
+// any layer starts or ends are sampled 4 x 4, every layer into the same
+// samples (sample_rows.cpp). Each row's crossings come from the row
+// before, in the order they had, so sorting them costs what changed. A
+// layer of a few vertical edges keeps what an analytic row made of them for
+// the rows that follow until one of its edges starts or ends.
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
+#include "player/raster/crossing_rule.h"
 #include "player/raster/edge_blend.h"
 #include "player/model/shape.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+using zfcrossing::RowCrossing;
+using zfcrossing::applyFillRule;
+using zfcrossing::nextBoundary;
+using zfcrossing::sortCrossings;
 
 namespace {
 
@@ -51,166 +60,6 @@ uint16_t const kTableB[9][9] = {
 inline int64_t magnitude(int64_t v)
 {
     return v < 0 ? -v : v;
-}
-
-// What the fill rule reads of the crossings of a row and of a sub-row.
-struct RowCrossing {
-    static int64_t x(ZFCrossing const& c) { return c.x; }
-    static int64_t pixel(ZFCrossing const& c) { return c.x >> 16; }
-    static ZFFillStyle*& fill0(ZFCrossing& c) { return c.edge->fill0; }
-    static ZFFillStyle*& fill1(ZFCrossing& c) { return c.edge->fill1; }
-};
-struct SubCrossing {
-    static int64_t x(ZFSubCrossing const& c) { return c.x; }
-    static int64_t pixel(ZFSubCrossing const& c) { return c.subX; }
-    static ZFFillStyle*& fill0(ZFSubCrossing& c) { return c.fill0; }
-    static ZFFillStyle*& fill1(ZFSubCrossing& c) { return c.fill1; }
-};
-
-// Sorts crossings by x: direct selection for 19 or fewer, else a quicksort
-// on the middle element that leaves the small ranges to the selection.
-template <class Item, class Traits>
-void sortRange(Item* a, int lo, int hi)
-{
-    while (hi - lo + 1 > 19) {
-        int64_t pivot = Traits::x(a[lo + (hi - lo) / 2]);
-        int i = lo;
-        int j = hi;
-        while (i <= j) {
-            while (Traits::x(a[i]) < pivot)
-                ++i;
-            while (Traits::x(a[j]) > pivot)
-                --j;
-            if (i <= j) {
-                std::swap(a[i], a[j]);
-                ++i;
-                --j;
-            }
-        }
-        // The smaller side recursively, the larger one in the loop.
-        if (j - lo < hi - i) {
-            sortRange<Item, Traits>(a, lo, j);
-            lo = i;
-        } else {
-            sortRange<Item, Traits>(a, i, hi);
-            hi = j;
-        }
-    }
-    // The first smallest x of the rest, kept in locals so that the search
-    // runs without branches.
-    for (int i = lo; i < hi; ++i) {
-        int m = i;
-        int64_t least = Traits::x(a[i]);
-        for (int j = i + 1; j <= hi; ++j) {
-            int64_t v = Traits::x(a[j]);
-            bool below = v < least;
-            m = below ? j : m;
-            least = below ? v : least;
-        }
-        if (m != i)
-            std::swap(a[i], a[m]);
-    }
-}
-
-// Sorts the n crossings by x as sortRange does. Up to 19 crossings already
-// in order, as a row's often are, are left as they are: the selection would
-// not move them, since it takes the first smallest x. More are always
-// sorted, since the quicksort can exchange crossings of equal x.
-template <class Item, class Traits>
-inline void sortCrossings(Item* a, int n)
-{
-    if (n <= 19) {
-        int i = 1;
-        while (i < n && Traits::x(a[i - 1]) <= Traits::x(a[i]))
-            ++i;
-        if (i >= n)
-            return;
-    }
-    sortRange<Item, Traits>(a, 0, n - 1);
-}
-
-// Decides the fill to the right of each crossing, in order, and which
-// crossings are boundaries.
-//
-// Two-sided: every edge names the fills on both sides; the fill to the right
-// is fill0, and fill1 should be the fill on the left. Where it is not, a
-// crossing at the same x on the same pixel that has it exchanges its fill
-// pair with this one (in the edge record, so it holds for the rows after),
-// or, with the next crossing elsewhere, the two crossings change places.
-// They change places once at a position: a second mismatch there is taken
-// as it is, where changing back would never end.
-//
-// One-sided: winding. Edges naming their fill on one side only; the rule
-// counts up at one kind of crossing and down at the other, the kind chosen
-// by the crossings at the leftmost x. A crossing that leaves the fill to its
-// right as it was is no boundary.
-//
-// True when two edge records exchanged their fill pairs: only then does the
-// rule leave the edges other than it found them.
-template <class Item, class Traits>
-bool applyFillRule(Item* c, int n, bool oneSided)
-{
-    if (n == 0)
-        return false;
-    bool exchanged = false;
-    if (!oneSided) {
-        ZFFillStyle* left = nullptr;
-        int exchangedAt = -1;
-        for (int i = 0; i < n;) {
-            if (Traits::fill1(c[i]) != left && i + 1 < n) {
-                if (Traits::x(c[i + 1]) == Traits::x(c[i])) {
-                    for (int j = i + 1; j < n && Traits::pixel(c[j]) == Traits::pixel(c[i]); ++j) {
-                        if (Traits::fill1(c[j]) == left) {
-                            std::swap(Traits::fill0(c[i]), Traits::fill0(c[j]));
-                            std::swap(Traits::fill1(c[i]), Traits::fill1(c[j]));
-                            exchanged = true;
-                            break;
-                        }
-                    }
-                } else if (exchangedAt != i) {
-                    std::swap(c[i], c[i + 1]);
-                    exchangedAt = i;
-                    continue;
-                }
-            }
-            ZFFillStyle* right = Traits::fill0(c[i]);
-            c[i].right = right;
-            c[i].boundary = left || right ? 1 : 0;
-            left = right;
-            ++i;
-        }
-        return exchanged;
-    }
-    int64_t leftmost = Traits::x(c[0]);
-    bool byFill0 = false;
-    for (int j = 0; j < n && Traits::x(c[j]) == leftmost; ++j) {
-        if (!Traits::fill1(c[j]))
-            byFill0 = true;
-    }
-    int count = 0;
-    ZFFillStyle* previous = nullptr;
-    for (int i = 0; i < n; ++i) {
-        ZFFillStyle* f0 = Traits::fill0(c[i]);
-        ZFFillStyle* f1 = Traits::fill1(c[i]);
-        count += (byFill0 ? f0 != nullptr : f1 != nullptr) ? 1 : -1;
-        ZFFillStyle* right = count > 0 ? (f0 ? f0 : f1) : nullptr;
-        c[i].right = right;
-        c[i].boundary = right != previous ? 1 : 0;
-        if (c[i].boundary)
-            previous = right;
-    }
-    return false;
-}
-
-// The next boundary after i, or n.
-template <class Item>
-int nextBoundary(Item const* c, int n, int i)
-{
-    for (++i; i < n; ++i) {
-        if (c[i].boundary)
-            return i;
-    }
-    return n;
 }
 
 // The edge pixels of an edge in an analytic row: from its x at the top of
@@ -305,20 +154,6 @@ inline int verticalCoverage(ZFRasterEdge const* e)
     return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
 }
 
-// Every other byte of a word, each in a 16-bit lane.
-uint64_t const kByteLanes = 0x00FF00FF00FF00FFull;
-bool const kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-
-// The sum in the lane of byte b (0 to 7 in memory order) of words whose
-// bytes were added up as even (word & kByteLanes) and odd ((word >> 8) &
-// kByteLanes).
-inline int laneSum(uint64_t even, uint64_t odd, int b)
-{
-    int place = kBigEndian ? 7 - b : b;
-    uint64_t lanes = place & 1 ? odd : even;
-    return static_cast<int>((lanes >> (16 * (place >> 1))) & 0xFFFF);
-}
-
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 {
     // The four bytes as one word, which the loop can store several at once.
@@ -329,10 +164,12 @@ inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
         memcpy(p, &word, 4);
 }
 
+
 } // namespace
 
 inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
 {
+    reserveEdgeSteps(plan.count);
     uint8_t* target = pixels + size_t(row) * size_t(stride);
     for (int i = 0; i < plan.count; ++i) {
         ZFPlannedCrossing const& p = plan.crossings[i];
@@ -345,9 +182,43 @@ inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
     }
 }
 
-bool ZFSWDraw::reserveActive(int n)
+bool ZFSWDraw::repeatKeptRow(uint8_t* target, int32_t const* open, int openCount)
 {
-    return zfReserveRecords(activeEdges, activeCapacity, n, 64);
+    // Every layer repeats the plan the row before followed: the same runs
+    // and the same steps in the same edge pixels. Where every edge pixel
+    // also lies on the same colour as it did there, it comes out as it did.
+    int const kept = keptPixels;
+    for (int i = 0; i < kept; ++i) {
+        int x = edgePixelList[i];
+        if (memcmp(target + 4 * size_t(x), edgeSums[x].before, 3) != 0)
+            return false;
+    }
+    for (int o = 0; o < openCount; ++o) {
+        ZFScanLayer const& layer = scanLayerStates[open[o]];
+        if (layer.count == 0)
+            continue;
+        for (int i = 0; i < layer.plan.count; ++i) {
+            ZFPlannedCrossing const& p = layer.plan.crossings[i];
+            if (p.runFrom <= p.runTo)
+                storeColor(target, p.runFrom, p.runTo, *p.runColor);
+        }
+    }
+    uint8_t const* before = target - stride;
+    for (int i = 0; i < kept; ++i) {
+        int x = edgePixelList[i];
+        memcpy(target + 4 * size_t(x), before + 4 * size_t(x), 3);
+    }
+    return true;
+}
+
+bool ZFSWDraw::reserveNext(int n)
+{
+    return zfReserveRecords(nextEdges, nextCapacity, n, 64);
+}
+
+bool ZFSWDraw::reserveStarted(int n)
+{
+    return zfReserveRecords(startedEdges, startedCapacity, n, 64);
 }
 
 bool ZFSWDraw::reserveSub(int n)
@@ -355,9 +226,75 @@ bool ZFSWDraw::reserveSub(int n)
     return zfReserveRecords(subCrossings, subCapacity, n, 64);
 }
 
+bool ZFSWDraw::reserveScanLayers(int n)
+{
+    return int64_t(n) * 3 <= INT_MAX && zfReserveRecords(scanLayerStates, scanLayerCapacity, n, 16)
+           && zfReserveRecords(layerOrder, layerOrderCapacity, 3 * n, 48);
+}
+
 bool ZFSWDraw::scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges)
 {
     return scanLayers(cxform, &edges, 1);
+}
+
+bool ZFSWDraw::gatherLayer(int k, int64_t row, int32_t at)
+{
+    ZFScanLayer& layer = scanLayerStates[k];
+    int64_t const top = row << 16;
+    bool complex = false;
+    if (!reserveNext(at + layer.count))
+        return false;
+    // The crossings of the row before whose edges go on, in the order they
+    // had: they changed places only where their edges crossed.
+    ZFCrossing* out = nextEdges + at;
+    int n = 0;
+    for (int i = 0; i < layer.count; ++i) {
+        ZFCrossing const& c = activeEdges[layer.first + i];
+        ZFRasterEdge const* e = c.edge;
+        if (e->y1 <= top)
+            continue;
+        out[n] = c;
+        out[n].x = e->x;
+        ++n;
+        if ((e->y1 >> 16) == row)
+            complex = true;
+    }
+    sortCrossings<ZFCrossing, RowCrossing>(out, n);
+    // The edges that start in the row (or above the first row examined,
+    // moved to it), sorted apart and merged in: of equal x, those that went
+    // on come first.
+    int m = 0;
+    while (layer.pending && (layer.pending->y0 >> 16) <= row) {
+        ZFRasterEdge* e = layer.pending;
+        layer.pending = e->next;
+        if (e->y1 <= top)
+            continue;
+        if (m >= startedCapacity && !reserveStarted(m + 1))
+            return false;
+        startedEdges[m].edge = e;
+        startedEdges[m].x = e->x;
+        ++m;
+        if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
+            complex = true;
+    }
+    if (m > 0) {
+        sortCrossings<ZFCrossing, RowCrossing>(startedEdges, m);
+        if (!reserveNext(at + n + m))
+            return false;
+        out = nextEdges + at;
+        int i = n - 1;
+        int j = m - 1;
+        for (int w = n + m - 1; j >= 0; --w) {
+            if (i >= 0 && out[i].x > startedEdges[j].x)
+                out[w] = out[i--];
+            else
+                out[w] = startedEdges[j--];
+        }
+    }
+    layer.first = at;
+    layer.count = n + m;
+    layer.complex = complex ? 1 : 0;
+    return true;
 }
 
 bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int layerCount)
@@ -366,6 +303,12 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         return true;
     if (!hitPass && !reserveEdgeSums())
         return false;
+    if (layerCount <= 0)
+        return true;
+    if (!reserveScanLayers(layerCount))
+        return false;
+    stepsWanted = keepSteps = layerCount > 1 ? 1 : 0;
+    keptRow = -1;
     bool oneSided = drawingText || postScriptPaths;
     int firstRow = clipTop;
     int endRow = clipBottom;
@@ -398,38 +341,45 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     // The layers still to start, by their first row (then their order), and
     // those started and not done, in their order: a row visits the latter
     // alone, so a shape of many small parts costs what its parts cover.
-    if (layerCount > kMaxScanLayers)
-        return false;
-    int waiting[kMaxScanLayers];
-    int open[kMaxScanLayers];
+    ZFScanLayer* const layers = scanLayerStates;
+    int32_t* waiting = layerOrder;
+    int32_t* open = layerOrder + layerCount;
+    int32_t* opening = open + layerCount;
     int waitingCount = 0;
-    int openCount = 0;
-    // A layer of a few vertical edges that a row scanned analytically keeps
-    // its crossings (held) for the rows up to steadyEnd, before which no
-    // edge of it starts or ends: its edges do not move, so those rows would
-    // gather, sort and rule the same crossings again. With opaque solid
-    // fills only, the row's steps are kept as well (plans) and repeated.
-    // The held edges are not advanced meanwhile; the row where the hold
-    // ends sets their y.
-    ZFCrossing held[kMaxScanLayers][kZFHeldCrossings];
-    ZFRowPlan plans[kMaxScanLayers];
-    int heldCount[kMaxScanLayers];
-    int64_t steadyEnd[kMaxScanLayers];
-    auto startRow = [heads](int k) { return heads[k]->y0 >> 16; };
     for (int k = 0; k < layerCount; ++k) {
-        if (!heads[k])
-            continue;
-        int at = waitingCount++;
-        for (; at > 0 && startRow(waiting[at - 1]) > startRow(k); --at)
-            waiting[at] = waiting[at - 1];
-        waiting[at] = k;
+        ZFScanLayer& layer = layers[k];
+        layer.pending = heads[k];
+        layer.first = layer.count = 0;
+        layer.steadyEnd = 0;
+        layer.still = layer.moved = layer.complex = 0;
+        layer.plan.count = 0;
+        layer.plan.whole = false;
+        if (heads[k])
+            waiting[waitingCount++] = k;
     }
+    auto startRow = [layers](int k) { return int64_t(layers[k].pending->y0 >> 16); };
+    std::sort(waiting, waiting + waitingCount, [&startRow](int32_t a, int32_t b) {
+        int64_t ra = startRow(a);
+        int64_t rb = startRow(b);
+        return ra < rb || (ra == rb && a < b);
+    });
 
-    // Row by row, each open layer in turn: its crossings under its own fill
-    // rule, its runs painted in layer order, its edge pixels blended with
-    // those of the layers before it and written once the row is done.
+    // Row by row: the crossings of every open layer gathered, each layer's
+    // from those of the row before. Then each layer in turn, under its own
+    // fill rule, its runs painted in layer order over the layers before:
+    // in a row where an edge of some layer starts or ends, every layer into
+    // the row's one set of samples, which is reduced at the end; in the
+    // other rows analytically, the edge pixels blended from the steps of
+    // every layer and written once the row is done. A layer of a few
+    // vertical edges keeps what an analytic row made of them (still) for the
+    // rows up to steadyEnd, before which no edge of it starts or ends: its
+    // edges do not move, so those rows would gather, sort and rule the same
+    // crossings again. With opaque solid fills only, the row's steps are
+    // kept as well (its plan) and repeated. The edges of a still layer are
+    // not advanced meanwhile; the row where it moves again sets their y.
     int64_t row = firstRow;
     int nextWaiting = 0;
+    int openCount = 0;
     for (;;) {
         // Nothing open: on to the row where the next layer starts.
         if (openCount == 0) {
@@ -441,97 +391,170 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
         if (row >= endRow)
             break;
-        while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
-            int k = waiting[nextWaiting++];
-            heldCount[k] = 0;
-            int at = openCount++;
-            for (; at > 0 && open[at - 1] > k; --at)
-                open[at] = open[at - 1];
-            open[at] = k;
-        }
-        int64_t top = row << 16;
-        uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
-        bool crossed = false;
-        bool walked = false;
-        for (int o = 0; o < openCount; ++o) {
-            int k = open[o];
-            if (heldCount[k] > 0) {
-                if (row < steadyEnd[k]) {
-                    crossed = true;
-                    if (plans[k].whole)
-                        repeatRow(static_cast<int>(row), plans[k], k);
-                    else
-                        paintAnalyticRow(static_cast<int>(row), heldCount[k], held[k], cxform, k, nullptr);
-                    continue;
-                }
-                for (int i = 0; i < heldCount[k]; ++i)
-                    held[k][i].edge->y = top;
-                heldCount[k] = 0;
-            }
-            walked = true;
-            // The active edges: those started at or above this row that
-            // have not ended; the ended ones leave the list here.
+        if (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
+            // The layers that start here join the open ones in their order.
+            int from = nextWaiting;
+            while (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row)
+                ++nextWaiting;
+            std::sort(waiting + from, waiting + nextWaiting);
+            int i = 0;
+            int j = from;
             int n = 0;
-            bool complex = false;
-            ZFRasterEdge** link = &heads[k];
-            while (*link && ((*link)->y0 >> 16) <= row) {
-                ZFRasterEdge* e = *link;
-                if (e->y1 <= top) {
-                    *link = e->next;
+            while (i < openCount || j < nextWaiting) {
+                if (j == nextWaiting || (i < openCount && open[i] < waiting[j]))
+                    opening[n++] = open[i++];
+                else
+                    opening[n++] = waiting[j++];
+            }
+            std::swap(open, opening);
+            openCount = n;
+        }
+        int64_t const top = row << 16;
+        uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
+
+        // A row in which every open layer stands still crosses them all and
+        // changes none of them.
+        bool gather = false;
+        for (int o = 0; o < openCount && !gather; ++o) {
+            ZFScanLayer const& layer = layers[open[o]];
+            gather = !layer.still || row >= layer.steadyEnd;
+        }
+        bool sampled = false;
+        bool crossed = !gather;
+        if (gather) {
+            int32_t at = 0;
+            for (int o = 0; o < openCount; ++o) {
+                int k = open[o];
+                ZFScanLayer& layer = layers[k];
+                layer.moved = 0;
+                layer.complex = 0;
+                if (layer.still && row < layer.steadyEnd) {
+                    if (!reserveNext(at + layer.count))
+                        return false;
+                    memcpy(static_cast<void*>(nextEdges + at), activeEdges + layer.first,
+                           sizeof(ZFCrossing) * size_t(layer.count));
+                    layer.first = at;
+                    at += layer.count;
+                    crossed = true;
                     continue;
                 }
-                if (n >= activeCapacity && !reserveActive(n + 1))
+                if (layer.still) {
+                    for (int i = 0; i < layer.count; ++i)
+                        activeEdges[layer.first + i].edge->y = top;
+                    layer.still = 0;
+                }
+                if (!gatherLayer(k, row, at))
                     return false;
-                activeEdges[n].edge = e;
-                activeEdges[n++].x = e->x;
-                if ((e->y0 >> 16) == row || (e->y1 >> 16) == row)
-                    complex = true;
-                link = &e->next;
+                at += layer.count;
+                layer.moved = 1;
+                crossed = crossed || layer.count > 0;
+                sampled = sampled || layer.complex;
             }
-            ZFRasterEdge const* following = *link;
-            if (n == 0)
-                continue;
-            crossed = true;
-            sortCrossings<ZFCrossing, RowCrossing>(activeEdges, n);
-            if (complex) {
-                // The samples start from the target: the blends of the
-                // layers before go into it first.
-                if (!hitPass)
-                    finishEdgePixels(target);
-                bool hit = false;
-                if (!superRow(static_cast<int>(row), n, oneSided, cxform, &hit))
-                    return false;
-                if (hit)
-                    return true;
-            } else if (hitPass) {
-                applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
+            std::swap(activeEdges, nextEdges);
+            std::swap(activeCapacity, nextCapacity);
+        }
+        if (sampled && !hitPass) {
+            // The samples start from the target as no layer of the row has
+            // painted it: the still layers are sampled with the others.
+            for (int o = 0; o < openCount; ++o) {
+                ZFScanLayer& layer = layers[open[o]];
+                if (!layer.still)
+                    continue;
+                for (int i = 0; i < layer.count; ++i)
+                    activeEdges[layer.first + i].edge->y = top;
+                layer.still = 0;
+                layer.moved = 1;
+            }
+        }
+
+        if (hitPass) {
+            for (int o = 0; o < openCount; ++o) {
+                ZFScanLayer& layer = layers[open[o]];
+                ZFCrossing* c = activeEdges + layer.first;
+                int n = layer.count;
+                if (n == 0)
+                    continue;
+                if (layer.complex) {
+                    bool hit = false;
+                    if (!sampleLayer(static_cast<int>(row), c, n, oneSided, cxform, &hit))
+                        return false;
+                    if (hit)
+                        return true;
+                    continue;
+                }
+                applyFillRule<ZFCrossing, RowCrossing>(c, n, oneSided);
                 double hx = hitXf;
                 for (int i = 0; i < n; ++i) {
-                    ZFCrossing const& c = activeEdges[i];
-                    if (!c.boundary || !c.right)
+                    if (!c[i].boundary || !c[i].right)
                         continue;
-                    int j = nextBoundary(activeEdges, n, i);
-                    if (j < n && double(c.edge->x >> 16) <= hx && hx < double(activeEdges[j].edge->x >> 16)) {
+                    int j = nextBoundary(c, n, i);
+                    if (j < n && double(c[i].edge->x >> 16) <= hx && hx < double(c[j].edge->x >> 16)) {
                         setButtonUnderPoint(hitButton);
                         return true;
                     }
                 }
-            } else {
+            }
+        } else if (sampled) {
+            for (int o = 0; o < openCount; ++o) {
+                ZFScanLayer const& layer = layers[open[o]];
+                bool hit = false;
+                if (layer.count > 0
+                    && !sampleLayer(static_cast<int>(row), activeEdges + layer.first, layer.count, oneSided, cxform,
+                                    &hit))
+                    return false;
+            }
+            reduceSamples(target);
+            keptRow = -1;
+        } else if (!gather && keptRow == row - 1 && repeatKeptRow(target, open, openCount)) {
+            keptRow = row;
+        } else {
+            for (int o = 0; o < openCount; ++o) {
+                int k = open[o];
+                ZFScanLayer& layer = layers[k];
+                ZFCrossing* c = activeEdges + layer.first;
+                int n = layer.count;
+                if (n == 0)
+                    continue;
+                if (layer.still) {
+                    if (layer.plan.whole)
+                        repeatRow(static_cast<int>(row), layer.plan, k);
+                    else
+                        paintAnalyticRow(static_cast<int>(row), n, c, cxform, k, nullptr);
+                    continue;
+                }
                 // An exchange of fills changed the edges: the next row rules
                 // them afresh.
-                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(activeEdges, n, oneSided);
-                int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(n, following);
+                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(c, n, oneSided);
+                int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(c, n, layer.pending);
                 bool hold = until > row + 1;
-                paintAnalyticRow(static_cast<int>(row), n, activeEdges, cxform, k, hold ? &plans[k] : nullptr);
+                paintAnalyticRow(static_cast<int>(row), n, c, cxform, k, hold ? &layer.plan : nullptr);
                 if (hold) {
-                    memcpy(held[k], activeEdges, sizeof(ZFCrossing) * size_t(n));
-                    heldCount[k] = n;
-                    steadyEnd[k] = until;
+                    layer.still = 1;
+                    layer.steadyEnd = until;
                 }
             }
-            // Every active edge moves to the top of the next row.
-            for (int i = 0; i < n; ++i) {
-                ZFRasterEdge* e = activeEdges[i].edge;
+            finishEdgePixels(target);
+            // A row whose every layer repeats a whole plan from here on
+            // keeps its edge pixels for the next.
+            keptRow = row;
+            for (int o = 0; o < openCount && keptRow >= 0; ++o) {
+                ZFScanLayer const& layer = layers[open[o]];
+                if (layer.count > 0 && !(layer.still && layer.plan.whole))
+                    keptRow = -1;
+            }
+        }
+        if (!gather) {
+            ++row;
+            continue;
+        }
+
+        // Every edge gathered moves to the top of the next row.
+        for (int o = 0; o < openCount; ++o) {
+            ZFScanLayer const& layer = layers[open[o]];
+            if (!layer.moved)
+                continue;
+            for (int i = 0; i < layer.count; ++i) {
+                ZFRasterEdge* e = activeEdges[layer.first + i].edge;
                 int64_t fraction = e->y & 0xFFFF;
                 if (fraction)
                     e->x -= (fraction * e->dxdy) >> 16;
@@ -539,24 +562,18 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                 e->y = top + 0x10000;
             }
         }
-        if (!hitPass)
-            finishEdgePixels(target);
-        // A row in which every open layer stood still crossed them all and
-        // ended none of them.
-        if (!walked) {
-            ++row;
-            continue;
-        }
         // A layer whose edges have all ended is done. A row that no edge
         // crossed goes on to the next row where one starts.
         int kept = 0;
         int64_t soonest = INT64_MAX;
         for (int o = 0; o < openCount; ++o) {
             int k = open[o];
-            if (!heads[k])
+            ZFScanLayer const& layer = layers[k];
+            if (layer.count == 0 && !layer.pending)
                 continue;
             open[kept++] = k;
-            soonest = startRow(k) < soonest ? startRow(k) : soonest;
+            if (layer.pending && (layer.pending->y0 >> 16) < soonest)
+                soonest = layer.pending->y0 >> 16;
         }
         openCount = kept;
         if (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) < soonest)
@@ -566,14 +583,14 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
     return true;
 }
 
-int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
+int64_t ZFSWDraw::stillUntil(ZFCrossing const* c, int n, ZFRasterEdge const* following) const
 {
     // Up to that row the crossings stand as the rule left them: the rows
-    // would sort the same x in the same list order and rule the same fills
-    // the same way.
+    // would sort the same x in the same order and rule the same fills the
+    // same way.
     int64_t end = following ? following->y0 >> 16 : INT64_MAX;
     for (int i = 0; i < n; ++i) {
-        ZFRasterEdge const* e = activeEdges[i].edge;
+        ZFRasterEdge const* e = c[i].edge;
         if (e->dxdy != 0)
             return INT64_MIN;
         end = (e->y1 >> 16) < end ? e->y1 >> 16 : end;
@@ -583,11 +600,18 @@ int64_t ZFSWDraw::stillUntil(int n, ZFRasterEdge const* following) const
 
 void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan)
 {
-    for (int i = 0; i < n; ++i)
-        edgePixels(c[i].edge, &c[i].first, &c[i].last);
-    uint8_t* target = pixels + size_t(row) * size_t(stride);
     int const left = clipLeft;
     int const right = clipRight - 1;
+    // Each crossing adds at most a step per edge pixel inside the clip.
+    int64_t steps = 0;
+    for (int i = 0; i < n; ++i) {
+        edgePixels(c[i].edge, &c[i].first, &c[i].last);
+        int64_t a = c[i].first > left ? c[i].first : left;
+        int64_t b = c[i].last < right ? c[i].last : right;
+        steps += a <= b ? b - a + 1 : 0;
+    }
+    reserveEdgeSteps(steps);
+    uint8_t* target = pixels + size_t(row) * size_t(stride);
     ZFFillStyle* L = nullptr;
     // An opaque solid fill's colour is read where it is kept; other fills
     // are painted into the scratch rows, which take turns: the one painted
@@ -686,136 +710,4 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* c
         current = 1 - current;
         i = j;
     }
-}
-
-bool ZFSWDraw::superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit)
-{
-    int64_t const top = int64_t(row) << 16;
-    ZFCrossing* c = activeEdges;
-    // The sub-rows each edge covers (rounded, halves up) and the sub-pixels
-    // its crossings reach.
-    int64_t minSub = INT64_MAX;
-    int64_t maxSub = INT64_MIN;
-    for (int i = 0; i < n; ++i) {
-        ZFRasterEdge const* e = c[i].edge;
-        int64_t k0 = ((e->y - top) * 4 + 0x8000) >> 16;
-        int64_t end = e->y1 - top;
-        int64_t k1 = end >= 0x10000 ? 4 : (end * 4 + 0x8000) >> 16;
-        c[i].subFirst = static_cast<int32_t>(k0);
-        c[i].subEnd = static_cast<int32_t>(k1);
-        if (k0 >= k1)
-            continue;
-        int64_t x0 = e->x * 4;
-        int64_t x1 = x0 + (k1 - 1 - k0) * e->dxdy;
-        int64_t s0 = (x0 + 0x8000) >> 16;
-        int64_t s1 = (x1 + 0x8000) >> 16;
-        minSub = s0 < minSub ? s0 : minSub;
-        minSub = s1 < minSub ? s1 : minSub;
-        maxSub = s0 > maxSub ? s0 : maxSub;
-        maxSub = s1 > maxSub ? s1 : maxSub;
-    }
-    if (minSub > maxSub)
-        return true;
-    int64_t lo = minSub >> 2;
-    int64_t hi = maxSub >> 2;
-    lo = lo < clipLeft ? clipLeft : lo;
-    hi = hi > clipRight - 1 ? clipRight - 1 : hi;
-    if (!hitPass && lo > hi)
-        return true;
-
-    uint8_t* target = pixels ? pixels + size_t(row) * size_t(stride) : nullptr;
-    size_t const subStride = 4 * size_t(stride);
-    if (!hitPass) {
-        // Every sample starts as the pixel it lies in.
-        uint8_t* sub0 = superRows;
-        for (int64_t x = lo; x <= hi; ++x) {
-            uint8_t const* p = target + 4 * x;
-            for (int s = 0; s < 4; ++s)
-                memcpy(sub0 + 16 * x + 4 * s, p, 4);
-        }
-        for (int k = 1; k < 4; ++k)
-            memcpy(superRows + k * subStride + 16 * lo, sub0 + 16 * lo, 16 * size_t(hi - lo + 1));
-    }
-    int64_t const subLo = 4 * lo;
-    int64_t const subHi = 4 * (hi + 1);
-    int subRows = hitPass ? 1 : 4;
-    for (int k = 0; k < subRows; ++k) {
-        int m = 0;
-        for (int i = 0; i < n; ++i) {
-            if (k < c[i].subFirst || k >= c[i].subEnd)
-                continue;
-            ZFRasterEdge const* e = c[i].edge;
-            if (m >= subCapacity && !reserveSub(m + 1))
-                return false;
-            ZFSubCrossing& s = subCrossings[m++];
-            s.x = e->x * 4 + (k - c[i].subFirst) * e->dxdy;
-            s.subX = static_cast<int32_t>((s.x + 0x8000) >> 16);
-            s.fill0 = e->fill0;
-            s.fill1 = e->fill1;
-        }
-        if (m == 0)
-            continue;
-        sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, m);
-        applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, oneSided);
-        uint8_t* sub = superRows + k * subStride;
-        for (int i = 0; i < m; ++i) {
-            ZFSubCrossing const& sc = subCrossings[i];
-            ZFFillStyle* R = sc.right;
-            if (!sc.boundary || !R)
-                continue;
-            int j = nextBoundary(subCrossings, m, i);
-            if (j >= m)
-                continue;
-            int64_t a = sc.subX;
-            int64_t b = subCrossings[j].subX;
-            if (hitPass) {
-                // Floor of a / 4 and ceiling of b / 4.
-                double hx = hitXf;
-                if (a < b && double(a >> 2) <= hx && hx < double((b + 3) >> 2)) {
-                    setButtonUnderPoint(hitButton);
-                    *hit = true;
-                    return true;
-                }
-                continue;
-            }
-            a = a < subLo ? subLo : a;
-            b = b > subHi ? subHi : b;
-            ZFSpanPainter const* painter = R->painter;
-            if (a >= b || !painter)
-                continue;
-            if (painter->opaqueSolid) {
-                for (int64_t x = a; x < b; ++x)
-                    memcpy(sub + 4 * x, painter->color.bytes, 4);
-                continue;
-            }
-            int pa = static_cast<int>(a >> 2);
-            int pb = static_cast<int>((b - 1) >> 2);
-            painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
-            for (int64_t x = a; x < b; ++x)
-                memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
-        }
-    }
-    if (hitPass)
-        return true;
-    // Each pixel: the mean of its 16 samples, rounded. The samples are read
-    // two to a word, their bytes summed in 16-bit lanes (8 x 255 at most).
-    for (int64_t x = lo; x <= hi; ++x) {
-        uint64_t even = 0;
-        uint64_t odd = 0;
-        for (int k = 0; k < 4; ++k) {
-            uint8_t const* s = superRows + k * subStride + 16 * x;
-            for (int h = 0; h < 2; ++h) {
-                uint64_t word;
-                memcpy(&word, s + 8 * h, 8);
-                even += word & kByteLanes;
-                odd += (word >> 8) & kByteLanes;
-            }
-        }
-        uint8_t* d = target + 4 * x;
-        for (int ch = 0; ch < 3; ++ch) {
-            int sum = laneSum(even, odd, ch) + laneSum(even, odd, ch + 4);
-            d[ch] = static_cast<uint8_t>((sum + 8) >> 4);
-        }
-    }
-    return true;
 }

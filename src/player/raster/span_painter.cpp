@@ -457,6 +457,7 @@ void setUp(ZFSpanPainter& p, ZFFillStyle& style, ZFMatrix const& m, ZFCXForm con
 {
     memset(static_cast<void*>(&p), 0, sizeof p);
     p.paint = paintNone;
+    p.blends = 1;
     if (cx && cx->add[3] == 0 && cx->mul[3] == 0)
         return;
     switch (style.type) {
@@ -467,6 +468,7 @@ void setUp(ZFSpanPainter& p, ZFFillStyle& style, ZFMatrix const& m, ZFCXForm con
         int alpha = p.color[3];
         if (alpha == 255) {
             p.opaqueSolid = 1;
+            p.blends = 0;
             p.paint = paintSolidOpaque;
         } else if (alpha != 0) {
             int weight = 256 * alpha / 255;
@@ -496,6 +498,7 @@ void setUp(ZFSpanPainter& p, ZFFillStyle& style, ZFMatrix const& m, ZFCXForm con
                 p.paint = paintLinearCX;
             else
                 p.paint = ramp->format == ZFImage::kColorAlpha ? paintLinearRGBA : paintLinearRGB;
+            p.blends = p.paint == paintLinearRGB ? 0 : 1;
         } else {
             p.uPerX = r.a / 64.0f;
             p.uPerY = r.c / 64.0f;
@@ -506,6 +509,7 @@ void setUp(ZFSpanPainter& p, ZFFillStyle& style, ZFMatrix const& m, ZFCXForm con
             p.uStep = fixedStep(p.uPerX);
             p.vStep = fixedStep(p.vPerX);
             p.paint = paintRadial;
+            p.blends = cx || ramp->format == ZFImage::kColorAlpha ? 1 : 0;
         }
         return;
     }

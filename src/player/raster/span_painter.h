@@ -32,6 +32,8 @@ typedef void (*ZFSpanFn)(uint8_t const* source, uint8_t* destination, int y, int
 // The painter record of one fill style for one drawn shape.
 struct ZFSpanPainter {
     uint8_t opaqueSolid; // 1: the run is `color` throughout; the scan converter writes it itself
+    uint8_t blends;      // 1: what the run paints depends on what lies under it (a translucent
+                         //   colour, ramp or image, a colour transform, no paint at all)
     ZFSpanFn paint;      // the span function
     ZFColor color;       // the solid colour after the colour transform
     float uPerX;         // pixel (x, y) maps to u = x·uPerX + y·uPerY + uOrigin

@@ -15,11 +15,14 @@
 #include <cstring>
 
 ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
-    : ZFDraw(player_), activeEdges(nullptr), activeCapacity(0), subCrossings(nullptr), subCapacity(0),
-      painters(nullptr), painterCapacity(0), pixels(nullptr), stride(0), rows(0), scratchA(nullptr),
-      scratchB(nullptr), superRows(nullptr), widthPixels(0), coverage(nullptr), edgeSums(nullptr),
-      edgePixelList(nullptr), edgeSumCapacity(0), edgePixelCount(0), edgePixelMin(0), edgePixelMax(0),
-      layerHeads(nullptr), layerCapacity(0), currentPool(0), lastEdge(nullptr),
+    : ZFDraw(player_), activeEdges(nullptr), activeCapacity(0), nextEdges(nullptr), nextCapacity(0),
+      startedEdges(nullptr), startedCapacity(0), subCrossings(nullptr), subCapacity(0), painters(nullptr),
+      painterCapacity(0), pixels(nullptr), stride(0), rows(0), scratchA(nullptr), scratchB(nullptr),
+      superRows(nullptr), widthPixels(0), coverage(nullptr), edgeSums(nullptr), edgePixelList(nullptr),
+      edgeSumCapacity(0), edgePixelCount(0), edgePixelMin(0), edgePixelMax(0), keptPixels(0), keptRow(-1), edgeSteps(nullptr),
+      stepCapacity(0), stepCount(0), stepsWanted(0), keepSteps(0), layerHeads(nullptr), layerCapacity(0),
+      scanLayerStates(nullptr), scanLayerCapacity(0), layerOrder(nullptr), layerOrderCapacity(0), currentPool(0),
+      lastEdge(nullptr),
       clipLeft(0), clipTop(0), clipRight(0), clipBottom(0), oversample(0), checkerboard(0), thinLines(1)
 {
     memset(static_cast<void*>(pools), 0, sizeof pools);
@@ -28,10 +31,15 @@ ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
 ZFSWDraw::~ZFSWDraw()
 {
     zbx_free_hook(activeEdges);
+    zbx_free_hook(nextEdges);
+    zbx_free_hook(startedEdges);
     zbx_free_hook(subCrossings);
     zbx_free_hook(painters);
     zbx_free_hook(edgeSums);
+    zbx_free_hook(edgeSteps);
     zbx_free_hook(layerHeads);
+    zbx_free_hook(scanLayerStates);
+    zbx_free_hook(layerOrder);
     zbx_free_hook(pixels);
     for (int i = 0; i < kZFEdgePools; ++i)
         zbx_free_hook(pools[i].block);
@@ -375,10 +383,6 @@ bool ZFSWDraw::drawOutlineGroup(ZFMatrix const& matrix, ZFCXForm const* cxform, 
             break;
         }
         part = after;
-        // Every row visits every layer: a shape of very many parts is
-        // scanned in groups, so that the rows' work stays bounded.
-        if (layers == kMaxScanLayers)
-            break;
     }
     *next = part;
     bool painted = layers == 0

@@ -22,11 +22,15 @@ class ZFSWDraw : public ZFDraw {
 public:
     // Clip layers inside the range of another that still mask.
     static constexpr int kMaxClipNesting = 16;
-    // Outline parts filled as the layers of one scan, at most.
-    static constexpr int kMaxScanLayers = 64;
 
-    ZFCrossing* activeEdges;     // the crossings of the row being scanned; owned (hooks)
+    ZFCrossing* activeEdges;     // the crossings of the row being scanned, layer after layer, each
+                                 //   layer's sorted by x; owned (hooks)
     int32_t activeCapacity;      // records of activeEdges
+    ZFCrossing* nextEdges;       // where the next row gathers its crossings from those of activeEdges,
+                                 //   the two then changing places; owned (hooks)
+    int32_t nextCapacity;        // records of nextEdges
+    ZFCrossing* startedEdges;    // the crossings of a layer's edges that start in the row; owned (hooks)
+    int32_t startedCapacity;     // records of startedEdges
     ZFSubCrossing* subCrossings; // crossings of a sub-row; owned (hooks)
     int32_t subCapacity;         // records of subCrossings
     ZFSpanPainter* painters;     // one record per fill style of the shape drawn; owned (hooks)
@@ -41,14 +45,29 @@ public:
     int32_t* coverage;           // row rows + 2: one int per pixel
     ZFEdgeSum* edgeSums;         // one record per target pixel: the blends of the edge pixels of the
                                  //   row being painted; all unused between rows; owned (hooks)
-    int32_t* edgePixelList;      // the pixels of the row whose record is in use, in the order first met;
+    int32_t* edgePixelList;      // the pixels of the row whose record is in use, in the order first met
+                                 //   (in a sampled row the ranges of the sampled pixels instead);
                                  //   in the same block
-    int32_t edgeSumCapacity;     // records of edgeSums (and entries of edgePixelList)
+    int32_t edgeSumCapacity;     // records of edgeSums (and entries of edgePixelList, less one)
     int32_t edgePixelCount;      // entries of edgePixelList in use
     int32_t edgePixelMin;        // the least and the greatest of them while there are any
     int32_t edgePixelMax;
+    int32_t keptPixels;          // entries of edgePixelList that the last analytic row finished
+    int64_t keptRow;             // that row while the next may repeat it (see repeatKeptRow); else -1
+    ZFEdgeStep* edgeSteps;       // the steps of the edge pixels of the row being painted; owned (hooks)
+    int32_t stepCapacity;        // records of edgeSteps
+    int32_t stepCount;           // records in use; none between rows
+    uint8_t stepsWanted;         // 1 while the scan has more than one layer: only then may the steps
+                                 //   of several lie in a pixel
+    uint8_t keepSteps;           // 1 while every step of the row being painted has its record; set to
+                                 //   stepsWanted before each row
     ZFRasterEdge** layerHeads;   // the edge lists of the outline parts filled together; owned (hooks)
     int32_t layerCapacity;       // entries of layerHeads
+    ZFScanLayer* scanLayerStates; // one record per layer of the scan; owned (hooks)
+    int32_t scanLayerCapacity;   // records of scanLayerStates
+    int32_t* layerOrder;         // three lists of layer indices for the scan: the layers by start row,
+                                 //   the open layers and their next list; owned (hooks)
+    int32_t layerOrderCapacity;  // entries of layerOrder (a scan of n layers takes 3 n)
     int32_t currentPool;         // index of the pool edges come from
     ZFEdgePool pools[kZFEdgePools];
     ZFRasterEdge* lastEdge;      // tail of the edge list being built
@@ -94,9 +113,10 @@ public:
     // Rasterises the shape, outline part by outline part: each part's fills,
     // then its strokes over them. The fills of parts without strokes are
     // painted together with those of the next parts, up to the next part
-    // with strokes (kMaxScanLayers parts at most): each part under its own
-    // fill rule and over the parts before it, but where their edges meet
-    // inside a pixel the pixel is the blend of their fills alone. A colour
+    // with strokes: each part under its own fill rule and over the parts
+    // before it, and inside a pixel where their edges meet or overlap the
+    // pixel shows them as painted in that order, with nothing of what lies
+    // under them through the seam. A colour
     // transform whose alpha add and multiplier are both 0 makes it invisible
     // (outside a hit pass): true, nothing drawn. False when some part could
     // not be drawn whole (the others stay drawn).
@@ -138,16 +158,20 @@ public:
                          ZFShapeEdge** next);
     // Paints a finished, sorted edge list whose fill styles have painters:
     // analytic coverage in rows every edge crosses whole, 4 x 4 samples in
-    // rows where an edge starts or ends. One-sided (winding) while
+    // rows where an edge starts or ends. Each row's crossings are sorted
+    // from the order of the row before, so the sort costs what changed
+    // between the rows. One-sided (winding) while
     // drawingText or postScriptPaths is set, else two-sided. In a hit pass
     // only the hit row is examined and nothing is painted. False when a
     // working array cannot grow.
     bool scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges);
-    // scanFill of count lists (heads, which the scan moves along; count at
-    // most kMaxScanLayers, else false) as the layers of one scan: in each
-    // row the layers that cross it, in order, each with its own fill rule;
-    // the edge pixels of a row are written once every layer has added to
-    // their blends (see ZFEdgeSum).
+    // scanFill of count lists (heads, which the scan moves along) as the
+    // layers of one scan: in each row the layers that cross it, in order,
+    // each with its own fill rule. A row in which an edge of some layer
+    // starts or ends is sampled for every layer into one set of 4 x 4
+    // samples, reduced once the last layer has painted; in the other rows
+    // the edge pixels are written once every layer has added its steps (see
+    // ZFEdgeSum). False when a working array cannot grow.
     bool scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int count);
     // Finishes and paints, one-sided, the count edges appended to the pools
     // since they last restarted (the strokes); with oversampling their x is
@@ -180,8 +204,7 @@ public:
     // preparePainters, then scanFill when it succeeds.
     bool paintEdges(ZFMatrix const& matrix, ZFCXForm const* cxform, ZFRasterEdge* edges);
     // One iteration of drawShape: fills the outline parts from first up to
-    // the first with strokes (or the last, or the kMaxScanLayers-th with
-    // fill edges) as the layers of one scan, then
+    // the first with strokes (or the last) as the layers of one scan, then
     // strokes that part, and hands back the start of the next part (or
     // null). A part whose edges cannot be made is left out, with its
     // strokes; a failed fill leaves the strokes out. False when a part
@@ -220,28 +243,38 @@ private:
     // Orientation, current point and slopes of every edge of the list,
     // fills exchanged when mirror is set.
     void finishEdges(ZFRasterEdge* list, bool mirror);
-    // Makes activeEdges hold n records (subCrossings likewise); false when
-    // it cannot grow.
-    bool reserveActive(int n);
+    // Makes nextEdges hold n records (startedEdges, subCrossings likewise);
+    // false when it cannot grow.
+    bool reserveNext(int n);
+    bool reserveStarted(int n);
     bool reserveSub(int n);
+    // Makes scanLayerStates and each list of layerOrder hold n entries;
+    // false when they cannot grow.
+    bool reserveScanLayers(int n);
 
     // --- Edge-pixel blends (edge_blend.h, inline in the scan converter) ---
 
     // Makes edgeSums hold a record for every pixel of the target, all
     // unused; false when the block cannot be had.
     bool reserveEdgeSums();
+    // Makes edgeSteps hold n more records than are in use; when it cannot,
+    // or the row would keep too many, the row's pixels keep their sums
+    // alone (keepSteps 0 until the row is finished).
+    void reserveEdgeSteps(int64_t n);
     // Adds to the blend of edge pixel x of the target row the step across
     // one crossing of layer: from the colour on its left (lc) to the one on
     // its right (rc) over the area cover (0 to 256) right of the edge; a
     // side without fill (null) counts in the colour under the layers. The
     // first crossing of a layer in the pixel also covers the rest of the
-    // pixel with its left colour.
+    // pixel with its left colour. While keepSteps, the step is kept in a
+    // record that reserveEdgeSteps made room for.
     void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
     // A run just painted over pixels from to to of the target row covers
     // them whole: the blends there start again from the run's colour.
     void rebaseEdgePixels(uint8_t const* target, int from, int to);
     // Writes every blended edge pixel of the row into the target row and
-    // leaves its record unused.
+    // leaves its record unused; a pixel with steps of several layers is
+    // painted from its steps.
     void finishEdgePixels(uint8_t* target);
     // Makes layerHeads hold n entries; false when it cannot grow.
     bool reserveLayers(int n);
@@ -251,11 +284,36 @@ private:
     void paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* cxform, int layer, ZFRowPlan* plan);
     // Does again in row what a whole plan of paintAnalyticRow recorded.
     void repeatRow(int row, ZFRowPlan const& plan, int layer);
-    // For the n crossings of activeEdges, the edge after them in the list
-    // following (or null): the first row where an edge starts or ends, or
-    // INT64_MIN when an edge is not vertical.
-    int64_t stillUntil(int n, ZFRasterEdge const* following) const;
-    bool superRow(int row, int n, bool oneSided, ZFCXForm const* cxform, bool* hit);
+    // Gathers into nextEdges from at the crossings of layer k in row (top
+    // its top, 16.16): those of the row before whose edges go on, in their
+    // order, and those of its edges that start in the row, each sorted by
+    // x and the two merged; sets the layer's first, count and complex.
+    // False when the records cannot grow.
+    bool gatherLayer(int k, int64_t row, int32_t at);
+    // For the n crossings c, the edge after them in their list following
+    // (or null): the first row where an edge starts or ends, or INT64_MIN
+    // when an edge is not vertical.
+    int64_t stillUntil(ZFCrossing const* c, int n, ZFRasterEdge const* following) const;
+    // Paints the n crossings c of one layer into the 4 x 4 samples of a
+    // sampled row, under its fill rule; the samples of the pixels it reaches
+    // start as the target pixel when no layer of the row reached them
+    // before. In a hit pass only the first sub-row is examined and *hit
+    // tells whether the point lies inside. False when a working array cannot
+    // grow.
+    bool sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXForm const* cxform, bool* hit);
+    // Starts the samples of the pixels lo to hi of the target row that no
+    // layer of the row has sampled yet: each holds the pixel. The sampled
+    // pixels are kept as ranges in edgePixelList (lo and hi of each, in
+    // order, apart), edgePixelCount of them.
+    void startSamples(uint8_t const* target, int lo, int hi);
+    // Writes each sampled pixel of the row: the mean of its 16 samples.
+    void reduceSamples(uint8_t* target);
+    // A row of target (the one after keptRow) in which the openCount open
+    // layers, each still with a whole plan, repeat the kept row: when each
+    // of its kept edge pixels lies on the colour it lay on there, paints
+    // the plans' runs and gives each kept pixel its value in the row above.
+    // False, nothing painted, when one does not.
+    bool repeatKeptRow(uint8_t* target, int32_t const* open, int openCount);
 
     // Makes the painter array hold at least n records, growing as it always
     // does (100 records, then by a quarter). False when it cannot.

@@ -19,11 +19,13 @@
 // the series of a chart show in colours of their own, and every point of a
 // scatter chart shows its marker; and where two fills of a shape meet, our
 // PNG is compared pixel by pixel with our player's frame drawn four times
-// as large and reduced, which is near exact there.
+// as large and reduced, which is near exact there, and with an exact
+// drawing: rsvg-convert's of our still SVG drawn eight times as large and
+// reduced.
 //
 // The pictures of a case that fails are kept in a folder its failure
-// names: ours.png, svg.png, pdf.png and movie.png, and exact.png where a
-// case has a near-exact drawing.
+// names: ours.png, svg.png, pdf.png and movie.png, and near.png and
+// exact.png where a case has the near-exact drawings.
 #include "app/cli/chart_output.h"
 #include "app/cli/gen_run.h"
 
@@ -72,6 +74,13 @@ namespace {
 // lie more than kLevels in some channel from it.
 constexpr double kMostDifferent = 0.02;
 constexpr int kLevels = 32;
+
+// Our PNG differs from the exact drawing when more than this share of its
+// pixels lie more than kLevels from it. Our rows where an edge starts or
+// ends are sampled 4 x 4, which places a horizontal edge to a quarter
+// pixel: a bar's edge and border may come out an eighth of their contrast
+// off in a pixel, as the thin bars of a chart of many do in many pixels.
+constexpr double kMostOffExact = 0.03;
 
 // Every chart of the gallery is this size, pixels.
 constexpr int kWidth = 480;
@@ -161,9 +170,13 @@ struct Checks {
     // colour; 0 for no check.
     int seriesColours = 0;
     // Our PNG against our player's frame of the movie drawn four times as
-    // large and reduced by averaging 4 x 4 pixels: coverage near exact,
-    // edge by edge. Only our own drawings can take part: the others blend
-    // where two fills of a shape meet.
+    // large and reduced by averaging 4 x 4 pixels, and against rsvg-
+    // convert's drawing of the still SVG eight times as large reduced by
+    // averaging 8 x 8: coverage near exact, edge by edge, where two fills of
+    // a shape meet too (the blend rsvg-convert makes of two paths that meet
+    // inside a pixel shrinks with the pixels). The exact drawing takes the
+    // place of rsvg-convert's drawing at the gallery's size, whose blends
+    // where many fills meet differ from ours by design.
     bool nearExact = false;
     // Points (x, y in axis units, with the axis bounds the case fixes) that
     // show markerColour at their centre.
@@ -404,6 +417,16 @@ Checks coloursCheck(int n)
 std::vector<GalleryCase> galleryCases()
 {
     std::string const scatterData = xyData({gridPoints()});
+    // Three series of 40 values: stacked bars, each framed, their parts
+    // meeting one another: one shape of hundreds of parts.
+    std::string manyBars = "P";
+    for (int i = 1; i <= 40; ++i)
+        manyBars += ";c" + std::to_string(i);
+    for (int k = 0; k < 3; ++k) {
+        manyBars += "\\nS" + std::to_string(k + 1);
+        for (int i = 1; i <= 40; ++i)
+            manyBars += ";" + std::to_string(10 + (i * 37 + k * 11) % 50);
+    }
     std::string const bubbleData =
         "P;p1;p2;p3;p4\\nA X;0.3;2;5;12\\nA;0.4;6;3;5\\nA Z;3;1;2;2\\nB X;4;7;0.5;8\\nB;8;2;9;1\\nB Z;1;2;4;1";
     std::string const xyLines = xyData({{{1, 3}, {2, 9}, {3, 4}, {4, 12}, {5, 6}},
@@ -417,8 +440,12 @@ std::vector<GalleryCase> galleryCases()
         {"column_reversed_axis", "column.kcs", reversedValues, {"-n", kPositive}, strictlyInsideCheck()},
         {"column_axis_cross", "column.kcs", nullptr, {"-n", kPositive, "--axis-cross", "1", "4"},
          strictlyInsideCheck()},
-        // Borders that meet their bodies inside pixels.
+        // Borders that meet their bodies inside pixels, on the sides of
+        // columns and on the tops and bottoms of bars: a shape of a part
+        // for each body and each side of its border, hundreds of parts.
         {"column_framed", "column.kcs", framedColumns, {kSales}, nearExactCheck()},
+        {"bar", "bar.kcs", nullptr, {kSales}, nearExactCheck()},
+        {"bar_stacked_many", "bar-stacked.kcs", nullptr, {"-n", manyBars}, nearExactCheck()},
         {"bar_negative", "bar.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
         // Lines and areas with value bounds narrower than the data; areas
         // with parts below their base.
@@ -468,6 +495,7 @@ struct Made {
     RgbPicture ours;          // our PNG
     RgbPicture movie;         // our player's last frame of our movie
     RgbPicture nearExact;     // that frame drawn four times as large and reduced; with nearExact only
+    RgbPicture exact;         // rsvg-convert's still SVG eight times as large and reduced; likewise
     Box plot{0, 0, -1, -1};   // the inner plot rectangle of the PNG's chart
     Box legend{0, 0, -1, -1}; // its legend's box; empty when it shows none
     std::string problem;      // what went wrong making them; empty when nothing did
@@ -506,13 +534,14 @@ std::string writeChart(TestInstall const& home, std::vector<std::string> args, s
     return "";
 }
 
-// A drawing four times as large reduced to the gallery's size: each pixel
-// the rounded mean of its 4 x 4 pixels.
-RgbPicture reduced(RgbPicture const& big)
+// A drawing factor times as large reduced to the gallery's size: each
+// pixel the rounded mean of its factor x factor pixels.
+RgbPicture reduced(RgbPicture const& big, int factor)
 {
     RgbPicture d;
-    if (big.width != 4 * kWidth || big.height != 4 * kHeight)
+    if (big.width != factor * kWidth || big.height != factor * kHeight)
         return d;
+    int const n = factor * factor;
     d.width = kWidth;
     d.height = kHeight;
     d.rgb.assign(size_t(kWidth) * kHeight * 3, 0);
@@ -520,10 +549,10 @@ RgbPicture reduced(RgbPicture const& big)
         for (int x = 0; x < kWidth; ++x) {
             for (int k = 0; k < 3; ++k) {
                 int sum = 0;
-                for (int j = 0; j < 4; ++j)
-                    for (int i = 0; i < 4; ++i)
-                        sum += big.at(4 * x + i, 4 * y + j)[k];
-                d.rgb[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(k)] = uint8_t((sum + 8) / 16);
+                for (int j = 0; j < factor; ++j)
+                    for (int i = 0; i < factor; ++i)
+                        sum += big.at(factor * x + i, factor * y + j)[k];
+                d.rgb[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(k)] = uint8_t((sum + n / 2) / n);
             }
         }
     }
@@ -562,6 +591,16 @@ Made makeCase(TestInstall const& home, ZBTempDir const& work, GalleryCase const&
     }
     args.insert(args.end(), c.args.begin(), c.args.end());
 
+    if (c.checks.nearExact) {
+        std::vector<std::string> still = args;
+        still.push_back("--animate");
+        still.push_back("false");
+        std::string problem = writeChart(home, still, made.dir + "/still.svg");
+        if (!problem.empty()) {
+            made.problem = "still svg: " + problem;
+            return made;
+        }
+    }
     FCChartArea* chart = nullptr;
     for (char const* format : {"svg", "pdf", "swf", "png"}) {
         std::string problem =
@@ -596,7 +635,7 @@ Made makeCase(TestInstall const& home, ZBTempDir const& work, GalleryCase const&
         RgbPicture big;
         big.rgb = picturePixels(large, &big.width, &big.height);
         delete large;
-        made.nearExact = reduced(big);
+        made.nearExact = reduced(big, 4);
     }
     return made;
 }
@@ -610,6 +649,9 @@ std::string renderDocuments(std::vector<Made> const& made)
             continue;
         list += "rsvg-convert --background-color=white -o " + m.dir + "/svg.png " + m.dir + "/c.svg\n";
         list += "pdftoppm -r 72 -png -singlefile " + m.dir + "/c.pdf " + m.dir + "/pdf\n";
+        if (m.nearExact.ok())
+            list += "rsvg-convert --background-color=white -w " + std::to_string(8 * kWidth) + " -h "
+                    + std::to_string(8 * kHeight) + " -o " + m.dir + "/big.png " + m.dir + "/still.svg\n";
     }
     ZBTempDir scratch;
     if (!scratch.write("commands", list))
@@ -724,6 +766,10 @@ TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
     for (GalleryCase const& c : cases)
         made.push_back(makeCase(home, work, c));
     ASSERT_EQ(renderDocuments(made), "");
+    for (Made& m : made) {
+        if (m.nearExact.ok())
+            m.exact = reduced(zbReadPngFile(m.dir + "/big.png"), 8);
+    }
 
     for (size_t i = 0; i < cases.size(); ++i) {
         GalleryCase const& c = cases[i];
@@ -736,23 +782,27 @@ TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
             double toSvg = differingShare(m.ours, svg);
             double toPdf = differingShare(m.ours, pdf);
             double toMovie = differingShare(m.ours, m.movie);
-            faults = drawingFaults("png", m.ours, m, c.checks, 0.0) + drawingFaults("svg", svg, m, c.checks, toSvg)
+            faults = drawingFaults("png", m.ours, m, c.checks, 0.0)
+                     + drawingFaults("svg", svg, m, c.checks, c.checks.nearExact ? 0.0 : toSvg)
                      + drawingFaults("pdf", pdf, m, c.checks, toPdf)
                      + drawingFaults("movie", m.movie, m, c.checks, toMovie);
             printf("[ gallery  ] %-26s differing pixels: svg %5.2f %%, pdf %5.2f %%, movie %5.2f %%", c.name,
                    toSvg * 100, toPdf * 100, toMovie * 100);
             if (c.checks.nearExact) {
-                PixelDifference toExact = zbComparePictures(m.ours, m.nearExact, kLevels);
-                printf(", near exact %5.2f %%", toExact.share() * 100);
-                if (toExact.share() > kMostDifferent)
-                    faults += "png: against the drawing four times as large, " + toExact.report() + "; ";
+                PixelDifference toNear = zbComparePictures(m.ours, m.nearExact, kLevels);
+                PixelDifference toExact = zbComparePictures(m.ours, m.exact, kLevels);
+                printf(", near exact %5.2f %%, exact %5.2f %%", toNear.share() * 100, toExact.share() * 100);
+                if (toNear.share() > kMostDifferent)
+                    faults += "png: against the movie four times as large, " + toNear.report() + "; ";
+                if (toExact.share() > kMostOffExact)
+                    faults += "png: against the still SVG eight times as large, " + toExact.report() + "; ";
             }
             printf("\n");
         }
         if (faults.empty())
             continue;
         std::string kept = zbKeepPictures(
-            {{"ours", &m.ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &m.movie}, {"exact", &m.nearExact}});
+            {{"ours", &m.ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &m.movie}, {"near", &m.nearExact}, {"exact", &m.exact}});
         ADD_FAILURE() << c.name << ": " << faults << "pictures in " << kept;
     }
 }

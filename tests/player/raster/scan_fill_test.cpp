@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "player/raster/gradient_texture.h"
 #include "player/raster/raster_fixture.h"
 #include "player/runtime/button.h"
 #include "support/alloc_failure.h"
@@ -333,20 +336,168 @@ TEST(ScanFill, PartsOfAShapeKeepTheirOrderWhereTheyOverlap)
     }
 }
 
-TEST(ScanFill, AShapeOfManyPartsIsScannedInGroups)
+TEST(ScanFill, PartsThatMeetOnAHorizontalSeamShareItsRow)
 {
-    // 150 parts, one a pixel wide each, more than one scan takes: every
-    // part is painted in its colour.
-    int const parts = 150;
-    Canvas canvas(parts, 2);
+    // Parts of one shape over black, as a bar's body and the strips of its
+    // border lie: a part above and a part below a horizontal seam inside
+    // row 10, drawn in either order, with a tall part on their left whose
+    // vertical edge meets them inside pixel 4, so that the still edges of
+    // a layer are sampled with the others. Row 10 is sampled 4 x 4 into one
+    // set of samples for every part: each pixel of it holds the fills in
+    // their share of the sub-rows, and nothing of the black.
+    ZFColor const upper = zfColor(200, 200, 200, 255);
+    ZFColor const lower = zfColor(100, 100, 100, 255);
+    ZFColor const side = zfColor(40, 40, 40, 255);
+    for (int quarters = 1; quarters < 4; ++quarters) {
+        for (bool upperFirst : {true, false}) {
+            Canvas canvas(12, 20);
+            ShapeMaker s(3, 0);
+            ZFFillStyle* u = s.solid(0, upper);
+            ZFFillStyle* l = s.solid(1, lower);
+            int seam = 40 + quarters;
+            s.rect(-4, -4, 18, 84, s.solid(2, side));
+            if (upperFirst) {
+                s.rect(18, 8, 40, seam, u);
+                s.rect(18, seam, 40, 72, l);
+            } else {
+                s.rect(18, seam, 40, 72, l);
+                s.rect(18, 8, 40, seam, u);
+            }
+            ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+            int want = (4 * quarters * 200 + 4 * (4 - quarters) * 100 + 8) >> 4;
+            for (int x = 5; x < 10; ++x)
+                EXPECT_EQ(canvas.channel(x, 10), want) << quarters << " upper first " << upperFirst << " x " << x;
+            // Pixel 4: half the side part's, half the seam's.
+            int mixed = (8 * 40 + 2 * quarters * 200 + 2 * (4 - quarters) * 100 + 8) >> 4;
+            EXPECT_EQ(canvas.channel(4, 10), mixed) << quarters << " upper first " << upperFirst;
+            EXPECT_EQ(canvas.channel(6, 9), 200);
+            EXPECT_EQ(canvas.channel(6, 11), 100);
+            EXPECT_EQ(canvas.channel(10, 10), 0);
+        }
+    }
+}
+
+TEST(ScanFill, ATranslucentPartOverAHorizontalSeamShowsThePartUnderIt)
+{
+    // An opaque grey part down to y = 10.5 and a half-transparent black one
+    // from y = 10.25 over black, painted as a colour and as a ramp (which
+    // its painter blends): in row 10 the second part lies over the first
+    // sample by sample. Of its 4 sub-rows, one is grey, one grey under the
+    // black (100 as a colour, 99 as a ramp), two black: 75.
+    for (bool ramp : {false, true}) {
+        Canvas canvas(12, 20);
+        // The list outlives the shape, whose fill styles hold its texture.
+        ZFGradTexList list(0);
+        ShapeMaker s(2, 0);
+        ZFFillStyle* grey = s.solid(0, zfColor(200, 200, 200, 255));
+        ZFFillStyle* shade = s.solid(1, zfColor(0, 0, 0, 128));
+        if (ramp) {
+            shade->type = ZFFillStyle::kLinearGradient;
+            shade->gradient.count = 2;
+            shade->gradient.ratios[0] = 0;
+            shade->gradient.ratios[1] = 255;
+            shade->gradient.colors[0] = shade->gradient.colors[1] = zfColor(0, 0, 0, 128);
+            shade->gradient.opaque = 0;
+            ASSERT_TRUE(zfAttachGradTex(&shade->gradient, &list, true));
+        }
+        s.rect(8, 8, 40, 42, grey);
+        s.rect(8, 41, 40, 72, shade);
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+        for (int x = 3; x < 9; ++x)
+            EXPECT_EQ(canvas.channel(x, 10), 75) << "ramp " << ramp << " x " << x;
+        EXPECT_EQ(canvas.channel(5, 9), 200);
+        EXPECT_EQ(canvas.channel(5, 11), 0);
+    }
+}
+
+TEST(ScanFill, StillRowsRepeatOnlyOverWhatTheyRepeatedOver)
+{
+    // Horizontal bands of grey drawn first, then a shape of two parts
+    // whose vertical edges stand still over the rows: a white part from x =
+    // 2.5 and a dark one from 6.25 to 9.5. Rows that the parts repeat may
+    // take the pixels of the row above only where the bands are the same:
+    // every edge pixel blends its fills with the band under it.
+    int const bands[4] = {0, 60, 60, 180};
+    Canvas canvas(12, 16);
+    ShapeMaker under(4, 0);
+    for (int b = 0; b < 4; ++b)
+        under.rect(-4, 16 * b, 60, 16 * b + 16, under.solid(b, zfColor(uint8_t(bands[b]), 0, 0, 255)));
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, under.finish()));
     ShapeMaker s(2, 0);
-    ZFFillStyle* fills[2] = {s.solid(0, zfColor(10, 20, 30, 255)), s.solid(1, zfColor(40, 50, 60, 255))};
-    for (int i = 0; i < parts; ++i)
-        s.rect(4 * i, -4, 4 * i + 4, 12, fills[i % 2]);
-    ASSERT_GT(parts, ZFSWDraw::kMaxScanLayers);
+    ZFFillStyle* white = s.solid(0, kWhite);
+    ZFFillStyle* dark = s.solid(1, zfColor(20, 20, 20, 255));
+    s.rect(10, -4, 25, 80, white);
+    s.rect(25, -4, 38, 80, dark);
     ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
-    for (int x = 0; x < parts; ++x)
-        ASSERT_EQ(canvas.rgb(x, 1), x % 2 ? (Bytes{40, 50, 60}) : (Bytes{10, 20, 30})) << x;
+    for (int y = 0; y < 16; ++y) {
+        int band = bands[y / 4];
+        // Pixel 2: half band, half white; 6: a quarter white, three
+        // quarters dark; 9: half dark, half band.
+        EXPECT_EQ(canvas.channel(2, y), (band * 128 + 255 * 128) >> 8) << y;
+        EXPECT_EQ(canvas.channel(6, y), (255 * 64 + 20 * 192) >> 8) << y;
+        EXPECT_EQ(canvas.channel(9, y), (20 * 128 + band * 128) >> 8) << y;
+        EXPECT_EQ(canvas.channel(10, y), band) << y;
+    }
+}
+
+TEST(ScanFill, AShapeOfManyPartsHasNoSeamBetweenThem)
+{
+    // 150 parts side by side from x = 0.5 on, each 1.25 pixels wide,
+    // alternating two greys over black: most parts meet the next inside a
+    // pixel, and that pixel is the two fills in their shares, with nothing
+    // of the black, wherever the part stands in the shape.
+    int const parts = 150;
+    int const width = (2 + 5 * parts) / 4 + 2;
+    int const greys[2] = {200, 100};
+    Canvas canvas(width, 3);
+    ShapeMaker s(2, 0);
+    ZFFillStyle* fills[2] = {s.solid(0, zfColor(200, 200, 200, 255)), s.solid(1, zfColor(100, 100, 100, 255))};
+    for (int i = 0; i < parts; ++i)
+        s.rect(2 + 5 * i, -4, 7 + 5 * i, 16, fills[i % 2]);
+    ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+    for (int i = 1; i < parts; ++i) {
+        // The seam before part i, in quarter pixels; the area right of it
+        // in its pixel, in 256ths.
+        int seam = 2 + 5 * i;
+        int cover = 256 - 64 * (seam % 4);
+        int want = (greys[(i - 1) % 2] * (256 - cover) + greys[i % 2] * cover) >> 8;
+        ASSERT_EQ(canvas.channel(seam / 4, 1), want) << "seam before part " << i;
+    }
+}
+
+TEST(ScanFill, PartsThatOverlapInsideAPixelShowInTheirOrder)
+{
+    // Red from 2 to 10.5 and green from 10.25 to 18, two parts of one shape
+    // over white, in either order: pixel 10 shows each where it was painted
+    // last and nothing of the white. Red first: a quarter red, three
+    // quarters green; green first: red over the left half.
+    struct Case {
+        bool redFirst;
+        int red, green; // pixel 10 (255 x area >> 8)
+    } const cases[] = {
+        {true, 63, 191},
+        {false, 127, 127},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(20, 4, kWhite);
+        ShapeMaker s(2, 0);
+        ZFFillStyle* red = s.solid(0, zfColor(255, 0, 0, 255));
+        ZFFillStyle* green = s.solid(1, zfColor(0, 255, 0, 255));
+        if (c.redFirst) {
+            s.rect(8, -4, 42, 20, red);
+            s.rect(41, -4, 72, 20, green);
+        } else {
+            s.rect(41, -4, 72, 20, green);
+            s.rect(8, -4, 42, 20, red);
+        }
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish()));
+        for (int y = 0; y < 4; ++y) {
+            EXPECT_EQ(canvas.rgb(10, y), (Bytes{uint8_t(c.red), uint8_t(c.green), 0}))
+                << "red first " << c.redFirst << " row " << y;
+            EXPECT_EQ(canvas.rgb(9, y), (Bytes{255, 0, 0}));
+            EXPECT_EQ(canvas.rgb(11, y), (Bytes{0, 255, 0}));
+        }
+    }
 }
 
 TEST(ScanFill, LayersOpenAndCloseAlongTheRows)
@@ -500,6 +651,97 @@ TEST(ScanFill, OneSidedUnionAndHoles)
         EXPECT_EQ(canvas.channel(12, 12), c.overlapValue) << c.name;
         EXPECT_EQ(canvas.channel(3, 3), 127) << c.name;
         EXPECT_EQ(canvas.channel(22, 22), c.innerInside ? 255 : 127) << c.name;
+    }
+}
+
+TEST(ScanFill, EdgesThatCrossBetweenRowsArePaintedWhereTheyLie)
+{
+    // Many triangles wound one way, one-sided (their union) in white on
+    // black: each row sorts its crossings from the order of the row before,
+    // in which crossings whose edges crossed in between stand out of order,
+    // some rows so many that the sort gives up moving them one by one. The
+    // picture against a reference sampled 16 x 16 per pixel: a crossing out
+    // of place would paint a run on the wrong side of it.
+    enum Kind { kSmall, kTall, kFan };
+    struct Case {
+        char const* name;
+        Kind kind;
+        int triangles;
+    } const cases[] = {
+        {"small triangles, every row sampled", kSmall, 60},
+        {"tall triangles crossing every row whole", kTall, 40},
+        // 88 edges that all cross one another within rows 2 and 3, which
+        // are sampled (a small triangle starts in row 3): edges that cross
+        // inside a row are drawn as they lie only in sampled rows.
+        {"a fan turning over within two rows", kFan, 44},
+    };
+    int const size = 48;
+    for (Case const& c : cases) {
+        uint32_t seed = 12345;
+        auto next = [&seed](int low, int high) {
+            seed = seed * 1103515245u + 12345u;
+            return low + int((seed >> 8) % uint32_t(high - low + 1));
+        };
+        std::vector<std::vector<int>> triangles;
+        for (int t = 0; t < c.triangles; ++t) {
+            std::vector<int> p;
+            if (c.kind == kFan)
+                p = {4 * t, 8, 4 * t + 3, 8, 4 * (c.triangles - 1 - t) + 1, 16};
+            for (int k = 0; k < 3 && c.kind != kFan; ++k) {
+                p.push_back(next(-8, 4 * size + 8));
+                p.push_back(c.kind == kTall ? (k == 2 ? 240 : -40) : next(-8, 200));
+            }
+            // Clockwise on the target (y down).
+            long turn = long(p[2] - p[0]) * (p[5] - p[1]) - long(p[3] - p[1]) * (p[4] - p[0]);
+            if (turn == 0)
+                continue;
+            if (turn < 0) {
+                std::swap(p[2], p[4]);
+                std::swap(p[3], p[5]);
+            }
+            triangles.push_back(p);
+        }
+        if (c.kind == kFan)
+            triangles.push_back({0, 13, 8, 13, 4, 15});
+        Canvas canvas(size, size);
+        ShapeMaker s(1, 0);
+        ZFFillStyle* white = s.solid(0, kWhite);
+        for (auto const& p : triangles)
+            s.polygon(p, nullptr, white);
+        ZFShape* shape = s.finish();
+        for (int i = 1; i < shape->edges.count; ++i)
+            shape->edges.data[i].startsOutline = 0;
+        canvas.draw->drawingText = 1;
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, shape));
+        auto inside = [&triangles](double x, double y) {
+            for (auto const& p : triangles) {
+                bool in = true;
+                for (int k = 0; k < 3 && in; ++k) {
+                    double ax = p[2 * k] / 4.0, ay = p[2 * k + 1] / 4.0;
+                    double bx = p[(2 * k + 2) % 6] / 4.0, by = p[(2 * k + 3) % 6] / 4.0;
+                    in = (bx - ax) * (y - ay) - (by - ay) * (x - ax) >= 0;
+                }
+                if (in)
+                    return true;
+            }
+            return false;
+        };
+        int far = 0;
+        double error = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                int covered = 0;
+                for (int j = 0; j < 16; ++j)
+                    for (int i = 0; i < 16; ++i)
+                        covered += inside(x + (i + 0.5) / 16, y + (j + 0.5) / 16) ? 1 : 0;
+                int want = covered * 255 / 256;
+                int got = canvas.channel(x, y);
+                far += std::abs(got - want) > 100 ? 1 : 0;
+                error += std::abs(got - want);
+            }
+        }
+        EXPECT_EQ(far, 0) << c.name;
+        EXPECT_LT(error / (size * size), 4.0) << c.name;
     }
 }
 
