@@ -159,9 +159,9 @@ public:
     // the same way gets it on both sides. Where the fill lies on the other
     // side, fill0 and fill1 of the edges trade places. Other paths (two
     // fills, open contours), flat outlines and edges without a fill stay;
-    // a second call changes nothing. Compiling with styles and the picture
-    // renderer call it before they read the edges (the SVG and PDF writers
-    // fill by rules that take no side and read either form).
+    // a second call changes nothing. A chart's scene settles every shape
+    // once, when it is built (FGScene::settleFills); the outputs read the
+    // sides as they are.
     void orientFills();
     // The same for two shapes drawn edge for edge (a morph's start and
     // end): each path follows the end shape, or the start where the end is
@@ -189,9 +189,8 @@ public:
     bool getTransformedBounds(FGMatrix const& matrix, FGRect& out) const;
 
     // Encodes the shape as SWF shape records into records (nothing while
-    // not dirty): with withStyles orientFills first, then the fill and
-    // line style arrays;
-    // endShape writes the end shape of a morph (index widths 0, moves
+    // not dirty), the edges' sides as they are, with the fill and line
+    // style arrays when withStyles is set; endShape writes the end shape of a morph (index widths 0, moves
     // only). Also recomputes bounds and hasAlpha. False, with the record
     // buffer marked failed, when the shape cannot be encoded: more than
     // kMaxStyleIndex styles or a larger index, an incomplete shape, or no

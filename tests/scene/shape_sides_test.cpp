@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/morph.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -491,24 +492,39 @@ TEST(FGShapeSides, FarCoordinatesKeepTheirSign)
     EXPECT_EQ(sides(shape), "0/1 0/1 0/1 0/1");
 }
 
-TEST(FGShapeSides, CompilingWithStylesOrientsTheFills)
+TEST(FGShapeSides, AFinishedSceneIsSettledOnceAndCompiledAsItIs)
 {
-    // The encoded shape names the fill on the side the outline encloses;
-    // glyph outlines (compiled without styles) keep their sides.
-    FGShape shape;
+    // A box and a morph drawn the other way round, their fills in fill 0
+    // outside: the compile encodes the sides it finds, the scene's last
+    // step settles them.
+    FGScene scene;
+    FGShape* shape = scene.newShape();
+    FGMorph* morph = scene.newMorph();
+    ASSERT_TRUE(shape && morph);
     FGFillStyle red;
     red.type = FGFillStyle::kSolid;
     red.red = 255;
     red.alpha = 255;
-    shape.fillStyles.append(red);
-    shape.addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
-    FGShape glyph;
-    glyph.fillStyles.append(red);
-    glyph.addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
-    ASSERT_TRUE(shape.compileRecords(nullptr, true, false));
-    ASSERT_TRUE(glyph.compileRecords(nullptr, false, false));
-    EXPECT_EQ(sides(shape), "0/1 0/1 0/1 0/1");
-    EXPECT_EQ(sides(glyph), "1/0 1/0 1/0 1/0");
+    ASSERT_TRUE(shape->fillStyles.append(red));
+    shape->addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
+    pen(*morph->start, 1, 0);
+    polygon(*morph->start, {{0, 0}, {100, 0}, {100, 0}, {0, 0}});
+    pen(*morph->end, 1, 0);
+    polygon(*morph->end, kInsideRight);
+    ASSERT_TRUE(shape->compileRecords(nullptr, true, false));
+    ASSERT_TRUE(morph->compileRecords());
+    EXPECT_EQ(sides(*shape), "1/0 1/0 1/0 1/0");
+    EXPECT_EQ(sides(*morph->end), "1/0 1/0 1/0 1/0");
+
+    scene.settleFills();
+    EXPECT_EQ(sides(*shape), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*morph->start), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*morph->end), "0/1 0/1 0/1 0/1");
+    EXPECT_TRUE(shape->dirty);
+    ASSERT_TRUE(shape->compileRecords(nullptr, true, false));
+    ASSERT_TRUE(morph->compileRecords());
+    EXPECT_EQ(sides(*shape), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*morph->end), "0/1 0/1 0/1 0/1");
 }
 
 TEST(FGShapeSides, AMorphFollowsTheSumOfItsTwoShapes)
@@ -542,17 +558,6 @@ TEST(FGShapeSides, AMorphFollowsTheSumOfItsTwoShapes)
     EXPECT_EQ(sides(*odd.start), "0/1 0/1 0/1 0/1");
     EXPECT_EQ(sides(*odd.end), "1/0 1/0 1/0");
     FGShape::orientFills(nullptr, odd.end);
-
-    // The morph's compile orients both before it encodes them.
-    FGMorph grown;
-    pen(*grown.start, 1, 0);
-    polygon(*grown.start, {{0, 0}, {100, 0}, {100, 0}, {0, 0}});
-    pen(*grown.end, 1, 0);
-    polygon(*grown.end, kInsideRight);
-    ASSERT_TRUE(grown.compileRecords());
-    EXPECT_EQ(sides(*grown.start), "0/1 0/1 0/1 0/1");
-    EXPECT_EQ(sides(*grown.end), "0/1 0/1 0/1 0/1");
 }
-
 
 } // namespace
