@@ -134,6 +134,7 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
 
 int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
 {
+    uint64_t refused = zbx_alloc_failures();
     FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
     if (!style)
         return failures->setError(kFailedChart);
@@ -177,6 +178,10 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         zbx_free_hook(*bytes);
         *bytes = nullptr;
         *count = 0;
+        // A refused allocation stopped the chart: the message names memory
+        // as the cause (and so does the error chart that shows it).
+        if (zbx_alloc_failures() != refused)
+            return failures->setErrorText(kFailedChart, ZBStringW(L"out of memory"));
         return failures->setError(kFailedChart);
     }
     return 0;

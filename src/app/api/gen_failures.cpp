@@ -92,6 +92,9 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
 {
     wchar_t const* format = nullptr;
     switch (code) {
+    case 11:
+        // The fixed text, then the cause.
+        return messageFor(code) + L": " + text;
     case 6:
         format = L"File not found: %s";
         break;

@@ -259,6 +259,13 @@ void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data
     exit(0);
 }
 
+void fcGenClearRoad(FCGenCmdLine const& record, FCGenCacheSettings& settings)
+{
+    ZBStringW location;
+    fcGenCacheRequest(record, nullptr, nullptr, settings, location);
+    exit(0);
+}
+
 void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, FCGenCacheSettings& settings,
                    FCGenChartOutput output)
 {

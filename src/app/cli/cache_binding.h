@@ -1,10 +1,10 @@
 // The command line's binding to the output cache: the client through which
 // the cache engine (app/cache/cache_engine.h) asks the run for its chart
 // parameter record and its chart, the record itself, the request that
-// applies the cache options and runs the engine, and the two cache roads of
-// the driver (print the location or HTML tag of the cached chart; copy the
-// cached chart to the output). Every failure ends the process through the
-// fatal exit.
+// applies the cache options and runs the engine, and the cache roads of the
+// driver (print the location or HTML tag of the cached chart; copy the
+// cached chart to the output; only clear the cache). Every failure ends the
+// process through the fatal exit.
 //
 // The chart parameter record (version 1) identifies a chart in the cache.
 // Integers are 32-bit little-endian, doubles and floats their IEEE bytes
@@ -95,6 +95,12 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
 // written).
 [[noreturn]] void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
                                  FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);
+
+// The clear road, for the clear-cache option off the print road: applies
+// the record's cache options and clears the cache and the private directory
+// through fcGenCacheRequest (140 without a document root), writes nothing
+// and exits with status 0.
+[[noreturn]] void fcGenClearRoad(FCGenCmdLine const& record, FCGenCacheSettings& settings);
 
 // The copy road: the cached chart, read from the cache directory where the
 // engine made it (never through a link), written to the output file ('\'

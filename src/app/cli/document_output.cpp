@@ -64,14 +64,22 @@ bool fcGenEncodePdf(FGScene* scene, int width, int height, unsigned char** data,
 
 namespace {
 
-// Writes a made document, or ends the run with 122 when none was made: the
+// Ends the run with 122 for a document that could not be made: the
 // exporter's failure is a failure to produce the file, and no partial
-// document is written.
+// document is written. Memory refused since refused was read is named as
+// the cause.
+[[noreturn]] void documentNotMade(FCGenCmdLine const& record, ZBStringW const& outputName, uint64_t refused)
+{
+    fcGenFatal(&record, fcGenFailureCause(kFCGenErrWriteFile, kFCGenErrWriteFileNoMemory, refused),
+               outputName.getChars());
+}
+
+// Writes a made document, or ends the run with 122 when none was made.
 void writeDocument(FCGenCmdLine const& record, ZBStringW const& outputName, bool made, unsigned char* bytes,
-                   int count)
+                   int count, uint64_t refused)
 {
     if (!made)
-        fcGenFatal(&record, kFCGenErrWriteFile, outputName.getChars());
+        documentNotMade(record, outputName, refused);
     // The block is the process's until it ends: a failed write ends it.
     fcGenWriteResult(record, outputName, bytes, count > 0 ? static_cast<size_t>(count) : 0);
     zbx_free_hook(bytes);
@@ -94,6 +102,7 @@ bool produceSvg(ZBOutStreamBase& out, void* context)
 
 void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
 {
+    uint64_t refused = zbx_alloc_failures();
     FCChartAreaStyle* style = chart.style;
     bool animate = style->animate;
     style->animate = record.animate;
@@ -104,6 +113,8 @@ void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
 
     SvgJob job = {&chart, !record.animate, record.compress};
     int result = fcGenProduceResult(outputName, produceSvg, &job);
+    if (result < 0)
+        documentNotMade(record, outputName, refused);
     if (result == kFCGenErrCreateFile.code)
         fcGenFatal(&record, kFCGenErrCreateFile, outputName.getChars());
     if (result != 0)
@@ -113,9 +124,10 @@ void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
 
 void fcGenWritePdf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
 {
+    uint64_t refused = zbx_alloc_failures();
     fcGenBuildScene(&chart, &data, true, false);
     unsigned char* bytes = nullptr;
     int count = 0;
     bool made = fcGenEncodePdf(chart.scene, chart.style->width / 20, chart.style->height / 20, &bytes, &count);
-    writeDocument(record, outputName, made, bytes, count);
+    writeDocument(record, outputName, made, bytes, count, refused);
 }

@@ -7,6 +7,10 @@
 #ifndef KLV_APP_CLI_ERROR_CODES_H
 #define KLV_APP_CLI_ERROR_CODES_H
 
+#include <cstdint>
+
+#include "base/zbx.h"
+
 struct FCGenError {
     int code;                // the exit status and the number printed after "ERR"
     wchar_t const* message;  // wide printf format of the message; static text
@@ -78,7 +82,10 @@ constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
 // of the font directories (listed in the message) and a text's own face is
 // not found either.
 constexpr FCGenError kFCGenErrFontsMissing = {115, L"Unable to initialize fonts (font directories searched: %s)"};
-constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file"};
+// The style file's name as given, then the files tried in order (the name
+// in the installation's styles directory, then the name itself), separated
+// by ", ".
+constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file %s (files tried: %s)"};
 constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
 constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};
 constexpr FCGenError kFCGenErrStyleVersion = {
@@ -97,6 +104,24 @@ constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writti
 constexpr FCGenError kFCGenErrPicture = {139, L"Error: Cannot generate picture from chart"};
 // "%s" is "JPG", "PNG" or "BMP".
 constexpr FCGenError kFCGenErrPictureFormat = {139, L"Error: Cannot generate %s picture from chart"};
+
+// The same failures when memory ran out while the chart was made (an
+// allocation was refused: the memory limit was reached): each message, then
+// ": out of memory".
+constexpr FCGenError kFCGenErrSwfNoMemory = {116, L"An error occurred while generating SWF file: out of memory"};
+constexpr FCGenError kFCGenErrWriteFileNoMemory = {
+    122, L"An error occurred while writting to file %s: out of memory"};
+constexpr FCGenError kFCGenErrPictureNoMemory = {139, L"Error: Cannot generate picture from chart: out of memory"};
+constexpr FCGenError kFCGenErrPictureFormatNoMemory = {
+    139, L"Error: Cannot generate %s picture from chart: out of memory"};
+
+// noMemory when an allocation was refused since refused was read from
+// zbx_alloc_failures (memory, not the output, stopped the chart), error
+// otherwise.
+inline FCGenError const& fcGenFailureCause(FCGenError const& error, FCGenError const& noMemory, uint64_t refused)
+{
+    return zbx_alloc_failures() != refused ? noMemory : error;
+}
 
 // The cache; "%s" is the directory concerned.
 constexpr FCGenError kFCGenErrBadDocRoot = {140, L"Error"};

@@ -152,12 +152,13 @@ void applyTitleFlag(int given, bool& flag)
     exit(1);
 }
 
-// The fatal exit of a style file's load result.
-[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result)
+// The fatal exit of a style file's load result; tried lists the files
+// tried, for a file that could not be opened.
+[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result, ZBStringW const& tried)
 {
     switch (result) {
     case kFCStyleCannotOpen:
-        fcGenFatal(&record, kFCGenErrStyleOpen);
+        fcGenFatal(&record, kFCGenErrStyleOpen, record.styleFile.getChars(), tried.getChars());
     case kFCStyleNotStyle:
         fcGenFatal(&record, kFCGenErrStyleNotStyle);
     case kFCStyleBadFormat:
@@ -250,9 +251,13 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
 
 } // namespace
 
-int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area)
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area, ZBStringW* tried)
 {
     *area = nullptr;
+    ZBStringW ignored;
+    if (!tried)
+        tried = &ignored;
+    *tried = ZBStringW();
     ZBStringW name = styleFile;
     ZBStringW drive, directory, title, extension;
     bool split = zbSplitPath(styleFile, drive, directory, title, extension);
@@ -264,14 +269,17 @@ int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCCh
         bool relative = directory.isEmpty() || !zbIsPathSeparator(directory.getChars()[0]);
         if (relative && !installDir.isEmpty()) {
             ZBStringW candidate = CSPath::Combine(CSPath::Combine(installDir, ZBStringW(L"styles")), name);
+            *tried = candidate;
             if (zbx_access(candidate, R_OK) == 0) {
                 result = fcLoadStyleFile(candidate, area, nullptr, nullptr, nullptr, nullptr, nullptr);
                 loaded = result == kFCStyleRead;
             }
         }
     }
-    if (!loaded)
+    if (!loaded) {
+        *tried = tried->isEmpty() ? name : *tried + L", " + name;
         result = fcLoadStyleFile(name, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
     if (result == kFCStyleRead && *area && (*area)->style)
         (*area)->style->clearTexts();
     return result;
@@ -436,9 +444,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
 {
     FCChartArea* area = nullptr;
     if (!record.styleFile.isEmpty()) {
-        int result = fcGenLoadStyle(record.styleFile, installDir, &area);
+        ZBStringW tried;
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area, &tried);
         if (result != kFCStyleRead)
-            styleFailure(record, result);
+            styleFailure(record, result, tried);
     } else {
         // A fresh chart, whose series take the built-in style's colours
         // one each rather than all the same.
@@ -503,6 +512,11 @@ void fcGenRun(int argc, wchar_t** argv)
     if (fontSystem && fontSystem->dirs)
         fontSystem->dirs->addDirectories(fonts);
 
+    // Clearing the cache makes no chart. Only the print road, whose caller
+    // reads the text, still prints the location or tag, of nothing.
+    if (record.clearCache && !record.htmlTag && !record.outputLocation)
+        fcGenClearRoad(record, settings);
+
     // The chart lives until the process ends; held here, so that it stays
     // reachable for the leak checks at exit.
     static FCChartArea* area = nullptr;
@@ -512,7 +526,9 @@ void fcGenRun(int argc, wchar_t** argv)
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
 
-    checkFonts(record, *area, data);
+    // Nothing is drawn after a clearing, so no text needs a font.
+    if (!record.clearCache)
+        checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
         fcGenPrintRoad(record, *area, data, settings);

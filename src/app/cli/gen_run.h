@@ -6,7 +6,10 @@
 // the chart in the requested format. It always ends the process.
 //
 // Batch mode runs one batch of the command interface over standard input
-// and output right after parsing and exits with 0. The chart is made in its
+// and output right after parsing and exits with 0. The clear-cache option
+// makes no chart: off the print road it clears the cache once the
+// configuration is read and exits with 0 (cache_binding.h); on the print
+// road the location or tag of nothing is printed after the clearing. The chart is made in its
 // format by fcGenOutputChart (chart_output.h), also when the cache asks for
 // a new chart. The cache roads (cache_binding.h) are taken at the road
 // choice.
@@ -47,8 +50,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
 // name itself is loaded, relative to the current directory. After a load
 // the six texts of the style are emptied: on the command line they come
 // from the options only. Returns the last load's result (0 loaded, 1
-// cannot open, 2 not a style file, 3 bad format, 4 version).
-int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area);
+// cannot open, 2 not a style file, 3 bad format, 4 version). *tried, when
+// given, receives the files tried in order, separated by ", ".
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area,
+                   ZBStringW* tried = nullptr);
 
 // The frame rate, size and axis-bound options on the chart's style. The
 // size changes scale the style's contents with it.

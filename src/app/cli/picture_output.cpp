@@ -66,6 +66,7 @@ bool fcGenRenderAndEncode(FGScene* scene, int width, int height, int format, int
 
 void fcGenWritePicture(FCGenCmdLine const& record, FCChartArea& area, FCData* data, ZBStringW const& name)
 {
+    uint64_t refused = zbx_alloc_failures();
     zfInitialize();
     // Pictures show the end state of every animation and have no use for
     // chart-event buttons.
@@ -78,9 +79,10 @@ void fcGenWritePicture(FCGenCmdLine const& record, FCChartArea& area, FCData* da
                                                       record.format, record.jpgQuality, record.pngCompLevel, &bytes,
                                                       &count, &rendered);
     if (!rendered)
-        fcGenFatal(&record, kFCGenErrPicture);
+        fcGenFatal(&record, fcGenFailureCause(kFCGenErrPicture, kFCGenErrPictureNoMemory, refused));
     if (!encoded)
-        fcGenFatal(&record, kFCGenErrPictureFormat, fcGenPictureName(record.format));
+        fcGenFatal(&record, fcGenFailureCause(kFCGenErrPictureFormat, kFCGenErrPictureFormatNoMemory, refused),
+                   fcGenPictureName(record.format));
 
     // The block is the process's until it ends: a failed write ends it.
     fcGenWriteResult(record, name, bytes, static_cast<size_t>(count));

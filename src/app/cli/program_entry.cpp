@@ -11,6 +11,7 @@
 #include "app/cli/gen_run.h"
 #include "app/cli/install_path.h"
 #include "base/checked_size.h"
+#include "base/narrow_string.h"
 #include "base/zbx.h"
 #include "io/cs_path.h"
 #include "media/font_system.h"
@@ -20,16 +21,17 @@ namespace {
 
 wchar_t const* s_programPath = nullptr;
 
-// The directory of the running program file as the kernel names it; empty
+// The directory of the file that link points to (the running program file
+// for /proc/self/exe, with every symbolic link on its way resolved); empty
 // when the link cannot be read.
-ZBStringW programFileDirectory()
+ZBStringW linkTargetDirectory(char const* link)
 {
     size_t size = 1024;
     for (;;) {
         char* buffer = static_cast<char*>(malloc(size));
         if (!buffer)
             return ZBStringW();
-        ssize_t n = readlink("/proc/self/exe", buffer, size);
+        ssize_t n = readlink(link, buffer, size);
         if (n < 0) {
             free(buffer);
             return ZBStringW();
@@ -46,6 +48,26 @@ ZBStringW programFileDirectory()
             return ZBStringW();
         size *= 2;
     }
+}
+
+// The directory of the program file that programPath names, its links
+// resolved; the directory part as given when the path cannot be resolved.
+// A name without a directory was found through PATH, not in the current
+// directory, so it gives the empty directory.
+ZBStringW resolvedProgramDirectory(wchar_t const* programPath)
+{
+    ZBStringW given(programPath);
+    ZBStringW directory = CSPath::GetDirectoryName(given);
+    if (directory.isEmpty())
+        return directory;
+    ZBStringA narrow(given);
+    char* real = realpath(narrow.getChars(), nullptr);
+    if (!real)
+        return directory;
+    ZBStringW path;
+    path.setUTF8(real, static_cast<int>(strlen(real)));
+    free(real);
+    return CSPath::GetDirectoryName(path);
 }
 
 // Formats into a buffer on the stack when the text fits, so that an error
@@ -189,17 +211,18 @@ void fcGenSetProgramPath(wchar_t const* path)
     s_programPath = path;
 }
 
-ZBStringW fcGenFindInstallDir(wchar_t const* programPath)
+ZBStringW fcGenFindInstallDir(wchar_t const* programPath, char const* programLink)
 {
     char const* home = getenv("KELVO_CHART_HOME");
     if (home)
         return ZBStringW(home);
-    ZBStringW directory = CSPath::GetDirectoryName(ZBStringW(programPath));
-    // A program started through PATH arrives without a directory; the
-    // current directory would then stand in for the installation, and
-    // styles and fonts would be looked up wherever the caller happens to be.
+    // The program file itself, not the name it was started by: a symbolic
+    // link to it elsewhere (by its path or through PATH) would otherwise
+    // make the link's directory, or the current one, the installation, and
+    // styles and fonts would be looked up where they are not.
+    ZBStringW directory = linkTargetDirectory(programLink);
     if (directory.isEmpty())
-        directory = programFileDirectory();
+        directory = resolvedProgramDirectory(programPath);
     return directory;
 }
 

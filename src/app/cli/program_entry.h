@@ -36,11 +36,14 @@ wchar_t const* fcGenGetProgramPath();
 void fcGenSetProgramPath(wchar_t const* path);
 
 // The installation directory that start-up settles: the value of
-// KELVO_CHART_HOME when it is set (also when empty), decoded from UTF-8; else
-// the directory part of programPath. A program path without a directory
-// (a program run through PATH) gives the directory of the program file as
-// /proc/self/exe names it, or the empty directory when that cannot be read.
-ZBStringW fcGenFindInstallDir(wchar_t const* programPath);
+// KELVO_CHART_HOME when it is set (also when empty), decoded from UTF-8;
+// else the directory of the program file itself, as the kernel names it
+// through programLink (every symbolic link resolved), so that a link to the
+// program, started by its path or through PATH, finds the installation.
+// When programLink cannot be read: the directory of programPath with its
+// links resolved (realpath), the directory part as given when that fails,
+// and the empty directory for a program path without a directory.
+ZBStringW fcGenFindInstallDir(wchar_t const* programPath, char const* programLink = "/proc/self/exe");
 
 // Copies the first 1024 characters of directory into the process-wide
 // installation directory buffer (KCGenInstallPathBuffer), terminated.

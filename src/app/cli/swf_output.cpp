@@ -26,6 +26,7 @@ bool produceSwf(ZBOutStreamBase& out, void* context)
 
 void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, ZBStringW const& outputName)
 {
+    uint64_t refused = zbx_alloc_failures();
     FCChartAreaStyle* style = chart.style;
     style->animate = record.animate;
     // The copy made before a reduction restores the size the run asked for
@@ -42,7 +43,8 @@ void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
         delete before;
     }
     if (result < 0)
-        fcGenFatal(&record, job.tooManyObjects ? kFCGenErrSwfTooManyObjects : kFCGenErrSwf);
+        fcGenFatal(&record, job.tooManyObjects ? kFCGenErrSwfTooManyObjects
+                                               : fcGenFailureCause(kFCGenErrSwf, kFCGenErrSwfNoMemory, refused));
     if (result == kFCGenErrCreateFile.code)
         fcGenFatal(&record, kFCGenErrCreateFile, outputName.getChars());
     if (result != 0)

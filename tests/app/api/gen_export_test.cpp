@@ -295,7 +295,7 @@ TEST(GenExportBinary, FailuresAndFlags)
 }
 
 // A chart whose scene lost a part while it was built is no chart: every
-// export answers with failure 11 and no bytes.
+// export answers with failure 11, memory its cause, and no bytes.
 TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
 {
     struct Case {
@@ -325,6 +325,11 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(nullptr, none.data);
         EXPECT_EQ(11, part.failures.code);
+        // Memory is named as the cause, here and on the error chart that
+        // shows the message.
+        EXPECT_EQ(std::wstring(part.failures.message.getChars()),
+                  L"Internal Error while generating the movie: out of memory")
+            << c.format;
     }
 }
 

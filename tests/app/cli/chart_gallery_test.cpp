@@ -185,7 +185,8 @@ struct GalleryCase {
 
 typedef std::function<void(FCChartArea&)> Change;
 
-// The colours of the bundled styles' series, and of a pie's slices, in turn.
+// The colours of the bundled styles' first six series, and of a pie's first
+// six slices, in turn (the cases draw no more).
 FCColor const kSampleColours[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
                                   FCColor(0x33, 0xCC, 0x33, 0xFF), FCColor(0x33, 0x66, 0xCC, 0xFF),
                                   FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF)};
@@ -451,6 +452,10 @@ std::vector<GalleryCase> galleryCases()
           "1", "10"},
          strictlyInsideCheck()},
         {"combination", "combination.kcs", nullptr, {"-n", kPositive}, insideCheck()},
+        // Value labels above the columns; error bars over them and a
+        // trend line through them.
+        {"column_labels", "column-labels.kcs", nullptr, {kSamples + "quarters.txt"}, Checks()},
+        {"column_error_bars", "column-error-bars.kcs", nullptr, {kSamples + "quarters.txt"}, Checks()},
         // Fills.
         {"column_gradients", "column.kcs", gradients, {"-n", kPositive}, Checks()},
         {"column_translucent", "column.kcs", translucent, {"-n", kPositive}, Checks()},

@@ -3,6 +3,7 @@
 // happens when it cannot be written.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -20,7 +21,11 @@
 #include "chart/styles/axis_style.h"
 #include "chart/styles/chart_types.h"
 #include "chart/styles/plot_style_kinds.h"
+#include "chart/styles/series_style.h"
+#include "chart/styles/trend_style.h"
+#include "chart/styles/trend_style_list.h"
 #include "program_fixtures.h"
+#include "export/svg/svg_check.h"
 #include "support/python_run.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -69,7 +74,6 @@ TEST(MovieOutput, HeaderAndFrameSize)
         {{"-n", "1;2\\n3;4", "--width", "2000000000", "--height", "1000000000"}, false, 57600, 28800},
         // A chart without data is still a movie.
         {{"-n", ""}, false, 12000, 6000},
-        {{"--clear-cache", "/nonexistent/data.txt"}, false, 12000, 6000},
     };
     for (Case const& c : cases) {
         ZBTempDir work;
@@ -419,44 +423,83 @@ TEST(SampleStyles, AnnotationsSampleIsWhatTheWriterMakes)
 namespace {
 
 // The bundled styles of the chart kinds, one per kind and main sub-kind: the
-// chart gallery's choice for the kind on a 640 x 480 chart, each series in
-// its own colour (fills, series line and marker outline); a pie or a ring
-// colours its slices in turn. Each goes with its sample data file, read with
-// the options `make demo` gives.
+// chart gallery's choice for the kind on a 640 x 480 chart, each of the
+// first twelve series in its own colour (fills, series line and marker
+// outline); a pie or a ring colours its first twelve slices in turn. Then
+// the styles that show what a chart can hold besides its kind's look:
+// value labels, chart events, error bars with a trend line, and each
+// animation kind that looks unlike the others. Each goes with its sample
+// data file, read with the options `make demo` gives.
+
+// What a sample shows besides its kind's look.
+enum class SampleLook {
+    Plain,
+    ValueLabels,    // every value's label above its column
+    ChartEvents,    // a button per value, its label showing under the pointer
+    ErrorBarsTrend, // error bars of 10 % of each value, a linear trend of the first series
+};
+
 struct SampleKind {
     char const* file;
     int32_t chartType;
     int32_t subType;
     int32_t firstPlotType; // of the first plot style
-    int32_t series;        // series styles made
+    int32_t series;        // series the chart type lays out; the others of the first twelve go to
+                           //   its last plot, where a chart build puts them
     bool slices;           // the values take the colours in turn
     std::vector<std::string> data;
+    int32_t anim = 0;      // animation kind of the first plot style; 0 keeps the kind's own
+    SampleLook look = SampleLook::Plain;
 };
 
 std::string const kSamples = KLV_SOURCE_DIR "/samples/";
 
 std::vector<SampleKind> const kSampleKinds = {
-    {"column.kcs", kFCChartColumn, 0, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
-    {"column-stacked.kcs", kFCChartColumn, 1, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
-    {"column-percent.kcs", kFCChartColumn, 2, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
-    {"bar.kcs", kFCChartBar, 3, kFCPlotBar, 3, false, {kSamples + "sales.txt"}},
-    {"bar-stacked.kcs", kFCChartBar, 4, kFCPlotBar, 3, false, {kSamples + "sales.txt"}},
-    {"bar-percent.kcs", kFCChartBar, 5, kFCPlotBar, 3, false, {kSamples + "sales.txt"}},
-    {"line.kcs", kFCChartLine, 9, kFCPlotLine, 3, false, {kSamples + "sales.txt"}},
-    {"area.kcs", kFCChartArea, 20, kFCPlotArea, 3, false, {kSamples + "sales.txt"}},
-    {"area-percent.kcs", kFCChartArea, 21, kFCPlotArea, 3, false, {kSamples + "sales.txt"}},
+    {"column.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}},
+    {"column-stacked.kcs", kFCChartColumn, 1, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}},
+    {"column-percent.kcs", kFCChartColumn, 2, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}},
+    {"bar.kcs", kFCChartBar, 3, kFCPlotBar, 12, false, {kSamples + "sales.txt"}},
+    {"bar-stacked.kcs", kFCChartBar, 4, kFCPlotBar, 12, false, {kSamples + "sales.txt"}},
+    {"bar-percent.kcs", kFCChartBar, 5, kFCPlotBar, 12, false, {kSamples + "sales.txt"}},
+    {"line.kcs", kFCChartLine, 9, kFCPlotLine, 12, false, {kSamples + "sales.txt"}},
+    {"area.kcs", kFCChartArea, 20, kFCPlotArea, 12, false, {kSamples + "sales.txt"}},
+    {"area-percent.kcs", kFCChartArea, 21, kFCPlotArea, 12, false, {kSamples + "sales.txt"}},
     {"combination.kcs", kFCChartCombination, 32, kFCPlotColumn, 3, false, {kSamples + "sales.txt"}},
     {"pie.kcs", kFCChartPie, 12, kFCPlotPie, 1, true, {kSamples + "pie.txt"}},
     {"ring.kcs", kFCChartDoughnut, 25, kFCPlotPie, 1, true, {kSamples + "pie.txt"}},
-    {"xy.kcs", kFCChartXY, 14, kFCPlotXY, 3, false, {"-sc", kSamples + "xy.txt"}},
-    {"bubble.kcs", kFCChartBubble, 27, kFCPlotBubble, 3, false, {"-sc", kSamples + "bubble.txt"}},
+    {"xy.kcs", kFCChartXY, 14, kFCPlotXY, 12, false, {"-sc", kSamples + "xy.txt"}},
+    {"bubble.kcs", kFCChartBubble, 27, kFCPlotBubble, 12, false, {"-sc", kSamples + "bubble.txt"}},
     {"stock.kcs", kFCChartStock, 29, kFCPlotLine, 4, false, {"-sc", kSamples + "stock.txt"}},
+    // What a chart holds besides its kind's look.
+    {"column-labels.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "quarters.txt"}, 0,
+     SampleLook::ValueLabels},
+    {"line-events.kcs", kFCChartLine, 9, kFCPlotLine, 12, false, {kSamples + "quarters.txt"}, 0,
+     SampleLook::ChartEvents},
+    {"column-error-bars.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "quarters.txt"}, 0,
+     SampleLook::ErrorBarsTrend},
+    // The animation kinds the styles above do not show ("Grow" of columns
+    // and bars, "Horizontal Scale" of lines, areas, points and bubbles,
+    // "Slide" of pies), one of each pair that only mirror each other or
+    // differ in speed.
+    {"column-appear.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}, 2},
+    {"column-grow-reversed.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}, 4},
+    {"column-horizontal-grow.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}, 5},
+    {"column-slide.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {kSamples + "sales.txt"}, 6},
+    {"line-draw.kcs", kFCChartLine, 9, kFCPlotLine, 12, false, {kSamples + "sales.txt"}, 3},
+    {"line-vertical-scale.kcs", kFCChartLine, 9, kFCPlotLine, 12, false, {kSamples + "sales.txt"}, 5},
+    {"line-from-bottom.kcs", kFCChartLine, 9, kFCPlotLine, 12, false, {kSamples + "sales.txt"}, 6},
+    {"pie-rotate.kcs", kFCChartPie, 12, kFCPlotPie, 1, true, {kSamples + "pie.txt"}, 5},
+    {"pie-fan.kcs", kFCChartPie, 12, kFCPlotPie, 1, true, {kSamples + "pie.txt"}, 7},
+    {"pie-scale.kcs", kFCChartPie, 12, kFCPlotPie, 1, true, {kSamples + "pie.txt"}, 8},
 };
 
-// The colours of the series, and of the slices of a pie, in turn.
-FCColor const kSampleColors[] = {FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF),
-                                 FCColor(0x33, 0xCC, 0x33, 0xFF), FCColor(0x33, 0x66, 0xCC, 0xFF),
-                                 FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF)};
+// The colours of the series, and of the slices of a pie, in turn: twelve
+// that stay apart on the plot's greys and on white.
+FCColor const kSampleColors[] = {
+    FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF), FCColor(0x33, 0xCC, 0x33, 0xFF),
+    FCColor(0x33, 0x66, 0xCC, 0xFF), FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF),
+    FCColor(0x99, 0x66, 0x33, 0xFF), FCColor(0xFF, 0x66, 0xCC, 0xFF), FCColor(0x00, 0x1A, 0x80, 0xFF),
+    FCColor(0xB3, 0xB3, 0x00, 0xFF), FCColor(0x66, 0xCC, 0xFF, 0xFF), FCColor(0x00, 0x66, 0x33, 0xFF)};
 constexpr int kSampleColorCount = sizeof(kSampleColors) / sizeof(kSampleColors[0]);
 
 void paintValueStyle(FCValueStyle& v, FCColor const& color)
@@ -475,6 +518,57 @@ void paintValueStyle(FCValueStyle& v, FCColor const& color)
 FCColor const kStockRising(0x33, 0xCC, 0x33, 0xFF);
 FCColor const kStockFalling(0xE0, 0x00, 0x00, 0xFF);
 FCColor const kStockLines(0x40, 0x40, 0x40, 0xFF);
+// Error bars and the trend line are drawn in dark grey over the series.
+FCColor const kOverlayGrey(0x40, 0x40, 0x40, 0xFF);
+
+// The value's own number as its label.
+void showValueLabels(FCSeriesStyle& series)
+{
+    series.defaultLabelStyle.contents = 0x04;
+    series.labelMode = kFCShowEveryNth;
+}
+
+void applySampleLook(FCPlotAreaStyle& plot, SampleKind const& kind)
+{
+    for (int i = 0; i < kSampleColorCount && i < plot.seriesStyles.count; ++i) {
+        FCSeriesStyle* series = plot.ownSeriesStyle(i);
+        ASSERT_NE(series, nullptr);
+        switch (kind.look) {
+        case SampleLook::Plain:
+            break;
+        case SampleLook::ValueLabels:
+            showValueLabels(*series);
+            break;
+        case SampleLook::ChartEvents:
+            // The movie hides the labels until the pointer is over a value;
+            // pictures and documents show them all.
+            showValueLabels(*series);
+            series->chartEvents = 1;
+            break;
+        case SampleLook::ErrorBarsTrend:
+            series->valueErrorBars.display = kFCErrBarBoth;
+            series->valueErrorBars.kind = kFCErrBarFraction;
+            series->valueErrorBars.fraction = 0.1;
+            series->valueErrorBars.endStyle = 1;
+            series->valueErrorBars.line.setColor(kOverlayGrey);
+            series->valueErrorBars.line.line.width = 30;
+            break;
+        }
+    }
+    if (kind.look == SampleLook::ErrorBarsTrend) {
+        ASSERT_NE(plot.trends, nullptr);
+        FCTrendStyle* trend = new FCTrendStyle(&plot);
+        ASSERT_NE(trend, nullptr);
+        trend->seriesIndex = 0;
+        trend->kind = kFCTrendLinear;
+        FCValueStyle& look = trend->seriesStyle.defaultValueStyle;
+        look.line.setColor(kOverlayGrey);
+        look.line.line.width = 40;
+        look.line.dashKind = 2;
+        look.marker.kind = kFCMarkerNone;
+        ASSERT_GE(plot.trends->add(trend), 0);
+    }
+}
 
 void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
 {
@@ -488,8 +582,21 @@ void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
         prices->upBox.setColors(kStockLines, kStockRising);
         prices->downBox.setColors(kStockLines, kStockFalling);
     }
-    for (int i = 0; i < kind.series && i < plot->seriesStyles.count; ++i) {
+    if (kind.anim != 0)
+        plot->plotStyles.data[0]->setAnim(kind.anim);
+    // Twelve series styles, so that a chart of up to twelve series repeats
+    // no colour; the style file keeps the styles of the series its plots
+    // list.
+    if (!kind.slices && kind.series < kSampleColorCount) {
+        ASSERT_GE(plot->plotStyles.count, 1);
+        FCPlotStyle* last = plot->plotStyles.data[plot->plotStyles.count - 1];
+        for (int i = kind.series; i < kSampleColorCount; ++i)
+            last->addSeries(i);
+        plot->ensureSeriesStyles(kSampleColorCount);
+    }
+    for (int i = 0; i < plot->seriesStyles.count; ++i) {
         FCSeriesStyle* series = plot->ownSeriesStyle(i);
+        ASSERT_NE(series, nullptr);
         paintValueStyle(series->defaultValueStyle, kSampleColors[i % kSampleColorCount]);
         if (!kind.slices)
             continue;
@@ -501,6 +608,7 @@ void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
             ASSERT_TRUE(series->colorCycle.append(slice));
         }
     }
+    applySampleLook(*plot, kind);
 }
 
 uint32_t colorWord(FCColor const& color)
@@ -521,7 +629,7 @@ std::vector<uint32_t> seriesColors(FCPlotAreaStyle const& plot, SampleKind const
         return colors;
     }
     FCSeriesStyle const* first = plot.seriesStyles.data[0];
-    int count = kind.slices ? first->colorCycle.count : kind.series;
+    int count = kind.slices ? first->colorCycle.count : plot.seriesStyles.count;
     for (int i = 0; i < count; ++i) {
         FCValueStyle const* v = kind.slices ? first->getValueStyle(i) : &plot.seriesStyles.data[i]->defaultValueStyle;
         FCColor color;
@@ -530,11 +638,29 @@ std::vector<uint32_t> seriesColors(FCPlotAreaStyle const& plot, SampleKind const
     return colors;
 }
 
+// The chart-event buttons of a movie: DefineButton2 definitions whose
+// every condition calls _chart_event.
+int chartEventButtons(SwfMovie const& movie)
+{
+    int buttons = 0;
+    for (SwfCharacter const* button : movie.definitions(34)) {
+        bool calls = button->conditions.size() == 7 && button->conditionActions.size() == 7;
+        for (std::vector<SwfAction> const& actions : button->conditionActions) {
+            bool named = false;
+            for (SwfPushedValue const& value : swfPushedValues(actions))
+                named = named || (value.type == 0 && value.text == "_chart_event");
+            calls = calls && named;
+        }
+        buttons += calls ? 1 : 0;
+    }
+    return buttons;
+}
+
 } // namespace
 
 // samples/*.kcs but annotations.kcs are the style writer's files of the
 // charts above (KLV_WRITE_SAMPLES=1 writes them anew); each reads back as
-// its kind and draws its sample data.
+// its kind with what it shows and draws its sample data.
 TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
 {
     TestInstall home;
@@ -562,22 +688,111 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
         ASSERT_NE(read, nullptr);
         FCPlotAreaStyle const* plot = read->style->plotAreaStyle;
         ASSERT_GE(plot->plotStyles.count, 1);
-        EXPECT_EQ(plot->plotStyles.data[0]->plotType, kind.firstPlotType);
+        FCPlotStyle const* firstPlot = plot->plotStyles.data[0];
+        EXPECT_EQ(firstPlot->plotType, kind.firstPlotType);
+        if (kind.anim != 0) {
+            EXPECT_EQ(firstPlot->getAnim(), kind.anim);
+        }
         EXPECT_GE(plot->seriesStyles.count, kind.series);
         if (plot->seriesStyles.count >= kind.series) {
-            // Every series, or every slice, in a colour of its own.
+            // Every series, or every slice, in a colour of its own: twelve
+            // of them but for the stock chart's rising and falling boxes.
             std::vector<uint32_t> colors = seriesColors(*plot, kind);
             std::set<uint32_t> distinct(colors.begin(), colors.end());
-            EXPECT_GE(colors.size(), 2u);
+            EXPECT_GE(colors.size(), kind.chartType == kFCChartStock ? 2u : size_t(kSampleColorCount));
             EXPECT_EQ(distinct.size(), colors.size());
             EXPECT_EQ(distinct.count(0), 0u);
         }
+        FCSeriesStyle const* first = plot->seriesStyles.count > 0 ? plot->seriesStyles.data[0] : nullptr;
+        ASSERT_NE(first, nullptr);
+        bool labels = kind.look == SampleLook::ValueLabels || kind.look == SampleLook::ChartEvents;
+        EXPECT_EQ(first->defaultLabelStyle.contents, labels ? 0x04 : 0);
+        EXPECT_EQ(first->chartEvents != 0, kind.look == SampleLook::ChartEvents);
+        bool errorBars = kind.look == SampleLook::ErrorBarsTrend;
+        EXPECT_EQ(first->valueErrorBars.display, errorBars ? kFCErrBarBoth : kFCErrBarNone);
+        ASSERT_NE(plot->trends, nullptr);
+        EXPECT_EQ(plot->trends->trends.count, errorBars ? 1 : 0);
         delete read;
 
         std::vector<std::string> args = {"-s", path};
         args.insert(args.end(), kind.data.begin(), kind.data.end());
         SwfMovie movie = movieOf(home, work, args);
         ASSERT_TRUE(movie.ok()) << movie.report();
+        // A button per value where the style asks for chart events (three
+        // series of four quarters), none elsewhere.
+        EXPECT_EQ(chartEventButtons(movie), kind.look == SampleLook::ChartEvents ? 12 : 0);
+        EXPECT_EQ(movie.definitions(34).size(), kind.look == SampleLook::ChartEvents ? 12u : 0u);
+    }
+}
+
+// Every bundled style draws twelve series, or a pie or ring twelve slices,
+// each in a colour of its own: the SVG document of each such chart holds
+// every one of the twelve colours.
+TEST(SampleStyles, TwelveSeriesShowTwelveColours)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string rows = "Series;a;b";
+    std::string slices = "Slice;Units";
+    std::string pairs;
+    std::string pairValues;
+    std::string triples;
+    std::string tripleValues;
+    for (int i = 1; i <= kSampleColorCount; ++i) {
+        std::string n = std::to_string(i);
+        rows += "\\nS" + n + ";" + std::to_string(i + 2) + ";" + std::to_string(2 * i + 1);
+        slices += "\\np" + n + ";" + std::to_string(i + 3);
+        pairs += std::string(i > 1 ? ";" : "") + "S" + n + " X;S" + n;
+        pairValues += std::string(i > 1 ? ";" : "") + n + ";" + std::to_string(i + 1);
+        triples += std::string(i > 1 ? ";" : "") + "S" + n + " X;S" + n + ";S" + n + " size";
+        tripleValues += std::string(i > 1 ? ";" : "") + n + ";" + std::to_string(i + 1) + ";" + std::to_string(i % 3 + 1);
+    }
+    std::vector<SampleKind const*> kinds;
+    std::vector<SvgToCheck> documents;
+    for (SampleKind const& kind : kSampleKinds) {
+        if (kind.chartType == kFCChartStock)
+            continue;
+        std::vector<std::string> args = {"-s", kSamples + kind.file, "--animate", "false", "--width", "800",
+                                         "--height", "600", "-o", work.file("c.svg")};
+        if (kind.slices)
+            args.insert(args.end(), {"-sc", "-n", slices});
+        else if (kind.chartType == kFCChartXY)
+            args.insert(args.end(), {"-sc", "-n", pairs + "\\n" + pairValues + "\\n" + pairValues});
+        else if (kind.chartType == kFCChartBubble)
+            args.insert(args.end(), {"-sc", "-n", triples + "\\n" + tripleValues + "\\n" + tripleValues});
+        else
+            args.insert(args.end(), {"-n", rows});
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        ASSERT_TRUE(run.ran);
+        ASSERT_EQ(run.status, 0) << kind.file << ": " << run.err;
+        kinds.push_back(&kind);
+        documents.push_back(SvgToCheck{work.read("c.svg"), {}, false});
+    }
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    for (size_t d = 0; d < documents.size(); ++d) {
+        SCOPED_TRACE(kinds[d]->file);
+        EXPECT_EQ(checked[d].problems, "ok");
+        // The colours the document names, as six upper-case hex digits.
+        std::set<std::string> named;
+        std::string const& text = documents[d].bytes;
+        for (size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + 1)) {
+            size_t end = at + 1;
+            while (end < text.size() && isxdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            std::string hex = text.substr(at + 1, end - at - 1);
+            for (char& c : hex)
+                c = char(toupper(static_cast<unsigned char>(c)));
+            if (hex.size() == 3)
+                hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+            if (hex.size() == 6)
+                named.insert(hex);
+        }
+        for (FCColor const& color : kSampleColors) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "%02X%02X%02X", color.red, color.green, color.blue);
+            EXPECT_EQ(named.count(hex), 1u) << hex;
+        }
     }
 }
 

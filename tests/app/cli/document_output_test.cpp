@@ -9,8 +9,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <png.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
@@ -566,9 +568,9 @@ void writePng(FCGenCmdLine const& record, FCChartArea& area, FCData& data, ZBStr
 // A chart whose scene lost a part while it was built (one allocation
 // refused: a child a node could not hold, a point an array could not take)
 // makes no file on any road: the movie ends with 116, a picture with 139,
-// an SVG or PDF document with 122. Such a build once gave an SVG without
-// its line, a PDF with part of it and a movie of an eighth of its size,
-// all with status 0.
+// an SVG or PDF document with 122, each message naming memory as the cause.
+// Such a build once gave an SVG without its line, a PDF with part of it and
+// a movie of an eighth of its size, all with status 0.
 TEST(ChartRoads, AChartBuiltInPartMakesNoFile)
 {
     typedef void (*Road)(FCGenCmdLine const&, FCChartArea&, FCData&, ZBStringW const&);
@@ -579,11 +581,17 @@ TEST(ChartRoads, AChartBuiltInPartMakesNoFile)
         bool noAnimation;  // the road's build
         bool interactive;
         int status;
+        std::string err;   // the message before the output's name, if it names it
+        bool named;
     } const cases[] = {
-        {"c.swf", fcGenWriteSwf, kFCGenFormatSwf, false, true, 116},
-        {"c.png", writePng, kFCGenFormatPng, true, false, 139},
-        {"c.svg", fcGenWriteSvg, kFCGenFormatSvg, false, false, 122},
-        {"c.pdf", fcGenWritePdf, kFCGenFormatPdf, true, false, 122},
+        {"c.swf", fcGenWriteSwf, kFCGenFormatSwf, false, true, 116,
+         "ERR116: An error occurred while generating SWF file", false},
+        {"c.png", writePng, kFCGenFormatPng, true, false, 139, "ERR139: Error: Cannot generate picture from chart",
+         false},
+        {"c.svg", fcGenWriteSvg, kFCGenFormatSvg, false, false, 122,
+         "ERR122: An error occurred while writting to file ", true},
+        {"c.pdf", fcGenWritePdf, kFCGenFormatPdf, true, false, 122,
+         "ERR122: An error occurred while writting to file ", true},
     };
     ZBRefuseOneAlloc refusing;
     for (Case const& c : cases) {
@@ -599,12 +607,17 @@ TEST(ChartRoads, AChartBuiltInPartMakesNoFile)
         chart.area.buildScene(&chart.data, c.noAnimation, c.interactive);
         long build = ZBRefuseOneAlloc::calls();
         ASSERT_GT(build, 100) << c.name;
+        std::string expected = c.err + (c.named ? work.file(c.name) : "") + ": out of memory\n";
         for (long refused : {build / 4, build / 2, build - build / 4}) {
             int status = zbStatusInChild([&] {
+                int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (err < 0 || dup2(err, 2) < 0)
+                    return;
                 ZBRefuseOneAlloc::restart(refused);
                 c.road(record, chart.area, chart.data, work.wide(c.name));
             });
             EXPECT_EQ(status, c.status) << c.name << " call " << refused << " of " << build;
+            EXPECT_EQ(work.read("err"), expected) << c.name << " " << refused;
             EXPECT_FALSE(work.exists(c.name)) << c.name << " " << refused;
         }
         ZBRefuseOneAlloc::restart(0);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -93,34 +94,38 @@ TEST(StyleLoading, InstallationStylesFirstForRelativeNames)
     ASSERT_TRUE(saveSizedStyle(work.file("broken.kcs"), 9300, 5000));
     ASSERT_TRUE(home.dir().write("styles/broken.kcs", "not a style"));
     std::string const install = home.path();
+    std::string const styles = install + "/styles/";
     struct Case {
         std::string name;
         std::string installDir;
         int result;
-        int32_t width; // of the chart loaded
+        int32_t width;     // of the chart loaded
+        std::string tried; // the files tried, in order
     };
     std::vector<Case> const cases = {
-        {"sales", install, kFCStyleRead, 7000},
-        {"sales.kcs", install, kFCStyleRead, 7000},
-        {"sub/deep", install, kFCStyleRead, 7100},
+        {"sales", install, kFCStyleRead, 7000, styles + "sales.kcs"},
+        {"sales.kcs", install, kFCStyleRead, 7000, styles + "sales.kcs"},
+        {"sub/deep", install, kFCStyleRead, 7100, styles + "sub/deep.kcs"},
         // Not under styles: the current directory.
-        {"local", install, kFCStyleRead, 9100},
-        {"dotted.style", install, kFCStyleRead, 9200},
+        {"local", install, kFCStyleRead, 9100, styles + "local.kcs, local.kcs"},
+        {"dotted.style", install, kFCStyleRead, 9200, styles + "dotted.style, dotted.style"},
         // An absolute directory is never looked up under styles.
-        {work.resolved() + "/sales", install, kFCStyleRead, 9000},
+        {work.resolved() + "/sales", install, kFCStyleRead, 9000, work.resolved() + "/sales.kcs"},
         // Without an installation directory: the current directory.
-        {"sales", "", kFCStyleRead, 9000},
+        {"sales", "", kFCStyleRead, 9000, "sales.kcs"},
         // A candidate that does not load gives way to the current directory.
-        {"broken", install, kFCStyleRead, 9300},
-        {"nosuch", install, kFCStyleCannotOpen, 0},
-        {"dotted", install, kFCStyleCannotOpen, 0},
+        {"broken", install, kFCStyleRead, 9300, styles + "broken.kcs, broken.kcs"},
+        {"nosuch", install, kFCStyleCannotOpen, 0, styles + "nosuch.kcs, nosuch.kcs"},
+        {"dotted", install, kFCStyleCannotOpen, 0, styles + "dotted.kcs, dotted.kcs"},
     };
     ZBSavedCwd saved;
     ASSERT_EQ(chdir(work.path().c_str()), 0);
     for (Case const& c : cases) {
         FCChartArea* area = reinterpret_cast<FCChartArea*>(1);
-        int result = fcGenLoadStyle(ZBStringW(c.name.c_str()), ZBStringW(c.installDir.c_str()), &area);
+        ZBStringW tried;
+        int result = fcGenLoadStyle(ZBStringW(c.name.c_str()), ZBStringW(c.installDir.c_str()), &area, &tried);
         EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(zbWide(tried), zbWide(ZBStringW(c.tried.c_str()))) << c.name;
         if (c.result != kFCStyleRead) {
             EXPECT_EQ(area, nullptr) << c.name;
             continue;
@@ -151,8 +156,12 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         int status;
         std::string err;
     };
+    std::string const notOpened = "ERR117: Unable to open style file ";
     std::vector<Case> const cases = {
-        {"nosuch", 117, "ERR117: Unable to open style file\n"},
+        // The name as given and the files tried.
+        {"nosuch", 117, notOpened + "nosuch (files tried: " + home.path() + "/styles/nosuch.kcs, nosuch.kcs)\n"},
+        {"Pie", 117, notOpened + "Pie (files tried: " + home.path() + "/styles/Pie.kcs, Pie.kcs)\n"},
+        {work.file("none"), 117, notOpened + work.file("none") + " (files tried: " + work.file("none.kcs") + ")\n"},
         {work.file("plain"), 118, "ERR118: Specified style file is not a style file\n"},
         {work.file("empty"), 119, "ERR119: Bad style file format\n"},
         {work.file("cut"), 119, "ERR119: Bad style file format\n"}, // no version word: damaged
@@ -165,6 +174,16 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         EXPECT_EQ(run.err, c.err) << c.style;
         EXPECT_FALSE(work.exists("c.swf")) << c.style;
     }
+
+    // An installation without its styles directory, and none at all.
+    ZBTempDir bare;
+    ASSERT_TRUE(zbLinkFallbackFont(bare));
+    ZBCommandResult noStyles = zbRunProgram(bare.path(), {"-n", "1;2", "-s", "pie"});
+    EXPECT_EQ(noStyles.status, 117);
+    EXPECT_EQ(noStyles.err, notOpened + "pie (files tried: " + bare.path() + "/styles/pie.kcs, pie.kcs)\n");
+    ZBCommandResult noInstall = zbRunProgram("", {"-n", "1;2", "-s", "pie"});
+    EXPECT_EQ(noInstall.status, 117);
+    EXPECT_EQ(noInstall.err, notOpened + "pie (files tried: pie.kcs)\n");
 }
 
 // --- Overrides on the chart's style ---------------------------------------------------
@@ -649,12 +668,12 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
         EXPECT_EQ(failed.status, 110) << c.file;
         EXPECT_EQ(failed.err, "ERR110: An error occurred while parsing data file " + c.file + ": " + c.cause + "\n");
     }
-    ZBCommandResult missing = zbRunProgram(home.path(), {"/nonexistent/data.txt"});
-    // The chart is made without data.
-    ZBCommandResult cleared = zbRunProgram(home.path(), {"--clear-cache", "/nonexistent/data.txt"});
+    // Clearing the cache reads no data and makes no chart.
+    ZBCommandResult cleared =
+        zbRunProgram(home.path(), {"--doc-root", work.path(), "--clear-cache", "/nonexistent/data.txt"});
     EXPECT_EQ(cleared.status, 0);
     EXPECT_EQ(cleared.err, "");
-    EXPECT_EQ(cleared.out.compare(0, 3, "FWS"), 0);
+    EXPECT_EQ(cleared.out, "");
 }
 
 // Data that finds no memory on its way into the chart (the sheet, the
@@ -709,38 +728,73 @@ TEST(DriverRoads, CacheRoads)
     TestInstall home;
     ZBTempDir work;
     ASSERT_TRUE(work.mkdir("charts_cache"));
+    ASSERT_TRUE(work.mkdir("private"));
+    ASSERT_TRUE(work.write("data.txt", "1;2\n"));
     std::string root = work.path();
     std::string tag = "<!-- Kelvo Chart HTML tag -->\n<img width=\"600\" height=\"300\" src=\"\"/>\n";
+    std::string const noRoot = "ERR140: Incorrect usage: Document root pathname is required\n";
     std::vector<RoadCase> const cases = {
-        {{"--output-loc", "-n", "1"}, 140, "", "ERR140: Incorrect usage: Document root pathname is required\n"},
-        {{"--html-tag", "-n", "1"},
-         140,
-         "<br>\nERR140: Incorrect usage: Document root pathname is required\n<br>\n",
-         ""},
-        {{"--use-cache", "-n", "1"}, 140, "", "ERR140: Incorrect usage: Document root pathname is required\n"},
+        {{"--output-loc", "-n", "1"}, 140, "", noRoot},
+        {{"--html-tag", "-n", "1"}, 140, "<br>\n" + noRoot + "<br>\n", ""},
+        {{"--use-cache", "-n", "1"}, 140, "", noRoot},
         {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "", "ERR140: Error\n"},
-        // Clearing: the empty location, its tag; the copy writes nothing.
+        // Clearing always needs the document root, and makes no chart.
+        {{"--clear-cache"}, 140, "", noRoot},
+        {{"--clear-cache", "-o", root + "/c.png", root + "/data.txt"}, 140, "", noRoot},
+        // Clearing: the empty location, its tag; every other road writes
+        // nothing, whatever the output, the format, the style or the data.
         {{"--doc-root", root, "--output-loc", "--clear-cache"}, 0, "\n", ""},
         {{"--doc-root", root, "--html-tag", "--clear-cache", "-f", "png"}, 0, tag, ""},
         {{"--doc-root", root, "--use-cache", "--clear-cache", "-o", root + "/c.png"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache", "-o", root + "/c.png", root + "/data.txt"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache", "-f", "svg", "-s", "nosuch", "-n", "1;2"}, 0, "", ""},
+        {{"--doc-root", root, "--clear-cache", "--private-cache-dir", root + "/private", "-o", root + "/c.pdf"},
+         0,
+         "",
+         ""},
     };
     for (RoadCase const& c : cases) {
-        // A cache to clear, with a lock and a file of someone else's.
+        // A cache to clear, with a lock and a file of someone else's, and
+        // a private directory's index and parameter file.
         for (std::string name : {"00000001-00000002.png", "00000001-00000002.idx", "KelvoChartGenerator.cache",
                                  "lock", "notes.txt"})
             ASSERT_TRUE(work.write("charts_cache/" + name, "x"));
+        for (std::string name : {"00000001-00000002.idx", "KelvoChartGenerator.cache"})
+            ASSERT_TRUE(work.write("private/" + name, "x"));
+        bool privateDir = std::find(c.args.begin(), c.args.end(), "--private-cache-dir") != c.args.end();
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
         ASSERT_TRUE(run.ran);
-        EXPECT_EQ(run.status, c.status) << c.args[1];
-        EXPECT_EQ(run.out, c.out) << c.args[1];
-        EXPECT_EQ(run.err, c.err) << c.args[1];
-        if (c.status == 0) {
-            EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.png"));
-            EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.idx"));
-            EXPECT_FALSE(work.exists("charts_cache/KelvoChartGenerator.cache"));
-            EXPECT_TRUE(work.exists("charts_cache/lock"));
-            EXPECT_TRUE(work.exists("charts_cache/notes.txt"));
-        }
+        std::string label;
+        for (std::string const& arg : c.args)
+            label += arg + " ";
+        EXPECT_EQ(run.status, c.status) << label;
+        EXPECT_EQ(run.out, c.out) << label;
+        EXPECT_EQ(run.err, c.err) << label;
+        bool cleared = c.status == 0;
+        for (std::string name : {"00000001-00000002.png", "00000001-00000002.idx", "KelvoChartGenerator.cache"})
+            EXPECT_NE(work.exists("charts_cache/" + name), cleared) << label << " " << name;
+        for (std::string name : {"00000001-00000002.idx", "KelvoChartGenerator.cache"})
+            EXPECT_NE(work.exists("private/" + name), cleared && privateDir) << label << " " << name;
+        EXPECT_TRUE(work.exists("charts_cache/lock"));
+        EXPECT_TRUE(work.exists("charts_cache/notes.txt"));
+        EXPECT_FALSE(work.exists("c.png")) << label;
+        EXPECT_FALSE(work.exists("c.pdf")) << label;
     }
-    EXPECT_FALSE(work.exists("c.png"));
+}
+
+// With the cache forced on by the configuration, clearing takes the clear
+// road too.
+TEST(DriverRoads, ClearingWithTheCacheForcedWritesNothing)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.writeConfig("ForceCache=1\n"));
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("charts_cache"));
+    ASSERT_TRUE(work.write("charts_cache/00000001-00000002.swf", "x"));
+    ZBCommandResult run = zbRunProgram(home.path(), {"--doc-root", work.path(), "--clear-cache", "-n", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(work.exists("charts_cache/00000001-00000002.swf"));
 }

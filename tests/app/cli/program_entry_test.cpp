@@ -263,38 +263,93 @@ TEST(InstallDir, InstallDirOptionReplacesIt)
 TEST(InstallDir, ProgramDirectoryWithoutTheVariable)
 {
     ZBTempDir bin;
+    ZBTempDir links;
     ZBTempDir work;
     ASSERT_TRUE(copyProgram(bin, "klvchart"));
     ASSERT_TRUE(bin.write("klvchart.ini", "ForceCache=1\n"));
     ASSERT_TRUE(zbLinkFallbackFont(bin));
+    // Links elsewhere, one through another; their directory holds no
+    // installation.
+    ASSERT_EQ(symlink(bin.file("klvchart").c_str(), links.file("klvchart").c_str()), 0);
+    ASSERT_EQ(symlink(links.file("klvchart").c_str(), links.file("chart").c_str()), 0);
     ProgramRun run;
     run.unsetHome = true;
     run.directory = work.path();
     run.args = {"-n", "1"};
 
-    // By its path, and through PATH: a name without a directory would
-    // otherwise make the current directory the installation.
-    run.program = bin.file("klvchart");
-    EXPECT_EQ(zbRunProgram(run).err, kCacheRoad);
-    run.program = "klvchart";
-    run.path = bin.path() + ":/usr/bin:/bin";
-    ZBCommandResult throughPath = zbRunProgram(run);
-    ASSERT_TRUE(throughPath.ran);
-    EXPECT_EQ(throughPath.err, kCacheRoad);
+    // By its path, through a link by its full path, and through PATH: a
+    // name without a directory would otherwise make the current directory
+    // the installation, a link's path the link's directory.
+    struct Case {
+        std::string program;
+        std::string path;
+    } const cases[] = {
+        {bin.file("klvchart"), ""},
+        {links.file("klvchart"), ""},
+        {links.file("chart"), ""},
+        {"klvchart", bin.path() + ":/usr/bin:/bin"},
+        {"klvchart", links.path() + ":/usr/bin:/bin"},
+    };
+    for (Case const& c : cases) {
+        run.program = c.program;
+        run.path = c.path;
+        ZBCommandResult found = zbRunProgram(run);
+        ASSERT_TRUE(found.ran) << c.program;
+        EXPECT_EQ(found.err, kCacheRoad) << c.program << " " << c.path;
+    }
+
+    // The variable and the option still name another installation.
+    TestInstall other;
+    run.program = links.file("klvchart");
+    run.path = "";
+    run.args = {"--install-dir", other.path(), "-n", "1"};
+    ZBCommandResult option = zbRunProgram(run);
+    EXPECT_EQ(option.status, 0) << option.err;
+    EXPECT_EQ(option.err, "");
+    run.unsetHome = false;
+    run.home = other.path();
+    run.args = {"-n", "1"};
+    ZBCommandResult variable = zbRunProgram(run);
+    EXPECT_EQ(variable.status, 0) << variable.err;
+    EXPECT_EQ(variable.err, "");
 }
 
-TEST(InstallDir, FindsTheProgramFileForANameWithoutDirectory)
+TEST(InstallDir, FindsTheProgramFile)
 {
     unsetenv("KELVO_CHART_HOME");
-    // The test program itself is the running program file here.
+    // The test program itself is the running program file here, whatever
+    // name it is given.
     char* self = realpath("/proc/self/exe", nullptr);
     ASSERT_NE(self, nullptr);
     std::string directory(self);
     free(self);
     directory.erase(directory.rfind('/'));
-    EXPECT_EQ(fcGenFindInstallDir(L"klvchart"), ZBStringW(directory.c_str()));
-    EXPECT_EQ(fcGenFindInstallDir(L"bin/klvchart"), ZBStringW(L"bin"));
-    EXPECT_EQ(fcGenFindInstallDir(L"/opt/kc/klvchart"), ZBStringW(L"/opt/kc"));
+    for (wchar_t const* name : {L"klvchart", L"bin/klvchart", L"/opt/kc/klvchart"})
+        EXPECT_EQ(fcGenFindInstallDir(name), ZBStringW(directory.c_str())) << name;
+
+    // Without the kernel's link: the program path, its links resolved.
+    ZBTempDir bin;
+    ZBTempDir links;
+    ASSERT_TRUE(bin.write("klvchart", "program"));
+    ASSERT_EQ(symlink(bin.file("klvchart").c_str(), links.file("klvchart").c_str()), 0);
+    char const* noLink = "/nonexistent/exe";
+    struct Case {
+        std::string programPath;
+        std::string directory;
+    } const cases[] = {
+        {links.file("klvchart"), bin.resolved()},
+        {bin.file("klvchart"), bin.resolved()},
+        // A path that cannot be resolved keeps its directory as given.
+        {"/opt/kc/klvchart", "/opt/kc"},
+        {"bin/klvchart", "bin"},
+        // Found through PATH, the program file is nowhere known.
+        {"klvchart", ""},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(fcGenFindInstallDir(ZBStringW(c.programPath.c_str()).getChars(), noLink),
+                  ZBStringW(c.directory.c_str()))
+            << c.programPath;
+
     setenv("KELVO_CHART_HOME", "", 1);
     EXPECT_EQ(fcGenFindInstallDir(L"/opt/kc/klvchart"), ZBStringW());
     setenv("KELVO_CHART_HOME", "/srv/h\xC3\xA9", 1);
