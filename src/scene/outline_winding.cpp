@@ -133,6 +133,13 @@ void curveCrossing(FGShapeEdge const& f, FGWindingProbe& p)
     }
 }
 
+// An edge by its least x, or a probe by its x, in the orders of the sweep;
+// the key beside the number keeps the sorts from reading the edges.
+struct SweepKey {
+    double x;
+    int index;
+};
+
 } // namespace
 
 bool fgPlaceWindingProbe(FGShapeEdge const& edge, int index, FGWindingProbe* probe)
@@ -169,33 +176,29 @@ bool fgPlaceWindingProbe(FGShapeEdge const& edge, int index, FGWindingProbe* pro
 
 bool fgReadWindings(FGShapeEdge const* edges, int count, ZBTArray<FGWindingProbe>& probes)
 {
-    ZBTArray<int> byLow;
-    ZBTArray<int> byX;
+    ZBTArray<SweepKey> byLow;
+    ZBTArray<SweepKey> byX;
     ZBTArray<int> active;
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         if (filled(edges[i]))
-            ok = byLow.append(i);
+            ok = byLow.append(SweepKey{lowX(edges[i]), i});
     }
     for (int k = 0; k < probes.count && ok; ++k) {
         probes.data[k].above = 0;
         probes.data[k].blocked = false;
-        ok = byX.append(k);
+        ok = byX.append(SweepKey{probes.data[k].x, k});
     }
     if (!ok)
         return false;
-    std::sort(byLow.data, byLow.data + byLow.count, [edges](int a, int b) {
-        double la = lowX(edges[a]), lb = lowX(edges[b]);
-        return la != lb ? la < lb : a < b;
-    });
-    FGWindingProbe const* all = probes.data;
-    std::sort(byX.data, byX.data + byX.count,
-              [all](int a, int b) { return all[a].x != all[b].x ? all[a].x < all[b].x : a < b; });
+    auto keyLess = [](SweepKey const& a, SweepKey const& b) { return a.x != b.x ? a.x < b.x : a.index < b.index; };
+    std::sort(byLow.data, byLow.data + byLow.count, keyLess);
+    std::sort(byX.data, byX.data + byX.count, keyLess);
     int next = 0;
     for (int k = 0; k < byX.count; ++k) {
-        FGWindingProbe& p = probes.data[byX.data[k]];
-        while (next < byLow.count && lowX(edges[byLow.data[next]]) <= p.x) {
-            if (!active.append(byLow.data[next++]))
+        FGWindingProbe& p = probes.data[byX.data[k].index];
+        while (next < byLow.count && byLow.data[next].x <= p.x) {
+            if (!active.append(byLow.data[next++].index))
                 return false;
         }
         int kept = 0;

@@ -373,8 +373,14 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf)
 {
     int n = path.end - path.first;
     FGShapeEdge const* edges = shape.edges.data + path.first;
-    // A number per distinct start point, through the edges sorted by it.
-    ZBTArray<int> byPoint;
+    // A number per distinct start point, through the edges sorted by it
+    // (the points copied beside the numbers, so that the sort reads no
+    // edge).
+    struct PointKey {
+        FGPoint at;
+        int edge;
+    };
+    ZBTArray<PointKey> byPoint;
     ZBTArray<int> pointId;
     ZBTArray<int> stackAt; // per point number: the place of its edge on the stack, -1 for none
     ZBTArray<int> stack;
@@ -384,19 +390,19 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf)
         return -1;
     for (int i = 0; i < n; ++i) {
         loopOf.data[i] = -1;
-        if (filled(edges[i]) && !byPoint.append(i))
+        if (filled(edges[i]) && !byPoint.append(PointKey{edges[i].from, i}))
             return -1;
     }
-    std::sort(byPoint.data, byPoint.data + byPoint.count, [edges](int a, int b) {
-        FGPoint const& p = edges[a].from;
-        FGPoint const& q = edges[b].from;
-        return p.x != q.x ? p.x < q.x : p.y < q.y;
+    std::sort(byPoint.data, byPoint.data + byPoint.count, [](PointKey const& a, PointKey const& b) {
+        if (a.at.x != b.at.x)
+            return a.at.x < b.at.x;
+        return a.at.y != b.at.y ? a.at.y < b.at.y : a.edge < b.edge;
     });
     int points = 0;
     for (int k = 0; k < byPoint.count; ++k) {
-        if (k > 0 && edges[byPoint.data[k - 1]].from != edges[byPoint.data[k]].from)
+        if (k > 0 && byPoint.data[k - 1].at != byPoint.data[k].at)
             ++points;
-        pointId.data[byPoint.data[k]] = points;
+        pointId.data[byPoint.data[k].edge] = points;
     }
     stackAt.setSize(points + 1);
     if (stackAt.count != points + 1)
@@ -460,8 +466,9 @@ struct LoopArea {
 // (a loop inside a region the outline winds round twice).
 enum LoopFill : uint8_t { kFillInside, kFillOutside, kFillBoth };
 
-// The probes a loop tries: the first that no other edge passes through
-// decides. A loop whose probes are all blocked takes its fill inside.
+// The probes a loop tries, one at a time, on its first edges that take
+// one: the first that no other edge passes through decides. A loop whose
+// probes are all blocked takes its fill inside.
 constexpr int kProbesPerLoop = 3;
 
 // The fill of each loop of an outline of several loops, from the winding
@@ -469,49 +476,57 @@ constexpr int kProbesPerLoop = 3;
 // winds round the points just inside the loop and not those just outside;
 // its outside, the other way round (the inner circle of a ring drawn as one
 // contour, running the other way round, is its hole); both where it winds
-// round both. Loops enclosing nothing have no probe. False when memory
-// runs out.
+// round both. Loops enclosing nothing have no probe. Each round reads one
+// probe of every loop still open: a second round is for loops whose probe
+// lay on an edge that another runs along. False when memory runs out.
 bool loopFills(FGShapeEdge const* edges, int n, ZBTArray<int> const& loopOf, ZBTArray<LoopArea> const& areas,
                ZBTArray<uint8_t>& fills)
 {
     int loops = areas.count;
-    ZBTArray<uint8_t> tried;
+    ZBTArray<int> lastTried; // per loop: its edge probed last, -1 before the first; n once decided
+    ZBTArray<int> roundOf;   // per loop: the round of its last probe, -1 before the first
     ZBTArray<FGWindingProbe> probes;
     fills.setSize(loops);
-    tried.setSize(loops);
-    if (fills.count != loops || tried.count != loops)
+    lastTried.setSize(loops);
+    roundOf.setSize(loops);
+    if (fills.count != loops || lastTried.count != loops || roundOf.count != loops)
         return false;
     for (int k = 0; k < loops; ++k) {
         fills.data[k] = kFillInside;
-        tried.data[k] = 0;
+        lastTried.data[k] = areas.data[k].plain == 0.0 ? n : -1;
+        roundOf.data[k] = -1;
     }
-    for (int i = 0; i < n; ++i) {
-        int loop = loopOf.data[i];
-        FGWindingProbe probe;
-        if (loop < 0 || areas.data[loop].plain == 0.0 || tried.data[loop] == kProbesPerLoop
-            || !fgPlaceWindingProbe(edges[i], i, &probe))
-            continue;
-        ++tried.data[loop];
-        if (!probes.append(probe))
+    for (int round = 0; round < kProbesPerLoop; ++round) {
+        probes.count = 0;
+        for (int i = 0; i < n; ++i) {
+            int loop = loopOf.data[i];
+            FGWindingProbe probe;
+            if (loop < 0 || roundOf.data[loop] == round || i <= lastTried.data[loop]
+                || !fgPlaceWindingProbe(edges[i], i, &probe))
+                continue;
+            lastTried.data[loop] = i;
+            roundOf.data[loop] = round;
+            if (!probes.append(probe))
+                return false;
+        }
+        if (probes.count == 0)
+            break;
+        if (!fgReadWindings(edges, n, probes))
             return false;
-    }
-    if (!fgReadWindings(edges, n, probes))
-        return false;
-    for (int k = 0; k < loops; ++k)
-        tried.data[k] = 0;
-    for (int j = 0; j < probes.count; ++j) {
-        FGWindingProbe const& p = probes.data[j];
-        int loop = loopOf.data[p.edge];
-        if (p.blocked || tried.data[loop])
-            continue;
-        tried.data[loop] = 1;
-        // Left of travel is above where the edge runs towards growing x.
-        bool insideAbove = (areas.data[loop].plain < 0.0) == (p.direction > 0);
-        int above = p.above;
-        int below = p.above + p.direction;
-        int inside = insideAbove ? above : below;
-        int outside = insideAbove ? below : above;
-        fills.data[loop] = outside == 0 ? kFillInside : (inside == 0 ? kFillOutside : kFillBoth);
+        for (int j = 0; j < probes.count; ++j) {
+            FGWindingProbe const& p = probes.data[j];
+            int loop = loopOf.data[p.edge];
+            if (p.blocked)
+                continue;
+            lastTried.data[loop] = n;
+            // Left of travel is above where the edge runs towards growing x.
+            bool insideAbove = (areas.data[loop].plain < 0.0) == (p.direction > 0);
+            int above = p.above;
+            int below = p.above + p.direction;
+            int inside = insideAbove ? above : below;
+            int outside = insideAbove ? below : above;
+            fills.data[loop] = outside == 0 ? kFillInside : (inside == 0 ? kFillOutside : kFillBoth);
+        }
     }
     return true;
 }

@@ -423,6 +423,12 @@ TEST(FGShapeSides, LoopsTakeTheSideTheWholeOutlineWindsRound)
          "1/0 1/0 1/0 1/0 1/0 1/1 1/1 1/1 1/1 1/0"},
         {"a hole touching the outside at a corner",
          {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {150, 100}, {100, 150}}, "1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+        // The hole's first edge has a second hole's edge running back
+        // along it, so that its side is read on a later edge.
+        {"a hole whose first edge another runs back along",
+         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100},
+          {100, 50}, {200, 50}, {200, 100}, {100, 100}},
+         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
     };
     for (Case const& c : cases) {
         for (bool reversed : {false, true}) {
