@@ -25,10 +25,11 @@ public:
     // Both shapes recompute their bounds.
     void computeBounds();
     // Encodes the shape records of both shapes for the morph definition,
-    // their fills first put inside their outlines together
-    // (FGShape::orientFills of the pair): the start without style arrays, the end in end-shape mode, a long
-    // edge split into the same number of records in both (nothing while
-    // neither changed). False when either cannot be encoded.
+    // their sides as they are (a scene settles them with
+    // FGShape::orientFills of the pair): the start without style arrays,
+    // the end in end-shape mode, a long edge split into the same number of
+    // records in both (nothing while neither changed). False when either
+    // cannot be encoded.
     bool compileRecords();
 };
 

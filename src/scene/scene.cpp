@@ -2,6 +2,8 @@
 #include "scene/scene.h"
 
 #include "base/zbx.h"
+#include "scene/morph.h"
+#include "scene/shape.h"
 
 void* FGScene::operator new(size_t size) noexcept
 {
@@ -70,6 +72,19 @@ void FGScene::clear()
     layer = nullptr;
     if (root)
         root->clear();
+}
+
+void FGScene::settleFills()
+{
+    if (!lib)
+        return;
+    for (int i = 0; i < lib->chars.count; ++i) {
+        FGChar* c = lib->chars.data[i];
+        if (c && c->kind == FGChar::kShape)
+            static_cast<FGShape*>(c)->orientFills();
+        else if (c && c->kind == FGChar::kMorph)
+            FGShape::orientFills(static_cast<FGMorph*>(c)->start, static_cast<FGMorph*>(c)->end);
+    }
 }
 
 FGShape* FGScene::newShape()

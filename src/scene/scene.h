@@ -6,6 +6,17 @@
 // the SVG and PDF exporters read it. A scene whose build lost a part is
 // marked incomplete, and no output makes a file of it: a chart built in part
 // is not the chart.
+//
+// The fill rule. Every edge of a shape names the fill on each of its sides:
+// fill 0 on the left of its travel, fill 1 on the right (y grows
+// downwards), 0 for none. settleFills, the last step of a build, makes the
+// sides of every outline agree with the nonzero winding rule over its edges
+// as drawn: an outline's fill lies where its edges wind round the points,
+// and no edge names a fill on a side where none lies (FGShape::orientFills).
+// Every output draws by that one rule and reads the finished scene without
+// changing its edges: the movie writes the sides and the pictures read
+// them; the SVG and PDF documents fill each path by the nonzero rule, which
+// gives the same area over settled sides.
 #ifndef KLV_SCENE_SCENE_H
 #define KLV_SCENE_SCENE_H
 
@@ -58,6 +69,12 @@ public:
     // Ends the open layer; clear of the root node: resets it and deletes
     // its children.
     void clear();
+    // Settles the fill sides of every shape and morph of the library
+    // (FGShape::orientFills; glyph outlines keep the sides their font
+    // gives): the step that finishes a built scene, before any output
+    // reads it. A path whose settling runs out of memory may stay as it
+    // was drawn; the refused request marks a chart's build incomplete.
+    void settleFills();
     // The library's factories.
     FGShape* newShape();
     FGMorph* newMorph();

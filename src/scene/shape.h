@@ -142,21 +142,26 @@ public:
     // previous half circle's end when it differs from p.
     void addHalfCircle(FGPoint const& p, FGPoint const& q);
 
-    // Puts every outline's fill on its inside (shape_sides.cpp). A path
-    // (the edges from one new-path edge to the next) whose filled edges all
-    // carry one fill, each on one side with nothing on the other, and run
-    // round closed contours is an outline. Where an outline of straight
-    // edges crosses or touches itself (an area dipping below its base
-    // line), its edges are cut at that point, so that it falls into loops
-    // that meet only at their corners. An outline whose contours are
-    // simple takes its fill on the side its whole enclosed area lies (so
-    // that the inner contour of a band stays a hole); one that crosses
-    // itself takes it loop by loop. Where the fill lies on the other side,
-    // fill0 and fill1 of the edges trade places. Other paths (two fills,
-    // open contours), flat outlines and edges without a fill stay; a
-    // second call changes nothing. Compiling with styles and the picture
-    // renderer call it before they read the edges (the SVG and PDF writers
-    // fill by rules that take no side and read either form).
+    // Puts every outline's fill where the outline, as drawn, winds round
+    // the points: the nonzero rule (shape_sides.cpp). A path (the edges
+    // from one new-path edge to the next) whose filled edges all carry one
+    // fill, each on one side with nothing on the other, and run round
+    // closed contours is an outline. Where an outline of straight edges
+    // crosses or touches itself (an area dipping below its base line), its
+    // edges are cut at that point, so that it falls into loops that meet
+    // only at their corners; a contour that comes back to a point it
+    // passed falls into loops there. An outline of one loop takes its fill
+    // on the side its enclosed area lies. In an outline of several loops
+    // each loop takes it on the side where the whole outline winds round
+    // the points beside it: a loop inside another that turns the other way
+    // (the inner contour of a band, the hole of a ring drawn as one
+    // contour) keeps the fill outside, a loop inside another that turns
+    // the same way gets it on both sides. Where the fill lies on the other
+    // side, fill0 and fill1 of the edges trade places. Other paths (two
+    // fills, open contours), flat outlines and edges without a fill stay;
+    // a second call changes nothing. A chart's scene settles every shape
+    // once, when it is built (FGScene::settleFills); the outputs read the
+    // sides as they are.
     void orientFills();
     // The same for two shapes drawn edge for edge (a morph's start and
     // end): each path follows the end shape, or the start where the end is
@@ -184,9 +189,8 @@ public:
     bool getTransformedBounds(FGMatrix const& matrix, FGRect& out) const;
 
     // Encodes the shape as SWF shape records into records (nothing while
-    // not dirty): with withStyles orientFills first, then the fill and
-    // line style arrays;
-    // endShape writes the end shape of a morph (index widths 0, moves
+    // not dirty), the edges' sides as they are, with the fill and line
+    // style arrays when withStyles is set; endShape writes the end shape of a morph (index widths 0, moves
     // only). Also recomputes bounds and hasAlpha. False, with the record
     // buffer marked failed, when the shape cannot be encoded: more than
     // kMaxStyleIndex styles or a larger index, an incomplete shape, or no

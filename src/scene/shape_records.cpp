@@ -273,10 +273,6 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
 {
     if (!dirty)
         return records && !records->failed;
-    // A shape definition's fills go inside their outlines; the edges of a
-    // morph's halves and of glyphs keep the sides their owner gave them.
-    if (withStyles)
-        orientFills();
     dirty = false;
     updateBounds();
     if (!records) {
@@ -487,7 +483,7 @@ bool FGMorph::compileRecords()
         return false;
     if (!start->dirty && !end->dirty)
         return start->records && !start->records->failed && end->records && !end->records->failed;
-    FGShape::orientFills(start, end);
+    // The pair is encoded together: a change to either re-encodes both.
     start->dirty = true;
     end->dirty = true;
     int paired = start->edges.count < end->edges.count ? start->edges.count : end->edges.count;

@@ -4,10 +4,13 @@
 // round with its fill in fill 0 paints its outside. The builders draw
 // boxes, polygons and curves in whichever direction their corners come,
 // and an area that dips below its base line crosses itself; the sides are
-// settled here, once, from the signs of the enclosed areas.
+// settled here, once, when the chart's scene is finished: from the sign of
+// the enclosed area for an outline of one loop, from the winding number of
+// the whole outline beside each loop for one of several.
 #include "scene/shape.h"
 
 #include "base/double_convert.h"
+#include "scene/outline_winding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,15 +368,19 @@ bool applyCuts(FGShape& first, FGShape* second, ZBTArray<Cut>& cuts)
 // back to a point it passed, so that a contour crossing itself (cut at its
 // crossings first) falls into the loops it is made of. loopOf receives a
 // loop number per edge of the path (-1 for edges without a fill); the
-// number of loops is returned, or -1 when memory runs out. *selfTouching
-// tells whether any contour held more than one loop.
-int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf, bool* selfTouching)
+// number of loops is returned, or -1 when memory runs out.
+int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf)
 {
-    *selfTouching = false;
     int n = path.end - path.first;
     FGShapeEdge const* edges = shape.edges.data + path.first;
-    // A number per distinct start point, through the edges sorted by it.
-    ZBTArray<int> byPoint;
+    // A number per distinct start point, through the edges sorted by it
+    // (the points copied beside the numbers, so that the sort reads no
+    // edge).
+    struct PointKey {
+        FGPoint at;
+        int edge;
+    };
+    ZBTArray<PointKey> byPoint;
     ZBTArray<int> pointId;
     ZBTArray<int> stackAt; // per point number: the place of its edge on the stack, -1 for none
     ZBTArray<int> stack;
@@ -383,19 +390,19 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf, bool* 
         return -1;
     for (int i = 0; i < n; ++i) {
         loopOf.data[i] = -1;
-        if (filled(edges[i]) && !byPoint.append(i))
+        if (filled(edges[i]) && !byPoint.append(PointKey{edges[i].from, i}))
             return -1;
     }
-    std::sort(byPoint.data, byPoint.data + byPoint.count, [edges](int a, int b) {
-        FGPoint const& p = edges[a].from;
-        FGPoint const& q = edges[b].from;
-        return p.x != q.x ? p.x < q.x : p.y < q.y;
+    std::sort(byPoint.data, byPoint.data + byPoint.count, [](PointKey const& a, PointKey const& b) {
+        if (a.at.x != b.at.x)
+            return a.at.x < b.at.x;
+        return a.at.y != b.at.y ? a.at.y < b.at.y : a.edge < b.edge;
     });
     int points = 0;
     for (int k = 0; k < byPoint.count; ++k) {
-        if (k > 0 && edges[byPoint.data[k - 1]].from != edges[byPoint.data[k]].from)
+        if (k > 0 && byPoint.data[k - 1].at != byPoint.data[k].at)
             ++points;
-        pointId.data[byPoint.data[k]] = points;
+        pointId.data[byPoint.data[k].edge] = points;
     }
     stackAt.setSize(points + 1);
     if (stackAt.count != points + 1)
@@ -404,7 +411,6 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf, bool* 
         stackAt.data[k] = -1;
 
     int loops = 0;
-    int loopsInContour = 0;
     auto closeLoop = [&](int from) {
         for (int s = from; s < stack.count; ++s) {
             loopOf.data[stack.data[s]] = loops;
@@ -412,18 +418,14 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf, bool* 
         }
         stack.count = from;
         ++loops;
-        if (++loopsInContour > 1)
-            *selfTouching = true;
     };
     FGPoint at;
     for (int i = 0; i < n; ++i) {
         if (!filled(edges[i]))
             continue;
         // A contour ends where the next edge starts elsewhere.
-        if (stack.count > 0 && edges[i].from != at) {
+        if (stack.count > 0 && edges[i].from != at)
             closeLoop(0);
-            loopsInContour = 0;
-        }
         int place = stackAt.data[pointId.data[i]];
         if (place >= 0)
             closeLoop(place);
@@ -437,53 +439,166 @@ int findLoops(FGShape const& shape, PathSpan path, ZBTArray<int>& loopOf, bool* 
     return loops;
 }
 
+// The filled edges of the path run round one contour.
+bool oneContour(FGShape const& shape, PathSpan path)
+{
+    bool any = false;
+    FGPoint at;
+    for (int i = path.first; i < path.end; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (!filled(e))
+            continue;
+        if (any && e.from != at)
+            return false;
+        any = true;
+        at = e.to;
+    }
+    return true;
+}
+
+// Twice the area a loop encloses, and the side its fill lies on.
+struct LoopArea {
+    double plain; // the shoelace sum of its edges: negative for an inside on the left of travel
+    double side;  // the sum of sideArea: positive where the fill lies inside, negative outside
+};
+
+// Where a loop's fill goes: the side it encloses, the other side, or both
+// (a loop inside a region the outline winds round twice).
+enum LoopFill : uint8_t { kFillInside, kFillOutside, kFillBoth };
+
+// The probes a loop tries, one at a time, on its first edges that take
+// one: the first that no other edge passes through decides. A loop whose
+// probes are all blocked takes its fill inside.
+constexpr int kProbesPerLoop = 3;
+
+// The fill of each loop of an outline of several loops, from the winding
+// number of the whole outline beside it: its inside, where the outline
+// winds round the points just inside the loop and not those just outside;
+// its outside, the other way round (the inner circle of a ring drawn as one
+// contour, running the other way round, is its hole); both where it winds
+// round both. Loops enclosing nothing have no probe. Each round reads one
+// probe of every loop still open: a second round is for loops whose probe
+// lay on an edge that another runs along. False when memory runs out.
+bool loopFills(FGShapeEdge const* edges, int n, ZBTArray<int> const& loopOf, ZBTArray<LoopArea> const& areas,
+               ZBTArray<uint8_t>& fills)
+{
+    int loops = areas.count;
+    ZBTArray<int> lastTried; // per loop: its edge probed last, -1 before the first; n once decided
+    ZBTArray<int> roundOf;   // per loop: the round of its last probe, -1 before the first
+    ZBTArray<FGWindingProbe> probes;
+    fills.setSize(loops);
+    lastTried.setSize(loops);
+    roundOf.setSize(loops);
+    if (fills.count != loops || lastTried.count != loops || roundOf.count != loops)
+        return false;
+    for (int k = 0; k < loops; ++k) {
+        fills.data[k] = kFillInside;
+        lastTried.data[k] = areas.data[k].plain == 0.0 ? n : -1;
+        roundOf.data[k] = -1;
+    }
+    for (int round = 0; round < kProbesPerLoop; ++round) {
+        probes.count = 0;
+        for (int i = 0; i < n; ++i) {
+            int loop = loopOf.data[i];
+            FGWindingProbe probe;
+            if (loop < 0 || roundOf.data[loop] == round || i <= lastTried.data[loop]
+                || !fgPlaceWindingProbe(edges[i], i, &probe))
+                continue;
+            lastTried.data[loop] = i;
+            roundOf.data[loop] = round;
+            if (!probes.append(probe))
+                return false;
+        }
+        if (probes.count == 0)
+            break;
+        if (!fgReadWindings(edges, n, probes))
+            return false;
+        for (int j = 0; j < probes.count; ++j) {
+            FGWindingProbe const& p = probes.data[j];
+            int loop = loopOf.data[p.edge];
+            if (p.blocked)
+                continue;
+            lastTried.data[loop] = n;
+            // Left of travel is above where the edge runs towards growing x.
+            bool insideAbove = (areas.data[loop].plain < 0.0) == (p.direction > 0);
+            int above = p.above;
+            int below = p.above + p.direction;
+            int inside = insideAbove ? above : below;
+            int outside = insideAbove ? below : above;
+            fills.data[loop] = outside == 0 ? kFillInside : (inside == 0 ? kFillOutside : kFillBoth);
+        }
+    }
+    return true;
+}
+
 // Settles the sides of a single-fill path of reference (already cut at its
 // crossings), and of other's paired edges (a morph's other shape, or
-// null): an outline whose contours are simple takes the side of its whole
-// enclosed area, so that the inner contour of a band stays a hole; one
-// that crosses itself takes it loop by loop.
+// null). An outline of one loop takes the side of its enclosed area. An
+// outline of several loops (contours, or the loops of a contour that
+// touches or crossed itself) is filled by the nonzero rule of the whole
+// outline as drawn: each loop takes its fill where the outline winds round
+// the points beside it (loopFills), so that the inner contour of a band
+// and the inner circle of a ring drawn as one contour stay holes.
 void orientPath(FGShape& reference, FGShape* other, PathSpan path)
 {
     FGShapeEdge* edges = reference.edges.data + path.first;
     int n = path.end - path.first;
     FGPoint origin = edges[0].from;
-    // One group of edges for the whole path, or one per loop when the
-    // outline crosses itself; the group's area decides its side.
-    ZBTArray<int> loopOf;
-    bool selfTouching = false;
-    int groups = 1;
-    if (!shortAndSimple(reference, path)) {
-        int loops = findLoops(reference, path, loopOf, &selfTouching);
-        if (loops <= 0)
-            return;
-        if (selfTouching)
-            groups = loops;
-    }
-    auto groupOf = [&](int i) { return !filled(edges[i]) ? -1 : selfTouching ? loopOf.data[i] : 0; };
-    double whole = 0.0;
-    ZBTArray<double> loopAreas;
-    double* areas = &whole;
-    if (groups > 1) {
-        loopAreas.setSize(groups);
-        if (loopAreas.count != groups)
-            return;
-        areas = loopAreas.data;
-        for (int k = 0; k < groups; ++k)
-            areas[k] = 0.0;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (groupOf(i) >= 0)
-            areas[groupOf(i)] += sideArea(edges[i], origin);
-    }
-    for (int i = 0; i < n; ++i) {
-        if (groupOf(i) < 0 || !(areas[groupOf(i)] < 0.0))
-            continue;
-        swapSides(edges[i]);
-        reference.dirty = true;
-        if (other) {
-            swapSides(other->edges.data[path.first + i]);
-            other->dirty = true;
+    // both: the fill on both sides of the edge; else its sides trade places.
+    auto change = [&](int i, bool both) {
+        FGShape* shapes[2] = {&reference, other};
+        for (FGShape* s : shapes) {
+            if (!s)
+                continue;
+            FGShapeEdge& e = s->edges.data[path.first + i];
+            if (both)
+                e.fill0 = e.fill1 = e.fill0 != 0 ? e.fill0 : e.fill1;
+            else
+                swapSides(e);
+            s->dirty = true;
         }
+    };
+    if (shortAndSimple(reference, path) && oneContour(reference, path)) {
+        double whole = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (filled(edges[i]))
+                whole += sideArea(edges[i], origin);
+        }
+        for (int i = 0; i < n && whole < 0.0; ++i) {
+            if (filled(edges[i]))
+                change(i, false);
+        }
+        return;
+    }
+    ZBTArray<int> loopOf;
+    int loops = findLoops(reference, path, loopOf);
+    ZBTArray<LoopArea> areas;
+    areas.setSize(loops);
+    if (loops <= 0 || areas.count != loops)
+        return;
+    for (int k = 0; k < loops; ++k)
+        areas.data[k] = LoopArea{0.0, 0.0};
+    for (int i = 0; i < n; ++i) {
+        if (loopOf.data[i] < 0)
+            continue;
+        LoopArea& a = areas.data[loopOf.data[i]];
+        double side = sideArea(edges[i], origin);
+        a.side += side;
+        a.plain += edges[i].fill0 != 0 ? -side : side;
+    }
+    ZBTArray<uint8_t> fills;
+    if (loops > 1 && !loopFills(edges, n, loopOf, areas, fills))
+        return;
+    for (int i = 0; i < n; ++i) {
+        int loop = loopOf.data[i];
+        if (loop < 0)
+            continue;
+        uint8_t fill = loops > 1 ? fills.data[loop] : uint8_t(kFillInside);
+        double side = areas.data[loop].side;
+        if (fill == kFillBoth)
+            change(i, true);
+        else if (fill == kFillInside ? side < 0.0 : side > 0.0)
+            change(i, false);
     }
 }
 

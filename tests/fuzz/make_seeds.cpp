@@ -355,6 +355,7 @@ std::vector<uint8_t> compiledMovie(bool compress, bool looping, bool scripted, b
 {
     FGScene scene;
     seedScene(scene);
+    scene.settleFills();
     FGCompiler compiler;
     compiler.compress = compress;
     compiler.looping = looping;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/morph.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -190,6 +191,18 @@ TEST(FGShapeSides, EachOutlineTakesItsFillInside)
     }
 }
 
+// The outline through the points (or back through them), with fill 1 in
+// fill 0, settled; settling it again changes nothing.
+void settledPolygon(FGShape& shape, std::vector<FGPoint> const& points, bool reversed, std::string const& name)
+{
+    pen(shape, 1, 0);
+    polygon(shape, reversed ? reversedPoints(points) : points);
+    shape.orientFills();
+    std::string once = sides(shape);
+    shape.orientFills();
+    EXPECT_EQ(sides(shape), once) << name << (reversed ? ", reversed" : "") << ", twice";
+}
+
 // Whether the point lies inside the closed polygon by the even-odd rule.
 bool insidePolygon(std::vector<FGPoint> const& p, double x, double y)
 {
@@ -247,14 +260,9 @@ TEST(FGShapeSides, OutlinesCrossingThemselvesAreSettledLoopByLoop)
     for (Case const& c : cases) {
         for (bool reversed : {false, true}) {
             FGShape shape;
-            pen(shape, 1, 0);
-            polygon(shape, reversed ? reversedPoints(c.polygon) : c.polygon);
-            shape.orientFills();
+            settledPolygon(shape, c.polygon, reversed, c.name);
             EXPECT_EQ(shape.edges.count, c.edges) << c.name;
             EXPECT_EQ(fillFacingOutside(shape, c.polygon), "") << c.name << (reversed ? ", reversed" : "");
-            std::string once = sides(shape);
-            shape.orientFills();
-            EXPECT_EQ(sides(shape), once) << c.name << ", twice";
         }
     }
 
@@ -334,6 +342,149 @@ TEST(FGShapeSides, AMorphFromAFlatBaseLineIsCutAtOnePointInBothShapes)
         EXPECT_EQ(morph.start->edges.data[i].to.y, 3943) << i;
 }
 
+// The winding number of the shape's filled edges round the point, read on
+// the ray towards smaller y (curves taken by their chords: the cases below
+// read it only where chords and curves agree).
+int windingAt(FGShape const& shape, double x, double y)
+{
+    int winding = 0;
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (e.fill0 == 0 && e.fill1 == 0)
+            continue;
+        double x0 = e.from.x, y0 = e.from.y, x1 = e.to.x, y1 = e.to.y;
+        if ((x0 <= x) == (x1 <= x))
+            continue;
+        if (y0 + (x - x0) * (y1 - y0) / (x1 - x0) < y)
+            winding += x1 > x0 ? 1 : -1;
+    }
+    return winding;
+}
+
+// The first straight edge whose sides disagree with the winding number of
+// the whole outline beside its middle: a fill named on a side where the
+// outline winds round no point, or none named where it winds round the
+// points on one side only. Edges that another runs back along (the seam of
+// a ring) lie inside on both sides and are not read. "" when all agree.
+std::string sidesAgainstWinding(FGShape const& shape)
+{
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (!e.isStraight || (e.fill0 == 0 && e.fill1 == 0))
+            continue;
+        bool retraced = false;
+        for (int j = 0; j < shape.edges.count; ++j)
+            retraced = retraced || (shape.edges.data[j].from == e.to && shape.edges.data[j].to == e.from);
+        if (retraced)
+            continue;
+        double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
+        double length = std::sqrt(dx * dx + dy * dy);
+        // Left of travel, y growing downwards; a little off the middle, so
+        // that the ray of a vertical edge's points misses the corners.
+        double mx = (double(e.from.x) + e.to.x) / 2 + 0.37, my = (double(e.from.y) + e.to.y) / 2 + 0.29;
+        bool left = windingAt(shape, mx + dy / length, my - dx / length) != 0;
+        bool right = windingAt(shape, mx - dy / length, my + dx / length) != 0;
+        if ((e.fill0 != 0) != left || (e.fill1 != 0) != right)
+            return "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
+                   + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") " + std::to_string(e.fill0)
+                   + "/" + std::to_string(e.fill1);
+    }
+    return "";
+}
+
+// A contour that comes back to a point it passed falls into loops; each
+// loop takes its fill where the whole contour, as drawn, winds round the
+// points beside it. A ring drawn as one contour (round the outside, in
+// along a seam, round the hole the other way, out along the seam) keeps
+// its hole; a loop inside another turning the same way lies where the
+// contour winds round twice, filled on both sides.
+TEST(FGShapeSides, LoopsTakeTheSideTheWholeOutlineWindsRound)
+{
+    std::vector<FGPoint> const outer = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
+    auto oneContour = [&outer](std::vector<FGPoint> const& inner) {
+        // Round the outer square back to its corner, in to the inner one's
+        // first corner, round it back there; the polygon closes out again.
+        std::vector<FGPoint> points = outer;
+        points.push_back(outer[0]);
+        points.insert(points.end(), inner.begin(), inner.end());
+        points.push_back(inner[0]);
+        return points;
+    };
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> polygon; // drawn as one contour of fill 1
+        char const* after;
+    } const cases[] = {
+        {"a square hole turning the other way",
+         oneContour({{100, 100}, {200, 100}, {200, 200}, {100, 200}}),
+         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+        {"a square inside turning the same way",
+         oneContour({{100, 100}, {100, 200}, {200, 200}, {200, 100}}),
+         "1/0 1/0 1/0 1/0 1/0 1/1 1/1 1/1 1/1 1/0"},
+        {"a hole touching the outside at a corner",
+         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {150, 100}, {100, 150}}, "1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+        // The hole's first edge has a second hole's edge running back
+        // along it, so that its side is read on a later edge.
+        {"a hole whose first edge another runs back along",
+         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100},
+          {100, 50}, {200, 50}, {200, 100}, {100, 100}},
+         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+    };
+    for (Case const& c : cases) {
+        for (bool reversed : {false, true}) {
+            FGShape shape;
+            settledPolygon(shape, c.polygon, reversed, c.name);
+            EXPECT_EQ(sidesAgainstWinding(shape), "") << c.name << (reversed ? ", reversed" : "");
+            if (!reversed) {
+                EXPECT_EQ(sides(shape), c.after) << c.name;
+            }
+        }
+    }
+
+    // Two squares apart, drawn round opposite ways in one path: the whole
+    // outline winds round each.
+    FGShape apart;
+    pen(apart, 1, 0);
+    polygon(apart, kInsideLeft);
+    apart.penNewPath = false;
+    for (size_t i = 0; i < kInsideRight.size(); ++i)
+        apart.addLine(FGPoint(kInsideRight[i].x + 500, kInsideRight[i].y),
+                      FGPoint(kInsideRight[(i + 1) % 4].x + 500, kInsideRight[(i + 1) % 4].y));
+    apart.orientFills();
+    EXPECT_EQ(sides(apart), "1/0 1/0 1/0 1/0 0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sidesAgainstWinding(apart), "");
+
+    // A ring of curves drawn as one contour, the slice of a ring chart that
+    // covers it whole: round the outside, in along the seam, round the hole
+    // the other way, out along the seam.
+    auto round = [](FGShape& s, int32_t r, bool back) {
+        FGPoint const corners[4] = {{r, -r}, {r, r}, {-r, r}, {-r, -r}};
+        FGPoint const ends[4] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
+        FGPoint at(0, -r);
+        for (int k = 0; k < 4; ++k) {
+            int q = back ? 3 - k : k;
+            FGPoint to = back ? (q == 0 ? FGPoint(0, -r) : ends[q - 1]) : ends[q];
+            s.addCurve(at, corners[q], to);
+            at = to;
+        }
+    };
+    for (bool hole : {true, false}) {
+        FGShape ring;
+        pen(ring, 1, 0);
+        ring.penNewPath = true;
+        round(ring, 1000, false);
+        ring.addLine({0, -1000}, {0, -500});
+        round(ring, 500, hole);
+        ring.addLine({0, -500}, {0, -1000});
+        ring.orientFills();
+        // The outer curves run clockwise on the screen, their inside on the
+        // right of travel.
+        EXPECT_EQ(sides(ring), hole ? "0/1 0/1 0/1 0/1 1/0 0/1 0/1 0/1 0/1 1/0"
+                                    : "0/1 0/1 0/1 0/1 1/0 1/1 1/1 1/1 1/1 1/0")
+            << (hole ? "the hole turning the other way" : "the inside turning the same way");
+    }
+}
+
 TEST(FGShapeSides, FarCoordinatesKeepTheirSign)
 {
     // A thin box near the end of the coordinate range: the products of the
@@ -347,24 +498,39 @@ TEST(FGShapeSides, FarCoordinatesKeepTheirSign)
     EXPECT_EQ(sides(shape), "0/1 0/1 0/1 0/1");
 }
 
-TEST(FGShapeSides, CompilingWithStylesOrientsTheFills)
+TEST(FGShapeSides, AFinishedSceneIsSettledOnceAndCompiledAsItIs)
 {
-    // The encoded shape names the fill on the side the outline encloses;
-    // glyph outlines (compiled without styles) keep their sides.
-    FGShape shape;
+    // A box and a morph drawn the other way round, their fills in fill 0
+    // outside: the compile encodes the sides it finds, the scene's last
+    // step settles them.
+    FGScene scene;
+    FGShape* shape = scene.newShape();
+    FGMorph* morph = scene.newMorph();
+    ASSERT_TRUE(shape && morph);
     FGFillStyle red;
     red.type = FGFillStyle::kSolid;
     red.red = 255;
     red.alpha = 255;
-    shape.fillStyles.append(red);
-    shape.addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
-    FGShape glyph;
-    glyph.fillStyles.append(red);
-    glyph.addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
-    ASSERT_TRUE(shape.compileRecords(nullptr, true, false));
-    ASSERT_TRUE(glyph.compileRecords(nullptr, false, false));
-    EXPECT_EQ(sides(shape), "0/1 0/1 0/1 0/1");
-    EXPECT_EQ(sides(glyph), "1/0 1/0 1/0 1/0");
+    ASSERT_TRUE(shape->fillStyles.append(red));
+    shape->addQuad({0, 0}, {100, 0}, {100, 100}, {0, 100}, 1);
+    pen(*morph->start, 1, 0);
+    polygon(*morph->start, {{0, 0}, {100, 0}, {100, 0}, {0, 0}});
+    pen(*morph->end, 1, 0);
+    polygon(*morph->end, kInsideRight);
+    ASSERT_TRUE(shape->compileRecords(nullptr, true, false));
+    ASSERT_TRUE(morph->compileRecords());
+    EXPECT_EQ(sides(*shape), "1/0 1/0 1/0 1/0");
+    EXPECT_EQ(sides(*morph->end), "1/0 1/0 1/0 1/0");
+
+    scene.settleFills();
+    EXPECT_EQ(sides(*shape), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*morph->start), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*morph->end), "0/1 0/1 0/1 0/1");
+    EXPECT_TRUE(shape->dirty);
+    ASSERT_TRUE(shape->compileRecords(nullptr, true, false));
+    ASSERT_TRUE(morph->compileRecords());
+    EXPECT_EQ(sides(*shape), "0/1 0/1 0/1 0/1");
+    EXPECT_EQ(sides(*morph->end), "0/1 0/1 0/1 0/1");
 }
 
 TEST(FGShapeSides, AMorphFollowsTheSumOfItsTwoShapes)
@@ -398,16 +564,6 @@ TEST(FGShapeSides, AMorphFollowsTheSumOfItsTwoShapes)
     EXPECT_EQ(sides(*odd.start), "0/1 0/1 0/1 0/1");
     EXPECT_EQ(sides(*odd.end), "1/0 1/0 1/0");
     FGShape::orientFills(nullptr, odd.end);
-
-    // The morph's compile orients both before it encodes them.
-    FGMorph grown;
-    pen(*grown.start, 1, 0);
-    polygon(*grown.start, {{0, 0}, {100, 0}, {100, 0}, {0, 0}});
-    pen(*grown.end, 1, 0);
-    polygon(*grown.end, kInsideRight);
-    ASSERT_TRUE(grown.compileRecords());
-    EXPECT_EQ(sides(*grown.start), "0/1 0/1 0/1 0/1");
-    EXPECT_EQ(sides(*grown.end), "0/1 0/1 0/1 0/1");
 }
 
 } // namespace

@@ -454,6 +454,9 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
     build(data, noAnimation, interactive);
     area.removeGeneratedPlots();
     data->removeLastSeries(trendSeries);
+    // The scene is finished: every output reads its fill sides as they
+    // are.
+    scene->settleFills();
     if (zbx_alloc_failures() != refused)
         scene->incomplete = true;
 }

@@ -31,7 +31,7 @@ constexpr float kScaleTolerance = 0.001f;
 constexpr float kRotationTolerance = 0.01f; // degrees
 constexpr float kDegreesPerRadian = 57.2957763671875f;
 
-char const kWrapperFormat[] = "<g transform=\"%s\" fill-rule=\"evenodd\" clip-rule=\"evenodd\""
+char const kWrapperFormat[] = "<g transform=\"%s\" fill-rule=\"nonzero\" clip-rule=\"nonzero\""
                               " style=\"stroke-linecap:round; stroke-linejoin:round;\" xml:space=\"preserve\">";
 
 typedef ZBVector2T<float> Vec2;

@@ -257,7 +257,8 @@ public:
     // --- Shapes, texts and fills ---
 
     // One path element per run of shape's edges that has a fill or a line
-    // (the run's first edge's fill 0, else its fill 1, filled even-odd),
+    // (the run's first edge's fill 0, else its fill 1, filled by the
+    // nonzero rule, the scene's own: scene.h),
     // appended to target; with endShape, one element standing for the
     // morphing paths (FCSVGMorphShape) from shape to it.
     // m places the outline, alpha scales every colour's alpha.

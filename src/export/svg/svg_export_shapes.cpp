@@ -141,7 +141,8 @@ bool runStyles(FGShape const* styles, int first, FGLineStyle const** line, FGFil
     if (lead.line >= 1 && lead.line <= styles->lineStyles.count)
         *line = &styles->lineStyles.data[lead.line - 1];
     // An outline drawn the other way round carries its fill in fill 1;
-    // the even-odd rule fills it whatever its direction.
+    // the nonzero rule fills it whatever its direction, and over the
+    // scene's settled sides gives the area they do.
     int32_t leadFill = lead.fill0 != 0 ? lead.fill0 : lead.fill1;
     if (leadFill >= 1 && leadFill <= styles->fillStyles.count)
         *fill = &styles->fillStyles.data[leadFill - 1];

@@ -108,7 +108,7 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    void drawShape(FGShape* shape, ZFMatrix const& matrix, SceneCx const* cx);
+    void drawShape(FGShape const* shape, ZFMatrix const& matrix, SceneCx const* cx);
     // Appends the scene shape's edges to the player shape, style numbers
     // (1-based, 0 or beyond the table for none) turned into the entries of
     // its tables. Straight edges with a line and no fill are thinned as
@@ -190,7 +190,7 @@ void SceneWalk::convertNode(FGNode* node, ZFMatrix const& parent, SceneCx const*
     bool hidden = cx && cx->mul[3] == 0.0f && cx->add[3] == 0.0f;
     if (drawable && !hidden && !clips) {
         if (content->kind == FGChar::kShape)
-            drawShape(static_cast<FGShape*>(content), matrix, cx);
+            drawShape(static_cast<FGShape const*>(content), matrix, cx);
         else if (content->kind == FGChar::kText)
             drawText(static_cast<FGText*>(content), matrix, cx);
     }
@@ -202,14 +202,13 @@ void SceneWalk::convertNode(FGNode* node, ZFMatrix const& parent, SceneCx const*
     m_drawer->restoreClip(saved);
 }
 
-void SceneWalk::drawShape(FGShape* scene, ZFMatrix const& matrix, SceneCx const* cx)
+void SceneWalk::drawShape(FGShape const* scene, ZFMatrix const& matrix, SceneCx const* cx)
 {
     // A shape that lost edges or styles would be drawn in part.
     if (scene->incomplete) {
         m_failed = true;
         return;
     }
-    scene->orientFills();
     ZFShape* shape = new ZFShape(0);
     if (!shape) {
         m_failed = true;

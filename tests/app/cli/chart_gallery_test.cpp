@@ -455,6 +455,12 @@ std::vector<GalleryCase> galleryCases()
         // Pies of three series in rings, which take the whole plot's height.
         {"pie", "pie.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck()},
         {"ring", "ring.kcs", outlinedSlices, {"-n", kPositive}, outlinedInsideCheck()},
+        // A slice that covers its whole ring is one contour round the
+        // outside, in along a seam and round the hole the other way: the
+        // hole stays open, for one value and for one category of several
+        // series.
+        {"ring_one_value", "ring.kcs", nullptr, {"-n", "P;Laptops\\nUnits;420"}, strictlyInsideCheck()},
+        {"ring_one_category", "ring.kcs", nullptr, {"-n", "P;A\\nS1;5\\nS2;7"}, strictlyInsideCheck()},
         {"area_below_base", "area.kcs", subType(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck()},
         {"area_stacked_below_base", "area.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
         {"area_stacked_bounds", "area.kcs", nullptr, {"--axis-max", "1", "300", kSales}, strictlyInsideCheck()},

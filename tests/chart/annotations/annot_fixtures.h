@@ -139,9 +139,11 @@ inline std::vector<OutlineRecord> outlineRecords(FCElementSelRep const& rep)
     return records;
 }
 
-// The movie of the scene, read back by the SWF walker, which must accept it.
+// The movie of the scene finished as a chart's build finishes it (its fill
+// sides settled), read back by the SWF walker, which must accept it.
 inline SwfMovie compileScene(FGScene& scene)
 {
+    scene.settleFills();
     FGCompiler compiler;
     ZBOutMemStream* stream = nullptr;
     bool compiled = compiler.compileToMemory(stream, &scene);

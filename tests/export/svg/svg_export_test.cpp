@@ -48,7 +48,7 @@ int count(std::string const& text, std::string const& what)
     return n;
 }
 
-char const kWrapper[] = "<g transform=\"scale(.05)\" fill-rule=\"evenodd\" clip-rule=\"evenodd\""
+char const kWrapper[] = "<g transform=\"scale(.05)\" fill-rule=\"nonzero\" clip-rule=\"nonzero\""
                         " style=\"stroke-linecap:round; stroke-linejoin:round;\" xml:space=\"preserve\">";
 
 TEST(SvgExport, DocumentFrame)

@@ -184,8 +184,11 @@ void elementScene(FGScene& scene)
     }
 }
 
+// The movie of the scene, finished as a chart's build finishes it (its
+// fill sides settled).
 Bytes compile(FGScene& scene, FGCompiler& compiler)
 {
+    scene.settleFills();
     ZBOutMemStream* stream = nullptr;
     EXPECT_TRUE(compiler.compileToMemory(stream, &scene));
     if (!stream)

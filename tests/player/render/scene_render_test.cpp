@@ -297,6 +297,29 @@ TEST(FCRenderZlash, OnlyShapesAndTextsAreDrawn)
     EXPECT_EQ(rgbAt(pixels, 20, 15, 5), (Bytes{0, 0, 0}));
 }
 
+TEST(FCRenderZlash, TheWalkDrawsTheSidesAsTheyAreAndChangesNoEdge)
+{
+    // A box drawn clockwise on the target with its fill in fill 0, on the
+    // outside of travel: the walk takes the scene as it finds it, and the
+    // scene's settling puts the fill inside.
+    SceneMaker m(20, 20);
+    FGShape* shape = SceneMaker::shapeOf(m.shapeNode());
+    shape->addQuad({100, 100}, {300, 100}, {300, 300}, {100, 300}, SceneMaker::solid(shape, kRed));
+    std::vector<FGShapeEdge> drawn(shape->edges.data, shape->edges.data + shape->edges.count);
+    FCRenderZlash r;
+    ASSERT_NE(r.render(m.scene, 20, 20), nullptr);
+    ASSERT_EQ(shape->edges.count, int(drawn.size()));
+    EXPECT_EQ(memcmp(shape->edges.data, drawn.data(), drawn.size() * sizeof(FGShapeEdge)), 0);
+
+    m.scene->settleFills();
+    EXPECT_EQ(shape->edges.data[0].fill0, 0);
+    uint8_t* pixels = r.render(m.scene, 20, 20);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(rgbAt(pixels, 20, 10, 10), (Bytes{255, 0, 0}));
+    EXPECT_EQ(rgbAt(pixels, 20, 2, 2), kWhiteRGB);
+    EXPECT_EQ(rgbAt(pixels, 20, 17, 17), kWhiteRGB);
+}
+
 TEST(FCRenderZlash, LinesAndGradients)
 {
     SceneMaker m(40, 20);

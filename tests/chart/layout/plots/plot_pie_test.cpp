@@ -626,6 +626,7 @@ TEST_F(FCPlotPieText, Movies)
             chart.plot.addLabelsToScene(&chart.scene);
             chart.scene.width = 4001;
             chart.scene.height = 4001;
+            chart.scene.settleFills();
             FGCompiler compiler;
             ZBOutMemStream* stream = nullptr;
             ASSERT_TRUE(compiler.compileToMemory(stream, &chart.scene)) << kind;

@@ -90,10 +90,12 @@ inline void addPlotToScene(FCPlot& plot, FGScene& scene)
     plot.addLabelsToScene(&scene);
 }
 
-// The scene compiled and read back by the SWF walker; a scene that does not
-// compile gives a movie with that error.
+// The scene finished as a chart's build finishes it (its fill sides
+// settled), compiled and read back by the SWF walker; a scene that does
+// not compile gives a movie with that error.
 inline SwfMovie compiledScene(FGScene& scene)
 {
+    scene.settleFills();
     FGCompiler compiler;
     ZBOutMemStream* stream = nullptr;
     if (!compiler.compileToMemory(stream, &scene)) {
