@@ -126,10 +126,6 @@ UnopenedIndex unopenedIndex(ZBStringW const& path)
     }
 }
 
-// What a lookup found.
-const int kLookupHit = 1;
-const int kLookupMiss = 0;
-
 // One request's working values.
 class CacheRequest {
 public:
@@ -149,8 +145,10 @@ public:
         m_key = zbCrc32(m_record.data, m_record.size, 0);
     }
 
-    // kLookupHit with the chart's name, kLookupMiss, or a report's result.
-    int lookup(int format, ZBStringW& name);
+    // True when the lookup answers the request: a hit (result 0, name the
+    // chart's name) or a report (result the report's result, whatever its
+    // value: a quiet client's report returns 0). False on a miss.
+    bool lookup(int format, ZBStringW& name, int& result);
     int addChart(int format, ZBStringW& name);
 
 private:
@@ -192,18 +190,22 @@ private:
     uint32_t m_key;
 };
 
-int CacheRequest::lookup(int format, ZBStringW& name)
+bool CacheRequest::lookup(int format, ZBStringW& name, int& result)
 {
-    if (!m_lock.acquire() && m_lock.blocked)
-        return m_client->report_CannotWriteToDir(m_lock.path);
+    if (!m_lock.acquire() && m_lock.blocked) {
+        result = m_client->report_CannotWriteToDir(m_lock.path);
+        return true;
+    }
     bool failed;
     ZBTArray<ZBCacheEntry> entries;
     ZBCacheIndexHeader header;
     FILE* index = FCGenCacheSettings::openIndex(m_indexPath, failed, &entries, header);
     // An index that is there but that this process may not write is no
     // damage: it may be another user's, whose charts stay.
-    if (!index && unopenedIndex(m_indexPath) == kIndexDenied)
-        return reportCannotWrite(m_indexPath);
+    if (!index && unopenedIndex(m_indexPath) == kIndexDenied) {
+        result = reportCannotWrite(m_indexPath);
+        return true;
+    }
     if (index && !failed) {
         // The name takes the requested format's extension, whatever format
         // the entry was made for: the parameter record decides the match.
@@ -225,13 +227,14 @@ int CacheRequest::lookup(int format, ZBStringW& name)
             fclose(index);
             m_lock.release();
             name = candidate;
-            return kLookupHit;
+            result = 0;
+            return true;
         }
     }
     if (index)
         fclose(index);
     m_lock.release();
-    return kLookupMiss;
+    return false;
 }
 
 int CacheRequest::addChart(int format, ZBStringW& name)
@@ -751,8 +754,7 @@ int FCGenCacheSettings::getCachedFile(FCGenCacheClient* cacheClient, int format,
 
     CacheRequest request(*this, cacheClient, cacheDirectory, privateDirectory, now);
     request.makeKey();
-    int found = request.lookup(format, name);
-    if (found != kLookupMiss)
-        return found == kLookupHit ? 0 : found;
+    if (request.lookup(format, name, result))
+        return result;
     return request.addChart(format, name);
 }

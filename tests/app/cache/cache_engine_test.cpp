@@ -178,12 +178,18 @@ public:
     pid_t const pid;
 };
 
-// Sets a file's times age seconds into the past (not following a link).
+// Sets a file's times age seconds into the past (not following a link), to
+// the nanosecond: a fresh lock dated to the whole second could look older
+// than the live process that holds it, which a judge of reused process ids
+// would then take for a process started after the lock.
 bool setAge(std::string const& path, int age)
 {
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
     timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time(nullptr) - age;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
+    times[0].tv_sec = times[1].tv_sec = now.tv_sec - age;
+    times[0].tv_nsec = times[1].tv_nsec = now.tv_nsec;
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -682,6 +688,41 @@ TEST_F(CacheEngine, IndexThatCannotBeWrittenIsReportedAndNothingIsCleared)
     EXPECT_EQ(client_.reportDirectory, cacheFile(kIndexName));
     EXPECT_EQ(client_.exports.size(), 1u);
     EXPECT_EQ(listNames(root_.file("www/charts_cache")), before);
+}
+
+// A report made by the lookup answers the request whatever it returns: a
+// quiet client's report returns 0 and one with an earlier failure its own
+// code, which may be 1. Neither may be taken for a miss (a chart made
+// behind a lock that is not there) nor for a hit (success without a name).
+TEST_F(CacheEngine, LookupReportAnswersWhateverItReturns)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    client_.lockPath.clear();
+    struct Case {
+        char const* what;
+        char const* blocked; // the name a directory takes
+    } const cases[] = {
+        {"lock name taken", "lock"},
+        {"index not writable", kIndexName},
+    };
+    for (Case const& c : cases) {
+        for (int given : {0, 1, 7}) {
+            SCOPED_TRACE(std::string(c.what) + ", report returns " + std::to_string(given));
+            ASSERT_TRUE(root_.mkdir(std::string("www/charts_cache/") + c.blocked));
+            client_.reportsReturnGiven = true;
+            client_.reportResult = given;
+            client_.report.clear();
+            client_.exports.clear();
+            std::string name = "unset";
+            EXPECT_EQ(request(3, &name), given);
+            EXPECT_EQ(client_.report, "CannotWriteToDir");
+            EXPECT_EQ(client_.reportDirectory, cacheFile(c.blocked));
+            EXPECT_TRUE(client_.exports.empty()) << "no chart is made";
+            EXPECT_EQ(name, "") << "no name is given";
+            EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{c.blocked});
+            ASSERT_EQ(rmdir(cacheFile(c.blocked).c_str()), 0);
+        }
+    }
 }
 
 // Two users share a cache: the files of one are read-only to the other (a

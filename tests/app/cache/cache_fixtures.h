@@ -34,6 +34,8 @@ public:
     int exportResult = 0;            // what exportAsFile returns
     std::function<void(std::string const& path)> afterExport; // runs after the chart is written
     std::string lockPath;            // the cache's lock file, watched at every call ("" for none)
+    bool reportsReturnGiven = false; // reports return reportResult instead of their negative codes,
+    int reportResult = 0;            //   as a quiet client's (0) or one with an earlier failure (its code)
 
     int packs = 0;                   // packChartParams calls
     std::vector<std::string> exports;// paths exportAsFile was given (UTF-8)
@@ -107,7 +109,7 @@ private:
         watchLock();
         report = name;
         reportDirectory = utf8(directory);
-        return code;
+        return reportsReturnGiven ? reportResult : code;
     }
 };
 
