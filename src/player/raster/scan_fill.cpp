@@ -301,6 +301,14 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
 {
     if (!pixels && !hitPass)
         return true;
+    // A scan that failed inside a sampled row (a working array that could
+    // not grow) left that row's ranges in the pixel list; the next row
+    // would take them for edge pixels of its own, blend their stale sums
+    // into the target and add its pixels after them, past the list's end.
+    // Every scan starts with no row pending, whichever way the last one
+    // ended.
+    edgePixelCount = 0;
+    stepCount = 0;
     if (!hitPass && !reserveEdgeSums())
         return false;
     if (layerCount <= 0)
