@@ -90,4 +90,41 @@ TEST(SampleRows, AFailedScanLeavesNothingToTheNextShape)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Sampled rows paint as the analytic rows do
+// ---------------------------------------------------------------------------
+
+TEST(SampleRows, PaintTheirRunsAsTheRowsBelowThem)
+{
+    // An opaque part and a second part over its middle, both from row 2
+    // down to row 7, every edge on a pixel boundary: row 2, where the edges
+    // start, is sampled, row 3 below it analytic, and the two must come
+    // out alike, byte for byte, whatever the second part's alpha.
+    struct Case {
+        char const* name;
+        int alpha;
+    } const cases[] = {
+        {"opaque", 255},
+        {"translucent", 128},
+        {"nearly clear", 1},
+        {"clear", 0},
+    };
+    for (Case const& c : cases) {
+        Canvas canvas(20, 8, zfColor(10, 100, 200, 255));
+        ShapeMaker s(2, 0);
+        s.rect(8, 8, 72, 28, s.solid(0, zfColor(0, 0, 255, 255)));
+        s.rect(24, 8, 56, 28, s.solid(1, zfColor(250, 40, 90, static_cast<uint8_t>(c.alpha))));
+        ASSERT_TRUE(canvas.draw->drawShape(quarterPixels(), nullptr, s.finish())) << c.name;
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(canvas.rgb(x, 2), canvas.rgb(x, 3)) << c.name << ", pixel " << x;
+        // The second part's middle shows it over the first.
+        int const weight = 256 * c.alpha / 255;
+        Bytes const over = {static_cast<uint8_t>((250 * weight + (256 - weight) * 0) >> 8),
+                            static_cast<uint8_t>((40 * weight + (256 - weight) * 0) >> 8),
+                            static_cast<uint8_t>((90 * weight + (256 - weight) * 255) >> 8)};
+        EXPECT_EQ(canvas.rgb(10, 2), over) << c.name;
+        EXPECT_EQ(canvas.rgb(1, 2), (Bytes{10, 100, 200})) << c.name;
+    }
+}
+
 } // namespace
