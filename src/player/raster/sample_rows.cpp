@@ -123,25 +123,21 @@ bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXFor
             if (a >= b || !painter || painter->paint == paintNone)
                 continue;
             if (painter->opaqueSolid) {
-                // The colour as one word, which the loop can store several
-                // at once.
-                uint32_t word;
-                memcpy(&word, painter->color.bytes, 4);
-                for (int64_t x = a; x < b; ++x)
-                    memcpy(sub + 4 * x, &word, 4);
+                // One colour throughout: stored as the analytic rows store
+                // such runs, through the painter's own body, without a call
+                // for each of the many short runs.
+                zfStorePixels(sub, static_cast<int>(a), static_cast<int>(b - a), painter->color.bytes);
+                continue;
+            }
+            if (painter->uniform) {
+                // The same wherever it lies: the painter paints the
+                // sub-row's samples a to b - 1 as a row of pixels, over
+                // themselves.
+                painter->paint(sub, sub, row, static_cast<int>(a), static_cast<int>(b - a), R, cxform);
                 continue;
             }
             int pa = static_cast<int>(a >> 2);
             int pb = static_cast<int>((b - 1) >> 2);
-            if (painter->paint == paintSolidBlend) {
-                // A translucent colour over each sample.
-                for (int64_t x = a; x < b; ++x) {
-                    uint8_t* d = sub + 4 * x;
-                    for (int ch = 0; ch < 3; ++ch)
-                        d[ch] = static_cast<uint8_t>((painter->premul[ch] + painter->keep * d[ch]) >> 8);
-                }
-                continue;
-            }
             if (!painter->blends) {
                 // The same whatever lies under it: painted once per pixel.
                 painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);

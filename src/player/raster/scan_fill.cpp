@@ -154,14 +154,10 @@ inline int verticalCoverage(ZFRasterEdge const* e)
     return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
 }
 
+// Pixels from to to of the row in the colour.
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 {
-    // The four bytes as one word, which the loop can store several at once.
-    uint32_t word;
-    memcpy(&word, color.bytes, 4);
-    uint8_t* p = row + 4 * size_t(from);
-    for (int x = from; x <= to; ++x, p += 4)
-        memcpy(p, &word, 4);
+    zfStorePixels(row, from, to - from + 1, color.bytes);
 }
 
 
@@ -301,6 +297,14 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
 {
     if (!pixels && !hitPass)
         return true;
+    // A scan that failed inside a sampled row (a working array that could
+    // not grow) left that row's ranges in the pixel list; the next row
+    // would take them for edge pixels of its own, blend their stale sums
+    // into the target and add its pixels after them, past the list's end.
+    // Every scan starts with no row pending, whichever way the last one
+    // ended.
+    edgePixelCount = 0;
+    stepCount = 0;
     if (!hitPass && !reserveEdgeSums())
         return false;
     if (layerCount <= 0)

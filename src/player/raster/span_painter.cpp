@@ -212,21 +212,31 @@ void bitmapPaint(uint8_t const* source, uint8_t* destination, int y, int x, int 
 void paintSolidOpaque(uint8_t const*, uint8_t* destination, int, int x, int n, ZFFillStyle const* style,
                       ZFCXForm const*)
 {
-    uint8_t const* color = style->painter->color.bytes;
-    uint8_t* d = destination + 4 * int64_t(x);
-    for (int i = 0; i < n; ++i, d += 4)
-        memcpy(d, color, 4);
+    zfStorePixels(destination, x, n, style->painter->color.bytes);
 }
 
 void paintSolidBlend(uint8_t const* source, uint8_t* destination, int, int x, int n, ZFFillStyle const* style,
                      ZFCXForm const*)
 {
+    // The weights in locals: the stores could otherwise be taken to change
+    // them.
     ZFSpanPainter const& p = *style->painter;
-    uint8_t const* s = source + 4 * int64_t(x);
+    int32_t const premul[3] = {p.premul[0], p.premul[1], p.premul[2]};
+    int32_t const keep = p.keep;
     uint8_t* d = destination + 4 * int64_t(x);
+    if (source == destination) {
+        // Over itself (the samples of a sampled row): through one pointer,
+        // which the loop can take several pixels at once through.
+        for (int i = 0; i < n; ++i, d += 4) {
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<uint8_t>((premul[k] + keep * d[k]) >> 8);
+        }
+        return;
+    }
+    uint8_t const* s = source + 4 * int64_t(x);
     for (int i = 0; i < n; ++i, s += 4, d += 4) {
         for (int k = 0; k < 3; ++k)
-            d[k] = static_cast<uint8_t>((p.premul[k] + p.keep * s[k]) >> 8);
+            d[k] = static_cast<uint8_t>((premul[k] + keep * s[k]) >> 8);
     }
 }
 
@@ -462,6 +472,7 @@ void setUp(ZFSpanPainter& p, ZFFillStyle& style, ZFMatrix const& m, ZFCXForm con
         return;
     switch (style.type) {
     case ZFFillStyle::kSolid: {
+        p.uniform = 1;
         p.color = style.color;
         if (cx)
             cx->apply(p.color);

@@ -18,6 +18,7 @@
 #include "player/model/player_types.h"
 
 #include <cstdint>
+#include <cstring>
 
 class ZFImage;
 struct ZFFillStyle;
@@ -34,6 +35,8 @@ struct ZFSpanPainter {
     uint8_t opaqueSolid; // 1: the run is `color` throughout; the scan converter writes it itself
     uint8_t blends;      // 1: what the run paints depends on what lies under it (a translucent
                          //   colour, ramp or image, a colour transform, no paint at all)
+    uint8_t uniform;     // 1: what a pixel gets does not depend on where it lies (a solid colour):
+                         //   the painter may paint a row of samples as a row of pixels
     ZFSpanFn paint;      // the span function
     ZFColor color;       // the solid colour after the colour transform
     float uPerX;         // pixel (x, y) maps to u = x·uPerX + y·uPerY + uOrigin
@@ -48,6 +51,18 @@ struct ZFSpanPainter {
     int32_t premul[3];   // translucent solid: channel k of color times the alpha weight
     int32_t keep;        // translucent solid: 256 minus the alpha weight
 };
+
+// Writes the four bytes of colour into pixels x to x + n - 1 of row: the
+// body of every run of one opaque colour.
+inline void zfStorePixels(uint8_t* row, int x, int n, uint8_t const* colour)
+{
+    // The four bytes as one word, which the loop can store several at once.
+    uint32_t word;
+    memcpy(&word, colour, 4);
+    uint8_t* p = row + 4 * int64_t(x);
+    for (int i = 0; i < n; ++i, p += 4)
+        memcpy(p, &word, 4);
+}
 
 // The span functions.
 void paintSolidOpaque(uint8_t const* source, uint8_t* destination, int y, int x, int n, ZFFillStyle const* style,
