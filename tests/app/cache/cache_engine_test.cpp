@@ -178,12 +178,16 @@ public:
     pid_t const pid;
 };
 
-// Sets a file's times age seconds into the past (not following a link).
+// Sets a file's times age seconds into the past (not following a link). The
+// present moment keeps its fraction of a second: cut to the whole second, a
+// file just written would seem older than a process started a moment ago.
 bool setAge(std::string const& path, int age)
 {
     timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time(nullptr) - age;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
+    if (clock_gettime(CLOCK_REALTIME, &times[0]) != 0)
+        return false;
+    times[0].tv_sec -= age;
+    times[1] = times[0];
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
