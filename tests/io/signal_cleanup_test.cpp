@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -57,22 +56,6 @@ bool exists(std::string const& path)
 {
     struct stat status;
     return lstat(path.c_str(), &status) == 0;
-}
-
-// The names in a directory, without "." and "..".
-std::set<std::string> namesIn(std::string const& directory)
-{
-    std::set<std::string> names;
-    DIR* listing = opendir(directory.c_str());
-    if (!listing)
-        return names;
-    while (dirent* entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.insert(name);
-    }
-    closedir(listing);
-    return names;
 }
 
 // Writes the text into the descriptor and closes it; true when both worked.
@@ -300,7 +283,7 @@ TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
         if (c.expectedStart.empty()) {
             EXPECT_EQ(fd, -1);
             EXPECT_EQ(temporary.path(), nullptr);
-            EXPECT_EQ(namesIn(dir.file("sub")), std::set<std::string>{});
+            EXPECT_EQ(dir.names("sub"), std::set<std::string>{});
             continue;
         }
         ASSERT_GE(fd, 0);
@@ -310,7 +293,7 @@ TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
         std::string directory = dir.file("sub/");
         ASSERT_EQ(path.compare(0, directory.size(), directory), 0) << path;
         std::string name = path.substr(directory.size());
-        EXPECT_EQ(namesIn(dir.file("sub")), std::set<std::string>{name});
+        EXPECT_EQ(dir.names("sub"), std::set<std::string>{name});
         ASSERT_EQ(name.size(), c.expectedStart.size() + 6) << name;
         EXPECT_EQ(name.compare(0, c.expectedStart.size(), c.expectedStart), 0) << name;
         for (size_t i = c.expectedStart.size(); i < name.size(); ++i)
@@ -333,7 +316,7 @@ TEST(TemporaryBeside, ReplaceOrRemoveLeavesOnlyTheTarget)
             ZBTemporaryBeside temporary;
             FILE* file = temporary.createStream(target.c_str(), 0644, kZBTemporaryExactly, 100);
             ASSERT_NE(file, nullptr);
-            EXPECT_EQ(namesIn(dir.path()).size(), 2u);
+            EXPECT_EQ(dir.names().size(), 2u);
             EXPECT_EQ(fputs("new", file), 1);
             ASSERT_EQ(fclose(file), 0);
             if (ending == kReplace) {
@@ -345,7 +328,7 @@ TEST(TemporaryBeside, ReplaceOrRemoveLeavesOnlyTheTarget)
                 EXPECT_EQ(temporary.path(), nullptr);
             }
         }
-        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"});
+        EXPECT_EQ(dir.names(), std::set<std::string>{"c.swf"});
         EXPECT_EQ(dir.read("c.swf"), ending == kReplace ? "new" : "old");
     }
 }
@@ -371,7 +354,7 @@ TEST(TemporaryBeside, FailuresLeaveTheTargetUntouched)
     ASSERT_NE(temporary.path(), nullptr) << "the temporary stays for its holder to remove";
     EXPECT_TRUE(exists(temporary.path()));
     temporary.remove();
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"chart"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"chart"});
     EXPECT_EQ(dir.read("chart/inside"), "kept");
 }
 
@@ -397,7 +380,7 @@ TEST(TemporaryBeside, TerminatingSignalRemovesOnlyTheLiveTemporary)
         _exit(5);
     });
     EXPECT_EQ(ending.signal, SIGTERM) << "status " << ending.status;
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"replaced", "waiting"}));
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"replaced", "waiting"}));
     EXPECT_EQ(dir.read("replaced"), "new");
     EXPECT_EQ(dir.read("waiting"), "old");
 }
