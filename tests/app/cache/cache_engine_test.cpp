@@ -178,16 +178,18 @@ public:
     pid_t const pid;
 };
 
-// Sets a file's times age seconds into the past (not following a link). The
-// present moment keeps its fraction of a second: cut to the whole second, a
-// file just written would seem older than a process started a moment ago.
+// Sets a file's times age seconds into the past (not following a link), to
+// the nanosecond: a fresh lock dated to the whole second could look older
+// than the live process that holds it, which a judge of reused process ids
+// would then take for a process started after the lock.
 bool setAge(std::string const& path, int age)
 {
-    timespec times[2];
-    if (clock_gettime(CLOCK_REALTIME, &times[0]) != 0)
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
-    times[0].tv_sec -= age;
-    times[1] = times[0];
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = now.tv_sec - age;
+    times[0].tv_nsec = times[1].tv_nsec = now.tv_nsec;
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
