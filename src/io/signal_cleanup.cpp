@@ -2,9 +2,17 @@
 #include "io/signal_cleanup.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/checked_size.h"
+#include "base/zbx.h"
+#include "io/file_ops.h"
 
 namespace {
 
@@ -131,4 +139,94 @@ void ZBSignalCleanup::drop()
     slot.path.store(nullptr, std::memory_order_release);
     slot.taken.store(false, std::memory_order_release);
     m_slot = -1;
+}
+
+// --- Temporaries beside a target ------------------------------------------------------------------
+
+int ZBTemporaryBeside::create(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes)
+{
+    remove();
+    size_t length = target ? strlen(target) : 0;
+    if (length == 0)
+        return -1;
+    char const* slash = strrchr(target, '/');
+    size_t directory = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    size_t name = length - directory;
+    if (name > nameBytes)
+        name = nameBytes;
+    // The directory, ".", the name, ".XXXXXX" and the terminator.
+    static char const kPattern[] = ".XXXXXX";
+    size_t bytes = 0;
+    if (!zbBlockSize(static_cast<int64_t>(directory + name) + 1 + static_cast<int64_t>(sizeof kPattern), 1, 0, &bytes))
+        return -1;
+    char* path = static_cast<char*>(zbx_malloc_hook(bytes));
+    if (!path)
+        return -1;
+    memcpy(path, target, directory);
+    path[directory] = '.';
+    memcpy(path + directory + 1, target + directory, name);
+    memcpy(path + directory + 1 + name, kPattern, sizeof kPattern);
+    int fd;
+    {
+        ZBSignalHold hold;
+        fd = mkostemp(path, O_CLOEXEC);
+        if (fd >= 0) {
+            m_path = path;
+            m_cleanup.watch(path);
+        }
+    }
+    if (fd < 0) {
+        zbx_free_hook(path);
+        return -1;
+    }
+    // mkostemp makes the file for its owner only.
+    if (rights == kZBTemporaryLessUmask)
+        mode &= ~zbProcessUmask();
+    if (fchmod(fd, mode) != 0) {
+        close(fd);
+        remove();
+        return -1;
+    }
+    return fd;
+}
+
+FILE* ZBTemporaryBeside::createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes)
+{
+    int fd = create(target, mode, rights, nameBytes);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        remove();
+    }
+    return file;
+}
+
+bool ZBTemporaryBeside::replace(char const* target)
+{
+    if (!m_path)
+        return false;
+    {
+        ZBSignalHold hold;
+        if (rename(m_path, target) != 0)
+            return false;
+        m_cleanup.drop();
+    }
+    zbx_free_hook(m_path);
+    m_path = nullptr;
+    return true;
+}
+
+void ZBTemporaryBeside::remove()
+{
+    if (!m_path)
+        return;
+    {
+        ZBSignalHold hold;
+        unlink(m_path);
+        m_cleanup.drop();
+    }
+    zbx_free_hook(m_path);
+    m_path = nullptr;
 }

@@ -1,6 +1,7 @@
 // Files that a terminating signal removes before it ends the process: the
 // temporary file a run writes its output into, the cache's lock and its
-// temporaries. A web server ends a slow request with SIGTERM, a user with
+// temporaries; and the temporary file beside a target that all of these are
+// written through. A web server ends a slow request with SIGTERM, a user with
 // SIGINT, a closed terminal with SIGHUP; without this each leaves a
 // temporary file beside its output, and a cache lock that others must then
 // judge. SIGKILL cannot be caught: what it leaves, the cache clears by age.
@@ -15,6 +16,9 @@
 #ifndef KLV_IO_SIGNAL_CLEANUP_H
 #define KLV_IO_SIGNAL_CLEANUP_H
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -69,6 +73,58 @@ private:
     bool take(char const* path, bool identified, dev_t device, ino_t inode);
 
     int m_slot; // the slot taken, -1 for none
+};
+
+// How the mode given to ZBTemporaryBeside::create becomes the temporary's
+// rights.
+enum ZBTemporaryRights {
+    kZBTemporaryLessUmask, // the mode less the process's umask, as a new file gets it
+    kZBTemporaryExactly,   // the mode as given, as the file it replaces had it
+};
+
+// For ZBTemporaryBeside::create: the temporary's name holds the target's
+// whole name.
+constexpr size_t kZBTemporaryWholeName = SIZE_MAX;
+
+// A temporary file beside a target, which a terminating signal removes
+// while it exists: in the target's directory, named "." + the target's name
+// (its first nameBytes bytes) + "." + six letters or digits. Written
+// completely, it is renamed over its target, so that a process ended at any
+// moment leaves the old file or the new one; otherwise it is removed, at
+// the latest when the holder goes.
+class ZBTemporaryBeside {
+public:
+    ZBTemporaryBeside() : m_path(nullptr) {}
+    // Removes the temporary unless it has replaced its target.
+    ~ZBTemporaryBeside() { remove(); }
+    ZBTemporaryBeside(ZBTemporaryBeside const&) = delete;
+    ZBTemporaryBeside& operator=(ZBTemporaryBeside const&) = delete;
+
+    // Creates the temporary beside target (native, terminated), exclusively,
+    // with the rights mode gives as rights says, and registers it for
+    // removal by a terminating signal; a temporary held before is removed
+    // first. At most nameBytes bytes of the target's name (the part after
+    // its last '/') go into the temporary's name: a cut keeps a long name
+    // within the file system's limit on one name, the whole name lets the
+    // target be read back from the temporary's name. The descriptor, open
+    // for writing and closed on exec, which the caller closes; -1, with no
+    // temporary left, when it cannot be made.
+    int create(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
+    // create, with the descriptor as a C stream opened "wb", which the
+    // caller closes; null, with no temporary left, when it cannot be made.
+    FILE* createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
+    // Renames the temporary over target (native, terminated); true when it
+    // did, and the temporary is then no longer held. It stays otherwise.
+    bool replace(char const* target);
+    // Removes the temporary, if there is one.
+    void remove();
+    // The temporary's native path, owned by this object; null while none
+    // exists.
+    char const* path() const { return m_path; }
+
+private:
+    char* m_path;              // the temporary's path, from the allocation hooks; null while none exists
+    ZBSignalCleanup m_cleanup; // its registration for removal by a signal
 };
 
 #endif

@@ -1,13 +1,16 @@
 // Files removed by a terminating signal, which then ends the process as it
 // would have without the handler. Each case runs in a forked child, which
-// installs the handlers and is ended by the signal.
+// installs the handlers and is ended by the signal. Then the temporary file
+// beside a target: its name, its rights, replacing and removing.
 #include "io/signal_cleanup.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -53,6 +56,13 @@ bool exists(std::string const& path)
 {
     struct stat status;
     return lstat(path.c_str(), &status) == 0;
+}
+
+// Writes the text into the descriptor and closes it; true when both worked.
+bool writeAndClose(int fd, std::string const& text)
+{
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && ok;
 }
 
 } // namespace
@@ -201,4 +211,176 @@ TEST(SignalCleanup, SlotsRunOutAndComeBack)
     many[0].drop();
     EXPECT_TRUE(extra.watch("/nonexistent/klv-slot"));
     EXPECT_TRUE(extra.watching());
+}
+
+// --- Temporaries beside a target --------------------------------------------------------------------
+
+// The rights come from the mode less the umask, or from the mode alone, and
+// go with the temporary over its target.
+TEST(TemporaryBeside, RightsFollowTheModeAndTheUmask)
+{
+    struct Case {
+        mode_t mode;
+        ZBTemporaryRights rights;
+        mode_t umask;
+        mode_t expected;
+    } const cases[] = {
+        {0666, kZBTemporaryLessUmask, 027, 0640},
+        {0666, kZBTemporaryLessUmask, 0, 0666},
+        {0644, kZBTemporaryLessUmask, 002, 0644},
+        {0644, kZBTemporaryLessUmask, 077, 0600},
+        {0604, kZBTemporaryExactly, 077, 0604},
+        {0751, kZBTemporaryExactly, 027, 0751},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.umask));
+        ZBTempDir dir;
+        ASSERT_TRUE(dir.write("c.swf", "old"));
+        std::string target = dir.file("c.swf");
+        ZBTemporaryBeside temporary;
+        mode_t before = umask(c.umask);
+        int fd = temporary.create(target.c_str(), c.mode, c.rights, kZBTemporaryWholeName);
+        umask(before);
+        ASSERT_GE(fd, 0);
+        struct stat status;
+        ASSERT_EQ(fstat(fd, &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected);
+        ASSERT_TRUE(writeAndClose(fd, "new"));
+        ASSERT_TRUE(temporary.replace(target.c_str()));
+        ASSERT_EQ(lstat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected);
+    }
+}
+
+// The temporary is "." + the target's name, cut to the bytes asked for, +
+// "." + six letters or digits, in the target's directory. A name too long
+// for the file system makes none, and leaves nothing.
+TEST(TemporaryBeside, NameHoldsTheTargetsNameOrItsStart)
+{
+    std::string const longName(200, 'n');
+    std::string const tooLong(250, 'n');
+    struct Case {
+        std::string name;
+        size_t nameBytes;
+        std::string expectedStart; // the temporary's name before its six letters; "" when none is made
+    } const cases[] = {
+        {"c.swf", 100, ".c.swf."},
+        {"c.swf", kZBTemporaryWholeName, ".c.swf."},
+        {"c.swf", 1, ".c."},
+        {longName, 100, "." + longName.substr(0, 100) + "."},
+        {longName, kZBTemporaryWholeName, "." + longName + "."},
+        {tooLong, 100, "." + tooLong.substr(0, 100) + "."},
+        {tooLong, kZBTemporaryWholeName, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        SCOPED_TRACE(c.nameBytes);
+        ZBTempDir dir;
+        ASSERT_TRUE(dir.mkdir("sub"));
+        std::string target = dir.file("sub/" + c.name);
+        ZBTemporaryBeside temporary;
+        int fd = temporary.create(target.c_str(), 0666, kZBTemporaryLessUmask, c.nameBytes);
+        if (c.expectedStart.empty()) {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(temporary.path(), nullptr);
+            EXPECT_EQ(dir.names("sub"), std::set<std::string>{});
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_NE(temporary.path(), nullptr);
+        std::string path = temporary.path();
+        std::string directory = dir.file("sub/");
+        ASSERT_EQ(path.compare(0, directory.size(), directory), 0) << path;
+        std::string name = path.substr(directory.size());
+        EXPECT_EQ(dir.names("sub"), std::set<std::string>{name});
+        ASSERT_EQ(name.size(), c.expectedStart.size() + 6) << name;
+        EXPECT_EQ(name.compare(0, c.expectedStart.size(), c.expectedStart), 0) << name;
+        for (size_t i = c.expectedStart.size(); i < name.size(); ++i)
+            EXPECT_TRUE(isalnum(static_cast<unsigned char>(name[i]))) << name;
+    }
+}
+
+// A replaced target holds the temporary's bytes; a removed temporary, or one
+// whose holder went, leaves the target as it was. Either way no temporary
+// stays.
+TEST(TemporaryBeside, ReplaceOrRemoveLeavesOnlyTheTarget)
+{
+    enum Ending { kReplace, kRemove, kHolderGoes };
+    for (Ending ending : {kReplace, kRemove, kHolderGoes}) {
+        SCOPED_TRACE(ending);
+        ZBTempDir dir;
+        ASSERT_TRUE(dir.write("c.swf", "old"));
+        std::string target = dir.file("c.swf");
+        {
+            ZBTemporaryBeside temporary;
+            FILE* file = temporary.createStream(target.c_str(), 0644, kZBTemporaryExactly, 100);
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(dir.names().size(), 2u);
+            EXPECT_EQ(fputs("new", file), 1);
+            ASSERT_EQ(fclose(file), 0);
+            if (ending == kReplace) {
+                EXPECT_TRUE(temporary.replace(target.c_str()));
+                EXPECT_EQ(temporary.path(), nullptr);
+                EXPECT_FALSE(temporary.replace(target.c_str())) << "nothing left to rename";
+            } else if (ending == kRemove) {
+                temporary.remove();
+                EXPECT_EQ(temporary.path(), nullptr);
+            }
+        }
+        EXPECT_EQ(dir.names(), std::set<std::string>{"c.swf"});
+        EXPECT_EQ(dir.read("c.swf"), ending == kReplace ? "new" : "old");
+    }
+}
+
+// A temporary that cannot be made, or cannot take its target's place,
+// leaves the target as it was and, once dropped, no temporary.
+TEST(TemporaryBeside, FailuresLeaveTheTargetUntouched)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.mkdir("chart"));
+    ASSERT_TRUE(dir.write("chart/inside", "kept"));
+    ZBTemporaryBeside temporary;
+    EXPECT_EQ(temporary.create("", 0666, kZBTemporaryLessUmask, 100), -1);
+    EXPECT_EQ(temporary.createStream(dir.file("missing/c.swf").c_str(), 0666, kZBTemporaryLessUmask, 100), nullptr);
+    EXPECT_EQ(temporary.path(), nullptr);
+    EXPECT_FALSE(temporary.replace(dir.file("chart").c_str())) << "nothing made, nothing renamed";
+
+    // A directory in the target's place survives the attempt.
+    int fd = temporary.create(dir.file("chart").c_str(), 0666, kZBTemporaryLessUmask, 100);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAndClose(fd, "new"));
+    EXPECT_FALSE(temporary.replace(dir.file("chart").c_str()));
+    ASSERT_NE(temporary.path(), nullptr) << "the temporary stays for its holder to remove";
+    EXPECT_TRUE(exists(temporary.path()));
+    temporary.remove();
+    EXPECT_EQ(dir.names(), std::set<std::string>{"chart"});
+    EXPECT_EQ(dir.read("chart/inside"), "kept");
+}
+
+// A temporary is registered from its creation to its rename: a terminating
+// signal removes one not yet renamed and spares a target it has replaced.
+TEST(TemporaryBeside, TerminatingSignalRemovesOnlyTheLiveTemporary)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("replaced", "old"));
+    ASSERT_TRUE(dir.write("waiting", "old"));
+    std::string replaced = dir.file("replaced");
+    std::string waiting = dir.file("waiting");
+    Ending ending = endingOf([&] {
+        zbInstallSignalCleanup();
+        ZBTemporaryBeside first, second;
+        int one = first.create(replaced.c_str(), 0666, kZBTemporaryLessUmask, 100);
+        int two = second.create(waiting.c_str(), 0666, kZBTemporaryLessUmask, 100);
+        if (one < 0 || two < 0 || !writeAndClose(one, "new") || !writeAndClose(two, "new"))
+            _exit(3);
+        if (!first.replace(replaced.c_str()) || !exists(second.path()))
+            _exit(4);
+        raise(SIGTERM);
+        _exit(5);
+    });
+    EXPECT_EQ(ending.signal, SIGTERM) << "status " << ending.status;
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"replaced", "waiting"}));
+    EXPECT_EQ(dir.read("replaced"), "new");
+    EXPECT_EQ(dir.read("waiting"), "old");
 }

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <ftw.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,22 @@ public:
         return lstat(file(name).c_str(), &status) == 0;
     }
     bool mkdir(std::string const& name) const { return ::mkdir(file(name).c_str(), 0777) == 0; }
+    // The names in the directory file(name), "." and ".." left out; none
+    // when it cannot be read.
+    std::set<std::string> names(std::string const& name = std::string()) const
+    {
+        std::set<std::string> found;
+        DIR* listing = opendir(file(name).c_str());
+        if (!listing)
+            return found;
+        while (dirent* entry = readdir(listing)) {
+            std::string one = entry->d_name;
+            if (one != "." && one != "..")
+                found.insert(one);
+        }
+        closedir(listing);
+        return found;
+    }
 
 private:
     static int openUp(const char* path, const struct stat* status, int type, struct FTW*)

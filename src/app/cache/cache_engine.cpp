@@ -625,9 +625,8 @@ bool FCGenCacheLock::acquire()
     // the lock's name: a link is made only where the name is free, and the
     // lock appears with its whole line. The temporary carries the advisory
     // lock already, so no waiter ever judges a lock of a live holder.
-    ZBSignalCleanup temporaryCleanup;
-    char* temporary = nullptr;
-    int fd = fcGenCacheCreateTemporary(m_native.getChars(), 0644, temporaryCleanup, &temporary);
+    ZBTemporaryBeside temporary;
+    int fd = temporary.create(m_native.getChars(), 0644, kZBTemporaryLessUmask, kZBTemporaryWholeName);
     if (fd < 0)
         return false;
     struct stat made;
@@ -638,7 +637,7 @@ bool FCGenCacheLock::acquire()
         int linked;
         {
             ZBSignalHold hold;
-            linked = link(temporary, m_native.getChars());
+            linked = link(temporary.path(), m_native.getChars());
             if (linked == 0)
                 m_cleanup.watchFile(m_native.getChars(), made.st_dev, made.st_ino);
         }
@@ -661,7 +660,7 @@ bool FCGenCacheLock::acquire()
         timespec pause = {0, 10000000};
         nanosleep(&pause, nullptr);
     }
-    fcGenCacheRemoveTemporary(temporary, temporaryCleanup);
+    temporary.remove();
     if (!held) {
         close(fd);
         return false;

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +11,11 @@
 #include "base/checked_size.h"
 #include "base/zbx.h"
 #include "io/cs_file.h"
-#include "io/file_ops.h"
 #include "io/path_functions.h"
 
 namespace {
 
-// The letters and digits mkostemp puts in place of "XXXXXX".
+// The letters and digits that end a temporary's name (ZBTemporaryBeside).
 const int kTemporarySuffix = 6;
 
 bool isTemplateCharacter(wchar_t c)
@@ -156,77 +153,17 @@ FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path)
 
 // --- Temporaries ----------------------------------------------------------------------------------
 
-int fcGenCacheCreateTemporary(char const* target, mode_t mode, ZBSignalCleanup& cleanup, char** path)
-{
-    *path = nullptr;
-    size_t length = strlen(target);
-    if (length == 0)
-        return -1;
-    char const* slash = strrchr(target, '/');
-    size_t directory = slash ? static_cast<size_t>(slash - target) + 1 : 0;
-    size_t bytes = 0;
-    // The directory, ".", the name, ".XXXXXX" and the terminator.
-    if (!zbBlockSize(static_cast<int64_t>(length) + kTemporarySuffix + 3, 1, 0, &bytes))
-        return -1;
-    char* name = static_cast<char*>(zbx_malloc_hook(bytes));
-    if (!name)
-        return -1;
-    memcpy(name, target, directory);
-    name[directory] = '.';
-    memcpy(name + directory + 1, target + directory, length - directory);
-    strcpy(name + length + 1, ".XXXXXX");
-    int fd;
-    {
-        ZBSignalHold hold;
-        fd = mkostemp(name, O_CLOEXEC);
-        if (fd >= 0)
-            cleanup.watch(name);
-    }
-    if (fd < 0) {
-        zbx_free_hook(name);
-        return -1;
-    }
-    *path = name;
-    // mkostemp makes the file for its owner only.
-    if (fchmod(fd, mode & ~zbProcessUmask()) != 0) {
-        close(fd);
-        fcGenCacheRemoveTemporary(*path, cleanup);
-        return -1;
-    }
-    return fd;
-}
-
-void fcGenCacheRemoveTemporary(char*& path, ZBSignalCleanup& cleanup)
-{
-    if (!path)
-        return;
-    {
-        ZBSignalHold hold;
-        unlink(path);
-        cleanup.drop();
-    }
-    zbx_free_hook(path);
-    path = nullptr;
-}
-
 FCGenCacheTemporary::FCGenCacheTemporary(ZBStringW const& target)
-    : file(nullptr), m_target(zbPathToUTF8(target)), m_path(nullptr), m_finished(false)
+    : file(nullptr), m_target(zbPathToUTF8(target)), m_finished(false)
 {
-    if (m_target.isEmpty())
-        return;
-    int fd = fcGenCacheCreateTemporary(m_target.getChars(), 0666, m_cleanup, &m_path);
-    if (fd < 0)
-        return;
-    file = fdopen(fd, "wb");
-    if (!file)
-        close(fd);
+    if (!m_target.isEmpty())
+        file = m_temporary.createStream(m_target.getChars(), 0666, kZBTemporaryLessUmask, kZBTemporaryWholeName);
 }
 
 FCGenCacheTemporary::~FCGenCacheTemporary()
 {
     if (file)
         fclose(file);
-    fcGenCacheRemoveTemporary(m_path, m_cleanup);
 }
 
 bool FCGenCacheTemporary::finish()
@@ -242,15 +179,5 @@ bool FCGenCacheTemporary::finish()
 
 bool FCGenCacheTemporary::replace()
 {
-    if (!m_finished || !m_path)
-        return false;
-    {
-        ZBSignalHold hold;
-        if (rename(m_path, m_target.getChars()) != 0)
-            return false;
-        m_cleanup.drop();
-    }
-    zbx_free_hook(m_path);
-    m_path = nullptr;
-    return true;
+    return m_finished && m_temporary.replace(m_target.getChars());
 }

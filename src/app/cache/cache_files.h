@@ -77,24 +77,14 @@ enum FCGenCacheNameKind {
 };
 FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path);
 
-// Creates a temporary beside the file at target (native path): its
-// directory, "." + its name + ".XXXXXX", exclusively, with mode less the
-// umask, and registers it with cleanup for removal by a terminating signal.
-// The descriptor (closed on exec), *path receiving the temporary's native
-// path from the allocation hooks; -1, with *path null, when it cannot be
-// made.
-int fcGenCacheCreateTemporary(char const* target, mode_t mode, ZBSignalCleanup& cleanup, char** path);
-// Removes the temporary that fcGenCacheCreateTemporary made at path,
-// drops its registration and frees path, which becomes null.
-void fcGenCacheRemoveTemporary(char*& path, ZBSignalCleanup& cleanup);
-
 // A temporary file that replaces a cache file once it is complete.
 class FCGenCacheTemporary {
 public:
     FILE* file; // the temporary, open for writing; null when it could not be made or is closed
 
-    // Creates the temporary beside target (fcGenCacheCreateTemporary) with
-    // the rights a new file gets (0666 less the umask).
+    // Creates the temporary beside target, its name holding the target's
+    // whole name (so that fcGenCacheTemporaryTarget reads it back), with the
+    // rights a new file gets (0666 less the umask).
     explicit FCGenCacheTemporary(ZBStringW const& target);
     // Removes the temporary unless it has replaced the target.
     ~FCGenCacheTemporary();
@@ -110,10 +100,9 @@ public:
     bool replace();
 
 private:
-    ZBStringA m_target;        // the target's native path
-    char* m_path;              // the temporary's native path, from the allocation hooks; null when none exists
-    bool m_finished;           // finish succeeded
-    ZBSignalCleanup m_cleanup; // the temporary's registration for removal by a signal
+    ZBStringA m_target;            // the target's native path
+    bool m_finished;               // finish succeeded
+    ZBTemporaryBeside m_temporary; // the temporary, until it has replaced the target
 };
 
 #endif

@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "base/narrow_string.h"
-#include "io/file_ops.h"
 #include "io/file_streams.h"
 #include "io/memory_streams.h"
 #include "io/signal_cleanup.h"
@@ -55,94 +53,15 @@ bool writeAll(FILE* file, void const* bytes, size_t count, bool close)
     return ok;
 }
 
-// The temporary file beside a target, "<directory>/.<name>.XXXXXX", which
-// a terminating signal removes while it exists (io/signal_cleanup.h). It is
-// removed when the holder goes, unless it has replaced its target.
-class OutputTemporary {
-public:
-    OutputTemporary() {}
-    ~OutputTemporary() { remove(); }
-    OutputTemporary(OutputTemporary const&) = delete;
-    OutputTemporary& operator=(OutputTemporary const&) = delete;
-
-    // Makes the temporary and opens it for writing with the given rights
-    // (mode < 0: those of a new file). Null when it cannot be made.
-    FILE* open(char const* target, int mode);
-    // Renames the temporary over target; true when it did. It stays
-    // otherwise.
-    bool replace(char const* target);
-    // Removes the temporary, if there is one.
-    void remove();
-
-private:
-    CBlock m_path;             // the temporary's name; null while none exists
-    ZBSignalCleanup m_cleanup; // its registration for removal by a signal
-};
-
-FILE* OutputTemporary::open(char const* target, int mode)
+// Makes the temporary file beside target, "<directory>/.<name>.XXXXXX",
+// and opens it for writing with the given rights (mode < 0: those of a new
+// file, 0666 less the umask). Null, with no temporary held, when it cannot
+// be made.
+FILE* openTemporary(ZBTemporaryBeside& temporary, char const* target, int mode)
 {
-    char const* slash = strrchr(target, '/');
-    size_t directoryLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
-    char const* name = target + directoryLength;
-    size_t nameLength = strlen(name);
-    if (nameLength > kTempNameBytes)
-        nameLength = kTempNameBytes;
-    char* path = static_cast<char*>(malloc(directoryLength + nameLength + 16));
-    if (!path)
-        return nullptr;
-    memcpy(path, target, directoryLength);
-    path[directoryLength] = '.';
-    memcpy(path + directoryLength + 1, name, nameLength);
-    strcpy(path + directoryLength + 1 + nameLength, ".XXXXXX");
-    int fd;
-    {
-        ZBSignalHold hold;
-        fd = mkostemp(path, O_CLOEXEC);
-        if (fd >= 0) {
-            m_path.reset(path);
-            m_cleanup.watch(path);
-        }
-    }
-    if (fd < 0) {
-        free(path);
-        return nullptr;
-    }
-    // The rights that opening a new file with "wb" gives: 0666 less the
-    // umask.
     if (mode < 0)
-        mode = static_cast<int>(0666 & ~zbProcessUmask());
-    FILE* file = fchmod(fd, static_cast<mode_t>(mode)) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        close(fd);
-        remove();
-    }
-    return file;
-}
-
-bool OutputTemporary::replace(char const* target)
-{
-    if (!m_path.get())
-        return false;
-    {
-        ZBSignalHold hold;
-        if (rename(m_path.get(), target) != 0)
-            return false;
-        m_cleanup.drop();
-    }
-    m_path.reset(nullptr);
-    return true;
-}
-
-void OutputTemporary::remove()
-{
-    if (!m_path.get())
-        return;
-    {
-        ZBSignalHold hold;
-        unlink(m_path.get());
-        m_cleanup.drop();
-    }
-    m_path.reset(nullptr);
+        return temporary.createStream(target, 0666, kZBTemporaryLessUmask, kTempNameBytes);
+    return temporary.createStream(target, static_cast<mode_t>(mode), kZBTemporaryExactly, kTempNameBytes);
 }
 
 // Writes the bytes in place: the name opened with "wb". A regular file it
@@ -187,7 +106,7 @@ void replaceableTarget(char const* path, CBlock* target, int* mode)
 
 // Renames a complete temporary file over the target; removes it when the
 // file was not complete or the rename failed.
-int finishTemporary(bool complete, OutputTemporary& temporary, CBlock const& target)
+int finishTemporary(bool complete, ZBTemporaryBeside& temporary, CBlock const& target)
 {
     if (complete && temporary.replace(target.get()))
         return 0;
@@ -296,8 +215,8 @@ int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
     if (!target.get())
         return writeInPlace(path, bytes, count);
 
-    OutputTemporary temporary;
-    FILE* file = temporary.open(target.get(), mode);
+    ZBTemporaryBeside temporary;
+    FILE* file = openTemporary(temporary, target.get(), mode);
     if (!file)
         return writeInPlace(path, bytes, count);
     return finishTemporary(writeAll(file, bytes, count, true), temporary, target);
@@ -310,8 +229,8 @@ int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& o
     int mode = -1;
     if (!name.isEmpty() && !narrow.isEmpty())
         replaceableTarget(narrow.getChars(), &target, &mode);
-    OutputTemporary temporary;
-    FILE* file = target.get() ? temporary.open(target.get(), mode) : nullptr;
+    ZBTemporaryBeside temporary;
+    FILE* file = target.get() ? openTemporary(temporary, target.get(), mode) : nullptr;
     if (!file) {
         ZBOutMemStream memory;
         if (!produce(memory, context))
