@@ -15,8 +15,9 @@
 #include "scene/shape.h"
 
 #include "base/column_thinning.h"
+#include "base/zbx.h"
 
-#include <utility>
+#include <cstddef>
 
 namespace {
 
@@ -61,13 +62,14 @@ bool thinnable(FGShapeEdge const& e)
     return e.isStraight && e.line == 0 && (e.fill0 != 0 || e.fill1 != 0);
 }
 
-// Edge i of every shape continues the chain whose last edge is i - 1.
-bool continues(FGShape* const* shapes, int count, int i)
+// Edge i of every shape continues the chain whose last edge was before[k]
+// in shape k.
+bool continues(FGShape* const* shapes, FGShapeEdge const* before, int count, int i)
 {
     for (int k = 0; k < count; ++k) {
         FGShapeEdge const& e = shapes[k]->edges.data[i];
-        FGShapeEdge const& before = shapes[k]->edges.data[i - 1];
-        if (!thinnable(e) || e.newPath || e.from != before.to || e.fill0 != before.fill0 || e.fill1 != before.fill1)
+        if (!thinnable(e) || e.newPath || e.from != before[k].to || e.fill0 != before[k].fill0
+            || e.fill1 != before[k].fill1)
             return false;
     }
     return true;
@@ -82,63 +84,84 @@ bool startsChain(FGShape* const* shapes, int count, int i)
     return true;
 }
 
-// Thins the chains of count shapes (1, or 2 paired edge for edge) into new
-// edge lists; they replace the shapes' edges only when some run was thinned.
+// Gives the shape's edge block back down to its count of edges, when the
+// allocator can: a thinned dense outline keeps a fraction of its edges.
+void fitEdges(FGShape& shape)
+{
+    ZBTArray<FGShapeEdge>& edges = shape.edges;
+    if (edges.count == 0 || edges.count == edges.capacity)
+        return;
+    void* block = zbx_realloc_hook(edges.data, size_t(edges.count) * sizeof(FGShapeEdge));
+    if (!block)
+        return;
+    edges.data = static_cast<FGShapeEdge*>(block);
+    edges.capacity = edges.count;
+}
+
+// Thins the chains of count shapes (1, or 2 paired edge for edge) in place:
+// the edges kept are written over the edges read, never ahead of them (each
+// edge written is a copy of an edge at its place or after it), so no second
+// list is needed.
 template <class Place>
 void thinShapes(FGShape* const* shapes, int count)
 {
     int const n = shapes[0]->edges.count;
     if (n < Place::kShortRun)
         return;
-    ZBTArray<FGShapeEdge> out[2];
-    for (int k = 0; k < count; ++k) {
-        if (!out[k].reserve(n))
-            return;
-    }
     typedef ZBColumnThinning<ChainPoint, Place> Thinning;
     Thinning thinning(Place(), true);
     ChainPoint kept[Thinning::kMostKept];
     FGPoint pen[2];
-    int chainOut = 0;       // where the chain's edges start in out
-    int chainFirst = 0;     // its first edge
+    int written = 0;    // edges written
+    int chainOut = 0;   // where the chain's edges start among them
+    int chainFirst = 0; // the chain's first edge read
     bool chainNewPath = false;
-    bool ok = true;
+    auto write = [&](int k, FGShapeEdge const& e) { shapes[k]->edges.data[written] = e; };
     // The edges to the kept points, each a copy of the edge that ended at
     // its point, from the point kept before.
-    auto emit = [&](int kept_count) {
-        for (int j = 0; j < kept_count && ok; ++j) {
+    auto emit = [&](int keptCount) {
+        for (int j = 0; j < keptCount; ++j) {
             ChainPoint const& q = kept[j];
             if (q.edge >= 0) {
-                bool first = out[0].count == chainOut;
-                for (int k = 0; k < count && ok; ++k) {
+                bool first = written == chainOut;
+                for (int k = 0; k < count; ++k) {
                     FGShapeEdge e = shapes[k]->edges.data[q.edge];
                     e.from = pen[k];
                     e.newPath = first && chainNewPath;
-                    ok = out[k].append(e);
+                    write(k, e);
                 }
+                ++written;
             }
             for (int k = 0; k < count; ++k)
                 pen[k] = q.at[k];
         }
     };
-    // The chain's pending points; a chain that kept no edge (every point in
-    // one place) keeps the edges it had.
+    // The chain's pending points. A chain that kept no edge (every point in
+    // one place) keeps the edges it had: nothing of it has been written
+    // over yet.
     auto endChain = [&](int end) {
         emit(thinning.finish(kept));
-        if (out[0].count != chainOut)
+        if (written != chainOut)
             return;
-        for (int i = chainFirst; i < end && ok; ++i) {
-            for (int k = 0; k < count && ok; ++k)
-                ok = out[k].append(shapes[k]->edges.data[i]);
+        for (int i = chainFirst; i < end; ++i) {
+            for (int k = 0; k < count; ++k)
+                write(k, shapes[k]->edges.data[i]);
+            ++written;
         }
     };
-    for (int i = 0; i < n && ok; ++i) {
-        bool chained = thinning.open() && continues(shapes, count, i);
+    // The edges read last, as they were: their places may have been
+    // written over.
+    FGShapeEdge before[2];
+    for (int i = 0; i < n; ++i) {
+        bool chained = thinning.open() && continues(shapes, before, count, i);
+        for (int k = 0; k < count; ++k)
+            before[k] = shapes[k]->edges.data[i];
         if (!chained && thinning.open())
             endChain(i);
         if (!chained && !startsChain(shapes, count, i)) {
-            for (int k = 0; k < count && ok; ++k)
-                ok = out[k].append(shapes[k]->edges.data[i]);
+            for (int k = 0; k < count; ++k)
+                write(k, shapes[k]->edges.data[i]);
+            ++written;
             continue;
         }
         if (!chained) {
@@ -147,7 +170,7 @@ void thinShapes(FGShape* const* shapes, int count)
                 start.at[k] = shapes[k < count ? k : 0]->edges.data[i].from;
             start.edge = -1;
             thinning.begin(start);
-            chainOut = out[0].count;
+            chainOut = written;
             chainFirst = i;
             chainNewPath = shapes[0]->edges.data[i].newPath;
         }
@@ -157,15 +180,14 @@ void thinShapes(FGShape* const* shapes, int count)
         p.edge = i;
         emit(thinning.add(p, kept));
     }
-    if (ok && thinning.open())
+    if (thinning.open())
         endChain(n);
-    if (!ok || out[0].count == n)
+    if (written == n)
         return;
     for (int k = 0; k < count; ++k) {
         FGShape& s = *shapes[k];
-        std::swap(s.edges.data, out[k].data);
-        std::swap(s.edges.count, out[k].count);
-        std::swap(s.edges.capacity, out[k].capacity);
+        s.edges.count = written;
+        fitEdges(s);
         s.dirty = true;
     }
 }
