@@ -217,11 +217,6 @@ struct CutSearch {
     bool secondDecides; // the crossings are those of second
     ZBTArray<Cut> cuts;
     bool ok = true;
-    // Per edge of the path being searched (from its first edge): the
-    // vertical run the edge belongs to, -1 for an edge that is not
-    // vertical.
-    ZBTArray<int> verticalRun;
-    int runBase = 0; // the path's first edge
 
     FGShape const* follower() const { return secondDecides ? first : second; }
 
@@ -260,14 +255,15 @@ struct CutSearch {
         FGShape const* decider = secondDecides ? second : first;
         FGShapeEdge const& a = decider->edges.data[i];
         FGShapeEdge const& b = decider->edges.data[j];
-        // Two edges of one vertical run go up and down one line: whatever
-        // lies beside them lies beside the run as a whole, so cutting them
-        // at each other's ends would change no side and only multiply the
-        // edges of a dense column. (Runs of other passes through the column
-        // are still cut, so that a contour crossing itself there falls
-        // into its loops.)
-        int run = verticalRun.data[i - runBase];
-        if (run >= 0 && run == verticalRun.data[j - runBase])
+        // Two edges along one vertical line are not cut at each other's
+        // ends: an edge along a vertical line changes no side, and where
+        // the outline runs up and down a dense column the cuts would only
+        // multiply its edges. Where another pass of the contour comes
+        // through the column, the edges that bring it there and take it on
+        // end at the ends of its stretch along the line, and those ends
+        // still cut the edges they lie on, so that a contour crossing
+        // itself along the line falls into its loops.
+        if (a.from.x == a.to.x && b.from.x == b.to.x && a.from.x == b.from.x)
             return;
         FGPoint cross;
         int how = meeting(a, b, &cross);
@@ -295,30 +291,12 @@ struct CutSearch {
         FGShape const* decider = secondDecides ? second : first;
         FGShapeEdge const* edges = decider->edges.data;
         ZBTArray<int> order;
-        verticalRun.setSize(span.end - span.first);
-        if (verticalRun.count != span.end - span.first) {
-            ok = false;
-            return;
-        }
-        runBase = span.first;
-        // A vertical edge continues the run of the filled edge before it
-        // when that one is vertical too, on the same line, and ends where
-        // it starts.
-        int runs = 0;
-        int previous = -1;
         for (int i = span.first; i < span.end; ++i) {
-            verticalRun.data[i - runBase] = -1;
             if (!filled(edges[i]))
                 continue;
             if (!edges[i].isStraight)
                 return;
             ok = order.append(i) && ok;
-            if (edges[i].from.x == edges[i].to.x) {
-                bool along = previous >= 0 && verticalRun.data[previous - runBase] >= 0
-                             && edges[previous].to == edges[i].from && edges[previous].from.x == edges[i].from.x;
-                verticalRun.data[i - runBase] = along ? verticalRun.data[previous - runBase] : runs++;
-            }
-            previous = i;
         }
         auto low = [edges](int i) { return std::min(edges[i].from.x, edges[i].to.x); };
         auto high = [edges](int i) { return std::max(edges[i].from.x, edges[i].to.x); };

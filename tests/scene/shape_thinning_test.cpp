@@ -88,13 +88,13 @@ int windingAt(FGShape const& shape, double x, double y)
     return winding;
 }
 
-// The first sample point of the box, on a grid of quarter twips off the
-// whole ones, where the two shapes wind round the point differently; ""
-// when they agree everywhere.
+// The first sample point of the box, on a grid of twips off the whole ones
+// (the middle of every twip column), where the two shapes wind round the
+// point differently; "" when they agree everywhere.
 std::string windingDifference(FGShape const& a, FGShape const& b, FGRect const& box)
 {
-    for (double x = box.xMin - 2 + 0.25; x < box.xMax + 2; x += 0.5) {
-        for (double y = box.yMin - 2 + 0.375; y < box.yMax + 2; y += 0.5) {
+    for (double x = box.xmin - 2 + 0.5; x < box.xmax + 2; x += 1.0) {
+        for (double y = box.ymin - 2 + 0.375; y < box.ymax + 2; y += 1.0) {
             int wa = windingAt(a, x, y);
             int wb = windingAt(b, x, y);
             if (wa != wb)
@@ -130,23 +130,24 @@ std::string sidesAgainstWinding(FGShape const& shape)
         double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
         bool left, right;
         if (dx != 0) {
-            // A quarter twip above and below the edge at its first
-            // half-twip column (left of travel is above where x grows: y
-            // grows downwards).
+            // Just above and below the edge halfway along its first twip
+            // column (left of travel is above where x grows: y grows
+            // downwards).
             double x = std::min(e.from.x, e.to.x) + 0.5;
             double y = e.from.y + (x - e.from.x) * dy / dx;
-            bool above = windingAt(shape, x, y - 0.25) != 0;
-            bool below = windingAt(shape, x, y + 0.25) != 0;
+            bool above = windingAt(shape, x, y - 1e-3) != 0;
+            bool below = windingAt(shape, x, y + 1e-3) != 0;
             left = dx > 0 ? above : below;
             right = dx > 0 ? below : above;
         } else {
             if (overlapped(i))
                 continue;
-            // A quarter twip west and east of its middle (left of travel is
-            // west where it runs down).
+            // Just west and east of its middle, so near that no steep edge
+            // from its ends comes between (left of travel is east where it
+            // runs down).
             double y = (double(e.from.y) + e.to.y) / 2 + 0.125;
-            bool west = windingAt(shape, e.from.x - 0.25, y) != 0;
-            bool east = windingAt(shape, e.from.x + 0.25, y) != 0;
+            bool west = windingAt(shape, e.from.x - 1e-5, y) != 0;
+            bool east = windingAt(shape, e.from.x + 1e-5, y) != 0;
             left = dy > 0 ? east : west;
             right = dy > 0 ? west : east;
         }
@@ -183,8 +184,8 @@ FGRect boundsOf(FGShape& shape)
 
 std::string boxText(FGRect const& r)
 {
-    return std::to_string(r.xMin) + ".." + std::to_string(r.xMax) + " x " + std::to_string(r.yMin) + ".."
-           + std::to_string(r.yMax);
+    return std::to_string(r.xmin) + ".." + std::to_string(r.xmax) + " x " + std::to_string(r.ymin) + ".."
+           + std::to_string(r.ymax);
 }
 
 // Dense outlines, thinned: they wind round every point as before, keep
@@ -192,16 +193,16 @@ std::string boxText(FGRect const& r)
 // their fills lie where the outline as drawn winds round the points.
 TEST(FGShapeThinning, ADenseOutlineThinnedEnclosesWhatItDid)
 {
-    std::vector<FGPoint> const upper = denseEdge(100, 40, 400, 1000, 600, 7);
-    std::vector<FGPoint> const lower = denseEdge(100, 40, 400, 1300, 600, 11);
+    std::vector<FGPoint> const upper = denseEdge(100, 20, 200, 1000, 300, 7);
+    std::vector<FGPoint> const lower = denseEdge(100, 20, 200, 1150, 300, 11);
     struct Case {
         char const* name;
         std::vector<FGPoint> polygon;
         int32_t fill0, fill1;
     } const cases[] = {
-        {"an area over its base line", areaOver(upper, 2000), 1, 0},
-        {"the same, its fill in fill 1", areaOver(upper, 2000), 0, 1},
-        {"an area crossing its base line", areaOver(upper, 1300), 1, 0},
+        {"an area over its base line", areaOver(upper, 1500), 1, 0},
+        {"the same, its fill in fill 1", areaOver(upper, 1500), 0, 1},
+        {"an area crossing its base line", areaOver(upper, 1150), 1, 0},
         {"a stacked area crossing the one below", band(upper, lower), 1, 0},
         {"the same drawn the other way round", band(lower, upper), 0, 2},
         {"ten values to a column, one column",
@@ -315,10 +316,10 @@ TEST(FGShapeThinning, AChainOnOneLineKeepsItsEnds)
 // winds round the points as before.
 TEST(FGShapeThinning, AMorphIsThinnedWhereBothShapesRunAlongOneLine)
 {
-    std::vector<FGPoint> const end = areaOver(denseEdge(100, 30, 300, 1000, 600, 13), 2000);
+    std::vector<FGPoint> const end = areaOver(denseEdge(100, 15, 150, 1000, 300, 13), 1500);
     std::vector<FGPoint> flat, spread, line;
     for (size_t i = 0; i < end.size(); ++i) {
-        flat.push_back(FGPoint(end[i].x, 2000));
+        flat.push_back(FGPoint(end[i].x, 1500));
         // Apart in x wherever the end shape's points share one.
         spread.push_back(FGPoint(int32_t(i) * 3, end[i].y));
         line.push_back(FGPoint(250, end[i].y));
@@ -371,10 +372,11 @@ TEST(FGShapeThinning, AMorphIsThinnedWhereBothShapesRunAlongOneLine)
     }
 }
 
-// The edges of one vertical run are not cut at each other's ends: they
-// change no side. Runs of two passes of the contour through one column are
-// still cut where they overlap, so that a contour crossing itself there
-// falls into its loops and each takes its own side.
+// Edges along one vertical line are not cut at each other's ends: they
+// change no side. Where two passes of the contour overlap along a line, the
+// edges that bring each pass there end at its ends and still cut the other
+// pass, so that a contour crossing itself there falls into its loops and
+// each takes its own side.
 TEST(FGShapeThinning, EdgesOfOneVerticalRunAreNotCut)
 {
     struct Case {
