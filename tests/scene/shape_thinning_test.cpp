@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/morph.h"
+#include "support/shape_winding.h"
 
 namespace {
 
@@ -69,25 +70,6 @@ std::vector<FGPoint> band(std::vector<FGPoint> upper, std::vector<FGPoint> const
     return upper;
 }
 
-// The winding number of the shape's filled edges round the point, read on
-// the ray towards smaller y; x is never a whole twip, so that no corner and
-// no vertical edge lies on the ray.
-int windingAt(FGShape const& shape, double x, double y)
-{
-    int winding = 0;
-    for (int i = 0; i < shape.edges.count; ++i) {
-        FGShapeEdge const& e = shape.edges.data[i];
-        if (e.fill0 == 0 && e.fill1 == 0)
-            continue;
-        double x0 = e.from.x, y0 = e.from.y, x1 = e.to.x, y1 = e.to.y;
-        if ((x0 <= x) == (x1 <= x))
-            continue;
-        if (y0 + (x - x0) * (y1 - y0) / (x1 - x0) < y)
-            winding += x1 > x0 ? 1 : -1;
-    }
-    return winding;
-}
-
 // The first sample point of the box, on a grid of twips off the whole ones
 // (the middle of every twip column), where the two shapes wind round the
 // point differently; "" when they agree everywhere.
@@ -95,8 +77,8 @@ std::string windingDifference(FGShape const& a, FGShape const& b, FGRect const& 
 {
     for (double x = box.xmin - 2 + 0.5; x < box.xmax + 2; x += 1.0) {
         for (double y = box.ymin - 2 + 0.375; y < box.ymax + 2; y += 1.0) {
-            int wa = windingAt(a, x, y);
-            int wb = windingAt(b, x, y);
+            int wa = shapeWindingAt(a, x, y);
+            int wb = shapeWindingAt(b, x, y);
             if (wa != wb)
                 return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(wa) + " against "
                        + std::to_string(wb);
@@ -135,8 +117,8 @@ std::string sidesAgainstWinding(FGShape const& shape)
             // downwards).
             double x = std::min(e.from.x, e.to.x) + 0.5;
             double y = e.from.y + (x - e.from.x) * dy / dx;
-            bool above = windingAt(shape, x, y - 1e-3) != 0;
-            bool below = windingAt(shape, x, y + 1e-3) != 0;
+            bool above = shapeWindingAt(shape, x, y - 1e-3) != 0;
+            bool below = shapeWindingAt(shape, x, y + 1e-3) != 0;
             left = dx > 0 ? above : below;
             right = dx > 0 ? below : above;
         } else {
@@ -146,8 +128,8 @@ std::string sidesAgainstWinding(FGShape const& shape)
             // from its ends comes between (left of travel is east where it
             // runs down).
             double y = (double(e.from.y) + e.to.y) / 2 + 0.125;
-            bool west = windingAt(shape, e.from.x - 1e-5, y) != 0;
-            bool east = windingAt(shape, e.from.x + 1e-5, y) != 0;
+            bool west = shapeWindingAt(shape, e.from.x - 1e-5, y) != 0;
+            bool east = shapeWindingAt(shape, e.from.x + 1e-5, y) != 0;
             left = dy > 0 ? east : west;
             right = dy > 0 ? west : east;
         }
