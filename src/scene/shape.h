@@ -144,16 +144,17 @@ public:
 
     // Thins the shape's filled outlines (shape_thinning.cpp): where a chain
     // of straight edges with one fill pair and no line passes more than five
-    // points in one twip column, the run keeps its first, topmost,
+    // points in a row in one twip column, the run keeps its first, topmost,
     // bottommost and last point. The area the outline encloses, on either
     // side of every edge, and the shape's bounds stay as they were; edges
     // with a line, curves and short runs stay as they are, and a second
     // call changes nothing. The first step of orientFills.
     void thinOutlines();
-    // The same for a morph's two shapes, paired edge for edge: a run is
-    // thinned where its points lie in one twip column in both shapes (so in
-    // every frame between them), and keeps the extremes of both. Nothing
-    // when either is null or the two do not pair up.
+    // The same for a morph's two shapes, paired edge for edge: a run of
+    // more than six points is thinned where its points lie in one twip
+    // column in both shapes (so in every frame between them), and keeps the
+    // extremes of both. Nothing when either is null or the two do not pair
+    // up.
     static void thinOutlines(FGShape* start, FGShape* end);
 
     // Puts every outline's fill where the outline, as drawn, winds round the

@@ -113,8 +113,10 @@ private:
     // (1-based, 0 or beyond the table for none) turned into the entries of
     // its tables. Straight edges with a line and no fill are thinned as
     // their stroke under the matrix will be (column_thinning.h): a line of
-    // a million points keeps the few thousand edges it draws. False when
-    // the edge array cannot grow.
+    // a million points keeps the few thousand edges it draws. A filled run
+    // that turns back along one vertical line (a dense column of an area)
+    // becomes the one edge from its first point to its last, which fills
+    // the same. False when the edge array cannot grow.
     bool copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray* fills, ZFLineStyleArray* lines,
                    ZFMatrix const& matrix);
     void drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx);
