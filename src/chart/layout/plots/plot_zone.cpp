@@ -48,6 +48,8 @@ void drawTrace(FGShape* shape, ZBTArray<FGPoint> const& trace)
     if (!shape)
         return;
     shape->penNewPath = true;
+    // Room for every edge at once, as for a stroke (value_strokes.cpp).
+    shape->reserve(trace.count - 1, nullptr, 0);
     for (int i = 1; i < trace.count; ++i)
         shape->addEdge(trace.data[i - 1], trace.data[i]);
 }
