@@ -297,6 +297,10 @@ void FCPlotZone::drawFill(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoi
         if (shape) {
             fill.addToShape(*shape, low, high);
             drawTrace(shape, trace);
+            // Thinned as soon as it is drawn (settling would thin it
+            // anyway), so that the scene never holds every dense area's
+            // outline whole at once.
+            shape->thinOutlines();
         }
         return;
     }
@@ -315,6 +319,7 @@ void FCPlotZone::drawFill(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoi
     }
     fill.addToShape(*morph->start, low, high);
     drawTrace(morph->start, trace);
+    FGShape::thinOutlines(morph->start, morph->end);
 }
 
 void FCPlotZone::drawBaseLine(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoint> const* from,
