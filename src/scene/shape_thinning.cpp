@@ -10,8 +10,9 @@
 //
 // Only chains of straight edges that carry one fill pair and no line are
 // thinned: a stroke is drawn as it was built. A run of five points or fewer
-// (the corners of a closed box of no width among them) is left as it is,
-// and the kept points include the extremes, so a shape keeps its bounds.
+// (six for a morph's two shapes; the corners of a closed box of no width
+// among them) is left as it is, and the kept points include the extremes,
+// so a shape keeps its bounds.
 #include "scene/shape.h"
 
 #include "base/column_thinning.h"
