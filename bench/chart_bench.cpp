@@ -11,6 +11,9 @@
 //   own style and legend entry, in every format;
 // - Line1M: the line chart of one series of 1,000,000 points as PNG and as
 //   SWF;
+// - Area1M: area charts of 4 series of 250,000 values each, far more values
+//   than the chart has twips across: plain, stacked and 100 % stacked, as
+//   PNG and as SWF (animated), the stacked one also as SVG;
 // - Png / Render / EncodePng: the picture road of the 12 x 3 chart and of a
 //   10,000-point line (build, render, PNG at the command line's default
 //   level 3), the renderer alone, the PNG encoder alone;
@@ -162,17 +165,17 @@ int countNodes(FGNode const* node)
 }
 
 // A 640 x 480 chart area of the chart type (-1: the default column chart)
-// and its data of series x categories values.
+// and sub-type (chart_types.h) and its data of series x categories values.
 struct BenchChart {
     FCChartArea area;
     FCData data;
 
-    BenchChart(int series, int categories, int32_t chartType = -1, bool captions = false)
+    BenchChart(int series, int categories, int32_t chartType = -1, bool captions = false, int32_t subType = 0)
     {
         area.style->setSize(640 * 20, 480 * 20, false);
         fillData(data, series, categories, captions);
         if (chartType >= 0)
-            area.style->applyChartType(chartType, 0, 0, series);
+            area.style->applyChartType(chartType, subType, 0, series);
     }
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
@@ -235,10 +238,10 @@ int64_t makeChart(BenchChart& chart, Road road)
 
 // Warm iterations of one road over one chart: made once before the timing.
 void runRoad(benchmark::State& state, Road road, int series, int categories, int32_t chartType = -1,
-             bool captions = false)
+             bool captions = false, int32_t subType = 0)
 {
     zfInitialize();
-    BenchChart chart(series, categories, chartType, captions);
+    BenchChart chart(series, categories, chartType, captions, subType);
     int64_t base = startPeak();
     int64_t bytes = makeChart(chart, road);
     for (auto _ : state) {
@@ -307,6 +310,22 @@ void BM_Rows30000_Pdf(benchmark::State& state) { runRoad(state, kPdf, 10000, 3, 
 
 void BM_Line1M_Png(benchmark::State& state) { runRoad(state, kPng, 1, 1000000, kFCChartLine); }
 void BM_Line1M_Swf(benchmark::State& state) { runRoad(state, kSwf, 1, 1000000, kFCChartLine); }
+
+// Area sub-types: plain, stacked, 100 % stacked.
+constexpr int32_t kAreaPlain = 19;
+constexpr int32_t kAreaStacked = 20;
+constexpr int32_t kAreaPercent = 21;
+void areaRoad(benchmark::State& state, Road road, int32_t subType)
+{
+    runRoad(state, road, 4, 250000, kFCChartArea, false, subType);
+}
+void BM_Area1M_Png(benchmark::State& state) { areaRoad(state, kPng, kAreaPlain); }
+void BM_Area1M_Swf(benchmark::State& state) { areaRoad(state, kSwf, kAreaPlain); }
+void BM_Area1M_Stacked_Png(benchmark::State& state) { areaRoad(state, kPng, kAreaStacked); }
+void BM_Area1M_Stacked_Swf(benchmark::State& state) { areaRoad(state, kSwf, kAreaStacked); }
+void BM_Area1M_Stacked_Svg(benchmark::State& state) { areaRoad(state, kSvg, kAreaStacked); }
+void BM_Area1M_Percent_Png(benchmark::State& state) { areaRoad(state, kPng, kAreaPercent); }
+void BM_Area1M_Percent_Swf(benchmark::State& state) { areaRoad(state, kSwf, kAreaPercent); }
 
 void BM_Png_12x3(benchmark::State& state) { runRoad(state, kPng, 3, 12); }
 void BM_Png_Line10000(benchmark::State& state) { runRoad(state, kPng, 1, 10000, kFCChartLine); }
@@ -475,6 +494,13 @@ BENCHMARK(BM_Rows30000_Svg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rows30000_Pdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Line1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Line1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Stacked_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Stacked_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Stacked_Svg)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Percent_Png)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Area1M_Percent_Swf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Png_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Png_Line10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);

@@ -142,33 +142,48 @@ public:
     // previous half circle's end when it differs from p.
     void addHalfCircle(FGPoint const& p, FGPoint const& q);
 
-    // Puts every outline's fill where the outline, as drawn, winds round
-    // the points: the nonzero rule (shape_sides.cpp). A path (the edges
-    // from one new-path edge to the next) whose filled edges all carry one
-    // fill, each on one side with nothing on the other, and run round
-    // closed contours is an outline. Where an outline of straight edges
+    // Thins the shape's filled outlines (shape_thinning.cpp): where a chain
+    // of straight edges with one fill pair and no line passes more than five
+    // points in a row in one twip column, the run keeps its first, topmost,
+    // bottommost and last point. The area the outline encloses, on either
+    // side of every edge, and the shape's bounds stay as they were; edges
+    // with a line, curves and short runs stay as they are, and a second
+    // call changes nothing. The first step of orientFills.
+    void thinOutlines();
+    // The same for a morph's two shapes, paired edge for edge: a run of
+    // more than six points is thinned where its points lie in one twip
+    // column in both shapes (so in every frame between them), and keeps the
+    // extremes of both. Nothing when either is null or the two do not pair
+    // up.
+    static void thinOutlines(FGShape* start, FGShape* end);
+
+    // Puts every outline's fill where the outline, as drawn, winds round the
+    // points: the nonzero rule (shape_sides.cpp), after thinOutlines. A path
+    // (the edges from one new-path edge to the next) whose filled edges all
+    // carry one fill, each on one side with nothing on the other, and run
+    // round closed contours is an outline. Where an outline of straight edges
     // crosses or touches itself (an area dipping below its base line), its
-    // edges are cut at that point, so that it falls into loops that meet
-    // only at their corners; a contour that comes back to a point it
-    // passed falls into loops there. An outline of one loop takes its fill
-    // on the side its enclosed area lies. In an outline of several loops
-    // each loop takes it on the side where the whole outline winds round
-    // the points beside it: a loop inside another that turns the other way
-    // (the inner contour of a band, the hole of a ring drawn as one
-    // contour) keeps the fill outside, a loop inside another that turns
-    // the same way gets it on both sides. Where the fill lies on the other
-    // side, fill0 and fill1 of the edges trade places. Other paths (two
-    // fills, open contours), flat outlines and edges without a fill stay;
-    // a second call changes nothing. A chart's scene settles every shape
-    // once, when it is built (FGScene::settleFills); the outputs read the
-    // sides as they are.
+    // edges are cut at that point, so that it falls into loops that meet only
+    // at their corners; a contour that comes back to a point it passed falls
+    // into loops there. An outline of one loop takes its fill on the side its
+    // enclosed area lies. In an outline of several loops each loop takes it on
+    // the side where the whole outline winds round the points beside it: a
+    // loop inside another that turns the other way (the inner contour of a
+    // band, the hole of a ring drawn as one contour) keeps the fill outside, a
+    // loop inside another that turns the same way gets it on both sides. Where
+    // the fill lies on the other side, fill0 and fill1 of the edges trade
+    // places. Other paths (two fills, open contours), flat outlines and edges
+    // without a fill stay; a second call changes nothing. A chart's scene
+    // settles every shape once, when it is built (FGScene::settleFills); the
+    // outputs read the sides as they are.
     void orientFills();
     // The same for two shapes drawn edge for edge (a morph's start and
     // end): each path follows the end shape, or the start where the end is
     // flat (no width or no height), and both shapes are cut at the same
     // places and change sides alike, so that they keep pairing edge for
-    // edge. Shapes whose paths and fills do not pair up are oriented each
-    // alone; nothing when either is null.
+    // edge (thinned together first). Shapes whose paths and fills do not
+    // pair up are oriented each alone, without thinning; nothing when
+    // either is null.
     static void orientFills(FGShape* start, FGShape* end);
 
     // 1-based index of the first equal fill / line style, 0 when none.

@@ -255,6 +255,16 @@ struct CutSearch {
         FGShape const* decider = secondDecides ? second : first;
         FGShapeEdge const& a = decider->edges.data[i];
         FGShapeEdge const& b = decider->edges.data[j];
+        // Two edges along one vertical line are not cut at each other's
+        // ends: an edge along a vertical line changes no side, and where
+        // the outline runs up and down a dense column the cuts would only
+        // multiply its edges. Where another pass of the contour comes
+        // through the column, the edges that bring it there and take it on
+        // end at the ends of its stretch along the line, and those ends
+        // still cut the edges they lie on, so that a contour crossing
+        // itself along the line falls into its loops.
+        if (a.from.x == a.to.x && b.from.x == b.to.x && a.from.x == b.from.x)
+            return;
         FGPoint cross;
         int how = meeting(a, b, &cross);
         if (how & kCross) {
@@ -673,6 +683,7 @@ void settle(FGShape& first, FGShape* second)
 
 void FGShape::orientFills()
 {
+    thinOutlines();
     settle(*this, nullptr);
 }
 
@@ -688,9 +699,10 @@ void FGShape::orientFills(FGShape* start, FGShape* end)
         paired = s.newPath == e.newPath && s.fill0 == e.fill0 && s.fill1 == e.fill1;
     }
     if (!paired) {
-        start->orientFills();
-        end->orientFills();
+        settle(*start, nullptr);
+        settle(*end, nullptr);
         return;
     }
+    thinOutlines(start, end);
     settle(*start, end);
 }

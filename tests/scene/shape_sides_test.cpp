@@ -8,6 +8,7 @@
 
 #include "scene/morph.h"
 #include "scene/scene.h"
+#include "support/shape_winding.h"
 
 namespace {
 
@@ -342,25 +343,6 @@ TEST(FGShapeSides, AMorphFromAFlatBaseLineIsCutAtOnePointInBothShapes)
         EXPECT_EQ(morph.start->edges.data[i].to.y, 3943) << i;
 }
 
-// The winding number of the shape's filled edges round the point, read on
-// the ray towards smaller y (curves taken by their chords: the cases below
-// read it only where chords and curves agree).
-int windingAt(FGShape const& shape, double x, double y)
-{
-    int winding = 0;
-    for (int i = 0; i < shape.edges.count; ++i) {
-        FGShapeEdge const& e = shape.edges.data[i];
-        if (e.fill0 == 0 && e.fill1 == 0)
-            continue;
-        double x0 = e.from.x, y0 = e.from.y, x1 = e.to.x, y1 = e.to.y;
-        if ((x0 <= x) == (x1 <= x))
-            continue;
-        if (y0 + (x - x0) * (y1 - y0) / (x1 - x0) < y)
-            winding += x1 > x0 ? 1 : -1;
-    }
-    return winding;
-}
-
 // The first straight edge whose sides disagree with the winding number of
 // the whole outline beside its middle: a fill named on a side where the
 // outline winds round no point, or none named where it winds round the
@@ -382,8 +364,8 @@ std::string sidesAgainstWinding(FGShape const& shape)
         // Left of travel, y growing downwards; a little off the middle, so
         // that the ray of a vertical edge's points misses the corners.
         double mx = (double(e.from.x) + e.to.x) / 2 + 0.37, my = (double(e.from.y) + e.to.y) / 2 + 0.29;
-        bool left = windingAt(shape, mx + dy / length, my - dx / length) != 0;
-        bool right = windingAt(shape, mx - dy / length, my + dx / length) != 0;
+        bool left = shapeWindingAt(shape, mx + dy / length, my - dx / length) != 0;
+        bool right = shapeWindingAt(shape, mx - dy / length, my + dx / length) != 0;
         if ((e.fill0 != 0) != left || (e.fill1 != 0) != right)
             return "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
                    + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") " + std::to_string(e.fill0)

@@ -36,6 +36,9 @@ void strokeShape(FGShape* shape, FGLineStyle const& style, FGPoint const* segmen
         shape->incomplete = true;
     shape->penLine = shape->lineStyles.count;
     shape->dirty = true;
+    // Room for every segment at once: a line of a million values grown edge
+    // by edge would copy its edges again and again.
+    shape->reserve(count, nullptr, 0);
     for (int k = 0; k < count; ++k) {
         FGPoint const& a = segments[2 * k];
         FGPoint const& b = segments[2 * k + 1];

@@ -113,8 +113,10 @@ private:
     // (1-based, 0 or beyond the table for none) turned into the entries of
     // its tables. Straight edges with a line and no fill are thinned as
     // their stroke under the matrix will be (column_thinning.h): a line of
-    // a million points keeps the few thousand edges it draws. False when
-    // the edge array cannot grow.
+    // a million points keeps the few thousand edges it draws. A filled run
+    // that turns back along one vertical line (a dense column of an area)
+    // becomes the one edge from its first point to its last, which fills
+    // the same. False when the edge array cannot grow.
     bool copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray* fills, ZFLineStyleArray* lines,
                    ZFMatrix const& matrix);
     void drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx);
@@ -364,6 +366,51 @@ bool SceneWalk::copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray
         return true;
     };
 
+    // A filled edge as it is.
+    auto copyFilled = [&](FGShapeEdge const& s) {
+        ZFShapeEdge e = edgeGeometry(s);
+        e.fill0 = fillAt(s.fill0);
+        e.fill1 = fillAt(s.fill1);
+        e.line = lineAt(s.line);
+        return append(e);
+    };
+    // A run of filled edges without a line, of one fill pair, one after
+    // another along one vertical line: where it turns back along the line
+    // (a dense column of an area, which the scene thinned to its first,
+    // topmost, bottommost and last point), its ups and downs enclose
+    // nothing, and the one edge from its first point to its last fills
+    // the same: every row crosses it once at most instead of the run's
+    // three times. Other runs are copied as they are. verticalFirst: the
+    // run's first edge, -1 for none.
+    int verticalFirst = -1;
+    int verticalEnd = 0;
+    int verticalWay = 0; // +1 down, -1 up: the way of its last edge of some length
+    bool verticalTurns = false;
+    auto way = [](FGShapeEdge const& s) { return s.to.y > s.from.y ? 1 : s.to.y < s.from.y ? -1 : 0; };
+    auto verticalEdge = [](FGShapeEdge const& s) {
+        return s.isStraight && s.line == 0 && (s.fill0 != 0 || s.fill1 != 0) && s.from.x == s.to.x;
+    };
+    auto endVertical = [&]() {
+        if (verticalFirst < 0)
+            return true;
+        int first = verticalFirst;
+        verticalFirst = -1;
+        if (scene->edges.data[first].newPath)
+            outline = 1;
+        if (verticalTurns && verticalEnd - first >= 3) {
+            FGShapeEdge whole = scene->edges.data[first];
+            whole.to = scene->edges.data[verticalEnd - 1].to;
+            return whole.from == whole.to || copyFilled(whole);
+        }
+        for (int k = first; k < verticalEnd; ++k) {
+            if (k > first && scene->edges.data[k].newPath)
+                outline = 1;
+            if (!copyFilled(scene->edges.data[k]))
+                return false;
+        }
+        return true;
+    };
+
     for (int i = 0; i < scene->edges.count; ++i) {
         FGShapeEdge const& s = scene->edges.data[i];
         ZFFillStyle* fill0 = fillAt(s.fill0);
@@ -373,14 +420,30 @@ bool SceneWalk::copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray
         bool continues = thin && thinning.open() && !s.newPath && line == runLine && s.from == runEnd;
         if (!continues && thinning.open() && !keep(thinning.finish(kept)))
             return false;
+        if (verticalFirst >= 0) {
+            FGShapeEdge const& last = scene->edges.data[verticalEnd - 1];
+            if (verticalEdge(s) && !s.newPath && s.from == last.to && s.from.x == last.from.x
+                && s.fill0 == last.fill0 && s.fill1 == last.fill1) {
+                int w = way(s);
+                verticalTurns = verticalTurns || (w != 0 && verticalWay != 0 && w != verticalWay);
+                verticalWay = w != 0 ? w : verticalWay;
+                verticalEnd = i + 1;
+                continue;
+            }
+            if (!endVertical())
+                return false;
+        }
+        if (verticalEdge(s)) {
+            verticalFirst = i;
+            verticalEnd = i + 1;
+            verticalWay = way(s);
+            verticalTurns = false;
+            continue;
+        }
         if (s.newPath)
             outline = 1;
         if (!thin) {
-            ZFShapeEdge e = edgeGeometry(s);
-            e.fill0 = fill0;
-            e.fill1 = fill1;
-            e.line = line;
-            if (!append(e))
+            if (!copyFilled(s))
                 return false;
             continue;
         }
@@ -393,7 +456,7 @@ bool SceneWalk::copyEdges(FGShape const* scene, ZFShape* shape, ZFFillStyleArray
             return false;
         runEnd = s.to;
     }
-    return !thinning.open() || keep(thinning.finish(kept));
+    return (!thinning.open() || keep(thinning.finish(kept))) && endVertical();
 }
 
 void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx)

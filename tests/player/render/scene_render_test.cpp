@@ -499,6 +499,58 @@ TEST(FCRenderZlash, FilledOutlinesAreNeverThinned)
               (Bytes{0, 0, 255}));
 }
 
+// A filled area over 60 twip columns from x = 200, closed along y = 1500:
+// in each column the outline comes in at one height and leaves at another,
+// with (runs) or without a run up to its top and down to its bottom between
+// them, as the scene leaves a dense column (first, topmost, bottommost and
+// last point).
+void columnArea(FGShape* shape, int fill, bool runs)
+{
+    std::vector<FGPoint> points;
+    for (int c = 0; c < 60; ++c) {
+        int32_t x = 200 + 30 * c;
+        int32_t in = 600 + (c * 137) % 500;
+        int32_t out = 600 + (c * 71 + 211) % 500;
+        points.push_back(FGPoint(x, in));
+        if (runs) {
+            points.push_back(FGPoint(x, 300 + (c * 53) % 200));
+            points.push_back(FGPoint(x, 1200 + (c * 31) % 200));
+        }
+        points.push_back(FGPoint(x, out));
+    }
+    points.push_back(FGPoint(200 + 30 * 59, 1500));
+    points.push_back(FGPoint(200, 1500));
+    for (size_t i = 0; i < points.size(); ++i) {
+        FGShapeEdge e;
+        e.isStraight = true;
+        e.newPath = i == 0;
+        e.from = points[i];
+        e.to = points[(i + 1) % points.size()];
+        e.control = e.to;
+        e.fill0 = 0;
+        e.fill1 = fill;
+        e.line = 0;
+        EXPECT_TRUE(shape->edges.append(e));
+    }
+}
+
+TEST(FCRenderZlash, AFilledRunUpAndDownOneLineFillsAsItsEnds)
+{
+    // The runs enclose nothing: the area with them and without them cover
+    // the same pixels.
+    Bytes renders[2];
+    for (bool runs : {false, true}) {
+        SceneMaker m(120, 80);
+        FGShape* shape = SceneMaker::shapeOf(m.shapeNode());
+        columnArea(shape, SceneMaker::solid(shape, kRed), runs);
+        renders[runs ? 1 : 0] = renderColours(m.scene, 120, 80, true);
+    }
+    EXPECT_TRUE(renders[0] == renders[1]);
+    // The area is there: red inside (bytes blue, green, red).
+    EXPECT_EQ(Bytes(renders[1].begin() + 3 * (60 * 120 + 50), renders[1].begin() + 3 * (60 * 120 + 50) + 3),
+              (Bytes{0, 0, 255}));
+}
+
 // ---------------------------------------------------------------------------
 // Texts
 // ---------------------------------------------------------------------------

@@ -48,6 +48,8 @@ void drawTrace(FGShape* shape, ZBTArray<FGPoint> const& trace)
     if (!shape)
         return;
     shape->penNewPath = true;
+    // Room for every edge at once, as for a stroke (value_strokes.cpp).
+    shape->reserve(trace.count - 1, nullptr, 0);
     for (int i = 1; i < trace.count; ++i)
         shape->addEdge(trace.data[i - 1], trace.data[i]);
 }
@@ -295,6 +297,10 @@ void FCPlotZone::drawFill(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoi
         if (shape) {
             fill.addToShape(*shape, low, high);
             drawTrace(shape, trace);
+            // Thinned as soon as it is drawn (settling would thin it
+            // anyway), so that the scene never holds every dense area's
+            // outline whole at once.
+            shape->thinOutlines();
         }
         return;
     }
@@ -313,6 +319,7 @@ void FCPlotZone::drawFill(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoi
     }
     fill.addToShape(*morph->start, low, high);
     drawTrace(morph->start, trace);
+    FGShape::thinOutlines(morph->start, morph->end);
 }
 
 void FCPlotZone::drawBaseLine(FGScene* scene, SeriesEdge const& edge, ZBTArray<FGPoint> const* from,

@@ -1,0 +1,393 @@
+#include "scene/shape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/morph.h"
+#include "support/shape_winding.h"
+
+namespace {
+
+void pen(FGShape& shape, int32_t fill0, int32_t fill1, int32_t line = 0)
+{
+    shape.penFill0 = fill0;
+    shape.penFill1 = fill1;
+    shape.penLine = line;
+}
+
+// Straight edges through the points and back to the first, with the pen's
+// styles; the first edge starts a new path. Points equal to the one before
+// are skipped unless the shape keeps such edges.
+void polygon(FGShape& shape, std::vector<FGPoint> const& points)
+{
+    shape.penNewPath = true;
+    for (size_t i = 0; i < points.size(); ++i)
+        shape.addEdge(points[i], points[(i + 1) % points.size()]);
+}
+
+// A pseudo-random sequence that the cases repeat exactly.
+struct Sequence {
+    uint32_t state;
+    int32_t next(int32_t range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return int32_t((state >> 8) % uint32_t(range));
+    }
+};
+
+// The upper edge of a dense area: count values across columns twip columns
+// from x0, several values to a column, heights from top to top + range.
+std::vector<FGPoint> denseEdge(int32_t x0, int columns, int count, int32_t top, int32_t range, uint32_t seed)
+{
+    Sequence random{seed};
+    std::vector<FGPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(FGPoint(x0 + int32_t(int64_t(i) * columns / count), top + random.next(range)));
+    return points;
+}
+
+// An area of the edge over a base line at y = base: the edge, then back
+// along the base.
+std::vector<FGPoint> areaOver(std::vector<FGPoint> edge, int32_t base)
+{
+    FGPoint first = edge.front();
+    FGPoint last = edge.back();
+    edge.push_back(FGPoint(last.x, base));
+    edge.push_back(FGPoint(first.x, base));
+    return edge;
+}
+
+// The band between two edges of the same x: the upper one, then the lower
+// one back (a stacked area on the one below).
+std::vector<FGPoint> band(std::vector<FGPoint> upper, std::vector<FGPoint> const& lower)
+{
+    upper.insert(upper.end(), lower.rbegin(), lower.rend());
+    return upper;
+}
+
+// The first sample point of the box, on a grid of twips off the whole ones
+// (the middle of every twip column), where the two shapes wind round the
+// point differently; "" when they agree everywhere.
+std::string windingDifference(FGShape const& a, FGShape const& b, FGRect const& box)
+{
+    for (double x = box.xmin - 2 + 0.5; x < box.xmax + 2; x += 1.0) {
+        for (double y = box.ymin - 2 + 0.375; y < box.ymax + 2; y += 1.0) {
+            int wa = shapeWindingAt(a, x, y);
+            int wb = shapeWindingAt(b, x, y);
+            if (wa != wb)
+                return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(wa) + " against "
+                       + std::to_string(wb);
+        }
+    }
+    return "";
+}
+
+// The first edge whose sides disagree with the winding number of the whole
+// outline beside it: a fill named on a side where the outline winds round
+// no point, or none named where it winds round the points. A vertical edge
+// that another filled vertical edge overlaps (a run up and down one line)
+// has the same points on both sides and is not read. "" when all agree.
+std::string sidesAgainstWinding(FGShape const& shape)
+{
+    auto overlapped = [&shape](int i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        for (int j = 0; j < shape.edges.count; ++j) {
+            FGShapeEdge const& f = shape.edges.data[j];
+            if (j != i && (f.fill0 != 0 || f.fill1 != 0) && f.from.x == f.to.x && f.from.x == e.from.x
+                && std::max(std::min(e.from.y, e.to.y), std::min(f.from.y, f.to.y))
+                       < std::min(std::max(e.from.y, e.to.y), std::max(f.from.y, f.to.y)))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        if ((e.fill0 == 0 && e.fill1 == 0) || e.from == e.to)
+            continue;
+        double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
+        bool left, right;
+        if (dx != 0) {
+            // Just above and below the edge halfway along its first twip
+            // column (left of travel is above where x grows: y grows
+            // downwards).
+            double x = std::min(e.from.x, e.to.x) + 0.5;
+            double y = e.from.y + (x - e.from.x) * dy / dx;
+            bool above = shapeWindingAt(shape, x, y - 1e-3) != 0;
+            bool below = shapeWindingAt(shape, x, y + 1e-3) != 0;
+            left = dx > 0 ? above : below;
+            right = dx > 0 ? below : above;
+        } else {
+            if (overlapped(i))
+                continue;
+            // Just west and east of its middle, so near that no steep edge
+            // from its ends comes between (left of travel is east where it
+            // runs down).
+            double y = (double(e.from.y) + e.to.y) / 2 + 0.125;
+            bool west = shapeWindingAt(shape, e.from.x - 1e-5, y) != 0;
+            bool east = shapeWindingAt(shape, e.from.x + 1e-5, y) != 0;
+            left = dy > 0 ? east : west;
+            right = dy > 0 ? west : east;
+        }
+        if ((e.fill0 != 0) != left || (e.fill1 != 0) != right)
+            return "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
+                   + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") " + std::to_string(e.fill0)
+                   + "/" + std::to_string(e.fill1);
+    }
+    return "";
+}
+
+// The most points of one filled chain that lie in one twip column in a
+// row; 0 without filled edges.
+int longestColumnRun(FGShape const& shape)
+{
+    int longest = 0;
+    int run = 0;
+    for (int i = 0; i < shape.edges.count; ++i) {
+        FGShapeEdge const& e = shape.edges.data[i];
+        bool continues = i > 0 && !e.newPath && e.from == shape.edges.data[i - 1].to;
+        if (!continues)
+            run = 1;
+        run = e.from.x == e.to.x ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+FGRect boundsOf(FGShape& shape)
+{
+    shape.updateBounds();
+    return shape.bounds;
+}
+
+std::string boxText(FGRect const& r)
+{
+    return std::to_string(r.xmin) + ".." + std::to_string(r.xmax) + " x " + std::to_string(r.ymin) + ".."
+           + std::to_string(r.ymax);
+}
+
+// Dense outlines, thinned: they wind round every point as before, keep
+// their box and at most four points of a run in a column, and once settled
+// their fills lie where the outline as drawn winds round the points.
+TEST(FGShapeThinning, ADenseOutlineThinnedEnclosesWhatItDid)
+{
+    std::vector<FGPoint> const upper = denseEdge(100, 20, 200, 1000, 300, 7);
+    std::vector<FGPoint> const lower = denseEdge(100, 20, 200, 1150, 300, 11);
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> polygon;
+        int32_t fill0, fill1;
+    } const cases[] = {
+        {"an area over its base line", areaOver(upper, 1500), 1, 0},
+        {"the same, its fill in fill 1", areaOver(upper, 1500), 0, 1},
+        {"an area crossing its base line", areaOver(upper, 1150), 1, 0},
+        {"a stacked area crossing the one below", band(upper, lower), 1, 0},
+        {"the same drawn the other way round", band(lower, upper), 0, 2},
+        {"ten values to a column, one column",
+         areaOver(denseEdge(50, 1, 10, 300, 400, 3), 900), 1, 0},
+    };
+    for (Case const& c : cases) {
+        FGShape drawn;
+        FGShape thinned;
+        for (FGShape* s : {&drawn, &thinned}) {
+            pen(*s, c.fill0, c.fill1);
+            polygon(*s, c.polygon);
+        }
+        FGRect box = boundsOf(drawn);
+        thinned.thinOutlines();
+        EXPECT_LT(thinned.edges.count, drawn.edges.count) << c.name;
+        EXPECT_LE(longestColumnRun(thinned), 4) << c.name;
+        EXPECT_EQ(boxText(boundsOf(thinned)), boxText(box)) << c.name;
+        EXPECT_EQ(windingDifference(thinned, drawn, box), "") << c.name;
+        int count = thinned.edges.count;
+        thinned.thinOutlines();
+        EXPECT_EQ(thinned.edges.count, count) << c.name << ": a second thinning changes nothing";
+
+        // Settled, the fills lie where the outline winds round the points.
+        thinned.orientFills();
+        EXPECT_EQ(sidesAgainstWinding(thinned), "") << c.name;
+    }
+}
+
+// What is left as it is: short runs (a closed box of no width among them),
+// edges with a line, curves, and chains of another fill.
+TEST(FGShapeThinning, ShortRunsStrokesAndCurvesStay)
+{
+    std::vector<FGPoint> const column = denseEdge(100, 1, 12, 300, 400, 5);
+    struct Case {
+        char const* name;
+        std::function<void(FGShape&)> draw;
+    } const cases[] = {
+        {"a closed box of no width", [](FGShape& s) { s.addQuad({50, 0}, {50, 100}, {50, 100}, {50, 0}, 1); }},
+        {"a box", [](FGShape& s) { s.addQuad({50, 0}, {60, 0}, {60, 100}, {50, 100}, 1); }},
+        {"five points in a column",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{0, 0}, {10, 50}, {10, 20}, {10, 80}, {10, 10}, {10, 60}, {20, 0}});
+         }},
+        {"a dense area with a line",
+         [&column](FGShape& s) {
+             pen(s, 1, 0, 1);
+             polygon(s, areaOver(column, 900));
+         }},
+        {"a dense line alone",
+         [&column](FGShape& s) {
+             pen(s, 0, 0, 1);
+             polygon(s, column);
+         }},
+        {"a column of curves",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             s.penNewPath = true;
+             for (int k = 0; k < 8; ++k)
+                 s.addCurve({10, 100 * k}, {10, 100 * k + 50}, {10, 100 * k + 100});
+             s.addLine({10, 800}, {10, 0});
+         }},
+        {"fills changing along the column",
+         [](FGShape& s) {
+             s.penNewPath = true;
+             for (int k = 0; k < 8; ++k) {
+                 pen(s, 1 + k % 2, 0);
+                 s.addLine({10, (k % 2) * 100 + k}, {10, ((k + 1) % 2) * 100 + k + 1});
+             }
+         }},
+    };
+    for (Case const& c : cases) {
+        FGShape shape;
+        c.draw(shape);
+        std::vector<FGShapeEdge> before(shape.edges.data, shape.edges.data + shape.edges.count);
+        shape.dirty = false;
+        shape.thinOutlines();
+        ASSERT_EQ(shape.edges.count, int(before.size())) << c.name;
+        for (int i = 0; i < shape.edges.count; ++i) {
+            FGShapeEdge const& e = shape.edges.data[i];
+            EXPECT_TRUE(e.from == before[size_t(i)].from && e.to == before[size_t(i)].to) << c.name << " edge " << i;
+        }
+        EXPECT_FALSE(shape.dirty) << c.name;
+    }
+}
+
+// A chain of many points on one vertical line (a box of no width drawn
+// point by point) keeps its first, topmost, bottommost and last point, so
+// the shape keeps its bounds and stays drawn.
+TEST(FGShapeThinning, AChainOnOneLineKeepsItsEnds)
+{
+    FGShape shape;
+    pen(shape, 1, 0);
+    shape.penNewPath = true;
+    int32_t const ys[] = {500, 400, 300, 200, 300, 700, 900, 800, 600, 500};
+    for (size_t i = 0; i + 1 < sizeof ys / sizeof ys[0]; ++i)
+        shape.addLine({70, ys[i]}, {70, ys[i + 1]});
+    shape.thinOutlines();
+    std::string points;
+    for (int i = 0; i < shape.edges.count; ++i)
+        points += std::to_string(shape.edges.data[i].from.y) + " ";
+    if (shape.edges.count > 0)
+        points += std::to_string(shape.edges.data[shape.edges.count - 1].to.y);
+    EXPECT_EQ(points, "500 200 900 500");
+    EXPECT_TRUE(shape.edges.data[0].newPath);
+    EXPECT_EQ(boxText(boundsOf(shape)), "70..70 x 200..900");
+}
+
+// A morph's shapes are thinned alike, only where the points of a run share
+// one x in both, and keep pairing edge for edge; every frame between them
+// winds round the points as before.
+TEST(FGShapeThinning, AMorphIsThinnedWhereBothShapesRunAlongOneLine)
+{
+    std::vector<FGPoint> const end = areaOver(denseEdge(100, 15, 150, 1000, 300, 13), 1500);
+    std::vector<FGPoint> flat, spread, line;
+    for (size_t i = 0; i < end.size(); ++i) {
+        flat.push_back(FGPoint(end[i].x, 1500));
+        // Apart in x wherever the end shape's points share one.
+        spread.push_back(FGPoint(int32_t(i) * 3, end[i].y));
+        line.push_back(FGPoint(250, end[i].y));
+    }
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> start;
+        bool thinned;
+    } const cases[] = {
+        {"growing from its base line", flat, true},
+        {"growing out of a vertical line", line, true},
+        {"from points apart in x", spread, false},
+    };
+    for (Case const& c : cases) {
+        FGMorph drawn, morph;
+        for (FGMorph* m : {&drawn, &morph}) {
+            pen(*m->start, 1, 0);
+            polygon(*m->start, c.start);
+            pen(*m->end, 1, 0);
+            polygon(*m->end, end);
+        }
+        FGShape::thinOutlines(morph.start, morph.end);
+        ASSERT_EQ(morph.start->edges.count, morph.end->edges.count) << c.name;
+        EXPECT_EQ(morph.end->edges.count < drawn.end->edges.count, c.thinned) << c.name;
+        for (FGShape* s : {morph.start, morph.end}) {
+            FGShape* d = s == morph.start ? drawn.start : drawn.end;
+            EXPECT_EQ(boxText(boundsOf(*s)), boxText(boundsOf(*d))) << c.name;
+        }
+        // The frames at a quarter, half and three quarters.
+        for (int q = 1; q < 4; ++q) {
+            auto frame = [q](FGMorph const& m, FGShape& out) {
+                pen(out, 1, 0);
+                out.keepDegenerate = true;
+                for (int i = 0; i < m.start->edges.count; ++i) {
+                    FGShapeEdge const& a = m.start->edges.data[i];
+                    FGShapeEdge const& b = m.end->edges.data[i];
+                    auto mix = [q](FGPoint const& s, FGPoint const& e) {
+                        return FGPoint(s.x + (e.x - s.x) * q / 4, s.y + (e.y - s.y) * q / 4);
+                    };
+                    out.penNewPath = a.newPath;
+                    out.addLine(mix(a.from, b.from), mix(a.to, b.to));
+                }
+            };
+            FGShape thinFrame, drawnFrame;
+            frame(morph, thinFrame);
+            frame(drawn, drawnFrame);
+            EXPECT_EQ(windingDifference(thinFrame, drawnFrame, boundsOf(drawnFrame)), "")
+                << c.name << ", frame " << q << "/4";
+        }
+    }
+}
+
+// Edges along one vertical line are not cut at each other's ends: they
+// change no side. Where two passes of the contour overlap along a line, the
+// edges that bring each pass there end at its ends and still cut the other
+// pass, so that a contour crossing itself there falls into its loops and
+// each takes its own side.
+TEST(FGShapeThinning, EdgesOfOneVerticalRunAreNotCut)
+{
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> polygon;
+        int edges; // after settling
+    } const cases[] = {
+        // Down, up, down past the turn: four points in the column, left as
+        // they are by the thinning, the first and last the extremes.
+        {"a run up and down one line", {{0, 200}, {100, 200}, {100, 600}, {100, 300}, {100, 800}, {0, 800}}, 6},
+        // The contour passes x = 100 twice, down from 200 to 600 going
+        // right and down from 300 to 500 going left: the two passes cross
+        // there and the outline falls into two loops turning opposite ways.
+        {"two passes crossing on one line", {{0, 100}, {100, 200}, {100, 600}, {200, 700}, {200, 100}, {100, 300},
+                                             {100, 500}, {0, 700}}, 10},
+    };
+    for (Case const& c : cases) {
+        for (bool fillRight : {false, true}) {
+            FGShape drawn, shape;
+            for (FGShape* s : {&drawn, &shape}) {
+                pen(*s, fillRight ? 0 : 1, fillRight ? 1 : 0);
+                polygon(*s, c.polygon);
+            }
+            shape.orientFills();
+            EXPECT_EQ(shape.edges.count, c.edges) << c.name;
+            EXPECT_EQ(windingDifference(shape, drawn, boundsOf(drawn)), "") << c.name;
+            EXPECT_EQ(sidesAgainstWinding(shape), "") << c.name << (fillRight ? ", fill 1" : "");
+        }
+    }
+}
+
+} // namespace
