@@ -72,8 +72,9 @@ public:
     // Settles the fill sides of every shape and morph of the library
     // (FGShape::orientFills, which first thins dense filled outlines to
     // what they enclose; glyph outlines keep the sides their font gives):
-    // the step that finishes a built scene, before any output reads it. A path whose settling runs out of memory may stay as it
-    // was drawn; the refused request marks a chart's build incomplete.
+    // the step that finishes a built scene, before any output reads it. A
+    // path whose settling runs out of memory may stay as it was drawn; the
+    // refused request marks a chart's build incomplete.
     void settleFills();
     // The library's factories.
     FGShape* newShape();
