@@ -41,6 +41,23 @@ inline std::string zbReadTestFile(std::string const& path)
     return bytes;
 }
 
+// The names in a directory, "." and ".." left out; none when it cannot be
+// read.
+inline std::set<std::string> directoryNames(std::string const& directory)
+{
+    std::set<std::string> found;
+    DIR* listing = opendir(directory.c_str());
+    if (!listing)
+        return found;
+    while (dirent* entry = readdir(listing)) {
+        std::string one = entry->d_name;
+        if (one != "." && one != "..")
+            found.insert(one);
+    }
+    closedir(listing);
+    return found;
+}
+
 class ZBTempDir {
 public:
     ZBTempDir()
@@ -99,20 +116,7 @@ public:
     bool mkdir(std::string const& name) const { return ::mkdir(file(name).c_str(), 0777) == 0; }
     // The names in the directory file(name), "." and ".." left out; none
     // when it cannot be read.
-    std::set<std::string> names(std::string const& name = std::string()) const
-    {
-        std::set<std::string> found;
-        DIR* listing = opendir(file(name).c_str());
-        if (!listing)
-            return found;
-        while (dirent* entry = readdir(listing)) {
-            std::string one = entry->d_name;
-            if (one != "." && one != "..")
-                found.insert(one);
-        }
-        closedir(listing);
-        return found;
-    }
+    std::set<std::string> names(std::string const& name = std::string()) const { return directoryNames(file(name)); }
 
 private:
     static int openUp(const char* path, const struct stat* status, int type, struct FTW*)

@@ -375,8 +375,8 @@ TEST_F(CacheEngine, DirectoryProblemsAreReportedBeforeAnythingIsMade)
         EXPECT_TRUE(client.exports.empty());
         EXPECT_EQ(TestCacheClient::utf8(name), "unchanged");
     }
-    EXPECT_EQ(listNames(root_.file("www/ro")).size(), 0u);
-    EXPECT_EQ(listNames(root_.file("private_ro")).size(), 0u);
+    EXPECT_EQ(directoryNames(root_.file("www/ro")).size(), 0u);
+    EXPECT_EQ(directoryNames(root_.file("private_ro")).size(), 0u);
 }
 
 TEST_F(CacheEngine, PrivateDirectoryHoldsIndexParametersAndLock)
@@ -389,8 +389,8 @@ TEST_F(CacheEngine, PrivateDirectoryHoldsIndexParametersAndLock)
     ASSERT_EQ(request(2, &name), 0);
     uint32_t created, stamp;
     ASSERT_TRUE(splitName(name, &created, &stamp));
-    EXPECT_EQ(listNames(root_.file("www/charts")), std::set<std::string>{name});
-    EXPECT_EQ(listNames(root_.file("private/cache")),
+    EXPECT_EQ(directoryNames(root_.file("www/charts")), std::set<std::string>{name});
+    EXPECT_EQ(directoryNames(root_.file("private/cache")),
               (std::set<std::string>{cacheName(created, stamp, ".idx"), kIndexName}));
     EXPECT_EQ(client_.exports, std::vector<std::string>{root_.file("www/charts/") + name});
     std::string again;
@@ -533,7 +533,7 @@ TEST_F(CacheEngine, DamagedIndexIsAMissAndIsRebuiltAfterClearing)
             expected.insert(first);
             expected.insert(cacheName(created, stamp, ".idx"));
         }
-        EXPECT_EQ(listNames(root_.file("www/charts_cache")), expected);
+        EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), expected);
         std::string stored = read(kIndexName);
         EXPECT_EQ(stored.size(), 32u);
         IndexFile now = parseIndex(stored);
@@ -554,7 +554,7 @@ TEST_F(CacheEngine, MissingIndexIsCreatedWithoutClearing)
     ASSERT_EQ(request(3, &name), 0);
     uint32_t created, stamp;
     ASSERT_TRUE(splitName(name, &created, &stamp));
-    EXPECT_EQ(listNames(root_.file("www/charts_cache")),
+    EXPECT_EQ(directoryNames(root_.file("www/charts_cache")),
               (std::set<std::string>{name, cacheName(created, stamp, ".idx"), kIndexName, "00000011-00000022.png",
                                      "00000011-00000022.idx"}));
     EXPECT_EQ(index().entries.size(), 1u);
@@ -588,7 +588,7 @@ TEST_F(CacheEngine, EvictionReplacesTheIndexWhole)
     EXPECT_EQ(cacheName(before.entries[3].created, before.entries[3].stamp, ".png"), name);
     EXPECT_EQ(before.totalSize, 3000000u + before.entries[3].diskSize);
     // No temporary stays, and the new index has the rights of a new file.
-    std::set<std::string> left = listNames(root_.file("www/charts_cache"));
+    std::set<std::string> left = directoryNames(root_.file("www/charts_cache"));
     for (std::string const& file : left)
         EXPECT_NE(file[0], '.') << file;
     struct stat status;
@@ -668,14 +668,14 @@ TEST_F(CacheEngine, IndexThatCannotBeWrittenIsReportedAndNothingIsCleared)
     ASSERT_TRUE(write("00000011-00000022.idx", "other"));
     // A directory in the index file's place: neither opened nor replaced.
     ASSERT_TRUE(root_.mkdir(std::string("www/charts_cache/") + kIndexName));
-    std::set<std::string> before = listNames(root_.file("www/charts_cache"));
+    std::set<std::string> before = directoryNames(root_.file("www/charts_cache"));
     for (int i = 0; i < 2; ++i) {
         std::string name;
         EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
         EXPECT_EQ(client_.report, "CannotWriteToDir");
         EXPECT_EQ(client_.reportDirectory, cacheFile(kIndexName));
         EXPECT_TRUE(client_.exports.empty()) << "reported before a chart is made";
-        EXPECT_EQ(listNames(root_.file("www/charts_cache")), before);
+        EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), before);
     }
 
     // The index turns into a directory between the lookup and the update:
@@ -687,7 +687,7 @@ TEST_F(CacheEngine, IndexThatCannotBeWrittenIsReportedAndNothingIsCleared)
     EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
     EXPECT_EQ(client_.reportDirectory, cacheFile(kIndexName));
     EXPECT_EQ(client_.exports.size(), 1u);
-    EXPECT_EQ(listNames(root_.file("www/charts_cache")), before);
+    EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), before);
 }
 
 // A report made by the lookup answers the request whatever it returns: a
@@ -719,7 +719,7 @@ TEST_F(CacheEngine, LookupReportAnswersWhateverItReturns)
             EXPECT_EQ(client_.reportDirectory, cacheFile(c.blocked));
             EXPECT_TRUE(client_.exports.empty()) << "no chart is made";
             EXPECT_EQ(name, "") << "no name is given";
-            EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{c.blocked});
+            EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), std::set<std::string>{c.blocked});
             ASSERT_EQ(rmdir(cacheFile(c.blocked).c_str()), 0);
         }
     }
@@ -738,7 +738,7 @@ TEST_F(CacheEngine, AnotherUsersIndexIsNotDamage)
     ASSERT_EQ(chmod(root_.file("www/charts_cache").c_str(), 0777), 0);
     ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
     ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
-    std::set<std::string> names = listNames(root_.file("www/charts_cache"));
+    std::set<std::string> names = directoryNames(root_.file("www/charts_cache"));
     std::string stored = read(kIndexName);
     ASSERT_EQ(parseIndex(stored).entries.size(), 2u);
 
@@ -763,7 +763,7 @@ TEST_F(CacheEngine, AnotherUsersIndexIsNotDamage)
         } else {
             EXPECT_EQ(switched, 1);
         }
-        EXPECT_EQ(listNames(root_.file("www/charts_cache")), names);
+        EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), names);
         EXPECT_EQ(read(kIndexName), stored);
     }
     // The owner still hits its charts.
@@ -824,10 +824,10 @@ bool fullDiskCase(int which, std::string const& root)
     }
     int result = settings.getCachedFile(&client, 3, name);
     bool ok = result == kReportDiskFull && client.report == "DiskFull" && client.exports.size() == 1
-              && !client.calledUnderLock && listNames(cache) == left;
+              && !client.calledUnderLock && directoryNames(cache) == left;
     if (!ok)
         fprintf(stderr, "case %d: result %d, report %s, %zu files left\n", which, result, client.report.c_str(),
-                listNames(cache).size());
+                directoryNames(cache).size());
     return ok;
 }
 
@@ -1098,7 +1098,7 @@ TEST(CacheLock, MadeWithItsWholeLineAndDeletedOnlyByItsMaker)
         EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask);
         EXPECT_EQ(status.st_nlink, 1u) << "its temporary is gone";
         EXPECT_EQ(dir.read("lock"), holderLine(getpid(), thisHost()));
-        EXPECT_EQ(listNames(dir.path()), std::set<std::string>{"lock"});
+        EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{"lock"});
         lock.release();
         EXPECT_FALSE(lock.held);
         EXPECT_FALSE(lock.stillHeld());
@@ -1310,7 +1310,7 @@ TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
         struct stat status;
         ASSERT_EQ(lstat(lock.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & S_IFMT, c.type);
-        EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
+        EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
         ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
     }
     EXPECT_EQ(root_.read("gone-holder"), target) << "nothing was written through the link";
@@ -1321,7 +1321,7 @@ TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
     EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
     EXPECT_EQ(client_.reportDirectory, lock);
     EXPECT_EQ(client_.exports.size(), 1u);
-    EXPECT_EQ(listNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
+    EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
 }
 
 TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
@@ -1504,7 +1504,7 @@ TEST_F(CacheStress, ProcessesSharingTheCacheKeepItConsistent)
     }
     EXPECT_EQ(now.totalSize, sum);
     // No cache file without its entry, and no lock left.
-    EXPECT_EQ(listNames(root_.file("www/charts_cache")), indexed);
+    EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), indexed);
 
     // Every chart a process generated is indexed, or gone with its
     // parameter file.
@@ -1734,7 +1734,7 @@ void linkingNeighbour(uint32_t seed, std::string const& cache, std::string const
 {
     uint32_t x = seed;
     for (int k = 0; zbGetTimeSeconds() < deadline; ++k) {
-        std::set<std::string> names = listNames(cache);
+        std::set<std::string> names = directoryNames(cache);
         std::vector<std::string> files;
         for (std::string const& name : names) {
             uint32_t created, stamp;
@@ -1926,10 +1926,10 @@ TEST_F(CacheKillStress, KilledProcessesAndLinkingNeighboursLeaveAUsableCache)
 
     // Once stale, the temporaries of killed processes go with the rest when
     // the cache is cleared, and so do the neighbour's links.
-    for (std::string const& name : listNames(cache)) {
+    for (std::string const& name : directoryNames(cache)) {
         timespec old[2] = {{time(nullptr) - 700, 0}, {time(nullptr) - 700, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, (cache + "/" + name).c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << name;
     }
     settings_.clearCache(0, 0);
-    EXPECT_EQ(listNames(cache), std::set<std::string>());
+    EXPECT_EQ(directoryNames(cache), std::set<std::string>());
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <dirent.h>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +14,7 @@
 #include "app/cache/cache_engine.h"
 #include "base/wide_string.h"
 #include "io/memory_streams.h"
+#include "support/temp_dir.h"
 
 // Codes the test client's reports return.
 enum : int {
@@ -193,21 +193,6 @@ inline std::string mixedRecord(std::string record)
         c = static_cast<char>(static_cast<unsigned char>(c) ^ ((x >> 16) & 0xFF));
     }
     return record;
-}
-
-// The names in a directory, "." and ".." left out.
-inline std::set<std::string> listNames(std::string const& directory)
-{
-    std::set<std::string> names;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        closedir(dir);
-    }
-    return names;
 }
 
 #endif

@@ -283,9 +283,9 @@ TEST(CacheClearing, KeptNumbersAndThePrivateDirectory)
     settings.clearCache(0x10, 0x20);
 
     // A file sharing either number with the kept pair stays.
-    EXPECT_EQ(listNames(root.file("www/c")), (std::set<std::string>{"00000010-00000020.png", "00000010-00000099.png",
+    EXPECT_EQ(directoryNames(root.file("www/c")), (std::set<std::string>{"00000010-00000020.png", "00000010-00000099.png",
                                                              "00000099-00000020.svg", "notes.txt"}));
-    EXPECT_EQ(listNames(root.file("private")), (std::set<std::string>{"00000010-00000020.idx", "lock"}));
+    EXPECT_EQ(directoryNames(root.file("private")), (std::set<std::string>{"00000010-00000020.idx", "lock"}));
 }
 
 // A process killed while it writes a cache file leaves its temporary:

@@ -497,8 +497,8 @@ TEST_F(CacheBinding, ClearingEmptiesBothDirectoriesAndKeepsTheLock)
     FCGenCacheSettings settings;
     fcGenCacheRequest(clear, &chart_, &data_, settings, location, nullptr, testOutput);
     EXPECT_TRUE(location.isEmpty());
-    EXPECT_EQ(listNames(dir_.file("www/charts_cache")), std::set<std::string>{"notes.txt"});
-    EXPECT_EQ(listNames(dir_.file("private")), std::set<std::string>{"lock"});
+    EXPECT_EQ(directoryNames(dir_.file("www/charts_cache")), std::set<std::string>{"notes.txt"});
+    EXPECT_EQ(directoryNames(dir_.file("private")), std::set<std::string>{"lock"});
 }
 
 TEST_F(CacheBindingDeath, FailuresEndTheProcessWithTheirCodes)
@@ -765,7 +765,7 @@ bool waitFor(Ready ready)
 std::vector<std::string> namesStarting(std::string const& directory, std::string const& prefix)
 {
     std::vector<std::string> found;
-    for (std::string const& name : listNames(directory))
+    for (std::string const& name : directoryNames(directory))
         if (name.compare(0, prefix.size(), prefix) == 0)
             found.push_back(name);
     return found;
@@ -775,7 +775,7 @@ std::vector<std::string> namesStarting(std::string const& directory, std::string
 size_t filesEnding(std::string const& directory, std::string const& suffix)
 {
     size_t count = 0;
-    for (std::string const& name : listNames(directory))
+    for (std::string const& name : directoryNames(directory))
         count += name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     return count;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -23,22 +22,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-// The names in a directory, "." and ".." left out.
-std::set<std::string> namesIn(std::string const& directory)
-{
-    std::set<std::string> names;
-    DIR* dir = opendir(directory.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.insert(name);
-    }
-    closedir(dir);
-    return names;
-}
 
 struct stat statOf(std::string const& path)
 {
@@ -69,7 +52,7 @@ TEST(WriteResult, NewFileGetsTheRightsOfANewFile)
     ASSERT_EQ(result, 0);
     EXPECT_EQ(dir.read("c.swf"), kChart);
     EXPECT_EQ(statOf(dir.file("c.swf")).st_mode & 07777, 0640u);
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"}) << "no temporary file is left";
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{"c.swf"}) << "no temporary file is left";
 }
 
 TEST(WriteResult, ExistingFileIsReplacedWholeAndKeepsItsRights)
@@ -83,7 +66,7 @@ TEST(WriteResult, ExistingFileIsReplacedWholeAndKeepsItsRights)
     struct stat after = statOf(dir.file("c.swf"));
     EXPECT_EQ(after.st_mode & 07777, 0604u);
     EXPECT_NE(after.st_ino, before) << "a new file took the old one's place";
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"});
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{"c.swf"});
 }
 
 TEST(WriteResult, ZeroBytesMakeAnEmptyFile)
@@ -102,8 +85,8 @@ TEST(WriteResult, LinkedFileIsReplacedBesideItsTarget)
     ASSERT_EQ(fcGenSaveResult(links.wide("c.swf"), "new", 3), 0);
     EXPECT_TRUE(S_ISLNK(statOf(links.file("c.swf")).st_mode)) << "the link stays a link";
     EXPECT_EQ(targets.read("real.swf"), "new");
-    EXPECT_EQ(namesIn(links.path()), std::set<std::string>{"c.swf"});
-    EXPECT_EQ(namesIn(targets.path()), std::set<std::string>{"real.swf"});
+    EXPECT_EQ(directoryNames(links.path()), std::set<std::string>{"c.swf"});
+    EXPECT_EQ(directoryNames(targets.path()), std::set<std::string>{"real.swf"});
 }
 
 TEST(WriteResult, DanglingLinkIsWrittenThroughInPlace)
@@ -120,7 +103,7 @@ TEST(WriteResult, OutputThatCannotBeCreatedIs121)
     ZBTempDir dir;
     EXPECT_EQ(fcGenSaveResult(dir.wide("missing/c.swf"), "x", 1), 121);
     EXPECT_EQ(fcGenSaveResult(dir.wide(""), "x", 1), 121) << "a directory";
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{});
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{});
 }
 
 TEST(WriteResult, DevicesAreWrittenInPlaceAndNeverRemoved)
@@ -173,7 +156,7 @@ TEST(WriteResult, FileSizeLimitLeavesNothingNewAndTheOldFileAsItWas)
         EXPECT_EQ(status, 122) << c.name << " " << c.count;
     }
     EXPECT_EQ(dir.read("old.swf"), "old chart");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"old.swf"});
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{"old.swf"});
 }
 
 TEST(WriteResult, FailureEndsTheRunWithTheNamedError)
@@ -233,7 +216,7 @@ TEST(WriteResult, RightsDecideWhatMayBeReplaced)
     EXPECT_EQ(held, 1);
     EXPECT_EQ(dir.read("open/readonly.swf"), "kept");
     EXPECT_EQ(dir.read("closed/writable.swf"), "new");
-    EXPECT_EQ(namesIn(dir.file("open")), std::set<std::string>{"readonly.swf"});
+    EXPECT_EQ(directoryNames(dir.file("open")), std::set<std::string>{"readonly.swf"});
     chmod(dir.file("closed").c_str(), 0755);
 }
 
@@ -253,7 +236,7 @@ bool producePieces(ZBOutStreamBase& out, void* context)
 {
     Producer* p = static_cast<Producer*>(context);
     ++p->calls;
-    p->during = namesIn(p->directory);
+    p->during = directoryNames(p->directory);
     for (size_t at = 0; at < p->text.size(); at += 7) {
         size_t n = p->text.size() - at < 7 ? p->text.size() - at : 7;
         if (!out.write(p->text.data() + at, static_cast<int>(n)))
@@ -278,7 +261,7 @@ TEST(WriteResult, ProducedChartGoesStraightIntoTheReplacingFile)
                    Case{"old.svg", true, 0}}) {
         SCOPED_TRACE(testing::Message() << c.name << " made " << c.made);
         Producer p = {kChart, c.made, 0, dir.path(), {}};
-        std::set<std::string> before = namesIn(dir.path());
+        std::set<std::string> before = directoryNames(dir.path());
         std::string content = dir.read(c.name);
         EXPECT_EQ(fcGenProduceResult(dir.wide(c.name), producePieces, &p), c.result);
         EXPECT_EQ(p.calls, 1);
@@ -286,7 +269,7 @@ TEST(WriteResult, ProducedChartGoesStraightIntoTheReplacingFile)
         EXPECT_EQ(dir.read(c.name), c.made ? kChart : content) << "a chart not made leaves the file as it was";
     }
     EXPECT_EQ(statOf(dir.file("old.svg")).st_mode & 07777, 0604u);
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"new.svg", "old.svg"})) << "no temporary file is left";
+    EXPECT_EQ(directoryNames(dir.path()), (std::set<std::string>{"new.svg", "old.svg"})) << "no temporary file is left";
 }
 
 // A chart written in short pieces and one long one, then patched where its
@@ -324,7 +307,7 @@ TEST(WriteResult, ProducedChartIsPatchedWhereverItsBytesAre)
     EXPECT_EQ(fcGenProduceResult(dir.wide("c.swf"), producePatched, &expected), 0);
     ASSERT_GT(expected.size(), 400000u);
     EXPECT_TRUE(dir.read("c.swf") == expected);
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"c.swf"});
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{"c.swf"});
 }
 
 TEST(WriteResult, ProducedChartGoesThroughMemoryWhereNoFileIsReplaced)
@@ -344,7 +327,7 @@ TEST(WriteResult, ProducedChartGoesThroughMemoryWhereNoFileIsReplaced)
         EXPECT_EQ(p.calls, 1);
         EXPECT_EQ(p.during, std::set<std::string>{}) << "no temporary file";
     }
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{});
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{});
 }
 
 TEST(WriteResult, ProducedChartThatCannotBeWrittenLeavesTheOldFile)
@@ -358,7 +341,7 @@ TEST(WriteResult, ProducedChartThatCannotBeWrittenLeavesTheOldFile)
     });
     EXPECT_EQ(status, 122);
     EXPECT_EQ(dir.read("old.svg"), "old chart");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"old.svg"});
+    EXPECT_EQ(directoryNames(dir.path()), std::set<std::string>{"old.svg"});
 }
 
 // --- Signals ---------------------------------------------------------------------------------------
@@ -378,7 +361,7 @@ bool produceInterrupted(ZBOutStreamBase& out, void* context)
     Interrupted* p = static_cast<Interrupted*>(context);
     if (!out.write(kChart.data(), static_cast<int>(kChart.size() / 2)) || !out.flush())
         return false;
-    p->during = namesIn(p->directory);
+    p->during = directoryNames(p->directory);
     zbWriteTestFile(p->directory + "/../during", std::to_string(p->during.size()));
     raise(p->signal);
     return out.write(kChart.data() + kChart.size() / 2, static_cast<int>(kChart.size() - kChart.size() / 2));
@@ -408,7 +391,7 @@ TEST(WriteResult, TerminatingSignalRemovesTheTemporaryFile)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
         EXPECT_EQ(top.read("during"), "2") << "the temporary file was there";
-        EXPECT_EQ(namesIn(top.file("out")), std::set<std::string>{"old.svg"});
+        EXPECT_EQ(directoryNames(top.file("out")), std::set<std::string>{"old.svg"});
         EXPECT_EQ(top.read("out/old.svg"), "old chart");
     }
 }
@@ -452,7 +435,7 @@ TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
         EXPECT_EQ(result.err, "ERR122: An error occurred while writting to file " + work.file(name) + "\n");
         EXPECT_EQ(work.read(name), "older chart");
     }
-    EXPECT_EQ(namesIn(work.path()), (std::set<std::string>{"data.txt", "big.swf", "big.png", "big.jpg", "big.svg",
+    EXPECT_EQ(directoryNames(work.path()), (std::set<std::string>{"data.txt", "big.swf", "big.png", "big.jpg", "big.svg",
                                                             "big.pdf"}));
 }
 
@@ -481,7 +464,7 @@ TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
         }
         bool seen = false;
         for (int i = 0; i < 6000 && !seen; ++i) {
-            seen = namesIn(work.file("out")).size() == 1;
+            seen = directoryNames(work.file("out")).size() == 1;
             if (!seen)
                 usleep(5000);
         }
@@ -490,6 +473,6 @@ TEST(ProgramSignals, TerminatedRunLeavesNoTemporaryFile)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-        EXPECT_EQ(namesIn(work.file("out")), std::set<std::string>{});
+        EXPECT_EQ(directoryNames(work.file("out")), std::set<std::string>{});
     }
 }
