@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <png.h>
 #include <string>
 #include <sys/stat.h>
@@ -21,16 +20,10 @@ namespace {
 std::vector<std::string> filesWithExtension(std::string const& directory, std::string const& extension)
 {
     std::vector<std::string> names;
-    DIR* dir = opendir(directory.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
+    for (std::string const& name : directoryNames(directory)) {
         if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
             names.push_back(name);
     }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
     return names;
 }
 
