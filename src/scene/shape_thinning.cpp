@@ -85,6 +85,34 @@ bool startsChain(FGShape* const* shapes, int count, int i)
     return true;
 }
 
+// Whether a chain of the count shapes passes more than Place::kShortRun
+// points in one column: that many straight edges in a row of one chain,
+// each along one vertical line in every shape. Without such a run the
+// thinning would write every edge back as it was, so most shapes (a bar, a
+// pie slice, an area of fewer values than twips) are spared that work.
+template <class Place>
+bool hasLongRun(FGShape* const* shapes, int count)
+{
+    int const n = shapes[0]->edges.count;
+    int run = 0; // edges in a row up to edge i, of one chain, each along one vertical line
+    for (int i = 0; i < n; ++i) {
+        bool vertical = true;
+        bool chained = run > 0;
+        for (int k = 0; k < count && vertical; ++k) {
+            FGShapeEdge const& e = shapes[k]->edges.data[i];
+            vertical = thinnable(e) && e.from.x == e.to.x;
+            if (vertical && chained) {
+                FGShapeEdge const& before = shapes[k]->edges.data[i - 1];
+                chained = !e.newPath && e.from == before.to && e.fill0 == before.fill0 && e.fill1 == before.fill1;
+            }
+        }
+        run = !vertical ? 0 : chained ? run + 1 : 1;
+        if (run >= Place::kShortRun)
+            return true;
+    }
+    return false;
+}
+
 // Gives the shape's edge block back down to its count of edges, when the
 // allocator can: a thinned dense outline keeps a fraction of its edges.
 void fitEdges(FGShape& shape)
@@ -107,7 +135,7 @@ template <class Place>
 void thinShapes(FGShape* const* shapes, int count)
 {
     int const n = shapes[0]->edges.count;
-    if (n < Place::kShortRun)
+    if (n < Place::kShortRun || !hasLongRun<Place>(shapes, count))
         return;
     typedef ZBColumnThinning<ChainPoint, Place> Thinning;
     Thinning thinning(Place(), true);

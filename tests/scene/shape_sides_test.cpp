@@ -8,6 +8,7 @@
 
 #include "scene/morph.h"
 #include "scene/scene.h"
+#include "shape_pen.h"
 #include "support/shape_winding.h"
 
 namespace {
@@ -25,15 +26,6 @@ std::string sides(FGShape const& shape)
     return out;
 }
 
-// Straight edges through the points and back to the first, with the pen's
-// styles; the first edge starts a new path.
-void polygon(FGShape& shape, std::vector<FGPoint> const& points)
-{
-    shape.penNewPath = true;
-    for (size_t i = 0; i < points.size(); ++i)
-        shape.addLine(points[i], points[(i + 1) % points.size()]);
-}
-
 // Corners of a 100-twip square: down the left side first (the inside on the
 // left of travel, y growing downwards), or along the top first (the inside
 // on the right).
@@ -43,13 +35,6 @@ std::vector<FGPoint> const kInsideRight = {{0, 0}, {100, 0}, {100, 100}, {0, 100
 std::vector<FGPoint> reversedPoints(std::vector<FGPoint> p)
 {
     return std::vector<FGPoint>(p.rbegin(), p.rend());
-}
-
-void pen(FGShape& shape, int32_t fill0, int32_t fill1, int32_t line = 0)
-{
-    shape.penFill0 = fill0;
-    shape.penFill1 = fill1;
-    shape.penLine = line;
 }
 
 // The morph's start and end drawn as outlines of fill 0 (its fill-style-0

@@ -9,26 +9,10 @@
 #include <vector>
 
 #include "scene/morph.h"
+#include "shape_pen.h"
 #include "support/shape_winding.h"
 
 namespace {
-
-void pen(FGShape& shape, int32_t fill0, int32_t fill1, int32_t line = 0)
-{
-    shape.penFill0 = fill0;
-    shape.penFill1 = fill1;
-    shape.penLine = line;
-}
-
-// Straight edges through the points and back to the first, with the pen's
-// styles; the first edge starts a new path. Points equal to the one before
-// are skipped unless the shape keeps such edges.
-void polygon(FGShape& shape, std::vector<FGPoint> const& points)
-{
-    shape.penNewPath = true;
-    for (size_t i = 0; i < points.size(); ++i)
-        shape.addEdge(points[i], points[(i + 1) % points.size()]);
-}
 
 // A pseudo-random sequence that the cases repeat exactly.
 struct Sequence {
@@ -268,6 +252,51 @@ TEST(FGShapeThinning, ShortRunsStrokesAndCurvesStay)
             EXPECT_TRUE(e.from == before[size_t(i)].from && e.to == before[size_t(i)].to) << c.name << " edge " << i;
         }
         EXPECT_FALSE(shape.dirty) << c.name;
+    }
+}
+
+// A run is thinned once it passes more than five points in one column (a
+// morph's shapes: six), wherever it lies in its chain; a run broken by a
+// point in another column is two runs.
+TEST(FGShapeThinning, RunsLongerThanShortAreThinnedWhereverTheyLie)
+{
+    // Heights of a run in column 10, its extremes inside it.
+    auto run = [](int points) {
+        int32_t const ys[] = {50, 20, 80, 10, 60, 30, 70, 40};
+        std::vector<FGPoint> out;
+        for (int i = 0; i < points; ++i)
+            out.push_back({10, ys[i]});
+        return out;
+    };
+    auto join = [](std::vector<FGPoint> a, std::vector<FGPoint> const& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<FGPoint> const before = {{0, 0}};
+    std::vector<FGPoint> const after = {{20, 0}};
+    struct Case {
+        char const* name;
+        std::vector<FGPoint> points; // a polygon of fill 1
+        int fewer;                   // edges the thinning removes
+    } const cases[] = {
+        {"five points after a slanted edge", join(join(before, run(5)), after), 0},
+        {"six points after a slanted edge", join(join(before, run(6)), after), 2},
+        {"six points at the chain's start", join(run(6), after), 2},
+        {"eight points at the chain's end", join(before, run(8)), 4},
+        {"two runs of four, another column between", join(join(run(4), {{15, 5}}), run(4)), 0},
+    };
+    for (Case const& c : cases) {
+        FGShape shape;
+        pen(shape, 1, 0);
+        polygon(shape, c.points);
+        int drawn = shape.edges.count;
+        FGRect box = boundsOf(shape);
+        FGShape original;
+        pen(original, 1, 0);
+        polygon(original, c.points);
+        shape.thinOutlines();
+        EXPECT_EQ(drawn - shape.edges.count, c.fewer) << c.name;
+        EXPECT_EQ(windingDifference(shape, original, box), "") << c.name;
     }
 }
 
