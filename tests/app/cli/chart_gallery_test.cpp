@@ -427,6 +427,18 @@ std::vector<GalleryCase> galleryCases()
         for (int i = 1; i <= 40; ++i)
             manyBars += ";" + std::to_string(10 + (i * 37 + k * 11) % 50);
     }
+    // 50,000 values above and below the base line, several to each twip of
+    // the plot's width: a dense outline, thinned before its sides are
+    // settled.
+    std::string denseArea = "P";
+    for (int i = 1; i <= 50000; ++i)
+        denseArea += ";c" + std::to_string(i);
+    denseArea += "\\nS1";
+    uint32_t state = 12345u;
+    for (int i = 1; i <= 50000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        denseArea += ";" + std::to_string(int((state >> 8) % 150u) - 50);
+    }
     std::string const bubbleData =
         "P;p1;p2;p3;p4\\nA X;0.3;2;5;12\\nA;0.4;6;3;5\\nA Z;3;1;2;2\\nB X;4;7;0.5;8\\nB;8;2;9;1\\nB Z;1;2;4;1";
     std::string const xyLines = xyData({{{1, 3}, {2, 9}, {3, 4}, {4, 12}, {5, 6}},
@@ -464,6 +476,7 @@ std::vector<GalleryCase> galleryCases()
         {"area_below_base", "area.kcs", subType(kFCChartArea, 19), {"-n", kMixed}, strictlyInsideCheck()},
         {"area_stacked_below_base", "area.kcs", nullptr, {"-n", kMixed}, strictlyInsideCheck()},
         {"area_stacked_bounds", "area.kcs", nullptr, {"--axis-max", "1", "300", kSales}, strictlyInsideCheck()},
+        {"area_dense", "area.kcs", subType(kFCChartArea, 19), {"-n", denseArea}, strictlyInsideCheck()},
         // Points: XY lines past narrow bounds, a scatter of 150 points,
         // bubbles about the origin and one centred outside.
         {"xy_bounds", "xy.kcs", subType(kFCChartXY, 17),
