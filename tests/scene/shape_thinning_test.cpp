@@ -54,6 +54,27 @@ std::vector<FGPoint> band(std::vector<FGPoint> upper, std::vector<FGPoint> const
     return upper;
 }
 
+// A square with a square hole drawn as one contour: in along a seam from
+// its top side to the hole, round the hole the other way, and out along the
+// seam again. The seam both ways and the hole's west side are dense runs up
+// and down one line.
+std::vector<FGPoint> holeBehindASeam()
+{
+    Sequence random{17};
+    std::vector<FGPoint> p = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, 0}};
+    for (int i = 0; i < 40; ++i)
+        p.push_back(FGPoint(500, random.next(300)));
+    p.insert(p.end(), {{500, 300}, {700, 300}, {700, 700}, {300, 700}});
+    for (int i = 0; i < 40; ++i)
+        p.push_back(FGPoint(300, 300 + random.next(400)));
+    p.push_back(FGPoint(300, 300));
+    p.push_back(FGPoint(500, 300));
+    for (int i = 0; i < 40; ++i)
+        p.push_back(FGPoint(500, random.next(300)));
+    p.push_back(FGPoint(500, 0));
+    return p;
+}
+
 // The first sample point of the box, on a grid of twips off the whole ones
 // (the middle of every twip column), where the two shapes wind round the
 // point differently; "" when they agree everywhere.
@@ -171,6 +192,7 @@ TEST(FGShapeThinning, ADenseOutlineThinnedEnclosesWhatItDid)
         {"an area crossing its base line", areaOver(upper, 1150), 1, 0},
         {"a stacked area crossing the one below", band(upper, lower), 1, 0},
         {"the same drawn the other way round", band(lower, upper), 0, 2},
+        {"a hole behind a dense seam, one contour", holeBehindASeam(), 1, 0},
         {"ten values to a column, one column",
          areaOver(denseEdge(50, 1, 10, 300, 400, 3), 900), 1, 0},
     };
