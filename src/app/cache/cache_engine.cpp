@@ -133,7 +133,7 @@ public:
                  ZBStringW const& privateDirectory, uint32_t now)
         : m_settings(settings), m_client(client), m_cacheDir(cacheDirectory), m_privateDir(privateDirectory),
           m_indexPath(privateDirectory + kZBCacheIndexName), m_lock(privateDirectory + kZBCacheLockName),
-          m_now(now), m_key(0)
+          m_now(now), m_key(0), m_chartDropped(false)
     {
     }
 
@@ -150,6 +150,8 @@ public:
     // value: a quiet client's report returns 0). False on a miss.
     bool lookup(int format, ZBStringW& name, int& result);
     int addChart(int format, ZBStringW& name);
+    // Whether addChart deleted the chart it made (a failed export, a report).
+    bool chartDropped() const { return m_chartDropped; }
 
 private:
     ZBStringW paramsPath(uint32_t created, uint32_t stamp) const
@@ -166,6 +168,15 @@ private:
     // written over the new holder's. Without the lock (not obtained in
     // time) the request carries on unlocked.
     bool lockLost() const { return m_lock.held && !m_lock.stillHeld(); }
+    // Deletes this request's own chart file and, when given, its parameter
+    // file: the request then has no chart to name.
+    void dropFiles(ZBStringW const& chartPath, ZBStringW const* params)
+    {
+        if (params)
+            zbx_unlink(*params);
+        zbx_unlink(chartPath);
+        m_chartDropped = true;
+    }
     // Releases the lock when held, then lets the client report.
     int reportDiskFull()
     {
@@ -188,6 +199,7 @@ private:
     uint32_t m_now;
     ZBOutMemStream m_record; // the mixed parameter record
     uint32_t m_key;
+    bool m_chartDropped; // dropFiles deleted the chart this request made
 };
 
 bool CacheRequest::lookup(int format, ZBStringW& name, int& result)
@@ -252,19 +264,18 @@ int CacheRequest::addChart(int format, ZBStringW& name)
     // Generated without the lock: this is the slow part.
     int result = m_client->exportAsFile(chartPath);
     if (result < 0) {
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, nullptr);
         return result;
     }
     ZBStringW params = paramsPath(entry.created, entry.stamp);
     if (!fcGenCacheWriteFile(params, m_record.data, m_record.size)) {
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, nullptr);
         return m_client->report_DiskFull();
     }
     entry.diskSize = saturatingAdd(diskUsage32(chartPath), diskUsage32(params));
 
     if (!m_lock.acquire() && m_lock.blocked) {
-        zbx_unlink(params);
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, &params);
         return m_client->report_CannotWriteToDir(m_lock.path);
     }
     return appendEntry(entry, chartPath, params);
@@ -280,8 +291,7 @@ int CacheRequest::appendEntry(ZBCacheEntry const& entry, ZBStringW const& chartP
         case kIndexDenied:
             // Nothing of the cache is deleted: only this request's own
             // files, which no index lists.
-            zbx_unlink(params);
-            zbx_unlink(chartPath);
+            dropFiles(chartPath, &params);
             return reportCannotWrite(m_indexPath);
         case kIndexMissing:
             // Simply created: on a new or just-cleared cache other
@@ -324,8 +334,7 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     if (!appended) {
         fclose(index);
         zbx_unlink(m_indexPath);
-        zbx_unlink(params);
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, &params);
         // Without its index every other chart has lost its entry too.
         m_settings.clearCache(0, 0);
         return reportDiskFull();
@@ -349,8 +358,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     // link there is replaced, not followed.
     FCGenCacheTemporary index(m_indexPath);
     if (!index.file) {
-        zbx_unlink(params);
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, &params);
         return reportCannotWrite(m_privateDir);
     }
     ZBCacheIndexHeader header;
@@ -363,8 +371,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     // The bytes wait in the stream's buffer; a full disk shows at the close.
     written = index.finish() && written;
     if (!written) {
-        zbx_unlink(params);
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, &params);
         return reportDiskFull();
     }
     if (lockLost()) {
@@ -372,8 +379,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
         return 0;
     }
     if (!index.replace()) {
-        zbx_unlink(params);
-        zbx_unlink(chartPath);
+        dropFiles(chartPath, &params);
         return reportCannotWrite(m_privateDir);
     }
     m_lock.release();
@@ -755,5 +761,11 @@ int FCGenCacheSettings::getCachedFile(FCGenCacheClient* cacheClient, int format,
     request.makeKey();
     if (request.lookup(format, name, result))
         return result;
-    return request.addChart(format, name);
+    result = request.addChart(format, name);
+    // A chart that went has no name to answer with. A negative result says
+    // so itself; a quiet or debugging client's report returns 0, which
+    // with a name would read as success.
+    if (request.chartDropped() && result >= 0)
+        name = ZBStringW();
+    return result;
 }

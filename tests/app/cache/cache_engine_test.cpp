@@ -725,6 +725,39 @@ TEST_F(CacheEngine, LookupReportAnswersWhateverItReturns)
     }
 }
 
+// A request that deletes the chart it made after its export, on a report
+// that returns 0 (a quiet or debugging client's), gives no name: with one,
+// 0 would read as success and lead to no file.
+TEST_F(CacheEngine, ARequestWhoseChartWentGivesNoName)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    client_.lockPath.clear();
+    client_.reportsReturnGiven = true;
+    client_.reportResult = 0;
+    std::string lock = cacheFile("lock");
+    std::string index = cacheFile(kIndexName);
+    struct Case {
+        char const* what;
+        std::function<void(std::string const&)> afterExport;
+        std::string left; // what stays in the cache directory
+    } const cases[] = {
+        {"lock name taken during the export", [&lock](std::string const&) { mkdir(lock.c_str(), 0755); }, "lock"},
+        {"index turned into a directory", [&index](std::string const&) { mkdir(index.c_str(), 0755); }, kIndexName},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        client_.afterExport = c.afterExport;
+        client_.exports.clear();
+        std::string name = "unset";
+        EXPECT_EQ(request(3, &name), 0);
+        EXPECT_EQ(client_.report, "CannotWriteToDir");
+        EXPECT_EQ(client_.exports.size(), 1u);
+        EXPECT_EQ(name, "");
+        EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), std::set<std::string>{c.left});
+        ASSERT_EQ(rmdir(cacheFile(c.left).c_str()), 0);
+    }
+}
+
 // Two users share a cache: the files of one are read-only to the other (a
 // umask that leaves them so). The other's requests are answered with the
 // error naming the index, and the first user's charts and index stay.
