@@ -4,9 +4,21 @@
 // upper and lower edges), so a sweep with a plain list of the edges under
 // way costs about the edges and the probes, however many loops the outline
 // falls into.
+//
+// fgReadPieceSides: pieces that meet only at their ends divide the plane
+// into faces, and the value is constant on each. Round a point where pieces
+// meet, in the order of their directions, it steps across each piece;
+// walking from point to point along the pieces carries it through a whole
+// group of connected pieces from one known face, the one above the group's
+// topmost point. That face lies outside the group, so its value is what the
+// other pieces make there: 0 for the topmost group, one ray each for the
+// groups below. The walk sorts the pieces' ends once and the few ends at
+// each point by direction, so that it costs about a sort of the pieces
+// however many faces they make.
 #include "scene/outline_winding.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -215,6 +227,310 @@ bool fgReadWindings(FGShapeEdge const* edges, int count, ZBTArray<FGWindingProbe
                 curveCrossing(edges[f], p);
         }
         active.count = kept;
+    }
+    return true;
+}
+
+namespace {
+
+// One end of a piece, in the sort of the points where pieces meet: top to
+// bottom, then left to right.
+struct PieceEnd {
+    int32_t x;
+    int32_t y;
+    int id; // 2 x the piece, + 1 for the end it arrives at
+};
+
+// The direction in which the piece leaves the point at its end id.
+void leaving(FGSidePiece const* pieces, int id, int64_t* dx, int64_t* dy)
+{
+    FGSidePiece const& p = pieces[id >> 1];
+    FGPoint const& at = (id & 1) ? p.to : p.from;
+    FGPoint const& other = (id & 1) ? p.from : p.to;
+    *dx = int64_t(other.x) - at.x;
+    *dy = int64_t(other.y) - at.y;
+}
+
+// The order of directions round a point: by angle from -pi (exclusive) up
+// to pi, x and y taken as plain coordinates. Directions with dy < 0 come
+// first; within one half plane the turn from one to the other decides;
+// the two opposite directions along the x axis both lie in the second
+// half, +x first.
+bool turnsBefore(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    int ha = ay < 0 ? 0 : 1, hb = by < 0 ? 0 : 1;
+    if (ha != hb)
+        return ha < hb;
+    __int128 cross = __int128(ax) * by - __int128(ay) * bx;
+    if (cross != 0)
+        return cross > 0;
+    return ax > 0 && bx < 0;
+}
+
+bool sameDirection(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return __int128(ax) * by == __int128(ay) * bx && (ax > 0) == (bx > 0) && (ay > 0) == (by > 0);
+}
+
+// The value at a point (x, y) where pieces meet, just above it (or just
+// left of it, along a ray to the left): the steps of the pieces that the
+// ray crosses, counting from 0 far away. A piece counts on the half-open
+// range of its x (y) that holds the start where it runs forward, so that
+// two pieces meeting on the ray count once; pieces through the point
+// itself, which belong to the point's own group, never count.
+int64_t stepsCrossed(FGSidePiece const& q, int32_t x, int32_t y, bool leftRay)
+{
+    int64_t a = leftRay ? q.from.y : q.from.x, b = leftRay ? q.to.y : q.to.x;
+    int64_t c = leftRay ? y : x;
+    if (!((a <= c && c < b) || (b <= c && c < a)))
+        return 0;
+    // Across the ray's line, exact: the sign of the piece's other
+    // coordinate at c against the point's.
+    int64_t p0 = leftRay ? q.from.x : q.from.y, p1 = leftRay ? q.to.x : q.to.y;
+    int64_t own = leftRay ? x : y;
+    __int128 num = __int128(p0 - own) * (b - a) + __int128(c - a) * (p1 - p0);
+    bool before = b > a ? num < 0 : num > 0;
+    if (!before)
+        return 0;
+    // Up a ray, a piece running towards growing x has its fill-0 side
+    // above; along a ray to the left, a piece running down has it on the
+    // right.
+    return (b > a) != leftRay ? -q.step : q.step;
+}
+
+// The top points of the groups after the first, their values read: each
+// ray counts the pieces whose range holds it. A few rays scan the pieces;
+// more are swept, in the order of their places along the axis the rays
+// cross, against the pieces by the start of their ranges.
+struct GroupTop {
+    int32_t x;
+    int32_t y;
+    int group;
+    int64_t value;
+};
+
+bool readGroupTops(FGSidePiece const* pieces, int n, ZBTArray<GroupTop>& tops)
+{
+    // Rays to the left where the pieces' ranges along y overlap less than
+    // along x (bars that all start at one axis).
+    double length[2] = {0.0, 0.0};
+    int64_t low[2] = {INT64_MAX, INT64_MAX}, high[2] = {INT64_MIN, INT64_MIN};
+    for (int i = 0; i < n; ++i) {
+        FGSidePiece const& q = pieces[i];
+        int64_t const c[2][2] = {{q.from.x, q.to.x}, {q.from.y, q.to.y}};
+        for (int k = 0; k < 2; ++k) {
+            length[k] += double(std::abs(c[k][1] - c[k][0]) + 1);
+            low[k] = std::min(low[k], std::min(c[k][0], c[k][1]));
+            high[k] = std::max(high[k], std::max(c[k][0], c[k][1]));
+        }
+    }
+    bool leftRay = length[1] / double(high[1] - low[1] + 1) < length[0] / double(high[0] - low[0] + 1);
+    constexpr int kScannedRays = 16;
+    if (tops.count <= kScannedRays) {
+        for (int t = 0; t < tops.count; ++t) {
+            GroupTop& top = tops.data[t];
+            top.value = 0;
+            for (int i = 0; i < n; ++i)
+                top.value += stepsCrossed(pieces[i], top.x, top.y, leftRay);
+        }
+        return true;
+    }
+    ZBTArray<SweepKey> byLow;
+    ZBTArray<SweepKey> byPlace;
+    ZBTArray<int> active;
+    byLow.setSize(n);
+    byPlace.setSize(tops.count);
+    if (byLow.count != n || byPlace.count != tops.count)
+        return false;
+    auto along = [leftRay](FGPoint const& p) { return double(leftRay ? p.y : p.x); };
+    for (int i = 0; i < n; ++i)
+        byLow.data[i] = SweepKey{std::min(along(pieces[i].from), along(pieces[i].to)), i};
+    for (int t = 0; t < tops.count; ++t)
+        byPlace.data[t] = SweepKey{double(leftRay ? tops.data[t].y : tops.data[t].x), t};
+    auto keyLess = [](SweepKey const& a, SweepKey const& b) { return a.x != b.x ? a.x < b.x : a.index < b.index; };
+    std::sort(byLow.data, byLow.data + n, keyLess);
+    std::sort(byPlace.data, byPlace.data + tops.count, keyLess);
+    int next = 0;
+    for (int k = 0; k < tops.count; ++k) {
+        GroupTop& top = tops.data[byPlace.data[k].index];
+        double place = byPlace.data[k].x;
+        while (next < n && byLow.data[next].x <= place) {
+            if (!active.append(byLow.data[next++].index))
+                return false;
+        }
+        top.value = 0;
+        int kept = 0;
+        for (int m = 0; m < active.count; ++m) {
+            FGSidePiece const& q = pieces[active.data[m]];
+            if (std::max(along(q.from), along(q.to)) <= place)
+                continue;
+            active.data[kept++] = active.data[m];
+            top.value += stepsCrossed(q, top.x, top.y, leftRay);
+        }
+        active.count = kept;
+    }
+    return true;
+}
+
+} // namespace
+
+bool fgReadPieceSides(ZBTArray<FGSidePiece>& pieces)
+{
+    int n = pieces.count;
+    if (n == 0)
+        return true;
+    if (n > INT_MAX / 2)
+        return false;
+    FGSidePiece* p = pieces.data;
+    ZBTArray<PieceEnd> ends;  // sorted by point, then by direction round it
+    ZBTArray<int> placeOf;    // per end id: its place in ends
+    ZBTArray<int> pointAt;    // per place: the number of its point
+    ZBTArray<int> firstPlace; // per point number: its first place; one more entry ends the last
+    ZBTArray<uint8_t> reached; // per point number
+    ZBTArray<int> groupOf;    // per piece: its group, -1 before its sides are read
+    ends.setSize(2 * n);
+    placeOf.setSize(2 * n);
+    pointAt.setSize(2 * n);
+    groupOf.setSize(n);
+    if (ends.count != 2 * n || placeOf.count != 2 * n || pointAt.count != 2 * n || groupOf.count != n)
+        return false;
+    for (int id = 0; id < 2 * n; ++id) {
+        FGPoint const& at = (id & 1) ? p[id >> 1].to : p[id >> 1].from;
+        ends.data[id] = PieceEnd{at.x, at.y, id};
+    }
+    std::sort(ends.data, ends.data + 2 * n, [](PieceEnd const& a, PieceEnd const& b) {
+        if (a.y != b.y)
+            return a.y < b.y;
+        return a.x != b.x ? a.x < b.x : a.id < b.id;
+    });
+    for (int k = 0; k < 2 * n; ++k) {
+        if (k == 0 || ends.data[k].x != ends.data[k - 1].x || ends.data[k].y != ends.data[k - 1].y) {
+            if (!firstPlace.append(k))
+                return false;
+        }
+        pointAt.data[k] = firstPlace.count - 1;
+    }
+    int points = firstPlace.count;
+    if (!firstPlace.append(2 * n))
+        return false;
+    auto byDirection = [p](PieceEnd const& a, PieceEnd const& b) {
+        int64_t ax, ay, bx, by;
+        leaving(p, a.id, &ax, &ay);
+        leaving(p, b.id, &bx, &by);
+        if (turnsBefore(ax, ay, bx, by))
+            return true;
+        return !turnsBefore(bx, by, ax, ay) && a.id < b.id;
+    };
+    for (int v = 0; v < points; ++v) {
+        int s = firstPlace.data[v], e = firstPlace.data[v + 1];
+        if (e - s > 1)
+            std::sort(ends.data + s, ends.data + e, byDirection);
+    }
+    for (int k = 0; k < 2 * n; ++k)
+        placeOf.data[ends.data[k].id] = k;
+    auto same = [p, &ends](int a, int b) {
+        int64_t ax, ay, bx, by;
+        leaving(p, ends.data[a].id, &ax, &ay);
+        leaving(p, ends.data[b].id, &bx, &by);
+        return sameDirection(ax, ay, bx, by);
+    };
+
+    reached.setSize(points);
+    if (reached.count != points)
+        return false;
+    for (int v = 0; v < points; ++v)
+        reached.data[v] = 0;
+    for (int i = 0; i < n; ++i)
+        groupOf.data[i] = -1;
+    // A point to walk round: the place of one end there and the value of
+    // the face before it in the order round the point.
+    struct Entry {
+        int place;
+        int64_t before;
+    };
+    ZBTArray<Entry> queue;
+    ZBTArray<GroupTop> tops;
+    for (int top = 0; top < points; ++top) {
+        if (reached.data[top])
+            continue;
+        // The first point of a new group: its topmost, leftmost point. Every
+        // piece leaves it downwards or to the right, so that the face before
+        // its first end in the order round it is the face above it. Values
+        // are read from that face's, 0, and moved by what the ray reads.
+        int group = tops.count;
+        if (!tops.append(GroupTop{ends.data[firstPlace.data[top]].x, ends.data[firstPlace.data[top]].y, group, 0}))
+            return false;
+        reached.data[top] = 1;
+        queue.count = 0;
+        if (!queue.append(Entry{firstPlace.data[top], 0}))
+            return false;
+        for (int head = 0; head < queue.count; ++head) {
+            Entry entry = queue.data[head];
+            int v = pointAt.data[entry.place];
+            int s = firstPlace.data[v], size = firstPlace.data[v + 1] - s;
+            // Pieces that leave in one direction run along each other to
+            // their other ends: a bunch, crossed as one. The walk starts at
+            // the first end of the entry's bunch.
+            int offset = entry.place - s;
+            for (int k = 1; k < size; ++k) {
+                int previous = (offset + size - 1) % size;
+                if (!same(s + previous, s + offset))
+                    break;
+                offset = previous;
+            }
+            int64_t value = entry.before;
+            for (int i = 0; i < size;) {
+                int j = i;
+                int64_t after = value;
+                do {
+                    int id = ends.data[s + (offset + j) % size].id;
+                    int32_t step = p[id >> 1].step;
+                    after += (id & 1) ? step : -step;
+                    ++j;
+                } while (j < size && same(s + (offset + j - 1) % size, s + (offset + j) % size));
+                // Round the point the walk crosses a piece leaving it from
+                // its fill-0 side to its fill-1 side, and a piece arriving
+                // there the other way.
+                for (int k = i; k < j; ++k) {
+                    int id = ends.data[s + (offset + k) % size].id;
+                    int piece = id >> 1;
+                    if (groupOf.data[piece] >= 0)
+                        continue;
+                    groupOf.data[piece] = group;
+                    p[piece].side0 = int32_t((id & 1) ? after : value);
+                    p[piece].side1 = int32_t((id & 1) ? value : after);
+                    int other = id ^ 1;
+                    int place = placeOf.data[other];
+                    int u = pointAt.data[place];
+                    if (reached.data[u])
+                        continue;
+                    reached.data[u] = 1;
+                    if (!queue.append(Entry{place, (other & 1) ? p[piece].side1 : p[piece].side0}))
+                        return false;
+                }
+                value = after;
+                i = j;
+            }
+        }
+    }
+    if (tops.count > 1) {
+        // The first group's top lies above every piece: its face is 0.
+        std::swap(tops.data[0], tops.data[tops.count - 1]);
+        --tops.count;
+        if (!readGroupTops(p, n, tops))
+            return false;
+        ZBTArray<int64_t> moved;
+        moved.setSize(tops.count + 1);
+        if (moved.count != tops.count + 1)
+            return false;
+        for (int k = 0; k < moved.count; ++k)
+            moved.data[k] = 0;
+        for (int t = 0; t < tops.count; ++t)
+            moved.data[tops.data[t].group] = tops.data[t].value;
+        for (int i = 0; i < n; ++i) {
+            p[i].side0 = int32_t(p[i].side0 + moved.data[groupOf.data[i]]);
+            p[i].side1 = int32_t(p[i].side1 + moved.data[groupOf.data[i]]);
+        }
     }
     return true;
 }

@@ -1,7 +1,11 @@
-// The winding number of a shape's outline beside points on its edges, read
-// when the sides of its fills are settled (shape_sides.cpp): a loop of an
-// outline takes its fill on the side where the whole outline, as drawn,
-// winds round the points.
+// The winding number of a shape's outline beside its edges, read when the
+// sides of its fills are settled (shape_sides.cpp).
+//
+// fgReadPieceSides reads it on both sides of every piece of straight
+// outlines cut where they meet: from the order of the pieces round each
+// point where they meet, and one probe for each group of connected pieces
+// after the first. Outlines with curves are not cut; each loop of such an
+// outline reads it at probes on its edges (fgReadWindings).
 //
 // The winding number of a point is read on the vertical ray from it
 // towards smaller y: every filled edge crossing the ray counts +1 where it
@@ -43,5 +47,29 @@ bool fgPlaceWindingProbe(FGShapeEdge const& edge, int index, FGWindingProbe* pro
 // the vertical line through it. False, probes unread, when memory runs
 // out.
 bool fgReadWindings(FGShapeEdge const* edges, int count, ZBTArray<FGWindingProbe>& probes);
+
+// A straight piece of an outline, and the value read on its two sides: a
+// value that is 0 far from the pieces, constant between them, and changes
+// by the piece's step across each piece (the winding number of the pieces
+// as drawn: every step -1).
+struct FGSidePiece {
+    FGPoint from;  // twips
+    FGPoint to;    // twips; differs from from
+    int32_t step;  // the value on the fill-0 side (left of travel, y growing downwards) less that on
+                   //   the fill-1 side
+    int32_t side0; // out: the value on the fill-0 side
+    int32_t side1; // out: the value on the fill-1 side
+};
+
+// Reads side0 and side1 of every piece. The pieces meet only at their ends
+// (cut where they cross, touch or run along each other: fgCutOutlines), so
+// that each has one value on each side; pieces that run along each other
+// between the same two points take the values of the two sides of the
+// bunch. Round each point where pieces meet, the value steps from piece to
+// piece in the order of their directions; a group of connected pieces takes
+// the value above its topmost point from a ray that counts the steps of the
+// other pieces it crosses (none for the topmost group). False, sides
+// unread, when memory runs out.
+bool fgReadPieceSides(ZBTArray<FGSidePiece>& pieces);
 
 #endif

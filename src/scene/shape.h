@@ -161,21 +161,23 @@ public:
     // points: the nonzero rule (shape_sides.cpp), after thinOutlines. A path
     // (the edges from one new-path edge to the next) whose filled edges all
     // carry one fill, each on one side with nothing on the other, and run
-    // round closed contours is an outline. Where an outline of straight edges
-    // crosses or touches itself (an area dipping below its base line), its
-    // edges are cut at that point, so that it falls into loops that meet only
-    // at their corners; a contour that comes back to a point it passed falls
-    // into loops there. An outline of one loop takes its fill on the side its
-    // enclosed area lies. In an outline of several loops each loop takes it on
-    // the side where the whole outline winds round the points beside it: a
-    // loop inside another that turns the other way (the inner contour of a
-    // band, the hole of a ring drawn as one contour) keeps the fill outside, a
-    // loop inside another that turns the same way gets it on both sides. Where
-    // the fill lies on the other side, fill0 and fill1 of the edges trade
-    // places. Other paths (two fills, open contours), flat outlines and edges
-    // without a fill stay; a second call changes nothing. A chart's scene
-    // settles every shape once, when it is built (FGScene::settleFills); the
-    // outputs read the sides as they are.
+    // round closed contours is an outline; each is filled by its own edges,
+    // whichever way round it runs. Where the straight edges of an outline
+    // cross, touch or run along each other (an area dipping below its base
+    // line, a pentagram, a contour passing a point twice), they are cut
+    // there, so that every piece has one winding number on each side; each
+    // piece then takes the fill on each side the outline winds round: one
+    // side on its border, both inside (the seam of a ring drawn as one
+    // contour, the edges of a loop inside another turning the same way), none
+    // in a hole. Short outlines that meet themselves nowhere (boxes, markers)
+    // take it on the side of their enclosed area without cuts; outlines with
+    // curves are not cut and take it loop by loop, where the whole outline
+    // winds round the points beside each loop. Other paths (two fills, open
+    // contours), flat outlines, short outlines that enclose nothing and
+    // edges without a fill stay. A second call keeps every fill where it is (it may
+    // thin a column of pieces the cuts made). A chart's scene settles every
+    // shape once, when it is built (FGScene::settleFills); the outputs read
+    // the sides as they are.
     void orientFills();
     // The same for two shapes drawn edge for edge (a morph's start and
     // end): each path follows the end shape, or the start where the end is

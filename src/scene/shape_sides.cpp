@@ -1,15 +1,24 @@
-// FGShape::orientFills: the side of each filled outline's fill. Under the
-// movie's fill rule a fill lies on one side of its edges (fill 0 on the
-// left of travel, fill 1 on the right), so an outline drawn the other way
-// round with its fill in fill 0 paints its outside. The builders draw
-// boxes, polygons and curves in whichever direction their corners come,
-// and an area that dips below its base line crosses itself; the sides are
-// settled here, once, when the chart's scene is finished: from the sign of
-// the enclosed area for an outline of one loop, from the winding number of
-// the whole outline beside each loop for one of several.
+// FGShape::orientFills: the sides of each filled outline's fill. Under the
+// movie's fill rule a fill lies on the sides of its edges that name it
+// (fill 0 on the left of travel, fill 1 on the right), so an outline drawn
+// the other way round with its fill in fill 0 paints its outside. The
+// builders draw boxes, polygons and curves in whichever direction their
+// corners come, and areas that dip below their base line cross themselves;
+// the sides are settled here, once, when the chart's scene is finished.
+//
+// Each path that is an outline of one fill is filled by the nonzero rule of
+// its own edges as drawn, which does not depend on the way it runs. A
+// straight outline is cut where its edges meet (outline_cuts.h), so that
+// every piece has one winding number on each side, and every piece takes
+// the fill on each side the outline winds round (fgReadPieceSides), on both
+// where both are. Outlines with curves are not cut and are settled loop by
+// loop. Paths are outlines of their own in every output, which draws them
+// one over the other (the movie separates them, the SVG writes an element
+// each, the PDF fills each fill's boundaries together by the nonzero rule),
+// so that outlines of one fill that overlap cover what either covers.
 #include "scene/shape.h"
 
-#include "base/double_convert.h"
+#include "scene/outline_cuts.h"
 #include "scene/outline_winding.h"
 
 #include <algorithm>
@@ -95,88 +104,9 @@ void swapSides(FGShapeEdge& e)
     e.fill1 = f;
 }
 
-// --- Crossings ---------------------------------------------------------------
-
-// A point where a straight edge is to be cut: its place along the edge
-// (0 at the start, 1 at the end), the point on the shape whose crossings
-// were found, and the point at the same place on a morph's other shape.
-struct Cut {
-    int edge;
-    double t;
-    FGPoint at[2];
-    int decides; // the shape (0 or 1) whose crossing or touch made the cut
-};
-
-// The sign of the turn from a to b to c, exact.
-int turn(FGPoint const& a, FGPoint const& b, FGPoint const& c)
-{
-    __int128 v = __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y)
-                 - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
-    return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-
-// Where p lies along the edge: 0 at its start, 1 at its end.
-double placeOf(FGShapeEdge const& e, FGPoint const& p)
-{
-    double dx = double(int64_t(e.to.x) - e.from.x), dy = double(int64_t(e.to.y) - e.from.y);
-    double length = dx * dx + dy * dy;
-    return length > 0.0 ? (double(int64_t(p.x) - e.from.x) * dx + double(int64_t(p.y) - e.from.y) * dy) / length
-                        : 0.0;
-}
-
-// The point at place t along the edge, rounded to the twip.
-FGPoint pointAt(FGShapeEdge const& e, double t)
-{
-    return FGPoint(zbDoubleToInt(std::floor(double(e.from.x) + t * (double(e.to.x) - e.from.x) + 0.5)),
-                   zbDoubleToInt(std::floor(double(e.from.y) + t * (double(e.to.y) - e.from.y) + 0.5)));
-}
-
-// p lies on the edge strictly between its ends (the turn already 0).
-bool strictlyOn(FGShapeEdge const& e, FGPoint const& p)
-{
-    if (p == e.from || p == e.to)
-        return false;
-    return std::min(e.from.x, e.to.x) <= p.x && p.x <= std::max(e.from.x, e.to.x)
-           && std::min(e.from.y, e.to.y) <= p.y && p.y <= std::max(e.from.y, e.to.y);
-}
-
-// How two straight edges meet, apart from shared ends: they cross inside
-// both (the crossing point, rounded to the twip, to *cross), or an end of
-// one lies inside the other (which also covers edges that run along each
-// other). Each is a cut to make, so that the edges meet only at shared
-// points.
-constexpr int kCross = 1;
-constexpr int kStartOnFirst = 2;  // b.from inside a
-constexpr int kEndOnFirst = 4;    // b.to inside a
-constexpr int kStartOnSecond = 8; // a.from inside b
-constexpr int kEndOnSecond = 16;  // a.to inside b
-
-int meeting(FGShapeEdge const& a, FGShapeEdge const& b, FGPoint* cross)
-{
-    int o1 = turn(a.from, a.to, b.from), o2 = turn(a.from, a.to, b.to);
-    int o3 = turn(b.from, b.to, a.from), o4 = turn(b.from, b.to, a.to);
-    if (o1 * o2 < 0 && o3 * o4 < 0) {
-        double ax = double(int64_t(a.to.x) - a.from.x), ay = double(int64_t(a.to.y) - a.from.y);
-        double bx = double(int64_t(b.to.x) - b.from.x), by = double(int64_t(b.to.y) - b.from.y);
-        double qx = double(int64_t(b.from.x) - a.from.x), qy = double(int64_t(b.from.y) - a.from.y);
-        *cross = pointAt(a, (qx * by - qy * bx) / (ax * by - ay * bx));
-        return kCross;
-    }
-    int how = 0;
-    if (o1 == 0 && strictlyOn(a, b.from))
-        how |= kStartOnFirst;
-    if (o2 == 0 && strictlyOn(a, b.to))
-        how |= kEndOnFirst;
-    if (o3 == 0 && strictlyOn(b, a.from))
-        how |= kStartOnSecond;
-    if (o4 == 0 && strictlyOn(b, a.to))
-        how |= kEndOnSecond;
-    return how;
-}
-
 // The outlines of boxes, markers, slices and hit areas are short: a path of
 // at most this many filled edges is checked pair by pair, without the
-// sweep's and the loops' lists.
+// sweeps and the lists.
 constexpr int kShortPath = 16;
 
 // A short path whose edges meet only at shared ends and whose contours
@@ -193,181 +123,15 @@ bool shortAndSimple(FGShape const& shape, PathSpan path)
         filledEdges[n++] = i;
     }
     FGShapeEdge const* edges = shape.edges.data;
-    FGPoint cross;
     for (int i = 0; i < n; ++i) {
         FGShapeEdge const& a = edges[filledEdges[i]];
         for (int j = i + 1; j < n; ++j) {
             FGShapeEdge const& b = edges[filledEdges[j]];
             if (a.from == b.from)
                 return false;
-            if (a.isStraight && b.isStraight && meeting(a, b, &cross) != 0)
+            if (a.isStraight && b.isStraight && fgStraightEdgesMeet(a, b))
                 return false;
         }
-    }
-    return true;
-}
-
-// The shapes a search for cuts reads: the one whose crossings count, and a
-// morph's other shape (or null), whose paired edges are cut at the same
-// places. Which is which may change from path to path; cuts always name
-// the shapes' points in the order (first, second).
-struct CutSearch {
-    FGShape const* first;
-    FGShape const* second;
-    bool secondDecides; // the crossings are those of second
-    ZBTArray<Cut> cuts;
-    bool ok = true;
-
-    FGShape const* follower() const { return secondDecides ? first : second; }
-
-    // The cut of the edge at p: on the follower, at the same place along
-    // its paired edge. counterpart, when given, is the follower's own point
-    // for p (where the other edge of the meeting is cut there, or its end
-    // that touches this edge): within a twip of the place along the edge,
-    // the two are one point rounded two ways, and the follower takes that
-    // one, so that the loops the cut makes close in both shapes (a morph
-    // grown from a flat base line keeps its base line exactly). Returns
-    // the follower's point.
-    FGPoint add(int edge, FGPoint const& p, FGPoint const* counterpart = nullptr)
-    {
-        FGShape const* decider = secondDecides ? second : first;
-        FGShapeEdge const& e = decider->edges.data[edge];
-        Cut cut;
-        cut.edge = edge;
-        cut.t = placeOf(e, p);
-        FGPoint follow = follower() ? pointAt(follower()->edges.data[edge], cut.t) : p;
-        if (counterpart && std::abs(int64_t(follow.x) - counterpart->x) <= 1
-            && std::abs(int64_t(follow.y) - counterpart->y) <= 1)
-            follow = *counterpart;
-        if (p == e.from || p == e.to)
-            return follow;
-        cut.at[0] = secondDecides ? follow : p;
-        cut.at[1] = secondDecides ? p : follow;
-        cut.decides = secondDecides ? 1 : 0;
-        ok = cuts.append(cut) && ok;
-        return follow;
-    }
-
-    // The cuts that make two straight edges meet only at shared points
-    // (meeting).
-    void pair(int i, int j)
-    {
-        FGShape const* decider = secondDecides ? second : first;
-        FGShapeEdge const& a = decider->edges.data[i];
-        FGShapeEdge const& b = decider->edges.data[j];
-        // Two edges along one vertical line are not cut at each other's
-        // ends: an edge along a vertical line changes no side, and where
-        // the outline runs up and down a dense column the cuts would only
-        // multiply its edges. Where another pass of the contour comes
-        // through the column, the edges that bring it there and take it on
-        // end at the ends of its stretch along the line, and those ends
-        // still cut the edges they lie on, so that a contour crossing
-        // itself along the line falls into its loops.
-        if (a.from.x == a.to.x && b.from.x == b.to.x && a.from.x == b.from.x)
-            return;
-        FGPoint cross;
-        int how = meeting(a, b, &cross);
-        if (how & kCross) {
-            FGPoint onFirst = add(i, cross);
-            add(j, cross, &onFirst);
-        }
-        FGShapeEdge const* f = follower() ? follower()->edges.data : decider->edges.data;
-        if (how & kStartOnFirst)
-            add(i, b.from, &f[j].from);
-        if (how & kEndOnFirst)
-            add(i, b.to, &f[j].to);
-        if (how & kStartOnSecond)
-            add(j, a.from, &f[i].from);
-        if (how & kEndOnSecond)
-            add(j, a.to, &f[i].to);
-    }
-
-    // Every cut of the path's filled edges against each other, found by a
-    // sweep over x: an edge is tested against the edges whose x range it
-    // meets. Chart outlines (an area over its base line, a star) keep that
-    // set small. Nothing for a path with a curved filled edge.
-    void path(PathSpan span)
-    {
-        FGShape const* decider = secondDecides ? second : first;
-        FGShapeEdge const* edges = decider->edges.data;
-        ZBTArray<int> order;
-        for (int i = span.first; i < span.end; ++i) {
-            if (!filled(edges[i]))
-                continue;
-            if (!edges[i].isStraight)
-                return;
-            ok = order.append(i) && ok;
-        }
-        auto low = [edges](int i) { return std::min(edges[i].from.x, edges[i].to.x); };
-        auto high = [edges](int i) { return std::max(edges[i].from.x, edges[i].to.x); };
-        std::sort(order.data, order.data + order.count,
-                  [&](int a, int b) { return low(a) != low(b) ? low(a) < low(b) : a < b; });
-        ZBTArray<int> active;
-        for (int k = 0; k < order.count; ++k) {
-            int e = order.data[k];
-            int kept = 0;
-            for (int m = 0; m < active.count; ++m) {
-                int a = active.data[m];
-                if (high(a) < low(e))
-                    continue;
-                active.data[kept++] = a;
-                pair(a, e);
-            }
-            active.count = kept;
-            ok = active.append(e) && ok;
-        }
-    }
-};
-
-void takeEdges(FGShape& shape, ZBTArray<FGShapeEdge>& edges)
-{
-    std::swap(shape.edges.data, edges.data);
-    std::swap(shape.edges.count, edges.count);
-    std::swap(shape.edges.capacity, edges.capacity);
-    shape.dirty = true;
-}
-
-// Makes every cut: the first shape's edges, and the second's (when not
-// null) at the same places. False, nothing changed, when memory runs out.
-bool applyCuts(FGShape& first, FGShape* second, ZBTArray<Cut>& cuts)
-{
-    std::sort(cuts.data, cuts.data + cuts.count,
-              [](Cut const& a, Cut const& b) { return a.edge != b.edge ? a.edge < b.edge : a.t < b.t; });
-    ZBTArray<FGShapeEdge> out[2];
-    FGShape* shapes[2] = {&first, second};
-    int c = 0;
-    bool ok = true;
-    for (int i = 0; i < first.edges.count && ok; ++i) {
-        int from = c;
-        while (c < cuts.count && cuts.data[c].edge == i)
-            ++c;
-        for (int k = 0; k < 2 && ok; ++k) {
-            if (!shapes[k])
-                continue;
-            FGShapeEdge piece = shapes[k]->edges.data[i];
-            // A cut at the same point as the one before on the shape that
-            // made it (two crossings rounded to one twip) makes no piece,
-            // in either shape.
-            int d = from < c ? cuts.data[from].decides : 0;
-            FGPoint last = shapes[d]->edges.data[i].from;
-            for (int j = from; j < c && ok; ++j) {
-                if (cuts.data[j].at[d] == last)
-                    continue;
-                last = cuts.data[j].at[d];
-                FGShapeEdge part = piece;
-                part.to = cuts.data[j].at[k];
-                ok = out[k].append(part);
-                piece.from = part.to;
-                piece.newPath = false;
-            }
-            ok = ok && out[k].append(piece);
-        }
-    }
-    if (!ok)
-        return false;
-    for (int k = 0; k < 2; ++k) {
-        if (shapes[k])
-            takeEdges(*shapes[k], out[k]);
     }
     return true;
 }
@@ -541,15 +305,43 @@ bool loopFills(FGShapeEdge const* edges, int n, ZBTArray<int> const& loopOf, ZBT
     return true;
 }
 
-// Settles the sides of a single-fill path of reference (already cut at its
-// crossings), and of other's paired edges (a morph's other shape, or
-// null). An outline of one loop takes the side of its enclosed area. An
-// outline of several loops (contours, or the loops of a contour that
-// touches or crossed itself) is filled by the nonzero rule of the whole
-// outline as drawn: each loop takes its fill where the outline winds round
-// the points beside it (loopFills), so that the inner contour of a band
-// and the inner circle of a ring drawn as one contour stay holes.
-void orientPath(FGShape& reference, FGShape* other, PathSpan path)
+// Settles the sides of a single-fill outline of reference that is short,
+// one contour and meets itself nowhere, and of other's paired edges (a
+// morph's other shape, or null): its fill goes on the side of its enclosed
+// area. An outline enclosing nothing keeps its sides.
+void orientSimple(FGShape& reference, FGShape* other, PathSpan path)
+{
+    FGShapeEdge* edges = reference.edges.data + path.first;
+    int n = path.end - path.first;
+    FGPoint origin = edges[0].from;
+    double whole = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (filled(edges[i]))
+            whole += sideArea(edges[i], origin);
+    }
+    if (whole >= 0.0)
+        return;
+    FGShape* shapes[2] = {&reference, other};
+    for (FGShape* s : shapes) {
+        if (!s)
+            continue;
+        for (int i = path.first; i < path.end; ++i) {
+            if (filled(s->edges.data[i]))
+                swapSides(s->edges.data[i]);
+        }
+        s->dirty = true;
+    }
+}
+
+// Settles the sides of a single-fill outline with curves of reference, and
+// of other's paired edges (a morph's other shape, or null). Curves are not
+// cut: the outline is filled by the nonzero rule of its edges as drawn loop
+// by loop. Its contours fall into loops where they come back to a point
+// they passed, and each loop takes its fill where the outline winds round
+// the points beside it (loopFills), so that the inner circle of a ring
+// drawn as one contour stays a hole; an outline of one loop takes the side
+// of its enclosed area.
+void orientLoops(FGShape& reference, FGShape* other, PathSpan path)
 {
     FGShapeEdge* edges = reference.edges.data + path.first;
     int n = path.end - path.first;
@@ -568,18 +360,6 @@ void orientPath(FGShape& reference, FGShape* other, PathSpan path)
             s->dirty = true;
         }
     };
-    if (shortAndSimple(reference, path) && oneContour(reference, path)) {
-        double whole = 0.0;
-        for (int i = 0; i < n; ++i) {
-            if (filled(edges[i]))
-                whole += sideArea(edges[i], origin);
-        }
-        for (int i = 0; i < n && whole < 0.0; ++i) {
-            if (filled(edges[i]))
-                change(i, false);
-        }
-        return;
-    }
     ZBTArray<int> loopOf;
     int loops = findLoops(reference, path, loopOf);
     ZBTArray<LoopArea> areas;
@@ -612,6 +392,49 @@ void orientPath(FGShape& reference, FGShape* other, PathSpan path)
     }
 }
 
+// --- Straight outlines -------------------------------------------------------
+
+// The fill of an edge on each side, the outline's fill where want0 or
+// want1, none elsewhere: in reference and in other's paired edge (a
+// morph's other shape, or null).
+void setSides(FGShape& reference, FGShape* other, int edge, int32_t fill, bool want0, bool want1)
+{
+    int32_t f0 = want0 ? fill : 0, f1 = want1 ? fill : 0;
+    FGShape* shapes[2] = {&reference, other};
+    for (FGShape* s : shapes) {
+        if (!s)
+            continue;
+        FGShapeEdge& e = s->edges.data[edge];
+        if (e.fill0 == f0 && e.fill1 == f1)
+            continue;
+        e.fill0 = f0;
+        e.fill1 = f1;
+        s->dirty = true;
+    }
+}
+
+// Settles a straight single-fill outline of reference, cut where it meets
+// itself, and other's paired edges: each piece takes the fill on the sides
+// where the outline, as drawn, winds round the points beside it.
+void settleAlone(FGShape& reference, FGShape* other, PathSpan span, int32_t fill)
+{
+    ZBTArray<FGSidePiece> pieces;
+    ZBTArray<int> edgeOf;
+    for (int i = span.first; i < span.end; ++i) {
+        FGShapeEdge const& e = reference.edges.data[i];
+        if (!filled(e) || e.from == e.to)
+            continue;
+        if (!pieces.append(FGSidePiece{e.from, e.to, -1, 0, 0}) || !edgeOf.append(i))
+            return;
+    }
+    if (!fgReadPieceSides(pieces))
+        return;
+    for (int k = 0; k < pieces.count; ++k) {
+        FGSidePiece const& p = pieces.data[k];
+        setSides(reference, other, edgeOf.data[k], fill, p.side0 != 0, p.side1 != 0);
+    }
+}
+
 // The box of the path's filled edges has no width or no height.
 bool flat(FGShape const& shape, PathSpan path)
 {
@@ -635,10 +458,20 @@ bool flat(FGShape const& shape, PathSpan path)
     return !any || low.x == high.x || low.y == high.y;
 }
 
+// Every filled edge of the path is straight.
+bool straightPath(FGShape const& shape, PathSpan path)
+{
+    for (int i = path.first; i < path.end; ++i) {
+        if (filled(shape.edges.data[i]) && !shape.edges.data[i].isStraight)
+            return false;
+    }
+    return true;
+}
+
 // The shape (0 first, 1 second) whose outline decides each path of
 // shapes that pair up edge for edge: 0 or 1, or -1 for a path that is no
-// single-fill outline in it or is flat there. A single shape (second
-// null) decides its own outlines.
+// single-fill outline in it or is flat there (it encloses nothing and
+// keeps its sides). A single shape (second null) decides its own outlines.
 int decider(FGShape const& first, FGShape const* second, PathSpan path)
 {
     // A morph follows its end shape (the second), where it arrives and
@@ -646,36 +479,183 @@ int decider(FGShape const& first, FGShape const* second, PathSpan path)
     // sliver, or shrinks to one).
     if (second && outlineFill(*second, path) != 0 && !flat(*second, path))
         return 1;
-    return outlineFill(first, path) != 0 && (!second || !flat(first, path)) ? 0 : -1;
+    return outlineFill(first, path) != 0 && !flat(first, path) ? 0 : -1;
 }
 
-// Cuts every single-fill outline of the shapes where it crosses itself,
-// then settles its sides. second is null or pairs up with first edge for
-// edge.
+// Rounds of the search for cuts, the later ones for pieces that a rounded
+// crossing point made meet others anew.
+constexpr int kCutRounds = 4;
+
+// The contour runs from a to b and turns back at b along the same line
+// towards c.
+bool turnsBack(FGPoint const& a, FGPoint const& b, FGPoint const& c)
+{
+    if (a == b || b == c)
+        return false;
+    __int128 cross = __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - b.y)
+                     - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
+    __int128 dot = __int128(int64_t(b.x) - a.x) * (int64_t(c.x) - b.x)
+                   + __int128(int64_t(b.y) - a.y) * (int64_t(c.y) - b.y);
+    return cross == 0 && dot < 0;
+}
+
+// Folds the contours of the marked paths where they turn back along the
+// line they came on: two edges one after the other, a to b and b back
+// towards c, enclose nothing between them and fill as the one edge from a
+// to c does, which replaces them (none where c is a). A dense column of an
+// area that the thinning left at its first, topmost, bottommost and last
+// point runs up and down its line so; folded, it is the one edge from its
+// first point to its last, and it makes no pieces that enclose nothing.
+// Only edges of one fill pair without a line fold, and a morph's two shapes
+// only where both turn back there (or one of them has a point there that
+// its edge does not move from), so that they keep pairing edge for edge. A
+// path keeps its first edge. False when memory runs out (nothing changed).
+bool foldTurns(FGShape& first, FGShape* second, ZBTArray<uint8_t> const& marked)
+{
+    FGShape* shapes[2] = {&first, second};
+    int count = second ? 2 : 1;
+    auto foldable = [](FGShapeEdge const& e) { return e.isStraight && e.line == 0 && filled(e); };
+    // Whether edge j folds onto the output's last edge (index top) in every
+    // shape, one of them turning back.
+    auto folds = [&](ZBTArray<FGShapeEdge>* out, int top, int j) {
+        bool turn = false;
+        for (int k = 0; k < count; ++k) {
+            FGShapeEdge const& a = out[k].data[top];
+            FGShapeEdge const& b = shapes[k]->edges.data[j];
+            if (!foldable(a) || !foldable(b) || b.newPath || a.to != b.from || a.fill0 != b.fill0
+                || a.fill1 != b.fill1)
+                return false;
+            bool back = turnsBack(a.from, a.to, b.to);
+            if (!back && a.from != a.to && b.from != b.to)
+                return false;
+            turn = turn || back;
+        }
+        return turn;
+    };
+    ZBTArray<FGShapeEdge> out[2];
+    bool folded = false;
+    int path = -1;
+    int pathFirst = 0; // the output's index of the path's first edge
+    for (int j = 0; j < first.edges.count; ++j) {
+        if (j == 0 || first.edges.data[j].newPath) {
+            ++path;
+            pathFirst = out[0].count;
+        }
+        int top = out[0].count - 1;
+        if (marked.data[path] && top > pathFirst && folds(out, top, j)) {
+            folded = true;
+            for (int k = 0; k < count; ++k)
+                out[k].data[top].to = shapes[k]->edges.data[j].to;
+            // A fold that closes a spike leaves nothing of it.
+            bool empty = true;
+            for (int k = 0; k < count; ++k)
+                empty = empty && out[k].data[top].from == out[k].data[top].to;
+            if (empty) {
+                for (int k = 0; k < count; ++k)
+                    --out[k].count;
+            }
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (!out[k].append(shapes[k]->edges.data[j]))
+                return false;
+        }
+    }
+    if (!folded)
+        return true;
+    for (int k = 0; k < count; ++k) {
+        std::swap(shapes[k]->edges.data, out[k].data);
+        std::swap(shapes[k]->edges.count, out[k].count);
+        std::swap(shapes[k]->edges.capacity, out[k].capacity);
+        shapes[k]->dirty = true;
+    }
+    return true;
+}
+
+// Cuts every straight single-fill outline of the shapes where it meets
+// itself, then settles the sides of every outline. second is null or pairs
+// up with first edge for edge.
 void settle(FGShape& first, FGShape* second)
 {
-    CutSearch search;
-    search.first = &first;
-    search.second = second;
+    FGShape* shapes[2] = {&first, second};
+    // What settling reads of each path, in order.
+    struct Plan {
+        int decides;   // the shape whose outline decides the path (0 first, 1 second), -1 when it stays
+        bool straight; // its filled edges are straight in both shapes
+        bool simple;   // short, one contour meeting itself nowhere: settled by its area, without cuts
+    };
+    ZBTArray<Plan> plans;
+    bool cuts = false;
     for (int at = 0; at < first.edges.count;) {
-        PathSpan path = nextPath(first, at);
-        int d = decider(first, second, path);
-        if (d >= 0 && !shortAndSimple(d == 1 ? *second : first, path)) {
-            search.secondDecides = d == 1;
-            search.path(path);
+        PathSpan span = nextPath(first, at);
+        Plan plan = {decider(first, second, span), false, false};
+        if (plan.decides >= 0) {
+            FGShape const& d = *shapes[plan.decides];
+            plan.straight = straightPath(first, span) && (!second || straightPath(*second, span));
+            plan.simple = shortAndSimple(d, span) && oneContour(d, span);
+            cuts = cuts || (plan.straight && !plan.simple);
         }
-        at = path.end;
+        if (!plans.append(plan))
+            return;
+        at = span.end;
     }
-    if (search.cuts.count > 0 && search.ok)
-        applyCuts(first, second, search.cuts);
-    for (int at = 0; at < first.edges.count;) {
-        PathSpan path = nextPath(first, at);
-        int d = decider(first, second, path);
-        if (d == 0)
-            orientPath(first, second, path);
-        else if (d == 1)
-            orientPath(*second, &first, path);
-        at = path.end;
+    if (cuts) {
+        ZBTArray<uint8_t> marked;
+        for (int k = 0; k < plans.count; ++k) {
+            Plan const& plan = plans.data[k];
+            if (!marked.append(plan.decides >= 0 && plan.straight && !plan.simple ? 1 : 0))
+                return;
+        }
+        if (!foldTurns(first, second, marked))
+            return;
+    }
+    // The cuts, each straight outline's edges against each other. Where a
+    // crossing point was rounded to the twip, the pieces ending there may
+    // cross others anew: the search runs again, a few rounds at most.
+    ZBTArray<int> cutEdges;
+    ZBTArray<FGCutGroup> cutGroups;
+    for (int round = 0; cuts && round < kCutRounds; ++round) {
+        cutEdges.count = 0;
+        cutGroups.count = 0;
+        int k = 0;
+        for (int at = 0; at < first.edges.count; ++k) {
+            PathSpan span = nextPath(first, at);
+            at = span.end;
+            Plan const& plan = plans.data[k];
+            if (plan.decides < 0 || !plan.straight || plan.simple)
+                continue;
+            FGShape const& d = *shapes[plan.decides];
+            FGCutGroup group = {cutEdges.count, 0, plan.decides};
+            for (int i = span.first; i < span.end; ++i) {
+                if (filled(d.edges.data[i]) && !cutEdges.append(i))
+                    return;
+            }
+            group.end = cutEdges.count;
+            if (!cutGroups.append(group))
+                return;
+        }
+        int before = first.edges.count;
+        bool rounded;
+        if (!fgCutOutlines(first, second, cutEdges, cutGroups, &rounded))
+            return;
+        if (!rounded || first.edges.count == before)
+            break;
+    }
+    int k = 0;
+    for (int at = 0; at < first.edges.count; ++k) {
+        PathSpan span = nextPath(first, at);
+        at = span.end;
+        Plan const& plan = plans.data[k];
+        if (plan.decides < 0)
+            continue;
+        FGShape& reference = *shapes[plan.decides];
+        FGShape* other = shapes[1 - plan.decides];
+        if (plan.simple)
+            orientSimple(reference, other, span);
+        else if (plan.straight)
+            settleAlone(reference, other, span, outlineFill(reference, span));
+        else
+            orientLoops(reference, other, span);
     }
 }
 

@@ -229,7 +229,7 @@ std::string fillFacingOutside(FGShape const& shape, std::vector<FGPoint> const& 
 // Outlines that cross themselves (an area dipping below its base line, a
 // bow tie) are cut at their crossings, and each loop takes its fill
 // inside, whichever way round it runs.
-TEST(FGShapeSides, OutlinesCrossingThemselvesAreSettledLoopByLoop)
+TEST(FGShapeSides, OutlinesCrossingThemselvesAreCutAndSettled)
 {
     struct Case {
         char const* name;
@@ -328,44 +328,13 @@ TEST(FGShapeSides, AMorphFromAFlatBaseLineIsCutAtOnePointInBothShapes)
         EXPECT_EQ(morph.start->edges.data[i].to.y, 3943) << i;
 }
 
-// The first straight edge whose sides disagree with the winding number of
-// the whole outline beside its middle: a fill named on a side where the
-// outline winds round no point, or none named where it winds round the
-// points on one side only. Edges that another runs back along (the seam of
-// a ring) lie inside on both sides and are not read. "" when all agree.
-std::string sidesAgainstWinding(FGShape const& shape)
-{
-    for (int i = 0; i < shape.edges.count; ++i) {
-        FGShapeEdge const& e = shape.edges.data[i];
-        if (!e.isStraight || (e.fill0 == 0 && e.fill1 == 0))
-            continue;
-        bool retraced = false;
-        for (int j = 0; j < shape.edges.count; ++j)
-            retraced = retraced || (shape.edges.data[j].from == e.to && shape.edges.data[j].to == e.from);
-        if (retraced)
-            continue;
-        double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
-        double length = std::sqrt(dx * dx + dy * dy);
-        // Left of travel, y growing downwards; a little off the middle, so
-        // that the ray of a vertical edge's points misses the corners.
-        double mx = (double(e.from.x) + e.to.x) / 2 + 0.37, my = (double(e.from.y) + e.to.y) / 2 + 0.29;
-        bool left = shapeWindingAt(shape, mx + dy / length, my - dx / length) != 0;
-        bool right = shapeWindingAt(shape, mx - dy / length, my + dx / length) != 0;
-        if ((e.fill0 != 0) != left || (e.fill1 != 0) != right)
-            return "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
-                   + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") " + std::to_string(e.fill0)
-                   + "/" + std::to_string(e.fill1);
-    }
-    return "";
-}
-
-// A contour that comes back to a point it passed falls into loops; each
-// loop takes its fill where the whole contour, as drawn, winds round the
-// points beside it. A ring drawn as one contour (round the outside, in
-// along a seam, round the hole the other way, out along the seam) keeps
-// its hole; a loop inside another turning the same way lies where the
-// contour winds round twice, filled on both sides.
-TEST(FGShapeSides, LoopsTakeTheSideTheWholeOutlineWindsRound)
+// Every piece takes its fill on the sides where the whole contour, as
+// drawn, winds round the points beside it. A ring drawn as one contour
+// (round the outside, in along a seam, round the hole the other way, out
+// along the seam) keeps its hole, its seam inside the ring on both sides;
+// a loop inside another turning the same way lies where the contour winds
+// round twice, filled on both sides; an edge between two holes has none.
+TEST(FGShapeSides, PiecesTakeTheSidesTheWholeOutlineWindsRound)
 {
     std::vector<FGPoint> const outer = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
     auto oneContour = [&outer](std::vector<FGPoint> const& inner) {
@@ -384,18 +353,18 @@ TEST(FGShapeSides, LoopsTakeTheSideTheWholeOutlineWindsRound)
     } const cases[] = {
         {"a square hole turning the other way",
          oneContour({{100, 100}, {200, 100}, {200, 200}, {100, 200}}),
-         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+         "1/0 1/0 1/0 1/0 1/1 1/0 1/0 1/0 1/0 1/1"},
         {"a square inside turning the same way",
          oneContour({{100, 100}, {100, 200}, {200, 200}, {200, 100}}),
-         "1/0 1/0 1/0 1/0 1/0 1/1 1/1 1/1 1/1 1/0"},
+         "1/0 1/0 1/0 1/0 1/1 1/1 1/1 1/1 1/1 1/1"},
         {"a hole touching the outside at a corner",
          {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {150, 100}, {100, 150}}, "1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
-        // The hole's first edge has a second hole's edge running back
-        // along it, so that its side is read on a later edge.
-        {"a hole whose first edge another runs back along",
+        // Two holes side by side, the first one's first edge the second
+        // one's last edge run back: both its sides lie in a hole.
+        {"two holes sharing an edge",
          {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100},
           {100, 50}, {200, 50}, {200, 100}, {100, 100}},
-         "1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
+         "1/0 1/0 1/0 1/0 1/1 0/0 1/0 1/0 1/0 1/0 1/0 1/0 0/0 1/1"},
     };
     for (Case const& c : cases) {
         for (bool reversed : {false, true}) {
@@ -449,6 +418,116 @@ TEST(FGShapeSides, LoopsTakeTheSideTheWholeOutlineWindsRound)
         EXPECT_EQ(sides(ring), hole ? "0/1 0/1 0/1 0/1 1/0 0/1 0/1 0/1 0/1 1/0"
                                     : "0/1 0/1 0/1 0/1 1/0 1/1 1/1 1/1 1/1 1/0")
             << (hole ? "the hole turning the other way" : "the inside turning the same way");
+    }
+}
+
+// Random outlines: points of a sequence the test repeats exactly, anywhere
+// (crossings in general position, rounded to the twip where they are cut)
+// or on a grid of 5 x 5 points (contours through shared points, along one
+// another and back along themselves).
+struct Sequence {
+    uint32_t state;
+    int32_t next(int32_t range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return int32_t((state >> 8) % uint32_t(range));
+    }
+};
+
+std::vector<FGPoint> randomContour(Sequence& random, bool grid, int points)
+{
+    std::vector<FGPoint> contour;
+    for (int i = 0; i < points; ++i)
+        contour.push_back(grid ? FGPoint(random.next(5) * 1000, random.next(5) * 1000)
+                               : FGPoint(random.next(10007), random.next(10009)));
+    return contour;
+}
+
+// Paths of 1 to 3 contours of 3 to 8 points, with their fill on either side.
+void randomPaths(FGShape& shape, Sequence& random, bool grid, int paths)
+{
+    for (int p = 0; p < paths; ++p) {
+        bool right = random.next(2) == 1;
+        pen(shape, right ? 0 : 1, right ? 1 : 0);
+        shape.penNewPath = true;
+        int contours = 1 + random.next(3);
+        for (int c = 0; c < contours; ++c) {
+            std::vector<FGPoint> points = randomContour(random, grid, 3 + random.next(6));
+            for (size_t i = 0; i < points.size(); ++i)
+                shape.addEdge(points[i], points[(i + 1) % points.size()]);
+        }
+    }
+}
+
+// Every piece of a settled outline has one winding number on each side, and
+// takes the fill on each side where its path, as drawn, winds round the
+// points (read by the test's own rays beside the piece's middle). A second
+// settling keeps them so (it may thin a column of pieces the cuts made).
+TEST(FGShapeSides, EveryPieceTakesTheSidesItsOutlineWindsRound)
+{
+    int faults = 0;
+    for (bool grid : {false, true}) {
+        Sequence random{grid ? 81u : 75u};
+        for (int n = 0; n < 1500 && faults < 5; ++n) {
+            FGShape shape;
+            randomPaths(shape, random, grid, 1 + random.next(2));
+            int paths = 0;
+            for (int i = 0; i < shape.edges.count; ++i)
+                paths += shape.edges.data[i].newPath ? 1 : 0;
+            shape.orientFills();
+            std::string fault = sidesAgainstWinding(shape);
+            std::string once = sides(shape);
+            shape.orientFills();
+            std::string twice = sidesAgainstWinding(shape);
+            if (!fault.empty() || !twice.empty()) {
+                ++faults;
+                ADD_FAILURE() << (grid ? "grid" : "anywhere") << " outline " << n << ": " << fault << "; sides "
+                              << once << (twice.empty() ? "" : "; settled again, " + twice);
+            }
+            int settledPaths = 0;
+            for (int i = 0; i < shape.edges.count; ++i)
+                settledPaths += shape.edges.data[i].newPath ? 1 : 0;
+            EXPECT_EQ(settledPaths, paths);
+        }
+    }
+}
+
+// A morph's two shapes drawn through random points, contour for contour:
+// they are cut alike and keep pairing edge for edge, and the shape that
+// decides (the end, or the start where the end is flat) has every piece
+// filled where it winds round the points.
+TEST(FGShapeSides, RandomMorphsStayPairedAndFollowTheirEnd)
+{
+    for (bool grid : {false, true}) {
+        Sequence random{grid ? 7u : 11u};
+        for (int n = 0; n < 600; ++n) {
+            FGMorph morph;
+            pen(*morph.start, 1, 0);
+            pen(*morph.end, 1, 0);
+            int contours = 1 + random.next(3);
+            for (int c = 0; c < contours; ++c) {
+                int points = 3 + random.next(6);
+                std::vector<FGPoint> start = randomContour(random, grid, points);
+                std::vector<FGPoint> end = randomContour(random, grid, points);
+                morph.start->penNewPath = morph.end->penNewPath = c == 0;
+                morph.start->keepDegenerate = morph.end->keepDegenerate = true;
+                for (int i = 0; i < points; ++i) {
+                    morph.start->addEdge(start[size_t(i)], start[size_t(i + 1) % start.size()]);
+                    morph.end->addEdge(end[size_t(i)], end[size_t(i + 1) % end.size()]);
+                }
+            }
+            FGShape::orientFills(morph.start, morph.end);
+            ASSERT_EQ(morph.start->edges.count, morph.end->edges.count) << n;
+            for (int i = 0; i < morph.start->edges.count; ++i) {
+                FGShapeEdge const& s = morph.start->edges.data[i];
+                FGShapeEdge const& e = morph.end->edges.data[i];
+                ASSERT_TRUE(s.newPath == e.newPath && s.fill0 == e.fill0 && s.fill1 == e.fill1) << n << " edge " << i;
+            }
+            FGRect box;
+            bool endFlat = !morph.end->getTransformedBounds(FGMatrix(), box) || box.xmin == box.xmax
+                           || box.ymin == box.ymax;
+            EXPECT_EQ(sidesAgainstWinding(endFlat ? *morph.start : *morph.end), "") << n;
+        }
     }
 }
 

@@ -92,60 +92,6 @@ std::string windingDifference(FGShape const& a, FGShape const& b, FGRect const& 
     return "";
 }
 
-// The first edge whose sides disagree with the winding number of the whole
-// outline beside it: a fill named on a side where the outline winds round
-// no point, or none named where it winds round the points. A vertical edge
-// that another filled vertical edge overlaps (a run up and down one line)
-// has the same points on both sides and is not read. "" when all agree.
-std::string sidesAgainstWinding(FGShape const& shape)
-{
-    auto overlapped = [&shape](int i) {
-        FGShapeEdge const& e = shape.edges.data[i];
-        for (int j = 0; j < shape.edges.count; ++j) {
-            FGShapeEdge const& f = shape.edges.data[j];
-            if (j != i && (f.fill0 != 0 || f.fill1 != 0) && f.from.x == f.to.x && f.from.x == e.from.x
-                && std::max(std::min(e.from.y, e.to.y), std::min(f.from.y, f.to.y))
-                       < std::min(std::max(e.from.y, e.to.y), std::max(f.from.y, f.to.y)))
-                return true;
-        }
-        return false;
-    };
-    for (int i = 0; i < shape.edges.count; ++i) {
-        FGShapeEdge const& e = shape.edges.data[i];
-        if ((e.fill0 == 0 && e.fill1 == 0) || e.from == e.to)
-            continue;
-        double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
-        bool left, right;
-        if (dx != 0) {
-            // Just above and below the edge halfway along its first twip
-            // column (left of travel is above where x grows: y grows
-            // downwards).
-            double x = std::min(e.from.x, e.to.x) + 0.5;
-            double y = e.from.y + (x - e.from.x) * dy / dx;
-            bool above = shapeWindingAt(shape, x, y - 1e-3) != 0;
-            bool below = shapeWindingAt(shape, x, y + 1e-3) != 0;
-            left = dx > 0 ? above : below;
-            right = dx > 0 ? below : above;
-        } else {
-            if (overlapped(i))
-                continue;
-            // Just west and east of its middle, so near that no steep edge
-            // from its ends comes between (left of travel is east where it
-            // runs down).
-            double y = (double(e.from.y) + e.to.y) / 2 + 0.125;
-            bool west = shapeWindingAt(shape, e.from.x - 1e-5, y) != 0;
-            bool east = shapeWindingAt(shape, e.from.x + 1e-5, y) != 0;
-            left = dy > 0 ? east : west;
-            right = dy > 0 ? west : east;
-        }
-        if ((e.fill0 != 0) != left || (e.fill1 != 0) != right)
-            return "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
-                   + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") " + std::to_string(e.fill0)
-                   + "/" + std::to_string(e.fill1);
-    }
-    return "";
-}
-
 // The most points of one filled chain that lie in one twip column in a
 // row; 0 without filled edges.
 int longestColumnRun(FGShape const& shape)
@@ -405,12 +351,12 @@ TEST(FGShapeThinning, AMorphIsThinnedWhereBothShapesRunAlongOneLine)
     }
 }
 
-// Edges along one vertical line are not cut at each other's ends: they
-// change no side. Where two passes of the contour overlap along a line, the
-// edges that bring each pass there end at its ends and still cut the other
-// pass, so that a contour crossing itself there falls into its loops and
-// each takes its own side.
-TEST(FGShapeThinning, EdgesOfOneVerticalRunAreNotCut)
+// Where a contour turns back along the line it came on (a dense column
+// that the thinning left at four points), the two edges enclose nothing
+// between them and fold into one. Other edges along one line are cut at
+// each other's ends like any that run along each other, so that every
+// piece has one winding number on each side and each pass takes its own.
+TEST(FGShapeThinning, TurnsBackAlongALineFoldAndOverlapsAreCut)
 {
     struct Case {
         char const* name;
@@ -418,13 +364,18 @@ TEST(FGShapeThinning, EdgesOfOneVerticalRunAreNotCut)
         int edges; // after settling
     } const cases[] = {
         // Down, up, down past the turn: four points in the column, left as
-        // they are by the thinning, the first and last the extremes.
-        {"a run up and down one line", {{0, 200}, {100, 200}, {100, 600}, {100, 300}, {100, 800}, {0, 800}}, 6},
+        // they are by the thinning, the first and last the extremes. The
+        // turn at 600 folds: down to 300, then on down to 800.
+        {"a run up and down one line", {{0, 200}, {100, 200}, {100, 600}, {100, 300}, {100, 800}, {0, 800}}, 5},
         // The contour passes x = 100 twice, down from 200 to 600 going
         // right and down from 300 to 500 going left: the two passes cross
         // there and the outline falls into two loops turning opposite ways.
         {"two passes crossing on one line", {{0, 100}, {100, 200}, {100, 600}, {200, 700}, {200, 100}, {100, 300},
                                              {100, 500}, {0, 700}}, 10},
+        // Two passes down x = 100, from 100 to 500 and from 0 to 300, the
+        // second inside a loop of the first: cut at 100 and 300.
+        {"two passes overlapping along one line", {{0, 100}, {100, 100}, {100, 500}, {200, 500}, {200, 0}, {100, 0},
+                                                   {100, 300}, {0, 300}}, 10},
     };
     for (Case const& c : cases) {
         for (bool fillRight : {false, true}) {

@@ -1,16 +1,20 @@
-// Test helper: the winding number of a scene shape's filled outline round a
-// point, read on the ray towards smaller y. Curves are taken by their
-// chords, so the tests read it only where chords and curves agree, and at
-// points off the vertical lines of the outline's corners.
+// Test helpers: the winding number of a scene shape's filled outlines round
+// a point, read on the ray towards smaller y, and the check of settled fill
+// sides against it. Curves are taken by their chords, so the tests read it
+// only where chords and curves agree.
 #ifndef KLV_TESTS_SUPPORT_SHAPE_WINDING_H
 #define KLV_TESTS_SUPPORT_SHAPE_WINDING_H
 
+#include <cmath>
+#include <string>
+
 #include "scene/shape.h"
 
-inline int shapeWindingAt(FGShape const& shape, double x, double y)
+// The winding number round (x, y) of the filled edges [first, end).
+inline int edgesWindingAt(FGShape const& shape, int first, int end, double x, double y)
 {
     int winding = 0;
-    for (int i = 0; i < shape.edges.count; ++i) {
+    for (int i = first; i < end; ++i) {
         FGShapeEdge const& e = shape.edges.data[i];
         if (e.fill0 == 0 && e.fill1 == 0)
             continue;
@@ -21,6 +25,55 @@ inline int shapeWindingAt(FGShape const& shape, double x, double y)
             winding += x1 > x0 ? 1 : -1;
     }
     return winding;
+}
+
+// The winding number of all the shape's filled edges round (x, y).
+inline int shapeWindingAt(FGShape const& shape, double x, double y)
+{
+    return edgesWindingAt(shape, 0, shape.edges.count, x, y);
+}
+
+// The first straight edge whose sides disagree with the nonzero rule of its
+// own path (the edges from one new-path edge to the next), read just beside
+// its middle: a fill named on a side where the path winds round no point,
+// or none named where it winds round them. The points read lie 1e-5 twips
+// off the middle, nearer than any other edge between whole twips comes
+// unless it passes through the middle, which edges cut where they meet do
+// not. Paths that enclose nothing (flat, or a sliver back and forth along
+// a line) keep the sides they were drawn with and are not read. "" when
+// all agree, else the edge and its sides.
+inline std::string sidesAgainstWinding(FGShape const& shape)
+{
+    int const count = shape.edges.count;
+    for (int first = 0, end; first < count; first = end) {
+        end = first + 1;
+        while (end < count && !shape.edges.data[end].newPath)
+            ++end;
+        std::string fault;
+        bool encloses = false;
+        for (int i = first; i < end; ++i) {
+            FGShapeEdge const& e = shape.edges.data[i];
+            double dx = double(e.to.x) - e.from.x, dy = double(e.to.y) - e.from.y;
+            double length = std::sqrt(dx * dx + dy * dy);
+            if (!e.isStraight || length == 0.0)
+                continue;
+            // Left of travel, y growing downwards.
+            double mx = (double(e.from.x) + e.to.x) / 2, my = (double(e.from.y) + e.to.y) / 2;
+            double nx = 1e-5 * dy / length, ny = -1e-5 * dx / length;
+            bool left = edgesWindingAt(shape, first, end, mx + nx, my + ny) != 0;
+            bool right = edgesWindingAt(shape, first, end, mx - nx, my - ny) != 0;
+            encloses = encloses || left || right;
+            if (fault.empty() && ((e.fill0 != 0) != left || (e.fill1 != 0) != right))
+                fault = "edge " + std::to_string(i) + " (" + std::to_string(e.from.x) + "," + std::to_string(e.from.y)
+                        + ")-(" + std::to_string(e.to.x) + "," + std::to_string(e.to.y) + ") "
+                        + std::to_string(e.fill0) + "/" + std::to_string(e.fill1) + ", the path winds round "
+                        + (left ? "its left" : "") + (left && right ? " and " : "") + (right ? "its right" : "")
+                        + (left || right ? "" : "neither side");
+        }
+        if (encloses && !fault.empty())
+            return fault;
+    }
+    return "";
 }
 
 #endif

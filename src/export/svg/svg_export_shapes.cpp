@@ -131,9 +131,11 @@ int runEnd(FGShapeEdge const* edges, int count, int first)
     return end;
 }
 
-// The line and fill (null: none) a run draws with: those of its lead edge
-// (edge first) in styles. False when the run draws nothing.
-bool runStyles(FGShape const* styles, int first, FGLineStyle const** line, FGFillStyle const** fill)
+// The line and fill (null: none) a run [first, end) draws with: the line
+// of its lead edge (edge first) in styles, the fill of its first edge that
+// names one (an outline's settled pieces that lie between two holes name
+// none). False when the run draws nothing.
+bool runStyles(FGShape const* styles, int first, int end, FGLineStyle const** line, FGFillStyle const** fill)
 {
     FGShapeEdge const& lead = styles->edges.data[first];
     *line = nullptr;
@@ -143,9 +145,13 @@ bool runStyles(FGShape const* styles, int first, FGLineStyle const** line, FGFil
     // An outline drawn the other way round carries its fill in fill 1;
     // the nonzero rule fills it whatever its direction, and over the
     // scene's settled sides gives the area they do.
-    int32_t leadFill = lead.fill0 != 0 ? lead.fill0 : lead.fill1;
-    if (leadFill >= 1 && leadFill <= styles->fillStyles.count)
-        *fill = &styles->fillStyles.data[leadFill - 1];
+    int32_t runFill = 0;
+    for (int i = first; i < end && runFill == 0; ++i) {
+        FGShapeEdge const& e = styles->edges.data[i];
+        runFill = e.fill0 != 0 ? e.fill0 : e.fill1;
+    }
+    if (runFill >= 1 && runFill <= styles->fillStyles.count)
+        *fill = &styles->fillStyles.data[runFill - 1];
     // A negative width would make an invalid stroke-width: no line.
     if (*line && (*line)->width < 0)
         *line = nullptr;
@@ -153,9 +159,9 @@ bool runStyles(FGShape const* styles, int first, FGLineStyle const** line, FGFil
 }
 
 // Calls visit(first, end, line, fill) for each run of outline's edges (up
-// to the next edge that starts a new path) that draws with the styles of
-// its lead edge in styles, in order, until visit returns false. False when
-// a visit stopped the walk.
+// to the next edge that starts a new path) that draws with the styles
+// runStyles reads in styles, in order, until visit returns false. False
+// when a visit stopped the walk.
 template <typename Visit>
 bool forEachDrawingRun(FGShape const* outline, FGShape const* styles, Visit visit)
 {
@@ -165,7 +171,7 @@ bool forEachDrawingRun(FGShape const* outline, FGShape const* styles, Visit visi
         end = runEnd(edges, count, first);
         FGLineStyle const* line;
         FGFillStyle const* fill;
-        if (runStyles(styles, first, &line, &fill) && !visit(first, end, line, fill))
+        if (runStyles(styles, first, end, &line, &fill) && !visit(first, end, line, fill))
             return false;
     }
     return true;

@@ -54,6 +54,14 @@ struct ZFCrossing {
     uint8_t boundary;    // 0: the fill rule skips it (no fill changes there)
 };
 
+// The rule that decides which fill lies between two crossings of a row
+// (crossing_rule.h).
+enum ZFFillRule : uint8_t {
+    kZFSettledSides, // two-sided, the sides of every edge agreeing with its neighbours' (a chart scene's)
+    kZFRepairedSides, // two-sided, sides as a movie read from outside gives them, repaired where they disagree
+    kZFWinding,      // one-sided: fills named on one side, counted by winding (glyphs, PostScript paths)
+};
+
 // The crossings a layer of the scan can keep over the rows in which they
 // stand still.
 constexpr int kZFHeldCrossings = 4;

@@ -34,7 +34,7 @@ inline int pairSum(uint64_t even, uint64_t odd, int b)
 
 } // namespace
 
-bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXForm const* cxform, bool* hit)
+bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, ZFFillRule rule, ZFCXForm const* cxform, bool* hit)
 {
     *hit = false;
     int64_t const top = int64_t(row) << 16;
@@ -95,7 +95,7 @@ bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXFor
         if (m == 0)
             continue;
         sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, m);
-        applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, oneSided);
+        applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, rule);
         uint8_t* sub = superRows + k * subStride;
         for (int i = 0; i < m; ++i) {
             ZFSubCrossing const& sc = subCrossings[i];

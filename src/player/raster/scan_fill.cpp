@@ -313,7 +313,11 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         return false;
     stepsWanted = keepSteps = layerCount > 1 ? 1 : 0;
     keptRow = -1;
-    bool oneSided = drawingText || postScriptPaths;
+    // The repair of sides that disagree is for movies read from outside:
+    // a chart scene's shapes carry settled sides.
+    ZFFillRule rule = drawingText || postScriptPaths ? kZFWinding
+                      : settledSides                    ? kZFSettledSides
+                                                        : kZFRepairedSides;
     int firstRow = clipTop;
     int endRow = clipBottom;
     if (hitPass) {
@@ -480,13 +484,13 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     continue;
                 if (layer.complex) {
                     bool hit = false;
-                    if (!sampleLayer(static_cast<int>(row), c, n, oneSided, cxform, &hit))
+                    if (!sampleLayer(static_cast<int>(row), c, n, rule, cxform, &hit))
                         return false;
                     if (hit)
                         return true;
                     continue;
                 }
-                applyFillRule<ZFCrossing, RowCrossing>(c, n, oneSided);
+                applyFillRule<ZFCrossing, RowCrossing>(c, n, rule);
                 double hx = hitXf;
                 for (int i = 0; i < n; ++i) {
                     if (!c[i].boundary || !c[i].right)
@@ -503,7 +507,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                 ZFScanLayer const& layer = layers[open[o]];
                 bool hit = false;
                 if (layer.count > 0
-                    && !sampleLayer(static_cast<int>(row), activeEdges + layer.first, layer.count, oneSided, cxform,
+                    && !sampleLayer(static_cast<int>(row), activeEdges + layer.first, layer.count, rule, cxform,
                                     &hit))
                     return false;
             }
@@ -528,7 +532,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                 }
                 // An exchange of fills changed the edges: the next row rules
                 // them afresh.
-                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(c, n, oneSided);
+                bool exchanged = applyFillRule<ZFCrossing, RowCrossing>(c, n, rule);
                 int64_t until = exchanged || n > kZFHeldCrossings ? row : stillUntil(c, n, layer.pending);
                 bool hold = until > row + 1;
                 paintAnalyticRow(static_cast<int>(row), n, c, cxform, k, hold ? &layer.plan : nullptr);

@@ -161,7 +161,9 @@ public:
     // rows where an edge starts or ends. Each row's crossings are sorted
     // from the order of the row before, so the sort costs what changed
     // between the rows. One-sided (winding) while
-    // drawingText or postScriptPaths is set, else two-sided. In a hit pass
+    // drawingText or postScriptPaths is set, else two-sided: with the
+    // sides as they are while settledSides is set, else repaired where
+    // they disagree (crossing_rule.h). In a hit pass
     // only the hit row is examined and nothing is painted. False when a
     // working array cannot grow.
     bool scanFill(ZFCXForm const* cxform, ZFRasterEdge* edges);
@@ -300,7 +302,7 @@ private:
     // before. In a hit pass only the first sub-row is examined and *hit
     // tells whether the point lies inside. False when a working array cannot
     // grow.
-    bool sampleLayer(int row, ZFCrossing* c, int n, bool oneSided, ZFCXForm const* cxform, bool* hit);
+    bool sampleLayer(int row, ZFCrossing* c, int n, ZFFillRule rule, ZFCXForm const* cxform, bool* hit);
     // Starts the samples of the pixels lo to hi of the target row that no
     // layer of the row has sampled yet: each holds the pixel. The sampled
     // pixels are kept as ranges in edgePixelList (lo and hi of each, in

@@ -690,6 +690,9 @@ uint8_t* FCRenderZlash::render(FGScene* scene, int width, int height)
     }
     drawer->setOversample(oversample != 0);
     drawer->setThinLines(thinLines != 0);
+    // A built scene's fill sides are settled: the rasteriser takes them as
+    // they are, with nothing to repair.
+    drawer->settledSides = 1;
     if (checkerBackground)
         drawer->checkerboard = 1;
     if (!drawer->prepare() || !drawer->render(width, height, -1, -1)) {

@@ -6,9 +6,9 @@
 // shape that it hands straight to the drawer under the node's accumulated
 // matrix (twips to target pixels) and colour transform. Only constant
 // attribute values count; no animation time is evaluated. The drawer
-// honours fill sides, and takes each shape's as they are: a chart's scene
-// has its sides settled when it is built (FGScene::settleFills); the walk
-// changes no edge.
+// honours fill sides, and takes each shape's as they are, repairing none
+// (ZFDraw::settledSides): a chart's scene has its sides settled when it is
+// built (FGScene::settleFills); the walk changes no edge.
 //
 // Bitmap fills borrow the pixel stores of the scene's pictures (by their
 // slot in the library's picture table): the bitmap's image shares the store,

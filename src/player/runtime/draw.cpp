@@ -28,8 +28,8 @@ ZFMatrix zfConcatMatrix(ZFMatrix const& c, ZFMatrix const& p)
 
 ZFDraw::ZFDraw(ZFPlayer* player_)
     : player(player_), movieWidth(0), movieHeight(0), targetWidth(10.0f), targetHeight(10.0f), postScriptPaths(0),
-      drawingText(0), hitPass(0), hitTest(0), hitX(-1), hitY(-1), hitXf(-1.0f), hitYf(-1.0f), hitButton(nullptr),
-      buttonUnderPoint(nullptr), clipXMin(0.0f), clipYMin(0.0f), clipXMax(10.0f), clipYMax(10.0f)
+      settledSides(0), drawingText(0), hitPass(0), hitTest(0), hitX(-1), hitY(-1), hitXf(-1.0f), hitYf(-1.0f),
+      hitButton(nullptr), buttonUnderPoint(nullptr), clipXMin(0.0f), clipYMin(0.0f), clipXMax(10.0f), clipYMax(10.0f)
 {
     if (player) {
         // The frame rectangle comes from the movie; its width wraps like the

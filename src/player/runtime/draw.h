@@ -45,6 +45,8 @@ public:
     float targetWidth;             // pixels; 10 until the implementation gets its target
     float targetHeight;            // pixels; 10 likewise
     uint8_t postScriptPaths;       // the movie being drawn has PostScript-style paths; the rasteriser reads it
+    uint8_t settledSides;          // 1 while a chart scene is drawn: its shapes' fill sides are settled, and
+                                   //   the rasteriser repairs none; 0 for movies
     uint8_t drawingText;           // 1 while drawText draws glyphs; the rasteriser reads it
     uint8_t hitPass;               // 1 while a button's hit-state list is walked
     uint8_t hitTest;               // a hit-test point inside the target was given

@@ -11,6 +11,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,11 +39,15 @@
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
+#include "export/svg/svg_check.h"
+#include "export/svg/svg_export.h"
+#include "io/memory_streams.h"
 #include "media/picture.h"
 #include "player/model/player.h"
 #include "player/raster/sw_draw.h"
 #include "player/render/scene_render.h"
 #include "scene/button.h"
+#include "scene/compiler.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/shape.h"
@@ -408,4 +413,199 @@ TEST(ChartFillsProgram, BundledAnnotationStyleAgreesWithTheSvg)
     PixelDifference d = zbComparePictures(ours, svg);
     EXPECT_LE(d.share(), 0.01) << d.report() << "; pictures kept in "
                                << zbKeepPictures({{"png", &ours}, {"svg", &svg}});
+}
+
+namespace {
+
+// Outlines whose loops border regions wound round a different number of
+// times, each drawn in black on a white stage of 200 x 200 pixels: the
+// paths of one shape, each a list of contours through points in twips.
+typedef std::vector<std::vector<FGPoint>> Contours;
+
+struct CrossingCase {
+    char const* name;
+    std::vector<Contours> paths;
+};
+
+std::vector<FGPoint> square(int32_t x, int32_t y, int32_t size)
+{
+    // Along the top first: clockwise on the stage.
+    return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+}
+
+std::vector<CrossingCase> crossingCases()
+{
+    std::vector<FGPoint> star;
+    for (int k = 0; k < 5; ++k) {
+        double angle = -M_PI / 2 + k * 4 * M_PI / 5;
+        star.push_back(FGPoint(int32_t(std::lround(2000 + 1900 * std::cos(angle))),
+                               int32_t(std::lround(2050 + 1900 * std::sin(angle)))));
+    }
+    std::vector<FGPoint> a = square(300, 300, 2300), b = square(1400, 1400, 2300);
+    std::vector<FGPoint> both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    // A square with two square holes side by side, drawn as one contour
+    // that starts on the edge between the holes (both its sides in a
+    // hole), goes round each hole the other way, out along a seam, round
+    // the square and back.
+    std::vector<FGPoint> const holes = {{1000, 1300}, {2000, 1300}, {2000, 2300}, {1000, 2300}, {1000, 1300},
+                                        {1000, 800},  {2000, 800},  {2000, 1300}, {1000, 1300}, {300, 300},
+                                        {300, 3600},  {3600, 3600}, {3600, 300},  {300, 300}};
+    return {
+        {"a pentagram", {{star}}},
+        {"two holes drawn from the edge between them", {{holes}}},
+        {"two squares turning the same way, one path", {{a, b}}},
+        {"the same squares as two paths", {{a}, {b}}},
+        {"a square, then a shifted square, as one contour", {{both}}},
+    };
+}
+
+// The winding number of one path round a point, on the ray towards
+// smaller y.
+int pathWinding(Contours const& path, double x, double y)
+{
+    int winding = 0;
+    for (std::vector<FGPoint> const& c : path) {
+        for (size_t i = 0; i < c.size(); ++i) {
+            FGPoint const& p = c[i];
+            FGPoint const& q = c[(i + 1) % c.size()];
+            double x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
+            if ((x0 <= x) == (x1 <= x))
+                continue;
+            if (y0 + (x - x0) * (y1 - y0) / (x1 - x0) < y)
+                winding += x1 > x0 ? 1 : -1;
+        }
+    }
+    return winding;
+}
+
+// The nonzero rule's picture of the case, each pixel the mean of 16 x 16
+// samples: black where some path of the shape winds round the point.
+RgbPicture nonzeroReference(CrossingCase const& c, int size)
+{
+    RgbPicture picture;
+    picture.width = picture.height = size;
+    picture.rgb.assign(size_t(size) * size_t(size) * 3, 255);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int inside = 0;
+            for (int j = 0; j < 16; ++j) {
+                for (int i = 0; i < 16; ++i) {
+                    double px = (x + (i + 0.5) / 16) * 20, py = (y + (j + 0.5) / 16) * 20;
+                    bool covered = false;
+                    for (Contours const& path : c.paths)
+                        covered = covered || pathWinding(path, px, py) != 0;
+                    inside += covered ? 1 : 0;
+                }
+            }
+            unsigned char v = static_cast<unsigned char>(255 - (255 * inside + 128) / 256);
+            for (int k = 0; k < 3; ++k)
+                picture.rgb[(size_t(y) * size_t(size) + size_t(x)) * 3 + size_t(k)] = v;
+        }
+    }
+    return picture;
+}
+
+// The case's scene, its fills settled as every chart's are.
+void crossingScene(FGScene& scene, CrossingCase const& c)
+{
+    scene.width = scene.height = 4000;
+    FGShape* shape = scene.newShape();
+    ASSERT_NE(shape, nullptr);
+    FGFillStyle black;
+    black.type = FGFillStyle::kSolid;
+    black.alpha = 255;
+    ASSERT_TRUE(shape->fillStyles.append(black));
+    shape->penFill0 = 1;
+    for (Contours const& path : c.paths) {
+        shape->penNewPath = true;
+        for (std::vector<FGPoint> const& contour : path) {
+            for (size_t i = 0; i < contour.size(); ++i)
+                shape->addEdge(contour[i], contour[(i + 1) % contour.size()]);
+        }
+    }
+    FGNode* node = new FGNode(shape);
+    ASSERT_NE(node, nullptr);
+    scene.addChild(node);
+    scene.settleFills();
+}
+
+size_t blackPixels(RgbPicture const& p)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < p.rgb.size(); i += 3)
+        n += p.rgb[i] < 128 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Outlines that cross themselves or each other, their loops bordering
+// regions wound round once and twice: our picture, our player's drawing of
+// the movie, rsvg-convert's of our SVG and pdftoppm's of our PDF all show
+// what the nonzero rule fills, within 1 % of its supersampled picture.
+TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
+{
+    int const size = 200;
+    for (CrossingCase const& c : crossingCases()) {
+        SCOPED_TRACE(c.name);
+        FGScene scene;
+        crossingScene(scene, c);
+        ZBTempDir dir;
+
+        unsigned char* bytes = nullptr;
+        int count = 0;
+        ASSERT_TRUE(fcGenRenderAndEncode(&scene, size, size, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
+        RgbPicture png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+        zbx_free_hook(bytes);
+
+        ASSERT_TRUE(fcGenEncodePdf(&scene, size, size, &bytes, &count));
+        dir.write("c.pdf", std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+        zbx_free_hook(bytes);
+        RgbPicture pdf = zbRenderPdf(dir.file("c.pdf"), size, size);
+
+        FCSVGExport* svgExport = new FCSVGExport();
+        ASSERT_NE(svgExport, nullptr);
+        ZBOutMemStream svgStream;
+        ASSERT_TRUE(svgExport->open(&svgStream));
+        ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
+        ASSERT_TRUE(svgExport->close());
+        delete svgExport;
+        std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
+        std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{svgText, {}, false}});
+        ASSERT_EQ(checked.size(), 1u);
+        EXPECT_EQ(checked[0].problems, "ok");
+        dir.write("c.svg", svgText);
+        RgbPicture svg = zbRenderSvg(dir.file("c.svg"), size, size);
+
+        FGCompiler compiler;
+        ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
+        std::string swf = dir.read("c.swf");
+        SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
+        EXPECT_TRUE(movie.ok()) << movie.report();
+        ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
+        ASSERT_NE(frame, nullptr);
+        RgbPicture played;
+        played.rgb = picturePixels(frame, &played.width, &played.height);
+        delete frame;
+
+        RgbPicture reference = nonzeroReference(c, size);
+        std::string counts = "black pixels: nonzero " + std::to_string(blackPixels(reference)) + ", png "
+                             + std::to_string(blackPixels(png)) + ", movie " + std::to_string(blackPixels(played))
+                             + ", svg " + std::to_string(blackPixels(svg)) + ", pdf "
+                             + std::to_string(blackPixels(pdf));
+        std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
+            {"png", &png}, {"movie", &played}, {"svg", &svg}, {"pdf", &pdf}};
+        bool differ = false;
+        for (auto const& d : drawn) {
+            PixelDifference difference = zbComparePictures(*d.second, reference);
+            EXPECT_LE(difference.share(), 0.01) << d.first << ": " << difference.report() << "; " << counts;
+            differ = differ || difference.share() > 0.01;
+        }
+        if (differ)
+            ADD_FAILURE() << c.name << ": pictures kept in "
+                          << zbKeepPictures({{"png", &png}, {"movie", &played}, {"svg", &svg}, {"pdf", &pdf},
+                                             {"nonzero", &reference}});
+        RecordProperty(c.name, counts);
+    }
 }
