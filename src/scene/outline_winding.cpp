@@ -490,7 +490,11 @@ bool fgReadPieceSides(ZBTArray<FGSidePiece>& pieces)
                 } while (j < size && same(s + (offset + j - 1) % size, s + (offset + j) % size));
                 // Round the point the walk crosses a piece leaving it from
                 // its fill-0 side to its fill-1 side, and a piece arriving
-                // there the other way.
+                // there the other way. A bunch's pieces are read together,
+                // at whichever end the walk reaches first.
+                int first = n;
+                for (int k = i; k < j; ++k)
+                    first = std::min(first, ends.data[s + (offset + k) % size].id >> 1);
                 for (int k = i; k < j; ++k) {
                     int id = ends.data[s + (offset + k) % size].id;
                     int piece = id >> 1;
@@ -499,6 +503,7 @@ bool fgReadPieceSides(ZBTArray<FGSidePiece>& pieces)
                     groupOf.data[piece] = group;
                     p[piece].side0 = int32_t((id & 1) ? after : value);
                     p[piece].side1 = int32_t((id & 1) ? value : after);
+                    p[piece].repeats = piece != first;
                     int other = id ^ 1;
                     int place = placeOf.data[other];
                     int u = pointAt.data[place];

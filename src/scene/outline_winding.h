@@ -59,13 +59,15 @@ struct FGSidePiece {
                    //   the fill-1 side
     int32_t side0; // out: the value on the fill-0 side
     int32_t side1; // out: the value on the fill-1 side
+    bool repeats;  // out: the piece runs between the same two points as one listed before it, which
+                   //   stands for their boundary
 };
 
 // Reads side0 and side1 of every piece. The pieces meet only at their ends
 // (cut where they cross, touch or run along each other: fgCutOutlines), so
 // that each has one value on each side; pieces that run along each other
 // between the same two points take the values of the two sides of the
-// bunch. Round each point where pieces meet, the value steps from piece to
+// bunch, and all but the first of them are marked as repeats. Round each point where pieces meet, the value steps from piece to
 // piece in the order of their directions; a group of connected pieces takes
 // the value above its topmost point from a ray that counts the steps of the
 // other pieces it crosses (none for the topmost group). False, sides

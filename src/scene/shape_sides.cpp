@@ -51,7 +51,8 @@ bool filled(FGShapeEdge const& e)
 // carries the same fill on one side and nothing on the other, and the
 // filled edges run round closed contours, one after another (a contour
 // ends where the next edge starts elsewhere). 0 for any other path.
-// Edges without a fill (lines alone) take no part.
+// Edges with a line and no fill (lines alone) take no part; an edge with
+// neither is a piece settled without a fill, and the path is settled.
 int32_t outlineFill(FGShape const& shape, PathSpan path)
 {
     int32_t fill = 0;
@@ -59,6 +60,8 @@ int32_t outlineFill(FGShape const& shape, PathSpan path)
     FGPoint at;
     for (int i = path.first; i < path.end; ++i) {
         FGShapeEdge const& e = shape.edges.data[i];
+        if (!filled(e) && e.line == 0)
+            return 0;
         if (!filled(e))
             continue;
         int32_t f = e.fill0 != 0 ? e.fill0 : e.fill1;
@@ -424,14 +427,17 @@ void settleAlone(FGShape& reference, FGShape* other, PathSpan span, int32_t fill
         FGShapeEdge const& e = reference.edges.data[i];
         if (!filled(e) || e.from == e.to)
             continue;
-        if (!pieces.append(FGSidePiece{e.from, e.to, -1, 0, 0}) || !edgeOf.append(i))
+        if (!pieces.append(FGSidePiece{e.from, e.to, -1, 0, 0, false}) || !edgeOf.append(i))
             return;
     }
     if (!fgReadPieceSides(pieces))
         return;
+    // Pieces that run between the same two points (a contour passing along
+    // one stretch twice) are one boundary: the first names its fills, the
+    // others none, so that every output meets the boundary once.
     for (int k = 0; k < pieces.count; ++k) {
         FGSidePiece const& p = pieces.data[k];
-        setSides(reference, other, edgeOf.data[k], fill, p.side0 != 0, p.side1 != 0);
+        setSides(reference, other, edgeOf.data[k], fill, p.side0 != 0 && !p.repeats, p.side1 != 0 && !p.repeats);
     }
 }
 
@@ -515,13 +521,13 @@ bool foldTurns(FGShape& first, FGShape* second, ZBTArray<uint8_t> const& marked)
     FGShape* shapes[2] = {&first, second};
     int count = second ? 2 : 1;
     auto foldable = [](FGShapeEdge const& e) { return e.isStraight && e.line == 0 && filled(e); };
-    // Whether edge j folds onto the output's last edge (index top) in every
+    // Whether the output's edge top + 1 folds onto edge top in every
     // shape, one of them turning back.
-    auto folds = [&](ZBTArray<FGShapeEdge>* out, int top, int j) {
+    auto folds = [&](ZBTArray<FGShapeEdge>* out, int top) {
         bool turn = false;
         for (int k = 0; k < count; ++k) {
             FGShapeEdge const& a = out[k].data[top];
-            FGShapeEdge const& b = shapes[k]->edges.data[j];
+            FGShapeEdge const& b = out[k].data[top + 1];
             if (!foldable(a) || !foldable(b) || b.newPath || a.to != b.from || a.fill0 != b.fill0
                 || a.fill1 != b.fill1)
                 return false;
@@ -541,24 +547,28 @@ bool foldTurns(FGShape& first, FGShape* second, ZBTArray<uint8_t> const& marked)
             ++path;
             pathFirst = out[0].count;
         }
-        int top = out[0].count - 1;
-        if (marked.data[path] && top > pathFirst && folds(out, top, j)) {
+        for (int k = 0; k < count; ++k) {
+            if (!out[k].append(shapes[k]->edges.data[j]))
+                return false;
+        }
+        // The edge folds onto the one before, and what that leaves may
+        // fold onto the one before it (a run up and down a line folds
+        // whole).
+        while (marked.data[path] && out[0].count - 1 > pathFirst && folds(out, out[0].count - 2)) {
             folded = true;
-            for (int k = 0; k < count; ++k)
-                out[k].data[top].to = shapes[k]->edges.data[j].to;
+            int top = out[0].count - 2;
+            for (int k = 0; k < count; ++k) {
+                out[k].data[top].to = out[k].data[top + 1].to;
+                --out[k].count;
+            }
             // A fold that closes a spike leaves nothing of it.
-            bool empty = true;
+            bool empty = top > pathFirst;
             for (int k = 0; k < count; ++k)
                 empty = empty && out[k].data[top].from == out[k].data[top].to;
             if (empty) {
                 for (int k = 0; k < count; ++k)
                     --out[k].count;
             }
-            continue;
-        }
-        for (int k = 0; k < count; ++k) {
-            if (!out[k].append(shapes[k]->edges.data[j]))
-                return false;
         }
     }
     if (!folded)

@@ -334,6 +334,8 @@ TEST(FGShapeSides, AMorphFromAFlatBaseLineIsCutAtOnePointInBothShapes)
 // along the seam) keeps its hole, its seam inside the ring on both sides;
 // a loop inside another turning the same way lies where the contour winds
 // round twice, filled on both sides; an edge between two holes has none.
+// The seam's way back runs along its way in: one boundary, whose fills the
+// way in names.
 TEST(FGShapeSides, PiecesTakeTheSidesTheWholeOutlineWindsRound)
 {
     std::vector<FGPoint> const outer = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
@@ -353,10 +355,10 @@ TEST(FGShapeSides, PiecesTakeTheSidesTheWholeOutlineWindsRound)
     } const cases[] = {
         {"a square hole turning the other way",
          oneContour({{100, 100}, {200, 100}, {200, 200}, {100, 200}}),
-         "1/0 1/0 1/0 1/0 1/1 1/0 1/0 1/0 1/0 1/1"},
+         "1/0 1/0 1/0 1/0 1/1 1/0 1/0 1/0 1/0 0/0"},
         {"a square inside turning the same way",
          oneContour({{100, 100}, {100, 200}, {200, 200}, {200, 100}}),
-         "1/0 1/0 1/0 1/0 1/1 1/1 1/1 1/1 1/1 1/1"},
+         "1/0 1/0 1/0 1/0 1/1 1/1 1/1 1/1 1/1 0/0"},
         {"a hole touching the outside at a corner",
          {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {150, 100}, {100, 150}}, "1/0 1/0 1/0 1/0 1/0 1/0 1/0"},
         // Two holes side by side, the first one's first edge the second
@@ -364,7 +366,7 @@ TEST(FGShapeSides, PiecesTakeTheSidesTheWholeOutlineWindsRound)
         {"two holes sharing an edge",
          {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}, {100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100},
           {100, 50}, {200, 50}, {200, 100}, {100, 100}},
-         "1/0 1/0 1/0 1/0 1/1 0/0 1/0 1/0 1/0 1/0 1/0 1/0 0/0 1/1"},
+         "1/0 1/0 1/0 1/0 1/1 0/0 1/0 1/0 1/0 1/0 1/0 1/0 0/0 0/0"},
     };
     for (Case const& c : cases) {
         for (bool reversed : {false, true}) {
@@ -484,6 +486,7 @@ TEST(FGShapeSides, EveryPieceTakesTheSidesItsOutlineWindsRound)
                 ADD_FAILURE() << (grid ? "grid" : "anywhere") << " outline " << n << ": " << fault << "; sides "
                               << once << (twice.empty() ? "" : "; settled again, " + twice);
             }
+
             int settledPaths = 0;
             for (int i = 0; i < shape.edges.count; ++i)
                 settledPaths += shape.edges.data[i].newPath ? 1 : 0;

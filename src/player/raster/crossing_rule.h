@@ -99,19 +99,6 @@ inline void sortCrossings(Item* a, int n)
     }
 }
 
-// Crossing i has the fill pair of a crossing before it at the same x: one
-// boundary that edges run along more than once (a contour passing along
-// the same stretch twice), crossed already.
-template <class Item, class Traits>
-bool repeatsBoundary(Item* c, int i)
-{
-    for (int k = i - 1; k >= 0 && Traits::x(c[k]) == Traits::x(c[i]); --k) {
-        if (Traits::fill0(c[k]) == Traits::fill0(c[i]) && Traits::fill1(c[k]) == Traits::fill1(c[i]))
-            return true;
-    }
-    return false;
-}
-
 // Decides the fill to the right of each crossing, in order, and which
 // crossings are boundaries.
 //
@@ -120,12 +107,9 @@ bool repeatsBoundary(Item* c, int i)
 // crossings stand out of order: where edges meet at a point of the row
 // (several crossings at one x) or where rounding put converging edges the
 // wrong way round. Another crossing at the same x that has it takes this
-// one's place. Failing that, a crossing with the fill pair of one before it
-// at the same x lies on the same boundary (edges running along each other
-// both name the fills of its two sides) and changes nothing; else, with the
-// next crossing elsewhere, the two change places. They change places once
-// at a position: a second mismatch there is taken as it is, where changing
-// back would never end.
+// one's place; with the next crossing elsewhere, the two change places. They
+// change places once at a position: a second mismatch there is taken as it
+// is, where changing back would never end.
 //
 // Settled sides (kZFSettledSides): a chart scene's outlines carry fills on
 // the sides where they lie (FGShape::orientFills), so every mismatch is one
@@ -154,36 +138,21 @@ bool applyFillRule(Item* c, int n, ZFFillRule rule)
         ZFFillStyle* left = nullptr;
         int exchangedAt = -1;
         for (int i = 0; i < n;) {
-            if (Traits::fill1(c[i]) != left) {
-                // Repaired sides read a repeated boundary first: where the
-                // sides agree, an exchange would break edges that only run
-                // along each other.
-                bool repeat = rule == kZFRepairedSides && repeatsBoundary<Item, Traits>(c, i);
-                bool found = false;
-                if (!repeat && i + 1 < n && Traits::x(c[i + 1]) == Traits::x(c[i])) {
+            if (Traits::fill1(c[i]) != left && i + 1 < n) {
+                if (Traits::x(c[i + 1]) == Traits::x(c[i])) {
                     for (int j = i + 1; j < n && Traits::pixel(c[j]) == Traits::pixel(c[i]); ++j) {
                         if (Traits::fill1(c[j]) != left)
                             continue;
-                        if (rule == kZFSettledSides) {
-                            if (Traits::x(c[j]) != Traits::x(c[i]))
-                                break;
-                            std::swap(c[i], c[j]);
-                        } else {
+                        if (rule == kZFRepairedSides) {
                             std::swap(Traits::fill0(c[i]), Traits::fill0(c[j]));
                             std::swap(Traits::fill1(c[i]), Traits::fill1(c[j]));
                             exchanged = true;
+                        } else if (Traits::x(c[j]) == Traits::x(c[i])) {
+                            std::swap(c[i], c[j]);
                         }
-                        found = true;
                         break;
                     }
-                }
-                if (repeat || (!found && repeatsBoundary<Item, Traits>(c, i))) {
-                    c[i].right = left;
-                    c[i].boundary = 0;
-                    ++i;
-                    continue;
-                }
-                if (!found && i + 1 < n && Traits::x(c[i + 1]) != Traits::x(c[i]) && exchangedAt != i) {
+                } else if (exchangedAt != i) {
                     std::swap(c[i], c[i + 1]);
                     exchangedAt = i;
                     continue;

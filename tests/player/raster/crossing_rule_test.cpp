@@ -73,13 +73,6 @@ TEST(CrossingRule, TwoSidedFillsByTheSidesTheirEdgesName)
         {"out of order at one x, settled", {"4:A-", "4:-A"}, kZFSettledSides, "A- | 4:-A 4:A-", false},
         // Movies from outside: the edges trade their fill pairs.
         {"out of order at one x, repaired", {"4:A-", "4:-A"}, kZFRepairedSides, "A- | 4:-A 4:A-", true},
-        // Three edges along one stretch, each naming the fills of its two
-        // sides: the boundary is crossed once, and the crossing after it
-        // keeps its place.
-        {"a boundary run along three times, settled", {"4:-A", "8:A-", "8:A-", "8:A-", "12:-A", "16:A-"},
-         kZFSettledSides, "A-..A- | 4:-A 8:A- 8:A- 8:A- 12:-A 16:A-", false},
-        {"a boundary run along three times, repaired", {"4:-A", "8:A-", "8:A-", "8:A-", "12:-A", "16:A-"},
-         kZFRepairedSides, "A-..A- | 4:-A 8:A- 8:A- 8:A- 12:-A 16:A-", false},
         // Converging edges that rounding put the wrong way round: they
         // change places once.
         {"converging edges the wrong way round", {"4:-A", "8:B-", "9:AB", "20:-A", "24:A-"}, kZFSettledSides,
