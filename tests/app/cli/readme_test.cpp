@@ -948,14 +948,16 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
     }
 }
 
-// In the quiet mode after a failure, the getters of data and of the cache
-// answer placeholders, the getters of settings their values.
+// In the quiet mode after a failure, the getters of data and of the
+// cache's chart answer placeholders, the getters of settings their values.
 TEST(ReadmeBatch, QuietModeGettersAfterAFailure)
 {
-    EXPECT_README_SAYS("their getters (GetCategory, GetSeriesCaption, GetSeriesCount, GetValuesCount, the value "
-                       "getters, GetHTMLTag and GetOutputLocation) answer `0` or an empty line, while the getters "
-                       "of settings (GetVersion, GetTitle, GetWidth, GetSeparators, GetHTTPContentType and the "
-                       "others) answer the real values");
+    EXPECT_README_SAYS("the getters of data (GetCategory, GetSeriesCaption, GetSeriesCount, GetValuesCount and "
+                       "the value getters) answer `0` or an empty line, while the getters of settings (GetVersion, "
+                       "GetTitle, GetWidth, GetSeparators, GetHTTPContentType and the others) answer the real "
+                       "values");
+    EXPECT_README_SAYS("in the quiet mode ExportAsBinary delivers 0 bytes, ExportAsFile an empty file, and "
+                       "GetHTMLTag and GetOutputLocation an empty line.");
     BundledInstall home;
     ZBTempDir work;
     work.mkdir("www");
