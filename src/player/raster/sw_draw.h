@@ -266,9 +266,15 @@ private:
     // its right (rc) over the area cover (0 to 256) right of the edge; a
     // side without fill (null) counts in the colour under the layers. The
     // first crossing of a layer in the pixel also covers the rest of the
-    // pixel with its left colour. While keepSteps, the step is kept in a
-    // record that reserveEdgeSteps made room for.
-    void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
+    // pixel with its left colour. exact is the area with a vertical
+    // crossing at its exact place, at that place (the 16.16 fraction; -1
+    // for a sloped edge, whose exact is its cover): a pixel where two
+    // vertical crossings lie less than an eighth apart takes those (see
+    // ZFEdgeSum). While
+    // keepSteps, the step is kept in a record that reserveEdgeSteps made
+    // room for.
+    void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int exact,
+                     int32_t at, int layer);
     // A run just painted over pixels from to to of the target row covers
     // them whole: the blends there start again from the run's colour.
     void rebaseEdgePixels(uint8_t const* target, int from, int to);
