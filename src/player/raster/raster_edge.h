@@ -175,6 +175,8 @@ struct ZFScanLayer {
                            //   before steadyEnd; its edges are not moved meanwhile
     uint8_t moved;         // 1: its crossings were gathered in the row being scanned
     uint8_t complex;       // 1: an edge of it starts or ends in the row being scanned
+    uint8_t thin;          // 1: its edges lie within a quarter pixel from top to bottom: thinner than
+                           //   a sub-row, the rows it crosses are cut into bands
     ZFRowPlan plan;        // what its last analytic row did, for its still rows
 };
 

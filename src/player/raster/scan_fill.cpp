@@ -161,6 +161,21 @@ inline int exactVerticalCoverage(ZFRasterEdge const* e)
     return 256 - static_cast<int>(((e->x & 0xFFFF) + 0x80) >> 8);
 }
 
+// Whether the edges of the list (sorted by start) lie within a quarter
+// pixel from top to bottom: a part thinner than a sub-row. Stops at the
+// first edge that reaches past.
+bool thinPart(ZFRasterEdge const* e)
+{
+    if (!e)
+        return false;
+    int64_t const first = e->y0;
+    for (; e; e = e->next) {
+        if (int64_t(e->y1) - first >= 0x4000)
+            return false;
+    }
+    return true;
+}
+
 // Pixels from to to of the row in the colour.
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 {
@@ -365,6 +380,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         layer.still = layer.moved = layer.complex = 0;
         layer.plan.count = 0;
         layer.plan.whole = false;
+        layer.thin = thinPart(heads[k]) ? 1 : 0;
         if (heads[k])
             waiting[waitingCount++] = k;
     }
@@ -506,6 +522,15 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                 }
             }
         } else if (sampled) {
+            // The pixels that thin parts reach are cut into bands; the
+            // samples of the row start from the target as the bands do.
+            bool thin = false;
+            for (int o = 0; o < openCount && !thin; ++o)
+                thin = layers[open[o]].thin && layers[open[o]].count > 0;
+            int bandLo = 0;
+            int bandHi = -1;
+            if (thin && !sampleBands(static_cast<int>(row), open, openCount, oneSided, cxform, &bandLo, &bandHi))
+                return false;
             for (int o = 0; o < openCount; ++o) {
                 ZFScanLayer const& layer = layers[open[o]];
                 bool hit = false;
@@ -515,6 +540,8 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     return false;
             }
             reduceSamples(target);
+            for (int x = bandLo; x <= bandHi; ++x)
+                memcpy(target + 4 * size_t(x), coverage + x, 3);
             keptRow = -1;
         } else if (!gather && keptRow == row - 1 && repeatKeptRow(target, open, openCount)) {
             keptRow = row;

@@ -127,37 +127,6 @@ TEST(ScanFill, SlopedEdgesTakeTheTables)
 // Analytic rows: pixels crowded with parts
 // ---------------------------------------------------------------------------
 
-// Columns from above the target to below it, in 64ths of a pixel (exact
-// at the edges' 1/256 of a pixel): every row is analytic.
-struct Column {
-    int from, to; // 64ths of a pixel
-    int fill;     // index into the case's colours
-};
-
-// Each pixel of a row the mean of its columns' colours over the areas they
-// cover, the background over the rest (the columns do not overlap): the
-// same in every channel's units, 0 to 255, as a double.
-std::vector<std::vector<double>> coveredMeans(std::vector<Column> const& columns, std::vector<ZFColor> const& fills,
-                                              int width)
-{
-    std::vector<std::vector<double>> means(size_t(width), std::vector<double>(3, 0.0));
-    for (int x = 0; x < width; ++x) {
-        double left = 1.0;
-        for (Column const& c : columns) {
-            double a = std::max(double(c.from) / 64.0, double(x));
-            double b = std::min(double(c.to) / 64.0, double(x + 1));
-            if (b <= a)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                means[size_t(x)][size_t(k)] += (b - a) * fills[size_t(c.fill)][k];
-            left -= b - a;
-        }
-        for (int k = 0; k < 3; ++k)
-            means[size_t(x)][size_t(k)] += left * kBlack[k];
-    }
-    return means;
-}
-
 TEST(ScanFill, PartsNarrowerThanAnEighthCoverWhatTheyCover)
 {
     // Many columns narrower than the tables' eighths in each pixel: each
@@ -165,58 +134,46 @@ TEST(ScanFill, PartsNarrowerThanAnEighthCoverWhatTheyCover)
     // eighths; at their regular spacing the eighths would draw a pattern
     // of their phases instead (nothing for one, an eighth for another).
     // The columns are one part each or all one part, one shape.
+    // Columns from above the target to below it, in 64ths: every row is
+    // analytic.
     ZFColor const white = kWhite;
     ZFColor const red = zfColor(0, 0, 255, 255);
     ZFColor const green = zfColor(0, 200, 0, 255);
     auto regular = [](int first, int width, int period, int end, int fills) {
-        std::vector<Column> columns;
+        std::vector<Strip> columns;
         for (int i = 0, x = first; x + width <= end; ++i, x += period)
-            columns.push_back(Column{x, x + width, i % fills});
+            columns.push_back(Strip{x, x + width, i % fills});
         return columns;
     };
-    // Widths and gaps of 1 to 4 64ths.
-    std::vector<Column> irregular;
-    uint32_t state = 7u;
-    for (int x = 64; x < 64 * 23;) {
-        state = state * 1664525u + 1013904223u;
-        int width = 1 + int((state >> 12) % 4u);
-        int gap = 1 + int((state >> 20) % 4u);
-        if (x + width > 64 * 23)
-            break;
-        irregular.push_back(Column{x, x + width, 0});
-        x += width + gap;
-    }
     struct Case {
         char const* name;
-        std::vector<Column> columns;
+        std::vector<Strip> columns;
         std::vector<ZFColor> fills;
     } const cases[] = {
         {"columns of a 32nd, 3 32nds apart", regular(64, 2, 6, 64 * 23, 1), {white}},
         {"gaps of a 64th between columns of 5", regular(64, 5, 6, 64 * 23, 1), {white}},
-        {"columns of 1 to 4 64ths, as far apart", irregular, {white}},
+        {"columns of 1 to 4 64ths, as far apart", irregularStrips(7u, 64, 64 * 23, false), {white}},
         {"red and green columns of 3 64ths that meet", regular(64, 3, 3, 64 * 23, 2), {red, green}},
     };
     int const width = 24;
     for (Case const& c : cases) {
-        std::vector<std::vector<double>> means = coveredMeans(c.columns, c.fills, width);
         for (bool onePart : {false, true}) {
             Canvas canvas(width, 4);
             ShapeMaker s(int(c.fills.size()), 0);
             std::vector<ZFFillStyle*> fills;
             for (size_t i = 0; i < c.fills.size(); ++i)
                 fills.push_back(s.solid(int(i), c.fills[i]));
-            for (Column const& column : c.columns)
+            for (Strip const& column : c.columns)
                 s.rect(column.from, -64, column.to, 6 * 64, fills[size_t(column.fill)]);
             ZFShape* shape = s.finish();
             for (int i = 1; onePart && i < shape->edges.count; ++i)
                 shape->edges.data[i].startsOutline = 0;
-            ASSERT_TRUE(canvas.draw->drawShape(matrixOf(1.0f / 64, 1.0f / 64, 0, 0, 0, 0), nullptr, shape))
-                << c.name;
-            for (int y = 0; y < 4; ++y) {
-                for (int x = 0; x < width; ++x) {
+            ASSERT_TRUE(canvas.draw->drawShape(sixtyFourths(), nullptr, shape)) << c.name;
+            for (int x = 0; x < width; ++x) {
+                std::vector<double> mean = coveredMean(c.columns, c.fills, x, kBlack);
+                for (int y = 0; y < 4; ++y) {
                     for (int k = 0; k < 3; ++k) {
-                        double mean = means[size_t(x)][size_t(k)];
-                        EXPECT_NEAR(canvas.channel(x, y, k), mean, 1.5)
+                        EXPECT_NEAR(canvas.channel(x, y, k), mean[size_t(k)], 1.5)
                             << c.name << (onePart ? ", one part" : ", a part each") << ": pixel " << x << ", " << y
                             << ", channel " << k;
                     }
@@ -237,7 +194,7 @@ TEST(ScanFill, PartsAsWideAsAnEighthKeepTheTables)
     s.rect(64 * 10 + 5, -64, 64 * 10 + 55, 6 * 64, s.solid(0, kWhite));
     s.rect(64 * 14 + 5, -64, 64 * 14 + 30, 6 * 64, s.solid(1, zfColor(0, 0, 255, 255)));
     s.rect(64 * 14 + 30, -64, 64 * 14 + 55, 6 * 64, s.fill(0));
-    ASSERT_TRUE(canvas.draw->drawShape(matrixOf(1.0f / 64, 1.0f / 64, 0, 0, 0, 0), nullptr, s.finish()));
+    ASSERT_TRUE(canvas.draw->drawShape(sixtyFourths(), nullptr, s.finish()));
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(canvas.rgb(10, y), (Bytes{191, 191, 191})) << y;
         // Red from the place the tables give 5/64 (256) to that of 30/64
