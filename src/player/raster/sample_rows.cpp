@@ -339,6 +339,22 @@ bool ZFSWDraw::sampleBands(int row, int32_t const* open, int openCount, bool one
         int64_t const to = top + bandBounds[b + 1];
         int64_t const middle = (from + to) / 2;
         int const weight = static_cast<int>((to - from) >> 8);
+        // A band that no edge crosses is the target as it lies.
+        bool crossed = false;
+        for (int o = 0; o < openCount && !crossed; ++o) {
+            ZFScanLayer const& layer = scanLayerStates[open[o]];
+            for (int i = 0; i < layer.count && !crossed; ++i) {
+                ZFRasterEdge const* e = activeEdges[layer.first + i].edge;
+                crossed = e->y0 <= from && e->y1 >= to;
+            }
+        }
+        if (!crossed) {
+            for (int64_t x = lo; x <= hi; ++x) {
+                for (int ch = 0; ch < 3; ++ch)
+                    sums[3 * x + ch] += 4 * target[4 * x + ch] * weight;
+            }
+            continue;
+        }
         for (int64_t x = lo; x <= hi; ++x) {
             uint32_t word;
             memcpy(&word, target + 4 * x, 4);
