@@ -2,6 +2,7 @@
 #include "io/signal_cleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,8 @@
 namespace {
 
 // A run has at most its output's temporary, the cache index's temporary,
-// the cache lock and the lock's temporary at once; the rest is room for
-// the generator API's nested requests.
+// the cache lock, the lock's temporary, and a new chart with its parameter
+// file at once; the rest is room for the generator API's nested requests.
 const int kSlots = 16;
 
 // One registered file. A slot is taken by its owner flag; the path is
@@ -207,11 +208,17 @@ bool ZBTemporaryBeside::replace(char const* target)
 {
     if (!m_path)
         return false;
+    int error = 0;
     {
         ZBSignalHold hold;
-        if (rename(m_path, target) != 0)
-            return false;
-        m_cleanup.drop();
+        if (rename(m_path, target) == 0)
+            m_cleanup.drop();
+        else
+            error = errno;
+    }
+    if (error != 0) {
+        errno = error;
+        return false;
     }
     zbx_free_hook(m_path);
     m_path = nullptr;

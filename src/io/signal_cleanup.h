@@ -114,7 +114,8 @@ public:
     // caller closes; null, with no temporary left, when it cannot be made.
     FILE* createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // Renames the temporary over target (native, terminated); true when it
-    // did, and the temporary is then no longer held. It stays otherwise.
+    // did, and the temporary is then no longer held. It stays otherwise,
+    // with errno telling why.
     bool replace(char const* target);
     // Removes the temporary, if there is one.
     void remove();

@@ -77,6 +77,14 @@ enum FCGenCacheNameKind {
 };
 FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path);
 
+// What has a name, not following a link, in words for an error report: "a
+// symbolic link", "a directory", "a pipe", "a socket", "a device", "a file
+// of user id 1001 (mode 0644)"; "nothing" when nothing has it; "a name that
+// cannot be examined (Permission denied)" when it cannot be examined.
+ZBStringW fcGenCacheDescribe(ZBStringW const& path);
+// The system's text for an error number, as a wide string.
+ZBStringW fcGenCacheErrorText(int error);
+
 // A temporary file that replaces a cache file once it is complete.
 class FCGenCacheTemporary {
 public:
