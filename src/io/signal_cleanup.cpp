@@ -60,10 +60,15 @@ extern "C" void onTerminatingSignal(int sig)
         }
         unlink(path);
     }
-    // The default action is back (SA_RESETHAND) and the signal is not held
-    // while its handler runs (SA_NODEFER): it ends the process here, with
+    // The default action is back (SA_RESETHAND). The signal, held while
+    // the files went (a second one must not end the process half way), is
+    // raised again and let through alone: it ends the process here, with
     // the status it gives.
     raise(sig);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     _exit(128 + sig);
 }
 
@@ -78,10 +83,10 @@ void zbInstallSignalCleanup()
             continue;
         struct sigaction action = {};
         action.sa_handler = onTerminatingSignal;
-        // The other two wait while one removes the files.
+        // All three wait while one removes the files, the same one again
+        // too.
         terminatingSet(&action.sa_mask);
-        sigdelset(&action.sa_mask, sig);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_flags = SA_RESETHAND;
         sigaction(sig, &action, nullptr);
     }
 }

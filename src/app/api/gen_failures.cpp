@@ -158,7 +158,8 @@ ZBStringW FCGCmdsFailures::messageForCause(int code, ZBStringW const& text, ZBSt
     ZBStringW sentence = cause;
     wchar_t first = sentence.getChars()[0];
     if (first >= L'a' && first <= L'z')
-        sentence = ZBStringW(static_cast<wchar_t>(first - L'a' + L'A'), 1) + sentence.substring(1, sentence.getLength() - 1);
+        sentence = ZBStringW(static_cast<wchar_t>(first - L'a' + L'A'), 1)
+                   + sentence.substring(1, sentence.getLength() - 1);
     return message + L"\n " + sentence;
 }
 

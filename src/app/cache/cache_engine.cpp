@@ -578,7 +578,8 @@ bool namesFile(char const* path, dev_t device, ino_t inode)
 class LockFile {
 public:
     LockFile(ZBStringA const& lockPath, char const* line, int length)
-        : m_lockPath(lockPath.getChars()), m_native(lockPath), m_line(line), m_length(length), m_fd(-1), m_unnamed(false), m_unnamedFails(false)
+        : m_lockPath(lockPath.getChars()), m_native(lockPath), m_line(line), m_length(length), m_fd(-1),
+          m_unnamed(false), m_unnamedFails(false)
     {
     }
     ~LockFile()

@@ -7,8 +7,9 @@
 // it may be another user's). Files the cache replaces (the index) are
 // written to a temporary file beside them and renamed over them once
 // complete, so that a process ended at any moment leaves the old file or the
-// new one, never a part of either; the lock is written to one and linked to
-// its name. A terminating signal removes the temporaries
+// new one, never a part of either; the lock is written to a file without a
+// name where the file system allows it, else to one, and linked to its
+// name. A terminating signal removes the temporaries
 // (io/signal_cleanup.h).
 //
 // Paths are wide ('\' read as '/'), handed to the system as UTF-8.

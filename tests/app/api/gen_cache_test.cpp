@@ -370,7 +370,8 @@ TEST(GenCacheClient, ReportsRecordTheirFailures)
         // directory.
         {22, L"Cannot write to directory: \"/d/lock\"\n A pipe stands at the lock's name: remove it",
          [](FCGenCacheImpl& c) {
-             return c.report_CannotWriteToDir(ZBStringW(L"/d/lock"), ZBStringW(L"a pipe stands at the lock's name: remove it"));
+             return c.report_CannotWriteToDir(ZBStringW(L"/d/lock"),
+                                              ZBStringW(L"a pipe stands at the lock's name: remove it"));
          }},
         {23, L"The Disk is Full", [](FCGenCacheImpl& c) { return c.report_DiskFull(); }},
     };

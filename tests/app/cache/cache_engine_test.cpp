@@ -1339,7 +1339,8 @@ TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
         char const* thing; // what the report says stands there
     } const cases[] = {
         {"link to a gone holder's lock",
-         [](std::string const& l, std::string const& t) { return symlink(t.c_str(), l.c_str()); }, S_IFLNK, "a symbolic link"},
+         [](std::string const& l, std::string const& t) { return symlink(t.c_str(), l.c_str()); }, S_IFLNK,
+         "a symbolic link"},
         {"dangling link",
          [](std::string const& l, std::string const& t) { return symlink((t + "-none").c_str(), l.c_str()); },
          S_IFLNK, "a symbolic link"},

@@ -987,6 +987,13 @@ TEST(CacheLockKilled, SignalBeforeTheIndexEntryLeavesNothing)
          {"-e", "trace=linkat", "-e", "inject=linkat:signal=INT:when=2"}, false},
         {"SIGHUP at the index's rename", SIGHUP, {"-e", "trace=rename", "-e", "inject=rename:signal=HUP:when=2"},
          true},
+        // The first removal the signal makes (the lookup's lock release
+        // was the first unlink) meets a second SIGTERM, which waits for the
+        // rest.
+        {"a second SIGTERM while the first removes the files", SIGTERM,
+         {"-e", "trace=linkat,unlink", "-e", "inject=linkat:signal=TERM:when=2", "-e",
+          "inject=unlink:signal=TERM:when=2"},
+         false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
