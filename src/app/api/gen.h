@@ -361,7 +361,9 @@ public:
     int UseCache(bool on);
     // Puts the directory at the front of the font directory list.
     int SetTTFontsDir(wchar_t const* directory);
-    // Deletes every chart, parameter and index file of the cache.
+    // Deletes every chart, parameter and index file of the cache; 22 (with
+    // the directory, index or file named) when this process may not, as
+    // FCGenCacheSettings::clearCache with a client says.
     int ClearCache();
     // The current chart's cache location in a new block of the allocation
     // hooks that the caller frees: "" when the request failed without a

@@ -91,9 +91,9 @@ int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory)
     return generator->failures->setErrorText(28, directory);
 }
 
-int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& directory)
+int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)
 {
-    return generator->failures->setErrorText(22, directory);
+    return generator->failures->setErrorCause(22, path, cause);
 }
 
 int FCGenCacheImpl::report_DiskFull()
@@ -198,8 +198,8 @@ int FCGen1::SetTTFontsDir(wchar_t const* directory)
 
 int FCGen1::ClearCache()
 {
-    cacheSettings.clearCache(0, 0);
-    return 0;
+    FCGenCacheImpl client(this);
+    return cacheSettings.clearCache(&client);
 }
 
 int FCGen1::getCacheLocation(ZBStringW& location)

@@ -16,6 +16,7 @@
 #include "base/zbx.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "support/as_other_user.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -298,6 +299,57 @@ TEST(GenCache, ClearCacheKeepsTheLockAndForeignFiles)
         EXPECT_TRUE(root.exists(std::string("charts_cache/") + name)) << name;
 }
 
+// By a user who may not write the cache's index (another user's, in a
+// directory every user may write), ClearCache deletes nothing and fails with
+// 22 naming the index, as that user's requests do.
+TEST(GenCache, ClearCacheByAUserWhoMayNotWriteTheIndexDeletesNothing)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    std::string cache = root.file("charts_cache");
+    char const* const names[] = {"KelvoChartGenerator.cache", "0000ABCD-12345678.png", "0000ABCD-12345678.idx"};
+    for (char const* name : names) {
+        ASSERT_TRUE(root.write(std::string("charts_cache/") + name, "x"));
+        ASSERT_EQ(chmod((cache + "/" + name).c_str(), 0644), 0);
+    }
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    std::wstring index = str(root.wide("charts_cache/KelvoChartGenerator.cache"));
+    std::wstring owner = std::to_wstring(geteuid());
+    int switched = zbRunAsNobody([&] {
+        Gen g;
+        g.gen.SetDocumentRoot(root.wide().getChars());
+        return g.gen.ClearCache() == 22
+               && str(g.failures.message)
+                      == L"Cannot write to directory: \"" + index + L"\"\n The index is a file of user id " + owner
+                             + L" (mode 0644) that this user may not open for writing: the users of one cache need a"
+                               L" common group and a umask that lets it write";
+    });
+    if (switched < 0)
+        GTEST_SKIP() << "needs the user nobody to switch to";
+    EXPECT_EQ(switched, 1);
+    for (char const* name : names)
+        EXPECT_TRUE(root.exists(std::string("charts_cache/") + name)) << name;
+}
+
+// A link at the lock's name is answered with 22 naming the lock, saying
+// what stands there and what to do in place of the advice to make a
+// directory writable.
+TEST(GenCache, CannotWriteSaysWhatStandsThereAndWhy)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    ASSERT_EQ(symlink("elsewhere", root.file("charts_cache/lock").c_str()), 0);
+    Gen g;
+    g.gen.SetDocumentRoot(root.wide().getChars());
+    int status = 0;
+    EXPECT_EQ(outputLocation(g.gen, status), L"(null)");
+    EXPECT_EQ(status, 22);
+    EXPECT_EQ(str(g.failures.message), L"Cannot write to directory: \"" + str(root.wide("charts_cache/lock"))
+                                           + L"\"\n A symbolic link stands at the lock's name, where the cache makes"
+                                             L" its lock as a regular file only: remove it");
+}
+
 // --- The cache client --------------------------------------------------------------------
 
 TEST(GenCacheClient, ReportsRecordTheirFailures)
@@ -313,7 +365,14 @@ TEST(GenCacheClient, ReportsRecordTheirFailures)
         {28, L"Cannot create directory: \"/d/\"\n Please create this directory and make it writable by the web server",
          [](FCGenCacheImpl& c) { return c.report_CannotMakeDir(ZBStringW(L"/d/")); }},
         {22, L"Cannot write to directory: \"/d/\"\n Please make this directory writable by the web server",
-         [](FCGenCacheImpl& c) { return c.report_CannotWriteToDir(ZBStringW(L"/d/")); }},
+         [](FCGenCacheImpl& c) { return c.report_CannotWriteToDir(ZBStringW(L"/d/"), ZBStringW()); }},
+        // What stands at the path, and why, in place of the advice for a
+        // directory.
+        {22, L"Cannot write to directory: \"/d/lock\"\n A pipe stands at the lock's name: remove it",
+         [](FCGenCacheImpl& c) {
+             return c.report_CannotWriteToDir(ZBStringW(L"/d/lock"),
+                                              ZBStringW(L"a pipe stands at the lock's name: remove it"));
+         }},
         {23, L"The Disk is Full", [](FCGenCacheImpl& c) { return c.report_DiskFull(); }},
     };
     for (Case const& c : cases) {
