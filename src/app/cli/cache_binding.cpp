@@ -23,7 +23,7 @@
 
 namespace {
 
-const int32_t kRecordVersion = 1;
+const int32_t kRecordVersion = 2;
 // The program's version 4.1.0.0, one byte per part, the first part in the
 // most significant byte.
 const uint32_t kProgramVersion = 0x04010000;
@@ -197,6 +197,7 @@ void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& stream, F
         zbWriteStringW(out, series->caption);
         writeValues(out, series->y);
         writeValues(out, series->x);
+        writeValues(out, series->z);
     }
     out.close();
 }

@@ -6,11 +6,11 @@
 // cached chart to the output; only clear the cache). Every failure ends the
 // process through the fatal exit.
 //
-// The chart parameter record (version 1) identifies a chart in the cache.
+// The chart parameter record (version 2) identifies a chart in the cache.
 // Integers are 32-bit little-endian, doubles and floats their IEEE bytes
 // least significant first, flags one byte 0 or 1, strings wide records
 // (io/string_records.h):
-//   version 1; the word 0x04010000 (bytes 00 00 01 04); animate, protect,
+//   version 2; the word 0x04010000 (bytes 00 00 01 04); animate, protect,
 //   compress (1 byte each); looping, width, height, frame rate, JPEG
 //   quality, PNG level, format (4 bytes each, as parsed); the style file
 //   name as given; the low 32 bits of its modification time in seconds (0
@@ -18,9 +18,11 @@
 //   flags, each followed by its double only when set; the title, the
 //   subtitle and the four axis-title entries of the record; the category
 //   count and texts; the series count and per series its caption, then its
-//   Y and its X values, each as a count followed by one entry per value:
-//   1 for a missing value, 2 and the value as a float for a date, 0 and the
-//   value as a double otherwise.
+//   Y, its X and its Z values (bubble sizes), each as a count followed by
+//   one entry per value: 1 for a missing value, 2 and the value as a float
+//   for a date, 0 and the value as a double otherwise. Version 1 left the
+//   Z values out, so that bubble charts differing only in their sizes were
+//   served one another's chart.
 // What it leaves out (the data file's name, the separators) does not tell
 // cached charts apart: the data enters through the categories and series.
 #ifndef KLV_APP_CLI_CACHE_BINDING_H

@@ -116,7 +116,7 @@ std::vector<unsigned char> packed(FCGenCmdLine const& record, FCData const& data
 std::vector<Field> defaultHead(uint32_t format)
 {
     return {
-        {"version", hex({0x01, 0, 0, 0})},
+        {"version", hex({0x02, 0, 0, 0})},
         {"second word", hex({0, 0, 0x01, 0x04})},
         {"animate, protect, compress", hex({1, 1, 0})},
         {"looping", le32(0xFFFFFFFF)},
@@ -260,15 +260,16 @@ TEST(ChartParamsRecord, EveryFieldOfAFullRun)
     setValue(first->y, 3, 'n', -0.0);
     first->x.resize(1);
     setValue(first->x, 0, 'n', 1e300);
-    first->z.resize(2); // never written
+    first->z.resize(2);
     setValue(first->z, 0, 'n', 7);
+    setValue(first->z, 1, 'm', 0);
     // Entry 1 stays empty; entry 2 has no caption and no values.
     ASSERT_NE(data.getOrCreateSeries(2), nullptr);
     ASSERT_EQ(data.series.count, 3);
     ASSERT_EQ(data.series.data[1], nullptr);
 
     std::vector<Field> fields = {
-        {"version", hex({1, 0, 0, 0})},
+        {"version", hex({2, 0, 0, 0})},
         {"second word", hex({0, 0, 1, 4})},
         {"animate", hex({0})},
         {"protect", hex({0})},
@@ -306,7 +307,10 @@ TEST(ChartParamsRecord, EveryFieldOfAFullRun)
         {"Y negative zero", hex({0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
         {"X count", le32(1)},
         {"X number 1e300", hex({0, 0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E})},
-        {"empty series", join({wideRecord(L""), le32(0), le32(0)})},
+        {"Z count", le32(2)},
+        {"Z number 7", hex({0, 0, 0, 0, 0, 0, 0, 0x1C, 0x40})},
+        {"Z missing", hex({1})},
+        {"empty series", join({wideRecord(L""), le32(0), le32(0), le32(0)})},
     };
     expectFields(packed(record, data), fields);
 }
@@ -320,14 +324,16 @@ TEST(ChartParamsRecord, WhatTellsChartsApart)
         char const* what;
         std::vector<std::wstring> args;
         double date; // the date value of the data
+        double size; // its bubble size
         bool same;   // the record equals the first run's
     } const runs[] = {
-        {"first", {L"-s", style, L"-d", L";"}, 45000.5, true},
-        {"other delimiters and data file name", {L"-s", style, L"-d", L",", L"/other/data.txt"}, 45000.5, true},
-        {"date closer than a float tells", {L"-s", style}, 45000.5 + 1e-6, true},
-        {"other date", {L"-s", style}, 45000.6, false},
-        {"other style file name", {L"-s", style + L"x"}, 45000.5, false},
-        {"other format", {L"-s", style, L"-f", L"png"}, 45000.5, false},
+        {"first", {L"-s", style, L"-d", L";"}, 45000.5, 3, true},
+        {"other delimiters and data file name", {L"-s", style, L"-d", L",", L"/other/data.txt"}, 45000.5, 3, true},
+        {"date closer than a float tells", {L"-s", style}, 45000.5 + 1e-6, 3, true},
+        {"other date", {L"-s", style}, 45000.6, 3, false},
+        {"other bubble size", {L"-s", style}, 45000.5, 30, false},
+        {"other style file name", {L"-s", style + L"x"}, 45000.5, 3, false},
+        {"other format", {L"-s", style, L"-f", L"png"}, 45000.5, 3, false},
     };
     std::vector<unsigned char> first;
     for (Run const& run : runs) {
@@ -338,6 +344,8 @@ TEST(ChartParamsRecord, WhatTellsChartsApart)
         FCDataSeries* series = data.newSeries();
         series->y.resize(1);
         setValue(series->y, 0, 'd', run.date);
+        series->z.resize(1);
+        setValue(series->z, 0, 'n', run.size);
         std::vector<unsigned char> bytes = packed(record, data);
         if (first.empty())
             first = bytes;
