@@ -228,6 +228,11 @@ void FCAxis::hideLabels()
     measureLabelBoxes();
 }
 
+bool FCAxis::fitsLabels() const
+{
+    return style && style->labelPosition != kFCAxisLabelsNone && shown && labels.count > 0 && style->tickCount > 1;
+}
+
 int64_t FCAxis::labelBand() const
 {
     if (!style)

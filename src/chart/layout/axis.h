@@ -214,6 +214,9 @@ public:
     virtual bool labelsCrowded() const = 0;
     // The text box width of text at labelFontSize, twips.
     int32_t labelWidth(wchar_t const* text) const;
+    // Whether labels are fitted at all: a style with a label position, the
+    // axis shown, labels, and more than one tick position.
+    bool fitsLabels() const;
     // The most the labels may reach out across the axis: labelRoom less the
     // outside ticks and the label gap (may be 0 or less).
     int64_t labelBand() const;

@@ -38,8 +38,7 @@ void FCHAxis::fitLabels()
         return;
     restoreLabels();
     fitAsStyled();
-    FCAxisStyle const& s = *style;
-    if (!categoryAxis || s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1)
+    if (!categoryAxis || !fitsLabels())
         return;
     int64_t rows = stagger ? 2 * int64_t(largestBoxHeight()) + 40 : largestBoxHeight();
     int64_t before = 0, after = 0;
@@ -379,11 +378,9 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
 
 bool FCHAxis::labelsCrowded() const
 {
-    if (!style)
+    if (!fitsLabels())
         return false;
     FCAxisStyle const& s = *style;
-    if (s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1)
-        return false;
     if (labelFontSize < fcLeastTextSize(s.labelFont.size))
         return true;
     FGRect rect = plotRect();

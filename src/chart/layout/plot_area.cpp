@@ -305,16 +305,27 @@ void FCPlotArea::giveRooms(Margins const& rooms)
     }
 }
 
+void FCPlotArea::crossings(FCVAxis** h1, FCVAxis** h2, FCHAxis** v1, FCHAxis** v2)
+{
+    bool usedH1 = hAxis1.plots.count > 0;
+    bool usedH2 = hAxis2.plots.count > 0;
+    bool usedV1 = vAxis1.plots.count > 0;
+    bool usedV2 = vAxis2.plots.count > 0;
+    *h1 = usedV1 ? &vAxis1 : (usedV2 ? &vAxis2 : &vAxis1);
+    *h2 = usedV2 ? &vAxis2 : (usedV1 ? &vAxis1 : &vAxis2);
+    *v1 = usedH1 ? &hAxis1 : (usedH2 ? &hAxis2 : &hAxis1);
+    *v2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
+}
+
 FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
 {
     bool usedH1 = hAxis1.plots.count > 0;
     bool usedH2 = hAxis2.plots.count > 0;
     bool usedV1 = vAxis1.plots.count > 0;
     bool usedV2 = vAxis2.plots.count > 0;
-    FCVAxis* crossH1 = usedV1 ? &vAxis1 : (usedV2 ? &vAxis2 : &vAxis1);
-    FCVAxis* crossH2 = usedV2 ? &vAxis2 : (usedV1 ? &vAxis1 : &vAxis2);
-    FCHAxis* crossV1 = usedH1 ? &hAxis1 : (usedH2 ? &hAxis2 : &hAxis1);
-    FCHAxis* crossV2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
+    FCVAxis *crossH1, *crossH2;
+    FCHAxis *crossV1, *crossV2;
+    crossings(&crossH1, &crossH2, &crossV1, &crossV2);
     Margins margins = {0, 0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
         if (usedH1)
@@ -366,12 +377,9 @@ void FCPlotArea::layout(FCData* data)
     bool usedV1 = vAxis1.plots.count > 0;
     bool usedV2 = vAxis2.plots.count > 0;
 
-    // Each axis stands against one axis of the other direction: its own
-    // rank when that is used, else the other one when that is used.
-    FCVAxis* crossH1 = usedV1 ? &vAxis1 : (usedV2 ? &vAxis2 : &vAxis1);
-    FCVAxis* crossH2 = usedV2 ? &vAxis2 : (usedV1 ? &vAxis1 : &vAxis2);
-    FCHAxis* crossV1 = usedH1 ? &hAxis1 : (usedH2 ? &hAxis2 : &hAxis1);
-    FCHAxis* crossV2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
+    FCVAxis *crossH1, *crossH2;
+    FCHAxis *crossV1, *crossV2;
+    crossings(&crossH1, &crossH2, &crossV1, &crossV2);
 
     struct Slot {
         FCAxis* axis;

@@ -140,6 +140,9 @@ private:
 
     // Whether build builds the plot: its style asks for no axis it lacks.
     static bool builds(FCPlot const* plot);
+    // The axis of the other direction each axis stands against: its own
+    // rank when that is used, else the other one when that is used.
+    void crossings(FCVAxis** h1, FCVAxis** h2, FCHAxis** v1, FCHAxis** v2);
     // Tells every used axis the room its labels may take: a horizontal axis
     // the room of the side its labels took (below or above), and the
     // left and right rooms for its end labels; a vertical one the same

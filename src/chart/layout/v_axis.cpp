@@ -37,8 +37,7 @@ void FCVAxis::fitLabels()
         return;
     restoreLabels();
     fitAsStyled();
-    FCAxisStyle const& s = *style;
-    if (!categoryAxis || s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1)
+    if (!categoryAxis || !fitsLabels())
         return;
     if (labelsCrowded() || largestBoxWidth() > labelBand())
         giveWay();
@@ -53,11 +52,9 @@ int64_t FCVAxis::roomPerLabel() const
 
 bool FCVAxis::labelsCrowded() const
 {
-    if (!style)
+    if (!fitsLabels())
         return false;
     FCAxisStyle const& s = *style;
-    if (s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1)
-        return false;
     if (labelFontSize < fcLeastTextSize(s.labelFont.size))
         return true;
     double b = double(roomPerLabel());
