@@ -762,10 +762,9 @@ int FCGenCacheSettings::getCachedFile(FCGenCacheClient* cacheClient, int format,
     if (request.lookup(format, name, result))
         return result;
     result = request.addChart(format, name);
-    // A chart that went has no name to answer with. A negative result says
-    // so itself; a quiet or debugging client's report returns 0, which
-    // with a name would read as success.
-    if (request.chartDropped() && result >= 0)
+    // A chart that went has no name to answer with: with one, a report that
+    // returns 0 (a quiet or debugging client's) would read as success.
+    if (request.chartDropped())
         name = ZBStringW();
     return result;
 }

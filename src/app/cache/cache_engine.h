@@ -38,8 +38,14 @@ public:
     // Writes the chart parameter record, which identifies the chart, into
     // the engine's empty growable stream. Called once per request.
     virtual void packChartParams(ZBOutMemStream& stream) = 0;
-    // On a miss: generates the chart into the file at path. Negative means
-    // failure (the engine deletes the file), any other value success.
+    // On a miss: generates the chart into the file at path, written into a
+    // temporary and renamed to the path once complete, so that no part of
+    // a chart ever has the name. The one contract of every client: it
+    // returns a negative value whenever no complete chart stands at the
+    // path, whatever its own settings make of the failure (a quiet or
+    // debugging client still answers 0 to its caller); the engine then
+    // deletes what is there and names and indexes nothing. Any other value
+    // is success.
     virtual int exportAsFile(ZBStringW const& path) = 0;
 };
 

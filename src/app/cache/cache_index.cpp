@@ -20,8 +20,10 @@ wchar_t const kZBCacheParamsExtension[] = L".idx";
 
 namespace {
 
-wchar_t const* const kExtensions[] = {L".swf", L".jpg", L".png", L".svg", L".pdf", L".xaml"};
-const int kExtensionCount = 6;
+// By output format code from 1; a bitmap is a ".bmp", so that a web server
+// serves it as the picture it is.
+wchar_t const* const kExtensions[] = {L".swf", L".jpg", L".png", L".svg", L".pdf", L".xaml", L".bmp"};
+const int kExtensionCount = 7;
 
 // Entries decoded per read while the index is loaded.
 const int kEntriesPerRead = 128;

@@ -58,8 +58,8 @@ void zbEncodeCacheHeader(ZBCacheIndexHeader const& header, unsigned char* bytes)
 ZBCacheIndexHeader zbDecodeCacheHeader(unsigned char const* bytes);
 
 // The chart-file extension of an output format code, with its dot: ".swf",
-// ".jpg", ".png", ".svg", ".pdf", ".xaml" for 1 to 6, ".swf" for every other
-// code (the bitmap format 7 included). A static text.
+// ".jpg", ".png", ".svg", ".pdf", ".xaml", ".bmp" for 1 to 7, ".swf" for
+// every other code. A static text.
 wchar_t const* fcGenCacheExtension(int format);
 
 #endif

@@ -126,10 +126,11 @@ public:
     // it into a new cache file, indexes it and trims the cache below
     // maxCacheBytes. name receives the chart file's name without directory
     // ("4F1A2B3C-1A2B3C4D.png"), on a miss before the chart is generated;
-    // it is emptied again when the request deleted the chart it made and
-    // answers a result that is not negative (a report returning 0).
-    // 0 on success; else the result of the client's report operation, or
-    // the negative result of its exportAsFile. client is not owned.
+    // it is emptied again whenever the request deleted the chart it made
+    // (a failed export among others: then no parameter file and no entry
+    // are written either). 0 on success; else the result of the client's
+    // report operation, or the negative result of its exportAsFile. client
+    // is not owned.
     int getCachedFile(FCGenCacheClient* cacheClient, int format, ZBStringW& name);
 
     // --- HTML tags (html_tags.cpp) ----------------------------------------------

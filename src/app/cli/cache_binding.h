@@ -65,8 +65,11 @@ public:
     int report_DiskFull() override;
     // Writes the chart parameter record of the run.
     void packChartParams(ZBOutMemStream& stream) override;
-    // Makes the chart into the file at path through output; a failure ends
-    // the process. 0, also for a format without a writer.
+    // Makes the chart into the file at path through output, which writes
+    // it as every chart output is written (write_result.h: a temporary
+    // renamed over the name once complete); a failure ends the process, so
+    // the whole chart stands at the path when this returns. 0, also for a
+    // format without a writer, which the options never select.
     int exportAsFile(ZBStringW const& path) override;
 };
 

@@ -303,7 +303,7 @@ TEST_F(CacheEngine, FormatsGiveExtensionsAndSeparateEntries)
         // The lookup builds the name with the requested extension: a file of
         // the same chart in another format is not there.
         {4, ".svg", 2, false},
-        {7, ".swf", 3, false}, // bitmaps are stored as .swf
+        {7, ".bmp", 3, false},
         {5, ".pdf", 4, false},
         {3, ".png", 4, true},
         {4, ".svg", 4, true},
@@ -417,11 +417,15 @@ TEST_F(CacheEngine, ExportResults)
         SCOPED_TRACE(c.exportResult);
         client_.exportResult = c.exportResult;
         client_.record = "record " + std::to_string(c.exportResult);
-        std::string name;
+        std::string name = "unset";
         EXPECT_EQ(request(1, &name), c.result);
+        // A failed export leaves no name to answer with.
+        ASSERT_FALSE(client_.exports.empty());
+        std::string made = client_.exports.back().substr(client_.exports.back().rfind('/') + 1);
+        EXPECT_EQ(name, c.indexed ? made : "");
         uint32_t created, stamp;
-        ASSERT_TRUE(splitName(name, &created, &stamp));
-        EXPECT_EQ(exists(name), c.indexed);
+        ASSERT_TRUE(splitName(made, &created, &stamp));
+        EXPECT_EQ(exists(made), c.indexed);
         EXPECT_EQ(exists(cacheName(created, stamp, ".idx")), c.indexed);
         bool inIndex = false;
         for (IndexEntry const& e : index().entries)
@@ -987,8 +991,9 @@ TEST_F(CacheEngine, EvictionRemovesStaleFilesThatNoEntryLists)
         {privately(".KelvoChartGenerator.cache.Q1w2E3"), 700, false},
         {privately(".lock.R4t5Y6"), 700, false},
         {privately(".lock.U7i8O9"), 10, true},
+        {cached("00000100-00000DDD.bmp"), 700, false},
         // Not the cache's names.
-        {cached("00000100-00000DDD.bmp"), 700, true},
+        {cached("00000100-00000DDE.gif"), 700, true},
         {cached("readme.txt"), 700, true},
         {cached(".readme.txt.Ab12Cd"), 700, true},
     };
