@@ -88,6 +88,10 @@ constexpr int kHeight = 360;
 
 // Data of the command line's data option: rows of categories and series.
 char const* const kMixed = "Region;Q1;Q2;Q3;Q4\\nNorth;5;-3;4;-6\\nSouth;-4;2;-5;3\\nWest;3;-6;2;-2";
+char const* const kLongNames =
+    "Site;International Business Machines Division Quarterly Result North;International Business Machines "
+    "Division Quarterly Result South\\nA series with an extremely long descriptive name that will not fit "
+    "anywhere;10;20\\nB;12;8";
 char const* const kPositive = "Region;Q1;Q2;Q3;Q4\\nNorth;5;3;4;6\\nSouth;4;2;5;3\\nWest;3;6;2;2";
 std::string const kSales = KLV_SOURCE_DIR "/samples/sales.txt";
 std::string const kSamples = KLV_SOURCE_DIR "/samples/";
@@ -414,6 +418,14 @@ Checks coloursCheck(int n)
     return c;
 }
 
+// Both series show in their colours, inside the plot and the legend only.
+Checks longNamesCheck()
+{
+    Checks c = strictlyInsideCheck();
+    c.seriesColours = 2;
+    return c;
+}
+
 std::vector<GalleryCase> galleryCases()
 {
     std::string const scatterData = xyData({gridPoints()});
@@ -504,6 +516,9 @@ std::vector<GalleryCase> galleryCases()
         {"annotations", "annotations.kcs", nullptr, {"-n", "1;2"}, Checks()},
         // The command line's own chart, without a style.
         {"no_style", nullptr, nullptr, {kSales}, coloursCheck(3)},
+        // Category and series names too long for the chart: the bars keep
+        // their plot, the names are cut.
+        {"long_names_bar", "bar.kcs", nullptr, {"-n", kLongNames}, longNamesCheck()},
     };
 }
 

@@ -173,12 +173,14 @@ TEST(MovieOutput, AMovieWrittenToItsFileIsTheOneMadeInMemory)
 {
     // A named file takes the movie as it is compiled, its header written
     // last; standard output gets it from memory. Enough values that the
-    // movie passes the file's buffer many times.
+    // movie passes the file's buffer many times (the legend lists as many
+    // of the 150 series as it has room for).
     TestInstall home;
     ASSERT_TRUE(home.ok());
-    std::string rows = ";a;b;c";
+    std::string rows = ";a;b;c;d;e;f";
     for (int i = 0; i < 150; ++i)
-        rows += "\\nR" + std::to_string(i) + ";" + std::to_string(i % 17 + 1) + ";" + std::to_string(i % 5 + 2) + ";3";
+        rows += "\\nR" + std::to_string(i) + ";" + std::to_string(i % 17 + 1) + ";" + std::to_string(i % 5 + 2) + ";3;"
+                + std::to_string(i % 3 + 1) + ";" + std::to_string(i % 7 + 1) + ";" + std::to_string(i % 4 + 1);
     ZBTempDir work;
     ASSERT_TRUE(work.write("c.swf", "an older movie that is replaced"));
     for (char const* compress : {"false", "true"}) {
