@@ -21,6 +21,7 @@
 #include "base/wide_string.h"
 #include "base/zbx.h"
 #include "chart/layout/nodes_array.h"
+#include "scene/compiler.h"
 #include "scene/geometry.h"
 
 class FCAxis;
@@ -141,8 +142,9 @@ public:
     // scene, animate, true) take in a movie, counted from the data, the
     // styles and the plot area's layout without making a node: only nodes
     // that certainly show a character that is not empty in the movie's
-    // last frame count. Never more than the build takes; 0 for a kind that
-    // counts nothing (the base's).
+    // last frame count. Never more than the build takes; a count may stop
+    // once it passes kFCDepthsPastLimit; 0 for a kind that counts nothing
+    // (the base's).
     virtual int64_t leastMovieDepths(FCData* data, bool animate);
     // Prepares the working values of the plot's series (plot_data.cpp):
     // reset, extreme marks, logarithms, stacking, percentages, error-bar
@@ -207,6 +209,10 @@ public:
     void drawErrorBar(FGScene* scene, FCDataSeries* series, FCErrBarStyle* bar, FCChartSelRep* selection,
                       FCNodesArray* nodesA, FCNodesArray* nodesC, FCNodesArray* nodesB, int cross, int value,
                       int minusEnd, int plusEnd, bool secondOutline, bool vertical);
+    // Whether drawErrorBar with these ends draws a line of some length:
+    // the node it makes then takes a place in a movie. Counted without
+    // drawing, for the movie's depths.
+    bool errorBarMarks(FCErrBarStyle const& bar, int value, int minusEnd, int plusEnd) const;
     // Gives a value's button its seven chart-event condition actions.
     void addChartEvents(FGButton* button, int i, int j);
 
@@ -247,6 +253,11 @@ uint16_t fcAddLabelRecords(FGButton* button, FGNode const* label, FGMatrix const
 // visibility curve; fcFadeInAnew drops its alpha curve as well.
 void fcFadeIn(FGNode* node, float t, float u);
 void fcFadeInAnew(FGNode* node, float t, float u);
+
+// A count of movie depths past the most a movie holds: a plot's lower
+// bound (FCPlot::leastMovieDepths) may stop counting once it passes it, as
+// the movie is refused either way.
+constexpr int64_t kFCDepthsPastLimit = int64_t(kFGMaxMovieObjects) + 1;
 
 // Markers and labels per series that the automatic intervals aim at.
 constexpr int64_t kFCMaxAutoMarkers = 100;

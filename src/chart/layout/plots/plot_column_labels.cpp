@@ -79,13 +79,20 @@ void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlot
         FCSeriesStyle* seriesStyle = style->seriesStyles.data[series->index];
         if (!seriesStyle || seriesStyle->labelMode != kFCShowEveryNth)
             continue;
-        int32_t interval = seriesStyle->labelInterval;
-        if (!seriesStyle->fixedLabelInterval)
-            interval = fcAutoInterval(int64_t(last.data[i]) - first.data[i] + 1, kFCMaxAutoLabels);
-        else if (interval < 1)
-            interval = 1;
-        FCPlotAreaStyle::storeIntervals(seriesStyle, series->index, interval, seriesStyle->markerInterval);
+        FCPlotAreaStyle::storeIntervals(seriesStyle, series->index,
+                                        fcValueLabelInterval(*seriesStyle, first.data[i], last.data[i]),
+                                        seriesStyle->markerInterval);
     }
+}
+
+int32_t fcValueLabelInterval(FCSeriesStyle const& series, int first, int last)
+{
+    int32_t interval = series.labelInterval;
+    if (!series.fixedLabelInterval)
+        interval = fcAutoInterval(int64_t(last) - first + 1, kFCMaxAutoLabels);
+    else if (interval < 1)
+        interval = 1;
+    return interval;
 }
 
 bool fcValueHasLabel(FCSeriesStyle const& series, int value, int first, int last, bool isMin, bool isMax)

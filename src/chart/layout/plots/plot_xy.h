@@ -44,6 +44,47 @@ struct FCXYSeriesOutputs {
     FGNode* markerHolder = nullptr;        // parent of the markers; not cleared
 };
 
+// The mapping of one value axis of the XY and bubble plots: a coordinate
+// is base + trunc(scale (v - minimum) + 0.5) (minus when down), held to
+// +-2^28 twips.
+struct FCXYAxisMap {
+    int32_t base = 0;    // the coordinate of the axis minimum, twips
+    double scale = 0;    // twips per value unit
+    double minimum = 0;  // the axis minimum
+    bool down = false;   // y grows downwards: the offset is subtracted
+
+    int32_t map(double v) const;
+};
+
+// The maps of plot's two axes and the plot rectangle as they see it
+// (xmin the left of the X run, xmax its right, ymin the top of the Y run,
+// ymax its bottom: swapped on reversed axes); false without plot area,
+// axes or axis styles.
+bool fcXYAxisMaps(FCPlot const* plot, FCXYAxisMap* xAxis, FCXYAxisMap* yAxis, FGRect* rect);
+// The largest bubble radius in the rectangle rect: its larger side, twips.
+double fcLargestBubbleRadius(FGRect const& rect);
+// The radius (twips) of the bubble of working size z of a series on the X
+// axis xAxis, at most largest; outline gets the radius of its selection
+// outline when given.
+int32_t fcBubbleRadius(FCSeriesStyle const& seriesStyle, FCXYAxisMap const& xAxis, double z, double largest,
+                       double* outline);
+
+// What the build of an XY or bubble series surely leaves shown in a
+// movie's last frame, by builder (every error bar of some length counts
+// whatever the builder).
+struct FCXYShownParts {
+    bool markers = false;      // the markers picked by their mode, inside the plot rectangle, that draw
+    bool labels = false;       // the value labels picked by their mode, whose text is not empty
+    bool bubbles = false;      // the bubbles inside the plot rectangle that draw
+    bool buttons = false;      // one chart-event button per drawn value
+    bool buttonsNeedLine = false; // ...only when the series line shows and keeps a segment
+};
+// The nodes of parts of one series of plot (a bubble series with bubbles)
+// counted as fcBuildXYSeries makes them, without making them; counting
+// stops once the count passes kFCDepthsPastLimit.
+int64_t fcLeastXYSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle,
+                              bool bubbles, FCXYShownParts const& parts);
+
 // The body of both point builders: maps the values of series that have X
 // and Y (and, for bubbles, Z) to points, makes the markers and labels
 // under the holders (nodes owned by plot->nodes), draws the X and Y error
@@ -114,6 +155,17 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
+    // Per series the parts fcLeastXYSeriesDepths counts that the build of
+    // the style's animation kind surely shows at its end: markers, labels
+    // and error bars, and the chart-event buttons of the static and Appear
+    // builds (the other builders show a series' event node as its line
+    // ends, which may be the movie's very end). Draw shows the markers and
+    // labels as the line reaches them: only its error bars count. The
+    // static build of an animated chart whose plot has no animation of its
+    // own shows the labels and buttons from a time the movie may not reach,
+    // an animation that takes no time may end with its fades at 0: neither
+    // counts them.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // Removes the previous build's nodes, holders and group arrays.
     void reset();
