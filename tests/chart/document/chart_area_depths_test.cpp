@@ -467,8 +467,10 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
 
 // The bundled styles that show a part at every value (chart-event buttons,
 // error bars, markers of points drawn without a line, bubbles) refuse a
-// movie of more values than it holds after the layout, within the same
-// 48 MB; so do the columns with labels, whose boxes alone pass the limit.
+// movie of two series of more values than it holds after the layout,
+// within the same 48 MB (the columns with error bars with a quarter as
+// many values a series, whose boxes alone stay below the limit); so do the
+// columns with labels, whose boxes alone pass it.
 TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
 {
     int const n = kFGMaxMovieObjects + 1;
@@ -480,7 +482,7 @@ TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
     Case const cases[] = {
         {"line-events.kcs", kFCChartLine, n},       {"xy.kcs", kFCChartXY, n},
         {"bubble.kcs", kFCChartBubble, n},          {"column-labels.kcs", kFCChartColumn, n},
-        {"column-error-bars.kcs", kFCChartColumn, n / 2 + 1},
+        {"column-error-bars.kcs", kFCChartColumn, n / 4 + 1},
     };
     for (Case const& c : cases) {
         std::string path = std::string(KLV_SOURCE_DIR "/samples/") + c.file;

@@ -185,6 +185,12 @@ public:
     // included: a marker or bubble centred elsewhere is left out. True
     // without a plot area.
     bool insidePlotRect(FGPoint const& p) const;
+    // The plot area's inner rectangle as the plot's axes run: xmin the x
+    // where the horizontal axis starts (its right edge when reversed), xmax
+    // where it ends, ymin the y of the vertical axis' maximum (the bottom
+    // edge when reversed), ymax the y of its minimum. False, rect
+    // untouched, without plot area, axes or axis styles.
+    bool axisRect(FGRect* rect) const;
     // The series style of series index seriesIndex; null beyond the list
     // (or without a plot-area style).
     FCSeriesStyle* getSeriesStyle(int seriesIndex) const;
@@ -269,6 +275,26 @@ constexpr int64_t kFCMaxAutoLabels = 50;
 // the last, both, the minimum, the maximum or both; no value for other
 // modes.
 bool fcValueSelected(int32_t mode, int32_t interval, int i, int first, int last, bool isMin, bool isMax);
+// The first and the last index below n at which drawn(i) holds; both 0
+// when it holds nowhere.
+template <typename Drawn>
+void fcDrawnRange(int n, Drawn drawn, int* first, int* last)
+{
+    *first = 0;
+    *last = 0;
+    for (int i = 0; i < n; ++i) {
+        if (drawn(i)) {
+            *first = i;
+            break;
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        if (drawn(i)) {
+            *last = i;
+            break;
+        }
+    }
+}
 // The automatic marker or label interval of m values: 1 when they fit in
 // most, else the least f >= 2 with m / f <= most, which is m / (most + 1) + 1.
 int32_t fcAutoInterval(int64_t m, int64_t most);

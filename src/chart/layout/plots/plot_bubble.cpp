@@ -40,28 +40,7 @@ void FCPlotBubble::build(FCData* data, FGScene* scene, bool animate, bool intera
 
 int64_t FCPlotBubble::leastMovieDepths(FCData* data, bool animate)
 {
-    ZBTArray<FCDataSeries*> list;
-    if (style && data)
-        style->getSeriesList(data, &list);
-    if (list.count == 0)
-        return 0;
-    int kind = animate ? style->getAnim() : kFCAnimNone;
-    bool appears = kind >= 2 && kind <= 6;
-    if (appears && !(style->animEnd - style->animStart > 0.0f))
-        return 0;
-    bool waits = animate && !appears && !(style->hasAnim() && style->animStart < style->animEnd);
-    FCXYShownParts parts;
-    parts.markers = true;
-    parts.labels = !waits;
-    parts.bubbles = true;
-    parts.buttons = !waits;
-    int64_t count = 0;
-    for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
-        FCDataSeries* s = list.data[k];
-        if (s)
-            count += fcLeastXYSeriesDepths(this, data, s, getSeriesStyle(s->index), true, parts);
-    }
-    return count;
+    return fcLeastPointPlotDepths(this, data, animate, true);
 }
 
 void FCPlotBubble::addToScenePass1(FGScene* scene)

@@ -52,12 +52,7 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
-    // Per series the bubbles, markers, labels, error bars and chart-event
-    // buttons fcLeastXYSeriesDepths counts; the static build of an
-    // animated chart whose plot has no animation of its own shows the
-    // labels and buttons from a time the movie may not reach, and an
-    // Appear that takes no time may end with its fades at 0: neither
-    // counts them.
+    // fcLeastPointPlotDepths of the bubbles.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // Removes the previous build's nodes, holders and group arrays.

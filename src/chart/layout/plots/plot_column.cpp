@@ -271,18 +271,7 @@ int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
         int values = series->y.values.count < nCat ? series->y.values.count : nCat;
         int first = 0;
         int last = 0;
-        for (int d = 0; d < values; ++d) {
-            if (!series->y.values.data[d].curMissing) {
-                first = d;
-                break;
-            }
-        }
-        for (int d = values - 1; d >= 0; --d) {
-            if (!series->y.values.data[d].curMissing) {
-                last = d;
-                break;
-            }
-        }
+        fcDrawnRange(values, [&](int d) { return !series->y.values.data[d].curMissing; }, &first, &last);
         int32_t labelInterval = fcValueLabelInterval(*seriesStyle, first, last);
         FCErrBarStyle* errorBar = &seriesStyle->valueErrorBars;
         for (int d = 0; d < values && count < kFCDepthsPastLimit; ++d) {

@@ -62,18 +62,7 @@ void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlot
         if (!series)
             continue;
         int limit = count < series->y.values.count ? count : series->y.values.count;
-        for (int j = 0; j < limit; ++j) {
-            if (presentAt(*series, j)) {
-                first.data[i] = j;
-                break;
-            }
-        }
-        for (int j = limit - 1; j >= 0; --j) {
-            if (presentAt(*series, j)) {
-                last.data[i] = j;
-                break;
-            }
-        }
+        fcDrawnRange(limit, [&](int j) { return presentAt(*series, j); }, &first.data[i], &last.data[i]);
         if (!style || series->index < 0 || series->index >= style->seriesStyles.count)
             continue;
         FCSeriesStyle* seriesStyle = style->seriesStyles.data[series->index];

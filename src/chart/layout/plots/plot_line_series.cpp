@@ -77,15 +77,14 @@ void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, i
 
 bool FCPlotLine::seriesMap(int n, SeriesMap* map) const
 {
-    if (!plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style)
+    FGRect rect;
+    if (!axisRect(&rect))
         return false;
-    FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
-    FGRect const inner = plotArea->inner;
-    map->left = hStyle.reversed ? inner.xmax : inner.xmin;
-    map->right = hStyle.reversed ? inner.xmin : inner.xmax;
-    map->top = vStyle.reversed ? inner.ymax : inner.ymin;
-    map->bottom = vStyle.reversed ? inner.ymin : inner.ymax;
+    map->left = rect.xmin;
+    map->right = rect.xmax;
+    map->top = rect.ymin;
+    map->bottom = rect.ymax;
     map->minimum = vStyle.minimum;
     map->yScale = (double(map->bottom) - double(map->top)) / (vStyle.maximum - vStyle.minimum);
     map->width = double(map->right) - double(map->left);
@@ -211,18 +210,7 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
         int first = 0;
         int last = 0;
-        for (int i = 0; i < n; ++i) {
-            if (!values.data[i].curMissing) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = n - 1; i >= 0; --i) {
-            if (!values.data[i].curMissing) {
-                last = i;
-                break;
-            }
-        }
+        fcDrawnRange(n, [&](int i) { return !values.data[i].curMissing; }, &first, &last);
         int32_t labelInterval = 1;
         int32_t markerInterval = 1;
         setAutoIntervals(seriesStyle, series->index, int64_t(last) - first + 1, true, &labelInterval, &markerInterval);
@@ -362,18 +350,7 @@ int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int ki
 
     int first = 0;
     int last = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!values.data[i].curMissing) {
-            first = i;
-            break;
-        }
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        if (!values.data[i].curMissing) {
-            last = i;
-            break;
-        }
-    }
+    fcDrawnRange(n, [&](int i) { return !values.data[i].curMissing; }, &first, &last);
     int32_t labelInterval = 1;
     int32_t markerInterval = 1;
     autoIntervals(seriesStyle, int64_t(last) - first + 1, true, &labelInterval, &markerInterval);

@@ -148,28 +148,7 @@ void FCPlotXY::build(FCData* data, FGScene* scene, bool animate, bool interactiv
 
 int64_t FCPlotXY::leastMovieDepths(FCData* data, bool animate)
 {
-    ZBTArray<FCDataSeries*> list;
-    if (style && data)
-        style->getSeriesList(data, &list);
-    if (list.count == 0)
-        return 0;
-    int kind = animate ? style->getAnim() : kFCAnimNone;
-    bool timed = kind >= 2 && kind <= 7;
-    if (timed && !(style->animEnd - style->animStart > 0.0f))
-        return 0;
-    bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
-    FCXYShownParts parts;
-    parts.markers = kind != 3;
-    parts.labels = kind != 3 && !waits;
-    parts.buttons = (kind == 2 || !timed) && !waits;
-    parts.buttonsNeedLine = true;
-    int64_t count = 0;
-    for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
-        FCDataSeries* s = list.data[k];
-        if (s)
-            count += fcLeastXYSeriesDepths(this, data, s, getSeriesStyle(s->index), false, parts);
-    }
-    return count;
+    return fcLeastPointPlotDepths(this, data, animate, false);
 }
 
 void FCPlotXY::addToScenePass1(FGScene* scene)

@@ -69,21 +69,22 @@ double fcLargestBubbleRadius(FGRect const& rect);
 int32_t fcBubbleRadius(FCSeriesStyle const& seriesStyle, FCXYAxisMap const& xAxis, double z, double largest,
                        double* outline);
 
-// What the build of an XY or bubble series surely leaves shown in a
-// movie's last frame, by builder (every error bar of some length counts
-// whatever the builder).
-struct FCXYShownParts {
-    bool markers = false;      // the markers picked by their mode, inside the plot rectangle, that draw
-    bool labels = false;       // the value labels picked by their mode, whose text is not empty
-    bool bubbles = false;      // the bubbles inside the plot rectangle that draw
-    bool buttons = false;      // one chart-event button per drawn value
-    bool buttonsNeedLine = false; // ...only when the series line shows and keeps a segment
-};
-// The nodes of parts of one series of plot (a bubble series with bubbles)
-// counted as fcBuildXYSeries makes them, without making them; counting
-// stops once the count passes kFCDepthsPastLimit.
-int64_t fcLeastXYSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle,
-                              bool bubbles, FCXYShownParts const& parts);
+// The movie depths of the XY (bubbles clear) or bubble plot plot that its
+// build for animate certainly shows at its end (FCPlot::leastMovieDepths),
+// per drawn value as fcBuildXYSeries and the builders make them: the
+// marker its mode picks inside the plot rectangle that draws something,
+// the label its mode picks whose text is not empty, each error bar of
+// some length, a bubble inside the rectangle that draws, and a chart-event
+// button when the series gets its event node (bubbles: always; points:
+// when the line shows and surely keeps a segment). Left out: the markers
+// and labels of the points' Draw (they show as the line reaches them,
+// which may be the movie's very end) and the buttons of every points'
+// builder but the static one and Appear (they show a series' event node
+// as its line ends); the labels and buttons of the static build of an
+// animated chart whose plot has no animation of its own (they show from a
+// time the movie may not reach); everything of an animation that takes no
+// time. Counting stops once the count passes kFCDepthsPastLimit.
+int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bubbles);
 
 // The body of both point builders: maps the values of series that have X
 // and Y (and, for bubbles, Z) to points, makes the markers and labels
@@ -155,16 +156,7 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
-    // Per series the parts fcLeastXYSeriesDepths counts that the build of
-    // the style's animation kind surely shows at its end: markers, labels
-    // and error bars, and the chart-event buttons of the static and Appear
-    // builds (the other builders show a series' event node as its line
-    // ends, which may be the movie's very end). Draw shows the markers and
-    // labels as the line reaches them: only its error bars count. The
-    // static build of an animated chart whose plot has no animation of its
-    // own shows the labels and buttons from a time the movie may not reach,
-    // an animation that takes no time may end with its fades at 0: neither
-    // counts them.
+    // fcLeastPointPlotDepths of the points.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // Removes the previous build's nodes, holders and group arrays.

@@ -58,16 +58,14 @@ int32_t FCXYAxisMap::map(double v) const
 
 bool fcXYAxisMaps(FCPlot const* plot, FCXYAxisMap* xAxis, FCXYAxisMap* yAxis, FGRect* rect)
 {
-    if (!plot || !plot->plotArea || !plot->hAxis || !plot->vAxis || !plot->hAxis->style || !plot->vAxis->style)
+    if (!plot || !plot->axisRect(rect))
         return false;
     FCAxisStyle const& hStyle = *plot->hAxis->style;
     FCAxisStyle const& vStyle = *plot->vAxis->style;
-    FGRect const inner = plot->plotArea->inner;
-    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
-    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t top = vStyle.reversed ? inner.ymax : inner.ymin;
-    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
-    *rect = FGRect(left, right, top, bottom);
+    int32_t left = rect->xmin;
+    int32_t right = rect->xmax;
+    int32_t top = rect->ymin;
+    int32_t bottom = rect->ymax;
     xAxis->base = left;
     xAxis->minimum = hStyle.minimum;
     xAxis->scale = (double(right) - double(left)) / (hStyle.maximum - hStyle.minimum);
@@ -178,18 +176,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
     if (n > 0) {
         int first = 0;
         int last = 0;
-        for (int i = 0; i < n; ++i) {
-            if (drawn(i)) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = n - 1; i >= 0; --i) {
-            if (drawn(i)) {
-                last = i;
-                break;
-            }
-        }
+        fcDrawnRange(n, drawn, &first, &last);
         // Thinned markers leave a line to show the data; a scatter or
         // bubble series without one would lose points.
         FCLineValueStyle const& line = defaultStyle.line;
@@ -338,8 +325,23 @@ void FCPlotXY::buildSeriesPoints(int position, FGScene* scene, FCData* data, FCD
     fcBuildXYSeries(this, &errorBarOverlays, &errorBars, position, scene, data, series, seriesStyle, out);
 }
 
-int64_t fcLeastXYSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle,
-                              bool bubbles, FCXYShownParts const& parts)
+namespace {
+
+// What the build of a point or bubble series surely leaves shown in a
+// movie's last frame (every error bar of some length counts whatever the
+// builder).
+struct ShownParts {
+    bool markers = false;         // the markers picked by their mode, inside the plot rectangle, that draw
+    bool labels = false;          // the value labels picked by their mode, whose text is not empty
+    bool bubbles = false;         // the bubbles inside the plot rectangle that draw
+    bool buttons = false;         // one chart-event button per drawn value
+    bool buttonsNeedLine = false; // ...only when the series line shows and keeps a segment
+};
+
+// The parts of one series of plot (a bubble series with bubbles) counted as
+// fcBuildXYSeries makes them, without making them.
+int64_t leastSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, bool bubbles,
+                          ShownParts const& parts)
 {
     FCXYAxisMap xAxis;
     FCXYAxisMap yAxis;
@@ -357,18 +359,7 @@ int64_t fcLeastXYSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, 
     auto drawn = [&](int i) { return present(ys, i) && present(xs, i) && (!bubbles || present(zs, i)); };
     int first = 0;
     int last = 0;
-    for (int i = 0; i < n; ++i) {
-        if (drawn(i)) {
-            first = i;
-            break;
-        }
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        if (drawn(i)) {
-            last = i;
-            break;
-        }
-    }
+    fcDrawnRange(n, drawn, &first, &last);
     FCValueStyle& defaultStyle = seriesStyle->defaultValueStyle;
     FCLineValueStyle const& line = defaultStyle.line;
     bool lined = !bubbles && line.line.kind != 0 && line.line.width != 0;
@@ -420,5 +411,38 @@ int64_t fcLeastXYSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, 
     // One button per drawn value.
     if (parts.buttons && seriesStyle->chartEvents != 0 && (!parts.buttonsNeedLine || (lined && witness.sure())))
         count += drawnValues;
+    return count;
+}
+
+} // namespace
+
+int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bubbles)
+{
+    FCPlotStyle const* style = plot ? plot->style : nullptr;
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    if (list.count == 0)
+        return 0;
+    int kind = animate ? style->getAnim() : kFCAnimNone;
+    // The animated builders: the points' Appear, Draw, Scale and Slide,
+    // the bubbles' Appear.
+    bool timed = bubbles ? kind >= 2 && kind <= 6 : kind >= 2 && kind <= 7;
+    if (timed && !(style->animEnd - style->animStart > 0.0f))
+        return 0;
+    bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
+    bool draws = !bubbles && kind == 3;
+    ShownParts parts;
+    parts.markers = !draws;
+    parts.labels = !draws && !waits;
+    parts.bubbles = bubbles;
+    parts.buttons = !waits && (bubbles || kind == 2 || !timed);
+    parts.buttonsNeedLine = !bubbles;
+    int64_t count = 0;
+    for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
+        FCDataSeries* s = list.data[k];
+        if (s)
+            count += leastSeriesDepths(plot, data, s, plot->getSeriesStyle(s->index), bubbles, parts);
+    }
     return count;
 }

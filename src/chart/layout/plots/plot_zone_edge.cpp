@@ -247,21 +247,19 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     FCChartSelRep* selection = getChartSelRep();
     FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
 
-    FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
     ZBTArray<FCDataValues::Value> const& values = series->y.values;
     int n = values.count;
     EdgeMap map;
     edgeMap(n, &map);
-    FGRect const inner = plotArea->inner;
-    int32_t left = map.left;
-    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t upper = vStyle.reversed ? inner.ymax : inner.ymin;
-    int32_t bottom = map.bottom;
+    FGRect rect;
+    axisRect(&rect);
+    int32_t left = rect.xmin;
+    int32_t right = rect.xmax;
+    int32_t bottom = rect.ymax;
     double minimum = map.minimum;
     double yScale = map.yScale;
     double width = map.width;
-    FGRect const rect(left, right, upper, bottom);
     bool onTicks = categoryAxis && categoryAxis->onTicks;
 
     static Generator const generators[3] = {&FCPlotZone::addCurveSegments, &FCPlotZone::addStepSegmentsAfter,
@@ -443,15 +441,14 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
 
 bool FCPlotZone::edgeMap(int n, EdgeMap* map) const
 {
-    if (!plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style)
+    FGRect rect;
+    if (!axisRect(&rect))
         return false;
-    FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
-    FGRect const inner = plotArea->inner;
-    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t upper = vStyle.reversed ? inner.ymax : inner.ymin;
-    map->left = hStyle.reversed ? inner.xmax : inner.xmin;
-    map->bottom = vStyle.reversed ? inner.ymin : inner.ymax;
+    int32_t right = rect.xmax;
+    int32_t upper = rect.ymin;
+    map->left = rect.xmin;
+    map->bottom = rect.ymax;
     map->minimum = vStyle.minimum;
     map->maximum = vStyle.maximum;
     map->yScale = (double(map->bottom) - double(upper)) / (vStyle.maximum - vStyle.minimum);
