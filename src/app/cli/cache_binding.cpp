@@ -122,10 +122,12 @@ int FCGenCacheItf2::report_CannotMakeDir(ZBStringW const& directory)
     return code - kReportOffset;
 }
 
-int FCGenCacheItf2::report_CannotWriteToDir(ZBStringW const& directory)
+int FCGenCacheItf2::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)
 {
     code = kFCGenErrDirectoryReadOnly.code;
-    text = directory;
+    // The catalogue's text names the path; what stands there and why
+    // follows it.
+    text = cause.isEmpty() ? path : path + L": " + cause;
     return code - kReportOffset;
 }
 
@@ -214,12 +216,13 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
     if (record.maxCacheSize != 0)
         settings.maxCacheBytes = FCGenCacheSettings::bytesOfKilobytes(record.maxCacheSize);
 
+    FCGenCacheItf2 client(&record, chart, data, output);
     if (record.clearCache) {
-        settings.clearCache(0, 0);
+        if (settings.clearCache(&client) < 0)
+            raiseReport(record, client);
         return;
     }
 
-    FCGenCacheItf2 client(&record, chart, data, output);
     ZBStringW name;
     int result = settings.getCachedFile(&client, record.format, name);
     if (result < 0)
