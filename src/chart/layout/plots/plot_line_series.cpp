@@ -372,7 +372,8 @@ int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int ki
         FCValueStyle* vs = seriesStyle->getValueStyle(i);
         if (!vs)
             vs = &defaultStyle;
-        if (markers && fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, value.isMin, value.isMax)
+        if (markers
+            && fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, value.isMin, value.isMax)
             && !(i == last && vs->line.arrowHead) && insidePlotRect(point)
             && (vs != &defaultStyle ? vs->marker : defaultStyle.marker).drawsShape())
             ++count;
