@@ -86,8 +86,10 @@ constexpr FCGenError kFCGenErrFontsMissing = {115, L"Unable to initialize fonts 
 // in the installation's styles directory, then the name itself), separated
 // by ", ".
 constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file %s (files tried: %s)"};
-constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
-constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};
+// The style file loaded last (the name itself, ".kcs" added to a name
+// without extension).
+constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file: %s"};
+constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format: %s"};
 constexpr FCGenError kFCGenErrStyleVersion = {
     120, L"A newer version of the application is needed to read the style file"};
 

@@ -156,6 +156,34 @@ wchar_t const* findStop(wchar_t const* begin, wchar_t const* end)
     return p;
 }
 
+// What a text [begin, end) shows of its form: a zero character before its
+// end with more characters after it (the mark of UTF-16 text read as
+// UTF-8: most of it never reaches the loader), and carriage returns inside
+// lines (a return right before a line feed, or at the text's end, ends a
+// line as the loader reads it) that outnumber the line feeds.
+template <class C>
+FCTextShape shapeOf(C const* begin, C const* end)
+{
+    FCTextShape shape;
+    C const* stop = findStop(begin, end);
+    for (C const* p = stop; p < end; ++p) {
+        if (*p != 0) {
+            shape.zeroCut = true;
+            break;
+        }
+    }
+    int64_t returns = 0;
+    int64_t feeds = 0;
+    for (C const* p = begin; p < stop; ++p) {
+        if (*p == C('\n'))
+            ++feeds;
+        else if (*p == C('\r') && p + 1 < stop && p[1] != C('\n'))
+            ++returns;
+    }
+    shape.crLines = returns > feeds;
+    return shape;
+}
+
 template <class C>
 C const* findLineFeed(C const* begin, C const* end)
 {
@@ -382,9 +410,11 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
 } // namespace
 
 bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
-                          bool invariant, bool detectTitles)
+                          bool invariant, bool detectTitles, FCTextShape* shape)
 {
     clear();
+    if (shape)
+        *shape = FCTextShape();
     bool loaded = true;
     if (text && size > size_t(INT32_MAX)) {
         // Sizes are 32-bit counts throughout; a longer text is not split.
@@ -397,6 +427,8 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
         } else if (reinterpret_cast<uintptr_t>(text) % alignof(wchar_t) == 0) {
             wchar_t const* chars = static_cast<wchar_t const*>(text);
             loaded = loadLines(*this, chars, chars + n, set, merge, invariant);
+            if (shape)
+                *shape = shapeOf(chars, chars + n);
         } else {
             // Characters are read in place only where they are aligned.
             ZBTArray<wchar_t> aligned;
@@ -406,16 +438,22 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
             } else {
                 memcpy(aligned.data, text, n * sizeof(wchar_t));
                 loaded = loadLines(*this, aligned.data, aligned.data + n, set, merge, invariant);
+                if (shape)
+                    *shape = shapeOf(aligned.data, aligned.data + n);
             }
         }
     } else if (text && !wide && size > 0) {
         Delimiters set(delimiters, false);
         char const* chars = static_cast<char const*>(text);
         loaded = !set.failed && loadLines(*this, chars, chars + size, set, merge, invariant);
+        if (shape)
+            *shape = shapeOf(chars, chars + size);
     }
     if (!loaded) {
         // Half a table would be charted as if it were the data.
         clear();
+        if (shape)
+            *shape = FCTextShape();
         return false;
     }
     removeTrailingEmptyRows();
@@ -426,16 +464,36 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
 }
 
 bool FCRawSheet::loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide,
-                              bool detectTitles, int* status)
+                              bool detectTitles, int* status, FCTextShape* shape)
 {
+    if (shape)
+        *shape = FCTextShape();
     ZBTArray<char> buffer;
     int read = readWholeFile(path, wide, buffer);
     if (read == kFCTextRead && !loadText(buffer.data, size_t(buffer.count), delimiters, merge, wide, false,
-                                         detectTitles))
+                                         detectTitles, shape))
         read = kFCTextNoMemory;
     if (status)
         *status = read;
     return read == kFCTextRead;
+}
+
+wchar_t const* fcTextStatusCause(int status)
+{
+    switch (status) {
+    case kFCTextMissing:
+        return L"no such file";
+    case kFCTextDirectory:
+        return L"it is a directory";
+    case kFCTextEmpty:
+        return L"it is empty";
+    case kFCTextTooLong:
+        return L"it is too long";
+    case kFCTextNoMemory:
+        return L"out of memory";
+    default:
+        return L"it cannot be read";
+    }
 }
 
 bool FCRawSheet::readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out)
