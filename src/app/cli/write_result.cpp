@@ -316,43 +316,48 @@ int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& o
     return finishTemporary(written, temporary, target, cause);
 }
 
-ZBStringW fcGenSystemCause(int error)
+wchar_t const* fcGenSystemCause(int error)
 {
     switch (error) {
     case ENOENT:
-        return ZBStringW(L"no such directory");
+        return L"no such directory";
     case ENOTDIR:
-        return ZBStringW(L"a part of the path is not a directory");
+        return L"a part of the path is not a directory";
     case EACCES:
     case EPERM:
-        return ZBStringW(L"permission denied");
+        return L"permission denied";
     case EROFS:
-        return ZBStringW(L"read-only file system");
+        return L"read-only file system";
     case EISDIR:
-        return ZBStringW(L"it is a directory");
+        return L"it is a directory";
     case EFBIG:
-        return ZBStringW(L"file size limit reached");
+        return L"file size limit reached";
     case ENOSPC:
-        return ZBStringW(L"no space left on the device");
+        return L"no space left on the device";
     case EDQUOT:
-        return ZBStringW(L"disk quota exceeded");
+        return L"disk quota exceeded";
     case ENAMETOOLONG:
-        return ZBStringW(L"name too long");
+        return L"name too long";
     case ELOOP:
-        return ZBStringW(L"too many symbolic links");
+        return L"too many symbolic links";
     case EMFILE:
     case ENFILE:
-        return ZBStringW(L"too many open files");
+        return L"too many open files";
     case ENOMEM:
-        return ZBStringW(L"out of memory");
+        return L"out of memory";
     case EIO:
-        return ZBStringW(L"input/output error");
+        return L"input/output error";
     case EPIPE:
-        return ZBStringW(L"the reader has gone (broken pipe)");
+        return L"the reader has gone (broken pipe)";
     case ETXTBSY:
-        return ZBStringW(L"the file is busy");
-    default:
-        return zbFormatW(L"system error %d", error);
+        return L"the file is busy";
+    default: {
+        // Written where no memory is needed: the run may be ending for
+        // the lack of it. The process ends right after the message.
+        static wchar_t text[32] = L"system error ";
+        zbx_itow(error, text + 13);
+        return text;
+    }
     }
 }
 
@@ -365,7 +370,7 @@ void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& 
     FCGenError const& error = !create   ? kFCGenErrWriteFileBecause
                               : imageFile ? kFCGenErrCreateImageFileBecause
                                           : kFCGenErrCreateFileBecause;
-    fcGenFatal(&record, error, name.getChars(), fcGenSystemCause(cause).getChars());
+    fcGenFatal(&record, error, name.getChars(), fcGenSystemCause(cause));
 }
 
 bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count)

@@ -45,8 +45,9 @@ bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void co
 // stable text: "no such directory" (ENOENT: a directory of the path is
 // missing), "permission denied", "file size limit reached", "no space left
 // on the device", "out of memory" and others; "system error %d" with the
-// number for the rest.
-ZBStringW fcGenSystemCause(int error);
+// number for the rest, in a buffer of its own that the next call for such
+// a number overwrites. Static text; made without memory.
+wchar_t const* fcGenSystemCause(int error);
 
 // Writes a chart as it is produced: produce(out, context) writes the whole
 // chart into out and returns false when it could not be made. Where

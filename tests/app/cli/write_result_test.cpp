@@ -213,7 +213,7 @@ TEST(WriteResult, RightsDecideWhatMayBeReplaced)
         // place.
         bool inPlace = fcGenSaveResult(dir.wide("closed/writable.swf"), "new", 3, &cause) == 0 && cause == 0;
         bool noNewFile = fcGenSaveResult(dir.wide("closed/c.swf"), "new", 3, &cause) == 121 && cause == EACCES;
-        return readOnly && inPlace && noNewFile && fcGenSystemCause(cause) == ZBStringW(L"permission denied");
+        return readOnly && inPlace && noNewFile && wcscmp(fcGenSystemCause(cause), L"permission denied") == 0;
     });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to another user";
