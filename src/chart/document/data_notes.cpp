@@ -138,17 +138,21 @@ FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape)
         }
     }
 
-    // The values: every cell outside the title lines.
+    // The values: every cell outside the title lines. A cell whose number
+    // is not what its text says was not a plain number, and only then are
+    // the texts read; otherwise the first value ends the walk.
     int firstRow = sheet.titlesInFirstRow ? 1 : 0;
     int firstColumn = sheet.titlesInFirstColumn ? 1 : 0;
     bool anyValue = false;
     ValueFindings found;
-    for (int r = firstRow; r < sheet.rowCount; ++r) {
+    for (int r = firstRow; r < sheet.rowCount && (!anyValue || shape.otherNumbers); ++r) {
         for (int c = firstColumn; c < sheet.columnCount; ++c) {
             Cell const& cell = *sheet.getCell(r, c);
             if (cell.kind == kFCCellEmpty)
                 continue;
             anyValue = true;
+            if (!shape.otherNumbers)
+                break;
             noteCell(sheet, r, c, cell, found);
         }
     }

@@ -47,7 +47,8 @@ struct FCDataNote {
 // The note on sheet, just filled by the text loader, which saw shape; its
 // title flags decided and its titles not yet made (so that a first line
 // read as values shows as such). The first kind that applies; kind
-// kFCDataNoteNone when the data is in order. Reads every cell at most once.
+// kFCDataNoteNone when the data is in order. Reads every cell at most once,
+// and the texts of the values only when shape saw numbers of other forms.
 FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape);
 
 #endif

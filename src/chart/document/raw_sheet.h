@@ -48,9 +48,11 @@ wchar_t const* fcTextStatusCause(int status);
 // What the text loader saw of a text besides its cells: the marks of a
 // text that is not in the form the loader reads (data_notes.h).
 struct FCTextShape {
-    bool zeroCut = false; // a zero character ended the text with more characters after it (UTF-16 text, say)
-    bool crLines = false; // more carriage returns stand inside lines than lines end with a line feed: the
-                          // lines end with a carriage return alone
+    bool zeroCut = false;      // a zero character ended the text with more characters after it (UTF-16 text)
+    bool crLines = false;      // more carriage returns stand inside lines than lines end with a line feed: the
+                               // lines end with a carriage return alone
+    bool otherNumbers = false; // a field of another form than a plain number (a sign, digits, one decimal
+                               // separator) was read as a number: one with units, separators, or cut short
 };
 
 class FCDataSource;

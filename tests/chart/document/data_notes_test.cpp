@@ -165,7 +165,18 @@ TEST(DataNotes, FileLoaderGivesTheShape)
     ASSERT_TRUE(sheet.loadTextFile(work.wide("utf16.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
     EXPECT_TRUE(shape.zeroCut);
     EXPECT_FALSE(shape.crLines);
+    // Numbers of other forms than plain ones are marked: only they can be
+    // read otherwise than their texts say.
+    struct Numbers {
+        std::string text;
+        bool other;
+    } const numbers[] = {{"x;a\nr;-1.5\n", false}, {"x;a\nr;1,5\n", true}, {"x;a\nr;12 kg\n", true}};
+    for (Numbers const& n : numbers) {
+        ASSERT_TRUE(work.write("n.txt", n.text));
+        ASSERT_TRUE(sheet.loadTextFile(work.wide("n.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
+        EXPECT_EQ(shape.otherNumbers, n.other) << n.text;
+    }
     // A file that cannot be read leaves a clear shape.
     EXPECT_FALSE(sheet.loadTextFile(work.wide("none.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
-    EXPECT_FALSE(shape.zeroCut || shape.crLines);
+    EXPECT_FALSE(shape.zeroCut || shape.crLines || shape.otherNumbers);
 }
