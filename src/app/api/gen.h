@@ -383,6 +383,9 @@ public:
     int getCachedFilePath(ZBStringW& path);
 
 private:
+    // Records failure 18 for the data file: its name, ": " and the cause of
+    // status (a kFCText code); returns what the recording returns.
+    int importFailure(ZBStringW const& file, int status);
     // The record of the pair, or -1.
     int findColorRecord(int series, int value) const;
     // Stores color for the pair, replacing the colour of an existing record.

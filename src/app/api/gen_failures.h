@@ -83,8 +83,10 @@ public:
     // Codes with a fixed text: 11, 12, 13, 14, 23, 24.
     static ZBStringW messageFor(int code);
     // Codes whose text carries a name: 6, 7, 8, 9, 10 ("Empty Filename" for
-    // an empty text), 18, 20, 21, 22, 26, 28; and 11, the fixed text
-    // followed by ": " and the cause (such as "out of memory").
+    // an empty text), 18 (the data file's name, ": " and why it could not
+    // be imported, as the generator gives it), 20, 21, 22, 26, 28; and 11,
+    // the fixed text followed by ": " and the cause (such as "out of
+    // memory").
     static ZBStringW messageForText(int code, ZBStringW const& text);
     // The first line of messageForText, then, when cause is not empty, a
     // line feed, a space and cause with its first letter in upper case in

@@ -255,11 +255,11 @@ void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data
 
     // Written whole or not at all, as a chart is.
     ZBStringA bytes(text);
-    int result = fcGenSaveResult(outputName(record), bytes.getChars(), static_cast<size_t>(bytes.getLength()));
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateFile, record.outputFile.getChars());
+    int cause = 0;
+    int result =
+        fcGenSaveResult(outputName(record), bytes.getChars(), static_cast<size_t>(bytes.getLength()), &cause);
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+        fcGenOutputFailed(record, result, record.outputFile, cause);
     exit(0);
 }
 
@@ -292,10 +292,9 @@ void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
         output(record, chart, data, outputName(record));
         exit(0);
     }
-    int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count));
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateImageFile, record.outputFile.getChars());
+    int cause = 0;
+    int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count), &cause);
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+        fcGenOutputFailed(record, result, record.outputFile, cause, true);
     exit(0);
 }

@@ -290,9 +290,6 @@ int formatOfName(wchar_t const* name)
 
 wchar_t const* const kAxisKinds[3] = {L"min", L"max", L"cross"};
 
-// The axis slot of an option's axis number (0 to 2).
-int const kSlotOfAxisNumber[3] = {kFCGenSlotHAxis1, kFCGenSlotVAxis1, kFCGenSlotHAxis2};
-
 // The largest magnitude an axis bound keeps.
 double const kMaxAxisValue = 1e30;
 
@@ -519,7 +516,8 @@ bool FCGenCmdLine::takeAxisBound(int kind, FCGenParseResult& result)
     takeValue(valueText, true);
     int number = 0;
     zbx_wparse_int(numberText.getChars(), &number);
-    if (number < 0 || number > 2) {
+    int slot = fcGenAxisSlot(number);
+    if (slot < 0) {
         result.stop = kFCGenParseError;
         result.error = kFCGenErrAxisNumber;
         return false;
@@ -538,7 +536,6 @@ bool FCGenCmdLine::takeAxisBound(int kind, FCGenParseResult& result)
         value = kMaxAxisValue;
     else if (value < -kMaxAxisValue)
         value = -kMaxAxisValue;
-    int slot = kSlotOfAxisNumber[number];
     if (kind == 0) {
         fixedMinimum[slot] = true;
         minimum[slot] = value;
@@ -830,4 +827,10 @@ void FCGenCmdLine::printUsage()
     fcPrintBanner();
     zbx_fputws(L"\n", stderr);
     zbx_fputws(getUsage(fcGenGetProgramPath()).getChars(), stderr);
+}
+
+int fcGenAxisSlot(int number)
+{
+    int const slots[kFCGenAxisNumbers] = {kFCGenSlotHAxis1, kFCGenSlotVAxis1, kFCGenSlotHAxis2};
+    return number >= 0 && number < kFCGenAxisNumbers ? slots[number] : -1;
 }

@@ -42,6 +42,12 @@ constexpr int32_t kFCMaxMinorDivisions = 100;
 // number above 0, or a step that underflows to 0.
 double fcNiceAxisStep(double min, double max, bool logarithmic, bool includeZero, double reference);
 
+// Whether a value axis keeps the bounds min .. max that a user fixed (or
+// one fixed bound paired with the data's other end): finite numbers, min
+// below max, a finite span a plot can divide by. Bounds that fail are
+// dropped for the data's.
+bool fcAxisBoundsDrawable(double min, double max);
+
 class FCAxis : public FCElement {
 public:
     // One label: its text, its box and its node.

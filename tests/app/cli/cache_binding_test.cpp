@@ -680,7 +680,7 @@ TEST_F(CacheBindingDeath, PrintRoadOutputThatCannotBeCreated)
     std::wstring out = zbWide(dir_.wide("none/x.txt"));
     parse({L"--doc-root", www(), L"--output-loc", L"-o", out});
     EXPECT_EXIT(fcGenPrintRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
-                "^ERR121: Unable to create file " + dir_.file("none/x.txt") + "\n$");
+                "^ERR121: Unable to create file " + dir_.file("none/x.txt") + ": no such directory\n$");
 }
 
 TEST_F(CacheBindingDeath, CopyRoadCopiesTheCachedChart)
@@ -734,8 +734,9 @@ TEST_F(CacheBindingDeath, CopyRoadFailures)
         std::string message;
     } const cases[] = {
         {"output not creatable", zbWide(dir_.wide("none/x.png")), 121,
-         "ERR121: Unable to create image file " + dir_.file("none/x.png") + "\n"},
-        {"output not writable", L"/dev/full", 122, "ERR122: An error occurred while writting to file /dev/full\n"},
+         "ERR121: Unable to create image file " + dir_.file("none/x.png") + ": no such directory\n"},
+        {"output not writable", L"/dev/full", 122,
+         "ERR122: An error occurred while writting to file /dev/full: no space left on the device\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

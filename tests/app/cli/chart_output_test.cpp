@@ -239,7 +239,7 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
     ASSERT_TRUE(home.ok());
     ZBCommandResult full = zbRunProgram(home.path(), {"-n", "1;2", "-o", "/dev/full"});
     EXPECT_EQ(full.status, 122);
-    EXPECT_EQ(full.err, "ERR122: An error occurred while writting to file /dev/full\n");
+    EXPECT_EQ(full.err, "ERR122: An error occurred while writting to file /dev/full: no space left on the device\n");
 
     // A file size limit of one block stops the movie's write; the signal it
     // raises is ignored, so the write fails instead.
@@ -251,7 +251,8 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
     run.args = {"-n", ";a;b;c\\nS;1;2;3", "-t", "A title that needs glyphs", "-o", work.file("c.swf")};
     ZBCommandResult limited = zbRunProgram(run);
     EXPECT_EQ(limited.status, 122) << limited.err;
-    EXPECT_EQ(limited.err, "ERR122: An error occurred while writting to file " + work.file("c.swf") + "\n");
+    EXPECT_EQ(limited.err,
+              "ERR122: An error occurred while writting to file " + work.file("c.swf") + ": file size limit reached\n");
     EXPECT_EQ(work.read("c.swf"), "older movie");
     // Nothing but the older file is left in the directory.
     ZBCommandResult listing = zbRunCommand("ls -A " + zbShellQuote(work.path()));
@@ -259,7 +260,7 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
 
     ZBCommandResult missing = zbRunProgram(home.path(), {"-n", "1;2", "-o", work.file("no/such/c.swf")});
     EXPECT_EQ(missing.status, 121);
-    EXPECT_EQ(missing.err, "ERR121: Unable to create file " + work.file("no/such/c.swf") + "\n");
+    EXPECT_EQ(missing.err, "ERR121: Unable to create file " + work.file("no/such/c.swf") + ": no such directory\n");
 }
 
 // A movie of more objects than one holds ends with 116 and says what to

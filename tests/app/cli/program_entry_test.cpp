@@ -140,7 +140,7 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
 {
     TestInstall home;
     std::vector<FatalCase> const cases = {
-        {{"-f", "gif"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png)\n"},
+        {{"-f", "gif"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)\n"},
         {{"-o"}, 103, "", "ERR103: Incorrect usage: Output filename is required (swf,jpg,png format)\n"},
         {{"--axis-max", "7", "1"}, 134, "", "ERR134: Incorrect usage: axis-max number is incorrect\n"},
         {{"--subtitle"}, 112, "", "ERR112: Incorrect usage: title string is required\n"},
@@ -148,7 +148,10 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
         // goes to standard output between two "<br>" lines; asked for after
         // it, the option is never reached.
         {{"--html-tag", "-s"}, 101, "<br>\nERR101: Incorrect usage: style filename is required\n<br>\n", ""},
-        {{"-f", "gif", "--html-tag"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png)\n"},
+        {{"-f", "gif", "--html-tag"},
+         138,
+         "",
+         "ERR138: Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)\n"},
         {{"a.txt", "b.txt"}, 100, "", "ERR100: Incorrect usage: more that one data file specified\n"},
         {{"-html-tag", "--install-dir"}, 149,
          "<br>\nERR149: Incorrect usage: installation directory is required\n<br>\n", ""},
@@ -156,12 +159,17 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
         // error they stay as given.
         {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/<img src=x onerror='a(1)'>&\"", "-n", "a;1"},
          121,
-         "<br>\nERR121: Unable to create file /nonexistent/&lt;img src=x onerror=&#39;a(1)&#39;&gt;&amp;&quot;\n<br>\n",
+         "<br>\nERR121: Unable to create file /nonexistent/&lt;img src=x onerror=&#39;a(1)&#39;&gt;&amp;&quot;: no such "
+         "directory\n<br>\n",
          ""},
         // A message longer than the stack buffer.
         {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/" + std::string(600, '<'), "-n", "a;1"}, 121,
-         "<br>\nERR121: Unable to create file /nonexistent/" + repeated("&lt;", 600) + "\n<br>\n", ""},
-        {{"-o", "/nonexistent/<b>", "-n", "a;1"}, 121, "", "ERR121: Unable to create file /nonexistent/<b>\n"},
+         "<br>\nERR121: Unable to create file /nonexistent/" + repeated("&lt;", 600) + ": no such directory\n<br>\n",
+         ""},
+        {{"-o", "/nonexistent/<b>", "-n", "a;1"},
+         121,
+         "",
+         "ERR121: Unable to create file /nonexistent/<b>: no such directory\n"},
     };
     for (FatalCase const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);
