@@ -135,7 +135,7 @@ gallery: release
 
 # The commands of one gallery picture: kind, format.
 define gallery_picture
-$(GALLERY_HOME)/klvchart -s $(1) --width 480 --height 360 --png-comp-level 9 \
+$(GALLERY_HOME)/klvchart -s $(1) --width 480 --height 360 $(if $(filter png,$(2)),--png-comp-level 9) \
 	    -o $(GALLERY_NEW)/$(1).$(2) $(CHART_$(1))
 	@if $(if $(filter png,$(2)),/usr/bin/python3 scripts/same_png_pixels.py,cmp -s) \
 	        $(GALLERY_NEW)/$(1).$(2) docs/gallery/$(1).$(2); then \

@@ -26,9 +26,12 @@ The data, all read with -sc (series in columns):
   bubble                   one series of values x;y;size bubbles;
   stock                    values days of open, high, low and close.
 
-Movies hold at most 65535 objects, so they are measured with
---movie-values values (default 12000) and pictures and documents with
---values (default 100000).
+Movies hold at most 65535 objects, so the movies of the kinds that draw an
+object per value (all but line and area) are measured with --movie-values
+values (default 12000); line and area movies, whose lines are a few paths
+however many values they pass through, and all pictures and documents are
+measured with --values (default 100000). Run it again with --values 1000000
+--kinds line,area for the sizes that lines and areas grow to.
 """
 
 import argparse
@@ -41,6 +44,8 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KINDS = ["column", "column-rows", "bar", "line", "area", "pie", "xy", "bubble", "stock"]
 FORMATS = ["png", "svg", "pdf", "swf"]
+# Kinds whose movies draw each series as a few shapes, not an object per value.
+FEW_OBJECT_KINDS = ["line", "area"]
 
 
 def write_data(path, kind, count):
@@ -104,7 +109,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         for kind in options.kinds.split(","):
             for fmt in options.formats.split(","):
-                large = options.movie_values if fmt == "swf" else options.values
+                large = options.movie_values if fmt == "swf" and kind not in FEW_OBJECT_KINDS else options.values
                 small = large // 5
                 peaks = []
                 seconds = 0.0
@@ -124,7 +129,7 @@ def main():
                     continue
                 # ru_maxrss is in KiB; a kilobyte here is 1000 bytes.
                 per_value = (peaks[1] - peaks[0]) * 1024.0 / (large - small) / 1000.0
-                print("%-12s %-4s %8d %10.0f %10.1f %9.1f" % (kind, fmt, large, peaks[1] / 1024.0, per_value, seconds))
+                print("%-12s %-4s %8d %10.0f %10.2f %9.1f" % (kind, fmt, large, peaks[1] / 1024.0, per_value, seconds))
                 sys.stdout.flush()
 
 

@@ -2,6 +2,7 @@
 #include "io/signal_cleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,8 @@
 namespace {
 
 // A run has at most its output's temporary, the cache index's temporary,
-// the cache lock and the lock's temporary at once; the rest is room for
-// the generator API's nested requests.
+// the cache lock, the lock's temporary, and a new chart with its parameter
+// file at once; the rest is room for the generator API's nested requests.
 const int kSlots = 16;
 
 // One registered file. A slot is taken by its owner flag; the path is
@@ -59,10 +60,15 @@ extern "C" void onTerminatingSignal(int sig)
         }
         unlink(path);
     }
-    // The default action is back (SA_RESETHAND) and the signal is not held
-    // while its handler runs (SA_NODEFER): it ends the process here, with
+    // The default action is back (SA_RESETHAND). The signal, held while
+    // the files went (a second one must not end the process half way), is
+    // raised again and let through alone: it ends the process here, with
     // the status it gives.
     raise(sig);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     _exit(128 + sig);
 }
 
@@ -77,10 +83,10 @@ void zbInstallSignalCleanup()
             continue;
         struct sigaction action = {};
         action.sa_handler = onTerminatingSignal;
-        // The other two wait while one removes the files.
+        // All three wait while one removes the files, the same one again
+        // too.
         terminatingSet(&action.sa_mask);
-        sigdelset(&action.sa_mask, sig);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_flags = SA_RESETHAND;
         sigaction(sig, &action, nullptr);
     }
 }
@@ -207,11 +213,17 @@ bool ZBTemporaryBeside::replace(char const* target)
 {
     if (!m_path)
         return false;
+    int error = 0;
     {
         ZBSignalHold hold;
-        if (rename(m_path, target) != 0)
-            return false;
-        m_cleanup.drop();
+        if (rename(m_path, target) == 0)
+            m_cleanup.drop();
+        else
+            error = errno;
+    }
+    if (error != 0) {
+        errno = error;
+        return false;
     }
     zbx_free_hook(m_path);
     m_path = nullptr;

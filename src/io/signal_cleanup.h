@@ -6,9 +6,11 @@
 // temporary file beside its output, and a cache lock that others must then
 // judge. SIGKILL cannot be caught: what it leaves, the cache clears by age.
 //
-// The handler makes only async-signal-safe calls (lstat, unlink, raise) and
-// reads a fixed table of slots: a file is registered in a free slot by a
-// pointer to its path, which the registering code keeps unchanged until it
+// The handler makes only async-signal-safe calls (lstat, unlink, raise,
+// sigprocmask) and reads a fixed table of slots; it holds all three
+// signals back while it works, so that a second signal does not end the
+// process before every file is gone. A file is registered in a free slot by
+// a pointer to its path, which the registering code keeps unchanged until it
 // drops the registration. A file is made and registered, or renamed or
 // removed and dropped, while ZBSignalHold holds the signals back, so that a
 // signal never finds a file made but not registered, nor a registered name
@@ -114,7 +116,8 @@ public:
     // caller closes; null, with no temporary left, when it cannot be made.
     FILE* createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // Renames the temporary over target (native, terminated); true when it
-    // did, and the temporary is then no longer held. It stays otherwise.
+    // did, and the temporary is then no longer held. It stays otherwise,
+    // with errno telling why.
     bool replace(char const* target);
     // Removes the temporary, if there is one.
     void remove();

@@ -54,9 +54,13 @@ bool isBelow(FGNode const* node, FGNode const* ancestor)
 
 // The time of frame (1-based) of a movie whose frames span spans equal
 // steps of its duration: the product first, then the quotient, in single
-// precision; never past the duration.
+// precision; never past the duration. The last frame is the duration
+// itself: the rounded product divided back can fall one step short of it,
+// and a part that shows from the end would never show.
 float frameTime(int frame, int spans, float duration)
 {
+    if (frame - 1 == spans)
+        return duration;
     float t = float(frame - 1) * duration / float(spans);
     return t > duration ? duration : t;
 }

@@ -214,6 +214,14 @@ FGShape* FGGetGlyph::getGlyph(int code, int& advance, FGRect& bounds)
     return shape;
 }
 
+bool FGGetGlyph::mapsCode(int code)
+{
+    if (!face || code <= 0)
+        return false;
+    ZBFontSystem::Lock lock(m_system);
+    return FT_Get_Char_Index(face, FT_ULong(uint32_t(code))) != 0;
+}
+
 bool FGGetGlyph::getCodeCoverage(ZBTArray<uint32_t>& coverage)
 {
     coverage.clear();

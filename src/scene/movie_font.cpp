@@ -280,6 +280,12 @@ int FGFont::getCharInkWidth(int size, int code)
     return glyph ? scaled(size, int64_t(glyph->bounds.xmax) - glyph->bounds.xmin + 1) : 0;
 }
 
+bool FGFont::mapsCode(int code) const
+{
+    FGGetGlyph fetcher;
+    return fetcher.open(font) && fetcher.mapsCode(code);
+}
+
 void FGFont::getTextBounds(int size, wchar_t const* codes, TextBox& box)
 {
     box.advance = box.xmin = box.xmax = box.ymin = box.ymax = 0;

@@ -123,6 +123,9 @@ public:
     int getCharInkWidth(int size, int code);
     // The box of the codes laid out on one line, each value scaled by size.
     void getTextBounds(int size, wchar_t const* codes, TextBox& box);
+    // Whether the face maps the code to a glyph of its own (a code it lacks
+    // draws the face's missing-glyph box); false when no face opens.
+    bool mapsCode(int code) const;
 
     // Every glyph: not used, index -1.
     void clearUsed();
@@ -181,6 +184,9 @@ public:
     // that the face maps (fgCodeRangesFromCodes); empty when the face has no
     // character map or no glyphs. False when nothing is open.
     bool getCodeRanges(ZBTArray<uint16_t>& ranges);
+    // Whether the face maps code to a glyph (not its missing-glyph box);
+    // false when nothing is open.
+    bool mapsCode(int code);
 
 private:
     ZBFontSystem* m_system; // the system the face came from; borrowed

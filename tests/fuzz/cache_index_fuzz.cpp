@@ -34,7 +34,7 @@ public:
     int report_InvalidDir(ZBStringW const&) override { return -1; }
     int report_InvalidDocRootDir(ZBStringW const&) override { return -2; }
     int report_CannotMakeDir(ZBStringW const&) override { return -3; }
-    int report_CannotWriteToDir(ZBStringW const&) override { return -4; }
+    int report_CannotWriteToDir(ZBStringW const&, ZBStringW const&) override { return -4; }
     int report_DiskFull() override { return -5; }
     void packChartParams(ZBOutMemStream& stream) override { stream.write(kRecord, 3); }
     int exportAsFile(ZBStringW const& path) override { return zbWriteFile(path, "chart", 5) ? 0 : -6; }

@@ -2,7 +2,8 @@
 // is the argument list after the program path, each argument UTF-8. It is
 // parsed as the driver parses it; a parse that runs to the end has its axis
 // bounds applied to a plot-area style and, when the data came as a string,
-// its data, categories and series titles imported into a raw sheet. The
+// its data, categories and series titles imported into a raw sheet, with
+// the texts of the warnings on the data and the axis bounds. The
 // whole input also goes through the percent decoding in both modes.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
+#include "app/cli/run_warnings.h"
+#include "chart/document/data_notes.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style_kinds.h"
@@ -46,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         // file, and standard input would wait.
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
-            fcGenImportData(record, sheet, &plots, nullptr);
+            FCDataNote note;
+            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note))
+                fcGenDataWarning(record, note);
         }
+        fcGenAxisWarning(record, plots);
         int32_t x = 11000;
         int32_t y = 8000;
         fcGenOverrideSize(record.width, record.height, x, y);

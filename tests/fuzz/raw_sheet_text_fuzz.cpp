@@ -4,13 +4,15 @@
 // text unaligned every other time). The loaded sheet must keep its shape
 // through the title rules, a transpose and the text output, its cells must
 // hold what the parser's whole rule reads in their texts, and narrow text
-// must load as the same text decoded whole and loaded wide.
+// must load as the same text decoded whole and loaded wide. The note on data
+// that gives an empty or a wrong chart is found on every loaded sheet.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "chart/document/data_notes.h"
 #include "chart/document/raw_sheet.h"
 
 namespace {
@@ -62,9 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 
     FCRawSheet sheet;
     sheet.seriesInRows = (flags & 0x80) != 0;
-    if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect))
+    FCTextShape shape;
+    if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect, &shape))
         return 0;
     checkShape(sheet);
+    // The note on the loaded data, its title flags decided as the command
+    // line decides them: a kind it knows, with a sample for the kinds that
+    // have one; the sheet unchanged.
+    {
+        int32_t rows = sheet.rowCount;
+        int32_t columns = sheet.columnCount;
+        if (!detect)
+            sheet.detectTitles(false);
+        FCDataNote note = fcFindDataNote(sheet, shape);
+        check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteDecimalComma);
+        bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma;
+        check(sampled != note.sample.isEmpty());
+        check(note.kind != kFCDataNoteNoData || rows == 0 || columns == 0);
+        check(sheet.rowCount == rows && sheet.columnCount == columns);
+    }
     if (!invariant) {
         // Cells read in place as plain numbers included; a bounded number of
         // them, as the grid can be large.

@@ -227,6 +227,37 @@ TEST(Compiler, FramesSampleFromTimeZeroToTheDuration)
     }
 }
 
+// A part that shows from the end of the animation shows in the last frame,
+// also where the frame times' rounding (the step times the frame number,
+// divided back) would land one step short of the duration.
+TEST(Compiler, APartShownFromTheEndShowsInTheLastFrame)
+{
+    // Durations at 12 frames a second whose rounded product falls short.
+    std::vector<float> durations;
+    for (int k = 1; k <= 4000 && durations.size() < 3; ++k) {
+        float duration = float(k) / 997.0f;
+        int frames = int(12.0f * duration);
+        if (frames < 3)
+            continue;
+        float spans = float(frames - 1);
+        if (spans * duration / spans < duration)
+            durations.push_back(duration);
+    }
+    ASSERT_FALSE(durations.empty());
+    for (float duration : durations) {
+        FGScene scene;
+        scene.frameRate = 12.0f;
+        scene.duration = duration;
+        squareNode(scene);
+        FGNode* late = squareNode(scene);
+        late->showFrom(duration);
+        SwfMovie movie = compileAndWalk(scene);
+        std::vector<SwfPlacement> places = placementsAt(movie, 2);
+        ASSERT_EQ(places.size(), 1u) << duration;
+        EXPECT_EQ(places[0].frame, int(12.0f * duration) - 1) << duration;
+    }
+}
+
 // A scene with animated position, alpha and visibility, as the walker's
 // independent check reads it, plain and compressed.
 TEST(Compiler, AnimatedSceneWalksPlainAndCompressed)

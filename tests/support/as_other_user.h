@@ -1,11 +1,14 @@
 // Test helper: runs a check in a forked child that has given up the
 // super-user's rights and become the user "nobody", so that permission cases
-// hold although the suite runs as root. The parent waits for the child.
+// hold although the suite runs as root. The parent waits for the child. And
+// the words that run a program as that user.
 #ifndef KLV_TESTS_SUPPORT_AS_OTHER_USER_H
 #define KLV_TESTS_SUPPORT_AS_OTHER_USER_H
 
 #include <grp.h>
 #include <pwd.h>
+#include <string>
+#include <vector>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +25,17 @@ inline bool zbNobodyIds(uid_t* uid, gid_t* gid)
     *uid = entry->pw_uid;
     *gid = entry->pw_gid;
     return true;
+}
+
+// The words that start a program as "nobody", without supplementary groups
+// (setpriv, of util-linux); empty when switching users is not possible here.
+inline std::vector<std::string> zbAsNobodyWords()
+{
+    uid_t uid;
+    gid_t gid;
+    if (!zbNobodyIds(&uid, &gid) || access("/usr/bin/setpriv", X_OK) != 0)
+        return {};
+    return {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups"};
 }
 
 // 1 when check() held in the child running as "nobody", 0 when it did not,

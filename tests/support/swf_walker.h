@@ -199,6 +199,8 @@ struct SwfCharacter {
     int buttonRecords = 0;
     std::vector<int> buttonStates;   // per button record: its state flags (0x08 hit, 0x04 down, 0x02 over, 0x01 up)
     std::vector<int> buttonDepths;   // per button record: its depth
+    std::vector<int> buttonIds;      // per button record: the character it shows
+    std::vector<SwfMatrix> buttonMatrices; // per button record: its matrix
     int condActions = 0;
     std::vector<int> conditions;
     std::vector<std::vector<SwfAction>> conditionActions; // per condition entry: its actions, in order

@@ -607,7 +607,8 @@ int readButtonRecords(Walker& w, TagContext& t, Reader& r, bool withColor, SwfCh
         int depth = int(r.u16());
         c.buttonStates.push_back(flags & 0x0F);
         c.buttonDepths.push_back(depth);
-        r.matrix();
+        c.buttonIds.push_back(id);
+        c.buttonMatrices.push_back(r.matrix());
         if (withColor)
             r.cxform(true);
         r.align();

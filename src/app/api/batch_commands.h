@@ -5,7 +5,8 @@
 // argument lines, calls the generator and writes its value lines; the
 // dispatcher then writes the status line "0", or the failure code and its
 // encoded message and ends the batch (unless the failure object's quiet or
-// debug flag is set, which answers every failure like a success).
+// debug flag is set, which answers every failure like a success). Whatever
+// a request wrote, in either form, is flushed once the request is done.
 //
 // Texts travel in one of two text modes: the plain mode ("%" and two hex
 // digits for a character up to 255, "@" and four for one above) and the
@@ -92,7 +93,8 @@ public:
     // The dispatcher loop: reads request lines and runs their commands until
     // the input ends, Quit, an invalid request line or a failure ends the
     // batch. A request line is read whole; one of more than 18 bytes before
-    // its line feed is invalid. Returns 0 when no failure is recorded or the
+    // its line feed is invalid. Every request that wrote anything is
+    // flushed after it. Returns 0 when no failure is recorded or the
     // quiet or debug flag is set, else the failure object's status. A batch
     // that has an output makes the process ignore SIGPIPE: a calling process
     // that stops reading makes the writes fail, and write failures are
@@ -138,6 +140,10 @@ public:
     void write(void const* bytes, int count);
     // Pushes the written replies on to the calling process.
     void flush();
+    // Flushes when anything was written since the last flush: the
+    // dispatcher's step after every request, so that each answer reaches
+    // the calling process before it reads on.
+    void deliver();
     // A text value line: the text encoded by the current text mode and a line
     // feed. When memory runs out the line is empty.
     void writeTextLine(wchar_t const* text, int length);
@@ -297,6 +303,8 @@ private:
     // The argument line being read, and the reply being built.
     ZBTArray<unsigned char> argument;
     ZBTArray<unsigned char> reply;
+    // Bytes were written since the last flush.
+    bool unflushed;
 };
 
 #endif

@@ -77,7 +77,7 @@ int parseRequest(char const* line, int length, bool fed, bool& iForm)
 
 FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutStreamBase* out)
     : input(in), output(out), failures(nullptr), generator(nullptr), utf8(false), borrowed(false),
-      recorder(nullptr)
+      recorder(nullptr), unflushed(false)
 {
     failures = new FCGCmdsFailures();
     recorder = failures;
@@ -92,7 +92,8 @@ FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutS
 }
 
 FCGCommands::FCGCommands(ZBInStreamBase* in, FCGen1* gen, FCGenFailures* shared)
-    : input(in), output(nullptr), failures(nullptr), generator(gen), utf8(false), borrowed(true), recorder(shared)
+    : input(in), output(nullptr), failures(nullptr), generator(gen), utf8(false), borrowed(true), recorder(shared),
+      unflushed(false)
 {
 }
 
@@ -152,15 +153,17 @@ int FCGCommands::run()
                     if (!iForm) {
                         writeIntLine(failed.code);
                         writeTextLine(failed.message.getChars(), failed.message.getLength());
-                        flush();
                     }
+                    deliver();
                     break;
                 }
             }
-            if (!iForm) {
+            if (!iForm)
                 write("0\n", 2);
-                flush();
-            }
+            // The i form has no status line on success, but its value lines
+            // are an answer all the same: a calling process waits for them
+            // before it sends the next request.
+            deliver();
             if (row == 0)
                 break;
         }
@@ -317,14 +320,23 @@ bool FCGCommands::readBlob(ZBTArray<unsigned char>& bytes)
 
 void FCGCommands::write(void const* bytes, int count)
 {
-    if (output && count > 0)
+    if (output && count > 0) {
         output->write(bytes, count);
+        unflushed = true;
+    }
 }
 
 void FCGCommands::flush()
 {
     if (output)
         output->flush();
+    unflushed = false;
+}
+
+void FCGCommands::deliver()
+{
+    if (unflushed)
+        flush();
 }
 
 void FCGCommands::writeTextLine(wchar_t const* text, int length)

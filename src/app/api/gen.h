@@ -192,6 +192,15 @@ public:
     // status. Failure 10 with the name when the file cannot be created, 23
     // when writing fails; the failures of ExportAsBinary.
     int ExportAsFile(wchar_t const* name, bool direct);
+    // Writes count bytes as the whole chart file at path ('\' read as '/')
+    // as fcGenSaveResult writes: into a temporary file beside it, renamed
+    // over the name only once complete, so that a reader meanwhile sees the
+    // old file or the whole new one, and a failure leaves nothing new. True
+    // when written, answer 0; otherwise records failure 10 with the path
+    // (the file cannot be created, the empty name included) or 23 (writing
+    // failed) and answer receives what the recording returned. The one
+    // writer of ExportAsFile and of the cache client's new cache files.
+    bool saveChartFile(ZBStringW const& path, void const* bytes, int count, int& answer);
 
     // --- Nested batches (gen_params.cpp) ----------------------------------
 
@@ -352,7 +361,9 @@ public:
     int UseCache(bool on);
     // Puts the directory at the front of the font directory list.
     int SetTTFontsDir(wchar_t const* directory);
-    // Deletes every chart, parameter and index file of the cache.
+    // Deletes every chart, parameter and index file of the cache; 22 (with
+    // the directory, index or file named) when this process may not, as
+    // FCGenCacheSettings::clearCache with a client says.
     int ClearCache();
     // The current chart's cache location in a new block of the allocation
     // hooks that the caller frees: "" when the request failed without a
@@ -372,6 +383,9 @@ public:
     int getCachedFilePath(ZBStringW& path);
 
 private:
+    // Records failure 18 for the data file: its name, ": " and the cause of
+    // status (a kFCText code); returns what the recording returns.
+    int importFailure(ZBStringW const& file, int status);
     // The record of the pair, or -1.
     int findColorRecord(int series, int value) const;
     // Stores color for the pair, replacing the colour of an existing record.

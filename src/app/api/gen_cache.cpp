@@ -4,7 +4,6 @@
 #include "app/api/gen_cache.h"
 
 #include <cstring>
-#include <fcntl.h>
 
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
@@ -14,7 +13,6 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "io/memory_streams.h"
-#include "io/whole_file.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
 
@@ -41,13 +39,13 @@ int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
 {
     FCGenCacheImpl client(&gen);
     int result = gen.cacheSettings.getCachedFile(&client, gen.outputFormat, name);
-    // An engine that stopped before it had a name has no file to answer
-    // with, whatever the debug flag says.
+    // An engine that answers no name has no file to answer with, whatever
+    // the debug flag says.
     succeeded = requestSucceeded(*gen.failures) && !name.isEmpty();
-    if (!succeeded && result == 0) {
-        // The export failed inside the engine, which counts only negative
-        // results as failures: the request answers what the failure object
-        // answers, so that no caller takes an empty value for success.
+    if (!succeeded && result <= 0) {
+        // The export failed (the client's negative result), or a report
+        // answered 0: the request answers what the failure object answers,
+        // so that no caller takes an empty value for success.
         result = gen.failures->quiet || gen.failures->debug ? 0 : gen.failures->status;
     }
     return result;
@@ -74,29 +72,6 @@ int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
     return 0;
 }
 
-// Writes count bytes into a new file at path ('\' read as '/'), never
-// through a link: 0; failure 10 with the path when it cannot be created;
-// failure 23, the file deleted, when the bytes, their flush or the close
-// fail. Like every file the cache makes, it keeps the mode the process's
-// umask gives: the cache directory is served by the web server, and a file
-// any local user may rewrite there would let anyone replace what it serves.
-int writeCacheFile(FCGenFailures& failures, ZBStringW const& path, unsigned char const* bytes, int count)
-{
-    ZBStringW native = path;
-    native.replace(L'\\', L'/');
-    FILE* file = fcGenCacheOpenStream(native, O_WRONLY | O_CREAT | O_TRUNC, "wb");
-    if (!file)
-        return failures.setErrorText(10, path);
-    bool written = count < 1 || zbFileWriteAll(file, bytes, count);
-    written = fflush(file) == 0 && written;
-    written = fclose(file) == 0 && written;
-    if (!written) {
-        zbx_unlink(native);
-        return failures.setError(23);
-    }
-    return 0;
-}
-
 } // namespace
 
 // --- The cache client ------------------------------------------------------------
@@ -116,9 +91,9 @@ int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory)
     return generator->failures->setErrorText(28, directory);
 }
 
-int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& directory)
+int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)
 {
-    return generator->failures->setErrorText(22, directory);
+    return generator->failures->setErrorCause(22, path, cause);
 }
 
 int FCGenCacheImpl::report_DiskFull()
@@ -134,38 +109,29 @@ void FCGenCacheImpl::packChartParams(ZBOutMemStream& stream)
 int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
 {
     FCGenFailures& failures = *generator->failures;
-    if (failures.code != 0) {
-        if (failures.quiet) {
-            fcGenCacheWriteFile(path, nullptr, 0);
-            return 0;
-        }
-        if (!failures.debug)
-            return failures.status;
-        ZBStringW text;
-        text.format(L"Error generating chart:\n%s", failures.message.getChars());
-        unsigned char* bytes = nullptr;
-        int size = 0;
-        if (!generator->exportErrorChart(text, &bytes, &size, generator->outputFormat)) {
-            bytes = nullptr;
-            size = 0;
-        }
-        int result = writeCacheFile(failures, path, bytes, size);
-        zbx_free_hook(bytes);
-        return result;
+    // The engine's new name is free: whatever stands there now (a link put
+    // into a shared cache directory) is neither written through nor
+    // replaced.
+    if (!fcGenCacheNameIsFree(path)) {
+        failures.setErrorText(10, path);
+        return kNoChart;
     }
-
     unsigned char* bytes = nullptr;
     int size = 0;
     // Generated directly: the cache must not be asked again from inside
-    // its own request.
+    // its own request. While a failure is recorded this is the error chart
+    // under the debug flag, and no bytes otherwise.
     int status = generator->ExportAsBinary(&bytes, &size, true);
-    if (status != 0) {
-        zbx_free_hook(bytes);
-        return status;
-    }
-    int result = writeCacheFile(failures, path, bytes, size);
+    int answer = 0;
+    bool written = status == 0 && bytes && size > 0 && generator->saveChartFile(path, bytes, size, answer);
     zbx_free_hook(bytes);
-    return result;
+    if (written)
+        return 0;
+    // Whatever the flags make the failure answer, no chart is no chart: the
+    // engine must not name or index it. A failure is recorded for it (the
+    // first one recorded stays).
+    failures.setError(23);
+    return kNoChart;
 }
 
 // --- The generator's cache operations ------------------------------------------
@@ -232,8 +198,8 @@ int FCGen1::SetTTFontsDir(wchar_t const* directory)
 
 int FCGen1::ClearCache()
 {
-    cacheSettings.clearCache(0, 0);
-    return 0;
+    FCGenCacheImpl client(this);
+    return cacheSettings.clearCache(&client);
 }
 
 int FCGen1::getCacheLocation(ZBStringW& location)

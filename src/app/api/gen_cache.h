@@ -17,23 +17,30 @@ public:
     FCGenCacheImpl(FCGenCacheImpl const&) = delete;
     FCGenCacheImpl& operator=(FCGenCacheImpl const&) = delete;
 
-    // The reports record their failure (20, 21, 28, 22 with the directory;
-    // 23) in the generator's failure object and return what that returned.
+    // The reports record their failure (20, 21, 28 with the directory; 22
+    // with the directory or file and, when given, what stands there and why
+    // in place of the advice to make the directory writable; 23) in the
+    // generator's failure object and return what that returned.
     int report_InvalidDir(ZBStringW const& directory) override;
     int report_InvalidDocRootDir(ZBStringW const& directory) override;
     int report_CannotMakeDir(ZBStringW const& directory) override;
-    int report_CannotWriteToDir(ZBStringW const& directory) override;
+    int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override;
     int report_DiskFull() override;
     // The generator's chart parameter record.
     void packChartParams(ZBOutMemStream& stream) override;
-    // Writes the chart into the file at path (a new cache file): the
-    // generator's chart in its output format, or while a failure is
-    // recorded an empty file (quiet) or the error chart (debug). Returns 0
-    // or a failure status, never a negative value: the engine indexes the
-    // entry whatever happened, and the failure stays recorded. A file that
-    // cannot be written completely (flush and close checked) is deleted
-    // (23); one that cannot be created, or whose name is a link, is failure
-    // 10 with the path.
+    // What exportAsFile returns when no chart stands at the path.
+    static constexpr int kNoChart = -1;
+
+    // Writes the chart into the file at path (a new cache file) through
+    // the generator's chart writer (FCGen1::saveChartFile: a temporary
+    // renamed to the name once complete): the generator's chart in its
+    // output format, or while a failure is recorded the error chart under
+    // the debug flag and nothing otherwise. 0 when the whole chart stands
+    // at the path. kNoChart otherwise, whatever the quiet and debug flags
+    // make of the failure, which is recorded (the first one recorded
+    // stays): 10 with the path when the name is taken already (a link there
+    // is neither followed nor replaced) or the file cannot be created, 23
+    // when the chart could not be written whole.
     int exportAsFile(ZBStringW const& path) override;
 };
 

@@ -517,18 +517,22 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     if (!path || !path[0])
         return failures->setErrorText(10, ZBStringW());
     ZBStringW file(path);
+    // A name that could not be copied would be looked for as another file.
+    if (file.getLength() != static_cast<int>(wcslen(path)))
+        return importFailure(file, kFCTextNoMemory);
     // Data that found no memory somewhere on its way (a line the sheet
     // could not take, a value the series could not hold) is not the file's
     // data: the import fails rather than give a chart of part of it.
     uint64_t refused = zbx_alloc_failures();
     FCRawSheet* sheet = new FCRawSheet();
     if (!sheet || !parser)
-        return failures->setErrorText(18, file);
+        return importFailure(file, kFCTextNoMemory);
     sheet->parser = *parser;
     sheet->seriesInRows = !seriesInColumns;
-    if (!sheet->loadTextFile(file, separators, ignoreMultDelimiters, unicode, false)) {
+    int status = kFCTextRead;
+    if (!sheet->loadTextFile(file, separators, ignoreMultDelimiters, unicode, false, &status)) {
         delete sheet;
-        return failures->setErrorText(18, file);
+        return importFailure(file, status);
     }
     sheet->titlesInFirstRow = titlesInFirstRow;
     sheet->titlesInFirstColumn = titlesInFirstColumn;
@@ -551,9 +555,14 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     if (zbx_alloc_failures() != refused) {
         if (data)
             data->clear();
-        return failures->setErrorText(18, file);
+        return importFailure(file, kFCTextNoMemory);
     }
     return 0;
+}
+
+int FCGen1::importFailure(ZBStringW const& file, int status)
+{
+    return failures->setErrorText(18, file + L": " + fcTextStatusCause(status));
 }
 
 int FCGen1::ClearAll()

@@ -243,13 +243,23 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
             return gateClosed() ? ExportAsFile(name, direct) : failures->setError(kFailedWrite);
     }
 
-    int written = saveFile(path, bytes, count);
+    int answer = 0;
+    saveChartFile(path, bytes, count, answer);
     zbx_free_hook(bytes);
+    return answer;
+}
+
+bool FCGen1::saveChartFile(ZBStringW const& path, void const* bytes, int count, int& answer)
+{
+    ZBStringW native = path;
+    native.replace(L'\\', L'/');
+    int written = saveFile(native, bytes, count);
+    answer = 0;
     if (written == 121)
-        return failures->setErrorText(kFailedCreate, path);
-    if (written != 0)
-        return failures->setError(kFailedWrite);
-    return 0;
+        answer = failures->setErrorText(kFailedCreate, path);
+    else if (written != 0)
+        answer = failures->setError(kFailedWrite);
+    return written == 0;
 }
 
 int FCGen1::cachedChartPath(ZBStringW& path)

@@ -1,5 +1,7 @@
 #include "app/api/gen_failures.h"
 
+#include <cwchar>
+
 FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0) {}
 
 FCGenFailures::~FCGenFailures() {}
@@ -34,6 +36,11 @@ int FCGCmdsFailures::setError(int newCode)
 int FCGCmdsFailures::setErrorText(int newCode, ZBStringW const& text)
 {
     return code != 0 ? status : record(newCode, messageForText(newCode, text));
+}
+
+int FCGCmdsFailures::setErrorCause(int newCode, ZBStringW const& text, ZBStringW const& cause)
+{
+    return code != 0 ? status : record(newCode, messageForCause(newCode, text, cause));
 }
 
 int FCGCmdsFailures::setErrorNumber(int newCode, int number)
@@ -135,6 +142,25 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
         return unknownError(code);
     }
     return zbFormatW(format, text.getChars());
+}
+
+ZBStringW FCGCmdsFailures::messageForCause(int code, ZBStringW const& text, ZBStringW const& cause)
+{
+    ZBStringW message = messageForText(code, text);
+    if (cause.isEmpty())
+        return message;
+    // The advice of the text, on its second line, is for a directory that
+    // may not be written; the cause says what fits instead.
+    wchar_t const* chars = message.getChars();
+    wchar_t const* end = wcschr(chars, L'\n');
+    if (end)
+        message = message.substring(0, static_cast<int>(end - chars));
+    ZBStringW sentence = cause;
+    wchar_t first = sentence.getChars()[0];
+    if (first >= L'a' && first <= L'z')
+        sentence = ZBStringW(static_cast<wchar_t>(first - L'a' + L'A'), 1)
+                   + sentence.substring(1, sentence.getLength() - 1);
+    return message + L"\n " + sentence;
 }
 
 ZBStringW FCGCmdsFailures::messageForNumber(int code, int number)

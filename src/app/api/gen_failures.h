@@ -45,6 +45,9 @@ public:
     // code with a message carrying text (a file name, a directory, a format
     // name).
     virtual int setErrorText(int code, ZBStringW const& text) = 0;
+    // code with a message carrying text, its advice replaced by cause (what
+    // stands at a path and why); as setErrorText when cause is empty.
+    virtual int setErrorCause(int code, ZBStringW const& text, ZBStringW const& cause) = 0;
     // code with a message carrying number.
     virtual int setErrorNumber(int code, int number) = 0;
     // Code 4: a value index out of range.
@@ -69,6 +72,7 @@ public:
 
     int setError(int code) override;
     int setErrorText(int code, ZBStringW const& text) override;
+    int setErrorCause(int code, ZBStringW const& text, ZBStringW const& cause) override;
     int setErrorNumber(int code, int number) override;
     int setValueIndexError(int series, int value, int count) override;
     int setCategoryIndexError(int category, int count) override;
@@ -79,9 +83,16 @@ public:
     // Codes with a fixed text: 11, 12, 13, 14, 23, 24.
     static ZBStringW messageFor(int code);
     // Codes whose text carries a name: 6, 7, 8, 9, 10 ("Empty Filename" for
-    // an empty text), 18, 20, 21, 22, 26, 28; and 11, the fixed text
-    // followed by ": " and the cause (such as "out of memory").
+    // an empty text), 18 (the data file's name, ": " and why it could not
+    // be imported, as the generator gives it), 20, 21, 22, 26, 28; and 11,
+    // the fixed text followed by ": " and the cause (such as "out of
+    // memory").
     static ZBStringW messageForText(int code, ZBStringW const& text);
+    // The first line of messageForText, then, when cause is not empty, a
+    // line feed, a space and cause with its first letter in upper case in
+    // place of the text's advice: "Cannot write to directory: \"/c/lock\"\n
+    // A symbolic link stands at ...".
+    static ZBStringW messageForCause(int code, ZBStringW const& text, ZBStringW const& cause);
     // Codes whose text carries a number: 3, 15, 16, 17, 19, 25.
     static ZBStringW messageForNumber(int code, int number);
     // The code-4 text with the series index, value index and value count.

@@ -6,13 +6,19 @@
 // it is released, and the lock is never held while the client generates a
 // chart or is asked for a report, so no client (which may end the process)
 // leaves it behind. A terminating signal removes it (io/signal_cleanup.h);
-// a process killed outright while it holds the lock does leave it: the
-// lock file names its holder, and a waiter that finds the holder gone takes
-// the lock over. A process that cannot get the lock within 4 to 5 seconds
-// carries on without it; one that finds the lock's name taken by something
-// this program never makes (a link, a directory, a pipe) says so at once.
-// A holder whose lock was taken over all the same leaves its index work
-// undone rather than writing over the new holder's.
+// a process killed outright while it holds the lock does leave it, but
+// without the advisory lock every live holder keeps on it, and a waiter
+// takes it over at once. A process that cannot get the lock within 4 to 5
+// seconds carries on without it; one that finds the lock's name taken by
+// something this program never makes (a link, a directory, a pipe), or a
+// lock without a live holder that it may not delete (another user's, in a
+// directory with the sticky bit), says so at once. A holder whose lock was
+// taken over all the same leaves its index work undone rather than writing
+// over the new holder's.
+//
+// A new chart and its parameter file stay registered for removal by a
+// terminating signal until their index entry is written, so that a request
+// ended on the way leaves no unindexed files.
 //
 // The index is only ever replaced whole (a temporary file renamed over it)
 // or changed by single writes of whole entries and of the header, so a
@@ -107,25 +113,6 @@ bool isGone(ZBStringW const& path)
     return fcGenCacheNameIsFree(path);
 }
 
-// What stands in the index's place when it could not be opened.
-enum UnopenedIndex {
-    kIndexMissing, // nothing: it is created
-    kIndexForeign, // a link, a pipe or another special file: damage, replaced
-    kIndexDenied,  // a directory, or a file this process may not open for writing
-};
-
-UnopenedIndex unopenedIndex(ZBStringW const& path)
-{
-    switch (fcGenCacheNameKind(path)) {
-    case kFCGenCacheNameFree:
-        return kIndexMissing;
-    case kFCGenCacheNameOther:
-        return kIndexForeign;
-    default:
-        return kIndexDenied;
-    }
-}
-
 // One request's working values.
 class CacheRequest {
 public:
@@ -168,6 +155,21 @@ private:
     // written over the new holder's. Without the lock (not obtained in
     // time) the request carries on unlocked.
     bool lockLost() const { return m_lock.held && !m_lock.stillHeld(); }
+    // Registers this request's chart file (params false) or parameter file
+    // (true) for removal by a terminating signal, before the file is made:
+    // until its entry is written, a request ended by a signal leaves neither.
+    void watchFile(ZBStringW const& path, bool params)
+    {
+        ZBStringA& native = params ? m_paramsNative : m_chartNative;
+        native = zbPathToUTF8(path);
+        (params ? m_paramsCleanup : m_chartCleanup).watch(native.getChars());
+    }
+    // The entry is written: the chart and parameter files stay.
+    void keepFiles()
+    {
+        m_chartCleanup.drop();
+        m_paramsCleanup.drop();
+    }
     // Deletes this request's own chart file and, when given, its parameter
     // file: the request then has no chart to name.
     void dropFiles(ZBStringW const& chartPath, ZBStringW const* params)
@@ -175,6 +177,7 @@ private:
         if (params)
             zbx_unlink(*params);
         zbx_unlink(chartPath);
+        keepFiles();
         m_chartDropped = true;
     }
     // Releases the lock when held, then lets the client report.
@@ -183,11 +186,12 @@ private:
         m_lock.release();
         return m_client->report_DiskFull();
     }
-    // The same for a file that stands there but cannot be used.
-    int reportCannotWrite(ZBStringW const& path)
+    // The same for a file or directory that stands there but cannot be used
+    // (cause as for report_CannotWriteToDir).
+    int reportCannotWrite(ZBStringW const& path, ZBStringW const& cause)
     {
         m_lock.release();
-        return m_client->report_CannotWriteToDir(path);
+        return m_client->report_CannotWriteToDir(path, cause);
     }
 
     FCGenCacheSettings& m_settings;
@@ -200,12 +204,16 @@ private:
     ZBOutMemStream m_record; // the mixed parameter record
     uint32_t m_key;
     bool m_chartDropped; // dropFiles deleted the chart this request made
+    ZBStringA m_chartNative;         // this request's chart file and parameter file, in the system's form, while
+    ZBStringA m_paramsNative;        //   registered for removal by a terminating signal
+    ZBSignalCleanup m_chartCleanup;  // their registrations
+    ZBSignalCleanup m_paramsCleanup;
 };
 
 bool CacheRequest::lookup(int format, ZBStringW& name, int& result)
 {
     if (!m_lock.acquire() && m_lock.blocked) {
-        result = m_client->report_CannotWriteToDir(m_lock.path);
+        result = m_client->report_CannotWriteToDir(m_lock.path, m_lock.cause);
         return true;
     }
     bool failed;
@@ -214,8 +222,9 @@ bool CacheRequest::lookup(int format, ZBStringW& name, int& result)
     FILE* index = FCGenCacheSettings::openIndex(m_indexPath, failed, &entries, header);
     // An index that is there but that this process may not write is no
     // damage: it may be another user's, whose charts stay.
-    if (!index && unopenedIndex(m_indexPath) == kIndexDenied) {
-        result = reportCannotWrite(m_indexPath);
+    ZBStringW cause;
+    if (!index && fcGenCacheUnopenedIndex(m_indexPath, &cause) == kFCGenCacheIndexDenied) {
+        result = reportCannotWrite(m_indexPath, cause);
         return true;
     }
     if (index && !failed) {
@@ -261,13 +270,17 @@ int CacheRequest::addChart(int format, ZBStringW& name)
     name = cacheFileName(entry.created, entry.stamp, fcGenCacheExtension(format));
     ZBStringW chartPath = m_cacheDir + name;
 
-    // Generated without the lock: this is the slow part.
+    // Generated without the lock: this is the slow part. The chart is
+    // registered for removal before it exists: the client's writer drops
+    // its own temporary's registration as it renames it to this name.
+    watchFile(chartPath, false);
     int result = m_client->exportAsFile(chartPath);
     if (result < 0) {
         dropFiles(chartPath, nullptr);
         return result;
     }
     ZBStringW params = paramsPath(entry.created, entry.stamp);
+    watchFile(params, true);
     if (!fcGenCacheWriteFile(params, m_record.data, m_record.size)) {
         dropFiles(chartPath, nullptr);
         return m_client->report_DiskFull();
@@ -276,7 +289,7 @@ int CacheRequest::addChart(int format, ZBStringW& name)
 
     if (!m_lock.acquire() && m_lock.blocked) {
         dropFiles(chartPath, &params);
-        return m_client->report_CannotWriteToDir(m_lock.path);
+        return m_client->report_CannotWriteToDir(m_lock.path, m_lock.cause);
     }
     return appendEntry(entry, chartPath, params);
 }
@@ -287,18 +300,19 @@ int CacheRequest::appendEntry(ZBCacheEntry const& entry, ZBStringW const& chartP
     ZBCacheIndexHeader header;
     FILE* index = FCGenCacheSettings::openIndex(m_indexPath, failed, nullptr, header);
     if (!index) {
-        switch (unopenedIndex(m_indexPath)) {
-        case kIndexDenied:
+        ZBStringW cause;
+        switch (fcGenCacheUnopenedIndex(m_indexPath, &cause)) {
+        case kFCGenCacheIndexDenied:
             // Nothing of the cache is deleted: only this request's own
             // files, which no index lists.
             dropFiles(chartPath, &params);
-            return reportCannotWrite(m_indexPath);
-        case kIndexMissing:
+            return reportCannotWrite(m_indexPath, cause);
+        case kFCGenCacheIndexMissing:
             // Simply created: on a new or just-cleared cache other
             // processes may have made and named charts they have not
             // indexed yet.
             return createIndex(entry, chartPath, params);
-        case kIndexForeign:
+        case kFCGenCacheIndexForeign:
             break;
         }
     } else if (!failed) {
@@ -329,8 +343,16 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     unsigned char bytes[kZBCacheEntryBytes];
     zbEncodeCacheEntry(entry, bytes);
     // Flushed at once, so that a full disk shows here and not at the close.
-    bool appended = fseeko(index, 0, SEEK_END) == 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes
-                    && fflush(index) == 0;
+    // A terminating signal finds the entry unwritten and the files
+    // registered, or the entry written and the files kept.
+    bool appended;
+    {
+        ZBSignalHold hold;
+        appended = fseeko(index, 0, SEEK_END) == 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes
+                   && fflush(index) == 0;
+        if (appended)
+            keepFiles();
+    }
     if (!appended) {
         fclose(index);
         zbx_unlink(m_indexPath);
@@ -359,7 +381,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     FCGenCacheTemporary index(m_indexPath);
     if (!index.file) {
         dropFiles(chartPath, &params);
-        return reportCannotWrite(m_privateDir);
+        return reportCannotWrite(m_privateDir, ZBStringW());
     }
     ZBCacheIndexHeader header;
     header.version = 1;
@@ -378,9 +400,23 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
         m_lock.release();
         return 0;
     }
-    if (!index.replace()) {
+    bool replaced;
+    int error;
+    {
+        ZBSignalHold hold;
+        replaced = index.replace();
+        error = errno;
+        if (replaced)
+            keepFiles();
+    }
+    if (!replaced) {
+        // The index's name is taken by something this process may not
+        // replace: another user's index in a directory with the sticky bit,
+        // or a directory.
+        ZBStringW cause = ZBStringW(L"the index is ") + fcGenCacheDescribe(m_indexPath)
+                          + L" that this user may not replace (" + fcGenCacheErrorText(error) + L")";
         dropFiles(chartPath, &params);
-        return reportCannotWrite(m_privateDir);
+        return reportCannotWrite(m_indexPath, cause);
     }
     m_lock.release();
     return 0;
@@ -485,12 +521,6 @@ void CacheRequest::evict(uint32_t limit)
 const int64_t kLockWaitSeconds = 4;
 const int kLockLineBytes = 320;
 const int kHostNameBytes = 256;
-// A process whose start lies this much after the lock file's last change
-// started after the lock was written. Its start is read in clock ticks
-// (truncated) and the file's time from a coarse clock that may lag by a
-// tick: a holder, which started before it wrote its lock, never comes out
-// later by this margin.
-const double kStartMarginSeconds = 0.05;
 
 // This host's name, terminated; false when it cannot be read whole.
 bool hostName(char* name)
@@ -512,68 +542,22 @@ int holderLine(char* line)
     return length > 0 && length < kLockLineBytes ? length : 0;
 }
 
-double seconds(timespec const& time)
-{
-    return static_cast<double>(time.tv_sec) + time.tv_nsec / 1e9;
-}
-
-// Whether the process pid started after the moment written (seconds since
-// 1970). Its start comes from /proc/PID/stat in clock ticks after boot and
-// is compared through its age on the boot-based clock; false when it cannot
-// be read.
-bool startedAfter(pid_t pid, double written)
-{
-    char name[32];
-    zbx_snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
-    char text[1024];
-    if (zbReadSystemText(name, text, sizeof text) <= 0)
-        return false;
-    // The command name in parentheses may hold spaces and parentheses of
-    // its own: the fields count from the last ')'. The start time is field
-    // 22, the 20th after it.
-    char const* p = strrchr(text, ')');
-    if (!p)
-        return false;
-    for (int field = 0; field < 20 && *p; ++field) {
-        p = strchr(p + 1, ' ');
-        if (!p)
-            return false;
-    }
-    ++p;
-    unsigned long long ticks = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9' && digits < 19; ++p, ++digits)
-        ticks = ticks * 10 + static_cast<unsigned>(*p - '0');
-    long perSecond = sysconf(_SC_CLK_TCK);
-    timespec boot, real;
-    if (digits == 0 || perSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0
-        || clock_gettime(CLOCK_REALTIME, &real) != 0)
-        return false;
-    double age = seconds(boot) - static_cast<double>(ticks) / static_cast<double>(perSecond);
-    return age < seconds(real) - written - kStartMarginSeconds;
-}
-
-// Whether the holder a lock file's text names (terminated) is gone: a text
-// without a whole holder line is damage, and so is gone; a process of this
-// host that no longer exists, or that started after the file was last
-// changed (changed, seconds since 1970), is not its holder.
-bool holderGone(char const* text, double changed)
+// Whether a lock file's text (terminated) is a whole holder line, "<process
+// id> <host name>\n", whose host is not this one. Only such a lock may have a
+// live holder that this host cannot see: every other lock whose advisory
+// lock is free has none.
+bool namesAnotherHost(char const* text)
 {
     char const* p = text;
-    long long pid = 0;
-    while (*p >= '0' && *p <= '9' && pid <= INT32_MAX)
-        pid = pid * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9')
+        ++p;
     char const* host = p + 1;
-    char const* end = *p == ' ' ? strchr(host, '\n') : nullptr;
-    if (p == text || !end || end == host || pid < 1 || pid > INT32_MAX)
-        return true;
+    char const* end = p != text && *p == ' ' ? strchr(host, '\n') : nullptr;
+    if (!end || end == host)
+        return false;
     char own[kHostNameBytes];
     size_t hostLength = static_cast<size_t>(end - host);
-    if (!hostName(own) || strlen(own) != hostLength || memcmp(own, host, hostLength) != 0)
-        return false;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return true;
-    return startedAfter(static_cast<pid_t>(pid), changed);
+    return hostName(own) && !(strlen(own) == hostLength && memcmp(own, host, hostLength) == 0);
 }
 
 // Whether the lock's name leads to the file of device and inode (not
@@ -583,6 +567,126 @@ bool namesFile(char const* path, dev_t device, ino_t inode)
     struct stat status;
     return lstat(path, &status) == 0 && status.st_dev == device && status.st_ino == inode;
 }
+
+// The file that becomes the lock: its holder line written and its advisory
+// lock taken before it is linked to the lock's name, so that the lock never
+// has a name without both. Where the file system allows it the file has no
+// name at all until that link (O_TMPFILE), and a waiter killed meanwhile
+// leaves nothing; elsewhere it is a temporary beside the lock, made for one
+// attempt to link and removed right after it, so that it exists only around
+// the link.
+class LockFile {
+public:
+    LockFile(ZBStringA const& lockPath, char const* line, int length)
+        : m_lockPath(lockPath.getChars()), m_native(lockPath), m_line(line), m_length(length), m_fd(-1),
+          m_unnamed(false), m_unnamedFails(false)
+    {
+    }
+    ~LockFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    LockFile(LockFile const&) = delete;
+    LockFile& operator=(LockFile const&) = delete;
+
+    // Links the file, made first when needed, to the lock's name, and on
+    // success registers the lock for removal by a terminating signal: 0, or
+    // the error number of the failure (EEXIST while the lock is taken).
+    int link(ZBSignalCleanup& cleanup)
+    {
+        int error = attempt(cleanup);
+        // A file system or a process without what an unnamed file needs
+        // (O_TMPFILE, or /proc to link it by): a named temporary instead.
+        if (error != 0 && error != EEXIST && m_unnamed) {
+            m_unnamedFails = true;
+            discard();
+            error = attempt(cleanup);
+        }
+        return error;
+    }
+    // Hands the linked file's descriptor over, with its identity.
+    int take(struct stat& made)
+    {
+        made = m_made;
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int attempt(ZBSignalCleanup& cleanup)
+    {
+        if (m_fd < 0 && !make())
+            return errno != 0 ? errno : EIO;
+        int linked;
+        int error = 0;
+        {
+            ZBSignalHold hold;
+            if (m_unnamed) {
+                char self[40];
+                zbx_snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+                linked = linkat(AT_FDCWD, self, AT_FDCWD, m_lockPath, AT_SYMLINK_FOLLOW);
+            } else {
+                linked = ::link(m_temporary.path(), m_lockPath);
+            }
+            if (linked == 0)
+                cleanup.watchFile(m_lockPath, m_made.st_dev, m_made.st_ino);
+            else
+                error = errno;
+        }
+        // The named temporary lives only around its link; the next attempt
+        // makes another.
+        if (!m_unnamed) {
+            m_temporary.remove();
+            if (linked != 0)
+                discard();
+        }
+        return error;
+    }
+    bool make()
+    {
+        errno = 0;
+        m_unnamed = !m_unnamedFails && makeUnnamed();
+        if (!m_unnamed) {
+            m_unnamedFails = true;
+            m_fd = m_temporary.create(m_lockPath, 0644, kZBTemporaryLessUmask, kZBTemporaryWholeName);
+        }
+        if (m_fd < 0)
+            return false;
+        if (zbWriteFully(m_fd, m_line, static_cast<size_t>(m_length)) && flock(m_fd, LOCK_EX | LOCK_NB) == 0
+            && fstat(m_fd, &m_made) == 0)
+            return true;
+        int error = errno;
+        discard();
+        errno = error;
+        return false;
+    }
+    bool makeUnnamed()
+    {
+        char const* slash = strrchr(m_lockPath, '/');
+        ZBStringA directory = slash ? m_native.left(static_cast<int>(slash - m_lockPath) + 1) : ZBStringA('.', 1);
+        m_fd = open(directory.getChars(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        return m_fd >= 0;
+    }
+    void discard()
+    {
+        m_temporary.remove();
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+    char const* m_lockPath;        // the lock's native path, that of m_native
+    ZBStringA m_native;
+    char const* m_line;            // the holder line and its length
+    int m_length;
+    int m_fd;                      // the file, open with its advisory lock; -1 while none is made
+    struct stat m_made;            // its identity, once made
+    bool m_unnamed;                // the file has no name (O_TMPFILE)
+    bool m_unnamedFails;           // an unnamed file could not be made or linked: named temporaries from now on
+    ZBTemporaryBeside m_temporary; // the named temporary, around its link
+};
 
 // Makes sure a cache directory exists and is writable. False, with the
 // client's report in result, when it does not. Processes meeting a new cache
@@ -596,7 +700,7 @@ bool prepareDirectory(FCGenCacheClient* client, ZBStringW const& directory, int&
         return false;
     }
     if (!zbIsDirectoryWritable(directory)) {
-        result = client->report_CannotWriteToDir(directory);
+        result = client->report_CannotWriteToDir(directory, ZBStringW());
         return false;
     }
     return true;
@@ -623,87 +727,99 @@ bool FCGenCacheLock::acquire()
     if (held)
         return true;
     blocked = false;
+    cause = ZBStringW();
     char line[kLockLineBytes];
     int length = holderLine(line);
     if (length == 0 || m_native.isEmpty())
         return false;
-    // The line goes into a temporary beside the lock, which is linked to
-    // the lock's name: a link is made only where the name is free, and the
-    // lock appears with its whole line. The temporary carries the advisory
-    // lock already, so no waiter ever judges a lock of a live holder.
-    ZBTemporaryBeside temporary;
-    int fd = temporary.create(m_native.getChars(), 0644, kZBTemporaryLessUmask, kZBTemporaryWholeName);
-    if (fd < 0)
-        return false;
-    struct stat made;
-    bool ready = zbWriteFully(fd, line, static_cast<size_t>(length)) && flock(fd, LOCK_EX | LOCK_NB) == 0
-                 && fstat(fd, &made) == 0;
+    LockFile file(m_native, line, length);
     int64_t start = zbGetTime();
-    while (ready) {
-        int linked;
-        {
-            ZBSignalHold hold;
-            linked = link(temporary.path(), m_native.getChars());
-            if (linked == 0)
-                m_cleanup.watchFile(m_native.getChars(), made.st_dev, made.st_ino);
-        }
-        if (linked == 0) {
+    for (;;) {
+        int error = file.link(m_cleanup);
+        if (error == 0) {
             held = true;
             break;
         }
-        if (errno != EEXIST)
+        if (error != EEXIST)
             break;
         FCGenCacheNameKind kind = fcGenCacheNameKind(path);
         if (kind == kFCGenCacheNameDirectory || kind == kFCGenCacheNameOther) {
             blocked = true;
+            cause = fcGenCacheDescribe(path)
+                    + L" stands at the lock's name, where the cache makes its lock as a regular file only: remove it";
             break;
         }
-        // Only a lock that is there and stale goes, so this does not spin.
-        if (kind == kFCGenCacheNameFree || takeOverStale())
+        // Only a lock that is there and has no live holder goes, so this
+        // does not spin.
+        if (kind == kFCGenCacheNameFree)
             continue;
-        if (zbGetTime() - start > kLockWaitSeconds)
+        Judgement judged = takeOver();
+        if (judged == kTakenOver)
+            continue;
+        if (judged == kStuck || zbGetTime() - start > kLockWaitSeconds)
             break;
         timespec pause = {0, 10000000};
         nanosleep(&pause, nullptr);
     }
-    temporary.remove();
-    if (!held) {
-        close(fd);
+    if (!held)
         return false;
-    }
-    m_descriptor = fd;
+    struct stat made;
+    m_descriptor = file.take(made);
     m_device = made.st_dev;
     m_inode = made.st_ino;
     return true;
 }
 
-bool FCGenCacheLock::takeOverStale()
+FCGenCacheLock::Judgement FCGenCacheLock::takeOver()
 {
-    int fd = m_native.isEmpty() ? -1 : open(m_native.getChars(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (m_native.isEmpty())
+        return kKept;
+    int fd = open(m_native.getChars(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return kTakenOver;
+        // A lock that may not be read cannot be judged, and so is never
+        // taken over: waiting for it would be waiting in silence.
+        if (errno == EACCES && fcGenCacheNameKind(path) == kFCGenCacheNameFile) {
+            blocked = true;
+            cause = ZBStringW(L"the lock is ") + fcGenCacheDescribe(path)
+                    + L" that this user may not open to see whether a running process holds it ("
+                    + fcGenCacheErrorText(EACCES) + L")";
+            return kStuck;
+        }
+        return kKept;
+    }
     // The advisory lock lets one waiter at a time judge and delete this
-    // file, and none while its holder lives: the holder keeps it from the
-    // start. It goes with the descriptor, also when its owner is killed.
-    // The name must still lead to the file once the advisory lock is held:
-    // a waiter before may have deleted it and another process made a new
-    // lock since. The open descriptor keeps the file's inode number from
-    // being reused meanwhile.
-    bool stale = false;
+    // file, and none while its holder lives: the holder keeps it from
+    // before the file had the lock's name. It goes with the descriptor,
+    // also when its owner is killed. The name must still lead to the file
+    // once the advisory lock is held: a waiter before may have deleted it
+    // and another process made a new lock since. The open descriptor keeps
+    // the file's inode number from being reused meanwhile.
+    Judgement judged = kKept;
     struct stat opened;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
         && namesFile(m_native.getChars(), opened.st_dev, opened.st_ino)) {
         char line[kLockLineBytes];
         ssize_t length = read(fd, line, sizeof line - 1);
         line[length > 0 ? length : 0] = 0;
-        stale = holderGone(line, seconds(opened.st_mtim));
-        // Its holder is gone and no other waiter can act on it now: nothing
+        // No live holder, and no other waiter can act on it now: nothing
         // else deletes or changes it.
-        if (stale)
-            stale = unlink(m_native.getChars()) == 0;
+        if (!namesAnotherHost(line)) {
+            if (unlink(m_native.getChars()) == 0 || errno == ENOENT) {
+                judged = kTakenOver;
+            } else {
+                int error = errno;
+                blocked = true;
+                cause = ZBStringW(L"the lock is ") + fcGenCacheDescribe(path)
+                        + L" that no running process holds and this user may not delete ("
+                        + fcGenCacheErrorText(error) + L"): its owner must remove it";
+                judged = kStuck;
+            }
+        }
     }
     close(fd);
-    return stale;
+    return judged;
 }
 
 bool FCGenCacheLock::stillHeld() const
@@ -762,10 +878,9 @@ int FCGenCacheSettings::getCachedFile(FCGenCacheClient* cacheClient, int format,
     if (request.lookup(format, name, result))
         return result;
     result = request.addChart(format, name);
-    // A chart that went has no name to answer with. A negative result says
-    // so itself; a quiet or debugging client's report returns 0, which
-    // with a name would read as success.
-    if (request.chartDropped() && result >= 0)
+    // A chart that went has no name to answer with: with one, a report that
+    // returns 0 (a quiet or debugging client's) would read as success.
+    if (request.chartDropped())
         name = ZBStringW();
     return result;
 }

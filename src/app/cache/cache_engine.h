@@ -27,34 +27,50 @@ public:
     virtual int report_InvalidDocRootDir(ZBStringW const& directory) = 0;
     // The cache or private directory is missing and cannot be created.
     virtual int report_CannotMakeDir(ZBStringW const& directory) = 0;
-    // The cache or private directory is not writable, or the index file
-    // cannot be created in the private directory (the directory named);
-    // or the index or the lock file stands there but cannot be used by
-    // this process: a directory, a file it may not write, a lock name taken
-    // by anything but a regular file (that file named).
-    virtual int report_CannotWriteToDir(ZBStringW const& directory) = 0;
+    // A file or directory of the cache cannot be written or used by this
+    // process: path names it; cause says what stands there and why, empty
+    // when path is a cache or private directory this process may not write
+    // (or in which the index file cannot be made). A non-empty cause reads
+    // as a clause after the path, starting in lower case ("a symbolic link
+    // stands at the lock's name, ...").
+    virtual int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) = 0;
     // A parameter file or the index file was not written completely.
     virtual int report_DiskFull() = 0;
     // Writes the chart parameter record, which identifies the chart, into
     // the engine's empty growable stream. Called once per request.
     virtual void packChartParams(ZBOutMemStream& stream) = 0;
-    // On a miss: generates the chart into the file at path. Negative means
-    // failure (the engine deletes the file), any other value success.
+    // On a miss: generates the chart into the file at path, written into a
+    // temporary and renamed to the path once complete, so that no part of
+    // a chart ever has the name. The one contract of every client: it
+    // returns a negative value whenever no complete chart stands at the
+    // path, whatever its own settings make of the failure (a quiet or
+    // debugging client still answers 0 to its caller); the engine then
+    // deletes what is there and names and indexes nothing. Any other value
+    // is success.
     virtual int exportAsFile(ZBStringW const& path) = 0;
 };
 
 // The lock file of one request. Its existence is the lock: it holds one
-// line naming its holder, "<process id> <host name>\n", written into a
-// temporary beside it and linked to the lock's name, so that the lock never
-// exists without its whole line. Its holder keeps it open with an advisory
-// lock (flock) on it, which the waiters judging a stale lock take too. Only
-// its maker deletes it, unless the maker is gone (takeOverStale), and the
-// maker deletes it only while it is still the file it made.
+// line naming its holder, "<process id> <host name>\n", and appears at the
+// lock's name only with that whole line, linked there from a file made
+// beforehand. Its holder keeps it open with an advisory lock (flock) on it
+// from before the file has the lock's name until it has deleted it, so a
+// lock whose advisory lock is free has no live holder. Only its maker
+// deletes it, unless the maker is gone (takeOver), and the maker deletes it
+// only while it is still the file it made.
 class FCGenCacheLock {
 public:
-    ZBStringW path; // private directory + "lock"
-    bool held;      // this object made the lock file and has not deleted it
-    bool blocked;   // the last acquire found the name taken by a link, a directory or any other non-regular file
+    // What takeOver found.
+    enum Judgement {
+        kKept,     // a live holder keeps it, it is a lock of another host, or it changed meanwhile: wait
+        kTakenOver, // it had no live holder and is deleted (or was gone already)
+        kStuck,    // it has no live holder, or cannot be judged, and this process cannot remove it
+    };
+
+    ZBStringW path;  // private directory + "lock"
+    bool held;       // this object made the lock file and has not deleted it
+    bool blocked;    // the last acquire gave up at once: a lock that can neither be waited for nor taken over
+    ZBStringW cause; // while blocked: what stands at the lock's name and why, for the report
 
     explicit FCGenCacheLock(ZBStringW const& lockPath);
     // Releases the lock when held.
@@ -63,13 +79,14 @@ public:
     FCGenCacheLock& operator=(FCGenCacheLock const&) = delete;
 
     // Makes the lock file (mode 0644 less the umask) with its holder line.
-    // While another process holds it, takes a stale lock over
-    // (takeOverStale), else retries every 10 milliseconds and gives up once
+    // While another process holds it, takes a lock without a live holder
+    // over (takeOver), else retries every 10 milliseconds and gives up once
     // the clock's whole seconds have moved on by more than 4 (after 4 to 5
-    // seconds). A name taken by anything but a regular file is no lock this
-    // program made: acquire gives up at once and sets blocked. Any other
-    // failure gives up at once. True when held afterwards; on giving up the
-    // caller carries on without the lock (or, when blocked, reports it).
+    // seconds). Gives up at once, setting blocked and cause, when the name
+    // is taken by anything but a regular file (nothing this program makes)
+    // or by a lock that takeOver finds stuck. Any other failure gives up at
+    // once. True when held afterwards; on giving up the caller carries on
+    // without the lock (or, when blocked, reports it).
     bool acquire();
     // Deletes the lock file when the name still leads to the file this
     // object made, and clears held. A terminating signal does the same
@@ -78,16 +95,16 @@ public:
     // Whether held and the lock's name still leads to the file this object
     // made: false once someone else deleted or replaced it.
     bool stillHeld() const;
-    // Deletes the lock file at path when it is stale: a regular file
-    // without a whole holder line (damage: no maker of this program leaves
-    // one), or one whose line names a process of this host that no longer
-    // exists or that started after the file was written (its id has been
-    // given to another process). A holder on another host, a link and
-    // anything but a regular file are never stale. Waiters judge and
-    // delete a lock file one at a time under its advisory lock, which a
-    // live holder keeps, and check that the name still leads to it. True
-    // when it deleted the file.
-    bool takeOverStale();
+    // Judges the regular file at path. Its advisory lock free, it has no
+    // live holder: it is deleted unless its whole holder line names another
+    // host (a cache on a network file system, whose holders this host cannot
+    // see). One waiter at a time judges and deletes it, under its advisory
+    // lock, and only while the name still leads to the file judged. A lock
+    // without a live holder that this process may not delete (another user's
+    // in a directory with the sticky bit), or may not open to judge, is
+    // stuck: blocked and cause are set. A link or anything but a regular
+    // file is kept (acquire reports it).
+    Judgement takeOver();
 
 private:
     ZBStringA m_native;        // path in the system's form

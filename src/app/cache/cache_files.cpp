@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,38 @@ FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path)
     if (S_ISREG(status.st_mode))
         return kFCGenCacheNameFile;
     return S_ISDIR(status.st_mode) ? kFCGenCacheNameDirectory : kFCGenCacheNameOther;
+}
+
+ZBStringW fcGenCacheDescribe(ZBStringW const& path)
+{
+    ZBStringA native = zbPathToUTF8(path);
+    struct stat status;
+    if (native.isEmpty() || lstat(native.getChars(), &status) != 0) {
+        if (!native.isEmpty() && errno == ENOENT)
+            return ZBStringW(L"nothing");
+        return ZBStringW(L"a name that cannot be examined (") + fcGenCacheErrorText(native.isEmpty() ? EINVAL : errno)
+               + L")";
+    }
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+        return zbFormatW(L"a file of user id %u (mode %04o)", static_cast<unsigned>(status.st_uid),
+                         static_cast<unsigned>(status.st_mode & 07777));
+    case S_IFLNK:
+        return ZBStringW(L"a symbolic link");
+    case S_IFDIR:
+        return ZBStringW(L"a directory");
+    case S_IFIFO:
+        return ZBStringW(L"a pipe");
+    case S_IFSOCK:
+        return ZBStringW(L"a socket");
+    default:
+        return ZBStringW(L"a device");
+    }
+}
+
+ZBStringW fcGenCacheErrorText(int error)
+{
+    return ZBStringW(strerror(error));
 }
 
 // --- Temporaries ----------------------------------------------------------------------------------

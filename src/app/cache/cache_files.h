@@ -7,8 +7,9 @@
 // it may be another user's). Files the cache replaces (the index) are
 // written to a temporary file beside them and renamed over them once
 // complete, so that a process ended at any moment leaves the old file or the
-// new one, never a part of either; the lock is written to one and linked to
-// its name. A terminating signal removes the temporaries
+// new one, never a part of either; the lock is written to a file without a
+// name where the file system allows it, else to one, and linked to its
+// name. A terminating signal removes the temporaries
 // (io/signal_cleanup.h).
 //
 // Paths are wide ('\' read as '/'), handed to the system as UTF-8.
@@ -76,6 +77,14 @@ enum FCGenCacheNameKind {
     kFCGenCacheNameUnknown,   // it cannot be examined
 };
 FCGenCacheNameKind fcGenCacheNameKind(ZBStringW const& path);
+
+// What has a name, not following a link, in words for an error report: "a
+// symbolic link", "a directory", "a pipe", "a socket", "a device", "a file
+// of user id 1001 (mode 0644)"; "nothing" when nothing has it; "a name that
+// cannot be examined (Permission denied)" when it cannot be examined.
+ZBStringW fcGenCacheDescribe(ZBStringW const& path);
+// The system's text for an error number, as a wide string.
+ZBStringW fcGenCacheErrorText(int error);
 
 // A temporary file that replaces a cache file once it is complete.
 class FCGenCacheTemporary {

@@ -3,15 +3,19 @@
 #include "app/cache/cache_index.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include "app/cache/cache_engine.h"
 #include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
 #include "base/clock.h"
 #include "io/dir_listing.h"
+#include "io/file_ops.h"
 #include "io/path_functions.h"
 
 wchar_t const kZBCacheIndexName[] = L"KelvoChartGenerator.cache";
@@ -20,8 +24,10 @@ wchar_t const kZBCacheParamsExtension[] = L".idx";
 
 namespace {
 
-wchar_t const* const kExtensions[] = {L".swf", L".jpg", L".png", L".svg", L".pdf", L".xaml"};
-const int kExtensionCount = 6;
+// By output format code from 1; a bitmap is a ".bmp", so that a web server
+// serves it as the picture it is.
+wchar_t const* const kExtensions[] = {L".swf", L".jpg", L".png", L".svg", L".pdf", L".xaml", L".bmp"};
+const int kExtensionCount = 7;
 
 // Entries decoded per read while the index is loaded.
 const int kEntriesPerRead = 128;
@@ -111,10 +117,18 @@ bool isStale(ZBStringW const& path, int64_t now)
     return changed >= 0 && now - changed >= kFCGenCacheStaleSeconds;
 }
 
+// The first file that clearing could not delete, for its report.
+struct ClearFailure {
+    ZBStringW path; // empty while every deletion succeeded
+    int error = 0;  // the deletion's error number
+};
+
 // Deletes, from one directory, the cache's files that doomed(CacheName)
-// picks; names that are not the cache's are never offered.
+// picks; names that are not the cache's are never offered. A file gone
+// already counts as deleted; the first that could not be deleted goes to
+// failure (when given, and still empty).
 template <class Doomed>
-void deleteCacheFiles(ZBStringW const& directory, Doomed doomed)
+void deleteCacheFiles(ZBStringW const& directory, Doomed doomed, ClearFailure* failure = nullptr)
 {
     ZBTOArray<ZBStringW> names;
     if (!zbListDirectory(directory, names, false))
@@ -130,8 +144,13 @@ void deleteCacheFiles(ZBStringW const& directory, Doomed doomed)
         if (file.kind == kForeignName || (file.kind == kLockName && !file.temporary))
             continue;
         file.path = directory + name;
-        if (doomed(file))
-            zbx_unlink(file.path);
+        if (!doomed(file))
+            continue;
+        ZBStringA native = zbPathToUTF8(file.path);
+        if (unlink(native.getChars()) != 0 && errno != ENOENT && failure && failure->path.isEmpty()) {
+            failure->error = errno;
+            failure->path = file.path;
+        }
     }
 }
 
@@ -253,25 +272,93 @@ FILE* FCGenCacheSettings::openIndex(ZBStringW const& path, bool& failed, ZBTArra
 
 // --- Clearing ---------------------------------------------------------------------------------
 
+FCGenCacheUnopenedIndex fcGenCacheUnopenedIndex(ZBStringW const& path, ZBStringW* cause)
+{
+    FCGenCacheNameKind kind = fcGenCacheNameKind(path);
+    if (kind == kFCGenCacheNameFree)
+        return kFCGenCacheIndexMissing;
+    if (kind == kFCGenCacheNameOther)
+        return kFCGenCacheIndexForeign;
+    if (cause) {
+        ZBStringW what = fcGenCacheDescribe(path);
+        if (kind == kFCGenCacheNameDirectory)
+            *cause = what + L" stands at the index's name, where the cache keeps its index as a file: remove it";
+        else if (kind == kFCGenCacheNameFile)
+            *cause = ZBStringW(L"the index is ") + what
+                     + L" that this user may not open for writing: the users of one cache need a common group and"
+                       L" a umask that lets it write";
+        else
+            *cause = what;
+    }
+    return kFCGenCacheIndexDenied;
+}
+
+namespace {
+
+// Clears one directory as clearDirectory says, noting the first deletion
+// that failed in failure (when given).
+void clearOneDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp, ClearFailure* failure)
+{
+    int64_t now = zbGetTime();
+    deleteCacheFiles(
+        directory,
+        [=](CacheName const& file) {
+            // Only the pair itself: another chart made in the same second,
+            // or sharing the stamp by chance, is no part of it.
+            if (file.kind == kPairName && file.created == keepCreated && file.stamp == keepStamp)
+                return false;
+            // A temporary goes only once stale: a process may be writing it
+            // right now.
+            return !file.temporary || isStale(file.path, now);
+        },
+        failure);
+}
+
+} // namespace
+
 void FCGenCacheSettings::clearCache(uint32_t keepCreated, uint32_t keepStamp) const
 {
     ZBStringW cacheDirectory, privateDirectory;
     getCacheDirs(cacheDirectory, privateDirectory);
-    clearDirectory(cacheDirectory, keepCreated, keepStamp);
+    clearOneDirectory(cacheDirectory, keepCreated, keepStamp, nullptr);
     if (!(privateDirectory == cacheDirectory))
-        clearDirectory(privateDirectory, keepCreated, keepStamp);
+        clearOneDirectory(privateDirectory, keepCreated, keepStamp, nullptr);
+}
+
+int FCGenCacheSettings::clearCache(FCGenCacheClient* cacheClient) const
+{
+    ZBStringW cacheDirectory, privateDirectory;
+    getCacheDirs(cacheDirectory, privateDirectory);
+    bool separate = !(privateDirectory == cacheDirectory);
+    // What a request of this process would be refused is reported before
+    // anything is deleted: a directory it may not write, and an index that
+    // is there but that it may not write (another user's cache).
+    if (zbIsDirectory(cacheDirectory) && !zbIsDirectoryWritable(cacheDirectory))
+        return cacheClient->report_CannotWriteToDir(cacheDirectory, ZBStringW());
+    if (separate && zbIsDirectory(privateDirectory) && !zbIsDirectoryWritable(privateDirectory))
+        return cacheClient->report_CannotWriteToDir(privateDirectory, ZBStringW());
+    ZBStringW indexPath = privateDirectory + kZBCacheIndexName;
+    int fd = fcGenCacheOpenFile(indexPath, O_RDWR);
+    ZBStringW cause;
+    if (fd >= 0)
+        close(fd);
+    else if (fcGenCacheUnopenedIndex(indexPath, &cause) == kFCGenCacheIndexDenied)
+        return cacheClient->report_CannotWriteToDir(indexPath, cause);
+
+    ClearFailure failure;
+    clearOneDirectory(cacheDirectory, 0, 0, &failure);
+    if (separate)
+        clearOneDirectory(privateDirectory, 0, 0, &failure);
+    if (failure.path.isEmpty())
+        return 0;
+    return cacheClient->report_CannotWriteToDir(failure.path, fcGenCacheDescribe(failure.path)
+                                                                  + L" that this user may not delete ("
+                                                                  + fcGenCacheErrorText(failure.error) + L")");
 }
 
 void FCGenCacheSettings::clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp)
 {
-    int64_t now = zbGetTime();
-    deleteCacheFiles(directory, [=](CacheName const& file) {
-        if (file.kind == kPairName && (file.created == keepCreated || file.stamp == keepStamp))
-            return false;
-        // A temporary goes only once stale: a process may be writing it
-        // right now.
-        return !file.temporary || isStale(file.path, now);
-    });
+    clearOneDirectory(directory, keepCreated, keepStamp, nullptr);
 }
 
 // --- Sweeping ---------------------------------------------------------------------------------

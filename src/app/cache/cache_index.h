@@ -24,6 +24,8 @@
 
 #include <cstdint>
 
+#include "base/wide_string.h"
+
 // One cached chart.
 struct ZBCacheEntry {
     uint32_t key;      // CRC-32 of the mixed chart parameter record
@@ -57,9 +59,22 @@ ZBCacheEntry zbDecodeCacheEntry(unsigned char const* bytes);
 void zbEncodeCacheHeader(ZBCacheIndexHeader const& header, unsigned char* bytes);
 ZBCacheIndexHeader zbDecodeCacheHeader(unsigned char const* bytes);
 
+// What stands in the index's place when it could not be opened for reading
+// and writing (FCGenCacheSettings::openIndex gave no file).
+enum FCGenCacheUnopenedIndex {
+    kFCGenCacheIndexMissing, // nothing: it is created
+    kFCGenCacheIndexForeign, // a link, a pipe or another special file: damage, replaced
+    kFCGenCacheIndexDenied,  // a directory, a file this process may not open for writing, or a name it
+                             //   cannot examine: no damage (it may be another user's), reported
+};
+// Judges the name of an index at path that could not be opened; for a
+// denied one, cause (when given) receives what stands there and why, as the
+// cause of report_CannotWriteToDir (cache_engine.h).
+FCGenCacheUnopenedIndex fcGenCacheUnopenedIndex(ZBStringW const& path, ZBStringW* cause);
+
 // The chart-file extension of an output format code, with its dot: ".swf",
-// ".jpg", ".png", ".svg", ".pdf", ".xaml" for 1 to 6, ".swf" for every other
-// code (the bitmap format 7 included). A static text.
+// ".jpg", ".png", ".svg", ".pdf", ".xaml", ".bmp" for 1 to 7, ".swf" for
+// every other code. A static text.
 wchar_t const* fcGenCacheExtension(int format);
 
 #endif

@@ -101,15 +101,27 @@ public:
     static FILE* openIndex(ZBStringW const& path, bool& failed, ZBTArray<ZBCacheEntry>* entries,
                            ZBCacheIndexHeader& header);
     // Clears the cache directory and, when it differs, the private directory
-    // (clearDirectory), sparing files whose first name number is keepCreated
-    // or whose second is keepStamp. The lock file is never touched.
+    // (clearDirectory), sparing the chart and parameter files named by
+    // keepCreated and keepStamp. The lock file is never touched. Failures
+    // are ignored: the engine clears this way before it rebuilds a damaged
+    // index.
     void clearCache(uint32_t keepCreated, uint32_t keepStamp) const;
+    // Clears the cache as a user asks it to (the clear-cache option, the
+    // API's ClearCache), sparing nothing, after the checks a request makes:
+    // a cache or private directory that exists but that this process may
+    // not write, and an index there that it may not write (another user's,
+    // or a directory), are reported through the client's
+    // report_CannotWriteToDir and nothing is deleted. After the clearing, the
+    // first file that could not be deleted (other than one gone already) is
+    // reported the same way, naming it. 0, or the report's result.
+    int clearCache(FCGenCacheClient* cacheClient) const;
     // Deletes from one directory (ending with '/') the index file (its name
     // compared without regard to case) and every file named "%08X-%08X" plus
     // a cache extension or ".idx" (hexadecimal digits and extension of either
-    // case) whose numbers are neither keepCreated nor keepStamp; and the
-    // temporaries of such files and of the lock (cache_files.h) that are
-    // stale. Anything else stays; failures are ignored.
+    // case) other than the pair whose numbers are keepCreated and keepStamp
+    // both; and the temporaries of such files and of the lock
+    // (cache_files.h) that are stale. Anything else stays; failures are
+    // ignored.
     static void clearDirectory(ZBStringW const& directory, uint32_t keepCreated, uint32_t keepStamp);
     // Deletes from the cache directory and the private directory what
     // requests ended on the way left behind: chart and parameter files
@@ -126,10 +138,11 @@ public:
     // it into a new cache file, indexes it and trims the cache below
     // maxCacheBytes. name receives the chart file's name without directory
     // ("4F1A2B3C-1A2B3C4D.png"), on a miss before the chart is generated;
-    // it is emptied again when the request deleted the chart it made and
-    // answers a result that is not negative (a report returning 0).
-    // 0 on success; else the result of the client's report operation, or
-    // the negative result of its exportAsFile. client is not owned.
+    // it is emptied again whenever the request deleted the chart it made
+    // (a failed export among others: then no parameter file and no entry
+    // are written either). 0 on success; else the result of the client's
+    // report operation, or the negative result of its exportAsFile. client
+    // is not owned.
     int getCachedFile(FCGenCacheClient* cacheClient, int format, ZBStringW& name);
 
     // --- HTML tags (html_tags.cpp) ----------------------------------------------

@@ -23,7 +23,7 @@
 
 namespace {
 
-const int32_t kRecordVersion = 1;
+const int32_t kRecordVersion = 2;
 // The program's version 4.1.0.0, one byte per part, the first part in the
 // most significant byte.
 const uint32_t kProgramVersion = 0x04010000;
@@ -122,10 +122,12 @@ int FCGenCacheItf2::report_CannotMakeDir(ZBStringW const& directory)
     return code - kReportOffset;
 }
 
-int FCGenCacheItf2::report_CannotWriteToDir(ZBStringW const& directory)
+int FCGenCacheItf2::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)
 {
     code = kFCGenErrDirectoryReadOnly.code;
-    text = directory;
+    // The catalogue's text names the path; what stands there and why
+    // follows it.
+    text = cause.isEmpty() ? path : path + L": " + cause;
     return code - kReportOffset;
 }
 
@@ -195,6 +197,7 @@ void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& stream, F
         zbWriteStringW(out, series->caption);
         writeValues(out, series->y);
         writeValues(out, series->x);
+        writeValues(out, series->z);
     }
     out.close();
 }
@@ -214,12 +217,13 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
     if (record.maxCacheSize != 0)
         settings.maxCacheBytes = FCGenCacheSettings::bytesOfKilobytes(record.maxCacheSize);
 
+    FCGenCacheItf2 client(&record, chart, data, output);
     if (record.clearCache) {
-        settings.clearCache(0, 0);
+        if (settings.clearCache(&client) < 0)
+            raiseReport(record, client);
         return;
     }
 
-    FCGenCacheItf2 client(&record, chart, data, output);
     ZBStringW name;
     int result = settings.getCachedFile(&client, record.format, name);
     if (result < 0)
@@ -251,11 +255,11 @@ void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data
 
     // Written whole or not at all, as a chart is.
     ZBStringA bytes(text);
-    int result = fcGenSaveResult(outputName(record), bytes.getChars(), static_cast<size_t>(bytes.getLength()));
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateFile, record.outputFile.getChars());
+    int cause = 0;
+    int result =
+        fcGenSaveResult(outputName(record), bytes.getChars(), static_cast<size_t>(bytes.getLength()), &cause);
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+        fcGenOutputFailed(record, result, record.outputFile, cause);
     exit(0);
 }
 
@@ -288,10 +292,9 @@ void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
         output(record, chart, data, outputName(record));
         exit(0);
     }
-    int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count));
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateImageFile, record.outputFile.getChars());
+    int cause = 0;
+    int result = fcGenSaveResult(outputName(record), bytes.data, static_cast<size_t>(bytes.count), &cause);
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, record.outputFile.getChars());
+        fcGenOutputFailed(record, result, record.outputFile, cause, true);
     exit(0);
 }

@@ -6,11 +6,11 @@
 // cached chart to the output; only clear the cache). Every failure ends the
 // process through the fatal exit.
 //
-// The chart parameter record (version 1) identifies a chart in the cache.
+// The chart parameter record (version 2) identifies a chart in the cache.
 // Integers are 32-bit little-endian, doubles and floats their IEEE bytes
 // least significant first, flags one byte 0 or 1, strings wide records
 // (io/string_records.h):
-//   version 1; the word 0x04010000 (bytes 00 00 01 04); animate, protect,
+//   version 2; the word 0x04010000 (bytes 00 00 01 04); animate, protect,
 //   compress (1 byte each); looping, width, height, frame rate, JPEG
 //   quality, PNG level, format (4 bytes each, as parsed); the style file
 //   name as given; the low 32 bits of its modification time in seconds (0
@@ -18,9 +18,11 @@
 //   flags, each followed by its double only when set; the title, the
 //   subtitle and the four axis-title entries of the record; the category
 //   count and texts; the series count and per series its caption, then its
-//   Y and its X values, each as a count followed by one entry per value:
-//   1 for a missing value, 2 and the value as a float for a date, 0 and the
-//   value as a double otherwise.
+//   Y, its X and its Z values (bubble sizes), each as a count followed by
+//   one entry per value: 1 for a missing value, 2 and the value as a float
+//   for a date, 0 and the value as a double otherwise. Version 1 left the
+//   Z values out, so that bubble charts differing only in their sizes were
+//   served one another's chart.
 // What it leaves out (the data file's name, the separators) does not tell
 // cached charts apart: the data enters through the categories and series.
 #ifndef KLV_APP_CLI_CACHE_BINDING_H
@@ -41,7 +43,7 @@ class ZBOutStreamBase;
 class FCGenCacheItf2 : public FCGenCacheClient {
 public:
     int code;                    // error code of the last report; 0
-    ZBStringW text;              // directory named by the last report; empty
+    ZBStringW text;              // what the last report names (a directory or a file, with its cause); empty
     FCGenCmdLine const* record;  // the run's options; not owned
     FCChartArea* chart;          // the chart; not owned
     FCData* data;                // the chart's data; not owned
@@ -59,14 +61,18 @@ public:
     int report_InvalidDocRootDir(ZBStringW const& directory) override;
     // Code 151 with the directory; 151 - 100000.
     int report_CannotMakeDir(ZBStringW const& directory) override;
-    // Code 145 with the directory; 145 - 100000.
-    int report_CannotWriteToDir(ZBStringW const& directory) override;
+    // Code 145 with the path, followed by ": " and the cause when there is
+    // one; 145 - 100000.
+    int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override;
     // Code 146, text emptied; 146 - 100000.
     int report_DiskFull() override;
     // Writes the chart parameter record of the run.
     void packChartParams(ZBOutMemStream& stream) override;
-    // Makes the chart into the file at path through output; a failure ends
-    // the process. 0, also for a format without a writer.
+    // Makes the chart into the file at path through output, which writes
+    // it as every chart output is written (write_result.h: a temporary
+    // renamed over the name once complete); a failure ends the process, so
+    // the whole chart stands at the path when this returns. 0, also for a
+    // format without a writer, which the options never select.
     int exportAsFile(ZBStringW const& path) override;
 };
 
@@ -76,13 +82,15 @@ void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& out, FCDa
 
 // Applies the record's cache options to settings (document root, cache
 // name, private directory, size limit in kilobytes), then either clears the
-// cache, leaving location and fileName untouched, or answers the request
+// cache (FCGenCacheSettings::clearCache with the client: 145 when it may
+// not), leaving location and fileName untouched, or answers the request
 // through the engine: location receives the cache name, a '/' when that
 // does not end in a separator, and the chart file's name; fileName, when
 // given, the name alone. Ends the process on every failure: 140 "Incorrect
 // usage: Document root pathname is required" without a document root; from
-// the reports 144, 145 and 151 naming the directory, 146, and any other code
-// (140 for a document root that is no directory) with the message "Error".
+// the reports 144 and 151 naming the directory, 145 naming the directory or
+// file with what stands there and why, 146, and any other code (140 for a
+// document root that is no directory) with the message "Error".
 void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
                        ZBStringW& location, ZBStringW* fileName = nullptr, FCGenChartOutput output = fcGenOutputChart);
 
@@ -98,8 +106,8 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
 
 // The clear road, for the clear-cache option off the print road: applies
 // the record's cache options and clears the cache and the private directory
-// through fcGenCacheRequest (140 without a document root), writes nothing
-// and exits with status 0.
+// through fcGenCacheRequest (140 without a document root, 145 when this
+// process may not clear it), writes nothing and exits with status 0.
 [[noreturn]] void fcGenClearRoad(FCGenCmdLine const& record, FCGenCacheSettings& settings);
 
 // The copy road: the cached chart, read from the cache directory where the

@@ -26,7 +26,7 @@ wchar_t const kUsage[] =
     L"  Specify the output filename\n"
     L"\n"
     L"  ~f  <format_name>       ~~format <format_name>\n"
-    L"  Specify the output format: svg, jpg, png, swf, pdf (if not specified, filename extension used)\n"
+    L"  Specify the output format: svg, jpg, png, bmp, swf, pdf (if not specified, filename extension used)\n"
     L"\n"
     L"  ~a  <bool>              ~~animate <bool>\n"
     L"  Flag: Animate or not the chart. <bool> is true or false\n"
@@ -100,9 +100,11 @@ wchar_t const kUsage[] =
     L"  ~~vaxis-title <title>\n"
     L"  Specify the title of the vertical axis.\n"
     L"\n"
-    L"  Option values, these texts among them, are percent-decoded: %%XX is the\n"
-    L"  character of hexadecimal code XX, %%%% and %%25 are a percent sign, and a %%\n"
-    L"  without two hexadecimal digits after it is dropped (write 5%%%% for 5%%).\n"
+    L"  Option values, these texts among them, and file names are percent-decoded:\n"
+    L"  %%XX is the character of hexadecimal code XX (after ~utf8 a byte of UTF-8\n"
+    L"  text), %%%% and %%25 are a percent sign, a %% before two characters that are\n"
+    L"  not both hexadecimal digits is dropped, and a %% with fewer than two\n"
+    L"  characters after it ends the value (write 5%%%% for 5%%).\n"
     L"\n"
     L"  ~~axis-min <axis> <value>\n"
     L"  Specify axis minimum value. (axis=0 for horiz, 1 for vert)\n"
@@ -135,16 +137,28 @@ wchar_t const kUsage[] =
     L"  Clear the cache and exit without generating a chart\n"
     L"\n"
     L"  ~~use-cache\n"
-    L"  Cache the generated chart (always actvated with html-tag). \n"
+    L"  Write the chart from the cache, made there first when missing (requires a\n"
+    L"  document root; ForceCache=1 in klvchart.ini sets it for every run)\n"
     L"\n"
     L"  ~~fonts <directories>\n"
     L"  Specify the TrueType font directories by a colon-separated list\n"
     L"\n"
     L"  ~~install-dir <directory>\n"
-    L"  Specify the installation directory (default: /usr/local/KelvoChart)\n"
+    L"  Specify the installation directory (default: KELVO_CHART_HOME when it is\n"
+    L"  set, else the directory of the program file)\n"
+    L"\n"
+    L"  ~int\n"
+    L"  Run the batch protocol: commands on standard input, answers on standard output\n"
+    L"\n"
+    L"  ~utf8\n"
+    L"  The arguments after it are percent-encoded UTF-8 (with ~int: the batch starts\n"
+    L"  in its UTF-8 text mode)\n"
     L"\n"
     L"  ~h                      ~~help\n"
     L"  Display this help\n"
+    L"\n"
+    L"  ~~rawversion\n"
+    L"  Print the bare version number on standard output\n"
     L"\n"
     L"  ~v                    ~~version\n"
     L"  Display version information";
@@ -275,9 +289,6 @@ int formatOfName(wchar_t const* name)
 }
 
 wchar_t const* const kAxisKinds[3] = {L"min", L"max", L"cross"};
-
-// The axis slot of an option's axis number (0 to 2).
-int const kSlotOfAxisNumber[3] = {kFCGenSlotHAxis1, kFCGenSlotVAxis1, kFCGenSlotHAxis2};
 
 // The largest magnitude an axis bound keeps.
 double const kMaxAxisValue = 1e30;
@@ -505,7 +516,8 @@ bool FCGenCmdLine::takeAxisBound(int kind, FCGenParseResult& result)
     takeValue(valueText, true);
     int number = 0;
     zbx_wparse_int(numberText.getChars(), &number);
-    if (number < 0 || number > 2) {
+    int slot = fcGenAxisSlot(number);
+    if (slot < 0) {
         result.stop = kFCGenParseError;
         result.error = kFCGenErrAxisNumber;
         return false;
@@ -524,7 +536,6 @@ bool FCGenCmdLine::takeAxisBound(int kind, FCGenParseResult& result)
         value = kMaxAxisValue;
     else if (value < -kMaxAxisValue)
         value = -kMaxAxisValue;
-    int slot = kSlotOfAxisNumber[number];
     if (kind == 0) {
         fixedMinimum[slot] = true;
         minimum[slot] = value;
@@ -816,4 +827,10 @@ void FCGenCmdLine::printUsage()
     fcPrintBanner();
     zbx_fputws(L"\n", stderr);
     zbx_fputws(getUsage(fcGenGetProgramPath()).getChars(), stderr);
+}
+
+int fcGenAxisSlot(int number)
+{
+    int const slots[kFCGenAxisNumbers] = {kFCGenSlotHAxis1, kFCGenSlotVAxis1, kFCGenSlotHAxis2};
+    return number >= 0 && number < kFCGenAxisNumbers ? slots[number] : -1;
 }

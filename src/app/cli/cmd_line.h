@@ -34,6 +34,12 @@ constexpr int kFCGenSlotVAxis2 = 1;
 constexpr int kFCGenSlotHAxis1 = 2;
 constexpr int kFCGenSlotHAxis2 = 3;
 
+// Axis numbers of the axis-bound options: 0 to kFCGenAxisNumbers - 1.
+constexpr int kFCGenAxisNumbers = 3;
+// The axis slot of an option's axis number: 0 (horizontal) slot 2, 1
+// (vertical) slot 0, 2 slot 3; -1 for another number.
+int fcGenAxisSlot(int number);
+
 // Entries of the axis-title pairs that options set.
 constexpr int kFCGenHAxisTitle = 0; // "haxis-title"
 constexpr int kFCGenVAxisTitle = 2; // "vaxis-title"

@@ -112,13 +112,12 @@ void fcGenWriteSvg(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     chart.transparentBackground = background;
 
     SvgJob job = {&chart, !record.animate, record.compress};
-    int result = fcGenProduceResult(outputName, produceSvg, &job);
+    int cause = 0;
+    int result = fcGenProduceResult(outputName, produceSvg, &job, &cause);
     if (result < 0)
         documentNotMade(record, outputName, refused);
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateFile, outputName.getChars());
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, outputName.getChars());
+        fcGenOutputFailed(record, result, outputName, cause);
     style->animate = animate;
 }
 

@@ -71,7 +71,7 @@ constexpr FCGenError kFCGenErrAxisNumber = {134, L"Incorrect usage: axis-%s numb
 constexpr FCGenError kFCGenErrAxisValue = {134, L"Incorrect usage: axis-%s value is incorrect"};
 
 // Usage: a format name that names no format.
-constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid format name (swf,jpg,png)"};
+constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)"};
 
 // Data, fonts, style file.
 // The data could not be read: the file's name (or "(standard input)") and
@@ -86,8 +86,10 @@ constexpr FCGenError kFCGenErrFontsMissing = {115, L"Unable to initialize fonts 
 // in the installation's styles directory, then the name itself), separated
 // by ", ".
 constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file %s (files tried: %s)"};
-constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file"};
-constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format"};
+// The style file loaded last (the name itself, ".kcs" added to a name
+// without extension).
+constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file: %s"};
+constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format: %s"};
 constexpr FCGenError kFCGenErrStyleVersion = {
     120, L"A newer version of the application is needed to read the style file"};
 
@@ -101,6 +103,10 @@ constexpr FCGenError kFCGenErrSwfTooManyObjects = {
 constexpr FCGenError kFCGenErrCreateFile = {121, L"Unable to create file %s"};
 constexpr FCGenError kFCGenErrCreateImageFile = {121, L"Unable to create image file %s"};
 constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writting to file %s"};
+// The same with the system's reason (app/cli/write_result.h) after the name.
+constexpr FCGenError kFCGenErrCreateFileBecause = {121, L"Unable to create file %s: %s"};
+constexpr FCGenError kFCGenErrCreateImageFileBecause = {121, L"Unable to create image file %s: %s"};
+constexpr FCGenError kFCGenErrWriteFileBecause = {122, L"An error occurred while writting to file %s: %s"};
 constexpr FCGenError kFCGenErrPicture = {139, L"Error: Cannot generate picture from chart"};
 // "%s" is "JPG", "PNG" or "BMP".
 constexpr FCGenError kFCGenErrPictureFormat = {139, L"Error: Cannot generate %s picture from chart"};

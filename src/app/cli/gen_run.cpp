@@ -13,9 +13,11 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/install_path.h"
 #include "app/cli/program_entry.h"
+#include "app/cli/run_warnings.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/data_notes.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
@@ -40,11 +42,11 @@ void replaceEscapes(ZBStringW& text)
 }
 
 // Loads a wide text into the sheet as the data string and standard input
-// are loaded.
-bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& record)
+// are loaded; what was seen of the text goes to shape.
+bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& record, FCTextShape& shape)
 {
     return sheet.loadText(text.getChars(), static_cast<size_t>(text.getLength()) * sizeof(wchar_t),
-                          record.delimiters, record.ignoreMultDelimiters, true, false, false);
+                          record.delimiters, record.ignoreMultDelimiters, true, false, false, &shape);
 }
 
 // Gives the cell a title text: kind text, value 0, whatever the text says.
@@ -153,16 +155,18 @@ void applyTitleFlag(int given, bool& flag)
 }
 
 // The fatal exit of a style file's load result; tried lists the files
-// tried, for a file that could not be opened.
-[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result, ZBStringW const& tried)
+// tried, for a file that could not be opened; last is the file whose load
+// gave the result.
+[[noreturn]] void styleFailure(FCGenCmdLine const& record, int result, ZBStringW const& tried,
+                               ZBStringW const& last)
 {
     switch (result) {
     case kFCStyleCannotOpen:
         fcGenFatal(&record, kFCGenErrStyleOpen, record.styleFile.getChars(), tried.getChars());
     case kFCStyleNotStyle:
-        fcGenFatal(&record, kFCGenErrStyleNotStyle);
+        fcGenFatal(&record, kFCGenErrStyleNotStyle, last.getChars());
     case kFCStyleBadFormat:
-        fcGenFatal(&record, kFCGenErrStyleFormat);
+        fcGenFatal(&record, kFCGenErrStyleFormat, last.getChars());
     case kFCStyleBadVersion:
         fcGenFatal(&record, kFCGenErrStyleVersion);
     default:
@@ -174,29 +178,8 @@ void applyTitleFlag(int given, bool& flag)
 // standard input) and the cause.
 [[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
 {
-    wchar_t const* cause;
-    switch (status) {
-    case kFCTextMissing:
-        cause = L"no such file";
-        break;
-    case kFCTextDirectory:
-        cause = L"it is a directory";
-        break;
-    case kFCTextEmpty:
-        cause = L"it is empty";
-        break;
-    case kFCTextTooLong:
-        cause = L"it is too long";
-        break;
-    case kFCTextNoMemory:
-        cause = L"out of memory";
-        break;
-    default:
-        cause = L"it cannot be read";
-        break;
-    }
     ZBStringW name = record.dataFile.isEmpty() ? ZBStringW(L"(standard input)") : record.dataFile;
-    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), cause);
+    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), fcTextStatusCause(status));
 }
 
 // The font directories in search order, for a message: their paths
@@ -251,12 +234,15 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
 
 } // namespace
 
-int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area, ZBStringW* tried)
+int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area, ZBStringW* tried,
+                   ZBStringW* last)
 {
     *area = nullptr;
-    ZBStringW ignored;
+    ZBStringW ignored, ignoredLast;
     if (!tried)
         tried = &ignored;
+    if (!last)
+        last = &ignoredLast;
     *tried = ZBStringW();
     ZBStringW name = styleFile;
     ZBStringW drive, directory, title, extension;
@@ -271,6 +257,7 @@ int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCCh
             ZBStringW candidate = CSPath::Combine(CSPath::Combine(installDir, ZBStringW(L"styles")), name);
             *tried = candidate;
             if (zbx_access(candidate, R_OK) == 0) {
+                *last = candidate;
                 result = fcLoadStyleFile(candidate, area, nullptr, nullptr, nullptr, nullptr, nullptr);
                 loaded = result == kFCStyleRead;
             }
@@ -278,6 +265,7 @@ int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCCh
     }
     if (!loaded) {
         *tried = tried->isEmpty() ? name : *tried + L", " + name;
+        *last = name;
         result = fcLoadStyleFile(name, area, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     if (result == kFCStyleRead && *area && (*area)->style)
@@ -338,7 +326,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 }
 
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status)
+                     int* status, FCDataNote* note)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
@@ -346,16 +334,17 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     if (!status)
         status = &ignored;
     *status = kFCTextRead;
+    FCTextShape shape;
 
     if (!record.dataFile.isEmpty()) {
         // "-" is a file of that name, like any other.
         if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false,
-                                status))
+                                status, &shape))
             return false;
     } else if (record.dataStringGiven) {
         ZBStringW text = record.dataString;
         replaceEscapes(text);
-        loadWideText(sheet, text, record);
+        loadWideText(sheet, text, record, shape);
     } else {
         // Read whole and decoded once: pieces read line by line in a fixed
         // buffer would cut a character that straddles two pieces.
@@ -363,18 +352,24 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         if (!fcGenReadDataInput(input, text, status))
             return false;
         *status = kFCTextRead;
-        if (!text.isEmpty() && !loadWideText(sheet, text, record)) {
+        if (!text.isEmpty() && !loadWideText(sheet, text, record, shape)) {
             *status = kFCTextNoMemory;
             return false;
         }
     }
 
+    // The note looks at the title flags before the title lines are made,
+    // so that it sees a first line read as values.
+    sheet.detectTitles(false);
     if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
+        if (note)
+            *note = fcFindDataNote(sheet, shape);
         sheet.detectTitles(true);
     } else {
-        sheet.detectTitles(false);
         applyTitleFlag(record.titlesInFirstRow, sheet.titlesInFirstRow);
         applyTitleFlag(record.titlesInFirstColumn, sheet.titlesInFirstColumn);
+        if (note)
+            *note = fcFindDataNote(sheet, shape);
         sheet.ensureTitles(false);
     }
 
@@ -387,6 +382,11 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         storeSeriesTitles(record, sheet, xy);
     }
     return true;
+}
+
+FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot)
+{
+    return fcGenAxisStyleOfSlot(const_cast<FCPlotAreaStyle&>(plots), slot);
 }
 
 FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot)
@@ -444,10 +444,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
 {
     FCChartArea* area = nullptr;
     if (!record.styleFile.isEmpty()) {
-        ZBStringW tried;
-        int result = fcGenLoadStyle(record.styleFile, installDir, &area, &tried);
+        ZBStringW tried, last;
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area, &tried, &last);
         if (result != kFCStyleRead)
-            styleFailure(record, result, tried);
+            styleFailure(record, result, tried, last);
     } else {
         // A fresh chart, whose series take the built-in style's colours
         // one each rather than all the same.
@@ -465,9 +465,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     // data: the run fails rather than make a chart of part of it.
     uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
+    FCDataNote note;
     if (!record.clearCache) {
         int status = kFCTextRead;
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status))
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &note))
             dataFailure(record, status);
         fcGenApplyTexts(record, *style);
     }
@@ -477,6 +478,14 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     data.setFromDataSource(&source, &sheet, false);
     if (zbx_alloc_failures() != refused)
         dataFailure(record, kFCTextNoMemory);
+
+    // The chart is made as it is; the warnings only say why it will not
+    // show what its data was meant to.
+    if (!record.clearCache) {
+        fcGenWarn(fcGenDataWarning(record, note));
+        if (style->plotAreaStyle)
+            fcGenWarn(fcGenAxisWarning(record, *style->plotAreaStyle));
+    }
 
     fcGenApplyMovieFlags(record, *style);
     return area;

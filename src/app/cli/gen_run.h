@@ -24,6 +24,7 @@
 class FCChartArea;
 class FCChartAreaStyle;
 class FCData;
+struct FCDataNote;
 class FCGenCmdLine;
 class FCPlotAreaStyle;
 class FCRawSheet;
@@ -37,7 +38,9 @@ class FCAxisStyle;
 // (loaded as fcGenLoadStyle does) or a new one, the size, frame-rate and
 // axis-bound options on it, the data imported into data (standard input
 // read from input) with the title options, and the movie flags. With the
-// clear-cache option no data is imported. The caller owns the chart area.
+// clear-cache option no data is imported; otherwise data that gives an
+// empty or a wrong chart, and axis bounds that the chart drops, are warned
+// of on standard error (run_warnings.h). The caller owns the chart area.
 // A style that cannot be loaded, data that cannot be imported and memory
 // running out end the process through the fatal exit.
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data);
@@ -51,9 +54,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
 // the six texts of the style are emptied: on the command line they come
 // from the options only. Returns the last load's result (0 loaded, 1
 // cannot open, 2 not a style file, 3 bad format, 4 version). *tried, when
-// given, receives the files tried in order, separated by ", ".
+// given, receives the files tried in order, separated by ", "; *last, when
+// given, the file whose load gave the result (the last tried).
 int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area,
-                   ZBStringW* tried = nullptr);
+                   ZBStringW* tried = nullptr, ZBStringW* last = nullptr);
 
 // The frame rate, size and axis-bound options on the chart's style. The
 // size changes scale the style's contents with it.
@@ -81,13 +85,16 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 // plot-area style, or null; series titles of a chart whose first plot style
 // is XY go to every other row or column (1, 3, 5, ...). False when the data
 // file cannot be loaded or standard input cannot be held; the cause (a
-// kFCText code) goes to *status when given.
+// kFCText code) goes to *status when given. *note, when given, receives
+// the note on data that gives an empty or a wrong chart
+// (chart/document/data_notes.h), found before the title lines are made.
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status = nullptr);
+                     int* status = nullptr, FCDataNote* note = nullptr);
 
 // The axis style of a slot (0 first vertical, 1 second vertical, 2 first
 // horizontal, 3 second horizontal axis), by name; null for another slot.
 FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot);
+FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot);
 
 // Turns on the axis bounds that the record fixes, slot by slot, with their
 // values; flags are only ever turned on.

@@ -37,7 +37,8 @@ void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     // is one, its header written last over the placeholder at its start;
     // only where the output is written in place is it made in memory first.
     SwfJob job = {&chart, false};
-    int result = fcGenProduceResult(outputName, produceSwf, &job);
+    int cause = 0;
+    int result = fcGenProduceResult(outputName, produceSwf, &job, &cause);
     if (before) {
         *style = *before;
         delete before;
@@ -45,8 +46,6 @@ void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
     if (result < 0)
         fcGenFatal(&record, job.tooManyObjects ? kFCGenErrSwfTooManyObjects
                                                : fcGenFailureCause(kFCGenErrSwf, kFCGenErrSwfNoMemory, refused));
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateFile, outputName.getChars());
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, outputName.getChars());
+        fcGenOutputFailed(record, result, outputName, cause);
 }

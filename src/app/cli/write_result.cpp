@@ -42,15 +42,29 @@ private:
     char* m_block;
 };
 
-// Writes the bytes, flushes and, when close is set, closes the file; true
-// when every step succeeded. The file is closed whatever happened.
-bool writeAll(FILE* file, void const* bytes, size_t count, bool close)
+// The reason of the system call that just failed: errno, EIO when the
+// call left none.
+int lastCause()
 {
-    bool ok = count == 0 || fwrite(bytes, 1, count, file) == count;
-    ok = fflush(file) == 0 && ok;
-    if (close)
-        ok = fclose(file) == 0 && ok;
-    return ok;
+    return errno != 0 ? errno : EIO;
+}
+
+// Writes the bytes, flushes and, when close is set, closes the file; 0
+// when every step succeeded, else the reason of the first that failed. The
+// file is closed whatever happened.
+int writeAll(FILE* file, void const* bytes, size_t count, bool close)
+{
+    int cause = 0;
+    errno = 0;
+    if (count != 0 && fwrite(bytes, 1, count, file) != count)
+        cause = lastCause();
+    errno = 0;
+    if (fflush(file) != 0 && cause == 0)
+        cause = lastCause();
+    errno = 0;
+    if (close && fclose(file) != 0 && cause == 0)
+        cause = lastCause();
+    return cause;
 }
 
 // Makes the temporary file beside target, "<directory>/.<name>.XXXXXX",
@@ -66,12 +80,17 @@ FILE* openTemporary(ZBTemporaryBeside& temporary, char const* target, int mode)
 
 // Writes the bytes in place: the name opened with "wb". A regular file it
 // leads to is removed again when writing fails; devices and pipes never are.
-int writeInPlace(char const* path, void const* bytes, size_t count)
+// The reason of a failure goes to *cause.
+int writeInPlace(char const* path, void const* bytes, size_t count, int* cause)
 {
+    errno = 0;
     FILE* file = fopen64(path, "wb");
-    if (!file)
+    if (!file) {
+        *cause = lastCause();
         return kFCGenErrCreateFile.code;
-    if (writeAll(file, bytes, count, true))
+    }
+    *cause = writeAll(file, bytes, count, true);
+    if (*cause == 0)
         return 0;
     // A partly written chart must not be taken for a whole one.
     CBlock resolved(realpath(path, nullptr));
@@ -104,12 +123,18 @@ void replaceableTarget(char const* path, CBlock* target, int* mode)
     }
 }
 
-// Renames a complete temporary file over the target; removes it when the
-// file was not complete or the rename failed.
-int finishTemporary(bool complete, ZBTemporaryBeside& temporary, CBlock const& target)
+// Renames a complete temporary file (written: 0) over the target; removes
+// it when the file was not complete (written: the reason) or the rename
+// failed. The reason of a failure goes to *cause.
+int finishTemporary(int written, ZBTemporaryBeside& temporary, CBlock const& target, int* cause)
 {
-    if (complete && temporary.replace(target.get()))
-        return 0;
+    *cause = written;
+    if (written == 0) {
+        errno = 0;
+        if (temporary.replace(target.get()))
+            return 0;
+        *cause = lastCause();
+    }
     temporary.remove();
     return kFCGenErrWriteFile.code;
 }
@@ -123,7 +148,7 @@ class GatheringStream : public ZBOutStreamBase {
 public:
     explicit GatheringStream(ZBOutFileStream& file)
         : m_file(file), m_block(static_cast<unsigned char*>(zbx_malloc_hook(kBlock))),
-          m_room(m_block ? kBlock : 0), m_used(0), m_sent(0)
+          m_room(m_block ? kBlock : 0), m_used(0), m_sent(0), m_cause(0)
     {
     }
     ~GatheringStream() override { zbx_free_hook(m_block); }
@@ -136,7 +161,7 @@ public:
         m_sent = 0;
         return m_file.reset();
     }
-    bool flush() override { return drain() && m_file.flush(); }
+    bool flush() override { return drain() && pass(m_file.flush()); }
     // The file stays open: its holder closes it.
     bool close() override { return drain(); }
     bool write(const void* data, int length) override
@@ -157,6 +182,10 @@ public:
         return true;
     }
     int getSentBytes() const override { return m_sent; }
+    // The reason the file stream failed with (errno right after its failed
+    // call); 0 while it has not failed. A stream that failed without it
+    // was marked failed by its writer (a chart that ran out of memory).
+    int cause() const { return m_cause; }
     // Bytes still gathered are patched where they lie; others in the file.
     bool writeAt(int offset, const void* source, int length) override
     {
@@ -182,9 +211,13 @@ private:
         m_used = 0;
         return used == 0 || pass(m_file.write(m_block, used));
     }
-    // The file stream's result, its failure kept as this stream's.
+    // The file stream's result, its failure kept as this stream's. The
+    // file stream keeps the C library's error indicator for a short write,
+    // not its reason: errno, untouched since the failed call, tells it.
     bool pass(bool ok)
     {
+        if (!ok && m_cause == 0)
+            m_cause = lastCause();
         if (!ok && !m_file.isOK())
             setError(m_file.getError());
         return ok;
@@ -195,35 +228,50 @@ private:
     int m_room;             // bytes m_block holds
     int m_used;             // bytes gathered in m_block
     int m_sent;             // bytes accepted so far, wrapping as the file stream counts
+    int m_cause;            // see cause()
 };
 
 } // namespace
 
-int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count)
+int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count, int* cause)
 {
-    if (name.isEmpty())
-        return writeAll(stdout, bytes, count, false) ? 0 : kFCGenErrWriteFile.code;
+    int ignored;
+    if (!cause)
+        cause = &ignored;
+    *cause = 0;
+    if (name.isEmpty()) {
+        *cause = writeAll(stdout, bytes, count, false);
+        return *cause == 0 ? 0 : kFCGenErrWriteFile.code;
+    }
 
     ZBStringA narrow(name);
     char const* path = narrow.getChars();
-    if (narrow.isEmpty())
+    if (narrow.isEmpty()) {
+        // The name could not be copied.
+        *cause = ENOMEM;
         return kFCGenErrCreateFile.code;
+    }
 
     CBlock target;
     int mode;
     replaceableTarget(path, &target, &mode);
     if (!target.get())
-        return writeInPlace(path, bytes, count);
+        return writeInPlace(path, bytes, count, cause);
 
     ZBTemporaryBeside temporary;
     FILE* file = openTemporary(temporary, target.get(), mode);
     if (!file)
-        return writeInPlace(path, bytes, count);
-    return finishTemporary(writeAll(file, bytes, count, true), temporary, target);
+        return writeInPlace(path, bytes, count, cause);
+    return finishTemporary(writeAll(file, bytes, count, true), temporary, target, cause);
 }
 
-int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& out, void* context), void* context)
+int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& out, void* context), void* context,
+                       int* cause)
 {
+    int ignored;
+    if (!cause)
+        cause = &ignored;
+    *cause = 0;
     ZBStringA narrow(name);
     CBlock target;
     int mode = -1;
@@ -235,35 +283,101 @@ int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& o
         ZBOutMemStream memory;
         if (!produce(memory, context))
             return -1;
-        return fcGenSaveResult(name, memory.data, size_t(memory.size));
+        return fcGenSaveResult(name, memory.data, size_t(memory.size), cause);
     }
     // Larger pieces than the library's default buffer: the chart arrives
     // in many short writes.
     setvbuf(file, nullptr, _IOFBF, 1 << 16);
     bool made;
-    bool written;
+    int written = 0;
     {
         ZBOutFileStream out(file);
         GatheringStream gathering(out);
         made = produce(gathering, context);
-        written = gathering.flush();
+        // A stream the file did not fail was failed by the producer, which
+        // marks its output so when the chart finds no memory: the chart was
+        // not made, whatever produce answered.
+        if (!gathering.flush()) {
+            written = gathering.cause();
+            if (written == 0)
+                made = false;
+        }
     }
-    written = fclose(file) == 0 && written;
+    errno = 0;
+    if (fclose(file) != 0 && written == 0)
+        written = lastCause();
     if (!made) {
         // A chart that failed because the file did not take it is a write
         // failure; otherwise it could not be made.
         temporary.remove();
-        return written ? -1 : kFCGenErrWriteFile.code;
+        *cause = written;
+        return written == 0 ? -1 : kFCGenErrWriteFile.code;
     }
-    return finishTemporary(written, temporary, target);
+    return finishTemporary(written, temporary, target, cause);
+}
+
+wchar_t const* fcGenSystemCause(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return L"no such directory";
+    case ENOTDIR:
+        return L"a part of the path is not a directory";
+    case EACCES:
+    case EPERM:
+        return L"permission denied";
+    case EROFS:
+        return L"read-only file system";
+    case EISDIR:
+        return L"it is a directory";
+    case EFBIG:
+        return L"file size limit reached";
+    case ENOSPC:
+        return L"no space left on the device";
+    case EDQUOT:
+        return L"disk quota exceeded";
+    case ENAMETOOLONG:
+        return L"name too long";
+    case ELOOP:
+        return L"too many symbolic links";
+    case EMFILE:
+    case ENFILE:
+        return L"too many open files";
+    case ENOMEM:
+        return L"out of memory";
+    case EIO:
+        return L"input/output error";
+    case EPIPE:
+        return L"the reader has gone (broken pipe)";
+    case ETXTBSY:
+        return L"the file is busy";
+    default: {
+        // Written where no memory is needed: the run may be ending for
+        // the lack of it. The process ends right after the message.
+        static wchar_t text[32] = L"system error ";
+        zbx_itow(error, text + 13);
+        return text;
+    }
+    }
+}
+
+void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& name, int cause, bool imageFile)
+{
+    bool create = result == kFCGenErrCreateFile.code;
+    if (cause == 0)
+        fcGenFatal(&record, !create ? kFCGenErrWriteFile : imageFile ? kFCGenErrCreateImageFile : kFCGenErrCreateFile,
+                   name.getChars());
+    FCGenError const& error = !create   ? kFCGenErrWriteFileBecause
+                              : imageFile ? kFCGenErrCreateImageFileBecause
+                                          : kFCGenErrCreateFileBecause;
+    fcGenFatal(&record, error, name.getChars(), fcGenSystemCause(cause));
 }
 
 bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count)
 {
-    int result = fcGenSaveResult(name, bytes, count);
-    if (result == kFCGenErrCreateFile.code)
-        fcGenFatal(&record, kFCGenErrCreateFile, name.getChars());
+    int cause = 0;
+    int result = fcGenSaveResult(name, bytes, count, &cause);
     if (result != 0)
-        fcGenFatal(&record, kFCGenErrWriteFile, name.getChars());
+        fcGenOutputFailed(record, result, name, cause);
     return true;
 }

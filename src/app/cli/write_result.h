@@ -25,13 +25,29 @@ class ZBOutStreamBase;
 // Writes count bytes to the output named name (UTF-8 on disk, used as
 // given: backslashes are not turned into slashes) or to standard output for
 // the empty name. 0 on success; 121 when the output cannot be created; 122
-// when the bytes could not all be written, flushed and closed.
-int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count);
+// when the bytes could not all be written, flushed and closed. The reason
+// of a failure (an errno value) goes to *cause when given; 0 on success.
+int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count, int* cause = nullptr);
 
-// fcGenSaveResult, ending the process on failure through the fatal exit
-// with record: 121 "Unable to create file %s" or 122 "An error occurred
-// while writting to file %s" with the name. Returns true otherwise.
+// fcGenSaveResult, ending the process on failure through fcGenOutputFailed.
+// Returns true otherwise.
 bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count);
+
+// Ends the run through the fatal exit with record for a result 121 or 122
+// of fcGenSaveResult or fcGenProduceResult: 121 "Unable to create file %s"
+// ("Unable to create image file %s" with imageFile) or 122 "An error
+// occurred while writting to file %s", with the name, then ": " and the
+// system's reason (fcGenSystemCause of cause) when cause is not 0.
+[[noreturn]] void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& name, int cause,
+                                    bool imageFile = false);
+
+// The reason of a failed system call (an errno value) as the system's own
+// stable text: "no such directory" (ENOENT: a directory of the path is
+// missing), "permission denied", "file size limit reached", "no space left
+// on the device", "out of memory" and others; "system error %d" with the
+// number for the rest, in a buffer of its own that the next call for such
+// a number overwrites. Static text; made without memory.
+wchar_t const* fcGenSystemCause(int error);
 
 // Writes a chart as it is produced: produce(out, context) writes the whole
 // chart into out and returns false when it could not be made. Where
@@ -42,7 +58,9 @@ bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void co
 // bytes go to fcGenSaveResult. Returns what fcGenSaveResult returns (122
 // also when produce failed because the temporary file did not take the
 // chart), or -1 when produce failed otherwise; after a failure nothing was
-// written to the output and the temporary file is removed.
-int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& out, void* context), void* context);
+// written to the output and the temporary file is removed. The reason of a
+// 121 or 122 goes to *cause as fcGenSaveResult gives it.
+int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& out, void* context), void* context,
+                       int* cause = nullptr);
 
 #endif

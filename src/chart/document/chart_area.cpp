@@ -139,7 +139,7 @@ FCChartArea::FCChartArea()
     : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(new FCPlotArea()), title(new FCTitle()),
       legend(new FCLegend()), backgroundNode(nullptr), borderNode(nullptr), loopCoverNode(nullptr),
       embeddedFonts(nullptr), selectionReps(nullptr), wantSelectionReps(false), selection(new FCSelection()),
-      transparentBackground(true), spare(false), tooManyObjects(false)
+      transparentBackground(true), spare(false), tooManyObjects(false), leastDepths(0)
 {
     if (title)
         title->owner = this;
@@ -464,6 +464,7 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
 void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
 {
     tooManyObjects = false;
+    leastDepths = 0;
     if (!data || !style || !style->isComplete() || !scene || !scene->lib || !scene->root || !plotArea || !title ||
         !legend)
         return;
@@ -494,7 +495,8 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
     // whose plots certainly need more, as their data and the layout tell,
     // fails here rather than once every node is made and the compiler
     // counts them: the build would cost time and memory for nothing.
-    if (forMovie && data->series.count > 0 && plotArea->leastMovieDepths(data, animate) > kFGMaxMovieObjects) {
+    leastDepths = forMovie && data->series.count > 0 ? plotArea->leastMovieDepths(data, animate) : 0;
+    if (leastDepths > kFGMaxMovieObjects) {
         scene->detachAll();
         tooManyObjects = true;
         scene->incomplete = true;

@@ -74,6 +74,9 @@ public:
     bool tooManyObjects;             // the last build was a movie's and stopped after the layout: its
                                      //   plots certainly need more display depths than a movie holds
                                      //   (kFGMaxMovieObjects); the scene is then incomplete; false
+    int64_t leastDepths;             // the display depths the plots of the last build certainly take in
+                                     //   a movie, as counted before any node was made
+                                     //   (FCPlotArea::leastMovieDepths); 0 unless it was a movie's
 
     // An empty scene, the plot area, the title and the legend, a style
     // record with its defaults whose element styles they use, a new

@@ -40,6 +40,21 @@ enum : int {
     kFCTextNoMemory = 6,
 };
 
+// The cause of a status other than kFCTextRead, for a message: "no such
+// file", "it is a directory", "it is empty", "it cannot be read", "it is
+// too long", "out of memory". Static text.
+wchar_t const* fcTextStatusCause(int status);
+
+// What the text loader saw of a text besides its cells: the marks of a
+// text that is not in the form the loader reads (data_notes.h).
+struct FCTextShape {
+    bool zeroCut = false;      // a zero character ended the text with more characters after it (UTF-16 text)
+    bool crLines = false;      // more carriage returns stand inside lines than lines end with a line feed: the
+                               // lines end with a carriage return alone
+    bool otherNumbers = false; // a field of another form than a plain number (a sign, digits, one decimal
+                               // separator) was read as a number: one with units, separators, or cut short
+};
+
 class FCDataSource;
 class ZBDecodeBudget;
 class ZBInStreamBase;
@@ -206,16 +221,18 @@ public:
     // Reads a file (at most kFCMaxTextFileBytes) and loads it with
     // loadText. False, the sheet untouched, when it cannot be opened, is a
     // directory, holds no byte (a wide file: fewer than 4), is too long, or
-    // memory runs out; the cause then goes to *status when given.
+    // memory runs out; the cause then goes to *status when given. What
+    // loadText saw goes to *shape when given.
     bool loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide, bool detectTitles,
-                      int* status = nullptr);
+                      int* status = nullptr, FCTextShape* shape = nullptr);
     // Replaces the content by the delimited text of size bytes (wide: 32-bit
     // characters; narrow: UTF-8, and a delimiter outside ASCII splits only
     // at its whole sequence). Every character of delimiters separates
     // fields; merge makes a run of them one. A zero character ends the text.
-    // False (the sheet empty) when memory ran out.
+    // False (the sheet empty) when memory ran out. *shape, when given,
+    // receives what was seen of the text.
     bool loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
-                  bool invariant, bool detectTitles);
+                  bool invariant, bool detectTitles, FCTextShape* shape = nullptr);
 
     // --- Data sheet record (raw_sheet_record.cpp) ----------------------------
     // The record in which a style file carries its chart's data: counts,

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <sys/stat.h>
 
 #include "base/checked_size.h"
@@ -154,6 +155,47 @@ wchar_t const* findStop(wchar_t const* begin, wchar_t const* end)
     while (p < end && *p)
         ++p;
     return p;
+}
+
+// The first c in [begin, end), or null.
+char const* findChar(char const* begin, char const* end, char c)
+{
+    return static_cast<char const*>(memchr(begin, c, size_t(end - begin)));
+}
+
+wchar_t const* findChar(wchar_t const* begin, wchar_t const* end, wchar_t c)
+{
+    return wmemchr(begin, c, size_t(end - begin));
+}
+
+// What a text [begin, end) shows of its form: a zero character before its
+// end with more characters after it (the mark of UTF-16 text read as
+// UTF-8: most of it never reaches the loader), and carriage returns inside
+// lines (a return right before a line feed, or at the text's end, ends a
+// line as the loader reads it) that outnumber the line feeds. Most texts
+// hold no return inside a line, and only a search for returns reads them
+// whole.
+template <class C>
+void measureShape(C const* begin, C const* end, FCTextShape* shape)
+{
+    C const* stop = findStop(begin, end);
+    for (C const* p = stop; p < end; ++p) {
+        if (*p != 0) {
+            shape->zeroCut = true;
+            break;
+        }
+    }
+    int64_t returns = 0;
+    for (C const* p = findChar(begin, stop, C('\r')); p; p = findChar(p + 1, stop, C('\r'))) {
+        if (p + 1 < stop && p[1] != C('\n'))
+            ++returns;
+    }
+    if (returns == 0)
+        return;
+    int64_t feeds = 0;
+    for (C const* p = findChar(begin, stop, C('\n')); p && feeds < returns; p = findChar(p + 1, stop, C('\n')))
+        ++feeds;
+    shape->crLines = returns > feeds;
 }
 
 template <class C>
@@ -310,9 +352,11 @@ bool storePlainText(wchar_t const* begin, wchar_t const* end, ZBStringW& text, C
 }
 
 // The line and field loops of loadText for narrow (char) or wide text.
+// A number read from a field of another form than a plain number sets
+// *otherNumbers.
 template <class C>
 bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
-               bool invariant)
+               bool invariant, bool* otherNumbers)
 {
     C const* stop = findStop(begin, end);
     ZBStringW text;
@@ -363,8 +407,12 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
             }
             if (!fieldText(q, fieldEnd, fieldEnd < end, text))
                 return false;
-            if (!text.isEmpty())
-                sheet.setCellText(sheet.getCell(line, j), text, invariant);
+            if (!text.isEmpty()) {
+                Cell* cell = sheet.getCell(line, j);
+                sheet.setCellText(cell, text, invariant);
+                if (cell->kind == kFCCellNumber)
+                    *otherNumbers = true;
+            }
         }
 
         if (!lineFeed)
@@ -382,9 +430,10 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
 } // namespace
 
 bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
-                          bool invariant, bool detectTitles)
+                          bool invariant, bool detectTitles, FCTextShape* shape)
 {
     clear();
+    FCTextShape seen;
     bool loaded = true;
     if (text && size > size_t(INT32_MAX)) {
         // Sizes are 32-bit counts throughout; a longer text is not split.
@@ -396,7 +445,9 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
             loaded = false;
         } else if (reinterpret_cast<uintptr_t>(text) % alignof(wchar_t) == 0) {
             wchar_t const* chars = static_cast<wchar_t const*>(text);
-            loaded = loadLines(*this, chars, chars + n, set, merge, invariant);
+            loaded = loadLines(*this, chars, chars + n, set, merge, invariant, &seen.otherNumbers);
+            if (shape)
+                measureShape(chars, chars + n, &seen);
         } else {
             // Characters are read in place only where they are aligned.
             ZBTArray<wchar_t> aligned;
@@ -405,14 +456,20 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
                 loaded = false;
             } else {
                 memcpy(aligned.data, text, n * sizeof(wchar_t));
-                loaded = loadLines(*this, aligned.data, aligned.data + n, set, merge, invariant);
+                loaded = loadLines(*this, aligned.data, aligned.data + n, set, merge, invariant, &seen.otherNumbers);
+                if (shape)
+                    measureShape(aligned.data, aligned.data + n, &seen);
             }
         }
     } else if (text && !wide && size > 0) {
         Delimiters set(delimiters, false);
         char const* chars = static_cast<char const*>(text);
-        loaded = !set.failed && loadLines(*this, chars, chars + size, set, merge, invariant);
+        loaded = !set.failed && loadLines(*this, chars, chars + size, set, merge, invariant, &seen.otherNumbers);
+        if (shape)
+            measureShape(chars, chars + size, &seen);
     }
+    if (shape)
+        *shape = loaded ? seen : FCTextShape();
     if (!loaded) {
         // Half a table would be charted as if it were the data.
         clear();
@@ -426,16 +483,36 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
 }
 
 bool FCRawSheet::loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide,
-                              bool detectTitles, int* status)
+                              bool detectTitles, int* status, FCTextShape* shape)
 {
+    if (shape)
+        *shape = FCTextShape();
     ZBTArray<char> buffer;
     int read = readWholeFile(path, wide, buffer);
     if (read == kFCTextRead && !loadText(buffer.data, size_t(buffer.count), delimiters, merge, wide, false,
-                                         detectTitles))
+                                         detectTitles, shape))
         read = kFCTextNoMemory;
     if (status)
         *status = read;
     return read == kFCTextRead;
+}
+
+wchar_t const* fcTextStatusCause(int status)
+{
+    switch (status) {
+    case kFCTextMissing:
+        return L"no such file";
+    case kFCTextDirectory:
+        return L"it is a directory";
+    case kFCTextEmpty:
+        return L"it is empty";
+    case kFCTextTooLong:
+        return L"it is too long";
+    case kFCTextNoMemory:
+        return L"out of memory";
+    default:
+        return L"it cannot be read";
+    }
 }
 
 bool FCRawSheet::readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out)

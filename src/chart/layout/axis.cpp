@@ -9,6 +9,7 @@
 #include "chart/document/chart_data.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
+#include "chart/layout/text_fit.h"
 #include "chart/styles/axis_style.h"
 #include "scene/node.h"
 #include "scene/scene.h"
@@ -34,8 +35,8 @@ FCChartAreaStyle* chartStyleOf(FCPlotArea const* area)
 // --- Records -----------------------------------------------------------------
 
 FCAxis::AxisLabel::AxisLabel()
-    : left(0), right(0), top(0), bottom(0), textWidth(0), textHeight(0), boxWidth(0), boxHeight(0), heightDx(0),
-      heightDy(0), node(nullptr)
+    : hidden(false), left(0), right(0), top(0), bottom(0), textWidth(0), textHeight(0), boxWidth(0), boxHeight(0),
+      heightDx(0), heightDy(0), node(nullptr)
 {
 }
 
@@ -56,7 +57,8 @@ FCAxis::AxisTick::~AxisTick()
 FCAxis::FCAxis(bool horizontal_, bool primary_)
     : plotArea(nullptr), style(nullptr), horizontal(horizontal_), primary(primary_), categoryAxis(false),
       xValuesAxis(false), shown(true), noData(true), labelFontSize(160), titleFontSize(160), onTicks(false),
-      axisNode(nullptr), titleWidth(0), titleHeight(0), titleNode(nullptr), farSide(false)
+      axisNode(nullptr), titleWidth(0), titleHeight(0), titleNode(nullptr), farSide(false), labelRoom(INT32_MAX),
+      roomBefore(INT32_MAX), roomAfter(INT32_MAX), givingWay(false)
 {
 }
 
@@ -146,9 +148,96 @@ void FCAxis::makeCategoryLabels(FCData* data)
             delete label;
             return;
         }
-        if (d < categories)
-            label->text = data->categories[int(d)];
+        if (d < categories) {
+            label->full = data->categories[int(d)];
+            label->text = label->full;
+        }
     }
+}
+
+void FCAxis::restoreLabels()
+{
+    givingWay = false;
+    if (!categoryAxis)
+        return;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        if (label) {
+            label->text = label->full;
+            label->hidden = false;
+        }
+    }
+}
+
+int32_t FCAxis::labelWidth(wchar_t const* text) const
+{
+    return style ? style->labelFrame.getTextBoxWidth(style->labelFont, labelFontSize, text) : 0;
+}
+
+namespace {
+
+int32_t measureLabel(void const* axis, wchar_t const* text)
+{
+    return static_cast<FCAxis const*>(axis)->labelWidth(text);
+}
+
+} // namespace
+
+void FCAxis::cutLabels(int64_t room, int64_t firstRoom, int64_t lastRoom)
+{
+    if (!style)
+        return;
+    ZBStringW ellipsis = fcEllipsis(style->labelFont);
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        if (!label || label->hidden)
+            continue;
+        int64_t r = room;
+        if (i == 0 && firstRoom < r)
+            r = firstRoom;
+        if (i == labels.count - 1 && lastRoom < r)
+            r = lastRoom;
+        label->text = fcCutText(label->full, r, ellipsis, measureLabel, this);
+        if (label->text.getLength() == 0 && label->full.getLength() != 0)
+            label->hidden = true;
+    }
+    measureLabelBoxes();
+}
+
+void FCAxis::thinLabels(int64_t every)
+{
+    if (every <= 1)
+        return;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        if (label && i % every != 0) {
+            label->hidden = true;
+            label->text = ZBStringW();
+        }
+    }
+}
+
+void FCAxis::hideLabels()
+{
+    for (int i = 0; i < labels.count; ++i) {
+        if (labels.data[i]) {
+            labels.data[i]->hidden = true;
+            labels.data[i]->text = ZBStringW();
+        }
+    }
+    measureLabelBoxes();
+}
+
+bool FCAxis::fitsLabels() const
+{
+    return style && style->labelPosition != kFCAxisLabelsNone && shown && labels.count > 0 && style->tickCount > 1;
+}
+
+int64_t FCAxis::labelBand() const
+{
+    if (!style)
+        return 0;
+    return int64_t(labelRoom) - outsideTickExtent() - style->labelGap;
 }
 
 void FCAxis::measureLabelBoxes()

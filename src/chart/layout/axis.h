@@ -42,11 +42,19 @@ constexpr int32_t kFCMaxMinorDivisions = 100;
 // number above 0, or a step that underflows to 0.
 double fcNiceAxisStep(double min, double max, bool logarithmic, bool includeZero, double reference);
 
+// Whether a value axis keeps the bounds min .. max that a user fixed (or
+// one fixed bound paired with the data's other end): finite numbers, min
+// below max, a finite span a plot can divide by. Bounds that fail are
+// dropped for the data's.
+bool fcAxisBoundsDrawable(double min, double max);
+
 class FCAxis : public FCElement {
 public:
     // One label: its text, its box and its node.
     struct AxisLabel {
-        ZBStringW text;    // label text; empty
+        ZBStringW text;    // label text as drawn: full, or full cut to fit with an ellipsis; empty
+        ZBStringW full;    // the category's whole text (category labels only); empty
+        bool hidden;       // left out so that the labels shown keep apart: no node; false
         int32_t left;      // placed rectangle, twips, inclusive; right = left + boxWidth - 1
         int32_t right;
         int32_t top;
@@ -142,6 +150,15 @@ public:
     ZBTArray<AxisTick*> ticks;     // owned
     bool farSide;                  // set by the plot area: the axis sits at the far end of its
                                    //   crossing axis; ticks, labels and margins switch side; false
+    int32_t labelRoom;             // set by the plot area before each fitting: the most the ticks, the
+                                   //   gap and the labels may reach out from the plot rectangle on the
+                                   //   labels' side, twips; INT32_MAX
+    int32_t roomBefore;            // how far labels may reach past the axis' left end (a horizontal
+    int32_t roomAfter;             //   axis) or top end (a vertical one), and past its other end,
+                                   //   twips; set with labelRoom; INT32_MAX
+    bool givingWay;                // the category labels are laid out to give way to the plot (cut
+                                   //   with an ellipsis, turned upright, every k-th shown) instead of
+                                   //   as the style fits them; set by fitLabels; false
 
     // The defaults above.
     FCAxis(bool horizontal_, bool primary_);
@@ -194,6 +211,21 @@ public:
     void measureTitle();
     // Deletes every label and frees the list.
     void deleteLabels();
+    // Category labels take their whole texts again and all show; givingWay
+    // is cleared.
+    void restoreLabels();
+    // Whether the labels as fitted lie over each other or are drawn below
+    // the least readable size, in the plot rectangle of now; false for an
+    // axis without shown labels.
+    virtual bool labelsCrowded() const = 0;
+    // The text box width of text at labelFontSize, twips.
+    int32_t labelWidth(wchar_t const* text) const;
+    // Whether labels are fitted at all: a style with a label position, the
+    // axis shown, labels, and more than one tick position.
+    bool fitsLabels() const;
+    // The most the labels may reach out across the axis: labelRoom less the
+    // outside ticks and the label gap (may be 0 or less).
+    int64_t labelBand() const;
 
     // --- Scene ---
 
@@ -238,6 +270,16 @@ protected:
     int32_t largestBoxWidth() const;
     // The sign factor of the rotated-label overhang walk.
     int overhangFactor() const;
+    // Cuts the text of every shown label whose text box at labelFontSize is
+    // wider than room (the first label: firstRoom, the last: lastRoom, when
+    // smaller) to fit with an ellipsis, and measures the labels again; a
+    // label that not even the ellipsis fits is hidden.
+    void cutLabels(int64_t room, int64_t firstRoom, int64_t lastRoom);
+    // Hides every label but each every-th, counted from the first (1 hides
+    // none).
+    void thinLabels(int64_t every);
+    // Hides every label and measures them again.
+    void hideLabels();
 };
 
 #endif

@@ -397,6 +397,9 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
         FCAxis::AxisLabel& label = *labels.data[i];
         // A second draw without a new layout starts the label afresh.
         delete label.node;
+        label.node = nullptr;
+        if (label.hidden)
+            continue;
         label.node = new FGNode();
         if (!label.node)
             continue;

@@ -240,16 +240,14 @@ bool alignScale(FCAxisStyle& s, bool userStep, bool percent, bool includeZero, d
     return true;
 }
 
-// Whether the user's bounds min .. max (or a bound paired with the data's
-// other end) give a scale a plot can draw: a range of finite numbers, of a
-// finite span at least kMinAxisSpan.
-bool drawableRange(double min, double max)
+} // namespace
+
+// A range of finite numbers, of a finite span at least kMinAxisSpan.
+bool fcAxisBoundsDrawable(double min, double max)
 {
     return min < max && std::isfinite(min) && std::isfinite(max) && max - min >= kMinAxisSpan
            && std::isfinite(max - min);
 }
-
-} // namespace
 
 void FCAxis::fitScale(bool percent, bool includeZero, double reference)
 {
@@ -441,7 +439,7 @@ void FCAxis::prepareScale(FCData* data, ZBTArray<FCPlot*>* axisPlots, FCAxis* cr
     // largest double): the data's bounds then.
     double min = s.fixedMinimum ? s.minimum : lo;
     double max = s.fixedMaximum ? s.maximum : hi;
-    if ((s.fixedMinimum || s.fixedMaximum) && !drawableRange(min, max)) {
+    if ((s.fixedMinimum || s.fixedMaximum) && !fcAxisBoundsDrawable(min, max)) {
         s.fixedMinimum = false;
         s.fixedMaximum = false;
         min = lo;

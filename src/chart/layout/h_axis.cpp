@@ -1,8 +1,10 @@
 #include "chart/layout/h_axis.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "chart/layout/layout_math.h"
+#include "chart/layout/text_fit.h"
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
 
@@ -34,6 +36,19 @@ void FCHAxis::fitLabels()
 {
     if (!style)
         return;
+    restoreLabels();
+    fitAsStyled();
+    if (!categoryAxis || !fitsLabels())
+        return;
+    int64_t rows = stagger ? 2 * int64_t(largestBoxHeight()) + 40 : largestBoxHeight();
+    int64_t before = 0, after = 0;
+    endOverhangs(plotRect(), &before, &after);
+    if (labelsCrowded() || rows > labelBand() || before > roomBefore || after > roomAfter)
+        giveWay();
+}
+
+void FCHAxis::fitAsStyled()
+{
     FCAxisStyle& s = *style;
     int32_t size = s.labelFont.size;
     stagger = false;
@@ -139,56 +154,10 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
     if (!shown) {
         position = kFCAxisLabelsNone;
     } else {
-        // Labels at the ends of the axis may reach beyond the rectangle.
-        if ((!s.alignEndLabels || s.labelAngle != 0) && position != kFCAxisLabelsNone && labels.count > 0
-            && s.tickCount > 1) {
-            int64_t n = s.tickCount - 1;
-            int64_t interval = labelStep();
-            int64_t slot = (int64_t(rect.xmax) - rect.xmin + 1) / n;
-            int64_t rem = n % interval;
-            int64_t s0;
-            int64_t t0;
-            if (!onTicks) {
-                s0 = slot / 2;
-                t0 = (rem != 0 ? fcMulHeld(rem, slot) : fcMulHeld(interval, slot)) - slot / 2;
-            } else {
-                s0 = 0;
-                t0 = fcMulHeld(rem, slot);
-            }
-            AxisLabel const* firstLabel = labels.data[0];
-            AxisLabel const* lastLabel = labels.data[labels.count - 1];
-            if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
-                int64_t a = firstLabel->boxWidth / 2 - s0;
-                if (a > 0)
-                    marginLeft = fcSaturate(a);
-                int64_t b = lastLabel->boxWidth / 2 - t0;
-                if (b > 0)
-                    marginRight = fcSaturate(b);
-            } else if (int64_t(s.labelAngle) * overhangFactor() > 0) {
-                // Slanted labels lean to the left: the walk from the left end.
-                int64_t largest = INT64_MIN;
-                int64_t offset = s0;
-                for (int i = 0; i < labels.count; ++i) {
-                    AxisLabel const* label = labels.data[i];
-                    int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
-                    largest = v > largest ? v : largest;
-                    offset = fcAddHeld(offset, fcMulHeld(interval, slot));
-                }
-                if (largest != 0)
-                    marginLeft = fcSaturate(largest);
-            } else {
-                int64_t largest = INT64_MIN;
-                int64_t offset = t0;
-                for (int i = labels.count - 1; i >= 0; --i) {
-                    AxisLabel const* label = labels.data[i];
-                    int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
-                    largest = v > largest ? v : largest;
-                    offset = fcAddHeld(offset, fcMulHeld(interval, slot));
-                }
-                if (largest > 0)
-                    marginRight = fcSaturate(largest);
-            }
-        }
+        int64_t before = 0, after = 0;
+        endOverhangs(rect, &before, &after);
+        marginLeft = fcSaturate(before);
+        marginRight = fcSaturate(after);
         tickExtents(&fi, &fo);
         if (position != kFCAxisLabelsNone) {
             int64_t h = largestBoxHeight();
@@ -340,4 +309,224 @@ void FCHAxis::placeLabels(FCAxis* crossing)
         label->right = fcSaturate(left + label->boxWidth - 1);
         label->bottom = fcSaturate(top + label->boxHeight - 1);
     }
+}
+
+// --- Labels that give way -----------------------------------------------------
+
+void FCHAxis::endDistances(FGRect const& rect, int64_t* first, int64_t* last) const
+{
+    int64_t n = style->tickCount - 1;
+    int64_t interval = labelStep();
+    int64_t slot = (int64_t(rect.xmax) - rect.xmin + 1) / n;
+    int64_t rem = n % interval;
+    if (!onTicks) {
+        *first = slot / 2;
+        *last = (rem != 0 ? fcMulHeld(rem, slot) : fcMulHeld(interval, slot)) - slot / 2;
+    } else {
+        *first = 0;
+        *last = fcMulHeld(rem, slot);
+    }
+}
+
+void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) const
+{
+    *before = 0;
+    *after = 0;
+    FCAxisStyle const& s = *style;
+    // Labels at the ends of the axis may reach beyond the rectangle.
+    if (!shown || (s.alignEndLabels && s.labelAngle == 0) || s.labelPosition == kFCAxisLabelsNone
+        || labels.count == 0 || s.tickCount <= 1)
+        return;
+    int64_t interval = labelStep();
+    int64_t slot = (int64_t(rect.xmax) - rect.xmin + 1) / (s.tickCount - 1);
+    int64_t s0, t0;
+    endDistances(rect, &s0, &t0);
+    AxisLabel const* firstLabel = labels.data[0];
+    AxisLabel const* lastLabel = labels.data[labels.count - 1];
+    if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
+        int64_t a = firstLabel->boxWidth / 2 - s0;
+        if (a > 0)
+            *before = a;
+        int64_t b = lastLabel->boxWidth / 2 - t0;
+        if (b > 0)
+            *after = b;
+    } else if (int64_t(s.labelAngle) * overhangFactor() > 0) {
+        // Slanted labels lean to the left: the walk from the left end.
+        int64_t largest = INT64_MIN;
+        int64_t offset = s0;
+        for (int i = 0; i < labels.count; ++i) {
+            AxisLabel const* label = labels.data[i];
+            int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
+            largest = v > largest ? v : largest;
+            offset = fcAddHeld(offset, fcMulHeld(interval, slot));
+        }
+        if (largest != 0)
+            *before = largest;
+    } else {
+        int64_t largest = INT64_MIN;
+        int64_t offset = t0;
+        for (int i = labels.count - 1; i >= 0; --i) {
+            AxisLabel const* label = labels.data[i];
+            int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
+            largest = v > largest ? v : largest;
+            offset = fcAddHeld(offset, fcMulHeld(interval, slot));
+        }
+        if (largest > 0)
+            *after = largest;
+    }
+}
+
+bool FCHAxis::labelsCrowded() const
+{
+    if (!fitsLabels())
+        return false;
+    FCAxisStyle const& s = *style;
+    if (labelFontSize < fcLeastTextSize(s.labelFont.size))
+        return true;
+    FGRect rect = plotRect();
+    int64_t interval = categoryAxis ? labelStep() : 1;
+    double d = double(int64_t(rect.xmax) - rect.xmin + 1) * double(interval) / double(s.tickCount - 1);
+    double sine = std::fabs(std::sin(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
+    // Each shown label against the shown one before it in its row.
+    int previous[2] = {-1, -1};
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel const* label = labels.data[i];
+        if (!label || label->hidden)
+            continue;
+        int row = stagger ? i % 2 : 0;
+        int j = previous[row];
+        previous[row] = i;
+        if (j < 0)
+            continue;
+        AxisLabel const* before = labels.data[j];
+        double apart = d * double(i - j);
+        if (s.labelAngle == 0) {
+            // Two rows of labels read as one block of text where the labels
+            // of a row come closer than a font size.
+            double clearance = stagger ? double(labelFontSize) : 0.0;
+            if ((double(label->textWidth) + before->textWidth) / 2 + clearance > apart)
+                return true;
+        } else if (apart * sine < double(label->textHeight)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FCHAxis::giveWay()
+{
+    FCAxisStyle& s = *style;
+    givingWay = true;
+    stagger = false;
+    int32_t size = s.labelFont.size;
+    int32_t least = fcLeastTextSize(size);
+    FGRect rect = plotRect();
+    int64_t width = int64_t(rect.xmax) - rect.xmin + 1;
+    int64_t d = width * labelStep() / (s.tickCount - 1);
+    d = d < 1 ? 1 : d;
+    int64_t band = labelBand();
+    int64_t spaceAtSize = s.labelFont.getGlyphHeight(' ');
+    int32_t e = s.labelFrame.getTextBoxHeight(size);
+    // The longest label at the style's size; each way shows it at most
+    // this wide, scaled to its own size.
+    int64_t longest = 0;
+    for (int i = 0; i < labels.count; ++i) {
+        int64_t w = s.labelFrame.getTextBoxWidth(s.labelFont, size, labels.data[i]->full.getChars());
+        longest = w > longest ? w : longest;
+    }
+    // A label is worth drawing with room for about four characters.
+    auto leastRoom = [](int64_t f) { return 3 * f; };
+    auto every = [d](int64_t need) { return need <= d ? int64_t(1) : (need + d - 1) / d; };
+    auto scaledSize = [size](int64_t room, int64_t need) {
+        return need > room ? int32_t(int64_t(size) * (room > 0 ? room : 0) / need) : size;
+    };
+
+    // Flat, in one row: the style's size unless the band is lower.
+    struct Way {
+        bool possible = false;
+        int32_t angle = 0;
+        int32_t fontSize = 0;
+        int64_t k = 1;     // every k-th label shown
+        int64_t room = 0;  // the text box width each label may take
+        double shows = 0;  // how much of the longest label shows, in font sizes
+    };
+    Way flat;
+    flat.fontSize = scaledSize(band, e);
+    if (flat.fontSize >= least && flat.fontSize > 0) {
+        int64_t sp = spaceAtSize * flat.fontSize / (size > 0 ? size : 1);
+        flat.k = every(leastRoom(flat.fontSize) + sp);
+        flat.room = flat.k * d - sp;
+        flat.possible = true;
+    }
+    // Upright: between the ticks, not below the least size; the label's
+    // length runs across the axis, into the band.
+    Way upright;
+    upright.angle = 90;
+    if (s.automaticAngle || s.labelAngle == 90 || s.labelAngle == -90) {
+        upright.angle = s.automaticAngle ? 90 : s.labelAngle;
+        upright.fontSize = scaledSize(d, int64_t(e) + 80);
+        if (upright.fontSize < least)
+            upright.fontSize = least;
+        upright.k = every(int64_t(s.labelFrame.getTextBoxHeight(upright.fontSize)) + 80);
+        upright.room = band;
+        upright.possible = upright.fontSize > 0 && band >= leastRoom(upright.fontSize);
+    }
+    for (Way* way : {&flat, &upright}) {
+        if (way->possible) {
+            int64_t w = longest * way->fontSize / (size > 0 ? size : 1);
+            way->shows = double(w < way->room ? w : way->room) / double(way->fontSize);
+        }
+    }
+    // Flat labels that show the longest whole, or this many font sizes of
+    // it (some fifteen characters), need not turn.
+    double const flatEnough = longest * flat.fontSize / (size > 0 ? size : 1) <= flat.room
+                                   ? 0.0
+                                   : 8.0;
+    Way chosen;
+    if (!s.automaticAngle && s.labelAngle != 0) {
+        chosen = upright;
+        if (s.labelAngle != 90 && s.labelAngle != -90) {
+            // A slant of the style's own: the text along it, as long as the
+            // band allows.
+            double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
+            double sine = std::fabs(std::sin(a));
+            double cosine = std::fabs(std::cos(a));
+            chosen.angle = s.labelAngle;
+            chosen.fontSize = labelFontSize < least ? least : labelFontSize;
+            double h = s.labelFrame.getTextBoxHeight(chosen.fontSize);
+            chosen.k = every(int64_t(h / sine) + 80);
+            chosen.room = int64_t((double(band) - h * cosine) / sine);
+            chosen.possible = chosen.room >= leastRoom(chosen.fontSize);
+        }
+    } else if (!s.automaticAngle || !upright.possible) {
+        chosen = flat;
+    } else if (!flat.possible) {
+        chosen = upright;
+    } else if (flat.k == 1 && flat.shows >= flatEnough) {
+        // Flat labels read best: kept while they show enough.
+        chosen = flat;
+    } else if (flat.k != upright.k) {
+        chosen = flat.k < upright.k ? flat : upright;
+    } else {
+        chosen = flat.shows >= upright.shows ? flat : upright;
+    }
+
+    if (s.automaticAngle)
+        s.labelAngle = chosen.angle;
+    if (!chosen.possible) {
+        // No way leaves a label readable: none is drawn.
+        hideLabels();
+        return;
+    }
+    labelFontSize = chosen.fontSize;
+    thinLabels(chosen.k);
+    int64_t firstRoom = INT64_MAX, lastRoom = INT64_MAX;
+    if (s.labelAngle == 0) {
+        // The end labels reach no further past the ends than allowed.
+        int64_t s0, t0;
+        endDistances(rect, &s0, &t0);
+        firstRoom = 2 * (s0 + roomBefore);
+        lastRoom = 2 * (t0 + roomAfter);
+    }
+    cutLabels(chosen.room, firstRoom, lastRoom);
 }

@@ -29,7 +29,9 @@ public:
     ~FCHAxis() override;
 
     // Automatic rotation, staggering and font fitting, then
-    // measureLabelBoxes.
+    // measureLabelBoxes. Category labels that come out crowded, smaller
+    // than the least readable size, or reaching further than labelRoom,
+    // roomBefore or roomAfter give way instead (giveWay).
     void fitLabels();
     // The four margins for the plot rectangle rect against the crossing
     // axis.
@@ -45,6 +47,24 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
+    bool labelsCrowded() const override;
+
+private:
+    // The fitting as the style asks for it (fitLabels without giving way).
+    void fitAsStyled();
+    // How far the end labels reach past the left and the right end of the
+    // axis in rect (the overhang margins); 0 for none.
+    void endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) const;
+    // The distance of the first and the last label's centre from the
+    // axis' left and right ends in rect (s0 and t0 of the overhang).
+    void endDistances(FGRect const& rect, int64_t* first, int64_t* last) const;
+    // Lays the category labels out to give way to the plot: flat in one
+    // row at the style's size (made smaller only to fit labelRoom) or
+    // upright (with automatic rotation; the font made smaller to fit
+    // between the ticks, not below the least size), whichever shows more of
+    // the longest label; only every k-th label where the labels would meet
+    // otherwise; each text cut to fit its room with an ellipsis.
+    void giveWay();
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "chart/layout/legend.h"
 
+#include <algorithm>
+
 #include "base/double_convert.h"
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/annotations/selection/selection.h"
@@ -9,6 +11,7 @@
 #include "chart/layout/layout_math.h"
 #include "chart/layout/legend_entries.h"
 #include "chart/layout/legend_style.h"
+#include "chart/layout/text_fit.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
 #include "scene/node.h"
@@ -99,7 +102,8 @@ bool fcLegendSeriesEntry(FCPlotAreaStyle const& plots, FCData const* data, FCPlo
 FCLegend::FCLegend()
     : owner(nullptr), style(nullptr), fontSize(160), visible(false), width(0), height(0), symbolSize(0),
       sampleWidth(0), frameNode(nullptr), insetPercentTop(60), insetPercentBottom(60), insetPercentLeft(100),
-      insetPercentRight(100), insetTop(96), insetBottom(96), insetLeft(160), insetRight(160)
+      insetPercentRight(100), insetTop(96), insetBottom(96), insetLeft(160), insetRight(160),
+      captionRoom(INT32_MAX), entryLimit(INT32_MAX)
 {
     backNodes.owns = false;
     frontNodes.owns = false;
@@ -156,6 +160,103 @@ void FCLegend::frameExtents(int32_t& leftExtent, int32_t& rightExtent, int32_t& 
     rightExtent = frame.sideWidth(kFCBorderRight);
 }
 
+namespace {
+
+// Whether the legend stands beside the plot (1, 2, 5 to 8) or above or
+// below it (3, 4, 9 to 12).
+bool besidePlot(int32_t position)
+{
+    return position == kFCLegendRight || position == kFCLegendLeft || (position >= kFCLegendRightTop
+                                                                       && position <= kFCLegendLeftBottom);
+}
+
+bool abovePlot(int32_t position)
+{
+    return position == kFCLegendTop || position == kFCLegendBottom
+           || (position >= kFCLegendTopLeft && position <= kFCLegendBottomRight);
+}
+
+int32_t measureCaption(void const* legend, wchar_t const* text)
+{
+    FCLegend const* l = static_cast<FCLegend const*>(legend);
+    return l->style->font.getTextWidthAt(text, l->fontSize);
+}
+
+} // namespace
+
+ZBStringW FCLegend::shownCaption(ZBStringW const& text) const
+{
+    if (captionRoom == INT32_MAX || !style)
+        return text;
+    return fcCutText(text, captionRoom, fcEllipsis(style->font), measureCaption, this);
+}
+
+template <class Visit>
+void FCLegend::forEachCaption(FCData* data, int mode, Visit visit) const
+{
+    FCPlotAreaStyle const* plots = fcLegendPlots(owner);
+    // In the order the entries are drawn, which counts where the list is
+    // cut short.
+    bool reverse = style->reverseOrder;
+    if (mode == kFCLegendListsCategories) {
+        CSList<ZBStringW>& categories = data->categories;
+        int count = categories.Count();
+        for (int i = 0; i < count; ++i)
+            visit(categories[reverse ? count - 1 - i : i], nullptr);
+    } else if (mode == kFCLegendListsSeries) {
+        fcForEachSeriesEntry(*plots, data, reverse,
+                             [&](FCLegendEntry const& entry) { visit(*entry.caption, &entry); });
+    }
+}
+
+bool FCLegend::outline(FCData* data, int mode, int64_t* w, int64_t* h, int64_t* captions)
+{
+    int64_t s = fontSize;
+    insetTop = fcClampInt(s * insetPercentTop / 100);
+    insetBottom = fcClampInt(s * insetPercentBottom / 100);
+    insetLeft = fcClampInt(s * insetPercentLeft / 100);
+    insetRight = fcClampInt(s * insetPercentRight / 100);
+
+    EntrySums sums;
+    if (style->visible) {
+        ZBStringW ellipsis = fcEllipsis(style->font);
+        forEachCaption(data, mode, [&](ZBStringW const& caption, FCLegendEntry const* entry) {
+            // Line and XY samples with a marker need room for a line on
+            // both sides of it.
+            if (entry && !entry->plot->legendBox && markerDrawn(entry->seriesStyle->defaultValueStyle.marker))
+                sums.wideSamples = true;
+            if (sums.count < entryLimit)
+                sums.add(style->font, shownCaption(caption), fontSize);
+            else if (sums.count == entryLimit)
+                sums.add(style->font, ellipsis, fontSize);
+        });
+    }
+    if (sums.count == 0)
+        return false;
+
+    int32_t pos = style->position;
+    bool row = style->horizontal && !besidePlot(pos);
+    int64_t rowGap = row ? 0 : s * 30 / 100;
+    symbolSize = fcClampInt(s * 80 / 100);
+    int64_t samples = int64_t(symbolSize) + symbolSize / 2;
+    if (sums.wideSamples && samples < 3 * int64_t(symbolSize))
+        samples = 3 * int64_t(symbolSize);
+    sampleWidth = fcClampInt(samples);
+    int64_t textOffset = int64_t(sampleWidth) + symbolSize / 2;
+
+    int64_t n = sums.count;
+    if (row) {
+        *w = insetLeft + n * textOffset + sums.sum + (n - 1) * s + insetRight;
+        *h = int64_t(insetTop) + s + insetBottom;
+        *captions = sums.sum;
+    } else {
+        *w = insetLeft + textOffset + sums.widest + insetRight;
+        *h = insetTop + n * s + (n - 1) * rowGap + insetBottom;
+        *captions = sums.widest;
+    }
+    return true;
+}
+
 void FCLegend::measure(FCData* data, FGRect const& rect, bool reset)
 {
     if (!style)
@@ -164,91 +265,100 @@ void FCLegend::measure(FCData* data, FGRect const& rect, bool reset)
     FCLegendMode mode = fcLegendMode(plots);
     if (mode == kFCLegendListsCategories && !fcHasCategoryText(data))
         mode = kFCLegendListsNothing;
-    if (reset)
+    if (reset) {
         fontSize = style->font.size;
+        captionRoom = INT32_MAX;
+        entryLimit = INT32_MAX;
+    }
 
-    for (;;) {
-        int64_t s = fontSize;
-        insetTop = fcClampInt(s * insetPercentTop / 100);
-        insetBottom = fcClampInt(s * insetPercentBottom / 100);
-        insetLeft = fcClampInt(s * insetPercentLeft / 100);
-        insetRight = fcClampInt(s * insetPercentRight / 100);
-
-        EntrySums sums;
-        if (style->visible && mode == kFCLegendListsCategories) {
-            CSList<ZBStringW>& categories = data->categories;
-            for (int i = 0; i < categories.Count(); ++i)
-                sums.add(style->font, categories[i], fontSize);
-        } else if (style->visible && mode == kFCLegendListsSeries) {
-            fcForEachSeriesEntry(*plots, data, false, [&](FCLegendEntry const& entry) {
-                sums.add(style->font, *entry.caption, fontSize);
-                // Line and XY samples with a marker need room for a line
-                // on both sides of it.
-                if (!entry.plot->legendBox && markerDrawn(entry.seriesStyle->defaultValueStyle.marker))
-                    sums.wideSamples = true;
-            });
-        }
-        if (sums.count == 0) {
-            visible = false;
-            width = 0;
-            height = 0;
-            return;
-        }
-        visible = true;
-
-        int32_t pos = style->position;
-        bool row = style->horizontal && pos != kFCLegendRight && pos != kFCLegendLeft &&
-                   pos != kFCLegendRightTop && pos != kFCLegendRightBottom && pos != kFCLegendLeftTop &&
-                   pos != kFCLegendLeftBottom;
-        int64_t rowGap = row ? 0 : s * 30 / 100;
-        symbolSize = fcClampInt(s * 80 / 100);
-        int64_t samples = int64_t(symbolSize) + symbolSize / 2;
-        if (sums.wideSamples && samples < 3 * int64_t(symbolSize))
-            samples = 3 * int64_t(symbolSize);
-        sampleWidth = fcClampInt(samples);
-        int64_t textOffset = int64_t(sampleWidth) + symbolSize / 2;
-
-        int64_t n = sums.count;
-        int64_t w, h;
-        if (row) {
-            w = insetLeft + n * textOffset + sums.sum + (n - 1) * s + insetRight;
-            h = int64_t(insetTop) + s + insetBottom;
-        } else {
-            w = insetLeft + textOffset + sums.widest + insetRight;
-            h = insetTop + n * s + (n - 1) * rowGap + insetBottom;
-        }
-        int32_t wc = fcClampInt(w), hc = fcClampInt(h);
-
-        if (reset) {
-            // One shrink, in proportion to the worst overflow; the frame
-            // borders are not part of the test.
-            reset = false;
-            int64_t roomW = int64_t(rect.xmax) - rect.xmin + 1;
-            int64_t roomH = int64_t(rect.ymax) - rect.ymin + 1;
-            float ratio = 1.0f;
-            if (wc > roomW) {
-                float r = float(wc) / float(fcClampInt(roomW));
-                ratio = r > ratio ? r : ratio;
-            }
-            if (hc > roomH) {
-                float r = float(hc) / float(fcClampInt(roomH));
-                ratio = r > ratio ? r : ratio;
-            }
-            int32_t size = zbDoubleToInt(double(float(style->font.size) / ratio));
-            if (size < 1)
-                size = 1;
-            if (size != fontSize) {
-                fontSize = size;
-                continue;
-            }
-        }
-
-        int32_t extentLeft, extentRight, extentTop, extentBottom;
-        frameExtents(extentLeft, extentRight, extentTop, extentBottom);
-        width = fcClampInt(int64_t(wc) + extentLeft + extentRight);
-        height = fcClampInt(int64_t(hc) + extentTop + extentBottom);
+    int64_t w = 0, h = 0, captions = 0;
+    if (!outline(data, mode, &w, &h, &captions)) {
+        visible = false;
+        width = 0;
+        height = 0;
         return;
     }
+    visible = true;
+
+    if (reset) {
+        // One shrink, in proportion to the worst overflow; the frame
+        // borders are not part of the test.
+        int32_t wc = fcClampInt(w), hc = fcClampInt(h);
+        int64_t roomW = int64_t(rect.xmax) - rect.xmin + 1;
+        int64_t roomH = int64_t(rect.ymax) - rect.ymin + 1;
+        float ratio = 1.0f;
+        if (wc > roomW) {
+            float r = float(wc) / float(fcClampInt(roomW));
+            ratio = r > ratio ? r : ratio;
+        }
+        if (hc > roomH) {
+            float r = float(hc) / float(fcClampInt(roomH));
+            ratio = r > ratio ? r : ratio;
+        }
+        int32_t size = zbDoubleToInt(double(float(style->font.size) / ratio));
+        if (size < 1)
+            size = 1;
+        // Not below the least readable size: what still takes too much room
+        // is cut below.
+        int32_t least = fcLeastTextSize(style->font.size);
+        if (size < least)
+            size = least;
+        if (size != fontSize) {
+            fontSize = size;
+            outline(data, mode, &w, &h, &captions);
+        }
+
+        // The plot keeps its share of the chart beside or above the legend.
+        FCChartAreaStyle const* chart = owner ? owner->style : nullptr;
+        int64_t mostW = roomW, mostH = roomH;
+        if (chart && besidePlot(style->position) && mostW > chart->width / kFCPlotShare)
+            mostW = chart->width / kFCPlotShare;
+        if (chart && abovePlot(style->position) && mostH > chart->height / kFCPlotShare)
+            mostH = chart->height / kFCPlotShare;
+        bool row = style->horizontal && !besidePlot(style->position);
+        if (w > mostW) {
+            int64_t room = mostW - (w - captions);
+            if (row)
+                room = captionLevel(data, mode, room);
+            captionRoom = fcClampInt(room > 0 ? room : 0);
+            outline(data, mode, &w, &h, &captions);
+        }
+        if (!row && h > mostH) {
+            // The rows that fit, the last of them the ellipsis.
+            int64_t s = fontSize;
+            int64_t gap = s * 30 / 100;
+            int64_t rows = (mostH - insetTop - insetBottom + gap) / (s + gap);
+            entryLimit = fcClampInt(rows > 1 ? rows - 1 : 0);
+            outline(data, mode, &w, &h, &captions);
+        }
+    }
+
+    int32_t extentLeft, extentRight, extentTop, extentBottom;
+    frameExtents(extentLeft, extentRight, extentTop, extentBottom);
+    width = fcClampInt(fcClampInt(w) + int64_t(extentLeft) + extentRight);
+    height = fcClampInt(fcClampInt(h) + int64_t(extentTop) + extentBottom);
+}
+
+int64_t FCLegend::captionLevel(FCData* data, int mode, int64_t room) const
+{
+    // The widest caption c such that the captions, each cut to c, add up to
+    // room at most: the longest give way first.
+    ZBTArray<int32_t> widths;
+    forEachCaption(data, mode, [&](ZBStringW const& caption, FCLegendEntry const*) {
+        widths.append(style->font.getTextWidthAt(caption.getChars(), fontSize));
+    });
+    if (widths.count == 0 || room <= 0)
+        return 0;
+    std::sort(widths.data, widths.data + widths.count);
+    int64_t below = 0; // the sum of the captions narrower than the level
+    for (int i = 0; i < widths.count; ++i) {
+        int64_t left = widths.count - i;
+        int64_t level = (room - below) / left;
+        if (level <= widths.data[i])
+            return level;
+        below += widths.data[i];
+    }
+    return room;
 }
 
 void FCLegend::place(FGRect const& rect)

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/wide_string.h"
 #include "base/zbx.h"
 #include "chart/document/element.h"
 #include "chart/layout/nodes_array.h"
@@ -61,6 +62,10 @@ public:
     int32_t insetBottom;
     int32_t insetLeft;
     int32_t insetRight;
+    int32_t captionRoom;         // the widest a caption is drawn, twips: a longer one is cut to it with
+                                 //   an ellipsis; INT32_MAX
+    int32_t entryLimit;          // the entries listed: when fewer than there are, an ellipsis follows
+                                 //   the last of them in place of the rest; INT32_MAX
 
     // The defaults above, an empty rectangle, no nodes.
     FCLegend();
@@ -73,9 +78,16 @@ public:
     // Measures the legend for rect (xmin, xmax, ymin, ymax = left, right,
     // top, bottom): visible, the insets, symbolSize, sampleWidth, width and
     // height. With reset the text size starts from the style's font and
-    // shrinks once, in proportion to the worst overflow of rect; without it
-    // the current fontSize is kept.
+    // shrinks once, in proportion to the worst overflow of rect, though not
+    // below the least readable size (text_fit.h); then, should it still
+    // take more than rect, or a legend beside the plot more than a third
+    // of the chart's width (above or below it, of its height), its
+    // captions are cut to fit with an ellipsis, and a column too long for
+    // it lists only the entries that fit, an ellipsis after them. Without
+    // reset fontSize, captionRoom and entryLimit are kept.
     void measure(FCData* data, FGRect const& rect, bool reset);
+    // The caption as drawn: text cut to captionRoom at fontSize.
+    ZBStringW shownCaption(ZBStringW const& text) const;
     // Places the measured legend in rect by the style's position, writes
     // the style's four margins (the room it takes, with the chart's legend
     // gap), moves it by the style's offset and updates the legend's
@@ -102,6 +114,17 @@ private:
                           int64_t baseline);
     // Deletes every node and empties the lists.
     void deleteNodes();
+    // Calls visit(caption, entry) for every entry of the mode (a
+    // FCLegendMode) in order; entry is null for a category.
+    template <class Visit>
+    void forEachCaption(FCData* data, int mode, Visit visit) const;
+    // The insets, symbolSize and sampleWidth at fontSize, and the size
+    // without the frame (w, h) of the entries listed with their captions
+    // as drawn, and the part of w the captions take (a row: their sum, a
+    // column: the widest); false when nothing is listed.
+    bool outline(FCData* data, int mode, int64_t* w, int64_t* h, int64_t* captions);
+    // The caption room at which the captions of a row add up to room.
+    int64_t captionLevel(FCData* data, int mode, int64_t room) const;
 };
 
 #endif

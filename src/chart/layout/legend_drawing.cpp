@@ -5,6 +5,7 @@
 #include "chart/document/chart_data.h"
 #include "chart/layout/legend_entries.h"
 #include "chart/layout/legend_style.h"
+#include "chart/layout/text_fit.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
 #include "scene/node.h"
@@ -118,8 +119,9 @@ void FCLegend::build(FCData* data, FGScene* scene, bool animate)
 
     FCFontStyle const& font = style->font;
     unsigned char color[4] = {font.color.red, font.color.green, font.color.blue, font.color.alpha};
-    // The caption of an entry and the step to the next one.
-    auto caption = [&](ZBStringW const& text, int64_t baseline) {
+    // The caption of an entry as drawn and the step to the next one.
+    auto caption = [&](ZBStringW const& whole, int64_t baseline) {
+        ZBStringW text = shownCaption(whole);
         FGText* character = textOf(textNodes.addTextNode(scene));
         if (character)
             character->addElement(fcClampInt(x + textOffset), fcClampInt(baseline), font.movieFont, fontSize, color,
@@ -128,6 +130,19 @@ void FCLegend::build(FCData* data, FGScene* scene, bool animate)
             x += int64_t(font.getTextWidthAt(text.getChars(), fontSize)) + textOffset + fontSize;
         else
             y += int64_t(fontSize) + rowGap;
+    };
+    // Entries past entryLimit give way to one ellipsis, without a sample.
+    int64_t listed = 0;
+    auto listing = [&]() {
+        if (listed < entryLimit) {
+            ++listed;
+            return true;
+        }
+        if (listed == entryLimit) {
+            ++listed;
+            caption(fcEllipsis(font), y + ascent);
+        }
+        return false;
     };
 
     FCPlotAreaStyle* plots = fcLegendPlots(owner);
@@ -139,7 +154,7 @@ void FCLegend::build(FCData* data, FGScene* scene, bool animate)
         FCSeriesStyle* seriesStyle =
             index >= 0 && index < plots->seriesStyles.count ? plots->seriesStyles.data[index] : nullptr;
         int count = seriesStyle ? data->categories.Count() : 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && listing(); ++i) {
             int k = style->reverseOrder ? count - 1 - i : i;
             int64_t baseline = y + ascent;
             drawCategorySample(scene, seriesStyle->getValueStyle(k)->pie, x, baseline);
@@ -147,6 +162,8 @@ void FCLegend::build(FCData* data, FGScene* scene, bool animate)
         }
     } else if (plots) {
         fcForEachSeriesEntry(*plots, data, style->reverseOrder, [&](FCLegendEntry const& entry) {
+            if (!listing())
+                return;
             int64_t baseline = y + ascent;
             drawSeriesSample(scene, *entry.plot, entry.seriesStyle->defaultValueStyle, x, baseline);
             caption(*entry.caption, baseline);

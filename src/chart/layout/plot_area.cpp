@@ -9,6 +9,7 @@
 #include "chart/document/chart_area_style.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/text_fit.h"
 #include "chart/layout/plots/plot.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/fill_style.h"
@@ -251,6 +252,120 @@ void FCPlotArea::assignAxes()
 
 // --- Layout -----------------------------------------------------------------
 
+namespace {
+
+// a and b shrunk in proportion so that they add up to room, when they add
+// up to more.
+void share(int64_t& a, int64_t& b, int64_t room)
+{
+    int64_t sum = a + b;
+    if (sum <= room || sum <= 0)
+        return;
+    int64_t first = int64_t(double(room) * double(a) / double(sum));
+    a = first;
+    b = room - first;
+}
+
+} // namespace
+
+FCPlotArea::Margins FCPlotArea::Margins::sharing(int64_t roomX, int64_t roomY) const
+{
+    Margins m = *this;
+    share(m.left, m.right, roomX);
+    share(m.top, m.bottom, roomY);
+    return m;
+}
+
+FGRect FCPlotArea::Margins::inside(FGRect const& strips) const
+{
+    int64_t il = int64_t(strips.xmin) + left;
+    int64_t ir = int64_t(strips.xmax) - right;
+    int64_t it = int64_t(strips.ymin) + top;
+    int64_t ib = int64_t(strips.ymax) - bottom;
+    if (ir - il < 1)
+        ir = il + 1;
+    if (ib - it < 1)
+        ib = it + 1;
+    return FGRect(fcSaturate(il), fcSaturate(ir), fcSaturate(it), fcSaturate(ib));
+}
+
+void FCPlotArea::giveRooms(Margins const& rooms)
+{
+    FCHAxis* horizontal[2] = {&hAxis1, &hAxis2};
+    for (FCHAxis* axis : horizontal) {
+        axis->labelRoom = fcSaturate(axis->marginBottom >= axis->marginTop ? rooms.bottom : rooms.top);
+        axis->roomBefore = fcSaturate(rooms.left);
+        axis->roomAfter = fcSaturate(rooms.right);
+    }
+    FCVAxis* vertical[2] = {&vAxis1, &vAxis2};
+    for (FCVAxis* axis : vertical) {
+        axis->labelRoom = fcSaturate(axis->marginLeft >= axis->marginRight ? rooms.left : rooms.right);
+        axis->roomBefore = fcSaturate(rooms.top);
+        axis->roomAfter = fcSaturate(rooms.bottom);
+    }
+}
+
+void FCPlotArea::crossings(FCVAxis** h1, FCVAxis** h2, FCHAxis** v1, FCHAxis** v2)
+{
+    bool usedH1 = hAxis1.plots.count > 0;
+    bool usedH2 = hAxis2.plots.count > 0;
+    bool usedV1 = vAxis1.plots.count > 0;
+    bool usedV2 = vAxis2.plots.count > 0;
+    *h1 = usedV1 ? &vAxis1 : (usedV2 ? &vAxis2 : &vAxis1);
+    *h2 = usedV2 ? &vAxis2 : (usedV1 ? &vAxis1 : &vAxis2);
+    *v1 = usedH1 ? &hAxis1 : (usedH2 ? &hAxis2 : &hAxis1);
+    *v2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
+}
+
+FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
+{
+    bool usedH1 = hAxis1.plots.count > 0;
+    bool usedH2 = hAxis2.plots.count > 0;
+    bool usedV1 = vAxis1.plots.count > 0;
+    bool usedV2 = vAxis2.plots.count > 0;
+    FCVAxis *crossH1, *crossH2;
+    FCHAxis *crossV1, *crossV2;
+    crossings(&crossH1, &crossH2, &crossV1, &crossV2);
+    Margins margins = {0, 0, 0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (usedH1)
+            hAxis1.fitLabels();
+        if (usedH2)
+            hAxis2.fitLabels();
+        if (usedV1)
+            vAxis1.fitLabels();
+        if (usedV2)
+            vAxis2.fitLabels();
+        FGRect current = inner;
+        int32_t marginL = 0, marginR = 0, marginT = 0, marginB = 0;
+        auto take = [&](int32_t ml, int32_t mr, int32_t mt, int32_t mb) {
+            marginL = ml > marginL ? ml : marginL;
+            marginR = mr > marginR ? mr : marginR;
+            marginT = mt > marginT ? mt : marginT;
+            marginB = mb > marginB ? mb : marginB;
+        };
+        if (usedH1) {
+            hAxis1.computeMargins(current, crossH1);
+            take(hAxis1.marginLeft, hAxis1.marginRight, hAxis1.marginTop, hAxis1.marginBottom);
+        }
+        if (usedH2) {
+            hAxis2.computeMargins(current, crossH2);
+            take(hAxis2.marginLeft, hAxis2.marginRight, hAxis2.marginTop, hAxis2.marginBottom);
+        }
+        if (usedV1) {
+            vAxis1.computeMargins(current, crossV1);
+            take(vAxis1.marginLeft, vAxis1.marginRight, vAxis1.marginTop, vAxis1.marginBottom);
+        }
+        if (usedV2) {
+            vAxis2.computeMargins(current, crossV2);
+            take(vAxis2.marginLeft, vAxis2.marginRight, vAxis2.marginTop, vAxis2.marginBottom);
+        }
+        margins = Margins{marginL, marginR, marginT, marginB};
+        inner = margins.inside(strips);
+    }
+    return margins;
+}
+
 void FCPlotArea::layout(FCData* data)
 {
     assignAxes();
@@ -262,12 +377,9 @@ void FCPlotArea::layout(FCData* data)
     bool usedV1 = vAxis1.plots.count > 0;
     bool usedV2 = vAxis2.plots.count > 0;
 
-    // Each axis stands against one axis of the other direction: its own
-    // rank when that is used, else the other one when that is used.
-    FCVAxis* crossH1 = usedV1 ? &vAxis1 : (usedV2 ? &vAxis2 : &vAxis1);
-    FCVAxis* crossH2 = usedV2 ? &vAxis2 : (usedV1 ? &vAxis1 : &vAxis2);
-    FCHAxis* crossV1 = usedH1 ? &hAxis1 : (usedH2 ? &hAxis2 : &hAxis1);
-    FCHAxis* crossV2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
+    FCVAxis *crossH1, *crossH2;
+    FCHAxis *crossV1, *crossV2;
+    crossings(&crossH1, &crossH2, &crossV1, &crossV2);
 
     struct Slot {
         FCAxis* axis;
@@ -351,48 +463,40 @@ void FCPlotArea::layout(FCData* data)
     FGRect strips(fcSaturate(l), fcSaturate(r), fcSaturate(t), fcSaturate(b));
     inner = strips;
 
-    for (int pass = 0; pass < 2; ++pass) {
-        if (usedH1)
-            hAxis1.fitLabels();
-        if (usedH2)
-            hAxis2.fitLabels();
-        if (usedV1)
-            vAxis1.fitLabels();
-        if (usedV2)
-            vAxis2.fitLabels();
-        FGRect current = inner;
-        int32_t marginL = 0, marginR = 0, marginT = 0, marginB = 0;
-        auto take = [&](int32_t ml, int32_t mr, int32_t mt, int32_t mb) {
-            marginL = ml > marginL ? ml : marginL;
-            marginR = mr > marginR ? mr : marginR;
-            marginT = mt > marginT ? mt : marginT;
-            marginB = mb > marginB ? mb : marginB;
-        };
-        if (usedH1) {
-            hAxis1.computeMargins(current, crossH1);
-            take(hAxis1.marginLeft, hAxis1.marginRight, hAxis1.marginTop, hAxis1.marginBottom);
+    // The plot keeps a share of the chart; the axis labels may take the
+    // rest of the strips (each direction's room), and give way when they
+    // would take more, meet or shrink below the least readable size.
+    int64_t leastWidth = chart ? int64_t(chart->width) / kFCPlotShare : 0;
+    int64_t leastHeight = chart ? int64_t(chart->height) / kFCPlotShare : 0;
+    int64_t roomX = int64_t(strips.xmax) - strips.xmin + 1 - leastWidth;
+    int64_t roomY = int64_t(strips.ymax) - strips.ymin + 1 - leastHeight;
+    roomX = roomX > 0 ? roomX : 0;
+    roomY = roomY > 0 ? roomY : 0;
+    Margins whole = {roomX, roomX, roomY, roomY};
+    giveRooms(whole);
+    Margins margins = fitMargins(strips);
+    bool crowded = false;
+    for (Slot& slot : slots)
+        crowded = crowded || (slot.used && slot.axis->labelsCrowded());
+    if (margins.left + margins.right > roomX || margins.top + margins.bottom > roomY || crowded) {
+        // Each side takes its part of the room, in proportion to what its
+        // labels asked for; the labels are fitted into it.
+        Margins shared = margins.sharing(roomX, roomY);
+        giveRooms(shared);
+        inner = shared.inside(strips);
+        margins = fitMargins(strips).sharing(roomX, roomY);
+        inner = margins.inside(strips);
+        // The last fitting is made in the plot rectangle the labels are
+        // placed against, within the margins it leaves.
+        giveRooms(margins);
+        for (Slot& slot : slots) {
+            if (!slot.used)
+                continue;
+            if (slot.axis->horizontal)
+                static_cast<FCHAxis*>(slot.axis)->fitLabels();
+            else
+                static_cast<FCVAxis*>(slot.axis)->fitLabels();
         }
-        if (usedH2) {
-            hAxis2.computeMargins(current, crossH2);
-            take(hAxis2.marginLeft, hAxis2.marginRight, hAxis2.marginTop, hAxis2.marginBottom);
-        }
-        if (usedV1) {
-            vAxis1.computeMargins(current, crossV1);
-            take(vAxis1.marginLeft, vAxis1.marginRight, vAxis1.marginTop, vAxis1.marginBottom);
-        }
-        if (usedV2) {
-            vAxis2.computeMargins(current, crossV2);
-            take(vAxis2.marginLeft, vAxis2.marginRight, vAxis2.marginTop, vAxis2.marginBottom);
-        }
-        int64_t il = int64_t(strips.xmin) + marginL;
-        int64_t ir = int64_t(strips.xmax) - marginR;
-        int64_t it = int64_t(strips.ymin) + marginT;
-        int64_t ib = int64_t(strips.ymax) - marginB;
-        if (ir - il < 1)
-            ir = il + 1;
-        if (ib - it < 1)
-            ib = it + 1;
-        inner = FGRect(fcSaturate(il), fcSaturate(ir), fcSaturate(it), fcSaturate(ib));
     }
 
     // Titles centred along their axes.

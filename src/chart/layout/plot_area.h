@@ -126,8 +126,32 @@ public:
     FCChartSelRep* getChartSelRep() const;
 
 private:
+    // The room the axes take beside each side of the inner rectangle,
+    // twips.
+    struct Margins {
+        int64_t left, right, top, bottom;
+
+        // Left and right shrunk in proportion to share roomX when they
+        // take more, top and bottom likewise roomY.
+        Margins sharing(int64_t roomX, int64_t roomY) const;
+        // The rectangle left inside strips, at least 2 twips wide and high.
+        FGRect inside(FGRect const& strips) const;
+    };
+
     // Whether build builds the plot: its style asks for no axis it lacks.
     static bool builds(FCPlot const* plot);
+    // The axis of the other direction each axis stands against: its own
+    // rank when that is used, else the other one when that is used.
+    void crossings(FCVAxis** h1, FCVAxis** h2, FCHAxis** v1, FCHAxis** v2);
+    // Tells every used axis the room its labels may take: a horizontal axis
+    // the room of the side its labels took (below or above), and the
+    // left and right rooms for its end labels; a vertical one the same
+    // across.
+    void giveRooms(Margins const& rooms);
+    // Fits the labels of the used axes and takes their largest margins,
+    // twice (the second time against the inner rectangle the first left);
+    // inner becomes strips less the margins. Returns the margins.
+    Margins fitMargins(FGRect const& strips);
 };
 
 #endif

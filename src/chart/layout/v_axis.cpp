@@ -4,6 +4,7 @@
 
 #include "chart/layout/h_axis.h"
 #include "chart/layout/layout_math.h"
+#include "chart/layout/text_fit.h"
 #include "chart/styles/axis_style.h"
 
 namespace {
@@ -34,6 +35,89 @@ void FCVAxis::fitLabels()
 {
     if (!style)
         return;
+    restoreLabels();
+    fitAsStyled();
+    if (!categoryAxis || !fitsLabels())
+        return;
+    if (labelsCrowded() || largestBoxWidth() > labelBand())
+        giveWay();
+}
+
+int64_t FCVAxis::roomPerLabel() const
+{
+    FGRect rect = plotRect();
+    int64_t interval = categoryAxis ? labelStep() : 1;
+    return (int64_t(rect.ymax) - rect.ymin + 1) * interval / (style->tickCount - 1);
+}
+
+bool FCVAxis::labelsCrowded() const
+{
+    if (!fitsLabels())
+        return false;
+    FCAxisStyle const& s = *style;
+    if (labelFontSize < fcLeastTextSize(s.labelFont.size))
+        return true;
+    double b = double(roomPerLabel());
+    bool upright = s.labelAngle == 90 || s.labelAngle == -90;
+    double cosine = std::fabs(std::cos(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
+    int previous = -1;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel const* label = labels.data[i];
+        if (!label || label->hidden)
+            continue;
+        int j = previous;
+        previous = i;
+        if (j < 0)
+            continue;
+        double apart = b * double(i - j);
+        // Upright labels run along the axis; the others stand one above
+        // the other, as high as their font (the longer at a slant).
+        double need = upright ? (double(label->textWidth) + labels.data[j]->textWidth) / 2
+                              : double(labelFontSize) / (cosine > 0 ? cosine : 1.0);
+        if (need > apart)
+            return true;
+    }
+    return false;
+}
+
+void FCVAxis::giveWay()
+{
+    FCAxisStyle const& s = *style;
+    givingWay = true;
+    int32_t least = fcLeastTextSize(s.labelFont.size);
+    if (labelFontSize < least) {
+        labelFontSize = least;
+        measureLabelBoxes();
+    }
+    int64_t b = roomPerLabel();
+    b = b < 1 ? 1 : b;
+    bool upright = s.labelAngle == 90 || s.labelAngle == -90;
+    double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
+    double sine = std::fabs(std::sin(a));
+    double cosine = std::fabs(std::cos(a));
+    // Every k-th label, so that the labels shown keep apart; upright
+    // labels take at least room for about four characters.
+    double need = upright ? 3.0 * labelFontSize + 80 : double(labelFontSize) / (cosine > 0 ? cosine : 1.0);
+    int64_t k = need <= double(b) ? 1 : int64_t(std::ceil(need / double(b)));
+    thinLabels(k);
+    double h = s.labelFrame.getTextBoxHeight(labelFontSize);
+    int64_t band = labelBand();
+    int64_t room;
+    if (upright)
+        room = k * b - 80;
+    else if (s.labelAngle == 0)
+        room = band;
+    else
+        room = int64_t((double(band) - h * sine) / (cosine > 0 ? cosine : 1.0));
+    if (upright && h > band) {
+        hideLabels();
+        return;
+    }
+    cutLabels(room, INT64_MAX, INT64_MAX);
+}
+
+void FCVAxis::fitAsStyled()
+{
     FCAxisStyle& s = *style;
     int32_t size = s.labelFont.size;
     // Vertical axes are never turned automatically.

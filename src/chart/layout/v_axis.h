@@ -29,6 +29,10 @@ public:
     // Label font fitting (the font shrinks to the room between ticks), then
     // measureLabelBoxes. With automaticAngle the angle becomes 0: vertical
     // axes are not rotated automatically.
+    // Category labels that come out crowded, smaller than the least
+    // readable size or wider than labelRoom allows give way instead: not
+    // below the least size, every k-th shown where they would meet, each
+    // cut to fit with an ellipsis.
     void fitLabels();
     // The four margins for the plot rectangle rect against the crossing
     // axis.
@@ -43,6 +47,16 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
+    bool labelsCrowded() const override;
+
+private:
+    // The fitting as the style asks for it (fitLabels without giving way).
+    void fitAsStyled();
+    // The room per label along the axis in the plot rectangle of now,
+    // twips (b of the fitting).
+    int64_t roomPerLabel() const;
+    // Lays the category labels out to give way to the plot (fitLabels).
+    void giveWay();
 };
 
 #endif

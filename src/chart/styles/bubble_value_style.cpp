@@ -84,6 +84,11 @@ void FCBubbleValueStyle::drawBubble(FGShape* shape, int32_t r) const
     shape->addCircle(FGPoint(0, 0), r);
 }
 
+bool FCBubbleValueStyle::drawsBubble(int32_t r) const
+{
+    return r >= kMinRadius && (fill.type != kFCFillNone || (line.kind != 0 && line.width != 0));
+}
+
 int FCBubbleValueStyle::getAverageColor(FCColor& out) const
 {
     return fcFillLineAverageColor(fill, line, out);

@@ -58,6 +58,10 @@ public:
     // r below kMinRadius or a null shape. Without line or fill the circle
     // takes whatever styles the shape has current.
     void drawBubble(FGShape* shape, int32_t r) const;
+    // Whether a bubble of radius r drawn by drawBubble shows: r at least
+    // kMinRadius, and a fill or a line that shows (the bubble plot draws no
+    // bubble without either).
+    bool drawsBubble(int32_t r) const;
     // fcFillLineAverageColor of fill and line.
     int getAverageColor(FCColor& out) const;
     // The line, the fill, then the effect.

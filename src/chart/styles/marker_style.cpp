@@ -255,3 +255,29 @@ FGShape* FCMarkerStyle::createShape(FGLib* lib) const
     }
     return shape;
 }
+
+bool FCMarkerStyle::drawsShape() const
+{
+    bool lineShows = outlineShown();
+    bool fillShows = fillShown();
+    switch (kind) {
+    case kFCMarkerCircle:
+    case kFCMarkerDiamond:
+    case kFCMarkerSquare:
+    case kFCMarkerTriangleUp:
+    case kFCMarkerTriangleDown:
+        // A size of 0 puts every corner at the centre.
+        return (lineShows || fillShows) && size != 0;
+    case kFCMarkerDiagonalCross:
+    case kFCMarkerUprightCross:
+    case kFCMarkerStar:
+        // The strokes are added even when they have no length.
+        return lineShows || (fillShows && size != 0);
+    case kFCMarkerTickRight:
+    case kFCMarkerBar:
+    case kFCMarkerTickLeft:
+        return lineShows && size != 0;
+    default:
+        return false;
+    }
+}

@@ -107,6 +107,9 @@ public:
     // nor fill shows, or when memory runs out. A kind above 11 gives an
     // empty shape.
     FGShape* createShape(FGLib* lib) const;
+    // Whether createShape makes a shape with an edge, so that a node
+    // showing it takes a place in a movie: counted without making it.
+    bool drawsShape() const;
 };
 
 #endif

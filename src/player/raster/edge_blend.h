@@ -51,7 +51,7 @@ inline void ZFSWDraw::reserveEdgeSteps(int64_t n)
 }
 
 inline void ZFSWDraw::addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover,
-                                  int layer)
+                                  int exact, int32_t at, int layer)
 {
     ZFEdgeSum& s = edgeSums[x];
     int32_t index = -1;
@@ -62,6 +62,7 @@ inline void ZFSWDraw::addEdgeStep(uint8_t const* target, int x, uint8_t const* l
         step->next = -1;
         step->layer = layer;
         step->cover = cover;
+        step->exact = exact;
         step->sides = static_cast<uint8_t>((lc ? 1 : 0) | (rc ? 2 : 0));
     }
     if (!s.used) {
@@ -73,11 +74,14 @@ inline void ZFSWDraw::addEdgeStep(uint8_t const* target, int x, uint8_t const* l
         uint8_t const* r = rc ? rc : d;
         s.used = 1;
         s.layered = 0;
+        s.crowded = 0;
+        s.at = at;
         s.layer = layer;
         s.firstStep = s.lastStep = index;
         for (int k = 0; k < 3; ++k) {
             s.under[k] = s.before[k] = d[k];
             s.sum[k] = l[k] * 256 + (r[k] - l[k]) * cover;
+            s.exactSum[k] = l[k] * 256 + (r[k] - l[k]) * exact;
         }
         if (step) {
             memcpy(step->left, l, 4);
@@ -98,11 +102,22 @@ inline void ZFSWDraw::addEdgeStep(uint8_t const* target, int x, uint8_t const* l
         if (s.firstStep >= 0)
             s.layered = 1;
         s.layer = layer;
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             s.sum[k] += (l[k] - s.under[k]) * 256;
+            s.exactSum[k] += (l[k] - s.under[k]) * 256;
+        }
     }
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         s.sum[k] += (r[k] - l[k]) * cover;
+        s.exactSum[k] += (r[k] - l[k]) * exact;
+    }
+    if (at >= 0) {
+        // A part (or a gap) narrower than an eighth between this crossing
+        // and the one before it.
+        int32_t apart = at > s.at ? at - s.at : s.at - at;
+        s.crowded = s.crowded | (s.at >= 0 && apart != 0 && apart < 0x2000);
+        s.at = at;
+    }
     if (!step)
         return;
     memcpy(step->left, l, 4);
@@ -125,10 +140,12 @@ inline void ZFSWDraw::rebaseEdgePixels(uint8_t const* target, int from, int to)
         uint8_t const* d = target + 4 * size_t(x);
         s.layer = -1;
         s.layered = 0;
+        s.crowded = 0;
+        s.at = -1;
         s.firstStep = s.lastStep = -1;
         for (int k = 0; k < 3; ++k) {
             s.under[k] = d[k];
-            s.sum[k] = d[k] * 256;
+            s.sum[k] = s.exactSum[k] = d[k] * 256;
         }
     };
     // The used records are those of the pixel list: the shorter of the list
@@ -194,11 +211,18 @@ struct Pieces {
     }
 };
 
+// The area right of a step: its exact one in a crowded pixel.
+inline int32_t stepCover(ZFEdgeStep const& step, bool exact)
+{
+    return exact ? step.exact : step.cover;
+}
+
 // Whether the fills of the layers whose steps start at first (the steps
 // of one layer after one another) only meet in the pixel: each layer's
 // steps in the order of their lines, its fills clear of the span that the
 // fills of the layers before reach. Then the pixel's sums are its colour.
-inline bool layersMeet(ZFEdgeStep const* steps, int32_t first)
+// exact: the steps' exact areas are read (a crowded pixel).
+inline bool layersMeet(ZFEdgeStep const* steps, int32_t first, bool exact)
 {
     int32_t low = 256; // the span the layers before fill
     int32_t high = 0;
@@ -207,7 +231,7 @@ inline bool layersMeet(ZFEdgeStep const* steps, int32_t first)
         int32_t layer = steps[step].layer;
         int32_t layerLow = 256;
         int32_t layerHigh = 0;
-        int32_t line = 256 - steps[step].cover;
+        int32_t line = 256 - stepCover(steps[step], exact);
         auto fill = [&](int32_t a, int32_t b) {
             if (a >= b)
                 return true;
@@ -221,7 +245,7 @@ inline bool layersMeet(ZFEdgeStep const* steps, int32_t first)
             ZFEdgeStep const& e = steps[step];
             step = e.next;
             bool more = step >= 0 && steps[step].layer == layer;
-            int32_t end = more ? 256 - steps[step].cover : 256;
+            int32_t end = more ? 256 - stepCover(steps[step], exact) : 256;
             if (end < line)
                 return false;
             if ((e.sides & 2) && !fill(line, end))
@@ -238,9 +262,9 @@ inline bool layersMeet(ZFEdgeStep const* steps, int32_t first)
 
 // Paints into d (bytes 0 to 2) the pixel whose steps start at first over
 // the colour under: each layer paints its fills over the pieces of the
-// pixel, its crossings in the order of their lines. False, d untouched,
-// when the pixel is cut too finely.
-inline bool paintSteps(ZFEdgeStep const* steps, int32_t first, uint8_t const* under, uint8_t* d)
+// pixel, its crossings in the order of their lines (their exact areas with
+// exact). False, d untouched, when the pixel is cut too finely.
+inline bool paintSteps(ZFEdgeStep const* steps, int32_t first, uint8_t const* under, uint8_t* d, bool exact)
 {
     Pieces pieces;
     pieces.at[0] = 0;
@@ -256,17 +280,17 @@ inline bool paintSteps(ZFEdgeStep const* steps, int32_t first, uint8_t const* un
             if (g == kMostPieces)
                 return false;
             int at = g++;
-            int32_t line = 256 - steps[step].cover;
-            for (; at > 0 && 256 - steps[group[at - 1]].cover > line; --at)
+            int32_t line = 256 - stepCover(steps[step], exact);
+            for (; at > 0 && 256 - stepCover(steps[group[at - 1]], exact) > line; --at)
                 group[at] = group[at - 1];
             group[at] = step;
         }
         for (int j = 0; j < g; ++j) {
             ZFEdgeStep const& e = steps[group[j]];
-            int32_t line = 256 - e.cover;
+            int32_t line = 256 - stepCover(e, exact);
             if (j == 0 && (e.sides & 1) && line > 0 && !pieces.paint(0, line, e.left))
                 return false;
-            int32_t end = j + 1 < g ? 256 - steps[group[j + 1]].cover : 256;
+            int32_t end = j + 1 < g ? 256 - stepCover(steps[group[j + 1]], exact) : 256;
             if ((e.sides & 2) && end > line && !pieces.paint(line, end, e.right))
                 return false;
         }
@@ -294,13 +318,15 @@ inline void ZFSWDraw::finishEdgePixels(uint8_t* target)
         // Fills of two layers in one pixel may overlap there rather than
         // meet, and the sums would count both: such a pixel is painted
         // from its steps (a pixel cut too finely keeps its sums).
-        if (s.layered && keepSteps && !zfedgeblend::layersMeet(edgeSteps, s.firstStep)
-            && zfedgeblend::paintSteps(edgeSteps, s.firstStep, s.under, d))
+        bool const exact = s.crowded != 0;
+        if (s.layered && keepSteps && !zfedgeblend::layersMeet(edgeSteps, s.firstStep, exact)
+            && zfedgeblend::paintSteps(edgeSteps, s.firstStep, s.under, d, exact))
             continue;
         // Edges that cross inside the pixel, and fills of two layers that
         // overlap there, can take a sum past either end.
+        int32_t const* sum = exact ? s.exactSum : s.sum;
         for (int k = 0; k < 3; ++k) {
-            int32_t v = s.sum[k] < 0 ? 0 : s.sum[k] >> 8;
+            int32_t v = sum[k] < 0 ? 0 : sum[k] >> 8;
             d[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
         }
     }

@@ -75,6 +75,8 @@ struct ZFPlannedCrossing {
     ZFColor const* runColor;
     int32_t x;           // the edge pixel
     int32_t cover;
+    int32_t exact;       // the step's exact cover and place (see ZFEdgeSum)
+    int32_t at;
     int32_t runFrom;     // the run's pixels; none when runFrom > runTo
     int32_t runTo;
     bool stepped;        // false: the edge pixel lies outside the clip
@@ -131,16 +133,29 @@ bool zfReserveRecords(T*& records, int32_t& capacity, int n, int32_t least)
 // the pixel, their fills may overlap there rather than meet, the sums
 // would count both, and the pixel is painted from the steps, layer after
 // layer (see ZFEdgeStep).
+//
+// The tables place a vertical edge in eighths of the pixel, which is
+// close enough for a part as wide as an eighth or more. A part (or a gap
+// between parts) narrower than that, between two vertical crossings less
+// than an eighth apart, would come out as nothing or as a whole eighth by
+// where it happens to lie, and a pixel crossed by many such parts would
+// show a pattern of their phases instead of what they cover. Such a pixel
+// (crowded) takes every vertical crossing's area at its exact place
+// (exactSum); the others keep the tables' blend.
 struct ZFEdgeSum {
-    int32_t sum[3];    // bytes 0 to 2 (blue, green, red) x area, the uncovered area in under
-    int32_t layer;     // the last layer that added to it; -1 for none yet
-    int32_t firstStep; // its steps in the drawer's step records, in the order added: the first
-    int32_t lastStep;  //   and the last; -1 for none
-    uint8_t under[3];  // the pixel before the layers (or the run of a later layer over it)
-    uint8_t used;      // 1 while the pixel is being blended, else 0; follows under, so that a
-                       //   colour of four bytes can be read from there
-    uint8_t layered;   // 1 when steps of more than one layer lie in it
-    uint8_t before[3]; // the pixel before the layers, whatever painted it after
+    int32_t sum[3];      // bytes 0 to 2 (blue, green, red) x area, the uncovered area in under
+    int32_t exactSum[3]; // the same with vertical crossings at their exact places
+    int32_t layer;       // the last layer that added to it; -1 for none yet
+    int32_t firstStep;   // its steps in the drawer's step records, in the order added: the first
+    int32_t lastStep;    //   and the last; -1 for none
+    int32_t at;          // the place (16.16 fraction) of its last vertical crossing; -1 for none yet
+    uint8_t under[3];    // the pixel before the layers (or the run of a later layer over it)
+    uint8_t used;        // 1 while the pixel is being blended, else 0; follows under, so that a
+                         //   colour of four bytes can be read from there
+    uint8_t layered;     // 1 when steps of more than one layer lie in it
+    uint8_t crowded;     // 1 when two vertical crossings, one after the other, lie apart by less
+                         //   than an eighth of the pixel
+    uint8_t before[3];   // the pixel before the layers, whatever painted it after
 };
 
 // One crossing's step in an edge pixel of an analytic row: the fill on its
@@ -151,6 +166,7 @@ struct ZFEdgeStep {
     int32_t next;     // the pixel's next step; -1 for none
     int32_t layer;    // the layer whose crossing it is
     int32_t cover;    // the area right of the crossing, 0 to 256
+    int32_t exact;    // that area with a vertical crossing at its exact place
     uint8_t left[4];  // bytes 0 to 2 of the colour on its left (the fourth as it came)
     uint8_t right[4]; // and on its right
     uint8_t sides;    // bit 0: a fill lies on its left; bit 1: on its right (else the pixel shows
@@ -167,6 +183,8 @@ struct ZFScanLayer {
                            //   before steadyEnd; its edges are not moved meanwhile
     uint8_t moved;         // 1: its crossings were gathered in the row being scanned
     uint8_t complex;       // 1: an edge of it starts or ends in the row being scanned
+    uint8_t thin;          // 1: its edges lie within a quarter pixel from top to bottom: thinner than
+                           //   a sub-row, the rows it crosses are cut into bands
     ZFRowPlan plan;        // what its last analytic row did, for its still rows
 };
 

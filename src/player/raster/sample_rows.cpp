@@ -2,11 +2,19 @@
 // layer starts or ends is sampled 4 x 4, every layer painting into the
 // same samples in its order under its own fill rule, and each sampled pixel
 // is the mean of its samples once the last layer has painted.
+//
+// A part thinner than a sub-row would come out in four sub-rows as nothing
+// or as a whole sub-row by where it happens to lie, and many of them in a
+// row as a pattern of their phases. A row that such a part crosses is cut
+// instead into bands where its edges start and end: each band is sampled
+// across, its edges where they lie at its middle, and each pixel is the
+// mean of its bands weighed by their heights.
 #include "player/raster/sw_draw.h"
 
 #include "player/model/shape.h"
 #include "player/raster/crossing_rule.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +38,16 @@ inline int pairSum(uint64_t even, uint64_t odd, int b)
     int place = kBigEndian ? 7 - b : b;
     uint64_t lanes = place & 1 ? odd : even;
     return static_cast<int>((lanes >> (16 * ((place >> 1) & 1))) & 0xFFFF);
+}
+
+// The crossing of a sub-row (or band) with the edge at x, in quarter
+// pixels (16.16).
+inline void setSubCrossing(ZFSubCrossing& s, ZFRasterEdge const* e, int64_t x)
+{
+    s.x = x;
+    s.subX = static_cast<int32_t>((x + 0x8000) >> 16);
+    s.fill0 = e->fill0;
+    s.fill1 = e->fill1;
 }
 
 } // namespace
@@ -86,80 +104,91 @@ bool ZFSWDraw::sampleLayer(int row, ZFCrossing* c, int n, ZFFillRule rule, ZFCXF
             if (k < c[i].subFirst || k >= c[i].subEnd)
                 continue;
             ZFRasterEdge const* e = c[i].edge;
-            ZFSubCrossing& s = subCrossings[m++];
-            s.x = e->x * 4 + (k - c[i].subFirst) * e->dxdy;
-            s.subX = static_cast<int32_t>((s.x + 0x8000) >> 16);
-            s.fill0 = e->fill0;
-            s.fill1 = e->fill1;
+            setSubCrossing(subCrossings[m++], e, e->x * 4 + (k - c[i].subFirst) * e->dxdy);
         }
         if (m == 0)
             continue;
         sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, m);
         applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, rule);
-        uint8_t* sub = superRows + k * subStride;
+        if (!hitPass) {
+            paintSubRow(superRows + k * subStride, target, row, m, subLo, subHi, cxform);
+            continue;
+        }
         for (int i = 0; i < m; ++i) {
             ZFSubCrossing const& sc = subCrossings[i];
-            ZFFillStyle* R = sc.right;
-            if (!sc.boundary || !R)
+            if (!sc.boundary || !sc.right)
                 continue;
             int j = nextBoundary(subCrossings, m, i);
             if (j >= m)
                 continue;
+            // Floor of a / 4 and ceiling of b / 4.
             int64_t a = sc.subX;
             int64_t b = subCrossings[j].subX;
-            if (hitPass) {
-                // Floor of a / 4 and ceiling of b / 4.
-                double hx = hitXf;
-                if (a < b && double(a >> 2) <= hx && hx < double((b + 3) >> 2)) {
-                    setButtonUnderPoint(hitButton);
-                    *hit = true;
-                    return true;
-                }
-                continue;
-            }
-            a = a < subLo ? subLo : a;
-            b = b > subHi ? subHi : b;
-            ZFSpanPainter const* painter = R->painter;
-            if (a >= b || !painter || painter->paint == paintNone)
-                continue;
-            if (painter->opaqueSolid) {
-                // One colour throughout: stored as the analytic rows store
-                // such runs, through the painter's own body, without a call
-                // for each of the many short runs.
-                zfStorePixels(sub, static_cast<int>(a), static_cast<int>(b - a), painter->color.bytes);
-                continue;
-            }
-            if (painter->uniform) {
-                // The same wherever it lies: the painter paints the
-                // sub-row's samples a to b - 1 as a row of pixels, over
-                // themselves.
-                painter->paint(sub, sub, row, static_cast<int>(a), static_cast<int>(b - a), R, cxform);
-                continue;
-            }
-            int pa = static_cast<int>(a >> 2);
-            int pb = static_cast<int>((b - 1) >> 2);
-            if (!painter->blends) {
-                // The same whatever lies under it: painted once per pixel.
-                painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
-                for (int64_t x = a; x < b; ++x)
-                    memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
-                continue;
-            }
-            // Over each sample: the samples of one column of the run's
-            // pixels are painted together.
-            for (int h = 0; h < 4; ++h) {
-                int64_t first = a + ((h - a) & 3);
-                if (first >= b)
-                    continue;
-                for (int x = pa; x <= pb; ++x)
-                    memcpy(scratchB + 4 * size_t(x), sub + 16 * size_t(x) + 4 * h, 4);
-                painter->paint(scratchB, scratchA, row, pa, pb - pa + 1, R, cxform);
-                for (int64_t x = first; x < b; x += 4)
-                    memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
+            double hx = hitXf;
+            if (a < b && double(a >> 2) <= hx && hx < double((b + 3) >> 2)) {
+                setButtonUnderPoint(hitButton);
+                *hit = true;
+                return true;
             }
         }
     }
     return true;
+}
+
+void ZFSWDraw::paintSubRow(uint8_t* sub, uint8_t const* target, int row, int m, int64_t subLo, int64_t subHi,
+                           ZFCXForm const* cxform)
+{
+    for (int i = 0; i < m; ++i) {
+        ZFSubCrossing const& sc = subCrossings[i];
+        ZFFillStyle* R = sc.right;
+        if (!sc.boundary || !R)
+            continue;
+        int j = nextBoundary(subCrossings, m, i);
+        if (j >= m)
+            continue;
+        int64_t a = sc.subX;
+        int64_t b = subCrossings[j].subX;
+        a = a < subLo ? subLo : a;
+        b = b > subHi ? subHi : b;
+        ZFSpanPainter const* painter = R->painter;
+        if (a >= b || !painter || painter->paint == paintNone)
+            continue;
+        if (painter->opaqueSolid) {
+            // One colour throughout: stored as the analytic rows store
+            // such runs, through the painter's own body, without a call
+            // for each of the many short runs.
+            zfStorePixels(sub, static_cast<int>(a), static_cast<int>(b - a), painter->color.bytes);
+            continue;
+        }
+        if (painter->uniform) {
+            // The same wherever it lies: the painter paints the
+            // sub-row's samples a to b - 1 as a row of pixels, over
+            // themselves.
+            painter->paint(sub, sub, row, static_cast<int>(a), static_cast<int>(b - a), R, cxform);
+            continue;
+        }
+        int pa = static_cast<int>(a >> 2);
+        int pb = static_cast<int>((b - 1) >> 2);
+        if (!painter->blends) {
+            // The same whatever lies under it: painted once per pixel.
+            painter->paint(target, scratchA, row, pa, pb - pa + 1, R, cxform);
+            for (int64_t x = a; x < b; ++x)
+                memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
+            continue;
+        }
+        // Over each sample: the samples of one column of the run's
+        // pixels are painted together.
+        for (int h = 0; h < 4; ++h) {
+            int64_t first = a + ((h - a) & 3);
+            if (first >= b)
+                continue;
+            for (int x = pa; x <= pb; ++x)
+                memcpy(scratchB + 4 * size_t(x), sub + 16 * size_t(x) + 4 * h, 4);
+            painter->paint(scratchB, scratchA, row, pa, pb - pa + 1, R, cxform);
+            for (int64_t x = first; x < b; x += 4)
+                memcpy(sub + 4 * x, scratchA + 4 * (x >> 2), 4);
+        }
+    }
 }
 
 void ZFSWDraw::startSamples(uint8_t const* target, int lo, int hi)
@@ -241,4 +270,127 @@ void ZFSWDraw::reduceSamples(uint8_t* target)
         }
     }
     edgePixelCount = 0;
+}
+
+bool ZFSWDraw::sampleBands(int row, int32_t const* open, int openCount, ZFFillRule rule, ZFCXForm const* cxform,
+                           int* bandLo, int* bandHi)
+{
+    *bandLo = 0;
+    *bandHi = -1;
+    int64_t const top = int64_t(row) << 16;
+    int64_t const bottom = top + 0x10000;
+    // The places where an edge of any layer starts or ends inside the row,
+    // and its top and bottom, in order: the bands' bounds.
+    int bounds = 0;
+    auto addBound = [&](int32_t y) {
+        if (bounds >= bandCapacity && !zfReserveRecords(bandBounds, bandCapacity, bounds + 1, 64))
+            return false;
+        bandBounds[bounds++] = y;
+        return true;
+    };
+    if (!addBound(0) || !addBound(0x10000))
+        return false;
+    // The pixels the thin parts' crossings reach within the row.
+    int64_t least = INT64_MAX;
+    int64_t most = INT64_MIN;
+    int crossings = 0;
+    for (int o = 0; o < openCount; ++o) {
+        ZFScanLayer const& layer = scanLayerStates[open[o]];
+        crossings = layer.count > crossings ? layer.count : crossings;
+        for (int i = 0; i < layer.count; ++i) {
+            ZFRasterEdge const* e = activeEdges[layer.first + i].edge;
+            if (e->y0 > top && !addBound(static_cast<int32_t>(e->y0 - top)))
+                return false;
+            if (e->y1 < bottom && !addBound(static_cast<int32_t>(e->y1 - top)))
+                return false;
+            if (!layer.thin)
+                continue;
+            int64_t end = e->y1 < bottom ? e->y1 : bottom;
+            int64_t x1 = e->x + ((end - e->y) * e->dxdy >> 16);
+            least = e->x < least ? e->x : least;
+            least = x1 < least ? x1 : least;
+            most = e->x > most ? e->x : most;
+            most = x1 > most ? x1 : most;
+        }
+    }
+    std::sort(bandBounds, bandBounds + bounds);
+    bounds = static_cast<int>(std::unique(bandBounds, bandBounds + bounds) - bandBounds);
+    // Rows of many bands are sampled as the others are.
+    if (bounds - 1 > kMostBands || least > most)
+        return true;
+    int64_t lo = least >> 16;
+    int64_t hi = most >> 16;
+    lo = lo < clipLeft ? clipLeft : lo;
+    hi = hi > clipRight - 1 ? clipRight - 1 : hi;
+    if (lo > hi)
+        return true;
+    if (!reserveSub(crossings))
+        return false;
+
+    // One sub-row of samples for the band, and below it the sums of the
+    // bands' samples weighed by their heights; the pixels go to the
+    // coverage row, which the row's samples do not use.
+    uint8_t const* target = pixels + size_t(row) * size_t(stride);
+    uint8_t* sub = superRows;
+    int32_t* sums = reinterpret_cast<int32_t*>(superRows + 4 * size_t(stride));
+    memset(sums + 3 * lo, 0, sizeof(int32_t) * 3 * size_t(hi - lo + 1));
+    for (int b = 0; b + 1 < bounds; ++b) {
+        int64_t const from = top + bandBounds[b];
+        int64_t const to = top + bandBounds[b + 1];
+        int64_t const middle = (from + to) / 2;
+        int const weight = static_cast<int>((to - from) >> 8);
+        // A band that no edge crosses is the target as it lies.
+        bool crossed = false;
+        for (int o = 0; o < openCount && !crossed; ++o) {
+            ZFScanLayer const& layer = scanLayerStates[open[o]];
+            for (int i = 0; i < layer.count && !crossed; ++i) {
+                ZFRasterEdge const* e = activeEdges[layer.first + i].edge;
+                crossed = e->y0 <= from && e->y1 >= to;
+            }
+        }
+        if (!crossed) {
+            for (int64_t x = lo; x <= hi; ++x) {
+                for (int ch = 0; ch < 3; ++ch)
+                    sums[3 * x + ch] += 4 * target[4 * x + ch] * weight;
+            }
+            continue;
+        }
+        for (int64_t x = lo; x <= hi; ++x) {
+            uint32_t word;
+            memcpy(&word, target + 4 * x, 4);
+            for (int h = 0; h < 4; ++h)
+                memcpy(sub + 16 * x + 4 * h, &word, 4);
+        }
+        // Each layer in turn, its edges across the band as they lie at its
+        // middle, over the samples of the layers before.
+        for (int o = 0; o < openCount; ++o) {
+            ZFScanLayer const& layer = scanLayerStates[open[o]];
+            int m = 0;
+            for (int i = 0; i < layer.count; ++i) {
+                ZFRasterEdge const* e = activeEdges[layer.first + i].edge;
+                if (e->y0 > from || e->y1 < to)
+                    continue;
+                setSubCrossing(subCrossings[m++], e, (e->x + ((middle - e->y) * e->dxdy >> 16)) * 4);
+            }
+            if (m == 0)
+                continue;
+            sortCrossings<ZFSubCrossing, SubCrossing>(subCrossings, m);
+            applyFillRule<ZFSubCrossing, SubCrossing>(subCrossings, m, rule);
+            paintSubRow(sub, target, row, m, 4 * lo, 4 * (hi + 1), cxform);
+        }
+        for (int64_t x = lo; x <= hi; ++x) {
+            uint8_t const* q = sub + 16 * x;
+            for (int ch = 0; ch < 3; ++ch)
+                sums[3 * x + ch] += (q[ch] + q[4 + ch] + q[8 + ch] + q[12 + ch]) * weight;
+        }
+    }
+    // The bands' heights add up to 256, four samples each.
+    for (int64_t x = lo; x <= hi; ++x) {
+        uint8_t* d = reinterpret_cast<uint8_t*>(coverage + x);
+        for (int ch = 0; ch < 3; ++ch)
+            d[ch] = static_cast<uint8_t>((sums[3 * x + ch] + 512) >> 10);
+    }
+    *bandLo = static_cast<int>(lo);
+    *bandHi = static_cast<int>(hi);
+    return true;
 }

@@ -154,6 +154,28 @@ inline int verticalCoverage(ZFRasterEdge const* e)
     return 256 - kTableB[(e->x & 0xFFFF) >> 13][0];
 }
 
+// The area right of a vertical edge in its pixel at its exact place,
+// rounded (end points keep 1/256 pixel: exact).
+inline int exactVerticalCoverage(ZFRasterEdge const* e)
+{
+    return 256 - static_cast<int>(((e->x & 0xFFFF) + 0x80) >> 8);
+}
+
+// Whether the edges of the list (sorted by start) lie within a quarter
+// pixel from top to bottom: a part thinner than a sub-row. Stops at the
+// first edge that reaches past.
+bool thinPart(ZFRasterEdge const* e)
+{
+    if (!e)
+        return false;
+    int64_t const first = e->y0;
+    for (; e; e = e->next) {
+        if (int64_t(e->y1) - first >= 0x4000)
+            return false;
+    }
+    return true;
+}
+
 // Pixels from to to of the row in the colour.
 inline void storeColor(uint8_t* row, int from, int to, ZFColor const& color)
 {
@@ -170,7 +192,7 @@ inline void ZFSWDraw::repeatRow(int row, ZFRowPlan const& plan, int layer)
     for (int i = 0; i < plan.count; ++i) {
         ZFPlannedCrossing const& p = plan.crossings[i];
         if (p.stepped)
-            addEdgeStep(target, p.x, p.lc, p.rc, p.cover, layer);
+            addEdgeStep(target, p.x, p.lc, p.rc, p.cover, p.exact, p.at, layer);
         if (p.runFrom <= p.runTo) {
             storeColor(target, p.runFrom, p.runTo, *p.runColor);
             rebaseEdgePixels(target, p.runFrom, p.runTo);
@@ -362,6 +384,7 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         layer.still = layer.moved = layer.complex = 0;
         layer.plan.count = 0;
         layer.plan.whole = false;
+        layer.thin = thinPart(heads[k]) ? 1 : 0;
         if (heads[k])
             waiting[waitingCount++] = k;
     }
@@ -503,6 +526,15 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                 }
             }
         } else if (sampled) {
+            // The pixels that thin parts reach are cut into bands; the
+            // samples of the row start from the target as the bands do.
+            bool thin = false;
+            for (int o = 0; o < openCount && !thin; ++o)
+                thin = layers[open[o]].thin && layers[open[o]].count > 0;
+            int bandLo = 0;
+            int bandHi = -1;
+            if (thin && !sampleBands(static_cast<int>(row), open, openCount, rule, cxform, &bandLo, &bandHi))
+                return false;
             for (int o = 0; o < openCount; ++o) {
                 ZFScanLayer const& layer = layers[open[o]];
                 bool hit = false;
@@ -512,6 +544,8 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
                     return false;
             }
             reduceSamples(target);
+            for (int x = bandLo; x <= bandHi; ++x)
+                memcpy(target + 4 * size_t(x), coverage + x, 3);
             keptRow = -1;
         } else if (!gather && keptRow == row - 1 && repeatKeptRow(target, open, openCount)) {
             keptRow = row;
@@ -674,18 +708,22 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* c
         // step, so two fills that meet in a pixel share it between them.
         int from = here.first > left ? here.first : left;
         int to = here.last < right ? here.last : right;
-        auto addStep = [&](int x, int cover) {
+        auto addStep = [&](int x, int cover, int exact, int32_t at) {
             uint8_t const* lc = lSolid ? lSolid : (L ? ls + 4 * size_t(x) : nullptr);
             uint8_t const* rc = rSolid ? rSolid : (R ? rs + 4 * size_t(x) : nullptr);
-            addEdgeStep(target, x, lc, rc, cover, layer);
+            addEdgeStep(target, x, lc, rc, cover, exact, at, layer);
         };
         if (from <= to && here.edge->dxdy == 0) {
             int cover = verticalCoverage(here.edge);
-            addStep(from, cover);
+            int exact = exactVerticalCoverage(here.edge);
+            int32_t at = static_cast<int32_t>(here.edge->x & 0xFFFF);
+            addStep(from, cover, exact, at);
             if (planned) {
                 planned->stepped = true;
                 planned->x = from;
                 planned->cover = cover;
+                planned->exact = exact;
+                planned->at = at;
                 planned->lc = lSolid;
                 planned->rc = rSolid;
             }
@@ -694,7 +732,7 @@ void ZFSWDraw::paintAnalyticRow(int row, int n, ZFCrossing* c, ZFCXForm const* c
                 plan->whole = false;
             edgeCoverage(here.edge, coverage, clipLeft, clipRight);
             for (int x = from; x <= to; ++x)
-                addStep(x, coverage[x]);
+                addStep(x, coverage[x], coverage[x], -1);
         }
         // The pixels between this crossing and the next.
         if (R && painter && j < n) {

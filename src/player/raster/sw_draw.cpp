@@ -16,7 +16,8 @@
 
 ZFSWDraw::ZFSWDraw(ZFPlayer* player_)
     : ZFDraw(player_), activeEdges(nullptr), activeCapacity(0), nextEdges(nullptr), nextCapacity(0),
-      startedEdges(nullptr), startedCapacity(0), subCrossings(nullptr), subCapacity(0), painters(nullptr),
+      startedEdges(nullptr), startedCapacity(0), subCrossings(nullptr), subCapacity(0), bandBounds(nullptr),
+      bandCapacity(0), painters(nullptr),
       painterCapacity(0), pixels(nullptr), stride(0), rows(0), scratchA(nullptr), scratchB(nullptr),
       superRows(nullptr), widthPixels(0), coverage(nullptr), edgeSums(nullptr), edgePixelList(nullptr),
       edgeSumCapacity(0), edgePixelCount(0), edgePixelMin(0), edgePixelMax(0), keptPixels(0), keptRow(-1), edgeSteps(nullptr),
@@ -34,6 +35,7 @@ ZFSWDraw::~ZFSWDraw()
     zbx_free_hook(nextEdges);
     zbx_free_hook(startedEdges);
     zbx_free_hook(subCrossings);
+    zbx_free_hook(bandBounds);
     zbx_free_hook(painters);
     zbx_free_hook(edgeSums);
     zbx_free_hook(edgeSteps);

@@ -22,6 +22,8 @@ class ZFSWDraw : public ZFDraw {
 public:
     // Clip layers inside the range of another that still mask.
     static constexpr int kMaxClipNesting = 16;
+    // The most bands a row is cut into; a row of more is sampled.
+    static constexpr int kMostBands = 64;
 
     ZFCrossing* activeEdges;     // the crossings of the row being scanned, layer after layer, each
                                  //   layer's sorted by x; owned (hooks)
@@ -33,6 +35,9 @@ public:
     int32_t startedCapacity;     // records of startedEdges
     ZFSubCrossing* subCrossings; // crossings of a sub-row; owned (hooks)
     int32_t subCapacity;         // records of subCrossings
+    int32_t* bandBounds;         // the bounds of the bands of a row cut into bands (see sampleBands), 16.16
+                                 //   below the row's top; owned (hooks)
+    int32_t bandCapacity;        // entries of bandBounds
     ZFSpanPainter* painters;     // one record per fill style of the shape drawn; owned (hooks)
     int32_t painterCapacity;     // records of painters
     uint8_t* pixels;             // the target rows, then the working rows; owned (hooks)
@@ -42,7 +47,8 @@ public:
     uint8_t* scratchB;           // row rows + 1
     uint8_t* superRows;          // rows rows + 3 to rows + 18: the 4 x 4 buffer
     int32_t widthPixels;         // stride / 4
-    int32_t* coverage;           // row rows + 2: one int per pixel
+    int32_t* coverage;           // row rows + 2: one int per pixel (in a row cut into bands, the banded
+                                 //   pixels)
     ZFEdgeSum* edgeSums;         // one record per target pixel: the blends of the edge pixels of the
                                  //   row being painted; all unused between rows; owned (hooks)
     int32_t* edgePixelList;      // the pixels of the row whose record is in use, in the order first met
@@ -171,7 +177,9 @@ public:
     // layers of one scan: in each row the layers that cross it, in order,
     // each with its own fill rule. A row in which an edge of some layer
     // starts or ends is sampled for every layer into one set of 4 x 4
-    // samples, reduced once the last layer has painted; in the other rows
+    // samples, reduced once the last layer has painted (where parts thinner
+    // than a sub-row reach, cut into bands instead: sampleBands); in the
+    // other rows
     // the edge pixels are written once every layer has added its steps (see
     // ZFEdgeSum). False when a working array cannot grow.
     bool scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int count);
@@ -268,9 +276,15 @@ private:
     // its right (rc) over the area cover (0 to 256) right of the edge; a
     // side without fill (null) counts in the colour under the layers. The
     // first crossing of a layer in the pixel also covers the rest of the
-    // pixel with its left colour. While keepSteps, the step is kept in a
-    // record that reserveEdgeSteps made room for.
-    void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int layer);
+    // pixel with its left colour. exact is the area with a vertical
+    // crossing at its exact place, at that place (the 16.16 fraction; -1
+    // for a sloped edge, whose exact is its cover): a pixel where two
+    // vertical crossings lie less than an eighth apart takes those (see
+    // ZFEdgeSum). While
+    // keepSteps, the step is kept in a record that reserveEdgeSteps made
+    // room for.
+    void addEdgeStep(uint8_t const* target, int x, uint8_t const* lc, uint8_t const* rc, int cover, int exact,
+                     int32_t at, int layer);
     // A run just painted over pixels from to to of the target row covers
     // them whole: the blends there start again from the run's colour.
     void rebaseEdgePixels(uint8_t const* target, int from, int to);
@@ -303,6 +317,24 @@ private:
     // tells whether the point lies inside. False when a working array cannot
     // grow.
     bool sampleLayer(int row, ZFCrossing* c, int n, ZFFillRule rule, ZFCXForm const* cxform, bool* hit);
+    // Paints the m ruled crossings of one sub-row (subCrossings) into its
+    // samples sub, 4 per pixel, between the sub-pixels subLo and subHi;
+    // target is the row's target row, which painters that do not blend
+    // read.
+    void paintSubRow(uint8_t* sub, uint8_t const* target, int row, int m, int64_t subLo, int64_t subHi,
+                     ZFCXForm const* cxform);
+    // The pixels *bandLo to *bandHi of a sampled row that the crossings of
+    // thin parts reach (see ZFScanLayer::thin), the row cut into bands
+    // where the edges of the openCount open layers start and end: each band
+    // sampled across, four samples per pixel, every layer in its order, its
+    // edges where they lie at the band's middle; each pixel the mean of its
+    // bands weighed by their heights, written into the coverage row (bytes
+    // 0 to 2 of each entry) for the scan to copy once the row's samples are
+    // reduced; the target is left as it is. None (*bandLo > *bandHi) for a
+    // row of more than kMostBands bands. False when a working array cannot
+    // grow.
+    bool sampleBands(int row, int32_t const* open, int openCount, ZFFillRule rule, ZFCXForm const* cxform, int* bandLo,
+                     int* bandHi);
     // Starts the samples of the pixels lo to hi of the target row that no
     // layer of the row has sampled yet: each holds the pixel. The sampled
     // pixels are kept as ranges in edgePixelList (lo and hi of each, in

@@ -82,30 +82,31 @@ TEST(BatchProtocol, StatusLinesAreWrittenAndFlushedOneByOne)
     EXPECT_EQ(batch.output.flushes, 4);
 }
 
-TEST(BatchProtocol, TheIFormWritesValuesWithoutStatusOrFlush)
+TEST(BatchProtocol, TheIFormWritesValuesWithoutStatusAndFlushesThem)
 {
-    {
-        // The value line of i1 goes out with the next status line's flush.
-        MemoryBatch batch("i1\n1\n");
-        EXPECT_EQ(batch.run(), 0);
-        EXPECT_EQ(batch.out(), kVersion + kVersion + "0\n");
-        EXPECT_EQ(batch.output.flushes, 1);
-    }
-    {
-        // Last in the batch, it is left to the process's exit.
-        MemoryBatch batch("i1\n");
-        EXPECT_EQ(batch.run(), 0);
-        EXPECT_EQ(batch.out(), kVersion);
-        EXPECT_EQ(batch.output.flushes, 0);
-    }
-    {
-        // A failure in the i form ends the batch without any reply.
-        MemoryBatch batch("i4\nx\n1\n");
-        EXPECT_EQ(batch.run(), 1);
-        EXPECT_EQ(batch.out(), "");
-        EXPECT_EQ(batch.output.flushes, 0);
-        EXPECT_EQ(batch.rest(), "1\n");
-        EXPECT_EQ(batch.failures().code, 1);
+    struct Case {
+        char const* what;
+        std::string input;
+        std::string out;
+        int result;
+        int flushes;      // one after each request that wrote anything
+        std::string rest; // not read
+    } const cases[] = {
+        {"a value line before a request in the normal form", "i1\n1\n", kVersion + kVersion + "0\n", 0, 2, ""},
+        {"a value line last in the batch", "i1\n", kVersion, 0, 1, ""},
+        {"a setter writes nothing", "i4\n300\n", "", 0, 0, ""},
+        // A failure in the i form ends the batch without any reply; the
+        // placeholder written before goes out.
+        {"a failure without a placeholder", "i4\nx\n1\n", "", 1, 0, "1\n"},
+        {"a failure after a placeholder", "i30\n5\n1\n", "\n", 5, 1, "1\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryBatch batch(c.input);
+        EXPECT_EQ(batch.run(), c.result);
+        EXPECT_EQ(batch.out(), c.out);
+        EXPECT_EQ(batch.output.flushes, c.flushes);
+        EXPECT_EQ(batch.rest(), c.rest);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "base/zbx.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "support/as_other_user.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -205,11 +207,11 @@ TEST(GenCache, NoDocumentRootFailsWith21)
 
 TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
 {
-    // Format 6 has no writer: the export inside the engine records 11 and
-    // the engine, which counts only negative results as failures, still
-    // completes. The request answers 11 with no value.
+    // Format 6 has no writer: the export inside the engine records 11, and
+    // for every failure mode the request answers what the failure object
+    // answers with no value.
     ZBTempDir root;
-    for (int mode : {1, 0}) {
+    for (int mode : {1, 0, 2}) {
         SCOPED_TRACE(mode);
         Gen g;
         g.gen.SetDebugMode(mode);
@@ -235,10 +237,8 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
         EXPECT_EQ(mode == 1 ? 11 : 0, g.gen.getCachedFilePath(path));
         EXPECT_EQ(L"", str(path));
     }
-    // The entries stay indexed; their chart files were never written.
-    IndexFile index = parseIndex(root.read("charts_cache/KelvoChartGenerator.cache"));
-    EXPECT_TRUE(index.valid);
-    EXPECT_EQ(index.entries.size(), 6u);
+    // No chart: no entry, no parameter file, no index.
+    EXPECT_EQ(directoryNames(root.file("charts_cache")), std::set<std::string>{});
 }
 
 TEST(GenCache, UnderDebugAFailureIsCachedAndLocated)
@@ -287,15 +287,67 @@ TEST(GenCache, ClearCacheKeepsTheLockAndForeignFiles)
     ZBTempDir root;
     ASSERT_TRUE(root.mkdir("charts_cache"));
     for (char const* name : {"0000ABCD-12345678.png", "0000ABCD-12345678.idx", "KelvoChartGenerator.cache", "lock",
-                             "readme.txt", "0000ABCD-12345678.bmp"})
+                             "readme.txt", "0000ABCD-12345678.gif", "0000ABCE-12345678.bmp"})
         ASSERT_TRUE(root.write(std::string("charts_cache/") + name, "x"));
     Gen g;
     g.gen.SetDocumentRoot(root.wide().getChars());
     EXPECT_EQ(0, g.gen.ClearCache());
-    for (char const* name : {"0000ABCD-12345678.png", "0000ABCD-12345678.idx", "KelvoChartGenerator.cache"})
+    for (char const* name :
+         {"0000ABCD-12345678.png", "0000ABCD-12345678.idx", "KelvoChartGenerator.cache", "0000ABCE-12345678.bmp"})
         EXPECT_FALSE(root.exists(std::string("charts_cache/") + name)) << name;
-    for (char const* name : {"lock", "readme.txt", "0000ABCD-12345678.bmp"})
+    for (char const* name : {"lock", "readme.txt", "0000ABCD-12345678.gif"})
         EXPECT_TRUE(root.exists(std::string("charts_cache/") + name)) << name;
+}
+
+// By a user who may not write the cache's index (another user's, in a
+// directory every user may write), ClearCache deletes nothing and fails with
+// 22 naming the index, as that user's requests do.
+TEST(GenCache, ClearCacheByAUserWhoMayNotWriteTheIndexDeletesNothing)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    std::string cache = root.file("charts_cache");
+    char const* const names[] = {"KelvoChartGenerator.cache", "0000ABCD-12345678.png", "0000ABCD-12345678.idx"};
+    for (char const* name : names) {
+        ASSERT_TRUE(root.write(std::string("charts_cache/") + name, "x"));
+        ASSERT_EQ(chmod((cache + "/" + name).c_str(), 0644), 0);
+    }
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    std::wstring index = str(root.wide("charts_cache/KelvoChartGenerator.cache"));
+    std::wstring owner = std::to_wstring(geteuid());
+    int switched = zbRunAsNobody([&] {
+        Gen g;
+        g.gen.SetDocumentRoot(root.wide().getChars());
+        return g.gen.ClearCache() == 22
+               && str(g.failures.message)
+                      == L"Cannot write to directory: \"" + index + L"\"\n The index is a file of user id " + owner
+                             + L" (mode 0644) that this user may not open for writing: the users of one cache need a"
+                               L" common group and a umask that lets it write";
+    });
+    if (switched < 0)
+        GTEST_SKIP() << "needs the user nobody to switch to";
+    EXPECT_EQ(switched, 1);
+    for (char const* name : names)
+        EXPECT_TRUE(root.exists(std::string("charts_cache/") + name)) << name;
+}
+
+// A link at the lock's name is answered with 22 naming the lock, saying
+// what stands there and what to do in place of the advice to make a
+// directory writable.
+TEST(GenCache, CannotWriteSaysWhatStandsThereAndWhy)
+{
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("charts_cache"));
+    ASSERT_EQ(symlink("elsewhere", root.file("charts_cache/lock").c_str()), 0);
+    Gen g;
+    g.gen.SetDocumentRoot(root.wide().getChars());
+    int status = 0;
+    EXPECT_EQ(outputLocation(g.gen, status), L"(null)");
+    EXPECT_EQ(status, 22);
+    EXPECT_EQ(str(g.failures.message), L"Cannot write to directory: \"" + str(root.wide("charts_cache/lock"))
+                                           + L"\"\n A symbolic link stands at the lock's name, where the cache makes"
+                                             L" its lock as a regular file only: remove it");
 }
 
 // --- The cache client --------------------------------------------------------------------
@@ -313,7 +365,14 @@ TEST(GenCacheClient, ReportsRecordTheirFailures)
         {28, L"Cannot create directory: \"/d/\"\n Please create this directory and make it writable by the web server",
          [](FCGenCacheImpl& c) { return c.report_CannotMakeDir(ZBStringW(L"/d/")); }},
         {22, L"Cannot write to directory: \"/d/\"\n Please make this directory writable by the web server",
-         [](FCGenCacheImpl& c) { return c.report_CannotWriteToDir(ZBStringW(L"/d/")); }},
+         [](FCGenCacheImpl& c) { return c.report_CannotWriteToDir(ZBStringW(L"/d/"), ZBStringW()); }},
+        // What stands at the path, and why, in place of the advice for a
+        // directory.
+        {22, L"Cannot write to directory: \"/d/lock\"\n A pipe stands at the lock's name: remove it",
+         [](FCGenCacheImpl& c) {
+             return c.report_CannotWriteToDir(ZBStringW(L"/d/lock"),
+                                              ZBStringW(L"a pipe stands at the lock's name: remove it"));
+         }},
         {23, L"The Disk is Full", [](FCGenCacheImpl& c) { return c.report_DiskFull(); }},
     };
     for (Case const& c : cases) {
@@ -331,12 +390,14 @@ TEST(GenCacheClient, ReportsRecordTheirFailures)
 
 TEST(GenCacheClient, ExportAsFileWhileAFailureIsRecorded)
 {
+    // Only the debug flag makes a chart then, the error chart; without one
+    // the client fails whatever the flags answer its caller.
     ZBTempDir dir;
     struct Case {
-        int mode;       // SetDebugMode
-        int result;     // exportAsFile's
-        bool fileMade;  // a file at the path afterwards
-    } const cases[] = {{1, 15, false}, {0, 0, true}, {2, 0, true}};
+        int mode;      // SetDebugMode
+        int result;    // exportAsFile's
+        bool fileMade; // a file at the path afterwards
+    } const cases[] = {{1, FCGenCacheImpl::kNoChart, false}, {0, FCGenCacheImpl::kNoChart, false}, {2, 0, true}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.mode);
         Gen g;
@@ -346,8 +407,8 @@ TEST(GenCacheClient, ExportAsFileWhileAFailureIsRecorded)
         FCGenCacheImpl client(&g.gen);
         EXPECT_EQ(c.result, client.exportAsFile(ZBStringW(path.c_str())));
         EXPECT_EQ(c.fileMade, dir.exists("chart" + std::to_string(c.mode)));
-        if (c.mode == 0) {
-            EXPECT_EQ(0, fileSize(path));
+        if (c.fileMade) {
+            EXPECT_GT(fileSize(path), 0);
         }
         EXPECT_EQ(15, g.failures.code);
     }
@@ -358,31 +419,42 @@ TEST(GenCacheClient, ExportAsFileIntoAnUncreatableFile)
     ZBTempDir dir;
     std::string path = dir.file("missing/chart.swf");
     {
-        // Debug: the error chart cannot be written; recording that answers
-        // with the failure recorded first, nothing is left.
+        // Debug: the error chart cannot be written; the failure recorded
+        // first stays, nothing is left.
         Gen g;
         g.gen.SetDebugMode(2);
         g.failures.setErrorNumber(15, 0);
         FCGenCacheImpl client(&g.gen);
-        EXPECT_EQ(15, client.exportAsFile(ZBStringW(path.c_str())));
+        EXPECT_EQ(FCGenCacheImpl::kNoChart, client.exportAsFile(ZBStringW(path.c_str())));
+        EXPECT_EQ(15, g.failures.code);
         EXPECT_FALSE(dir.exists("missing/chart.swf"));
     }
     {
         // Without a recorded failure the export itself fails first (format
-        // 6 has no writer): its status comes back, nothing is written.
+        // 6 has no writer): it is recorded, nothing is written.
         Gen g;
         g.gen.setOutputFormatCode(6);
         FCGenCacheImpl client(&g.gen);
-        EXPECT_EQ(11, client.exportAsFile(ZBStringW(path.c_str())));
+        EXPECT_EQ(FCGenCacheImpl::kNoChart, client.exportAsFile(ZBStringW(path.c_str())));
         EXPECT_EQ(11, g.failures.code);
+        EXPECT_FALSE(dir.exists("missing/chart.swf"));
+    }
+    {
+        // A chart that cannot be created there: 10 with the path.
+        Gen g;
+        g.gen.SetOutputFormat(L"png");
+        FCGenCacheImpl client(&g.gen);
+        EXPECT_EQ(FCGenCacheImpl::kNoChart, client.exportAsFile(ZBStringW(path.c_str())));
+        EXPECT_EQ(10, g.failures.code);
+        EXPECT_EQ(L"Invalid Filename: " + str(ZBStringW(path.c_str())), str(g.failures.message));
         EXPECT_FALSE(dir.exists("missing/chart.swf"));
     }
 }
 
 TEST(GenCacheClient, ExportAsFileNeverWritesThroughALink)
 {
-    // A link in the place of the new cache file: failure 10 with the path,
-    // and the file it leads to keeps its content.
+    // A link in the place of the new cache file: failure 10 with the path;
+    // the link and the file it leads to stay as they were.
     ZBTempDir dir;
     ASSERT_TRUE(dir.write("target", "kept"));
     std::string path = dir.file("chart.png");
@@ -390,7 +462,11 @@ TEST(GenCacheClient, ExportAsFileNeverWritesThroughALink)
     Gen g;
     g.gen.SetOutputFormat(L"png");
     FCGenCacheImpl client(&g.gen);
-    EXPECT_EQ(10, client.exportAsFile(ZBStringW(path.c_str())));
+    EXPECT_EQ(FCGenCacheImpl::kNoChart, client.exportAsFile(ZBStringW(path.c_str())));
     EXPECT_EQ(10, g.failures.code);
     EXPECT_EQ(dir.read("target"), "kept");
+    char target[4096];
+    ssize_t length = readlink(path.c_str(), target, sizeof target);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(std::string(target, static_cast<size_t>(length)), dir.file("target"));
 }

@@ -364,7 +364,18 @@ TEST(GenData, TextFileImport)
     Gen h;
     std::wstring missing = wide(dir.path() + "/none.txt");
     EXPECT_EQ(18, h.gen.SetDataFromTxtFile(missing.c_str(), true, true, true));
-    EXPECT_EQ(L"Data Import from text file failed: " + missing, str(h.failures.message));
+    EXPECT_EQ(L"Data Import from text file failed: " + missing + L": no such file", str(h.failures.message));
+    // The cause, as the command line's error 110 gives it.
+    writeFile(dir.path() + "/empty.txt", "");
+    std::wstring const causes[][2] = {
+        {wide(dir.path() + "/empty.txt"), L"it is empty"},
+        {wide(dir.path()), L"it is a directory"},
+    };
+    for (auto const& c : causes) {
+        Gen k;
+        EXPECT_EQ(18, k.gen.SetDataFromTxtFile(c[0].c_str(), true, true, true));
+        EXPECT_EQ(L"Data Import from text file failed: " + c[0] + L": " + c[1], str(k.failures.message));
+    }
 }
 
 // A text file whose data finds no memory on its way (the sheet, a series)
@@ -392,6 +403,11 @@ TEST(GenData, TextFileImportWithoutMemoryFails)
         EXPECT_EQ(18, g.gen.SetDataFromTxtFile(wide(file).c_str(), false, true, true)) << refused << " of " << whole;
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(0, g.gen.data->series.count) << refused;
+        std::wstring message = str(g.failures.message);
+        std::wstring const cause = L": out of memory";
+        EXPECT_TRUE(message.size() > cause.size()
+                    && message.compare(message.size() - cause.size(), cause.size(), cause) == 0)
+            << refused;
     }
 }
 

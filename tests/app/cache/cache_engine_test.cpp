@@ -303,7 +303,7 @@ TEST_F(CacheEngine, FormatsGiveExtensionsAndSeparateEntries)
         // The lookup builds the name with the requested extension: a file of
         // the same chart in another format is not there.
         {4, ".svg", 2, false},
-        {7, ".swf", 3, false}, // bitmaps are stored as .swf
+        {7, ".bmp", 3, false},
         {5, ".pdf", 4, false},
         {3, ".png", 4, true},
         {4, ".svg", 4, true},
@@ -417,11 +417,15 @@ TEST_F(CacheEngine, ExportResults)
         SCOPED_TRACE(c.exportResult);
         client_.exportResult = c.exportResult;
         client_.record = "record " + std::to_string(c.exportResult);
-        std::string name;
+        std::string name = "unset";
         EXPECT_EQ(request(1, &name), c.result);
+        // A failed export leaves no name to answer with.
+        ASSERT_FALSE(client_.exports.empty());
+        std::string made = client_.exports.back().substr(client_.exports.back().rfind('/') + 1);
+        EXPECT_EQ(name, c.indexed ? made : "");
         uint32_t created, stamp;
-        ASSERT_TRUE(splitName(name, &created, &stamp));
-        EXPECT_EQ(exists(name), c.indexed);
+        ASSERT_TRUE(splitName(made, &created, &stamp));
+        EXPECT_EQ(exists(made), c.indexed);
         EXPECT_EQ(exists(cacheName(created, stamp, ".idx")), c.indexed);
         bool inIndex = false;
         for (IndexEntry const& e : index().entries)
@@ -527,12 +531,9 @@ TEST_F(CacheEngine, DamagedIndexIsAMissAndIsRebuiltAfterClearing)
         EXPECT_EQ(client_.exports.back(), cacheFile(second));
         uint32_t newCreated, newStamp;
         ASSERT_TRUE(splitName(second, &newCreated, &newStamp));
+        // Only the new chart's pair is spared: the first chart, made in the
+        // same second or not, goes with the rest.
         std::set<std::string> expected = {second, cacheName(newCreated, newStamp, ".idx"), kIndexName, "readme.txt"};
-        // Files sharing a number with the new chart are spared.
-        if (created == newCreated) {
-            expected.insert(first);
-            expected.insert(cacheName(created, stamp, ".idx"));
-        }
         EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), expected);
         std::string stored = read(kIndexName);
         EXPECT_EQ(stored.size(), 32u);
@@ -987,8 +988,9 @@ TEST_F(CacheEngine, EvictionRemovesStaleFilesThatNoEntryLists)
         {privately(".KelvoChartGenerator.cache.Q1w2E3"), 700, false},
         {privately(".lock.R4t5Y6"), 700, false},
         {privately(".lock.U7i8O9"), 10, true},
+        {cached("00000100-00000DDD.bmp"), 700, false},
         // Not the cache's names.
-        {cached("00000100-00000DDD.bmp"), 700, true},
+        {cached("00000100-00000DDE.gif"), 700, true},
         {cached("readme.txt"), 700, true},
         {cached(".readme.txt.Ab12Cd"), 700, true},
     };
@@ -1184,37 +1186,40 @@ TEST(CacheLock, LockTakenFromItsHolderIsNotDeletedByIt)
     EXPECT_EQ(dir.read("lock"), successor);
 }
 
-TEST(CacheLock, OnlyALockWhoseHolderIsGoneIsTakenOver)
+// Every live holder keeps the advisory lock on its lock file: a lock whose
+// advisory lock is free has no live holder, whatever process its line names,
+// and is taken over, unless its whole line names another host.
+TEST(CacheLock, OnlyALockWithoutALiveHolderIsTakenOver)
 {
     ZBTempDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(dir.write("target", holderLine(goneProcess(), thisHost())));
     std::string host = thisHost();
-    LiveProcess late;
-    ASSERT_GT(late.pid, 0);
+    LiveProcess live;
+    ASSERT_GT(live.pid, 0);
     struct Case {
         char const* what;
         std::string content; // of a regular file "lock"
-        int age;             // seconds its modification lies back
-        bool taken;
+        bool advisoryLock;   // a process holds its advisory lock
+        FCGenCacheLock::Judgement judged;
     } const cases[] = {
-        {"holder gone", holderLine(goneProcess(), host), 0, true},
-        {"holder alive, started before it wrote the lock", holderLine(getpid(), host), 0, false},
-        // The process of that id started after the lock was written: the id
-        // has been given to another process since its holder ended.
-        {"process id reused", holderLine(late.pid, host), 10, true},
-        {"holder on another host", holderLine(goneProcess(), host + "-other"), 100, false},
-        // No maker leaves a lock without its whole line: damage, whatever
-        // its age.
-        {"unnamed", "", 0, true},
-        {"line not whole", std::to_string(goneProcess()) + " " + host, 0, true},
-        {"line not whole, of a live process", std::to_string(getpid()) + " " + host, 0, true},
-        {"no process id", " " + host + "\n", 0, true},
-        {"process id beyond 32 bits", "99999999999 " + host + "\n", 0, true},
+        {"holder gone", holderLine(goneProcess(), host), false, FCGenCacheLock::kTakenOver},
+        // Made by hand, or by a process of another process namespace whose
+        // id means another process here.
+        {"live process that does not hold it", holderLine(live.pid, host), false, FCGenCacheLock::kTakenOver},
+        {"this process, not holding it", holderLine(getpid(), host), false, FCGenCacheLock::kTakenOver},
+        {"holder gone, advisory lock held", holderLine(goneProcess(), host), true, FCGenCacheLock::kKept},
+        {"holder on another host", holderLine(goneProcess(), host + "-other"), false, FCGenCacheLock::kKept},
+        // No maker leaves a lock without its whole line: damage.
+        {"unnamed", "", false, FCGenCacheLock::kTakenOver},
+        {"line not whole", std::to_string(goneProcess()) + " " + host, false, FCGenCacheLock::kTakenOver},
+        {"line not whole, of another host", std::to_string(goneProcess()) + " " + host + "-other", false,
+         FCGenCacheLock::kTakenOver},
+        {"no process id", " " + host + "\n", false, FCGenCacheLock::kTakenOver},
         // Not judged: links and anything but regular files.
-        {"link to a gone holder's lock", "link", 100, false},
-        {"directory", "dir", 100, false},
-        {"pipe", "fifo", 100, false},
+        {"link to a gone holder's lock", "link", false, FCGenCacheLock::kKept},
+        {"directory", "dir", false, FCGenCacheLock::kKept},
+        {"pipe", "fifo", false, FCGenCacheLock::kKept},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1227,14 +1232,21 @@ TEST(CacheLock, OnlyALockWhoseHolderIsGoneIsTakenOver)
             ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
         } else {
             ASSERT_TRUE(dir.write("lock", c.content));
-            ASSERT_TRUE(setAge(lock, c.age));
+        }
+        int holder = c.advisoryLock ? open(lock.c_str(), O_RDONLY) : -1;
+        if (c.advisoryLock) {
+            ASSERT_EQ(flock(holder, LOCK_EX), 0);
         }
         FCGenCacheLock waiter(dir.wide("lock"));
-        EXPECT_EQ(waiter.takeOverStale(), c.taken);
+        EXPECT_EQ(waiter.takeOver(), c.judged);
         EXPECT_FALSE(waiter.held);
+        EXPECT_FALSE(waiter.blocked);
+        if (holder >= 0)
+            close(holder);
         struct stat status;
-        EXPECT_EQ(lstat(lock.c_str(), &status) != 0, c.taken);
-        if (!c.taken) {
+        bool taken = c.judged == FCGenCacheLock::kTakenOver;
+        EXPECT_EQ(lstat(lock.c_str(), &status) != 0, taken);
+        if (!taken) {
             ASSERT_EQ(system(("rm -rf '" + lock + "'").c_str()), 0);
         }
     }
@@ -1253,10 +1265,10 @@ TEST(CacheLock, AdvisoryLockKeepsWaitersFromJudging)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     FCGenCacheLock waiter(dir.wide("lock"));
-    EXPECT_FALSE(waiter.takeOverStale());
+    EXPECT_EQ(waiter.takeOver(), FCGenCacheLock::kKept);
     EXPECT_TRUE(dir.exists("lock"));
     close(fd);
-    EXPECT_TRUE(waiter.takeOverStale());
+    EXPECT_EQ(waiter.takeOver(), FCGenCacheLock::kTakenOver);
     EXPECT_FALSE(dir.exists("lock"));
 
     // A lock made by acquire carries it while held: its holder is never
@@ -1268,13 +1280,15 @@ TEST(CacheLock, AdvisoryLockKeepsWaitersFromJudging)
     std::string gone = holderLine(goneProcess(), thisHost());
     ASSERT_EQ(::write(lockFd, gone.data(), gone.size()), static_cast<ssize_t>(gone.size()));
     close(lockFd);
-    EXPECT_FALSE(waiter.takeOverStale());
+    EXPECT_EQ(waiter.takeOver(), FCGenCacheLock::kKept);
     EXPECT_TRUE(holder.stillHeld());
     holder.release();
     EXPECT_FALSE(dir.exists("lock"));
 }
 
-TEST_F(CacheEngine, LockOfAGoneHolderIsTakenOverAtOnce)
+// A lock whose advisory lock no process holds has no live holder, whatever
+// its line names: it is taken over at once.
+TEST_F(CacheEngine, LockWithoutALiveHolderIsTakenOverAtOnce)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
     LiveProcess late;
@@ -1286,6 +1300,11 @@ TEST_F(CacheEngine, LockOfAGoneHolderIsTakenOverAtOnce)
     } const cases[] = {
         {"holder gone", holderLine(goneProcess(), thisHost()), 0},
         {"process id reused by a live process", holderLine(late.pid, thisHost()), 10},
+        // Made by hand, or by a holder in another process namespace whose
+        // id names a live process here: every live holder keeps the
+        // advisory lock.
+        {"live process of this host that does not hold it", holderLine(late.pid, thisHost()), 0},
+        {"this process, which does not hold it", holderLine(getpid(), thisHost()), 0},
         // What a maker killed between making and naming the lock left in
         // earlier versions.
         {"unnamed", "", 0},
@@ -1322,14 +1341,17 @@ TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
         char const* what;
         int (*make)(std::string const& lock, std::string const& target);
         mode_t type;
+        char const* thing; // what the report says stands there
     } const cases[] = {
         {"link to a gone holder's lock",
-         [](std::string const& l, std::string const& t) { return symlink(t.c_str(), l.c_str()); }, S_IFLNK},
+         [](std::string const& l, std::string const& t) { return symlink(t.c_str(), l.c_str()); }, S_IFLNK,
+         "a symbolic link"},
         {"dangling link",
          [](std::string const& l, std::string const& t) { return symlink((t + "-none").c_str(), l.c_str()); },
-         S_IFLNK},
-        {"directory", [](std::string const& l, std::string const&) { return mkdir(l.c_str(), 0755); }, S_IFDIR},
-        {"pipe", [](std::string const& l, std::string const&) { return mkfifo(l.c_str(), 0644); }, S_IFIFO},
+         S_IFLNK, "a symbolic link"},
+        {"directory", [](std::string const& l, std::string const&) { return mkdir(l.c_str(), 0755); }, S_IFDIR,
+         "a directory"},
+        {"pipe", [](std::string const& l, std::string const&) { return mkfifo(l.c_str(), 0644); }, S_IFIFO, "a pipe"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1339,6 +1361,9 @@ TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
         EXPECT_EQ(request(3, &name), kReportCannotWriteToDir);
         EXPECT_LT(zbGetTimeSeconds() - start, 1.5);
         EXPECT_EQ(client_.reportDirectory, lock);
+        EXPECT_EQ(client_.reportCause, std::string(c.thing)
+                                           + " stands at the lock's name, where the cache makes its lock as a"
+                                             " regular file only: remove it");
         EXPECT_TRUE(client_.exports.empty());
         struct stat status;
         ASSERT_EQ(lstat(lock.c_str(), &status), 0);
@@ -1355,6 +1380,115 @@ TEST_F(CacheEngine, LockNameTakenByANonFileIsReportedAtOnce)
     EXPECT_EQ(client_.reportDirectory, lock);
     EXPECT_EQ(client_.exports.size(), 1u);
     EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
+}
+
+// In a cache directory with the sticky bit another user's lock cannot be
+// deleted: one that no live process holds (its advisory lock free), or that
+// this user may not even open to judge, is answered at once with the error
+// naming the lock and saying why, and stays.
+TEST_F(CacheEngine, LockThatCannotBeTakenOverIsReportedAtOnce)
+{
+    ASSERT_TRUE(root_.mkdir("www/charts_cache"));
+    ASSERT_EQ(chmod(root_.file("www/charts_cache").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+    std::string lock = cacheFile("lock");
+    std::string owner = "a file of user id " + std::to_string(geteuid());
+    struct Case {
+        char const* what;
+        mode_t mode;
+        std::string cause;
+    } const cases[] = {
+        {"no live holder, may not be deleted", 0644,
+         "the lock is " + owner
+             + " (mode 0644) that no running process holds and this user may not delete (Operation not permitted):"
+               " its owner must remove it"},
+        {"may not be read", 0600,
+         "the lock is " + owner
+             + " (mode 0600) that this user may not open to see whether a running process holds it (Permission"
+               " denied)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string line = holderLine(goneProcess(), thisHost());
+        ASSERT_TRUE(write("lock", line));
+        ASSERT_EQ(chmod(lock.c_str(), c.mode), 0);
+        int switched = zbRunAsNobody([&] {
+            double start = zbGetTimeSeconds();
+            std::string name;
+            int result = request(3, &name);
+            double seconds = zbGetTimeSeconds() - start;
+            bool held = result == kReportCannotWriteToDir && seconds < 1.0 && client_.reportDirectory == lock
+                        && client_.reportCause == c.cause && client_.exports.empty();
+            if (!held)
+                fprintf(stderr, "result %d after %.2f s: %s: %s\n", result, seconds, client_.reportDirectory.c_str(),
+                        client_.reportCause.c_str());
+            return held;
+        });
+        if (switched < 0)
+            GTEST_SKIP() << "needs the user nobody to switch to";
+        EXPECT_EQ(switched, 1);
+        EXPECT_EQ(read("lock"), line);
+        EXPECT_EQ(directoryNames(root_.file("www/charts_cache")), std::set<std::string>{"lock"});
+    }
+}
+
+// Clearing the cache checks what a request checks before it deletes
+// anything: by a user who may not write the index, in a directory every
+// user may write, nothing is deleted and the index is named. A file that
+// cannot be deleted (another user's, in a directory with the sticky bit)
+// is named after the rest is cleared.
+TEST_F(CacheEngine, ClearingChecksTheIndexAsARequestDoes)
+{
+    std::string first, second;
+    ASSERT_EQ(request(3, &first), 0);
+    client_.record = "second chart";
+    ASSERT_EQ(request(3, &second), 0);
+    std::string cache = root_.file("www/charts_cache");
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+    std::set<std::string> names = directoryNames(cache);
+    ASSERT_EQ(names.size(), 5u);
+    std::string owner = "a file of user id " + std::to_string(geteuid());
+
+    int switched = zbRunAsNobody([&] {
+        TestCacheClient client;
+        int result = settings_.clearCache(&client);
+        return result == kReportCannotWriteToDir && client.reportDirectory == cacheFile(kIndexName)
+               && client.reportCause
+                      == "the index is " + owner
+                             + " (mode 0644) that this user may not open for writing: the users of one cache need a"
+                               " common group and a umask that lets it write";
+    });
+    if (switched < 0)
+        GTEST_SKIP() << "needs the user nobody to switch to";
+    EXPECT_EQ(switched, 1);
+    EXPECT_EQ(directoryNames(cache), names);
+
+    ASSERT_EQ(chmod(cache.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(cacheFile(kIndexName).c_str(), 0666), 0);
+    std::string own = cacheFile("0000ABCD-12345678.png");
+    switched = zbRunAsNobody([&] {
+        TestCacheClient client;
+        if (!write("0000ABCD-12345678.png", "mine"))
+            return false;
+        int result = settings_.clearCache(&client);
+        std::string reported = client.reportDirectory.substr(0, cache.size() + 1);
+        std::string named = client.reportDirectory.substr(reported.size());
+        std::string cause = owner + (named == kIndexName ? " (mode 0666)" : " (mode 0644)")
+                            + " that this user may not delete (Operation not permitted)";
+        return result == kReportCannotWriteToDir && reported == cache + "/" && names.count(named) == 1
+               && client.reportCause == cause && !exists("0000ABCD-12345678.png");
+    });
+    EXPECT_EQ(switched, 1);
+    EXPECT_EQ(directoryNames(cache), names);
+
+    // Its owner clears it.
+    TestCacheClient client;
+    EXPECT_EQ(settings_.clearCache(&client), 0);
+    EXPECT_EQ(client.report, "");
+    EXPECT_EQ(directoryNames(cache), std::set<std::string>());
 }
 
 TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
@@ -1396,8 +1530,11 @@ TEST_F(CacheEngine, WaitsForALockThatAnotherProcessReleases)
 TEST_F(CacheLockWait, LockOfALiveHolderIsWaitedForTwiceOnAMissAndLeftInPlace)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
-    std::string held = holderLine(getpid(), thisHost());
-    ASSERT_TRUE(write("lock", held));
+    // A holder that keeps its advisory lock, as every live holder does (this
+    // process, through another open file).
+    FCGenCacheLock holder(ZBStringW(cacheFile("lock").c_str()));
+    ASSERT_TRUE(holder.acquire());
+    std::string held = read("lock");
     double exported = 0;
     client_.afterExport = [&exported](std::string const&) { exported = zbGetTimeSeconds(); };
     double start = zbGetTimeSeconds();
@@ -1411,6 +1548,7 @@ TEST_F(CacheLockWait, LockOfALiveHolderIsWaitedForTwiceOnAMissAndLeftInPlace)
     EXPECT_GE(end - exported, 3.95);
     EXPECT_LE(end - exported, 5.2);
     EXPECT_EQ(read("lock"), held);
+    EXPECT_TRUE(holder.stillHeld());
     IndexFile now = index();
     ASSERT_EQ(now.entries.size(), 1u);
     EXPECT_EQ(cacheName(now.entries[0].created, now.entries[0].stamp, ".png"), name);

@@ -40,7 +40,8 @@ public:
     int packs = 0;                   // packChartParams calls
     std::vector<std::string> exports;// paths exportAsFile was given (UTF-8)
     std::string report;              // name of the last report, "" for none
-    std::string reportDirectory;     // its directory (UTF-8)
+    std::string reportDirectory;     // its directory or file (UTF-8)
+    std::string reportCause;         // the cause of the last report_CannotWriteToDir (UTF-8)
     bool calledUnderLock = false;    // the lock file existed during a call
 
     int report_InvalidDir(ZBStringW const& directory) override
@@ -55,9 +56,10 @@ public:
     {
         return note("CannotMakeDir", directory, kReportCannotMakeDir);
     }
-    int report_CannotWriteToDir(ZBStringW const& directory) override
+    int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override
     {
-        return note("CannotWriteToDir", directory, kReportCannotWriteToDir);
+        reportCause = utf8(cause);
+        return note("CannotWriteToDir", path, kReportCannotWriteToDir);
     }
     int report_DiskFull() override { return note("DiskFull", ZBStringW(), kReportDiskFull); }
     void packChartParams(ZBOutMemStream& stream) override

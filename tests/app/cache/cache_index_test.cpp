@@ -207,7 +207,7 @@ TEST(CacheIndex, StoredFormMatchesAnOutsideReader)
 TEST(CacheIndex, ExtensionsOfFormats)
 {
     wchar_t const* const expected[] = {L".swf", L".swf", L".jpg", L".png", L".svg",
-                                       L".pdf", L".xaml", L".swf", L".swf", L".swf"};
+                                       L".pdf", L".xaml", L".bmp", L".swf", L".swf"};
     for (int format = 0; format <= 9; ++format)
         EXPECT_EQ(std::wstring(fcGenCacheExtension(format)), expected[format]) << format;
     EXPECT_EQ(std::wstring(fcGenCacheExtension(-3)), L".swf");
@@ -232,10 +232,15 @@ TEST(CacheClearing, WhichFilesGo)
         {"0000ABCD_12345678.png", true},  // the character between is not examined
         {"0000ABCD-12345678-old.png", true},
         {"0000ABCD-12345678extra.png", false}, // "e" is a ninth digit
-        {"0000ABCD-12345678.bmp", false},
+        {"0000ABCD-12345678.bmp", true},
+        {"0000ABCE-12345678.BMP", true},
+        {"0000ABCD-12345678.gif", false},
         {"0000ABCD-12345678", false},
-        {"00000000-12345678.swf", false}, // first number 0
-        {"0000ABCD-00000000.swf", false}, // second number 0
+        // Clearing spares only the pair with both numbers of the kept chart
+        // (0 and 0 here).
+        {"00000000-12345678.swf", true},
+        {"0000ABCD-00000000.swf", true},
+        {"00000000-00000000.swf", false},
         {"0000ABCD1-2345678.png", false}, // a ninth digit
         {"0000ABC-123456789.png", false},
         {" 000ABCD-12345678.png", false},
@@ -282,9 +287,9 @@ TEST(CacheClearing, KeptNumbersAndThePrivateDirectory)
     settings.setPrivateCacheDir(root.wide("private"));
     settings.clearCache(0x10, 0x20);
 
-    // A file sharing either number with the kept pair stays.
-    EXPECT_EQ(directoryNames(root.file("www/c")), (std::set<std::string>{"00000010-00000020.png", "00000010-00000099.png",
-                                                             "00000099-00000020.svg", "notes.txt"}));
+    // Only the kept pair stays: a chart made in the same second as it, or
+    // sharing its stamp, goes.
+    EXPECT_EQ(directoryNames(root.file("www/c")), (std::set<std::string>{"00000010-00000020.png", "notes.txt"}));
     EXPECT_EQ(directoryNames(root.file("private")), (std::set<std::string>{"00000010-00000020.idx", "lock"}));
 }
 
@@ -308,8 +313,10 @@ TEST(CacheClearing, StaleTemporariesOfCacheFilesGo)
         {".kelvochartgenerator.CACHE.x1Y2z4", stale, true},
         {".KelvoChartGenerator.cache.x1Y2z5", 0, false},
         {".readme.txt.Ab12Cd", stale, false},
-        {".0000ABCD-12345678.bmp.Ab12Cd", stale, false},
-        {".00000000-12345678.png.Ab12Cd", stale, false}, // first number 0
+        {".0000ABCD-12345678.bmp.Ab12Cd", stale, true},
+        {".0000ABCD-12345678.gif.Ab12Cd", stale, false},
+        {".00000000-12345678.png.Ab12Cd", stale, true},
+        {".00000000-00000000.png.Ab12Cd", stale, false}, // the pair spared
         {".0000ABCD-12345678.png.Ab12C", stale, false},  // five characters
         {".0000ABCD-12345678.png.Ab-12C", stale, false},
         {"0000ABCD-12345678.png.Ab12Cd", stale, false},  // no leading dot

@@ -26,6 +26,7 @@
 #include "chart/document/chart_data.h"
 #include "io/memory_streams.h"
 #include "program_fixtures.h"
+#include "support/as_other_user.h"
 #include "support/stream_fixtures.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
@@ -115,7 +116,7 @@ std::vector<unsigned char> packed(FCGenCmdLine const& record, FCData const& data
 std::vector<Field> defaultHead(uint32_t format)
 {
     return {
-        {"version", hex({0x01, 0, 0, 0})},
+        {"version", hex({0x02, 0, 0, 0})},
         {"second word", hex({0, 0, 0x01, 0x04})},
         {"animate, protect, compress", hex({1, 1, 0})},
         {"looping", le32(0xFFFFFFFF)},
@@ -259,15 +260,16 @@ TEST(ChartParamsRecord, EveryFieldOfAFullRun)
     setValue(first->y, 3, 'n', -0.0);
     first->x.resize(1);
     setValue(first->x, 0, 'n', 1e300);
-    first->z.resize(2); // never written
+    first->z.resize(2);
     setValue(first->z, 0, 'n', 7);
+    setValue(first->z, 1, 'm', 0);
     // Entry 1 stays empty; entry 2 has no caption and no values.
     ASSERT_NE(data.getOrCreateSeries(2), nullptr);
     ASSERT_EQ(data.series.count, 3);
     ASSERT_EQ(data.series.data[1], nullptr);
 
     std::vector<Field> fields = {
-        {"version", hex({1, 0, 0, 0})},
+        {"version", hex({2, 0, 0, 0})},
         {"second word", hex({0, 0, 1, 4})},
         {"animate", hex({0})},
         {"protect", hex({0})},
@@ -305,7 +307,10 @@ TEST(ChartParamsRecord, EveryFieldOfAFullRun)
         {"Y negative zero", hex({0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
         {"X count", le32(1)},
         {"X number 1e300", hex({0, 0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E})},
-        {"empty series", join({wideRecord(L""), le32(0), le32(0)})},
+        {"Z count", le32(2)},
+        {"Z number 7", hex({0, 0, 0, 0, 0, 0, 0, 0x1C, 0x40})},
+        {"Z missing", hex({1})},
+        {"empty series", join({wideRecord(L""), le32(0), le32(0), le32(0)})},
     };
     expectFields(packed(record, data), fields);
 }
@@ -319,14 +324,16 @@ TEST(ChartParamsRecord, WhatTellsChartsApart)
         char const* what;
         std::vector<std::wstring> args;
         double date; // the date value of the data
+        double size; // its bubble size
         bool same;   // the record equals the first run's
     } const runs[] = {
-        {"first", {L"-s", style, L"-d", L";"}, 45000.5, true},
-        {"other delimiters and data file name", {L"-s", style, L"-d", L",", L"/other/data.txt"}, 45000.5, true},
-        {"date closer than a float tells", {L"-s", style}, 45000.5 + 1e-6, true},
-        {"other date", {L"-s", style}, 45000.6, false},
-        {"other style file name", {L"-s", style + L"x"}, 45000.5, false},
-        {"other format", {L"-s", style, L"-f", L"png"}, 45000.5, false},
+        {"first", {L"-s", style, L"-d", L";"}, 45000.5, 3, true},
+        {"other delimiters and data file name", {L"-s", style, L"-d", L",", L"/other/data.txt"}, 45000.5, 3, true},
+        {"date closer than a float tells", {L"-s", style}, 45000.5 + 1e-6, 3, true},
+        {"other date", {L"-s", style}, 45000.6, 3, false},
+        {"other bubble size", {L"-s", style}, 45000.5, 30, false},
+        {"other style file name", {L"-s", style + L"x"}, 45000.5, 3, false},
+        {"other format", {L"-s", style, L"-f", L"png"}, 45000.5, 3, false},
     };
     std::vector<unsigned char> first;
     for (Run const& run : runs) {
@@ -337,6 +344,8 @@ TEST(ChartParamsRecord, WhatTellsChartsApart)
         FCDataSeries* series = data.newSeries();
         series->y.resize(1);
         setValue(series->y, 0, 'd', run.date);
+        series->z.resize(1);
+        setValue(series->z, 0, 'n', run.size);
         std::vector<unsigned char> bytes = packed(record, data);
         if (first.empty())
             first = bytes;
@@ -369,12 +378,15 @@ TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
         {"invalid dir", client.report_InvalidDir(dir), 144},
         {"invalid document root", client.report_InvalidDocRootDir(dir), 140},
         {"cannot make dir", client.report_CannotMakeDir(dir), 151},
-        {"cannot write to dir", client.report_CannotWriteToDir(dir), 145},
+        {"cannot write to dir", client.report_CannotWriteToDir(dir, ZBStringW()), 145},
     };
     for (Case const& c : cases)
         EXPECT_EQ(c.result, c.code - 100000) << c.what;
     EXPECT_EQ(client.code, 145);
     EXPECT_EQ(zbWide(client.text), L"/some/dir/");
+    // What stands at a path, and why, follows it.
+    EXPECT_EQ(client.report_CannotWriteToDir(ZBStringW(L"/c/lock"), ZBStringW(L"a pipe stands there")), 145 - 100000);
+    EXPECT_EQ(zbWide(client.text), L"/c/lock: a pipe stands there");
     EXPECT_EQ(client.report_DiskFull(), 146 - 100000);
     EXPECT_EQ(client.code, 146);
     EXPECT_TRUE(client.text.isEmpty());
@@ -549,6 +561,69 @@ TEST_F(CacheBindingDeath, FullDiskEndsWith146)
     EXPECT_EXIT(fill(), testing::ExitedWithCode(146), "^ERR146: The Disk is Full\n$");
 }
 
+// An error 145 says what stands at the path it names, and why the cache
+// cannot use it.
+TEST_F(CacheBindingDeath, CannotWriteSaysWhatStandsThereAndWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    parse({L"--doc-root", www()});
+    ASSERT_TRUE(dir_.mkdir("www/charts_cache"));
+    std::string lock = dir_.file("www/charts_cache/lock");
+    std::string index = dir_.file("www/charts_cache/KelvoChartGenerator.cache");
+    ASSERT_EQ(symlink("elsewhere", lock.c_str()), 0);
+    ZBStringW location;
+    EXPECT_EXIT(fcGenCacheRequest(record_, &chart_, &data_, settings_, location, nullptr, testOutput),
+                testing::ExitedWithCode(145),
+                "^ERR145: Cannot write to directory: " + lock
+                    + ": a symbolic link stands at the lock's name, where the cache makes its lock as a regular file"
+                      " only: remove it\n$");
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    ASSERT_TRUE(dir_.mkdir("www/charts_cache/KelvoChartGenerator.cache"));
+    EXPECT_EXIT(fcGenCacheRequest(record_, &chart_, &data_, settings_, location, nullptr, testOutput),
+                testing::ExitedWithCode(145),
+                "^ERR145: Cannot write to directory: " + index
+                    + ": a directory stands at the index's name, where the cache keeps its index as a file: remove"
+                      " it\n$");
+}
+
+// Clearing the cache as a user who may not write its index (the cache of
+// another user, in a directory every user may write) deletes nothing and
+// ends with error 145 naming the index, as that user's requests do.
+TEST(CacheClearingProgram, UserWhoMayNotWriteTheIndexClearsNothing)
+{
+    std::vector<std::string> asNobody = zbAsNobodyWords();
+    if (asNobody.empty())
+        GTEST_SKIP() << "needs the super-user, the user nobody and setpriv";
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("www"));
+    ASSERT_TRUE(root.mkdir("www/charts_cache"));
+    std::string cache = root.file("www/charts_cache");
+    std::string index = cache + "/KelvoChartGenerator.cache";
+    for (char const* name : {"KelvoChartGenerator.cache", "0000ABCD-12345678.png", "0000ABCD-12345678.idx"}) {
+        ASSERT_TRUE(root.write(std::string("www/charts_cache/") + name, "x"));
+        ASSERT_EQ(chmod((cache + "/" + name).c_str(), 0644), 0);
+    }
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    for (std::string const& directory : {root.path(), root.file("www"), home.path()})
+        ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+    std::set<std::string> names = directoryNames(cache);
+
+    ProgramRun run;
+    run.home = home.path();
+    run.program = asNobody[0];
+    run.args.assign(asNobody.begin() + 1, asNobody.end());
+    run.args.insert(run.args.end(), {KLV_PROGRAM_PATH, "--clear-cache", "--doc-root", root.file("www")});
+    ZBCommandResult result = zbRunProgram(run);
+    EXPECT_EQ(result.status, 145) << result.err;
+    EXPECT_EQ(result.err, "ERR145: Cannot write to directory: " + index + ": the index is a file of user id "
+                              + std::to_string(geteuid())
+                              + " (mode 0644) that this user may not open for writing: the users of one cache need a"
+                                " common group and a umask that lets it write\n");
+    EXPECT_EQ(directoryNames(cache), names);
+}
+
 // --- The roads -------------------------------------------------------------------------------------
 
 TEST_F(CacheBindingDeath, PrintRoadWritesTheLocationOrTheTag)
@@ -605,7 +680,7 @@ TEST_F(CacheBindingDeath, PrintRoadOutputThatCannotBeCreated)
     std::wstring out = zbWide(dir_.wide("none/x.txt"));
     parse({L"--doc-root", www(), L"--output-loc", L"-o", out});
     EXPECT_EXIT(fcGenPrintRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
-                "^ERR121: Unable to create file " + dir_.file("none/x.txt") + "\n$");
+                "^ERR121: Unable to create file " + dir_.file("none/x.txt") + ": no such directory\n$");
 }
 
 TEST_F(CacheBindingDeath, CopyRoadCopiesTheCachedChart)
@@ -659,8 +734,9 @@ TEST_F(CacheBindingDeath, CopyRoadFailures)
         std::string message;
     } const cases[] = {
         {"output not creatable", zbWide(dir_.wide("none/x.png")), 121,
-         "ERR121: Unable to create image file " + dir_.file("none/x.png") + "\n"},
-        {"output not writable", L"/dev/full", 122, "ERR122: An error occurred while writting to file /dev/full\n"},
+         "ERR121: Unable to create image file " + dir_.file("none/x.png") + ": no such directory\n"},
+        {"output not writable", L"/dev/full", 122,
+         "ERR122: An error occurred while writting to file /dev/full: no space left on the device\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -804,8 +880,10 @@ pid_t lockHolder(std::string const& lock)
 
 // The program killed at each step of making its lock: the lock never
 // exists without its holder line, so the next request neither waits for it
-// nor fails. The first case is the write to the lock's name at which
-// earlier versions were killed: no such write is made any more.
+// nor fails, and the file made to become the lock has no name before it is
+// the lock, so nothing else is left. The first case is the write to the
+// lock's name at which earlier versions were killed: no such write is made
+// any more.
 TEST(CacheLockKilled, HolderKilledWhileItMakesTheLockStallsNoOne)
 {
     if (!canTrace())
@@ -827,9 +905,9 @@ TEST(CacheLockKilled, HolderKilledWhileItMakesTheLockStallsNoOne)
          false},
         {"with the line written, at its advisory lock",
          {"-e", "trace=flock", "-e", "inject=flock:signal=KILL"}, true, false},
-        {"at the link that names the lock", {"-e", "trace=link", "-e", "inject=link:signal=KILL"}, true, false},
-        {"with the lock named, at the removal of its temporary",
-         {"-e", "trace=unlink", "-e", "inject=unlink:signal=KILL:when=1"}, true, true},
+        {"at the link that names the lock", {"-e", "trace=linkat", "-e", "inject=linkat:signal=KILL"}, true, false},
+        {"with the lock named, at its removal", {"-e", "trace=unlink", "-e", "inject=unlink:signal=KILL:when=1"},
+         true, true},
     };
     int run = 0;
     for (Case const& c : cases) {
@@ -840,19 +918,105 @@ TEST(CacheLockKilled, HolderKilledWhileItMakesTheLockStallsNoOne)
         EXPECT_EQ(result.out.empty(), c.killed) << result.out;
         struct stat status;
         EXPECT_EQ(lstat(lock.c_str(), &status) == 0, c.lockLeft);
-        if (c.killed) {
-            // What the killed run left beside the lock: its temporary, with
-            // the whole line already in it.
-            std::vector<std::string> temporaries = namesStarting(cache, ".lock.");
-            ASSERT_EQ(temporaries.size(), 1u);
-            std::string line = zbReadTestFile(cache + "/" + temporaries[0]);
-            EXPECT_EQ(line.back(), '\n') << line;
-            ASSERT_EQ(unlink((cache + "/" + temporaries[0]).c_str()), 0);
-        }
+        EXPECT_TRUE(namesStarting(cache, ".").empty());
         double seconds = 0;
         EXPECT_EQ(timedRequest(root.path(), c.what, &seconds), 0);
         EXPECT_LT(seconds, 1.0);
         EXPECT_NE(lstat(lock.c_str(), &status), 0);
+    }
+}
+
+// A waiter killed while it waits for a lock that a live process holds
+// leaves nothing behind: the file it would make the lock of has no name.
+TEST(CacheLockKilled, WaiterKilledWhileItWaitsLeavesNothing)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("www"));
+    ASSERT_TRUE(root.mkdir("www/charts_cache"));
+    std::string cache = root.file("www/charts_cache");
+    FCGenCacheLock holder(ZBStringW((cache + "/lock").c_str()));
+    ASSERT_TRUE(holder.acquire());
+    std::string line = zbReadTestFile(cache + "/lock");
+    ZBCommandResult result = runTraced(
+        home, {"-e", "trace=clock_nanosleep", "-e", "inject=clock_nanosleep:signal=KILL:when=20"}, root.path(), "1;2");
+    EXPECT_EQ(result.status, 128 + SIGKILL) << result.err;
+    EXPECT_EQ(directoryNames(cache), std::set<std::string>{"lock"});
+    EXPECT_EQ(zbReadTestFile(cache + "/lock"), line);
+    EXPECT_TRUE(holder.stillHeld());
+}
+
+// Without unnamed files, the named temporary a lock is made from exists only
+// around its link: a request leaves none, and the lock works as before.
+TEST(CacheLockKilled, NamedTemporariesOfTheLockGoWithTheirLink)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("www"));
+    ASSERT_TRUE(root.mkdir("www/charts_cache"));
+    std::string cache = root.file("www/charts_cache");
+    ZBCommandResult result = runTraced(
+        home, {"-P", cache + "/", "-e", "trace=openat", "-e", "inject=openat:error=EOPNOTSUPP"}, root.path(), "1;2");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 14), "/charts_cache/") << result.out;
+    EXPECT_EQ(filesEnding(cache, ".png"), 1u);
+    EXPECT_EQ(parseIndex(zbReadTestFile(cache + "/KelvoChartGenerator.cache")).entries.size(), 1u);
+    EXPECT_TRUE(namesStarting(cache, ".").empty());
+    EXPECT_FALSE(root.exists("www/charts_cache/lock"));
+}
+
+// A terminating signal between the chart's arrival in the cache and its
+// index entry removes the chart and its parameter file with the run's lock:
+// nothing unindexed stays. Once the entry is written, they stay.
+TEST(CacheLockKilled, SignalBeforeTheIndexEntryLeavesNothing)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ASSERT_TRUE(root.mkdir("www"));
+    ASSERT_TRUE(root.mkdir("www/charts_cache"));
+    std::string cache = root.file("www/charts_cache");
+    struct Case {
+        char const* what;
+        int signal;
+        std::vector<std::string> options;
+        bool indexed; // the entry was written before the signal was handled
+    } const cases[] = {
+        {"SIGTERM at the chart's rename into the cache", SIGTERM,
+         {"-e", "trace=rename", "-e", "inject=rename:signal=TERM:when=1"}, false},
+        {"SIGINT at the lock taken to index it", SIGINT,
+         {"-e", "trace=linkat", "-e", "inject=linkat:signal=INT:when=2"}, false},
+        {"SIGHUP at the index's rename", SIGHUP, {"-e", "trace=rename", "-e", "inject=rename:signal=HUP:when=2"},
+         true},
+        // The first removal the signal makes (the lookup's lock release
+        // was the first unlink) meets a second SIGTERM, which waits for the
+        // rest.
+        {"a second SIGTERM while the first removes the files", SIGTERM,
+         {"-e", "trace=linkat,unlink", "-e", "inject=linkat:signal=TERM:when=2", "-e",
+          "inject=unlink:signal=TERM:when=2"},
+         false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZBCommandResult result = runTraced(home, c.options, root.path(), "3;4");
+        EXPECT_EQ(result.status, 128 + c.signal) << result.err;
+        if (c.indexed) {
+            EXPECT_EQ(filesEnding(cache, ".png"), 1u);
+            EXPECT_EQ(filesEnding(cache, ".idx"), 1u);
+            EXPECT_EQ(parseIndex(zbReadTestFile(cache + "/KelvoChartGenerator.cache")).entries.size(), 1u);
+            EXPECT_EQ(directoryNames(cache).size(), 3u);
+        } else {
+            EXPECT_EQ(directoryNames(cache), std::set<std::string>());
+        }
+        ASSERT_EQ(system(("rm -f '" + cache + "'/*").c_str()), 0);
     }
 }
 

@@ -88,6 +88,10 @@ constexpr int kHeight = 360;
 
 // Data of the command line's data option: rows of categories and series.
 char const* const kMixed = "Region;Q1;Q2;Q3;Q4\\nNorth;5;-3;4;-6\\nSouth;-4;2;-5;3\\nWest;3;-6;2;-2";
+char const* const kLongNames =
+    "Site;International Business Machines Division Quarterly Result North;International Business Machines "
+    "Division Quarterly Result South\\nA series with an extremely long descriptive name that will not fit "
+    "anywhere;10;20\\nB;12;8";
 char const* const kPositive = "Region;Q1;Q2;Q3;Q4\\nNorth;5;3;4;6\\nSouth;4;2;5;3\\nWest;3;6;2;2";
 std::string const kSales = KLV_SOURCE_DIR "/samples/sales.txt";
 std::string const kSamples = KLV_SOURCE_DIR "/samples/";
@@ -414,6 +418,14 @@ Checks coloursCheck(int n)
     return c;
 }
 
+// Both series show in their colours, inside the plot and the legend only.
+Checks longNamesCheck()
+{
+    Checks c = strictlyInsideCheck();
+    c.seriesColours = 2;
+    return c;
+}
+
 std::vector<GalleryCase> galleryCases()
 {
     std::string const scatterData = xyData({gridPoints()});
@@ -504,6 +516,9 @@ std::vector<GalleryCase> galleryCases()
         {"annotations", "annotations.kcs", nullptr, {"-n", "1;2"}, Checks()},
         // The command line's own chart, without a style.
         {"no_style", nullptr, nullptr, {kSales}, coloursCheck(3)},
+        // Category and series names too long for the chart: the bars keep
+        // their plot, the names are cut.
+        {"long_names_bar", "bar.kcs", nullptr, {"-n", kLongNames}, longNamesCheck()},
     };
 }
 
@@ -553,25 +568,26 @@ std::string writeChart(TestInstall const& home, std::vector<std::string> args, s
     return "";
 }
 
-// A drawing factor times as large reduced to the gallery's size: each
-// pixel the rounded mean of its factor x factor pixels.
-RgbPicture reduced(RgbPicture const& big, int factor)
+// A drawing factor times as large as the size it is reduced to (the
+// gallery's when the size is not given): each pixel the rounded mean of its
+// factor x factor pixels.
+RgbPicture reduced(RgbPicture const& big, int factor, int width = kWidth, int height = kHeight)
 {
     RgbPicture d;
-    if (big.width != factor * kWidth || big.height != factor * kHeight)
+    if (big.width != factor * width || big.height != factor * height)
         return d;
     int const n = factor * factor;
-    d.width = kWidth;
-    d.height = kHeight;
-    d.rgb.assign(size_t(kWidth) * kHeight * 3, 0);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    d.width = width;
+    d.height = height;
+    d.rgb.assign(size_t(width) * size_t(height) * 3, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             for (int k = 0; k < 3; ++k) {
                 int sum = 0;
                 for (int j = 0; j < factor; ++j)
                     for (int i = 0; i < factor; ++i)
                         sum += big.at(factor * x + i, factor * y + j)[k];
-                d.rgb[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(k)] = uint8_t((sum + n / 2) / n);
+                d.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)] = uint8_t((sum + n / 2) / n);
             }
         }
     }
@@ -771,6 +787,60 @@ std::string drawingFaults(char const* which, RgbPicture const& d, Made const& m,
     return out.str();
 }
 
+// --- Pixels crowded with parts ------------------------------------------------
+
+// Charts of many more columns than pixels are drawn at the program's own
+// size.
+constexpr int kCrowdedWidth = 640;
+constexpr int kCrowdedHeight = 480;
+
+// Three series of 4,000 values from low to high, of a fixed sequence.
+std::string crowdedData(int low, int high)
+{
+    std::string data = "P";
+    for (int i = 1; i <= 4000; ++i)
+        data += ";c" + std::to_string(i);
+    uint32_t state = 20240611u;
+    for (int k = 0; k < 3; ++k) {
+        data += "\\nS" + std::to_string(k + 1);
+        for (int i = 0; i < 4000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            data += ";" + std::to_string(low + int((state >> 8) % uint32_t(high - low + 1)));
+        }
+    }
+    return data;
+}
+
+// The share of the pixels of a drawing that differ from the reference:
+// both averaged 2 x 2, a pixel differs when some channel lies more than
+// kLevels from the reference's pixel at its place and from each of the
+// eight one pixel away.
+double crowdedShare(RgbPicture const& ours, RgbPicture const& reference)
+{
+    if (!ours.ok() || !reference.ok() || ours.width != reference.width || ours.height != reference.height)
+        return 1.0;
+    RgbPicture a = reduced(ours, 2, ours.width / 2, ours.height / 2);
+    RgbPicture b = reduced(reference, 2, ours.width / 2, ours.height / 2);
+    size_t differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy) {
+                for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                    int nx = std::min(std::max(x + dx, 0), a.width - 1);
+                    int ny = std::min(std::max(y + dy, 0), a.height - 1);
+                    int most = 0;
+                    for (int k = 0; k < 3; ++k)
+                        most = std::max(most, std::abs(int(a.at(x, y)[k]) - int(b.at(nx, ny)[k])));
+                    matched = most <= kLevels;
+                }
+            }
+            differing += matched ? 0 : 1;
+        }
+    }
+    return double(differing) / double(a.width) / double(a.height);
+}
+
 } // namespace
 
 class ChartGallery : public ProgramFontsTest {};
@@ -823,5 +893,63 @@ TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
         std::string kept = zbKeepPictures(
             {{"ours", &m.ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &m.movie}, {"near", &m.nearExact}, {"exact", &m.exact}});
         ADD_FAILURE() << c.name << ": " << faults << "pictures in " << kept;
+    }
+}
+
+TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
+{
+    // Three series of 4,000 columns in some 500 pixels, grouped and stacked
+    // above and below the base line: each pixel holds parts of dozens of
+    // columns, far more than it has samples, and must take the mean of
+    // what they cover, never a pattern of where they happen to fall. Our
+    // PNG and our player's last frame of our movie against the reference:
+    // rsvg-convert's drawing of our still SVG four times as large, each
+    // pixel the mean of its 4 x 4. pdftoppm draws such charts by samples
+    // of its own and is not asked.
+    struct Case {
+        char const* name;
+        char const* sample;
+        std::string data;
+    } const cases[] = {
+        {"column_crowded", "column.kcs", crowdedData(0, 40)},
+        {"column_stacked_crowded_signed", "column-stacked.kcs", crowdedData(-40, 40)},
+    };
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    for (Case const& c : cases) {
+        std::string const dir = work.file(c.name);
+        ::mkdir(dir.c_str(), 0777);
+        std::vector<std::string> args = {"--width", std::to_string(kCrowdedWidth), "--height",
+                                         std::to_string(kCrowdedHeight), "-s", kSamples + c.sample, "-n", c.data};
+        std::vector<std::string> still = args;
+        still.push_back("--animate");
+        still.push_back("false");
+        ASSERT_EQ(writeChart(home, still, dir + "/still.svg"), "") << c.name;
+        ASSERT_EQ(writeChart(home, args, dir + "/c.png"), "") << c.name;
+        ASSERT_EQ(writeChart(home, args, dir + "/c.swf"), "") << c.name;
+
+        RgbPicture ours = zbReadPngFile(dir + "/c.png");
+        std::string swf = zbReadTestFile(dir + "/c.swf");
+        SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+        ASSERT_TRUE(walked.ok()) << c.name << ": " << walked.report();
+        ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((dir + "/c.swf").c_str()), kCrowdedWidth,
+                                                          kCrowdedHeight, walked.showFrames - 1);
+        RgbPicture movie;
+        movie.rgb = picturePixels(frame, &movie.width, &movie.height);
+        delete frame;
+        RgbPicture reference = reduced(zbRenderSvg(dir + "/still.svg", 4 * kCrowdedWidth, 4 * kCrowdedHeight), 4,
+                                       kCrowdedWidth, kCrowdedHeight);
+        ASSERT_TRUE(reference.ok()) << c.name;
+
+        double toPng = crowdedShare(ours, reference);
+        double toMovie = crowdedShare(movie, reference);
+        printf("[ crowded  ] %-30s differing pixels: png %5.2f %%, movie %5.2f %%\n", c.name, toPng * 100,
+               toMovie * 100);
+        if (toPng <= kMostDifferent && toMovie <= kMostDifferent)
+            continue;
+        std::string kept = zbKeepPictures({{"ours", &ours}, {"movie", &movie}, {"reference", &reference}});
+        ADD_FAILURE() << c.name << ": png " << toPng * 100 << " %, movie " << toMovie * 100
+                      << " % of the pixels differ from the reference; pictures in " << kept;
     }
 }

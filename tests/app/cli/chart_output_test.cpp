@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/gen.h"
 #include "app/cli/gen_run.h"
 #include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annots_list.h"
@@ -32,6 +33,10 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plots/test_plot.h"
 #include "io/memory_streams.h"
+#include "player/model/player_setup.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/text.h"
 
 namespace {
 
@@ -168,12 +173,14 @@ TEST(MovieOutput, AMovieWrittenToItsFileIsTheOneMadeInMemory)
 {
     // A named file takes the movie as it is compiled, its header written
     // last; standard output gets it from memory. Enough values that the
-    // movie passes the file's buffer many times.
+    // movie passes the file's buffer many times (the legend lists as many
+    // of the 150 series as it has room for).
     TestInstall home;
     ASSERT_TRUE(home.ok());
-    std::string rows = ";a;b;c";
+    std::string rows = ";a;b;c;d;e;f";
     for (int i = 0; i < 150; ++i)
-        rows += "\\nR" + std::to_string(i) + ";" + std::to_string(i % 17 + 1) + ";" + std::to_string(i % 5 + 2) + ";3";
+        rows += "\\nR" + std::to_string(i) + ";" + std::to_string(i % 17 + 1) + ";" + std::to_string(i % 5 + 2) + ";3;"
+                + std::to_string(i % 3 + 1) + ";" + std::to_string(i % 7 + 1) + ";" + std::to_string(i % 4 + 1);
     ZBTempDir work;
     ASSERT_TRUE(work.write("c.swf", "an older movie that is replaced"));
     for (char const* compress : {"false", "true"}) {
@@ -232,7 +239,7 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
     ASSERT_TRUE(home.ok());
     ZBCommandResult full = zbRunProgram(home.path(), {"-n", "1;2", "-o", "/dev/full"});
     EXPECT_EQ(full.status, 122);
-    EXPECT_EQ(full.err, "ERR122: An error occurred while writting to file /dev/full\n");
+    EXPECT_EQ(full.err, "ERR122: An error occurred while writting to file /dev/full: no space left on the device\n");
 
     // A file size limit of one block stops the movie's write; the signal it
     // raises is ignored, so the write fails instead.
@@ -244,7 +251,8 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
     run.args = {"-n", ";a;b;c\\nS;1;2;3", "-t", "A title that needs glyphs", "-o", work.file("c.swf")};
     ZBCommandResult limited = zbRunProgram(run);
     EXPECT_EQ(limited.status, 122) << limited.err;
-    EXPECT_EQ(limited.err, "ERR122: An error occurred while writting to file " + work.file("c.swf") + "\n");
+    EXPECT_EQ(limited.err,
+              "ERR122: An error occurred while writting to file " + work.file("c.swf") + ": file size limit reached\n");
     EXPECT_EQ(work.read("c.swf"), "older movie");
     // Nothing but the older file is left in the directory.
     ZBCommandResult listing = zbRunCommand("ls -A " + zbShellQuote(work.path()));
@@ -252,7 +260,7 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
 
     ZBCommandResult missing = zbRunProgram(home.path(), {"-n", "1;2", "-o", work.file("no/such/c.swf")});
     EXPECT_EQ(missing.status, 121);
-    EXPECT_EQ(missing.err, "ERR121: Unable to create file " + work.file("no/such/c.swf") + "\n");
+    EXPECT_EQ(missing.err, "ERR121: Unable to create file " + work.file("no/such/c.swf") + ": no such directory\n");
 }
 
 // A movie of more objects than one holds ends with 116 and says what to
@@ -399,13 +407,66 @@ namespace {
 // The bundled style of `make demo`'s annotations chart.
 std::string const kAnnotationsSample = KLV_SOURCE_DIR "/samples/annotations.kcs";
 
+// The colours of the series, and of the slices of a pie, in turn: twelve
+// that stay apart on the plot's greys and on white.
+FCColor const kSampleColors[] = {
+    FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF), FCColor(0x33, 0xCC, 0x33, 0xFF),
+    FCColor(0x33, 0x66, 0xCC, 0xFF), FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF),
+    FCColor(0x99, 0x66, 0x33, 0xFF), FCColor(0xFF, 0x66, 0xCC, 0xFF), FCColor(0x00, 0x1A, 0x80, 0xFF),
+    FCColor(0xB3, 0xB3, 0x00, 0xFF), FCColor(0x66, 0xCC, 0xFF, 0xFF), FCColor(0x00, 0x66, 0x33, 0xFF)};
+constexpr int kSampleColorCount = sizeof(kSampleColors) / sizeof(kSampleColors[0]);
+
+void paintValueStyle(FCValueStyle& v, FCColor const& color)
+{
+    v.frame.fill.color = color;
+    v.line.line.color = color;
+    v.area.fill.color = color;
+    v.bubble.fill.color = color;
+    v.pie.fill.color = color;
+    v.marker.outline.color = color;
+    v.marker.fill.color = color;
+}
+
+// Twelve series styles in the twelve colours, so that a chart of up to
+// twelve series repeats no colour (the style file keeps the styles of the
+// series its plots list: the series past the listed ones join the last
+// plot); with slices, each series' values take the colours in turn.
+void paintSampleSeries(FCPlotAreaStyle& plot, int listedSeries, bool slices)
+{
+    if (!slices && listedSeries < kSampleColorCount) {
+        ASSERT_GE(plot.plotStyles.count, 1);
+        FCPlotStyle* last = plot.plotStyles.data[plot.plotStyles.count - 1];
+        for (int i = listedSeries; i < kSampleColorCount; ++i)
+            last->addSeries(i);
+        plot.ensureSeriesStyles(kSampleColorCount);
+    }
+    for (int i = 0; i < plot.seriesStyles.count; ++i) {
+        FCSeriesStyle* series = plot.ownSeriesStyle(i);
+        ASSERT_NE(series, nullptr);
+        paintValueStyle(series->defaultValueStyle, kSampleColors[i % kSampleColorCount]);
+        if (!slices)
+            continue;
+        series->varyColors = true;
+        for (FCColor const& color : kSampleColors) {
+            FCValueStyle* slice = new FCValueStyle(series->defaultValueStyle);
+            ASSERT_NE(slice, nullptr);
+            paintValueStyle(*slice, color);
+            ASSERT_TRUE(series->colorCycle.append(slice));
+        }
+    }
+}
+
 // The chart of the annotations sample: 640 x 480 pixels holding one
 // annotation of every kind, 1000 x 600 twips each, in a grid of seven
 // columns and five rows under the title, in kind order, their fills
-// cycling through five light colours.
+// cycling through five light colours. Data drawn with it makes the
+// built-in kind's column chart, its series in the twelve colours of every
+// bundled style.
 void buildAnnotationsChart(FCChartArea& chart)
 {
     chart.style->setSize(12800, 9600, false);
+    chart.style->applyChartType(kFCChartColumn, 0, 0, kSampleColorCount);
+    paintSampleSeries(*chart.style->plotAreaStyle, kSampleColorCount, false);
     FCColor const fills[] = {FCColor(0xFF, 0xE0, 0x99, 0xFF), FCColor(0xB3, 0xD9, 0xFF, 0xFF),
                              FCColor(0xC6, 0xEF, 0xB3, 0xFF), FCColor(0xF5, 0xC2, 0xD6, 0xFF),
                              FCColor(0xDD, 0xD0, 0xF5, 0xFF)};
@@ -470,7 +531,7 @@ namespace {
 enum class SampleLook {
     Plain,
     ValueLabels,    // every value's label above its column
-    ChartEvents,    // a button per value, its label showing under the pointer
+    ChartEvents,    // every value's label; a button per value, its marker growing under the pointer
     ErrorBarsTrend, // error bars of 10 % of each value, a linear trend of the first series
 };
 
@@ -528,26 +589,6 @@ std::vector<SampleKind> const kSampleKinds = {
     {"pie-scale.kcs", kFCChartPie, 12, kFCPlotPie, 1, true, {kSamples + "pie.txt"}, 8},
 };
 
-// The colours of the series, and of the slices of a pie, in turn: twelve
-// that stay apart on the plot's greys and on white.
-FCColor const kSampleColors[] = {
-    FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0xFF, 0x99, 0x00, 0xFF), FCColor(0x33, 0xCC, 0x33, 0xFF),
-    FCColor(0x33, 0x66, 0xCC, 0xFF), FCColor(0x99, 0x33, 0xCC, 0xFF), FCColor(0x00, 0xB3, 0xB3, 0xFF),
-    FCColor(0x99, 0x66, 0x33, 0xFF), FCColor(0xFF, 0x66, 0xCC, 0xFF), FCColor(0x00, 0x1A, 0x80, 0xFF),
-    FCColor(0xB3, 0xB3, 0x00, 0xFF), FCColor(0x66, 0xCC, 0xFF, 0xFF), FCColor(0x00, 0x66, 0x33, 0xFF)};
-constexpr int kSampleColorCount = sizeof(kSampleColors) / sizeof(kSampleColors[0]);
-
-void paintValueStyle(FCValueStyle& v, FCColor const& color)
-{
-    v.frame.fill.color = color;
-    v.line.line.color = color;
-    v.area.fill.color = color;
-    v.bubble.fill.color = color;
-    v.pie.fill.color = color;
-    v.marker.outline.color = color;
-    v.marker.fill.color = color;
-}
-
 // Stock charts show their prices by high-low lines and boxes: rising days
 // green, falling days red, lines and borders dark grey.
 FCColor const kStockRising(0x33, 0xCC, 0x33, 0xFF);
@@ -575,8 +616,8 @@ void applySampleLook(FCPlotAreaStyle& plot, SampleKind const& kind)
             showValueLabels(*series);
             break;
         case SampleLook::ChartEvents:
-            // The movie hides the labels until the pointer is over a value;
-            // pictures and documents show them all.
+            // The labels show all the time, in the movie as in pictures and
+            // documents; the pointer over a value grows its marker.
             showValueLabels(*series);
             series->chartEvents = 1;
             break;
@@ -590,6 +631,11 @@ void applySampleLook(FCPlotAreaStyle& plot, SampleKind const& kind)
             break;
         }
     }
+    // The category names run along the bottom of the plot, where no value
+    // label reaches them: next to the axis they would stand among the
+    // labels of values near 0 whenever the data has negative values.
+    if (kind.look == SampleLook::ChartEvents)
+        plot.hAxis1Style.labelPosition = kFCAxisLabelsLow;
     if (kind.look == SampleLook::ErrorBarsTrend) {
         ASSERT_NE(plot.trends, nullptr);
         FCTrendStyle* trend = new FCTrendStyle(&plot);
@@ -619,30 +665,7 @@ void buildSampleChart(FCChartArea& chart, SampleKind const& kind)
     }
     if (kind.anim != 0)
         plot->plotStyles.data[0]->setAnim(kind.anim);
-    // Twelve series styles, so that a chart of up to twelve series repeats
-    // no colour; the style file keeps the styles of the series its plots
-    // list.
-    if (!kind.slices && kind.series < kSampleColorCount) {
-        ASSERT_GE(plot->plotStyles.count, 1);
-        FCPlotStyle* last = plot->plotStyles.data[plot->plotStyles.count - 1];
-        for (int i = kind.series; i < kSampleColorCount; ++i)
-            last->addSeries(i);
-        plot->ensureSeriesStyles(kSampleColorCount);
-    }
-    for (int i = 0; i < plot->seriesStyles.count; ++i) {
-        FCSeriesStyle* series = plot->ownSeriesStyle(i);
-        ASSERT_NE(series, nullptr);
-        paintValueStyle(series->defaultValueStyle, kSampleColors[i % kSampleColorCount]);
-        if (!kind.slices)
-            continue;
-        series->varyColors = true;
-        for (FCColor const& color : kSampleColors) {
-            FCValueStyle* slice = new FCValueStyle(series->defaultValueStyle);
-            ASSERT_NE(slice, nullptr);
-            paintValueStyle(*slice, color);
-            ASSERT_TRUE(series->colorCycle.append(slice));
-        }
-    }
+    paintSampleSeries(*plot, kind.series, kind.slices);
     applySampleLook(*plot, kind);
 }
 
@@ -762,9 +785,14 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
 
 // Every bundled style draws twelve series, or a pie or ring twelve slices,
 // each in a colour of its own: the SVG document of each such chart holds
-// every one of the twelve colours.
+// every one of the twelve colours. The annotations sample, a column chart
+// of the built-in kind under its annotations, among them.
 TEST(SampleStyles, TwelveSeriesShowTwelveColours)
 {
+    SampleKind const annotations = {"annotations.kcs", kFCChartColumn, 0, kFCPlotColumn, 12, false, {}};
+    std::vector<SampleKind const*> styles = {&annotations};
+    for (SampleKind const& kind : kSampleKinds)
+        styles.push_back(&kind);
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
@@ -785,7 +813,8 @@ TEST(SampleStyles, TwelveSeriesShowTwelveColours)
     }
     std::vector<SampleKind const*> kinds;
     std::vector<SvgToCheck> documents;
-    for (SampleKind const& kind : kSampleKinds) {
+    for (SampleKind const* style : styles) {
+        SampleKind const& kind = *style;
         if (kind.chartType == kFCChartStock)
             continue;
         std::vector<std::string> args = {"-s", kSamples + kind.file, "--animate", "false", "--width", "800",
@@ -855,4 +884,98 @@ TEST(MovieOutput, BundledAnnotationsMakeTheDemoChart)
     EXPECT_GE(shapesWithin(-510, 510, -310, 310), 29);
     EXPECT_EQ(shapesWithin(-510, 491, -165, 315), 1);
     EXPECT_EQ(shapesWithin(-510, 510, -309, 10), 1);
+}
+
+namespace {
+
+// A text the scene shows at the end of its animation: its characters and
+// its box on the stage (twips, the glyph outlines).
+struct ShownText {
+    std::wstring text;
+    FGRect box;
+};
+
+// Collects the texts of node's subtree shown at the start of a scene built
+// without animation, which is its end state; m maps node's parent to the
+// stage.
+void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownText>& texts)
+{
+    if (!node)
+        return;
+    bool visible = node->visible.curve ? node->visible.curve->get(0.0f) != 0 : node->visible.value;
+    FGMatrix m = parent;
+    FGMatrix local;
+    if (node->getMatrixAt(0.0f, local))
+        m = FGMatrix::compose(parent, local);
+    if (visible && node->content && node->content->kind == FGChar::kText) {
+        FGText const* text = static_cast<FGText const*>(node->content);
+        ShownText shown;
+        for (int i = 0; i < text->elements.count; ++i)
+            shown.text += zbWide(text->elements.data[i]->text);
+        if (text->getBounds(m, shown.box))
+            texts.push_back(shown);
+    }
+    for (int i = 0; i < node->children.count; ++i)
+        collectShownTexts(node->children.data[i], m, texts);
+}
+
+bool overlap(FGRect const& a, FGRect const& b)
+{
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+std::string narrow(std::wstring const& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+class BundledLineEvents : public ProgramFontsTest {};
+
+// The bundled line-events chart at the gallery's size and at the demo's,
+// with its sample data and with data of both signs: no text it shows (value
+// labels, category and value axis labels, titles, legend) runs into
+// another.
+TEST_F(BundledLineEvents, TextsStandApart)
+{
+    std::wstring const sample = KLV_SOURCE_DIR L"/samples/quarters.txt";
+    std::wstring const signedData = L"Region;Q1;Q2;Q3;Q4\\nNorth;25;40;30;60\\nSouth;10;-5;20;0\\nWest;-30;-20;-40;-15";
+    struct Case {
+        wchar_t const* width;
+        wchar_t const* height;
+        std::vector<std::wstring> data;
+    };
+    std::vector<Case> const cases = {
+        {L"480", L"360", {sample}},
+        {L"640", L"480", {sample}},
+        {L"480", L"360", {L"-n", signedData}},
+        {L"640", L"480", {L"-n", signedData}},
+    };
+    zfInitialize();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(narrow(c.width) + " x " + narrow(c.height) + " " + narrow(c.data.back()));
+        std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width", c.width,
+                                          L"--height", c.height, L"-t", L"Sales by region", L"--subtitle",
+                                          L"Units sold per quarter", L"--haxis-title", L"Quarter", L"--vaxis-title",
+                                          L"Units"};
+        args.insert(args.end(), c.data.begin(), c.data.end());
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
+        FCData data;
+        FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
+        ASSERT_NE(area, nullptr);
+        fcGenBuildScene(area, &data, true, false);
+        ASSERT_NE(area->scene, nullptr);
+        std::vector<ShownText> texts;
+        collectShownTexts(area->scene->root, FGMatrix(), texts);
+        // Twelve value labels, four categories, the axis numbers, the
+        // titles and three legend entries.
+        EXPECT_GE(texts.size(), 25u);
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(overlap(texts[i].box, texts[j].box))
+                    << "\"" << narrow(texts[i].text) << "\" and \"" << narrow(texts[j].text) << "\"";
+        delete area;
+    }
 }

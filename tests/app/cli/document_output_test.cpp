@@ -458,13 +458,22 @@ namespace {
 // on.
 long g_calls = 0;
 long g_limit = LONG_MAX;
+// Refusals are counted as the system's own hooks count them.
 void* countingMalloc(size_t size)
 {
-    return ++g_calls > g_limit ? nullptr : malloc(size);
+    if (++g_calls > g_limit) {
+        zbx_count_alloc_failure();
+        return nullptr;
+    }
+    return malloc(size);
 }
 void* countingRealloc(void* block, size_t size)
 {
-    return ++g_calls > g_limit ? nullptr : realloc(block, size);
+    if (++g_calls > g_limit) {
+        zbx_count_alloc_failure();
+        return nullptr;
+    }
+    return realloc(block, size);
 }
 
 // A 400 x 300 chart without data.
@@ -481,8 +490,11 @@ struct SmallChart {
 
 } // namespace
 
-// Memory that runs out inside the exporter ends the run with 122 and leaves
-// no file; with enough memory the document is whole.
+// Memory that runs out inside the exporter ends the run with 122, naming
+// memory as the cause, and leaves no file; with enough memory the document
+// is whole. An SVG document, written into the output's temporary file as it
+// is made, marks that output failed when memory runs out: this once read as
+// a failed write, without the cause.
 TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
 {
     typedef void (*Road)(FCGenCmdLine const&, FCChartArea&, FCData&, ZBStringW const&);
@@ -513,13 +525,19 @@ TEST(DocumentRoads, ExporterOutOfMemoryIs122AndNoFile)
         ASSERT_GT(whole, build + 8) << c.name;
         std::string reference = work.read("reference");
         long exported = whole - build;
+        std::string const expected =
+            "ERR122: An error occurred while writting to file " + work.file(c.name) + ": out of memory\n";
         for (long into : {exported / 8, exported / 2, exported - exported / 8}) {
             int status = zbStatusInChild([&] {
+                int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (err < 0 || dup2(err, 2) < 0)
+                    return;
                 g_calls = 0;
                 g_limit = build + into;
                 c.road(record, chart.area, chart.data, work.wide(c.name));
             });
             EXPECT_EQ(status, 122) << c.name << " " << into << " of " << exported;
+            EXPECT_EQ(work.read("err"), expected) << c.name << " " << into << " of " << exported;
             EXPECT_FALSE(work.exists(c.name)) << c.name << " " << into;
         }
         // Refusing only past the end changes nothing.

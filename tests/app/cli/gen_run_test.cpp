@@ -162,9 +162,10 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         {"nosuch", 117, notOpened + "nosuch (files tried: " + home.path() + "/styles/nosuch.kcs, nosuch.kcs)\n"},
         {"Pie", 117, notOpened + "Pie (files tried: " + home.path() + "/styles/Pie.kcs, Pie.kcs)\n"},
         {work.file("none"), 117, notOpened + work.file("none") + " (files tried: " + work.file("none.kcs") + ")\n"},
-        {work.file("plain"), 118, "ERR118: Specified style file is not a style file\n"},
-        {work.file("empty"), 119, "ERR119: Bad style file format\n"},
-        {work.file("cut"), 119, "ERR119: Bad style file format\n"}, // no version word: damaged
+        // The file whose load failed.
+        {work.file("plain"), 118, "ERR118: Specified style file is not a style file: " + work.file("plain.kcs") + "\n"},
+        {work.file("empty"), 119, "ERR119: Bad style file format: " + work.file("empty.kcs") + "\n"},
+        {work.file("cut"), 119, "ERR119: Bad style file format: " + work.file("cut.kcs") + "\n"}, // no version word
         {work.file("newer"), 120, "ERR120: A newer version of the application is needed to read the style file\n"},
     };
     for (Case const& c : cases) {
@@ -174,6 +175,16 @@ TEST(StyleLoading, LoadFailuresEndWithTheirCodes)
         EXPECT_EQ(run.err, c.err) << c.style;
         EXPECT_FALSE(work.exists("c.swf")) << c.style;
     }
+
+    // A relative name not in the installation's styles is the current
+    // directory's file, named as it was loaded.
+    ProgramRun relative;
+    relative.home = home.path();
+    relative.directory = work.path();
+    relative.args = {"-n", "1;2", "-o", work.file("c.swf"), "-s", "plain"};
+    ZBCommandResult inWork = zbRunProgram(relative);
+    EXPECT_EQ(inWork.status, 118);
+    EXPECT_EQ(inWork.err, "ERR118: Specified style file is not a style file: plain.kcs\n");
 
     // An installation without its styles directory, and none at all.
     ZBTempDir bare;
@@ -646,6 +657,111 @@ TEST(DriverRoads, BatchModeTakesTheDocumentRootAndTheTextModeOfTheOptions)
             EXPECT_EQ(result.out, "\n21\nInvalid Document Root directory: ''\n");
         }
     }
+}
+
+// Data that loads but gives an empty or a wrong chart, and axis bounds the
+// chart drops, are charted as before (the same exit status, a chart file,
+// nothing on standard output) with one line on standard error: what was
+// seen and the option that reads it. That option, or ordinary data, gives
+// no line.
+TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
+{
+    TestInstall home;
+    ZBTempDir work;
+    std::string const data = work.file("d.txt");
+    std::string const file = "klvchart: warning: the data file " + data;
+    std::string const warning = "klvchart: warning: ";
+    struct Case {
+        char const* name;
+        std::string bytes; // of the data file
+        std::vector<std::string> options;
+        std::string err;
+    } const cases[] = {
+        {"commas", "x,a,b\n1,2,3\n", {},
+         "klvchart: warning: every line of the data file " + data +
+             " is one field, though each holds commas: the delimiter is ';' (-d , splits the fields at commas)\n"},
+        {"commas read", "x,a,b\n1,2,3\n", {"-d", ","}, ""},
+        {"tabs", "x\ta\tb\n1\t2\t3\n", {},
+         "klvchart: warning: every line of the data file " + data +
+             " is one field, though each holds tabs: the delimiter is ';' (-d '\\t' splits the fields at tabs)\n"},
+        {"tabs read", "x\ta\tb\n1\t2\t3\n", {"-d", "\\t"}, ""},
+        {"UTF-16", std::string("\xFF\xFEx\0;\0a\0\n\0" "1\0;\0" "2\0\n\0", 18), {},
+         file + " holds zero bytes, as UTF-16 text does, and is read only up to the first: convert it to UTF-8\n"},
+        {"a title line", "x;a;b\n", {}, file + " holds titles and no values: the chart has no values\n"},
+        {"blank lines", "\n \n", {}, file + " holds no data: the chart has no values\n"},
+        {"carriage returns", "x;a;b\r1;2;3\r4;5;6\r", {},
+         "klvchart: warning: the lines of the data file " + data +
+             " end with a carriage return alone, which ends no line: they are read as one line (end them with a "
+             "line feed)\n"},
+        {"decimal commas", "x;a;b\nr;1,5;2,5\n", {},
+         warning + "numbers such as 1,5 are read up to the comma (as 1): the decimal separator is '.' (-ds , reads "
+                   "decimal commas, -ts , thousands commas)\n"},
+        {"decimal commas read", "x;a;b\nr;1,5;2,5\n", {"-ds", ","}, ""},
+        {"dotted dates", "Day;Open;High;Low;Close\n02.01.2024;10;12;9;11\n03.01.2024;11;13;10;12\n",
+         {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "-sc"},
+         warning + "dates such as 02.01.2024 are read as numbers (as 2.01), so the first column is taken for "
+                   "values: -tc 1 reads it as titles\n"},
+        {"dotted dates read", "Day;Open;High;Low;Close\n02.01.2024;10;12;9;11\n03.01.2024;11;13;10;12\n",
+         {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "-sc", "-tc", "1"}, ""},
+        {"bounds that leave no range", "x;a;b\nr;1;2\n", {"--axis-min", "1", "60", "--axis-max", "1", "-60"},
+         warning + "the bounds of axis 1 leave no range to draw (minimum 60, maximum -60): the axis keeps the "
+                   "bounds of its data (--axis-min, --axis-max)\n"},
+        {"bounds kept", "x;a;b\nr;1;2\n", {"--axis-min", "1", "0", "--axis-max", "1", "60"}, ""},
+    };
+    for (Case const& c : cases) {
+        ASSERT_TRUE(work.write("d.txt", c.bytes));
+        std::vector<std::string> args = c.options;
+        for (std::string const& arg : {std::string("-o"), work.file("c.png"), data})
+            args.push_back(arg);
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(work.read("c.png").substr(0, 4), "\x89PNG") << c.name;
+        unlink(work.file("c.png").c_str());
+    }
+
+    // Standard input and the data option name their source.
+    ZBCommandResult empty = zbRunProgram(home.path(), {"-o", work.file("c.png")});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.err, warning + "standard input holds no data: the chart has no values (name a data file, or give "
+                                   "the data with -n)\n");
+    ZBCommandResult option = zbRunProgram(home.path(), {"-n", "x,a\\n1,2", "-o", work.file("c.png")});
+    EXPECT_EQ(option.status, 0);
+    EXPECT_EQ(option.err, warning + "every line of the data of -n is one field, though each holds commas: the "
+                                    "delimiter is ';' (-d , splits the fields at commas)\n");
+
+    // The bundled samples, with the options the gallery draws them with,
+    // give no line.
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
+    std::vector<std::string> const sampleRuns[] = {
+        {samples + "sales.txt"},
+        {samples + "quarters.txt"},
+        {"-s", samples + "pie.kcs", samples + "pie.txt"},
+        {"-sc", "-s", samples + "xy.kcs", samples + "xy.txt"},
+        {"-sc", "-s", samples + "bubble.kcs", samples + "bubble.txt"},
+        {"-sc", "-s", samples + "stock.kcs", samples + "stock.txt"},
+    };
+    for (std::vector<std::string> args : sampleRuns) {
+        args.push_back("-o");
+        args.push_back(work.file("c.png"));
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0) << args.front();
+        EXPECT_EQ(run.err, "") << args.front();
+    }
+
+    // The batch interface imports the same file without a word.
+    ASSERT_TRUE(work.write("d.txt", "x,a,b\n1,2,3\n"));
+    ASSERT_TRUE(work.write("in", "26\n" + data + "\n1\n1\n0\n"));
+    ProgramRun batch;
+    batch.home = home.path();
+    batch.args = {"-int"};
+    batch.input = work.file("in");
+    ZBCommandResult batched = zbRunProgram(batch);
+    EXPECT_EQ(batched.status, 0);
+    EXPECT_EQ(batched.out, "0\n");
+    EXPECT_EQ(batched.err, "");
 }
 
 TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)

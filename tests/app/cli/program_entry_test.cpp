@@ -78,14 +78,28 @@ TEST(ProgramTexts, HelpPrintsBannerEmptyLineAndUsage)
                              0),
                   0u)
             << text;
-        EXPECT_NE(text.find("\n  --use-cache\n  Cache the generated chart (always actvated with html-tag). \n"),
-                  std::string::npos);
         EXPECT_NE(text.find("\n  -v                    --version\n"), std::string::npos);
+        // What the program does: every format, the use-cache option's copy
+        // from the cache, the installation directory it takes, and the
+        // options with one name.
+        for (char const* line :
+             {"\n  Specify the output format: svg, jpg, png, bmp, swf, pdf (if not specified, filename extension "
+              "used)\n",
+              "\n  --use-cache\n  Write the chart from the cache, made there first when missing (requires a\n"
+              "  document root; ForceCache=1 in klvchart.ini sets it for every run)\n",
+              "\n  --install-dir <directory>\n  Specify the installation directory (default: KELVO_CHART_HOME "
+              "when it is\n  set, else the directory of the program file)\n",
+              "\n  -int\n  Run the batch protocol: commands on standard input, answers on standard output\n",
+              "\n  -utf8\n  The arguments after it are percent-encoded UTF-8 (with -int: the batch starts\n"
+              "  in its UTF-8 text mode)\n",
+              "\n  --rawversion\n  Print the bare version number on standard output\n"})
+            EXPECT_NE(text.find(line), std::string::npos) << line;
         // The text options say how their values are decoded.
         EXPECT_NE(text.find("\n  --subtitle <subtitle_string>\n"), std::string::npos);
-        EXPECT_NE(text.find("percent-decoded: %XX is the\n  character of hexadecimal code XX, %% and %25 are a "
-                            "percent sign, and a %\n  without two hexadecimal digits after it is dropped (write "
-                            "5%% for 5%).\n"),
+        EXPECT_NE(text.find("percent-decoded:\n  %XX is the character of hexadecimal code XX (after -utf8 a byte "
+                            "of UTF-8\n  text), %% and %25 are a percent sign, a % before two characters that are\n"
+                            "  not both hexadecimal digits is dropped, and a % with fewer than two\n  characters "
+                            "after it ends the value (write 5%% for 5%).\n"),
                   std::string::npos)
             << text;
         EXPECT_EQ(text.find('~'), std::string::npos);
@@ -126,7 +140,7 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
 {
     TestInstall home;
     std::vector<FatalCase> const cases = {
-        {{"-f", "gif"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png)\n"},
+        {{"-f", "gif"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)\n"},
         {{"-o"}, 103, "", "ERR103: Incorrect usage: Output filename is required (swf,jpg,png format)\n"},
         {{"--axis-max", "7", "1"}, 134, "", "ERR134: Incorrect usage: axis-max number is incorrect\n"},
         {{"--subtitle"}, 112, "", "ERR112: Incorrect usage: title string is required\n"},
@@ -134,7 +148,10 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
         // goes to standard output between two "<br>" lines; asked for after
         // it, the option is never reached.
         {{"--html-tag", "-s"}, 101, "<br>\nERR101: Incorrect usage: style filename is required\n<br>\n", ""},
-        {{"-f", "gif", "--html-tag"}, 138, "", "ERR138: Incorrect usage: invalid format name (swf,jpg,png)\n"},
+        {{"-f", "gif", "--html-tag"},
+         138,
+         "",
+         "ERR138: Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)\n"},
         {{"a.txt", "b.txt"}, 100, "", "ERR100: Incorrect usage: more that one data file specified\n"},
         {{"-html-tag", "--install-dir"}, 149,
          "<br>\nERR149: Incorrect usage: installation directory is required\n<br>\n", ""},
@@ -142,12 +159,17 @@ TEST(FatalExit, PrintsCodeAndMessageOnStandardErrorOrFramedForHtml)
         // error they stay as given.
         {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/<img src=x onerror='a(1)'>&\"", "-n", "a;1"},
          121,
-         "<br>\nERR121: Unable to create file /nonexistent/&lt;img src=x onerror=&#39;a(1)&#39;&gt;&amp;&quot;\n<br>\n",
+         "<br>\nERR121: Unable to create file /nonexistent/&lt;img src=x onerror=&#39;a(1)&#39;&gt;&amp;&quot;: no such "
+         "directory\n<br>\n",
          ""},
         // A message longer than the stack buffer.
         {{"--html-tag", "--doc-root", home.path(), "-o", "/nonexistent/" + std::string(600, '<'), "-n", "a;1"}, 121,
-         "<br>\nERR121: Unable to create file /nonexistent/" + repeated("&lt;", 600) + "\n<br>\n", ""},
-        {{"-o", "/nonexistent/<b>", "-n", "a;1"}, 121, "", "ERR121: Unable to create file /nonexistent/<b>\n"},
+         "<br>\nERR121: Unable to create file /nonexistent/" + repeated("&lt;", 600) + ": no such directory\n<br>\n",
+         ""},
+        {{"-o", "/nonexistent/<b>", "-n", "a;1"},
+         121,
+         "",
+         "ERR121: Unable to create file /nonexistent/<b>: no such directory\n"},
     };
     for (FatalCase const& c : cases) {
         ZBCommandResult run = zbRunProgram(home.path(), c.args);

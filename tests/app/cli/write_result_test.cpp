@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -166,9 +167,9 @@ TEST(WriteResult, FailureEndsTheRunWithTheNamedError)
     ZBTempDir dir;
     FCGenCmdLine record;
     EXPECT_EXIT(fcGenWriteResult(record, dir.wide("missing/c.swf"), "x", 1), testing::ExitedWithCode(121),
-                "^ERR121: Unable to create file " + dir.file("missing/c.swf") + "\n$");
+                "^ERR121: Unable to create file " + dir.file("missing/c.swf") + ": no such directory\n$");
     EXPECT_EXIT(fcGenWriteResult(record, ZBStringW(L"/dev/full"), "x", 1), testing::ExitedWithCode(122),
-                "^ERR122: An error occurred while writting to file /dev/full\n$");
+                "^ERR122: An error occurred while writting to file /dev/full: no space left on the device\n$");
     // Standard output is written in place, with the same checks.
     EXPECT_EXIT(
         {
@@ -176,7 +177,8 @@ TEST(WriteResult, FailureEndsTheRunWithTheNamedError)
                 exit(9);
             fcGenWriteResult(record, ZBStringW(), kChart.data(), kChart.size());
         },
-        testing::ExitedWithCode(122), "^ERR122: An error occurred while writting to file \n$");
+        testing::ExitedWithCode(122),
+        "^ERR122: An error occurred while writting to file : no space left on the device\n$");
     EXPECT_EXIT(
         {
             if (!freopen(dir.file("stdout").c_str(), "w", stdout))
@@ -204,12 +206,14 @@ TEST(WriteResult, RightsDecideWhatMayBeReplaced)
     int held = zbRunAsNobody([&] {
         // A file the user may not write is not replaced behind its back,
         // although its directory would allow it.
-        bool readOnly = fcGenSaveResult(dir.wide("open/readonly.swf"), "new", 3) == 121;
+        // Each refusal gives the system's reason.
+        int cause = 0;
+        bool readOnly = fcGenSaveResult(dir.wide("open/readonly.swf"), "new", 3, &cause) == 121 && cause == EACCES;
         // Without room for a temporary file, a writable file is written in
         // place.
-        bool inPlace = fcGenSaveResult(dir.wide("closed/writable.swf"), "new", 3) == 0;
-        bool noNewFile = fcGenSaveResult(dir.wide("closed/c.swf"), "new", 3) == 121;
-        return readOnly && inPlace && noNewFile;
+        bool inPlace = fcGenSaveResult(dir.wide("closed/writable.swf"), "new", 3, &cause) == 0 && cause == 0;
+        bool noNewFile = fcGenSaveResult(dir.wide("closed/c.swf"), "new", 3, &cause) == 121 && cause == EACCES;
+        return readOnly && inPlace && noNewFile && wcscmp(fcGenSystemCause(cause), L"permission denied") == 0;
     });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to another user";
@@ -432,7 +436,9 @@ TEST(ProgramSignals, FileSizeLimitEndsTheRunWith122)
                     format, "-o", work.file(name)};
         ZBCommandResult result = zbRunProgram(run);
         EXPECT_EQ(result.status, 122) << result.err;
-        EXPECT_EQ(result.err, "ERR122: An error occurred while writting to file " + work.file(name) + "\n");
+        EXPECT_EQ(result.err,
+                  "ERR122: An error occurred while writting to file " + work.file(name)
+                      + ": file size limit reached\n");
         EXPECT_EQ(work.read(name), "older chart");
     }
     EXPECT_EQ(directoryNames(work.path()), (std::set<std::string>{"data.txt", "big.swf", "big.png", "big.jpg", "big.svg",

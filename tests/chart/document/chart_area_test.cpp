@@ -18,6 +18,7 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/layout/plots/test_plot.h"
+#include "chart/document/chart_area_movies.h"
 #include "chart/layout/ruler_font.h"
 #include "chart/layout/title.h"
 #include "chart/layout/title_style.h"
@@ -532,18 +533,6 @@ TEST(ChartAreaPictures, CutRecordsAndMemoryFailures)
 
 namespace {
 
-// The categories C0 to C<count - 1>.
-void nameCategories(FCData& data, int count)
-{
-    std::vector<ZBStringW> texts;
-    std::vector<wchar_t const*> pointers;
-    for (int i = 0; i < count; ++i)
-        texts.push_back(zbFormatW(L"C%d", i));
-    for (ZBStringW const& t : texts)
-        pointers.push_back(t.getChars());
-    data.setCategories(pointers.data(), count);
-}
-
 // Chart data of n series ("S0", "S1", ...) of count values each (value i
 // of series s is 1 + i + s), with category texts.
 struct BuildData {
@@ -577,16 +566,6 @@ std::vector<int> rootTags(FGScene const& scene)
     return tags;
 }
 
-// The movie of a built chart, walked.
-SwfMovie compiledMovie(FCChartArea& area)
-{
-    ZBOutMemStream* out = nullptr;
-    if (!area.compileMovie(nullptr, out))
-        return SwfMovie();
-    SwfMovie movie = swfWalk(out->data, size_t(out->size));
-    delete out;
-    return movie;
-}
 
 } // namespace
 
@@ -913,20 +892,6 @@ TEST(ChartAreaBuild, SelectionOutlines)
     EXPECT_EQ(fcAnnotSelReps(&area), nullptr);
 }
 
-// The movies run with the font system up, as the program runs, with the
-// default face ("Arial") made from the Ruler font's outlines and the Ruler
-// family in its directories.
-class ChartAreaMovie : public ZBFontSuite<ChartAreaMovie> {
-public:
-    static std::string fontFiles()
-    {
-        std::string arial = rulerFontJson();
-        arial.replace(arial.find("ruler.ttf"), 9, "arial.ttf");
-        arial.replace(arial.find("\"Ruler\""), 7, "\"Arial\"");
-        return zbFontFiles({rulerFontJson(), arial});
-    }
-};
-
 // The movie of the default chart with 12 x 3 values.
 TEST_F(ChartAreaMovie, Movies)
 {
@@ -1026,196 +991,6 @@ TEST_F(ChartAreaMovie, MovieOverTheObjectLimitSaysWhy)
     tooManyObjects = false;
     EXPECT_FALSE(area.compileMovieTo(nullptr, stream, &tooManyObjects));
     EXPECT_TRUE(tooManyObjects);
-}
-
-namespace {
-
-// The display depths a movie uses: every depth one of its placements names.
-size_t depthsOf(SwfMovie const& movie)
-{
-    std::set<int> depths;
-    for (SwfPlacement const& p : movie.placements)
-        depths.insert(p.depth);
-    return depths.size();
-}
-
-// A chart of a gallery type whose series take the values; category texts
-// C0, C1, ...
-struct KindChart {
-    FCChartArea area;
-    FCData data;
-
-    KindChart(int32_t type, int32_t subType, std::vector<std::vector<double>> const& series)
-    {
-        int count = 0;
-        for (std::vector<double> const& values : series)
-            count = std::max(count, int(values.size()));
-        nameCategories(data, count);
-        for (std::vector<double> const& values : series) {
-            FCDataSeries* s = data.newSeries();
-            s->caption = zbFormatW(L"S%d", s->index);
-            fillValues(s->y, values);
-        }
-        area.style->applyChartType(type, subType, 0, int(series.size()));
-        area.assignSeriesToPlots(int(series.size()), &data);
-    }
-    FCPlotStyle& plot() { return *area.style->plotAreaStyle->plotStyles.data[0]; }
-};
-
-// n values of the pattern: its values in turn.
-std::vector<double> repeated(std::vector<double> const& pattern, int n)
-{
-    std::vector<double> values;
-    for (int i = 0; i < n; ++i)
-        values.push_back(pattern[size_t(i) % pattern.size()]);
-    return values;
-}
-
-} // namespace
-
-// What a movie build counts before it makes a node is a lower bound: for
-// column, bar, pie, ring and stock charts, with every animation kind and
-// with data whose boxes shrink to nothing (zeros, values a twip apart,
-// boxes too narrow to have a width, missing values, a reversed and a
-// bounded axis, a ring with a large hole), the movie built from the same
-// layout uses at least that many display depths; and where every value
-// certainly draws, the count is every value, so that charts past the limit
-// are refused before the build.
-TEST_F(ChartAreaMovie, LeastMovieDepthsNeverPassTheMovie)
-{
-    double const m = kMissing;
-    std::vector<std::vector<double>> const sets[] = {
-        {{5, -3, 4, -6, 2, 7}, {4, 2, -5, 3, 1, 0}, {3, 6, 2, m, 8, 1}},
-        {repeated({0, 0, 1e-9, 0}, 40), repeated({0, 1e-12}, 40)},
-        {repeated({100, 100.001, 99.999, m}, 60), repeated({100, 100.001}, 60), repeated({99.999, 100.002}, 60),
-         repeated({100.001, 100}, 60)},
-        // Boxes a twip wide or none, of height 0 at every zero.
-        {repeated({0, 0, 0, 1}, 1600)},
-    };
-    struct Kind {
-        int32_t type, subType;
-        char const* name;
-    };
-    Kind const kinds[] = {
-        {kFCChartColumn, 0, "clustered columns"}, {kFCChartColumn, 1, "stacked columns"},
-        {kFCChartColumn, 2, "100 % columns"},     {kFCChartBar, 3, "clustered bars"},
-        {kFCChartBar, 4, "stacked bars"},         {kFCChartPie, 12, "pie"},
-        {kFCChartPie, 13, "exploded pie"},        {kFCChartDoughnut, 25, "ring"},
-        {kFCChartStock, 29, "open-high-low-close"}, {kFCChartLine, 0, "line"},
-    };
-    int counted = 0;
-    for (Kind const& kind : kinds) {
-        for (size_t set = 0; set < sizeof sets / sizeof sets[0]; ++set) {
-            // The larger data with the plain layout only, the largest still
-            // or appearing.
-            for (int anim = -1; anim <= (set == 3 ? 2 : 8); anim += set == 3 ? 3 : 1) {
-                for (int variant = 0; variant < (set >= 2 ? 1 : 3); ++variant) {
-                    KindChart chart(kind.type, kind.subType, sets[set]);
-                    if (anim > chart.plot().getLastAnimIndex())
-                        break;
-                    FCChartAreaStyle& style = *chart.area.style;
-                    style.setSize(6000, 4000, false);
-                    // Few frames: the last one is what counts.
-                    style.setFrameRate(2);
-                    style.animate = anim >= 0;
-                    chart.plot().setAnim(anim < 0 ? 0 : anim);
-                    FCPlotAreaStyle& plots = *style.plotAreaStyle;
-                    if (variant == 1) {
-                        // Reversed value axis, bounded below the data.
-                        plots.vAxis1Style.reversed = true;
-                        plots.hAxis1Style.reversed = true;
-                        plots.vAxis1Style.fixedMaximum = true;
-                        plots.vAxis1Style.maximum = 3;
-                        plots.hAxis1Style.fixedMaximum = true;
-                        plots.hAxis1Style.maximum = 3;
-                        if (kind.type == kFCChartDoughnut)
-                            static_cast<FCPlotPieStyle&>(chart.plot()).holeSize = 90;
-                    } else if (variant == 2) {
-                        // No animation time, and the smallest plot.
-                        chart.plot().animEnd = chart.plot().animStart;
-                        style.setSize(600, 500, false);
-                    }
-                    chart.area.buildScene(&chart.data, false);
-                    std::string label = std::string(kind.name) + ", data " + std::to_string(set) + ", animation "
-                                        + std::to_string(anim) + ", variant " + std::to_string(variant);
-                    ASSERT_FALSE(chart.area.tooManyObjects) << label;
-                    int64_t least = chart.area.plotArea->leastMovieDepths(&chart.data, style.animate);
-                    SwfMovie movie = compiledMovie(chart.area);
-                    ASSERT_TRUE(movie.ok()) << label << "\n" << movie.report();
-                    EXPECT_LE(least, int64_t(depthsOf(movie))) << label;
-                    counted += least > 0 ? 1 : 0;
-                    if (variant == 0 && set == 0 && kind.type != kFCChartLine) {
-                        // Every value that draws counts: the 17 present
-                        // boxes but the one of height 0 when it does not
-                        // grow, every slice, and a stock box for each of
-                        // the 5 categories whose open and close differ.
-                        int64_t every = kind.type == kFCChartStock ? 5 : kind.type == kFCChartPie
-                                                                                 || kind.type == kFCChartDoughnut
-                                                                             ? 18
-                                                                             : 16;
-                        EXPECT_GE(least, every) << label;
-                    }
-                }
-            }
-        }
-    }
-    EXPECT_GT(counted, 0);
-}
-
-// A chart whose plots certainly need more display depths than a movie
-// holds stops after the layout when it is built for a movie: no plot node
-// is made, so that little memory is needed (the build gets 48 MB here),
-// and compiling says it holds too many objects. Built for a picture, the
-// same chart is whole.
-TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
-{
-    int const n = kFGMaxMovieObjects + 1;
-    struct Case {
-        int32_t type, subType;
-        std::vector<std::vector<double>> series;
-        char const* name;
-    };
-    std::vector<Case> const cases = {
-        {kFCChartPie, 12, {repeated({1, 2, 3}, n)}, "pie"},
-        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, "columns"},
-        {kFCChartBar, 4, {repeated({1, 2}, n / 2 + 1), repeated({2, 1}, n / 2 + 1)}, "stacked bars"},
-        {kFCChartStock, 29,
-         {repeated({10, 11}, n), repeated({12}, n), repeated({9}, n), repeated({11, 10}, n)},
-         "open-high-low-close"},
-    };
-    for (Case const& c : cases) {
-        for (int animated = 0; animated < 2; ++animated) {
-            KindChart chart(c.type, c.subType, c.series);
-            chart.area.style->animate = animated != 0;
-            uint64_t limit = zbx_memory_limit();
-            zbx_set_memory_limit(zbx_memory_in_use() + (uint64_t(48) << 20));
-            uint64_t refused = zbx_alloc_failures();
-            chart.area.buildScene(&chart.data, false);
-            zbx_set_memory_limit(limit);
-            EXPECT_EQ(zbx_alloc_failures(), refused) << c.name;
-            EXPECT_TRUE(chart.area.tooManyObjects) << c.name;
-            EXPECT_TRUE(chart.area.scene->incomplete) << c.name;
-            EXPECT_EQ(chart.area.scene->root->children.count, 0) << c.name;
-            ZBOutMemStream* out = nullptr;
-            bool tooMany = false;
-            EXPECT_FALSE(chart.area.compileMovie(nullptr, out, &tooMany)) << c.name;
-            EXPECT_TRUE(tooMany) << c.name;
-            EXPECT_EQ(out, nullptr) << c.name;
-            ZBOutMemStream stream;
-            tooMany = false;
-            EXPECT_FALSE(chart.area.compileMovieTo(nullptr, stream, &tooMany)) << c.name;
-            EXPECT_TRUE(tooMany) << c.name;
-            EXPECT_EQ(stream.size, 0) << c.name;
-        }
-        // A picture build is no movie: the chart is drawn whole.
-        if (c.type == kFCChartColumn) {
-            KindChart chart(c.type, c.subType, c.series);
-            chart.area.buildScene(&chart.data, true);
-            EXPECT_FALSE(chart.area.tooManyObjects);
-            EXPECT_FALSE(chart.area.scene->incomplete);
-            EXPECT_GT(chart.area.scene->root->children.count, 0);
-        }
-    }
 }
 
 // A style whose face is not installed ("Arial" here): the font system

@@ -368,11 +368,13 @@ TEST_F(FCLegendDrawing, MarkersAreDrawnSmallerThanTheSample)
     }
 }
 
-// Many entries in a small room shrink the text below 27 twips: the samples
-// are built without markers instead of markers of no or negative size.
-TEST_F(FCLegendDrawing, ShrunkLegendsDrawNoMarkers)
+// A text below 27 twips (a style's own; the layout shrinks none below 120):
+// the samples are built without markers instead of markers of no or
+// negative size.
+TEST_F(FCLegendDrawing, SmallLegendsDrawNoMarkers)
 {
     DrawnChart chart;
+    chart.style().font.size = 20;
     std::vector<wchar_t const*> captions(40, L"X");
     FCPlotStyle* plot = chart.addPlot(kFCPlotLine, {});
     for (wchar_t const* caption : captions) {
@@ -381,7 +383,7 @@ TEST_F(FCLegendDrawing, ShrunkLegendsDrawNoMarkers)
         plot->addSeries(series->index);
     }
     chart.plots().ensureSeriesStyles(chart.data.series.count);
-    chart.draw(false, FGRect(0, 1999, 0, 999));
+    chart.draw(false, FGRect(0, 1999, 0, 1999));
     FCLegend& legend = chart.legend();
     ASSERT_LE(legend.fontSize, 26);
     EXPECT_EQ(legend.textNodes.count, 40);
@@ -754,4 +756,52 @@ TEST_F(FCLegendDrawing, BuildsWhileMemoryRunsOut)
         }
     }
     EXPECT_TRUE(completed);
+}
+
+// Beside the plot the legend takes at most a third of the chart's width
+// (12,000 twips): a longer caption is cut to fit with an ellipsis (the
+// Ruler face has no U+2026: three full stops), the others stay whole.
+TEST_F(FCLegendDrawing, LongCaptionsAreCutBesideThePlot)
+{
+    for (int32_t position : {kFCLegendRight, kFCLegendLeftTop}) {
+        DrawnChart chart;
+        chart.style().position = position;
+        std::wstring longest(60, L'X'); // 6,000 twips at 160
+        chart.addPlot(kFCPlotColumn, {L"XX", longest.c_str()});
+        chart.draw(false, FGRect(0, 11999, 0, 5999));
+        FCLegend& legend = chart.legend();
+        EXPECT_EQ(legend.fontSize, 160) << position;
+        EXPECT_LE(legend.width, 4000) << position;
+        ASSERT_EQ(legend.textNodes.count, 2) << position;
+        EXPECT_EQ(captionOf(legend.textNodes.data[0]), L"XX") << position;
+        std::wstring cut = captionOf(legend.textNodes.data[1]);
+        ASSERT_GT(cut.size(), size_t(3)) << position;
+        EXPECT_EQ(cut.substr(cut.size() - 3), L"...") << position;
+        EXPECT_EQ(cut.substr(0, cut.size() - 3), std::wstring(cut.size() - 3, L'X')) << position;
+        EXPECT_LT(cut.size(), longest.size()) << position;
+    }
+}
+
+// A column of more entries than the room holds at 120 twips (6 pixels)
+// lists those that fit, an ellipsis in place of the rest.
+TEST_F(FCLegendDrawing, ALongColumnEndsInAnEllipsis)
+{
+    DrawnChart chart;
+    FCPlotStyle* plot = chart.addPlot(kFCPlotLine, {});
+    for (int i = 0; i < 60; ++i) {
+        FCDataSeries* series = chart.data.newSeries();
+        series->caption = L"X";
+        plot->addSeries(series->index);
+    }
+    chart.plots().ensureSeriesStyles(chart.data.series.count);
+    chart.draw(false, FGRect(0, 11999, 0, 5999));
+    FCLegend& legend = chart.legend();
+    EXPECT_EQ(legend.fontSize, 120);
+    // (6,000 - 72 - 72 + 36) / (120 + 36) = 37 rows: 36 entries and the
+    // ellipsis.
+    EXPECT_EQ(legend.entryLimit, 36);
+    EXPECT_LE(legend.height, 6000);
+    ASSERT_EQ(legend.textNodes.count, 37);
+    EXPECT_EQ(captionOf(legend.textNodes.data[35]), L"X");
+    EXPECT_EQ(captionOf(legend.textNodes.data[36]), L"...");
 }

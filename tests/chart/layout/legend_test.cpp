@@ -148,19 +148,24 @@ TEST_F(FCLegendTest, ShrinksOnceInProportionToTheWorstOverflow)
         bool border;
         int32_t fontSize, width, height;
     };
-    // At 80: insets 48, 48, 80, 80, symbol 64, sample 96, text offset 128,
-    // "XXX" 150: 80 + 128 + 150 + 80 = 438 by 48 + 240 + 48 + 48 = 384.
+    // Never below 120 twips (6 pixels): at 120 the insets are 72, 72, 120,
+    // 120, the symbol 96, the sample 144 and the text offset 192, so that
+    // a column without captions is 120 + 192 + 120 = 432 wide and the three
+    // entries 72 + 3 x 120 + 2 x 36 + 72 = 576 high. What still does not
+    // fit gives way: the captions are cut (here to nothing), and a column
+    // lists the entries that fit, an ellipsis ("...": the Ruler face has
+    // no U+2026, 164 wide) after them (here the ellipsis alone, 264 high).
     Case const cases[] = {
         {"fits", FGRect(0, 875, 0, 767), false, 160, 876, 768},
-        {"twice too wide", FGRect(0, 437, 0, 99999), false, 80, 438, 384},
-        {"twice too high", FGRect(0, 99999, 0, 383), false, 80, 438, 384},
-        // The borders are not part of the fit and no second shrink follows.
-        {"borders overflow again", FGRect(0, 437, 0, 99999), true, 80, 468, 414},
-        // The worse of the two overflows counts: 768 / 192 = 4.
-        // At 40: 40 + 64 + 75 + 40 by 24 + 3 x 40 + 2 x 12 + 24.
-        {"worst", FGRect(0, 437, 0, 191), false, 40, 219, 192},
-        // No room at all: the ratio is infinite and the size 1.
-        {"no width", FGRect(10, 9, 0, 99999), false, 1, 0, 0},
+        // 876 / 700: a size of 127, whose captions fit whole.
+        {"a quarter too wide", FGRect(0, 699, 0, 99999), false, 127, 0, 0},
+        {"twice too wide", FGRect(0, 437, 0, 99999), false, 120, 432, 576},
+        {"twice too high", FGRect(0, 99999, 0, 383), false, 120, 596, 264},
+        // The borders are not part of the fit.
+        {"borders overflow again", FGRect(0, 437, 0, 99999), true, 120, 462, 606},
+        {"worst", FGRect(0, 437, 0, 191), false, 120, 596, 264},
+        // No room at all: the ratio is infinite, the size the least.
+        {"no width", FGRect(10, 9, 0, 99999), false, 120, 432, 576},
     };
     for (Case const& c : cases) {
         ThreeSeries chart;
@@ -171,9 +176,12 @@ TEST_F(FCLegendTest, ShrinksOnceInProportionToTheWorstOverflow)
         }
         chart.layout(c.rect);
         EXPECT_EQ(chart.legend().fontSize, c.fontSize) << c.name;
-        if (c.fontSize > 1) {
+        if (c.width > 0) {
             EXPECT_EQ(chart.legend().width, c.width) << c.name;
             EXPECT_EQ(chart.legend().height, c.height) << c.name;
+        } else {
+            EXPECT_LE(chart.legend().width, c.rect.xmax - c.rect.xmin + 1) << c.name;
+            EXPECT_EQ(chart.legend().captionRoom, INT32_MAX) << c.name;
         }
         // The style's font keeps its size.
         EXPECT_EQ(chart.style().font.size, 160) << c.name;

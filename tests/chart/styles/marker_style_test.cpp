@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "chart/styles/color_xform.h"
@@ -349,4 +350,30 @@ TEST(FCMarkerStyle, ExtremeSizesStayInRange)
     // A negative size leaves the crosses their shortest arms.
     FGShape* star = shapeOf(prepared(kFCMarkerStar, INT32_MIN), lib);
     EXPECT_EQ(star->edges.data[4].from, FGPoint(0, 20));
+}
+
+// What a marker draws is known without making its shape: for every kind
+// (and one past the last), size and showing outline and fill, drawsShape
+// says whether createShape makes a shape with an edge.
+TEST(FCMarkerStyle, DrawsShapeIsWhetherTheShapeHasAnEdge)
+{
+    FGLib lib;
+    int32_t const sizes[] = {0, 1, -1, 2, 80, -80, INT32_MAX, INT32_MIN};
+    int checked = 0;
+    for (int kind = kFCMarkerNone; kind <= kFCMarkerTickLeft + 1; ++kind) {
+        for (int32_t size : sizes) {
+            for (int shows = 0; shows < 4; ++shows) {
+                FCMarkerStyle m = prepared(kind, size);
+                if (!(shows & 1))
+                    m.outline.width = 0;
+                if (!(shows & 2))
+                    m.fill.type = kFCFillNone;
+                FGShape* shape = shapeOf(m, lib);
+                bool drawn = shape && !shape->empty();
+                EXPECT_EQ(m.drawsShape(), drawn) << "kind " << kind << ", size " << size << ", shows " << shows;
+                checked += drawn ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,65 @@ inline ZFMatrix quarterPixels()
 inline ZFMatrix matrixOf(float sx, float sy, float r0, float r1, float tx, float ty)
 {
     ZFMatrix m = {sx, sy, r0, r1, tx, ty};
+    return m;
+}
+
+// A strip of a part across the target, from to to in 64ths of a pixel
+// (a column along x, a bar along y), in the colour of fills[fill].
+struct Strip {
+    int from, to;
+    int fill;
+};
+
+// Strips of fill 0 from first up to end (64ths), 1 to 4 64ths wide and as
+// far apart, from a fixed sequence of the seed; with within, none crosses
+// a pixel's border.
+inline std::vector<Strip> irregularStrips(uint32_t seed, int first, int end, bool within)
+{
+    std::vector<Strip> strips;
+    uint32_t state = seed;
+    for (int at = first; at < end;) {
+        state = state * 1664525u + 1013904223u;
+        int width = 1 + int((state >> 12) % 4u);
+        int gap = 1 + int((state >> 20) % 4u);
+        if (at + width > end)
+            break;
+        if (within && (at + width - 1) / 64 != at / 64) {
+            at = (at / 64 + 1) * 64 + gap;
+            continue;
+        }
+        strips.push_back(Strip{at, at + width, 0});
+        at += width + gap;
+    }
+    return strips;
+}
+
+// The mean over pixel p (64ths 64 p to 64 p + 64) of the colours of the
+// strips, which do not overlap, and of the background where none lies:
+// channels 0 to 2, 0 to 255.
+inline std::vector<double> coveredMean(std::vector<Strip> const& strips, std::vector<ZFColor> const& fills, int p,
+                                       ZFColor background)
+{
+    std::vector<double> mean(3, 0.0);
+    double left = 1.0;
+    for (Strip const& strip : strips) {
+        int a = strip.from > 64 * p ? strip.from : 64 * p;
+        int b = strip.to < 64 * p + 64 ? strip.to : 64 * p + 64;
+        if (b <= a)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            mean[size_t(k)] += (b - a) / 64.0 * fills[size_t(strip.fill)][k];
+        left -= (b - a) / 64.0;
+    }
+    for (int k = 0; k < 3; ++k)
+        mean[size_t(k)] += left * background[k];
+    return mean;
+}
+
+// Shape coordinates in 64ths of a pixel: exact at the edges' 1/256.
+inline ZFMatrix sixtyFourths()
+{
+    ZFMatrix m = {1.0f / 64, 1.0f / 64, 0.0f, 0.0f, 0.0f, 0.0f};
     return m;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "player/raster/raster_fixture.h"
 #include "support/alloc_failure.h"
 
@@ -124,6 +127,64 @@ TEST(SampleRows, PaintTheirRunsAsTheRowsBelowThem)
                             static_cast<uint8_t>((90 * weight + (256 - weight) * 255) >> 8)};
         EXPECT_EQ(canvas.rgb(10, 2), over) << c.name;
         EXPECT_EQ(canvas.rgb(1, 2), (Bytes{10, 100, 200})) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Parts thinner than a sub-row
+// ---------------------------------------------------------------------------
+
+TEST(SampleRows, PartsThinnerThanASubRowCoverWhatTheyCover)
+{
+    // Bars across the target, each a part 1 to 4 64ths of a pixel high,
+    // as far apart: each row shows the mean of what they cover, however
+    // they fall on the sub-rows, which would take each for nothing or for
+    // a whole quarter. The bars are parts of one shape, or shapes of their
+    // own drawn one after the other (each over what the ones before left).
+    std::vector<Strip> bars = irregularStrips(11u, 64, 64 * 7, true);
+    for (size_t i = 0; i < bars.size(); ++i)
+        bars[i].fill = int(i % 2);
+    std::vector<ZFColor> const colours = {kWhite, zfColor(0, 0, 255, 255)};
+    int const width = 6;
+    int const height = 8;
+    for (bool shapeEach : {false, true}) {
+        Canvas canvas(width, height);
+        std::vector<std::vector<double>> expected(size_t(height), std::vector<double>(3, 0.0));
+        if (!shapeEach) {
+            // Disjoint parts: each row the mean of their colours over the
+            // areas they cover.
+            for (int y = 0; y < height; ++y)
+                expected[size_t(y)] = coveredMean(bars, colours, y, kBlack);
+            ShapeMaker s(2, 0);
+            ZFFillStyle* fills[2] = {s.solid(0, colours[0]), s.solid(1, colours[1])};
+            for (Strip const& b : bars)
+                s.rect(-64, b.from, 64 * (width + 1), b.to, fills[b.fill]);
+            ASSERT_TRUE(canvas.draw->drawShape(sixtyFourths(), nullptr, s.finish()));
+        } else {
+            // Each shape over the pixel as the ones before left it, by the
+            // area it covers.
+            for (int y = 0; y < height; ++y)
+                for (int k = 0; k < 3; ++k)
+                    expected[size_t(y)][size_t(k)] = kBlack[k];
+            for (Strip const& b : bars) {
+                int y = b.from / 64;
+                double area = double(b.to - b.from) / 64.0;
+                for (int k = 0; k < 3; ++k)
+                    expected[size_t(y)][size_t(k)] =
+                        expected[size_t(y)][size_t(k)] * (1.0 - area) + colours[size_t(b.fill)][k] * area;
+                ShapeMaker s(1, 0);
+                s.rect(-64, b.from, 64 * (width + 1), b.to, s.solid(0, colours[size_t(b.fill)]));
+                ASSERT_TRUE(canvas.draw->drawShape(sixtyFourths(), nullptr, s.finish()));
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(canvas.channel(x, y, k), expected[size_t(y)][size_t(k)], shapeEach ? 6.0 : 1.5)
+                        << (shapeEach ? "a shape each" : "a part each") << ": pixel " << x << ", " << y
+                        << ", channel " << k;
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -119,6 +120,87 @@ TEST(ScanFill, SlopedEdgesTakeTheTables)
             int expect = (255 * c.coverage[i]) >> 8;
             EXPECT_EQ(canvas.channel(c.firstPixel + int(i), c.row), expect) << c.name << " pixel " << i;
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Analytic rows: pixels crowded with parts
+// ---------------------------------------------------------------------------
+
+TEST(ScanFill, PartsNarrowerThanAnEighthCoverWhatTheyCover)
+{
+    // Many columns narrower than the tables' eighths in each pixel: each
+    // pixel takes the mean of what they cover, however they fall on the
+    // eighths; at their regular spacing the eighths would draw a pattern
+    // of their phases instead (nothing for one, an eighth for another).
+    // The columns are one part each or all one part, one shape.
+    // Columns from above the target to below it, in 64ths: every row is
+    // analytic.
+    ZFColor const white = kWhite;
+    ZFColor const red = zfColor(0, 0, 255, 255);
+    ZFColor const green = zfColor(0, 200, 0, 255);
+    auto regular = [](int first, int width, int period, int end, int fills) {
+        std::vector<Strip> columns;
+        for (int i = 0, x = first; x + width <= end; ++i, x += period)
+            columns.push_back(Strip{x, x + width, i % fills});
+        return columns;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Strip> columns;
+        std::vector<ZFColor> fills;
+    } const cases[] = {
+        {"columns of a 32nd, 3 32nds apart", regular(64, 2, 6, 64 * 23, 1), {white}},
+        {"gaps of a 64th between columns of 5", regular(64, 5, 6, 64 * 23, 1), {white}},
+        {"columns of 1 to 4 64ths, as far apart", irregularStrips(7u, 64, 64 * 23, false), {white}},
+        {"red and green columns of 3 64ths that meet", regular(64, 3, 3, 64 * 23, 2), {red, green}},
+    };
+    int const width = 24;
+    for (Case const& c : cases) {
+        for (bool onePart : {false, true}) {
+            Canvas canvas(width, 4);
+            ShapeMaker s(int(c.fills.size()), 0);
+            std::vector<ZFFillStyle*> fills;
+            for (size_t i = 0; i < c.fills.size(); ++i)
+                fills.push_back(s.solid(int(i), c.fills[i]));
+            for (Strip const& column : c.columns)
+                s.rect(column.from, -64, column.to, 6 * 64, fills[size_t(column.fill)]);
+            ZFShape* shape = s.finish();
+            for (int i = 1; onePart && i < shape->edges.count; ++i)
+                shape->edges.data[i].startsOutline = 0;
+            ASSERT_TRUE(canvas.draw->drawShape(sixtyFourths(), nullptr, shape)) << c.name;
+            for (int x = 0; x < width; ++x) {
+                std::vector<double> mean = coveredMean(c.columns, c.fills, x, kBlack);
+                for (int y = 0; y < 4; ++y) {
+                    for (int k = 0; k < 3; ++k) {
+                        EXPECT_NEAR(canvas.channel(x, y, k), mean[size_t(k)], 1.5)
+                            << c.name << (onePart ? ", one part" : ", a part each") << ": pixel " << x << ", " << y
+                            << ", channel " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ScanFill, PartsAsWideAsAnEighthKeepTheTables)
+{
+    // A white column from 10 + 5/64 to 10 + 55/64 inside one pixel, and one
+    // that meets another at one place: their crossings lie an eighth apart
+    // or more, or at one place, and the tables place them: 256 - B[0][0]
+    // less 256 - B[6][0] of white, 192 (of an exact 200).
+    Canvas canvas(20, 4);
+    ShapeMaker s(2, 0);
+    s.rect(64 * 10 + 5, -64, 64 * 10 + 55, 6 * 64, s.solid(0, kWhite));
+    s.rect(64 * 14 + 5, -64, 64 * 14 + 30, 6 * 64, s.solid(1, zfColor(0, 0, 255, 255)));
+    s.rect(64 * 14 + 30, -64, 64 * 14 + 55, 6 * 64, s.fill(0));
+    ASSERT_TRUE(canvas.draw->drawShape(sixtyFourths(), nullptr, s.finish()));
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(canvas.rgb(10, y), (Bytes{191, 191, 191})) << y;
+        // Red from the place the tables give 5/64 (256) to that of 30/64
+        // (256 - B[3][0] = 161), then white to that of 55/64 (64): 95 and
+        // 97 of an exact 100 each.
+        EXPECT_EQ(canvas.rgb(14, y), (Bytes{(255 * 97) >> 8, (255 * 97) >> 8, (255 * 192) >> 8})) << y;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "chart/layout/plots/plot.h"
 
 #include "chart/document/chart_data.h"
+#include "chart/layout/h_axis.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/v_axis.h"
+#include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "scene/button.h"
@@ -226,6 +229,18 @@ bool FCPlot::insidePlotRect(FGPoint const& p) const
         return true;
     FGRect const& r = plotArea->inner;
     return p.x >= r.xmin && p.x <= r.xmax && p.y >= r.ymin && p.y <= r.ymax;
+}
+
+bool FCPlot::axisRect(FGRect* rect) const
+{
+    if (!plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style)
+        return false;
+    FGRect const& inner = plotArea->inner;
+    bool hReversed = hAxis->style->reversed;
+    bool vReversed = vAxis->style->reversed;
+    *rect = FGRect(hReversed ? inner.xmax : inner.xmin, hReversed ? inner.xmin : inner.xmax,
+                   vReversed ? inner.ymax : inner.ymin, vReversed ? inner.ymin : inner.ymax);
+    return true;
 }
 
 FCSeriesStyle* FCPlot::getSeriesStyle(int seriesIndex) const

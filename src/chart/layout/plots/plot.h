@@ -21,6 +21,7 @@
 #include "base/wide_string.h"
 #include "base/zbx.h"
 #include "chart/layout/nodes_array.h"
+#include "scene/compiler.h"
 #include "scene/geometry.h"
 
 class FCAxis;
@@ -141,8 +142,9 @@ public:
     // scene, animate, true) take in a movie, counted from the data, the
     // styles and the plot area's layout without making a node: only nodes
     // that certainly show a character that is not empty in the movie's
-    // last frame count. Never more than the build takes; 0 for a kind that
-    // counts nothing (the base's).
+    // last frame count. Never more than the build takes; a count may stop
+    // once it passes kFCDepthsPastLimit; 0 for a kind that counts nothing
+    // (the base's).
     virtual int64_t leastMovieDepths(FCData* data, bool animate);
     // Prepares the working values of the plot's series (plot_data.cpp):
     // reset, extreme marks, logarithms, stacking, percentages, error-bar
@@ -183,6 +185,12 @@ public:
     // included: a marker or bubble centred elsewhere is left out. True
     // without a plot area.
     bool insidePlotRect(FGPoint const& p) const;
+    // The plot area's inner rectangle as the plot's axes run: xmin the x
+    // where the horizontal axis starts (its right edge when reversed), xmax
+    // where it ends, ymin the y of the vertical axis' maximum (the bottom
+    // edge when reversed), ymax the y of its minimum. False, rect
+    // untouched, without plot area, axes or axis styles.
+    bool axisRect(FGRect* rect) const;
     // The series style of series index seriesIndex; null beyond the list
     // (or without a plot-area style).
     FCSeriesStyle* getSeriesStyle(int seriesIndex) const;
@@ -207,6 +215,10 @@ public:
     void drawErrorBar(FGScene* scene, FCDataSeries* series, FCErrBarStyle* bar, FCChartSelRep* selection,
                       FCNodesArray* nodesA, FCNodesArray* nodesC, FCNodesArray* nodesB, int cross, int value,
                       int minusEnd, int plusEnd, bool secondOutline, bool vertical);
+    // Whether drawErrorBar with these ends draws a line of some length:
+    // the node it makes then takes a place in a movie. Counted without
+    // drawing, for the movie's depths.
+    bool errorBarMarks(FCErrBarStyle const& bar, int value, int minusEnd, int plusEnd) const;
     // Gives a value's button its seven chart-event condition actions.
     void addChartEvents(FGButton* button, int i, int j);
 
@@ -248,6 +260,11 @@ uint16_t fcAddLabelRecords(FGButton* button, FGNode const* label, FGMatrix const
 void fcFadeIn(FGNode* node, float t, float u);
 void fcFadeInAnew(FGNode* node, float t, float u);
 
+// A count of movie depths past the most a movie holds: a plot's lower
+// bound (FCPlot::leastMovieDepths) may stop counting once it passes it, as
+// the movie is refused either way.
+constexpr int64_t kFCDepthsPastLimit = int64_t(kFGMaxMovieObjects) + 1;
+
 // Markers and labels per series that the automatic intervals aim at.
 constexpr int64_t kFCMaxAutoMarkers = 100;
 constexpr int64_t kFCMaxAutoLabels = 50;
@@ -258,6 +275,26 @@ constexpr int64_t kFCMaxAutoLabels = 50;
 // the last, both, the minimum, the maximum or both; no value for other
 // modes.
 bool fcValueSelected(int32_t mode, int32_t interval, int i, int first, int last, bool isMin, bool isMax);
+// The first and the last index below n at which drawn(i) holds; both 0
+// when it holds nowhere.
+template <typename Drawn>
+void fcDrawnRange(int n, Drawn drawn, int* first, int* last)
+{
+    *first = 0;
+    *last = 0;
+    for (int i = 0; i < n; ++i) {
+        if (drawn(i)) {
+            *first = i;
+            break;
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        if (drawn(i)) {
+            *last = i;
+            break;
+        }
+    }
+}
 // The automatic marker or label interval of m values: 1 when they fit in
 // most, else the least f >= 2 with m / f <= most, which is m / (most + 1) + 1.
 int32_t fcAutoInterval(int64_t m, int64_t most);

@@ -67,6 +67,7 @@ bool FCPlotBar::valueRun(ValueRun* run) const
     run->baseline = int64_t(vAxis->position) + shift;
     run->low = rect.xmin;
     run->high = rect.xmax;
+    run->logarithmic = hStyle.logarithmic;
     bool percent = false;
     barStyle->getStacked(&run->stacked, &percent);
     return true;
@@ -118,7 +119,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
 
     // Growing values register no outlines.
     FCChartSelRep* selection = grow == kFCGrowNone ? getChartSelRep() : nullptr;
-    bool logarithmic = hStyle.logarithmic;
+    bool logarithmic = run.logarithmic;
     int32_t const labelRect[4] = {fcSaturate(xMin), fcSaturate(xMax), fcSaturate(C1), fcSaturate(C0)};
     ZBStringW text;
 

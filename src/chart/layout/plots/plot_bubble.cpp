@@ -38,6 +38,11 @@ void FCPlotBubble::build(FCData* data, FGScene* scene, bool animate, bool intera
         layoutBubbles(list, data, scene, animate, interactive);
 }
 
+int64_t FCPlotBubble::leastMovieDepths(FCData* data, bool animate)
+{
+    return fcLeastPointPlotDepths(this, data, animate, true);
+}
+
 void FCPlotBubble::addToScenePass1(FGScene* scene)
 {
     effectNodes.addToScene(scene, 40, listedIndices);

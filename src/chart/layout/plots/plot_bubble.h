@@ -52,6 +52,8 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
+    // fcLeastPointPlotDepths of the bubbles.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // Removes the previous build's nodes, holders and group arrays.
     void reset();

@@ -258,25 +258,44 @@ int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
     // The animation kinds that buildGrow draws as morphs.
     int kind = animate && style ? style->getAnim() : kFCAnimNone;
     bool grows = kind >= 3 && kind <= 5;
+    // The labels and error bars fade in over the animation's time.
+    bool timed = kind >= 2 && kind <= 7;
+    bool decorations = !timed || style->animEnd - style->animStart > 0.0f;
+    ZBStringW text;
     int64_t count = 0;
-    for (int i = 0; i < list.count; ++i) {
-        FCDataSeries const* series = list.data[i];
+    for (int i = 0; i < list.count && count < kFCDepthsPastLimit; ++i) {
+        FCDataSeries* series = list.data[i];
         FCSeriesStyle* seriesStyle = series ? getSeriesStyle(series->index) : nullptr;
         if (!seriesStyle)
             continue;
         int values = series->y.values.count < nCat ? series->y.values.count : nCat;
-        for (int d = 0; d < values; ++d) {
+        int first = 0;
+        int last = 0;
+        fcDrawnRange(values, [&](int d) { return !series->y.values.data[d].curMissing; }, &first, &last);
+        int32_t labelInterval = fcValueLabelInterval(*seriesStyle, first, last);
+        FCErrBarStyle* errorBar = &seriesStyle->valueErrorBars;
+        for (int d = 0; d < values && count < kFCDepthsPastLimit; ++d) {
             FCDataValues::Value const& value = series->y.values.data[d];
             if (value.curMissing)
                 continue;
             FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
             if (grows) {
                 count += box.shows() ? 1 : 0;
-                continue;
+            } else {
+                int32_t end = int32_t(clampInto(run.map.at(value.curValue), run.low, run.high));
+                int32_t base =
+                    int32_t(clampInto(run.stacked ? run.map.at(value.aux) : run.baseline, run.low, run.high));
+                count += (bar ? box.marksBox(base, end, 0, 0) : box.marksBox(0, 0, end, base)) ? 1 : 0;
             }
-            int32_t end = int32_t(clampInto(run.map.at(value.curValue), run.low, run.high));
-            int32_t base = int32_t(clampInto(run.stacked ? run.map.at(value.aux) : run.baseline, run.low, run.high));
-            count += (bar ? box.marksBox(base, end, 0, 0) : box.marksBox(0, 0, end, base)) ? 1 : 0;
+            if (!decorations)
+                continue;
+            double range[3];
+            if (errorRange(errorBar, series, value.value, run.logarithmic, range)
+                && errorBarMarks(*errorBar, run.map.at(range[0]), run.map.at(range[1]), run.map.at(range[2])))
+                ++count;
+            if (fcValueSelected(seriesStyle->labelMode, labelInterval, d, first, last, value.isMin, value.isMax)
+                && makeValueLabelText(data, series, seriesStyle, d, seriesStyle->getLabelStyle(d), &text))
+                ++count;
         }
     }
     return count;
@@ -313,6 +332,7 @@ bool FCPlotColumn::valueRun(ValueRun* run) const
     run->baseline = int64_t(hAxis->getCrossPosition(vAxis)) + shift;
     run->low = rect.ymin;
     run->high = rect.ymax;
+    run->logarithmic = vStyle.logarithmic;
     bool percent = false;
     columnStyle->getStacked(&run->stacked, &percent);
     return true;
@@ -365,7 +385,7 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
 
     // Growing values register no outlines.
     FCChartSelRep* selection = grow == kFCGrowNone ? getChartSelRep() : nullptr;
-    bool logarithmic = vStyle.logarithmic;
+    bool logarithmic = run.logarithmic;
     int32_t const labelRect[4] = {fcSaturate(A), fcSaturate(B), fcSaturate(yMax), fcSaturate(yMin)};
     ZBStringW text;
 

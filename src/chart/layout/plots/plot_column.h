@@ -49,11 +49,15 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Every value's label (45) and button (46).
     void addLabelsToScene(FGScene* scene) override;
-    // The body nodes of the present values whose frame shows and draws
-    // something: every one of a growing build (each starts as a one-twip
-    // sliver), and of the other builds those whose end and base lie apart
-    // along the value axis (a box that is no point, FCFrameStyle::
-    // marksBox). Every animation ends with every body shown.
+    // Per present value: its body node when its frame shows and draws
+    // something (every one of a growing build, each starting as a one-twip
+    // sliver; of the other builds those whose end and base lie apart along
+    // the value axis, a box that is no point, FCFrameStyle::marksBox), its
+    // error bar of some length, and its label when the label mode picks it
+    // and its text is not empty (the label's text, or the chart-event
+    // button that takes its place). Every animation ends with all of them
+    // shown, once it takes time: the labels and error bars of one that
+    // takes none are left out.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static layout whose values then appear one after another, each
@@ -113,6 +117,7 @@ protected:
         int64_t low;
         int64_t high;
         bool stacked;
+        bool logarithmic; // the value axis is logarithmic (error-bar ends are mapped as logarithms)
     };
     // The value run of the layout; false without plot area, axes or their
     // styles, when the layout draws nothing.
@@ -223,6 +228,10 @@ void fcAnimateGrow(FCPlot* plot, bool interactive, bool riding);
 // most about 50 labels) or a fixed one below 1 raised to 1.
 void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlotAreaStyle* style,
                           ZBTArray<int>& first, ZBTArray<int>& last);
+
+// The label interval fcPrepareValueLabels stores for a series in label
+// mode 1 whose present values run from first to last.
+int32_t fcValueLabelInterval(FCSeriesStyle const& series, int first, int last);
 
 // Whether value index value of a series gets a label by the series' label
 // mode; first and last are the series' from fcPrepareValueLabels, isMin

@@ -62,30 +62,26 @@ void fcPrepareValueLabels(ZBTArray<FCDataSeries*> const& list, int count, FCPlot
         if (!series)
             continue;
         int limit = count < series->y.values.count ? count : series->y.values.count;
-        for (int j = 0; j < limit; ++j) {
-            if (presentAt(*series, j)) {
-                first.data[i] = j;
-                break;
-            }
-        }
-        for (int j = limit - 1; j >= 0; --j) {
-            if (presentAt(*series, j)) {
-                last.data[i] = j;
-                break;
-            }
-        }
+        fcDrawnRange(limit, [&](int j) { return presentAt(*series, j); }, &first.data[i], &last.data[i]);
         if (!style || series->index < 0 || series->index >= style->seriesStyles.count)
             continue;
         FCSeriesStyle* seriesStyle = style->seriesStyles.data[series->index];
         if (!seriesStyle || seriesStyle->labelMode != kFCShowEveryNth)
             continue;
-        int32_t interval = seriesStyle->labelInterval;
-        if (!seriesStyle->fixedLabelInterval)
-            interval = fcAutoInterval(int64_t(last.data[i]) - first.data[i] + 1, kFCMaxAutoLabels);
-        else if (interval < 1)
-            interval = 1;
-        FCPlotAreaStyle::storeIntervals(seriesStyle, series->index, interval, seriesStyle->markerInterval);
+        FCPlotAreaStyle::storeIntervals(seriesStyle, series->index,
+                                        fcValueLabelInterval(*seriesStyle, first.data[i], last.data[i]),
+                                        seriesStyle->markerInterval);
     }
+}
+
+int32_t fcValueLabelInterval(FCSeriesStyle const& series, int first, int last)
+{
+    int32_t interval = series.labelInterval;
+    if (!series.fixedLabelInterval)
+        interval = fcAutoInterval(int64_t(last) - first + 1, kFCMaxAutoLabels);
+    else if (interval < 1)
+        interval = 1;
+    return interval;
 }
 
 bool fcValueHasLabel(FCSeriesStyle const& series, int value, int first, int last, bool isMin, bool isMax)

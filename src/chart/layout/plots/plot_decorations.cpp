@@ -234,6 +234,26 @@ void FCPlot::drawErrorBar(FGScene* scene, FCDataSeries* series, FCErrBarStyle* b
     bar->line.drawLine(scene, points, nodesA, nodesB, nodesC);
 }
 
+bool FCPlot::errorBarMarks(FCErrBarStyle const& bar, int value, int minusEnd, int plusEnd) const
+{
+    if (bar.display == kFCErrBarNone || bar.line.line.kind == 0 || bar.line.line.width == 0
+        || (style && style->generated))
+        return false;
+    // An end cap is at least six twips long; without caps the bar's one
+    // segment must have a length.
+    bool caps = bar.endStyle == 1;
+    switch (bar.display) {
+    case kFCErrBarPlus:
+        return caps || value != plusEnd;
+    case kFCErrBarMinus:
+        return caps || value != minusEnd;
+    case kFCErrBarBoth:
+        return caps || plusEnd != minusEnd;
+    default:
+        return false;
+    }
+}
+
 void FCPlot::addChartEvents(FGButton* button, int i, int j)
 {
     if (!button)

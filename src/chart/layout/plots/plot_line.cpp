@@ -144,6 +144,27 @@ void FCPlotLine::addLabelsToScene(FGScene* scene)
     }
 }
 
+int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
+{
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    // Every builder reaches the series and the stock parts with series and
+    // categories; the morphing ones (kinds 3 to 7) only when the animation
+    // takes time.
+    if (list.count == 0 || !data || data->categories.Count() == 0)
+        return 0;
+    int kind = animate && style ? style->getAnim() : kFCAnimNone;
+    if (kind >= 3 && kind <= 7 && !(style->animEnd - style->animStart > 0.0f))
+        return 0;
+    int64_t count = leastBoxDepths(list);
+    for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
+        if (list.data[k])
+            count += leastSeriesDepths(data, list.data[k], kind, animate);
+    }
+    return count;
+}
+
 void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data, FGScene* scene, bool animate,
                              bool interactive)
 {

@@ -28,12 +28,14 @@
 #ifndef KLV_CHART_LAYOUT_PLOTS_PLOT_LINE_H
 #define KLV_CHART_LAYOUT_PLOTS_PLOT_LINE_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "chart/layout/nodes_array.h"
 #include "chart/layout/plots/plot.h"
+#include "chart/layout/plots/plot_line_math.h"
 #include "scene/geometry.h"
 
 class FCDataSeries;
@@ -66,6 +68,41 @@ FCSegmentGenerator fcLineSegmentGenerator(int32_t kind);
 // so that the arrays stay aligned and a series without them is not drawn.
 bool fcAddSeriesHolders(FCNodesArray* labelHolders, FCNodesArray* markerHolders, ZBTArray<int>* seriesIndices,
                         int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);
+
+// Whether a series line surely keeps a segment once the segment
+// generator, the merge of short segments and the dashes have run (the
+// line and XY plots make a series' chart-event node only then): fed the
+// series' values in order, present or not, with the points of the present
+// ones. Straight and curved lines keep one for any two neighbouring
+// present values; a dashed one only where a run of joined segments ends
+// away from where it starts, since dashes drop segments of no length.
+// Stepped lines and dashed curves, which drop segments by the rounding of
+// their own coordinates, are never sure.
+class FCLineSegmentWitness {
+public:
+    // lineKind is the series' generator kind, dashed whether its line is
+    // cut into dashes (FCLineStyle::dashPolyline draws them).
+    FCLineSegmentWitness(int32_t lineKind, bool dashed);
+    // The next value: present (drawn, at point) or missing.
+    void add(bool present, FGPoint const& point);
+    // Whether the values added so far surely leave a segment.
+    bool sure();
+
+private:
+    // Ends the run of present values: a run of two points or more joins
+    // the chain when it starts where the chain ends.
+    void endRun();
+
+    bool never;          // steps, or a dashed curve
+    bool dashed;         // segments of no length are dropped
+    bool found;          // a segment surely stays
+    int runLength;       // present values in the current run
+    FGPoint runFirst;    // the run's first point
+    FGPoint runLast;     // its last point
+    bool haveChain;      // a chain of joined segments was started
+    FGPoint chainFirst;  // where it starts
+    FGPoint chainLast;   // where it ends
+};
 
 class FCPlotLine : public FCPlot {
 public:
@@ -109,9 +146,9 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
-    // The open-close boxes whose frame draws something (FCFrameStyle::
-    // marksBox) when the build reaches the stock parts; every animation
-    // ends with them shown.
+    // The parts of the series (leastSeriesDepths) and the open-close boxes
+    // whose frame draws something (FCFrameStyle::marksBox) when the build
+    // reaches the stock parts; every animation ends with them shown.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static build: every series' line, markers, labels, error bars and
@@ -148,6 +185,29 @@ public:
     // dashed and with the arrow head). Every output but segments may be
     // null. Writes the automatic marker and label intervals back into the
     // series style.
+    // Where buildSeriesLine places the values of a series of n values
+    // (n > 0): value i of working value v at (x(i), y(v)), twips.
+    struct SeriesMap {
+        int32_t left;    // x of the category run's start: the plot's right edge on a reversed axis
+        int32_t right;   // x of its end
+        int32_t top;     // y of the value axis maximum
+        int32_t bottom;  // y of the value axis minimum: the base
+        double minimum;  // the value axis minimum
+        double yScale;   // twips per value unit, toward the maximum
+        double width;    // the category run, twips, signed as the run
+        int64_t offset;  // half a category when the values stand between the ticks, else 0
+        double divisor;  // the category steps across the run
+
+        int32_t x(int i) const
+        {
+            return fcHoldCoordinate(double(left) + double(offset) + std::trunc(width * (double(i) / divisor) + 0.5));
+        }
+        int32_t y(double v) const { return fcMapValueY(bottom, yScale, minimum, v); }
+    };
+    // The map of a series of n > 0 values; false without plot area, axes or
+    // their styles (the series is then not laid out).
+    bool seriesMap(int n, SeriesMap* map) const;
+
     void buildSeriesLine(int position, FGScene* scene, FCData* data, FCDataSeries* series,
                          ZBTArray<FGPoint>* segments, FCSeriesStyle* seriesStyle, ZBTArray<FGPoint>* points,
                          ZBTArray<float>* lengths, FGNode* labelHolder, FGNode* markerHolder,
@@ -204,6 +264,10 @@ public:
     // series is drawn with those and with seriesStyle for everything else.
     static void setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, int64_t count, bool thinMarkers,
                                  int32_t* labelInterval, int32_t* markerInterval);
+    // The intervals setAutoIntervals stores, worked out without storing
+    // them.
+    static void autoIntervals(FCSeriesStyle const* seriesStyle, int64_t count, bool thinMarkers,
+                              int32_t* labelInterval, int32_t* markerInterval);
     // A new node of plot->nodes at point showing the value's marker: the
     // value style's own shape when ownLook, else seriesShape (the default
     // style's shared one). Null when there is no shape or no node, and
@@ -269,6 +333,21 @@ public:
     static void mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks);
 
 private:
+    // The nodes of one listed series that the build of animation kind kind
+    // (kFCAnimNone without animation) surely shows in a movie's last frame:
+    // per present value its marker and label (when its mode picks it, the
+    // marker inside the plot rectangle, each drawing something) and its
+    // error bar of some length; per present value a chart-event button
+    // when the series gets its event node. Parts that a build shows only
+    // from a time the movie may not reach are left out: the labels and
+    // buttons of the static build of an animated chart whose plot has no
+    // animation of its own, the markers and labels of Draw, which show as
+    // the line reaches them and so may wait until its very end, and every
+    // timed part of an animation that takes no time. Stops counting once
+    // the count passes kFCDepthsPastLimit.
+    int64_t leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate);
+    // The open-close boxes of leastMovieDepths.
+    int64_t leastBoxDepths(ZBTArray<FCDataSeries*> const& list);
     // Deletes the previous build's nodes and empties every array and group.
     void clearNodes();
     // The four per-list-position groups sized to the list with null

@@ -184,3 +184,55 @@ void FCPlotLine::mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& r
         breaks->data[b] = written;
     segments->count = 2 * written;
 }
+
+FCLineSegmentWitness::FCLineSegmentWitness(int32_t lineKind, bool dashed_)
+    : never((lineKind >= 2 && lineKind <= 5) || (dashed_ && lineKind == 1)), dashed(dashed_), found(false),
+      runLength(0), haveChain(false)
+{
+}
+
+void FCLineSegmentWitness::add(bool present, FGPoint const& point)
+{
+    if (never || found)
+        return;
+    if (!present) {
+        endRun();
+        return;
+    }
+    if (runLength == 0)
+        runFirst = point;
+    runLast = point;
+    ++runLength;
+    // Without dashes every segment stays, even one of no length.
+    if (runLength >= 2 && !dashed)
+        found = true;
+}
+
+void FCLineSegmentWitness::endRun()
+{
+    if (runLength >= 2) {
+        // The merged segments of a chain lead from its first point to its
+        // last: when those differ, one of them has a length and gets a
+        // dash.
+        if (haveChain && runFirst == chainLast) {
+            chainLast = runLast;
+        } else {
+            if (haveChain && !(chainFirst == chainLast))
+                found = true;
+            chainFirst = runFirst;
+            chainLast = runLast;
+            haveChain = true;
+        }
+    }
+    runLength = 0;
+}
+
+bool FCLineSegmentWitness::sure()
+{
+    if (never)
+        return false;
+    endRun();
+    if (haveChain && !(chainFirst == chainLast))
+        found = true;
+    return found;
+}

@@ -51,8 +51,8 @@ void FCPlotLine::errorBarValues(FCErrBarStyle const& bar, FCDataValues const& va
     *high = hi;
 }
 
-void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, int64_t count, bool thinMarkers,
-                                  int32_t* labelInterval, int32_t* markerInterval)
+void FCPlotLine::autoIntervals(FCSeriesStyle const* seriesStyle, int64_t count, bool thinMarkers,
+                               int32_t* labelInterval, int32_t* markerInterval)
 {
     int32_t marker = seriesStyle->markerInterval;
     if (seriesStyle->markerMode == kFCShowEveryNth && !seriesStyle->fixedMarkerInterval)
@@ -64,9 +64,35 @@ void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, i
         label = fcAutoInterval(count, kFCMaxAutoLabels);
     if (label < 1)
         label = 1;
-    FCPlotAreaStyle::storeIntervals(seriesStyle, seriesIndex, label, marker);
     *labelInterval = label;
     *markerInterval = marker;
+}
+
+void FCPlotLine::setAutoIntervals(FCSeriesStyle* seriesStyle, int seriesIndex, int64_t count, bool thinMarkers,
+                                  int32_t* labelInterval, int32_t* markerInterval)
+{
+    autoIntervals(seriesStyle, count, thinMarkers, labelInterval, markerInterval);
+    FCPlotAreaStyle::storeIntervals(seriesStyle, seriesIndex, *labelInterval, *markerInterval);
+}
+
+bool FCPlotLine::seriesMap(int n, SeriesMap* map) const
+{
+    FGRect rect;
+    if (!axisRect(&rect))
+        return false;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    map->left = rect.xmin;
+    map->right = rect.xmax;
+    map->top = rect.ymin;
+    map->bottom = rect.ymax;
+    map->minimum = vStyle.minimum;
+    map->yScale = (double(map->bottom) - double(map->top)) / (vStyle.maximum - vStyle.minimum);
+    map->width = double(map->right) - double(map->left);
+    // Between the ticks each value stands in the middle of its category.
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    map->offset = onTicks || n <= 0 ? 0 : (int64_t(map->right) - map->left) / n / 2;
+    map->divisor = onTicks && n > 1 ? double(n - 1) : n > 0 ? double(n) : 1.0;
+    return true;
 }
 
 FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* valueStyle, bool ownLook,
@@ -155,21 +181,19 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         }
     }
 
-    FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
-    FGRect const inner = plotArea->inner;
-    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
-    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t top = vStyle.reversed ? inner.ymax : inner.ymin;
-    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
-    int32_t base = bottom;
-    double width = double(right) - double(left);
-    double minimum = vStyle.minimum;
-    double yScale = (double(bottom) - double(top)) / (vStyle.maximum - minimum);
-    FGRect const rect(left, right, top, bottom);
-
     ZBTArray<FCDataValues::Value> const& values = series->y.values;
     int n = values.count;
+    SeriesMap map;
+    seriesMap(n, &map);
+    int32_t left = map.left;
+    int32_t right = map.right;
+    int32_t top = map.top;
+    int32_t bottom = map.bottom;
+    double width = map.width;
+    double minimum = map.minimum;
+    double yScale = map.yScale;
+    FGRect const rect(left, right, top, bottom);
 
     FCSegmentGenerator generator = fcLineSegmentGenerator(seriesStyle->lineKind);
     ZBTArray<float> buffer;
@@ -182,25 +206,11 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
     // A series without values has nothing to place.
     if (n > 0) {
-        bool onTicks = categoryAxis && categoryAxis->onTicks;
-        int64_t offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
-        double divisor = onTicks && n > 1 ? double(n - 1) : double(n);
-        FGPoint const origin(fcHoldCoordinate(double(left) + double(offset)), base);
+        FGPoint const origin(fcHoldCoordinate(double(left) + double(map.offset)), bottom);
 
         int first = 0;
         int last = 0;
-        for (int i = 0; i < n; ++i) {
-            if (!values.data[i].curMissing) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = n - 1; i >= 0; --i) {
-            if (!values.data[i].curMissing) {
-                last = i;
-                break;
-            }
-        }
+        fcDrawnRange(n, [&](int i) { return !values.data[i].curMissing; }, &first, &last);
         int32_t labelInterval = 1;
         int32_t markerInterval = 1;
         setAutoIntervals(seriesStyle, series->index, int64_t(last) - first + 1, true, &labelInterval, &markerInterval);
@@ -227,9 +237,9 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
             FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
             FGPoint* labelOffset = seriesStyle->getLabelOffset(i);
 
-            double u = double(i) / divisor;
-            int32_t x = fcHoldCoordinate(double(left) + double(offset) + std::trunc(width * u + 0.5));
-            int32_t y = fcMapValueY(base, yScale, minimum, value.curValue);
+            double u = double(i) / map.divisor;
+            int32_t x = map.x(i);
+            int32_t y = map.y(value.curValue);
             FGPoint const point(x, y);
 
             if (points)
@@ -261,9 +271,8 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
                 errorBarValues(*bar, series->y, value.value, vStyle.logarithmic, &c, &low, &high);
                 FCNodesArray* overlays = errorBarOverlays.retrieveNodesArray(position);
                 FCNodesArray* bars = errorBars.retrieveNodesArray(position);
-                drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x,
-                             fcMapValueY(base, yScale, minimum, c), fcMapValueY(base, yScale, minimum, low),
-                             fcMapValueY(base, yScale, minimum, high), true, true);
+                drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x, map.y(c), map.y(low),
+                             map.y(high), true, true);
             }
 
             if (labelHolder) {
@@ -310,4 +319,75 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         defaultStyle.line.line.addArrowHead(*segments, fcSaturate(h < w ? h : w), defaultStyle.line.arrowSize,
                                             defaultStyle.line.arrowLength, defaultStyle.line.arrowWidth);
     }
+}
+
+int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate)
+{
+    FCSeriesStyle* seriesStyle = getSeriesStyle(series->index);
+    ZBTArray<FCDataValues::Value> const& values = series->y.values;
+    int n = values.count;
+    SeriesMap map;
+    if (!seriesStyle || !style || n == 0 || !seriesMap(n, &map))
+        return 0;
+    bool timed = kind >= 2 && kind <= 7;
+    // The fades of an animation that takes no time may leave a part at
+    // alpha 0 at its end.
+    if (timed && !(style->animEnd - style->animStart > 0.0f))
+        return 0;
+    // The static build of an animated chart shows the labels (or the event
+    // node) from the animation start: within the movie only when the plot's
+    // own animation times count for its length.
+    bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
+    bool markers = kind != 3;
+    bool labels = kind != 3 && !waits;
+    FCLineValueStyle const& line = seriesStyle->defaultValueStyle.line;
+    bool lineShows = line.line.kind != 0 && line.line.width != 0;
+    // The scales and slides make the event node whatever the line; the
+    // other builders when the line shows and has a segment.
+    bool events = seriesStyle->chartEvents != 0 && !waits && (kind >= 4 && kind <= 7 ? true : lineShows);
+    bool dashed = line.dashKind >= 1 && line.dashKind <= 8 && line.line.width > 0;
+    FCLineSegmentWitness witness(seriesStyle->lineKind, dashed);
+
+    int first = 0;
+    int last = 0;
+    fcDrawnRange(n, [&](int i) { return !values.data[i].curMissing; }, &first, &last);
+    int32_t labelInterval = 1;
+    int32_t markerInterval = 1;
+    autoIntervals(seriesStyle, int64_t(last) - first + 1, true, &labelInterval, &markerInterval);
+
+    FCValueStyle& defaultStyle = seriesStyle->defaultValueStyle;
+    FCErrBarStyle const& bar = seriesStyle->valueErrorBars;
+    bool errorBars = errorBarShows(bar);
+    bool logarithmic = vAxis->style->logarithmic;
+    ZBStringW text;
+    int64_t count = 0;
+    int64_t present = 0;
+    for (int i = 0; i < n && count < kFCDepthsPastLimit; ++i) {
+        FCDataValues::Value const& value = values.data[i];
+        FGPoint const point = value.curMissing ? FGPoint() : FGPoint(map.x(i), map.y(value.curValue));
+        witness.add(!value.curMissing, point);
+        if (value.curMissing)
+            continue;
+        ++present;
+        FCValueStyle* vs = seriesStyle->getValueStyle(i);
+        if (!vs)
+            vs = &defaultStyle;
+        if (markers
+            && fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, value.isMin, value.isMax)
+            && !(i == last && vs->line.arrowHead) && insidePlotRect(point)
+            && (vs != &defaultStyle ? vs->marker : defaultStyle.marker).drawsShape())
+            ++count;
+        if (errorBars) {
+            double c, low, high;
+            errorBarValues(bar, series->y, value.value, logarithmic, &c, &low, &high);
+            count += errorBarMarks(bar, map.y(c), map.y(low), map.y(high)) ? 1 : 0;
+        }
+        if (labels && fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, value.isMin, value.isMax)
+            && makeValueLabelText(data, series, seriesStyle, i, seriesStyle->getLabelStyle(i), &text))
+            ++count;
+    }
+    // One button per present value.
+    if (events && (kind >= 4 && kind <= 7 ? true : witness.sure()))
+        count += present;
+    return count;
 }

@@ -215,18 +215,8 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
     }
 }
 
-int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
+int64_t FCPlotLine::leastBoxDepths(ZBTArray<FCDataSeries*> const& list)
 {
-    ZBTArray<FCDataSeries*> list;
-    if (style && data)
-        style->getSeriesList(data, &list);
-    // Every builder reaches the stock parts with series and categories;
-    // the morphing ones (kinds 3 to 7) only when the animation takes time.
-    if (list.count == 0 || !data || data->categories.Count() == 0)
-        return 0;
-    int kind = animate && style ? style->getAnim() : kFCAnimNone;
-    if (kind >= 3 && kind <= 7 && !(style->animEnd - style->animStart > 0.0f))
-        return 0;
     ZBTArray<HighLowOpenCloseValue> stock;
     computeHighLowOpenClose(list, &stock);
     BoxSlots slots;

@@ -136,11 +136,8 @@ void FCPlotPie::removeEmptySeries(ZBTArray<FCDataSeries*>& list)
         if (!empty) {
             // Values that are not finite take no share of the pie.
             double sum = 0;
-            for (int k = 0; k < series->y.values.count; ++k) {
-                FCDataValues::Value const& v = series->y.values.data[k];
-                if (!v.curMissing && std::isfinite(v.curValue))
-                    sum += std::fabs(v.curValue);
-            }
+            for (int k = 0; k < series->y.values.count; ++k)
+                sum += shareOf(series->y.values.data[k]);
             empty = sum < kEmptySum;
         }
         if (!empty)
@@ -150,6 +147,12 @@ void FCPlotPie::removeEmptySeries(ZBTArray<FCDataSeries*>& list)
         list.clear();
     else
         list.count = kept;
+}
+
+double FCPlotPie::shareOf(FCDataValues::Value const& value)
+{
+    // A value that is not finite gets no share, as a missing one.
+    return value.curMissing || !std::isfinite(value.curValue) ? 0.0 : std::fabs(value.curValue);
 }
 
 void FCPlotPie::collectValues(ZBTArray<FCDataSeries*>& list)
@@ -178,8 +181,7 @@ void FCPlotPie::collectValues(ZBTArray<FCDataSeries*>& list)
             FCDataValues::Value const& in = series->y.values.data[k];
             v[k].index = k;
             v[k].value = in.curMissing ? 0.0 : in.curValue;
-            // A value that is not finite gets no share, as a missing one.
-            v[k].fraction = in.curMissing || !std::isfinite(in.curValue) ? 0.0 : std::fabs(in.curValue);
+            v[k].fraction = shareOf(in);
             v[k].offsetX = v[k].offsetY = 0;
             v[k].startAngle = v[k].endAngle = v[k].midAngle = 0.0f;
             total += v[k].fraction;

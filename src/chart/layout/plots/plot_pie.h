@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "base/tarray.h"
+#include "chart/document/data_values.h"
 #include "chart/layout/nodes_array.h"
 #include "chart/layout/plots/plot.h"
 #include "scene/geometry.h"
@@ -101,8 +102,13 @@ public:
     // The fill nodes of the drawn series' filled slices, when every ring
     // is at least kFCPieLeastRingWidth wide whatever the radius the layout
     // fits: each such slice's outline then reaches from its inner to its
-    // outer circle, and its shape is not empty; 0 otherwise. Every
-    // animation ends with every slice shown.
+    // outer circle, and its shape is not empty. Every animation ends with
+    // every slice shown. And per value whose label texts are not empty its
+    // label, or the chart-event button that takes its place: left out when
+    // an animation that takes no time may end with their fades at 0, and
+    // the buttons of the static build of an animated chart whose plot has
+    // no animation of its own, which show from a time the movie may not
+    // reach.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The style's series list into list (emptied first), without the empty
@@ -111,6 +117,9 @@ public:
     // Removes, keeping the order, null entries and series without present
     // Y values or whose finite absolute values sum below 1e-20.
     static void removeEmptySeries(ZBTArray<FCDataSeries*>& list);
+    // A value's share before the series' total divides it: its magnitude,
+    // 0 when it is missing or not finite.
+    static double shareOf(FCDataValues::Value const& value);
     // One value array per series of list, with the slices' angles, appended
     // to pieValues. A series that cannot be collected (no series style, no
     // Y values, no storage) is taken out of list, so that list and

@@ -150,7 +150,6 @@ void FCPlotPie::layout(FCData* data, FGScene* scene, bool animate, bool interact
 
 int64_t FCPlotPie::leastMovieDepths(FCData* data, bool animate)
 {
-    (void)animate;
     ZBTArray<FCDataSeries*> list;
     getSeriesList(data, list);
     if (list.count == 0 || !plotArea || !pieStyle)
@@ -172,16 +171,34 @@ int64_t FCPlotPie::leastMovieDepths(FCData* data, bool animate)
         radius = largestRadius(plotArea->inner);
     int64_t outer = radius / 2 > kFCPieMinOuterRadius ? radius / 2 : kFCPieMinOuterRadius;
     double ring = double(outer) * double(100 - holePercent()) / 100.0 / double(rings);
-    if (!(ring >= double(kFCPieLeastRingWidth)))
-        return 0;
+    bool slices = ring >= double(kFCPieLeastRingWidth);
+
+    int kind = animate ? pieStyle->getAnim() : 0;
+    bool timed = kind >= kAnimAppear && kind <= kAnimScale;
+    bool labels = !timed || pieStyle->animEnd - pieStyle->animStart > 0.0f;
+    bool waits = animate && !timed && !(pieStyle->hasAnim() && pieStyle->animStart < pieStyle->animEnd);
+    ZBStringW first;
+    ZBStringW second;
     int64_t count = 0;
-    for (int s = 0; s < list.count; ++s) {
-        FCDataSeries const* series = list.data[s];
+    for (int s = 0; s < list.count && count < kFCDepthsPastLimit; ++s) {
+        FCDataSeries* series = list.data[s];
         FCSeriesStyle* seriesStyle = getSeriesStyle(series->index);
         if (!seriesStyle)
             continue;
-        for (int k = 0; k < series->y.values.count; ++k) {
-            if (seriesStyle->getValueStyle(k)->pie.fill.type != kFCFillNone)
+        int n = series->y.values.count;
+        // The shares as collectValues works them out.
+        double total = 0;
+        for (int k = 0; k < n; ++k)
+            total += shareOf(series->y.values.data[k]);
+        if (total == 0)
+            total = 1;
+        bool buttons = seriesStyle->chartEvents != 0;
+        for (int k = 0; k < n && count < kFCDepthsPastLimit; ++k) {
+            if (slices && seriesStyle->getValueStyle(k)->pie.fill.type != kFCFillNone)
+                ++count;
+            if (labels && !(buttons && waits)
+                && makePieLabelTexts(data, series, seriesStyle, k, shareOf(series->y.values.data[k]) / total,
+                                     seriesStyle->getLabelStyle(k), &first, &second))
                 ++count;
         }
     }

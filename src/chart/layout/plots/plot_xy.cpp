@@ -146,6 +146,11 @@ void FCPlotXY::build(FCData* data, FGScene* scene, bool animate, bool interactiv
     }
 }
 
+int64_t FCPlotXY::leastMovieDepths(FCData* data, bool animate)
+{
+    return fcLeastPointPlotDepths(this, data, animate, false);
+}
+
 void FCPlotXY::addToScenePass1(FGScene* scene)
 {
     errorBars.addToScene(scene, 42, listedIndices);

@@ -44,6 +44,48 @@ struct FCXYSeriesOutputs {
     FGNode* markerHolder = nullptr;        // parent of the markers; not cleared
 };
 
+// The mapping of one value axis of the XY and bubble plots: a coordinate
+// is base + trunc(scale (v - minimum) + 0.5) (minus when down), held to
+// +-2^28 twips.
+struct FCXYAxisMap {
+    int32_t base = 0;    // the coordinate of the axis minimum, twips
+    double scale = 0;    // twips per value unit
+    double minimum = 0;  // the axis minimum
+    bool down = false;   // y grows downwards: the offset is subtracted
+
+    int32_t map(double v) const;
+};
+
+// The maps of plot's two axes and the plot rectangle as they see it
+// (xmin the left of the X run, xmax its right, ymin the top of the Y run,
+// ymax its bottom: swapped on reversed axes); false without plot area,
+// axes or axis styles.
+bool fcXYAxisMaps(FCPlot const* plot, FCXYAxisMap* xAxis, FCXYAxisMap* yAxis, FGRect* rect);
+// The largest bubble radius in the rectangle rect: its larger side, twips.
+double fcLargestBubbleRadius(FGRect const& rect);
+// The radius (twips) of the bubble of working size z of a series on the X
+// axis xAxis, at most largest; outline gets the radius of its selection
+// outline when given.
+int32_t fcBubbleRadius(FCSeriesStyle const& seriesStyle, FCXYAxisMap const& xAxis, double z, double largest,
+                       double* outline);
+
+// The movie depths of the XY (bubbles clear) or bubble plot plot that its
+// build for animate certainly shows at its end (FCPlot::leastMovieDepths),
+// per drawn value as fcBuildXYSeries and the builders make them: the
+// marker its mode picks inside the plot rectangle that draws something,
+// the label its mode picks whose text is not empty, each error bar of
+// some length, a bubble inside the rectangle that draws, and a chart-event
+// button when the series gets its event node (bubbles: always; points:
+// when the line shows and surely keeps a segment). Left out: the markers
+// and labels of the points' Draw (they show as the line reaches them,
+// which may be the movie's very end) and the buttons of every points'
+// builder but the static one and Appear (they show a series' event node
+// as its line ends); the labels and buttons of the static build of an
+// animated chart whose plot has no animation of its own (they show from a
+// time the movie may not reach); everything of an animation that takes no
+// time. Counting stops once the count passes kFCDepthsPastLimit.
+int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bubbles);
+
 // The body of both point builders: maps the values of series that have X
 // and Y (and, for bubbles, Z) to points, makes the markers and labels
 // under the holders (nodes owned by plot->nodes), draws the X and Y error
@@ -114,6 +156,8 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
+    // fcLeastPointPlotDepths of the points.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // Removes the previous build's nodes, holders and group arrays.
     void reset();

@@ -31,21 +31,6 @@
 
 namespace {
 
-// The mapping of one value axis: a coordinate is base + sign
-// trunc(scale (v - minimum) + 0.5), held to +-2^28 twips.
-struct AxisMap {
-    int32_t base = 0;
-    double scale = 0;
-    double minimum = 0;
-    bool down = false; // y grows downwards: the offset is subtracted
-
-    int32_t map(double v) const
-    {
-        double d = std::trunc(scale * (v - minimum) + 0.5);
-        return fcHoldCoordinate(down ? double(base) - d : double(base) + d);
-    }
-};
-
 bool present(ZBTArray<FCDataValues::Value> const& values, int i)
 {
     return i < values.count && !values.data[i].curMissing;
@@ -54,7 +39,7 @@ bool present(ZBTArray<FCDataValues::Value> const& values, int i)
 // Centre, low and high end of an error bar, mapped; on a logarithmic axis
 // each end at or below 0 stands at the axis value 0.
 void errorEnds(FCErrBarStyle const& bar, FCDataValues const& values, double asSet, bool logarithmic,
-               AxisMap const& axis, int32_t* centre, int32_t* low, int32_t* high)
+               FCXYAxisMap const& axis, int32_t* centre, int32_t* low, int32_t* high)
 {
     double c, lo, hi;
     FCPlotLine::errorBarValues(bar, values, asSet, logarithmic, &c, &lo, &hi);
@@ -64,6 +49,59 @@ void errorEnds(FCErrBarStyle const& bar, FCDataValues const& values, double asSe
 }
 
 } // namespace
+
+int32_t FCXYAxisMap::map(double v) const
+{
+    double d = std::trunc(scale * (v - minimum) + 0.5);
+    return fcHoldCoordinate(down ? double(base) - d : double(base) + d);
+}
+
+bool fcXYAxisMaps(FCPlot const* plot, FCXYAxisMap* xAxis, FCXYAxisMap* yAxis, FGRect* rect)
+{
+    if (!plot || !plot->axisRect(rect))
+        return false;
+    FCAxisStyle const& hStyle = *plot->hAxis->style;
+    FCAxisStyle const& vStyle = *plot->vAxis->style;
+    int32_t left = rect->xmin;
+    int32_t right = rect->xmax;
+    int32_t top = rect->ymin;
+    int32_t bottom = rect->ymax;
+    xAxis->base = left;
+    xAxis->minimum = hStyle.minimum;
+    xAxis->scale = (double(right) - double(left)) / (hStyle.maximum - hStyle.minimum);
+    xAxis->down = false;
+    yAxis->base = bottom;
+    yAxis->minimum = vStyle.minimum;
+    yAxis->scale = (double(bottom) - double(top)) / (vStyle.maximum - vStyle.minimum);
+    yAxis->down = true;
+    return true;
+}
+
+int32_t fcBubbleRadius(FCSeriesStyle const& seriesStyle, FCXYAxisMap const& xAxis, double z, double largest,
+                       double* outline)
+{
+    if (z < 0)
+        z = seriesStyle.negativeAsMagnitude ? -z : 0;
+    // A bubble of size 0 stays empty whatever the factor (NaN times 0 would
+    // otherwise reach the cap below).
+    double r = z > 0 ? double(seriesStyle.sizeFactor) * std::fabs(xAxis.scale) * z : 0.0;
+    double rs = r + 0.5;
+    if (!(r <= largest))
+        r = largest;
+    if (!(rs <= largest))
+        rs = largest;
+    if (outline)
+        *outline = rs;
+    // A negative factor shrinks every bubble to nothing.
+    return r > 0 ? zbDoubleToInt(std::trunc(r)) : 0;
+}
+
+double fcLargestBubbleRadius(FGRect const& rect)
+{
+    int64_t width = int64_t(rect.xmax) - rect.xmin;
+    int64_t height = int64_t(rect.ymax) - rect.ymin;
+    return double(std::max(width < 0 ? -width : width, height < 0 ? -height : height));
+}
 
 void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, int position, FGScene* scene,
                      FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, FCXYSeriesOutputs const& out)
@@ -106,28 +144,17 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
 
     FCAxisStyle const& hStyle = *plot->hAxis->style;
     FCAxisStyle const& vStyle = *plot->vAxis->style;
-    FGRect const inner = plot->plotArea->inner;
-    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
-    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t top = vStyle.reversed ? inner.ymax : inner.ymin;
-    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
-    FGRect const rect(left, right, top, bottom);
-
-    AxisMap xAxis;
-    xAxis.base = left;
-    xAxis.minimum = hStyle.minimum;
-    xAxis.scale = (double(right) - double(left)) / (hStyle.maximum - hStyle.minimum);
-    AxisMap yAxis;
-    yAxis.base = bottom;
-    yAxis.minimum = vStyle.minimum;
-    yAxis.scale = (double(bottom) - double(top)) / (vStyle.maximum - vStyle.minimum);
-    yAxis.down = true;
-
+    FCXYAxisMap xAxis;
+    FCXYAxisMap yAxis;
+    FGRect rect;
+    fcXYAxisMaps(plot, &xAxis, &yAxis, &rect);
+    int32_t left = rect.xmin;
+    int32_t bottom = rect.ymax;
+    int64_t width = int64_t(rect.xmax) - rect.xmin;
+    int64_t height = int64_t(rect.ymax) - rect.ymin;
     // A stored size factor far out of range (or NaN) would give radii near
     // the int limit: no bubble grows past the plot's larger side.
-    int64_t width = int64_t(right) - left;
-    int64_t height = int64_t(bottom) - top;
-    double largestRadius = double(std::max(width < 0 ? -width : width, height < 0 ? -height : height));
+    double largestRadius = fcLargestBubbleRadius(rect);
 
     ZBTArray<FCDataValues::Value> const& ys = series->y.values;
     ZBTArray<FCDataValues::Value> const& xs = series->x.values;
@@ -149,18 +176,7 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
     if (n > 0) {
         int first = 0;
         int last = 0;
-        for (int i = 0; i < n; ++i) {
-            if (drawn(i)) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = n - 1; i >= 0; --i) {
-            if (drawn(i)) {
-                last = i;
-                break;
-            }
-        }
+        fcDrawnRange(n, drawn, &first, &last);
         // Thinned markers leave a line to show the data; a scatter or
         // bubble series without one would lose points.
         FCLineValueStyle const& line = defaultStyle.line;
@@ -207,19 +223,8 @@ void fcBuildXYSeries(FCPlot* plot, FCNodesGroup* overlays, FCNodesGroup* bars, i
             }
 
             if (bubbles) {
-                double z = zs.data[i].curValue;
-                if (z < 0)
-                    z = seriesStyle->negativeAsMagnitude ? -z : 0;
-                // A bubble of size 0 stays empty whatever the factor (NaN
-                // times 0 would otherwise reach the cap below).
-                double r = z > 0 ? double(seriesStyle->sizeFactor) * std::fabs(xAxis.scale) * z : 0.0;
-                double rs = r + 0.5;
-                if (!(r <= largestRadius))
-                    r = largestRadius;
-                if (!(rs <= largestRadius))
-                    rs = largestRadius;
-                // A negative factor shrinks every bubble to nothing.
-                out.radii->append(r > 0 ? zbDoubleToInt(std::trunc(r)) : 0);
+                double rs = 0;
+                out.radii->append(fcBubbleRadius(*seriesStyle, xAxis, zs.data[i].curValue, largestRadius, &rs));
                 if (seriesRep) {
                     FCElementSelRep* rep = seriesRep->getValueRep(i);
                     if (rep)
@@ -318,4 +323,126 @@ void FCPlotXY::buildSeriesPoints(int position, FGScene* scene, FCData* data, FCD
     out.labelHolder = labelHolder;
     out.markerHolder = markerHolder;
     fcBuildXYSeries(this, &errorBarOverlays, &errorBars, position, scene, data, series, seriesStyle, out);
+}
+
+namespace {
+
+// What the build of a point or bubble series surely leaves shown in a
+// movie's last frame (every error bar of some length counts whatever the
+// builder).
+struct ShownParts {
+    bool markers = false;         // the markers picked by their mode, inside the plot rectangle, that draw
+    bool labels = false;          // the value labels picked by their mode, whose text is not empty
+    bool bubbles = false;         // the bubbles inside the plot rectangle that draw
+    bool buttons = false;         // one chart-event button per drawn value
+    bool buttonsNeedLine = false; // ...only when the series line shows and keeps a segment
+};
+
+// The parts of one series of plot (a bubble series with bubbles) counted as
+// fcBuildXYSeries makes them, without making them.
+int64_t leastSeriesDepths(FCPlot* plot, FCData* data, FCDataSeries* series, FCSeriesStyle* seriesStyle, bool bubbles,
+                          ShownParts const& parts)
+{
+    FCXYAxisMap xAxis;
+    FCXYAxisMap yAxis;
+    FGRect rect;
+    if (!plot || !series || !seriesStyle || !fcXYAxisMaps(plot, &xAxis, &yAxis, &rect))
+        return 0;
+    FCAxisStyle const& hStyle = *plot->hAxis->style;
+    FCAxisStyle const& vStyle = *plot->vAxis->style;
+    double largestRadius = fcLargestBubbleRadius(rect);
+
+    ZBTArray<FCDataValues::Value> const& ys = series->y.values;
+    ZBTArray<FCDataValues::Value> const& xs = series->x.values;
+    ZBTArray<FCDataValues::Value> const& zs = series->z.values;
+    int n = ys.count;
+    auto drawn = [&](int i) { return present(ys, i) && present(xs, i) && (!bubbles || present(zs, i)); };
+    int first = 0;
+    int last = 0;
+    fcDrawnRange(n, drawn, &first, &last);
+    FCValueStyle& defaultStyle = seriesStyle->defaultValueStyle;
+    FCLineValueStyle const& line = defaultStyle.line;
+    bool lined = !bubbles && line.line.kind != 0 && line.line.width != 0;
+    int32_t labelInterval = 1;
+    int32_t markerInterval = 1;
+    FCPlotLine::autoIntervals(seriesStyle, int64_t(last) - first + 1, lined, &labelInterval, &markerInterval);
+    bool dashed = line.dashKind >= 1 && line.dashKind <= 8 && line.line.width > 0;
+    FCLineSegmentWitness witness(seriesStyle->lineKind, dashed);
+
+    FCErrBarStyle const* bars[2] = {&seriesStyle->xErrorBars, &seriesStyle->valueErrorBars};
+    bool barsShow[2] = {FCPlotLine::errorBarShows(*bars[0]), FCPlotLine::errorBarShows(*bars[1])};
+    ZBStringW text;
+    int64_t count = 0;
+    int64_t drawnValues = 0;
+    for (int i = 0; i < n && count < kFCDepthsPastLimit; ++i) {
+        if (!drawn(i)) {
+            witness.add(false, FGPoint());
+            continue;
+        }
+        ++drawnValues;
+        FCDataValues::Value const& yv = ys.data[i];
+        FCDataValues::Value const& xv = xs.data[i];
+        FGPoint const point(xAxis.map(xv.curValue), yAxis.map(yv.curValue));
+        witness.add(true, point);
+        FCValueStyle* vs = seriesStyle->getValueStyle(i);
+        if (!vs)
+            vs = &defaultStyle;
+        bool inside = plot->insidePlotRect(point);
+        if (parts.bubbles && inside && vs->bubble.drawsBubble(fcBubbleRadius(*seriesStyle, xAxis, zs.data[i].curValue,
+                                                                             largestRadius, nullptr)))
+            ++count;
+        if (parts.markers && inside
+            && fcValueSelected(seriesStyle->markerMode, markerInterval, i, first, last, yv.isMin, yv.isMax)
+            && (bubbles || !(i == last && vs->line.arrowHead))
+            && (vs != &defaultStyle ? vs->marker : defaultStyle.marker).drawsShape())
+            ++count;
+        for (int vertical = 0; vertical < 2; ++vertical) {
+            if (!barsShow[vertical])
+                continue;
+            int32_t c, low, high;
+            errorEnds(*bars[vertical], vertical ? series->y : series->x, vertical ? yv.value : xv.value,
+                      vertical ? vStyle.logarithmic : hStyle.logarithmic, vertical ? yAxis : xAxis, &c, &low, &high);
+            count += plot->errorBarMarks(*bars[vertical], c, low, high) ? 1 : 0;
+        }
+        if (parts.labels && fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, yv.isMin, yv.isMax)
+            && plot->makeValueLabelText(data, series, seriesStyle, i, seriesStyle->getLabelStyle(i), &text))
+            ++count;
+    }
+    // One button per drawn value.
+    if (parts.buttons && seriesStyle->chartEvents != 0 && (!parts.buttonsNeedLine || (lined && witness.sure())))
+        count += drawnValues;
+    return count;
+}
+
+} // namespace
+
+int64_t fcLeastPointPlotDepths(FCPlot* plot, FCData* data, bool animate, bool bubbles)
+{
+    FCPlotStyle const* style = plot ? plot->style : nullptr;
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    if (list.count == 0)
+        return 0;
+    int kind = animate ? style->getAnim() : kFCAnimNone;
+    // The animated builders: the points' Appear, Draw, Scale and Slide,
+    // the bubbles' Appear.
+    bool timed = bubbles ? kind >= 2 && kind <= 6 : kind >= 2 && kind <= 7;
+    if (timed && !(style->animEnd - style->animStart > 0.0f))
+        return 0;
+    bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
+    bool draws = !bubbles && kind == 3;
+    ShownParts parts;
+    parts.markers = !draws;
+    parts.labels = !draws && !waits;
+    parts.bubbles = bubbles;
+    parts.buttons = !waits && (bubbles || kind == 2 || !timed);
+    parts.buttonsNeedLine = !bubbles;
+    int64_t count = 0;
+    for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
+        FCDataSeries* s = list.data[k];
+        if (s)
+            count += leastSeriesDepths(plot, data, s, plot->getSeriesStyle(s->index), bubbles, parts);
+    }
+    return count;
 }

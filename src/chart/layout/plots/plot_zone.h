@@ -28,11 +28,13 @@
 #ifndef KLV_CHART_LAYOUT_PLOTS_PLOT_ZONE_H
 #define KLV_CHART_LAYOUT_PLOTS_PLOT_ZONE_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/tarray.h"
 #include "chart/layout/nodes_array.h"
 #include "chart/layout/plots/plot.h"
+#include "chart/layout/plots/plot_line_math.h"
 #include "scene/geometry.h"
 
 class FCDataSeries;
@@ -103,6 +105,52 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
+    // Per series, as buildEdge makes them: the marker of every value its
+    // mode picks (a missing one at its stacking value) inside the plot
+    // rectangle that draws something, the error bar of some length of every
+    // value, the label of every present value its mode picks whose text is
+    // not empty, and a chart-event button per value when the series' edge
+    // surely has a segment (two values or more, not stepped). Left out: the
+    // labels and buttons of the static build of an animated chart whose
+    // plot has no animation of its own, which show from a time the movie
+    // may not reach, and everything of an animation that takes no time.
+    int64_t leastMovieDepths(FCData* data, bool animate) override;
+
+    // Where buildEdge places the values of a series of n > 0 values: value
+    // i at (x(i), y(held(v))), twips, v its working value (its stacking
+    // value when missing).
+    struct EdgeMap {
+        int32_t left;    // x of the category run's start: the plot's right edge on a reversed axis
+        double width;    // the category run, twips, signed as the run
+        int64_t offset;  // half a category when the values stand between the ticks, else 0
+        double divisor;  // the category steps across the run
+        int32_t bottom;  // y of the value axis minimum
+        double minimum;  // the value axis minimum
+        double maximum;  // its maximum
+        double yScale;   // twips per value unit, toward the maximum
+
+        int32_t x(int i) const
+        {
+            return fcHoldCoordinate(double(left) + std::trunc(width * (double(i) / divisor) + 0.5) + double(offset));
+        }
+        int32_t y(double v) const { return fcMapValueY(bottom, yScale, minimum, v); }
+        // A value beyond the axis lies a whole range beyond it, so that the
+        // edge leaves the rectangle steeply.
+        double held(double v) const
+        {
+            return v < minimum ? minimum - (maximum - minimum) : v > maximum ? maximum + (maximum - minimum) : v;
+        }
+        // An error bar's end is held at most a whole range beyond the axis.
+        double heldEnd(double e) const
+        {
+            double lowest = minimum - (maximum - minimum);
+            double highest = maximum + (maximum - minimum);
+            return e < lowest ? lowest : e > highest ? highest : e;
+        }
+    };
+    // The map of a series of n values; false without plot area, axes or
+    // their styles.
+    bool edgeMap(int n, EdgeMap* map) const;
 
     // The static build. With animate, each drawn series' event node (or
     // else its label holder) shows from the animation start.

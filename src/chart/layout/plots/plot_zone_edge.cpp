@@ -247,21 +247,19 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     FCChartSelRep* selection = getChartSelRep();
     FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
 
-    FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
-    FGRect const inner = plotArea->inner;
-    int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
-    int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t upper = vStyle.reversed ? inner.ymax : inner.ymin;
-    int32_t bottom = vStyle.reversed ? inner.ymin : inner.ymax;
-    double minimum = vStyle.minimum;
-    double range = vStyle.maximum - minimum;
-    double yScale = (double(bottom) - double(upper)) / range;
-    double width = double(right) - double(left);
-    FGRect const rect(left, right, upper, bottom);
-
     ZBTArray<FCDataValues::Value> const& values = series->y.values;
     int n = values.count;
+    EdgeMap map;
+    edgeMap(n, &map);
+    FGRect rect;
+    axisRect(&rect);
+    int32_t left = rect.xmin;
+    int32_t right = rect.xmax;
+    int32_t bottom = rect.ymax;
+    double minimum = map.minimum;
+    double yScale = map.yScale;
+    double width = map.width;
     bool onTicks = categoryAxis && categoryAxis->onTicks;
 
     static Generator const generators[3] = {&FCPlotZone::addCurveSegments, &FCPlotZone::addStepSegmentsAfter,
@@ -277,15 +275,12 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     bool errorBarsDrawn = FCPlotLine::errorBarShows(*bar);
 
     // A series without values places nothing: the placement divides by n.
-    int64_t offset = 0;
-    double divisor = 1;
+    int64_t offset = map.offset;
+    double divisor = map.divisor;
     int32_t labelInterval = 1;
     int32_t markerInterval = 1;
-    if (n > 0) {
-        offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
-        divisor = onTicks && n > 1 ? double(n - 1) : double(n);
+    if (n > 0)
         FCPlotLine::setAutoIntervals(seriesStyle, series->index, n, true, &labelInterval, &markerInterval);
-    }
     FGPoint const origin(fcHoldCoordinate(double(left) + double(offset)), bottom);
 
     ZBStringW text;
@@ -296,16 +291,10 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
         FCValueStyle* vs = seriesStyle->getValueStyle(i);
         if (!vs)
             vs = &defaultStyle;
-        double v = value.curMissing ? value.aux : value.curValue;
-        // Points beyond the axis lie a whole range outside the plot, so
-        // that the edge leaves the rectangle steeply.
-        if (v < minimum)
-            v = minimum - range;
-        else if (v > vStyle.maximum)
-            v = vStyle.maximum + range;
+        double v = map.held(value.curMissing ? value.aux : value.curValue);
         double u = double(i) / divisor;
-        int32_t x = fcHoldCoordinate(double(left) + std::trunc(width * u + 0.5) + double(offset));
-        int32_t y = fcMapValueY(bottom, yScale, minimum, v);
+        int32_t x = map.x(i);
+        int32_t y = map.y(v);
         FGPoint const point(x, y);
 
         if (points)
@@ -332,15 +321,10 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
             FCPlotLine::errorBarValues(*bar, series->y, value.value, vStyle.logarithmic, &c, &low, &high);
             // The ends are held a whole range beyond the axis, where the
             // points of values outside it lie.
-            double lowest = minimum - range;
-            double highest = vStyle.maximum + range;
-            auto clamp = [&](double e) { return e < lowest ? lowest : e > highest ? highest : e; };
             FCNodesArray* overlays = errorBarOverlays.retrieveNodesArray(position);
             FCNodesArray* bars = errorBars.retrieveNodesArray(position);
-            drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x,
-                         fcMapValueY(bottom, yScale, minimum, clamp(c)),
-                         fcMapValueY(bottom, yScale, minimum, clamp(low)),
-                         fcMapValueY(bottom, yScale, minimum, clamp(high)), true, true);
+            drawErrorBar(scene, series, bar, selection, &nodes, overlays, bars, x, map.y(map.heldEnd(c)),
+                         map.y(map.heldEnd(low)), map.y(map.heldEnd(high)), true, true);
         }
 
         if (labelHolder) {
@@ -453,4 +437,85 @@ void FCPlotZone::buildEdge(int position, FGScene* scene, FCData* data, FCDataSer
     fcAppendSegment(closing, last, FGPoint(x1, base));
     fcAppendSegment(closing, FGPoint(x1, base), FGPoint(x0, base));
     fcAppendSegment(closing, FGPoint(x0, base), first);
+}
+
+bool FCPlotZone::edgeMap(int n, EdgeMap* map) const
+{
+    FGRect rect;
+    if (!axisRect(&rect))
+        return false;
+    FCAxisStyle const& vStyle = *vAxis->style;
+    int32_t right = rect.xmax;
+    int32_t upper = rect.ymin;
+    map->left = rect.xmin;
+    map->bottom = rect.ymax;
+    map->minimum = vStyle.minimum;
+    map->maximum = vStyle.maximum;
+    map->yScale = (double(map->bottom) - double(upper)) / (vStyle.maximum - vStyle.minimum);
+    map->width = double(right) - double(map->left);
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    map->offset = onTicks || n <= 0 ? 0 : (int64_t(right) - map->left) / n / 2;
+    map->divisor = n <= 0 ? 1.0 : onTicks && n > 1 ? double(n - 1) : double(n);
+    return true;
+}
+
+int64_t FCPlotZone::leastMovieDepths(FCData* data, bool animate)
+{
+    ZBTArray<FCDataSeries*> list;
+    if (style && data)
+        style->getSeriesList(data, &list);
+    if (list.count == 0 || !data || data->series.count == 0 || !zoneStyle)
+        return 0;
+    int32_t kind = animate ? zoneStyle->getAnim() : 0;
+    bool timed = kind >= 2 && kind <= 6;
+    if (timed && !(style->animEnd > style->animStart))
+        return 0;
+    bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
+    bool logarithmic = vAxis && vAxis->style && vAxis->style->logarithmic;
+    ZBStringW text;
+    int64_t count = 0;
+    for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
+        FCDataSeries* series = list.data[k];
+        if (!series)
+            continue;
+        FCSeriesStyle* seriesStyle = getSeriesStyle(series->index);
+        ZBTArray<FCDataValues::Value> const& values = series->y.values;
+        int n = values.count;
+        EdgeMap map;
+        if (!seriesStyle || n == 0 || !edgeMap(n, &map))
+            continue;
+        int32_t labelInterval = 1;
+        int32_t markerInterval = 1;
+        FCPlotLine::autoIntervals(seriesStyle, n, true, &labelInterval, &markerInterval);
+        FCValueStyle& defaultStyle = seriesStyle->defaultValueStyle;
+        FCErrBarStyle const& bar = seriesStyle->valueErrorBars;
+        bool errorBars = FCPlotLine::errorBarShows(bar);
+        for (int i = 0; i < n && count < kFCDepthsPastLimit; ++i) {
+            FCDataValues::Value const& value = values.data[i];
+            FCValueStyle* vs = seriesStyle->getValueStyle(i);
+            if (!vs)
+                vs = &defaultStyle;
+            FGPoint const point(map.x(i), map.y(map.held(value.curMissing ? value.aux : value.curValue)));
+            if (fcValueSelected(seriesStyle->markerMode, markerInterval, i, 0, n - 1, value.isMin, value.isMax)
+                && insidePlotRect(point) && (vs != &defaultStyle ? vs->marker : defaultStyle.marker).drawsShape())
+                ++count;
+            if (errorBars) {
+                double c, low, high;
+                FCPlotLine::errorBarValues(bar, series->y, value.value, logarithmic, &c, &low, &high);
+                count += errorBarMarks(bar, map.y(map.heldEnd(c)), map.y(map.heldEnd(low)), map.y(map.heldEnd(high)))
+                             ? 1
+                             : 0;
+            }
+            if (!waits && !value.curMissing
+                && fcValueSelected(seriesStyle->labelMode, labelInterval, i, 0, n - 1, value.isMin, value.isMax)
+                && makeValueLabelText(data, series, seriesStyle, i, seriesStyle->getLabelStyle(i), &text))
+                ++count;
+        }
+        // Two values or more give the edge a segment, but where steps are
+        // left out; the event node then holds a button per value.
+        bool stepped = seriesStyle->lineKind == 2 || seriesStyle->lineKind == 3;
+        if (!waits && seriesStyle->chartEvents != 0 && n >= 2 && !stepped)
+            count += n;
+    }
+    return count;
 }

@@ -1,0 +1,154 @@
+// The warnings of a command-line run.
+#include "app/cli/run_warnings.h"
+
+#include "app/cli/cmd_line.h"
+#include "app/cli/gen_run.h"
+#include "chart/document/data_notes.h"
+#include "chart/layout/axis.h"
+#include "chart/styles/axis_style.h"
+
+namespace {
+
+// Where the run's data came from, for a message.
+ZBStringW dataSource(FCGenCmdLine const& record)
+{
+    if (!record.dataFile.isEmpty())
+        return zbFormatW(L"the data file %s", record.dataFile.getChars());
+    if (record.dataStringGiven)
+        return ZBStringW(L"the data of -n");
+    return ZBStringW(L"standard input");
+}
+
+// Characters as a message shows them, in single quotes: a tab, a line feed
+// and a carriage return as the escapes the delimiter option reads.
+ZBStringW shown(ZBStringW const& characters)
+{
+    ZBStringW text(L"'");
+    for (wchar_t const* p = characters.getChars(); *p; ++p) {
+        switch (*p) {
+        case L'\t':
+            text.append(L"\\t", 2);
+            break;
+        case L'\n':
+            text.append(L"\\n", 2);
+            break;
+        case L'\r':
+            text.append(L"\\r", 2);
+            break;
+        default:
+            text.append(p, 1);
+        }
+    }
+    text.append(L"'", 1);
+    return text;
+}
+
+// A delimiter that every line holds: its plural name and the option value
+// that gives it.
+struct OtherDelimiter {
+    wchar_t character;
+    wchar_t const* name;
+    wchar_t const* option;
+};
+
+OtherDelimiter const kOtherDelimiters[] = {
+    {L',', L"commas", L","},
+    {L'\t', L"tabs", L"'\\t'"},
+    {L';', L"semicolons", L"';'"},
+    {L'|', L"bars", L"'|'"},
+};
+
+ZBStringW oneFieldWarning(FCGenCmdLine const& record, ZBStringW const& source, wchar_t character)
+{
+    wchar_t const* name = L"them";
+    wchar_t const* option = L"";
+    for (OtherDelimiter const& other : kOtherDelimiters) {
+        if (other.character == character) {
+            name = other.name;
+            option = other.option;
+        }
+    }
+    wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter is" : L"the delimiters are";
+    return zbFormatW(L"every line of %s is one field, though each holds %s: %s %s (-d %s splits the fields at %s)",
+                     source.getChars(), name, which, shown(record.delimiters).getChars(), option, name);
+}
+
+ZBStringW dottedDateWarning(FCDataNote const& note)
+{
+    switch (note.place) {
+    case kFCDataNoteInFirstColumn:
+        return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first column is taken for values: "
+                         L"-tc 1 reads it as titles",
+                         note.sample.getChars(), note.value);
+    case kFCDataNoteInFirstRow:
+        return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first row is taken for values: "
+                         L"-tr 1 reads it as titles",
+                         note.sample.getChars(), note.value);
+    default:
+        return zbFormatW(L"dates such as %s are read as numbers (as %g): a date is read with '-' or '/' "
+                         L"between its numbers, not with dots",
+                         note.sample.getChars(), note.value);
+    }
+}
+
+} // namespace
+
+ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note)
+{
+    ZBStringW source = dataSource(record);
+    wchar_t const* from = source.getChars();
+    switch (note.kind) {
+    case kFCDataNoteZeroBytes:
+        return zbFormatW(L"%s holds zero bytes, as UTF-16 text does, and is read only up to the first: "
+                         L"convert it to UTF-8",
+                         from);
+    case kFCDataNoteNoData:
+        if (record.dataFile.isEmpty() && !record.dataStringGiven)
+            return ZBStringW(L"standard input holds no data: the chart has no values (name a data file, or give "
+                             L"the data with -n)");
+        return zbFormatW(L"%s holds no data: the chart has no values", from);
+    case kFCDataNoteCrLines:
+        return zbFormatW(L"the lines of %s end with a carriage return alone, which ends no line: they are read "
+                         L"as one line (end them with a line feed)",
+                         from);
+    case kFCDataNoteOneField:
+        return oneFieldWarning(record, source, note.character);
+    case kFCDataNoteTitlesOnly:
+        return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
+    case kFCDataNoteDottedDate:
+        return dottedDateWarning(note);
+    case kFCDataNoteDecimalComma:
+        return zbFormatW(L"numbers such as %s are read up to the comma (as %g): the decimal separator is %s "
+                         L"(-ds , reads decimal commas, -ts , thousands commas)",
+                         note.sample.getChars(), note.value,
+                         shown(ZBStringW(record.decimalSeparator, 1)).getChars());
+    default:
+        return ZBStringW();
+    }
+}
+
+ZBStringW fcGenAxisWarning(FCGenCmdLine const& record, FCPlotAreaStyle const& plots)
+{
+    for (int number = 0; number < kFCGenAxisNumbers; ++number) {
+        int slot = fcGenAxisSlot(number);
+        if (!record.fixedMinimum[slot] && !record.fixedMaximum[slot])
+            continue;
+        FCAxisStyle const* axis = fcGenAxisStyleOfSlot(plots, slot);
+        if (!axis || !axis->fixedMinimum || !axis->fixedMaximum
+            || fcAxisBoundsDrawable(axis->minimum, axis->maximum))
+            continue;
+        return zbFormatW(L"the bounds of axis %d leave no range to draw (minimum %g, maximum %g): the axis keeps "
+                         L"the bounds of its data (--axis-min, --axis-max)",
+                         number, axis->minimum, axis->maximum);
+    }
+    return ZBStringW();
+}
+
+void fcGenWarn(ZBStringW const& text)
+{
+    if (text.isEmpty())
+        return;
+    zbx_eputs("klvchart: warning: ");
+    zbx_eputws(text.getChars());
+    zbx_eputs("\n");
+}

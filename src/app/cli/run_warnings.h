@@ -1,0 +1,29 @@
+// The warnings of a command-line run whose data or axis bounds give an
+// empty or a wrong chart without failing. Each is one line on standard
+// error, "klvchart: warning: " and the text, saying what was seen and the
+// option that reads it; the chart, standard output and the exit status are
+// the same as without it. The batch interface prints none.
+#ifndef KLV_APP_CLI_RUN_WARNINGS_H
+#define KLV_APP_CLI_RUN_WARNINGS_H
+
+#include "base/wide_string.h"
+
+class FCGenCmdLine;
+class FCPlotAreaStyle;
+struct FCDataNote;
+
+// The text of the warning on the run's data (chart/document/data_notes.h),
+// naming the data's source as the record gives it; empty for no note.
+ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note);
+
+// The text of the warning on axis bounds that the record fixes and the
+// chart will drop: an axis whose fixed minimum and maximum (one of them
+// from the record, the other from the record or the style) leave no range
+// to draw. The first such axis, by option axis number; empty for none.
+ZBStringW fcGenAxisWarning(FCGenCmdLine const& record, FCPlotAreaStyle const& plots);
+
+// Writes "klvchart: warning: ", text and a line end on standard error;
+// nothing for an empty text.
+void fcGenWarn(ZBStringW const& text);
+
+#endif

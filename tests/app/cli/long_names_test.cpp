@@ -1,0 +1,248 @@
+// Long category and series names: the chart keeps its plot. Each chart is
+// made as the command line makes it (its options parsed, its chart made and
+// written by its own functions) at 640 x 480 pixels, and its finished scene
+// is measured: the plot keeps a third of the chart's width and of its
+// height; every text of the axis labels and of the legend is drawn at 6
+// pixels or more, none lies over another, over the plot or over the
+// legend; and a name that does not fit whole ends cut with an ellipsis.
+#include "app/cli/chart_output.h"
+#include "app/cli/gen_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cmd_line.h"
+#include "app/cli/program_fixtures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
+#include "chart/layout/legend.h"
+#include "chart/layout/plot_area.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string const kSamples = KLV_SOURCE_DIR "/samples/";
+constexpr int32_t kWidth = 640 * 20;  // twips
+constexpr int32_t kHeight = 480 * 20; // twips
+constexpr int32_t kLeastSize = 120;   // 6 pixels, twips
+constexpr wchar_t kEllipsis = 0x2026;
+
+// The data of the issue: two categories and a series of long names.
+char const* const kLongNames =
+    "Site;International Business Machines Division Quarterly Result North;International Business Machines "
+    "Division Quarterly Result South\\nA series with an extremely long descriptive name that will not fit "
+    "anywhere;10;20\\nB;12;8";
+
+// Three categories of length characters each, told apart by their last
+// letter, with two short series.
+std::string threeCategories(size_t length)
+{
+    std::string const words = "International Business Machines Division Quarterly Result North and South Region";
+    std::string out = "Site";
+    for (char last : {'A', 'B', 'C'})
+        out += ";" + words.substr(0, length - 2) + " " + last;
+    return out + "\\nS1;10;20;15\\nS2;12;8;9";
+}
+
+std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
+{
+    std::vector<std::wstring> out;
+    for (std::string const& a : args)
+        out.push_back(std::wstring(a.begin(), a.end()));
+    return out;
+}
+
+// Makes the chart of args as the command line does and writes it to file;
+// the chart made, owned by the caller, or null.
+FCChartArea* makeChart(TestInstall const& home, std::vector<std::string> args, std::string const& file,
+                       FCData& data)
+{
+    args.push_back("-o");
+    args.push_back(file);
+    FCGenCmdLine record;
+    if (zbParseArgs(record, wideArgs(args)).stop != kFCGenParseDone)
+        return nullptr;
+    FILE* input = fopen("/dev/null", "rb");
+    if (!input)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), input, data);
+    fclose(input);
+    if (area)
+        fcGenOutputChart(record, *area, data, record.outputFile);
+    return area;
+}
+
+// One text element of the finished scene: its chart element's tag, its
+// size and text, and the box of its glyphs in the chart, twips.
+struct SceneText {
+    int32_t tag;
+    int32_t size;
+    std::wstring text;
+    FGRect box;
+};
+
+void collectTexts(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneText>& out)
+{
+    if (!node)
+        return;
+    // Where the node ends, every entrance over.
+    FGMatrix own;
+    FGMatrix m = node->getMatrixAt(1.0e6f, own) ? FGMatrix::compose(outer, own) : outer;
+    if (tag == 0)
+        tag = node->tag;
+    FGChar* content = node->getContent();
+    if (content && content->kind == FGChar::kText) {
+        FGText* text = static_cast<FGText*>(content);
+        for (int i = 0; i < text->elements.count; ++i) {
+            FGText::Element const* e = text->elements.data[i];
+            FGRect box;
+            if (text->getElementBounds(i, m, box))
+                out.push_back(SceneText{tag, e->size, zbWide(e->text), box});
+        }
+    }
+    for (int i = 0; i < node->children.count; ++i)
+        collectTexts(node->children.data[i], m, tag, out);
+}
+
+bool meet(FGRect const& a, FGRect const& b)
+{
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+std::string boxText(FGRect const& r)
+{
+    std::ostringstream out;
+    out << "(" << r.xmin << ".." << r.xmax << ", " << r.ymin << ".." << r.ymax << ")";
+    return out.str();
+}
+
+std::string narrow(std::wstring const& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c == kEllipsis ? std::string("...") : std::string(1, char(c));
+    return out;
+}
+
+// Whether shown is whole, or a start of whole ended by the ellipsis.
+bool wholeOrCut(std::wstring const& shown, std::wstring const& whole)
+{
+    if (shown == whole)
+        return true;
+    if (shown.size() < 1 || shown.back() != kEllipsis)
+        return false;
+    return whole.compare(0, shown.size() - 1, shown, 0, shown.size() - 1) == 0;
+}
+
+// Everything wrong with the chart's scene; "" when nothing is. names are
+// the texts the axis labels and the legend may show, whole or cut; cut
+// counts the texts shown cut.
+std::string faults(FCChartArea& chart, std::vector<std::wstring> const& names, int* cut)
+{
+    std::ostringstream out;
+    FGRect const& plot = chart.plotArea->inner;
+    int64_t plotWidth = int64_t(plot.xmax) - plot.xmin + 1;
+    int64_t plotHeight = int64_t(plot.ymax) - plot.ymin + 1;
+    if (plotWidth * 3 < kWidth || plotHeight * 3 < kHeight)
+        out << "the plot " << boxText(plot) << " keeps less than a third of the chart; ";
+
+    std::vector<SceneText> texts;
+    collectTexts(chart.scene->root, FGMatrix(), 0, texts);
+    // The axis labels (tags 21 to 24) and the legend (tag 7).
+    std::vector<SceneText> names_;
+    for (SceneText const& t : texts) {
+        if (t.tag == 7 || (t.tag >= 21 && t.tag <= 24))
+            names_.push_back(t);
+    }
+    if (names_.empty())
+        out << "no label and no legend text; ";
+    FGRect legend(chart.legend->left, chart.legend->right, chart.legend->top, chart.legend->bottom);
+    *cut = 0;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        SceneText const& t = names_[i];
+        if (t.size < kLeastSize)
+            out << "\"" << narrow(t.text) << "\" drawn at " << t.size << " twips; ";
+        if (meet(t.box, plot))
+            out << "\"" << narrow(t.text) << "\" " << boxText(t.box) << " over the plot; ";
+        if (t.tag != 7 && chart.legend->visible && meet(t.box, legend))
+            out << "\"" << narrow(t.text) << "\" over the legend; ";
+        for (size_t j = i + 1; j < names_.size(); ++j) {
+            if (meet(t.box, names_[j].box))
+                out << "\"" << narrow(t.text) << "\" " << boxText(t.box) << " and \"" << narrow(names_[j].text)
+                    << "\" " << boxText(names_[j].box) << " meet; ";
+        }
+        bool known = false;
+        for (std::wstring const& name : names)
+            known = known || wholeOrCut(t.text, name);
+        // Value labels are numbers.
+        bool number = !t.text.empty() && t.text.find_first_not_of(L"0123456789.,-") == std::wstring::npos;
+        if (!known && !number)
+            out << "\"" << narrow(t.text) << "\" is neither a name nor a name cut with an ellipsis; ";
+        if (!t.text.empty() && t.text.back() == kEllipsis)
+            ++*cut;
+    }
+    return out.str();
+}
+
+std::vector<std::wstring> namesOf(FCData const& data)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < data.categories.Count(); ++i)
+        names.push_back(zbWide(data.categories[i]));
+    for (int i = 0; i < data.series.count; ++i)
+        names.push_back(zbWide(data.series.data[i]->caption));
+    return names;
+}
+
+class LongNames : public ProgramFontsTest {};
+
+TEST_F(LongNames, ThePlotKeepsItsShareAndTheNamesGiveWay)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    struct Case {
+        std::string style;
+        std::string data;
+        int leastCut; // the least number of texts shown cut
+    };
+    std::vector<Case> const cases = {
+        // Two category names of 63 characters and a series name of 75
+        // beside the plot.
+        {"bar", kLongNames, 3},
+        {"column", kLongNames, 3},
+        {"line", kLongNames, 3},
+        {"area", kLongNames, 3},
+        {"column-stacked", kLongNames, 3},
+        // Three categories: staggered, turned, shrunk and lost today.
+        {"column", threeCategories(32), 0},
+        {"column", threeCategories(42), 0},
+        {"column", threeCategories(52), 0},
+        {"column", threeCategories(63), 3},
+        {"bar", threeCategories(63), 0},
+        {"line", threeCategories(52), 0},
+    };
+    for (Case const& c : cases) {
+        std::string name = c.style + " " + c.data.substr(0, 40);
+        FCData data;
+        FCChartArea* chart = makeChart(home,
+                                       {"--width", "640", "--height", "480", "-s", kSamples + c.style + ".kcs",
+                                        "-n", c.data},
+                                       work.file("chart.png"), data);
+        ASSERT_NE(chart, nullptr) << name;
+        int cut = 0;
+        std::string found = faults(*chart, namesOf(data), &cut);
+        EXPECT_EQ(found, "") << name;
+        EXPECT_GE(cut, c.leastCut) << name;
+        delete chart;
+    }
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "chart/document/data_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chart/document/raw_sheet.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The bytes of a literal, zero bytes included.
+template <size_t N>
+std::string bytes(char const (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+// The note on a text loaded as the command line loads a data file: ';'
+// between fields, '.' as the decimal and ' ' as the thousands separator,
+// the title flags decided from the sheet.
+FCDataNote noteOn(std::string const& text, bool wide = false)
+{
+    FCRawSheet sheet;
+    sheet.parser.setSeparators(L'.', L' ');
+    FCTextShape shape;
+    bool loaded;
+    if (wide) {
+        ZBStringW chars;
+        chars.setUTF8(text.data(), static_cast<int>(text.size()));
+        loaded = sheet.loadText(chars.getChars(), size_t(chars.getLength()) * sizeof(wchar_t), ZBStringW(L";"),
+                                false, true, false, false, &shape);
+    } else {
+        // A file arrives with its terminating zero byte.
+        std::string file = text + '\0';
+        loaded = sheet.loadText(file.data(), file.size(), ZBStringW(L";"), false, false, false, false, &shape);
+    }
+    EXPECT_TRUE(loaded);
+    sheet.detectTitles(false);
+    return fcFindDataNote(sheet, shape);
+}
+
+std::wstring str(ZBStringW const& text)
+{
+    return std::wstring(text.getChars(), size_t(text.getLength()));
+}
+
+} // namespace
+
+// Ordinary data, as the samples and the tests give it, has nothing to note.
+TEST(DataNotes, OrdinaryDataHasNone)
+{
+    std::string const cases[] = {
+        "Region;Jan;Feb;Mar\nNorth;120;132;141\nSouth;95;101;99\n",
+        "Day;Open;High;Low;Close\nMon 3;101.2;104.8;100.1;103.9\nTue 4;103.9;106.2;102.7;105.5\n",
+        "North;North sales;North stores\n12;180;8\n18;260;14\n",
+        "Product;Laptops;Phones\nUnits sold;420;380\n",
+        "x;a;b\r\n1;2;3\r\n",     // CR LF line ends
+        "1;2\r",                  // one line ended by a carriage return
+        "a;b\nc\rd;1\ne;2\n",     // a carriage return inside one field
+        "1\n2\n3\n",              // one column of values
+        "Day;Open\n01/02/2024;10\n2024-01-03;11\n", // dates the parser reads
+        "x;v\nr;1.2.3\ns;10.20.300\n",             // not dates, whatever they are
+        "x;a\nr;12 kg\ns;$1 234.5\n",             // units and currency, a space between thousands
+        "x;a;b\nr;\"text, with a comma\";2\n",    // a comma in a text
+    };
+    for (std::string const& text : cases) {
+        EXPECT_EQ(noteOn(text).kind, kFCDataNoteNone) << text;
+        EXPECT_EQ(noteOn(text, true).kind, kFCDataNoteNone) << text;
+    }
+}
+
+// Text in a form the loader does not read, and tables that give no value.
+TEST(DataNotes, FormsAndEmptyTables)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        int kind;
+        wchar_t character;
+    } const cases[] = {
+        {"UTF-16 with its mark", bytes("\xFF\xFEx\0;\0a\0\n\0" "1\0;\0" "2\0\n\0"), kFCDataNoteZeroBytes, 0},
+        {"UTF-16 big-endian", bytes("\0x\0;\0a\0\n"), kFCDataNoteZeroBytes, 0},
+        {"nothing", "", kFCDataNoteNoData, 0},
+        {"blank lines", "\n  \n\n", kFCDataNoteNoData, 0},
+        {"carriage returns alone", "x;a;b\r1;2;3\r4;5;6\r", kFCDataNoteCrLines, 0},
+        {"commas", "x,a,b\n1,2,3\n4,5,6\n", kFCDataNoteOneField, L','},
+        {"tabs", "x\ta\tb\n1\t2\t3\n", kFCDataNoteOneField, L'\t'},
+        {"bars", "x|a\n1|2\n", kFCDataNoteOneField, L'|'},
+        {"one line of commas", "1,5", kFCDataNoteOneField, L','},
+        {"a title line", "x;a;b\n", kFCDataNoteTitlesOnly, 0},
+        {"a title column", "a\nb\nc\n", kFCDataNoteTitlesOnly, 0},
+        {"a lone title", "Sales", kFCDataNoteTitlesOnly, 0},
+    };
+    for (Case const& c : cases) {
+        FCDataNote note = noteOn(c.text);
+        EXPECT_EQ(note.kind, c.kind) << c.name;
+        EXPECT_EQ(note.character, c.character) << c.name;
+    }
+    // Wide text (the data option, standard input) the same way.
+    EXPECT_EQ(noteOn(bytes("x;a\0;b\n1;2"), true).kind, kFCDataNoteZeroBytes);
+    EXPECT_EQ(noteOn("x;a\r1;2", true).kind, kFCDataNoteCrLines);
+    EXPECT_EQ(noteOn("x\ta\n1\t2", true).kind, kFCDataNoteOneField);
+    EXPECT_EQ(noteOn("x;a", true).kind, kFCDataNoteTitlesOnly);
+}
+
+// Cells whose number is not what their text says: the first one, and
+// where a dotted date lies.
+TEST(DataNotes, NumbersThatAreNotWhatTheTextSays)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        int kind;
+        std::wstring sample;
+        double value;
+        int place;
+    } const cases[] = {
+        {"decimal commas", "x;a;b\nr;1,5;2,5\n", kFCDataNoteDecimalComma, L"1,5", 1, kFCDataNoteInValues},
+        {"thousands commas", "x;a\nr;1,234.5\n", kFCDataNoteDecimalComma, L"1,234.5", 1, kFCDataNoteInValues},
+        {"dates down the first column", "Day;Open;High\n02.01.2024;10;12\n03.01.2024;11;13\n",
+         kFCDataNoteDottedDate, L"02.01.2024", 2.01, kFCDataNoteInFirstColumn},
+        {"dates with times", "Day;Open\n2.1.24 09:30;10\n", kFCDataNoteDottedDate, L"2.1.24 09:30", 2.1,
+         kFCDataNoteInFirstColumn},
+        {"dates along the first row", "x;02.01.2024;03.01.2024\nA;1;2\n", kFCDataNoteDottedDate, L"02.01.2024",
+         2.01, kFCDataNoteInFirstRow},
+        {"a date among values", ";a;b\nr;5;02.01.2024\n", kFCDataNoteDottedDate, L"02.01.2024", 2.01,
+         kFCDataNoteInValues},
+        // A first-line date is named before one among the values, a date
+        // before a comma.
+        {"first line wins", "Day;a\n5;02.01.2024\n03.01.2024;1,5\n", kFCDataNoteDottedDate, L"03.01.2024", 3.01,
+         kFCDataNoteInFirstColumn},
+    };
+    for (Case const& c : cases) {
+        FCDataNote note = noteOn(c.text);
+        EXPECT_EQ(note.kind, c.kind) << c.name;
+        EXPECT_EQ(str(note.sample), c.sample) << c.name;
+        EXPECT_DOUBLE_EQ(note.value, c.value) << c.name;
+        EXPECT_EQ(note.place, c.place) << c.name;
+    }
+
+    // Dates in a line that holds titles are category names, and a comma
+    // that is a separator cuts nothing.
+    EXPECT_EQ(noteOn(";a;b\n02.01.2024;1;2\n").kind, kFCDataNoteNone);
+    FCRawSheet sheet;
+    sheet.parser.setSeparators(L',', L' ');
+    FCTextShape shape;
+    std::string text = "x;a\nr;1,5\n";
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false, &shape));
+    sheet.detectTitles(false);
+    EXPECT_EQ(fcFindDataNote(sheet, shape).kind, kFCDataNoteNone);
+}
+
+// A data file's shape comes through the file loader.
+TEST(DataNotes, FileLoaderGivesTheShape)
+{
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("cr.txt", "x;a\r1;2\r3;4"));
+    ASSERT_TRUE(work.write("utf16.txt", bytes("\xFF\xFEx\0;\0a\0")));
+    FCRawSheet sheet;
+    FCTextShape shape;
+    ASSERT_TRUE(sheet.loadTextFile(work.wide("cr.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
+    EXPECT_TRUE(shape.crLines);
+    EXPECT_FALSE(shape.zeroCut);
+    ASSERT_TRUE(sheet.loadTextFile(work.wide("utf16.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
+    EXPECT_TRUE(shape.zeroCut);
+    EXPECT_FALSE(shape.crLines);
+    // Numbers of other forms than plain ones are marked: only they can be
+    // read otherwise than their texts say.
+    struct Numbers {
+        std::string text;
+        bool other;
+    } const numbers[] = {{"x;a\nr;-1.5\n", false}, {"x;a\nr;1,5\n", true}, {"x;a\nr;12 kg\n", true}};
+    for (Numbers const& n : numbers) {
+        ASSERT_TRUE(work.write("n.txt", n.text));
+        ASSERT_TRUE(sheet.loadTextFile(work.wide("n.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
+        EXPECT_EQ(shape.otherNumbers, n.other) << n.text;
+    }
+    // A file that cannot be read leaves a clear shape.
+    EXPECT_FALSE(sheet.loadTextFile(work.wide("none.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
+    EXPECT_FALSE(shape.zeroCut || shape.crLines || shape.otherNumbers);
+}
