@@ -5,12 +5,9 @@
 #include <cwchar>
 
 #include "base/zbx.h"
+#include "io/file_streams.h"
 
 namespace {
-
-// fgets is given 1023 bytes of the buffer, so a physical line holds at most
-// 1022 bytes and its terminator.
-const int kLineBuffer = 1024;
 
 bool isBlank(char c)
 {
@@ -36,20 +33,29 @@ bool ZBParamTextFile::readLogicalLine(FILE* file, ZBStringW& line)
 {
     if (!file)
         return false;
-    // Continuation lines are joined in a loop, so a long chain of them needs
-    // no deeper stack.
-    ZBStringW text;
+    // Each physical line is read whole, so a long line (a comment above
+    // all) ends at its own line feed and never lends its tail to the next
+    // line. Continuation lines are joined in a loop, so a long chain of them
+    // needs no deeper stack.
+    ZBInFileStream in(file);
+    ZBTArray<char> bytes;
+    // The joined text grows by half its size at a time: a string resized
+    // exactly at every piece made long chains quadratic.
+    ZBTArray<wchar_t> text;
     bool started = false;
-    char buffer[kLineBuffer];
-    while (fgets(buffer, kLineBuffer - 1, file)) {
-        char* start = buffer;
-        while (isBlank(*start))
+    for (;;) {
+        bytes.count = 0;
+        if (!zbReadWholeLine(in, bytes).arrived)
+            break;
+        // A zero byte ends the line's text.
+        size_t n = bytes.count > 0 ? strnlen(bytes.data, size_t(bytes.count)) : 0;
+        char const* start = bytes.data;
+        while (n > 0 && isBlank(*start)) {
             ++start;
-        if (*start == '#')
-            continue;
-        size_t n = strlen(start);
-        if (n > 0 && start[n - 1] == '\n')
             --n;
+        }
+        if (n > 0 && *start == '#')
+            continue;
         while (n > 0 && isBlank(start[n - 1]))
             --n;
         if (n == 0)
@@ -59,15 +65,17 @@ bool ZBParamTextFile::readLogicalLine(FILE* file, ZBStringW& line)
             --n;
         ZBStringW piece;
         piece.setUTF8(start, static_cast<int>(n));
-        text.append(piece.getChars(), piece.getLength());
-        started = true;
-        if (!continues) {
-            line = text;
-            return true;
+        wchar_t const* chars = piece.getChars();
+        for (int i = 0, count = piece.getLength(); i < count && text.append(chars[i]); ++i) {
         }
+        started = true;
+        if (!continues)
+            break;
     }
-    if (started)
-        line = text;
+    if (started) {
+        line = ZBStringW();
+        line.append(text.data, text.count);
+    }
     return started;
 }
 

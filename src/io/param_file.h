@@ -2,8 +2,8 @@
 // in memory and looked up by key without regard to case (zbx_wcsicmp).
 //
 // The file is read line by line as UTF-8:
-// - a physical line is at most 1022 bytes; the rest of a longer line is read
-//   as the next physical line;
+// - a physical line is read whole, whatever its length, up to its line feed
+//   (a zero byte ends its text);
 // - spaces and tabs at its start are skipped; a line whose first other byte
 //   is '#' is a comment;
 // - one trailing line feed is removed, then trailing spaces and tabs; a line

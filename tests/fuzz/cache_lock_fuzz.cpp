@@ -1,8 +1,9 @@
-// Cache lock files of any content, judged by a waiter: the holder line is
-// read and its process looked up. A lock without a whole line is damage and
-// must be taken over; the waiter reports a takeover exactly when the file
-// is gone. The input's "%H" is replaced by this host's name, so that lines
-// of this host reach the process checks.
+// Cache lock files of any content, judged by a waiter. No process holds
+// the file's advisory lock, so it has no live holder: it must be taken over
+// unless its whole holder line names another host, and the waiter reports
+// a takeover exactly when the file is gone. The lock is this process's own,
+// so it is never stuck. The input's "%H" is replaced by this host's name, so
+// that lines of this host are judged as this host's.
 //
 // Every input runs on one lock file in a directory under /tmp.
 #include "app/cache/cache_engine.h"
@@ -68,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file || fwrite(text.data(), 1, text.size(), file) != text.size() || fclose(file) != 0)
         abort();
     FCGenCacheLock waiter(ZBStringW(lock.c_str()));
-    bool taken = waiter.takeOverStale();
+    FCGenCacheLock::Judgement judgement = waiter.takeOver();
+    bool taken = judgement == FCGenCacheLock::kTakenOver;
     struct stat status;
     bool gone = lstat(lock.c_str(), &status) != 0;
-    if (taken != gone || waiter.held)
+    if (taken != gone || waiter.held || judgement == FCGenCacheLock::kStuck)
         abort();
     if (!startsWithWholeLine(text) && !taken)
         abort();

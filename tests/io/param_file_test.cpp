@@ -107,13 +107,21 @@ TEST_F(ParamFile, LogicalLines)
         EXPECT_EQ(logicalLines(c.text), c.lines) << c.text;
 }
 
-TEST_F(ParamFile, LongLinesAreCut)
+TEST_F(ParamFile, LongLinesAreReadWhole)
 {
     std::string first(1022, 'a');
     std::string rest(478, 'b');
-    EXPECT_EQ(logicalLines(first + rest + "\nnext\n"), (Lines{std::wstring(1022, L'a'), std::wstring(478, L'b'), L"next"}));
-    // A line of exactly 1022 bytes and its line feed: the feed comes alone.
+    EXPECT_EQ(logicalLines(first + rest + "\nnext\n"), (Lines{std::wstring(1022, L'a') + std::wstring(478, L'b'), L"next"}));
     EXPECT_EQ(logicalLines(first + "\nnext\n"), (Lines{std::wstring(1022, L'a'), L"next"}));
+    // A long comment ends at its own line feed: its tail is no setting.
+    std::string comment = "# " + std::string(3000, 'x') + "CacheName=/zzz\n";
+    EXPECT_EQ(logicalLines(comment + "a=1\n"), (Lines{L"a=1"}));
+    ASSERT_TRUE(loadText(comment + "  #" + std::string(1021, ' ') + "ForceCache=1\nTTFontsDir=/fonts\n"));
+    EXPECT_EQ(value(L"CacheName"), L"<none>");
+    EXPECT_EQ(value(L"ForceCache"), L"<none>");
+    EXPECT_EQ(value(L"TTFontsDir"), L"/fonts");
+    // A zero byte ends a line's text; the next line is read as it is.
+    EXPECT_EQ(logicalLines(std::string("a=1\0b=2\nc=3\n", 12)), (Lines{L"a=1", L"c=3"}));
 }
 
 TEST_F(ParamFile, LongContinuationChains)

@@ -918,33 +918,30 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
     EXPECT_README_SAYS("3 a negative series index, or in GetSeriesCaption the index of no series (the value "
                        "getters answer `0` for a series that does not exist, and the setters make it)");
     EXPECT_README_SAYS("6 to 9 a style of LoadStyle not found");
-    EXPECT_README_SAYS("18 data import failed (SetDataFromTxtFile, among others for a data file not found)");
+    EXPECT_README_SAYS("18 data import failed (SetDataFromTxtFile, among others for a data file not found; its "
+                       "message names the file and says why, such as \"no such file\" or \"it is empty\")");
     BundledInstall home;
     ZBTempDir work;
     struct Case {
         std::vector<std::string> sent;
-        std::string answer; // the whole answer, or its start when the message may say more
-        bool whole;
+        std::string answer; // the whole answer
     };
     std::vector<Case> const cases = {
         // Series 5 does not exist: the getters of X, Y and Z values answer 0.
-        {{"41", "0", "1;2;3", "45", "5", "0", "44", "5", "0", "71", "5", "0", "0"}, "0\n0\n0\n0\n0\n0\n0\n0\n", true},
+        {{"41", "0", "1;2;3", "45", "5", "0", "44", "5", "0", "71", "5", "0", "0"}, "0\n0\n0\n0\n0\n0\n0\n0\n"},
         // Setters make the series they name.
-        {{"35", "7", "x", "69", "4", "1", "37", "0"}, "0\n0\n2\n0\n0\n", true},
-        {{"36", "5"}, "\n3\nInvalid Series index: 5\n", true},
-        {{"45", "-1", "0"}, "0\n3\nInvalid Series index: -1\n", true},
-        {{"72", "-1", "red"}, "3\nInvalid Series index: -1\n", true},
-        {{"2", "nosuch"}, "6\nFile not found: nosuch.kcs\n", true},
-        {{"26", "nosuch.txt", "0", "1", "1"}, "18\nData Import from text file failed: nosuch.txt", false},
+        {{"35", "7", "x", "69", "4", "1", "37", "0"}, "0\n0\n2\n0\n0\n"},
+        {{"36", "5"}, "\n3\nInvalid Series index: 5\n"},
+        {{"45", "-1", "0"}, "0\n3\nInvalid Series index: -1\n"},
+        {{"72", "-1", "red"}, "3\nInvalid Series index: -1\n"},
+        {{"2", "nosuch"}, "6\nFile not found: nosuch.kcs\n"},
+        {{"26", "nosuch.txt", "0", "1", "1"}, "18\nData Import from text file failed: nosuch.txt: no such file\n"},
+        {{"26", "/dev/null", "0", "1", "1"}, "18\nData Import from text file failed: /dev/null: it is empty\n"},
     };
     for (Case const& c : cases) {
         ZBCommandResult run = runBatch(home, work.path(), c.sent);
         ASSERT_TRUE(run.ran);
-        if (c.whole) {
-            EXPECT_EQ(run.out, c.answer) << c.sent[0];
-        } else {
-            EXPECT_EQ(run.out.substr(0, c.answer.size()), c.answer) << c.sent[0];
-        }
+        EXPECT_EQ(run.out, c.answer) << c.sent[0];
     }
 }
 
@@ -1116,6 +1113,36 @@ struct ImportedData {
 
 // What stands before a number is passed over unless it holds a letter; a
 // title keeps its quotes.
+// Data that gives a wrong chart is warned of in one line, the chart and
+// the status kept; failing outputs and styles name their cause.
+TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("warned of in one line on standard error, `klvchart: warning: ` and what was seen, with the "
+                       "option that reads it");
+    EXPECT_README_SAYS("The chart, standard output and the exit status stay as without the warning");
+    EXPECT_README_SAYS("Errors 118 and 119 name the style file after the text; 121 and 122 add the system's reason "
+                       "after the file name (such as \"no such directory\"");
+    EXPECT_README_SAYS("138 lists every format name (swf,jpg,png,bmp,svg,pdf)");
+    TestInstall home;
+    ZBTempDir work;
+    work.write("commas.txt", "Region,a,b\nNorth,3,5\n");
+    work.write("plain.txt", "Region;a;b\nNorth;3;5\n");
+    ZBCommandResult warned = zbRunProgram(home.path(), {"-o", work.file("a.svg"), work.file("commas.txt")});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err.rfind("klvchart: warning: ", 0), 0u) << warned.err;
+    EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+    EXPECT_FALSE(work.read("a.svg").empty());
+    ZBCommandResult quiet = zbRunProgram(home.path(), {"-o", work.file("b.svg"), work.file("plain.txt")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    ZBCommandResult noDir = zbRunProgram(home.path(), {"-o", work.file("none/c.svg"), work.file("plain.txt")});
+    EXPECT_EQ(noDir.status, 121);
+    EXPECT_EQ(noDir.err, "ERR121: Unable to create file " + work.file("none/c.svg") + ": no such directory\n");
+    ZBCommandResult format = zbRunProgram(home.path(), {"-f", "gif", "-o", work.file("d.gif"), work.file("plain.txt")});
+    EXPECT_EQ(format.status, 138);
+    EXPECT_EQ(format.err, "ERR138: Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)\n");
+}
+
 TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
 {
     EXPECT_README_SAYS("(`\"12\"`, `$5` and `(7)` read 12, 5 and 7, not -7)");
