@@ -67,8 +67,9 @@ struct FGSidePiece {
 // (cut where they cross, touch or run along each other: fgCutOutlines), so
 // that each has one value on each side; pieces that run along each other
 // between the same two points take the values of the two sides of the
-// bunch, and all but the first of them are marked as repeats. Round each point where pieces meet, the value steps from piece to
-// piece in the order of their directions; a group of connected pieces takes
+// bunch, and all but the first of them are marked as repeats. Round each
+// point where pieces meet, the value steps from piece to piece in the
+// order of their directions; a group of connected pieces takes
 // the value above its topmost point from a ray that counts the steps of the
 // other pieces it crosses (none for the topmost group). False, sides
 // unread, when memory runs out.

@@ -486,7 +486,6 @@ TEST(FGShapeSides, EveryPieceTakesTheSidesItsOutlineWindsRound)
                 ADD_FAILURE() << (grid ? "grid" : "anywhere") << " outline " << n << ": " << fault << "; sides "
                               << once << (twice.empty() ? "" : "; settled again, " + twice);
             }
-
             int settledPaths = 0;
             for (int i = 0; i < shape.edges.count; ++i)
                 settledPaths += shape.edges.data[i].newPath ? 1 : 0;
