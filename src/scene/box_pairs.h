@@ -1,13 +1,12 @@
 // The pairs of boxes that meet, found by one sweep: the search for the
-// places where filled outlines cross and the grouping of the outlines of
-// one fill that overlap (shape_sides.cpp, outline_cuts.cpp).
+// places where the edges of a filled outline meet (outline_cuts.cpp).
 //
 // A sweep along x meets a box against the boxes whose x ranges hold its
-// start; where many boxes share an x range (the bars of a bar chart, which
-// all start at the value axis) that is every box before it. The sweep runs
-// along the axis on which the boxes' ranges overlap less, measured by their
-// summed lengths against the span they lie in, so that bars are swept along
-// y and columns and areas along x.
+// start; where many boxes share an x range (an outline whose edges run
+// across it side by side, all from one vertical line) that is every box
+// before it. The sweep runs along the axis on which the boxes' ranges
+// overlap less, measured by their summed lengths against the span they lie
+// in, so that such edges are swept along y and those of areas along x.
 #ifndef KLV_SCENE_BOX_PAIRS_H
 #define KLV_SCENE_BOX_PAIRS_H
 
