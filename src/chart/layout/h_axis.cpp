@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "base/double_convert.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/text_fit.h"
 #include "chart/layout/v_axis.h"
@@ -436,9 +437,11 @@ void FCHAxis::giveWay()
     }
     // A label is worth drawing with room for about four characters.
     auto leastRoom = [](int64_t f) { return 3 * f; };
-    auto every = [d](int64_t need) { return need <= d ? int64_t(1) : (need + d - 1) / d; };
+    auto every = [d](int64_t need) { return need <= d ? int64_t(1) : need / d + (need % d != 0); };
+    // A text that needs no height (a frame of no or negative height) fits
+    // at the style's size whatever the room.
     auto scaledSize = [size](int64_t room, int64_t need) {
-        return need > room ? int32_t(int64_t(size) * (room > 0 ? room : 0) / need) : size;
+        return need > room && need > 0 ? int32_t(int64_t(size) * (room > 0 ? room : 0) / need) : size;
     };
 
     // Flat, in one row: the style's size unless the band is lower.
@@ -494,8 +497,10 @@ void FCHAxis::giveWay()
             chosen.angle = s.labelAngle;
             chosen.fontSize = labelFontSize < least ? least : labelFontSize;
             double h = s.labelFrame.getTextBoxHeight(chosen.fontSize);
-            chosen.k = every(int64_t(h / sine) + 80);
-            chosen.room = int64_t((double(band) - h * cosine) / sine);
+            // Near a half turn the sine is nearly 0: the quotients are
+            // held within range.
+            chosen.k = every(fcAddHeld(zbDoubleToInt64(h / sine), 80));
+            chosen.room = zbDoubleToInt64((double(band) - h * cosine) / sine);
             chosen.possible = chosen.room >= leastRoom(chosen.fontSize);
         }
     } else if (!s.automaticAngle || !upright.possible) {

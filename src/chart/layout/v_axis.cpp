@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/double_convert.h"
 #include "chart/layout/h_axis.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/text_fit.h"
@@ -98,7 +99,9 @@ void FCVAxis::giveWay()
     // Every k-th label, so that the labels shown keep apart; upright
     // labels take at least room for about four characters.
     double need = upright ? 3.0 * labelFontSize + 80 : double(labelFontSize) / (cosine > 0 ? cosine : 1.0);
-    int64_t k = need <= double(b) ? 1 : int64_t(std::ceil(need / double(b)));
+    // Near a three-quarter turn the cosine is nearly 0: the quotients are
+    // held within range.
+    int64_t k = need <= double(b) ? 1 : zbDoubleToInt64(std::ceil(need / double(b)));
     thinLabels(k);
     double h = s.labelFrame.getTextBoxHeight(labelFontSize);
     int64_t band = labelBand();
@@ -108,7 +111,7 @@ void FCVAxis::giveWay()
     else if (s.labelAngle == 0)
         room = band;
     else
-        room = int64_t((double(band) - h * sine) / (cosine > 0 ? cosine : 1.0));
+        room = zbDoubleToInt64((double(band) - h * sine) / (cosine > 0 ? cosine : 1.0));
     if (upright && h > band) {
         hideLabels();
         return;

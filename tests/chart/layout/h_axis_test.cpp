@@ -203,6 +203,23 @@ TEST(FCHAxis, FontFittingWithoutAutomaticAngle)
     EXPECT_EQ(one.axis.labels.data[0]->textWidth, 6400);
 }
 
+// Labels whose frame leaves them no height give way without a division by
+// that height, also where the band below the plot has no room at all.
+TEST(FCHAxis, LabelsOfNoHeightGiveWayWithNoRoom)
+{
+    for (int32_t gap : {0, 1000000, 1694498816}) {
+        FittingAxis a(10, 2000, -50);
+        a.axis.categoryAxis = true;
+        a.axis.labelRoom = 0;
+        a.axis.style->labelGap = gap;
+        for (int i = 0; i < a.axis.labels.count; ++i)
+            a.axis.labels.data[i]->full = ZBStringW(L"North");
+        a.axis.fitLabels();
+        EXPECT_GT(a.axis.labelFontSize, 0) << gap;
+        EXPECT_LE(a.axis.labelFontSize, 160) << gap;
+    }
+}
+
 TEST(FCHAxis, EndOverhang)
 {
     struct Case {
