@@ -12,14 +12,16 @@
 // downwards), 0 for none. settleFills, the last step of a build, makes the
 // sides of every outline agree with the nonzero winding rule over its edges
 // as drawn: an outline's fill lies where its edges wind round the points;
-// every edge names it on each side where it lies and on no other
-// (FGShape::orientFills). Each path is an outline of its own. Every output
-// draws by that one rule and reads the finished scene without changing its
-// edges: the movie writes the sides and a player reads them, path after
-// path; the pictures read them the same way; the SVG document fills each
-// path by the nonzero rule, which gives the same area; the PDF fills the
-// edges of one fill together, each edge run the way that puts the fill on
-// its left, by the nonzero rule, which covers what the paths cover.
+// every edge names it on each side where it lies and on no other, but for
+// the repeats of a stretch the outline runs along more than once, which
+// name none (FGShape::orientFills). Each path is an outline of its own.
+// Every output draws by that one rule and reads the finished scene without
+// changing its edges: the movie writes the sides and a player reads them,
+// path after path; the pictures read them the same way; the SVG document
+// fills each path, every edge as drawn, by the nonzero rule, which gives
+// the same area; the PDF fills the edges of one fill together, each edge
+// run the way that puts the fill on its left, by the nonzero rule, which
+// covers what the paths cover.
 #ifndef KLV_SCENE_SCENE_H
 #define KLV_SCENE_SCENE_H
 

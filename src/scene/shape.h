@@ -169,15 +169,18 @@ public:
     // piece then takes the fill on each side the outline winds round: one
     // side on its border, both inside (the seam of a ring drawn as one
     // contour, the edges of a loop inside another turning the same way), none
-    // in a hole. Short outlines that meet themselves nowhere (boxes, markers)
-    // take it on the side of their enclosed area without cuts; outlines with
-    // curves are not cut and take it loop by loop, where the whole outline
-    // winds round the points beside each loop. Other paths (two fills, open
-    // contours), flat outlines, short outlines that enclose nothing and
-    // edges without a fill stay. A second call keeps every fill where it is (it may
-    // thin a column of pieces the cuts made). A chart's scene settles every
-    // shape once, when it is built (FGScene::settleFills); the outputs read
-    // the sides as they are.
+    // in a hole. Pieces that run between the same two points (a contour
+    // passing along one stretch twice) are one boundary: the first of them
+    // takes its fills, the others none, so that every output meets the
+    // boundary once. Short outlines that meet themselves nowhere (boxes,
+    // markers) take it on the side of their enclosed area without cuts;
+    // outlines with curves are not cut and take it loop by loop, where the
+    // whole outline winds round the points beside each loop. Other paths
+    // (two fills, open contours), flat outlines, short outlines that enclose
+    // nothing and edges without a fill stay. A second call keeps every fill
+    // where it is (it may thin a column of pieces the cuts made). A chart's
+    // scene settles every shape once, when it is built
+    // (FGScene::settleFills); the outputs read the sides as they are.
     void orientFills();
     // The same for two shapes drawn edge for edge (a morph's start and
     // end): each path follows the end shape, or the start where the end is
