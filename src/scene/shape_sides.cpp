@@ -113,13 +113,17 @@ void swapSides(FGShapeEdge& e)
 constexpr int kShortPath = 16;
 
 // A short path whose edges meet only at shared ends and whose contours
-// pass no point twice: it needs no cut and is one loop per contour.
+// pass no point twice: it needs no cut and is one loop per contour. Edges
+// of no length take no part: they enclose nothing, and the edges beside
+// them show where they lie (a box of a chart of many values, drawn a twip
+// wide, has corners that fall together).
 bool shortAndSimple(FGShape const& shape, PathSpan path)
 {
     int filledEdges[kShortPath];
     int n = 0;
     for (int i = path.first; i < path.end; ++i) {
-        if (!filled(shape.edges.data[i]))
+        FGShapeEdge const& e = shape.edges.data[i];
+        if (!filled(e) || e.from == e.to)
             continue;
         if (n == kShortPath)
             return false;
