@@ -7,17 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "support/test_sequence.h"
 
-// A sequence the test repeats exactly.
-struct Sequence {
-    uint32_t state;
-    int32_t next(int32_t range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return int32_t((state >> 8) % uint32_t(range));
-    }
-};
+namespace {
 
 bool share(FGBox const& a, FGBox const& b)
 {

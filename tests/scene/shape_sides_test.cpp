@@ -10,6 +10,7 @@
 #include "scene/scene.h"
 #include "shape_pen.h"
 #include "support/shape_winding.h"
+#include "support/test_sequence.h"
 
 namespace {
 
@@ -427,15 +428,6 @@ TEST(FGShapeSides, PiecesTakeTheSidesTheWholeOutlineWindsRound)
 // (crossings in general position, rounded to the twip where they are cut)
 // or on a grid of 5 x 5 points (contours through shared points, along one
 // another and back along themselves).
-struct Sequence {
-    uint32_t state;
-    int32_t next(int32_t range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return int32_t((state >> 8) % uint32_t(range));
-    }
-};
-
 std::vector<FGPoint> randomContour(Sequence& random, bool grid, int points)
 {
     std::vector<FGPoint> contour;

@@ -11,18 +11,9 @@
 #include "scene/morph.h"
 #include "shape_pen.h"
 #include "support/shape_winding.h"
+#include "support/test_sequence.h"
 
 namespace {
-
-// A pseudo-random sequence that the cases repeat exactly.
-struct Sequence {
-    uint32_t state;
-    int32_t next(int32_t range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return int32_t((state >> 8) % uint32_t(range));
-    }
-};
 
 // The upper edge of a dense area: count values across columns twip columns
 // from x0, several values to a column, heights from top to top + range.
