@@ -202,11 +202,12 @@ bool FGMovie::defineShape(int id, FGShape& shape)
     FGShapeRecords const* records = recordsOf(&shape);
     if (!records)
         return false;
-    // DefineShape has no extended style counts; DefineShape2 and 3 do.
+    // DefineShape has no extended style counts nor new style layers;
+    // DefineShape2 and 3 do.
     int code = kFGTagDefineShape;
     if (shape.hasAlpha)
         code = kFGTagDefineShape3;
-    else if (shape.fillStyles.count >= 255 || shape.lineStyles.count >= 255)
+    else if (shape.fillStyles.count >= 255 || shape.lineStyles.count >= 255 || shape.hasLayers)
         code = kFGTagDefineShape2;
     FGSWFBuffer head;
     head.appendU16(unsigned(id));

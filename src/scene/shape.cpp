@@ -174,7 +174,7 @@ bool FGShapeRecords::assign(FGByteBuffer const& buffer)
 
 FGShape::FGShape()
     : FGChar(kShape), penFill0(0), penFill1(0), penLine(0), records(nullptr), penNewPath(true), penHasPoint(false),
-      hasAlpha(false), dirty(true), keepDegenerate(false), incomplete(false)
+      hasAlpha(false), hasLayers(false), dirty(true), keepDegenerate(false), incomplete(false)
 {
 }
 

@@ -93,6 +93,7 @@ public:
     bool penNewPath;                  // copied into the next edge's newPath, then cleared
     bool penHasPoint;                 // penPoint holds the end of the last half circle
     bool hasAlpha;                    // the last compile with styles met a colour that is not opaque
+    bool hasLayers;                   // the last compile wrote new style layers (DefineShape2 and later only)
     bool dirty;                       // changed since the last compile
     bool keepDegenerate;              // builders keep zero-length edges and degenerate curves
     bool incomplete;                  // an edge or style could not be stored; compiling fails
@@ -211,7 +212,9 @@ public:
     // Encodes the shape as SWF shape records into records (nothing while
     // not dirty), the edges' sides as they are, with the fill and line
     // style arrays when withStyles is set; endShape writes the end shape of a morph (index widths 0, moves
-    // only). Also recomputes bounds and hasAlpha. False, with the record
+    // only). With styles, a path that overlaps an earlier one in area begins
+    // a layer of the same styles again (path_layers.h). Also recomputes
+    // bounds, hasAlpha and hasLayers. False, with the record
     // buffer marked failed, when the shape cannot be encoded: more than
     // kMaxStyleIndex styles or a larger index, an incomplete shape, or no
     // memory. An edge whose deltas pass the 17-bit fields is written as

@@ -6,6 +6,7 @@
 
 #include "scene/library.h"
 #include "scene/morph.h"
+#include "scene/path_layers.h"
 
 #include <cstdlib>
 
@@ -132,6 +133,45 @@ void writeColor(FGSWFBuffer& out, unsigned char r, unsigned char g, unsigned cha
     out.appendByte(b);
     if (alpha)
         out.appendByte(a);
+}
+
+// The fill and line style arrays of a shape, colours with alpha where
+// alpha says.
+void writeStyleArrays(FGSWFBuffer& out, FGShape const& shape, FGLib* library, bool alpha)
+{
+    writeStyleCount(out, shape.fillStyles.count);
+    for (int i = 0; i < shape.fillStyles.count; ++i) {
+        FGFillStyle const& f = shape.fillStyles.data[i];
+        out.appendByte(f.type);
+        switch (f.type) {
+        case FGFillStyle::kSolid:
+            writeColor(out, f.red, f.green, f.blue, f.alpha, alpha);
+            break;
+        case FGFillStyle::kLinearGradient:
+        case FGFillStyle::kRadialGradient:
+            out.writeMatrix(fgToSWFMatrix(f.matrix));
+            out.appendByte(unsigned(f.gradient.usedStops()));
+            for (int k = 0; k < f.gradient.usedStops(); ++k) {
+                FGGradient::Stop const& s = f.gradient.stops[k];
+                out.appendByte(unsigned(s.ratio) & 0xFF);
+                writeColor(out, s.red, s.green, s.blue, s.alpha, alpha);
+            }
+            break;
+        case FGFillStyle::kRepeatedBitmap:
+        case FGFillStyle::kClippedBitmap:
+            out.appendU16(bitmapCharacterId(library, f.bitmap));
+            out.writeMatrix(fgToSWFMatrix(f.matrix));
+            break;
+        default:
+            break;
+        }
+    }
+    writeStyleCount(out, shape.lineStyles.count);
+    for (int i = 0; i < shape.lineStyles.count; ++i) {
+        FGLineStyle const& l = shape.lineStyles.data[i];
+        out.appendU16(unsigned(l.width) & 0xFFFF);
+        writeColor(out, l.red, l.green, l.blue, l.alpha, alpha);
+    }
 }
 
 // The record writer's state: the pen point (64-bit: a clamped move may
@@ -283,6 +323,7 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
         }
     }
     hasAlpha = false;
+    hasLayers = false;
 
     // Style indices are fields of at most 15 bits (a 4-bit width): a shape
     // that needs more cannot be encoded, nor can one that lost an edge or a
@@ -330,43 +371,22 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
         for (int i = 0; i < lineStyles.count && !hasAlpha; ++i)
             hasAlpha = lineStyles.data[i].alpha != 255;
 
-        writeStyleCount(out, fillStyles.count);
-        for (int i = 0; i < fillStyles.count; ++i) {
-            FGFillStyle const& f = fillStyles.data[i];
-            out.appendByte(f.type);
-            switch (f.type) {
-            case FGFillStyle::kSolid:
-                writeColor(out, f.red, f.green, f.blue, f.alpha, hasAlpha);
-                break;
-            case FGFillStyle::kLinearGradient:
-            case FGFillStyle::kRadialGradient:
-                out.writeMatrix(fgToSWFMatrix(f.matrix));
-                out.appendByte(unsigned(f.gradient.usedStops()));
-                for (int k = 0; k < f.gradient.usedStops(); ++k) {
-                    FGGradient::Stop const& s = f.gradient.stops[k];
-                    out.appendByte(unsigned(s.ratio) & 0xFF);
-                    writeColor(out, s.red, s.green, s.blue, s.alpha, hasAlpha);
-                }
-                break;
-            case FGFillStyle::kRepeatedBitmap:
-            case FGFillStyle::kClippedBitmap:
-                out.appendU16(bitmapCharacterId(library, f.bitmap));
-                out.writeMatrix(fgToSWFMatrix(f.matrix));
-                break;
-            default:
-                break;
-            }
-        }
-        writeStyleCount(out, lineStyles.count);
-        for (int i = 0; i < lineStyles.count; ++i) {
-            FGLineStyle const& l = lineStyles.data[i];
-            out.appendU16(unsigned(l.width) & 0xFFFF);
-            writeColor(out, l.red, l.green, l.blue, l.alpha, hasAlpha);
-        }
+        writeStyleArrays(out, *this, library, hasAlpha);
     }
 
     out.writeBits(4, uint32_t(fillBits));
     out.writeBits(4, uint32_t(lineBits));
+
+    // Paths that overlap an earlier one begin a layer of new styles, which
+    // players draw over the layers before it. Glyph outlines and the
+    // shapes of a morph carry no style arrays, so they cannot: their paths
+    // stay one layer (a morph's records must also pair up edge for edge).
+    ZBTArray<uint8_t> layers;
+    if (withStyles && !endShape && !recordPlan && !fgPlanPathLayers(edges.data, edges.count, layers)) {
+        records->fail();
+        return false;
+    }
+    hasLayers = layers.count > 0;
 
     EdgeWriter pen(out);
     int32_t fill0 = 0;
@@ -381,13 +401,20 @@ bool FGShape::compileRecords(FGLib* library, bool withStyles, bool endShape, int
             out.writeBits(5, 0x01);
             pen.move(0, 0);
         } else if (separate) {
-            // Path separation: back to the origin with every style cleared.
+            // Path separation: back to the origin with every style cleared;
+            // for a new layer, the same styles again, then the same widths.
+            bool layer = layers.count > 0 && layers.data[i] != 0;
             out.writeBits(1, 0);
-            out.writeBits(5, 0x0F); // line, fill1, fill0, move
+            out.writeBits(5, layer ? 0x1F : 0x0F); // (new styles,) line, fill1, fill0, move
             pen.move(0, 0);
             out.writeBits(fillBits, 0);
             out.writeBits(fillBits, 0);
             out.writeBits(lineBits, 0);
+            if (layer) {
+                writeStyleArrays(out, *this, library, hasAlpha);
+                out.writeBits(4, uint32_t(fillBits));
+                out.writeBits(4, uint32_t(lineBits));
+            }
             fill0 = fill1 = line = 0;
         }
         bool move = recordPlan ? (recordPlan[i] & kFGPlanRecord) != 0 : needsMove(edges.data, i, separate);

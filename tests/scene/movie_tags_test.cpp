@@ -85,6 +85,38 @@ TEST(MovieShapeTag, FormFollowsOpacityAndStyleCount)
     }
 }
 
+// A shape with a layer of new styles is at least a DefineShape2, which the
+// first form cannot carry.
+TEST(MovieShapeTag, NewStyleLayersNeedTheSecondFormAtLeast)
+{
+    struct Case {
+        char const* what;
+        int32_t second; // x of the second box; the first spans 0 to 999
+        unsigned char alpha;
+        int code;
+        int layers;
+    } const cases[] = {
+        {"boxes apart", 2000, 255, 2, 0},
+        {"boxes overlapping", 500, 255, 22, 1},
+        {"boxes overlapping, a colour not opaque", 500, 128, 32, 1},
+    };
+    for (Case const& c : cases) {
+        FGShape shape;
+        shape.fillStyles.append(solid(1, 2, 3, c.alpha));
+        shape.penFill0 = 1;
+        shape.addRect(FGPoint(0, 0), FGPoint(999, 999));
+        shape.addRect(FGPoint(c.second, 500), FGPoint(c.second + 999, 1499));
+        shape.orientFills();
+        SwfMovie movie = walkMovie([&](FGMovie& m) { return m.defineShape(7, shape); });
+        EXPECT_TRUE(movie.ok()) << c.what << ": " << movie.report();
+        EXPECT_EQ(movie.tagCodes(), (std::vector<int>{9, c.code, 1, 0})) << c.what;
+        SwfCharacter const* s = movie.character(7);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ(s->styleLayers, c.layers) << c.what;
+        EXPECT_EQ(s->edges, 8) << c.what;
+    }
+}
+
 TEST(MovieShapeTag, AShapeThatCannotBeEncodedFails)
 {
     FGShape shape;

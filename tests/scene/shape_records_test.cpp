@@ -14,7 +14,7 @@ using Bytes = std::vector<unsigned char>;
 // One shape record as a movie reader sees it.
 struct Record {
     enum Kind { kStyle, kStraight, kCurve, kEnd } kind;
-    unsigned flags = 0; // style change: line, fill1, fill0, move
+    unsigned flags = 0; // style change: new styles, line, fill1, fill0, move
     int moveBits = 0;
     int64_t moveX = 0, moveY = 0;
     int fill0 = 0, fill1 = 0, line = 0;
@@ -36,6 +36,7 @@ struct Decoded {
     std::vector<FillStyleRead> fills;
     std::vector<std::pair<int, Bytes>> lines;
     int fillBits = 0, lineBits = 0;
+    int layers = 0; // style-change records with new style arrays
     std::vector<Record> records;
     bool complete = false; // read exactly to the end of the bytes
 };
@@ -70,38 +71,46 @@ int styleCount(SwfBitReader& r)
     return n == 0xFF ? int(r.u16()) : n;
 }
 
+// The fill and line style arrays, kept in d (a new layer's replace those
+// before).
+void readStyleArrays(SwfBitReader& r, bool alpha, Decoded& d)
+{
+    d.fills.clear();
+    d.lines.clear();
+    int fills = styleCount(r);
+    for (int i = 0; i < fills; ++i) {
+        FillStyleRead f;
+        f.type = int(r.u8());
+        if (f.type == 0) {
+            f.color = color(r, alpha);
+        } else if (f.type == 16 || f.type == 18) {
+            skipMatrix(r);
+            f.gradientCount = int(r.u8());
+            for (int k = 0; k < f.gradientCount; ++k) {
+                Bytes stop{static_cast<unsigned char>(r.u8())};
+                Bytes c = color(r, alpha);
+                stop.insert(stop.end(), c.begin(), c.end());
+                f.stops.push_back(stop);
+            }
+        } else if (f.type == 64 || f.type == 65) {
+            f.bitmapId = int(r.u16());
+            skipMatrix(r);
+        }
+        d.fills.push_back(f);
+    }
+    int lines = styleCount(r);
+    for (int i = 0; i < lines; ++i) {
+        int width = int(r.u16());
+        d.lines.push_back({width, color(r, alpha)});
+    }
+}
+
 Decoded decode(Bytes const& bytes, bool withStyles, bool alpha)
 {
     SwfBitReader r(bytes);
     Decoded d;
-    if (withStyles) {
-        int fills = styleCount(r);
-        for (int i = 0; i < fills; ++i) {
-            FillStyleRead f;
-            f.type = int(r.u8());
-            if (f.type == 0) {
-                f.color = color(r, alpha);
-            } else if (f.type == 16 || f.type == 18) {
-                skipMatrix(r);
-                f.gradientCount = int(r.u8());
-                for (int k = 0; k < f.gradientCount; ++k) {
-                    Bytes stop{static_cast<unsigned char>(r.u8())};
-                    Bytes c = color(r, alpha);
-                    stop.insert(stop.end(), c.begin(), c.end());
-                    f.stops.push_back(stop);
-                }
-            } else if (f.type == 64 || f.type == 65) {
-                f.bitmapId = int(r.u16());
-                skipMatrix(r);
-            }
-            d.fills.push_back(f);
-        }
-        int lines = styleCount(r);
-        for (int i = 0; i < lines; ++i) {
-            int width = int(r.u16());
-            d.lines.push_back({width, color(r, alpha)});
-        }
-    }
+    if (withStyles)
+        readStyleArrays(r, alpha, d);
     r.align();
     d.fillBits = int(r.ubits(4));
     d.lineBits = int(r.ubits(4));
@@ -126,6 +135,12 @@ Decoded decode(Bytes const& bytes, bool withStyles, bool alpha)
                 rec.fill1 = int(r.ubits(d.fillBits));
             if (rec.flags & 8)
                 rec.line = int(r.ubits(d.lineBits));
+            if (rec.flags & 16) {
+                readStyleArrays(r, alpha, d);
+                d.fillBits = int(r.ubits(4));
+                d.lineBits = int(r.ubits(4));
+                ++d.layers;
+            }
         } else if (r.ubits(1)) {
             rec.kind = Record::kStraight;
             rec.bits = int(r.ubits(4)) + 2;
@@ -319,6 +334,86 @@ TEST(FGShapeRecords, NewPathSeparatesPaths)
     EXPECT_EQ(d.records[6].flags, 0x03u); // the path's own move and fill0
     EXPECT_EQ(d.records[6].moveX, 20);
     EXPECT_EQ(replay(d), edgesOf(s));
+}
+
+// A path that overlaps an earlier one begins a layer: the separation also
+// brings the same style arrays and index widths again, so that a player
+// draws the path over those before it; the edges stay as they are.
+TEST(FGShapeRecords, APathOverAnEarlierOneBeginsALayerOfTheSameStyles)
+{
+    FGShape s;
+    s.fillStyles.append(solid(1, 2, 3));
+    s.fillStyles.append(solid(4, 5, 6));
+    s.lineStyles.append(lineStyle(20));
+    s.penFill0 = 1;
+    s.addRect(FGPoint(0, 0), FGPoint(999, 999));
+    s.penFill0 = 2;
+    s.penLine = 1;
+    s.addRect(FGPoint(500, 500), FGPoint(1499, 1499));
+    s.orientFills();
+    Decoded d = compiled(s);
+    EXPECT_TRUE(s.hasLayers);
+    EXPECT_EQ(d.layers, 1);
+    ASSERT_EQ(d.records.size(), 12u);
+    Record const& separation = d.records[5];
+    EXPECT_EQ(separation.kind, Record::kStyle);
+    EXPECT_EQ(separation.flags, 0x1Fu); // new styles, line, fill1, fill0, move
+    EXPECT_EQ(separation.moveX, 0);
+    EXPECT_EQ(separation.fill0 + separation.fill1 + separation.line, 0);
+    ASSERT_EQ(d.fills.size(), 2u);
+    EXPECT_EQ(d.fills[1].color, (Bytes{4, 5, 6}));
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0].first, 20);
+    EXPECT_EQ(d.fillBits, 2);
+    EXPECT_EQ(d.lineBits, 1);
+    EXPECT_EQ(replay(d), edgesOf(s));
+}
+
+// Paths that meet at most at their borders keep one layer: the records are
+// those of today's separations, the style arrays before them and nothing
+// more (the records without styles never carry layers).
+TEST(FGShapeRecords, PathsApartKeepOneLayer)
+{
+    struct Case {
+        char const* what;
+        void (*draw)(FGShape&);
+    } const cases[] = {
+        {"boxes side by side",
+         [](FGShape& s) {
+             s.addRect(FGPoint(0, 0), FGPoint(99, 999));
+             s.addRect(FGPoint(100, 0), FGPoint(199, 999));
+             s.addRect(FGPoint(200, 500), FGPoint(299, 999));
+         }},
+        {"a frame and a box in its hole",
+         [](FGShape& s) {
+             s.addRectFrame(FGPoint(0, 0), FGPoint(999, 999), 40, solid(7, 8, 9));
+             s.penFill0 = 1;
+             s.addRect(FGPoint(300, 300), FGPoint(599, 599));
+         }},
+        {"framed boxes apart",
+         [](FGShape& s) {
+             s.addFramedRect(FGPoint(0, 0), FGPoint(999, 999), 40, solid(7, 8, 9), solid(9, 8, 7));
+             s.addFramedRect(FGPoint(2000, 0), FGPoint(2999, 999), 40, solid(7, 8, 9), solid(9, 8, 7));
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FGShape s;
+        s.fillStyles.append(solid(1, 2, 3));
+        s.penFill0 = 1;
+        c.draw(s);
+        s.orientFills();
+        ASSERT_TRUE(s.compileRecords(nullptr, false, false));
+        Bytes bare = swfBytes(*s.records);
+        s.dirty = true;
+        Decoded d = compiled(s);
+        EXPECT_FALSE(s.hasLayers);
+        EXPECT_EQ(d.layers, 0);
+        Bytes full = swfBytes(*s.records);
+        ASSERT_GE(full.size(), bare.size());
+        EXPECT_EQ(Bytes(full.end() - long(bare.size()), full.end()), bare);
+        EXPECT_EQ(replay(d), edgesOf(s));
+    }
 }
 
 TEST(FGShapeRecords, AlphaMakesEveryColourFourBytes)

@@ -169,6 +169,7 @@ struct SwfCharacter {
     int lineStyles = 0;
     int edges = 0;
     int endEdges = 0;
+    int styleLayers = 0; // shapes: records with new style arrays (each begins a layer drawn over those before)
     std::vector<int> fillTypes;
     std::vector<int> bitmapIds; // ids named by bitmap fills
     // The area each fill style encloses (entry i for style i + 1, up to

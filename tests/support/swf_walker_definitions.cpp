@@ -164,10 +164,11 @@ struct EdgeFills {
 // edgeFills, the fills of each edge are listed there, or, when
 // fillsGiven (a morph's end shape, whose records carry no styles), taken
 // from there edge by edge. kinds, when given, receives the kind of every
-// record before the end.
+// record before the end; newStyles, when given, counts the records with
+// new style arrays.
 int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, int shapeVersion, bool checkStyles,
                      std::vector<double>* fillAreas = nullptr, std::vector<EdgeFills>* edgeFills = nullptr,
-                     bool fillsGiven = false, std::string* kinds = nullptr)
+                     bool fillsGiven = false, std::string* kinds = nullptr, int* newStyles = nullptr)
 {
     r.align();
     int fillBits = int(r.ub(4));
@@ -213,6 +214,8 @@ int readShapeRecords(Walker& w, TagContext& t, Reader& r, StyleCounts styles, in
                     return edges;
                 }
                 styles = readStyles(w, t, r, shapeVersion, nullptr);
+                if (newStyles)
+                    ++*newStyles;
                 fillBits = int(r.ub(4));
                 lineBits = int(r.ub(4));
                 areas.stop();
@@ -276,7 +279,7 @@ void decodeDefineShape(Walker& w, TagContext& t)
     StyleCounts styles = readStyles(w, t, r, version, &c);
     c.fillStyles = styles.fills;
     c.lineStyles = styles.lines;
-    c.edges = readShapeRecords(w, t, r, styles, version, true, &c.fillAreas);
+    c.edges = readShapeRecords(w, t, r, styles, version, true, &c.fillAreas, nullptr, false, nullptr, &c.styleLayers);
     checkFillSides(w, t, c.fillAreas, "");
 }
 

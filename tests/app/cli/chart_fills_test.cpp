@@ -583,6 +583,12 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
         std::string swf = dir.read("c.swf");
         SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
         EXPECT_TRUE(movie.ok()) << movie.report();
+        // Paths that overlap are layers of their own, which every player
+        // draws one over the other; one path needs none.
+        int layers = 0;
+        for (auto const& character : movie.characters)
+            layers += character.second.styleLayers;
+        EXPECT_EQ(layers, int(c.paths.size()) - 1);
         ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
         ASSERT_NE(frame, nullptr);
         RgbPicture played;
@@ -607,5 +613,97 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
                           << zbKeepPictures({{"png", &png}, {"movie", &played}, {"svg", &svg}, {"pdf", &pdf},
                                              {"nonzero", &reference}});
         RecordProperty(c.name, counts);
+    }
+}
+
+// Two paths of one shape in two fills, the later over part of the earlier:
+// our picture, our player's drawing of the movie and rsvg-convert's of our
+// SVG all show the later fill where they overlap, and each fill alone
+// elsewhere.
+TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
+{
+    int const size = 200;
+    FGScene scene;
+    scene.width = scene.height = 4000;
+    FGShape* shape = scene.newShape();
+    ASSERT_NE(shape, nullptr);
+    FGFillStyle red, blue;
+    red.type = blue.type = FGFillStyle::kSolid;
+    red.red = 255;
+    blue.blue = 255;
+    red.alpha = blue.alpha = 255;
+    ASSERT_TRUE(shape->fillStyles.append(red));
+    ASSERT_TRUE(shape->fillStyles.append(blue));
+    // The blue square first, the red one over it, up and to the left, so
+    // that a player that mixed them as one layer would take the fill of
+    // the edge crossed last along a row: blue.
+    int const fills[2] = {2, 1};
+    std::vector<FGPoint> const squares[2] = {square(1400, 1400, 2300), square(300, 300, 2300)};
+    for (int k = 0; k < 2; ++k) {
+        shape->penFill0 = fills[k];
+        shape->penNewPath = true;
+        for (size_t i = 0; i < squares[k].size(); ++i)
+            shape->addEdge(squares[k][i], squares[k][(i + 1) % squares[k].size()]);
+    }
+    FGNode* node = new FGNode(shape);
+    ASSERT_NE(node, nullptr);
+    scene.addChild(node);
+    scene.settleFills();
+    ZBTempDir dir;
+
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    ASSERT_TRUE(fcGenRenderAndEncode(&scene, size, size, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
+    RgbPicture png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+    zbx_free_hook(bytes);
+
+    FCSVGExport* svgExport = new FCSVGExport();
+    ASSERT_NE(svgExport, nullptr);
+    ZBOutMemStream svgStream;
+    ASSERT_TRUE(svgExport->open(&svgStream));
+    ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
+    ASSERT_TRUE(svgExport->close());
+    delete svgExport;
+    std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
+    std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{svgText, {}, false}});
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].problems, "ok");
+    dir.write("c.svg", svgText);
+    RgbPicture svg = zbRenderSvg(dir.file("c.svg"), size, size);
+
+    FGCompiler compiler;
+    ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
+    std::string swf = dir.read("c.swf");
+    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    // The red square is a layer of its own (players that read a shape's
+    // edges as one layer show the overlap blue or empty otherwise).
+    int layers = 0;
+    for (auto const& character : movie.characters)
+        layers += character.second.styleLayers;
+    EXPECT_EQ(layers, 1);
+    ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
+    ASSERT_NE(frame, nullptr);
+    RgbPicture played;
+    played.rgb = picturePixels(frame, &played.width, &played.height);
+    delete frame;
+
+    // Pixels inside the first square only, inside both, inside the second
+    // only, and what each must show.
+    struct Probe {
+        int x, y;
+        unsigned char r, g, b;
+    } const probes[] = {{30, 30, 255, 0, 0}, {100, 100, 255, 0, 0}, {170, 170, 0, 0, 255}, {180, 20, 255, 255, 255}};
+    std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
+        {"png", &png}, {"movie", &played}, {"svg", &svg}};
+    for (auto const& d : drawn) {
+        ASSERT_EQ(d.second->width, size) << d.first;
+        ASSERT_EQ(d.second->height, size) << d.first;
+        for (Probe const& p : probes) {
+            unsigned char const* px = d.second->at(p.x, p.y);
+            EXPECT_TRUE(std::abs(px[0] - p.r) < 16 && std::abs(px[1] - p.g) < 16 && std::abs(px[2] - p.b) < 16)
+                << d.first << " at " << p.x << "," << p.y << ": " << int(px[0]) << " " << int(px[1]) << " "
+                << int(px[2]);
+        }
     }
 }

@@ -1,0 +1,185 @@
+#include "scene/path_layers.h"
+
+#include "scene/shape_pen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+FGFillStyle solid(unsigned char r, unsigned char g, unsigned char b)
+{
+    FGFillStyle f;
+    f.type = FGFillStyle::kSolid;
+    f.red = r;
+    f.green = g;
+    f.blue = b;
+    f.alpha = 255;
+    return f;
+}
+
+std::vector<FGPoint> square(int32_t x, int32_t y, int32_t side)
+{
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+// The paths (counted from 0) at which a layer begins, the shape's sides
+// settled as a chart's are.
+std::vector<int> layerStarts(FGShape& shape)
+{
+    shape.orientFills();
+    ZBTArray<uint8_t> starts;
+    EXPECT_TRUE(fgPlanPathLayers(shape.edges.data, shape.edges.count, starts));
+    std::vector<int> paths;
+    int path = -1;
+    for (int i = 0; i < shape.edges.count; ++i) {
+        if (i == 0 || shape.edges.data[i].newPath)
+            ++path;
+        if (starts.count > 0) {
+            EXPECT_EQ(starts.count, shape.edges.count);
+            if (starts.data[i])
+                paths.push_back(path);
+            EXPECT_TRUE(!starts.data[i] || i == 0 || shape.edges.data[i].newPath) << "edge " << i;
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+// Only a path whose fill shares area with the fill of a path before it
+// begins a layer: paths that touch, frames round their interiors, shapes
+// in another's hole and strokes keep the one layer.
+TEST(PathLayers, APathBeginsALayerWhereItsFillSharesAreaWithAnEarlierOne)
+{
+    struct Case {
+        char const* what;
+        std::function<void(FGShape&)> draw;
+        std::vector<int> starts;
+    } const cases[] = {
+        {"two squares that overlap",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+             polygon(s, square(500, 500, 1000));
+         },
+         {1}},
+        {"a square inside a larger one, another fill",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+             pen(s, 2, 0);
+             polygon(s, square(300, 300, 200));
+         },
+         {1}},
+        {"a circle inside a square",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+             pen(s, 2, 0);
+             s.penNewPath = true;
+             s.addCircle(FGPoint(500, 500), 200);
+         },
+         {1}},
+        {"the third path overlaps the first, the second neither",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+             polygon(s, square(2000, 0, 1000));
+             polygon(s, square(900, 900, 50));
+         },
+         {2}},
+        {"squares side by side, sharing a side or a corner",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+             polygon(s, square(1000, 0, 1000));
+             polygon(s, square(2000, 1000, 1000));
+         },
+         {}},
+        {"frames round their interiors, apart",
+         [](FGShape& s) {
+             s.addFramedRect(FGPoint(0, 0), FGPoint(999, 1999), 40, solid(1, 2, 3), solid(4, 5, 6));
+             s.addFramedRect(FGPoint(1100, 0), FGPoint(1999, 999), 40, solid(1, 2, 3), solid(4, 5, 6));
+         },
+         {}},
+        {"a square and a circle in the hole of a frame",
+         [](FGShape& s) {
+             s.addRectFrame(FGPoint(0, 0), FGPoint(3000, 3000), 100, solid(1, 2, 3));
+             pen(s, 1, 0);
+             polygon(s, square(500, 500, 1000));
+             s.penNewPath = true;
+             s.addCircle(FGPoint(2000, 2000), 400);
+         },
+         {}},
+        {"the mitred pieces of a frame and its interior, each a path",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{0, 0}, {0, 1000}, {15, 985}, {15, 15}});
+             polygon(s, {{15, 985}, {0, 1000}, {1000, 1000}, {985, 985}});
+             polygon(s, {{985, 15}, {985, 985}, {1000, 1000}, {1000, 0}});
+             polygon(s, {{0, 0}, {15, 15}, {985, 15}, {1000, 0}});
+             pen(s, 2, 0);
+             polygon(s, square(15, 15, 970));
+         },
+         {}},
+        {"triangles that cross within their shared box",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{0, 0}, {1000, 0}, {0, 1000}});
+             polygon(s, {{500, 0}, {1500, 1000}, {500, 1000}});
+         },
+         {1}},
+        {"triangles whose boxes overlap, apart across a diagonal",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{0, 0}, {1000, 0}, {0, 1000}});
+             polygon(s, {{1000, 100}, {1000, 1000}, {100, 1000}});
+         },
+         {}},
+        {"a stroke without fill over a filled square",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+             pen(s, 0, 0, 1);
+             polygon(s, square(200, 200, 1000));
+         },
+         {}},
+        {"one path",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, square(0, 0, 1000));
+         },
+         {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FGShape shape;
+        ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
+        ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 255)));
+        c.draw(shape);
+        EXPECT_EQ(layerStarts(shape), c.starts);
+    }
+}
+
+// A chart's shape of many boxes side by side, every other one with a box
+// on top that overlaps it: each top box begins a layer, nothing else.
+TEST(PathLayers, ManyPathsAreComparedByOneSweep)
+{
+    FGShape shape;
+    ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
+    pen(shape, 1, 0);
+    std::vector<int> expected;
+    int path = 0;
+    for (int i = 0; i < 20000; ++i) {
+        polygon(shape, {{i * 100, 0}, {i * 100 + 100, 0}, {i * 100 + 100, 5000}, {i * 100, 5000}});
+        ++path;
+        if (i % 2 == 0) {
+            polygon(shape, square(i * 100 + 10, 1000, 80));
+            expected.push_back(path++);
+        }
+    }
+    EXPECT_EQ(layerStarts(shape), expected);
+}
