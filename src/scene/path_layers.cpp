@@ -198,39 +198,160 @@ bool shareArea(FGShapeEdge const* edges, int pFirst, int pEnd, int qFirst, int q
     return false;
 }
 
+// Calls meet(i, j), i < j, once for every pair of the count boxes that
+// share area (not only a side or a corner). The boxes go into a grid of
+// about twice as many cells as boxes, each cell about the size of the mean
+// box, and are compared within the cells they share, each pair in the cell
+// that holds the corner of their common box: the dashes of a dashed grid,
+// which line up by the hundred along both axes, cost what a sweep along
+// either axis would cost for the dashes of each line together. Where the
+// boxes would fill the grid many times over (boxes of very different
+// sizes), one sweep (box_pairs.h) finds the pairs. False when memory runs
+// out.
+template <class Meet>
+bool forEachOverlappingPair(FGBox const* boxes, int count, Meet meet)
+{
+    auto overlap = [boxes](int i, int j) {
+        FGBox const& a = boxes[i];
+        FGBox const& b = boxes[j];
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    int64_t x0 = boxes[0].x0, y0 = boxes[0].y0, x1 = boxes[0].x1, y1 = boxes[0].y1;
+    double width = 0.0, height = 0.0;
+    for (int i = 0; i < count; ++i) {
+        x0 = std::min<int64_t>(x0, boxes[i].x0);
+        y0 = std::min<int64_t>(y0, boxes[i].y0);
+        x1 = std::max<int64_t>(x1, boxes[i].x1);
+        y1 = std::max<int64_t>(y1, boxes[i].y1);
+        width += double(int64_t(boxes[i].x1) - boxes[i].x0 + 1);
+        height += double(int64_t(boxes[i].y1) - boxes[i].y0 + 1);
+    }
+    double spanX = double(x1 - x0 + 1), spanY = double(y1 - y0 + 1);
+    double cellW = std::max(1.0, width / count), cellH = std::max(1.0, height / count);
+    double cells = std::ceil(spanX / cellW) * std::ceil(spanY / cellH);
+    double most = 2.0 * count;
+    if (cells > most) {
+        double grow = std::sqrt(cells / most);
+        cellW *= grow;
+        cellH *= grow;
+    }
+    int64_t w = std::max<int64_t>(1, int64_t(std::ceil(cellW)));
+    int64_t h = std::max<int64_t>(1, int64_t(std::ceil(cellH)));
+    int64_t columns = (x1 - x0) / w + 1, rows = (y1 - y0) / h + 1;
+    // The cells of each box (first and last column and row), and how many
+    // boxes each cell holds.
+    struct Cells {
+        int32_t c0, r0, c1, r1;
+    };
+    bool fits = columns * rows <= 4 * int64_t(count) + 64;
+    int cellCount = fits ? int(columns * rows) : 0;
+    ZBTArray<Cells> spans;
+    ZBTArray<int> start;
+    spans.setSize(count);
+    start.setSize(cellCount + 1);
+    if (spans.count != count || start.count != cellCount + 1)
+        return false;
+    for (int c = 0; c <= cellCount; ++c)
+        start.data[c] = 0;
+    int64_t filled = 0;
+    for (int i = 0; i < count && fits; ++i) {
+        FGBox const& b = boxes[i];
+        Cells& k = spans.data[i];
+        k = Cells{int32_t((b.x0 - x0) / w), int32_t((b.y0 - y0) / h), int32_t((b.x1 - x0) / w),
+                  int32_t((b.y1 - y0) / h)};
+        filled += int64_t(k.c1 - k.c0 + 1) * int64_t(k.r1 - k.r0 + 1);
+        fits = filled <= 8 * int64_t(count) + 64;
+        for (int r = k.r0; r <= k.r1 && fits; ++r) {
+            for (int c = k.c0; c <= k.c1; ++c)
+                ++start.data[r * columns + c];
+        }
+    }
+    if (!fits) {
+        return fgForEachMeetingPair(boxes, count, [&](int a, int b) {
+            if (overlap(a, b))
+                meet(std::min(a, b), std::max(a, b));
+        });
+    }
+    ZBTArray<int> members;
+    members.setSize(int(filled));
+    if (members.count != int(filled))
+        return false;
+    // Each cell's end; filled from there backwards, boxes in falling order,
+    // so that start holds each cell's beginning and each list ends up in
+    // the order of the boxes' indices.
+    for (int c = 1; c < cellCount; ++c)
+        start.data[c] += start.data[c - 1];
+    start.data[cellCount] = int(filled);
+    for (int i = count - 1; i >= 0; --i) {
+        Cells const& k = spans.data[i];
+        for (int r = k.r0; r <= k.r1; ++r) {
+            for (int c = k.c0; c <= k.c1; ++c)
+                members.data[--start.data[r * columns + c]] = i;
+        }
+    }
+    for (int c = 0; c < cellCount; ++c) {
+        for (int m = start.data[c]; m < start.data[c + 1]; ++m) {
+            for (int n = m + 1; n < start.data[c + 1]; ++n) {
+                int i = members.data[m], j = members.data[n];
+                if (!overlap(i, j))
+                    continue;
+                int64_t cornerX = std::max(boxes[i].x0, boxes[j].x0), cornerY = std::max(boxes[i].y0, boxes[j].y0);
+                if (((cornerY - y0) / h) * columns + (cornerX - x0) / w == c)
+                    meet(i, j);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& startsLayer)
 {
     startsLayer.setSize(0);
-    // The filled paths: their first edges, their ends and their boxes.
+    if (count < 2)
+        return true;
+    // The filled paths: their first edges, their ends and their boxes (a
+    // chart's shape may hold a path per value: one pass into room for as
+    // many paths as edges).
     ZBTArray<int> firsts;
     ZBTArray<int> ends;
     ZBTArray<FGBox> boxes;
+    firsts.setSize(count);
+    ends.setSize(count);
+    boxes.setSize(count);
+    if (firsts.count != count || ends.count != count || boxes.count != count)
+        return false;
+    int kept = 0;
     for (int i = 0; i < count;) {
-        int end = i + 1;
-        while (end < count && !edges[end].newPath)
-            ++end;
-        bool any = false;
-        FGBox box{0, 0, 0, 0};
-        for (int k = i; k < end; ++k) {
-            if (!filled(edges[k]))
-                continue;
-            FGBox h = hullOf(edges[k]);
-            if (!any) {
-                box = h;
-                any = true;
-            } else {
-                box.x0 = std::min(box.x0, h.x0);
-                box.y0 = std::min(box.y0, h.y0);
-                box.x1 = std::max(box.x1, h.x1);
-                box.y1 = std::max(box.y1, h.y1);
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        int end = i;
+        do {
+            FGShapeEdge const& e = edges[end];
+            if (filled(e)) {
+                x0 = std::min(x0, std::min(e.from.x, e.to.x));
+                x1 = std::max(x1, std::max(e.from.x, e.to.x));
+                y0 = std::min(y0, std::min(e.from.y, e.to.y));
+                y1 = std::max(y1, std::max(e.from.y, e.to.y));
+                if (!e.isStraight) {
+                    x0 = std::min(x0, e.control.x);
+                    x1 = std::max(x1, e.control.x);
+                    y0 = std::min(y0, e.control.y);
+                    y1 = std::max(y1, e.control.y);
+                }
             }
+            ++end;
+        } while (end < count && !edges[end].newPath);
+        if (x0 <= x1) {
+            firsts.data[kept] = i;
+            ends.data[kept] = end;
+            boxes.data[kept] = FGBox{x0, y0, x1, y1};
+            ++kept;
         }
-        if (any && !(firsts.append(i) && ends.append(end) && boxes.append(box)))
-            return false;
         i = end;
     }
+    // (Shrinking to the paths found keeps the storage.)
+    firsts.count = ends.count = boxes.count = kept;
     if (boxes.count < 2)
         return true;
     ZBTArray<uint8_t> overlaps;
@@ -244,16 +365,12 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
     ZBTArray<int> inLate;
     // A later path that overlaps any earlier one begins a layer; then no
     // two paths of one layer overlap, and the layers keep the paths' order.
-    bool swept = fgForEachMeetingPair(boxes.data, boxes.count, [&](int a, int b) {
-        int early = a < b ? a : b;
-        int late = a < b ? b : a;
+    bool swept = forEachOverlappingPair(boxes.data, boxes.count, [&](int early, int late) {
         if (overlaps.data[late])
             return;
         FGBox const& p = boxes.data[early];
         FGBox const& q = boxes.data[late];
         FGBox shared{std::max(p.x0, q.x0), std::max(p.y0, q.y0), std::min(p.x1, q.x1), std::min(p.y1, q.y1)};
-        if (shared.x0 >= shared.x1 || shared.y0 >= shared.y1)
-            return;
         if (shareArea(edges, firsts.data[early], ends.data[early], firsts.data[late], ends.data[late], shared, inEarly,
                       inLate)) {
             overlaps.data[late] = 1;

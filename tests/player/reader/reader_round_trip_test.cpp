@@ -265,8 +265,13 @@ void expectSameShape(FGShape const* s, ZFShape const* r, SwfCharacter const* wal
     EXPECT_EQ(r->bounds.yMin, float(walked->bounds.ymin)) << what;
     EXPECT_EQ(r->bounds.yMax, float(walked->bounds.ymax)) << what;
 
-    ASSERT_EQ(r->fillStyles.count, 1) << what;
-    ASSERT_EQ(r->lineStyles.count, 1) << what;
+    // A path over an earlier one begins a layer of the same styles again.
+    ASSERT_EQ(r->fillStyles.count, 1 + walked->styleLayers) << what;
+    ASSERT_EQ(r->lineStyles.count, 1 + walked->styleLayers) << what;
+    for (int layer = 1; layer < r->fillStyles.count; ++layer) {
+        EXPECT_EQ(r->fillStyles.data[layer]->count, s->fillStyles.count) << what;
+        EXPECT_EQ(r->lineStyles.data[layer]->count, s->lineStyles.count) << what;
+    }
     ZFFillStyleArray const* fills = r->fillStyles.data[0];
     ZFLineStyleArray const* lines = r->lineStyles.data[0];
     ASSERT_EQ(fills->count, s->fillStyles.count) << what;
