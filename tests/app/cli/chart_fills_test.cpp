@@ -538,6 +538,59 @@ size_t blackPixels(RgbPicture const& p)
     return n;
 }
 
+// A scene drawn every way, on a stage of size x size pixels: our picture,
+// pdftoppm's drawing of our PDF, rsvg-convert's of our SVG (checked) and
+// our player's of our movie (walked), and the movie's records with new
+// style arrays.
+struct SceneDrawn {
+    RgbPicture png;
+    RgbPicture pdf;
+    RgbPicture svg;
+    RgbPicture played;
+    int styleLayers = 0;
+};
+
+void drawEveryWay(FGScene& scene, int size, SceneDrawn& drawn)
+{
+    ZBTempDir dir;
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    ASSERT_TRUE(fcGenRenderAndEncode(&scene, size, size, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
+    drawn.png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+    zbx_free_hook(bytes);
+
+    ASSERT_TRUE(fcGenEncodePdf(&scene, size, size, &bytes, &count));
+    dir.write("c.pdf", std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+    zbx_free_hook(bytes);
+    drawn.pdf = zbRenderPdf(dir.file("c.pdf"), size, size);
+
+    FCSVGExport* svgExport = new FCSVGExport();
+    ASSERT_NE(svgExport, nullptr);
+    ZBOutMemStream svgStream;
+    ASSERT_TRUE(svgExport->open(&svgStream));
+    ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
+    ASSERT_TRUE(svgExport->close());
+    delete svgExport;
+    std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
+    std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{svgText, {}, false}});
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].problems, "ok");
+    dir.write("c.svg", svgText);
+    drawn.svg = zbRenderSvg(dir.file("c.svg"), size, size);
+
+    FGCompiler compiler;
+    ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
+    std::string swf = dir.read("c.swf");
+    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    for (auto const& character : movie.characters)
+        drawn.styleLayers += character.second.styleLayers;
+    ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
+    ASSERT_NE(frame, nullptr);
+    drawn.played.rgb = picturePixels(frame, &drawn.played.width, &drawn.played.height);
+    delete frame;
+}
+
 } // namespace
 
 // Outlines that cross themselves or each other, their loops bordering
@@ -551,49 +604,17 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
         SCOPED_TRACE(c.name);
         FGScene scene;
         crossingScene(scene, c);
-        ZBTempDir dir;
-
-        unsigned char* bytes = nullptr;
-        int count = 0;
-        ASSERT_TRUE(fcGenRenderAndEncode(&scene, size, size, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
-        RgbPicture png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-        zbx_free_hook(bytes);
-
-        ASSERT_TRUE(fcGenEncodePdf(&scene, size, size, &bytes, &count));
-        dir.write("c.pdf", std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-        zbx_free_hook(bytes);
-        RgbPicture pdf = zbRenderPdf(dir.file("c.pdf"), size, size);
-
-        FCSVGExport* svgExport = new FCSVGExport();
-        ASSERT_NE(svgExport, nullptr);
-        ZBOutMemStream svgStream;
-        ASSERT_TRUE(svgExport->open(&svgStream));
-        ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
-        ASSERT_TRUE(svgExport->close());
-        delete svgExport;
-        std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
-        std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{svgText, {}, false}});
-        ASSERT_EQ(checked.size(), 1u);
-        EXPECT_EQ(checked[0].problems, "ok");
-        dir.write("c.svg", svgText);
-        RgbPicture svg = zbRenderSvg(dir.file("c.svg"), size, size);
-
-        FGCompiler compiler;
-        ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
-        std::string swf = dir.read("c.swf");
-        SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
-        EXPECT_TRUE(movie.ok()) << movie.report();
+        SceneDrawn drawnScene;
+        drawEveryWay(scene, size, drawnScene);
+        if (HasFatalFailure())
+            return;
+        RgbPicture const& png = drawnScene.png;
+        RgbPicture const& pdf = drawnScene.pdf;
+        RgbPicture const& svg = drawnScene.svg;
+        RgbPicture const& played = drawnScene.played;
         // Paths that overlap are layers of their own, which every player
         // draws one over the other; one path needs none.
-        int layers = 0;
-        for (auto const& character : movie.characters)
-            layers += character.second.styleLayers;
-        EXPECT_EQ(layers, int(c.paths.size()) - 1);
-        ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
-        ASSERT_NE(frame, nullptr);
-        RgbPicture played;
-        played.rgb = picturePixels(frame, &played.width, &played.height);
-        delete frame;
+        EXPECT_EQ(drawnScene.styleLayers, int(c.paths.size()) - 1);
 
         RgbPicture reference = nonzeroReference(c, size);
         std::string counts = "black pixels: nonzero " + std::to_string(blackPixels(reference)) + ", png "
@@ -619,7 +640,8 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
 // Two paths of one shape in two fills, the later over part of the earlier:
 // our picture, our player's drawing of the movie and rsvg-convert's of our
 // SVG all show the later fill where they overlap, and each fill alone
-// elsewhere.
+// elsewhere. (The PDF fills each fill's outlines together, in the order of
+// the fills, which this leaves as it is.)
 TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
 {
     int const size = 200;
@@ -649,44 +671,13 @@ TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
     ASSERT_NE(node, nullptr);
     scene.addChild(node);
     scene.settleFills();
-    ZBTempDir dir;
-
-    unsigned char* bytes = nullptr;
-    int count = 0;
-    ASSERT_TRUE(fcGenRenderAndEncode(&scene, size, size, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
-    RgbPicture png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-    zbx_free_hook(bytes);
-
-    FCSVGExport* svgExport = new FCSVGExport();
-    ASSERT_NE(svgExport, nullptr);
-    ZBOutMemStream svgStream;
-    ASSERT_TRUE(svgExport->open(&svgStream));
-    ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
-    ASSERT_TRUE(svgExport->close());
-    delete svgExport;
-    std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
-    std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{svgText, {}, false}});
-    ASSERT_EQ(checked.size(), 1u);
-    EXPECT_EQ(checked[0].problems, "ok");
-    dir.write("c.svg", svgText);
-    RgbPicture svg = zbRenderSvg(dir.file("c.svg"), size, size);
-
-    FGCompiler compiler;
-    ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
-    std::string swf = dir.read("c.swf");
-    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
-    EXPECT_TRUE(movie.ok()) << movie.report();
+    SceneDrawn drawnScene;
+    drawEveryWay(scene, size, drawnScene);
+    if (HasFatalFailure())
+        return;
     // The red square is a layer of its own (players that read a shape's
     // edges as one layer show the overlap blue or empty otherwise).
-    int layers = 0;
-    for (auto const& character : movie.characters)
-        layers += character.second.styleLayers;
-    EXPECT_EQ(layers, 1);
-    ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
-    ASSERT_NE(frame, nullptr);
-    RgbPicture played;
-    played.rgb = picturePixels(frame, &played.width, &played.height);
-    delete frame;
+    EXPECT_EQ(drawnScene.styleLayers, 1);
 
     // Pixels inside the first square only, inside both, inside the second
     // only, and what each must show.
@@ -695,7 +686,7 @@ TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
         unsigned char r, g, b;
     } const probes[] = {{30, 30, 255, 0, 0}, {100, 100, 255, 0, 0}, {170, 170, 0, 0, 255}, {180, 20, 255, 255, 255}};
     std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
-        {"png", &png}, {"movie", &played}, {"svg", &svg}};
+        {"png", &drawnScene.png}, {"movie", &drawnScene.played}, {"svg", &drawnScene.svg}};
     for (auto const& d : drawn) {
         ASSERT_EQ(d.second->width, size) << d.first;
         ASSERT_EQ(d.second->height, size) << d.first;

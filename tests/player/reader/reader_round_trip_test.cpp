@@ -224,17 +224,19 @@ std::vector<ZFShapeEdge> joined(ZFShape const* s)
     return out;
 }
 
-// The 1-based position of an entry in the shape's first table (0 for
-// null, -1 outside it).
+// The 1-based position of an entry in one of the shape's tables, a layer's
+// table holding the same styles as the first (0 for null, -1 outside them).
 template <class Entry, class Table>
 int indexIn(Entry const* p, ZFTArray<Table*> const& tables)
 {
     if (!p)
         return 0;
-    if (tables.count == 0)
-        return -1;
-    Table const* t = tables.data[0];
-    return p >= t->entries && p < t->entries + t->count ? int(p - t->entries) + 1 : -1;
+    for (int k = 0; k < tables.count; ++k) {
+        Table const* t = tables.data[k];
+        if (p >= t->entries && p < t->entries + t->count)
+            return int(p - t->entries) + 1;
+    }
+    return -1;
 }
 
 ZFColor bgra(int r, int g, int b, int a)
