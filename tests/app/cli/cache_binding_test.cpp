@@ -586,6 +586,17 @@ TEST_F(CacheBindingDeath, CannotWriteSaysWhatStandsThereAndWhy)
                       " it\n$");
 }
 
+// An installation and a document root with an empty cache directory, for
+// runs of the program.
+struct CacheRoot {
+    TestInstall home;
+    ZBTempDir root;
+    std::string cache;
+
+    CacheRoot() : cache(root.file("www/charts_cache")) {}
+    bool ok() { return home.ok() && root.mkdir("www") && root.mkdir("www/charts_cache"); }
+};
+
 // Clearing the cache as a user who may not write its index (the cache of
 // another user, in a directory every user may write) deletes nothing and
 // ends with error 145 naming the index, as that user's requests do.
@@ -594,12 +605,11 @@ TEST(CacheClearingProgram, UserWhoMayNotWriteTheIndexClearsNothing)
     std::vector<std::string> asNobody = zbAsNobodyWords();
     if (asNobody.empty())
         GTEST_SKIP() << "needs the super-user, the user nobody and setpriv";
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir root;
-    ASSERT_TRUE(root.mkdir("www"));
-    ASSERT_TRUE(root.mkdir("www/charts_cache"));
-    std::string cache = root.file("www/charts_cache");
+    CacheRoot dirs;
+    ASSERT_TRUE(dirs.ok());
+    TestInstall const& home = dirs.home;
+    ZBTempDir& root = dirs.root;
+    std::string const& cache = dirs.cache;
     std::string index = cache + "/KelvoChartGenerator.cache";
     for (char const* name : {"KelvoChartGenerator.cache", "0000ABCD-12345678.png", "0000ABCD-12345678.idx"}) {
         ASSERT_TRUE(root.write(std::string("www/charts_cache/") + name, "x"));
@@ -888,12 +898,11 @@ TEST(CacheLockKilled, HolderKilledWhileItMakesTheLockStallsNoOne)
 {
     if (!canTrace())
         GTEST_SKIP() << "needs strace";
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir root;
-    ASSERT_TRUE(root.mkdir("www"));
-    ASSERT_TRUE(root.mkdir("www/charts_cache"));
-    std::string cache = root.file("www/charts_cache");
+    CacheRoot dirs;
+    ASSERT_TRUE(dirs.ok());
+    TestInstall const& home = dirs.home;
+    ZBTempDir& root = dirs.root;
+    std::string const& cache = dirs.cache;
     std::string lock = cache + "/lock";
     struct Case {
         char const* what;
@@ -932,12 +941,11 @@ TEST(CacheLockKilled, WaiterKilledWhileItWaitsLeavesNothing)
 {
     if (!canTrace())
         GTEST_SKIP() << "needs strace";
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir root;
-    ASSERT_TRUE(root.mkdir("www"));
-    ASSERT_TRUE(root.mkdir("www/charts_cache"));
-    std::string cache = root.file("www/charts_cache");
+    CacheRoot dirs;
+    ASSERT_TRUE(dirs.ok());
+    TestInstall const& home = dirs.home;
+    ZBTempDir& root = dirs.root;
+    std::string const& cache = dirs.cache;
     FCGenCacheLock holder(ZBStringW((cache + "/lock").c_str()));
     ASSERT_TRUE(holder.acquire());
     std::string line = zbReadTestFile(cache + "/lock");
@@ -955,12 +963,11 @@ TEST(CacheLockKilled, NamedTemporariesOfTheLockGoWithTheirLink)
 {
     if (!canTrace())
         GTEST_SKIP() << "needs strace";
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir root;
-    ASSERT_TRUE(root.mkdir("www"));
-    ASSERT_TRUE(root.mkdir("www/charts_cache"));
-    std::string cache = root.file("www/charts_cache");
+    CacheRoot dirs;
+    ASSERT_TRUE(dirs.ok());
+    TestInstall const& home = dirs.home;
+    ZBTempDir& root = dirs.root;
+    std::string const& cache = dirs.cache;
     ZBCommandResult result = runTraced(
         home, {"-P", cache + "/", "-e", "trace=openat", "-e", "inject=openat:error=EOPNOTSUPP"}, root.path(), "1;2");
     EXPECT_EQ(result.status, 0) << result.err;
@@ -978,12 +985,11 @@ TEST(CacheLockKilled, SignalBeforeTheIndexEntryLeavesNothing)
 {
     if (!canTrace())
         GTEST_SKIP() << "needs strace";
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir root;
-    ASSERT_TRUE(root.mkdir("www"));
-    ASSERT_TRUE(root.mkdir("www/charts_cache"));
-    std::string cache = root.file("www/charts_cache");
+    CacheRoot dirs;
+    ASSERT_TRUE(dirs.ok());
+    TestInstall const& home = dirs.home;
+    ZBTempDir& root = dirs.root;
+    std::string const& cache = dirs.cache;
     struct Case {
         char const* what;
         int signal;
