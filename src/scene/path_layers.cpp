@@ -324,28 +324,21 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
         return false;
     int kept = 0;
     for (int i = 0; i < count;) {
-        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        FGBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         int end = i;
         do {
             FGShapeEdge const& e = edges[end];
             if (filled(e)) {
-                x0 = std::min(x0, std::min(e.from.x, e.to.x));
-                x1 = std::max(x1, std::max(e.from.x, e.to.x));
-                y0 = std::min(y0, std::min(e.from.y, e.to.y));
-                y1 = std::max(y1, std::max(e.from.y, e.to.y));
-                if (!e.isStraight) {
-                    x0 = std::min(x0, e.control.x);
-                    x1 = std::max(x1, e.control.x);
-                    y0 = std::min(y0, e.control.y);
-                    y1 = std::max(y1, e.control.y);
-                }
+                FGBox h = hullOf(e);
+                box = FGBox{std::min(box.x0, h.x0), std::min(box.y0, h.y0), std::max(box.x1, h.x1),
+                            std::max(box.y1, h.y1)};
             }
             ++end;
         } while (end < count && !edges[end].newPath);
-        if (x0 <= x1) {
+        if (box.x0 <= box.x1) {
             firsts.data[kept] = i;
             ends.data[kept] = end;
-            boxes.data[kept] = FGBox{x0, y0, x1, y1};
+            boxes.data[kept] = box;
             ++kept;
         }
         i = end;
@@ -363,6 +356,11 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
     bool any = false;
     ZBTArray<int> inEarly;
     ZBTArray<int> inLate;
+    // Each pair compared reads the edges of both its paths: a long path
+    // whose box holds many small ones would make that quadratic. Past a
+    // budget linear in the edges, pairs count as overlapping unread, which
+    // costs only bytes.
+    int64_t budget = 64 * int64_t(count) + 65536;
     // A later path that overlaps any earlier one begins a layer; then no
     // two paths of one layer overlap, and the layers keep the paths' order.
     bool swept = forEachOverlappingPair(boxes.data, boxes.count, [&](int early, int late) {
@@ -371,8 +369,10 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
         FGBox const& p = boxes.data[early];
         FGBox const& q = boxes.data[late];
         FGBox shared{std::max(p.x0, q.x0), std::max(p.y0, q.y0), std::min(p.x1, q.x1), std::min(p.y1, q.y1)};
-        if (shareArea(edges, firsts.data[early], ends.data[early], firsts.data[late], ends.data[late], shared, inEarly,
-                      inLate)) {
+        budget -= int64_t(ends.data[early] - firsts.data[early]) + (ends.data[late] - firsts.data[late]);
+        if (budget < 0
+            || shareArea(edges, firsts.data[early], ends.data[early], firsts.data[late], ends.data[late], shared,
+                         inEarly, inLate)) {
             overlaps.data[late] = 1;
             any = true;
         }

@@ -183,3 +183,44 @@ TEST(PathLayers, ManyPathsAreComparedByOneSweep)
     }
     EXPECT_EQ(layerStarts(shape), expected);
 }
+
+// Boxes in the hole of a frame whose hole is drawn with many edges: each
+// pair reads the frame's edges, so past a budget linear in the shape's
+// edges the later boxes count as overlapping unread (a layer each) instead
+// of every pair reading the long frame again.
+TEST(PathLayers, PairsPastTheBudgetCountAsOverlapping)
+{
+    for (int boxes : {10, 3000}) {
+        SCOPED_TRACE(boxes);
+        FGShape shape;
+        ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
+        pen(shape, 1, 0);
+        // The frame: its outside clockwise, its hole back round the other
+        // way in 4,000 short edges, both one path.
+        polygon(shape, square(0, 0, 200000));
+        std::vector<FGPoint> hole;
+        for (int i = 0; i < 1000; ++i)
+            hole.push_back(FGPoint(1000, 1000 + i * 198));
+        for (int i = 0; i < 1000; ++i)
+            hole.push_back(FGPoint(1000 + i * 198, 199000));
+        for (int i = 0; i < 1000; ++i)
+            hole.push_back(FGPoint(199000, 199000 - i * 198));
+        for (int i = 0; i < 1000; ++i)
+            hole.push_back(FGPoint(199000 - i * 198, 1000));
+        shape.addEdge(FGPoint(0, 0), hole[0]);
+        for (size_t i = 0; i + 1 < hole.size(); ++i)
+            shape.addEdge(hole[i], hole[i + 1]);
+        shape.addEdge(hole.back(), hole[0]);
+        shape.addEdge(hole[0], FGPoint(0, 0));
+        for (int i = 0; i < boxes; ++i)
+            polygon(shape, square(2000 + (i % 60) * 3000, 2000 + (i / 60) * 3000, 1000));
+        std::vector<int> starts = layerStarts(shape);
+        if (boxes == 10) {
+            EXPECT_TRUE(starts.empty());
+        } else {
+            ASSERT_FALSE(starts.empty());
+            EXPECT_GT(starts.front(), 1) << "the first pairs are read";
+            EXPECT_EQ(starts.back(), boxes);
+        }
+    }
+}
