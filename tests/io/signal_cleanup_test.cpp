@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -105,8 +106,9 @@ TEST(SignalCleanup, FileRegisteredWithItsIdentityGoesOnlyWhileItIsTheSame)
         struct stat made;
         ASSERT_EQ(lstat(lock.c_str(), &made), 0);
         if (replaced) {
-            ASSERT_EQ(unlink(lock.c_str()), 0);
-            ASSERT_TRUE(dir.write("other", "keeps the inode in use"));
+            // The old file moves aside rather than going, so that its inode
+            // stays in use and the new file cannot be given the same number.
+            ASSERT_EQ(rename(lock.c_str(), dir.file("old").c_str()), 0);
             ASSERT_TRUE(dir.write("lock", "2 host\n"));
         }
         Ending ending = endingOf([&] {
