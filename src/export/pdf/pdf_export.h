@@ -109,9 +109,15 @@ public:
     // Draws node and its subtree under the parent's matrix and colour
     // transform, as the scene stands at time 0.
     void exportNode(FGLib* lib, ZPDFGraphics& g, FGNode* node, FGMatrix const& parent, FGCXForm const& parentCx);
-    // Draws a whole shape: its paths grouped by fill and line style, filled
-    // by the nonzero rule, the scene's own (scene.h).
+    // Draws a whole shape: layer by layer (a path whose fill overlaps an
+    // earlier path's begins one, path_layers.h), each layer's paths grouped
+    // by fill and line style, filled by the nonzero rule, the scene's own
+    // (scene.h).
     void drawShape(FGLib* lib, FGShape* shape, ZPDFGraphics& g, FGMatrix const& m, FGCXForm const& cx);
+    // Draws the n edges of one layer of a shape, chained and grouped by
+    // fill and line style.
+    void drawLayer(FGLib* lib, FGShape* shape, FGShapeEdge const* edges, int n, ZPDFGraphics& g, FGMatrix const& m,
+                   FGCXForm const& cx);
     // Draws count edges as one path with at most one fill (fill0, else
     // fill1; 1-based into the shape's fill styles, 0 none) and one line
     // style (1-based, 0 none). An index naming no style of the shape counts

@@ -9,6 +9,7 @@
 #include "export/pdf/pdf_colors.h"
 #include "export/pdf/pdf_export.h"
 #include "scene/movie_font.h"
+#include "scene/path_layers.h"
 #include "scene/shape.h"
 #include "scene/text.h"
 
@@ -282,7 +283,26 @@ void FCPDFExport::drawShape(FGLib* lib, FGShape* shape, ZPDFGraphics& g, FGMatri
         drawPath(lib, shape, edges, n, edges[0].fill0, edges[0].fill1, edges[0].line, g, m, cx);
         return;
     }
+    // A path whose fill overlaps an earlier path's is drawn after every
+    // edge before it (the layers the movie writes too); within a layer no
+    // two fills share area, so that its edges may go fill by fill.
+    ZBTArray<uint8_t> startsLayer;
+    if (!fgPlanPathLayers(edges, n, startsLayer)) {
+        noteNoMemory();
+        return;
+    }
+    int from = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (i == n || (startsLayer.count > 0 && startsLayer.data[i])) {
+            drawLayer(lib, shape, edges + from, i - from, g, m, cx);
+            from = i;
+        }
+    }
+}
 
+void FCPDFExport::drawLayer(FGLib* lib, FGShape* shape, FGShapeEdge const* edges, int n, ZPDFGraphics& g,
+                            FGMatrix const& m, FGCXForm const& cx)
+{
     // Every edge with its one fill in fill0: an edge filled on its other
     // side runs backwards, so that every region's boundary winds the same
     // way round it and the nonzero rule leaves its holes open.

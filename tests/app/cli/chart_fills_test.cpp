@@ -638,10 +638,11 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
 }
 
 // Two paths of one shape in two fills, the later over part of the earlier:
-// our picture, our player's drawing of the movie and rsvg-convert's of our
-// SVG all show the later fill where they overlap, and each fill alone
-// elsewhere. (The PDF fills each fill's outlines together, in the order of
-// the fills, which this leaves as it is.)
+// our picture, our player's drawing of the movie, rsvg-convert's of our SVG
+// and pdftoppm's of our PDF all show the later fill where they overlap, and
+// each fill alone elsewhere. The later path's fill comes first in the
+// shape's fill styles, so that a PDF drawn fill by fill in the order of the
+// styles would show the earlier path over it.
 TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
 {
     int const size = 200;
@@ -686,7 +687,7 @@ TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
         unsigned char r, g, b;
     } const probes[] = {{30, 30, 255, 0, 0}, {100, 100, 255, 0, 0}, {170, 170, 0, 0, 255}, {180, 20, 255, 255, 255}};
     std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
-        {"png", &drawnScene.png}, {"movie", &drawnScene.played}, {"svg", &drawnScene.svg}};
+        {"png", &drawnScene.png}, {"movie", &drawnScene.played}, {"svg", &drawnScene.svg}, {"pdf", &drawnScene.pdf}};
     for (auto const& d : drawn) {
         ASSERT_EQ(d.second->width, size) << d.first;
         ASSERT_EQ(d.second->height, size) << d.first;
