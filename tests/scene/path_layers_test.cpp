@@ -173,7 +173,7 @@ TEST(PathLayers, APathBeginsALayerWhereItsFillSharesAreaWithAnEarlierOne)
 
 // A chart's shape of many boxes side by side, every other one with a box
 // on top that overlaps it: each top box begins a layer, nothing else.
-TEST(PathLayers, ManyPathsAreComparedByOneSweep)
+TEST(PathLayers, ManyPathsSideBySideBeginALayerOnlyWhereTheyOverlap)
 {
     FGShape shape;
     ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
