@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/double_convert.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
 #include "chart/document/chart_area.h"
@@ -354,6 +355,32 @@ FGRect FCAxis::plotRect() const
 int32_t FCAxis::labelStep() const
 {
     return style && style->labelInterval > 1 ? style->labelInterval : 1;
+}
+
+double FCAxis::labelPitch() const
+{
+    if (!style || style->tickCount <= 1)
+        return 0;
+    FGRect rect = plotRect();
+    int64_t span = horizontal ? int64_t(rect.xmax) - rect.xmin + 1 : int64_t(rect.ymax) - rect.ymin + 1;
+    int64_t interval = categoryAxis ? labelStep() : 1;
+    return double(span) * double(interval) / double(int64_t(style->tickCount) - 1);
+}
+
+int64_t FCAxis::labelsApart(double need, double pitch)
+{
+    if (need <= pitch)
+        return 1;
+    if (!(pitch > 0))
+        return INT64_MAX;
+    // Near a three-quarter turn a slanted label's need is huge: the
+    // quotient is held within range.
+    return zbDoubleToInt64(std::ceil(need / pitch), INT64_MAX);
+}
+
+int64_t FCAxis::pitchRoom(int64_t k, double pitch, int64_t clear)
+{
+    return fcAddHeld(zbDoubleToInt64(double(k) * pitch), -clear);
 }
 
 int32_t FCAxis::outsideTickExtent() const

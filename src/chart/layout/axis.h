@@ -260,6 +260,18 @@ protected:
     FGRect plotRect() const;
     // The label interval, at least 1.
     int32_t labelStep() const;
+    // The distance along the axis from one label to the next in the plot
+    // rectangle of now, twips, unrounded (below 1 where the categories
+    // outnumber the twips): the rectangle's extent along the axis x the
+    // label interval (category axes) / (tickCount - 1); 0 for fewer than
+    // two tick positions.
+    double labelPitch() const;
+    // Every how many labels one is shown so that the shown ones stand need
+    // apart at pitch (labelPitch): ceil(need / pitch), at least 1; without
+    // a pitch above 0 (a plot of no extent) only the first.
+    static int64_t labelsApart(double need, double pitch);
+    // The room of k pitches less clear, twips (held).
+    static int64_t pitchRoom(int64_t k, double pitch, int64_t clear);
     // The outside extent of the ticks (t of the label placement): 0 unless
     // the axis line is drawn.
     int32_t outsideTickExtent() const;

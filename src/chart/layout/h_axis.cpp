@@ -384,9 +384,7 @@ bool FCHAxis::labelsCrowded() const
     FCAxisStyle const& s = *style;
     if (labelFontSize < fcLeastTextSize(s.labelFont.size))
         return true;
-    FGRect rect = plotRect();
-    int64_t interval = categoryAxis ? labelStep() : 1;
-    double d = double(int64_t(rect.xmax) - rect.xmin + 1) * double(interval) / double(s.tickCount - 1);
+    double d = labelPitch();
     double sine = std::fabs(std::sin(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
     // Each shown label against the shown one before it in its row.
     int previous[2] = {-1, -1};
@@ -422,9 +420,10 @@ void FCHAxis::giveWay()
     int32_t size = s.labelFont.size;
     int32_t least = fcLeastTextSize(size);
     FGRect rect = plotRect();
-    int64_t width = int64_t(rect.xmax) - rect.xmin + 1;
-    int64_t d = width * labelStep() / (s.tickCount - 1);
-    d = d < 1 ? 1 : d;
+    // Unrounded: where the categories outnumber the twips the labels stand
+    // less than a twip apart, and a pitch rounded up to 1 would show labels
+    // that still meet.
+    double d = labelPitch();
     int64_t band = labelBand();
     int64_t spaceAtSize = s.labelFont.getGlyphHeight(' ');
     int32_t e = s.labelFrame.getTextBoxHeight(size);
@@ -437,7 +436,7 @@ void FCHAxis::giveWay()
     }
     // A label is worth drawing with room for about four characters.
     auto leastRoom = [](int64_t f) { return 3 * f; };
-    auto every = [d](int64_t need) { return need <= d ? int64_t(1) : need / d + (need % d != 0); };
+    auto every = [d](int64_t need) { return labelsApart(double(need), d); };
     // A text that needs no height (a frame of no or negative height) fits
     // at the style's size whatever the room.
     auto scaledSize = [size](int64_t room, int64_t need) {
@@ -458,7 +457,7 @@ void FCHAxis::giveWay()
     if (flat.fontSize >= least && flat.fontSize > 0) {
         int64_t sp = spaceAtSize * flat.fontSize / (size > 0 ? size : 1);
         flat.k = every(leastRoom(flat.fontSize) + sp);
-        flat.room = flat.k * d - sp;
+        flat.room = pitchRoom(flat.k, d, sp);
         flat.possible = true;
     }
     // Upright: between the ticks, not below the least size; the label's
@@ -467,7 +466,7 @@ void FCHAxis::giveWay()
     upright.angle = 90;
     if (s.automaticAngle || s.labelAngle == 90 || s.labelAngle == -90) {
         upright.angle = s.automaticAngle ? 90 : s.labelAngle;
-        upright.fontSize = scaledSize(d, int64_t(e) + 80);
+        upright.fontSize = scaledSize(pitchRoom(1, d, 0), int64_t(e) + 80);
         if (upright.fontSize < least)
             upright.fontSize = least;
         upright.k = every(int64_t(s.labelFrame.getTextBoxHeight(upright.fontSize)) + 80);

@@ -44,13 +44,6 @@ void FCVAxis::fitLabels()
         giveWay();
 }
 
-int64_t FCVAxis::roomPerLabel() const
-{
-    FGRect rect = plotRect();
-    int64_t interval = categoryAxis ? labelStep() : 1;
-    return (int64_t(rect.ymax) - rect.ymin + 1) * interval / (style->tickCount - 1);
-}
-
 bool FCVAxis::labelsCrowded() const
 {
     if (!fitsLabels())
@@ -58,7 +51,7 @@ bool FCVAxis::labelsCrowded() const
     FCAxisStyle const& s = *style;
     if (labelFontSize < fcLeastTextSize(s.labelFont.size))
         return true;
-    double b = double(roomPerLabel());
+    double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
     double cosine = std::fabs(std::cos(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
     int previous = -1;
@@ -90,8 +83,9 @@ void FCVAxis::giveWay()
         labelFontSize = least;
         measureLabelBoxes();
     }
-    int64_t b = roomPerLabel();
-    b = b < 1 ? 1 : b;
+    // Unrounded: where the categories outnumber the twips the labels stand
+    // less than a twip apart.
+    double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
     double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
     double sine = std::fabs(std::sin(a));
@@ -99,15 +93,13 @@ void FCVAxis::giveWay()
     // Every k-th label, so that the labels shown keep apart; upright
     // labels take at least room for about four characters.
     double need = upright ? 3.0 * labelFontSize + 80 : double(labelFontSize) / (cosine > 0 ? cosine : 1.0);
-    // Near a three-quarter turn the cosine is nearly 0: the quotients are
-    // held within range.
-    int64_t k = need <= double(b) ? 1 : zbDoubleToInt64(std::ceil(need / double(b)));
+    int64_t k = labelsApart(need, b);
     thinLabels(k);
     double h = s.labelFrame.getTextBoxHeight(labelFontSize);
     int64_t band = labelBand();
     int64_t room;
     if (upright)
-        room = k * b - 80;
+        room = pitchRoom(k, b, 80);
     else if (s.labelAngle == 0)
         room = band;
     else

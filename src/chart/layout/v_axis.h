@@ -52,9 +52,6 @@ public:
 private:
     // The fitting as the style asks for it (fitLabels without giving way).
     void fitAsStyled();
-    // The room per label along the axis in the plot rectangle of now,
-    // twips (b of the fitting).
-    int64_t roomPerLabel() const;
     // Lays the category labels out to give way to the plot (fitLabels).
     void giveWay();
 };

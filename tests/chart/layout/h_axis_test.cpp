@@ -339,3 +339,56 @@ TEST(FCHAxis, CategoryCentresAndSlant)
     axis.placeLabels(&f.area.vAxis1);
     EXPECT_EQ(axis.labels.data[0]->left, 1200 - 50 - 50);
 }
+
+// More categories than the plot is twips wide: the labels stand less than a
+// twip apart, and the ones shown after giving way still keep clear of each
+// other, flat or upright.
+TEST(FCHAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
+{
+    struct Case {
+        char const* name;
+        int32_t width; // of the plot, twips
+        bool automaticAngle;
+        int32_t angle;
+    } const cases[] = {
+        {"automatic, 0.6 twips a category", 12000, true, 0},
+        {"flat, 0.6 twips a category", 12000, false, 0},
+        {"upright, 0.6 twips a category", 12000, false, 90},
+        {"automatic, 0.95 twips a category", 19000, true, 0},
+    };
+    int const categories = 20000;
+    for (Case const& c : cases) {
+        AxesFrame f(0, c.width - 1, 0, 8000);
+        FCHAxis& axis = f.area.hAxis1;
+        FCAxisStyle& s = *axis.style;
+        s.labelFont.size = 160;
+        s.automaticAngle = c.automaticAngle;
+        s.labelAngle = c.angle;
+        s.tickCount = categories + 1;
+        setBoxFrame(s, 100, 0); // every label 320 x 160
+        axis.categoryAxis = true;
+        axis.onTicks = false;
+        addLabels(axis, categories, 0, 0);
+        for (int i = 0; i < categories; ++i)
+            axis.labels.data[i]->full = ZBStringW(L"North");
+        setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
+        axis.fitLabels();
+        axis.placeAxis(&f.area.vAxis1);
+        axis.placeLabels(&f.area.vAxis1);
+        int shown = 0, meeting = 0, first = -1;
+        FCAxis::AxisLabel const* previous = nullptr;
+        for (int i = 0; i < categories; ++i) {
+            FCAxis::AxisLabel const* label = axis.labels.data[i];
+            if (label->hidden)
+                continue;
+            ++shown;
+            if (previous && label->left <= previous->right) {
+                ++meeting;
+                first = first < 0 ? i : first;
+            }
+            previous = label;
+        }
+        EXPECT_GT(shown, 1) << c.name;
+        EXPECT_EQ(meeting, 0) << c.name << ": first at label " << first;
+    }
+}

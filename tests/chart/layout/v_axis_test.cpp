@@ -274,3 +274,55 @@ TEST(FCVAxis, LabelSides)
     axis.placeLabels(&f.area.hAxis1);
     EXPECT_EQ(axis.labels.data[0]->top, 400 - 80 - (80 - 30));
 }
+
+// More categories than the plot is twips high: the labels stand less than
+// a twip apart, and the ones shown after giving way still keep clear of
+// each other, flat or upright.
+TEST(FCVAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
+{
+    struct Case {
+        char const* name;
+        int32_t height; // of the plot, twips
+        int32_t angle;
+    } const cases[] = {
+        {"flat, 0.35 twips a category", 7000, 0},
+        {"flat, 0.95 twips a category", 19000, 0},
+        {"upright, 0.35 twips a category", 7000, 90},
+    };
+    int const categories = 20000;
+    for (Case const& c : cases) {
+        AxesFrame f(0, 12000, 0, c.height - 1);
+        FCVAxis& axis = f.area.vAxis1;
+        FCAxisStyle& s = *axis.style;
+        s.labelFont.size = 160;
+        s.automaticAngle = false;
+        s.labelAngle = c.angle;
+        s.tickCount = categories + 1;
+        setBoxFrame(s, 100, 0); // every label 320 x 160
+        axis.categoryAxis = true;
+        axis.onTicks = false;
+        addLabels(axis, categories, 0, 0);
+        for (int i = 0; i < categories; ++i)
+            axis.labels.data[i]->full = ZBStringW(L"North");
+        setCrossing(*f.area.hAxis1.style, 0);
+        axis.fitLabels();
+        axis.placeAxis(&f.area.hAxis1);
+        axis.placeLabels(&f.area.hAxis1);
+        int shown = 0, meeting = 0, first = -1;
+        FCAxis::AxisLabel const* previous = nullptr;
+        for (int i = 0; i < categories; ++i) {
+            FCAxis::AxisLabel const* label = axis.labels.data[i];
+            if (label->hidden)
+                continue;
+            ++shown;
+            // The categories run upwards.
+            if (previous && label->bottom >= previous->top) {
+                ++meeting;
+                first = first < 0 ? i : first;
+            }
+            previous = label;
+        }
+        EXPECT_GT(shown, 1) << c.name;
+        EXPECT_EQ(meeting, 0) << c.name << ": first at label " << first;
+    }
+}
