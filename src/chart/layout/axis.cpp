@@ -189,20 +189,41 @@ void FCAxis::cutLabels(int64_t room, int64_t firstRoom, int64_t lastRoom)
     if (!style)
         return;
     ZBStringW ellipsis = fcEllipsis(style->labelFont);
+    // The end rooms go to the labels shown at the ends, as thinned.
+    int first = firstShownLabel();
+    int last = lastShownLabel();
     for (int i = 0; i < labels.count; ++i) {
         AxisLabel* label = labels.data[i];
         if (!label || label->hidden)
             continue;
         int64_t r = room;
-        if (i == 0 && firstRoom < r)
+        if (i == first && firstRoom < r)
             r = firstRoom;
-        if (i == labels.count - 1 && lastRoom < r)
+        if (i == last && lastRoom < r)
             r = lastRoom;
         label->text = fcCutText(label->full, r, ellipsis, measureLabel, this);
         if (label->text.getLength() == 0 && label->full.getLength() != 0)
             label->hidden = true;
     }
     measureLabelBoxes();
+}
+
+int FCAxis::firstShownLabel() const
+{
+    for (int i = 0; i < labels.count; ++i) {
+        if (labels.data[i] && !labels.data[i]->hidden)
+            return i;
+    }
+    return -1;
+}
+
+int FCAxis::lastShownLabel() const
+{
+    for (int i = labels.count - 1; i >= 0; --i) {
+        if (labels.data[i] && !labels.data[i]->hidden)
+            return i;
+    }
+    return -1;
 }
 
 void FCAxis::thinLabels(int64_t every)

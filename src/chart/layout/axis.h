@@ -282,10 +282,14 @@ protected:
     int32_t largestBoxWidth() const;
     // The sign factor of the rotated-label overhang walk.
     int overhangFactor() const;
+    // The index of the first and of the last label shown (not hidden);
+    // -1 when none is.
+    int firstShownLabel() const;
+    int lastShownLabel() const;
     // Cuts the text of every shown label whose text box at labelFontSize is
-    // wider than room (the first label: firstRoom, the last: lastRoom, when
-    // smaller) to fit with an ellipsis, and measures the labels again; a
-    // label that not even the ellipsis fits is hidden.
+    // wider than room (the first label shown: firstRoom, the last shown:
+    // lastRoom, when smaller) to fit with an ellipsis, and measures the
+    // labels again; a label that not even the ellipsis fits is hidden.
     void cutLabels(int64_t room, int64_t firstRoom, int64_t lastRoom);
     // Hides every label but each every-th, counted from the first (1 hides
     // none).

@@ -327,6 +327,15 @@ void FCHAxis::endDistances(FGRect const& rect, int64_t* first, int64_t* last) co
         *first = 0;
         *last = fcMulHeld(rem, slot);
     }
+    // Where thinning hid the end labels, the ends shown stand as many
+    // labels further in.
+    int64_t apart = fcMulHeld(interval, slot);
+    int shownFirst = firstShownLabel();
+    int shownLast = lastShownLabel();
+    if (shownFirst > 0)
+        *first = fcAddHeld(*first, fcMulHeld(shownFirst, apart));
+    if (shownLast >= 0)
+        *last = fcAddHeld(*last, fcMulHeld(labels.count - 1 - shownLast, apart));
 }
 
 void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) const
@@ -342,8 +351,10 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
     int64_t slot = (int64_t(rect.xmax) - rect.xmin + 1) / (s.tickCount - 1);
     int64_t s0, t0;
     endDistances(rect, &s0, &t0);
-    AxisLabel const* firstLabel = labels.data[0];
-    AxisLabel const* lastLabel = labels.data[labels.count - 1];
+    int shownFirst = firstShownLabel();
+    int shownLast = lastShownLabel();
+    AxisLabel const* firstLabel = labels.data[shownFirst >= 0 ? shownFirst : 0];
+    AxisLabel const* lastLabel = labels.data[shownLast >= 0 ? shownLast : labels.count - 1];
     if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
         int64_t a = firstLabel->boxWidth / 2 - s0;
         if (a > 0)
@@ -355,7 +366,7 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
         // Slanted labels lean to the left: the walk from the left end.
         int64_t largest = INT64_MIN;
         int64_t offset = s0;
-        for (int i = 0; i < labels.count; ++i) {
+        for (int i = shownFirst >= 0 ? shownFirst : 0; i < labels.count; ++i) {
             AxisLabel const* label = labels.data[i];
             int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
             largest = v > largest ? v : largest;
@@ -366,7 +377,7 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
     } else {
         int64_t largest = INT64_MIN;
         int64_t offset = t0;
-        for (int i = labels.count - 1; i >= 0; --i) {
+        for (int i = shownLast >= 0 ? shownLast : labels.count - 1; i >= 0; --i) {
             AxisLabel const* label = labels.data[i];
             int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
             largest = v > largest ? v : largest;

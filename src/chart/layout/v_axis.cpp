@@ -188,13 +188,20 @@ void FCVAxis::computeMargins(FGRect const& rect, FCHAxis* crossing)
             && s.tickCount > 0) {
             int64_t slot = (int64_t(rect.ymax) - rect.ymin + 1) / s.tickCount;
             int64_t o = onTicks ? 0 : slot / 2;
-            AxisLabel const* firstLabel = labels.data[0];
-            AxisLabel const* lastLabel = labels.data[labels.count - 1];
+            // Where thinning hid the end labels, the ends shown stand as
+            // many labels further in.
+            int shownFirst = firstShownLabel();
+            int shownLast = lastShownLabel();
+            int first = shownFirst >= 0 ? shownFirst : 0;
+            int last = shownLast >= 0 ? shownLast : labels.count - 1;
+            int64_t apart = fcMulHeld(labelStep(), slot);
+            AxisLabel const* firstLabel = labels.data[first];
+            AxisLabel const* lastLabel = labels.data[last];
             if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
-                int64_t a = firstLabel->boxHeight / 2 - o;
+                int64_t a = firstLabel->boxHeight / 2 - fcAddHeld(o, fcMulHeld(first, apart));
                 if (a > 0)
                     marginBottom = fcSaturate(a);
-                int64_t b = lastLabel->boxHeight / 2 - o;
+                int64_t b = lastLabel->boxHeight / 2 - fcAddHeld(o, fcMulHeld(labels.count - 1 - last, apart));
                 if (b > 0)
                     marginTop = fcSaturate(b);
             } else if (int64_t(s.labelAngle) * overhangFactor() <= 0) {

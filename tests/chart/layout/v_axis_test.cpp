@@ -326,3 +326,25 @@ TEST(FCVAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
         EXPECT_EQ(meeting, 0) << c.name << ": first at label " << first;
     }
 }
+
+// Where thinning hid the top label, the label shown nearest the top is the
+// one whose overhang counts: 12 categories between ticks over 0 .. 1199,
+// labels 400 high, the hidden one measured without text (no height).
+TEST(FCVAxis, EndOverhangOfTheLastLabelShown)
+{
+    AxesFrame f(0, 999, 0, 1199);
+    FCVAxis& axis = f.area.vAxis1;
+    axis.categoryAxis = true;
+    axis.onTicks = false;
+    axis.style->tickCount = 13;
+    setCrossing(*f.area.hAxis1.style, 0);
+    addLabels(axis, 12, 100, 400);
+    axis.labels.data[11]->hidden = true;
+    axis.labels.data[11]->textHeight = axis.labels.data[11]->boxHeight = 0;
+    axis.computeMargins(f.area.inner, &f.area.hAxis1);
+    // Slot 1200 / 13 = 92: label 10's half height 200 less 46 + 92.
+    EXPECT_EQ(axis.marginTop, 62);
+    axis.placeAxis(&f.area.hAxis1);
+    axis.placeLabels(&f.area.hAxis1);
+    EXPECT_GE(axis.labels.data[10]->top, 0 - axis.marginTop);
+}
