@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float kPiF = 3.14159265358979323846f;
-
 // The first tag of an axis' line and ticks; its title takes tag + 4.
 int32_t lineTag(bool horizontal, bool primary)
 {
@@ -250,6 +248,11 @@ void FCAxis::hideLabels()
     measureLabelBoxes();
 }
 
+bool FCAxis::labelsCrowded() const
+{
+    return fitsLabels() && (labelFontSize < fcLeastTextSize(style->labelFont.size) || labelsMeet());
+}
+
 bool FCAxis::fitsLabels() const
 {
     return style && style->labelPosition != kFCAxisLabelsNone && shown && labels.count > 0 && style->tickCount > 1;
@@ -267,7 +270,7 @@ void FCAxis::measureLabelBoxes()
     if (!style)
         return;
     int32_t angle = style->labelAngle;
-    float radians = -float(angle) * kPiF / 180.0f;
+    float radians = fcRadiansF(-float(angle));
     float c = std::fabs(std::cos(radians));
     float s = std::fabs(std::sin(radians));
     for (int i = 0; i < labels.count; ++i) {

@@ -217,7 +217,7 @@ public:
     // Whether the labels as fitted lie over each other or are drawn below
     // the least readable size, in the plot rectangle of now; false for an
     // axis without shown labels.
-    virtual bool labelsCrowded() const = 0;
+    bool labelsCrowded() const;
     // The text box width of text at labelFontSize, twips.
     int32_t labelWidth(wchar_t const* text) const;
     // Whether labels are fitted at all: a style with a label position, the
@@ -282,6 +282,9 @@ protected:
     int32_t largestBoxWidth() const;
     // The sign factor of the rotated-label overhang walk.
     int overhangFactor() const;
+    // Whether two shown labels lie over each other at labelPitch, each
+    // direction by its own measure (labelsCrowded).
+    virtual bool labelsMeet() const = 0;
     // The index of the first and of the last label shown (not hidden);
     // -1 when none is.
     int firstShownLabel() const;

@@ -9,12 +9,6 @@
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
 
-namespace {
-
-constexpr float kPiF = 3.14159265358979323846f;
-
-} // namespace
-
 FCHAxis::FCHAxis(bool primary_)
     : FCAxis(true, primary_), position(0), start(0), end(0), marginTop(0), marginBottom(0), marginLeft(0),
       marginRight(0), stagger(false)
@@ -115,7 +109,7 @@ void FCHAxis::fitAsStyled()
     int32_t angle = s.labelAngle;
     float r = 1.0f;
     if (angle != 0) {
-        float sine = std::fabs(std::sin(-float(angle) * kPiF / 180.0f));
+        float sine = std::fabs(std::sin(fcRadiansF(-float(angle))));
         float denominator = float(int64_t(fcTruncFloat(e / sine + 0.5f)) + 80);
         r = denominator > 0 ? d / denominator : 1.0f;
     } else {
@@ -388,15 +382,11 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
     }
 }
 
-bool FCHAxis::labelsCrowded() const
+bool FCHAxis::labelsMeet() const
 {
-    if (!fitsLabels())
-        return false;
     FCAxisStyle const& s = *style;
-    if (labelFontSize < fcLeastTextSize(s.labelFont.size))
-        return true;
     double d = labelPitch();
-    double sine = std::fabs(std::sin(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
+    double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
     // Each shown label against the shown one before it in its row.
     int previous[2] = {-1, -1};
     for (int i = 0; i < labels.count; ++i) {
@@ -501,7 +491,7 @@ void FCHAxis::giveWay()
         if (s.labelAngle != 90 && s.labelAngle != -90) {
             // A slant of the style's own: the text along it, as long as the
             // band allows.
-            double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
+            double a = fcRadians(double(s.labelAngle));
             double sine = std::fabs(std::sin(a));
             double cosine = std::fabs(std::cos(a));
             chosen.angle = s.labelAngle;

@@ -47,7 +47,9 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
-    bool labelsCrowded() const override;
+
+protected:
+    bool labelsMeet() const override;
 
 private:
     // The fitting as the style asks for it (fitLabels without giving way).

@@ -8,12 +8,6 @@
 #include "chart/layout/text_fit.h"
 #include "chart/styles/axis_style.h"
 
-namespace {
-
-constexpr float kPiF = 3.14159265358979323846f;
-
-} // namespace
-
 FCVAxis::FCVAxis(bool primary_)
     : FCAxis(false, primary_), position(0), start(0), end(0), marginLeft(0), marginRight(0), marginTop(0),
       marginBottom(0)
@@ -44,16 +38,12 @@ void FCVAxis::fitLabels()
         giveWay();
 }
 
-bool FCVAxis::labelsCrowded() const
+bool FCVAxis::labelsMeet() const
 {
-    if (!fitsLabels())
-        return false;
     FCAxisStyle const& s = *style;
-    if (labelFontSize < fcLeastTextSize(s.labelFont.size))
-        return true;
     double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
-    double cosine = std::fabs(std::cos(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
+    double cosine = std::fabs(std::cos(fcRadians(double(s.labelAngle))));
     int previous = -1;
     for (int i = 0; i < labels.count; ++i) {
         AxisLabel const* label = labels.data[i];
@@ -87,7 +77,7 @@ void FCVAxis::giveWay()
     // less than a twip apart.
     double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
-    double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
+    double a = fcRadians(double(s.labelAngle));
     double sine = std::fabs(std::sin(a));
     double cosine = std::fabs(std::cos(a));
     // Every k-th label, so that the labels shown keep apart; upright
@@ -156,7 +146,7 @@ void FCVAxis::fitAsStyled()
     // Otherwise the label's height along the axis, at a slant the longer.
     float f = float(size);
     if (s.labelAngle != 0)
-        f = f / std::fabs(std::cos(-float(s.labelAngle) * kPiF / 180.0f));
+        f = f / std::fabs(std::cos(fcRadiansF(-float(s.labelAngle))));
     float r = f > 0 ? b / f : 1.0f;
     if (r < 1.0f) {
         int32_t fitted = fcTruncFloat(float(size) * r);
