@@ -360,36 +360,16 @@ TEST(FCHAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
     for (Case const& c : cases) {
         AxesFrame f(0, c.width - 1, 0, 8000);
         FCHAxis& axis = f.area.hAxis1;
-        FCAxisStyle& s = *axis.style;
-        s.labelFont.size = 160;
-        s.automaticAngle = c.automaticAngle;
-        s.labelAngle = c.angle;
-        s.tickCount = categories + 1;
-        setBoxFrame(s, 100, 0); // every label 320 x 160
-        axis.categoryAxis = true;
-        axis.onTicks = false;
-        addLabels(axis, categories, 0, 0);
-        for (int i = 0; i < categories; ++i)
-            axis.labels.data[i]->full = ZBStringW(L"North");
+        addCategoryLabels(axis, categories, L"North");
+        axis.style->automaticAngle = c.automaticAngle;
+        axis.style->labelAngle = c.angle;
         setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
         axis.fitLabels();
         axis.placeAxis(&f.area.vAxis1);
         axis.placeLabels(&f.area.vAxis1);
-        int shown = 0, meeting = 0, first = -1;
-        FCAxis::AxisLabel const* previous = nullptr;
-        for (int i = 0; i < categories; ++i) {
-            FCAxis::AxisLabel const* label = axis.labels.data[i];
-            if (label->hidden)
-                continue;
-            ++shown;
-            if (previous && label->left <= previous->right) {
-                ++meeting;
-                first = first < 0 ? i : first;
-            }
-            previous = label;
-        }
-        EXPECT_GT(shown, 1) << c.name;
-        EXPECT_EQ(meeting, 0) << c.name << ": first at label " << first;
+        ShownLabels labels(axis);
+        EXPECT_GT(labels.shown, 1) << c.name;
+        EXPECT_EQ(labels.meeting, 0) << c.name << ": first at label " << labels.first;
     }
 }
 

@@ -293,37 +293,16 @@ TEST(FCVAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
     for (Case const& c : cases) {
         AxesFrame f(0, 12000, 0, c.height - 1);
         FCVAxis& axis = f.area.vAxis1;
-        FCAxisStyle& s = *axis.style;
-        s.labelFont.size = 160;
-        s.automaticAngle = false;
-        s.labelAngle = c.angle;
-        s.tickCount = categories + 1;
-        setBoxFrame(s, 100, 0); // every label 320 x 160
-        axis.categoryAxis = true;
-        axis.onTicks = false;
-        addLabels(axis, categories, 0, 0);
-        for (int i = 0; i < categories; ++i)
-            axis.labels.data[i]->full = ZBStringW(L"North");
+        addCategoryLabels(axis, categories, L"North");
+        axis.style->automaticAngle = false;
+        axis.style->labelAngle = c.angle;
         setCrossing(*f.area.hAxis1.style, 0);
         axis.fitLabels();
         axis.placeAxis(&f.area.hAxis1);
         axis.placeLabels(&f.area.hAxis1);
-        int shown = 0, meeting = 0, first = -1;
-        FCAxis::AxisLabel const* previous = nullptr;
-        for (int i = 0; i < categories; ++i) {
-            FCAxis::AxisLabel const* label = axis.labels.data[i];
-            if (label->hidden)
-                continue;
-            ++shown;
-            // The categories run upwards.
-            if (previous && label->bottom >= previous->top) {
-                ++meeting;
-                first = first < 0 ? i : first;
-            }
-            previous = label;
-        }
-        EXPECT_GT(shown, 1) << c.name;
-        EXPECT_EQ(meeting, 0) << c.name << ": first at label " << first;
+        ShownLabels labels(axis);
+        EXPECT_GT(labels.shown, 1) << c.name;
+        EXPECT_EQ(labels.meeting, 0) << c.name << ": first at label " << labels.first;
     }
 }
 
