@@ -66,6 +66,13 @@ TEST(PathLayers, APathBeginsALayerWhereItsFillSharesAreaWithAnEarlierOne)
              polygon(s, square(500, 500, 1000));
          },
          {1}},
+        {"two triangles that cross, corners at the far ends of the coordinates",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}});
+             polygon(s, {{-2000000000, 2000000000}, {0, -2000000000}, {2000000000, 2000000000}});
+         },
+         {1}},
         {"a square inside a larger one, another fill",
          [](FGShape& s) {
              pen(s, 1, 0);
