@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/double_convert.h"
 #include "base/number_printer.h"
 #include "base/number_printer_params.h"
 #include "chart/document/chart_area.h"
@@ -15,8 +16,6 @@
 #include "scene/scene.h"
 
 namespace {
-
-constexpr float kPiF = 3.14159265358979323846f;
 
 // The first tag of an axis' line and ticks; its title takes tag + 4.
 int32_t lineTag(bool horizontal, bool primary)
@@ -188,20 +187,41 @@ void FCAxis::cutLabels(int64_t room, int64_t firstRoom, int64_t lastRoom)
     if (!style)
         return;
     ZBStringW ellipsis = fcEllipsis(style->labelFont);
+    // The end rooms go to the labels shown at the ends, as thinned.
+    int first = firstShownLabel();
+    int last = lastShownLabel();
     for (int i = 0; i < labels.count; ++i) {
         AxisLabel* label = labels.data[i];
         if (!label || label->hidden)
             continue;
         int64_t r = room;
-        if (i == 0 && firstRoom < r)
+        if (i == first && firstRoom < r)
             r = firstRoom;
-        if (i == labels.count - 1 && lastRoom < r)
+        if (i == last && lastRoom < r)
             r = lastRoom;
         label->text = fcCutText(label->full, r, ellipsis, measureLabel, this);
         if (label->text.getLength() == 0 && label->full.getLength() != 0)
             label->hidden = true;
     }
     measureLabelBoxes();
+}
+
+int FCAxis::firstShownLabel() const
+{
+    for (int i = 0; i < labels.count; ++i) {
+        if (labels.data[i] && !labels.data[i]->hidden)
+            return i;
+    }
+    return -1;
+}
+
+int FCAxis::lastShownLabel() const
+{
+    for (int i = labels.count - 1; i >= 0; --i) {
+        if (labels.data[i] && !labels.data[i]->hidden)
+            return i;
+    }
+    return -1;
 }
 
 void FCAxis::thinLabels(int64_t every)
@@ -228,6 +248,11 @@ void FCAxis::hideLabels()
     measureLabelBoxes();
 }
 
+bool FCAxis::labelsCrowded() const
+{
+    return fitsLabels() && (labelFontSize < fcLeastTextSize(style->labelFont.size) || labelsMeet());
+}
+
 bool FCAxis::fitsLabels() const
 {
     return style && style->labelPosition != kFCAxisLabelsNone && shown && labels.count > 0 && style->tickCount > 1;
@@ -245,7 +270,7 @@ void FCAxis::measureLabelBoxes()
     if (!style)
         return;
     int32_t angle = style->labelAngle;
-    float radians = -float(angle) * kPiF / 180.0f;
+    float radians = fcRadiansF(-float(angle));
     float c = std::fabs(std::cos(radians));
     float s = std::fabs(std::sin(radians));
     for (int i = 0; i < labels.count; ++i) {
@@ -354,6 +379,32 @@ FGRect FCAxis::plotRect() const
 int32_t FCAxis::labelStep() const
 {
     return style && style->labelInterval > 1 ? style->labelInterval : 1;
+}
+
+double FCAxis::labelPitch() const
+{
+    if (!style || style->tickCount <= 1)
+        return 0;
+    FGRect rect = plotRect();
+    int64_t span = horizontal ? int64_t(rect.xmax) - rect.xmin + 1 : int64_t(rect.ymax) - rect.ymin + 1;
+    int64_t interval = categoryAxis ? labelStep() : 1;
+    return double(span) * double(interval) / double(int64_t(style->tickCount) - 1);
+}
+
+int64_t FCAxis::labelsApart(double need, double pitch)
+{
+    if (need <= pitch)
+        return 1;
+    if (!(pitch > 0))
+        return INT64_MAX;
+    // Near a three-quarter turn a slanted label's need is huge: the
+    // quotient is held within range.
+    return zbDoubleToInt64(std::ceil(need / pitch), INT64_MAX);
+}
+
+int64_t FCAxis::pitchRoom(int64_t k, double pitch, int64_t clear)
+{
+    return fcAddHeld(zbDoubleToInt64(double(k) * pitch), -clear);
 }
 
 int32_t FCAxis::outsideTickExtent() const

@@ -217,7 +217,7 @@ public:
     // Whether the labels as fitted lie over each other or are drawn below
     // the least readable size, in the plot rectangle of now; false for an
     // axis without shown labels.
-    virtual bool labelsCrowded() const = 0;
+    bool labelsCrowded() const;
     // The text box width of text at labelFontSize, twips.
     int32_t labelWidth(wchar_t const* text) const;
     // Whether labels are fitted at all: a style with a label position, the
@@ -260,6 +260,18 @@ protected:
     FGRect plotRect() const;
     // The label interval, at least 1.
     int32_t labelStep() const;
+    // The distance along the axis from one label to the next in the plot
+    // rectangle of now, twips, unrounded (below 1 where the categories
+    // outnumber the twips): the rectangle's extent along the axis x the
+    // label interval (category axes) / (tickCount - 1); 0 for fewer than
+    // two tick positions.
+    double labelPitch() const;
+    // Every how many labels one is shown so that the shown ones stand need
+    // apart at pitch (labelPitch): ceil(need / pitch), at least 1; without
+    // a pitch above 0 (a plot of no extent) only the first.
+    static int64_t labelsApart(double need, double pitch);
+    // The room of k pitches less clear, twips (held).
+    static int64_t pitchRoom(int64_t k, double pitch, int64_t clear);
     // The outside extent of the ticks (t of the label placement): 0 unless
     // the axis line is drawn.
     int32_t outsideTickExtent() const;
@@ -270,10 +282,17 @@ protected:
     int32_t largestBoxWidth() const;
     // The sign factor of the rotated-label overhang walk.
     int overhangFactor() const;
+    // Whether two shown labels lie over each other at labelPitch, each
+    // direction by its own measure (labelsCrowded).
+    virtual bool labelsMeet() const = 0;
+    // The index of the first and of the last label shown (not hidden);
+    // -1 when none is.
+    int firstShownLabel() const;
+    int lastShownLabel() const;
     // Cuts the text of every shown label whose text box at labelFontSize is
-    // wider than room (the first label: firstRoom, the last: lastRoom, when
-    // smaller) to fit with an ellipsis, and measures the labels again; a
-    // label that not even the ellipsis fits is hidden.
+    // wider than room (the first label shown: firstRoom, the last shown:
+    // lastRoom, when smaller) to fit with an ellipsis, and measures the
+    // labels again; a label that not even the ellipsis fits is hidden.
     void cutLabels(int64_t room, int64_t firstRoom, int64_t lastRoom);
     // Hides every label but each every-th, counted from the first (1 hides
     // none).

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float kPiF = 3.14159265358979323846f;
 // Overlap percentage of the staggered entrances.
 constexpr int kOverlap = 75;
 // The easing power of the sliding entrances of the axis line: one third.
@@ -381,7 +380,7 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
     }
     FCFontStyle const& font = st.labelFont;
     float ratio = fontRatio(axis.labelFontSize, font.size);
-    float angle = -float(st.labelAngle) * kPiF / 180.0f;
+    float angle = fcRadiansF(-float(st.labelAngle));
     float c = std::cos(angle);
     float s = std::sin(angle);
     int64_t ascent = font.getAscent(font.size);

@@ -9,12 +9,6 @@
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
 
-namespace {
-
-constexpr float kPiF = 3.14159265358979323846f;
-
-} // namespace
-
 FCHAxis::FCHAxis(bool primary_)
     : FCAxis(true, primary_), position(0), start(0), end(0), marginTop(0), marginBottom(0), marginLeft(0),
       marginRight(0), stagger(false)
@@ -115,7 +109,7 @@ void FCHAxis::fitAsStyled()
     int32_t angle = s.labelAngle;
     float r = 1.0f;
     if (angle != 0) {
-        float sine = std::fabs(std::sin(-float(angle) * kPiF / 180.0f));
+        float sine = std::fabs(std::sin(fcRadiansF(-float(angle))));
         float denominator = float(int64_t(fcTruncFloat(e / sine + 0.5f)) + 80);
         r = denominator > 0 ? d / denominator : 1.0f;
     } else {
@@ -327,6 +321,15 @@ void FCHAxis::endDistances(FGRect const& rect, int64_t* first, int64_t* last) co
         *first = 0;
         *last = fcMulHeld(rem, slot);
     }
+    // Where thinning hid the end labels, the ends shown stand as many
+    // labels further in.
+    int64_t apart = fcMulHeld(interval, slot);
+    int shownFirst = firstShownLabel();
+    int shownLast = lastShownLabel();
+    if (shownFirst > 0)
+        *first = fcAddHeld(*first, fcMulHeld(shownFirst, apart));
+    if (shownLast >= 0)
+        *last = fcAddHeld(*last, fcMulHeld(labels.count - 1 - shownLast, apart));
 }
 
 void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) const
@@ -342,8 +345,10 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
     int64_t slot = (int64_t(rect.xmax) - rect.xmin + 1) / (s.tickCount - 1);
     int64_t s0, t0;
     endDistances(rect, &s0, &t0);
-    AxisLabel const* firstLabel = labels.data[0];
-    AxisLabel const* lastLabel = labels.data[labels.count - 1];
+    int shownFirst = firstShownLabel();
+    int shownLast = lastShownLabel();
+    AxisLabel const* firstLabel = labels.data[shownFirst >= 0 ? shownFirst : 0];
+    AxisLabel const* lastLabel = labels.data[shownLast >= 0 ? shownLast : labels.count - 1];
     if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
         int64_t a = firstLabel->boxWidth / 2 - s0;
         if (a > 0)
@@ -355,7 +360,7 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
         // Slanted labels lean to the left: the walk from the left end.
         int64_t largest = INT64_MIN;
         int64_t offset = s0;
-        for (int i = 0; i < labels.count; ++i) {
+        for (int i = shownFirst >= 0 ? shownFirst : 0; i < labels.count; ++i) {
             AxisLabel const* label = labels.data[i];
             int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
             largest = v > largest ? v : largest;
@@ -366,7 +371,7 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
     } else {
         int64_t largest = INT64_MIN;
         int64_t offset = t0;
-        for (int i = labels.count - 1; i >= 0; --i) {
+        for (int i = shownLast >= 0 ? shownLast : labels.count - 1; i >= 0; --i) {
             AxisLabel const* label = labels.data[i];
             int64_t v = label->heightDx / 2 + int64_t(label->boxWidth) - offset;
             largest = v > largest ? v : largest;
@@ -377,17 +382,11 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
     }
 }
 
-bool FCHAxis::labelsCrowded() const
+bool FCHAxis::labelsMeet() const
 {
-    if (!fitsLabels())
-        return false;
     FCAxisStyle const& s = *style;
-    if (labelFontSize < fcLeastTextSize(s.labelFont.size))
-        return true;
-    FGRect rect = plotRect();
-    int64_t interval = categoryAxis ? labelStep() : 1;
-    double d = double(int64_t(rect.xmax) - rect.xmin + 1) * double(interval) / double(s.tickCount - 1);
-    double sine = std::fabs(std::sin(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
+    double d = labelPitch();
+    double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
     // Each shown label against the shown one before it in its row.
     int previous[2] = {-1, -1};
     for (int i = 0; i < labels.count; ++i) {
@@ -422,9 +421,10 @@ void FCHAxis::giveWay()
     int32_t size = s.labelFont.size;
     int32_t least = fcLeastTextSize(size);
     FGRect rect = plotRect();
-    int64_t width = int64_t(rect.xmax) - rect.xmin + 1;
-    int64_t d = width * labelStep() / (s.tickCount - 1);
-    d = d < 1 ? 1 : d;
+    // Unrounded: where the categories outnumber the twips the labels stand
+    // less than a twip apart, and a pitch rounded up to 1 would show labels
+    // that still meet.
+    double d = labelPitch();
     int64_t band = labelBand();
     int64_t spaceAtSize = s.labelFont.getGlyphHeight(' ');
     int32_t e = s.labelFrame.getTextBoxHeight(size);
@@ -437,7 +437,7 @@ void FCHAxis::giveWay()
     }
     // A label is worth drawing with room for about four characters.
     auto leastRoom = [](int64_t f) { return 3 * f; };
-    auto every = [d](int64_t need) { return need <= d ? int64_t(1) : need / d + (need % d != 0); };
+    auto every = [d](int64_t need) { return labelsApart(double(need), d); };
     // A text that needs no height (a frame of no or negative height) fits
     // at the style's size whatever the room.
     auto scaledSize = [size](int64_t room, int64_t need) {
@@ -458,7 +458,7 @@ void FCHAxis::giveWay()
     if (flat.fontSize >= least && flat.fontSize > 0) {
         int64_t sp = spaceAtSize * flat.fontSize / (size > 0 ? size : 1);
         flat.k = every(leastRoom(flat.fontSize) + sp);
-        flat.room = flat.k * d - sp;
+        flat.room = pitchRoom(flat.k, d, sp);
         flat.possible = true;
     }
     // Upright: between the ticks, not below the least size; the label's
@@ -467,7 +467,7 @@ void FCHAxis::giveWay()
     upright.angle = 90;
     if (s.automaticAngle || s.labelAngle == 90 || s.labelAngle == -90) {
         upright.angle = s.automaticAngle ? 90 : s.labelAngle;
-        upright.fontSize = scaledSize(d, int64_t(e) + 80);
+        upright.fontSize = scaledSize(pitchRoom(1, d, 0), int64_t(e) + 80);
         if (upright.fontSize < least)
             upright.fontSize = least;
         upright.k = every(int64_t(s.labelFrame.getTextBoxHeight(upright.fontSize)) + 80);
@@ -491,7 +491,7 @@ void FCHAxis::giveWay()
         if (s.labelAngle != 90 && s.labelAngle != -90) {
             // A slant of the style's own: the text along it, as long as the
             // band allows.
-            double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
+            double a = fcRadians(double(s.labelAngle));
             double sine = std::fabs(std::sin(a));
             double cosine = std::fabs(std::cos(a));
             chosen.angle = s.labelAngle;

@@ -47,7 +47,9 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
-    bool labelsCrowded() const override;
+
+protected:
+    bool labelsMeet() const override;
 
 private:
     // The fitting as the style asks for it (fitLabels without giving way).
@@ -55,8 +57,8 @@ private:
     // How far the end labels reach past the left and the right end of the
     // axis in rect (the overhang margins); 0 for none.
     void endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) const;
-    // The distance of the first and the last label's centre from the
-    // axis' left and right ends in rect (s0 and t0 of the overhang).
+    // The distance of the first and the last shown label's centre from
+    // the axis' left and right ends in rect (s0 and t0 of the overhang).
     void endDistances(FGRect const& rect, int64_t* first, int64_t* last) const;
     // Lays the category labels out to give way to the plot: flat in one
     // row at the style's size (made smaller only to fit labelRoom) or

@@ -32,6 +32,18 @@ inline int32_t fcTruncFloat(float x)
     return zbDoubleToInt(double(x), INT_MAX);
 }
 
+// An angle in degrees in radians, in double and, where a measure has
+// always been taken in single precision, in float.
+inline double fcRadians(double degrees)
+{
+    return degrees * 3.14159265358979323846 / 180.0;
+}
+
+inline float fcRadiansF(float degrees)
+{
+    return degrees * 3.14159265358979323846f / 180.0f;
+}
+
 // A 64-bit coordinate held to the int32 range.
 inline int32_t fcSaturate(int64_t v)
 {

@@ -322,6 +322,24 @@ void FCLegend::measure(FCData* data, FGRect const& rect, bool reset)
                 room = captionLevel(data, mode, room);
             captionRoom = fcClampInt(room > 0 ? room : 0);
             outline(data, mode, &w, &h, &captions);
+            // A row too long for its captions to keep a few characters each
+            // lists the entries that fit with that much, the last of them
+            // the ellipsis, and cuts the captions of those to fit.
+            int64_t s = fontSize;
+            int64_t ellipsis = style->font.getTextWidthAt(fcEllipsis(style->font).getChars(), fontSize);
+            int64_t leastCaption = 3 * s > ellipsis ? 3 * s : ellipsis;
+            if (row && captionRoom < leastCaption) {
+                int64_t textOffset = int64_t(sampleWidth) + symbolSize / 2;
+                int64_t entries = (mostW - insetLeft - insetRight + s) / (textOffset + leastCaption + s);
+                entryLimit = fcClampInt(entries > 1 ? entries - 1 : 0);
+                captionRoom = INT32_MAX;
+                outline(data, mode, &w, &h, &captions);
+                if (w > mostW) {
+                    room = captionLevel(data, mode, mostW - (w - captions));
+                    captionRoom = fcClampInt(room > 0 ? room : 0);
+                    outline(data, mode, &w, &h, &captions);
+                }
+            }
         }
         if (!row && h > mostH) {
             // The rows that fit, the last of them the ellipsis.
@@ -342,11 +360,17 @@ void FCLegend::measure(FCData* data, FGRect const& rect, bool reset)
 int64_t FCLegend::captionLevel(FCData* data, int mode, int64_t room) const
 {
     // The widest caption c such that the captions, each cut to c, add up to
-    // room at most: the longest give way first.
+    // room at most: the longest give way first. Of a list cut short only
+    // the entries listed count, and the ellipsis after them keeps its
+    // width.
     ZBTArray<int32_t> widths;
+    int64_t entries = 0;
     forEachCaption(data, mode, [&](ZBStringW const& caption, FCLegendEntry const*) {
-        widths.append(style->font.getTextWidthAt(caption.getChars(), fontSize));
+        if (entries++ < entryLimit)
+            widths.append(style->font.getTextWidthAt(caption.getChars(), fontSize));
     });
+    if (entries > entryLimit)
+        room -= style->font.getTextWidthAt(fcEllipsis(style->font).getChars(), fontSize);
     if (widths.count == 0 || room <= 0)
         return 0;
     std::sort(widths.data, widths.data + widths.count);

@@ -83,7 +83,9 @@ public:
     // take more than rect, or a legend beside the plot more than a third
     // of the chart's width (above or below it, of its height), its
     // captions are cut to fit with an ellipsis, and a column too long for
-    // it lists only the entries that fit, an ellipsis after them. Without
+    // it, or a row whose captions would keep less than three font sizes
+    // (or the ellipsis), lists only the entries that fit, an ellipsis
+    // after them. Without
     // reset fontSize, captionRoom and entryLimit are kept.
     void measure(FCData* data, FGRect const& rect, bool reset);
     // The caption as drawn: text cut to captionRoom at fontSize.

@@ -8,12 +8,6 @@
 #include "chart/layout/text_fit.h"
 #include "chart/styles/axis_style.h"
 
-namespace {
-
-constexpr float kPiF = 3.14159265358979323846f;
-
-} // namespace
-
 FCVAxis::FCVAxis(bool primary_)
     : FCAxis(false, primary_), position(0), start(0), end(0), marginLeft(0), marginRight(0), marginTop(0),
       marginBottom(0)
@@ -44,23 +38,12 @@ void FCVAxis::fitLabels()
         giveWay();
 }
 
-int64_t FCVAxis::roomPerLabel() const
+bool FCVAxis::labelsMeet() const
 {
-    FGRect rect = plotRect();
-    int64_t interval = categoryAxis ? labelStep() : 1;
-    return (int64_t(rect.ymax) - rect.ymin + 1) * interval / (style->tickCount - 1);
-}
-
-bool FCVAxis::labelsCrowded() const
-{
-    if (!fitsLabels())
-        return false;
     FCAxisStyle const& s = *style;
-    if (labelFontSize < fcLeastTextSize(s.labelFont.size))
-        return true;
-    double b = double(roomPerLabel());
+    double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
-    double cosine = std::fabs(std::cos(double(s.labelAngle) * 3.14159265358979323846 / 180.0));
+    double cosine = std::fabs(std::cos(fcRadians(double(s.labelAngle))));
     int previous = -1;
     for (int i = 0; i < labels.count; ++i) {
         AxisLabel const* label = labels.data[i];
@@ -90,24 +73,23 @@ void FCVAxis::giveWay()
         labelFontSize = least;
         measureLabelBoxes();
     }
-    int64_t b = roomPerLabel();
-    b = b < 1 ? 1 : b;
+    // Unrounded: where the categories outnumber the twips the labels stand
+    // less than a twip apart.
+    double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
-    double a = double(s.labelAngle) * 3.14159265358979323846 / 180.0;
+    double a = fcRadians(double(s.labelAngle));
     double sine = std::fabs(std::sin(a));
     double cosine = std::fabs(std::cos(a));
     // Every k-th label, so that the labels shown keep apart; upright
     // labels take at least room for about four characters.
     double need = upright ? 3.0 * labelFontSize + 80 : double(labelFontSize) / (cosine > 0 ? cosine : 1.0);
-    // Near a three-quarter turn the cosine is nearly 0: the quotients are
-    // held within range.
-    int64_t k = need <= double(b) ? 1 : zbDoubleToInt64(std::ceil(need / double(b)));
+    int64_t k = labelsApart(need, b);
     thinLabels(k);
     double h = s.labelFrame.getTextBoxHeight(labelFontSize);
     int64_t band = labelBand();
     int64_t room;
     if (upright)
-        room = k * b - 80;
+        room = pitchRoom(k, b, 80);
     else if (s.labelAngle == 0)
         room = band;
     else
@@ -164,7 +146,7 @@ void FCVAxis::fitAsStyled()
     // Otherwise the label's height along the axis, at a slant the longer.
     float f = float(size);
     if (s.labelAngle != 0)
-        f = f / std::fabs(std::cos(-float(s.labelAngle) * kPiF / 180.0f));
+        f = f / std::fabs(std::cos(fcRadiansF(-float(s.labelAngle))));
     float r = f > 0 ? b / f : 1.0f;
     if (r < 1.0f) {
         int32_t fitted = fcTruncFloat(float(size) * r);
@@ -196,13 +178,20 @@ void FCVAxis::computeMargins(FGRect const& rect, FCHAxis* crossing)
             && s.tickCount > 0) {
             int64_t slot = (int64_t(rect.ymax) - rect.ymin + 1) / s.tickCount;
             int64_t o = onTicks ? 0 : slot / 2;
-            AxisLabel const* firstLabel = labels.data[0];
-            AxisLabel const* lastLabel = labels.data[labels.count - 1];
+            // Where thinning hid the end labels, the ends shown stand as
+            // many labels further in.
+            int shownFirst = firstShownLabel();
+            int shownLast = lastShownLabel();
+            int first = shownFirst >= 0 ? shownFirst : 0;
+            int last = shownLast >= 0 ? shownLast : labels.count - 1;
+            int64_t apart = fcMulHeld(labelStep(), slot);
+            AxisLabel const* firstLabel = labels.data[first];
+            AxisLabel const* lastLabel = labels.data[last];
             if (s.labelAngle == 0 || s.labelAngle == 90 || s.labelAngle == -90) {
-                int64_t a = firstLabel->boxHeight / 2 - o;
+                int64_t a = firstLabel->boxHeight / 2 - fcAddHeld(o, fcMulHeld(first, apart));
                 if (a > 0)
                     marginBottom = fcSaturate(a);
-                int64_t b = lastLabel->boxHeight / 2 - o;
+                int64_t b = lastLabel->boxHeight / 2 - fcAddHeld(o, fcMulHeld(labels.count - 1 - last, apart));
                 if (b > 0)
                     marginTop = fcSaturate(b);
             } else if (int64_t(s.labelAngle) * overhangFactor() <= 0) {

@@ -47,14 +47,13 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
-    bool labelsCrowded() const override;
+
+protected:
+    bool labelsMeet() const override;
 
 private:
     // The fitting as the style asks for it (fitLabels without giving way).
     void fitAsStyled();
-    // The room per label along the axis in the plot rectangle of now,
-    // twips (b of the fitting).
-    int64_t roomPerLabel() const;
     // Lays the category labels out to give way to the plot (fitLabels).
     void giveWay();
 };

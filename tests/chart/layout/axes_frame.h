@@ -47,4 +47,45 @@ inline void setBoxFrame(FCAxisStyle& style, int32_t widthMargin, int32_t heightM
     style.labelFrame.verticalMargin = heightMargin;
 }
 
+// Makes axis a category axis of n labels of the one text, the categories
+// between the ticks (tickCount n + 1), each label 320 x 160 at size 160: a
+// box frame without a font (setBoxFrame).
+inline void addCategoryLabels(FCAxis& axis, int n, wchar_t const* text)
+{
+    FCAxisStyle& s = *axis.style;
+    s.labelFont.size = 160;
+    s.tickCount = n + 1;
+    setBoxFrame(s, 100, 0);
+    axis.categoryAxis = true;
+    axis.onTicks = false;
+    addLabels(axis, n, 0, 0);
+    for (int i = 0; i < n; ++i)
+        axis.labels.data[i]->full = ZBStringW(text);
+}
+
+// The placed labels shown: how many, and how many of them meet the shown
+// one before them (a horizontal axis' labels run rightwards, a vertical
+// one's upwards); first: the first of those, -1.
+struct ShownLabels {
+    int shown = 0;
+    int meeting = 0;
+    int first = -1;
+
+    explicit ShownLabels(FCAxis const& axis)
+    {
+        FCAxis::AxisLabel const* previous = nullptr;
+        for (int i = 0; i < axis.labels.count; ++i) {
+            FCAxis::AxisLabel const* label = axis.labels.data[i];
+            if (label->hidden)
+                continue;
+            ++shown;
+            bool meets = previous && (axis.horizontal ? label->left <= previous->right
+                                                      : label->bottom >= previous->top);
+            if (meets && meeting++ == 0)
+                first = i;
+            previous = label;
+        }
+    }
+};
+
 #endif

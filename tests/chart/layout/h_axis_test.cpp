@@ -339,3 +339,80 @@ TEST(FCHAxis, CategoryCentresAndSlant)
     axis.placeLabels(&f.area.vAxis1);
     EXPECT_EQ(axis.labels.data[0]->left, 1200 - 50 - 50);
 }
+
+// More categories than the plot is twips wide: the labels stand less than a
+// twip apart, and the ones shown after giving way still keep clear of each
+// other, flat or upright.
+TEST(FCHAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
+{
+    struct Case {
+        char const* name;
+        int32_t width; // of the plot, twips
+        bool automaticAngle;
+        int32_t angle;
+    } const cases[] = {
+        {"automatic, 0.6 twips a category", 12000, true, 0},
+        {"flat, 0.6 twips a category", 12000, false, 0},
+        {"upright, 0.6 twips a category", 12000, false, 90},
+        {"automatic, 0.95 twips a category", 19000, true, 0},
+    };
+    int const categories = 20000;
+    for (Case const& c : cases) {
+        AxesFrame f(0, c.width - 1, 0, 8000);
+        FCHAxis& axis = f.area.hAxis1;
+        addCategoryLabels(axis, categories, L"North");
+        axis.style->automaticAngle = c.automaticAngle;
+        axis.style->labelAngle = c.angle;
+        setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
+        axis.fitLabels();
+        axis.placeAxis(&f.area.vAxis1);
+        axis.placeLabels(&f.area.vAxis1);
+        ShownLabels labels(axis);
+        EXPECT_GT(labels.shown, 1) << c.name;
+        EXPECT_EQ(labels.meeting, 0) << c.name << ": first at label " << labels.first;
+    }
+}
+
+// Where thinning hid an end label, the label shown nearest that end is the
+// one whose overhang counts: 12 categories between ticks over 0 .. 1199,
+// labels 400 wide, each hidden label measured without text (no width).
+TEST(FCHAxis, EndOverhangOfTheLastLabelShown)
+{
+    struct Case {
+        char const* name;
+        std::vector<int> hidden;
+        int32_t left;
+        int32_t right;
+    } const cases[] = {
+        // Label 0 centred at 50 starts at -150; label 10 centred at 1050
+        // ends at 1249: 50 past the end.
+        {"the last hidden", {11}, 150, 50},
+        {"the last two hidden", {10, 11}, 150, 0},
+        // Label 1 centred at 150 starts at -50.
+        {"the first hidden", {0}, 50, 150},
+    };
+    for (Case const& c : cases) {
+        AxesFrame f(0, 1199, 0, 800);
+        FCHAxis& axis = f.area.hAxis1;
+        axis.categoryAxis = true;
+        axis.onTicks = false;
+        axis.style->tickCount = 13;
+        setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
+        addLabels(axis, 12, 400, 160);
+        for (int i : c.hidden) {
+            axis.labels.data[i]->hidden = true;
+            axis.labels.data[i]->textWidth = axis.labels.data[i]->boxWidth = 0;
+        }
+        axis.computeMargins(f.area.inner, &f.area.vAxis1);
+        EXPECT_EQ(axis.marginLeft, c.left) << c.name;
+        EXPECT_EQ(axis.marginRight, c.right) << c.name;
+        axis.placeAxis(&f.area.vAxis1);
+        axis.placeLabels(&f.area.vAxis1);
+        for (int i = 0; i < 12; ++i) {
+            FCAxis::AxisLabel const* label = axis.labels.data[i];
+            if (!label->hidden) {
+                EXPECT_LE(label->right, 1199 + axis.marginRight) << c.name << " " << i;
+            }
+        }
+    }
+}

@@ -805,3 +805,53 @@ TEST_F(FCLegendDrawing, ALongColumnEndsInAnEllipsis)
     EXPECT_EQ(captionOf(legend.textNodes.data[35]), L"X");
     EXPECT_EQ(captionOf(legend.textNodes.data[36]), L"...");
 }
+
+// A row of more entries than the chart is wide lists those whose captions
+// keep a few characters, an ellipsis in place of the rest, within the
+// chart: series of a column plot and categories of a pie.
+TEST_F(FCLegendDrawing, ALongRowEndsInAnEllipsis)
+{
+    struct Case {
+        char const* name;
+        bool categories;
+        int entries;
+        int32_t position;
+    } const cases[] = {
+        {"200 series below", false, 200, kFCLegendBottom},
+        {"200 series above", false, 200, kFCLegendTop},
+        {"60 categories below", true, 60, kFCLegendBottom},
+    };
+    for (Case const& c : cases) {
+        DrawnChart chart;
+        chart.style().position = c.position;
+        chart.style().horizontal = true;
+        std::wstring caption(8, L'X');
+        if (c.categories) {
+            chart.addPlot(kFCPlotPie, {L"S"});
+            std::vector<wchar_t const*> texts(size_t(c.entries), caption.c_str());
+            chart.data.setCategories(texts.data(), c.entries);
+        } else {
+            FCPlotStyle* plot = chart.addPlot(kFCPlotColumn, {});
+            for (int i = 0; i < c.entries; ++i) {
+                FCDataSeries* series = chart.data.newSeries();
+                series->caption = caption.c_str();
+                plot->addSeries(series->index);
+            }
+            chart.plots().ensureSeriesStyles(chart.data.series.count);
+        }
+        chart.draw(false, FGRect(0, 11999, 0, 5999));
+        FCLegend& legend = chart.legend();
+        EXPECT_LE(legend.width, 12000) << c.name;
+        EXPECT_GE(legend.left, 0) << c.name;
+        EXPECT_LE(legend.right, 11999) << c.name;
+        int shown = legend.textNodes.count;
+        ASSERT_GT(shown, 2) << c.name;
+        EXPECT_LT(shown, c.entries) << c.name;
+        for (int i = 0; i + 1 < shown; ++i) {
+            std::wstring text = captionOf(legend.textNodes.data[i]);
+            EXPECT_FALSE(text.empty()) << c.name << " " << i;
+            EXPECT_EQ(text.substr(0, 1), L"X") << c.name << " " << i;
+        }
+        EXPECT_EQ(captionOf(legend.textNodes.data[shown - 1]), L"...") << c.name;
+    }
+}

@@ -274,3 +274,56 @@ TEST(FCVAxis, LabelSides)
     axis.placeLabels(&f.area.hAxis1);
     EXPECT_EQ(axis.labels.data[0]->top, 400 - 80 - (80 - 30));
 }
+
+// More categories than the plot is twips high: the labels stand less than
+// a twip apart, and the ones shown after giving way still keep clear of
+// each other, flat or upright.
+TEST(FCVAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
+{
+    struct Case {
+        char const* name;
+        int32_t height; // of the plot, twips
+        int32_t angle;
+    } const cases[] = {
+        {"flat, 0.35 twips a category", 7000, 0},
+        {"flat, 0.95 twips a category", 19000, 0},
+        {"upright, 0.35 twips a category", 7000, 90},
+    };
+    int const categories = 20000;
+    for (Case const& c : cases) {
+        AxesFrame f(0, 12000, 0, c.height - 1);
+        FCVAxis& axis = f.area.vAxis1;
+        addCategoryLabels(axis, categories, L"North");
+        axis.style->automaticAngle = false;
+        axis.style->labelAngle = c.angle;
+        setCrossing(*f.area.hAxis1.style, 0);
+        axis.fitLabels();
+        axis.placeAxis(&f.area.hAxis1);
+        axis.placeLabels(&f.area.hAxis1);
+        ShownLabels labels(axis);
+        EXPECT_GT(labels.shown, 1) << c.name;
+        EXPECT_EQ(labels.meeting, 0) << c.name << ": first at label " << labels.first;
+    }
+}
+
+// Where thinning hid the top label, the label shown nearest the top is the
+// one whose overhang counts: 12 categories between ticks over 0 .. 1199,
+// labels 400 high, the hidden one measured without text (no height).
+TEST(FCVAxis, EndOverhangOfTheLastLabelShown)
+{
+    AxesFrame f(0, 999, 0, 1199);
+    FCVAxis& axis = f.area.vAxis1;
+    axis.categoryAxis = true;
+    axis.onTicks = false;
+    axis.style->tickCount = 13;
+    setCrossing(*f.area.hAxis1.style, 0);
+    addLabels(axis, 12, 100, 400);
+    axis.labels.data[11]->hidden = true;
+    axis.labels.data[11]->textHeight = axis.labels.data[11]->boxHeight = 0;
+    axis.computeMargins(f.area.inner, &f.area.hAxis1);
+    // Slot 1200 / 13 = 92: label 10's half height 200 less 46 + 92.
+    EXPECT_EQ(axis.marginTop, 62);
+    axis.placeAxis(&f.area.hAxis1);
+    axis.placeLabels(&f.area.hAxis1);
+    EXPECT_GE(axis.labels.data[10]->top, 0 - axis.marginTop);
+}
