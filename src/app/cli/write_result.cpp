@@ -356,9 +356,6 @@ wchar_t const* fcGenSystemCause(int error)
 void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& name, int cause, bool imageFile)
 {
     bool create = result == kFCGenErrCreateFile.code;
-    if (cause == 0)
-        fcGenFatal(&record, !create ? kFCGenErrWriteFile : imageFile ? kFCGenErrCreateImageFile : kFCGenErrCreateFile,
-                   name.getChars());
     FCGenError const& error = !create   ? kFCGenErrWriteFileBecause
                               : imageFile ? kFCGenErrCreateImageFileBecause
                                           : kFCGenErrCreateFileBecause;
