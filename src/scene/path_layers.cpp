@@ -98,13 +98,11 @@ bool edgesInto(FGShapeEdge const* edges, int first, int end, FGBox const& box, Z
     return true;
 }
 
-int64_t cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+// The sign of the cross product of (ax, ay) and (bx, by), exact for any
+// differences of 32-bit coordinates.
+int crossSign(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 {
-    return ax * by - ay * bx;
-}
-
-int sign(int64_t v)
-{
+    __int128 v = __int128(ax) * by - __int128(ay) * bx;
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
@@ -115,10 +113,10 @@ bool meetAcross(FGShapeEdge const& a, FGShapeEdge const& b)
 {
     int64_t ax = int64_t(a.to.x) - a.from.x, ay = int64_t(a.to.y) - a.from.y;
     int64_t bx = int64_t(b.to.x) - b.from.x, by = int64_t(b.to.y) - b.from.y;
-    int d1 = sign(cross(ax, ay, int64_t(b.from.x) - a.from.x, int64_t(b.from.y) - a.from.y));
-    int d2 = sign(cross(ax, ay, int64_t(b.to.x) - a.from.x, int64_t(b.to.y) - a.from.y));
-    int d3 = sign(cross(bx, by, int64_t(a.from.x) - b.from.x, int64_t(a.from.y) - b.from.y));
-    int d4 = sign(cross(bx, by, int64_t(a.to.x) - b.from.x, int64_t(a.to.y) - b.from.y));
+    int d1 = crossSign(ax, ay, int64_t(b.from.x) - a.from.x, int64_t(b.from.y) - a.from.y);
+    int d2 = crossSign(ax, ay, int64_t(b.to.x) - a.from.x, int64_t(b.to.y) - a.from.y);
+    int d3 = crossSign(bx, by, int64_t(a.from.x) - b.from.x, int64_t(a.from.y) - b.from.y);
+    int d4 = crossSign(bx, by, int64_t(a.to.x) - b.from.x, int64_t(a.to.y) - b.from.y);
     if (d1 == 0 && d2 == 0)
         return false; // along one line
     // An end of one on the other, strictly inside it.

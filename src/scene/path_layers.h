@@ -18,14 +18,18 @@
 // Fills startsLayer with one byte per edge: 1 at the first edge of every
 // path whose fill may share area with the fill of a path before it, 0
 // elsewhere; the sides of the fills settled. Paths are paired by the boxes
-// of their filled edges (one sweep, box_pairs.h); where two boxes share
+// of their filled edges (in a grid of cells about the size of the mean
+// box, with the box sweep of box_pairs.h behind it); where two boxes share
 // area, the paths overlap unless their straight edges there meet only end
 // to end or along a line and the fill beside each lies outside the other
 // (paths side by side, the mitred pieces of a frame), or one of them fills
 // nothing of the shared box (a box in the hole of a frame). A curve there,
 // or more edges than a small bound, counts as overlapping, which costs
-// only bytes. Empty when no path needs a layer; false when memory runs
-// out.
+// only bytes (the shape's style arrays again). Strokes are not compared: a
+// later fill over an earlier path's stroke stays in its layer, where a
+// player draws the stroke over the fill while the other outputs draw the
+// fill over it; no chart builds such a shape. Empty when no path needs a
+// layer; false when memory runs out.
 bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& startsLayer);
 
 #endif

@@ -178,8 +178,9 @@ public:
     // outlines with curves are not cut and take it loop by loop, where the
     // whole outline winds round the points beside each loop. Other paths
     // (two fills, open contours), flat outlines, short outlines that enclose
-    // nothing and edges without a fill stay. A second call keeps every fill
-    // where it is (it may thin a column of pieces the cuts made). A chart's
+    // nothing and edges without a fill stay. Settling is meant to run once:
+    // a second call may thin a column of pieces the cuts made and leave a
+    // path it can no longer settle with the sides it had. A chart's
     // scene settles every shape once, when it is built
     // (FGScene::settleFills); the outputs read the sides as they are.
     void orientFills();

@@ -37,8 +37,9 @@ std::string makeRoot()
 }
 
 // Whether the text starts with a whole holder line: digits, a space, a
-// host name and a line feed, within the bytes a waiter reads.
-bool startsWithWholeLine(std::string const& text)
+// host name and a line feed, within the bytes a waiter reads. The host
+// name goes to *host.
+bool startsWithWholeLine(std::string const& text, std::string* host)
 {
     std::string head = text.substr(0, 319);
     size_t zero = head.find('\0');
@@ -47,8 +48,13 @@ bool startsWithWholeLine(std::string const& text)
     size_t digits = 0;
     while (digits < head.size() && head[digits] >= '0' && head[digits] <= '9')
         ++digits;
-    return digits > 0 && digits < head.size() && head[digits] == ' ' && head.find('\n', digits + 1) != std::string::npos
-           && head[digits + 1] != '\n';
+    if (digits == 0 || digits >= head.size() || head[digits] != ' ')
+        return false;
+    size_t end = head.find('\n', digits + 1);
+    if (end == std::string::npos || end == digits + 1)
+        return false;
+    *host = head.substr(digits + 1, end - digits - 1);
+    return true;
 }
 
 } // namespace
@@ -75,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool gone = lstat(lock.c_str(), &status) != 0;
     if (taken != gone || waiter.held || judgement == FCGenCacheLock::kStuck)
         abort();
-    if (!startsWithWholeLine(text) && !taken)
+    std::string named;
+    bool other = startsWithWholeLine(text, &named) && named != host;
+    if (taken == other)
         abort();
     unlink(lock.c_str());
     return 0;

@@ -104,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // Narrow text split by bytes reads as the same text decoded whole and
     // split by characters: no malformed byte swallows a delimiter, and a
     // sequence cut by a field's end is one '?' as it is in the whole text.
+    // What the loader sees of the lines is the same in both forms where the
+    // text ends in a whole character (bytes of a sequence cut at the very
+    // end are no character once decoded, and the line before them may end
+    // differently; whether characters follow a zero may differ likewise).
     if (!wide && size > 1) {
         char const* bytes = reinterpret_cast<char const*>(data + 1);
         int length = static_cast<int>(size - 1);
@@ -111,8 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         int count = zbx_utf8_to_wcs(bytes, length, decoded.data(), static_cast<int>(decoded.size()));
         FCRawSheet whole;
         whole.seriesInRows = sheet.seriesInRows;
+        FCTextShape wholeShape;
         if (whole.loadText(decoded.data(), size_t(count) * sizeof(wchar_t), delimiters, merge, true, invariant,
-                           detect)) {
+                           detect, &wholeShape)) {
+            if (static_cast<unsigned char>(bytes[length - 1]) < 0x80)
+                check(wholeShape.crLines == shape.crLines && wholeShape.otherNumbers == shape.otherNumbers);
             // A text of nothing but a cut sequence is one empty line in
             // bytes and no line at all decoded: both leave no row, and then
             // their column counts do not matter.

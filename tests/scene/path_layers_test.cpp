@@ -66,6 +66,13 @@ TEST(PathLayers, APathBeginsALayerWhereItsFillSharesAreaWithAnEarlierOne)
              polygon(s, square(500, 500, 1000));
          },
          {1}},
+        {"two triangles that cross, corners at the far ends of the coordinates",
+         [](FGShape& s) {
+             pen(s, 1, 0);
+             polygon(s, {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}});
+             polygon(s, {{-2000000000, 2000000000}, {0, -2000000000}, {2000000000, 2000000000}});
+         },
+         {1}},
         {"a square inside a larger one, another fill",
          [](FGShape& s) {
              pen(s, 1, 0);
@@ -166,7 +173,7 @@ TEST(PathLayers, APathBeginsALayerWhereItsFillSharesAreaWithAnEarlierOne)
 
 // A chart's shape of many boxes side by side, every other one with a box
 // on top that overlaps it: each top box begins a layer, nothing else.
-TEST(PathLayers, ManyPathsAreComparedByOneSweep)
+TEST(PathLayers, ManyPathsSideBySideBeginALayerOnlyWhereTheyOverlap)
 {
     FGShape shape;
     ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));

@@ -410,7 +410,12 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
             if (!text.isEmpty()) {
                 Cell* cell = sheet.getCell(line, j);
                 sheet.setCellText(cell, text, invariant);
-                if (cell->kind == kFCCellNumber)
+                // A field whose bytes were not a plain number may still
+                // decode to one (a sequence cut at the text's end is
+                // dropped): only the decoded text's form counts, as it does
+                // for wide text.
+                if (cell->kind == kFCCellNumber && !*otherNumbers
+                    && !sheet.parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &number))
                     *otherNumbers = true;
             }
         }

@@ -279,16 +279,17 @@ void FCPDFExport::drawShape(FGLib* lib, FGShape* shape, ZPDFGraphics& g, FGMatri
     for (int i = 1; i < n && uniform; ++i)
         uniform = edges[i].fill0 == edges[0].fill0 && edges[i].fill1 == edges[0].fill1
                   && edges[i].line == edges[0].line;
-    if (uniform) {
-        drawPath(lib, shape, edges, n, edges[0].fill0, edges[0].fill1, edges[0].line, g, m, cx);
-        return;
-    }
     // A path whose fill overlaps an earlier path's is drawn after every
-    // edge before it (the layers the movie writes too); within a layer no
-    // two fills share area, so that its edges may go fill by fill.
+    // edge before it (the layers the movie writes too), also in the same
+    // fill, which a see-through fill shows; within a layer no two fills
+    // share area, so that its edges may go fill by fill.
     ZBTArray<uint8_t> startsLayer;
     if (!fgPlanPathLayers(edges, n, startsLayer)) {
         noteNoMemory();
+        return;
+    }
+    if (uniform && startsLayer.count == 0) {
+        drawPath(lib, shape, edges, n, edges[0].fill0, edges[0].fill1, edges[0].line, g, m, cx);
         return;
     }
     int from = 0;

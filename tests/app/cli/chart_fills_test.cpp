@@ -699,3 +699,49 @@ TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
         }
     }
 }
+
+// Two paths of one see-through fill that overlap: every format paints the
+// overlap twice, darker than either path alone.
+TEST_F(ChartFills, SeeThroughPathsOfOneFillPaintTheirOverlapTwiceInEveryFormat)
+{
+    int const size = 200;
+    FGScene scene;
+    scene.width = scene.height = 4000;
+    FGShape* shape = scene.newShape();
+    ASSERT_NE(shape, nullptr);
+    FGFillStyle blue;
+    blue.type = FGFillStyle::kSolid;
+    blue.blue = 255;
+    blue.alpha = 128;
+    ASSERT_TRUE(shape->fillStyles.append(blue));
+    std::vector<FGPoint> const squares[2] = {square(1400, 1400, 2300), square(300, 300, 2300)};
+    for (auto const& points : squares) {
+        shape->penFill0 = 1;
+        shape->penNewPath = true;
+        for (size_t i = 0; i < points.size(); ++i)
+            shape->addEdge(points[i], points[(i + 1) % points.size()]);
+    }
+    FGNode* node = new FGNode(shape);
+    ASSERT_NE(node, nullptr);
+    scene.addChild(node);
+    scene.settleFills();
+    SceneDrawn drawnScene;
+    drawEveryWay(scene, size, drawnScene);
+    if (HasFatalFailure())
+        return;
+    // Red and green at a quarter where both paths lie (white under two
+    // halves of blue), at a half where one does.
+    struct Probe {
+        int x, y, level;
+    } const probes[] = {{100, 100, 64}, {30, 30, 128}, {170, 170, 128}};
+    std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
+        {"png", &drawnScene.png}, {"movie", &drawnScene.played}, {"svg", &drawnScene.svg}, {"pdf", &drawnScene.pdf}};
+    for (auto const& d : drawn) {
+        for (Probe const& p : probes) {
+            unsigned char const* px = d.second->at(p.x, p.y);
+            EXPECT_TRUE(std::abs(px[0] - p.level) < 16 && std::abs(px[1] - p.level) < 16 && px[2] > 240)
+                << d.first << " at " << p.x << "," << p.y << ": " << int(px[0]) << " " << int(px[1]) << " "
+                << int(px[2]);
+        }
+    }
+}

@@ -1111,8 +1111,6 @@ struct ImportedData {
 
 } // namespace
 
-// What stands before a number is passed over unless it holds a letter; a
-// title keeps its quotes.
 // Data that gives a wrong chart is warned of in one line, the chart and
 // the status kept; failing outputs and styles name their cause.
 TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
@@ -1132,6 +1130,22 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_EQ(warned.err.rfind("klvchart: warning: ", 0), 0u) << warned.err;
     EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
     EXPECT_FALSE(work.read("a.svg").empty());
+    // A file of blank lines is warned of; an empty one is an error.
+    EXPECT_README_SAYS("no data at all (a file of blank lines or empty standard input; an empty file ends the run "
+                       "with error 110)");
+    work.write("blank.txt", "\n\n");
+    work.write("empty.txt", "");
+    ZBCommandResult blank = zbRunProgram(home.path(), {"-o", work.file("e.svg"), work.file("blank.txt")});
+    EXPECT_EQ(blank.status, 0);
+    EXPECT_EQ(blank.err.rfind("klvchart: warning: ", 0), 0u) << blank.err;
+    ZBCommandResult empty = zbRunProgram(home.path(), {"-o", work.file("f.svg"), work.file("empty.txt")});
+    EXPECT_EQ(empty.status, 110) << empty.err;
+    EXPECT_README_SAYS("an `--axis-min` or `--axis-max` that leaves no range between the axis's minimum and maximum "
+                       "when both are fixed (the other by the option or the style)");
+    ZBCommandResult bounds = zbRunProgram(
+        home.path(), {"--axis-min", "1", "5", "--axis-max", "1", "2", "-o", work.file("g.svg"), work.file("plain.txt")});
+    EXPECT_EQ(bounds.status, 0);
+    EXPECT_NE(bounds.err.find("warning: the bounds of axis 1 leave no range"), std::string::npos) << bounds.err;
     ZBCommandResult quiet = zbRunProgram(home.path(), {"-o", work.file("b.svg"), work.file("plain.txt")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
@@ -1143,6 +1157,8 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_EQ(format.err, "ERR138: Incorrect usage: invalid format name (swf,jpg,png,bmp,svg,pdf)\n");
 }
 
+// What stands before a number is passed over unless it holds a letter; a
+// title keeps its quotes.
 TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
 {
     EXPECT_README_SAYS("(`\"12\"`, `$5` and `(7)` read 12, 5 and 7, not -7)");

@@ -170,12 +170,20 @@ TEST(DataNotes, FileLoaderGivesTheShape)
     struct Numbers {
         std::string text;
         bool other;
-    } const numbers[] = {{"x;a\nr;-1.5\n", false}, {"x;a\nr;1,5\n", true}, {"x;a\nr;12 kg\n", true}};
+    } const numbers[] = {{"x;a\nr;-1.5\n", false},
+                         {"x;a\nr;1,5\n", true},
+                         {"x;a\nr;12 kg\n", true}};
     for (Numbers const& n : numbers) {
         ASSERT_TRUE(work.write("n.txt", n.text));
         ASSERT_TRUE(sheet.loadTextFile(work.wide("n.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
         EXPECT_EQ(shape.otherNumbers, n.other) << n.text;
     }
+    // A text in memory drops a sequence cut at its very end, which leaves a
+    // plain number, as the same text decoded to wide characters does.
+    std::string const cut = "x;a\nr;12\xF7";
+    ASSERT_TRUE(sheet.loadText(cut.data(), cut.size(), ZBStringW(L";"), false, false, false, false, &shape));
+    EXPECT_TRUE(sheet.getCell(1, 1)->textEquals(ZBStringW(L"12")));
+    EXPECT_FALSE(shape.otherNumbers);
     // A file that cannot be read leaves a clear shape.
     EXPECT_FALSE(sheet.loadTextFile(work.wide("none.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
     EXPECT_FALSE(shape.zeroCut || shape.crLines || shape.otherNumbers);
