@@ -351,10 +351,9 @@ bool ZBOutFileStream::write(const void* data, int length)
         return false;
     }
     addWrapped(&written, length);
-    size_t put = fwrite(data, 1, static_cast<size_t>(length), file);
-    if (put < static_cast<size_t>(length)) {
-        int indicator = ferror(file);
-        setError(indicator != 0 ? -indicator : -EIO);
+    errno = 0;
+    if (fwrite(data, 1, static_cast<size_t>(length), file) < static_cast<size_t>(length)) {
+        setError(errnoCode());
         return false;
     }
     return true;

@@ -86,8 +86,9 @@ protected:
 };
 
 // Output stream over a FILE. Once its status is set every later write and
-// flush fails at once. Codes: minus errno when opening, flushing or closing
-// fails; minus the file's error indicator when fwrite writes short.
+// flush fails at once. Codes: minus errno (-EIO when the call left none)
+// when opening, writing, flushing, closing or writing over fails; -EBADF
+// for a write without a file.
 class ZBOutFileStream : public ZBOutStreamBase {
 public:
     // Writes to an open file that it does not own (standard output, say);
@@ -110,7 +111,7 @@ public:
     // when fclose fails). The stream holds no file afterwards.
     bool close() override;
     // One fwrite of length bytes; false when the status is set, when there is
-    // no file, or when fwrite writes short.
+    // no file (-EBADF), or when fwrite writes short (minus errno).
     bool write(const void* data, int length) override;
     // Bytes handed to the file so far, counted before each write.
     int getSentBytes() const override;

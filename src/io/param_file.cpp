@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 
 #include "base/zbx.h"
 #include "io/file_streams.h"
@@ -14,12 +15,55 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The text with white space (iswspace) removed at both ends.
-ZBStringW trimmed(ZBStringW text)
+// What reading one physical line gave a logical line.
+enum class Piece {
+    End,       // the input had ended: nothing was read
+    Skipped,   // a blank line or a comment, which adds nothing
+    Last,      // text that ends the logical line
+    Continues, // text followed by the next line (its backslash removed)
+    Lost,      // a line that could not be kept whole: memory ran out
+};
+
+// Reads the next physical line onto the end of bytes and leaves there only
+// its text: cut at a zero byte, its leading and trailing blanks and a
+// continuing backslash removed. A line read whole keeps its comment, however
+// long, to itself; a line cut short tells nothing more than whether it
+// began as a comment, and ends its logical line.
+Piece readPiece(ZBInStreamBase& in, ZBTArray<char>& bytes)
 {
-    text.trimLeft();
-    text.trimRight();
-    return text;
+    int from = bytes.count;
+    ZBLineRead read = zbReadWholeLine(in, bytes);
+    if (!read.arrived)
+        return Piece::End;
+    char* text = bytes.count > from ? bytes.data + from : nullptr;
+    int end = text ? static_cast<int>(strnlen(text, static_cast<size_t>(bytes.count - from))) : 0;
+    bytes.count = from;
+    int begin = 0;
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    if (begin < end && text[begin] == '#')
+        return Piece::Skipped;
+    if (read.cut)
+        return Piece::Lost;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    if (end == begin)
+        return Piece::Skipped;
+    bool continues = text[end - 1] == '\\';
+    if (continues)
+        --end;
+    memmove(text, text + begin, static_cast<size_t>(end - begin));
+    bytes.count = from + end - begin;
+    return continues ? Piece::Continues : Piece::Last;
+}
+
+// The bounds of text[begin, end) without white space (iswspace) at its ends.
+void trim(wchar_t const* text, int& begin, int& end)
+{
+    while (begin < end && iswspace(static_cast<wint_t>(text[begin])))
+        ++begin;
+    while (end > begin && iswspace(static_cast<wint_t>(text[end - 1])))
+        --end;
 }
 
 } // namespace
@@ -33,50 +77,34 @@ bool ZBParamTextFile::readLogicalLine(FILE* file, ZBStringW& line)
 {
     if (!file)
         return false;
-    // Each physical line is read whole, so a long line (a comment above
-    // all) ends at its own line feed and never lends its tail to the next
-    // line. Continuation lines are joined in a loop, so a long chain of them
-    // needs no deeper stack.
+    // The raw bytes of a logical line gather in one array, each physical
+    // line read onto the end of those before it and decoded with them once:
+    // a long setting costs its bytes, the array's growth by half and its
+    // characters. Continuation lines are joined in a loop, so a long chain
+    // of them needs no deeper stack. A line that memory did not suffice for
+    // is dropped whole rather than taken short: a shortened path or number
+    // would be a wrong setting.
     ZBInFileStream in(file);
     ZBTArray<char> bytes;
-    // The joined text grows by half its size at a time: a string resized
-    // exactly at every piece made long chains quadratic.
-    ZBTArray<wchar_t> text;
-    bool started = false;
     for (;;) {
         bytes.count = 0;
-        if (!zbReadWholeLine(in, bytes).arrived)
-            break;
-        // A zero byte ends the line's text.
-        size_t n = bytes.count > 0 ? strnlen(bytes.data, size_t(bytes.count)) : 0;
-        char const* start = bytes.data;
-        while (n > 0 && isBlank(*start)) {
-            ++start;
-            --n;
-        }
-        if (n > 0 && *start == '#')
+        bool started = false;
+        Piece piece;
+        do {
+            piece = readPiece(in, bytes);
+            started = started || piece == Piece::Last || piece == Piece::Continues;
+        } while (piece == Piece::Skipped || piece == Piece::Continues);
+        if (piece == Piece::Lost)
             continue;
-        while (n > 0 && isBlank(start[n - 1]))
-            --n;
-        if (n == 0)
+        if (!started)
+            return false;
+        ZBStringW text;
+        text.setUTF8(bytes.data, bytes.count);
+        if (text.isEmpty() && zbx_utf8_count(bytes.data, bytes.count) > 0)
             continue;
-        bool continues = start[n - 1] == '\\';
-        if (continues)
-            --n;
-        ZBStringW piece;
-        piece.setUTF8(start, static_cast<int>(n));
-        wchar_t const* chars = piece.getChars();
-        for (int i = 0, count = piece.getLength(); i < count && text.append(chars[i]); ++i) {
-        }
-        started = true;
-        if (!continues)
-            break;
+        line = text;
+        return true;
     }
-    if (started) {
-        line = ZBStringW();
-        line.append(text.data, text.count);
-    }
-    return started;
 }
 
 bool ZBParamTextFile::load(ZBStringW const& path)
@@ -92,10 +120,16 @@ bool ZBParamTextFile::load(ZBStringW const& path)
         wchar_t const* equals = wcschr(chars, L'=');
         if (!equals)
             continue;
-        int at = static_cast<int>(equals - chars);
-        ZBStringW key = trimmed(line.substring(0, at));
-        ZBStringW value = trimmed(line.substring(at + 1, line.getLength() - at - 1));
-        if (!key.isEmpty())
+        int keyBegin = 0, keyEnd = static_cast<int>(equals - chars);
+        int valueBegin = keyEnd + 1, valueEnd = line.getLength();
+        trim(chars, keyBegin, keyEnd);
+        trim(chars, valueBegin, valueEnd);
+        if (keyBegin == keyEnd)
+            continue;
+        ZBStringW key = line.substring(keyBegin, keyEnd - keyBegin);
+        ZBStringW value = line.substring(valueBegin, valueEnd - valueBegin);
+        // A copy that memory did not suffice for is no setting.
+        if (key.getLength() == keyEnd - keyBegin && value.getLength() == valueEnd - valueBegin)
             putEntry(key, value);
     }
     fclose(file);

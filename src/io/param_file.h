@@ -13,6 +13,9 @@
 //   joined on directly, repeatedly; at the end of the file the text so far
 //   is the line. A carriage return before the line feed stays, so in a file
 //   with CR LF line ends a backslash does not continue a line;
+// - a logical line that memory does not suffice for, to be read or decoded
+//   whole, is skipped, never taken shortened; a physical line cut so ends
+//   its logical line;
 // - a logical line with an '=' is an entry: the key is the text before the
 //   first '=', the value the text after it, both trimmed of white space
 //   (iswspace, carriage returns included); lines without '=' and entries
@@ -61,8 +64,9 @@ public:
     // The entries in the order their keys were first stored; owned here.
     ZBTArray<Entry*> const& entries() const { return m_entries; }
 
-    // Reads the next logical line of the format above into line. False at
-    // the end of the file (line unchanged) or for a null file.
+    // Reads the next logical line of the format above into line (the bytes
+    // of its physical lines joined, then decoded). False at the end of the
+    // file (line unchanged) or for a null file.
     static bool readLogicalLine(FILE* file, ZBStringW& line);
 
 private:

@@ -361,8 +361,7 @@ TEST_F(FileStreamTest, FailedWriteStopsEverythingAfter)
     ZBOutFileStream out(f);
     std::vector<char> big(1 << 20, 'x');
     EXPECT_FALSE(out.write(big.data(), static_cast<int>(big.size())));
-    EXPECT_EQ(out.getError(), -ferror(f)); // the file's error indicator
-    EXPECT_LT(out.getError(), 0);
+    EXPECT_EQ(out.getError(), -ENOSPC); // the reason, as flush and close give theirs
     EXPECT_EQ(out.getSentBytes(), 1 << 20); // counted before writing
     EXPECT_FALSE(out.write("a", 1));
     EXPECT_FALSE(out.flush());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/refuse_one_alloc.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 
@@ -102,6 +103,8 @@ TEST_F(ParamFile, LogicalLines)
         {"", {}},
         {"# nothing\n  \n", {}},
         {"bad\xFF\xFEtext\n", {L"bad??text"}},
+        // The bytes are joined, then decoded: a character may span lines.
+        {"e=\xC3\\\n\xA9\n", {L"e=\u00E9"}},
     };
     for (auto const& c : cases)
         EXPECT_EQ(logicalLines(c.text), c.lines) << c.text;
@@ -133,6 +136,42 @@ TEST_F(ParamFile, LongContinuationChains)
     Lines lines = logicalLines(text);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], std::wstring(10000, L'x') + L"end");
+}
+
+TEST_F(ParamFile, LinesCutWhenMemoryRunsOutAreNoSettings)
+{
+    // Long enough for the line's storage to grow several times.
+    std::string path = "/" + std::string(5000, 'p');
+    std::string joined = std::string(3000, 'j');
+    std::string text = "CacheName=" + path + "\nTTFontsDir=/a\\\n" + joined + "\nForceCache=1\n";
+    ASSERT_TRUE(dir_.write("klvchart.ini", text));
+    ZBStringW file = dir_.wide("klvchart.ini");
+    std::wstring wholePath(path.begin(), path.end());
+    std::wstring wholeJoined = L"/a" + std::wstring(joined.begin(), joined.end());
+    int dropped = 0;
+    ZBRefuseOneAlloc refusing;
+    zbRefuseEachAllocation(10000, [&](long refused) {
+        ZBParamTextFile params;
+        ZBRefuseOneAlloc::restart(refused);
+        params.load(file);
+        long calls = ZBRefuseOneAlloc::calls();
+        ZBRefuseOneAlloc::restart(0);
+        // A setting is there whole or not at all.
+        struct Setting {
+            wchar_t const* key;
+            std::wstring whole;
+        } settings[] = {{L"CacheName", wholePath}, {L"TTFontsDir", wholeJoined}, {L"ForceCache", L"1"}};
+        for (auto const& s : settings) {
+            ZBStringW v;
+            if (params.getValue(ZBStringW(s.key), v))
+                EXPECT_TRUE(zbText(v) == s.whole) << s.key << " has " << v.getLength() << " characters of "
+                                                  << s.whole.size() << " with allocation " << refused << " refused";
+            else
+                ++dropped;
+        }
+        return calls;
+    });
+    EXPECT_GT(dropped, 0);
 }
 
 TEST_F(ParamFile, ReadLogicalLineOfNoFile)

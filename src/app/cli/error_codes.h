@@ -101,7 +101,6 @@ constexpr FCGenError kFCGenErrSwfTooManyObjects = {
     116, L"The chart needs more than 65535 objects, more than an SWF movie can hold; "
          L"choose the PNG, JPEG, BMP, SVG or PDF format for it"};
 constexpr FCGenError kFCGenErrCreateFile = {121, L"Unable to create file %s"};
-constexpr FCGenError kFCGenErrCreateImageFile = {121, L"Unable to create image file %s"};
 constexpr FCGenError kFCGenErrWriteFile = {122, L"An error occurred while writting to file %s"};
 // The same with the system's reason (app/cli/write_result.h) after the name.
 constexpr FCGenError kFCGenErrCreateFileBecause = {121, L"Unable to create file %s: %s"};

@@ -43,34 +43,13 @@ ZBStringW shown(ZBStringW const& characters)
     return text;
 }
 
-// A delimiter that every line holds: its plural name and the option value
-// that gives it.
-struct OtherDelimiter {
-    wchar_t character;
-    wchar_t const* name;
-    wchar_t const* option;
-};
-
-OtherDelimiter const kOtherDelimiters[] = {
-    {L',', L"commas", L","},
-    {L'\t', L"tabs", L"'\\t'"},
-    {L';', L"semicolons", L"';'"},
-    {L'|', L"bars", L"'|'"},
-};
-
-ZBStringW oneFieldWarning(FCGenCmdLine const& record, ZBStringW const& source, wchar_t character)
+// The warning on data each of whose lines is one field holding other.
+ZBStringW oneFieldWarning(FCGenCmdLine const& record, ZBStringW const& source, FCOtherDelimiter const& other)
 {
-    wchar_t const* name = L"them";
-    wchar_t const* option = L"";
-    for (OtherDelimiter const& other : kOtherDelimiters) {
-        if (other.character == character) {
-            name = other.name;
-            option = other.option;
-        }
-    }
     wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter is" : L"the delimiters are";
     return zbFormatW(L"every line of %s is one field, though each holds %s: %s %s (-d %s splits the fields at %s)",
-                     source.getChars(), name, which, shown(record.delimiters).getChars(), option, name);
+                     source.getChars(), other.name, which, shown(record.delimiters).getChars(), other.option,
+                     other.name);
 }
 
 ZBStringW dottedDateWarning(FCDataNote const& note)
@@ -112,7 +91,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note)
                          L"as one line (end them with a line feed)",
                          from);
     case kFCDataNoteOneField:
-        return oneFieldWarning(record, source, note.character);
+        return oneFieldWarning(record, source, *note.delimiter);
     case kFCDataNoteTitlesOnly:
         return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
     case kFCDataNoteDottedDate:

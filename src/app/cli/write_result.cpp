@@ -148,7 +148,7 @@ class GatheringStream : public ZBOutStreamBase {
 public:
     explicit GatheringStream(ZBOutFileStream& file)
         : m_file(file), m_block(static_cast<unsigned char*>(zbx_malloc_hook(kBlock))),
-          m_room(m_block ? kBlock : 0), m_used(0), m_sent(0), m_cause(0)
+          m_room(m_block ? kBlock : 0), m_used(0), m_sent(0)
     {
     }
     ~GatheringStream() override { zbx_free_hook(m_block); }
@@ -182,10 +182,6 @@ public:
         return true;
     }
     int getSentBytes() const override { return m_sent; }
-    // The reason the file stream failed with (errno right after its failed
-    // call); 0 while it has not failed. A stream that failed without it
-    // was marked failed by its writer (a chart that ran out of memory).
-    int cause() const { return m_cause; }
     // Bytes still gathered are patched where they lie; others in the file.
     bool writeAt(int offset, const void* source, int length) override
     {
@@ -211,13 +207,9 @@ private:
         m_used = 0;
         return used == 0 || pass(m_file.write(m_block, used));
     }
-    // The file stream's result, its failure kept as this stream's. The
-    // file stream keeps the C library's error indicator for a short write,
-    // not its reason: errno, untouched since the failed call, tells it.
+    // The file stream's result, its failure kept as this stream's.
     bool pass(bool ok)
     {
-        if (!ok && m_cause == 0)
-            m_cause = lastCause();
         if (!ok && !m_file.isOK())
             setError(m_file.getError());
         return ok;
@@ -228,7 +220,6 @@ private:
     int m_room;             // bytes m_block holds
     int m_used;             // bytes gathered in m_block
     int m_sent;             // bytes accepted so far, wrapping as the file stream counts
-    int m_cause;            // see cause()
 };
 
 } // namespace
@@ -296,9 +287,10 @@ int fcGenProduceResult(ZBStringW const& name, bool (*produce)(ZBOutStreamBase& o
         made = produce(gathering, context);
         // A stream the file did not fail was failed by the producer, which
         // marks its output so when the chart finds no memory: the chart was
-        // not made, whatever produce answered.
+        // not made, whatever produce answered. The file stream's status is
+        // minus the reason it failed with.
         if (!gathering.flush()) {
-            written = gathering.cause();
+            written = out.isOK() ? 0 : -out.getError();
             if (written == 0)
                 made = false;
         }
@@ -364,9 +356,6 @@ wchar_t const* fcGenSystemCause(int error)
 void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& name, int cause, bool imageFile)
 {
     bool create = result == kFCGenErrCreateFile.code;
-    if (cause == 0)
-        fcGenFatal(&record, !create ? kFCGenErrWriteFile : imageFile ? kFCGenErrCreateImageFile : kFCGenErrCreateFile,
-                   name.getChars());
     FCGenError const& error = !create   ? kFCGenErrWriteFileBecause
                               : imageFile ? kFCGenErrCreateImageFileBecause
                                           : kFCGenErrCreateFileBecause;

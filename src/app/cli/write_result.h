@@ -34,10 +34,10 @@ int fcGenSaveResult(ZBStringW const& name, void const* bytes, size_t count, int*
 bool fcGenWriteResult(FCGenCmdLine const& record, ZBStringW const& name, void const* bytes, size_t count);
 
 // Ends the run through the fatal exit with record for a result 121 or 122
-// of fcGenSaveResult or fcGenProduceResult: 121 "Unable to create file %s"
-// ("Unable to create image file %s" with imageFile) or 122 "An error
-// occurred while writting to file %s", with the name, then ": " and the
-// system's reason (fcGenSystemCause of cause) when cause is not 0.
+// of fcGenSaveResult or fcGenProduceResult, whose cause is never 0 then:
+// 121 "Unable to create file %s: %s" ("Unable to create image file %s: %s"
+// with imageFile) or 122 "An error occurred while writting to file %s: %s",
+// with the name and the system's reason (fcGenSystemCause of cause).
 [[noreturn]] void fcGenOutputFailed(FCGenCmdLine const& record, int result, ZBStringW const& name, int cause,
                                     bool imageFile = false);
 

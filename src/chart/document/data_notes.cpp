@@ -5,12 +5,16 @@
 
 #include "chart/document/raw_sheet.h"
 
+FCOtherDelimiter const kFCOtherDelimiters[4] = {
+    {L',', L"commas", L","},
+    {L'\t', L"tabs", L"'\\t'"},
+    {L';', L"semicolons", L"';'"},
+    {L'|', L"bars", L"'|'"},
+};
+
 namespace {
 
 typedef FCRawSheet::Cell Cell;
-
-// Characters that delimit the fields of common data files.
-wchar_t const kOtherDelimiters[] = {L',', L'\t', L';', L'|'};
 
 bool isDigit(wchar_t c)
 {
@@ -129,10 +133,10 @@ FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape)
         return note;
     }
     if (sheet.columnCount == 1) {
-        for (wchar_t c : kOtherDelimiters) {
-            if (everyLineHolds(sheet, c)) {
+        for (FCOtherDelimiter const& other : kFCOtherDelimiters) {
+            if (everyLineHolds(sheet, other.character)) {
                 note.kind = kFCDataNoteOneField;
-                note.character = c;
+                note.delimiter = &other;
                 return note;
             }
         }

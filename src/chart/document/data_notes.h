@@ -36,9 +36,22 @@ enum FCDataNotePlace : int32_t {
     kFCDataNoteInFirstRow = 2,    // in row 0, which is not a title row
 };
 
+// A character that delimits the fields of common data files: a note of kind
+// kFCDataNoteOneField names the one every line holds.
+struct FCOtherDelimiter {
+    wchar_t character;
+    wchar_t const* name;   // its plural name, as a warning says it ("commas")
+    wchar_t const* option; // the delimiter option's value that splits at it, quoted where a shell needs it
+};
+
+// The other delimiters, in the order fcFindDataNote tests them.
+extern FCOtherDelimiter const kFCOtherDelimiters[4];
+
 struct FCDataNote {
     int32_t kind = kFCDataNoteNone; // FCDataNoteKind
-    wchar_t character = 0;          // kFCDataNoteOneField: the character every line holds
+    // kFCDataNoteOneField: the delimiter every line holds, an entry of
+    // kFCOtherDelimiters; null otherwise.
+    FCOtherDelimiter const* delimiter = nullptr;
     ZBStringW sample;               // dotted date, decimal comma: the first such cell text
     double value = 0;               // the number the sample is read as
     int32_t place = kFCDataNoteInValues; // dotted date: FCDataNotePlace of the sample

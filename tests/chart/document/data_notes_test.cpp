@@ -95,7 +95,7 @@ TEST(DataNotes, FormsAndEmptyTables)
     for (Case const& c : cases) {
         FCDataNote note = noteOn(c.text);
         EXPECT_EQ(note.kind, c.kind) << c.name;
-        EXPECT_EQ(note.character, c.character) << c.name;
+        EXPECT_EQ(note.delimiter ? note.delimiter->character : 0, c.character) << c.name;
     }
     // Wide text (the data option, standard input) the same way.
     EXPECT_EQ(noteOn(bytes("x;a\0;b\n1;2"), true).kind, kFCDataNoteZeroBytes);
