@@ -158,9 +158,11 @@ constexpr size_t kMaxEdgePairs = 4096;
 // fills all of it or nothing, as a point in its middle says. Otherwise
 // their straight edges there must not cross, and the fill beside each must
 // lie outside the other's; a curve in it counts as overlapping, and so do
-// paths whose edges cannot be listed for want of memory.
+// paths whose edges cannot be listed for want of memory. Reading the fill
+// beside each edge of one path there reads every edge of the other: that
+// is charged to the budget, and past it the paths count as overlapping.
 bool shareArea(FGShapeEdge const* edges, int pFirst, int pEnd, int qFirst, int qEnd, FGBox const& box,
-               ZBTArray<int>& inP, ZBTArray<int>& inQ)
+               ZBTArray<int>& inP, ZBTArray<int>& inQ, int64_t& budget)
 {
     if (!edgesInto(edges, pFirst, pEnd, box, inP) || !edgesInto(edges, qFirst, qEnd, box, inQ))
         return true;
@@ -185,6 +187,9 @@ bool shareArea(FGShapeEdge const* edges, int pFirst, int pEnd, int qFirst, int q
                 return true;
         }
     }
+    budget -= int64_t(inP.count) * (qEnd - qFirst) + int64_t(inQ.count) * (pEnd - pFirst);
+    if (budget < 0)
+        return true;
     for (int k = 0; k < inP.count; ++k) {
         if (fillsBeside(edges, qFirst, qEnd, edges[inP.data[k]]))
             return true;
@@ -354,10 +359,11 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
     bool any = false;
     ZBTArray<int> inEarly;
     ZBTArray<int> inLate;
-    // Each pair compared reads the edges of both its paths: a long path
-    // whose box holds many small ones would make that quadratic. Past a
-    // budget linear in the edges, pairs count as overlapping unread, which
-    // costs only bytes.
+    // Each pair compared reads the edges of both its paths, and each
+    // edge of one inside their common box reads all edges of the other: a
+    // long path whose box holds many small ones, or a long one beside it,
+    // would make that quadratic. Past a budget linear in the edges, pairs
+    // count as overlapping unread, which costs only bytes.
     int64_t budget = 64 * int64_t(count) + 65536;
     // A later path that overlaps any earlier one begins a layer; then no
     // two paths of one layer overlap, and the layers keep the paths' order.
@@ -370,7 +376,7 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
         budget -= int64_t(ends.data[early] - firsts.data[early]) + (ends.data[late] - firsts.data[late]);
         if (budget < 0
             || shareArea(edges, firsts.data[early], ends.data[early], firsts.data[late], ends.data[late], shared,
-                         inEarly, inLate)) {
+                         inEarly, inLate, budget)) {
             overlaps.data[late] = 1;
             any = true;
         }
