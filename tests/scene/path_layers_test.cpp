@@ -282,3 +282,21 @@ TEST(PathLayers, PairsWhoseFillIsReadBesideALongOutlineAreChargedToTheBudget)
         }
     }
 }
+
+// Squares piled on one another, a path each: each later one begins a layer
+// as soon as one earlier square is found to share its area, not after it
+// has been paired with every earlier square (50,000 squares would make
+// over a billion pairs).
+TEST(PathLayers, PiledBoxesStopAtTheFirstEarlierOneTheyOverlap)
+{
+    int const squares = 50000;
+    FGShape shape;
+    ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
+    pen(shape, 1, 0);
+    for (int i = 0; i < squares; ++i)
+        polygon(shape, square(0, 0, 1000));
+    std::vector<int> starts = layerStarts(shape);
+    ASSERT_EQ(starts.size(), size_t(squares - 1));
+    for (int k = 0; k < squares - 1; ++k)
+        ASSERT_EQ(starts[size_t(k)], k + 1);
+}
