@@ -158,9 +158,11 @@ constexpr size_t kMaxEdgePairs = 4096;
 // fills all of it or nothing, as a point in its middle says. Otherwise
 // their straight edges there must not cross, and the fill beside each must
 // lie outside the other's; a curve in it counts as overlapping, and so do
-// paths whose edges cannot be listed for want of memory.
+// paths whose edges cannot be listed for want of memory. Reading the fill
+// beside each edge of one path there reads every edge of the other: that
+// is charged to the budget, and past it the paths count as overlapping.
 bool shareArea(FGShapeEdge const* edges, int pFirst, int pEnd, int qFirst, int qEnd, FGBox const& box,
-               ZBTArray<int>& inP, ZBTArray<int>& inQ)
+               ZBTArray<int>& inP, ZBTArray<int>& inQ, int64_t& budget)
 {
     if (!edgesInto(edges, pFirst, pEnd, box, inP) || !edgesInto(edges, qFirst, qEnd, box, inQ))
         return true;
@@ -185,6 +187,9 @@ bool shareArea(FGShapeEdge const* edges, int pFirst, int pEnd, int qFirst, int q
                 return true;
         }
     }
+    budget -= int64_t(inP.count) * (qEnd - qFirst) + int64_t(inQ.count) * (pEnd - pFirst);
+    if (budget < 0)
+        return true;
     for (int k = 0; k < inP.count; ++k) {
         if (fillsBeside(edges, qFirst, qEnd, edges[inP.data[k]]))
             return true;
@@ -196,15 +201,18 @@ bool shareArea(FGShapeEdge const* edges, int pFirst, int pEnd, int qFirst, int q
     return false;
 }
 
-// Calls meet(i, j), i < j, once for every pair of the count boxes that
-// share area (not only a side or a corner). The boxes go into a grid of
-// about twice as many cells as boxes, each cell about the size of the mean
-// box, and are compared within the cells they share, each pair in the cell
-// that holds the corner of their common box: the dashes of a dashed grid,
-// which line up by the hundred along both axes, cost what a sweep along
-// either axis would cost for the dashes of each line together. Where the
-// boxes would fill the grid many times over (boxes of very different
-// sizes), one sweep (box_pairs.h) finds the pairs. False when memory runs
+// Calls meet(i, j), i < j, for pairs of the count boxes that share area
+// (not only a side or a corner), each pair at most once: for each later box
+// j its earlier ones in turn, until meet(i, j) says it has read enough of
+// j (true). The boxes go into a grid of about twice as many cells as
+// boxes, each cell about the size of the mean box, and are compared within
+// the cells they share, each pair in the cell that holds the corner of
+// their common box: the dashes of a dashed grid, which line up by the
+// hundred along both axes, cost what a sweep along either axis would cost
+// for the dashes of each line together, and boxes piled on one another
+// each stop at the first that meet takes. Where the boxes would fill the
+// grid many times over (boxes of very different sizes), one sweep
+// (box_pairs.h) finds the pairs, every one of them. False when memory runs
 // out.
 template <class Meet>
 bool forEachOverlappingPair(FGBox const* boxes, int count, Meet meet)
@@ -267,7 +275,7 @@ bool forEachOverlappingPair(FGBox const* boxes, int count, Meet meet)
     if (!fits) {
         return fgForEachMeetingPair(boxes, count, [&](int a, int b) {
             if (overlap(a, b))
-                meet(std::min(a, b), std::max(a, b));
+                (void)meet(std::min(a, b), std::max(a, b));
         });
     }
     ZBTArray<int> members;
@@ -287,15 +295,23 @@ bool forEachOverlappingPair(FGBox const* boxes, int count, Meet meet)
                 members.data[--start.data[r * columns + c]] = i;
         }
     }
-    for (int c = 0; c < cellCount; ++c) {
-        for (int m = start.data[c]; m < start.data[c + 1]; ++m) {
-            for (int n = m + 1; n < start.data[c + 1]; ++n) {
-                int i = members.data[m], j = members.data[n];
-                if (!overlap(i, j))
-                    continue;
-                int64_t cornerX = std::max(boxes[i].x0, boxes[j].x0), cornerY = std::max(boxes[i].y0, boxes[j].y0);
-                if (((cornerY - y0) / h) * columns + (cornerX - x0) / w == c)
-                    meet(i, j);
+    for (int j = 1; j < count; ++j) {
+        Cells const& k = spans.data[j];
+        bool enough = false;
+        for (int r = k.r0; r <= k.r1 && !enough; ++r) {
+            for (int c = k.c0; c <= k.c1 && !enough; ++c) {
+                int cell = int(r * columns + c);
+                // The cell's boxes before j, in the order of their indices.
+                for (int m = start.data[cell]; m < start.data[cell + 1] && !enough; ++m) {
+                    int i = members.data[m];
+                    if (i >= j)
+                        break;
+                    if (!overlap(i, j))
+                        continue;
+                    int64_t cornerX = std::max(boxes[i].x0, boxes[j].x0), cornerY = std::max(boxes[i].y0, boxes[j].y0);
+                    if (((cornerY - y0) / h) * columns + (cornerX - x0) / w == cell)
+                        enough = meet(i, j);
+                }
             }
         }
     }
@@ -354,26 +370,28 @@ bool fgPlanPathLayers(FGShapeEdge const* edges, int count, ZBTArray<uint8_t>& st
     bool any = false;
     ZBTArray<int> inEarly;
     ZBTArray<int> inLate;
-    // Each pair compared reads the edges of both its paths: a long path
-    // whose box holds many small ones would make that quadratic. Past a
-    // budget linear in the edges, pairs count as overlapping unread, which
-    // costs only bytes.
+    // Each pair compared reads the edges of both its paths, and each
+    // edge of one inside their common box reads all edges of the other: a
+    // long path whose box holds many small ones, or a long one beside it,
+    // would make that quadratic. Past a budget linear in the edges, pairs
+    // count as overlapping unread, which costs only bytes.
     int64_t budget = 64 * int64_t(count) + 65536;
     // A later path that overlaps any earlier one begins a layer; then no
     // two paths of one layer overlap, and the layers keep the paths' order.
     bool swept = forEachOverlappingPair(boxes.data, boxes.count, [&](int early, int late) {
         if (overlaps.data[late])
-            return;
+            return true;
         FGBox const& p = boxes.data[early];
         FGBox const& q = boxes.data[late];
         FGBox shared{std::max(p.x0, q.x0), std::max(p.y0, q.y0), std::min(p.x1, q.x1), std::min(p.y1, q.y1)};
         budget -= int64_t(ends.data[early] - firsts.data[early]) + (ends.data[late] - firsts.data[late]);
         if (budget < 0
             || shareArea(edges, firsts.data[early], ends.data[early], firsts.data[late], ends.data[late], shared,
-                         inEarly, inLate)) {
+                         inEarly, inLate, budget)) {
             overlaps.data[late] = 1;
             any = true;
         }
+        return overlaps.data[late] != 0;
     });
     if (!swept)
         return false;

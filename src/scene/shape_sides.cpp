@@ -492,9 +492,11 @@ int decider(FGShape const& first, FGShape const* second, PathSpan path)
     return outlineFill(first, path) != 0 && !flat(first, path) ? 0 : -1;
 }
 
-// Rounds of the search for cuts, the later ones for pieces that a rounded
-// crossing point made meet others anew.
-constexpr int kCutRounds = 4;
+// The most rounds of the search for cuts, the later ones for pieces that a
+// rounded crossing point made meet others anew. A crowded outline may need
+// several; one that still meets itself after them all is settled loop by
+// loop, as an outline with curves is.
+constexpr int kCutRounds = 32;
 
 // The contour runs from a to b and turns back at b along the same line
 // towards c.
@@ -625,21 +627,35 @@ void settle(FGShape& first, FGShape* second)
     }
     // The cuts, each straight outline's edges against each other. Where a
     // crossing point was rounded to the twip, the pieces ending there may
-    // cross others anew: the search runs again, a few rounds at most.
+    // meet others anew: the search runs again for the paths that the last
+    // round cut, until it cuts nothing or rounds no point. Paths it still
+    // cuts in its last round are left meeting themselves.
+    ZBTArray<uint8_t> cutting; // whether each path is cut (again) this round
+    ZBTArray<int> lengths;     // each path's edges before the round
+    if (cuts) {
+        cutting.setSize(plans.count);
+        lengths.setSize(plans.count);
+        if (cutting.count != plans.count || lengths.count != plans.count)
+            return;
+        for (int p = 0; p < plans.count; ++p) {
+            Plan const& plan = plans.data[p];
+            cutting.data[p] = plan.decides >= 0 && plan.straight && !plan.simple ? 1 : 0;
+        }
+    }
     ZBTArray<int> cutEdges;
     ZBTArray<FGCutGroup> cutGroups;
     for (int round = 0; cuts && round < kCutRounds; ++round) {
         cutEdges.count = 0;
         cutGroups.count = 0;
-        int k = 0;
-        for (int at = 0; at < first.edges.count; ++k) {
+        int p = 0;
+        for (int at = 0; at < first.edges.count; ++p) {
             PathSpan span = nextPath(first, at);
             at = span.end;
-            Plan const& plan = plans.data[k];
-            if (plan.decides < 0 || !plan.straight || plan.simple)
+            lengths.data[p] = span.end - span.first;
+            if (!cutting.data[p])
                 continue;
-            FGShape const& d = *shapes[plan.decides];
-            FGCutGroup group = {cutEdges.count, 0, plan.decides};
+            FGShape const& d = *shapes[plans.data[p].decides];
+            FGCutGroup group = {cutEdges.count, 0, plans.data[p].decides};
             for (int i = span.first; i < span.end; ++i) {
                 if (filled(d.edges.data[i]) && !cutEdges.append(i))
                     return;
@@ -648,12 +664,19 @@ void settle(FGShape& first, FGShape* second)
             if (!cutGroups.append(group))
                 return;
         }
-        int before = first.edges.count;
         bool rounded;
         if (!fgCutOutlines(first, second, cutEdges, cutGroups, &rounded))
             return;
-        if (!rounded || first.edges.count == before)
-            break;
+        // The paths cut this round (their pieces grew in number) go round
+        // again when a point was rounded.
+        cuts = false;
+        p = 0;
+        for (int at = 0; at < first.edges.count; ++p) {
+            PathSpan span = nextPath(first, at);
+            at = span.end;
+            cutting.data[p] = cutting.data[p] && rounded && span.end - span.first != lengths.data[p] ? 1 : 0;
+            cuts = cuts || cutting.data[p];
+        }
     }
     int k = 0;
     for (int at = 0; at < first.edges.count; ++k) {
@@ -666,7 +689,7 @@ void settle(FGShape& first, FGShape* second)
         FGShape* other = shapes[1 - plan.decides];
         if (plan.simple)
             orientSimple(reference, other, span);
-        else if (plan.straight)
+        else if (plan.straight && !(cuts && cutting.data[k]))
             settleAlone(reference, other, span, outlineFill(reference, span));
         else
             orientLoops(reference, other, span);

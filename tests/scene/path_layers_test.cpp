@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -230,4 +231,72 @@ TEST(PathLayers, PairsPastTheBudgetCountAsOverlapping)
             EXPECT_EQ(starts.back(), boxes);
         }
     }
+}
+
+// Polygons of 4,000 edges just outside the long side of a triangle, inside
+// its box: each pair reads the fill beside every polygon edge inside the
+// box, which reads every edge of the triangle. A short triangle is read
+// exactly (nothing overlaps); one of 60,000 edges would cost the fill of
+// 4,000 x 60,000 points per polygon, so past the budget the polygons count
+// as overlapping, each beginning a layer.
+TEST(PathLayers, PairsWhoseFillIsReadBesideALongOutlineAreChargedToTheBudget)
+{
+    for (int teeth : {10, 30000}) {
+        SCOPED_TRACE(teeth);
+        int32_t const side = 2000000;
+        int32_t const radius = 2000;
+        int const polygons = 8;
+        FGShape shape;
+        ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
+        pen(shape, 1, 0);
+        // The triangle: along the top, down its long side, then up the left
+        // side in teeth of two edges each.
+        std::vector<FGPoint> triangle = {{0, 0}, {side, 0}};
+        int32_t const step = side / teeth;
+        for (int i = 0; i < teeth; ++i) {
+            triangle.push_back(FGPoint(0, side - i * step));
+            triangle.push_back(FGPoint(5, side - i * step - step / 2));
+        }
+        polygon(shape, triangle);
+        // Each polygon's middle lies 1.2 radii beyond the long side (x + y
+        // = side), the corner of its box nearest the triangle inside it.
+        for (int k = 0; k < polygons; ++k) {
+            double cx = side / 2 + (k - polygons / 2) * 3.0 * radius + 0.85 * radius;
+            double cy = side / 2 - (k - polygons / 2) * 3.0 * radius + 0.85 * radius;
+            std::vector<FGPoint> round;
+            for (int i = 0; i < 4000; ++i) {
+                double a = 2.0 * M_PI * i / 4000.0;
+                round.push_back(
+                    FGPoint(int32_t(std::lround(cx + radius * std::cos(a))), int32_t(std::lround(cy + radius * std::sin(a)))));
+            }
+            polygon(shape, round);
+        }
+        std::vector<int> starts = layerStarts(shape);
+        if (teeth == 10) {
+            EXPECT_TRUE(starts.empty());
+        } else {
+            std::vector<int> all;
+            for (int k = 1; k <= polygons; ++k)
+                all.push_back(k);
+            EXPECT_EQ(starts, all);
+        }
+    }
+}
+
+// Squares piled on one another, a path each: each later one begins a layer
+// as soon as one earlier square is found to share its area, not after it
+// has been paired with every earlier square (50,000 squares would make
+// over a billion pairs).
+TEST(PathLayers, PiledBoxesStopAtTheFirstEarlierOneTheyOverlap)
+{
+    int const squares = 50000;
+    FGShape shape;
+    ASSERT_TRUE(shape.fillStyles.append(solid(0, 0, 0)));
+    pen(shape, 1, 0);
+    for (int i = 0; i < squares; ++i)
+        polygon(shape, square(0, 0, 1000));
+    std::vector<int> starts = layerStarts(shape);
+    ASSERT_EQ(starts.size(), size_t(squares - 1));
+    for (int k = 0; k < squares - 1; ++k)
+        ASSERT_EQ(starts[size_t(k)], k + 1);
 }
