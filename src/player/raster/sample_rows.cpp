@@ -7,8 +7,8 @@
 // or as a whole sub-row by where it happens to lie, and many of them in a
 // row as a pattern of their phases. A row that such a part crosses is cut
 // instead into bands where its edges start and end: each band is sampled
-// across, its edges where they lie at its middle, and each pixel is the
-// mean of its bands weighed by their heights.
+// across, the edges that cross its middle where they lie there, and each
+// pixel is the mean of its bands weighed by their heights.
 #include "player/raster/sw_draw.h"
 
 #include "player/model/shape.h"
@@ -315,8 +315,18 @@ bool ZFSWDraw::sampleBands(int row, int32_t const* open, int openCount, ZFFillRu
     }
     std::sort(bandBounds, bandBounds + bounds);
     bounds = static_cast<int>(std::unique(bandBounds, bandBounds + bounds) - bandBounds);
-    // Rows of many bands are sampled as the others are.
-    if (bounds - 1 > kMostBands || least > most)
+    if (bounds - 1 > kMostBands) {
+        // Too many bands to sample each: the row is cut instead into
+        // kMostBands equal slices, each sampled at its middle like a band,
+        // so that a part thinner than a slice counts as a slice or as
+        // nothing by where it lies, on a grid 16 times finer than the
+        // sub-rows'.
+        int32_t const slice = 0x10000 / kMostBands;
+        for (int b = 0; b <= kMostBands; ++b)
+            bandBounds[b] = b * slice;
+        bounds = kMostBands + 1;
+    }
+    if (least > most)
         return true;
     int64_t lo = least >> 16;
     int64_t hi = most >> 16;
@@ -345,7 +355,7 @@ bool ZFSWDraw::sampleBands(int row, int32_t const* open, int openCount, ZFFillRu
             ZFScanLayer const& layer = scanLayerStates[open[o]];
             for (int i = 0; i < layer.count && !crossed; ++i) {
                 ZFRasterEdge const* e = activeEdges[layer.first + i].edge;
-                crossed = e->y0 <= from && e->y1 >= to;
+                crossed = e->y0 <= middle && e->y1 > middle;
             }
         }
         if (!crossed) {
@@ -368,7 +378,7 @@ bool ZFSWDraw::sampleBands(int row, int32_t const* open, int openCount, ZFFillRu
             int m = 0;
             for (int i = 0; i < layer.count; ++i) {
                 ZFRasterEdge const* e = activeEdges[layer.first + i].edge;
-                if (e->y0 > from || e->y1 < to)
+                if (e->y0 > middle || e->y1 <= middle)
                     continue;
                 setSubCrossing(subCrossings[m++], e, (e->x + ((middle - e->y) * e->dxdy >> 16)) * 4);
             }

@@ -22,7 +22,8 @@ class ZFSWDraw : public ZFDraw {
 public:
     // Clip layers inside the range of another that still mask.
     static constexpr int kMaxClipNesting = 16;
-    // The most bands a row is cut into; a row of more is sampled.
+    // The most bands a row is cut into; the bounds of a row of more move
+    // onto as many equal slices of it.
     static constexpr int kMostBands = 64;
 
     ZFCrossing* activeEdges;     // the crossings of the row being scanned, layer after layer, each
@@ -326,13 +327,13 @@ private:
     // The pixels *bandLo to *bandHi of a sampled row that the crossings of
     // thin parts reach (see ZFScanLayer::thin), the row cut into bands
     // where the edges of the openCount open layers start and end: each band
-    // sampled across, four samples per pixel, every layer in its order, its
-    // edges where they lie at the band's middle; each pixel the mean of its
-    // bands weighed by their heights, written into the coverage row (bytes
-    // 0 to 2 of each entry) for the scan to copy once the row's samples are
-    // reduced; the target is left as it is. None (*bandLo > *bandHi) for a
-    // row of more than kMostBands bands. False when a working array cannot
-    // grow.
+    // sampled across, four samples per pixel, every layer in its order, the
+    // edges that cross the band's middle where they lie there; each pixel
+    // the mean of its bands weighed by their heights, written into the
+    // coverage row (bytes 0 to 2 of each entry) for the scan to copy once
+    // the row's samples are reduced; the target is left as it is. A row of
+    // more than kMostBands bands has its bounds moved onto kMostBands equal
+    // slices of it. False when a working array cannot grow.
     bool sampleBands(int row, int32_t const* open, int openCount, ZFFillRule rule, ZFCXForm const* cxform, int* bandLo,
                      int* bandHi);
     // Starts the samples of the pixels lo to hi of the target row that no

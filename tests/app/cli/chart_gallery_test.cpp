@@ -794,8 +794,13 @@ std::string drawingFaults(char const* which, RgbPicture const& d, Made const& m,
 constexpr int kCrowdedWidth = 640;
 constexpr int kCrowdedHeight = 480;
 
-// Three series of 4,000 values from low to high, of a fixed sequence.
-std::string crowdedData(int low, int high)
+// The values of a series lie from low to high.
+struct ValueRange {
+    int low, high;
+};
+
+// Three series of 4,000 values in their ranges, of a fixed sequence.
+std::string crowdedData(ValueRange const (&series)[3])
 {
     std::string data = "P";
     for (int i = 1; i <= 4000; ++i)
@@ -803,6 +808,8 @@ std::string crowdedData(int low, int high)
     uint32_t state = 20240611u;
     for (int k = 0; k < 3; ++k) {
         data += "\\nS" + std::to_string(k + 1);
+        int const low = series[k].low;
+        int const high = series[k].high;
         for (int i = 0; i < 4000; ++i) {
             state = state * 1664525u + 1013904223u;
             data += ";" + std::to_string(low + int((state >> 8) % uint32_t(high - low + 1)));
@@ -911,8 +918,11 @@ TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
         char const* sample;
         std::string data;
     } const cases[] = {
-        {"column_crowded", "column.kcs", crowdedData(0, 40)},
-        {"column_stacked_crowded_signed", "column-stacked.kcs", crowdedData(-40, 40)},
+        {"column_crowded", "column.kcs", crowdedData({{0, 40}, {0, 40}, {0, 40}})},
+        {"column_stacked_crowded_signed", "column-stacked.kcs", crowdedData({{-40, 40}, {-40, 40}, {-40, 40}})},
+        // Two series of ones on a scale to 3,000: their parts are thinner
+        // than a sub-row, each pixel holding many of them one over another.
+        {"column_stacked_crowded_thin", "column-stacked.kcs", crowdedData({{1, 3000}, {1, 1}, {1, 1}})},
     };
     TestInstall home;
     ASSERT_TRUE(home.ok());

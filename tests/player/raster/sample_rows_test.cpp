@@ -188,4 +188,34 @@ TEST(SampleRows, PartsThinnerThanASubRowCoverWhatTheyCover)
     }
 }
 
+TEST(SampleRows, RowsOfManyThinPartsCoverWhatTheyCover)
+{
+    // Black bars 7/1000 of a pixel high across a white target, evenly
+    // apart in one row: each bar's top and bottom bound a band, and past
+    // 32 bars the row has more bands than it is cut into. However many
+    // there are, the row shows the share of it the bars leave white, to
+    // two 64ths of the row (evenly spaced bars fall on the 64ths in a
+    // pattern of their own), not a pattern of where they fall on the
+    // sub-rows.
+    ZFMatrix const thousandths = matrixOf(0.001f, 0.001f, 0.0f, 0.0f, 0.0f, 0.0f);
+    int const width = 4;
+    for (int count : {30, 40, 100}) {
+        Canvas canvas(width, 3, kWhite);
+        ShapeMaker s(1, 0);
+        ZFFillStyle* black = s.solid(0, kBlack);
+        int const apart = 1000 / count;
+        for (int i = 0; i < count; ++i)
+            s.rect(-1000, 1000 + apart * i + 3, 1000 * (width + 1), 1000 + apart * i + 10, black);
+        ASSERT_TRUE(canvas.draw->drawShape(thousandths, nullptr, s.finish()));
+        double const expected = 255.0 * (1.0 - 0.007 * count);
+        for (int x = 0; x < width; ++x) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(canvas.channel(x, 1, k), expected, 2 * 255.0 / 64)
+                    << count << " bars: pixel " << x << ", channel " << k;
+            EXPECT_EQ(canvas.channel(x, 0), 255) << count << " bars: pixel " << x;
+            EXPECT_EQ(canvas.channel(x, 2), 255) << count << " bars: pixel " << x;
+        }
+    }
+}
+
 } // namespace

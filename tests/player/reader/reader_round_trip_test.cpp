@@ -256,26 +256,12 @@ void expectMatrixNear(ZFMatrix const& got, FGMatrix const& want, std::string con
     EXPECT_NEAR(got.ty, want.ty, 0.5f) << what;
 }
 
-// The scene's shape against the one the reader made of its tag.
-void expectSameShape(FGShape const* s, ZFShape const* r, SwfCharacter const* walked)
+// One table of fill styles and one of line styles the reader made against
+// the scene's styles. Every layer repeats the same styles, so the bitmaps the
+// walker listed for the shape's first table name the bitmaps of every layer.
+void expectSameStyles(FGShape const* s, ZFFillStyleArray const* fills, ZFLineStyleArray const* lines,
+                      SwfCharacter const* walked, std::string const& what)
 {
-    std::string what = "shape " + std::to_string(s->id);
-    ASSERT_NE(r, nullptr) << what;
-    ASSERT_NE(walked, nullptr) << what;
-    EXPECT_EQ(r->bounds.xMin, float(walked->bounds.xmin)) << what;
-    EXPECT_EQ(r->bounds.xMax, float(walked->bounds.xmax)) << what;
-    EXPECT_EQ(r->bounds.yMin, float(walked->bounds.ymin)) << what;
-    EXPECT_EQ(r->bounds.yMax, float(walked->bounds.ymax)) << what;
-
-    // A path over an earlier one begins a layer of the same styles again.
-    ASSERT_EQ(r->fillStyles.count, 1 + walked->styleLayers) << what;
-    ASSERT_EQ(r->lineStyles.count, 1 + walked->styleLayers) << what;
-    for (int layer = 1; layer < r->fillStyles.count; ++layer) {
-        EXPECT_EQ(r->fillStyles.data[layer]->count, s->fillStyles.count) << what;
-        EXPECT_EQ(r->lineStyles.data[layer]->count, s->lineStyles.count) << what;
-    }
-    ZFFillStyleArray const* fills = r->fillStyles.data[0];
-    ZFLineStyleArray const* lines = r->lineStyles.data[0];
     ASSERT_EQ(fills->count, s->fillStyles.count) << what;
     ASSERT_EQ(lines->count, s->lineStyles.count) << what;
     size_t bitmapFills = 0;
@@ -312,6 +298,25 @@ void expectSameShape(FGShape const* s, ZFShape const* r, SwfCharacter const* wal
         EXPECT_EQ(lines->entries[i].width, l.width) << what;
         EXPECT_EQ(lines->entries[i].color, bgra(l.red, l.green, l.blue, l.alpha)) << what;
     }
+}
+
+// The scene's shape against the one the reader made of its tag.
+void expectSameShape(FGShape const* s, ZFShape const* r, SwfCharacter const* walked)
+{
+    std::string what = "shape " + std::to_string(s->id);
+    ASSERT_NE(r, nullptr) << what;
+    ASSERT_NE(walked, nullptr) << what;
+    EXPECT_EQ(r->bounds.xMin, float(walked->bounds.xmin)) << what;
+    EXPECT_EQ(r->bounds.xMax, float(walked->bounds.xmax)) << what;
+    EXPECT_EQ(r->bounds.yMin, float(walked->bounds.ymin)) << what;
+    EXPECT_EQ(r->bounds.yMax, float(walked->bounds.ymax)) << what;
+
+    // A path over an earlier one begins a layer of the same styles again.
+    ASSERT_EQ(r->fillStyles.count, 1 + walked->styleLayers) << what;
+    ASSERT_EQ(r->lineStyles.count, 1 + walked->styleLayers) << what;
+    for (int layer = 0; layer < r->fillStyles.count; ++layer)
+        expectSameStyles(s, r->fillStyles.data[layer], r->lineStyles.data[layer], walked,
+                         what + " layer " + std::to_string(layer));
 
     std::vector<ZFShapeEdge> edges = joined(r);
     ASSERT_EQ(int(edges.size()), s->edges.count) << what;
