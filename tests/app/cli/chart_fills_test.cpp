@@ -637,111 +637,86 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
     }
 }
 
-// Two paths of one shape in two fills, the later over part of the earlier:
-// our picture, our player's drawing of the movie, rsvg-convert's of our SVG
-// and pdftoppm's of our PDF all show the later fill where they overlap, and
-// each fill alone elsewhere. The later path's fill comes first in the
-// shape's fill styles, so that a PDF drawn fill by fill in the order of the
-// styles would show the earlier path over it.
-TEST_F(ChartFills, ALaterPathIsDrawnOverAnEarlierOneInEveryFormat)
+// Two paths of one shape, the later over part of the earlier: our picture,
+// our player's drawing of the movie, rsvg-convert's of our SVG and
+// pdftoppm's of our PDF all draw the later one over the earlier. In two
+// fills the later fill shows where they overlap; its fill comes first in
+// the shape's fill styles, so that a PDF drawn fill by fill in the order of
+// the styles would show the earlier path over it. In one see-through fill
+// the overlap is painted twice, darker than either path alone.
+TEST_F(ChartFills, OverlappingPathsAreDrawnOneOverTheOtherInEveryFormat)
 {
-    int const size = 200;
-    FGScene scene;
-    scene.width = scene.height = 4000;
-    FGShape* shape = scene.newShape();
-    ASSERT_NE(shape, nullptr);
-    FGFillStyle red, blue;
-    red.type = blue.type = FGFillStyle::kSolid;
-    red.red = 255;
-    blue.blue = 255;
-    red.alpha = blue.alpha = 255;
-    ASSERT_TRUE(shape->fillStyles.append(red));
-    ASSERT_TRUE(shape->fillStyles.append(blue));
-    // The blue square first, the red one over it, up and to the left, so
-    // that a player that mixed them as one layer would take the fill of
-    // the edge crossed last along a row: blue.
-    int const fills[2] = {2, 1};
-    std::vector<FGPoint> const squares[2] = {square(1400, 1400, 2300), square(300, 300, 2300)};
-    for (int k = 0; k < 2; ++k) {
-        shape->penFill0 = fills[k];
-        shape->penNewPath = true;
-        for (size_t i = 0; i < squares[k].size(); ++i)
-            shape->addEdge(squares[k][i], squares[k][(i + 1) % squares[k].size()]);
-    }
-    FGNode* node = new FGNode(shape);
-    ASSERT_NE(node, nullptr);
-    scene.addChild(node);
-    scene.settleFills();
-    SceneDrawn drawnScene;
-    drawEveryWay(scene, size, drawnScene);
-    if (HasFatalFailure())
-        return;
-    // The red square is a layer of its own (players that read a shape's
-    // edges as one layer show the overlap blue or empty otherwise).
-    EXPECT_EQ(drawnScene.styleLayers, 1);
-
-    // Pixels inside the first square only, inside both, inside the second
-    // only, and what each must show.
+    auto solid = [](Rgb colour, int alpha) {
+        FGFillStyle fill;
+        fill.type = FGFillStyle::kSolid;
+        fill.red = uint8_t(colour.red);
+        fill.green = uint8_t(colour.green);
+        fill.blue = uint8_t(colour.blue);
+        fill.alpha = uint8_t(alpha);
+        return fill;
+    };
     struct Probe {
         int x, y;
         unsigned char r, g, b;
-    } const probes[] = {{30, 30, 255, 0, 0}, {100, 100, 255, 0, 0}, {170, 170, 0, 0, 255}, {180, 20, 255, 255, 255}};
-    std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
-        {"png", &drawnScene.png}, {"movie", &drawnScene.played}, {"svg", &drawnScene.svg}, {"pdf", &drawnScene.pdf}};
-    for (auto const& d : drawn) {
-        ASSERT_EQ(d.second->width, size) << d.first;
-        ASSERT_EQ(d.second->height, size) << d.first;
-        for (Probe const& p : probes) {
-            unsigned char const* px = d.second->at(p.x, p.y);
-            EXPECT_TRUE(std::abs(px[0] - p.r) < 16 && std::abs(px[1] - p.g) < 16 && std::abs(px[2] - p.b) < 16)
-                << d.first << " at " << p.x << "," << p.y << ": " << int(px[0]) << " " << int(px[1]) << " "
-                << int(px[2]);
-        }
-    }
-}
-
-// Two paths of one see-through fill that overlap: every format paints the
-// overlap twice, darker than either path alone.
-TEST_F(ChartFills, SeeThroughPathsOfOneFillPaintTheirOverlapTwiceInEveryFormat)
-{
+    };
+    struct Case {
+        char const* what;
+        std::vector<FGFillStyle> styles;
+        int fills[2];
+        std::vector<Probe> probes; // inside the first square only, inside both, inside the second only, outside
+    } const cases[] = {
+        // The blue square first, the red one over it, up and to the left,
+        // so that a player that mixed them as one layer would take the
+        // fill of the edge crossed last along a row: blue.
+        {"a later path in another fill",
+         {solid({255, 0, 0}, 255), solid({0, 0, 255}, 255)},
+         {2, 1},
+         {{30, 30, 255, 0, 0}, {100, 100, 255, 0, 0}, {170, 170, 0, 0, 255}, {180, 20, 255, 255, 255}}},
+        {"two paths of one see-through fill",
+         {solid({0, 0, 255}, 128)},
+         {1, 1},
+         {{30, 30, 128, 128, 255}, {100, 100, 64, 64, 255}, {170, 170, 128, 128, 255}, {180, 20, 255, 255, 255}}},
+    };
     int const size = 200;
-    FGScene scene;
-    scene.width = scene.height = 4000;
-    FGShape* shape = scene.newShape();
-    ASSERT_NE(shape, nullptr);
-    FGFillStyle blue;
-    blue.type = FGFillStyle::kSolid;
-    blue.blue = 255;
-    blue.alpha = 128;
-    ASSERT_TRUE(shape->fillStyles.append(blue));
-    std::vector<FGPoint> const squares[2] = {square(1400, 1400, 2300), square(300, 300, 2300)};
-    for (auto const& points : squares) {
-        shape->penFill0 = 1;
-        shape->penNewPath = true;
-        for (size_t i = 0; i < points.size(); ++i)
-            shape->addEdge(points[i], points[(i + 1) % points.size()]);
-    }
-    FGNode* node = new FGNode(shape);
-    ASSERT_NE(node, nullptr);
-    scene.addChild(node);
-    scene.settleFills();
-    SceneDrawn drawnScene;
-    drawEveryWay(scene, size, drawnScene);
-    if (HasFatalFailure())
-        return;
-    // Red and green at a quarter where both paths lie (white under two
-    // halves of blue), at a half where one does.
-    struct Probe {
-        int x, y, level;
-    } const probes[] = {{100, 100, 64}, {30, 30, 128}, {170, 170, 128}};
-    std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {
-        {"png", &drawnScene.png}, {"movie", &drawnScene.played}, {"svg", &drawnScene.svg}, {"pdf", &drawnScene.pdf}};
-    for (auto const& d : drawn) {
-        for (Probe const& p : probes) {
-            unsigned char const* px = d.second->at(p.x, p.y);
-            EXPECT_TRUE(std::abs(px[0] - p.level) < 16 && std::abs(px[1] - p.level) < 16 && px[2] > 240)
-                << d.first << " at " << p.x << "," << p.y << ": " << int(px[0]) << " " << int(px[1]) << " "
-                << int(px[2]);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FGScene scene;
+        scene.width = scene.height = 4000;
+        FGShape* shape = scene.newShape();
+        ASSERT_NE(shape, nullptr);
+        for (FGFillStyle const& style : c.styles)
+            ASSERT_TRUE(shape->fillStyles.append(style));
+        std::vector<FGPoint> const squares[2] = {square(1400, 1400, 2300), square(300, 300, 2300)};
+        for (int k = 0; k < 2; ++k) {
+            shape->penFill0 = c.fills[k];
+            shape->penNewPath = true;
+            for (size_t i = 0; i < squares[k].size(); ++i)
+                shape->addEdge(squares[k][i], squares[k][(i + 1) % squares[k].size()]);
+        }
+        FGNode* node = new FGNode(shape);
+        ASSERT_NE(node, nullptr);
+        scene.addChild(node);
+        scene.settleFills();
+        SceneDrawn drawnScene;
+        drawEveryWay(scene, size, drawnScene);
+        if (HasFatalFailure())
+            return;
+        // The later square is a layer of its own (players that read a
+        // shape's edges as one layer show the overlap wrong otherwise).
+        EXPECT_EQ(drawnScene.styleLayers, 1);
+        std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {{"png", &drawnScene.png},
+                                                                               {"movie", &drawnScene.played},
+                                                                               {"svg", &drawnScene.svg},
+                                                                               {"pdf", &drawnScene.pdf}};
+        for (auto const& d : drawn) {
+            ASSERT_EQ(d.second->width, size) << d.first;
+            ASSERT_EQ(d.second->height, size) << d.first;
+            for (Probe const& p : c.probes) {
+                unsigned char const* px = d.second->at(p.x, p.y);
+                EXPECT_TRUE(std::abs(px[0] - p.r) < 16 && std::abs(px[1] - p.g) < 16 && std::abs(px[2] - p.b) < 16)
+                    << d.first << " at " << p.x << "," << p.y << ": " << int(px[0]) << " " << int(px[1]) << " "
+                    << int(px[2]);
+            }
         }
     }
 }
