@@ -88,4 +88,15 @@ struct ShownLabels {
     }
 };
 
+// Fits the axis' labels, places the axis and its labels against the
+// crossing axis, and tells what is shown.
+template <class Axis, class Crossing>
+ShownLabels fitAndPlace(Axis& axis, Crossing* crossing)
+{
+    axis.fitLabels();
+    axis.placeAxis(crossing);
+    axis.placeLabels(crossing);
+    return ShownLabels(axis);
+}
+
 #endif

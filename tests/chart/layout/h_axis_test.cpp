@@ -364,10 +364,7 @@ TEST(FCHAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
         axis.style->automaticAngle = c.automaticAngle;
         axis.style->labelAngle = c.angle;
         setCrossing(*f.area.vAxis1.style, 0, 10, 1, 0);
-        axis.fitLabels();
-        axis.placeAxis(&f.area.vAxis1);
-        axis.placeLabels(&f.area.vAxis1);
-        ShownLabels labels(axis);
+        ShownLabels labels = fitAndPlace(axis, &f.area.vAxis1);
         EXPECT_GT(labels.shown, 1) << c.name;
         EXPECT_EQ(labels.meeting, 0) << c.name << ": first at label " << labels.first;
     }

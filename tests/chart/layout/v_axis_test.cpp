@@ -297,10 +297,7 @@ TEST(FCVAxis, LabelsKeepApartWhereCategoriesOutnumberTheTwips)
         axis.style->automaticAngle = false;
         axis.style->labelAngle = c.angle;
         setCrossing(*f.area.hAxis1.style, 0);
-        axis.fitLabels();
-        axis.placeAxis(&f.area.hAxis1);
-        axis.placeLabels(&f.area.hAxis1);
-        ShownLabels labels(axis);
+        ShownLabels labels = fitAndPlace(axis, &f.area.hAxis1);
         EXPECT_GT(labels.shown, 1) << c.name;
         EXPECT_EQ(labels.meeting, 0) << c.name << ": first at label " << labels.first;
     }
