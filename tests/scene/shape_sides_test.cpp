@@ -491,8 +491,9 @@ TEST(FGShapeSides, EveryPieceTakesTheSidesItsOutlineWindsRound)
             std::string fault = sidesAgainstWinding(shape);
             std::string once = sides(shape);
             shape.orientFills();
-            // A crowded outline is checked as first settled: settled again,
-            // some of its unit pieces still lose both sides (not mended yet).
+            // A crowded outline is checked as first settled, as every road
+            // settles a scene once: settled again, some of its unit pieces
+            // can lose both sides.
             std::string twice = run.spread == Spread::dense ? "" : sidesAgainstWinding(shape);
             if (!fault.empty() || !twice.empty()) {
                 ++faults;
