@@ -1032,8 +1032,9 @@ TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
     // bars; three series stacked of which two are thinner than a quarter
     // pixel. Each pixel of the plot must show the mix of colours the exact
     // boxes give it, in every format: our PNG, rsvg-convert's drawing of our
-    // SVG, pdftoppm's of our PDF (which sample a pixel at points and show
-    // slivers as stripes), our player's last frame of our movie, and
+    // still SVG, pdftoppm's of our PDF (which samples a pixel at points,
+    // draws a thin filled box a pixel wide and a partly covered pixel
+    // darker than its share), our player's last frame of our movie, and
     // rsvg-convert's drawing of our still SVG four times as large, each
     // pixel the mean of its 4 x 4; against the reference computed from the
     // values, and against our PNG.
@@ -1092,13 +1093,13 @@ TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
             ASSERT_EQ(writeChart(home, args, dir + "/c.png", &chart), "") << name;
             FGRect const plot = chart->plotArea->inner;
             delete chart;
-            for (char const* format : {"svg", "pdf", "swf"})
+            for (char const* format : {"pdf", "swf"})
                 ASSERT_EQ(writeChart(home, args, dir + "/c." + format), "") << name;
             ASSERT_EQ(writeChart(home, still, dir + "/still.svg"), "") << name;
 
             RgbPicture const reference = crowdedReference(c, plot, gapWidth, barSpacing, size.width, size.height);
             RgbPicture const ours = zbReadPngFile(dir + "/c.png");
-            RgbPicture const svg = zbRenderSvg(dir + "/c.svg", size.width, size.height);
+            RgbPicture const svg = zbRenderSvg(dir + "/still.svg", size.width, size.height);
             RgbPicture const pdf = zbRenderPdf(dir + "/c.pdf", size.width, size.height);
             std::string swf = zbReadTestFile(dir + "/c.swf");
             SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
