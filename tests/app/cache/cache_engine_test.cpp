@@ -575,9 +575,9 @@ TEST_F(CacheEngine, MissingIndexIsCreatedWithoutClearing)
     EXPECT_EQ(index().entries.size(), 1u);
 }
 
-// The index is replaced whole, never rewritten in place: a process killed
-// at any moment of an eviction's rewrite leaves the index it replaces as the
-// append left it, whole.
+// An index this process may replace is replaced whole, not rewritten in
+// place: a process killed at any moment of an eviction's rewrite leaves the
+// index it replaces as the append left it, whole.
 TEST_F(CacheEngine, EvictionReplacesTheIndexWhole)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
