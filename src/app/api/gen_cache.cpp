@@ -81,14 +81,14 @@ int FCGenCacheImpl::report_InvalidDir(ZBStringW const& directory)
     return generator->failures->setErrorText(20, directory);
 }
 
-int FCGenCacheImpl::report_InvalidDocRootDir(ZBStringW const& directory)
+int FCGenCacheImpl::report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause)
 {
-    return generator->failures->setErrorText(21, directory);
+    return generator->failures->setErrorCause(21, directory, cause);
 }
 
-int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory)
+int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause)
 {
-    return generator->failures->setErrorText(28, directory);
+    return generator->failures->setErrorCause(28, directory, cause);
 }
 
 int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)

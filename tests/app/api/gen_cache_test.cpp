@@ -360,10 +360,20 @@ TEST(GenCacheClient, ReportsRecordTheirFailures)
         int (*report)(FCGenCacheImpl&);
     } const cases[] = {
         {20, L"Invalid directory: '/d/'", [](FCGenCacheImpl& c) { return c.report_InvalidDir(ZBStringW(L"/d/")); }},
-        {21, L"Invalid Document Root directory: '/d/'",
-         [](FCGenCacheImpl& c) { return c.report_InvalidDocRootDir(ZBStringW(L"/d/")); }},
+        {21, L"Invalid Document Root directory: ''",
+         [](FCGenCacheImpl& c) { return c.report_InvalidDocRootDir(ZBStringW(), ZBStringW()); }},
+        // What stands there, and why, after the text or in place of its
+        // advice.
+        {21, L"Invalid Document Root directory: '/d/'\n Nothing stands there",
+         [](FCGenCacheImpl& c) {
+             return c.report_InvalidDocRootDir(ZBStringW(L"/d/"), ZBStringW(L"nothing stands there"));
+         }},
         {28, L"Cannot create directory: \"/d/\"\n Please create this directory and make it writable by the web server",
-         [](FCGenCacheImpl& c) { return c.report_CannotMakeDir(ZBStringW(L"/d/")); }},
+         [](FCGenCacheImpl& c) { return c.report_CannotMakeDir(ZBStringW(L"/d/"), ZBStringW()); }},
+        {28, L"Cannot create directory: \"/d/\"\n It cannot be made (Not a directory)",
+         [](FCGenCacheImpl& c) {
+             return c.report_CannotMakeDir(ZBStringW(L"/d/"), ZBStringW(L"it cannot be made (Not a directory)"));
+         }},
         {22, L"Cannot write to directory: \"/d/\"\n Please make this directory writable by the web server",
          [](FCGenCacheImpl& c) { return c.report_CannotWriteToDir(ZBStringW(L"/d/"), ZBStringW()); }},
         // What stands at the path, and why, in place of the advice for a

@@ -853,7 +853,8 @@ TEST(DriverRoads, CacheRoads)
         {{"--output-loc", "-n", "1"}, 140, "", noRoot},
         {{"--html-tag", "-n", "1"}, 140, "<br>\n" + noRoot + "<br>\n", ""},
         {{"--use-cache", "-n", "1"}, 140, "", noRoot},
-        {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "", "ERR140: Error\n"},
+        {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "",
+         "ERR140: Error: " + root + "/none/: nothing stands there, where the document root must be a directory\n"},
         // Clearing always needs the document root, and makes no chart.
         {{"--clear-cache"}, 140, "", noRoot},
         {{"--clear-cache", "-o", root + "/c.png", root + "/data.txt"}, 140, "", noRoot},
