@@ -980,6 +980,23 @@ TEST(ReadmeBatch, QuietModeGettersAfterAFailure)
     EXPECT_EQ(run.out, expected);
 }
 
+// A command whose argument fails reads its other argument lines all the
+// same: in the quiet mode none of them runs as a request.
+TEST(ReadmeBatch, AFailedArgumentLeavesNoLineForARequest)
+{
+    EXPECT_README_SAYS("A line is always read to its line feed, and a command reads all its argument lines even "
+                       "when one of them fails (an array's texts once its count is a number), so the next line is "
+                       "always the next request or argument.");
+    BundledInstall home;
+    ZBTempDir work;
+    // SetSeriesValueColor with a series that is no number, then Quit; its
+    // value index and colour would run ExportAsFile if read as requests.
+    ZBCommandResult run = runBatch(home, work.path(), {"68", "0", "73", "x", "56", "evil.swf", "1", "0"});
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.out, "0\n0\n4.1.0.0\n0\n0\n");
+    EXPECT_FALSE(work.exists("evil.swf"));
+}
+
 // --- The command line's statements -----------------------------------------------------------
 
 // The cache knows a style by its name and the second it was changed: a
