@@ -79,9 +79,10 @@ struct FCDataReading {
 // The note on sheet, just filled by the text loader, which saw shape; its
 // title flags decided as reading says and its titles not yet made (so that
 // a first line read as values shows as such). The first kind that applies;
-// kind kFCDataNoteNone when the data is in order. Reads every cell at most
-// once, the texts of text cells, and the texts of the values only when
-// shape saw numbers of other forms.
+// kind kFCDataNoteNone when the data is in order. Walks the cells once
+// (and the last column and the first line once more), reading the texts of
+// text and date cells, and those of numbers only when shape saw numbers of
+// other forms: a plain number holds no quote and has no other reading.
 FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape,
                           FCDataReading const& reading = FCDataReading());
 
