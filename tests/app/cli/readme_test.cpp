@@ -606,6 +606,51 @@ TEST(ReadmeExamples, EveryCommandRunsAsTheReadmeSays)
     }
 }
 
+// The charts `make demo` writes, the sample data drawn with every bundled
+// style and the annotations without data, say nothing on standard error:
+// each command as the Makefile gives it, run with the test's installation
+// from the source tree, its output written elsewhere. A command that
+// differs from another only in its output is run once.
+TEST(ReadmeExamples, DemoChartsGiveNoWarning)
+{
+    ZBCommandResult make = zbRunCommand("make -s -n -C " + zbShellQuote(KLV_SOURCE_DIR) + " demo");
+    ASSERT_TRUE(make.ran);
+    ASSERT_EQ(make.status, 0) << make.err;
+    TestInstall home;
+    ZBTempDir work;
+    std::set<std::vector<std::string>> ran;
+    for (std::string const& line : logicalLines(CodeBlock{0, splitLines(make.out)})) {
+        for (auto const& command : simpleCommands(line)) {
+            // KELVO_CHART_HOME=... build/release/src/app/klvchart ARGS
+            if (command.size() < 2 || !endsWith(command[1], "src/app/klvchart"))
+                continue;
+            std::vector<std::string> args(command.begin() + 2, command.end());
+            std::vector<std::string> key;
+            std::string extension;
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (args[i] == "-o" && i + 1 < args.size()) {
+                    extension = args[i + 1].substr(args[i + 1].rfind('.'));
+                    args[i + 1] = work.file("chart" + extension);
+                    ++i;
+                    continue;
+                }
+                key.push_back(args[i]);
+            }
+            if (!ran.insert(key).second)
+                continue;
+            ProgramRun run;
+            run.home = home.path();
+            run.args = args;
+            run.directory = KLV_SOURCE_DIR;
+            ZBCommandResult result = zbRunProgram(run);
+            EXPECT_EQ(result.status, 0) << line;
+            EXPECT_EQ(result.err, "") << line;
+            EXPECT_FALSE(work.read("chart" + extension).empty()) << line;
+        }
+    }
+    EXPECT_GE(ran.size(), 20u) << make.out;
+}
+
 // The gallery's commands are those `make gallery` runs, word for word but
 // for where the picture is written first.
 TEST(ReadmeExamples, GalleryCommandsAreTheOnesMakeGalleryRuns)
@@ -1163,6 +1208,49 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         home.path(), {"--axis-min", "1", "5", "--axis-max", "1", "2", "-o", work.file("g.svg"), work.file("plain.txt")});
     EXPECT_EQ(bounds.status, 0);
     EXPECT_NE(bounds.err.find("warning: the bounds of axis 1 leave no range"), std::string::npos) << bounds.err;
+    // The common tables read wrong: one line each, none with the option
+    // that reads it where there is one.
+    EXPECT_README_SAYS("words and no numbers where the values stand, lines ended by a carriage return alone, lines "
+                       "that end with a delimiter (which no option reads), cells in double quotes split at a "
+                       "delimiter they hold (quotes are not read)");
+    EXPECT_README_SAYS("years in the first column or row read as values (`-tc true`, `-tr true`)");
+    struct Table {
+        char const* text;
+        std::vector<std::string> options;
+        std::vector<std::string> reading; // the options that read it; empty for none
+        char const* words;                // what the warning names
+    } const tables[] = {
+        {"Region;Jan;Feb;\nNorth;3;5;\n", {}, {}, "end with the delimiter ';'"},
+        {"Name,a,b\n\"North, Inc\",3,5\n", {"-d", ","}, {}, "quotes are not read"},
+        {"Region;a;b\nNorth;x;y\n", {}, {}, "words and no numbers"},
+        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "years such as 2023"},
+        {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "years such as 2023"},
+    };
+    for (Table const& table : tables) {
+        work.write("table.txt", table.text);
+        std::vector<std::string> args = table.options;
+        for (std::string const& arg : {std::string("-o"), work.file("t.svg"), work.file("table.txt")})
+            args.push_back(arg);
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0) << table.text;
+        EXPECT_EQ(run.err.rfind("klvchart: warning: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(table.words), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        if (table.reading.empty())
+            continue;
+        args = table.reading;
+        for (std::string const& arg : {std::string("-o"), work.file("t.svg"), work.file("table.txt")})
+            args.push_back(arg);
+        ZBCommandResult read = zbRunProgram(home.path(), args);
+        EXPECT_EQ(read.status, 0) << table.text;
+        EXPECT_EQ(read.err, "") << table.text;
+    }
+    EXPECT_README_SAYS("A style that draws something without data, such as the bundled `samples/annotations.kcs` "
+                       "with `-n \"\"`, gives no warning for having no data.");
+    ZBCommandResult shapes = zbRunProgram(
+        home.path(), {"-s", KLV_SOURCE_DIR "/samples/annotations.kcs", "-n", "", "-o", work.file("s.svg")});
+    EXPECT_EQ(shapes.status, 0);
+    EXPECT_EQ(shapes.err, "");
     ZBCommandResult quiet = zbRunProgram(home.path(), {"-o", work.file("b.svg"), work.file("plain.txt")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
