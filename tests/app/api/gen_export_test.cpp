@@ -229,17 +229,30 @@ TEST(GenExportBinary, MovieSizeLimitAppliesToTheStyleOnly)
     g.gen.SetHeight(3000);
     Block swf;
     ASSERT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
-    EXPECT_EQ(100000, g.gen.chartArea->style->width);
-    EXPECT_EQ(60000, g.gen.chartArea->style->height);
+    SwfMovie wide = swfWalk(swf.data, swf.size);
+    ASSERT_TRUE(wide.ok()) << wide.report();
+    EXPECT_EQ(100000, wide.frameSize.xmax);
+    EXPECT_EQ(60000, wide.frameSize.ymax);
 
-    // A style of its own beyond the limit is limited for the movie and
-    // restored afterwards.
+    // A style of its own beyond the limit is limited for the movie (2880 x
+    // 1728 pixels), for every movie, and stays as it is for a picture.
     Gen s;
-    s.gen.chartArea->style->setSize(100000, 60000, true);
-    Block movie;
-    ASSERT_EQ(0, s.gen.ExportAsBinary(&movie.data, &movie.size, false));
-    EXPECT_EQ(100000, s.gen.chartArea->style->width);
-    EXPECT_EQ(60000, s.gen.chartArea->style->height);
+    s.gen.loadedStyle->setSize(100000, 60000, true);
+    for (int i = 0; i < 2; ++i) {
+        Block movie;
+        ASSERT_EQ(0, s.gen.ExportAsBinary(&movie.data, &movie.size, false));
+        SwfMovie limited = swfWalk(movie.data, movie.size);
+        ASSERT_TRUE(limited.ok()) << limited.report();
+        EXPECT_EQ(57600, limited.frameSize.xmax);
+        EXPECT_EQ(34560, limited.frameSize.ymax);
+    }
+    int w = 0;
+    EXPECT_EQ(0, s.gen.GetWidth(w));
+    EXPECT_EQ(5000, w);
+    s.gen.SetOutputFormat(L"pdf");
+    Block pdf;
+    ASSERT_EQ(0, s.gen.ExportAsBinary(&pdf.data, &pdf.size, false));
+    EXPECT_NE(std::string::npos, pdf.text().find("/MediaBox [0 0 5000 3000]"));
 }
 
 TEST(GenExportBinary, FailuresAndFlags)
