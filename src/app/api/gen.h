@@ -253,8 +253,8 @@ public:
     int loadStyleData();
     // Empties the six texts of area's style, keeps a copy of that style as
     // the style as loaded, deletes chartArea and puts area (taken) in its
-    // place. False, nothing changed and area still the caller's, when
-    // memory ran out for the copy.
+    // place. False, the generator unchanged and area still the caller's,
+    // when memory ran out for the copy.
     bool takeChartArea(FCChartArea* area);
 
     // --- Data (gen_data.cpp) --------------------------------------------------
@@ -434,7 +434,6 @@ private:
     int setValuesFromArray(int series, wchar_t const* const* texts, int count, int axis);
     // The value getters' common body.
     int getValue(int series, int value, int axis, double& result);
-
     // The path of the cached chart for the current settings, through the
     // output cache; 0, or the failure's status.
     int cachedChartPath(ZBStringW& path);
