@@ -235,7 +235,7 @@ int FCGen1::GetHTMLTag(ZBStringW& tag)
         tag = ZBStringW();
         return result;
     }
-    FCChartAreaStyle const* style = chartArea ? chartArea->style : nullptr;
+    FCChartAreaStyle const* style = reportedStyle();
     int tagWidth = width > 0 ? width : (style ? style->width / 20 : 0);
     int tagHeight = height > 0 ? height : (style ? style->height / 20 : 0);
     ZBStringW built;

@@ -53,18 +53,8 @@ bool FCGen::exportSWF(unsigned char** bytes, int* count)
 {
     *bytes = nullptr;
     *count = 0;
-    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
-    if (!style)
-        return false;
-    // The limit applies to the style's own size: the generator's width and
-    // height, applied by the preparation, are not reduced.
-    FCChartAreaStyle* saved = style->clampToMaxMovieSize();
     ZBOutMemStream* stream = nullptr;
     bool ok = prepareChart(false, true) != 0 && chartArea->compileMovie(data, stream) && stream;
-    if (saved) {
-        *chartArea->style = *saved;
-        delete saved;
-    }
     if (ok)
         fcGenTakeBytes(*stream, bytes, count);
     delete stream;

@@ -247,8 +247,8 @@ TEST(GenCache, UnderDebugAFailureIsCachedAndLocated)
     Gen g;
     g.gen.SetDebugMode(2);
     g.gen.SetDocumentRoot(root.wide().getChars());
-    g.gen.chartArea->style->width = 8000;
-    g.gen.chartArea->style->height = 6000;
+    g.gen.loadedStyle->width = 8000;
+    g.gen.loadedStyle->height = 6000;
     g.failures.setErrorNumber(15, 0);
 
     int status = -1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 #include "app/api/gen_failures.h"
 #include "base/narrow_string.h"
@@ -223,23 +224,33 @@ TEST(GenExportBinary, DocumentsAndMovie)
 
 TEST(GenExportBinary, MovieSizeLimitAppliesToTheStyleOnly)
 {
+    // The movie's frame, in twips, as the SWF walker reads it.
+    auto movieFrame = [](Gen& g) {
+        Block swf;
+        EXPECT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
+        SwfMovie movie = swfWalk(swf.data, swf.size);
+        EXPECT_TRUE(movie.ok()) << movie.report();
+        return std::make_pair(movie.frameSize.xmax, movie.frameSize.ymax);
+    };
     // The generator's 5000 x 3000 pixels are not reduced.
     Gen g;
     g.gen.SetWidth(5000);
     g.gen.SetHeight(3000);
-    Block swf;
-    ASSERT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
-    EXPECT_EQ(100000, g.gen.chartArea->style->width);
-    EXPECT_EQ(60000, g.gen.chartArea->style->height);
+    EXPECT_EQ(std::make_pair(100000, 60000), movieFrame(g));
 
-    // A style of its own beyond the limit is limited for the movie and
-    // restored afterwards.
+    // A style of its own beyond the limit is limited for the movie (2880 x
+    // 1728 pixels), for every movie, and stays as it is for a picture.
     Gen s;
-    s.gen.chartArea->style->setSize(100000, 60000, true);
-    Block movie;
-    ASSERT_EQ(0, s.gen.ExportAsBinary(&movie.data, &movie.size, false));
-    EXPECT_EQ(100000, s.gen.chartArea->style->width);
-    EXPECT_EQ(60000, s.gen.chartArea->style->height);
+    s.gen.loadedStyle->setSize(100000, 60000, true);
+    EXPECT_EQ(std::make_pair(57600, 34560), movieFrame(s));
+    EXPECT_EQ(std::make_pair(57600, 34560), movieFrame(s));
+    int w = 0;
+    EXPECT_EQ(0, s.gen.GetWidth(w));
+    EXPECT_EQ(5000, w);
+    s.gen.SetOutputFormat(L"pdf");
+    Block pdf;
+    ASSERT_EQ(0, s.gen.ExportAsBinary(&pdf.data, &pdf.size, false));
+    EXPECT_NE(std::string::npos, pdf.text().find("/MediaBox [0 0 5000 3000]"));
 }
 
 TEST(GenExportBinary, FailuresAndFlags)

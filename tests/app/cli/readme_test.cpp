@@ -37,6 +37,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "program_fixtures.h"
+#include "export/svg/svg_check.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -952,6 +953,39 @@ TEST(ReadmeBatch, TranscriptIsWhatTheProgramAnswers)
     std::vector<std::string> answer = backticked(flat.substr(would, end - would));
     ZBCommandResult missing = runBatch(home, work.path(), request);
     EXPECT_EQ(missing.out, joinedLines(answer));
+}
+
+// Every export draws from the style as loaded: a colour override emptied, an
+// axis range reset, leave the chart the one drawn without them.
+TEST(ReadmeBatch, AnOverrideRemovedLeavesNothingBehind)
+{
+    EXPECT_README_SAYS("Every export draws from the style as it was loaded, with the settings and data as they "
+                       "stand, so a chart never depends on the ones made before it: an override removed or an "
+                       "axis range reset leaves nothing of itself behind.");
+    EXPECT_README_SAYS("an empty text removes the override.");
+    EXPECT_README_SAYS("| 49 | ResetAxisBounds | int: axis (back to the style's range) | |");
+    BundledInstall home;
+    ZBTempDir work;
+    std::vector<std::string> const setUp = {"2", "column", "27", "a;b", "41", "0", "1;2", "10", "0", "52", "svg"};
+    std::vector<std::string> sent = setUp;
+    sent.insert(sent.end(), {"56", "plain.svg", "72", "0", "navy", "56", "navy.svg", "72", "0", "", "56",
+                             "removed.svg", "47", "1", "10", "56", "ranged.svg", "49", "1", "56", "reset.svg"});
+    ZBCommandResult run = runBatch(home, work.path(), sent);
+    ASSERT_TRUE(run.ran);
+    ASSERT_EQ(run.out, joinedLines(std::vector<std::string>(14, "0")));
+    std::string const plain = work.read("plain.svg");
+    std::vector<SvgToCheck> documents;
+    for (char const* name : {"plain.svg", "navy.svg", "removed.svg", "ranged.svg", "reset.svg"})
+        documents.push_back({work.read(name), {}, false});
+    for (SvgChecked const& checked : svgCheckAll(documents))
+        EXPECT_EQ(checked.problems, "ok");
+    // The override and the range were drawn...
+    EXPECT_NE(work.read("navy.svg").find("fill=\"#000080\""), std::string::npos);
+    EXPECT_EQ(plain.find("fill=\"#000080\""), std::string::npos);
+    EXPECT_NE(work.read("ranged.svg"), plain);
+    // ...and left nothing behind once removed.
+    EXPECT_EQ(work.read("removed.svg"), plain);
+    EXPECT_EQ(work.read("reset.svg"), plain);
 }
 
 // The failure codes as the README lists them: a series that does not exist
