@@ -147,17 +147,24 @@ int FCGCommands::run()
             if (fcGCmdsDispatchHook && !fcGCmdsDispatchHook(row))
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
+            failed.undelivered = false;
             bool ok = (this->*handler)();
             if (!ok) {
                 if (failed.code == 0)
                     failed.setError(1);
-                if (!failed.quiet && !failed.debug) {
+                // The debug mode answers a failure like a success, but for
+                // an export that delivered not even the error chart: that
+                // one is answered as in the normal mode, and the batch
+                // goes on.
+                if (!failed.quiet && (!failed.debug || failed.undelivered)) {
                     if (!iForm) {
                         writeIntLine(failed.code);
                         writeTextLine(failed.message.getChars(), failed.message.getLength());
                     }
                     deliver();
-                    break;
+                    if (!failed.debug)
+                        break;
+                    continue;
                 }
             }
             if (!iForm)

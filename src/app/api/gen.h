@@ -206,16 +206,20 @@ public:
 
     // The chart in outputFormat into *data and *size (a block the caller
     // frees; null and 0 unless 0 is returned with bytes). While a failure
-    // is recorded: quiet gives no bytes and 0, debug the error chart and 0,
-    // otherwise the recorded status. With useCache and not direct, the
-    // cached chart file's bytes. Failure 11 when the chart cannot be made
-    // or the format has no writer; 1 when the cached file cannot be read.
+    // is recorded: quiet gives no bytes and 0, debug the error chart and 0
+    // (without one, the recorded status, and the failure object's
+    // undelivered set), otherwise the recorded status. With useCache and
+    // not direct, the cached chart file's bytes. Failure 11 when the chart
+    // cannot be made or the format has no writer (for want of memory with
+    // a message that names what was made and the chart area's build given
+    // back); 1 when the cached file cannot be read.
     int ExportAsBinary(unsigned char** data, int* size, bool direct);
     // The chart written to the file name ('\' read as '/'; null is empty)
     // as fcGenSaveResult writes: to a temporary file beside it, renamed
     // over it only when complete, so no partial file is left and an older
     // one stays. While a failure is recorded: quiet writes an empty file and
-    // returns 0, debug writes the error chart; otherwise the recorded
+    // returns 0, debug writes the error chart (without one, no file and
+    // the recorded status, as ExportAsBinary); otherwise the recorded
     // status. Failure 10 with the name when the file cannot be created, 23
     // when writing fails; the failures of ExportAsBinary.
     int ExportAsFile(wchar_t const* name, bool direct);
@@ -440,6 +444,11 @@ private:
     // The chart's bytes in outputFormat, made afresh; 0 or the failure's
     // status (11).
     int exportChartBytes(unsigned char** data, int* size);
+    // The debug mode's delivery of a recorded failure: the error chart in
+    // outputFormat into *data and *size, and 0; without one (no memory for
+    // it, a format that has none), null, 0 bytes, the failure object's
+    // undelivered set and the recorded status.
+    int deliverFailureChart(unsigned char** data, int* size);
 };
 
 // --- Colour texts (gen_colors.cpp) -------------------------------------------

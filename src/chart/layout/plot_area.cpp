@@ -88,6 +88,15 @@ void FCPlotArea::deleteClipLayers()
     clipLayers.clear();
 }
 
+void FCPlotArea::releasePlots()
+{
+    deleteClipLayers();
+    deletePlots();
+    FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
+    for (FCAxis* axis : axes)
+        axis->plots.clear();
+}
+
 void FCPlotArea::setChartArea(FCChartArea* area)
 {
     chartArea = area;

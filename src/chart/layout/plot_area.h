@@ -71,6 +71,10 @@ public:
     void deletePlots();
     // Takes the children out of every clip layer, then deletes the layers.
     void deleteClipLayers();
+    // Deletes the clip layers and every plot, and empties the axes' plot
+    // lists, which would point at them: the plot area holds nothing of a
+    // build until the next one creates its plots.
+    void releasePlots();
 
     // --- Layout ---
 

@@ -209,7 +209,8 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
 {
     // Format 6 has no writer: the export inside the engine records 11, and
     // for every failure mode the request answers what the failure object
-    // answers with no value.
+    // answers with no value; under debug, with no error chart for the
+    // format either, that is the failure.
     ZBTempDir root;
     for (int mode : {1, 0, 2}) {
         SCOPED_TRACE(mode);
@@ -221,7 +222,8 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
         std::wstring location = outputLocation(g.gen, status);
         EXPECT_EQ(11, g.failures.code);
         EXPECT_EQ(L"Internal Error while generating the movie", str(g.failures.message));
-        if (mode == 1) {
+        bool answered = mode != 0;
+        if (answered) {
             EXPECT_EQ(11, status);
             EXPECT_EQ(L"(null)", location);
         } else {
@@ -230,11 +232,11 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
         }
         g.gen.ClearAll();
         ZBStringW tag(L"old");
-        EXPECT_EQ(mode == 1 ? 11 : 0, g.gen.GetHTMLTag(tag));
+        EXPECT_EQ(answered ? 11 : 0, g.gen.GetHTMLTag(tag));
         EXPECT_EQ(L"", str(tag));
         g.gen.ClearAll();
         ZBStringW path(L"old");
-        EXPECT_EQ(mode == 1 ? 11 : 0, g.gen.getCachedFilePath(path));
+        EXPECT_EQ(answered ? 11 : 0, g.gen.getCachedFilePath(path));
         EXPECT_EQ(L"", str(path));
     }
     // No chart: no entry, no parameter file, no index.

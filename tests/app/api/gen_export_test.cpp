@@ -19,6 +19,7 @@
 #include "support/child_status.h"
 #include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
+#include "scene/scene.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -286,15 +287,18 @@ TEST(GenExportBinary, FailuresAndFlags)
     EXPECT_EQ(100u, header.height);
 
     // A failure recorded by the export itself under debug delivers the
-    // error chart too.
+    // error chart too; a format without one answers the failure, marked
+    // undelivered for the batch to answer it.
     Gen d;
     d.gen.SetDebugMode(2);
     d.gen.setOutputFormatCode(6);
     Block first;
-    EXPECT_EQ(0, d.gen.ExportAsBinary(&first.data, &first.size, false));
+    EXPECT_EQ(11, d.gen.ExportAsBinary(&first.data, &first.size, false));
     EXPECT_EQ(11, d.failures.code);
-    EXPECT_EQ(nullptr, first.data); // format 6 has no error chart either
+    EXPECT_TRUE(d.failures.undelivered);
+    EXPECT_EQ(nullptr, first.data);
     d.gen.ClearAll();
+    EXPECT_FALSE(d.failures.undelivered);
     d.gen.SetOutputFormat(L"bmp");
     d.gen.setOutputFormatCode(7);
     d.gen.useCache = true; // without a document root the cache fails: 21
@@ -313,7 +317,11 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         wchar_t const* format;
         bool noAnimation; // the export's build
         bool interactive;
-    } const cases[] = {{L"swf", false, true}, {L"png", true, false}, {L"svg", false, false}, {L"pdf", true, false}};
+        wchar_t const* made; // as the message names it
+    } const cases[] = {{L"swf", false, true, L"movie"},
+                       {L"png", true, false, L"picture"},
+                       {L"svg", false, false, L"SVG document"},
+                       {L"pdf", true, false, L"PDF document"}};
     ZBRefuseOneAlloc refusing;
     for (Case const& c : cases) {
         Gen g;
@@ -336,11 +344,14 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(nullptr, none.data);
         EXPECT_EQ(11, part.failures.code);
-        // Memory is named as the cause, here and on the error chart that
-        // shows the message.
+        // What was being made and memory as the cause are named, here and
+        // on the error chart that shows the message.
         EXPECT_EQ(std::wstring(part.failures.message.getChars()),
-                  L"Internal Error while generating the movie: out of memory")
+                  std::wstring(L"Internal Error while generating the ") + c.made + L": out of memory")
             << c.format;
+        // The chart area gave the build back: no output takes what is left.
+        EXPECT_TRUE(part.gen.chartArea->scene->incomplete) << c.format;
+        EXPECT_EQ(0, part.gen.chartArea->scene->root->children.count) << c.format;
     }
 }
 

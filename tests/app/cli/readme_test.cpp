@@ -1076,6 +1076,25 @@ TEST(ReadmeBatch, AFailedArgumentLeavesNoLineForARequest)
     EXPECT_FALSE(work.exists("evil.swf"));
 }
 
+// What the batch answers when a chart finds no memory, in each mode; the
+// runs under a memory limit that hold it, every format and export in every
+// mode, are BatchOutOfMemory's and CommandLineOutOfMemory's
+// (out_of_memory_test.cpp).
+TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("the movie ends with error 116, a picture with 139, an SVG or PDF document with 122, each "
+                       "message ending in \": out of memory\", and the batch protocol answers failure 11 with a "
+                       "message that names what was being made: \"Internal Error while generating the picture: out "
+                       "of memory\" (or the movie, the SVG document, the PDF document).");
+    EXPECT_README_SAYS("In the debug mode ExportAsBinary and ExportAsFile deliver instead the error chart that shows "
+                       "this message where there is memory for it (an SVG document's error chart is the chart "
+                       "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
+                       "failure is answered as in the normal mode and the batch goes on.");
+    EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
+                       "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
+                       "and the batch goes on;");
+}
+
 // --- The command line's statements -----------------------------------------------------------
 
 // The cache knows a style by its name and the second it was changed: a
