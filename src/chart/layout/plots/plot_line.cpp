@@ -157,7 +157,7 @@ int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
     int kind = animate && style ? style->getAnim() : kFCAnimNone;
     if (kind >= 3 && kind <= 7 && !(style->animEnd - style->animStart > 0.0f))
         return 0;
-    int64_t count = leastBoxDepths(list);
+    int64_t count = leastStockDepths(list);
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
         if (list.data[k])
             count += leastSeriesDepths(data, list.data[k], kind, animate);

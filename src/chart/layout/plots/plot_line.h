@@ -146,9 +146,10 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
-    // The parts of the series (leastSeriesDepths) and the open-close boxes
-    // whose frame draws something (FCFrameStyle::marksBox) when the build
-    // reaches the stock parts; every animation ends with them shown.
+    // The parts of the series (leastSeriesDepths) and, when the build
+    // reaches the stock parts, the strokes of each high-low line of some
+    // length and each open-close box whose frame draws something
+    // (FCFrameStyle::marksBox); every animation ends with them shown.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static build: every series' line, markers, labels, error bars and
@@ -221,6 +222,27 @@ public:
     void computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
     // Empties values, then computeHighLowOpenClose.
     void recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
+    // Where the high-low lines of count categories stand: the category
+    // positions along the plot rectangle and the value mapping.
+    struct HighLowRun {
+        int32_t left;   // x where the categories start, twips
+        double width;   // the category run, twips, signed as the run
+        int64_t offset; // half a category when the values stand between the ticks, else 0
+        double divisor; // the category steps across the run
+        int32_t base;   // y of the value axis minimum, twips
+        double minimum; // the value axis minimum
+        double yScale;  // twips per value unit, toward the maximum
+
+        // x of category k, twips.
+        int32_t x(int k) const;
+        // The low and the high end of the line of category k of record r.
+        FGPoint low(HighLowOpenCloseValue const& r, int k) const;
+        FGPoint high(HighLowOpenCloseValue const& r, int k) const;
+    };
+    // The run of count categories; false when the high-low lines are not
+    // drawn (no such style, a hidden line, a generated plot, no plot area
+    // or axes).
+    bool highLowRun(int64_t count, HighLowRun* run) const;
     // One high-low line per category with a range.
     void buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
     // One open-close box per category with a body, in n equal slots.
@@ -346,8 +368,9 @@ private:
     // timed part of an animation that takes no time. Stops counting once
     // the count passes kFCDepthsPastLimit.
     int64_t leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate);
-    // The open-close boxes of leastMovieDepths.
-    int64_t leastBoxDepths(ZBTArray<FCDataSeries*> const& list);
+    // The stock parts of leastMovieDepths: the strokes of each high-low
+    // line of some length and each open-close box.
+    int64_t leastStockDepths(ZBTArray<FCDataSeries*> const& list);
     // Deletes the previous build's nodes and empties every array and group.
     void clearNodes();
     // The four per-list-position groups sized to the list with null
