@@ -938,40 +938,72 @@ std::string narrow(std::wstring const& text)
 
 class BundledLineEvents : public ProgramFontsTest {};
 
-// The bundled line-events chart at the gallery's size and at the demo's,
-// with its sample data and with data of both signs: no text it shows (value
-// labels, category and value axis labels, titles, legend) runs into
-// another.
-TEST_F(BundledLineEvents, TextsStandApart)
+namespace {
+
+// The charts the line-events tests draw: the gallery's size and the
+// demo's, with the sample data, with data of both signs and with values
+// below their neighbours on both sides of 0 (where a low point's label
+// above its marker would sit on both its segments).
+struct LineEventsCase {
+    int width;
+    int height;
+    std::vector<std::wstring> data;
+};
+
+std::vector<LineEventsCase> lineEventsCases()
 {
     std::wstring const sample = KLV_SOURCE_DIR L"/samples/quarters.txt";
     std::wstring const signedData = L"Region;Q1;Q2;Q3;Q4\\nNorth;25;40;30;60\\nSouth;10;-5;20;0\\nWest;-30;-20;-40;-15";
-    struct Case {
-        wchar_t const* width;
-        wchar_t const* height;
-        std::vector<std::wstring> data;
-    };
-    std::vector<Case> const cases = {
-        {L"480", L"360", {sample}},
-        {L"640", L"480", {sample}},
-        {L"480", L"360", {L"-n", signedData}},
-        {L"640", L"480", {L"-n", signedData}},
-    };
-    zfInitialize();
-    for (Case const& c : cases) {
-        SCOPED_TRACE(narrow(c.width) + " x " + narrow(c.height) + " " + narrow(c.data.back()));
-        std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width", c.width,
-                                          L"--height", c.height, L"-t", L"Sales by region", L"--subtitle",
-                                          L"Units sold per quarter", L"--haxis-title", L"Quarter", L"--vaxis-title",
-                                          L"Units"};
-        args.insert(args.end(), c.data.begin(), c.data.end());
-        FCGenCmdLine record;
-        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
-        FCData data;
-        FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
-        ASSERT_NE(area, nullptr);
+    std::wstring const lowPoints =
+        L"Region;Q1;Q2;Q3;Q4\\nNorth;393;-184;525;-315\\nSouth;10;-97;20;-236\\nWest;-30;-20;-40;-15";
+    std::vector<LineEventsCase> cases;
+    for (std::vector<std::wstring> const& data :
+         {std::vector<std::wstring>{sample}, {L"-n", signedData}, {L"-n", lowPoints}}) {
+        cases.push_back({480, 360, data});
+        cases.push_back({640, 480, data});
+    }
+    return cases;
+}
+
+std::string lineEventsName(LineEventsCase const& c)
+{
+    return std::to_string(c.width) + " x " + std::to_string(c.height) + " " + narrow(c.data.back());
+}
+
+// The bundled line-events chart of the case with the gallery's titles, its
+// still scene built; null when it cannot be made.
+FCChartArea* lineEventsChart(LineEventsCase const& c, FCData& data)
+{
+    std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width",
+                                      std::to_wstring(c.width), L"--height", std::to_wstring(c.height), L"-t",
+                                      L"Sales by region", L"--subtitle", L"Units sold per quarter", L"--haxis-title",
+                                      L"Quarter", L"--vaxis-title", L"Units"};
+    args.insert(args.end(), c.data.begin(), c.data.end());
+    FCGenCmdLine record;
+    if (zbParseArgs(record, args).stop != kFCGenParseDone)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
+    if (area)
         fcGenBuildScene(area, &data, true, false);
-        ASSERT_NE(area->scene, nullptr);
+    if (area && !area->scene) {
+        delete area;
+        area = nullptr;
+    }
+    return area;
+}
+
+} // namespace
+
+// No text the line-events chart shows (value labels, category and value
+// axis labels, titles, legend) runs into another.
+TEST_F(BundledLineEvents, TextsStandApart)
+{
+    zfInitialize();
+    for (LineEventsCase const& c : lineEventsCases()) {
+        SCOPED_TRACE(lineEventsName(c));
+        FCData data;
+        FCChartArea* area = lineEventsChart(c, data);
+        ASSERT_NE(area, nullptr);
         std::vector<ShownText> texts;
         collectShownTexts(area->scene->root, FGMatrix(), texts);
         // Twelve value labels, four categories, the axis numbers, the
@@ -1069,42 +1101,19 @@ bool strokeMeets(std::pair<FGPoint, FGPoint> const& segment, int32_t w, FGRect c
 
 } // namespace
 
-// The bundled line-events chart with its sample data and with values
-// below their neighbours on both sides of 0 (a low point's label above its
-// marker would sit where both its segments run): the glyphs of no value
-// label meet the stroke of their own series' line in the scene, and in
-// rsvg-convert's drawing of our SVG no pixel inside a label's glyph box is
-// of its line's colour, while its text shows dark there.
+// The glyphs of no value label of the line-events chart meet the stroke of
+// their own series' line in the scene, and in rsvg-convert's drawing of
+// our SVG no pixel inside a label's glyph box is of its line's colour,
+// while its text shows dark there.
 TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
 {
-    std::wstring const sample = KLV_SOURCE_DIR L"/samples/quarters.txt";
-    std::wstring const signedData =
-        L"Region;Q1;Q2;Q3;Q4\\nNorth;393;-184;525;-315\\nSouth;10;-97;20;-236\\nWest;-30;-20;-40;-15";
-    struct Case {
-        int width;
-        int height;
-        std::vector<std::wstring> data;
-    };
-    std::vector<Case> const cases = {
-        {640, 480, {sample}},
-        {480, 360, {sample}},
-        {640, 480, {L"-n", signedData}},
-        {480, 360, {L"-n", signedData}},
-    };
     zfInitialize();
     ZBTempDir work;
-    for (Case const& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " " + narrow(c.data.back()));
-        std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width",
-                                          std::to_wstring(c.width), L"--height", std::to_wstring(c.height)};
-        args.insert(args.end(), c.data.begin(), c.data.end());
-        FCGenCmdLine record;
-        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
+    for (LineEventsCase const& c : lineEventsCases()) {
+        SCOPED_TRACE(lineEventsName(c));
         FCData data;
-        FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
+        FCChartArea* area = lineEventsChart(c, data);
         ASSERT_NE(area, nullptr);
-        fcGenBuildScene(area, &data, true, false);
-        ASSERT_NE(area->scene, nullptr);
         std::map<int, SceneLine> lines;
         std::vector<SceneLabel> labels;
         collectLinesAndLabels(area->scene->root, FGMatrix(), 0, -1, lines, labels);

@@ -22,48 +22,6 @@ namespace {
 // and the label's cost stays bounded however dense the line.
 constexpr int kMostSegmentsNear = 256;
 
-// A closed box, twips.
-struct Box {
-    int64_t xmin;
-    int64_t xmax;
-    int64_t ymin;
-    int64_t ymax;
-};
-
-// Whether the segment from a to b meets the box: the part of the segment
-// inside each pair of sides, cut down side by side, is not empty.
-bool segmentMeets(FGPoint const& a, FGPoint const& b, Box const& box)
-{
-    double const x0 = a.x;
-    double const y0 = a.y;
-    double const dx = double(b.x) - x0;
-    double const dy = double(b.y) - y0;
-    double const p[4] = {-dx, dx, -dy, dy};
-    double const q[4] = {x0 - double(box.xmin), double(box.xmax) - x0, y0 - double(box.ymin), double(box.ymax) - y0};
-    double t0 = 0.0;
-    double t1 = 1.0;
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0.0) {
-            if (q[k] < 0.0)
-                return false;
-            continue;
-        }
-        double r = q[k] / p[k];
-        if (p[k] < 0.0) {
-            if (r > t1)
-                return false;
-            if (r > t0)
-                t0 = r;
-        } else {
-            if (r < t0)
-                return false;
-            if (r < t1)
-                t1 = r;
-        }
-    }
-    return true;
-}
-
 // A run of the segments of a category line and the width it is drawn
 // with. x runs one way along them (right to left on a reversed axis), so
 // the segments that reach into an x range lie together and the first of
@@ -85,9 +43,10 @@ public:
     // than kMostSegmentsNear segments reach across counts as met.
     bool meets(int64_t x, int64_t y, int64_t W, int64_t H) const
     {
-        Box const box{x - reach, x + W + reach, y - reach, y + H + reach};
-        int64_t const low = sign > 0 ? box.xmin : -box.xmax;
-        int64_t const high = sign > 0 ? box.xmax : -box.xmin;
+        int64_t const xmin = x - reach;
+        int64_t const xmax = x + W + reach;
+        int64_t const low = sign > 0 ? xmin : -xmax;
+        int64_t const high = sign > 0 ? xmax : -xmin;
         int a = 0;
         int b = count;
         while (a < b) {
@@ -101,7 +60,10 @@ public:
         for (int k = a; k < count && nearEnd(k) <= high; ++k) {
             if (++seen > kMostSegmentsNear)
                 return true;
-            if (segmentMeets(points[2 * k], points[2 * k + 1], box))
+            FGPoint const& a = points[2 * k];
+            FGPoint const& b = points[2 * k + 1];
+            if (fcSegmentMeetsBox(a.x, a.y, b.x, b.y, double(xmin), double(xmax), double(y - reach),
+                                  double(y + H + reach)))
                 return true;
         }
         return false;
@@ -180,27 +142,14 @@ void FCPlotLine::placeLabelsOffLine(ZBTArray<PlacedLabel> const& labels, int pos
 {
     if (labels.count == 0 || own.count < 2 || !plotArea)
         return;
-    int32_t order[4];
-    switch (labelPosition) {
-    case 1:
-    case 3:
-        order[0] = labelPosition;
-        order[1] = 4 - labelPosition;
-        order[2] = 2;
-        order[3] = 4;
-        break;
-    case 2:
-    case 4:
-        order[0] = labelPosition;
-        order[1] = 6 - labelPosition;
-        order[2] = 1;
-        order[3] = 3;
-        break;
-    default:
-        // At or centred on its point a label lies on the line whatever the
-        // side.
+    // The places a label tries, for each label position 1 to 4: its own,
+    // the opposite one, then the two across.
+    static int32_t const kOrders[4][4] = {{1, 3, 2, 4}, {2, 4, 1, 3}, {3, 1, 2, 4}, {4, 2, 1, 3}};
+    // At or centred on its point a label lies on the line whatever the
+    // side.
+    if (labelPosition < 1 || labelPosition > 4)
         return;
-    }
+    int32_t const* order = kOrders[labelPosition - 1];
     traceLabelLines();
     FGRect const rect = plotArea->inner;
     LineAlongX const line(own, 0, own.count / 2, ownWidth);
