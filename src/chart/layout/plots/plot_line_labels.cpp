@@ -110,6 +110,7 @@ void FCPlotLine::traceLabelLines()
     ZBTArray<FCDataSeries*> const& list = *lines.list;
     if (list.count > kMostLinesAvoided)
         return;
+    bool whole = true;
     for (int k = 0; k < list.count; ++k) {
         FCDataSeries* series = list.data[k];
         FCSeriesStyle* seriesStyle = series ? getSeriesStyle(series->index) : nullptr;
@@ -122,16 +123,15 @@ void FCPlotLine::traceLabelLines()
             ZBTArray<FGPoint> traced;
             traceSeriesLine(series, seriesStyle, map, &traced);
             mergeShortSegments(&traced, FGRect(map.left, map.right, map.top, map.bottom), nullptr);
-            for (int i = 0; i < traced.count; ++i)
-                lines.segments.append(traced.data[i]);
+            for (int i = 0; i < traced.count && whole; ++i)
+                whole = lines.segments.append(traced.data[i]);
         }
-        lines.starts.append(begin);
-        lines.widths.append(drawn ? line->width : 0);
+        whole = whole && lines.starts.append(begin) && lines.widths.append(drawn ? line->width : 0);
     }
-    lines.starts.append(lines.segments.count);
+    whole = whole && lines.starts.append(lines.segments.count);
     // A line cut short by memory would let a label onto it unseen: then no
     // other line counts.
-    if (lines.starts.count != list.count + 1 || lines.widths.count != list.count) {
+    if (!whole) {
         lines.starts.clear();
         lines.widths.clear();
     }
