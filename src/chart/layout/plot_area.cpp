@@ -400,10 +400,13 @@ void FCPlotArea::chooseLabelSides(FGRect const& strips)
         int64_t line = axis->lineRoom(slot.crossing, strips);
         if (line >= edge)
             continue;
-        // The names as they fit beside the line, then as they would fit at
-        // the edge; the fitting that follows is made for the side chosen.
+        // The names as they fit beside the line, then, where they give way
+        // there, as they would fit at the edge; the fitting that follows is
+        // made for the side chosen.
         axis->labelRoom = fcSaturate(line);
         axis->fitLabels();
+        if (!axis->givingWay)
+            continue;
         int64_t atLine = axis->shownCharacters();
         axis->labelRoom = edge;
         axis->fitLabels();

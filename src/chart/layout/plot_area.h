@@ -165,8 +165,9 @@ private:
     // Chooses, for every used axis whose line stands inside the plot,
     // where its labels stand: beside the line, or outside the plot at its
     // edge (labelsOutside) where the line leaves them less room than the
-    // edge (the labelRoom giveRooms gave) and they show more of the names
-    // there. Call after giveRooms with the whole rooms, inner being strips.
+    // edge (the labelRoom giveRooms gave), they give way beside the line
+    // and they show more of the names at the edge. Call after giveRooms
+    // with the whole rooms, inner being strips.
     void chooseLabelSides(FGRect const& strips);
     // Gives every used axis whose labels stand beside its line inside the
     // plot the room from that line, in inner of now, to the edge of strips
