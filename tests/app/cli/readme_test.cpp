@@ -28,12 +28,14 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/cli/chart_output.h"
 #include "app/cli/gen_run.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "program_fixtures.h"
@@ -1410,5 +1412,83 @@ TEST(ReadmeClaims, LineEventsLabelsShowAndMarkersGrowUnderThePointer)
         }
         EXPECT_EQ(markers, 1) << "button " << button->id;
         EXPECT_GE(labels, 1) << "button " << button->id;
+    }
+}
+
+class ReadmeCharts : public ProgramFontsTest {};
+
+// Category names beside a zero line inside the plot: at the line, fitted
+// to the room from it to the chart's edge, or outside the plot where the
+// line leaves them too little room.
+TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
+{
+    EXPECT_README_SAYS("Where negative values put the zero line inside the plot, the category names stand beside "
+                       "that line and give way as above to the room from the line to the chart's edge. Where the "
+                       "line leaves them less room than the plot's edge would and they show more of the names "
+                       "there, they stand outside the plot along that edge instead");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    // Long names of twelve categories, their values of one sign but every
+    // fourth, a small one of the other.
+    auto names = [](int sign) {
+        std::wstring row = L"Region";
+        std::wstring values = L"\\nProfit";
+        for (int i = 0; i < 12; ++i) {
+            row += L";Area " + std::to_wstring(i) + L" with the neighbouring islands and the coasts of the sea";
+            values += L";" + std::to_wstring(i % 4 == 1 ? -sign * 10 : sign * (60 + 10 * i));
+        }
+        return row + values;
+    };
+    struct Case {
+        std::wstring style;
+        std::wstring data;
+        bool outside; // the names stand outside the plot, not at the line
+    };
+    std::vector<Case> const cases = {
+        // The line near the left edge of the bars (the README's bar chart
+        // with -8): outside; near the bottom of columns: outside.
+        {L"bar", L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
+                 L"Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70",
+         true},
+        {L"column", names(1), true},
+        // The line near the top of mostly negative columns, near the right
+        // end of mostly negative bars: at the line.
+        {L"column", names(-1), false},
+        {L"bar", names(-1), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.outside ? " outside" : " at the line"));
+        FCGenCmdLine record;
+        std::wstring style = KLV_SOURCE_DIR L"/samples/" + c.style + L".kcs";
+        ASSERT_EQ(zbParseArgs(record, {L"-s", style, L"-n", c.data}).stop, kFCGenParseDone);
+        FCData data;
+        FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+        ASSERT_NE(area, nullptr);
+        fcGenOutputChart(record, *area, data, ZBStringW(work.file("c.png").c_str()));
+        FCPlotArea const& plot = *area->plotArea;
+        FGRect const& inner = plot.inner;
+        bool bars = c.style == L"bar";
+        FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+        // The zero line: the vertical axis of bars, the horizontal of columns.
+        int32_t line = bars ? plot.vAxis1.position : plot.hAxis1.position;
+        ASSERT_GT(axis.labels.count, 0);
+        for (int i = 0; i < axis.labels.count; ++i) {
+            FCAxis::AxisLabel const& label = *axis.labels.data[i];
+            if (label.hidden)
+                continue;
+            if (bars)
+                EXPECT_EQ(label.right < inner.xmin, c.outside) << i << ": " << label.left << ".." << label.right;
+            else
+                EXPECT_EQ(label.top > inner.ymax, c.outside) << i << ": " << label.top << ".." << label.bottom;
+            if (!c.outside) {
+                // Beside the line, on the side of the negative values.
+                if (bars)
+                    EXPECT_LT(label.right, line) << i;
+                else
+                    EXPECT_GT(label.top, line) << i;
+            }
+        }
+        delete area;
     }
 }
