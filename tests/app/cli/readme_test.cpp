@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <png.h>
@@ -1007,6 +1008,86 @@ TEST(ReadmeOptions, FlagsAndNumbersReadAsTheReadmeSays)
     int width = 0, height = 0;
     EXPECT_TRUE(libpngRead(ByteVec(a.begin(), a.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
     EXPECT_EQ(pngSize(a), pngSize(b));
+}
+
+// The README's examples of percent-decoded titles: every `-t "X"` of the
+// paragraph and the title it says is drawn; the written form of a percent
+// sign; which options lose enclosing double quotes, and that the others
+// keep them.
+TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
+{
+    std::string flat = flatReadme();
+    size_t begin = flat.find("Option values are percent-decoded before use");
+    size_t end = flat.find("lose a pair of enclosing double quotes first.", begin);
+    ASSERT_NE(end, std::string::npos);
+    std::string paragraph = flat.substr(begin, end - begin);
+    // Each `-t "X"` waits for the "draw(s) "Y"" after it, others with it
+    // ("`-t "A"` and `-t "B"` draw "C"").
+    std::string const open = "`-t \"";
+    std::vector<std::string> pending;
+    int examples = 0;
+    for (size_t at = paragraph.find(open); at != std::string::npos; at = paragraph.find(open, at)) {
+        size_t close = paragraph.find("\"`", at + open.size());
+        ASSERT_NE(close, std::string::npos);
+        pending.push_back(paragraph.substr(at + open.size(), close - at - open.size()));
+        at = close + 2;
+        for (std::string const verb : {" draws \"", " draw \""}) {
+            if (paragraph.compare(at, verb.size(), verb) != 0)
+                continue;
+            size_t quote = paragraph.find('"', at + verb.size());
+            std::string drawn = paragraph.substr(at + verb.size(), quote - at - verb.size());
+            for (std::string const& value : pending) {
+                EXPECT_EQ(zbWide(parsed({"-t", value})->title), wideOf(drawn)) << value;
+                ++examples;
+            }
+            pending.clear();
+        }
+        if (paragraph.compare(at, 5, " and ") != 0)
+            pending.clear();
+    }
+    EXPECT_GE(examples, 4);
+    // "`%XX` (two hexadecimal digits) is the character of that code (with
+    // `-utf8`, a byte of UTF-8 text; `%00` is a space), `%%` and `%25` are a
+    // `%`".
+    EXPECT_NE(paragraph.find("`%XX` (two hexadecimal digits) is the character of that code (with `-utf8`, a byte of "
+                             "UTF-8 text; `%00` is a space), `%%` and `%25` are a `%`"),
+              std::string::npos);
+    EXPECT_EQ(zbWide(parsed({"-t", "%41%E9%%%25"})->title), L"A\u00E9%%");
+    EXPECT_EQ(zbWide(parsed({"-utf8", "-t", "%41%C3%A9%%%25"})->title), L"A\u00E9%%");
+    EXPECT_EQ(zbWide(parsed({"-t", "a%00b"})->title), L"a b");
+    EXPECT_EQ(zbWide(parsed({"-utf8", "-t", "a%00b"})->title), L"a b");
+    std::string written = readmeClaims("A title with a percent sign is therefore written `-t \"{}\"`;")[0];
+    std::string meant = written;
+    meant.replace(meant.find("%%"), 2, "%");
+    EXPECT_EQ(zbWide(parsed({"-t", written})->title), wideOf(meant));
+
+    // The options whose values lose enclosing quotes: the ones named, and
+    // "the axis titles".
+    std::vector<std::string> named = backticked(readmeClaims("The values of {} lose a pair of enclosing double "
+                                                             "quotes first.")[0]);
+    EXPECT_NE(flat.find("The values of `-t`, `--subtitle`, the axis titles,"), std::string::npos);
+    named.insert(named.end(), {"--haxis-title", "--vaxis-title"});
+    std::map<std::string, std::function<ZBStringW const&(FCGenCmdLine const&)>> const fields = {
+        {"-t", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.title; }},
+        {"--subtitle", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.subtitle; }},
+        {"--haxis-title", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.axisTitles[kFCGenHAxisTitle]; }},
+        {"--vaxis-title", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.axisTitles[kFCGenVAxisTitle]; }},
+        {"-n", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.dataString; }},
+        {"-c", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.categories; }},
+        {"-i", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.seriesTitles; }},
+        {"-d", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.delimiters; }},
+        {"-s", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.styleFile; }},
+        {"-o", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.outputFile; }},
+    };
+    std::set<std::string> unquoted(named.begin(), named.end());
+    for (std::string const& option : named)
+        EXPECT_EQ(fields.count(option), 1u) << "an option the test does not know: " << option;
+    for (auto const& field : fields) {
+        std::unique_ptr<FCGenCmdLine> record = parsed({field.first, "\"x;y\"", "-n", "A;1"});
+        if (field.first == "-n")
+            record = parsed({"-n", "\"x;y\""});
+        EXPECT_EQ(zbWide(field.second(*record)), unquoted.count(field.first) ? L"x;y" : L"\"x;y\"") << field.first;
+    }
 }
 
 namespace {
@@ -2112,6 +2193,51 @@ TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
     ASSERT_EQ(commas.data.series.count, 1);
     EXPECT_EQ(zbWide(commas.data.series.data[0]->caption), L"S");
     EXPECT_EQ(commas.values(0), (std::vector<double>{1, 5, 3}));
+}
+
+// Titles in the first row and column: recognised by the last cells and an
+// empty corner; a line recognised as data gets the numbered title line the
+// README shows; with -tr or -tc every title line added stays empty.
+TEST(ReadmeClaims, TitleLinesAsTheReadmeSays)
+{
+    std::vector<std::string> numbered = readmeClaims("categories are then numbered {}, {}, ... and series named "
+                                                     "\"{}\", \"{}\", ....");
+    EXPECT_README_SAYS("the first row holds titles when its last cell is a text or a date, the first column when its "
+                       "last cell is a text or a date, and both do when the top-left cell is empty.");
+    EXPECT_README_SAYS("with either of them every title line that is added stays empty, one added for the line still "
+                       "recognised too (the categories are then numbered, the series untitled)");
+    std::wstring const years = L"2020;2021\\n1;2";
+    struct Case {
+        std::vector<std::wstring> args;
+        std::vector<std::string> series;     // the series' titles
+        std::vector<std::string> categories; // the category names the data holds
+    };
+    std::vector<Case> const cases = {
+        // A first row of numbers and a first column of numbers: both data.
+        {{L"-n", years}, {numbered[2], numbered[3]}, {numbered[0], numbered[1]}},
+        // Its last cell a text, its first column's a date; an empty corner.
+        {{L"-n", L"A;B\\n1/2/2020;5"}, {"1/2/2020"}, {"B"}},
+        {{L"-n", L";1;2\\n3;4;5"}, {"3"}, {"1", "2"}},
+        // The flags: the line still recognised gets an empty title line.
+        {{L"-tr", L"true", L"-n", years}, {""}, {"2020", "2021"}},
+        {{L"-tc", L"false", L"-n", L"A;B\\nx;1"}, {""}, {"A", "B"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ImportedData imported;
+        ASSERT_TRUE(imported.import(c.args));
+        std::vector<std::string> series, categories;
+        for (int i = 0; i < imported.data.series.count; ++i) {
+            std::wstring title = zbWide(imported.data.series.data[i]->caption);
+            series.push_back(std::string(title.begin(), title.end()));
+        }
+        for (int i = 0; i < imported.data.categories.Count(); ++i) {
+            std::wstring name = zbWide(imported.data.categories[i]);
+            categories.push_back(std::string(name.begin(), name.end()));
+        }
+        EXPECT_EQ(series, c.series);
+        EXPECT_EQ(categories, c.categories);
+    }
 }
 
 // The bundled combination style: the first two series columns, every
