@@ -1823,6 +1823,13 @@ TEST(ReadmeBatch, TextRepliesAreEncodedAsTheReadmeShows)
     };
     for (Case const& c : cases)
         EXPECT_EQ(answerOf({"76", c.utf8 ? "1" : "0", "18", c.title, "19"}), "0\n0\n" + c.reply + "\n0\n") << c.title;
+
+    // A blob runs in the plain mode whatever the mode of the batch around
+    // it, and writes nothing: its "+" stays, its GetVersion answers nothing.
+    EXPECT_README_SAYS("run as a batch of their own on the same generator (in the plain text mode, writing nothing)");
+    EXPECT_README_SAYS("The plain mode, in which a batch starts without `-utf8` (and a blob's always)");
+    std::string const blob = "18\nA+B\n1\n";
+    EXPECT_EQ(answerOf({"76", "1", "67", std::to_string(blob.size()), "18", "A+B", "1", "19"}), "0\n0\nA_2BB\n0\n");
 }
 
 namespace {
