@@ -148,9 +148,15 @@ int FCGCommands::run()
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
             failed.undelivered = false;
+            uint64_t refused = zbx_alloc_failures();
             bool ok = (this->*handler)();
             if (!ok) {
-                if (failed.code == 0)
+                // A handler fails without recording only when its argument
+                // lines do not read; where they found no memory, that is
+                // the cause the client gets.
+                if (failed.code == 0 && zbx_alloc_failures() != refused)
+                    failed.setRequestOutOfMemory();
+                else if (failed.code == 0)
                     failed.setError(1);
                 // The debug mode answers a failure like a success, but for
                 // an export that delivered not even the error chart: that

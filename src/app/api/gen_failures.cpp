@@ -69,6 +69,15 @@ int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
     return result;
 }
 
+int FCGCmdsFailures::setRequestOutOfMemory()
+{
+    if (code != 0)
+        return status;
+    int result = record(11, requestOutOfMemoryMessage());
+    outOfMemory = true;
+    return result;
+}
+
 namespace {
 
 ZBStringW unknownError(int code)
@@ -155,6 +164,11 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
 ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)
 {
     return zbFormatW(L"Internal Error while generating the %s: out of memory", made);
+}
+
+ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()
+{
+    return ZBStringW(L"Internal Error while reading the request: out of memory");
 }
 
 ZBStringW FCGCmdsFailures::messageForCause(int code, ZBStringW const& text, ZBStringW const& cause)

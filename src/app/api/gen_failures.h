@@ -63,6 +63,9 @@ public:
     // the message names what was being made (made: "movie", "picture",
     // "SVG document", "PDF document") and ends in ": out of memory".
     virtual int setOutOfMemory(wchar_t const* made) = 0;
+    // Code 11 for a request whose argument lines found no memory: "Internal
+    // Error while reading the request: out of memory".
+    virtual int setRequestOutOfMemory() = 0;
 
     // Forgets the recorded failure; the flags stay.
     void clear();
@@ -86,6 +89,7 @@ public:
     int setValueIndexError(int series, int value, int count) override;
     int setCategoryIndexError(int category, int count) override;
     int setOutOfMemory(wchar_t const* made) override;
+    int setRequestOutOfMemory() override;
 
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.
@@ -99,6 +103,8 @@ public:
     // The code-11 text for an output that found no memory: "Internal Error
     // while generating the " made ": out of memory".
     static ZBStringW outOfMemoryMessage(wchar_t const* made);
+    // The code-11 text for a request whose arguments found no memory.
+    static ZBStringW requestOutOfMemoryMessage();
     // The first line of messageForText, then, when cause is not empty, a
     // line feed, a space and cause with its first letter in upper case in
     // place of the text's advice: "Cannot write to directory: \"/c/lock\"\n

@@ -13,6 +13,7 @@
 #include "io/memory_streams.h"
 #include "support/alloc_failure.h"
 #include "support/hook_guard.h"
+#include "support/refuse_one_alloc.h"
 #include "support/stream_fixtures.h"
 #include "support/string_probe.h"
 
@@ -767,6 +768,37 @@ TEST(BatchReaders, ReadersFailWithoutMemory)
         }
         EXPECT_EQ(reader.rest(), allowed == 0 ? "a\nb\nc\nnext\n" : "next\n");
         ASSERT_LT(allowed, 100);
+    }
+}
+
+// A request whose argument line finds no memory records that cause: the
+// normal mode answers it and ends the batch there, the debug mode goes on
+// with the next request, answered as itself.
+TEST(BatchReaders, AnArgumentWithoutMemoryIsAnsweredAsSuch)
+{
+    // SetTitle, then GetVersion.
+    std::string const input = "18\nA title\n1\n";
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug mode" : "normal mode");
+        MemoryBatch batch(input);
+        batch.failures().debug = debug;
+        {
+            ZBRefuseOneAlloc refuse;
+            // The first block asked for is the argument line's buffer.
+            ZBRefuseOneAlloc::restart(1);
+            batch.run();
+            ZBRefuseOneAlloc::restart(0);
+        }
+        EXPECT_EQ(batch.failures().code, 11);
+        EXPECT_EQ(zbText(batch.failures().message), L"Internal Error while reading the request: out of memory");
+        if (debug) {
+            // Answered as a success, and GetVersion runs as itself.
+            EXPECT_EQ(batch.out(), "0\n4.1.0.0\n0\n");
+            EXPECT_EQ(batch.rest(), "");
+        } else {
+            EXPECT_EQ(batch.out(), "11\nInternal Error while reading the request: out of memory\n");
+            EXPECT_EQ(batch.rest(), "1\n");
+        }
     }
 }
 

@@ -54,6 +54,7 @@
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/hook_guard.h"
+#include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -1939,8 +1940,8 @@ void* peakRealloc(void* block, size_t size)
 // An argument line is read whole: a title of megabytes comes back whole,
 // and the memory it takes while it is read is the README's bytes per byte
 // (the peak of the bytes the allocation hooks hold, within a quarter). A
-// line that finds no memory fails its command and is still read to its
-// end, so the next request is answered.
+// line that finds no memory fails its command with the README's failure and
+// is still read to its end, so the next request is answered.
 TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
 {
     std::vector<std::string> claim =
@@ -1980,7 +1981,11 @@ TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
         zbx_set_memory_limit(zbx_memory_in_use() + 2 * title.size());
         batch.run();
         zbx_set_memory_limit(limit);
-        EXPECT_NE(batch.failures().code, 0) << "the title found memory";
+        std::vector<std::string> failure =
+            readmeClaims("A line that finds no memory fails its command with failure {}, \"{}\", and it is still "
+                         "read to its line feed.");
+        EXPECT_EQ(batch.failures().code, atoi(failure[0].c_str())) << "the title found memory";
+        EXPECT_EQ(zbText(batch.failures().message), zbWiden(failure[1]));
         EXPECT_EQ(batch.out(), "0\n0\n4.1.0.0\n0\n");
     }
 }
