@@ -60,10 +60,17 @@ extern "C" void onTerminatingSignal(int sig)
         }
         unlink(path);
     }
-    // The default action is back (SA_RESETHAND). The signal, held while
-    // the files went (a second one must not end the process half way), is
-    // raised again and let through alone: it ends the process here, with
-    // the status it gives.
+    // Only now, with every file gone, does the default action come back:
+    // until here a second signal either waits in the mask or meets this
+    // handler again. (Reset as the first one is taken, the default action
+    // would let a second one that lands before the mask is set up end the
+    // process with the files left.) The signal, held by the mask, is raised
+    // again and let through alone: it ends the process here, with the
+    // status it gives.
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(sig, &standard, nullptr);
     raise(sig);
     sigset_t only;
     sigemptyset(&only);
@@ -84,9 +91,10 @@ void zbInstallSignalCleanup()
         struct sigaction action = {};
         action.sa_handler = onTerminatingSignal;
         // All three wait while one removes the files, the same one again
-        // too.
+        // too. The handler stays installed (no SA_RESETHAND) until it has
+        // removed the files.
         terminatingSet(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = 0;
         sigaction(sig, &action, nullptr);
     }
 }
@@ -182,15 +190,19 @@ int ZBTemporaryBeside::create(char const* target, mode_t mode, ZBTemporaryRights
         }
     }
     if (fd < 0) {
+        int error = errno;
         zbx_free_hook(path);
+        errno = error;
         return -1;
     }
     // mkostemp makes the file for its owner only.
     if (rights == kZBTemporaryLessUmask)
         mode &= ~zbProcessUmask();
     if (fchmod(fd, mode) != 0) {
+        int error = errno;
         close(fd);
         remove();
+        errno = error;
         return -1;
     }
     return fd;
@@ -203,8 +215,10 @@ FILE* ZBTemporaryBeside::createStream(char const* target, mode_t mode, ZBTempora
         return nullptr;
     FILE* file = fdopen(fd, "wb");
     if (!file) {
+        int error = errno;
         close(fd);
         remove();
+        errno = error;
     }
     return file;
 }

@@ -6,10 +6,11 @@
 // temporary file beside its output, and a cache lock that others must then
 // judge. SIGKILL cannot be caught: what it leaves, the cache clears by age.
 //
-// The handler makes only async-signal-safe calls (lstat, unlink, raise,
-// sigprocmask) and reads a fixed table of slots; it holds all three
-// signals back while it works, so that a second signal does not end the
-// process before every file is gone. A file is registered in a free slot by
+// The handler makes only async-signal-safe calls (lstat, unlink, sigaction,
+// raise, sigprocmask) and reads a fixed table of slots; it holds all three
+// signals back while it works and stays installed until every file is
+// gone, so that a second signal (GNU timeout sends SIGTERM to the process,
+// then to its group) does not end the process before then. A file is registered in a free slot by
 // a pointer to its path, which the registering code keeps unchanged until it
 // drops the registration. A file is made and registered, or renamed or
 // removed and dropped, while ZBSignalHold holds the signals back, so that a
@@ -26,8 +27,8 @@
 
 // Catches SIGTERM, SIGINT and SIGHUP, each unless the process was started
 // with it ignored (as nohup does): the handler removes the registered files,
-// then raises the signal again with its default action, so that the process
-// ends with the status that signal gives. Ignores SIGXFSZ: a write beyond
+// then restores the signal's default action and raises it again, so that
+// the process ends with the status that signal gives. Ignores SIGXFSZ: a write beyond
 // the file size limit then fails with EFBIG and is reported as a write
 // failure, like a full disk, instead of ending the run without a word.
 // Called once by the program's entry; a program that embeds the generator
@@ -110,10 +111,11 @@ public:
     // within the file system's limit on one name, the whole name lets the
     // target be read back from the temporary's name. The descriptor, open
     // for writing and closed on exec, which the caller closes; -1, with no
-    // temporary left, when it cannot be made.
+    // temporary left and errno telling why, when it cannot be made.
     int create(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // create, with the descriptor as a C stream opened "wb", which the
-    // caller closes; null, with no temporary left, when it cannot be made.
+    // caller closes; null, with no temporary left and errno telling why,
+    // when it cannot be made.
     FILE* createStream(char const* target, mode_t mode, ZBTemporaryRights rights, size_t nameBytes);
     // Renames the temporary over target (native, terminated); true when it
     // did, and the temporary is then no longer held. It stays otherwise,

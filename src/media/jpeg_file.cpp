@@ -46,7 +46,8 @@ namespace {
 
 struct ErrorManager {
     jpeg_error_mgr pub;
-    jmp_buf jump; // the session's landing
+    jmp_buf jump;        // the session's landing
+    bool hookRefused;    // the session failed for a block the allocation hooks refused (and counted)
 };
 
 void errorExit(j_common_ptr cinfo)
@@ -214,6 +215,13 @@ struct MemoryDestination {
     abort(); // error_exit never returns
 }
 
+// The hooks refused the destination's buffer: they counted the refusal.
+[[noreturn]] void failHookRefused(j_compress_ptr cinfo)
+{
+    reinterpret_cast<ErrorManager*>(cinfo->err)->hookRefused = true;
+    failEncoding(cinfo, JERR_OUT_OF_MEMORY);
+}
+
 void initDestination(j_compress_ptr cinfo)
 {
     MemoryDestination* d = reinterpret_cast<MemoryDestination*>(cinfo->dest);
@@ -224,7 +232,7 @@ void initDestination(j_compress_ptr cinfo)
     if (d->growable) {
         d->buffer = static_cast<JOCTET*>(zbx_malloc_hook(d->capacity));
         if (!d->buffer)
-            failEncoding(cinfo, JERR_OUT_OF_MEMORY);
+            failHookRefused(cinfo);
     }
     d->pub.next_output_byte = d->buffer;
     d->pub.free_in_buffer = d->capacity;
@@ -242,7 +250,7 @@ boolean emptyOutputBuffer(j_compress_ptr cinfo)
         failEncoding(cinfo, JERR_BUFFER_SIZE);
     JOCTET* bigger = static_cast<JOCTET*>(zbx_realloc_hook(d->buffer, grown));
     if (!bigger)
-        failEncoding(cinfo, JERR_OUT_OF_MEMORY);
+        failHookRefused(cinfo);
     d->buffer = bigger;
     d->capacity = grown;
     d->pub.next_output_byte = bigger + old;
@@ -448,6 +456,11 @@ bool runEncode(EncodeJob* job)
     bool ok = false;
     if (setjmp(job->err.jump) == 0)
         ok = encodeBody(job);
+    // The library's own memory manager takes its blocks outside the hooks:
+    // a block it could not have is counted as the hooks count theirs, so
+    // that the encoding is known to have failed for want of memory.
+    if (!ok && job->err.pub.msg_code == JERR_OUT_OF_MEMORY && !job->err.hookRefused)
+        zbx_count_alloc_failure();
     if (!ok && job->dest && job->dest->growable) {
         // The encoder's own buffer is handed out only on success.
         if (job->dest->buffer)

@@ -32,6 +32,20 @@ void silentError(png_structp png, png_const_charp)
 
 void silentWarning(png_structp, png_const_charp) {}
 
+// The writer's memory, the compressor's included, comes from the
+// allocation hooks: it counts against the process's limit, and a block
+// refused is counted, so that a picture that could not be encoded for want
+// of memory is known as such.
+png_voidp hookAlloc(png_structp, png_alloc_size_t size)
+{
+    return zbx_malloc_hook(size);
+}
+
+void hookFree(png_structp, png_voidp block)
+{
+    zbx_free_hook(block);
+}
+
 // A block of memory read or written from position on.
 struct MemoryIO {
     unsigned char* data;
@@ -343,7 +357,8 @@ bool writeBody(WriteJob* job)
 
 bool runWrite(WriteJob* job)
 {
-    job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, silentError, silentWarning);
+    job->png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, silentError, silentWarning, nullptr,
+                                         hookAlloc, hookFree);
     if (!job->png)
         return false;
     job->info = png_create_info_struct(job->png);

@@ -32,8 +32,8 @@ unsigned char const kMixedRecord[] = {0x51, 0x7E, 0x2D};
 class FuzzClient : public FCGenCacheClient {
 public:
     int report_InvalidDir(ZBStringW const&) override { return -1; }
-    int report_InvalidDocRootDir(ZBStringW const&) override { return -2; }
-    int report_CannotMakeDir(ZBStringW const&) override { return -3; }
+    int report_InvalidDocRootDir(ZBStringW const&, ZBStringW const&) override { return -2; }
+    int report_CannotMakeDir(ZBStringW const&, ZBStringW const&) override { return -3; }
     int report_CannotWriteToDir(ZBStringW const&, ZBStringW const&) override { return -4; }
     int report_DiskFull() override { return -5; }
     void packChartParams(ZBOutMemStream& stream) override { stream.write(kRecord, 3); }

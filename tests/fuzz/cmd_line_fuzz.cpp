@@ -14,6 +14,7 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "app/cli/run_warnings.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/document/data_notes.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
@@ -50,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
             FCDataNote note;
+            FCChartAreaStyle style;
             if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note))
-                fcGenDataWarning(record, note);
+                fcGenDataWarning(record, note, style);
         }
         fcGenAxisWarning(record, plots);
         int32_t x = 11000;

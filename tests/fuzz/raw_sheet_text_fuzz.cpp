@@ -76,10 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         int32_t columns = sheet.columnCount;
         if (!detect)
             sheet.detectTitles(false);
-        FCDataNote note = fcFindDataNote(sheet, shape);
+        // What the reader decided besides the text: from the text's
+        // length, so that every input meets one reading.
+        FCDataReading reading;
+        reading.rowTitlesGiven = (size & 1) != 0;
+        reading.columnTitlesGiven = (size & 2) != 0;
+        reading.pairedValues = (size & 4) != 0;
+        FCDataNote note = fcFindDataNote(sheet, shape, reading);
         check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteDecimalComma);
-        bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma;
+        bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma
+                       || note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteWordValues
+                       || note.kind == kFCDataNoteYears;
         check(sampled != note.sample.isEmpty());
+        check((note.kind == kFCDataNoteSplitQuotes) != note.sampleEnd.isEmpty());
         check(note.kind != kFCDataNoteNoData || rows == 0 || columns == 0);
         check(sheet.rowCount == rows && sheet.columnCount == columns);
     }

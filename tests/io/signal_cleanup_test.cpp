@@ -6,17 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/userfaultfd.h>
+#include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -91,6 +99,144 @@ TEST(SignalCleanup, TerminatingSignalsRemoveTheRegisteredFilesAndEndTheProcess)
         EXPECT_FALSE(dir.exists("temporary"));
         EXPECT_TRUE(dir.exists("dropped"));
         EXPECT_TRUE(dir.exists("kept"));
+    }
+}
+
+namespace {
+
+// A page of memory that is not there until the test provides it: a thread
+// that touches it, the kernel reading a path from it included, waits until
+// provide() copies the bytes in. A userfaultfd range.
+class WithheldPage {
+public:
+    WithheldPage() : m_size(static_cast<size_t>(sysconf(_SC_PAGESIZE)))
+    {
+        m_fd = static_cast<int>(syscall(SYS_userfaultfd, O_CLOEXEC));
+        if (m_fd < 0)
+            return;
+        struct uffdio_api api = {};
+        api.api = UFFD_API;
+        void* page = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (ioctl(m_fd, UFFDIO_API, &api) != 0 || page == MAP_FAILED)
+            return;
+        struct uffdio_register range = {};
+        range.range.start = reinterpret_cast<uintptr_t>(page);
+        range.range.len = m_size;
+        range.mode = UFFDIO_REGISTER_MODE_MISSING;
+        if (ioctl(m_fd, UFFDIO_REGISTER, &range) == 0)
+            m_page = static_cast<char*>(page);
+    }
+
+    // The page's address; null where such a page cannot be made.
+    char* page() const { return m_page; }
+    // Waits up to 20 seconds for a thread to touch the page; true when one
+    // does, and waits there.
+    bool touched() const
+    {
+        struct pollfd wait = {m_fd, POLLIN, 0};
+        struct uffd_msg message;
+        return poll(&wait, 1, 20000) == 1 && read(m_fd, &message, sizeof message) == sizeof message
+               && message.event == UFFD_EVENT_PAGEFAULT;
+    }
+    // Fills the page with bytes (at most a page) and lets the waiting
+    // threads on.
+    bool provide(std::string const& bytes) const
+    {
+        std::vector<char> content(m_size, 0);
+        std::copy(bytes.begin(), bytes.end(), content.begin());
+        struct uffdio_copy copy = {};
+        copy.dst = reinterpret_cast<uintptr_t>(m_page);
+        copy.src = reinterpret_cast<uintptr_t>(content.data());
+        copy.len = m_size;
+        return ioctl(m_fd, UFFDIO_COPY, &copy) == 0;
+    }
+
+private:
+    size_t m_size;
+    int m_fd = -1;
+    char* m_page = nullptr;
+};
+
+std::atomic<int> g_waiting{0};
+
+// A thread that takes the terminating signals and otherwise only waits.
+void* waitForSignals(void*)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    g_waiting.fetch_add(1);
+    for (;;)
+        pause();
+}
+
+const int kNoWithheldPages = 77;
+
+} // namespace
+
+// A second signal that arrives while the handler is removing the files
+// must not end the process first: it waits for the handler, or runs it
+// again. The handler is held in the middle of its work by the registered
+// path, which lies in a withheld page: the removal that reads it waits for
+// the page. The first signal goes to one thread; the second, meanwhile, to
+// the process, where another thread that does not hold the signals back
+// takes it. Once the page is there, no file is left and the process ends by
+// the signal. (With the default action back as the first signal is taken,
+// the second one would end the process at once, the file left behind: the
+// moment GNU timeout's second SIGTERM, sent to the process group, can hit.)
+TEST(SignalCleanup, SecondSignalWhileTheFilesGoLeavesNoFile)
+{
+    struct Case {
+        int first;
+        int second;
+    } const cases[] = {
+        {SIGTERM, SIGTERM},
+        {SIGINT, SIGINT},
+        {SIGHUP, SIGHUP},
+        {SIGTERM, SIGINT},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        ZBTempDir dir;
+        ASSERT_TRUE(dir.write(".out.svg.a1b2c3", std::string(5000, 'x')));
+        std::string temporary = dir.file(".out.svg.a1b2c3");
+        Ending ending = endingOf([&] {
+            alarm(30);
+            zbInstallSignalCleanup();
+            WithheldPage withheld;
+            ZBSignalCleanup cleanup;
+            if (!withheld.page())
+                _exit(kNoWithheldPages);
+            if (!cleanup.watch(withheld.page()))
+                _exit(3);
+            // This thread only watches: the two others take the signals.
+            sigset_t set;
+            sigemptyset(&set);
+            for (int sig : {SIGTERM, SIGINT, SIGHUP})
+                sigaddset(&set, sig);
+            pthread_sigmask(SIG_BLOCK, &set, nullptr);
+            pthread_t remover, other;
+            if (pthread_create(&remover, nullptr, waitForSignals, nullptr) != 0
+                || pthread_create(&other, nullptr, waitForSignals, nullptr) != 0)
+                _exit(4);
+            while (g_waiting.load() < 2)
+                sched_yield();
+            pthread_kill(remover, c.first);
+            if (!withheld.touched())
+                _exit(5);
+            kill(getpid(), c.second);
+            if (!withheld.provide(temporary))
+                _exit(6);
+            for (;;)
+                pause();
+        });
+        if (ending.signal == 0 && ending.status == kNoWithheldPages)
+            GTEST_SKIP() << "needs userfaultfd for pages the kernel reads";
+        EXPECT_TRUE(ending.signal == c.first || ending.signal == c.second)
+            << "signal " << ending.signal << ", status " << ending.status;
+        EXPECT_FALSE(exists(temporary));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "base/zbx.h"
 #include "media/picture_fixtures.h"
 #include "support/alloc_failure.h"
+#include "support/refuse_one_alloc.h"
 
 namespace {
 
@@ -205,4 +206,73 @@ TEST(PictureBuffer, EncodersReadTheBufferAsItsPicture)
     EXPECT_EQ(image.width, width);
     EXPECT_EQ(image.height, height);
     EXPECT_EQ(image.components, 3);
+}
+
+// An encoding that finds no memory is known as such: whichever block is
+// refused, the refusal is counted once, as the hooks count theirs (a
+// chart's export names memory as its cause by that count), and the
+// encoder either fails with no output or, for a block it can do without,
+// gives the whole encoding all the same. The PNG writer's library takes
+// its records and its compressor's state from the hooks too, so their
+// refusals are among them.
+TEST(PictureBuffer, AnEncodingWithoutMemoryFailsAndIsCounted)
+{
+    int const width = 64, height = 48;
+    ByteVec buffer(size_t(width) * height * 4);
+    for (size_t k = 0; k < buffer.size(); ++k)
+        buffer[k] = static_cast<unsigned char>((k * 13 + k / 256) & 0xFF);
+    struct Case {
+        char const* name;
+        bool (*encode)(unsigned char const* pixels, int w, int h, unsigned char** data, int* size);
+        long leastBlocks; // the encoder's own blocks and, for PNG, the library's
+    } const cases[] = {
+        {"PNG",
+         [](unsigned char const* p, int w, int h, unsigned char** d, int* s) {
+             return zbEncodePNGFromBGRX(w, h, p, 6, d, s);
+         },
+         6},
+        {"JPEG",
+         [](unsigned char const* p, int w, int h, unsigned char** d, int* s) {
+             return zbEncodeJPEGFromBGRX(w, h, p, 85, d, s);
+         },
+         2},
+        {"BMP",
+         [](unsigned char const* p, int w, int h, unsigned char** d, int* s) {
+             return zbEncodeBMPFromBGRX(w, h, p, d, s);
+         },
+         1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookBlock whole{nullptr};
+        int wholeSize = 0;
+        ASSERT_TRUE(c.encode(buffer.data(), width, height, &whole.bytes, &wholeSize));
+        ByteVec const expected = bytesOf(whole.bytes, wholeSize);
+        ZBRefuseOneAlloc refusing;
+        long blocks = 0;
+        int failed = 0;
+        zbRefuseEachAllocation(1000, [&](long refused) {
+            uint64_t before = zbx_alloc_failures();
+            HookBlock made{reinterpret_cast<unsigned char*>(1)};
+            int size = 5;
+            ZBRefuseOneAlloc::restart(refused);
+            bool ok = c.encode(buffer.data(), width, height, &made.bytes, &size);
+            long calls = ZBRefuseOneAlloc::calls();
+            ZBRefuseOneAlloc::restart(0);
+            blocks = calls;
+            bool refusedOne = refused <= calls;
+            EXPECT_EQ(zbx_alloc_failures(), before + (refusedOne ? 1 : 0)) << "block " << refused;
+            if (ok) {
+                EXPECT_EQ(bytesOf(made.bytes, size), expected) << "block " << refused;
+            } else {
+                ++failed;
+                EXPECT_TRUE(refusedOne);
+                EXPECT_EQ(made.bytes, nullptr) << "block " << refused;
+                EXPECT_EQ(size, 0) << "block " << refused;
+            }
+            return calls;
+        });
+        EXPECT_GE(blocks, c.leastBlocks);
+        EXPECT_GT(failed, 0);
+    }
 }

@@ -1,12 +1,24 @@
 // The batch command table and its handlers. A handler reads its argument
-// lines in order, runs its operation, writes its value lines (a placeholder
-// when the operation fails) and returns true on success; the dispatcher
-// writes the status line.
+// lines in order, all of them even when one fails (a failed argument never
+// leaves the lines after it to be read as requests), runs its operation
+// when every argument was read, writes its value lines (a placeholder when
+// an argument or the operation fails) and returns true on success; the
+// dispatcher writes the status line.
 #include "app/api/batch_commands.h"
 
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
 #include "base/zbx.h"
+
+namespace {
+
+// The status a getter answers by when one of its arguments failed: its
+// value line is the placeholder, as for a failed operation, so that the
+// client reads as many lines as for any other answer. The dispatcher records
+// code 1.
+constexpr int kArgumentFailed = 1;
+
+} // namespace
 
 FCGCommandRow const FCGCommands::commands[FCGCommands::kCommandCount] = {
     {&FCGCommands::Quit, L"Quit"},                                           // 0
@@ -153,7 +165,9 @@ bool FCGCommands::withIntText(int (FCGen1::*op)(int, wchar_t const*))
 {
     int index = 0;
     ZBStringW text;
-    if (!readInt(index) || !readString(text))
+    bool read = readInt(index);
+    read = readString(text) && read;
+    if (!read)
         return false;
     return replyStatus((generator->*op)(index, text.getChars()));
 }
@@ -162,7 +176,9 @@ bool FCGCommands::withIntDouble(int (FCGen1::*op)(int, double))
 {
     int axis = 0;
     double value = 0.0;
-    if (!readInt(axis) || !readDouble(value))
+    bool read = readInt(axis);
+    read = readDouble(value) && read;
+    if (!read)
         return false;
     return replyStatus((generator->*op)(axis, value));
 }
@@ -181,7 +197,9 @@ bool FCGCommands::withIntTextArray(int (FCGen1::*op)(int, wchar_t const* const*,
     int series = 0;
     ZBTOArray<ZBStringW> texts;
     ZBTArray<wchar_t const*> pointers;
-    if (!readInt(series) || !readStringArray(texts, pointers))
+    bool read = readInt(series);
+    read = readStringArray(texts, pointers) && read;
+    if (!read)
         return false;
     return replyStatus((generator->*op)(series, pointers.count > 0 ? pointers.data : nullptr, pointers.count));
 }
@@ -210,10 +228,8 @@ bool FCGCommands::getText(int (FCGen1::*op)(ZBStringW&))
 bool FCGCommands::getIntText(int (FCGen1::*op)(int, ZBStringW&))
 {
     int index = 0;
-    if (!readInt(index))
-        return false;
     ZBStringW text;
-    int status = (generator->*op)(index, text);
+    int status = readInt(index) ? (generator->*op)(index, text) : kArgumentFailed;
     return replyText(status, text);
 }
 
@@ -221,10 +237,10 @@ bool FCGCommands::getValue(int (FCGen1::*op)(int, int, double&))
 {
     int series = 0;
     int value = 0;
-    if (!readInt(series) || !readInt(value))
-        return false;
+    bool read = readInt(series);
+    read = readInt(value) && read;
     double result = 0.0;
-    int status = (generator->*op)(series, value, result);
+    int status = read ? (generator->*op)(series, value, result) : kArgumentFailed;
     return replyDouble(status, result);
 }
 
@@ -349,7 +365,9 @@ bool FCGCommands::SetSeparators()
     // The flag is read only after the text has been read and decoded.
     ZBStringW text;
     bool ignore = false;
-    if (!readString(text) || !readBool(ignore))
+    bool read = readString(text);
+    read = readBool(ignore) && read;
+    if (!read)
         return false;
     return replyStatus(generator->SetSeparators(text.getChars(), ignore));
 }
@@ -375,8 +393,11 @@ bool FCGCommands::SetDataFromTxtFile()
     bool seriesInColumns = false;
     bool titlesInFirstRow = false;
     bool titlesInFirstColumn = false;
-    if (!readString(path) || !readBool(seriesInColumns) || !readBool(titlesInFirstRow)
-        || !readBool(titlesInFirstColumn))
+    bool read = readString(path);
+    read = readBool(seriesInColumns) && read;
+    read = readBool(titlesInFirstRow) && read;
+    read = readBool(titlesInFirstColumn) && read;
+    if (!read)
         return false;
     return replyStatus(
         generator->SetDataFromTxtFile(path.getChars(), seriesInColumns, titlesInFirstRow, titlesInFirstColumn));
@@ -642,7 +663,10 @@ bool FCGCommands::SetSeriesValueColor()
     int series = 0;
     int value = 0;
     ZBStringW color;
-    if (!readInt(series) || !readInt(value) || !readString(color))
+    bool read = readInt(series);
+    read = readInt(value) && read;
+    read = readString(color) && read;
+    if (!read)
         return false;
     return replyStatus(generator->SetSeriesValueColor(series, value, color.getChars()));
 }

@@ -1,8 +1,9 @@
 // The batch command interface: a calling process drives one generator object
 // through a line protocol. Each request line names a row of the command
 // table by its number (0 to 76), optionally after the letter i (the i form:
-// no status line on success, no reply on failure); the command reads its
-// argument lines, calls the generator and writes its value lines; the
+// no status line on success, no reply on failure); the command reads all
+// its argument lines, even after one that fails, so that the line after them
+// is always the next request; it calls the generator and writes its value lines; the
 // dispatcher then writes the status line "0", or the failure code and its
 // encoded message and ends the batch (unless the failure object's quiet or
 // debug flag is set, which answers every failure like a success). Whatever
@@ -17,8 +18,8 @@
 // argument against the same generator and failure object, without output.
 //
 // Every row but Quit and UseUtf8 calls the generator operation of its name.
-// A getter writes its value line before the status line; when the operation
-// fails it writes a placeholder instead ("0" for numbers and flags, an empty
+// A getter writes its value line before the status line; when an argument
+// or the operation fails it writes a placeholder instead ("0" for numbers and flags, an empty
 // line for texts, the count 0 for a chart file). An operation that reports
 // success without delivering a value (a gated one under quiet or debug
 // while a failure is recorded) has its value written as that placeholder.
@@ -92,8 +93,10 @@ public:
 
     // The dispatcher loop: reads request lines and runs their commands until
     // the input ends, Quit, an invalid request line or a failure ends the
-    // batch. A request line is read whole; one of more than 18 bytes before
-    // its line feed is invalid. Every request that wrote anything is
+    // batch. A request line is read whole; it is invalid when it holds more
+    // than 18 bytes before its line feed, when its number is beyond the
+    // table (no wrapping), or when anything follows the number but one
+    // carriage return right before the line feed. Every request that wrote anything is
     // flushed after it. Returns 0 when no failure is recorded or the
     // quiet or debug flag is set, else the failure object's status. A batch
     // that has an output makes the process ignore SIGPIPE: a calling process
@@ -126,12 +129,15 @@ public:
     // A count line (negative fails), then that many argument lines decoded by
     // the current text mode: texts receives the texts and pointers their
     // characters, in order (both empty for a count of 0). The arrays grow
-    // line by line; the input ending before the count is reached fails.
+    // line by line; the input ending before the count is reached fails. A
+    // text that fails (no memory) fails the array once all count lines have
+    // been read; a count that fails reads no line after it.
     bool readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t const*>& pointers);
     // A count line, then exactly that many raw bytes into bytes, which is
-    // emptied first; nothing more is read for a count below 1. The buffer
-    // grows as the bytes arrive; the input ending first, or memory running
-    // out, fails.
+    // emptied first; nothing more is read for a count below 1, or for a
+    // count line that fails. The buffer grows as the bytes arrive; the input
+    // ending first, or memory running out, fails (in the latter case once
+    // the bytes announced have been read and dropped).
     bool readBlob(ZBTArray<unsigned char>& bytes);
 
     // --- Replies (nothing happens without an output; failures are ignored) ---
@@ -176,8 +182,9 @@ public:
 
     // --- Command handlers (rows of the table) --------------------------------
     //
-    // Each reads its argument lines in the table's order, calls the generator
-    // operation of its name and writes its value lines; true on success.
+    // Each reads its argument lines in the table's order, all of them even
+    // when one fails, calls the generator operation of its name (not when an
+    // argument failed) and writes its value lines; true on success.
 
     // Row 0: reads nothing; the dispatcher ends the batch after its status.
     bool Quit();
@@ -298,6 +305,8 @@ private:
     // ending at its first zero byte: arrived tells whether any of it came
     // before the end of the input. False when memory runs out.
     bool readLineBytes(ZBTArray<unsigned char>& line, bool& arrived);
+    // Reads and drops count raw bytes, or what the input holds of them.
+    void skipBytes(int count);
     // The failure object this batch records in: its own, or the shared one.
     FCGenFailures* recorder;
     // The argument line being read, and the reply being built.

@@ -49,28 +49,30 @@ private:
 
 // Parses a request line of length bytes (line feed excluded; fed tells
 // whether one ended it): the row number, and whether it is in the i form.
-// -1 for a line that is no request: nothing consumed, a stop other than a
-// carriage return or the line feed, or a number beyond the table.
+// -1 for a line that is no request: nothing consumed, a number beyond the
+// table, no line feed, or anything after the number but one carriage return
+// right before the line feed.
 int parseRequest(char const* line, int length, bool fed, bool& iForm)
 {
     int p = 0;
     iForm = length > 0 && line[0] == 'i';
     if (iForm)
         ++p;
-    // The number wraps modulo 2^32 as it is read, so that a long run of
-    // digits cannot overflow; any value beyond the table is refused below.
-    uint32_t index = 0;
+    // The number stops growing once it is beyond the table, so that a long
+    // run of digits can neither overflow nor wrap onto a row.
+    int index = 0;
     int digits = p;
     while (p < length && line[p] >= '0' && line[p] <= '9') {
-        index = index * 10u + static_cast<uint32_t>(line[p] - '0');
+        if (index < FCGCommands::kCommandCount)
+            index = index * 10 + (line[p] - '0');
         ++p;
     }
     if (!iForm && p == digits)
         return -1;
-    bool ends = p < length ? line[p] == '\r' : fed;
-    if (!ends || index >= static_cast<uint32_t>(FCGCommands::kCommandCount))
+    bool ends = fed && (p == length || (p == length - 1 && line[p] == '\r'));
+    if (!ends || index >= FCGCommands::kCommandCount)
         return -1;
-    return static_cast<int>(index);
+    return index;
 }
 
 } // namespace
@@ -145,17 +147,30 @@ int FCGCommands::run()
             if (fcGCmdsDispatchHook && !fcGCmdsDispatchHook(row))
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
+            failed.undelivered = false;
+            uint64_t refused = zbx_alloc_failures();
             bool ok = (this->*handler)();
             if (!ok) {
-                if (failed.code == 0)
+                // A handler fails without recording only when its argument
+                // lines do not read; where they found no memory, that is
+                // the cause the client gets.
+                if (failed.code == 0 && zbx_alloc_failures() != refused)
+                    failed.setRequestOutOfMemory();
+                else if (failed.code == 0)
                     failed.setError(1);
-                if (!failed.quiet && !failed.debug) {
+                // The debug mode answers a failure like a success, but for
+                // an export that delivered not even the error chart: that
+                // one is answered as in the normal mode, and the batch
+                // goes on.
+                if (!failed.quiet && (!failed.debug || failed.undelivered)) {
                     if (!iForm) {
                         writeIntLine(failed.code);
                         writeTextLine(failed.message.getChars(), failed.message.getLength());
                     }
                     deliver();
-                    break;
+                    if (!failed.debug)
+                        break;
+                    continue;
                 }
             }
             if (!iForm)
@@ -276,17 +291,26 @@ bool FCGCommands::readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t 
     if (!readInt(count) || count < 0)
         return false;
     // The arrays grow with the lines that arrive: a count that the input
-    // does not back costs nothing beyond those lines.
+    // does not back costs nothing beyond those lines. Once a text fails,
+    // the lines left are still read, so that none of them is taken for a
+    // request.
+    bool ok = true;
     for (int i = 0; i < count; ++i) {
         bool arrived = false;
-        if (!readLineBytes(argument, arrived) || !arrived)
+        bool read = readLineBytes(argument, arrived);
+        if (!arrived)
             return false;
+        if (!ok || !read) {
+            ok = false;
+            continue;
+        }
         ZBStringW text;
         bool decoded =
             utf8 ? decodeUTF8(argument.data, argument.count, text) : decodePlain(argument.data, argument.count, text);
-        if (!decoded || !texts.append(text))
-            return false;
+        ok = decoded && texts.append(text);
     }
+    if (!ok)
+        return false;
     // The strings are complete now; their characters stay where they are
     // while the array of strings lives unchanged.
     for (int i = 0; i < texts.count; ++i) {
@@ -306,14 +330,29 @@ bool FCGCommands::readBlob(ZBTArray<unsigned char>& bytes)
         return true;
     while (bytes.count < count) {
         int piece = count - bytes.count < kBlobPiece ? count - bytes.count : kBlobPiece;
-        if (!reserveBytes(bytes, static_cast<long long>(bytes.count) + piece))
+        if (!reserveBytes(bytes, static_cast<long long>(bytes.count) + piece)) {
+            // Out of memory: the bytes announced are passed over all the
+            // same, so that none of them is taken for a request.
+            skipBytes(count - bytes.count);
             return false;
+        }
         int got = input->read(bytes.data + bytes.count, piece);
         if (got < 1)
             return false;
         bytes.count += got;
     }
     return true;
+}
+
+void FCGCommands::skipBytes(int count)
+{
+    unsigned char piece[4096];
+    while (count > 0) {
+        int got = input->read(piece, count < static_cast<int>(sizeof piece) ? count : static_cast<int>(sizeof piece));
+        if (got < 1)
+            return;
+        count -= got;
+    }
 }
 
 // --- Replies --------------------------------------------------------------------

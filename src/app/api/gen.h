@@ -7,6 +7,12 @@
 // in one fixed order each time a chart is produced (prepareChart). Overrides
 // stay in the object, so a style loaded later still receives them.
 //
+// Every export starts from the style as it was loaded (loadedStyle): the
+// overrides and the chart build change only the chart area's working copy
+// of it, and the build reads a copy of the data, so nothing one chart
+// writes reaches the next. A chart depends on the settings, the style and
+// the data alone, which the chart parameter record holds.
+//
 // Every command returns a status: 0 for success, otherwise what the failure
 // object returned when the failure was recorded (the code, or 0 under its
 // quiet or debug flag). Out-parameters are written only on success. Most
@@ -30,6 +36,7 @@
 #include "chart/styles/style_fields.h"
 
 class FCChartArea;
+class FCChartAreaStyle;
 class FCData;
 class FCGenFailures;
 class FCRawSheet;
@@ -55,7 +62,10 @@ class FCGen {
 public:
     FCGenFailures* failures;          // where every command records its failure; not owned
     FCData* data;                     // the chart data; owned; null only when memory ran out
-    FCChartArea* chartArea;           // the chart document; owned; replaced by a loaded style
+    FCChartArea* chartArea;           // the chart document; owned; replaced by a loaded style; its style
+                                      //   is the working copy that every export makes afresh
+    FCChartAreaStyle* loadedStyle;    // the chart area's style as loaded (texts included), before any
+                                      //   override or build; owned; null only when memory ran out
     ZBStringW version;                // "4.1.0.0"
     ZBStringW installDir;             // installation directory, ends with '/'; empty
     FCGenCacheSettings cacheSettings; // the output cache's settings
@@ -78,9 +88,13 @@ public:
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
-    // Applies the overrides to the chart area and builds its scene: in its
-    // end state with noAnimation, with chart-event buttons when interactive.
-    // 1 when the scene was built, 0 when the chart area or data is missing.
+    // Makes the chart area's style the style as loaded again, applies the
+    // overrides to it and builds the scene from a copy of the data: in its
+    // end state with noAnimation; interactive for a movie, which gets
+    // chart-event buttons and whose style's own size is first limited to
+    // a movie's. 1 when the scene was built; 0 when the chart area, the
+    // loaded style or the data is missing or memory ran out before the
+    // build.
     virtual int prepareChart(bool noAnimation, bool interactive) = 0;
     // prepareChart, interactive exactly when animated.
     int prepareChart(bool noAnimation) { return prepareChart(noAnimation, !noAnimation); }
@@ -90,9 +104,10 @@ public:
     // --- Exports (gen_exports.cpp) ---------------------------------------------
     // Blocks handed out come from zbx_malloc_hook; the caller frees them.
 
-    // The chart as an SWF movie: the style's size limited for a movie first
-    // (restored afterwards), then prepared with animation and chart events
-    // and compiled. False, *data null and *size 0, when either step fails.
+    // The chart as an SWF movie: prepared as a movie (the style's own size
+    // limited to a movie's, the generator's size not), with animation and
+    // chart events, and compiled. False, *data null and *size 0, when
+    // either step fails.
     bool exportSWF(unsigned char** data, int* size);
     // The chart prepared without animation and rendered at its style's size
     // in whole pixels (the generator's width and height, held to the chart
@@ -105,7 +120,8 @@ public:
     // A chart-sized picture of message in a yellow box, in format (1 SWF,
     // 2 JPEG, 3 PNG, 7 BMP, 5 PDF); for 4 (SVG) the chart area's current
     // scene as SVG, without the message. The size is the generator's width
-    // and height when set, else the style's, held to the chart limits.
+    // and height when set, else the loaded style's, held to the chart
+    // limits.
     // True with the bytes in *data and *size; false, both untouched, for
     // another format or when anything fails.
     bool exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format);
@@ -116,6 +132,17 @@ public:
     // installDir = directory, normalised; its "ttf" directory joins the end
     // of the process-wide font directory list when the font system has one.
     void setInstallDir(ZBStringW const& directory);
+
+    // The chart area's style becomes the style as loaded again, texts
+    // included; false, the style then in part, when the loaded style or
+    // the chart area's is missing or memory ran out.
+    bool restoreLoadedStyle();
+    // The style the getters report: the style as loaded; the chart area's
+    // when memory ran out for that copy. Null only without a chart area.
+    FCChartAreaStyle* reportedStyle() const;
+    // A new copy of style, texts included, that the caller owns; null when
+    // memory ran out for any part of it.
+    static FCChartAreaStyle* copyLoadedStyle(FCChartAreaStyle const& style);
 
 protected:
     // True while a failure is recorded: the gated commands then return
@@ -179,16 +206,20 @@ public:
 
     // The chart in outputFormat into *data and *size (a block the caller
     // frees; null and 0 unless 0 is returned with bytes). While a failure
-    // is recorded: quiet gives no bytes and 0, debug the error chart and 0,
-    // otherwise the recorded status. With useCache and not direct, the
-    // cached chart file's bytes. Failure 11 when the chart cannot be made
-    // or the format has no writer; 1 when the cached file cannot be read.
+    // is recorded: quiet gives no bytes and 0, debug the error chart and 0
+    // (without one, the recorded status, and the failure object's
+    // undelivered set), otherwise the recorded status. With useCache and
+    // not direct, the cached chart file's bytes. Failure 11 when the chart
+    // cannot be made or the format has no writer (for want of memory with
+    // a message that names what was made and the chart area's build given
+    // back); 1 when the cached file cannot be read.
     int ExportAsBinary(unsigned char** data, int* size, bool direct);
     // The chart written to the file name ('\' read as '/'; null is empty)
     // as fcGenSaveResult writes: to a temporary file beside it, renamed
     // over it only when complete, so no partial file is left and an older
     // one stays. While a failure is recorded: quiet writes an empty file and
-    // returns 0, debug writes the error chart; otherwise the recorded
+    // returns 0, debug writes the error chart (without one, no file and
+    // the recorded status, as ExportAsBinary); otherwise the recorded
     // status. Failure 10 with the name when the file cannot be created, 23
     // when writing fails; the failures of ExportAsBinary.
     int ExportAsFile(wchar_t const* name, bool direct);
@@ -224,6 +255,11 @@ public:
     int reloadStyleData();
     // Loads styleData, each byte one character of the same code.
     int loadStyleData();
+    // Empties the six texts of area's style, keeps a copy of that style as
+    // the style as loaded, deletes chartArea and puts area (taken) in its
+    // place. False, the generator unchanged and area still the caller's,
+    // when memory ran out for the copy.
+    bool takeChartArea(FCChartArea* area);
 
     // --- Data (gen_data.cpp) --------------------------------------------------
 
@@ -402,15 +438,17 @@ private:
     int setValuesFromArray(int series, wchar_t const* const* texts, int count, int axis);
     // The value getters' common body.
     int getValue(int series, int value, int axis, double& result);
-    // Empties the six texts of area's style, deletes chartArea and puts
-    // area (taken) in its place.
-    void takeChartArea(FCChartArea* area);
     // The path of the cached chart for the current settings, through the
     // output cache; 0, or the failure's status.
     int cachedChartPath(ZBStringW& path);
     // The chart's bytes in outputFormat, made afresh; 0 or the failure's
     // status (11).
     int exportChartBytes(unsigned char** data, int* size);
+    // The debug mode's delivery of a recorded failure: the error chart in
+    // outputFormat into *data and *size, and 0; without one (no memory for
+    // it, a format that has none), null, 0 bytes, the failure object's
+    // undelivered set and the recorded status.
+    int deliverFailureChart(unsigned char** data, int* size);
 };
 
 // --- Colour texts (gen_colors.cpp) -------------------------------------------

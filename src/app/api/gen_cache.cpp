@@ -45,8 +45,12 @@ int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
     if (!succeeded && result <= 0) {
         // The export failed (the client's negative result), or a report
         // answered 0: the request answers what the failure object answers,
-        // so that no caller takes an empty value for success.
-        result = gen.failures->quiet || gen.failures->debug ? 0 : gen.failures->status;
+        // so that no caller takes an empty value for success. Under debug
+        // that is the failure itself when not even the error chart could
+        // be made.
+        FCGenFailures const& failures = *gen.failures;
+        bool answeredAsSuccess = failures.quiet || (failures.debug && !failures.undelivered);
+        result = answeredAsSuccess ? 0 : failures.status;
     }
     return result;
 }
@@ -81,14 +85,14 @@ int FCGenCacheImpl::report_InvalidDir(ZBStringW const& directory)
     return generator->failures->setErrorText(20, directory);
 }
 
-int FCGenCacheImpl::report_InvalidDocRootDir(ZBStringW const& directory)
+int FCGenCacheImpl::report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause)
 {
-    return generator->failures->setErrorText(21, directory);
+    return generator->failures->setErrorCause(21, directory, cause);
 }
 
-int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory)
+int FCGenCacheImpl::report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause)
 {
-    return generator->failures->setErrorText(28, directory);
+    return generator->failures->setErrorCause(28, directory, cause);
 }
 
 int FCGenCacheImpl::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)
@@ -122,6 +126,16 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
     // its own request. While a failure is recorded this is the error chart
     // under the debug flag, and no bytes otherwise.
     int status = generator->ExportAsBinary(&bytes, &size, true);
+    if (failures.outOfMemory && bytes) {
+        // The error chart of a chart that found no memory is not cached:
+        // under the chart's name it would be served, in any process and
+        // mode, in place of the chart that a process with more memory
+        // makes. The debug mode answers the failure instead.
+        zbx_free_hook(bytes);
+        bytes = nullptr;
+        failures.undelivered = true;
+        return kNoChart;
+    }
     int answer = 0;
     bool written = status == 0 && bytes && size > 0 && generator->saveChartFile(path, bytes, size, answer);
     zbx_free_hook(bytes);
@@ -235,7 +249,7 @@ int FCGen1::GetHTMLTag(ZBStringW& tag)
         tag = ZBStringW();
         return result;
     }
-    FCChartAreaStyle const* style = chartArea ? chartArea->style : nullptr;
+    FCChartAreaStyle const* style = reportedStyle();
     int tagWidth = width > 0 ? width : (style ? style->width / 20 : 0);
     int tagHeight = height > 0 ? height : (style ? style->height / 20 : 0);
     ZBStringW built;

@@ -17,13 +17,13 @@ public:
     FCGenCacheImpl(FCGenCacheImpl const&) = delete;
     FCGenCacheImpl& operator=(FCGenCacheImpl const&) = delete;
 
-    // The reports record their failure (20, 21, 28 with the directory; 22
-    // with the directory or file and, when given, what stands there and why
-    // in place of the advice to make the directory writable; 23) in the
-    // generator's failure object and return what that returned.
+    // The reports record their failure (20 with the directory; 21, 22 and
+    // 28 with the directory or file and, when given, what stands there and
+    // why in place of the text's advice or after it; 23) in the generator's
+    // failure object and return what that returned.
     int report_InvalidDir(ZBStringW const& directory) override;
-    int report_InvalidDocRootDir(ZBStringW const& directory) override;
-    int report_CannotMakeDir(ZBStringW const& directory) override;
+    int report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause) override;
+    int report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause) override;
     int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override;
     int report_DiskFull() override;
     // The generator's chart parameter record.

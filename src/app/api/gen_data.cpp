@@ -544,7 +544,9 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->titlesInFirstColumn = true;
     {
         FCRSDataSource source;
-        source.buildRefs(sheet, chartArea ? chartArea->style : nullptr);
+        // The series' kinds of values come from the style as loaded, not
+        // from what the last chart's data made of its plots.
+        source.buildRefs(sheet, reportedStyle());
         fcGenSetDataFromSource(data, &source, sheet);
     }
     if (!corner.isEmpty()) {

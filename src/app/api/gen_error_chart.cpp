@@ -48,7 +48,7 @@ int32_t fcGenErrorTextSize(int32_t w, int32_t h, int32_t textWidth, int32_t font
 
 bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format)
 {
-    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
+    FCChartAreaStyle* style = reportedStyle();
     if (!style)
         return false;
 
@@ -147,9 +147,11 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
             break;
         }
         case kFCGenFormatSVG: {
-            // The chart area's own scene as it stands; the error scene is
-            // not part of it.
-            ok = fcGenEncodeSvg(chartArea, !style->animate, style->compress, data, size);
+            // The chart area's own scene as it stands, with the flags of
+            // the style it was built with; the error scene is not part of
+            // it.
+            FCChartAreaStyle const* working = chartArea->style;
+            ok = working && fcGenEncodeSvg(chartArea, !working->animate, working->compress, data, size);
             break;
         }
         case kFCGenFormatPDF:

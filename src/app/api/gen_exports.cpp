@@ -37,6 +37,24 @@ int saveFile(ZBStringW const& path, void const* bytes, int count)
     return fcGenSaveResult(path, bytes, count > 0 ? static_cast<size_t>(count) : 0);
 }
 
+// What an export in format makes, as the message of a chart that found no
+// memory names it.
+wchar_t const* madeName(int format)
+{
+    switch (format) {
+    case kFCGenFormatJPEG:
+    case kFCGenFormatPNG:
+    case kFCGenFormatBMP:
+        return L"picture";
+    case kFCGenFormatSVG:
+        return L"SVG document";
+    case kFCGenFormatPDF:
+        return L"PDF document";
+    default:
+        return L"movie";
+    }
+}
+
 } // namespace
 
 void fcGenTakeBytes(ZBOutMemStream& stream, unsigned char** data, int* size)
@@ -53,18 +71,8 @@ bool FCGen::exportSWF(unsigned char** bytes, int* count)
 {
     *bytes = nullptr;
     *count = 0;
-    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
-    if (!style)
-        return false;
-    // The limit applies to the style's own size: the generator's width and
-    // height, applied by the preparation, are not reduced.
-    FCChartAreaStyle* saved = style->clampToMaxMovieSize();
     ZBOutMemStream* stream = nullptr;
     bool ok = prepareChart(false, true) != 0 && chartArea->compileMovie(data, stream) && stream;
-    if (saved) {
-        *chartArea->style = *saved;
-        delete saved;
-    }
     if (ok)
         fcGenTakeBytes(*stream, bytes, count);
     delete stream;
@@ -93,10 +101,8 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
     if (gateClosed()) {
         if (failures->quiet)
             return 0;
-        if (failures->debug) {
-            exportFailureChart(bytes, count, outputFormat);
-            return 0;
-        }
+        if (failures->debug)
+            return deliverFailureChart(bytes, count);
         return failures->status;
     }
 
@@ -127,9 +133,22 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
         zbx_free_hook(*bytes);
         *bytes = nullptr;
         *count = 0;
-        exportFailureChart(bytes, count, outputFormat);
+        return deliverFailureChart(bytes, count);
     }
     return result;
+}
+
+int FCGen1::deliverFailureChart(unsigned char** bytes, int* count)
+{
+    if (exportFailureChart(bytes, count, outputFormat))
+        return 0;
+    // No error chart either (no memory for it, a format without one): the
+    // caller gets the failure itself rather than nothing answered as a
+    // chart.
+    *bytes = nullptr;
+    *count = 0;
+    failures->undelivered = true;
+    return failures->status;
 }
 
 int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
@@ -178,11 +197,14 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         zbx_free_hook(*bytes);
         *bytes = nullptr;
         *count = 0;
-        // A refused allocation stopped the chart: the message names memory
-        // as the cause (and so does the error chart that shows it).
-        if (zbx_alloc_failures() != refused)
-            return failures->setErrorText(kFailedChart, ZBStringW(L"out of memory"));
-        return failures->setError(kFailedChart);
+        if (zbx_alloc_failures() == refused)
+            return failures->setError(kFailedChart);
+        // A refused allocation stopped the chart. What the chart holds of
+        // it goes first, so that the message, and the error chart that
+        // shows it, find the memory they need; the message names what was
+        // being made and memory as the cause.
+        chartArea->releaseBuild();
+        return failures->setOutOfMemory(madeName(outputFormat));
     }
     return 0;
 }
@@ -200,7 +222,11 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
         if (failures->debug) {
             unsigned char* bytes = nullptr;
             int count = 0;
-            exportFailureChart(&bytes, &count, outputFormat);
+            // Without an error chart no file is written: the failure is
+            // the answer.
+            int made = deliverFailureChart(&bytes, &count);
+            if (made != 0)
+                return made;
             int written = saveFile(path, bytes, count);
             zbx_free_hook(bytes);
             return written == 0 ? 0 : failures->setError(kFailedWrite);

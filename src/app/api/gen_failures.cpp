@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0) {}
+FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false) {}
 
 FCGenFailures::~FCGenFailures() {}
 
@@ -11,6 +11,8 @@ void FCGenFailures::clear()
     code = 0;
     message = ZBStringW();
     status = 0;
+    outOfMemory = false;
+    undelivered = false;
 }
 
 int FCGenFailures::record(int newCode, ZBStringW const& newMessage)
@@ -58,6 +60,24 @@ int FCGCmdsFailures::setCategoryIndexError(int category, int count)
     return code != 0 ? status : record(5, categoryIndexMessage(category, count));
 }
 
+int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
+{
+    if (code != 0)
+        return status;
+    int result = record(11, outOfMemoryMessage(made));
+    outOfMemory = true;
+    return result;
+}
+
+int FCGCmdsFailures::setRequestOutOfMemory()
+{
+    if (code != 0)
+        return status;
+    int result = record(11, requestOutOfMemoryMessage());
+    outOfMemory = true;
+    return result;
+}
+
 namespace {
 
 ZBStringW unknownError(int code)
@@ -99,9 +119,6 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
 {
     wchar_t const* format = nullptr;
     switch (code) {
-    case 11:
-        // The fixed text, then the cause.
-        return messageFor(code) + L": " + text;
     case 6:
         format = L"File not found: %s";
         break;
@@ -142,6 +159,16 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
         return unknownError(code);
     }
     return zbFormatW(format, text.getChars());
+}
+
+ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)
+{
+    return zbFormatW(L"Internal Error while generating the %s: out of memory", made);
+}
+
+ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()
+{
+    return ZBStringW(L"Internal Error while reading the request: out of memory");
 }
 
 ZBStringW FCGCmdsFailures::messageForCause(int code, ZBStringW const& text, ZBStringW const& cause)

@@ -23,6 +23,11 @@ public:
     int32_t code;      // code of the recorded failure; 0 while none is recorded
     ZBStringW message; // message of the recorded failure; empty while none is recorded
     int32_t status;    // copy of code, returned by callers while a failure is recorded; 0 after clear
+    bool outOfMemory;  // the recorded failure is an output that found no memory (setOutOfMemory); false
+                       //   after clear
+    bool undelivered;  // the debug mode's error chart could not be made for the last export: the batch
+                       //   answers that export with the recorded failure; cleared by the batch before
+                       //   each command and by clear
 
     // Both flags off, nothing recorded.
     FCGenFailures();
@@ -54,6 +59,13 @@ public:
     virtual int setValueIndexError(int series, int value, int count) = 0;
     // Code 5: a category index out of range.
     virtual int setCategoryIndexError(int category, int count) = 0;
+    // Code 11 for an output that could not be made for want of memory:
+    // the message names what was being made (made: "movie", "picture",
+    // "SVG document", "PDF document") and ends in ": out of memory".
+    virtual int setOutOfMemory(wchar_t const* made) = 0;
+    // Code 11 for a request whose argument lines found no memory: "Internal
+    // Error while reading the request: out of memory".
+    virtual int setRequestOutOfMemory() = 0;
 
     // Forgets the recorded failure; the flags stay.
     void clear();
@@ -76,6 +88,8 @@ public:
     int setErrorNumber(int code, int number) override;
     int setValueIndexError(int series, int value, int count) override;
     int setCategoryIndexError(int category, int count) override;
+    int setOutOfMemory(wchar_t const* made) override;
+    int setRequestOutOfMemory() override;
 
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.
@@ -84,10 +98,13 @@ public:
     static ZBStringW messageFor(int code);
     // Codes whose text carries a name: 6, 7, 8, 9, 10 ("Empty Filename" for
     // an empty text), 18 (the data file's name, ": " and why it could not
-    // be imported, as the generator gives it), 20, 21, 22, 26, 28; and 11,
-    // the fixed text followed by ": " and the cause (such as "out of
-    // memory").
+    // be imported, as the generator gives it), 20, 21, 22, 26, 28.
     static ZBStringW messageForText(int code, ZBStringW const& text);
+    // The code-11 text for an output that found no memory: "Internal Error
+    // while generating the " made ": out of memory".
+    static ZBStringW outOfMemoryMessage(wchar_t const* made);
+    // The code-11 text for a request whose arguments found no memory.
+    static ZBStringW requestOutOfMemoryMessage();
     // The first line of messageForText, then, when cause is not empty, a
     // line feed, a space and cause with its first letter in upper case in
     // place of the text's advice: "Cannot write to directory: \"/c/lock\"\n

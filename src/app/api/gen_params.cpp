@@ -80,7 +80,7 @@ void putValues(ZBOutStreamBase& out, FCDataValues const& values)
 void FCGen1::packChartParams(ZBOutStreamBase& target)
 {
     ZBOutTypedStream out(&target);
-    FCChartAreaStyle* style = chartArea ? chartArea->style : nullptr;
+    FCChartAreaStyle* style = reportedStyle();
 
     putInt(out, kRecordVersion);
     putInt(out, static_cast<int32_t>(kProgramVersion));

@@ -1,7 +1,8 @@
 // The chart settings commands: size, frame rate, movie flags, titles, axis
 // ranges and titles, output settings, the version text and the failure
 // mode. Most only store an override that prepareChart applies; the getters
-// report the override when one is set, else the loaded style's value.
+// report the override when one is set, else the value of the style as
+// loaded.
 #include "app/api/gen.h"
 
 #include <cwchar>
@@ -88,7 +89,7 @@ int FCGen1::SetWidth(int pixels)
 
 int FCGen1::GetWidth(int& pixels)
 {
-    pixels = width >= 0 ? width : chartArea->style->width / 20;
+    pixels = width >= 0 ? width : reportedStyle()->width / 20;
     return 0;
 }
 
@@ -102,7 +103,7 @@ int FCGen1::SetHeight(int pixels)
 
 int FCGen1::GetHeight(int& pixels)
 {
-    pixels = height >= 0 ? height : chartArea->style->height / 20;
+    pixels = height >= 0 ? height : reportedStyle()->height / 20;
     return 0;
 }
 
@@ -116,7 +117,7 @@ int FCGen1::SetFrameRate(int rate)
 
 int FCGen1::GetFrameRate(int& rate)
 {
-    rate = frameRate >= 0 ? frameRate : static_cast<int>(chartArea->style->frameRate);
+    rate = frameRate >= 0 ? frameRate : static_cast<int>(reportedStyle()->frameRate);
     return 0;
 }
 
@@ -154,7 +155,7 @@ int FCGen1::SetLooping(bool on)
 
 int FCGen1::IsLooping(bool& on)
 {
-    on = looping == -1 ? chartArea->style->looping : looping != 0;
+    on = looping == -1 ? reportedStyle()->looping : looping != 0;
     return 0;
 }
 
@@ -179,7 +180,7 @@ int FCGen1::SetTitle(wchar_t const* text)
 
 int FCGen1::GetTitle(ZBStringW& text)
 {
-    text = titleSet ? title : chartArea->style->title;
+    text = titleSet ? title : reportedStyle()->title;
     return 0;
 }
 
@@ -192,7 +193,7 @@ int FCGen1::SetSubtitle(wchar_t const* text)
 
 int FCGen1::GetSubtitle(ZBStringW& text)
 {
-    text = subtitleSet ? subtitle : chartArea->style->subtitle;
+    text = subtitleSet ? subtitle : reportedStyle()->subtitle;
     return 0;
 }
 
@@ -250,6 +251,6 @@ int FCGen1::GetAxisTitle(int axis, ZBStringW& text)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    text = axisTitleSet[slot] ? axisTitle[slot] : chartArea->style->getAxisTitle(slot);
+    text = axisTitleSet[slot] ? axisTitle[slot] : reportedStyle()->getAxisTitle(slot);
     return 0;
 }

@@ -45,12 +45,19 @@ void copyStyleText(Char const* text, ZBTArray<unsigned char>& data)
 
 } // namespace
 
-void FCGen1::takeChartArea(FCChartArea* area)
+bool FCGen1::takeChartArea(FCChartArea* area)
 {
-    if (area->style)
-        area->style->clearTexts();
+    if (!area->style)
+        return false;
+    area->style->clearTexts();
+    FCChartAreaStyle* loaded = copyLoadedStyle(*area->style);
+    if (!loaded)
+        return false;
     delete chartArea;
     chartArea = area;
+    delete loadedStyle;
+    loadedStyle = loaded;
+    return true;
 }
 
 int FCGen1::LoadStyle(wchar_t const* name)
@@ -70,10 +77,10 @@ int FCGen1::LoadStyle(wchar_t const* name)
             ZBStringW candidate = installDir + L"styles/" + path;
             if (zbx_access(candidate, 4) == 0) {
                 FCChartArea* area = nullptr;
-                if (fcLoadStyleFile(candidate, &area, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 && area) {
+                if (fcLoadStyleFile(candidate, &area, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 && area
+                    && takeChartArea(area)) {
                     styleFile = candidate;
                     styleData.clear();
-                    takeChartArea(area);
                     return 0;
                 }
                 delete area;
@@ -94,13 +101,14 @@ int FCGen1::LoadStyle(wchar_t const* name)
             return failures->setErrorText(9, path);
         }
     }
-    if (result != 0 || !area) {
+    // A style that found no memory for the copy every chart starts from
+    // fails as one that found none while it was read.
+    if (result != 0 || !area || !takeChartArea(area)) {
         delete area;
         return failures->setErrorText(styleFailureCode(result), path);
     }
     styleFile = path;
     styleData.clear();
-    takeChartArea(area);
     return 0;
 }
 
@@ -147,12 +155,11 @@ int FCGen1::loadStyleData()
     }
     FCChartArea* area = nullptr;
     int result = text.getLength() == styleData.count ? fcLoadStyleFromText(text, &area) : 3;
-    if (result != 0 || !area) {
+    if (result != 0 || !area || !takeChartArea(area)) {
         delete area;
         styleData.clear();
         return failures->setError(24);
     }
     styleFile = ZBStringW();
-    takeChartArea(area);
     return 0;
 }

@@ -22,7 +22,13 @@
 //
 // The index is only ever replaced whole (a temporary file renamed over it)
 // or changed by single writes of whole entries and of the header, so a
-// process killed at any moment leaves an index that can be read. Only an
+// process killed at any moment leaves an index that can be read. A user who
+// may write the index but not rename over it (another user's, in a
+// directory with the sticky bit, shared through a common group) rewrites it
+// in place instead, entries first and header last, with the terminating
+// signals held: killed outright on the way, it leaves an index that can
+// still be read, with entries twice or of deleted charts that lookups skip
+// and evictions remove. Only an
 // index that was read and found damaged, or a link or special file in its
 // place, clears the cache; one that is there but that this process may not
 // write (another user's) is reported and nothing is deleted. The files a
@@ -66,8 +72,6 @@ const uint32_t kSaturated = 0xFFFFFFFF;
 const uint64_t kLargestLimit = 0xFFFFFFFE;
 // An eviction stops after this much work, in seconds.
 const double kEvictionSeconds = 0.5;
-// Entries encoded per write when the index is rewritten.
-const int kEntriesPerWrite = 128;
 
 uint32_t saturatingAdd(uint32_t a, uint32_t b)
 {
@@ -149,7 +153,15 @@ private:
     int appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheEntry const& entry, ZBStringW const& chartPath,
                       ZBStringW const& params);
     int createIndex(ZBCacheEntry const& entry, ZBStringW const& chartPath, ZBStringW const& params);
-    void evict(uint32_t limit);
+    // Puts the finished temporary in the index's place; where the rename is
+    // refused, writes header and entries into the index itself. Called
+    // with the terminating signals held. False, with cause (for
+    // report_CannotWriteToDir) saying why, when neither could be done.
+    bool installIndex(FCGenCacheTemporary& temporary, ZBCacheIndexHeader const& header,
+                      ZBCacheEntry const* entries, int count, ZBStringW& cause);
+    // Evicts down to nine tenths of limit. False, with cause, when the
+    // index that lists the survivors could not be put in place.
+    bool evict(uint32_t limit, ZBStringW& cause);
     // Whether the lock this request made has been taken over or deleted by
     // another process: its index work is then left undone rather than
     // written over the new holder's. Without the lock (not obtained in
@@ -368,10 +380,34 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     fclose(index);
 
     uint64_t limit = m_settings.maxCacheBytes < kLargestLimit ? m_settings.maxCacheBytes : kLargestLimit;
-    if (header.totalSize > limit)
-        evict(static_cast<uint32_t>(limit));
+    ZBStringW cause;
+    // The chart is indexed either way; an index that cannot be shrunk
+    // would grow with every chart added, so it is reported.
+    if (header.totalSize > limit && !evict(static_cast<uint32_t>(limit), cause))
+        return reportCannotWrite(m_indexPath, cause);
     m_lock.release();
     return 0;
+}
+
+bool CacheRequest::installIndex(FCGenCacheTemporary& temporary, ZBCacheIndexHeader const& header,
+                                ZBCacheEntry const* entries, int count, ZBStringW& cause)
+{
+    if (temporary.replace())
+        return true;
+    int renameError = errno;
+    // In a directory with the sticky bit another user's index cannot be
+    // renamed over, though a common group may let this user write it: it
+    // is then written in place, under the lock like every append.
+    int writeError = 0;
+    bool refused = (renameError == EPERM || renameError == EACCES)
+                   && fcGenCacheNameKind(m_indexPath) == kFCGenCacheNameFile;
+    if (refused && fcGenCacheRewriteIndexInPlace(m_indexPath, header, entries, count, &writeError))
+        return true;
+    cause = ZBStringW(L"the index is ") + fcGenCacheDescribe(m_indexPath) + L" that this user may not replace ("
+            + fcGenCacheErrorText(renameError) + L")";
+    if (refused)
+        cause = cause + L" nor write (" + fcGenCacheErrorText(writeError) + L")";
+    return false;
 }
 
 int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartPath, ZBStringW const& params)
@@ -381,15 +417,13 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     FCGenCacheTemporary index(m_indexPath);
     if (!index.file) {
         dropFiles(chartPath, &params);
-        return reportCannotWrite(m_privateDir, ZBStringW());
+        return reportCannotWrite(m_privateDir, L"the index cannot be made in it (" + fcGenCacheErrorText(index.error)
+                                                   + L")");
     }
     ZBCacheIndexHeader header;
     header.version = 1;
     header.totalSize = entry.diskSize;
-    unsigned char bytes[kZBCacheHeaderBytes + kZBCacheEntryBytes];
-    zbEncodeCacheHeader(header, bytes);
-    zbEncodeCacheEntry(entry, bytes + kZBCacheHeaderBytes);
-    bool written = fwrite(bytes, 1, sizeof bytes, index.file) == sizeof bytes;
+    bool written = fcGenCacheWriteIndex(index.file, header, &entry, 1);
     // The bytes wait in the stream's buffer; a full disk shows at the close.
     written = index.finish() && written;
     if (!written) {
@@ -401,20 +435,17 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
         return 0;
     }
     bool replaced;
-    int error;
+    ZBStringW cause;
     {
         ZBSignalHold hold;
-        replaced = index.replace();
-        error = errno;
+        replaced = installIndex(index, header, &entry, 1, cause);
         if (replaced)
             keepFiles();
     }
     if (!replaced) {
-        // The index's name is taken by something this process may not
-        // replace: another user's index in a directory with the sticky bit,
-        // or a directory.
-        ZBStringW cause = ZBStringW(L"the index is ") + fcGenCacheDescribe(m_indexPath)
-                          + L" that this user may not replace (" + fcGenCacheErrorText(error) + L")";
+        // The index's name is taken by something this process may neither
+        // replace nor write: a directory, or another user's link or file in
+        // a directory with the sticky bit.
         dropFiles(chartPath, &params);
         return reportCannotWrite(m_indexPath, cause);
     }
@@ -422,7 +453,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     return 0;
 }
 
-void CacheRequest::evict(uint32_t limit)
+bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
 {
     bool failed;
     ZBTArray<ZBCacheEntry> entries;
@@ -432,7 +463,7 @@ void CacheRequest::evict(uint32_t limit)
         fclose(index);
     // An index that cannot be read whole is left as it is.
     if (failed || entries.count < 2)
-        return;
+        return true;
 
     // The victims in the order they are chosen: among all entries but the
     // last (normally the one just added), the smallest lastUsed first (dead
@@ -445,10 +476,10 @@ void CacheRequest::evict(uint32_t limit)
     removed.setSize(entries.count);
     for (int i = 0; i < candidates; ++i) {
         if (entries.data[i].lastUsed != 1 && !order.append(i))
-            return;
+            return true;
     }
     if (removed.count != entries.count)
-        return;
+        return true;
     memset(removed.data, 0, static_cast<size_t>(removed.count));
     ZBCacheEntry const* all = entries.data;
     std::sort(order.data, order.data + order.count, [all](int a, int b) {
@@ -500,20 +531,12 @@ void CacheRequest::evict(uint32_t limit)
     // no lookup takes and the next eviction removes.
     FCGenCacheTemporary rewrite(m_indexPath);
     if (!rewrite.file)
-        return;
-    unsigned char buffer[kEntriesPerWrite * kZBCacheEntryBytes];
-    zbEncodeCacheHeader(header, buffer);
-    bool written = fwrite(buffer, 1, kZBCacheHeaderBytes, rewrite.file) == kZBCacheHeaderBytes;
-    for (int done = 0; done < kept && written;) {
-        int now = kept - done < kEntriesPerWrite ? kept - done : kEntriesPerWrite;
-        for (int i = 0; i < now; ++i)
-            zbEncodeCacheEntry(entries.data[done + i], buffer + i * kZBCacheEntryBytes);
-        size_t bytes = static_cast<size_t>(now) * kZBCacheEntryBytes;
-        written = fwrite(buffer, 1, bytes, rewrite.file) == bytes;
-        done += now;
-    }
-    if (rewrite.finish() && written && !lockLost())
-        rewrite.replace();
+        return true;
+    bool written = fcGenCacheWriteIndex(rewrite.file, header, entries.data, kept);
+    if (!rewrite.finish() || !written || lockLost())
+        return true;
+    ZBSignalHold hold;
+    return installIndex(rewrite, header, entries.data, kept, cause);
 }
 
 // The lock: how long a waiter waits; room for the holder line
@@ -695,12 +718,16 @@ private:
 // nothing failed.
 bool prepareDirectory(FCGenCacheClient* client, ZBStringW const& directory, int& result)
 {
-    if (!zbIsDirectory(directory) && !zbx_mkdir(directory, 0777) && !zbIsDirectory(directory)) {
-        result = client->report_CannotMakeDir(directory);
-        return false;
+    if (!zbIsDirectory(directory)) {
+        bool made = zbx_mkdir(directory, 0777);
+        int error = errno;
+        if (!made && !zbIsDirectory(directory)) {
+            result = client->report_CannotMakeDir(directory, fcGenCacheMakeDirCause(directory, error));
+            return false;
+        }
     }
     if (!zbIsDirectoryWritable(directory)) {
-        result = client->report_CannotWriteToDir(directory, ZBStringW());
+        result = client->report_CannotWriteToDir(directory, fcGenCacheReadOnlyDirCause(directory));
         return false;
     }
     return true;
@@ -863,7 +890,8 @@ int FCGenCacheSettings::getCachedFile(FCGenCacheClient* cacheClient, int format,
 
     bool statFailed;
     if (documentRoot.isEmpty() || !zbIsDirectoryEx(documentRoot, statFailed))
-        return cacheClient->report_InvalidDocRootDir(documentRoot);
+        return cacheClient->report_InvalidDocRootDir(
+            documentRoot, documentRoot.isEmpty() ? ZBStringW() : fcGenCacheDocRootCause(documentRoot));
 
     ZBStringW cacheDirectory, privateDirectory;
     getCacheDirs(cacheDirectory, privateDirectory);

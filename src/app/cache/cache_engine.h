@@ -23,16 +23,17 @@ public:
     virtual ~FCGenCacheClient() {}
     // Not called by the engine; kept for the clients' common shape.
     virtual int report_InvalidDir(ZBStringW const& directory) = 0;
-    // The document root is empty or not a directory.
-    virtual int report_InvalidDocRootDir(ZBStringW const& directory) = 0;
-    // The cache or private directory is missing and cannot be created.
-    virtual int report_CannotMakeDir(ZBStringW const& directory) = 0;
+    // The causes below read as a clause after the path, starting in lower
+    // case ("a symbolic link stands at the lock's name, ...").
+    //
+    // The document root is empty or not a directory; cause says what stands
+    // there (empty for the empty document root).
+    virtual int report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause) = 0;
+    // The cache or private directory is missing and cannot be created;
+    // cause says why.
+    virtual int report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause) = 0;
     // A file or directory of the cache cannot be written or used by this
-    // process: path names it; cause says what stands there and why, empty
-    // when path is a cache or private directory this process may not write
-    // (or in which the index file cannot be made). A non-empty cause reads
-    // as a clause after the path, starting in lower case ("a symbolic link
-    // stands at the lock's name, ...").
+    // process: path names it; cause says what stands there and why.
     virtual int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) = 0;
     // A parameter file or the index file was not written completely.
     virtual int report_DiskFull() = 0;

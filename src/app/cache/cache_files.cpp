@@ -184,13 +184,60 @@ ZBStringW fcGenCacheErrorText(int error)
     return ZBStringW(strerror(error));
 }
 
+namespace {
+
+// The path without its final separators, so that what stands at the name is
+// described, not what a link there leads to.
+ZBStringW withoutFinalSeparators(ZBStringW const& path)
+{
+    ZBStringW name = path;
+    if (zbStripTrailingSeparators(name) && name.isEmpty())
+        return ZBStringW(L"/");
+    return name;
+}
+
+} // namespace
+
+ZBStringW fcGenCacheDocRootCause(ZBStringW const& path)
+{
+    ZBStringW name = withoutFinalSeparators(path);
+    ZBStringW what = fcGenCacheDescribe(name);
+    if (fcGenCacheNameKind(name) == kFCGenCacheNameUnknown)
+        return ZBStringW(L"it is ") + what;
+    return what + L" stands there, where the document root must be a directory";
+}
+
+ZBStringW fcGenCacheMakeDirCause(ZBStringW const& path, int error)
+{
+    if (error == EEXIST)
+        return fcGenCacheDescribe(withoutFinalSeparators(path)) + L" stands at its name";
+    return ZBStringW(L"it cannot be made (") + fcGenCacheErrorText(error) + L")";
+}
+
+ZBStringW fcGenCacheReadOnlyDirCause(ZBStringW const& path)
+{
+    struct stat status;
+    ZBStringW name = withoutFinalSeparators(path);
+    ZBStringA native = zbPathToUTF8(name);
+    if (native.isEmpty() || stat(native.getChars(), &status) != 0)
+        return ZBStringW(L"it is ") + fcGenCacheDescribe(name);
+    return zbFormatW(L"it is a directory of user id %u, group id %u (mode %04o) that this process (user id %u, group"
+                     L" id %u) may not write",
+                     static_cast<unsigned>(status.st_uid), static_cast<unsigned>(status.st_gid),
+                     static_cast<unsigned>(status.st_mode & 07777), static_cast<unsigned>(getuid()),
+                     static_cast<unsigned>(getgid()));
+}
+
 // --- Temporaries ----------------------------------------------------------------------------------
 
 FCGenCacheTemporary::FCGenCacheTemporary(ZBStringW const& target)
-    : file(nullptr), m_target(zbPathToUTF8(target)), m_finished(false)
+    : file(nullptr), error(0), m_target(zbPathToUTF8(target)), m_finished(false)
 {
+    errno = 0;
     if (!m_target.isEmpty())
         file = m_temporary.createStream(m_target.getChars(), 0666, kZBTemporaryLessUmask, kZBTemporaryWholeName);
+    if (!file)
+        error = errno != 0 ? errno : EINVAL;
 }
 
 FCGenCacheTemporary::~FCGenCacheTemporary()

@@ -86,10 +86,28 @@ ZBStringW fcGenCacheDescribe(ZBStringW const& path);
 // The system's text for an error number, as a wide string.
 ZBStringW fcGenCacheErrorText(int error);
 
+// Why a directory of the cache cannot be used, in words for an error report
+// (a clause after its path, starting in lower case; the path's final
+// separators do not count):
+// - the document root at path is not a directory: "nothing stands there,
+//   where the document root must be a directory", or what stands there;
+//   "it is a name that cannot be examined (...)" when it cannot be examined;
+ZBStringW fcGenCacheDocRootCause(ZBStringW const& path);
+// - the directory at path could not be made, mkdir failing with error:
+//   what stands at its name for EEXIST, else "it cannot be made (" and the
+//   system's text ")";
+ZBStringW fcGenCacheMakeDirCause(ZBStringW const& path, int error);
+// - the directory at path is one whose write bit for this process's class
+//   of user is not set (zbIsDirectoryWritable): "it is a directory of user
+//   id 0, group id 0 (mode 0555) that this process (user id 33, group id
+//   33) may not write".
+ZBStringW fcGenCacheReadOnlyDirCause(ZBStringW const& path);
+
 // A temporary file that replaces a cache file once it is complete.
 class FCGenCacheTemporary {
 public:
     FILE* file; // the temporary, open for writing; null when it could not be made or is closed
+    int error;  // the system's error number when it could not be made; 0 otherwise
 
     // Creates the temporary beside target, its name holding the target's
     // whole name (so that fcGenCacheTemporaryTarget reads it back), with the

@@ -159,6 +159,26 @@ uint64_t pairKey(uint32_t created, uint32_t stamp)
     return uint64_t(created) << 32 | stamp;
 }
 
+// Entries encoded per write when the index is written whole.
+const int kEntriesPerWrite = 128;
+
+// Writes count entries into the file from its current position, encoded a
+// block at a time: false when a write failed.
+bool writeEntries(FILE* file, ZBCacheEntry const* entries, int count)
+{
+    unsigned char buffer[kEntriesPerWrite * kZBCacheEntryBytes];
+    for (int done = 0; done < count;) {
+        int now = count - done < kEntriesPerWrite ? count - done : kEntriesPerWrite;
+        for (int i = 0; i < now; ++i)
+            zbEncodeCacheEntry(entries[done + i], buffer + i * kZBCacheEntryBytes);
+        size_t bytes = static_cast<size_t>(now) * kZBCacheEntryBytes;
+        if (fwrite(buffer, 1, bytes, file) != bytes)
+            return false;
+        done += now;
+    }
+    return true;
+}
+
 // Reads count entries from the file into entries (already sized): false
 // when the file delivers fewer bytes.
 bool readEntries(FILE* file, ZBCacheEntry* entries, int count)
@@ -220,6 +240,41 @@ ZBCacheIndexHeader zbDecodeCacheHeader(unsigned char const* bytes)
 wchar_t const* fcGenCacheExtension(int format)
 {
     return format >= 1 && format <= kExtensionCount ? kExtensions[format - 1] : kExtensions[0];
+}
+
+// --- Writing the index whole ------------------------------------------------------------
+
+bool fcGenCacheWriteIndex(FILE* file, ZBCacheIndexHeader const& header, ZBCacheEntry const* entries, int count)
+{
+    unsigned char bytes[kZBCacheHeaderBytes];
+    zbEncodeCacheHeader(header, bytes);
+    return fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && writeEntries(file, entries, count);
+}
+
+bool fcGenCacheRewriteIndexInPlace(ZBStringW const& path, ZBCacheIndexHeader const& header,
+                                   ZBCacheEntry const* entries, int count, int* error)
+{
+    errno = 0;
+    FILE* file = fcGenCacheOpenStream(path, O_RDWR, "r+b");
+    if (!file) {
+        *error = errno != 0 ? errno : EINVAL;
+        return false;
+    }
+    // The header goes last: until then the old total, never smaller than
+    // what the entries count, stands, so that an index left half rewritten
+    // is evicted from rather than let grow.
+    unsigned char bytes[kZBCacheHeaderBytes];
+    zbEncodeCacheHeader(header, bytes);
+    off_t length = off_t(kZBCacheHeaderBytes) + off_t(count) * kZBCacheEntryBytes;
+    errno = 0;
+    bool written = fseeko(file, kZBCacheHeaderBytes, SEEK_SET) == 0 && writeEntries(file, entries, count)
+                   && fflush(file) == 0 && ftruncate(fileno(file), length) == 0 && fseeko(file, 0, SEEK_SET) == 0
+                   && fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && fflush(file) == 0;
+    int failure = errno != 0 ? errno : EIO;
+    written = fclose(file) == 0 && written;
+    if (!written)
+        *error = failure;
+    return written;
 }
 
 // --- Opening the index --------------------------------------------------------------------
@@ -334,9 +389,9 @@ int FCGenCacheSettings::clearCache(FCGenCacheClient* cacheClient) const
     // anything is deleted: a directory it may not write, and an index that
     // is there but that it may not write (another user's cache).
     if (zbIsDirectory(cacheDirectory) && !zbIsDirectoryWritable(cacheDirectory))
-        return cacheClient->report_CannotWriteToDir(cacheDirectory, ZBStringW());
+        return cacheClient->report_CannotWriteToDir(cacheDirectory, fcGenCacheReadOnlyDirCause(cacheDirectory));
     if (separate && zbIsDirectory(privateDirectory) && !zbIsDirectoryWritable(privateDirectory))
-        return cacheClient->report_CannotWriteToDir(privateDirectory, ZBStringW());
+        return cacheClient->report_CannotWriteToDir(privateDirectory, fcGenCacheReadOnlyDirCause(privateDirectory));
     ZBStringW indexPath = privateDirectory + kZBCacheIndexName;
     int fd = fcGenCacheOpenFile(indexPath, O_RDWR);
     ZBStringW cause;

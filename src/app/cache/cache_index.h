@@ -23,6 +23,7 @@
 #define KLV_APP_CACHE_CACHE_INDEX_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/wide_string.h"
 
@@ -71,6 +72,23 @@ enum FCGenCacheUnopenedIndex {
 // denied one, cause (when given) receives what stands there and why, as the
 // cause of report_CannotWriteToDir (cache_engine.h).
 FCGenCacheUnopenedIndex fcGenCacheUnopenedIndex(ZBStringW const& path, ZBStringW* cause);
+
+// Writes the whole index, header and count entries, into file from its
+// current position; false when a write failed. For the temporary that
+// replaces the index.
+bool fcGenCacheWriteIndex(FILE* file, ZBCacheIndexHeader const& header, ZBCacheEntry const* entries, int count);
+// Writes the whole index, header and count entries, into the regular file
+// at path itself (never through a link), for a user who may write the index
+// but not replace it (another user's, in a directory with the sticky bit,
+// writable through a common group): the entries from the first on, then
+// the file cut to their end, then the header, so that a process killed
+// on the way leaves an index that can be read (with entries twice or of
+// deleted charts, which lookups skip, and a total no smaller than its
+// entries). The caller holds the lock and the terminating signals. False,
+// with error the system's error number, when it cannot be opened or
+// written.
+bool fcGenCacheRewriteIndexInPlace(ZBStringW const& path, ZBCacheIndexHeader const& header,
+                                   ZBCacheEntry const* entries, int count, int* error);
 
 // The chart-file extension of an output format code, with its dot: ".swf",
 // ".jpg", ".png", ".svg", ".pdf", ".xaml", ".bmp" for 1 to 7, ".swf" for

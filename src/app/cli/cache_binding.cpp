@@ -84,6 +84,10 @@ void writeValues(ZBOutStreamBase& out, FCDataValues const& values)
         fcGenFatal(&record, kFCGenErrCreateDirectory, client.text.getChars());
     case 146:
         fcGenFatal(&record, kFCGenErrDiskFull);
+    case 140:
+        if (!client.text.isEmpty())
+            fcGenFatal(&record, kFCGenErrBadDocRootBecause, client.text.getChars());
+        fcGenFatal(&record, kFCGenErrBadDocRoot);
     default:
         fcGenFatal(&record, client.code, kFCGenErrBadDocRoot.message);
     }
@@ -108,27 +112,28 @@ int FCGenCacheItf2::report_InvalidDir(ZBStringW const& directory)
     return code - kReportOffset;
 }
 
-int FCGenCacheItf2::report_InvalidDocRootDir(ZBStringW const& directory)
+// The catalogue's text names the path; what stands there and why follows
+// it.
+int FCGenCacheItf2::note(int reportCode, ZBStringW const& path, ZBStringW const& cause)
 {
-    code = kFCGenErrBadDocRoot.code;
-    text = directory;
+    code = reportCode;
+    text = cause.isEmpty() ? path : path + L": " + cause;
     return code - kReportOffset;
 }
 
-int FCGenCacheItf2::report_CannotMakeDir(ZBStringW const& directory)
+int FCGenCacheItf2::report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause)
 {
-    code = kFCGenErrCreateDirectory.code;
-    text = directory;
-    return code - kReportOffset;
+    return note(kFCGenErrBadDocRootBecause.code, directory, cause);
+}
+
+int FCGenCacheItf2::report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause)
+{
+    return note(kFCGenErrCreateDirectory.code, directory, cause);
 }
 
 int FCGenCacheItf2::report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause)
 {
-    code = kFCGenErrDirectoryReadOnly.code;
-    // The catalogue's text names the path; what stands there and why
-    // follows it.
-    text = cause.isEmpty() ? path : path + L": " + cause;
-    return code - kReportOffset;
+    return note(kFCGenErrDirectoryReadOnly.code, path, cause);
 }
 
 int FCGenCacheItf2::report_DiskFull()

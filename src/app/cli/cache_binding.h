@@ -57,10 +57,11 @@ public:
 
     // Code 144 with the directory; 144 - 100000.
     int report_InvalidDir(ZBStringW const& directory) override;
-    // Code 140 with the directory; 140 - 100000.
-    int report_InvalidDocRootDir(ZBStringW const& directory) override;
-    // Code 151 with the directory; 151 - 100000.
-    int report_CannotMakeDir(ZBStringW const& directory) override;
+    // Code 140 with the directory, followed by ": " and the cause when
+    // there is one; 140 - 100000.
+    int report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause) override;
+    // Code 151 with the directory and the cause as for 140; 151 - 100000.
+    int report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause) override;
     // Code 145 with the path, followed by ": " and the cause when there is
     // one; 145 - 100000.
     int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override;
@@ -74,6 +75,11 @@ public:
     // the whole chart stands at the path when this returns. 0, also for a
     // format without a writer, which the options never select.
     int exportAsFile(ZBStringW const& path) override;
+
+private:
+    // Records code and the text (path, then ": " and cause when there is
+    // one); code - 100000.
+    int note(int reportCode, ZBStringW const& path, ZBStringW const& cause);
 };
 
 // Writes the chart parameter record of record and data to out (through a
@@ -88,9 +94,10 @@ void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& out, FCDa
 // does not end in a separator, and the chart file's name; fileName, when
 // given, the name alone. Ends the process on every failure: 140 "Incorrect
 // usage: Document root pathname is required" without a document root; from
-// the reports 144 and 151 naming the directory, 145 naming the directory or
-// file with what stands there and why, 146, and any other code (140 for a
-// document root that is no directory) with the message "Error".
+// the reports 144 naming the directory, 140 "Error: " and 151 naming the
+// directory with what stands there or why, 145 naming the directory or file
+// with what stands there and why, 146, and any other code with the message
+// "Error".
 void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
                        ZBStringW& location, ZBStringW* fileName = nullptr, FCGenChartOutput output = fcGenOutputChart);
 

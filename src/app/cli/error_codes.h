@@ -128,8 +128,10 @@ inline FCGenError const& fcGenFailureCause(FCGenError const& error, FCGenError c
     return zbx_alloc_failures() != refused ? noMemory : error;
 }
 
-// The cache; "%s" is the directory concerned.
+// The cache; "%s" is the directory or file concerned, followed by ": "
+// and what stands there or why.
 constexpr FCGenError kFCGenErrBadDocRoot = {140, L"Error"};
+constexpr FCGenError kFCGenErrBadDocRootBecause = {140, L"Error: %s"};
 constexpr FCGenError kFCGenErrNotDirectory = {144, L"Not a directory: %s"};
 constexpr FCGenError kFCGenErrDirectoryReadOnly = {145, L"Cannot write to directory: %s"};
 constexpr FCGenError kFCGenErrDiskFull = {146, L"The Disk is Full"};

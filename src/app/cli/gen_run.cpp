@@ -358,29 +358,33 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         }
     }
 
+    // No plot exists before the chart is built: the plot-area style's
+    // first plot style tells what the chart will be.
+    int32_t chartKind = plots && plots->plotStyles.count > 0 ? plots->plotStyles.data[0]->plotType : -1;
+
     // The note looks at the title flags before the title lines are made,
     // so that it sees a first line read as values.
+    FCDataReading reading;
+    reading.rowTitlesGiven = record.titlesInFirstRow != -1;
+    reading.columnTitlesGiven = record.titlesInFirstColumn != -1;
+    reading.pairedValues = chartKind == kFCPlotXY || chartKind == kFCPlotBubble;
     sheet.detectTitles(false);
     if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
         if (note)
-            *note = fcFindDataNote(sheet, shape);
+            *note = fcFindDataNote(sheet, shape, reading);
         sheet.detectTitles(true);
     } else {
         applyTitleFlag(record.titlesInFirstRow, sheet.titlesInFirstRow);
         applyTitleFlag(record.titlesInFirstColumn, sheet.titlesInFirstColumn);
         if (note)
-            *note = fcFindDataNote(sheet, shape);
+            *note = fcFindDataNote(sheet, shape, reading);
         sheet.ensureTitles(false);
     }
 
     if (record.categoriesGiven)
         storeCategories(record, sheet);
-    if (record.seriesTitlesGiven) {
-        // No plot exists before the chart is built: the plot-area style's
-        // first plot style tells what the chart will be.
-        bool xy = plots && plots->plotStyles.count > 0 && plots->plotStyles.data[0]->plotType == kFCPlotXY;
-        storeSeriesTitles(record, sheet, xy);
-    }
+    if (record.seriesTitlesGiven)
+        storeSeriesTitles(record, sheet, chartKind == kFCPlotXY);
     return true;
 }
 
@@ -482,7 +486,7 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     // The chart is made as it is; the warnings only say why it will not
     // show what its data was meant to.
     if (!record.clearCache) {
-        fcGenWarn(fcGenDataWarning(record, note));
+        fcGenWarn(fcGenDataWarning(record, note, *style));
         if (style->plotAreaStyle)
             fcGenWarn(fcGenAxisWarning(record, *style->plotAreaStyle));
     }

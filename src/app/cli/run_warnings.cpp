@@ -3,6 +3,8 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
+#include "chart/annotations/annots_list.h"
+#include "chart/document/chart_area_style.h"
 #include "chart/document/data_notes.h"
 #include "chart/layout/axis.h"
 #include "chart/styles/axis_style.h"
@@ -52,6 +54,51 @@ ZBStringW oneFieldWarning(FCGenCmdLine const& record, ZBStringW const& source, F
                      other.name);
 }
 
+// The run's delimiters as a message names them: "the delimiter ';'", or
+// "one of the delimiters ',;'".
+ZBStringW delimiterNamed(FCGenCmdLine const& record)
+{
+    wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter" : L"one of the delimiters";
+    return zbFormatW(L"%s %s", which, shown(record.delimiters).getChars());
+}
+
+ZBStringW endDelimiterWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+{
+    wchar_t const* line = record.seriesInRows ? L"category" : L"series";
+    wchar_t const* firstRow = note.place == kFCDataNoteInFirstRow ? L", and the first row as values" : L"";
+    return zbFormatW(L"the lines of %s end with %s, which leaves an empty last column: it is read as an empty "
+                     L"%s%s (no option reads it: remove the delimiter at the ends of the lines)",
+                     source.getChars(), delimiterNamed(record).getChars(), line, firstRow);
+}
+
+ZBStringW splitQuotesWarning(FCGenCmdLine const& record, FCDataNote const& note)
+{
+    return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s), so the cells after "
+                     L"them shift (quotes are not read: save the table with a delimiter that no cell holds, such "
+                     L"as tabs, and read it with -d '\\t')",
+                     delimiterNamed(record).getChars(), shown(note.sample).getChars(),
+                     shown(note.sampleEnd).getChars());
+}
+
+ZBStringW yearsWarning(FCDataNote const& note)
+{
+    if (note.place == kFCDataNoteInFirstColumn)
+        return zbFormatW(L"years such as %s are read as numbers, so the first column is taken for values: "
+                         L"-tc true reads it as titles",
+                         note.sample.getChars());
+    return zbFormatW(L"years such as %s are read as numbers, so the first row is taken for values: "
+                     L"-tr true reads it as titles",
+                     note.sample.getChars());
+}
+
+// Whether the chart draws something of its own without data: the style's
+// annotations. Such a chart asked for without data is no chart whose data
+// gives nothing.
+bool drawsWithoutData(FCChartAreaStyle const& style)
+{
+    return style.annotations && style.annotations->annots.count > 0;
+}
+
 ZBStringW dottedDateWarning(FCDataNote const& note)
 {
     switch (note.place) {
@@ -72,7 +119,7 @@ ZBStringW dottedDateWarning(FCDataNote const& note)
 
 } // namespace
 
-ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note)
+ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, FCChartAreaStyle const& style)
 {
     ZBStringW source = dataSource(record);
     wchar_t const* from = source.getChars();
@@ -82,6 +129,8 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note)
                          L"convert it to UTF-8",
                          from);
     case kFCDataNoteNoData:
+        if (drawsWithoutData(style))
+            return ZBStringW();
         if (record.dataFile.isEmpty() && !record.dataStringGiven)
             return ZBStringW(L"standard input holds no data: the chart has no values (name a data file, or give "
                              L"the data with -n)");
@@ -92,10 +141,20 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note)
                          from);
     case kFCDataNoteOneField:
         return oneFieldWarning(record, source, *note.delimiter);
+    case kFCDataNoteEndDelimiter:
+        return endDelimiterWarning(record, source, note);
+    case kFCDataNoteSplitQuotes:
+        return splitQuotesWarning(record, note);
     case kFCDataNoteTitlesOnly:
         return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
+    case kFCDataNoteWordValues:
+        return zbFormatW(L"%s holds words and no numbers where its values stand (such as %s): the chart has no "
+                         L"values",
+                         from, shown(note.sample).getChars());
     case kFCDataNoteDottedDate:
         return dottedDateWarning(note);
+    case kFCDataNoteYears:
+        return yearsWarning(note);
     case kFCDataNoteDecimalComma:
         return zbFormatW(L"numbers such as %s are read up to the comma (as %g): the decimal separator is %s "
                          L"(-ds , reads decimal commas, -ts , thousands commas)",

@@ -8,13 +8,16 @@
 
 #include "base/wide_string.h"
 
+class FCChartAreaStyle;
 class FCGenCmdLine;
 class FCPlotAreaStyle;
 struct FCDataNote;
 
 // The text of the warning on the run's data (chart/document/data_notes.h),
-// naming the data's source as the record gives it; empty for no note.
-ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note);
+// naming the data's source as the record gives it; empty for no note, and
+// for no data when the chart's style draws something without data (its
+// annotations).
+ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, FCChartAreaStyle const& style);
 
 // The text of the warning on axis bounds that the record fixes and the
 // chart will drop: an axis whose fixed minimum and maximum (one of them

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/layout/layout_math.h"
+
 namespace {
 
 // v lies in the range lo .. hi to within the tolerance.
@@ -51,32 +53,12 @@ void removeAt(ZBTArray<FCIPEdge>& list, int position)
 }
 
 // Whether the segment from a to b passes within the tolerance of (x, y) on
-// both coordinates: the part of the segment inside the square of half side
-// tolerance around the point is not empty (the segment clipped to the
-// square parameter by parameter).
+// both coordinates: it meets the square of half side tolerance around the
+// point.
 bool nearSegment(double x, double y, FCIPPoint const& a, FCIPPoint const& b)
 {
-    double dx = b.x - a.x;
-    double dy = b.y - a.y;
-    double p[4] = {-dx, dx, -dy, dy};
-    double q[4] = {a.x - (x - kFCIPTolerance), (x + kFCIPTolerance) - a.x, a.y - (y - kFCIPTolerance),
-                   (y + kFCIPTolerance) - a.y};
-    double t0 = 0.0, t1 = 1.0;
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0.0) {
-            if (q[k] < 0.0)
-                return false;
-            continue;
-        }
-        double r = q[k] / p[k];
-        if (p[k] < 0.0) {
-            if (r > t0)
-                t0 = r;
-        } else if (r < t1) {
-            t1 = r;
-        }
-    }
-    return t0 <= t1;
+    return fcSegmentMeetsBox(a.x, a.y, b.x, b.y, x - kFCIPTolerance, x + kFCIPTolerance, y - kFCIPTolerance,
+                             y + kFCIPTolerance);
 }
 
 // The insertion position after the vertex at base for a crossing at dist

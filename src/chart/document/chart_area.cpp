@@ -584,6 +584,23 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
     scene->incomplete = zbx_alloc_failures() != refused;
 }
 
+void FCChartArea::releaseBuild()
+{
+    if (!scene)
+        return;
+    // A chart that ran out of memory holds most of it in its plots' nodes
+    // and the library's shapes: given back, the memory serves what
+    // follows (the failure's message, an error chart, the next chart).
+    scene->detachAll();
+    if (plotArea)
+        plotArea->releasePlots();
+    if (scene->lib)
+        scene->lib->clearKeepFonts();
+    delete selectionReps;
+    selectionReps = nullptr;
+    scene->incomplete = true;
+}
+
 void FCChartArea::buildBackground(bool animate, bool forMovie)
 {
     delete backgroundNode;

@@ -132,6 +132,12 @@ public:
     // empty.
     void build(FCData* data, bool noAnimation, bool interactive);
     void build(FCData* data, bool noAnimation) { build(data, noAnimation, !noAnimation); }
+    // Gives back what the last build made, for a build or an output that
+    // found no memory: the scene's nodes are detached, the plots (with
+    // their nodes), the selection outlines and the library's characters
+    // but the fonts go, and the scene stays marked incomplete, so that no
+    // output takes it. The next build makes everything again.
+    void releaseBuild();
     // Compiles the scene into an SWF movie in memory; the stream is
     // created when out is null. data is not used. False when the compiler
     // fails or the build stopped for too many objects; *tooManyObjects

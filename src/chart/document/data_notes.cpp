@@ -83,13 +83,91 @@ bool everyLineHolds(FCRawSheet const& sheet, wchar_t c)
     return any;
 }
 
-// The cells of a note found among the values.
-struct ValueFindings {
-    FCDataNote date;  // the first dotted date, in the first line when one lies there
-    FCDataNote comma; // the first number cut at a comma
+// Whether the last column of a sheet of several is empty while the others
+// hold something: the loader leaves an empty field after a delimiter that
+// ends a line, so a table whose lines end with one gains an empty column.
+bool endsWithEmptyColumn(FCRawSheet const& sheet)
+{
+    if (sheet.columnCount < 2 || !sheet.isColumnEmpty(sheet.columnCount - 1))
+        return false;
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        if (!sheet.isRowEmpty(r))
+            return true;
+    }
+    return false;
+}
+
+// A cell that opens a double quote it does not close, and one that closes
+// a quote it did not open (a lone quote is either): the pieces of a quoted
+// text that held a delimiter, since quotes are not read. White space
+// around them is trimmed already.
+bool opensQuote(wchar_t const* text, int length)
+{
+    return length > 0 && text[0] == L'"' && (length == 1 || text[length - 1] != L'"');
+}
+
+bool closesQuote(wchar_t const* text, int length)
+{
+    return length > 0 && text[length - 1] == L'"' && (length == 1 || text[0] != L'"');
+}
+
+// A year as a first line names it: four digits from 1000 to 2999.
+bool isYear(wchar_t const* text)
+{
+    return (text[0] == L'1' || text[0] == L'2') && digitRun(text, 4, 4) && text[4] == 0;
+}
+
+// The note on a first line of years taken for values: column 0 below the
+// title row (column), or row 0 right of the title column (row). Every cell
+// of it that holds something is a year, the years rising or falling one
+// after another, as the titles of a time line are; the sample is the
+// first.
+FCDataNote yearsNote(FCRawSheet const& sheet, bool column)
+{
+    FCDataNote note;
+    int count = column ? sheet.rowCount : sheet.columnCount;
+    double previous = 0;
+    int direction = 0; // 1 rising, -1 falling, 0 not yet known
+    bool any = false;
+    for (int i = 1; i < count; ++i) {
+        Cell const& cell = column ? *sheet.getCell(i, 0) : *sheet.getCell(0, i);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        if (cell.kind != kFCCellNumber)
+            return FCDataNote();
+        Cell::ShortChars buffer;
+        if (!isYear(cell.textChars(buffer)))
+            return FCDataNote();
+        if (any) {
+            int step = cell.value > previous ? 1 : cell.value < previous ? -1 : 0;
+            if (step == 0 || (direction != 0 && step != direction))
+                return FCDataNote();
+            direction = step;
+        } else {
+            note.sample = cell.text();
+            note.value = cell.value;
+        }
+        previous = cell.value;
+        any = true;
+    }
+    if (!any)
+        return FCDataNote();
+    note.kind = kFCDataNoteYears;
+    note.place = column ? kFCDataNoteInFirstColumn : kFCDataNoteInFirstRow;
+    return note;
+}
+
+// What the walk over the cells finds.
+struct CellFindings {
+    FCDataNote date;   // the first dotted date, in the first line when one lies there
+    FCDataNote comma;  // the first number cut at a comma
+    FCDataNote quotes; // the first quoted text split at a delimiter
+    FCDataNote words;  // the first text among the values
+    bool anyValue = false;  // a value cell holds something
+    bool anyNumber = false; // a value cell holds a number or a date
 };
 
-void noteCell(FCRawSheet const& sheet, int row, int column, Cell const& cell, ValueFindings& found)
+void noteNumber(FCRawSheet const& sheet, int row, int column, Cell const& cell, CellFindings& found)
 {
     if (cell.kind != kFCCellNumber)
         return;
@@ -115,9 +193,53 @@ void noteCell(FCRawSheet const& sheet, int row, int column, Cell const& cell, Va
     }
 }
 
+// One walk over every cell: the values (every cell outside the title
+// lines) and the pieces of split quotes (in any cell). A number of plain
+// form has no quote and no other reading, so only the texts of text and
+// date cells are read, and those of numbers when shape saw numbers of
+// other forms.
+CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape)
+{
+    CellFindings found;
+    int firstRow = sheet.titlesInFirstRow ? 1 : 0;
+    int firstColumn = sheet.titlesInFirstColumn ? 1 : 0;
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        int open = -1; // the column of this row's cell that opened a quote
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            Cell const& cell = *sheet.getCell(r, c);
+            if (cell.kind == kFCCellEmpty)
+                continue;
+            bool number = cell.kind == kFCCellNumber || cell.kind == kFCCellDate;
+            if (r >= firstRow && c >= firstColumn) {
+                found.anyValue = true;
+                found.anyNumber |= number;
+                if (shape.otherNumbers)
+                    noteNumber(sheet, r, c, cell, found);
+                if (!number && found.words.kind == kFCDataNoteNone) {
+                    found.words.kind = kFCDataNoteWordValues;
+                    found.words.sample = cell.text();
+                }
+            }
+            if (found.quotes.kind != kFCDataNoteNone || (cell.kind == kFCCellNumber && !shape.otherNumbers))
+                continue;
+            Cell::ShortChars buffer;
+            wchar_t const* text = cell.textChars(buffer);
+            int length = cell.textLength();
+            if (open >= 0 && closesQuote(text, length)) {
+                found.quotes.kind = kFCDataNoteSplitQuotes;
+                found.quotes.sample = sheet.getCell(r, open)->text();
+                found.quotes.sampleEnd = cell.text();
+            } else if (open < 0 && opensQuote(text, length)) {
+                open = c;
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
-FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape)
+FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape, FCDataReading const& reading)
 {
     FCDataNote note;
     if (shape.zeroCut) {
@@ -141,30 +263,40 @@ FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape)
             }
         }
     }
-
-    // The values: every cell outside the title lines. A cell whose number
-    // is not what its text says was not a plain number, and only then are
-    // the texts read; otherwise the first value ends the walk.
-    int firstRow = sheet.titlesInFirstRow ? 1 : 0;
-    int firstColumn = sheet.titlesInFirstColumn ? 1 : 0;
-    bool anyValue = false;
-    ValueFindings found;
-    for (int r = firstRow; r < sheet.rowCount && (!anyValue || shape.otherNumbers); ++r) {
-        for (int c = firstColumn; c < sheet.columnCount; ++c) {
-            Cell const& cell = *sheet.getCell(r, c);
-            if (cell.kind == kFCCellEmpty)
-                continue;
-            anyValue = true;
-            if (!shape.otherNumbers)
-                break;
-            noteCell(sheet, r, c, cell, found);
-        }
+    if (endsWithEmptyColumn(sheet)) {
+        // The empty last cell of row 0 is what makes a recognised first
+        // row a line of values.
+        note.kind = kFCDataNoteEndDelimiter;
+        if (!sheet.titlesInFirstRow && !reading.rowTitlesGiven)
+            note.place = kFCDataNoteInFirstRow;
+        return note;
     }
-    if (!anyValue) {
+
+    CellFindings found = walkCells(sheet, shape);
+    if (found.quotes.kind != kFCDataNoteNone)
+        return found.quotes;
+    if (!found.anyValue) {
         note.kind = kFCDataNoteTitlesOnly;
         return note;
     }
+    if (!found.anyNumber)
+        return found.words;
     if (found.date.kind != kFCDataNoteNone)
         return found.date;
+    // Years along a first line that was recognised as no title line, while
+    // the other one holds titles: a time line meant to name the lines
+    // (the x values of an XY or bubble chart are its own).
+    if (!reading.pairedValues) {
+        if (!sheet.titlesInFirstColumn && sheet.titlesInFirstRow && !reading.columnTitlesGiven) {
+            note = yearsNote(sheet, true);
+            if (note.kind != kFCDataNoteNone)
+                return note;
+        }
+        if (!sheet.titlesInFirstRow && sheet.titlesInFirstColumn && !reading.rowTitlesGiven) {
+            note = yearsNote(sheet, false);
+            if (note.kind != kFCDataNoteNone)
+                return note;
+        }
+    }
     return found.comma;
 }

@@ -1,9 +1,11 @@
 // Notes on imported data that loads without failing but gives an empty or
 // a wrong chart: text in a form the loader does not read (UTF-16, lines
-// ended by a carriage return alone, another delimiter), a table of titles
-// without values or of nothing at all, and cells whose number is not what
-// their text says (a number cut at a comma that is no separator, a date
-// written with dots read as a number). The loader records what it sees of
+// ended by a carriage return alone, another delimiter, a delimiter ending
+// every line, quoted cells holding the delimiter), a table of titles
+// without values, of words where its values stand or of nothing at all,
+// a first line of years taken for values, and cells whose number is not
+// what their text says (a number cut at a comma that is no separator, a
+// date written with dots read as a number). The loader records what it sees of
 // the text (FCTextShape, raw_sheet.h); fcFindDataNote looks at the loaded
 // sheet. Nothing here prints: the command line reports the note, the
 // generator API does not ask for one.
@@ -24,12 +26,18 @@ enum FCDataNoteKind : int32_t {
     kFCDataNoteNoData = 2,       // no line holds a field
     kFCDataNoteCrLines = 3,      // lines end with a carriage return alone: the text is one line
     kFCDataNoteOneField = 4,     // every line is one field that holds character (another delimiter)
-    kFCDataNoteTitlesOnly = 5,   // titles, and no cell for a value
-    kFCDataNoteDottedDate = 6,   // a date written with dots is read as a number
-    kFCDataNoteDecimalComma = 7, // a number is read up to a comma that is no separator
+    kFCDataNoteEndDelimiter = 5, // the last column is empty: the lines end with a delimiter
+    kFCDataNoteSplitQuotes = 6,  // a cell in double quotes is split at a delimiter it holds
+    kFCDataNoteTitlesOnly = 7,   // titles, and no cell for a value
+    kFCDataNoteWordValues = 8,   // cells where values stand, none of them a number or a date
+    kFCDataNoteDottedDate = 9,   // a date written with dots is read as a number
+    kFCDataNoteYears = 10,       // the first column or row holds years and is taken for values
+    kFCDataNoteDecimalComma = 11, // a number is read up to a comma that is no separator
 };
 
-// Where the cell of a dotted date lies.
+// Where the cell of a dotted date or of years lies; for an end delimiter,
+// whether the empty last cell of row 0 made the first row be taken for
+// values (kFCDataNoteInFirstRow) or not (kFCDataNoteInValues).
 enum FCDataNotePlace : int32_t {
     kFCDataNoteInValues = 0,      // among the values
     kFCDataNoteInFirstColumn = 1, // in column 0, which is not a title column
@@ -52,16 +60,30 @@ struct FCDataNote {
     // kFCDataNoteOneField: the delimiter every line holds, an entry of
     // kFCOtherDelimiters; null otherwise.
     FCOtherDelimiter const* delimiter = nullptr;
-    ZBStringW sample;               // dotted date, decimal comma: the first such cell text
-    double value = 0;               // the number the sample is read as
-    int32_t place = kFCDataNoteInValues; // dotted date: FCDataNotePlace of the sample
+    // dotted date, decimal comma, years, words: the first such cell text;
+    // split quotes: the cell that opens the quote
+    ZBStringW sample;
+    ZBStringW sampleEnd;            // split quotes: the cell that closes it
+    double value = 0;               // dotted date, decimal comma, years: the number the sample is read as
+    int32_t place = kFCDataNoteInValues; // dotted date, years, end delimiter: FCDataNotePlace
+};
+
+// What the reader of the data decided besides its text, which tells a
+// first line of years that was meant as titles from one meant as values.
+struct FCDataReading {
+    bool rowTitlesGiven = false;    // the first row's title flag was given, not recognised from the data
+    bool columnTitlesGiven = false; // the first column's likewise
+    bool pairedValues = false;      // the chart takes x values from the first line (an XY or bubble chart)
 };
 
 // The note on sheet, just filled by the text loader, which saw shape; its
-// title flags decided and its titles not yet made (so that a first line
-// read as values shows as such). The first kind that applies; kind
-// kFCDataNoteNone when the data is in order. Reads every cell at most once,
-// and the texts of the values only when shape saw numbers of other forms.
-FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape);
+// title flags decided as reading says and its titles not yet made (so that
+// a first line read as values shows as such). The first kind that applies;
+// kind kFCDataNoteNone when the data is in order. Walks the cells once
+// (and the last column and the first line once more), reading the texts of
+// text and date cells, and those of numbers only when shape saw numbers of
+// other forms: a plain number holds no quote and has no other reading.
+FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape,
+                          FCDataReading const& reading = FCDataReading());
 
 #endif

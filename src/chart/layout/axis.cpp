@@ -57,7 +57,7 @@ FCAxis::FCAxis(bool horizontal_, bool primary_)
     : plotArea(nullptr), style(nullptr), horizontal(horizontal_), primary(primary_), categoryAxis(false),
       xValuesAxis(false), shown(true), noData(true), labelFontSize(160), titleFontSize(160), onTicks(false),
       axisNode(nullptr), titleWidth(0), titleHeight(0), titleNode(nullptr), farSide(false), labelRoom(INT32_MAX),
-      roomBefore(INT32_MAX), roomAfter(INT32_MAX), givingWay(false)
+      roomBefore(INT32_MAX), roomAfter(INT32_MAX), givingWay(false), labelsOutside(false)
 {
 }
 
@@ -263,6 +263,40 @@ int64_t FCAxis::labelBand() const
     if (!style)
         return 0;
     return int64_t(labelRoom) - outsideTickExtent() - style->labelGap;
+}
+
+int64_t FCAxis::labelReach() const
+{
+    return int64_t(outsideTickExtent()) + labelDepth();
+}
+
+bool FCAxis::labelsAtLine(FCAxis const* crossing) const
+{
+    if (!style || !shown || style->labelPosition == kFCAxisLabelsNone || style->labelPosition == kFCAxisLabelsHigh
+        || style->labelPosition == kFCAxisLabelsLow)
+        return false;
+    if (!crossing || !crossing->style)
+        return false;
+    CrossInfo cross = crossInfo(crossing);
+    return !(farSide ? cross.farEdge : cross.nearEdge);
+}
+
+int64_t FCAxis::shownCharacters() const
+{
+    if (!style)
+        return 0;
+    int64_t ellipsis = fcEllipsis(style->labelFont).getLength();
+    int64_t shown = 0;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel const* label = labels.data[i];
+        if (!label || label->hidden)
+            continue;
+        int64_t length = label->text.getLength();
+        // A cut text ends in the ellipsis, which shows nothing of the name.
+        bool cut = categoryAxis && !(label->text == label->full);
+        shown += cut && length >= ellipsis ? length - ellipsis : length;
+    }
+    return shown;
 }
 
 void FCAxis::measureLabelBoxes()

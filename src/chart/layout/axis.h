@@ -159,12 +159,19 @@ public:
     bool givingWay;                // the category labels are laid out to give way to the plot (cut
                                    //   with an ellipsis, turned upright, every k-th shown) instead of
                                    //   as the style fits them; set by fitLabels; false
+    bool labelsOutside;            // set by the plot area: the labels of an axis whose line stands
+                                   //   inside the plot (labelsAtLine) stand outside the plot at its
+                                   //   edge on their side, with a margin, because the line leaves them
+                                   //   less room than the edge would; false
 
     // The defaults above.
     FCAxis(bool horizontal_, bool primary_);
     // Deletes every label, the axis node, the title node and every tick.
     ~FCAxis() override;
 
+    // Fits the labels to the plot rectangle of now and to labelRoom,
+    // roomBefore and roomAfter (FCHAxis::fitLabels, FCVAxis::fitLabels).
+    virtual void fitLabels() = 0;
     // Sets every label's rectangle against the crossing axis.
     virtual void placeLabels(FCAxis* crossing) = 0;
     // The left end of a horizontal axis, the top end of a vertical one
@@ -172,6 +179,18 @@ public:
     virtual FGPoint getAxisOrigin() const = 0;
     // end - start + 1, twips.
     virtual int32_t getAxisLength() const = 0;
+    // The room from the axis line, where it stands against crossing in the
+    // plot rectangle of now, to the edge of outer on the labels' side
+    // (below or above a horizontal axis, left or right of a vertical one),
+    // twips: the most the ticks, the gap and the labels beside the line may
+    // reach. May be 0 or less.
+    virtual int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const = 0;
+    // How far the labels as measured reach across the axis, the label gap
+    // included (the margin they ask for), twips; 0 without label position.
+    virtual int64_t labelDepth() const = 0;
+    // How far the outside ticks, the gap and the labels reach from the
+    // axis line (outsideTickExtent + labelDepth), twips.
+    int64_t labelReach() const;
 
     void setPlotArea(FCPlotArea* area) { plotArea = area; }
     // Only when the value changes: stores it; becoming a category axis sets
@@ -226,6 +245,16 @@ public:
     // The most the labels may reach out across the axis: labelRoom less the
     // outside ticks and the label gap (may be 0 or less).
     int64_t labelBand() const;
+    // Whether the labels stand beside the axis line inside the plot: the
+    // axis is shown, its labels are placed next to it (any position but
+    // none, high and low), and it meets crossing elsewhere than at the
+    // plot's edge on the labels' side (a value axis crossing at 0 between
+    // negative and positive values).
+    bool labelsAtLine(FCAxis const* crossing) const;
+    // How much of the category names the labels show: the characters of
+    // every shown label's whole text, or of the start kept before the
+    // ellipsis where it is cut.
+    int64_t shownCharacters() const;
 
     // --- Scene ---
 

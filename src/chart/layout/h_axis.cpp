@@ -154,10 +154,7 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
         marginLeft = fcSaturate(before);
         marginRight = fcSaturate(after);
         tickExtents(&fi, &fo);
-        if (position != kFCAxisLabelsNone) {
-            int64_t h = largestBoxHeight();
-            d = stagger ? 2 * h + s.labelGap + 40 : h + s.labelGap;
-        }
+        d = labelDepth();
     }
 
     CrossInfo cross = crossInfo(crossing);
@@ -184,13 +181,16 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
         else
             bottom += d;
         break;
-    case kFCAxisLabelsNextTo:
-        if (cross.nearEdge && !farSide)
-            bottom += d;
-        else if (cross.farEdge && farSide)
-            top = d + f;
-        break;
     default:
+        // Beside the axis line: a margin where the line stands at the
+        // plot's edge on the labels' side, or where the labels stand
+        // outside the plot instead of at a line inside it.
+        if (labelsOutside || (position == kFCAxisLabelsNextTo && (farSide ? cross.farEdge : cross.nearEdge))) {
+            if (farSide)
+                top = d + f;
+            else
+                bottom += d;
+        }
         break;
     }
     marginTop = fcSaturate(top);
@@ -212,6 +212,20 @@ int32_t FCHAxis::getCrossPosition(FCVAxis* crossing) const
     if (v)
         fraction = (crossInfo(crossing).value - v->minimum) / (v->maximum - v->minimum);
     return fcSaturate(b - fcRoundHalf(fraction * double(b - a)));
+}
+
+int64_t FCHAxis::lineRoom(FCAxis* crossing, FGRect const& outer) const
+{
+    int64_t line = getCrossPosition(static_cast<FCVAxis*>(crossing));
+    return farSide ? line - outer.ymin : int64_t(outer.ymax) - line;
+}
+
+int64_t FCHAxis::labelDepth() const
+{
+    if (!style || style->labelPosition == kFCAxisLabelsNone)
+        return 0;
+    int64_t h = largestBoxHeight();
+    return stagger ? 2 * h + style->labelGap + 40 : h + style->labelGap;
 }
 
 void FCHAxis::placeAxis(FCVAxis* crossing)
@@ -280,11 +294,14 @@ void FCHAxis::placeLabels(FCAxis* crossing)
             break;
         default:
             // Next to the axis; any other stored position is placed alike.
+            // Labels moved outside stand at the plot's edge, the ticks
+            // staying at the line.
             if (farSide) {
-                top = int64_t(position) - (t + gap + label->boxHeight);
+                int64_t from = labelsOutside ? int64_t(rect.ymin) : int64_t(position) - t;
+                top = from - (gap + label->boxHeight);
                 above = true;
             } else {
-                top = int64_t(position) + t + gap;
+                top = (labelsOutside ? int64_t(rect.ymax) : int64_t(position) + t) + gap;
                 above = false;
             }
             break;

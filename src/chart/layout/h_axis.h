@@ -32,7 +32,7 @@ public:
     // measureLabelBoxes. Category labels that come out crowded, smaller
     // than the least readable size, or reaching further than labelRoom,
     // roomBefore or roomAfter give way instead (giveWay).
-    void fitLabels();
+    void fitLabels() override;
     // The four margins for the plot rectangle rect against the crossing
     // axis.
     void computeMargins(FGRect const& rect, FCVAxis* crossing);
@@ -47,6 +47,12 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
+    // From getCrossPosition to outer's bottom (labels below) or top (labels
+    // above, farSide).
+    int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const override;
+    // The largest box height and the gap; two rows and 40 twips between
+    // them when staggered.
+    int64_t labelDepth() const override;
 
 protected:
     bool labelsMeet() const override;

@@ -1,6 +1,6 @@
 // The arithmetic every part of the chart layout shares: the decimal
-// logarithm, the rounding of coordinates and the saturation of 64-bit
-// geometry into 32-bit twips.
+// logarithm, the rounding of coordinates, the saturation of 64-bit
+// geometry into 32-bit twips, and whether a segment meets a box.
 #ifndef KLV_CHART_LAYOUT_LAYOUT_MATH_H
 #define KLV_CHART_LAYOUT_LAYOUT_MATH_H
 
@@ -94,6 +94,35 @@ inline int64_t fcMulDivHeld(int64_t a, int64_t b, int64_t c, int64_t d)
         return positive ? kFCLengthLimit : -kFCLengthLimit;
     }
     return fcHoldLength(p * c / d);
+}
+
+// Whether the segment from (ax, ay) to (bx, by) meets the closed box
+// xmin..xmax by ymin..ymax: the segment's parameter range, cut down to the
+// part between each pair of sides in turn, is not empty.
+inline bool fcSegmentMeetsBox(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin,
+                              double ymax)
+{
+    double const dx = bx - ax;
+    double const dy = by - ay;
+    double const p[4] = {-dx, dx, -dy, dy};
+    double const q[4] = {ax - xmin, xmax - ax, ay - ymin, ymax - ay};
+    double t0 = 0.0;
+    double t1 = 1.0;
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0)
+                return false;
+            continue;
+        }
+        double r = q[k] / p[k];
+        if (p[k] < 0.0) {
+            if (r > t0)
+                t0 = r;
+        } else if (r < t1) {
+            t1 = r;
+        }
+    }
+    return t0 <= t1;
 }
 
 #endif

@@ -88,6 +88,15 @@ void FCPlotArea::deleteClipLayers()
     clipLayers.clear();
 }
 
+void FCPlotArea::releasePlots()
+{
+    deleteClipLayers();
+    deletePlots();
+    FCAxis* axes[4] = {&hAxis1, &hAxis2, &vAxis1, &vAxis2};
+    for (FCAxis* axis : axes)
+        axis->plots.clear();
+}
+
 void FCPlotArea::setChartArea(FCChartArea* area)
 {
     chartArea = area;
@@ -326,16 +335,15 @@ FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
     FCVAxis *crossH1, *crossH2;
     FCHAxis *crossV1, *crossV2;
     crossings(&crossH1, &crossH2, &crossV1, &crossV2);
+    Slot all[4];
+    axisSlots(all);
     Margins margins = {0, 0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
-        if (usedH1)
-            hAxis1.fitLabels();
-        if (usedH2)
-            hAxis2.fitLabels();
-        if (usedV1)
-            vAxis1.fitLabels();
-        if (usedV2)
-            vAxis2.fitLabels();
+        giveLineRooms(strips);
+        for (Slot const& slot : all) {
+            if (slot.used)
+                slot.axis->fitLabels();
+        }
         FGRect current = inner;
         int32_t marginL = 0, marginR = 0, marginT = 0, marginB = 0;
         auto take = [&](int32_t ml, int32_t mr, int32_t mt, int32_t mb) {
@@ -366,6 +374,55 @@ FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
     return margins;
 }
 
+void FCPlotArea::axisSlots(Slot out[4])
+{
+    FCVAxis *crossH1, *crossH2;
+    FCHAxis *crossV1, *crossV2;
+    crossings(&crossH1, &crossH2, &crossV1, &crossV2);
+    out[0] = Slot{&hAxis1, crossH1, hAxis1.plots.count > 0};
+    out[1] = Slot{&hAxis2, crossH2, hAxis2.plots.count > 0};
+    out[2] = Slot{&vAxis1, crossV1, vAxis1.plots.count > 0};
+    out[3] = Slot{&vAxis2, crossV2, vAxis2.plots.count > 0};
+}
+
+void FCPlotArea::giveLineRooms(FGRect const& strips)
+{
+    Slot all[4];
+    axisSlots(all);
+    for (Slot const& slot : all) {
+        FCAxis* axis = slot.axis;
+        if (slot.used && !axis->labelsOutside && axis->labelsAtLine(slot.crossing))
+            axis->labelRoom = fcSaturate(axis->lineRoom(slot.crossing, strips));
+    }
+}
+
+void FCPlotArea::chooseLabelSides(FGRect const& strips)
+{
+    Slot all[4];
+    axisSlots(all);
+    for (Slot const& slot : all) {
+        FCAxis* axis = slot.axis;
+        axis->labelsOutside = false;
+        if (!slot.used || !axis->categoryAxis || !axis->labelsAtLine(slot.crossing))
+            continue;
+        int32_t edge = axis->labelRoom;
+        int64_t line = axis->lineRoom(slot.crossing, strips);
+        if (line >= edge)
+            continue;
+        // The names as they fit beside the line, then, where they give way
+        // there, as they would fit at the edge; the fitting that follows is
+        // made for the side chosen.
+        axis->labelRoom = fcSaturate(line);
+        axis->fitLabels();
+        if (!axis->givingWay)
+            continue;
+        int64_t atLine = axis->shownCharacters();
+        axis->labelRoom = edge;
+        axis->fitLabels();
+        axis->labelsOutside = axis->shownCharacters() > atLine;
+    }
+}
+
 void FCPlotArea::layout(FCData* data)
 {
     assignAxes();
@@ -381,13 +438,8 @@ void FCPlotArea::layout(FCData* data)
     FCHAxis *crossV1, *crossV2;
     crossings(&crossH1, &crossH2, &crossV1, &crossV2);
 
-    struct Slot {
-        FCAxis* axis;
-        FCAxis* crossing;
-        bool used;
-    };
-    Slot slots[4] = {{&hAxis1, crossH1, usedH1}, {&hAxis2, crossH2, usedH2}, {&vAxis1, crossV1, usedV1},
-                     {&vAxis2, crossV2, usedV2}};
+    Slot slots[4];
+    axisSlots(slots);
 
     if (usedH1)
         hAxis1.prepareScale(data, &hAxis1.plots, crossH1, !usedH2 && usedV1 && usedV2);
@@ -474,6 +526,7 @@ void FCPlotArea::layout(FCData* data)
     roomY = roomY > 0 ? roomY : 0;
     Margins whole = {roomX, roomX, roomY, roomY};
     giveRooms(whole);
+    chooseLabelSides(strips);
     Margins margins = fitMargins(strips);
     bool crowded = false;
     for (Slot& slot : slots)
@@ -489,14 +542,24 @@ void FCPlotArea::layout(FCData* data)
         // The last fitting is made in the plot rectangle the labels are
         // placed against, within the margins it leaves.
         giveRooms(margins);
+        giveLineRooms(strips);
         for (Slot& slot : slots) {
-            if (!slot.used)
-                continue;
-            if (slot.axis->horizontal)
-                static_cast<FCHAxis*>(slot.axis)->fitLabels();
-            else
-                static_cast<FCVAxis*>(slot.axis)->fitLabels();
+            if (slot.used)
+                slot.axis->fitLabels();
         }
+    }
+    // Labels beside a line inside the plot that reach past the edge of the
+    // plot rectangle's final strips (the line moved with the last margins)
+    // are fitted once more, into the room the line now leaves.
+    for (Slot& slot : slots) {
+        FCAxis* axis = slot.axis;
+        if (!slot.used || axis->labelsOutside || !axis->labelsAtLine(slot.crossing))
+            continue;
+        int64_t room = axis->lineRoom(slot.crossing, strips);
+        if (axis->labelReach() <= room)
+            continue;
+        axis->labelRoom = fcSaturate(room);
+        axis->fitLabels();
     }
 
     // Titles centred along their axes.

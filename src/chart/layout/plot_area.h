@@ -71,6 +71,10 @@ public:
     void deletePlots();
     // Takes the children out of every clip layer, then deletes the layers.
     void deleteClipLayers();
+    // Deletes the clip layers and every plot, and empties the axes' plot
+    // lists, which would point at them: the plot area holds nothing of a
+    // build until the next one creates its plots.
+    void releasePlots();
 
     // --- Layout ---
 
@@ -138,11 +142,21 @@ private:
         FGRect inside(FGRect const& strips) const;
     };
 
+    // One axis, the axis of the other direction it stands against, and
+    // whether it has plots.
+    struct Slot {
+        FCAxis* axis;
+        FCAxis* crossing;
+        bool used;
+    };
+
     // Whether build builds the plot: its style asks for no axis it lacks.
     static bool builds(FCPlot const* plot);
     // The axis of the other direction each axis stands against: its own
     // rank when that is used, else the other one when that is used.
     void crossings(FCVAxis** h1, FCVAxis** h2, FCHAxis** v1, FCHAxis** v2);
+    // The four axes in the order h1, h2, v1, v2 with their crossings.
+    void axisSlots(Slot out[4]);
     // Tells every used axis the room its labels may take: a horizontal axis
     // the room of the side its labels took (below or above), and the
     // left and right rooms for its end labels; a vertical one the same
@@ -152,6 +166,17 @@ private:
     // twice (the second time against the inner rectangle the first left);
     // inner becomes strips less the margins. Returns the margins.
     Margins fitMargins(FGRect const& strips);
+    // Chooses, for every used axis whose line stands inside the plot,
+    // where its labels stand: beside the line, or outside the plot at its
+    // edge (labelsOutside) where the line leaves them less room than the
+    // edge (the labelRoom giveRooms gave), they give way beside the line
+    // and they show more of the names at the edge. Call after giveRooms
+    // with the whole rooms, inner being strips.
+    void chooseLabelSides(FGRect const& strips);
+    // Gives every used axis whose labels stand beside its line inside the
+    // plot the room from that line, in inner of now, to the edge of strips
+    // as its labelRoom.
+    void giveLineRooms(FGRect const& strips);
 };
 
 #endif

@@ -220,8 +220,7 @@ void FCVAxis::computeMargins(FGRect const& rect, FCHAxis* crossing)
             }
         }
         tickExtents(&fi, &fo);
-        if (position != kFCAxisLabelsNone)
-            d = int64_t(largestBoxWidth()) + s.labelGap;
+        d = labelDepth();
     }
 
     CrossInfo cross = crossInfo(crossing);
@@ -248,13 +247,16 @@ void FCVAxis::computeMargins(FGRect const& rect, FCHAxis* crossing)
         else
             left += d;
         break;
-    case kFCAxisLabelsNextTo:
-        if (cross.nearEdge && !farSide)
-            left += d;
-        else if (cross.farEdge && farSide)
-            right = d + f;
-        break;
     default:
+        // Beside the axis line: a margin where the line stands at the
+        // plot's edge on the labels' side, or where the labels stand
+        // outside the plot instead of at a line inside it.
+        if (labelsOutside || (position == kFCAxisLabelsNextTo && (farSide ? cross.farEdge : cross.nearEdge))) {
+            if (farSide)
+                right = d + f;
+            else
+                left += d;
+        }
         break;
     }
     marginLeft = fcSaturate(left);
@@ -276,6 +278,19 @@ int32_t FCVAxis::getCrossPosition(FCHAxis* crossing) const
     if (h)
         fraction = (crossInfo(crossing).value - h->minimum) / (h->maximum - h->minimum);
     return fcSaturate(a + fcRoundHalf(fraction * double(b - a)));
+}
+
+int64_t FCVAxis::lineRoom(FCAxis* crossing, FGRect const& outer) const
+{
+    int64_t line = getCrossPosition(static_cast<FCHAxis*>(crossing));
+    return farSide ? int64_t(outer.xmax) - line : line - outer.xmin;
+}
+
+int64_t FCVAxis::labelDepth() const
+{
+    if (!style || style->labelPosition == kFCAxisLabelsNone)
+        return 0;
+    return int64_t(largestBoxWidth()) + style->labelGap;
 }
 
 void FCVAxis::placeAxis(FCHAxis* crossing)
@@ -367,11 +382,14 @@ void FCVAxis::placeLabels(FCAxis* crossing)
             break;
         default:
             // Next to the axis; any other stored position is placed alike.
+            // Labels moved outside stand at the plot's edge, the ticks
+            // staying at the line.
             if (farSide) {
-                left = int64_t(position) + t + gap;
+                left = (labelsOutside ? int64_t(rect.xmax) : int64_t(position) + t) + gap;
                 rightSide = true;
             } else {
-                left = int64_t(position) - t - gap - label->boxWidth;
+                int64_t from = labelsOutside ? int64_t(rect.xmin) : int64_t(position) - t;
+                left = from - gap - label->boxWidth;
                 rightSide = false;
             }
             break;

@@ -33,7 +33,7 @@ public:
     // readable size or wider than labelRoom allows give way instead: not
     // below the least size, every k-th shown where they would meet, each
     // cut to fit with an ellipsis.
-    void fitLabels();
+    void fitLabels() override;
     // The four margins for the plot rectangle rect against the crossing
     // axis.
     void computeMargins(FGRect const& rect, FCHAxis* crossing);
@@ -47,6 +47,11 @@ public:
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
     int32_t getAxisLength() const override;
+    // From getCrossPosition to outer's left (labels left) or right edge
+    // (labels right, farSide).
+    int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const override;
+    // The largest box width and the gap.
+    int64_t labelDepth() const override;
 
 protected:
     bool labelsMeet() const override;

@@ -128,6 +128,11 @@ void FCAreaValueStyle::drawMorphCore(FGScene* scene, FGPoint const* from, FGPoin
     fcStrokeSegments(kMorphRules, line, effect, scene, from, to, count, FCStrokeNodes{nodes, effectNodes, lineNodes});
 }
 
+int FCAreaValueStyle::strokeNodeCount() const
+{
+    return fcStrokeNodeCount(kStillRules, line, effect);
+}
+
 FCAreaValueStyle& FCAreaValueStyle::drawPolygonWithLine(FCLineStyle const& withLine, FGScene* scene,
                                                         FGPoint const* segments, int count, FCNodesArray* nodes,
                                                         FCNodesArray* effectNodes, FCNodesArray* lineNodes)

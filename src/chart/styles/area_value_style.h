@@ -96,6 +96,10 @@ public:
     FCAreaValueStyle& drawMorphPolygonArray(FGScene* scene, ZBTArray<FGPoint> const& fromPoints,
                                             ZBTArray<FGPoint> const& toPoints, FCNodesArray* nodes,
                                             FCNodesArray* effectNodes, FCNodesArray* lineNodes);
+    // The nodes an outline of segments with a length takes, drawn with the
+    // own line (fcStrokeNodeCount): by the still drawings, and by the morph
+    // ones as well while the line shows.
+    int strokeNodeCount() const;
     // The still stroking of the first four.
     void drawShapeCore(FCLineStyle const& withLine, FGScene* scene, FGPoint const* segments, int count,
                        FCNodesArray* nodes, FCNodesArray* effectNodes, FCNodesArray* lineNodes);

@@ -61,7 +61,8 @@ FCHSVColorXForm::FCHSVColorXForm()
       saturationOffset(0.0f),
       valueOffset(0.0f),
       alphaScale(1.0f),
-      alphaOffset(0.0f)
+      alphaOffset(0.0f),
+      shiftGreys(false)
 {
 }
 
@@ -71,11 +72,10 @@ FCColor FCHSVColorXForm::transform(FCColor const& color) const
     float hsv[3];
     zbRGBToHSV(rgb, hsv);
     float h = hsv[0], s = hsv[1], v = hsv[2];
-    if (v < 0.01f) {
-        // near black: hue, saturation and value stay
-    } else if (s < 0.01f) {
-        // A grey takes the value step only; near white not even that.
-        if (v < 0.99f)
+    if (!shiftGreys && (v < 0.01f || s < 0.01f)) {
+        // Near black keeps hue, saturation and value. A grey takes the
+        // value step only, near white not even that.
+        if (v >= 0.01f && v < 0.99f)
             v = unit(v * valueScale + valueOffset);
     } else {
         h = h * hueScale + hueOffset;

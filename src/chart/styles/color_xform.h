@@ -55,8 +55,9 @@ public:
     float valueOffset;
     float alphaScale;
     float alphaOffset;
+    bool shiftGreys; // greys, white and near black take every step too; false
 
-    // The identity: scales 1, offsets 0.
+    // The identity: scales 1, offsets 0, greys left alone.
     FCHSVColorXForm();
     ~FCHSVColorXForm() override {}
 
@@ -64,7 +65,9 @@ public:
     // (saturation below 0.01) has only its value transformed, unless it is
     // near white (value 0.99 or more), which keeps all three; other colours
     // have hue, saturation and value transformed (hue wrapped into 0 to 1,
-    // the others held to 0 to 1). Alpha is always transformed.
+    // the others held to 0 to 1). With shiftGreys every colour has all
+    // three transformed, a grey from hue 0 and saturation 0. Alpha is
+    // always transformed.
     FCColor transform(FCColor const& color) const override;
 };
 

@@ -157,6 +157,11 @@ void FCLineValueStyle::drawMorphCore(FGScene* scene, FGPoint const* from, FGPoin
     fcStrokeSegments(kMorphRules, line, effect, scene, from, to, count, FCStrokeNodes{nodes, effectNodes, lineNodes});
 }
 
+int FCLineValueStyle::strokeNodeCount() const
+{
+    return fcStrokeNodeCount(kStillRules, line, effect);
+}
+
 FCLineValueStyle& FCLineValueStyle::drawLine(FGScene* scene, ZBTArray<FGPoint> const& points, FCNodesArray* nodes,
                                              FCNodesArray* effectNodes, FCNodesArray* lineNodes)
 {

@@ -113,6 +113,9 @@ public:
     FCLineValueStyle& drawMorphSegments(FGScene* scene, FGPoint const* from, FGPoint const* to, int count,
                                         FCNodesArray* nodes, FCNodesArray* effectNodes, FCNodesArray* lineNodes);
 
+    // The nodes the still drawings make for segments with a length, with
+    // the own line (fcStrokeNodeCount).
+    int strokeNodeCount() const;
     // The still stroking: with an effect and a hidden line nothing is
     // drawn; the effect strokes, then the line's node unless it is hidden.
     void drawCore(FCLineStyle const& withLine, FGScene* scene, FGPoint const* segments, int count,

@@ -150,6 +150,11 @@ void FCPieValueStyle::drawCore(FCLineStyle const& withLine, FGScene* scene, FGPo
                      FCStrokeNodes{nodes, effectNodes, lineNodes});
 }
 
+int FCPieValueStyle::strokeNodeCount(FCLineStyle const& withLine) const
+{
+    return fcStrokeNodeCount(kPieRules, withLine, effect);
+}
+
 FCPieValueStyle& FCPieValueStyle::drawShape(FGScene* scene, ZBTArray<FGPoint> const& points, FCNodesArray* nodes,
                                             FCNodesArray* effectNodes, FCNodesArray* lineNodes)
 {

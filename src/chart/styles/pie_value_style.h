@@ -92,6 +92,9 @@ public:
     FCPieValueStyle& drawSegmentsWithLine(FCLineStyle const& withLine, FGScene* scene, FGPoint const* segments,
                                           int count, FCNodesArray* nodes, FCNodesArray* effectNodes,
                                           FCNodesArray* lineNodes);
+    // The nodes the four make for an outline with a length, drawn with the
+    // given line (fcStrokeNodeCount).
+    int strokeNodeCount(FCLineStyle const& withLine) const;
     // The stroking all four use.
     void drawCore(FCLineStyle const& withLine, FGScene* scene, FGPoint const* segments, int count,
                   FCNodesArray* nodes, FCNodesArray* effectNodes, FCNodesArray* lineNodes);

@@ -71,7 +71,32 @@ void strokeNode(FGScene* scene, FCStrokeNodes const& targets, FCNodesArray* list
         delete node;
 }
 
+// Which parts fcStrokeSegments draws by the rules: the effect's strokes
+// and the line's node.
+struct StrokeParts {
+    bool effect;
+    bool line;
+};
+
+StrokeParts strokeParts(FCStrokeRules const& rules, FCLineStyle const& line, FCEffectStyle const& effect)
+{
+    bool lineShown = line.kind != 0 && line.width != 0;
+    bool hasEffect = effect.kind != kFCEffectNone;
+    if (hasEffect && !lineShown && rules.effectNeedsLine)
+        return StrokeParts{false, false};
+    return StrokeParts{hasEffect && (rules.hardShadow || effect.kind != kFCEffectHardShadow),
+                       lineShown || rules.lineAlways};
+}
+
 } // namespace
+
+int fcStrokeNodeCount(FCStrokeRules const& rules, FCLineStyle const& line, FCEffectStyle const& effect)
+{
+    StrokeParts const parts = strokeParts(rules, line, effect);
+    FCEffectStroke strokes[FCEffectStyle::kMaxStrokes];
+    int count = parts.effect ? effect.getStrokes(line.width, strokes, nullptr, nullptr) : 0;
+    return count + (parts.line ? 1 : 0);
+}
 
 void fcStrokeSegments(FCStrokeRules const& rules, FCLineStyle const& line, FCEffectStyle const& effect,
                       FGScene* scene, FGPoint const* from, FGPoint const* to, int count,
@@ -79,12 +104,9 @@ void fcStrokeSegments(FCStrokeRules const& rules, FCLineStyle const& line, FCEff
 {
     if (!from || count <= 0)
         return;
-    bool lineShown = line.kind != 0 && line.width != 0;
-    bool hasEffect = effect.kind != kFCEffectNone;
-    if (hasEffect && !lineShown && rules.effectNeedsLine)
-        return;
+    StrokeParts const parts = strokeParts(rules, line, effect);
 
-    if (hasEffect && (rules.hardShadow || effect.kind != kFCEffectHardShadow)) {
+    if (parts.effect) {
         FCEffectStroke strokes[FCEffectStyle::kMaxStrokes];
         int32_t dx = 0, dy = 0;
         int n = effect.getStrokes(line.width, strokes, &dx, &dy);
@@ -99,7 +121,7 @@ void fcStrokeSegments(FCStrokeRules const& rules, FCLineStyle const& line, FCEff
         }
     }
 
-    if (!lineShown && !rules.lineAlways)
+    if (!parts.line)
         return;
     strokeNode(scene, targets, targets.lineNodes, line.movieLine, from, to, count, 0, 0);
 }

@@ -38,5 +38,10 @@ struct FCStrokeNodes {
 void fcStrokeSegments(FCStrokeRules const& rules, FCLineStyle const& line, FCEffectStyle const& effect,
                       FGScene* scene, FGPoint const* from, FGPoint const* to, int count,
                       FCStrokeNodes const& targets);
+// The nodes fcStrokeSegments makes by the rules for the line and effect:
+// the effect strokes, then the line's node. Given segments of which one
+// at least has a length (or any segments for morphs, whose shapes keep
+// every edge), each of them holds an edge.
+int fcStrokeNodeCount(FCStrokeRules const& rules, FCLineStyle const& line, FCEffectStyle const& effect);
 
 #endif

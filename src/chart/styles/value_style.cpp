@@ -205,6 +205,12 @@ void FCValueStyle::setColor(int32_t plotType, FCColor const& color)
     xform.saturationOffset = target[1] - now[1];
     xform.valueOffset = target[2] - now[2];
     xform.alphaOffset = float(int(color.alpha) - int(current.alpha)) / 255.0f;
+    // A grey, white or black current colour has no hue for the offsets to
+    // turn: left as greys are, the member would keep its grey whatever
+    // colour is asked. From such a colour every colour takes every step
+    // (a grey from hue 0), so that the member reaches the colour asked and
+    // the others keep their distance from it.
+    xform.shiftGreys = now[1] < 0.01f || now[2] < 0.01f;
     applyColorXForm(xform);
 }
 

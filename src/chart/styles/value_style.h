@@ -83,7 +83,9 @@ public:
     // bubble fall back on the marker's. 0 when there is none.
     int getAverageColor(int32_t plotType, FCColor& out) const;
     // Moves every member from the type's current colour (C0 C0 C0 FF when
-    // it has none) to color, keeping each member's relative shading.
+    // it has none) to color, keeping each member's relative shading; from
+    // a grey, white or black current colour greys move as well, so that
+    // the member always reaches color.
     void setColor(int32_t plotType, FCColor const& color);
 
     // Frame, line, area, bubble, pie and marker in that order.

@@ -107,9 +107,10 @@ TEST(BatchLines, RequestLines)
         // a carriage return before the line feed counts as a byte of the line
         if (n >= 2)
             transcripts.push_back({repeat(n - 2, '0') + "1\r\n1\n0\n", version});
-        // a carriage return ends the number; what follows it is passed over
+        // a carriage return may only come right before the line feed: a
+        // line with bytes after it is no request
         if (n >= 3)
-            transcripts.push_back({"1\r" + repeat(n - 2, 'X') + "\n1\n0\n", version});
+            transcripts.push_back({"1\r" + repeat(n - 2, '1') + "\n1\n0\n", {}});
         // a zero byte is no end of a request
         if (n >= 2)
             transcripts.push_back({"1" + zeroByte() + repeat(n - 2, '0') + "\n1\n0\n", {}});
@@ -197,6 +198,165 @@ TEST(BatchLines, TextLines)
         }
     }
     checkTranscripts(transcripts);
+}
+
+namespace {
+
+// The kinds of argument a command reads.
+enum class Arg { Int, Double, Bool, Text, Raw, Array, Blob };
+
+// A command with arguments: its number, its arguments in order and the
+// placeholder of its value line when it has one.
+struct ArgumentRow {
+    int number;
+    std::vector<Arg> args;
+    char const* placeholder; // null: no value line
+};
+
+// Every command that reads arguments, as a client sends them.
+std::vector<ArgumentRow> const kArgumentRows = {
+    {2, {Arg::Text}, nullptr},
+    {3, {Arg::Raw}, nullptr},
+    {4, {Arg::Int}, nullptr},
+    {6, {Arg::Int}, nullptr},
+    {8, {Arg::Bool}, nullptr},
+    {10, {Arg::Bool}, nullptr},
+    {12, {Arg::Int}, nullptr},
+    {14, {Arg::Bool}, nullptr},
+    {16, {Arg::Bool}, nullptr},
+    {18, {Arg::Text}, nullptr},
+    {20, {Arg::Text}, nullptr},
+    {22, {Arg::Text, Arg::Bool}, nullptr},
+    {24, {Arg::Int, Arg::Text}, nullptr},
+    {25, {Arg::Bool}, nullptr},
+    {26, {Arg::Text, Arg::Bool, Arg::Bool, Arg::Bool}, nullptr},
+    {27, {Arg::Text}, nullptr},
+    {28, {Arg::Array}, nullptr},
+    {29, {Arg::Int, Arg::Text}, nullptr},
+    {30, {Arg::Int}, ""},
+    {33, {Arg::Text}, nullptr},
+    {34, {Arg::Array}, nullptr},
+    {35, {Arg::Int, Arg::Text}, nullptr},
+    {36, {Arg::Int}, ""},
+    {39, {Arg::Int, Arg::Text}, nullptr},
+    {40, {Arg::Int, Arg::Array}, nullptr},
+    {41, {Arg::Int, Arg::Text}, nullptr},
+    {42, {Arg::Int, Arg::Array}, nullptr},
+    {43, {Arg::Int, Arg::Text}, nullptr},
+    {44, {Arg::Int, Arg::Int}, "0"},
+    {45, {Arg::Int, Arg::Int}, "0"},
+    {46, {Arg::Int, Arg::Double}, nullptr},
+    {47, {Arg::Int, Arg::Double}, nullptr},
+    {48, {Arg::Int, Arg::Double}, nullptr},
+    {49, {Arg::Int}, nullptr},
+    {50, {Arg::Int, Arg::Text}, nullptr},
+    {51, {Arg::Int}, ""},
+    {52, {Arg::Text}, nullptr},
+    {53, {Arg::Int}, nullptr},
+    {54, {Arg::Int}, nullptr},
+    {56, {Arg::Text}, nullptr},
+    {57, {Arg::Text}, nullptr},
+    {62, {Arg::Text}, nullptr},
+    {63, {Arg::Text}, nullptr},
+    {64, {Arg::Int}, nullptr},
+    {65, {Arg::Bool}, nullptr},
+    {66, {Arg::Text}, nullptr},
+    {67, {Arg::Blob}, nullptr},
+    {68, {Arg::Int}, nullptr},
+    {69, {Arg::Int, Arg::Text}, nullptr},
+    {70, {Arg::Int, Arg::Array}, nullptr},
+    {71, {Arg::Int, Arg::Int}, "0"},
+    {72, {Arg::Int, Arg::Text}, nullptr},
+    {73, {Arg::Int, Arg::Int, Arg::Text}, nullptr},
+    {74, {Arg::Int, Arg::Text}, nullptr},
+    {75, {Arg::Text}, nullptr},
+    {76, {Arg::Bool}, nullptr},
+};
+
+// The lines of a well-formed argument of the kind. Each is itself a request
+// line that answers (GetWidth, GetHeight, GetVersion), so that an argument
+// line read as a request shows in the answer.
+std::string goodArgument(Arg kind)
+{
+    switch (kind) {
+    case Arg::Int:
+    case Arg::Text:
+    case Arg::Raw:
+        return "5\n";
+    case Arg::Double:
+        return "7\n";
+    case Arg::Bool:
+        return "1\n";
+    case Arg::Array:
+        return "2\n5\n1\n";
+    case Arg::Blob:
+        return "2\n1\n";
+    }
+    return "";
+}
+
+// The malformed lines of an argument of the kind; a count that fails owns
+// no line after it.
+std::vector<std::string> badArguments(Arg kind)
+{
+    std::vector<std::string> const numbers = {"\n", "abc\n", "4294967301\n", "2147483648\n"};
+    switch (kind) {
+    case Arg::Int:
+    case Arg::Blob:
+        return numbers;
+    case Arg::Array:
+        return join(numbers, {"-1\n"});
+    case Arg::Double:
+        return {"\n", "abc\n", "-\n"};
+    case Arg::Bool:
+        return {repeat(kShortLine, '1') + "5\n"};
+    case Arg::Text:
+    case Arg::Raw:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(BatchLines, AFailedArgumentLeavesNoLineToBeReadAsARequest)
+{
+    // Each malformed form of each argument of each command, in the normal,
+    // quiet and debug modes: the command reads every line it owns and fails
+    // without running; the request after it (GetVersion, then Quit) is
+    // answered as itself, or, in the normal mode, is the input left when the
+    // batch ends.
+    struct Mode {
+        char const* name;
+        std::string setUp;
+        bool goesOn;
+    } const modes[] = {{"normal", "", false}, {"quiet", "68\n0\n", true}, {"debug", "68\n2\n", true}};
+    std::string const next = "1\n0\n";
+    for (ArgumentRow const& row : kArgumentRows) {
+        for (size_t at = 0; at < row.args.size(); ++at) {
+            for (std::string const& bad : badArguments(row.args[at])) {
+                std::string request = std::to_string(row.number) + "\n";
+                for (size_t i = 0; i < row.args.size(); ++i)
+                    request += i == at ? bad : goodArgument(row.args[i]);
+                for (Mode const& mode : modes) {
+                    std::string const input = mode.setUp + request + next;
+                    SCOPED_TRACE(std::string(mode.name) + " " + testing::PrintToString(input));
+                    std::vector<std::string> answers;
+                    if (mode.goesOn)
+                        answers.push_back("0");
+                    if (row.placeholder)
+                        answers.push_back(row.placeholder);
+                    answers = join(answers, mode.goesOn ? std::vector<std::string>{"0", kVersion, "0", "0"} : kUnknown1);
+                    MemoryBatch batch(input);
+                    batch.run();
+                    EXPECT_EQ(answerLines(batch.out()), answers) << "over memory";
+                    EXPECT_EQ(batch.rest(), mode.goesOn ? "" : next) << "over memory";
+                    auto piped = runOverPipes(input);
+                    EXPECT_EQ(answerLines(piped.second), answers) << "over a pipe";
+                }
+            }
+        }
+    }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "io/memory_streams.h"
 #include "support/alloc_failure.h"
 #include "support/hook_guard.h"
+#include "support/refuse_one_alloc.h"
 #include "support/stream_fixtures.h"
 #include "support/string_probe.h"
 
@@ -49,13 +50,22 @@ TEST(BatchProtocol, RequestLines)
         {"0\n1\n", "0\n", "1\n"},
         {"i\n1\n", "", "1\n"},
         {"i0\n1\n", "", "1\n"},
-        // A carriage return ends the number; the line feed goes with the line.
+        // A carriage return right before the line feed ends the number; a
+        // line with anything after it is no request, and it is consumed
+        // whole.
         {"1\r\n1\n", kVersion + "0\n" + kVersion + "0\n", ""},
-        {"1\r1\n", kVersion + "0\n", ""},
-        // Leading zeros, and a number that wraps modulo 2^32 onto row 1.
+        {"1\r1\n", "", ""},
+        {"5\rjunk\n1\n", "", "1\n"},
+        {"1\r\r\n1\n", "", "1\n"},
+        {"i1\rx\n1\n", "", "1\n"},
+        // Leading zeros; a number beyond the table never wraps onto a row.
         {"0001\n", kVersion + "0\n", ""},
-        {"4294967297\n", kVersion + "0\n", ""},
-        {"4294967296\n1\n", "0\n", "1\n"},
+        {"0077\n1\n", "", "1\n"},
+        {"4294967297\n1\n", "", "1\n"},
+        {"4294967301\n1\n", "", "1\n"},
+        {"4294967296\n1\n", "", "1\n"},
+        {"i4294967297\n1\n", "", "1\n"},
+        {"999999999999999999\n1\n", "", "1\n"},
         // A request holds at most 18 bytes before its line feed; a longer
         // line is none, and it is consumed whole.
         {std::string(17, '0') + "1\n" + "1\n", kVersion + "0\n" + kVersion + "0\n", ""},
@@ -724,25 +734,71 @@ TEST(BatchReaders, TextArrayCountsAllocateNothingAhead)
 
 TEST(BatchReaders, ReadersFailWithoutMemory)
 {
+    // Each reader that fails still reads what it owns: the rest of the input
+    // is the line after it.
     {
-        Reader reader("12\n");
+        Reader reader("12\nnext\n");
         ZBAllocFailure refuse;
         int value = 0;
         EXPECT_FALSE(reader.commands.readInt(value));
+        EXPECT_EQ(reader.rest(), "next\n");
     }
     {
-        // The count line's buffer is granted, the blob's is not.
-        Reader reader("4\nabcd");
+        // The count line's buffer is granted, the blob's is not: its bytes
+        // are passed over all the same.
+        std::string const bytes(200000, '1');
+        Reader reader("200000\n" + bytes + "next");
         ZBAllocFailure refuse(1);
         ZBTArray<unsigned char> blob;
         EXPECT_FALSE(reader.commands.readBlob(blob));
+        EXPECT_EQ(reader.rest(), "next");
     }
-    {
-        Reader reader("2\na\nb\n");
-        ZBAllocFailure refuse(3);
+    // Memory refused at every point of a text array: once its count line is
+    // read (a first block granted), every text line is read too.
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        Reader reader("3\na\nb\nc\nnext\n");
+        ZBAllocFailure refuse(allowed);
         ZBTOArray<ZBStringW> texts;
         ZBTArray<wchar_t const*> pointers;
-        EXPECT_FALSE(reader.commands.readStringArray(texts, pointers));
+        if (reader.commands.readStringArray(texts, pointers)) {
+            EXPECT_EQ(ZBAllocFailure::failures(), 0);
+            EXPECT_EQ(reader.rest(), "next\n");
+            break;
+        }
+        EXPECT_EQ(reader.rest(), allowed == 0 ? "a\nb\nc\nnext\n" : "next\n");
+        ASSERT_LT(allowed, 100);
+    }
+}
+
+// A request whose argument line finds no memory records that cause: the
+// normal mode answers it and ends the batch there, the debug mode goes on
+// with the next request, answered as itself.
+TEST(BatchReaders, AnArgumentWithoutMemoryIsAnsweredAsSuch)
+{
+    // SetTitle, then GetVersion.
+    std::string const input = "18\nA title\n1\n";
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug mode" : "normal mode");
+        MemoryBatch batch(input);
+        batch.failures().debug = debug;
+        {
+            ZBRefuseOneAlloc refuse;
+            // The first block asked for is the argument line's buffer.
+            ZBRefuseOneAlloc::restart(1);
+            batch.run();
+            ZBRefuseOneAlloc::restart(0);
+        }
+        EXPECT_EQ(batch.failures().code, 11);
+        EXPECT_EQ(zbText(batch.failures().message), L"Internal Error while reading the request: out of memory");
+        if (debug) {
+            // Answered as a success, and GetVersion runs as itself.
+            EXPECT_EQ(batch.out(), "0\n4.1.0.0\n0\n");
+            EXPECT_EQ(batch.rest(), "");
+        } else {
+            EXPECT_EQ(batch.out(), "11\nInternal Error while reading the request: out of memory\n");
+            EXPECT_EQ(batch.rest(), "1\n");
+        }
     }
 }
 

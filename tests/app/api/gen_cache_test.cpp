@@ -209,7 +209,8 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
 {
     // Format 6 has no writer: the export inside the engine records 11, and
     // for every failure mode the request answers what the failure object
-    // answers with no value.
+    // answers with no value; under debug, with no error chart for the
+    // format either, that is the failure.
     ZBTempDir root;
     for (int mode : {1, 0, 2}) {
         SCOPED_TRACE(mode);
@@ -221,7 +222,8 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
         std::wstring location = outputLocation(g.gen, status);
         EXPECT_EQ(11, g.failures.code);
         EXPECT_EQ(L"Internal Error while generating the movie", str(g.failures.message));
-        if (mode == 1) {
+        bool answered = mode != 0;
+        if (answered) {
             EXPECT_EQ(11, status);
             EXPECT_EQ(L"(null)", location);
         } else {
@@ -230,11 +232,11 @@ TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)
         }
         g.gen.ClearAll();
         ZBStringW tag(L"old");
-        EXPECT_EQ(mode == 1 ? 11 : 0, g.gen.GetHTMLTag(tag));
+        EXPECT_EQ(answered ? 11 : 0, g.gen.GetHTMLTag(tag));
         EXPECT_EQ(L"", str(tag));
         g.gen.ClearAll();
         ZBStringW path(L"old");
-        EXPECT_EQ(mode == 1 ? 11 : 0, g.gen.getCachedFilePath(path));
+        EXPECT_EQ(answered ? 11 : 0, g.gen.getCachedFilePath(path));
         EXPECT_EQ(L"", str(path));
     }
     // No chart: no entry, no parameter file, no index.
@@ -247,8 +249,8 @@ TEST(GenCache, UnderDebugAFailureIsCachedAndLocated)
     Gen g;
     g.gen.SetDebugMode(2);
     g.gen.SetDocumentRoot(root.wide().getChars());
-    g.gen.chartArea->style->width = 8000;
-    g.gen.chartArea->style->height = 6000;
+    g.gen.loadedStyle->width = 8000;
+    g.gen.loadedStyle->height = 6000;
     g.failures.setErrorNumber(15, 0);
 
     int status = -1;
@@ -360,10 +362,20 @@ TEST(GenCacheClient, ReportsRecordTheirFailures)
         int (*report)(FCGenCacheImpl&);
     } const cases[] = {
         {20, L"Invalid directory: '/d/'", [](FCGenCacheImpl& c) { return c.report_InvalidDir(ZBStringW(L"/d/")); }},
-        {21, L"Invalid Document Root directory: '/d/'",
-         [](FCGenCacheImpl& c) { return c.report_InvalidDocRootDir(ZBStringW(L"/d/")); }},
+        {21, L"Invalid Document Root directory: ''",
+         [](FCGenCacheImpl& c) { return c.report_InvalidDocRootDir(ZBStringW(), ZBStringW()); }},
+        // What stands there, and why, after the text or in place of its
+        // advice.
+        {21, L"Invalid Document Root directory: '/d/'\n Nothing stands there",
+         [](FCGenCacheImpl& c) {
+             return c.report_InvalidDocRootDir(ZBStringW(L"/d/"), ZBStringW(L"nothing stands there"));
+         }},
         {28, L"Cannot create directory: \"/d/\"\n Please create this directory and make it writable by the web server",
-         [](FCGenCacheImpl& c) { return c.report_CannotMakeDir(ZBStringW(L"/d/")); }},
+         [](FCGenCacheImpl& c) { return c.report_CannotMakeDir(ZBStringW(L"/d/"), ZBStringW()); }},
+        {28, L"Cannot create directory: \"/d/\"\n It cannot be made (Not a directory)",
+         [](FCGenCacheImpl& c) {
+             return c.report_CannotMakeDir(ZBStringW(L"/d/"), ZBStringW(L"it cannot be made (Not a directory)"));
+         }},
         {22, L"Cannot write to directory: \"/d/\"\n Please make this directory writable by the web server",
          [](FCGenCacheImpl& c) { return c.report_CannotWriteToDir(ZBStringW(L"/d/"), ZBStringW()); }},
         // What stands at the path, and why, in place of the advice for a

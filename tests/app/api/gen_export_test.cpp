@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 #include "app/api/gen_failures.h"
 #include "base/narrow_string.h"
@@ -18,6 +19,7 @@
 #include "support/child_status.h"
 #include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
+#include "scene/scene.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -223,23 +225,33 @@ TEST(GenExportBinary, DocumentsAndMovie)
 
 TEST(GenExportBinary, MovieSizeLimitAppliesToTheStyleOnly)
 {
+    // The movie's frame, in twips, as the SWF walker reads it.
+    auto movieFrame = [](Gen& g) {
+        Block swf;
+        EXPECT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
+        SwfMovie movie = swfWalk(swf.data, swf.size);
+        EXPECT_TRUE(movie.ok()) << movie.report();
+        return std::make_pair(movie.frameSize.xmax, movie.frameSize.ymax);
+    };
     // The generator's 5000 x 3000 pixels are not reduced.
     Gen g;
     g.gen.SetWidth(5000);
     g.gen.SetHeight(3000);
-    Block swf;
-    ASSERT_EQ(0, g.gen.ExportAsBinary(&swf.data, &swf.size, false));
-    EXPECT_EQ(100000, g.gen.chartArea->style->width);
-    EXPECT_EQ(60000, g.gen.chartArea->style->height);
+    EXPECT_EQ(std::make_pair(100000, 60000), movieFrame(g));
 
-    // A style of its own beyond the limit is limited for the movie and
-    // restored afterwards.
+    // A style of its own beyond the limit is limited for the movie (2880 x
+    // 1728 pixels), for every movie, and stays as it is for a picture.
     Gen s;
-    s.gen.chartArea->style->setSize(100000, 60000, true);
-    Block movie;
-    ASSERT_EQ(0, s.gen.ExportAsBinary(&movie.data, &movie.size, false));
-    EXPECT_EQ(100000, s.gen.chartArea->style->width);
-    EXPECT_EQ(60000, s.gen.chartArea->style->height);
+    s.gen.loadedStyle->setSize(100000, 60000, true);
+    EXPECT_EQ(std::make_pair(57600, 34560), movieFrame(s));
+    EXPECT_EQ(std::make_pair(57600, 34560), movieFrame(s));
+    int w = 0;
+    EXPECT_EQ(0, s.gen.GetWidth(w));
+    EXPECT_EQ(5000, w);
+    s.gen.SetOutputFormat(L"pdf");
+    Block pdf;
+    ASSERT_EQ(0, s.gen.ExportAsBinary(&pdf.data, &pdf.size, false));
+    EXPECT_NE(std::string::npos, pdf.text().find("/MediaBox [0 0 5000 3000]"));
 }
 
 TEST(GenExportBinary, FailuresAndFlags)
@@ -275,15 +287,18 @@ TEST(GenExportBinary, FailuresAndFlags)
     EXPECT_EQ(100u, header.height);
 
     // A failure recorded by the export itself under debug delivers the
-    // error chart too.
+    // error chart too; a format without one answers the failure, marked
+    // undelivered for the batch to answer it.
     Gen d;
     d.gen.SetDebugMode(2);
     d.gen.setOutputFormatCode(6);
     Block first;
-    EXPECT_EQ(0, d.gen.ExportAsBinary(&first.data, &first.size, false));
+    EXPECT_EQ(11, d.gen.ExportAsBinary(&first.data, &first.size, false));
     EXPECT_EQ(11, d.failures.code);
-    EXPECT_EQ(nullptr, first.data); // format 6 has no error chart either
+    EXPECT_TRUE(d.failures.undelivered);
+    EXPECT_EQ(nullptr, first.data);
     d.gen.ClearAll();
+    EXPECT_FALSE(d.failures.undelivered);
     d.gen.SetOutputFormat(L"bmp");
     d.gen.setOutputFormatCode(7);
     d.gen.useCache = true; // without a document root the cache fails: 21
@@ -302,7 +317,11 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         wchar_t const* format;
         bool noAnimation; // the export's build
         bool interactive;
-    } const cases[] = {{L"swf", false, true}, {L"png", true, false}, {L"svg", false, false}, {L"pdf", true, false}};
+        wchar_t const* made; // as the message names it
+    } const cases[] = {{L"swf", false, true, L"movie"},
+                       {L"png", true, false, L"picture"},
+                       {L"svg", false, false, L"SVG document"},
+                       {L"pdf", true, false, L"PDF document"}};
     ZBRefuseOneAlloc refusing;
     for (Case const& c : cases) {
         Gen g;
@@ -325,11 +344,14 @@ TEST(GenExportBinary, AChartBuiltInPartIsAFailure)
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(nullptr, none.data);
         EXPECT_EQ(11, part.failures.code);
-        // Memory is named as the cause, here and on the error chart that
-        // shows the message.
+        // What was being made and memory as the cause are named, here and
+        // on the error chart that shows the message.
         EXPECT_EQ(std::wstring(part.failures.message.getChars()),
-                  L"Internal Error while generating the movie: out of memory")
+                  std::wstring(L"Internal Error while generating the ") + c.made + L": out of memory")
             << c.format;
+        // The chart area gave the build back: no output takes what is left.
+        EXPECT_TRUE(part.gen.chartArea->scene->incomplete) << c.format;
+        EXPECT_EQ(0, part.gen.chartArea->scene->root->children.count) << c.format;
     }
 }
 

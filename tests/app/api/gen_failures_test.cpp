@@ -10,7 +10,7 @@
 namespace {
 
 // Which recording operation a case uses, and its arguments.
-enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex };
+enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex, OutOfMemory };
 
 struct Recording {
     Kind kind;
@@ -32,6 +32,8 @@ int recordInto(FCGenFailures& failures, Recording const& r)
         return failures.setValueIndexError(r.a, r.b, r.c);
     case Kind::CategoryIndex:
         return failures.setCategoryIndexError(r.a, r.b);
+    case Kind::OutOfMemory:
+        return failures.setOutOfMemory(r.text.c_str());
     }
     return -1;
 }
@@ -57,6 +59,8 @@ TEST(GenFailures, MessagesByBuilderAndCode)
         {{Kind::Text, 10, L"a/b", 0, 0, 0}, 10, L"Invalid Filename: a/b"},
         {{Kind::Text, 10, L"", 0, 0, 0}, 10, L"Empty Filename"},
         {{Kind::Code, 11, L"", 0, 0, 0}, 11, L"Internal Error while generating the movie"},
+        {{Kind::OutOfMemory, 0, L"SVG document", 0, 0, 0}, 11,
+         L"Internal Error while generating the SVG document: out of memory"},
         {{Kind::Code, 12, L"", 0, 0, 0}, 12, L"Unsupported Values Array"},
         {{Kind::Code, 13, L"", 0, 0, 0}, 13, L"Unsupported Categories Array"},
         {{Kind::Code, 14, L"", 0, 0, 0}, 14, L"Unsupported Captions Array"},
@@ -113,6 +117,9 @@ TEST(GenFailures, FirstFailureWinsUnderEveryMode)
         EXPECT_EQ(failures.setErrorNumber(15, 0), 19);
         EXPECT_EQ(failures.setValueIndexError(0, 9, 3), 19);
         EXPECT_EQ(failures.setCategoryIndexError(2, 1), 19);
+        EXPECT_EQ(failures.setOutOfMemory(L"movie"), 19);
+        // Memory is not taken for the cause of the first failure.
+        EXPECT_FALSE(failures.outOfMemory);
         EXPECT_EQ(failures.code, 19);
         EXPECT_EQ(failures.status, 19);
         EXPECT_EQ(zbText(failures.message), L"Invalid Axis: 4");
@@ -129,11 +136,15 @@ TEST(GenFailures, ClearReopensAndKeepsTheFlags)
     EXPECT_TRUE(failures.message.isEmpty());
 
     failures.debug = true;
-    EXPECT_EQ(failures.setError(24), 0);
+    EXPECT_EQ(failures.setOutOfMemory(L"picture"), 0);
+    EXPECT_TRUE(failures.outOfMemory);
+    failures.undelivered = true;
     failures.clear();
     EXPECT_EQ(failures.code, 0);
     EXPECT_EQ(failures.status, 0);
     EXPECT_TRUE(failures.message.isEmpty());
+    EXPECT_FALSE(failures.outOfMemory);
+    EXPECT_FALSE(failures.undelivered);
     EXPECT_TRUE(failures.debug);
     EXPECT_FALSE(failures.quiet);
 

@@ -76,8 +76,8 @@ TEST(GenParams, AxisSlotsTextsAndColours)
 
     // The effective texts: without overrides the style's.
     Gen s;
-    s.gen.chartArea->style->title = ZBStringW(L"AB");
-    s.gen.chartArea->style->setAxisTitle(3, ZBStringW(L"Z"));
+    s.gen.loadedStyle->title = ZBStringW(L"AB");
+    s.gen.loadedStyle->setAxisTitle(3, ZBStringW(L"Z"));
     Bytes t = record(s.gen);
     EXPECT_EQ(hex("02000000 01 4100 4200"), slice(t, kAxisFlags + 12, 9));
     // Subtitle empty, then slot 3 first.

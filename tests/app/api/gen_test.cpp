@@ -18,6 +18,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/series_style.h"
+#include "io/memory_streams.h"
 #include "scene/scene.h"
 #include "support/refuse_one_alloc.h"
 #include "support/saved_cwd.h"
@@ -75,8 +76,7 @@ void saveStyle(std::string const& path, bool withData = false)
 FCChartArea* drawMadeChart(Gen& g, int count)
 {
     FCChartArea* area = makeChart();
-    delete g.gen.chartArea;
-    g.gen.chartArea = area;
+    EXPECT_TRUE(g.gen.takeChartArea(area));
     g.gen.SetCategoriesFromString(L"a;b;c");
     for (int s = 0; s < count; ++s)
         g.gen.SetSeriesYValuesFromString(s, L"1;2;3");
@@ -570,10 +570,15 @@ TEST_F(GenStyle, AxisOverridesReachTheNextLoadedStyle)
     EXPECT_EQ(3.0, p.vAxis2Style.minimum);
     EXPECT_FALSE(p.vAxis1Style.fixedMinimum);
 
-    // Resetting forgets the override but does not undo what was written.
+    // Resetting gives the axis its range as the style has it again; the
+    // other axes keep their overrides.
     g.gen.ResetAxisBounds(0);
     g.gen.prepareChart(false);
-    EXPECT_TRUE(p.hAxis1Style.fixedMinimum);
+    FCAxisStyle const& loaded = g.gen.loadedStyle->plotAreaStyle->hAxis1Style;
+    EXPECT_FALSE(loaded.fixedMinimum);
+    EXPECT_FALSE(p.hAxis1Style.fixedMinimum);
+    EXPECT_EQ(loaded.minimum, p.hAxis1Style.minimum);
+    EXPECT_TRUE(p.vAxis1Style.fixedMaximum);
 }
 
 // --- Colours ----------------------------------------------------------------
@@ -698,7 +703,8 @@ TEST(GenColors, NoMemoryForTheSeriesOwnLookNeverGivesAChartWithoutTheColour)
         ZBRefuseOneAlloc::restart(refused);
         int made = g.gen.prepareChart(false);
         ZBRefuseOneAlloc::restart(0);
-        bool coloured = p.seriesStyles.data[5]->defaultValueStyle.frame.fill.color == red;
+        // A refused chart may have left the working style in part.
+        bool coloured = made == 1 && p.seriesStyles.data[5]->defaultValueStyle.frame.fill.color == red;
         if (made == 1 && !area->scene->incomplete && !coloured) {
             ADD_FAILURE() << "allocation " << refused << " refused: a whole chart without the colour";
             break;
@@ -784,7 +790,7 @@ TEST(GenSettings, AxisNumbersReachTheirSlots)
 TEST(GenSettings, TitlesLoopingAndSize)
 {
     Gen g;
-    g.gen.chartArea->style->setSize(8000, 5000, false);
+    g.gen.loadedStyle->setSize(8000, 5000, false);
     g.gen.SetWidth(300);
     g.gen.SetTitle(L"T");
     g.gen.SetSubtitle(nullptr);
@@ -811,7 +817,7 @@ TEST(GenSettings, TitlesLoopingAndSize)
 
     // A width of 0 sets the current size again.
     Gen z;
-    z.gen.chartArea->style->setSize(8010, 5000, false);
+    z.gen.loadedStyle->setSize(8010, 5000, false);
     z.gen.width = 0;
     z.gen.prepareChart(false);
     EXPECT_EQ(8010, z.gen.chartArea->style->width);
@@ -819,6 +825,144 @@ TEST(GenSettings, TitlesLoopingAndSize)
     z.gen.height = -1;
     z.gen.GetHeight(px);
     EXPECT_EQ(250, px);
+}
+
+// --- Every chart from the style as loaded -----------------------------------
+
+namespace {
+
+// The bytes of the chart area's style record.
+std::string styleRecord(FCChartArea& area)
+{
+    ZBOutMemStream out;
+    area.writeStyle(out);
+    return std::string(reinterpret_cast<char*>(out.data), static_cast<size_t>(out.size));
+}
+
+// The generator's chart parameter record.
+std::string paramsRecord(FCGen1& gen)
+{
+    ZBOutMemStream out;
+    gen.packChartParams(out);
+    return std::string(reinterpret_cast<char*>(out.data), static_cast<size_t>(out.size));
+}
+
+// Where two records part: the offset and the bytes from a little before it,
+// in hexadecimal; "" when they are equal.
+std::string firstDifference(std::string const& a, std::string const& b)
+{
+    if (a == b)
+        return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    auto hex = [at](std::string const& text) {
+        std::string out;
+        char digits[4];
+        for (size_t i = at > 16 ? at - 16 : 0; i < text.size() && i < at + 16; ++i) {
+            snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(text[i]));
+            out += digits;
+        }
+        return out;
+    };
+    return "at byte " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " + std::to_string(b.size())
+           + ":\n  " + hex(a) + "\n  " + hex(b);
+}
+
+// The bundled styles' paths.
+std::vector<std::string> bundledStyles()
+{
+    std::vector<std::string> styles;
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
+    for (std::string const& name : directoryNames(samples))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".kcs") == 0)
+            styles.push_back(samples + name);
+    return styles;
+}
+
+} // namespace
+
+// Charts of every kind in every format, with every kind of override, leave
+// nothing behind: the chart area's style comes back as it was loaded, and
+// the data (categories left for the build to name, values it pads) and so
+// the parameter record stay as the commands set them.
+TEST(GenPrepare, EveryChartStartsFromTheStyleAsLoaded)
+{
+    std::vector<std::string> styles = bundledStyles();
+    ASSERT_GE(styles.size(), 20u);
+    for (std::string const& path : styles) {
+        SCOPED_TRACE(path);
+        Gen g;
+        ASSERT_EQ(0, g.gen.LoadStyle(ZBStringW(path.c_str()).getChars()));
+        std::string const loaded = styleRecord(*g.gen.chartArea);
+        g.gen.SetSeriesYValuesFromString(0, L"3;5;4;1");
+        g.gen.SetSeriesXValuesFromString(1, L"1;2");
+        g.gen.SetSeriesYValuesFromString(1, L"2;6");
+        g.gen.SetSeriesZValuesFromString(1, L"4;1");
+        g.gen.SetSeriesColor(0, L"#808080");
+        g.gen.SetSeriesValueColor(1, 1, L"navy");
+        g.gen.SetSeriesTrendlineColor(0, L"lime");
+        g.gen.SetTitle(L"T");
+        g.gen.SetAxisTitle(1, L"V");
+        g.gen.SetAxisMinValue(1, -3.0);
+        g.gen.SetAxisMaxValue(0, 9.0);
+        g.gen.SetAxisCrossValue(1, 1.0);
+        g.gen.SetWidth(320);
+        g.gen.SetHeight(200);
+        g.gen.SetFrameRate(0);
+        g.gen.SetLooping(true);
+        std::string const params = paramsRecord(g.gen);
+        int values = 0;
+        ASSERT_EQ(0, g.gen.GetValuesCount(values));
+        for (wchar_t const* format : {L"swf", L"png", L"svg", L"pdf"}) {
+            g.gen.SetOutputFormat(format);
+            unsigned char* bytes = nullptr;
+            int size = 0;
+            ASSERT_EQ(0, g.gen.ExportAsBinary(&bytes, &size, true)) << str(g.failures.message);
+            zbx_free_hook(bytes);
+        }
+        g.gen.SetOutputFormat(L"swf");
+        EXPECT_EQ("", firstDifference(params, paramsRecord(g.gen)));
+        int after = 0;
+        ASSERT_EQ(0, g.gen.GetValuesCount(after));
+        EXPECT_EQ(values, after);
+        EXPECT_EQ(0, g.gen.data->categories.Count());
+        ASSERT_TRUE(g.gen.restoreLoadedStyle());
+        EXPECT_EQ("", firstDifference(loaded, styleRecord(*g.gen.chartArea)));
+    }
+}
+
+// A style whose copy (the style every chart starts from) finds no memory
+// is not loaded: LoadStyle fails and the previous style stays. The copy is
+// the load's last work: its allocations, the last of a whole load, are
+// refused in turn.
+TEST(GenPrepare, NoMemoryForTheLoadedCopyFailsTheLoad)
+{
+    std::string const path = KLV_SOURCE_DIR "/samples/column.kcs";
+    ZBRefuseOneAlloc refusing;
+    long calls = 0;
+    {
+        Gen g;
+        ZBRefuseOneAlloc::restart(0);
+        ASSERT_EQ(0, g.gen.LoadStyle(ZBStringW(path.c_str()).getChars()));
+        calls = ZBRefuseOneAlloc::calls();
+    }
+    int failed = 0;
+    for (long refused = calls; refused > 0 && refused > calls - 150; --refused) {
+        Gen g;
+        FCChartArea* before = g.gen.chartArea;
+        FCChartAreaStyle* beforeLoaded = g.gen.loadedStyle;
+        ZBRefuseOneAlloc::restart(refused);
+        int status = g.gen.LoadStyle(ZBStringW(path.c_str()).getChars());
+        ZBRefuseOneAlloc::restart(0);
+        if (status == 0)
+            continue;
+        ++failed;
+        EXPECT_EQ(9, status) << refused;
+        EXPECT_EQ(before, g.gen.chartArea) << refused;
+        EXPECT_EQ(beforeLoaded, g.gen.loadedStyle) << refused;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // --- Preparation with hostile overrides -------------------------------------

@@ -329,14 +329,22 @@ TEST_F(CacheEngine, FormatsGiveExtensionsAndSeparateEntries)
     }
 }
 
+// Each report names the directory and says what stands there or why it
+// cannot be used.
 TEST_F(CacheEngine, DirectoryProblemsAreReportedBeforeAnythingIsMade)
 {
     ASSERT_TRUE(root_.write("www/afile", "x"));
+    ASSERT_EQ(chmod(root_.file("www/afile").c_str(), 0644), 0);
     ASSERT_TRUE(root_.mkdir("www/ro"));
     ASSERT_EQ(chmod(root_.file("www/ro").c_str(), 0555), 0);
     ASSERT_TRUE(root_.mkdir("private_ro"));
     ASSERT_EQ(chmod(root_.file("private_ro").c_str(), 0555), 0);
     std::string www = root_.file("www/");
+    std::string aFile = "a file of user id " + std::to_string(geteuid()) + " (mode 0644)";
+    std::string readOnly = "it is a directory of user id " + std::to_string(geteuid()) + ", group id "
+                           + std::to_string(getegid()) + " (mode 0555) that this process (user id "
+                           + std::to_string(getuid()) + ", group id " + std::to_string(getgid()) + ") may not write";
+    std::string notRoot = " stands there, where the document root must be a directory";
     struct Case {
         char const* what;
         std::string documentRoot;
@@ -345,20 +353,25 @@ TEST_F(CacheEngine, DirectoryProblemsAreReportedBeforeAnythingIsMade)
         char const* report;
         int code;
         std::string directory;
+        std::string cause;
     } const cases[] = {
-        {"no document root", "", L"/charts_cache", "", "InvalidDocRootDir", kReportInvalidDocRoot, ""},
+        {"no document root", "", L"/charts_cache", "", "InvalidDocRootDir", kReportInvalidDocRoot, "", ""},
         {"missing document root", root_.file("none"), L"/charts_cache", "", "InvalidDocRootDir",
-         kReportInvalidDocRoot, root_.file("none/")},
+         kReportInvalidDocRoot, root_.file("none/"), "nothing" + notRoot},
         {"document root is a file", root_.file("www/afile"), L"/charts_cache", "", "InvalidDocRootDir",
-         kReportInvalidDocRoot, root_.file("www/afile/")},
+         kReportInvalidDocRoot, root_.file("www/afile/"), aFile + notRoot},
+        {"cache directory name taken by a file", www, L"/afile", "", "CannotMakeDir", kReportCannotMakeDir,
+         www + "afile/", aFile + " stands at its name"},
         {"cache directory under a file", www, L"/afile/c", "", "CannotMakeDir", kReportCannotMakeDir,
-         www + "afile/c/"},
-        {"cache directory two levels down", www, L"/a/b", "", "CannotMakeDir", kReportCannotMakeDir, www + "a/b/"},
-        {"read-only cache directory", www, L"/ro", "", "CannotWriteToDir", kReportCannotWriteToDir, www + "ro/"},
+         www + "afile/c/", "it cannot be made (Not a directory)"},
+        {"cache directory two levels down", www, L"/a/b", "", "CannotMakeDir", kReportCannotMakeDir, www + "a/b/",
+         "it cannot be made (No such file or directory)"},
+        {"read-only cache directory", www, L"/ro", "", "CannotWriteToDir", kReportCannotWriteToDir, www + "ro/",
+         readOnly},
         {"private directory under a file", www, L"/charts_cache", root_.file("www/afile/p"), "CannotMakeDir",
-         kReportCannotMakeDir, root_.file("www/afile/p/")},
+         kReportCannotMakeDir, root_.file("www/afile/p/"), "it cannot be made (Not a directory)"},
         {"read-only private directory", www, L"/charts_cache", root_.file("private_ro"), "CannotWriteToDir",
-         kReportCannotWriteToDir, root_.file("private_ro/")},
+         kReportCannotWriteToDir, root_.file("private_ro/"), readOnly},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,6 +384,7 @@ TEST_F(CacheEngine, DirectoryProblemsAreReportedBeforeAnythingIsMade)
         EXPECT_EQ(settings.getCachedFile(&client, 3, name), c.code);
         EXPECT_EQ(client.report, c.report);
         EXPECT_EQ(client.reportDirectory, c.directory);
+        EXPECT_EQ(client.reportCause, c.cause);
         EXPECT_EQ(client.packs, 0);
         EXPECT_TRUE(client.exports.empty());
         EXPECT_EQ(TestCacheClient::utf8(name), "unchanged");
@@ -561,9 +575,9 @@ TEST_F(CacheEngine, MissingIndexIsCreatedWithoutClearing)
     EXPECT_EQ(index().entries.size(), 1u);
 }
 
-// The index is replaced whole, never rewritten in place: a process killed
-// at any moment of an eviction's rewrite leaves the index it replaces as the
-// append left it, whole.
+// An index this process may replace is replaced whole, not rewritten in
+// place: a process killed at any moment of an eviction's rewrite leaves the
+// index it replaces as the append left it, whole.
 TEST_F(CacheEngine, EvictionReplacesTheIndexWhole)
 {
     ASSERT_TRUE(root_.mkdir("www/charts_cache"));
@@ -805,6 +819,75 @@ TEST_F(CacheEngine, AnotherUsersIndexIsNotDamage)
     std::string again;
     ASSERT_EQ(request(3, &again), 0);
     EXPECT_EQ(again, first);
+}
+
+// A cache shared by two users through a common group: a directory with the
+// sticky bit and an index its owner made writable for the group. The other
+// user may write the index but not rename a new one over it, so evictions
+// and the rebuild of a damaged index write it in place: misses keep it
+// within the limit, and it stays its owner's file.
+TEST_F(CacheEngine, SharedIndexIsRewrittenInPlaceByAnotherUser)
+{
+    std::string cache = root_.file("www/charts_cache");
+    struct Case {
+        char const* what;
+        bool damaged; // the index is damaged before the other user's requests
+        int requests;
+    } const cases[] = {
+        {"evictions of many misses", false, 40},
+        {"rebuild of a damaged index", true, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf '" + cache + "'").c_str()), 0);
+        client_.record = "the owner's chart";
+        std::string first;
+        ASSERT_EQ(request(3, &first), 0);
+        ASSERT_EQ(chmod(cache.c_str(), 01777), 0);
+        ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
+        ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+        if (c.damaged) {
+            ASSERT_TRUE(write(kIndexName, "damaged"));
+        }
+        ASSERT_EQ(chmod(cacheFile(kIndexName).c_str(), 0666), 0);
+        struct stat before;
+        ASSERT_EQ(stat(cacheFile(kIndexName).c_str(), &before), 0);
+        settings_.maxCacheBytes = 65536;
+
+        std::string last;
+        int switched = zbRunAsNobody([&] {
+            for (int i = 0; i < c.requests; ++i) {
+                client_.record = "another user's chart " + std::to_string(i);
+                if (request(3, &last) != 0 || !client_.report.empty()) {
+                    fprintf(stderr, "request %d: %s %s: %s\n", i, client_.report.c_str(),
+                            client_.reportDirectory.c_str(), client_.reportCause.c_str());
+                    return false;
+                }
+            }
+            // The last chart is indexed: it hits.
+            std::string again;
+            return request(3, &again) == 0 && again == last;
+        });
+        if (switched < 0)
+            GTEST_SKIP() << "needs the user nobody to switch to";
+        EXPECT_EQ(switched, 1);
+
+        struct stat after;
+        ASSERT_EQ(stat(cacheFile(kIndexName).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, geteuid());
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        uint64_t sum = 0;
+        for (IndexEntry const& e : now.entries)
+            sum += e.diskSize;
+        EXPECT_EQ(now.totalSize, sum);
+        EXPECT_LE(now.totalSize, 65536u);
+        EXPECT_LT(now.entries.size(), static_cast<size_t>(c.requests) + 1);
+        for (std::string const& name : directoryNames(cache))
+            EXPECT_NE(name[0], '.') << "a temporary is left: " << name;
+    }
 }
 
 // --- Full disks ---------------------------------------------------------------------------------------

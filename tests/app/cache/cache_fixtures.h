@@ -41,19 +41,21 @@ public:
     std::vector<std::string> exports;// paths exportAsFile was given (UTF-8)
     std::string report;              // name of the last report, "" for none
     std::string reportDirectory;     // its directory or file (UTF-8)
-    std::string reportCause;         // the cause of the last report_CannotWriteToDir (UTF-8)
+    std::string reportCause;         // the cause of the last report with one (UTF-8)
     bool calledUnderLock = false;    // the lock file existed during a call
 
     int report_InvalidDir(ZBStringW const& directory) override
     {
         return note("InvalidDir", directory, kReportInvalidDir);
     }
-    int report_InvalidDocRootDir(ZBStringW const& directory) override
+    int report_InvalidDocRootDir(ZBStringW const& directory, ZBStringW const& cause) override
     {
+        reportCause = utf8(cause);
         return note("InvalidDocRootDir", directory, kReportInvalidDocRoot);
     }
-    int report_CannotMakeDir(ZBStringW const& directory) override
+    int report_CannotMakeDir(ZBStringW const& directory, ZBStringW const& cause) override
     {
+        reportCause = utf8(cause);
         return note("CannotMakeDir", directory, kReportCannotMakeDir);
     }
     int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override

@@ -135,6 +135,82 @@ TEST(CacheIndex, MissingIndexOrNoRegularFileGivesNoFile)
     EXPECT_EQ(dir.read("valid"), indexBytes(5, twoEntries()));
 }
 
+namespace {
+
+// count entries numbered from first, each told apart by every field.
+std::vector<IndexEntry> numberedEntries(uint32_t first, int count)
+{
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        uint32_t n = first + static_cast<uint32_t>(i);
+        IndexEntry e;
+        e.key = 0x01000000 + n;
+        e.created = 0x02000000 + n;
+        e.stamp = 0x03000000 + n;
+        e.lastUsed = 0x04000000 + n;
+        e.format = 1 + n % 7;
+        e.diskSize = 0x05000000 + n;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::vector<ZBCacheEntry> codecEntries(std::vector<IndexEntry> const& entries)
+{
+    std::vector<ZBCacheEntry> out;
+    for (IndexEntry const& e : entries)
+        out.push_back({e.key, e.created, e.stamp, e.lastUsed, e.format, e.diskSize});
+    return out;
+}
+
+} // namespace
+
+// Written in place, the index holds the header and entries given and
+// nothing after them, whatever it held before, and stays the same file.
+// Nothing but a regular file is written.
+TEST(CacheIndex, RewrittenInPlaceHoldsExactlyTheNewIndex)
+{
+    struct Case {
+        char const* what;
+        std::string before;
+        std::vector<IndexEntry> entries;
+    } const cases[] = {
+        {"shrunk across blocks of writes", indexBytes(7, numberedEntries(0, 300)), numberedEntries(100, 129)},
+        {"shrunk to one entry", indexBytes(7, numberedEntries(0, 3)), numberedEntries(2, 1)},
+        {"grown over a damaged one", "damaged", numberedEntries(0, 2)},
+        {"the same length", indexBytes(7, numberedEntries(0, 2)), numberedEntries(5, 2)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZBTempDir dir;
+        ASSERT_TRUE(dir.write("index", c.before));
+        struct stat before, after;
+        ASSERT_EQ(stat(dir.file("index").c_str(), &before), 0);
+        ZBCacheIndexHeader header = {1, 0xABCDEF01};
+        std::vector<ZBCacheEntry> entries = codecEntries(c.entries);
+        int error = 0;
+        EXPECT_TRUE(fcGenCacheRewriteIndexInPlace(dir.wide("index"), header, entries.data(),
+                                                  static_cast<int>(entries.size()), &error));
+        EXPECT_EQ(dir.read("index"), indexBytes(0xABCDEF01, c.entries));
+        ASSERT_EQ(stat(dir.file("index").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.write("valid", indexBytes(5, twoEntries())));
+    ASSERT_EQ(symlink(dir.file("valid").c_str(), dir.file("link").c_str()), 0);
+    ASSERT_TRUE(dir.mkdir("directory"));
+    std::vector<ZBCacheEntry> one = codecEntries(numberedEntries(0, 1));
+    for (char const* name : {"link", "directory", "none"}) {
+        SCOPED_TRACE(name);
+        int error = 0;
+        EXPECT_FALSE(fcGenCacheRewriteIndexInPlace(dir.wide(name), ZBCacheIndexHeader{1, 1}, one.data(), 1, &error));
+        EXPECT_NE(error, 0);
+    }
+    EXPECT_EQ(dir.read("valid"), indexBytes(5, twoEntries()));
+    EXPECT_FALSE(dir.exists("none"));
+}
+
 TEST(CacheIndex, NoMemoryIsDamage)
 {
     ZBTempDir dir;

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -204,6 +205,18 @@ public:
 
 using CacheBindingDeath = CacheBinding;
 
+// The text as a regular expression that matches it alone.
+std::string regexQuoted(std::string const& text)
+{
+    std::string quoted;
+    for (char c : text) {
+        if (strchr("\\^$.|?*+()[]{}", c))
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
 } // namespace
 
 // --- The record ----------------------------------------------------------------------------------
@@ -376,8 +389,8 @@ TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
         int code;
     } const cases[] = {
         {"invalid dir", client.report_InvalidDir(dir), 144},
-        {"invalid document root", client.report_InvalidDocRootDir(dir), 140},
-        {"cannot make dir", client.report_CannotMakeDir(dir), 151},
+        {"invalid document root", client.report_InvalidDocRootDir(dir, ZBStringW()), 140},
+        {"cannot make dir", client.report_CannotMakeDir(dir, ZBStringW()), 151},
         {"cannot write to dir", client.report_CannotWriteToDir(dir, ZBStringW()), 145},
     };
     for (Case const& c : cases)
@@ -387,6 +400,12 @@ TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
     // What stands at a path, and why, follows it.
     EXPECT_EQ(client.report_CannotWriteToDir(ZBStringW(L"/c/lock"), ZBStringW(L"a pipe stands there")), 145 - 100000);
     EXPECT_EQ(zbWide(client.text), L"/c/lock: a pipe stands there");
+    EXPECT_EQ(client.report_InvalidDocRootDir(ZBStringW(L"/w/"), ZBStringW(L"nothing stands there")), 140 - 100000);
+    EXPECT_EQ(client.code, 140);
+    EXPECT_EQ(zbWide(client.text), L"/w/: nothing stands there");
+    EXPECT_EQ(client.report_CannotMakeDir(ZBStringW(L"/w/c/"), ZBStringW(L"it cannot be made")), 151 - 100000);
+    EXPECT_EQ(client.code, 151);
+    EXPECT_EQ(zbWide(client.text), L"/w/c/: it cannot be made");
     EXPECT_EQ(client.report_DiskFull(), 146 - 100000);
     EXPECT_EQ(client.code, 146);
     EXPECT_TRUE(client.text.isEmpty());
@@ -517,9 +536,13 @@ TEST_F(CacheBindingDeath, FailuresEndTheProcessWithTheirCodes)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     ASSERT_TRUE(dir_.write("www/afile", "x"));
+    ASSERT_EQ(chmod(dir_.file("www/afile").c_str(), 0644), 0);
     ASSERT_TRUE(dir_.mkdir("www/ro"));
     ASSERT_EQ(chmod(dir_.file("www/ro").c_str(), 0555), 0);
     std::string www = dir_.file("www/");
+    std::string readOnly = "it is a directory of user id " + std::to_string(geteuid()) + ", group id "
+                           + std::to_string(getegid()) + " (mode 0555) that this process (user id "
+                           + std::to_string(getuid()) + ", group id " + std::to_string(getgid()) + ") may not write";
     struct Case {
         char const* what;
         std::vector<std::wstring> args;
@@ -527,11 +550,16 @@ TEST_F(CacheBindingDeath, FailuresEndTheProcessWithTheirCodes)
         std::string message;
     } const cases[] = {
         {"no document root", {}, 140, "ERR140: Incorrect usage: Document root pathname is required\n"},
-        {"document root is a file", {L"--doc-root", zbWide(dir_.wide("www/afile"))}, 140, "ERR140: Error\n"},
+        {"document root is a file", {L"--doc-root", zbWide(dir_.wide("www/afile"))}, 140,
+         "ERR140: Error: " + www + "afile/: a file of user id " + std::to_string(geteuid())
+             + " (mode 0644) stands there, where the document root must be a directory\n"},
+        {"document root missing", {L"--doc-root", zbWide(dir_.wide("none"))}, 140,
+         "ERR140: Error: " + dir_.file("none/") + ": nothing stands there, where the document root must be a"
+                                                   " directory\n"},
         {"cache directory not creatable", {L"--doc-root", zbWide(dir_.wide("www")), L"--cache-name", L"a/b"}, 151,
-         "ERR151: Cannot create directory: " + www + "a/b/\n"},
+         "ERR151: Cannot create directory: " + www + "a/b/: it cannot be made (No such file or directory)\n"},
         {"cache directory read-only", {L"--doc-root", zbWide(dir_.wide("www")), L"--cache-name", L"ro"}, 145,
-         "ERR145: Cannot write to directory: " + www + "ro/\n"},
+         "ERR145: Cannot write to directory: " + www + "ro/: " + readOnly + "\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -539,7 +567,7 @@ TEST_F(CacheBindingDeath, FailuresEndTheProcessWithTheirCodes)
         ASSERT_EQ(zbParseArgs(record, c.args).stop, kFCGenParseDone);
         ZBStringW location;
         EXPECT_EXIT(fcGenCacheRequest(record, &chart_, &data_, settings_, location, nullptr, testOutput),
-                    testing::ExitedWithCode(c.code), "^" + c.message + "$");
+                    testing::ExitedWithCode(c.code), "^" + regexQuoted(c.message) + "$");
     }
 }
 
@@ -1130,4 +1158,99 @@ TEST(CacheLockKilled, TerminatedHolderRemovesItsLock)
     EXPECT_EQ(zbReadTestFile(stalled.lock), "<missing>");
     EXPECT_TRUE(namesStarting(stalled.cache, ".").empty()) << "no temporary is left";
     EXPECT_EQ(zbReadTestFile(stalled.index), stalled.stored);
+}
+
+namespace {
+
+// The temporary (a name starting with '.') in directory whose name holds
+// part and that holds bytes; "" while there is none.
+std::string temporaryWithBytes(std::string const& directory, std::string const& part)
+{
+    for (std::string const& name : namesStarting(directory, ".")) {
+        if (name.find(part) == std::string::npos)
+            continue;
+        struct stat status;
+        if (lstat((directory + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+            return name;
+    }
+    return std::string();
+}
+
+// The process that has the file at path open; 0 when none is found.
+pid_t processWithOpen(std::string const& path)
+{
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0)
+        return 0;
+    pid_t found = 0;
+    for (std::string const& process : directoryNames("/proc")) {
+        if (process.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string fds = "/proc/" + process + "/fd";
+        for (std::string const& fd : directoryNames(fds)) {
+            struct stat open;
+            if (stat((fds + "/" + fd).c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+                found = static_cast<pid_t>(atol(process.c_str()));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Two terminating signals back to back (as GNU timeout sends them, to the
+// program and then to its group) while a temporary holds bytes: the run ends
+// by a signal and leaves nothing, neither the temporary nor the lock nor a
+// chart it has not indexed. The program is stalled under strace right after
+// the chart's first write into its temporary (the lookup's holder line is
+// the first write), or, holding the lock, between the index temporary's
+// write and its rename (where it looks at its lock the second time); the
+// signals arrive meanwhile.
+TEST(CacheLockKilled, TwoSignalsBackToBackLeaveNothing)
+{
+    if (!canTrace())
+        GTEST_SKIP() << "needs strace";
+    CacheRoot dirs;
+    ASSERT_TRUE(dirs.ok());
+    std::string const& cache = dirs.cache;
+    std::string lock = cache + "/lock";
+    std::vector<std::string> const atChartWrite = {"-e", "trace=write", "-e", "inject=write:delay_exit=3000000:when=2"};
+    std::vector<std::string> const atIndexRename = {"-P", lock, "-e", "trace=newfstatat", "-e",
+                                                    "inject=newfstatat:delay_enter=3000000:when=2"};
+    struct Case {
+        char const* what;
+        std::vector<std::string> options;
+        std::string temporary; // a part of the temporary's name
+        bool locked;           // the lock is held meanwhile
+        int first;
+        int second;
+    } const cases[] = {
+        {"the chart's temporary, two SIGTERMs", atChartWrite, ".png.", false, SIGTERM, SIGTERM},
+        {"the index's temporary under the lock, two SIGTERMs", atIndexRename, ".KelvoChartGenerator.cache.", true,
+         SIGTERM, SIGTERM},
+        {"the index's temporary under the lock, SIGINT then SIGHUP", atIndexRename, ".KelvoChartGenerator.cache.",
+         true, SIGINT, SIGHUP},
+    };
+    int run = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++run;
+        ZBCommandResult result;
+        std::thread traced(
+            [&] { result = runTraced(dirs.home, c.options, dirs.root.path(), std::to_string(run) + ";7"); });
+        pid_t program = 0;
+        bool sent = waitFor([&] {
+            std::string temporary = temporaryWithBytes(cache, c.temporary);
+            if (temporary.empty() || (c.locked && lockHolder(lock) <= 0))
+                return false;
+            program = c.locked ? lockHolder(lock) : processWithOpen(cache + "/" + temporary);
+            return program > 0 && kill(program, c.first) == 0 && kill(program, c.second) == 0;
+        });
+        traced.join();
+        EXPECT_TRUE(sent);
+        EXPECT_TRUE(result.status == 128 + c.first || result.status == 128 + c.second)
+            << "status " << result.status << ": " << result.err;
+        EXPECT_EQ(directoryNames(cache), std::set<std::string>()) << "no temporary, lock or unindexed chart";
+        ASSERT_EQ(system(("rm -f '" + cache + "'/* '" + cache + "'/.[!.]*").c_str()), 0);
+    }
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "chart/styles/trend_style_list.h"
 #include "program_fixtures.h"
 #include "export/svg/svg_check.h"
+#include "export/svg/svg_export.h"
 #include "support/python_run.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -36,7 +39,9 @@
 #include "player/model/player_setup.h"
 #include "scene/node.h"
 #include "scene/scene.h"
+#include "scene/shape.h"
 #include "scene/text.h"
+#include "support/render_compare.h"
 
 namespace {
 
@@ -940,40 +945,72 @@ std::string narrow(std::wstring const& text)
 
 class BundledLineEvents : public ProgramFontsTest {};
 
-// The bundled line-events chart at the gallery's size and at the demo's,
-// with its sample data and with data of both signs: no text it shows (value
-// labels, category and value axis labels, titles, legend) runs into
-// another.
-TEST_F(BundledLineEvents, TextsStandApart)
+namespace {
+
+// The charts the line-events tests draw: the gallery's size and the
+// demo's, with the sample data, with data of both signs and with values
+// below their neighbours on both sides of 0 (where a low point's label
+// above its marker would sit on both its segments).
+struct LineEventsCase {
+    int width;
+    int height;
+    std::vector<std::wstring> data;
+};
+
+std::vector<LineEventsCase> lineEventsCases()
 {
     std::wstring const sample = KLV_SOURCE_DIR L"/samples/quarters.txt";
     std::wstring const signedData = L"Region;Q1;Q2;Q3;Q4\\nNorth;25;40;30;60\\nSouth;10;-5;20;0\\nWest;-30;-20;-40;-15";
-    struct Case {
-        wchar_t const* width;
-        wchar_t const* height;
-        std::vector<std::wstring> data;
-    };
-    std::vector<Case> const cases = {
-        {L"480", L"360", {sample}},
-        {L"640", L"480", {sample}},
-        {L"480", L"360", {L"-n", signedData}},
-        {L"640", L"480", {L"-n", signedData}},
-    };
-    zfInitialize();
-    for (Case const& c : cases) {
-        SCOPED_TRACE(narrow(c.width) + " x " + narrow(c.height) + " " + narrow(c.data.back()));
-        std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width", c.width,
-                                          L"--height", c.height, L"-t", L"Sales by region", L"--subtitle",
-                                          L"Units sold per quarter", L"--haxis-title", L"Quarter", L"--vaxis-title",
-                                          L"Units"};
-        args.insert(args.end(), c.data.begin(), c.data.end());
-        FCGenCmdLine record;
-        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
-        FCData data;
-        FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
-        ASSERT_NE(area, nullptr);
+    std::wstring const lowPoints =
+        L"Region;Q1;Q2;Q3;Q4\\nNorth;393;-184;525;-315\\nSouth;10;-97;20;-236\\nWest;-30;-20;-40;-15";
+    std::vector<LineEventsCase> cases;
+    for (std::vector<std::wstring> const& data :
+         {std::vector<std::wstring>{sample}, {L"-n", signedData}, {L"-n", lowPoints}}) {
+        cases.push_back({480, 360, data});
+        cases.push_back({640, 480, data});
+    }
+    return cases;
+}
+
+std::string lineEventsName(LineEventsCase const& c)
+{
+    return std::to_string(c.width) + " x " + std::to_string(c.height) + " " + narrow(c.data.back());
+}
+
+// The bundled line-events chart of the case with the gallery's titles, its
+// still scene built; null when it cannot be made.
+FCChartArea* lineEventsChart(LineEventsCase const& c, FCData& data)
+{
+    std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width",
+                                      std::to_wstring(c.width), L"--height", std::to_wstring(c.height), L"-t",
+                                      L"Sales by region", L"--subtitle", L"Units sold per quarter", L"--haxis-title",
+                                      L"Quarter", L"--vaxis-title", L"Units"};
+    args.insert(args.end(), c.data.begin(), c.data.end());
+    FCGenCmdLine record;
+    if (zbParseArgs(record, args).stop != kFCGenParseDone)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
+    if (area)
         fcGenBuildScene(area, &data, true, false);
-        ASSERT_NE(area->scene, nullptr);
+    if (area && !area->scene) {
+        delete area;
+        area = nullptr;
+    }
+    return area;
+}
+
+} // namespace
+
+// No text the line-events chart shows (value labels, category and value
+// axis labels, titles, legend) runs into another.
+TEST_F(BundledLineEvents, TextsStandApart)
+{
+    zfInitialize();
+    for (LineEventsCase const& c : lineEventsCases()) {
+        SCOPED_TRACE(lineEventsName(c));
+        FCData data;
+        FCChartArea* area = lineEventsChart(c, data);
+        ASSERT_NE(area, nullptr);
         std::vector<ShownText> texts;
         collectShownTexts(area->scene->root, FGMatrix(), texts);
         // Twelve value labels, four categories, the axis numbers, the
@@ -983,6 +1020,151 @@ TEST_F(BundledLineEvents, TextsStandApart)
             for (size_t j = i + 1; j < texts.size(); ++j)
                 EXPECT_FALSE(overlap(texts[i].box, texts[j].box))
                     << "\"" << narrow(texts[i].text) << "\" and \"" << narrow(texts[j].text) << "\"";
+        delete area;
+    }
+}
+
+namespace {
+
+// One series' line as the scene draws it: its segments on the stage and
+// its stroke, twips.
+struct SceneLine {
+    std::vector<std::pair<FGPoint, FGPoint>> segments;
+    int32_t width = 0;
+    unsigned char rgb[3] = {0, 0, 0};
+};
+
+// One value label as the scene shows it: its text and the box of its
+// glyphs on the stage, twips.
+struct SceneLabel {
+    int series;
+    ShownText text;
+};
+
+// The series lines (tag 41) and the value labels (tag 45) of a still
+// scene's subtree, by series (the sub-tag); m maps node's parent to the
+// stage. A node without a tag of its own takes its parent's.
+void collectLinesAndLabels(FGNode* node, FGMatrix const& parent, int tag, int subTag,
+                           std::map<int, SceneLine>& lines, std::vector<SceneLabel>& labels)
+{
+    if (!node)
+        return;
+    if (node->tag != 0) {
+        tag = node->tag;
+        subTag = node->subTag;
+    }
+    FGMatrix m = parent;
+    FGMatrix local;
+    if (node->getMatrixAt(0.0f, local))
+        m = FGMatrix::compose(parent, local);
+    if (tag == 41 && node->content && node->content->kind == FGChar::kShape) {
+        FGShape const* shape = static_cast<FGShape const*>(node->content);
+        SceneLine& line = lines[subTag];
+        if (shape->lineStyles.count > 0) {
+            FGLineStyle const& style = shape->lineStyles.data[0];
+            line.width = style.width;
+            line.rgb[0] = style.red;
+            line.rgb[1] = style.green;
+            line.rgb[2] = style.blue;
+        }
+        for (int i = 0; i < shape->edges.count; ++i) {
+            FGShapeEdge const& e = shape->edges.data[i];
+            float ax, ay, bx, by;
+            m.map(float(e.from.x), float(e.from.y), &ax, &ay);
+            m.map(float(e.to.x), float(e.to.y), &bx, &by);
+            line.segments.push_back({FGPoint(int32_t(ax), int32_t(ay)), FGPoint(int32_t(bx), int32_t(by))});
+        }
+    }
+    if (tag == 45 && node->content && node->content->kind == FGChar::kText) {
+        FGText const* text = static_cast<FGText const*>(node->content);
+        SceneLabel label;
+        label.series = subTag;
+        for (int i = 0; i < text->elements.count; ++i)
+            label.text.text += zbWide(text->elements.data[i]->text);
+        if (text->getBounds(m, label.text.box))
+            labels.push_back(label);
+    }
+    for (int i = 0; i < node->children.count; ++i)
+        collectLinesAndLabels(node->children.data[i], m, tag, subTag, lines, labels);
+}
+
+// Whether the stroke of width w along the segment reaches into the box:
+// the segment walked in steps of a twip, each point's square of side w
+// against the box.
+bool strokeMeets(std::pair<FGPoint, FGPoint> const& segment, int32_t w, FGRect const& box)
+{
+    double dx = double(segment.second.x) - segment.first.x;
+    double dy = double(segment.second.y) - segment.first.y;
+    int steps = int(std::ceil(std::sqrt(dx * dx + dy * dy))) + 1;
+    double half = w / 2.0;
+    for (int k = 0; k <= steps; ++k) {
+        double x = segment.first.x + dx * k / steps;
+        double y = segment.first.y + dy * k / steps;
+        if (x + half >= box.xmin && x - half <= box.xmax && y + half >= box.ymin && y - half <= box.ymax)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The glyphs of no value label of the line-events chart meet the stroke of
+// their own series' line in the scene, and in rsvg-convert's drawing of
+// our SVG no pixel inside a label's glyph box is of its line's colour,
+// while its text shows dark there.
+TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
+{
+    zfInitialize();
+    ZBTempDir work;
+    for (LineEventsCase const& c : lineEventsCases()) {
+        SCOPED_TRACE(lineEventsName(c));
+        FCData data;
+        FCChartArea* area = lineEventsChart(c, data);
+        ASSERT_NE(area, nullptr);
+        std::map<int, SceneLine> lines;
+        std::vector<SceneLabel> labels;
+        collectLinesAndLabels(area->scene->root, FGMatrix(), 0, -1, lines, labels);
+        // Four values in each of three series.
+        ASSERT_EQ(labels.size(), 12u);
+        ASSERT_EQ(lines.size(), 3u);
+        for (SceneLabel const& label : labels) {
+            SceneLine const& line = lines[label.series];
+            ASSERT_FALSE(line.segments.empty());
+            for (auto const& segment : line.segments)
+                EXPECT_FALSE(strokeMeets(segment, line.width, label.text.box)) << narrow(label.text.text);
+        }
+
+        FCSVGExport* svgExport = new FCSVGExport();
+        ASSERT_NE(svgExport, nullptr);
+        ZBOutMemStream svgStream;
+        ASSERT_TRUE(svgExport->open(&svgStream));
+        ASSERT_TRUE(svgExport->exportScene(area->scene, FCSVGSceneSettings()));
+        ASSERT_TRUE(svgExport->close());
+        delete svgExport;
+        std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
+        EXPECT_EQ(svgCheck(svgText).problems, "ok");
+        ASSERT_TRUE(work.write("c.svg", svgText));
+        RgbPicture drawn = zbRenderSvg(work.file("c.svg"), c.width, c.height);
+        ASSERT_TRUE(drawn.ok()) << drawn.error;
+        for (SceneLabel const& label : labels) {
+            SceneLine const& line = lines[label.series];
+            FGRect const& box = label.text.box;
+            int lineColoured = 0;
+            int dark = 0;
+            // The pixels wholly inside the glyph box.
+            for (int y = (box.ymin + 19) / 20; y < box.ymax / 20 && y < drawn.height; ++y) {
+                for (int x = (box.xmin + 19) / 20; x < box.xmax / 20 && x < drawn.width; ++x) {
+                    unsigned char const* p = drawn.at(x, y);
+                    bool near = true;
+                    for (int k = 0; k < 3; ++k)
+                        near = near && std::abs(int(p[k]) - int(line.rgb[k])) <= 48;
+                    lineColoured += near ? 1 : 0;
+                    dark += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(lineColoured, 0) << narrow(label.text.text);
+            EXPECT_GT(dark, 0) << narrow(label.text.text);
+        }
         delete area;
     }
 }

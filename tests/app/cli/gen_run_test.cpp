@@ -707,6 +707,41 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
          warning + "the bounds of axis 1 leave no range to draw (minimum 60, maximum -60): the axis keeps the "
                    "bounds of its data (--axis-min, --axis-max)\n"},
         {"bounds kept", "x;a;b\nr;1;2\n", {"--axis-min", "1", "0", "--axis-max", "1", "60"}, ""},
+        {"a delimiter ending the lines", "Region;Jan;Feb;\nNorth;1.5;1500;\n", {},
+         "klvchart: warning: the lines of the data file " + data +
+             " end with the delimiter ';', which leaves an empty last column: it is read as an empty category, and "
+             "the first row as values (no option reads it: remove the delimiter at the ends of the lines)\n"},
+        {"a delimiter ending the lines, series in columns", "Month;North;South;\nJan;1;2;\n", {"-sc", "-tr", "1"},
+         "klvchart: warning: the lines of the data file " + data +
+             " end with the delimiter ';', which leaves an empty last column: it is read as an empty series (no "
+             "option reads it: remove the delimiter at the ends of the lines)\n"},
+        {"quoted cells", "Name,Jan,Feb,Mar\n\"North, Inc\",1.5,1500,2.75\n", {"-d", ","},
+         warning + "cells in double quotes that hold the delimiter ',' are split at it (as '\"North' and 'Inc\"'), so "
+                   "the cells after them shift (quotes are not read: save the table with a delimiter that no cell "
+                   "holds, such as tabs, and read it with -d '\\t')\n"},
+        {"quoted thousands", "R,a,b\nN,\"1,500\",3\n", {"-d", ",;"},
+         warning + "cells in double quotes that hold one of the delimiters ',;' are split at it (as '\"1' and "
+                   "'500\"'), so the cells after them shift (quotes are not read: save the table with a delimiter "
+                   "that no cell holds, such as tabs, and read it with -d '\\t')\n"},
+        {"words for values", "R;a;b\nN;x;y\n", {},
+         file + " holds words and no numbers where its values stand (such as 'x'): the chart has no values\n"},
+        {"years down the first column", "Year;North;South\n2023;10;20\n2024;30;40\n", {"-sc"},
+         warning + "years such as 2023 are read as numbers, so the first column is taken for values: -tc true "
+                   "reads it as titles\n"},
+        {"years down the first column read", "Year;North;South\n2023;10;20\n2024;30;40\n", {"-sc", "-tc", "true"},
+         ""},
+        {"a pie of years", "Product;Laptops;Phones\n2023;420;380\n2024;450;410\n",
+         {"-s", KLV_SOURCE_DIR "/samples/pie.kcs"},
+         warning + "years such as 2023 are read as numbers, so the first column is taken for values: -tc true "
+                   "reads it as titles\n"},
+        {"a pie of years read", "Product;Laptops;Phones\n2023;420;380\n2024;450;410\n",
+         {"-s", KLV_SOURCE_DIR "/samples/pie.kcs", "-tc", "true"}, ""},
+        {"years along the first row", "Region;2023;2024\nNorth;1;2\n", {},
+         warning + "years such as 2023 are read as numbers, so the first row is taken for values: -tr true reads "
+                   "it as titles\n"},
+        {"years along the first row read", "Region;2023;2024\nNorth;1;2\n", {"-tr", "true"}, ""},
+        {"years as x values", "Year;Sales\n2019;5\n2020;7\n2021;6\n", {"-sc", "-s", KLV_SOURCE_DIR "/samples/xy.kcs"},
+         ""},
     };
     for (Case const& c : cases) {
         ASSERT_TRUE(work.write("d.txt", c.bytes));
@@ -731,6 +766,15 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
     EXPECT_EQ(option.status, 0);
     EXPECT_EQ(option.err, warning + "every line of the data of -n is one field, though each holds commas: the "
                                     "delimiter is ';' (-d , splits the fields at commas)\n");
+    // A style that draws without data (the bundled annotations) asked for
+    // without data gives no line; the default chart does.
+    ZBCommandResult shapes = zbRunProgram(
+        home.path(), {"-s", KLV_SOURCE_DIR "/samples/annotations.kcs", "-n", "", "-o", work.file("c.png")});
+    EXPECT_EQ(shapes.status, 0);
+    EXPECT_EQ(shapes.err, "");
+    ZBCommandResult nothing = zbRunProgram(home.path(), {"-n", "", "-o", work.file("c.png")});
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_EQ(nothing.err, warning + "the data of -n holds no data: the chart has no values\n");
 
     // The bundled samples, with the options the gallery draws them with,
     // give no line.
@@ -853,7 +897,8 @@ TEST(DriverRoads, CacheRoads)
         {{"--output-loc", "-n", "1"}, 140, "", noRoot},
         {{"--html-tag", "-n", "1"}, 140, "<br>\n" + noRoot + "<br>\n", ""},
         {{"--use-cache", "-n", "1"}, 140, "", noRoot},
-        {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "", "ERR140: Error\n"},
+        {{"--doc-root", root + "/none", "--output-loc", "-n", "1"}, 140, "",
+         "ERR140: Error: " + root + "/none/: nothing stands there, where the document root must be a directory\n"},
         // Clearing always needs the document root, and makes no chart.
         {{"--clear-cache"}, 140, "", noRoot},
         {{"--clear-cache", "-o", root + "/c.png", root + "/data.txt"}, 140, "", noRoot},

@@ -5,6 +5,9 @@
 // height; every text of the axis labels and of the legend is drawn at 6
 // pixels or more, none lies over another, over the plot or over the
 // legend; and a name that does not fit whole ends cut with an ellipsis.
+// Beside negative values the names stand at the zero line inside the plot
+// or outside it: every glyph stays inside the chart, in the scene and in
+// rsvg-convert's drawing of the chart's SVG document.
 #include "app/cli/chart_output.h"
 #include "app/cli/gen_run.h"
 
@@ -21,6 +24,7 @@
 #include "chart/document/chart_data.h"
 #include "chart/layout/legend.h"
 #include "chart/layout/plot_area.h"
+#include "export/svg/svg_check.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/text.h"
@@ -242,6 +246,147 @@ TEST_F(LongNames, ThePlotKeepsItsShareAndTheNamesGiveWay)
         EXPECT_EQ(found, "") << name;
         EXPECT_GE(cut, c.leastCut) << name;
         delete chart;
+    }
+}
+
+// count categories named "Area", their number and name words repeated up
+// to nameLength characters, with two series of signed values: mostly
+// positive, the zero line low in the plot, or mostly negative, the line
+// high.
+std::string signedNames(int count, size_t nameLength, bool mostlyNegative)
+{
+    std::string const words = "Northern Europe and Scandinavia with the neighbouring islands and the coasts of the "
+                              "North Sea and the Baltic ";
+    std::vector<int> const profit = {120, -10, 60, 140};
+    std::vector<int> const costs = {30, 20, 50, 10};
+    int sign = mostlyNegative ? -1 : 1;
+    std::string names = "Region", first = "\\nProfit", second = "\\nCosts";
+    for (int i = 0; i < count; ++i) {
+        std::string name = "Area " + std::to_string(i) + " ";
+        while (name.size() < nameLength)
+            name += words;
+        name.resize(nameLength);
+        names += ";" + name;
+        first += ";" + std::to_string(sign * profit[size_t(i) % profit.size()]);
+        second += ";" + std::to_string(sign * costs[size_t(i) % costs.size()]);
+    }
+    return names + first + second;
+}
+
+// The chart's SVG document with its drawing scaled by scale, moved in by
+// margin pixels and laid on a view box that much larger, so that whatever
+// the chart draws outside its box shows on the empty margin; "" when the
+// document does not start as a chart of width x height pixels.
+std::string onMargin(std::string const& svg, int width, int height, int margin, double scale)
+{
+    std::string box = "<svg viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) + "\"";
+    size_t root = svg.find(box);
+    size_t end = svg.rfind("</svg>");
+    if (root == std::string::npos || end == std::string::npos)
+        return "";
+    size_t open = svg.find('>', root);
+    int shownWidth = int(width * scale + 0.5) + 2 * margin;
+    int shownHeight = int(height * scale + 0.5) + 2 * margin;
+    std::ostringstream out;
+    out << svg.substr(0, root) << "<svg viewBox=\"0 0 " << shownWidth << " " << shownHeight << "\""
+        << svg.substr(root + box.size(), open + 1 - root - box.size()) << "<g transform=\"translate(" << margin
+        << " " << margin << ") scale(" << scale << ")\">" << svg.substr(open + 1, end - open - 1) << "</g>"
+        << svg.substr(end);
+    return out.str();
+}
+
+TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    struct Case {
+        std::string style;
+        int width; // pixels
+        int height;
+        std::string data;
+        int leastCut; // the least number of names shown cut
+    };
+    // The data of the issue: the zero line near the left edge of the bars.
+    std::string const regions = "Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America "
+                                "and Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70";
+    std::vector<Case> cases = {{"bar", 640, 480, regions, 0}, {"bar", 4000, 3000, regions, 0}};
+    for (std::string style : {"column", "column-labels", "area", "bar"}) {
+        for (int width : {640, 4000}) {
+            int height = width * 3 / 4;
+            // The line low: the names leave the plot for its edge.
+            cases.push_back({style, width, height, signedNames(12, 70, false), 0});
+            // The line high: names too long for any room, cut beside it.
+            cases.push_back({style, width, height, signedNames(12, 700, true), 6});
+        }
+    }
+    int const margin = 8; // pixels of empty canvas around the chart
+    for (Case const& c : cases) {
+        std::string name = c.style + " " + std::to_string(c.width) + " " + c.data.substr(0, 40);
+        SCOPED_TRACE(name);
+        FCData data;
+        FCChartArea* chart = makeChart(home,
+                                       {"--width", std::to_string(c.width), "--height", std::to_string(c.height),
+                                        "-s", kSamples + c.style + ".kcs", "-n", c.data},
+                                       work.file("chart.svg"), data);
+        ASSERT_NE(chart, nullptr);
+
+        // In the scene: every glyph of every text inside the chart, and
+        // every axis label a name, whole or cut with the ellipsis.
+        FGRect const whole(0, c.width * 20 - 1, 0, c.height * 20 - 1);
+        std::vector<SceneText> texts;
+        collectTexts(chart->scene->root, FGMatrix(), 0, texts);
+        std::vector<std::wstring> const names = namesOf(data);
+        int cut = 0;
+        int labels = 0;
+        for (SceneText const& t : texts) {
+            EXPECT_TRUE(t.box.xmin >= whole.xmin && t.box.xmax <= whole.xmax && t.box.ymin >= whole.ymin
+                        && t.box.ymax <= whole.ymax)
+                << "\"" << narrow(t.text) << "\" " << boxText(t.box) << " leaves the chart " << boxText(whole);
+            if (t.tag < 21 || t.tag > 24)
+                continue;
+            bool number = t.text.find_first_not_of(L"0123456789.,-") == std::wstring::npos;
+            if (number)
+                continue;
+            ++labels;
+            bool known = false;
+            for (std::wstring const& n : names)
+                known = known || wholeOrCut(t.text, n);
+            EXPECT_TRUE(known) << "\"" << narrow(t.text) << "\" is neither a name nor a name cut with an ellipsis";
+            cut += !t.text.empty() && t.text.back() == kEllipsis ? 1 : 0;
+        }
+        EXPECT_GT(labels, 0);
+        EXPECT_GE(cut, c.leastCut);
+        delete chart;
+
+        // In rsvg-convert's drawing of the SVG document: nothing on the
+        // margin around the chart.
+        // Drawn 320 pixels wide: a glyph's stroke still shows.
+        double scale = 320.0 / c.width;
+        std::string framed = onMargin(work.read("chart.svg"), c.width, c.height, margin, scale);
+        ASSERT_NE(framed, "");
+        int shownWidth = 320 + 2 * margin;
+        int shownHeight = int(c.height * scale + 0.5) + 2 * margin;
+        // The chart's frame is drawn on its edge, half outside: the pixels
+        // next to the chart are left out.
+        int const out = margin - 1;
+        std::vector<std::pair<int, int> > ring;
+        for (int y = 0; y < shownHeight; ++y) {
+            for (int x = 0; x < shownWidth; ++x) {
+                if (x < out || y < out || x >= shownWidth - out || y >= shownHeight - out)
+                    ring.push_back({x, y});
+            }
+        }
+        SvgChecked checked = svgCheck(framed, ring);
+        ASSERT_EQ(checked.problems, "ok");
+        ASSERT_EQ(checked.pixels.size(), ring.size());
+        std::string drawn;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            if (checked.pixels[i].substr(6) != "00" && drawn.size() < 200)
+                drawn += " (" + std::to_string(ring[i].first) + ", " + std::to_string(ring[i].second) + ") "
+                         + checked.pixels[i];
+        }
+        EXPECT_EQ(drawn, "") << "drawn outside the chart";
     }
 }
 

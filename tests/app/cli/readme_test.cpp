@@ -8,6 +8,12 @@
 // quiet mode, the cache key, the standard streams of --help, the HTML
 // tags, the bundled styles' behaviour) against runs of the program.
 //
+// A statement is checked against what it claims: the values it gives (a
+// number, a code, a name, an example's requests and answers) are read out of
+// the README's text (readmeClaims) and compared with what the program does,
+// so that a README edit that contradicts the program fails here, not only
+// one that drops the words looked for.
+//
 // The README is read when the tests run: an example added to it is run
 // without a change here. Examples that need a set-up are handled by name:
 // `make install PREFIX=...` installs this build tree there, `/tmp` and
@@ -19,24 +25,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <memory>
+#include <png.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/api/batch_commands.h"
+#include "app/api/batch_fixtures.h"
+#include "app/cli/chart_output.h"
 #include "app/cli/gen_run.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style_kinds.h"
+#include "export/svg/svg_check.h"
+#include "media/picture_fixtures.h"
 #include "program_fixtures.h"
+#include "support/hook_guard.h"
+#include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +86,72 @@ std::string flatReadme()
 #define EXPECT_README_SAYS(phrase)                                                                            \
     EXPECT_NE(flatReadme().find(phrase), std::string::npos)                                                  \
         << "README.md no longer says \"" << (phrase) << "\": change this test with it"
+
+// The texts that stand in the README where pattern has "{}": the other
+// parts of pattern are looked up as EXPECT_README_SAYS looks up a phrase,
+// and each "{}" takes the text up to the next part (at most 300
+// characters). A pattern neither begins nor ends with "{}". When the
+// README says no such thing, the test fails naming the pattern, and the
+// texts are empty.
+std::vector<std::string> readmeClaims(std::string const& pattern)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        size_t hole = pattern.find("{}", start);
+        parts.push_back(pattern.substr(start, hole == std::string::npos ? std::string::npos : hole - start));
+        if (hole == std::string::npos)
+            break;
+        start = hole + 2;
+    }
+    std::string const flat = flatReadme();
+    for (size_t at = flat.find(parts[0]); at != std::string::npos; at = flat.find(parts[0], at + 1)) {
+        std::vector<std::string> texts;
+        size_t from = at + parts[0].size();
+        for (size_t i = 1; i < parts.size(); ++i) {
+            size_t next = flat.find(parts[i], from);
+            if (next == std::string::npos || next - from > 300)
+                break;
+            texts.push_back(flat.substr(from, next - from));
+            from = next + parts[i].size();
+        }
+        if (texts.size() + 1 == parts.size())
+            return texts;
+    }
+    ADD_FAILURE() << "README.md no longer says \"" << pattern << "\" ({} standing for what the test reads): "
+                  << "change this test with it";
+    return std::vector<std::string>(parts.size() - 1);
+}
+
+std::string trimmed(std::string const& text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The pieces of text between the separators.
+std::vector<std::string> splitAt(std::string const& text, std::string const& separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// The names of a list such as "A, B, C and D".
+std::vector<std::string> listedNames(std::string const& list)
+{
+    std::vector<std::string> names;
+    for (std::string const& piece : splitAt(list, ", "))
+        for (std::string const& name : splitAt(piece, " and "))
+            names.push_back(trimmed(name));
+    return names;
+}
 
 std::vector<std::string> splitLines(std::string const& text)
 {
@@ -606,6 +690,51 @@ TEST(ReadmeExamples, EveryCommandRunsAsTheReadmeSays)
     }
 }
 
+// The charts `make demo` writes, the sample data drawn with every bundled
+// style and the annotations without data, say nothing on standard error:
+// each command as the Makefile gives it, run with the test's installation
+// from the source tree, its output written elsewhere. A command that
+// differs from another only in its output is run once.
+TEST(ReadmeExamples, DemoChartsGiveNoWarning)
+{
+    ZBCommandResult make = zbRunCommand("make -s -n -C " + zbShellQuote(KLV_SOURCE_DIR) + " demo");
+    ASSERT_TRUE(make.ran);
+    ASSERT_EQ(make.status, 0) << make.err;
+    TestInstall home;
+    ZBTempDir work;
+    std::set<std::vector<std::string>> ran;
+    for (std::string const& line : logicalLines(CodeBlock{0, splitLines(make.out)})) {
+        for (auto const& command : simpleCommands(line)) {
+            // KELVO_CHART_HOME=... build/release/src/app/klvchart ARGS
+            if (command.size() < 2 || !endsWith(command[1], "src/app/klvchart"))
+                continue;
+            std::vector<std::string> args(command.begin() + 2, command.end());
+            std::vector<std::string> key;
+            std::string extension;
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (args[i] == "-o" && i + 1 < args.size()) {
+                    extension = args[i + 1].substr(args[i + 1].rfind('.'));
+                    args[i + 1] = work.file("chart" + extension);
+                    ++i;
+                    continue;
+                }
+                key.push_back(args[i]);
+            }
+            if (!ran.insert(key).second)
+                continue;
+            ProgramRun run;
+            run.home = home.path();
+            run.args = args;
+            run.directory = KLV_SOURCE_DIR;
+            ZBCommandResult result = zbRunProgram(run);
+            EXPECT_EQ(result.status, 0) << line;
+            EXPECT_EQ(result.err, "") << line;
+            EXPECT_FALSE(work.read("chart" + extension).empty()) << line;
+        }
+    }
+    EXPECT_GE(ran.size(), 20u) << make.out;
+}
+
 // The gallery's commands are those `make gallery` runs, word for word but
 // for where the picture is written first.
 TEST(ReadmeExamples, GalleryCommandsAreTheOnesMakeGalleryRuns)
@@ -805,26 +934,308 @@ TEST(ReadmeOptions, TableListsTheOptionsOfHelp)
         EXPECT_EQ(help.count(option), 1u) << option;
 }
 
-// --help and -v write on standard error and end with status 1,
-// --rawversion on standard output with status 0, as the README says.
+// --help and -v write on standard error and end with the status the
+// README gives, --rawversion the version it shows on standard output with
+// its status.
 TEST(ReadmeOptions, HelpAndVersionStreamsAndStatuses)
 {
-    EXPECT_README_SAYS("`klvchart --help` lists the options (the table under \"Options\" below) and `klvchart -v` "
-                       "prints the version banner, both on standard error and with exit status 1; `klvchart "
-                       "--rawversion` prints the bare version number (`4.1.0.0`, no line feed after it) on "
-                       "standard output with status 0.");
+    std::vector<std::string> claim =
+        readmeClaims("`klvchart --help` lists the options (the table under \"Options\" below) and `klvchart -v` "
+                     "prints the version banner, both on standard error and with exit status {}; `klvchart "
+                     "--rawversion` prints the bare version number (`{}`, no line feed after it) on standard "
+                     "output with status {}.");
     TestInstall home;
     for (char const* option : {"--help", "-v"}) {
         ZBCommandResult run = zbRunProgram(home.path(), {option});
         ASSERT_TRUE(run.ran);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, atoi(claim[0].c_str())) << option;
         EXPECT_EQ(run.out, "") << option;
         EXPECT_NE(run.err, "") << option;
     }
     ZBCommandResult raw = zbRunProgram(home.path(), {"--rawversion"});
-    EXPECT_EQ(raw.status, 0);
-    EXPECT_EQ(raw.out, "4.1.0.0");
+    EXPECT_EQ(raw.status, atoi(claim[2].c_str()));
+    EXPECT_EQ(raw.out, claim[1]);
     EXPECT_EQ(raw.err, "");
+}
+
+namespace {
+
+std::wstring wideOf(std::string const& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string upperCase(std::string text)
+{
+    for (char& c : text)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What the command line makes of args; the parse must end well.
+std::unique_ptr<FCGenCmdLine> parsed(std::vector<std::string> const& args)
+{
+    std::unique_ptr<FCGenCmdLine> record(new FCGenCmdLine());
+    std::vector<std::wstring> wide;
+    for (std::string const& arg : args)
+        wide.push_back(wideOf(arg));
+    EXPECT_EQ(zbParseArgs(*record, wide).stop, kFCGenParseDone) << testing::PrintToString(args);
+    return record;
+}
+
+} // namespace
+
+// An option's names as the README shows them, in any case; the names that
+// are no options and the value joined to its name are passed over; a
+// misspelt option's value stands alone as the README says.
+TEST(ReadmeOptions, OptionNamesAsTheReadmeShowsThem)
+{
+    std::vector<std::string> names =
+        readmeClaims("An option is a short name after one dash or a long name after two, in any case (`{}`, `{}`, "
+                     "`{}`); `{}` and `{}` are no options.");
+    // Names that are no options are passed over: the value stands alone as
+    // the data file.
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::unique_ptr<FCGenCmdLine> record = parsed(i < 3 ? std::vector<std::string>{names[i], "s.kcs", "-n", "A;1"}
+                                                             : std::vector<std::string>{names[i], "s.kcs"});
+        EXPECT_EQ(zbWide(record->styleFile), i < 3 ? L"s.kcs" : L"") << names[i];
+        EXPECT_EQ(zbWide(record->dataFile), i < 3 ? L"" : L"s.kcs") << names[i];
+    }
+    std::string joined = readmeClaims("A value is always the next argument: `--width 300`. `{}` is an unknown "
+                                      "option.")[0];
+    EXPECT_EQ(parsed({joined, "-n", "A;1"})->width, parsed({"-n", "A;1"})->width) << joined;
+
+    std::vector<std::string> misspelt =
+        readmeClaims("a misspelt `{}` before the data file ends the run with \"{}\", and without a data file reads "
+                     "the data file \"{}\".");
+    std::vector<std::string> words = splitAt(misspelt[0], " ");
+    ASSERT_EQ(words.size(), 2u);
+    TestInstall home;
+    ZBTempDir work;
+    work.write("data.txt", "A;1\n");
+    ZBCommandResult before = zbRunProgram(home.path(), {words[0], words[1], work.file("data.txt")});
+    EXPECT_EQ(before.err, misspelt[1] + "\n");
+    EXPECT_EQ(before.status, atoi(misspelt[1].c_str() + 3));
+    ProgramRun alone;
+    alone.home = home.path();
+    alone.directory = work.path();
+    alone.args = {words[0], words[1], "-o", "c.png"};
+    ZBCommandResult without = zbRunProgram(alone);
+    EXPECT_NE(without.err.find("data file " + misspelt[2] + ":"), std::string::npos) << without.err;
+}
+
+// The words a flag reads as false, in any case, and an empty value; any
+// other value is true. A number that does not read is the value the README
+// gives, and the chart keeps the style's size.
+TEST(ReadmeOptions, FlagsAndNumbersReadAsTheReadmeSays)
+{
+    std::vector<std::string> flags = readmeClaims("- Flags take `true` or `false`: {} and an empty value (any case) "
+                                                  "are false, any other value is true.");
+    std::vector<std::string> falseWords = backticked(flags[0]);
+    ASSERT_FALSE(falseWords.empty()) << flags[0];
+    for (std::string const& word : falseWords) {
+        EXPECT_FALSE(parsed({"--animate", word, "-n", "A;1"})->animate) << word;
+        EXPECT_FALSE(parsed({"--animate", upperCase(word), "-n", "A;1"})->animate) << word;
+    }
+    EXPECT_FALSE(parsed({"--animate", "", "-n", "A;1"})->animate);
+    for (char const* word : {"true", "TRUE", "yes", "on", "1", "2", "x"})
+        EXPECT_TRUE(parsed({"--animate", word, "-n", "A;1"})->animate) << word;
+
+    std::vector<std::string> number =
+        readmeClaims("A number that does not read (`--width {}`) is {}, which keeps the style's size.");
+    EXPECT_EQ(parsed({"--width", number[0]})->width, atoi(number[1].c_str()));
+    TestInstall home;
+    ZBTempDir work;
+    ZBCommandResult bad = zbRunProgram(home.path(), {"--width", number[0], "-n", "A;1", "-o", work.file("a.png")});
+    ZBCommandResult none = zbRunProgram(home.path(), {"-n", "A;1", "-o", work.file("b.png")});
+    EXPECT_EQ(bad.status, 0) << bad.err;
+    EXPECT_EQ(none.status, 0) << none.err;
+    std::string a = work.read("a.png");
+    std::string b = work.read("b.png");
+    ByteVec pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(libpngRead(ByteVec(a.begin(), a.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    EXPECT_EQ(pngSize(a), pngSize(b));
+}
+
+// The README's examples of percent-decoded titles: every `-t "X"` of the
+// paragraph and the title it says is drawn; the written form of a percent
+// sign; which options lose enclosing double quotes, and that the others
+// keep them.
+TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
+{
+    std::string flat = flatReadme();
+    size_t begin = flat.find("Option values are percent-decoded before use");
+    size_t end = flat.find("lose a pair of enclosing double quotes first.", begin);
+    ASSERT_NE(end, std::string::npos);
+    std::string paragraph = flat.substr(begin, end - begin);
+    // Each `-t "X"` waits for the "draw(s) "Y"" after it, others with it
+    // ("`-t "A"` and `-t "B"` draw "C"").
+    std::string const open = "`-t \"";
+    std::vector<std::string> pending;
+    int examples = 0;
+    for (size_t at = paragraph.find(open); at != std::string::npos; at = paragraph.find(open, at)) {
+        size_t close = paragraph.find("\"`", at + open.size());
+        ASSERT_NE(close, std::string::npos);
+        pending.push_back(paragraph.substr(at + open.size(), close - at - open.size()));
+        at = close + 2;
+        for (std::string const verb : {" draws \"", " draw \""}) {
+            if (paragraph.compare(at, verb.size(), verb) != 0)
+                continue;
+            size_t quote = paragraph.find('"', at + verb.size());
+            std::string drawn = paragraph.substr(at + verb.size(), quote - at - verb.size());
+            for (std::string const& value : pending) {
+                EXPECT_EQ(zbWide(parsed({"-t", value})->title), wideOf(drawn)) << value;
+                ++examples;
+            }
+            pending.clear();
+        }
+        if (paragraph.compare(at, 5, " and ") != 0)
+            pending.clear();
+    }
+    EXPECT_GE(examples, 4);
+    // "`%XX` (two hexadecimal digits) is the character of that code (with
+    // `-utf8`, a byte of UTF-8 text; `%00` is a space), `%%` and `%25` are a
+    // `%`".
+    EXPECT_NE(paragraph.find("`%XX` (two hexadecimal digits) is the character of that code (with `-utf8`, a byte of "
+                             "UTF-8 text; `%00` is a space), `%%` and `%25` are a `%`"),
+              std::string::npos);
+    EXPECT_EQ(zbWide(parsed({"-t", "%41%E9%%%25"})->title), L"A\u00E9%%");
+    EXPECT_EQ(zbWide(parsed({"-utf8", "-t", "%41%C3%A9%%%25"})->title), L"A\u00E9%%");
+    EXPECT_EQ(zbWide(parsed({"-t", "a%00b"})->title), L"a b");
+    EXPECT_EQ(zbWide(parsed({"-utf8", "-t", "a%00b"})->title), L"a b");
+    std::string written = readmeClaims("A title with a percent sign is therefore written `-t \"{}\"`;")[0];
+    std::string meant = written;
+    meant.replace(meant.find("%%"), 2, "%");
+    EXPECT_EQ(zbWide(parsed({"-t", written})->title), wideOf(meant));
+
+    // The options whose values lose enclosing quotes: the ones named, and
+    // "the axis titles".
+    std::vector<std::string> named = backticked(readmeClaims("The values of {} lose a pair of enclosing double "
+                                                             "quotes first.")[0]);
+    EXPECT_NE(flat.find("The values of `-t`, `--subtitle`, the axis titles,"), std::string::npos);
+    named.insert(named.end(), {"--haxis-title", "--vaxis-title"});
+    std::map<std::string, std::function<ZBStringW const&(FCGenCmdLine const&)>> const fields = {
+        {"-t", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.title; }},
+        {"--subtitle", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.subtitle; }},
+        {"--haxis-title", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.axisTitles[kFCGenHAxisTitle]; }},
+        {"--vaxis-title", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.axisTitles[kFCGenVAxisTitle]; }},
+        {"-n", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.dataString; }},
+        {"-c", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.categories; }},
+        {"-i", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.seriesTitles; }},
+        {"-d", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.delimiters; }},
+        {"-s", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.styleFile; }},
+        {"-o", [](FCGenCmdLine const& r) -> ZBStringW const& { return r.outputFile; }},
+    };
+    std::set<std::string> unquoted(named.begin(), named.end());
+    for (std::string const& option : named)
+        EXPECT_EQ(fields.count(option), 1u) << "an option the test does not know: " << option;
+    for (auto const& field : fields) {
+        std::unique_ptr<FCGenCmdLine> record = parsed({field.first, "\"x;y\"", "-n", "A;1"});
+        if (field.first == "-n")
+            record = parsed({"-n", "\"x;y\""});
+        EXPECT_EQ(zbWide(field.second(*record)), unquoted.count(field.first) ? L"x;y" : L"\"x;y\"") << field.first;
+    }
+}
+
+namespace {
+
+// Whether bytes are a whole file of the format, read by the format's own
+// reader: libpng and libjpeg for pictures, the tests' tag walker for
+// movies, the SVG check for documents; a BMP and a PDF by their signature.
+bool readsAs(std::string const& bytes, std::string const& format)
+{
+    ByteVec data(bytes.begin(), bytes.end());
+    if (format == "png") {
+        ByteVec pixels;
+        int width = 0, height = 0;
+        return libpngRead(data, PNG_FORMAT_RGB, &pixels, &width, &height);
+    }
+    if (format == "jpg") {
+        JpegImage image;
+        return libjpegRead(data, &image);
+    }
+    if (format == "swf")
+        return hasFormatMagic(bytes, "swf") && swfWalk(std::vector<uint8_t>(data.begin(), data.end())).ok();
+    if (format == "svg")
+        return hasFormatMagic(bytes, "svg") && svgCheck(bytes).problems == "ok";
+    return hasFormatMagic(bytes, format);
+}
+
+} // namespace
+
+// The format names and output file extensions as the README lists them, in
+// any case, choose the format that the program then writes; other
+// extensions, no extension and standard output choose a movie; a name the
+// README does not list ends the run with the error it gives; --compress
+// compresses the outputs the README names whatever the name says, and no
+// other.
+TEST(ReadmeOptions, OutputFormatsAsTheReadmeNamesThem)
+{
+    std::vector<std::string> claim =
+        readmeClaims("`-f NAME` names the format: {} in any case (another name ends the run with error {}). "
+                     "Without `-f` the output file's extension chooses, in any case: {}. Any other extension ({}), "
+                     "a name without one and standard output write a movie.");
+    std::vector<std::string> names = backticked(claim[0]);
+    std::vector<std::string> extensions = backticked(claim[2]);
+    std::vector<std::string> others = backticked(claim[3]);
+    ASSERT_GE(names.size(), 6u);
+    ASSERT_EQ(extensions.size(), names.size());
+    ASSERT_FALSE(others.empty());
+    // The format each chooses, as the command line decides it.
+    int const movie = parsed({"-f", "swf"})->format;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(extensions[i], "." + names[i]) << "the lists name the formats in one order";
+        int format = parsed({"-f", upperCase(names[i])})->format;
+        EXPECT_EQ(parsed({"-f", names[i]})->format, format);
+        EXPECT_EQ(parsed({"-o", "c" + upperCase(extensions[i])})->format, format);
+        EXPECT_EQ(parsed({"-o", "c" + extensions[i]})->format, format);
+    }
+    for (std::string const& other : others)
+        EXPECT_EQ(parsed({"-o", "c" + other})->format, movie) << other;
+    EXPECT_EQ(parsed({"-o", "c"})->format, movie);
+    EXPECT_EQ(parsed({})->format, movie);
+
+    // What the program writes in each format.
+    TestInstall home;
+    ZBTempDir work;
+    std::vector<std::string> const chart = {"-n", "A;1;2", "--width", "80", "--height", "60"};
+    auto made = [&](std::vector<std::string> args, std::string const& output) {
+        args.insert(args.end(), chart.begin(), chart.end());
+        args.insert(args.end(), {"-o", work.file(output)});
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return work.read(output);
+    };
+    std::map<std::string, std::string> written;
+    for (std::string const& name : names) {
+        written[name] = made({"-f", name}, "c." + name);
+        EXPECT_TRUE(readsAs(written[name], name)) << name;
+    }
+    ZBCommandResult unknown = zbRunProgram(home.path(), {"-f", "gif", "-n", "A;1", "-o", work.file("x.gif")});
+    EXPECT_EQ(unknown.status, atoi(claim[1].c_str())) << unknown.err;
+
+    // What --compress compresses, by the README's words for the outputs:
+    // a movie then begins with "CWS", an SVG document is a zlib stream (its
+    // first byte 0x78), a picture is as without it.
+    std::string compressed = readmeClaims("`--compress true` compresses {} with zlib whatever the name says.")[0];
+    std::map<std::string, std::string> const outputs = {{"movies", "swf"}, {"SVG documents", "svg"}, {"pictures", "png"}};
+    std::set<std::string> listed;
+    for (std::string const& kind : listedNames(compressed)) {
+        EXPECT_EQ(outputs.count(kind), 1u) << "no output the test knows: " << kind;
+        listed.insert(kind);
+    }
+    for (auto const& output : outputs) {
+        SCOPED_TRACE(output.first);
+        // Written to a name of another format's extension.
+        std::string bytes = made({"--compress", "true", "-f", output.second}, "z" + output.second + ".bmp");
+        bool zlib = !bytes.empty() && uint8_t(bytes[0]) == 0x78;
+        EXPECT_EQ(zlib || startsWith(bytes, "CWS"), listed.count(output.first) == 1);
+        if (!listed.count(output.first)) {
+            EXPECT_TRUE(bytes == written[output.second]);
+        }
+    }
 }
 
 // --- The batch protocol --------------------------------------------------------------------
@@ -909,6 +1320,39 @@ TEST(ReadmeBatch, TranscriptIsWhatTheProgramAnswers)
     EXPECT_EQ(missing.out, joinedLines(answer));
 }
 
+// Every export draws from the style as loaded: a colour override emptied, an
+// axis range reset, leave the chart the one drawn without them.
+TEST(ReadmeBatch, AnOverrideRemovedLeavesNothingBehind)
+{
+    EXPECT_README_SAYS("Every export draws from the style as it was loaded, with the settings and data as they "
+                       "stand, so a chart never depends on the ones made before it: an override removed or an "
+                       "axis range reset leaves nothing of itself behind.");
+    EXPECT_README_SAYS("an empty text removes the override.");
+    EXPECT_README_SAYS("| 49 | ResetAxisBounds | int: axis (back to the style's range) | |");
+    BundledInstall home;
+    ZBTempDir work;
+    std::vector<std::string> const setUp = {"2", "column", "27", "a;b", "41", "0", "1;2", "10", "0", "52", "svg"};
+    std::vector<std::string> sent = setUp;
+    sent.insert(sent.end(), {"56", "plain.svg", "72", "0", "navy", "56", "navy.svg", "72", "0", "", "56",
+                             "removed.svg", "47", "1", "10", "56", "ranged.svg", "49", "1", "56", "reset.svg"});
+    ZBCommandResult run = runBatch(home, work.path(), sent);
+    ASSERT_TRUE(run.ran);
+    ASSERT_EQ(run.out, joinedLines(std::vector<std::string>(14, "0")));
+    std::string const plain = work.read("plain.svg");
+    std::vector<SvgToCheck> documents;
+    for (char const* name : {"plain.svg", "navy.svg", "removed.svg", "ranged.svg", "reset.svg"})
+        documents.push_back({work.read(name), {}, false});
+    for (SvgChecked const& checked : svgCheckAll(documents))
+        EXPECT_EQ(checked.problems, "ok");
+    // The override and the range were drawn...
+    EXPECT_NE(work.read("navy.svg").find("fill=\"#000080\""), std::string::npos);
+    EXPECT_EQ(plain.find("fill=\"#000080\""), std::string::npos);
+    EXPECT_NE(work.read("ranged.svg"), plain);
+    // ...and left nothing behind once removed.
+    EXPECT_EQ(work.read("removed.svg"), plain);
+    EXPECT_EQ(work.read("reset.svg"), plain);
+}
+
 // The failure codes as the README lists them: a series that does not exist
 // is no failure of the value getters and setters, only of GetSeriesCaption;
 // a negative index fails every one; a style not found is 6, a data file
@@ -945,39 +1389,724 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
     }
 }
 
-// In the quiet mode after a failure, the getters of data and of the
-// cache's chart answer placeholders, the getters of settings their values.
+namespace {
+
+// A row of the README's table of batch commands.
+struct ReadmeCommand {
+    int number = -1;
+    std::string name;
+    std::string argumentText;           // the Arguments cell as written
+    std::vector<std::string> arguments; // the kind of each argument, in order
+    std::string value;                  // the Value cell as written
+};
+
+// The kinds of argument the README's list of formats names, a kind that
+// begins another one after it.
+std::vector<std::string> const kArgumentKinds = {"text array", "raw text", "double", "bool", "blob", "text", "int"};
+
+std::vector<ReadmeCommand> readmeCommands()
+{
+    std::vector<ReadmeCommand> commands;
+    for (auto const& row : readmeTable("| # | Command | Arguments | Value |")) {
+        if (row.size() < 4) {
+            ADD_FAILURE() << "a row of the command table with " << row.size() << " cells";
+            continue;
+        }
+        ReadmeCommand command;
+        command.number = atoi(trimmed(row[0]).c_str());
+        command.name = trimmed(row[1]);
+        command.argumentText = trimmed(row[2]);
+        // A cell in brackets says what the command does and has no argument.
+        if (!command.argumentText.empty() && command.argumentText[0] != '(') {
+            for (std::string const& item : splitAt(command.argumentText, "; ")) {
+                std::string kind;
+                for (std::string const& known : kArgumentKinds)
+                    if (kind.empty() && startsWith(item, known))
+                        kind = known;
+                EXPECT_FALSE(kind.empty()) << command.name << ": an argument of no kind the README lists: " << item;
+                command.arguments.push_back(kind);
+            }
+        }
+        command.value = trimmed(row[3]);
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+ReadmeCommand commandNamed(std::vector<ReadmeCommand> const& commands, std::string const& name)
+{
+    for (ReadmeCommand const& command : commands)
+        if (command.name == name)
+            return command;
+    ADD_FAILURE() << "the README's command table has no " << name;
+    return ReadmeCommand();
+}
+
+// The version GetVersion answers, as its row shows it.
+std::string readmeVersion(std::vector<ReadmeCommand> const& commands)
+{
+    std::vector<std::string> shown = backticked(commandNamed(commands, "GetVersion").value);
+    return shown.empty() ? std::string("(no version shown)") : shown[0];
+}
+
+// Argument lines of a kind that every command reads without ending a
+// quiet batch: zeros for numbers and flags (SetDebugMode 0 stays quiet,
+// UseUtf8 0 stays plain), a short text, an array of two texts, and a blob
+// of the two bytes "1\n" (GetVersion, which a nested batch runs without
+// writing).
+std::vector<std::string> sampleArgument(std::string const& kind)
+{
+    if (kind == "text array")
+        return {"2", "a", "b"};
+    if (kind == "blob")
+        return {"2", "1"};
+    if (kind == "double")
+        return {"1.5"};
+    if (kind == "int" || kind == "bool")
+        return {"0"};
+    return {"x"};
+}
+
+// The argument lines of a request, the kinds of the README's table with
+// sample lines, ints in order from ints.
+std::vector<std::string> requestLines(ReadmeCommand const& command, std::vector<std::string> const& ints = {})
+{
+    std::vector<std::string> lines = {std::to_string(command.number)};
+    size_t intsUsed = 0;
+    for (std::string const& kind : command.arguments) {
+        std::vector<std::string> sample = sampleArgument(kind);
+        if (kind == "int" && intsUsed < ints.size())
+            sample = {ints[intsUsed++]};
+        lines.insert(lines.end(), sample.begin(), sample.end());
+    }
+    return lines;
+}
+
+// An answer read a line at a time.
+class AnswerReader {
+public:
+    explicit AnswerReader(std::string text) : m_text(std::move(text)) {}
+    bool line(std::string& out)
+    {
+        size_t end = m_text.find('\n', m_at);
+        if (end == std::string::npos)
+            return false;
+        out = m_text.substr(m_at, end - m_at);
+        m_at = end + 1;
+        return true;
+    }
+    bool skip(size_t count)
+    {
+        if (m_text.size() - m_at < count)
+            return false;
+        m_at += count;
+        return true;
+    }
+    bool atEnd() const { return m_at == m_text.size(); }
+
+private:
+    std::string m_text;
+    size_t m_at = 0;
+};
+
+// Whether line is a value of the kind a Value cell names.
+bool isValueOf(std::string const& value, std::string const& line)
+{
+    if (startsWith(value, "int"))
+        return !line.empty() && line.find_first_not_of("-0123456789") == std::string::npos;
+    if (startsWith(value, "bool"))
+        return line == "0" || line == "1";
+    if (startsWith(value, "double")) {
+        char* end = nullptr;
+        strtod(line.c_str(), &end);
+        return !line.empty() && *end == 0;
+    }
+    return startsWith(value, "text");
+}
+
+// What a batch answers to lines, run by the batch code in this process:
+// the program answers the same but for what needs its installation.
+std::string answerOf(std::vector<std::string> const& lines)
+{
+    MemoryBatch batch(joinedLines(lines));
+    batch.run();
+    return batch.out();
+}
+
+// The status line of the failure a normal-mode batch ended with: the line
+// before its last.
+std::string failureCode(std::string const& out)
+{
+    std::vector<std::string> lines = splitLines(out);
+    return lines.size() >= 2 ? lines[lines.size() - 2] : "(no failure)";
+}
+
+} // namespace
+
+// The command table as the program has it: each number and name, and each
+// command reads exactly the argument lines its row lists and answers the
+// value lines its row names, so that the request after it is answered as
+// itself; Quit ends the batch after its status.
+TEST(ReadmeBatch, CommandTableIsWhatTheProgramReadsAndAnswers)
+{
+    std::vector<ReadmeCommand> commands = readmeCommands();
+    std::string last = readmeClaims("A request line is a command number from 0 to {} (the table below)")[0];
+    EXPECT_EQ(atoi(last.c_str()), FCGCommands::kCommandCount - 1);
+    ASSERT_EQ(commands.size(), size_t(FCGCommands::kCommandCount));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_EQ(commands[i].number, int(i));
+        std::wstring name = FCGCommands::commands[i].name;
+        EXPECT_EQ(commands[i].name, std::string(name.begin(), name.end())) << "command " << i;
+    }
+    std::string const version = readmeVersion(commands);
+
+    // In the quiet mode, so that a command failing for its sample
+    // arguments ends nothing; each is followed by GetVersion.
+    std::vector<std::string> sent = {"68", "0"};
+    for (ReadmeCommand const& command : commands) {
+        if (command.number == 0)
+            continue;
+        std::vector<std::string> lines = requestLines(command);
+        sent.insert(sent.end(), lines.begin(), lines.end());
+        sent.push_back("1");
+    }
+    sent.insert(sent.end(), {"0", "1"});
+    BundledInstall home;
+    ZBTempDir work;
+    ZBCommandResult run = runBatch(home, work.path(), sent);
+    ASSERT_TRUE(run.ran);
+    AnswerReader answer(run.out);
+    std::string line;
+    ASSERT_TRUE(answer.line(line));
+    EXPECT_EQ(line, "0");
+    for (ReadmeCommand const& command : commands) {
+        if (command.number == 0)
+            continue;
+        SCOPED_TRACE(std::to_string(command.number) + " " + command.name + " (" + command.argumentText + ")");
+        if (command.value.find("chart file") != std::string::npos) {
+            ASSERT_TRUE(answer.line(line));
+            ASSERT_TRUE(isValueOf("int", line)) << line;
+            ASSERT_TRUE(answer.skip(size_t(atoll(line.c_str()))));
+        } else if (!command.value.empty()) {
+            ASSERT_TRUE(answer.line(line));
+            EXPECT_TRUE(isValueOf(command.value, line)) << "a " << command.value << " value: " << line;
+        }
+        ASSERT_TRUE(answer.line(line));
+        EXPECT_EQ(line, "0") << "its status";
+        ASSERT_TRUE(answer.line(line));
+        ASSERT_EQ(line, version) << "the request after it was not answered as itself";
+        ASSERT_TRUE(answer.line(line));
+        EXPECT_EQ(line, "0");
+    }
+    ReadmeCommand quit = commandNamed(commands, "Quit");
+    EXPECT_EQ(quit.value, "(ends the batch after its status)");
+    ASSERT_TRUE(answer.line(line));
+    EXPECT_EQ(line, "0");
+    EXPECT_TRUE(answer.atEnd()) << "the batch went on after Quit";
+}
+
+// The argument lines' formats: how many bits an int holds and the text
+// after a number, the longest boolean line and what is false, and the
+// code of a malformed argument, each as the README gives them.
+TEST(ReadmeBatch, ArgumentLinesReadAsTheReadmeSays)
+{
+    std::vector<std::string> numbers =
+        readmeClaims("- int: a decimal number, optionally signed, that fits {} bits; double: a decimal number with "
+                     "an optional point and exponent (text after either is ignored: `{}` reads {}). An empty line "
+                     "or one that is not a number fails the command with code {}.");
+    std::vector<std::string> flags =
+        readmeClaims("- bool: false when the line starts with `{}`, true otherwise (an empty line included). A "
+                     "boolean line has at most {} characters; a longer one is a malformed value and fails the "
+                     "command with code {}.");
+    int bits = atoi(numbers[0].c_str());
+    ASSERT_GT(bits, 1);
+    ASSERT_LT(bits, 63);
+    std::string largest = std::to_string((1LL << (bits - 1)) - 1);
+    std::string beyond = std::to_string(1LL << (bits - 1));
+    std::string smallest = std::to_string(-(1LL << (bits - 1)));
+    size_t longest = size_t(atoi(flags[1].c_str()));
+    ASSERT_GT(longest, 0u);
+    std::string const malformed = numbers[3] + "\nUnknown error (" + numbers[3] + ")\n";
+    EXPECT_EQ(flags[2], numbers[3]);
+
+    struct Case {
+        std::vector<std::string> sent;
+        std::string answer; // the whole answer
+    };
+    std::vector<Case> const cases = {
+        // SetWidth and GetWidth; SetAxisMinValue, whose value getter there
+        // is none of, fails or not.
+        {{"4", largest, "5"}, "0\n" + largest + "\n0\n"},
+        {{"4", beyond, "5"}, malformed},
+        {{"24", smallest, "x"}, "25\nInvalid locale information type: " + smallest + "\n"},
+        {{"4", numbers[1], "5"}, "0\n" + numbers[2] + "\n0\n"},
+        {{"4", "", "5"}, malformed},
+        {{"4", "abc", "5"}, malformed},
+        {{"46", "1", "2.5e1abc", "1"}, "0\n4.1.0.0\n0\n"},
+        {{"46", "1", "abc", "1"}, malformed},
+        {{"46", "1", "", "1"}, malformed},
+        // SetCompressed and IsCompressed.
+        {{"8", flags[0] + "1", "9"}, "0\n0\n0\n"},
+        {{"8", "", "9"}, "0\n1\n0\n"},
+        {{"8", "false", "9"}, "0\n1\n0\n"},
+        {{"8", std::string(longest, '1'), "9"}, "0\n1\n0\n"},
+        {{"8", std::string(longest + 1, '1'), "9"}, malformed},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(answerOf(c.sent), c.answer) << testing::PrintToString(c.sent);
+}
+
+// A failure in the i form: only the placeholder of its value, no code or
+// message; the batch ends in the mode the README names, and goes on in
+// those it names as going on. The README's example is what the program
+// answers.
+TEST(ReadmeBatch, AFailureInTheIFormEndsTheBatchOnlyInTheModesNamed)
+{
+    std::vector<std::string> ends =
+        readmeClaims("In the {} mode a failure in the i form still ends the batch, as every failure does: the "
+                     "program exits with status {} and reads no further request");
+    std::vector<std::string> example =
+        readmeClaims("so a client learns of it only by the end of the output ({} on a batch without categories "
+                     "answers one empty line, GetCategory's placeholder, and nothing more: GetVersion does not "
+                     "run)");
+    std::vector<std::string> goesOn = readmeClaims("In the {} modes (below) it ends nothing and the batch goes on.");
+    // The modes by SetDebugMode's row ("int: 0 quiet, 2 debug, other
+    // normal"): "other" is 1.
+    std::vector<ReadmeCommand> commands = readmeCommands();
+    std::map<std::string, std::string> modeNumber;
+    std::string modes = commandNamed(commands, "SetDebugMode").argumentText;
+    for (std::string const& item : splitAt(modes.substr(modes.find(':') + 1), ", ")) {
+        std::vector<std::string> words = splitAt(trimmed(item), " ");
+        ASSERT_EQ(words.size(), 2u) << item;
+        modeNumber[words[1]] = words[0] == "other" ? "1" : words[0];
+    }
+    BundledInstall home;
+    ZBTempDir work;
+
+    // The example, and the same requests in the normal form: the i form
+    // answers what the normal form does but for the code and the message.
+    std::vector<std::string> sent = backticked(example[0]);
+    ASSERT_GE(sent.size(), 2u);
+    ASSERT_EQ(sent[0][0], 'i');
+    ZBCommandResult shown = runBatch(home, work.path(), sent);
+    ASSERT_TRUE(shown.ran);
+    EXPECT_EQ(shown.out, "\n");
+    EXPECT_EQ(shown.status, atoi(ends[1].c_str()));
+    sent[0] = sent[0].substr(1);
+    std::string normal = answerOf(sent);
+    std::vector<std::string> lines = splitLines(normal);
+    ASSERT_EQ(lines.size(), 3u) << normal;
+    EXPECT_EQ(joinedLines({lines[0]}), shown.out);
+
+    struct Case {
+        std::vector<std::string> sent; // a failing request in the i form
+        std::string placeholder;       // its value lines
+    };
+    std::vector<Case> const cases = {
+        {{"i2", "nosuch"}, ""},      // LoadStyle: no value
+        {{"i30", "9"}, "\n"},        // GetCategory of no category
+        {{"i36", "5"}, "\n"},        // GetSeriesCaption of no series
+        {{"i4", "abc"}, ""},         // SetWidth, a malformed argument
+        {{"i44", "x", "0"}, "0\n"},  // GetSeriesXValue, a malformed argument
+    };
+    std::vector<std::pair<std::string, bool>> named = {{ends[0], true}};
+    for (std::string const& mode : listedNames(goesOn[0]))
+        named.push_back({mode, false});
+    ASSERT_EQ(named.size(), modeNumber.size()) << "every mode of SetDebugMode is named";
+    for (auto const& mode : named) {
+        ASSERT_EQ(modeNumber.count(mode.first), 1u) << mode.first;
+        for (Case const& c : cases) {
+            SCOPED_TRACE(mode.first + " mode, " + testing::PrintToString(c.sent));
+            std::vector<std::string> lines = {"68", modeNumber[mode.first]};
+            lines.insert(lines.end(), c.sent.begin(), c.sent.end());
+            // Then GetVersion in the i form, and in the normal one.
+            lines.insert(lines.end(), {"i1", "1"});
+            EXPECT_EQ(answerOf(lines), "0\n" + c.placeholder + (mode.second ? "" : "4.1.0.0\n4.1.0.0\n0\n"));
+        }
+    }
+}
+
+// Every failure code the README lists for what a case does is the code the
+// program answers, its number read from the list: the entry that holds the
+// case's words begins with it (or with a range that holds it). A failure
+// ends the batch with the status the README gives.
+TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
+{
+    std::string flat = flatReadme();
+    size_t begin = flat.find("The failure codes: ");
+    ASSERT_NE(begin, std::string::npos);
+    size_t end = flat.find(". ", flat.find("28 a directory", begin));
+    ASSERT_NE(end, std::string::npos);
+    std::string list = flat.substr(begin, end - begin);
+    // The entries: each begins with a number, or "A to B", after ", ".
+    struct Entry {
+        int low = 0;
+        int high = 0;
+        std::string text;
+    };
+    std::vector<Entry> entries;
+    for (size_t at = list.find(": ") + 2; at < list.size();) {
+        Entry entry;
+        char* after = nullptr;
+        entry.low = entry.high = int(strtol(list.c_str() + at, &after, 10));
+        size_t next = size_t(after - list.c_str());
+        if (list.compare(next, 4, " to ") == 0)
+            entry.high = int(strtol(list.c_str() + next + 4, &after, 10));
+        size_t stop = next;
+        for (stop = list.find(", ", stop); stop != std::string::npos && !isdigit(uint8_t(list[stop + 2]));
+             stop = list.find(", ", stop + 1)) {
+        }
+        entry.text = list.substr(at, (stop == std::string::npos ? list.size() : stop) - at);
+        entries.push_back(entry);
+        at = stop == std::string::npos ? list.size() : stop + 2;
+    }
+    ASSERT_GE(entries.size(), 15u) << list;
+    auto claimed = [&](std::string const& words) {
+        for (Entry const& entry : entries)
+            if (entry.text.find(words) != std::string::npos)
+                return entry;
+        ADD_FAILURE() << "no failure code of the README is for \"" << words << "\"";
+        return Entry();
+    };
+
+    BundledInstall home;
+    ZBTempDir work;
+    work.mkdir("www");
+    std::string status = readmeClaims("and the batch ends: the program exits with status {}.")[0];
+    struct Case {
+        std::vector<std::string> sent;
+        std::string words;  // of the README's entry
+        std::string limits; // shell limits of the run
+    };
+    std::vector<Case> const cases = {
+        {{"4", "abc"}, "a malformed argument", ""},
+        {{"36", "5"}, "in GetSeriesCaption the index of no series", ""},
+        {{"72", "-1", "red"}, "a negative series index", ""},
+        {{"41", "0", "1;2", "45", "0", "5"}, "a value index out of bounds", ""},
+        {{"30", "9"}, "a category index out of bounds", ""},
+        {{"2", "nosuch"}, "a style of LoadStyle not found", ""},
+        {{"56", ""}, "invalid or empty file name", ""},
+        {{"4", "0"}, "invalid width", ""},
+        {{"6", "0"}, "height", ""},
+        {{"12", "-1"}, "frame rate", ""},
+        {{"26", "nosuch.txt", "0", "1", "1"}, "data import failed", ""},
+        {{"46", "4", "1"}, "invalid axis", ""},
+        {{"57", work.file("none"), "58"}, "invalid document root", ""},
+        {{"57", work.file("www"), "63", work.file("none/private"), "58"}, "a directory that cannot be made", ""},
+        {{"52", "bmp", "56", "big.bmp"}, "disk full", "ulimit -f 1"},
+        {{"3", "!!"}, "invalid style", ""},
+        {{"24", "3", "x"}, "invalid locale information type", ""},
+        {{"24", "1", ""}, "an empty character", ""},
+        {{"52", "gif"}, "invalid output format", ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.words);
+        Entry entry = claimed(c.words);
+        std::string answer;
+        if (c.limits.empty()) {
+            answer = answerOf(c.sent);
+        } else {
+            // The program under the limits, and the status it ends with.
+            ProgramRun run;
+            run.home = home.path();
+            run.args = {"-int"};
+            run.directory = work.path();
+            run.limits = c.limits;
+            work.write("in.txt", joinedLines(c.sent));
+            run.input = work.file("in.txt");
+            ZBCommandResult result = zbRunProgram(run);
+            ASSERT_TRUE(result.ran);
+            EXPECT_EQ(result.status, atoi(status.c_str()));
+            answer = result.out;
+        }
+        int code = atoi(failureCode(answer).c_str());
+        EXPECT_TRUE(code >= entry.low && code <= entry.high)
+            << "the program answers " << code << ", the README says " << entry.text << "\n" << answer;
+    }
+}
+
+// SetStyleData with the line that the README's program makes of a style
+// file loads that style: in either text mode the chart is the one LoadStyle
+// draws with the file. A line that is no style is the failure the README
+// gives.
+TEST(ReadmeBatch, StyleTextMadeAsTheReadmeShowsLoadsTheStyle)
+{
+    std::string text = readmeText();
+    size_t at = text.find("**Styles as text.**");
+    ASSERT_NE(at, std::string::npos);
+    int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
+    CodeBlock program;
+    for (CodeBlock const& block : codeBlocks(text))
+        if (program.line == 0 && block.line > line)
+            program = block;
+    ASSERT_GT(program.line, 0) << "no program after \"Styles as text\"";
+    ZBTempDir work;
+    ASSERT_TRUE(work.write("style_text.py", joinedLines(program.lines)));
+    BundledInstall home;
+    for (char const* style : {"pie", "line-events", "annotations"}) {
+        SCOPED_TRACE(style);
+        ZBCommandResult made = zbRunCommand("/usr/bin/python3 " + zbShellQuote(work.file("style_text.py")) + " "
+                                            + zbShellQuote(KLV_SOURCE_DIR "/samples/" + std::string(style) + ".kcs"));
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_TRUE(endsWith(made.out, "\n"));
+        std::string styleText = made.out.substr(0, made.out.size() - 1);
+        ASSERT_EQ(styleText.find('\n'), std::string::npos);
+        for (char const* mode : {"0", "1"}) {
+            std::vector<std::string> const sent = {"76", mode, "4", "320", "6", "240", "27", "a;b;c", "41", "0",
+                                                   "1;2;3", "52", "png", "3", styleText, "56", "text.png",
+                                                   "2", style, "56", "file.png"};
+            ZBCommandResult run = runBatch(home, work.path(), sent);
+            ASSERT_TRUE(run.ran);
+            EXPECT_EQ(run.out, "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+            std::string fromText = work.read("text.png");
+            EXPECT_TRUE(fromText == work.read("file.png")) << "the charts differ in text mode " << mode;
+            ByteVec pixels;
+            int width = 0, height = 0;
+            EXPECT_TRUE(libpngRead(ByteVec(fromText.begin(), fromText.end()), PNG_FORMAT_RGB, &pixels, &width,
+                                   &height));
+            EXPECT_EQ(std::make_pair(width, height), std::make_pair(320, 240));
+        }
+    }
+    std::string code = readmeClaims("a line that does not decode to a style is failure {}.")[0];
+    ZBCommandResult bad = runBatch(home, work.path(), {"3", "!!"});
+    EXPECT_EQ(failureCode(bad.out), code) << bad.out;
+}
+
+// The text replies of both modes, the README's examples among them: the
+// plain mode keeps the low bits of a character beyond 255 that the README
+// says, the UTF-8 mode every byte.
+TEST(ReadmeBatch, TextRepliesAreEncodedAsTheReadmeShows)
+{
+    std::vector<std::string> plain =
+        readmeClaims("other characters up to 255 as `%XX` (a line feed is `{}`, \"{}\" `{}`) and those above as "
+                     "`@XXXX`, the low {} bits of the code");
+    std::vector<std::string> utf8 =
+        readmeClaims("written `_XX` in upper-case hexadecimal: \"{}\" is `{}` and \"{}\" is `{}`.");
+    int bits = atoi(plain[3].c_str());
+    ASSERT_GT(bits, 8);
+    ASSERT_LT(bits, 32);
+    // U+1F600 as UTF-8, and the character the plain mode answers for it.
+    std::string const emoji = "\xF0\x9F\x98\x80";
+    char low[16];
+    snprintf(low, sizeof low, "@%04X", 0x1F600u & ((1u << bits) - 1));
+    struct Case {
+        bool utf8;
+        std::string title; // the argument line, raw
+        std::string reply; // GetTitle's value line
+    };
+    std::vector<Case> const cases = {
+        {false, "@000A", plain[0]},     // a line feed, sent by its 16-bit code
+        {false, plain[1], plain[2]},    // "é" as UTF-8 bytes
+        {false, emoji, low},
+        {true, emoji, "_F0_9F_98_80"},
+        {true, utf8[0], utf8[1]},       // "Sales 100%": a space and a "%" stand as they are
+        {true, utf8[2], utf8[3]},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(answerOf({"76", c.utf8 ? "1" : "0", "18", c.title, "19"}), "0\n0\n" + c.reply + "\n0\n") << c.title;
+
+    // A blob runs in the plain mode whatever the mode of the batch around
+    // it, and writes nothing: its "+" stays, its GetVersion answers nothing.
+    EXPECT_README_SAYS("run as a batch of their own on the same generator (in the plain text mode, writing nothing)");
+    EXPECT_README_SAYS("The plain mode, in which a batch starts without `-utf8` (and a blob's always)");
+    std::string const blob = "18\nA+B\n1\n";
+    EXPECT_EQ(answerOf({"76", "1", "67", std::to_string(blob.size()), "18", "A+B", "1", "19"}), "0\n0\nA_2BB\n0\n");
+}
+
+namespace {
+
+// Hooks that pass every request on to the hooks they replace and keep the
+// most bytes those held at once.
+zbx_malloc_fn g_passedMalloc = nullptr;
+zbx_realloc_fn g_passedRealloc = nullptr;
+uint64_t g_peakInUse = 0;
+
+void* peakMalloc(size_t size)
+{
+    void* block = g_passedMalloc(size);
+    g_peakInUse = std::max(g_peakInUse, zbx_memory_in_use());
+    return block;
+}
+
+void* peakRealloc(void* block, size_t size)
+{
+    void* moved = g_passedRealloc(block, size);
+    g_peakInUse = std::max(g_peakInUse, zbx_memory_in_use());
+    return moved;
+}
+
+} // namespace
+
+// An argument line is read whole: a title of megabytes comes back whole,
+// and the memory it takes while it is read is the README's bytes per byte
+// (the peak of the bytes the allocation hooks hold, within a quarter). A
+// line that finds no memory fails its command with the README's failure and
+// is still read to its end, so the next request is answered.
+TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
+{
+    std::vector<std::string> claim =
+        readmeClaims("a text takes some {} bytes of memory per byte of its line while it is read and decoded (a "
+                     "title of {} MB took {} GB)");
+    double perByte = atof(claim[0].c_str());
+    ASSERT_GT(perByte, 0.0);
+    EXPECT_NEAR(atof(claim[2].c_str()) * 1000 / atof(claim[1].c_str()), perByte, perByte / 10)
+        << "the example and the bytes per byte disagree";
+    std::string const title(4 << 20, 'a');
+    {
+        MemoryBatch batch("18\n" + title + "\n");
+        HookGuard guard;
+        g_passedMalloc = zbx_malloc_hook;
+        g_passedRealloc = zbx_realloc_hook;
+        zbx_malloc_hook = peakMalloc;
+        zbx_realloc_hook = peakRealloc;
+        uint64_t before = zbx_memory_in_use();
+        g_peakInUse = before;
+        batch.run();
+        zbx_malloc_hook = g_passedMalloc;
+        zbx_realloc_hook = g_passedRealloc;
+        EXPECT_EQ(batch.out(), "0\n");
+        double measured = double(g_peakInUse - before) / double(title.size());
+        EXPECT_GT(measured, perByte * 0.75);
+        EXPECT_LT(measured, perByte * 1.25);
+    }
+    {
+        MemoryBatch batch("18\n" + title + "\n19\n");
+        batch.run();
+        EXPECT_TRUE(batch.out() == "0\n" + title + "\n0\n") << "the title did not come back whole";
+    }
+    {
+        // Room for the line's bytes but not for its characters.
+        MemoryBatch batch("68\n0\n18\n" + title + "\n1\n");
+        uint64_t limit = zbx_memory_limit();
+        zbx_set_memory_limit(zbx_memory_in_use() + 2 * title.size());
+        batch.run();
+        zbx_set_memory_limit(limit);
+        std::vector<std::string> failure =
+            readmeClaims("A line that finds no memory fails its command with failure {}, \"{}\", and it is still "
+                         "read to its line feed.");
+        EXPECT_EQ(batch.failures().code, atoi(failure[0].c_str())) << "the title found memory";
+        EXPECT_EQ(zbText(batch.failures().message), zbWiden(failure[1]));
+        EXPECT_EQ(batch.out(), "0\n0\n4.1.0.0\n0\n");
+    }
+}
+
+// In the quiet mode after a failure, the getters of data that the README
+// names (and the value getters) answer placeholders where a batch without
+// the failure answers values, the getters of the cache's chart it names
+// answer empty lines, and every other getter of the command table answers
+// what it answers without the failure.
 TEST(ReadmeBatch, QuietModeGettersAfterAFailure)
 {
-    EXPECT_README_SAYS("the getters of data (GetCategory, GetSeriesCaption, GetSeriesCount, GetValuesCount and "
-                       "the value getters) answer `0` or an empty line, while the getters of settings (GetVersion, "
-                       "GetTitle, GetWidth, GetSeparators, GetHTTPContentType and the others) answer the real "
-                       "values");
-    EXPECT_README_SAYS("in the quiet mode ExportAsBinary delivers 0 bytes, ExportAsFile an empty file, and "
-                       "GetHTMLTag and GetOutputLocation an empty line.");
+    std::vector<std::string> named =
+        readmeClaims("the getters of data ({}) answer `0` or an empty line, while the getters of settings ({} and "
+                     "the others) answer the real values");
+    std::vector<std::string> cache =
+        readmeClaims("in the quiet mode ExportAsBinary delivers 0 bytes, ExportAsFile an empty file, and {} and {} "
+                     "an empty line.");
+    std::vector<ReadmeCommand> commands = readmeCommands();
+    std::set<std::string> data, settings, cached(cache.begin(), cache.end());
+    for (std::string const& name : listedNames(named[0])) {
+        if (name != "the value getters") {
+            data.insert(name);
+            continue;
+        }
+        for (ReadmeCommand const& command : commands)
+            if (startsWith(command.name, "GetSeries") && endsWith(command.name, "Value"))
+                data.insert(command.name);
+    }
+    for (std::string const& name : listedNames(named[1]))
+        settings.insert(name);
+    // The getters: commands with a value line.
+    std::vector<ReadmeCommand> getters;
+    for (ReadmeCommand const& command : commands)
+        if (!command.value.empty() && command.value[0] != '(' && command.value.find("chart file") == std::string::npos)
+            getters.push_back(command);
+    for (std::string const& name : data)
+        EXPECT_TRUE(std::any_of(getters.begin(), getters.end(), [&](ReadmeCommand const& g) { return g.name == name; }))
+            << name << " is no getter of the command table";
+
     BundledInstall home;
     ZBTempDir work;
     work.mkdir("www");
     std::vector<std::string> const setUp = {"57", work.file("www"), "18", "Hello", "27", "a;b", "35", "0", "North",
-                                            "41", "0", "1;2", "68", "0", "2", "nosuch"};
-    struct Getter {
-        std::vector<std::string> sent;
-        std::string answer; // its value line
+                                            "39", "0", "3;4", "41", "0", "1;2", "69", "0", "5;6", "68", "0"};
+    // Each getter asks for series 0 and then value or category 1.
+    auto answers = [&](std::vector<std::string> const& failure) {
+        std::vector<std::string> sent = setUp;
+        sent.insert(sent.end(), failure.begin(), failure.end());
+        for (ReadmeCommand const& getter : getters) {
+            std::vector<std::string> lines = requestLines(getter, {"0", "1"});
+            if (getter.name == "GetCategory")
+                lines = requestLines(getter, {"1"});
+            sent.insert(sent.end(), lines.begin(), lines.end());
+        }
+        ZBCommandResult run = runBatch(home, work.path(), sent);
+        EXPECT_TRUE(run.ran);
+        std::vector<std::string> lines = splitLines(run.out);
+        // The status lines of the set-up's eight requests and the failure's.
+        size_t first = 8 + (failure.empty() ? 0 : 1);
+        std::map<std::string, std::string> byName;
+        for (size_t i = 0; i < getters.size(); ++i) {
+            size_t at = first + 2 * i;
+            byName[getters[i].name] = at + 1 < lines.size() && lines[at + 1] == "0" ? lines[at] : "(no answer)";
+        }
+        return byName;
     };
-    std::vector<Getter> const getters = {
-        {{"30", "0"}, ""},     {{"36", "0"}, ""}, {{"37"}, "0"}, {{"38"}, "0"}, {{"45", "0", "1"}, "0"},
-        {{"58"}, ""},          {{"59"}, ""},      {{"1"}, "4.1.0.0"}, {{"19"}, "Hello"}, {{"5"}, "600"},
-        {{"23"}, ";"},         {{"60"}, "application/x-shockwave-flash"},
-    };
-    std::vector<std::string> sent = setUp;
-    std::string expected = "0\n0\n0\n0\n0\n0\n0\n"; // the set-up, the failing LoadStyle answered 0
-    for (Getter const& getter : getters) {
-        sent.insert(sent.end(), getter.sent.begin(), getter.sent.end());
-        expected += getter.answer + "\n0\n";
+    std::map<std::string, std::string> plainAnswers = answers({});
+    std::map<std::string, std::string> failedAnswers = answers({"2", "nosuch"});
+    for (ReadmeCommand const& getter : getters) {
+        SCOPED_TRACE(getter.name);
+        std::string before = plainAnswers[getter.name];
+        std::string after = failedAnswers[getter.name];
+        EXPECT_NE(before, "(no answer)");
+        if (data.count(getter.name) || cached.count(getter.name)) {
+            EXPECT_TRUE(after == "0" || after == "") << after;
+            if (cached.count(getter.name)) {
+                EXPECT_EQ(after, "");
+            }
+            EXPECT_NE(before, after) << "the set-up gives it a value to lose";
+        } else {
+            EXPECT_EQ(after, before);
+        }
     }
-    ZBCommandResult run = runBatch(home, work.path(), sent);
+    for (std::string const& name : settings)
+        EXPECT_FALSE(data.count(name) || cached.count(name)) << name;
+}
+
+// A command whose argument fails reads its other argument lines all the
+// same: in the quiet mode none of them runs as a request.
+TEST(ReadmeBatch, AFailedArgumentLeavesNoLineForARequest)
+{
+    EXPECT_README_SAYS("A line is always read to its line feed, and a command reads all its argument lines even "
+                       "when one of them fails (an array's texts once its count is a number), so the next line is "
+                       "always the next request or argument.");
+    BundledInstall home;
+    ZBTempDir work;
+    // SetSeriesValueColor with a series that is no number, then Quit; its
+    // value index and colour would run ExportAsFile if read as requests.
+    ZBCommandResult run = runBatch(home, work.path(), {"68", "0", "73", "x", "56", "evil.swf", "1", "0"});
     ASSERT_TRUE(run.ran);
-    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.out, "0\n0\n4.1.0.0\n0\n0\n");
+    EXPECT_FALSE(work.exists("evil.swf"));
+}
+
+// What the batch answers when a chart finds no memory, in each mode; the
+// runs under a memory limit that hold it, every format and export in every
+// mode, are BatchOutOfMemory's and CommandLineOutOfMemory's
+// (out_of_memory_test.cpp).
+TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("the movie ends with error 116, a picture with 139, an SVG or PDF document with 122, each "
+                       "message ending in \": out of memory\", and the batch protocol answers failure 11 with a "
+                       "message that names what was being made: \"Internal Error while generating the picture: out "
+                       "of memory\" (or the movie, the SVG document, the PDF document).");
+    EXPECT_README_SAYS("In the debug mode ExportAsBinary and ExportAsFile deliver instead the error chart that shows "
+                       "this message where there is memory for it (an SVG document's error chart is the chart "
+                       "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
+                       "failure is answered as in the normal mode and the batch goes on.");
+    EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
+                       "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
+                       "and the batch goes on;");
 }
 
 // --- The command line's statements -----------------------------------------------------------
@@ -1146,6 +2275,49 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         home.path(), {"--axis-min", "1", "5", "--axis-max", "1", "2", "-o", work.file("g.svg"), work.file("plain.txt")});
     EXPECT_EQ(bounds.status, 0);
     EXPECT_NE(bounds.err.find("warning: the bounds of axis 1 leave no range"), std::string::npos) << bounds.err;
+    // The common tables read wrong: one line each, none with the option
+    // that reads it where there is one.
+    EXPECT_README_SAYS("words and no numbers where the values stand, lines ended by a carriage return alone, lines "
+                       "that end with a delimiter (which no option reads), cells in double quotes split at a "
+                       "delimiter they hold (quotes are not read)");
+    EXPECT_README_SAYS("years in the first column or row read as values (`-tc true`, `-tr true`)");
+    struct Table {
+        char const* text;
+        std::vector<std::string> options;
+        std::vector<std::string> reading; // the options that read it; empty for none
+        char const* words;                // what the warning names
+    } const tables[] = {
+        {"Region;Jan;Feb;\nNorth;3;5;\n", {}, {}, "end with the delimiter ';'"},
+        {"Name,a,b\n\"North, Inc\",3,5\n", {"-d", ","}, {}, "quotes are not read"},
+        {"Region;a;b\nNorth;x;y\n", {}, {}, "words and no numbers"},
+        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "years such as 2023"},
+        {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "years such as 2023"},
+    };
+    for (Table const& table : tables) {
+        work.write("table.txt", table.text);
+        std::vector<std::string> args = table.options;
+        for (std::string const& arg : {std::string("-o"), work.file("t.svg"), work.file("table.txt")})
+            args.push_back(arg);
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0) << table.text;
+        EXPECT_EQ(run.err.rfind("klvchart: warning: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(table.words), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        if (table.reading.empty())
+            continue;
+        args = table.reading;
+        for (std::string const& arg : {std::string("-o"), work.file("t.svg"), work.file("table.txt")})
+            args.push_back(arg);
+        ZBCommandResult read = zbRunProgram(home.path(), args);
+        EXPECT_EQ(read.status, 0) << table.text;
+        EXPECT_EQ(read.err, "") << table.text;
+    }
+    EXPECT_README_SAYS("A style that draws something without data, such as the bundled `samples/annotations.kcs` "
+                       "with `-n \"\"`, gives no warning for having no data.");
+    ZBCommandResult shapes = zbRunProgram(
+        home.path(), {"-s", KLV_SOURCE_DIR "/samples/annotations.kcs", "-n", "", "-o", work.file("s.svg")});
+    EXPECT_EQ(shapes.status, 0);
+    EXPECT_EQ(shapes.err, "");
     ZBCommandResult quiet = zbRunProgram(home.path(), {"-o", work.file("b.svg"), work.file("plain.txt")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
@@ -1175,6 +2347,51 @@ TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
     ASSERT_EQ(commas.data.series.count, 1);
     EXPECT_EQ(zbWide(commas.data.series.data[0]->caption), L"S");
     EXPECT_EQ(commas.values(0), (std::vector<double>{1, 5, 3}));
+}
+
+// Titles in the first row and column: recognised by the last cells and an
+// empty corner; a line recognised as data gets the numbered title line the
+// README shows; with -tr or -tc every title line added stays empty.
+TEST(ReadmeClaims, TitleLinesAsTheReadmeSays)
+{
+    std::vector<std::string> numbered = readmeClaims("categories are then numbered {}, {}, ... and series named "
+                                                     "\"{}\", \"{}\", ....");
+    EXPECT_README_SAYS("the first row holds titles when its last cell is a text or a date, the first column when its "
+                       "last cell is a text or a date, and both do when the top-left cell is empty.");
+    EXPECT_README_SAYS("with either of them every title line that is added stays empty, one added for the line still "
+                       "recognised too (the categories are then numbered, the series untitled)");
+    std::wstring const years = L"2020;2021\\n1;2";
+    struct Case {
+        std::vector<std::wstring> args;
+        std::vector<std::string> series;     // the series' titles
+        std::vector<std::string> categories; // the category names the data holds
+    };
+    std::vector<Case> const cases = {
+        // A first row of numbers and a first column of numbers: both data.
+        {{L"-n", years}, {numbered[2], numbered[3]}, {numbered[0], numbered[1]}},
+        // Its last cell a text, its first column's a date; an empty corner.
+        {{L"-n", L"A;B\\n1/2/2020;5"}, {"1/2/2020"}, {"B"}},
+        {{L"-n", L";1;2\\n3;4;5"}, {"3"}, {"1", "2"}},
+        // The flags: the line still recognised gets an empty title line.
+        {{L"-tr", L"true", L"-n", years}, {""}, {"2020", "2021"}},
+        {{L"-tc", L"false", L"-n", L"A;B\\nx;1"}, {""}, {"A", "B"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ImportedData imported;
+        ASSERT_TRUE(imported.import(c.args));
+        std::vector<std::string> series, categories;
+        for (int i = 0; i < imported.data.series.count; ++i) {
+            std::wstring title = zbWide(imported.data.series.data[i]->caption);
+            series.push_back(std::string(title.begin(), title.end()));
+        }
+        for (int i = 0; i < imported.data.categories.Count(); ++i) {
+            std::wstring name = zbWide(imported.data.categories[i]);
+            categories.push_back(std::string(name.begin(), name.end()));
+        }
+        EXPECT_EQ(series, c.series);
+        EXPECT_EQ(categories, c.categories);
+    }
 }
 
 // The bundled combination style: the first two series columns, every
@@ -1252,5 +2469,83 @@ TEST(ReadmeClaims, LineEventsLabelsShowAndMarkersGrowUnderThePointer)
         }
         EXPECT_EQ(markers, 1) << "button " << button->id;
         EXPECT_GE(labels, 1) << "button " << button->id;
+    }
+}
+
+class ReadmeCharts : public ProgramFontsTest {};
+
+// Category names beside a zero line inside the plot: at the line, fitted
+// to the room from it to the chart's edge, or outside the plot where the
+// line leaves them too little room.
+TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
+{
+    EXPECT_README_SAYS("Where negative values put the zero line inside the plot, the category names stand beside "
+                       "that line and give way as above to the room from the line to the chart's edge. Where the "
+                       "line leaves them less room than the plot's edge would and they show more of the names "
+                       "there, they stand outside the plot along that edge instead");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    // Long names of twelve categories, their values of one sign but every
+    // fourth, a small one of the other.
+    auto names = [](int sign) {
+        std::wstring row = L"Region";
+        std::wstring values = L"\\nProfit";
+        for (int i = 0; i < 12; ++i) {
+            row += L";Area " + std::to_wstring(i) + L" with the neighbouring islands and the coasts of the sea";
+            values += L";" + std::to_wstring(i % 4 == 1 ? -sign * 10 : sign * (60 + 10 * i));
+        }
+        return row + values;
+    };
+    struct Case {
+        std::wstring style;
+        std::wstring data;
+        bool outside; // the names stand outside the plot, not at the line
+    };
+    std::vector<Case> const cases = {
+        // The line near the left edge of the bars (the README's bar chart
+        // with -8): outside; near the bottom of columns: outside.
+        {L"bar", L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
+                 L"Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70",
+         true},
+        {L"column", names(1), true},
+        // The line near the top of mostly negative columns, near the right
+        // end of mostly negative bars: at the line.
+        {L"column", names(-1), false},
+        {L"bar", names(-1), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.outside ? " outside" : " at the line"));
+        FCGenCmdLine record;
+        std::wstring style = KLV_SOURCE_DIR L"/samples/" + c.style + L".kcs";
+        ASSERT_EQ(zbParseArgs(record, {L"-s", style, L"-n", c.data}).stop, kFCGenParseDone);
+        FCData data;
+        FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+        ASSERT_NE(area, nullptr);
+        fcGenOutputChart(record, *area, data, ZBStringW(work.file("c.png").c_str()));
+        FCPlotArea const& plot = *area->plotArea;
+        FGRect const& inner = plot.inner;
+        bool bars = c.style == L"bar";
+        FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+        // The zero line: the vertical axis of bars, the horizontal of columns.
+        int32_t line = bars ? plot.vAxis1.position : plot.hAxis1.position;
+        ASSERT_GT(axis.labels.count, 0);
+        for (int i = 0; i < axis.labels.count; ++i) {
+            FCAxis::AxisLabel const& label = *axis.labels.data[i];
+            if (label.hidden)
+                continue;
+            if (bars)
+                EXPECT_EQ(label.right < inner.xmin, c.outside) << i << ": " << label.left << ".." << label.right;
+            else
+                EXPECT_EQ(label.top > inner.ymax, c.outside) << i << ": " << label.top << ".." << label.bottom;
+            if (!c.outside) {
+                // Beside the line, on the side of the negative values.
+                if (bars)
+                    EXPECT_LT(label.right, line) << i;
+                else
+                    EXPECT_GT(label.top, line) << i;
+            }
+        }
+        delete area;
     }
 }

@@ -552,3 +552,140 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
     EXPECT_GT(area->scene->root->children.count, 0);
     delete area;
 }
+
+namespace {
+
+// A bundled style's chart of n items: slices of one series, trading days
+// of four series (open, high, low, close: rising and falling days in
+// turn), or series of ten values.
+struct LimitKind {
+    char const* file;
+    int32_t type;
+    enum { Slices, Days, Series } items;
+};
+
+std::vector<std::vector<double>> limitData(LimitKind const& kind, int n)
+{
+    switch (kind.items) {
+    case LimitKind::Slices:
+        return {repeated({1, 2, 3, 4, 5, 6, 7}, n)};
+    case LimitKind::Days:
+        return {repeated({10, 11}, n), repeated({12}, n), repeated({9}, n), repeated({11, 10}, n)};
+    case LimitKind::Series:
+        break;
+    }
+    std::vector<std::vector<double>> series;
+    for (int i = 0; i < n; ++i)
+        series.push_back(repeated({double(1 + i % 5), 3, double(2 + i % 3), 4, 1, 5, 2, 6, 3, 4}, 10));
+    return series;
+}
+
+// What one movie build of a bundled style counted and made.
+struct LimitBuild {
+    int64_t least = 0;    // the plots' count before the build
+    bool refused = false; // the build stopped after the layout
+    bool nodes = false;   // the scene holds nodes
+    bool compiled = false;
+    size_t plotDepths = 0; // the depths the plots' nodes took in the movie
+    size_t depths = 0;     // every depth of the movie
+};
+
+LimitBuild buildAtLimit(LimitKind const& kind, int n, bool compile)
+{
+    LimitBuild result;
+    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + kind.file;
+    FCChartArea* area = nullptr;
+    if (fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr) != 0 || !area)
+        return result;
+    FCData data;
+    std::vector<std::vector<double>> series = limitData(kind, n);
+    fillKindData(data, kind.type, series);
+    area->assignSeriesToPlots(int(series.size()), &data);
+    // Few frames: what shows in the last one is what counts.
+    area->style->setFrameRate(2);
+    area->buildScene(&data, false);
+    result.least = area->leastDepths;
+    result.refused = area->tooManyObjects;
+    result.nodes = area->scene->root->children.count > 0;
+    if (compile && !result.refused) {
+        SwfMovie movie = compiledMovie(*area);
+        result.compiled = movie.ok() && !movie.placements.empty();
+        result.plotDepths = plotDepthsOf(*area->scene);
+        result.depths = depthsOf(movie);
+    }
+    delete area;
+    return result;
+}
+
+} // namespace
+
+// The bundled styles whose items take more than one depth each: a pie's,
+// a ring's or a fanning pie's slice its fill and its outline, a stock
+// chart's trading day its high-low line and its box, an area's series its
+// fill, its base line, its outline and its zone bands. The count before
+// the build holds every depth the plots take (but an area's zone divider
+// and the few outlines that the Scale animation shows before the regions
+// and a frame may catch), so that near the object limit the largest movie
+// of each kind (what one more item adds, from two smaller ones, takes it
+// past the limit) is still written, and a chart whose plots alone need
+// more than a movie holds stops after the layout: among them the areas of
+// 10,000 series.
+TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
+{
+    struct Case {
+        LimitKind kind;
+        int64_t leftOut; // depths of an item the count leaves out
+    };
+    Case const cases[] = {
+        {{"pie.kcs", kFCChartPie, LimitKind::Slices}, 0},
+        {{"ring.kcs", kFCChartDoughnut, LimitKind::Slices}, 0},
+        {{"pie-fan.kcs", kFCChartPie, LimitKind::Slices}, 0},
+        {{"stock.kcs", kFCChartStock, LimitKind::Days}, 0},
+        {{"area.kcs", kFCChartArea, LimitKind::Series}, 1},
+        {{"area-percent.kcs", kFCChartArea, LimitKind::Series}, 1},
+    };
+    int64_t const limit = kFGMaxMovieObjects;
+    // The outlines of the Scale animation a frame catches.
+    int64_t const caught = 8;
+    for (Case const& c : cases) {
+        LimitKind const& kind = c.kind;
+        SCOPED_TRACE(kind.file);
+        int64_t const slack = c.leftOut ? caught : 0;
+        auto countedWhole = [&](LimitBuild const& b, int n) {
+            EXPECT_LE(b.least, int64_t(b.plotDepths)) << n;
+            EXPECT_LE(int64_t(b.plotDepths) - b.least, c.leftOut * n + slack) << n;
+        };
+        // Two smaller charts tell what an item adds to the movie.
+        int const n0 = kind.items == LimitKind::Series ? 800 : 1000;
+        int const n1 = 2 * n0;
+        LimitBuild small = buildAtLimit(kind, n0, true);
+        LimitBuild larger = buildAtLimit(kind, n1, true);
+        ASSERT_TRUE(small.compiled && larger.compiled);
+        countedWhole(small, n0);
+        countedWhole(larger, n1);
+        int64_t const added = int64_t(larger.depths) - int64_t(small.depths);
+        ASSERT_EQ(added % (n1 - n0), 0);
+        int64_t const perItem = added / (n1 - n0);
+        ASSERT_GE(perItem, 2);
+        int64_t const fixed = int64_t(larger.depths) - perItem * n1;
+        // The largest movie: one more item takes it past the limit.
+        int const fit = int((limit - fixed) / perItem);
+        LimitBuild largest = buildAtLimit(kind, fit, true);
+        ASSERT_FALSE(largest.refused) << fit;
+        ASSERT_TRUE(largest.compiled) << fit;
+        EXPECT_LE(int64_t(largest.depths), limit);
+        EXPECT_GT(int64_t(largest.depths) + perItem + slack, limit);
+        countedWhole(largest, fit);
+        // The plots' count alone past the limit: stopped before a node is
+        // made.
+        int64_t const countPerItem = (larger.least - small.least) / (n1 - n0);
+        int64_t const countFixed = larger.least - countPerItem * n1;
+        int const over = int((limit - countFixed) / countPerItem) + 1;
+        for (int n : {over, kind.items == LimitKind::Series ? 10000 : over}) {
+            LimitBuild past = buildAtLimit(kind, n, false);
+            EXPECT_TRUE(past.refused) << n;
+            EXPECT_FALSE(past.nodes) << n;
+            EXPECT_GT(past.least, limit) << n;
+        }
+    }
+}

@@ -19,7 +19,7 @@ std::string bytes(char const (&text)[N])
 // The note on a text loaded as the command line loads a data file: ';'
 // between fields, '.' as the decimal and ' ' as the thousands separator,
 // the title flags decided from the sheet.
-FCDataNote noteOn(std::string const& text, bool wide = false)
+FCDataNote noteOn(std::string const& text, bool wide = false, FCDataReading const& reading = FCDataReading())
 {
     FCRawSheet sheet;
     sheet.parser.setSeparators(L'.', L' ');
@@ -37,7 +37,7 @@ FCDataNote noteOn(std::string const& text, bool wide = false)
     }
     EXPECT_TRUE(loaded);
     sheet.detectTitles(false);
-    return fcFindDataNote(sheet, shape);
+    return fcFindDataNote(sheet, shape, reading);
 }
 
 std::wstring str(ZBStringW const& text)
@@ -63,6 +63,15 @@ TEST(DataNotes, OrdinaryDataHasNone)
         "x;v\nr;1.2.3\ns;10.20.300\n",             // not dates, whatever they are
         "x;a\nr;12 kg\ns;$1 234.5\n",             // units and currency, a space between thousands
         "x;a;b\nr;\"text, with a comma\";2\n",    // a comma in a text
+        "x;a;b\nr;1;\ns;2;\n",                   // missing last values under a title
+        "x;a\n\"North\";12\n\"South\";\"7\"\n",     // whole quoted cells
+        "x;a;b\nr 12\";5;\"6\n",                  // quotes that open or close nothing
+        "x;a;b\nr;n/a;2\n",                      // a word among numbers
+        "Code;a\n1500;3\n1320;4\n1710;5\n",       // four digits that are no time line
+        "Size;a\n10;1\n20;2\n",                   // a first column of numbers
+        ";2023;2024\nr;1;2\n",                    // years as titles, by the empty corner
+        "Year;a\n2023;1\n2023;2\n",               // a year twice
+        "Year;a\n2021;1\n2023;2\n2022;3\n",       // years out of order
     };
     for (std::string const& text : cases) {
         EXPECT_EQ(noteOn(text).kind, kFCDataNoteNone) << text;
@@ -102,6 +111,61 @@ TEST(DataNotes, FormsAndEmptyTables)
     EXPECT_EQ(noteOn("x;a\r1;2", true).kind, kFCDataNoteCrLines);
     EXPECT_EQ(noteOn("x\ta\n1\t2", true).kind, kFCDataNoteOneField);
     EXPECT_EQ(noteOn("x;a", true).kind, kFCDataNoteTitlesOnly);
+}
+
+// Common tables that load into a wrong chart: a delimiter that ends the
+// lines, quoted cells split at the delimiter they hold, words where values
+// stand, and a first line of years taken for values.
+TEST(DataNotes, TablesReadWrong)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        int kind;
+        std::wstring sample;
+        std::wstring sampleEnd;
+        int place;
+    } const cases[] = {
+        {"every line ends with one", "Region;Jan;Feb;\nNorth;1.5;1500;\n", kFCDataNoteEndDelimiter, L"", L"",
+         kFCDataNoteInFirstRow},
+        {"the data lines end with one", "Region;Jan;Feb\nNorth;1;2;\nSouth;3;4; \n", kFCDataNoteEndDelimiter, L"",
+         L"", kFCDataNoteInFirstRow},
+        {"a quoted title split", "Name;a;b;c\n\"North; Inc\";1.5;1500;2.75\n", kFCDataNoteSplitQuotes, L"\"North",
+         L"Inc\"", kFCDataNoteInValues},
+        {"a quoted number split", "R;a;b\nN;\"1;500\";3\n", kFCDataNoteSplitQuotes, L"\"1", L"500\"",
+         kFCDataNoteInValues},
+        {"split in three", "R;a;b;c\nN;\"x;y;z\";1\n", kFCDataNoteSplitQuotes, L"\"x", L"z\"", kFCDataNoteInValues},
+        {"words for values", "R;a;b\nN;x;y\n", kFCDataNoteWordValues, L"x", L"", kFCDataNoteInValues},
+        {"years down the first column", "Year;North;South\n2023;10;20\n2024;30;40\n", kFCDataNoteYears, L"2023",
+         L"", kFCDataNoteInFirstColumn},
+        {"falling years", "Product;A;B\n2024;1;2\n2023;3;4\n1999;5;6\n", kFCDataNoteYears, L"2024", L"",
+         kFCDataNoteInFirstColumn},
+        {"years along the first row", "Region;2023;2024\nNorth;1;2\n", kFCDataNoteYears, L"2023", L"",
+         kFCDataNoteInFirstRow},
+    };
+    for (Case const& c : cases) {
+        for (bool wide : {false, true}) {
+            FCDataNote note = noteOn(c.text, wide);
+            EXPECT_EQ(note.kind, c.kind) << c.name;
+            EXPECT_EQ(str(note.sample), c.sample) << c.name;
+            EXPECT_EQ(str(note.sampleEnd), c.sampleEnd) << c.name;
+            EXPECT_EQ(note.place, c.place) << c.name;
+        }
+    }
+
+    // A title flag the reader was given is no guess to warn of, and the
+    // first line of an XY or bubble chart holds its x values.
+    FCDataReading given;
+    given.rowTitlesGiven = true;
+    EXPECT_EQ(noteOn("Region;Jan;Feb;\nNorth;1;2;\n", false, given).place, kFCDataNoteInValues);
+    EXPECT_EQ(noteOn("Region;2023;2024\nNorth;1;2\n", false, given).kind, kFCDataNoteNone);
+    EXPECT_EQ(noteOn("Year;a\n2023;1\n2024;2\n", false, given).kind, kFCDataNoteYears);
+    FCDataReading column;
+    column.columnTitlesGiven = true;
+    EXPECT_EQ(noteOn("Year;a\n2023;1\n2024;2\n", false, column).kind, kFCDataNoteNone);
+    FCDataReading paired;
+    paired.pairedValues = true;
+    EXPECT_EQ(noteOn("Year;a\n2023;1\n2024;2\n", false, paired).kind, kFCDataNoteNone);
 }
 
 // Cells whose number is not what their text says: the first one, and

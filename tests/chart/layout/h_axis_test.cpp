@@ -271,11 +271,15 @@ TEST(FCHAxis, LabelRows)
         bool vReversed;
         double cross;
         int32_t top;
+        bool outside = false; // labelsOutside
     } const cases[] = {
         // Axis at y 800 at the crossing 0 of 0 .. 10 over 0 .. 800; ticks
         // 60 outside, gap 40, labels 160 high.
         {"below the axis", kFCAxisLabelsNextTo, false, false, 0, 800 + 100},
         {"above the axis", kFCAxisLabelsNextTo, true, false, 0, 800 - 260},
+        // Moved off a line inside the plot to its bottom or top edge.
+        {"below the plot", kFCAxisLabelsNextTo, false, false, 5, 800 + 40, true},
+        {"above the plot", kFCAxisLabelsNextTo, true, false, 5, 0 - 200, true},
         {"high, at the maximum, far side", kFCAxisLabelsHigh, true, false, 10, 0 - 260},
         {"high, elsewhere", kFCAxisLabelsHigh, false, false, 0, 0 - 200},
         {"high, reversed", kFCAxisLabelsHigh, false, true, 10, 800 + 100},
@@ -294,14 +298,56 @@ TEST(FCHAxis, LabelRows)
         axis.farSide = c.farSide;
         setCrossing(*f.area.vAxis1.style, 0, 10, 1, c.cross, c.vReversed);
         addLabels(axis, 5, 100, 160);
+        axis.labelsOutside = c.outside;
         axis.placeAxis(&f.area.vAxis1);
-        axis.position = 800;
+        axis.position = c.outside ? 400 : 800;
         axis.placeLabels(&f.area.vAxis1);
         EXPECT_EQ(axis.labels.data[0]->top, c.top) << c.name;
         EXPECT_EQ(axis.labels.data[0]->bottom, c.top + 159) << c.name;
         // Value positions 0, 300, ..., 1200, labels centred on them.
         EXPECT_EQ(axis.labels.data[1]->left, 300 - 50) << c.name;
         EXPECT_EQ(axis.labels.data[4]->right, 1200 - 50 + 99) << c.name;
+    }
+}
+
+// Labels beside a line inside the plot: whether they stand there, the room
+// from the line to the edge of the rectangle around the plot, and the
+// margin they ask for when moved outside the plot instead.
+TEST(FCHAxis, LabelsAtTheLineTheirRoomAndMargins)
+{
+    struct Case {
+        char const* name;
+        bool farSide;
+        double cross; // on the vertical axis 0 .. 10 over y 0 .. 800
+        bool atLine;
+        int64_t room; // to the edges -200 and 1000
+    } const cases[] = {
+        {"at the minimum, labels below", false, 0, false, 200},
+        {"at the minimum, labels up into the plot", true, 0, true, 1000},
+        {"at the maximum, labels above", true, 10, false, 200},
+        {"inside, labels below", false, 2.5, true, 400},
+        {"inside, labels above", true, 2.5, true, 800},
+    };
+    for (Case const& c : cases) {
+        AxesFrame f(0, 1200, 0, 800);
+        FCHAxis& axis = f.area.hAxis1;
+        FCAxisStyle& s = *axis.style;
+        s.tickCount = 5;
+        axis.farSide = c.farSide;
+        setCrossing(*f.area.vAxis1.style, 0, 10, 1, c.cross);
+        addLabels(axis, 5, 100, 160);
+        EXPECT_EQ(axis.labelsAtLine(&f.area.vAxis1), c.atLine) << c.name;
+        EXPECT_EQ(axis.lineRoom(&f.area.vAxis1, FGRect(0, 1200, -200, 1000)), c.room) << c.name;
+        if (!c.atLine)
+            continue;
+        // Beside the line the labels ask for no room; outside, their
+        // height and the gap on their side.
+        axis.computeMargins(f.area.inner, &f.area.vAxis1);
+        EXPECT_EQ(axis.marginTop + axis.marginBottom, 0) << c.name;
+        axis.labelsOutside = true;
+        axis.computeMargins(f.area.inner, &f.area.vAxis1);
+        EXPECT_EQ(axis.marginTop, c.farSide ? 200 : 0) << c.name;
+        EXPECT_EQ(axis.marginBottom, c.farSide ? 0 : 200) << c.name;
     }
 }
 

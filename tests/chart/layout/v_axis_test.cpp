@@ -92,6 +92,7 @@ TEST(FCVAxis, Margins)
         int32_t labelPosition;
         int32_t left;
         int32_t right;
+        bool outside = false; // labelsOutside
     } const cases[] = {
         // Outside ticks of 60; labels 300 wide plus a gap of 40.
         {"far end, near side", 10, false, false, kFCAxisLabelsNone, 0, 0},
@@ -103,6 +104,10 @@ TEST(FCVAxis, Margins)
         {"near end, labels low", 0, false, false, kFCAxisLabelsLow, 400, 0},
         {"reversed crossing axis, labels high", 0, true, false, kFCAxisLabelsHigh, 340, 0},
         {"middle", 5, false, false, kFCAxisLabelsNextTo, 0, 0},
+        // Labels moved off a line inside the plot: the labels' room, the
+        // ticks staying at the line.
+        {"middle, labels outside", 5, false, false, kFCAxisLabelsNextTo, 340, 0, true},
+        {"middle, far side, labels outside", 5, false, true, kFCAxisLabelsNextTo, 0, 340, true},
     };
     for (Case const& c : cases) {
         AxesFrame f(0, 999, 0, 599);
@@ -114,6 +119,7 @@ TEST(FCVAxis, Margins)
         setCrossing(*f.area.hAxis1.style, c.cross, c.hReversed);
         addLabels(axis, 3, 300, 160);
         axis.onTicks = true;
+        axis.labelsOutside = c.outside;
         axis.computeMargins(f.area.inner, &f.area.hAxis1);
         EXPECT_EQ(axis.marginLeft, c.left) << c.name;
         EXPECT_EQ(axis.marginRight, c.right) << c.name;
@@ -224,11 +230,15 @@ TEST(FCVAxis, LabelSides)
         bool hReversed;
         double cross; // 0 = minimum, 10 = maximum
         int32_t left;
+        bool outside = false; // labelsOutside
     } const cases[] = {
         // Axis at x 2000 (or where the crossing puts it); ticks 60
         // outside, gap 40, labels 300 wide.
         {"next to, left", kFCAxisLabelsNextTo, false, false, 2.5, 1600},
         {"next to, right", kFCAxisLabelsNextTo, true, false, 2.5, 2100},
+        // Moved off the line to the plot's edges 1000 and 5000.
+        {"next to, left, outside", kFCAxisLabelsNextTo, false, false, 2.5, 1000 - 40 - 300, true},
+        {"next to, right, outside", kFCAxisLabelsNextTo, true, false, 2.5, 5000 + 40, true},
         {"high at the maximum, far side", kFCAxisLabelsHigh, true, false, 10, 5100},
         {"high at the maximum, near side", kFCAxisLabelsHigh, false, false, 10, 5040},
         {"high, reversed, at the maximum", kFCAxisLabelsHigh, false, true, 10, 600},
@@ -249,6 +259,7 @@ TEST(FCVAxis, LabelSides)
         // The axis is put at x 2000 whatever the crossing.
         setCrossing(*f.area.hAxis1.style, c.cross, c.hReversed);
         addLabels(axis, 2, 300, 160);
+        axis.labelsOutside = c.outside;
         axis.placeAxis(&f.area.hAxis1);
         axis.position = 2000;
         axis.placeLabels(&f.area.hAxis1);
@@ -273,6 +284,39 @@ TEST(FCVAxis, LabelSides)
     axis.placeAxis(&f.area.hAxis1);
     axis.placeLabels(&f.area.hAxis1);
     EXPECT_EQ(axis.labels.data[0]->top, 400 - 80 - (80 - 30));
+}
+
+// Whether the labels stand beside a line inside the plot, and the room
+// from that line to the edge of the rectangle around the plot.
+TEST(FCVAxis, LabelsAtTheLineAndTheirRoom)
+{
+    struct Case {
+        char const* name;
+        int32_t labelPosition;
+        bool farSide;
+        double cross; // on the horizontal axis 0 .. 10 over x 1000 .. 5000
+        bool atLine;
+        int64_t room; // to the edges 0 and 6000
+    } const cases[] = {
+        {"near end, labels left", kFCAxisLabelsNextTo, false, 0, false, 1000},
+        {"near end, labels right into the plot", kFCAxisLabelsNextTo, true, 0, true, 5000},
+        {"far end, labels right", kFCAxisLabelsNextTo, true, 10, false, 1000},
+        {"far end, labels left into the plot", kFCAxisLabelsNextTo, false, 10, true, 5000},
+        {"inside, labels left", kFCAxisLabelsNextTo, false, 2.5, true, 2000},
+        {"inside, labels right", kFCAxisLabelsNextTo, true, 2.5, true, 4000},
+        {"inside, labels at the plot's low edge", kFCAxisLabelsLow, false, 2.5, false, 2000},
+        {"inside, labels at the plot's high edge", kFCAxisLabelsHigh, false, 2.5, false, 2000},
+        {"inside, no labels", kFCAxisLabelsNone, false, 2.5, false, 2000},
+    };
+    for (Case const& c : cases) {
+        AxesFrame f(1000, 5000, 0, 400);
+        FCVAxis& axis = f.area.vAxis1;
+        axis.style->labelPosition = c.labelPosition;
+        axis.farSide = c.farSide;
+        setCrossing(*f.area.hAxis1.style, c.cross);
+        EXPECT_EQ(axis.labelsAtLine(&f.area.hAxis1), c.atLine) << c.name;
+        EXPECT_EQ(axis.lineRoom(&f.area.hAxis1, FGRect(0, 6000, 0, 400)), c.room) << c.name;
+    }
 }
 
 // More categories than the plot is twips high: the labels stand less than

@@ -10,13 +10,15 @@
 
 namespace {
 
-FCHSVColorXForm hsv(float hueOffset, float saturationOffset, float valueOffset, float alphaOffset = 0.0f)
+FCHSVColorXForm hsv(float hueOffset, float saturationOffset, float valueOffset, float alphaOffset = 0.0f,
+                    bool shiftGreys = false)
 {
     FCHSVColorXForm x;
     x.hueOffset = hueOffset;
     x.saturationOffset = saturationOffset;
     x.valueOffset = valueOffset;
     x.alphaOffset = alphaOffset;
+    x.shiftGreys = shiftGreys;
     return x;
 }
 
@@ -57,6 +59,15 @@ TEST(FCHSVColorXForm, Transform)
         // So far below 0 that adding turns no longer changes the hue: it
         // wraps to 0 instead of looping.
         {"hue far below 0", hsv(-1e30f, 0, 0), FCColor(0, 255, 0, 255), FCColor(255, 0, 0, 255)},
+        // Greys that move: from hue 0 and saturation 0 by every step.
+        {"shifted: a mid grey takes hue and saturation", hsv(2.0f / 3.0f, 1.0f, 0.0f, 0.0f, true),
+         FCColor(128, 128, 128, 255), FCColor(0, 0, 128, 255)},
+        {"shifted: white too", hsv(1.0f / 3.0f, 0.5f, 0.0f, 0.0f, true), FCColor(255, 255, 255, 255),
+         FCColor(128, 255, 128, 255)},
+        {"shifted: black takes the value step", hsv(0.0f, 1.0f, 0.5f, 0.0f, true), FCColor(0, 0, 0, 255),
+         FCColor(128, 0, 0, 255)},
+        {"shifted: a colour as without", hsv(-0.25f, 0, 0, 0.0f, true), FCColor(255, 0, 0, 255),
+         FCColor(128, 0, 255, 255)},
     };
     for (Case const& c : cases) {
         FCColor out = c.xform.transform(c.in);

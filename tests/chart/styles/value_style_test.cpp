@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "chart/styles/color_xform.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/style_records.h"
@@ -275,6 +277,88 @@ TEST(FCValueStyle, SetColorWithoutCurrentColourStartsFromGrey)
     darker.pie.setNone();
     darker.setColor(kFCPlotPie, FCColor(0x60, 0x60, 0x60, 0xFF));
     EXPECT_EQ(darker.frame.fill.color, FCColor(0x80, 0, 0, 0xFF));
+}
+
+// Whatever colour the member has (a grey, white, black, a colour, or one
+// an earlier setColor gave it), setColor gives it exactly the colour asked.
+TEST(FCValueStyle, SetColorReachesTheColourAskedFromAnyColour)
+{
+    std::vector<FCColor> targets;
+    uint8_t const levels[] = {0x00, 0x01, 0x33, 0x80, 0xC0, 0xFE, 0xFF};
+    for (uint8_t r : levels)
+        for (uint8_t g : levels)
+            for (uint8_t b : levels)
+                targets.push_back(FCColor(r, g, b, 0xFF));
+    targets.push_back(FCColor(0x00, 0x00, 0x80, 0x80));
+    FCColor const starts[] = {
+        FCColor(0xE0, 0x00, 0x00, 0xFF), FCColor(0x80, 0x80, 0x80, 0xFF), FCColor(0x00, 0x00, 0x00, 0xFF),
+        FCColor(0xFF, 0xFF, 0xFF, 0xFF), FCColor(0xC0, 0xC0, 0xC0, 0xFF), FCColor(0x02, 0x01, 0x00, 0xFF),
+        FCColor(0x80, 0x80, 0x81, 0xFF), FCColor(0x00, 0x00, 0x80, 0x40),
+    };
+    int32_t const types[] = {kFCPlotColumn, kFCPlotLine, kFCPlotPie, kFCPlotBar,
+                             kFCPlotXY,     kFCPlotArea, kFCPlotBubble};
+    int wrong = 0;
+    for (int32_t type : types) {
+        for (FCColor const& start : starts) {
+            for (FCColor const& target : targets) {
+                // From the start colour, and from a style that an earlier
+                // setColor moved to the start colour.
+                for (bool moved : {false, true}) {
+                    FCValueStyle s;
+                    if (moved) {
+                        s.setColor(type, start);
+                    } else if (FCFillStyle* fill = s.getFill(type)) {
+                        fill->color = start;
+                    } else {
+                        s.getLine(type)->color = start;
+                    }
+                    s.setColor(type, target);
+                    FCColor drawn;
+                    ASSERT_EQ(1, s.getAverageColor(type, drawn));
+                    if (drawn != target && ++wrong <= 10)
+                        ADD_FAILURE() << "type " << type << (moved ? " moved" : "") << " from " << int(start.red)
+                                      << "," << int(start.green) << "," << int(start.blue) << " to "
+                                      << int(target.red) << "," << int(target.green) << "," << int(target.blue)
+                                      << ": " << int(drawn.red) << "," << int(drawn.green) << ","
+                                      << int(drawn.blue) << "," << int(drawn.alpha);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
+// The other colours of a member keep their distance from its colour: from a
+// colour, greys stay greys (a black border stays black); from a grey, they
+// move with it (a darker grey border becomes a darker shade of the colour).
+TEST(FCValueStyle, SetColorKeepsTheRelativeShading)
+{
+    FCColor const navy(0x00, 0x00, 0x80, 0xFF);
+    struct Case {
+        char const* name;
+        FCColor fill;
+        FCColor border;
+        FCColor borderAfter;
+    } const cases[] = {
+        {"red fill, black border", FCColor(0xE0, 0, 0, 0xFF), FCColor(0, 0, 0, 0xFF), FCColor(0, 0, 0, 0xFF)},
+        // The value step only: 0.25 - 0.38 is held to 0.
+        {"red fill, grey border", FCColor(0xE0, 0, 0, 0xFF), FCColor(0x40, 0x40, 0x40, 0xFF),
+         FCColor(0, 0, 0, 0xFF)},
+        {"grey fill, darker grey border", FCColor(0x80, 0x80, 0x80, 0xFF), FCColor(0x40, 0x40, 0x40, 0xFF),
+         FCColor(0, 0, 0x40, 0xFF)},
+        {"grey fill, white border", FCColor(0x80, 0x80, 0x80, 0xFF), FCColor(0xFF, 0xFF, 0xFF, 0xFF),
+         FCColor(0, 0, 0xFF, 0xFF)},
+    };
+    for (Case const& c : cases) {
+        FCValueStyle s;
+        s.frame.fill.color = c.fill;
+        s.frame.borders[0].fill.color = c.border;
+        s.setColor(kFCPlotColumn, navy);
+        EXPECT_EQ(s.frame.fill.color, navy) << c.name;
+        FCColor border = s.frame.borders[0].fill.color;
+        EXPECT_EQ(border, c.borderAfter) << c.name << ": " << int(border.red) << "," << int(border.green) << ","
+                                         << int(border.blue);
+    }
 }
 
 TEST(FCValueStyle, SetColorMovesAlpha)

@@ -157,7 +157,7 @@ int64_t FCPlotLine::leastMovieDepths(FCData* data, bool animate)
     int kind = animate && style ? style->getAnim() : kFCAnimNone;
     if (kind >= 3 && kind <= 7 && !(style->animEnd - style->animStart > 0.0f))
         return 0;
-    int64_t count = leastBoxDepths(list);
+    int64_t count = leastStockDepths(list);
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
         if (list.data[k])
             count += leastSeriesDepths(data, list.data[k], kind, animate);
@@ -215,6 +215,8 @@ void FCPlotLine::layoutLines(ZBTArray<FCDataSeries*> const& series, FCData* data
         // for the passes, which then drop the series' event node.
     }
 
+    beginLabelLines(nullptr);
+
     buildHighLowLines(data, scene, stock);
     buildOpenCloseBoxes(data, scene, stock);
 }
@@ -232,10 +234,12 @@ void FCPlotLine::clearNodes()
     highLowNodes.deleteArrays();
     highLowEffectNodes.deleteArrays();
     boxNodes.clear();
+    beginLabelLines(nullptr);
 }
 
 void FCPlotLine::prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series)
 {
+    beginLabelLines(&series);
     int count = series.count;
     effectNodes.resetToNulls(count);
     lineNodes.resetToNulls(count);
@@ -320,42 +324,59 @@ FGPoint FCPlotLine::makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, 
     if (box)
         *box = FGRect(0, fcSaturate(W), 0, fcSaturate(H));
 
-    int64_t m = valueStyle && markerShows(valueStyle->marker) ? valueStyle->marker.size : 0;
-    int64_t g = font.getGlyphHeight(' ');
-    int64_t px = point.x;
-    int64_t py = point.y;
-    int64_t x;
-    int64_t y;
-    switch (seriesStyle->seriesOption) {
-    case 1:
-        x = px + m + g;
-        y = py - H / 2;
-        break;
-    case 2:
-        x = px - W / 2;
-        y = py - m - H / 4 - H;
-        break;
-    case 3:
-        x = px - W - m - g;
-        y = py - H / 2;
-        break;
-    case 4:
-        x = px - W / 2;
-        y = py + m + H / 4;
-        break;
-    case 5:
-        x = px - W / 2;
-        y = py - H / 2;
-        break;
-    default:
-        x = px;
-        y = py;
-        break;
-    }
+    int64_t m = 0;
+    int64_t g = 0;
+    valueLabelRooms(valueStyle, *labelStyle, &m, &g);
+    int64_t x = 0;
+    int64_t y = 0;
+    valueLabelCorner(seriesStyle->seriesOption, point, W, H, m, g, &x, &y);
     result = FGPoint(fcSaturate(x + offset.x), fcSaturate(y + offset.y));
     if (position)
         *position = result;
     return result;
+}
+
+void FCPlotLine::valueLabelRooms(FCValueStyle const* valueStyle, FCLabelStyle const& labelStyle, int64_t* marker,
+                                 int64_t* gap)
+{
+    *marker = valueStyle && markerShows(valueStyle->marker) ? valueStyle->marker.size : 0;
+    *gap = labelStyle.font.getGlyphHeight(' ');
+}
+
+void FCPlotLine::valueLabelCorner(int32_t position, FGPoint const& point, int64_t width, int64_t height,
+                                  int64_t marker, int64_t gap, int64_t* x, int64_t* y)
+{
+    int64_t const px = point.x;
+    int64_t const py = point.y;
+    int64_t const m = marker;
+    int64_t const W = width;
+    int64_t const H = height;
+    switch (position) {
+    case 1:
+        *x = px + m + gap;
+        *y = py - H / 2;
+        break;
+    case 2:
+        *x = px - W / 2;
+        *y = py - m - H / 4 - H;
+        break;
+    case 3:
+        *x = px - W - m - gap;
+        *y = py - H / 2;
+        break;
+    case 4:
+        *x = px - W / 2;
+        *y = py + m + H / 4;
+        break;
+    case 5:
+        *x = px - W / 2;
+        *y = py - H / 2;
+        break;
+    default:
+        *x = px;
+        *y = py;
+        break;
+    }
 }
 
 FGNode* FCPlotLine::makeChartEventNode(FCPlot* plot, int seriesIndex, FGScene* scene, FCSeriesStyle* seriesStyle,

@@ -6,7 +6,8 @@
 //
 // Files: plot_line.cpp (object, build, scene passes, value labels and
 // chart-event nodes), plot_line_series.cpp (one series' line, markers,
-// labels and error bars), plot_line_segments.cpp (the segment generators
+// labels and error bars), plot_line_labels.cpp (the value labels moved
+// off their series' line), plot_line_segments.cpp (the segment generators
 // and the merge of short segments), plot_line_stock.cpp (stock parts),
 // plot_line_animation.cpp (the animated builders).
 //
@@ -146,9 +147,10 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
-    // The parts of the series (leastSeriesDepths) and the open-close boxes
-    // whose frame draws something (FCFrameStyle::marksBox) when the build
-    // reaches the stock parts; every animation ends with them shown.
+    // The parts of the series (leastSeriesDepths) and, when the build
+    // reaches the stock parts, the strokes of each high-low line of some
+    // length and each open-close box whose frame draws something
+    // (FCFrameStyle::marksBox); every animation ends with them shown.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static build: every series' line, markers, labels, error bars and
@@ -221,6 +223,27 @@ public:
     void computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
     // Empties values, then computeHighLowOpenClose.
     void recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
+    // Where the high-low lines of count categories stand: the category
+    // positions along the plot rectangle and the value mapping.
+    struct HighLowRun {
+        int32_t left;   // x where the categories start, twips
+        double width;   // the category run, twips, signed as the run
+        int64_t offset; // half a category when the values stand between the ticks, else 0
+        double divisor; // the category steps across the run
+        int32_t base;   // y of the value axis minimum, twips
+        double minimum; // the value axis minimum
+        double yScale;  // twips per value unit, toward the maximum
+
+        // x of category k, twips.
+        int32_t x(int k) const;
+        // The low and the high end of the line of category k of record r.
+        FGPoint low(HighLowOpenCloseValue const& r, int k) const;
+        FGPoint high(HighLowOpenCloseValue const& r, int k) const;
+    };
+    // The run of count categories; false when the high-low lines are not
+    // drawn (no such style, a hidden line, a generated plot, no plot area
+    // or axes).
+    bool highLowRun(int64_t count, HighLowRun* run) const;
     // One high-low line per category with a range.
     void buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
     // One open-close box per category with a body, in n equal slots.
@@ -254,6 +277,18 @@ public:
     static FGPoint makeValueLabel(FCPlot* plot, FGScene* scene, FGNode* label, ZBStringW const& text,
                                   FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                   FGPoint const& offset, FGPoint const& point, FGPoint* position, FGRect* box);
+    // Where a value label of width by height twips has its top-left corner
+    // for the value at point, by a value-label position: 1 right of the
+    // marker, 2 above it, 3 left of it, 4 below it, 5 centred on the point,
+    // any other at the point. marker is the room the value's marker takes
+    // (its size, 0 without one) and gap the room beside it (a space's glyph
+    // height); twips, in *x and *y.
+    static void valueLabelCorner(int32_t position, FGPoint const& point, int64_t width, int64_t height,
+                                 int64_t marker, int64_t gap, int64_t* x, int64_t* y);
+    // The marker and gap rooms of valueLabelCorner for a value of
+    // valueStyle (null: no marker) labelled in labelStyle.
+    static void valueLabelRooms(FCValueStyle const* valueStyle, FCLabelStyle const& labelStyle, int64_t* marker,
+                                int64_t* gap);
     // The series' marker and label intervals: every-nth modes without a
     // fixed interval get the automatic one for count values; an interval
     // below 1 becomes 1. Without thinMarkers the automatic marker interval
@@ -281,7 +316,10 @@ public:
     static FGNode* makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                       FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
-                                      int index);
+                                      int index, FGRect* box = nullptr);
+    // Adds the label's rectangle box (its own coordinates), moved where the
+    // label node stands, to the label part of seriesRep's entry for index.
+    static void addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index);
     // The bar style draws bars: a display mode and a line of some kind and
     // width.
     static bool errorBarShows(FCErrBarStyle const& bar);
@@ -333,6 +371,54 @@ public:
     static void mergeShortSegments(ZBTArray<FGPoint>* segments, FGRect const& rect, ZBTArray<int>* breaks);
 
 private:
+    // A value label of the series being laid out, made where its style
+    // puts it, before the series' line is known.
+    struct PlacedLabel {
+        FGNode* node;                   // owned by the plot's nodes
+        int index;                      // the value's index in the series
+        FGPoint point;                  // the value's point, twips
+        FGRect box;                     // the label's own rectangle (0..W, 0..H), twips
+        FCValueStyle const* valueStyle; // the value's look; not owned
+        FCLabelStyle const* labelStyle; // not owned
+        bool ownOffset;                 // the label is moved by an offset of its own
+    };
+    // The drawn lines of a build's series as the labels see them: the
+    // segments of each series position's line, merged as buildSeriesLine
+    // merges them, one after another. Traced at most once a build, when a
+    // label first needs them, and only for a plot of at most
+    // kMostLinesAvoided series.
+    struct LabelLines {
+        ZBTArray<FCDataSeries*> const* list = nullptr; // the build's series list; not owned
+        bool traced = false;                           // the lines below were traced
+        ZBTArray<FGPoint> segments;                    // every line's segments
+        ZBTArray<int> starts;  // per series position the first point of its line in segments, then the end
+        ZBTArray<int32_t> widths; // per series position its line's width, twips; 0 where none is drawn
+    };
+    static constexpr int kMostLinesAvoided = 16;
+    // Starts the label lines of a build over the series list; null ends
+    // them (the build's list goes).
+    void beginLabelLines(ZBTArray<FCDataSeries*> const* list);
+    // Traces the label lines of the build, once.
+    void traceLabelLines();
+    // The segments of the series' line, straight, curved or stepped through
+    // its present values and broken at missing ones, appended to segments
+    // (not merged, dashed or ended with an arrow head).
+    void traceSeriesLine(FCDataSeries const* series, FCSeriesStyle const* seriesStyle, SeriesMap const& map,
+                         ZBTArray<FGPoint>* segments);
+    // Moves each label of the series at position whose box (grown by half
+    // its line's width) meets a segment of its line (own, merged, of
+    // width ownWidth) where none does: its style's place around the marker
+    // first (labelPosition, as valueLabelCorner), then the opposite one,
+    // then the two across (the sides after above and below, and the
+    // reverse); an alternative only where it also stays inside the plot
+    // rectangle. A place that the other series' lines leave free as well
+    // comes first. A label with an offset of its own, one placed at or
+    // centred on its point, and one that no place clears stay where their
+    // style put them.
+    void placeLabelsOffLine(ZBTArray<PlacedLabel> const& labels, int position, ZBTArray<FGPoint> const& own,
+                            int32_t ownWidth, int32_t labelPosition);
+    LabelLines labelLines; // the current build's
+
     // The nodes of one listed series that the build of animation kind kind
     // (kFCAnimNone without animation) surely shows in a movie's last frame:
     // per present value its marker and label (when its mode picks it, the
@@ -346,12 +432,15 @@ private:
     // timed part of an animation that takes no time. Stops counting once
     // the count passes kFCDepthsPastLimit.
     int64_t leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate);
-    // The open-close boxes of leastMovieDepths.
-    int64_t leastBoxDepths(ZBTArray<FCDataSeries*> const& list);
-    // Deletes the previous build's nodes and empties every array and group.
+    // The stock parts of leastMovieDepths: the strokes of each high-low
+    // line of some length and each open-close box.
+    int64_t leastStockDepths(ZBTArray<FCDataSeries*> const& list);
+    // Deletes the previous build's nodes and empties every array and group
+    // and the label lines.
     void clearNodes();
     // The four per-list-position groups sized to the list with null
-    // entries, listedIndices set from the list; seriesIndices emptied.
+    // entries, listedIndices set from the list; seriesIndices emptied; the
+    // label lines begun over the list.
     void prepareSeriesGroups(ZBTArray<FCDataSeries*> const& series);
     // fcAddSeriesHolders on the plot's own arrays.
     bool addSeriesHolders(int seriesIndex, FGNode** labelHolder, FGNode** markerHolder);

@@ -566,6 +566,8 @@ void FCPlotLine::buildMorphs(ZBTArray<FCDataSeries*> const& series, FCData* data
             eventNodes.append(nullptr);
     }
 
+    beginLabelLines(nullptr);
+
     buildHighLowLines(data, scene, stock);
     buildOpenCloseBoxes(data, scene, stock);
 

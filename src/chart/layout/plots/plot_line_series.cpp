@@ -121,25 +121,32 @@ FGNode* FCPlotLine::makeMarkerNode(FCPlot* plot, FGScene* scene, FCValueStyle* v
 FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW const& text,
                                        FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle,
                                        FCLabelStyle* labelStyle, FGPoint const& offset, FGPoint const& point,
-                                       FCSeriesSelRep* seriesRep, int index)
+                                       FCSeriesSelRep* seriesRep, int index, FGRect* box)
 {
     FGNode* label = plot->nodes.addNode();
     if (!label)
         return nullptr;
     FGPoint at;
-    FGRect box;
-    makeValueLabel(plot, scene, label, text, seriesStyle, valueStyle, labelStyle, offset, point, &at, &box);
+    FGRect own;
+    makeValueLabel(plot, scene, label, text, seriesStyle, valueStyle, labelStyle, offset, point, &at, &own);
     label->position.setConstant();
     label->position.value = ZBVector2T<float>(float(at.x), float(at.y));
-    if (seriesRep) {
-        FGMatrix m;
-        if (label->getMatrixAt(0.0f, m))
-            box.transform(m);
-        FCElementSelRep* rep = seriesRep->getLabelRep(index);
-        if (rep)
-            rep->addRect(box, 7);
-    }
+    addValueLabelRep(label, own, seriesRep, index);
+    if (box)
+        *box = own;
     return label;
+}
+
+void FCPlotLine::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index)
+{
+    if (!label || !seriesRep)
+        return;
+    FGMatrix m;
+    if (label->getMatrixAt(0.0f, m))
+        box.transform(m);
+    FCElementSelRep* rep = seriesRep->getLabelRep(index);
+    if (rep)
+        rep->addRect(box, 7);
 }
 
 void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCDataSeries* series,
@@ -190,24 +197,14 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
     int32_t right = map.right;
     int32_t top = map.top;
     int32_t bottom = map.bottom;
-    double width = map.width;
-    double minimum = map.minimum;
-    double yScale = map.yScale;
     FGRect const rect(left, right, top, bottom);
-
-    FCSegmentGenerator generator = fcLineSegmentGenerator(seriesStyle->lineKind);
-    ZBTArray<float> buffer;
-    if (generator && n > 0)
-        buffer.setSize(n < INT32_MAX / 2 ? 2 * n : 0);
-    int buffered = 0;
+    ZBTArray<PlacedLabel> labels;
 
     FCErrBarStyle* bar = &seriesStyle->valueErrorBars;
     bool errorBarsDrawn = errorBarShows(*bar);
 
     // A series without values has nothing to place.
     if (n > 0) {
-        FGPoint const origin(fcHoldCoordinate(double(left) + double(map.offset)), bottom);
-
         int first = 0;
         int last = 0;
         fcDrawnRange(n, [&](int i) { return !values.data[i].curMissing; }, &first, &last);
@@ -216,28 +213,19 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         setAutoIntervals(seriesStyle, series->index, int64_t(last) - first + 1, true, &labelInterval, &markerInterval);
 
         ZBStringW text;
-        bool havePrevious = false;
-        FGPoint previous;
         float running = 0.0f;
         bool haveLengthPoint = false;
         FGPoint lengthPoint;
         for (int i = 0; i < n; ++i) {
             FCDataValues::Value const& value = values.data[i];
-            if (value.curMissing) {
-                if (generator && buffered > 0) {
-                    generator(buffer, buffered, origin, float(width), float(yScale), segments);
-                    buffered = 0;
-                }
-                havePrevious = false;
+            if (value.curMissing)
                 continue;
-            }
             FCValueStyle* vs = seriesStyle->getValueStyle(i);
             if (!vs)
                 vs = &defaultStyle;
             FCLabelStyle* labelStyle = seriesStyle->getLabelStyle(i);
             FGPoint* labelOffset = seriesStyle->getLabelOffset(i);
 
-            double u = double(i) / map.divisor;
             int32_t x = map.x(i);
             int32_t y = map.y(value.curValue);
             FGPoint const point(x, y);
@@ -277,29 +265,22 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
 
             if (labelHolder) {
                 FGNode* label = nullptr;
+                FGRect box;
                 if (fcValueSelected(seriesStyle->labelMode, labelInterval, i, first, last, value.isMin,
                              value.isMax)
                     && makeValueLabelText(data, series, seriesStyle, i, labelStyle, &text))
                     label = makeValueLabelNode(this, scene, text, seriesStyle, vs, labelStyle, *labelOffset, point,
-                                               seriesRep, i);
+                                               nullptr, i, &box);
                 labelHolder->addChild(label);
+                // A label that cannot be listed stays where its style put
+                // it, without its selection outline.
+                if (label)
+                    labels.append(PlacedLabel{label, i, point, box, vs, labelStyle,
+                                              labelOffset->x != 0 || labelOffset->y != 0});
             }
-
-            if (generator) {
-                if (2 * buffered + 1 < buffer.count) {
-                    buffer.data[2 * buffered] = float(u);
-                    buffer.data[2 * buffered + 1] = float(value.curValue - minimum);
-                    ++buffered;
-                }
-            } else if (havePrevious) {
-                fcAppendSegment(segments, previous, point);
-            }
-            previous = point;
-            havePrevious = true;
         }
-        if (generator && buffered > 0)
-            generator(buffer, buffered, origin, float(width), float(yScale), segments);
     }
+    traceSeriesLine(series, seriesStyle, map, segments);
 
     if (seriesShape)
         seriesShape->unref();
@@ -310,6 +291,13 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         lineRep->addSimplifiedSegments(*segments, w, 2, rect);
     }
     mergeShortSegments(segments, rect, nullptr);
+    // The labels keep clear of the line as drawn, the gaps of its dashes
+    // counted as line.
+    FCLineStyle const& drawn = defaultStyle.line.line;
+    if (drawn.kind != 0 && drawn.width != 0)
+        placeLabelsOffLine(labels, position, *segments, drawn.width, seriesStyle->seriesOption);
+    for (int k = 0; k < labels.count; ++k)
+        addValueLabelRep(labels.data[k].node, labels.data[k].box, seriesRep, labels.data[k].index);
     defaultStyle.line.line.dashPolyline(*segments, defaultStyle.line.dashKind);
     if (defaultStyle.line.arrowHead) {
         int64_t h = int64_t(bottom) - top + 1;
@@ -319,6 +307,48 @@ void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCD
         defaultStyle.line.line.addArrowHead(*segments, fcSaturate(h < w ? h : w), defaultStyle.line.arrowSize,
                                             defaultStyle.line.arrowLength, defaultStyle.line.arrowWidth);
     }
+}
+
+void FCPlotLine::traceSeriesLine(FCDataSeries const* series, FCSeriesStyle const* seriesStyle, SeriesMap const& map,
+                                 ZBTArray<FGPoint>* segments)
+{
+    ZBTArray<FCDataValues::Value> const& values = series->y.values;
+    int n = values.count;
+    FCSegmentGenerator generator = fcLineSegmentGenerator(seriesStyle->lineKind);
+    ZBTArray<float> buffer;
+    if (generator && n > 0)
+        buffer.setSize(n < INT32_MAX / 2 ? 2 * n : 0);
+    int buffered = 0;
+    FGPoint const origin(fcHoldCoordinate(double(map.left) + double(map.offset)), map.bottom);
+    float const width = float(map.width);
+    float const yScale = float(map.yScale);
+    bool havePrevious = false;
+    FGPoint previous;
+    for (int i = 0; i < n; ++i) {
+        FCDataValues::Value const& value = values.data[i];
+        if (value.curMissing) {
+            if (generator && buffered > 0) {
+                generator(buffer, buffered, origin, width, yScale, segments);
+                buffered = 0;
+            }
+            havePrevious = false;
+            continue;
+        }
+        FGPoint const point(map.x(i), map.y(value.curValue));
+        if (generator) {
+            if (2 * buffered + 1 < buffer.count) {
+                buffer.data[2 * buffered] = float(double(i) / map.divisor);
+                buffer.data[2 * buffered + 1] = float(value.curValue - map.minimum);
+                ++buffered;
+            }
+        } else if (havePrevious) {
+            fcAppendSegment(segments, previous, point);
+        }
+        previous = point;
+        havePrevious = true;
+    }
+    if (generator && buffered > 0)
+        generator(buffer, buffered, origin, width, yScale, segments);
 }
 
 int64_t FCPlotLine::leastSeriesDepths(FCData* data, FCDataSeries* series, int kind, bool animate)

@@ -90,27 +90,51 @@ void FCPlotLine::recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series
     computeHighLowOpenClose(series, values);
 }
 
-void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
+bool FCPlotLine::highLowRun(int64_t count, HighLowRun* run) const
 {
-    (void)data;
-    if (values.count == 0 || !lineStyle || !lineStyle->highLowLines || lineStyle->lineStyle.line.kind == 0
+    if (count <= 0 || !lineStyle || !lineStyle->highLowLines || lineStyle->lineStyle.line.kind == 0
         || lineStyle->lineStyle.line.width == 0 || lineStyle->generated || !plotArea || !hAxis || !vAxis
         || !hAxis->style || !vAxis->style)
-        return;
+        return false;
     FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
     FGRect const inner = plotArea->inner;
     int32_t left = hStyle.reversed ? inner.xmax : inner.xmin;
     int32_t right = hStyle.reversed ? inner.xmin : inner.xmax;
-    int32_t base = vStyle.reversed ? inner.ymin : inner.ymax;
     int32_t other = vStyle.reversed ? inner.ymax : inner.ymin;
-    double minimum = vStyle.minimum;
-    double yScale = (double(base) - double(other)) / (vStyle.maximum - minimum);
-    double width = double(right) - double(left);
-    int n = values.count;
+    run->left = left;
+    run->base = vStyle.reversed ? inner.ymin : inner.ymax;
+    run->minimum = vStyle.minimum;
+    run->yScale = (double(run->base) - double(other)) / (vStyle.maximum - vStyle.minimum);
+    run->width = double(right) - double(left);
     bool onTicks = categoryAxis && categoryAxis->onTicks;
-    int64_t offset = onTicks ? 0 : (int64_t(right) - left) / n / 2;
-    double divisor = onTicks && n > 1 ? double(n - 1) : double(n);
+    run->offset = onTicks ? 0 : (int64_t(right) - left) / count / 2;
+    run->divisor = onTicks && count > 1 ? double(count - 1) : double(count);
+    return true;
+}
+
+FGPoint FCPlotLine::HighLowRun::low(HighLowOpenCloseValue const& r, int k) const
+{
+    return FGPoint(x(k), fcHoldCoordinate(double(base) - std::trunc((r.low - minimum) * yScale + 0.5)));
+}
+
+FGPoint FCPlotLine::HighLowRun::high(HighLowOpenCloseValue const& r, int k) const
+{
+    return FGPoint(x(k), fcHoldCoordinate(double(base) - std::trunc((r.high - minimum) * yScale + 0.5)));
+}
+
+int32_t FCPlotLine::HighLowRun::x(int k) const
+{
+    return fcHoldCoordinate(double(left) + double(offset) + std::trunc(double(k) / divisor * width + 0.5));
+}
+
+void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
+{
+    (void)data;
+    HighLowRun run;
+    if (!highLowRun(values.count, &run))
+        return;
+    int n = values.count;
 
     highLowNodes.deleteArrays();
     highLowEffectNodes.deleteArrays();
@@ -128,17 +152,16 @@ void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLo
         HighLowOpenCloseValue const& r = values.data[k];
         if (r.noRange)
             continue;
-        int32_t x = fcHoldCoordinate(double(left) + double(offset) + std::trunc(double(k) / divisor * width + 0.5));
-        int32_t yLow = fcHoldCoordinate(double(base) - std::trunc((r.low - minimum) * yScale + 0.5));
-        int32_t yHigh = fcHoldCoordinate(double(base) - std::trunc((r.high - minimum) * yScale + 0.5));
+        FGPoint const low = run.low(r, k);
+        FGPoint const high = run.high(r, k);
         FCNodesArray* effects = highLowEffectNodes.retrieveNodesArray(k);
         FCNodesArray* lines = highLowNodes.retrieveNodesArray(k);
         line.count = 0;
-        line.append(FGPoint(x, yLow));
-        line.append(FGPoint(x, yHigh));
+        line.append(low);
+        line.append(high);
         lineStyle->lineStyle.drawLine(scene, line, &nodes, effects, lines);
         if (rep)
-            rep->addLine(FGPoint(x, yLow), FGPoint(x, yHigh), lineStyle->lineStyle.line.width, 3);
+            rep->addLine(low, high, lineStyle->lineStyle.line.width, 3);
     }
 }
 
@@ -215,14 +238,24 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
     }
 }
 
-int64_t FCPlotLine::leastBoxDepths(ZBTArray<FCDataSeries*> const& list)
+int64_t FCPlotLine::leastStockDepths(ZBTArray<FCDataSeries*> const& list)
 {
     ZBTArray<HighLowOpenCloseValue> stock;
     computeHighLowOpenClose(list, &stock);
+    int64_t count = 0;
+    HighLowRun run;
+    if (highLowRun(stock.count, &run)) {
+        // A line of some length: its strokes are not empty.
+        int64_t strokes = lineStyle->lineStyle.strokeNodeCount();
+        for (int k = 0; k < stock.count; ++k) {
+            HighLowOpenCloseValue const& r = stock.data[k];
+            if (!r.noRange && !(run.low(r, k) == run.high(r, k)))
+                count += strokes;
+        }
+    }
     BoxSlots slots;
     if (!boxSlots(stock.count, &slots))
-        return 0;
-    int64_t count = 0;
+        return count;
     for (int j = 0; j < stock.count; ++j) {
         HighLowOpenCloseValue const& r = stock.data[j];
         FCFrameStyle const& frame = r.open < r.close ? lineStyle->upBox : lineStyle->downBox;

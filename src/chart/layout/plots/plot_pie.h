@@ -99,12 +99,14 @@ public:
     void addToScenePass3(FGScene* scene) override;
     // Every value's label (45) and button (46).
     void addLabelsToScene(FGScene* scene) override;
-    // The fill nodes of the drawn series' filled slices, when every ring
-    // is at least kFCPieLeastRingWidth wide whatever the radius the layout
-    // fits: each such slice's outline then reaches from its inner to its
-    // outer circle, and its shape is not empty. Every animation ends with
-    // every slice shown. And per value whose label texts are not empty its
-    // label, or the chart-event button that takes its place: left out when
+    // The nodes of the drawn series' slices, when every ring is at least
+    // kFCPieLeastRingWidth wide whatever the radius the layout fits: each
+    // slice's outline then reaches from its inner to its outer circle, so
+    // that the fill, the shadow and the outline strokes it is drawn with
+    // are not empty (the strokes of an outline along the arcs only are
+    // left out). Every animation ends with every slice shown. And per value
+    // whose label texts are not empty its text and the box of a frame that
+    // shows, or the chart-event button that takes their place: left out when
     // an animation that takes no time may end with their fades at 0, and
     // the buttons of the static build of an animated chart whose plot has
     // no animation of its own, which show from a time the movie may not

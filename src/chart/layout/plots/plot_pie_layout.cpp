@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "chart/document/chart_data.h"
+#include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plots/plot_pie.h"
+#include "chart/styles/effect_style.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/label_style.h"
@@ -61,6 +63,21 @@ void placeAt(FGNode* node, float x, float y)
         return;
     node->position.setConstant();
     node->position.value = ZBVector2T<float>(x, y);
+}
+
+// The display depths a drawn slice of the look takes (buildSlices): its
+// fill, its shadow, and the strokes of its outline, which runs from the
+// inner to the outer circle unless only its arcs are drawn (whose points a
+// thin slice may merge into one).
+int64_t sliceDepths(FCPieValueStyle const& look)
+{
+    bool filled = look.fill.type != kFCFillNone;
+    int64_t count = filled ? 1 : 0;
+    if (filled && (look.effect.kind == kFCEffectShadow || look.effect.kind == kFCEffectHardShadow))
+        ++count;
+    if (look.outlineMode != 1)
+        count += look.strokeNodeCount(look.line);
+    return count;
 }
 
 } // namespace
@@ -194,12 +211,25 @@ int64_t FCPlotPie::leastMovieDepths(FCData* data, bool animate)
             total = 1;
         bool buttons = seriesStyle->chartEvents != 0;
         for (int k = 0; k < n && count < kFCDepthsPastLimit; ++k) {
-            if (slices && seriesStyle->getValueStyle(k)->pie.fill.type != kFCFillNone)
-                ++count;
-            if (labels && !(buttons && waits)
-                && makePieLabelTexts(data, series, seriesStyle, k, shareOf(series->y.values.data[k]) / total,
-                                     seriesStyle->getLabelStyle(k), &first, &second))
-                ++count;
+            FCPieValueStyle const& look = seriesStyle->getValueStyle(k)->pie;
+            if (slices)
+                count += sliceDepths(look);
+            FCLabelStyle const* label = seriesStyle->getLabelStyle(k);
+            if (!labels
+                || !makePieLabelTexts(data, series, seriesStyle, k, shareOf(series->y.values.data[k]) / total,
+                                      seriesStyle->getLabelStyle(k), &first, &second)
+                || (first.isEmpty() && second.isEmpty()))
+                continue;
+            if (buttons) {
+                // The button alone shows the label.
+                count += waits ? 0 : 1;
+                continue;
+            }
+            // The text, and the box of a frame that shows (drawn whenever
+            // the box is more than a point: its height is enough to tell).
+            int64_t lines = first.isEmpty() || second.isEmpty() ? 1 : 2;
+            int64_t height = int64_t(label->frame.getTextBoxHeight(label->font.size)) + (lines - 1) * label->font.size;
+            count += 1 + (label->frame.marksBox(0, 0, 0, fcSaturate(height - 1)) ? 1 : 0);
         }
     }
     return count;

@@ -110,7 +110,13 @@ public:
     // rectangle that draws something, the error bar of some length of every
     // value, the label of every present value its mode picks whose text is
     // not empty, and a chart-event button per value when the series' edge
-    // surely has a segment (two values or more, not stepped). Left out: the
+    // surely has a segment (two values or more, not stepped); and where the
+    // edge's ends stand at least two twips apart (two values or more, one
+    // of them present), the region's fill, its base line and its outline's
+    // strokes, each of them drawn, and with categories at least four twips
+    // apart and an edge without a curve or steps, its filled zone bands.
+    // Left out: the zone dividers, the outline the Scale animation shows
+    // before the region, and the
     // labels and buttons of the static build of an animated chart whose
     // plot has no animation of its own, which show from a time the movie
     // may not reach, and everything of an animation that takes no time.

@@ -472,6 +472,10 @@ int64_t FCPlotZone::leastMovieDepths(FCData* data, bool animate)
         return 0;
     bool waits = animate && !timed && !(style->hasAnim() && style->animStart < style->animEnd);
     bool logarithmic = vAxis && vAxis->style && vAxis->style->logarithmic;
+    // The zones as beginBuild sets them.
+    int32_t interval = categoryAxis && categoryAxis->style ? categoryAxis->style->tickInterval : 1;
+    interval = interval < 1 ? 1 : interval;
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
     ZBStringW text;
     int64_t count = 0;
     for (int k = 0; k < list.count && count < kFCDepthsPastLimit; ++k) {
@@ -516,6 +520,33 @@ int64_t FCPlotZone::leastMovieDepths(FCData* data, bool animate)
         bool stepped = seriesStyle->lineKind == 2 || seriesStyle->lineKind == 3;
         if (!waits && seriesStyle->chartEvents != 0 && n >= 2 && !stepped)
             count += n;
+        // An edge whose ends stand apart runs across: the region's fill,
+        // its base line and its outline's strokes then have a segment of
+        // some length (the fill and the base line made of the closing path,
+        // whose run along the base or the edge below spans the same width).
+        int64_t across = int64_t(map.x(n - 1)) - map.x(0);
+        if (n < 2 || series->y.count == 0 || (across < 2 && across > -2))
+            continue;
+        FCAreaValueStyle const& area = defaultStyle.area;
+        if (area.fill.type != kFCFillNone)
+            ++count;
+        if (seriesStyle->showZoneLine && seriesStyle->lineStyle.kind != 0 && seriesStyle->lineStyle.width != 0)
+            ++count;
+        if (area.line.kind != 0 && area.line.width != 0)
+            count += area.strokeNodeCount();
+        // The zone bands, filled in turn, one for every interval of
+        // category boundaries. Without a curve or steps buildEdge lays a
+        // boundary at each category's edge (at each value on the ticks), and
+        // categories a few twips apart give each band's edge a length.
+        bool curved = seriesStyle->lineKind >= 1 && seriesStyle->lineKind <= 3;
+        if (!zoneStyle->isVisible() || curved || !(std::fabs(map.width / map.divisor) >= 4.0))
+            continue;
+        int64_t boundaries = onTicks ? n : int64_t(n) + 1;
+        int64_t bands = (boundaries - 1 + interval - 1) / interval;
+        if (zoneStyle->bandFill1.type != kFCFillNone)
+            count += (bands + 1) / 2;
+        if (zoneStyle->bandFill2.type != kFCFillNone)
+            count += bands / 2;
     }
     return count;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -675,5 +676,102 @@ TEST(FCPlotLineLayout, HitSquares)
             << c.markerSize;
         EXPECT_EQ(hit->matrix.tx, 249.0f);
         EXPECT_EQ(hit->matrix.ty, 499.0f);
+    }
+}
+
+namespace {
+
+// Whether the stroke of width w between the points a and b reaches into
+// the box: the segment walked twip by twip, each point's square of side w
+// against the box.
+bool strokeMeetsBox(std::pair<int, int> a, std::pair<int, int> b, int w, int x0, int x1, int y0, int y1)
+{
+    double dx = double(b.first) - a.first;
+    double dy = double(b.second) - a.second;
+    int steps = int(std::ceil(std::sqrt(dx * dx + dy * dy))) + 1;
+    for (int k = 0; k <= steps; ++k) {
+        double x = a.first + dx * k / steps;
+        double y = a.second + dy * k / steps;
+        if (x + w / 2.0 >= x0 && x - w / 2.0 <= x1 && y + w / 2.0 >= y0 && y - w / 2.0 <= y1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A value label whose place around its marker the series' own line runs
+// through moves where the line leaves it free: below a low point, above a
+// high one, beside a point of a steep line; a place that another series'
+// line crosses as well comes after one that no line crosses. It keeps its
+// style's place when that is clear, when it has an offset of its own, when
+// it stands centred on its point, and when the one free place would leave
+// the plot. Labels 600 x 200, the plot 12000 x 6000 twips, values 0..100.
+TEST(FCPlotLineLayout, ValueLabelsStepOffTheirLine)
+{
+    enum Side { Above, Below, Right, Centred };
+    struct Case {
+        char const* name;
+        std::vector<std::vector<double>> ys;
+        int value;   // of series 0
+        Side side;   // where its label stands against its point
+        bool clear;  // and clear of its own line
+        int option;  // the series' label position
+        bool offset; // the label has an offset of its own
+        bool reversed;
+    } const cases[] = {
+        {"low point", {{80, 20, 80}}, 1, Below, true, 2, false, false},
+        {"low point, reversed", {{80, 20, 80}}, 1, Below, true, 2, false, true},
+        {"low end", {{80, 20}}, 1, Below, true, 2, false, false},
+        {"high point", {{20, 80, 20}}, 1, Above, true, 2, false, false},
+        {"high point labelled below", {{20, 80, 20}}, 1, Above, true, 4, false, false},
+        {"steep", {{0, 0, 0, 0, 0, 50, 100, 100, 100, 100, 100, 100}}, 5, Right, true, 2, false, false},
+        {"other line above", {{50, 50, 50}, {54, 54, 54}}, 1, Below, true, 2, false, false},
+        {"own offset", {{80, 20, 80}}, 1, Above, false, 2, true, false},
+        {"centred", {{80, 20, 80}}, 1, Centred, false, 5, false, false},
+        {"at the bottom", {{80, 0, 80}}, 1, Above, false, 2, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineChart chart(int(c.ys[0].size()), c.ys, FGRect(0, 11999, 0, 5999));
+        chart.frame.style.hAxis1Style.reversed = c.reversed;
+        for (int s = 0; s < int(c.ys.size()); ++s) {
+            FCSeriesStyle& style = chart.seriesStyle(s);
+            boxedLabels(style);
+            style.seriesOption = c.option;
+            style.defaultValueStyle.marker.size = 80;
+            if (c.offset)
+                style.defaultLabelOffset = FGPoint(1, 1);
+        }
+        chart.build();
+        std::vector<std::pair<int, int>> points = markerPoints(chart.markerHolder(0));
+        ASSERT_EQ(points.size(), c.ys[0].size());
+        FGNode* label = chart.labelHolder(0)->children.data[c.value];
+        ASSERT_NE(label, nullptr);
+        int x0 = int(label->position.value[0]);
+        int y0 = int(label->position.value[1]);
+        int x1 = x0 + 600;
+        int y1 = y0 + 200;
+        std::pair<int, int> const p = points[size_t(c.value)];
+        switch (c.side) {
+        case Above:
+            EXPECT_LT(y1, p.second);
+            break;
+        case Below:
+            EXPECT_GT(y0, p.second);
+            break;
+        case Right:
+            EXPECT_GT(x0, p.first);
+            break;
+        case Centred:
+            EXPECT_EQ(x0 + 300, p.first);
+            EXPECT_EQ(y0 + 100, p.second);
+            break;
+        }
+        bool meets = false;
+        int width = chart.seriesStyle(0).defaultValueStyle.line.line.width;
+        for (size_t k = 1; k < points.size(); ++k)
+            meets = meets || strokeMeetsBox(points[k - 1], points[k], width, x0, x1, y0, y1);
+        EXPECT_EQ(meets, !c.clear);
     }
 }
