@@ -27,10 +27,11 @@ The data, all read with -sc (series in columns):
   stock                    values days of open, high, low and close.
 
 Movies hold at most 65535 objects, so the movies of the kinds that draw an
-object per value (all but line and area) are measured with --movie-values
-values (default 12000); line and area movies, whose lines are a few paths
-however many values they pass through, and all pictures and documents are
-measured with --values (default 100000). Run it again with --values 1000000
+object per value (all but line, area, column and bar) are measured with
+--movie-values values (default 12000); line and area movies, whose lines
+are a few paths however many values they pass through, column and bar
+movies, whose boxes narrower than a pixel are drawn pixel by pixel, and
+all pictures and documents are measured with --values (default 100000). Run it again with --values 1000000
 --kinds line,area for the sizes that lines and areas grow to.
 """
 
@@ -44,8 +45,9 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KINDS = ["column", "column-rows", "bar", "line", "area", "pie", "xy", "bubble", "stock"]
 FORMATS = ["png", "svg", "pdf", "swf"]
-# Kinds whose movies draw each series as a few shapes, not an object per value.
-FEW_OBJECT_KINDS = ["line", "area"]
+# Kinds whose movies draw each series as a few shapes, or each pixel column
+# of crowded boxes as one, not an object per value.
+FEW_OBJECT_KINDS = ["line", "area", "column", "column-rows", "bar"]
 
 
 def write_data(path, kind, count):

@@ -312,8 +312,23 @@ int FCFrameStyle::getBorderColor(FCColor& out) const
     return 1;
 }
 
+void FCFrameStyle::acrossWidths(int64_t across, int64_t* first, int64_t* second)
+{
+    int64_t a = *first > 0 ? *first : 0;
+    int64_t b = *second > 0 ? *second : 0;
+    if (across < 0 || 3 * (static_cast<__int128>(a) + b) <= across)
+        return;
+    // Both borders shrink alike, truncated, so that their sum stays within
+    // the third.
+    __int128 third = 3 * (static_cast<__int128>(a) + b);
+    int64_t scaledA = int64_t(static_cast<__int128>(a) * across / third);
+    int64_t scaledB = int64_t(static_cast<__int128>(b) * across / third);
+    *first = scaledA < kFCThinnestPart ? 0 : scaledA;
+    *second = scaledB < kFCThinnestPart ? 0 : scaledB;
+}
+
 void FCFrameStyle::drawShapes(FGShape* mainShape, FGShape* effectShape, int32_t x0, int32_t x1, int32_t y0,
-                              int32_t y1, bool horizontal) const
+                              int32_t y1, bool horizontal, int64_t across) const
 {
     int64_t left = x0 < x1 ? x0 : x1;
     int64_t right = x0 < x1 ? x1 : x0;
@@ -331,6 +346,12 @@ void FCFrameStyle::drawShapes(FGShape* mainShape, FGShape* effectShape, int32_t 
     }
     int64_t wY1 = usedWidth(alongY1), wY0 = usedWidth(alongY0);
     int64_t wLeft = usedWidth(alongLeft), wRight = usedWidth(alongRight);
+    if (across >= 0) {
+        if (horizontal)
+            acrossWidths(across, &wY0, &wY1);
+        else
+            acrossWidths(across, &wLeft, &wRight);
+    }
     if (fill.type == kFCFillNone && wY1 == 0 && wY0 == 0 && wLeft == 0 && wRight == 0)
         return;
 
@@ -522,9 +543,9 @@ void FCFrameStyle::drawEffect(FGShape& shape, int64_t left, int64_t right, int64
 }
 
 void FCFrameStyle::draw(FGScene* scene, FGNode* mainNode, FGNode* effectNode, int32_t x0, int32_t x1, int32_t y0,
-                        int32_t y1, bool horizontal) const
+                        int32_t y1, bool horizontal, int64_t across) const
 {
     FGShape* mainShape = mainNode ? mainNode->getShape(scene) : nullptr;
     FGShape* effectShape = effectNode ? effectNode->getShape(scene) : nullptr;
-    drawShapes(mainShape, effectShape, x0, x1, y0, y1, horizontal);
+    drawShapes(mainShape, effectShape, x0, x1, y0, y1, horizontal, across);
 }

@@ -36,6 +36,12 @@ class FGShape;
 class ZBInStreamBase;
 class ZBOutStreamBase;
 
+// The thinnest part (twips) a value box draws: a quarter of a pixel at the
+// chart's own size, 20 twips a pixel. Renderers that sample a pixel at 4 x 4
+// points, and players that sample at fewer, show a thinner part as a
+// stripe or not at all.
+constexpr int64_t kFCThinnestPart = 5;
+
 // Border indices.
 constexpr int kFCBorderTop = 0;
 constexpr int kFCBorderBottom = 1;
@@ -115,13 +121,24 @@ public:
     // Draws the frame for the box (x0, y0)-(x1, y1), twips, into the main
     // shape and its shadow or glow into the effect shape; either may be
     // null. horizontal: a bar lying along x, whose base is at x0 (x1 < x0
-    // makes it reversed).
+    // makes it reversed). across, when not negative, is the width (twips)
+    // of the value box across its length (x for a column, y for a bar) by
+    // which the two borders along its length give way to its body
+    // (acrossWidths); a box growing from a sliver passes the width of the
+    // box it grows into, so that both shapes have the same parts.
     void drawShapes(FGShape* mainShape, FGShape* effectShape, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
-                    bool horizontal) const;
+                    bool horizontal, int64_t across = -1) const;
     // drawShapes into the shapes of the two nodes (FGNode::getShape); a
     // null node draws nothing of its part.
     void draw(FGScene* scene, FGNode* mainNode, FGNode* effectNode, int32_t x0, int32_t x1, int32_t y0,
-              int32_t y1, bool horizontal) const;
+              int32_t y1, bool horizontal, int64_t across = -1) const;
+    // The widths (twips) that the two borders along a value box's length,
+    // first and second as the box's sides give them, take in a box across
+    // wide: as they are while together they take at most a third of it;
+    // else both scaled down to that third, and a border that comes out
+    // thinner than a quarter pixel (kFCThinnestPart) left out. A narrow
+    // column keeps its colour instead of showing its borders only.
+    static void acrossWidths(int64_t across, int64_t* first, int64_t* second);
 
     // Whether the frame shows: a fill, or a border in use with a fill and a
     // width.

@@ -55,8 +55,10 @@
 #include "chart/styles/chart_types.h"
 #include "chart/styles/fill_style.h"
 #include "chart/styles/frame_style.h"
+#include "chart/styles/grid_line_style.h"
 #include "chart/styles/marker_style.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
 #include "media/picture.h"
@@ -789,48 +791,166 @@ std::string drawingFaults(char const* which, RgbPicture const& d, Made const& m,
 
 // --- Pixels crowded with parts ------------------------------------------------
 
-// Charts of many more columns than pixels are drawn at the program's own
-// size.
-constexpr int kCrowdedWidth = 640;
-constexpr int kCrowdedHeight = 480;
-
-// The values of a series lie from low to high.
-struct ValueRange {
-    int low, high;
+// A chart of boxes much narrower than a pixel, or about as wide: the data,
+// and what the reference needs to know of how the chart stands them.
+struct CrowdedChart {
+    char const* name;                       // also the folder of its pictures
+    char const* sample;                     // the bundled style
+    bool bar;                               // bars lying along x, categories from the bottom up
+    bool stacked;                           // each category's values stand on each other, those
+                                            //   below 0 apart from those above
+    std::vector<std::vector<int>> series;   // the values
+    int axisMin, axisMax;                   // the value axis' bounds, given on the command line
 };
 
-// Three series of 4,000 values in their ranges, of a fixed sequence.
-std::string crowdedData(ValueRange const (&series)[3])
+// count series of n values from low to high, of a fixed sequence.
+std::vector<std::vector<int>> crowdedSeries(int count, int n, int low, int high, uint32_t seed)
+{
+    std::vector<std::vector<int>> series(static_cast<size_t>(count));
+    for (auto& values : series) {
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            values.push_back(low + int((seed >> 8) % uint32_t(high - low + 1)));
+        }
+    }
+    return series;
+}
+
+// The command line's data of the values: a row of category names, then a
+// row per series.
+std::string crowdedData(std::vector<std::vector<int>> const& series)
 {
     std::string data = "P";
-    for (int i = 1; i <= 4000; ++i)
+    for (size_t i = 1; i <= series[0].size(); ++i)
         data += ";c" + std::to_string(i);
-    uint32_t state = 20240611u;
-    for (int k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < series.size(); ++k) {
         data += "\\nS" + std::to_string(k + 1);
-        int const low = series[k].low;
-        int const high = series[k].high;
-        for (int i = 0; i < 4000; ++i) {
-            state = state * 1664525u + 1013904223u;
-            data += ";" + std::to_string(low + int((state >> 8) % uint32_t(high - low + 1)));
-        }
+        for (int v : series[k])
+            data += ";" + std::to_string(v);
     }
     return data;
 }
 
-// The share of the pixels of a drawing that differ from the reference:
-// both averaged 2 x 2, a pixel differs when some channel lies more than
-// kLevels from the reference's pixel at its place and from each of the
-// eight one pixel away.
-double crowdedShare(RgbPicture const& ours, RgbPicture const& reference)
+// The plot of a crowded chart on plain white, without bands or grid
+// lines: what the boxes leave uncovered shows white. The category names
+// stand below the plot (or left of it), not at the base line across it.
+void plainPlot(FCChartArea& chart)
+{
+    FCPlotAreaStyle& plot = *chart.style->plotAreaStyle;
+    plot.fill.type = kFCFillSolid;
+    plot.fill.color = rgba(255, 255, 255);
+    plot.hAxis1Style.labelPosition = kFCAxisLabelsLow;
+    plot.vAxis1Style.labelPosition = kFCAxisLabelsLow;
+    for (FCGridLineStyle& grid : plot.gridLines) {
+        grid.majorLines = false;
+        grid.minorLines = false;
+        grid.bandFill1.type = kFCFillNone;
+        grid.bandFill2.type = kFCFillNone;
+    }
+}
+
+// The picture that exact geometry gives a crowded chart, from its values
+// and its plot's box alone: every box where the style's category gap and
+// series spacing stand it, in fractions of a twip, from its base to its
+// value on the axis from axisMin to axisMax; each pixel of the plot the mix
+// of the series' colours by the area their boxes cover in it, and of white
+// for the rest. The boxes' borders are not drawn: a box narrower than a
+// pixel shows its body only. Outside the plot the picture is black.
+RgbPicture crowdedReference(CrowdedChart const& c, FGRect const& plot, int gapWidth, int barSpacing, int width,
+                            int height)
+{
+    RgbPicture picture;
+    picture.width = width;
+    picture.height = height;
+    size_t const pixels = size_t(width) * size_t(height);
+    size_t const n = c.series.size();
+    std::vector<double> cover(pixels * n, 0.0);
+    // Across: the categories' run, from the left or from the bottom; along:
+    // the value axis.
+    double const acrossLow = c.bar ? plot.ymin : plot.xmin;
+    double const acrossHigh = (c.bar ? plot.ymax : plot.xmax) + 1.0;
+    size_t const count = c.series[0].size();
+    double const band = (acrossHigh - acrossLow) / double(count);
+    double const column = band * 100.0 / (double(n) * 100.0 + gapWidth);
+    double const group = column * double(n);
+    double const spacing = barSpacing;
+    double const overlap = group * spacing / (double(n) * 100.0 + spacing * double(n - 1));
+    double const slot = group + overlap;
+    auto along = [&](double v) {
+        double f = (v - c.axisMin) / double(c.axisMax - c.axisMin);
+        return c.bar ? plot.xmin + f * (plot.xmax - plot.xmin) : plot.ymax - f * (plot.ymax - plot.ymin);
+    };
+    // Adds the box across a0..a1, along b0..b1 (twips) of series k.
+    auto addBox = [&](double a0, double a1, double b0, double b1, size_t k) {
+        if (b1 < b0)
+            std::swap(b0, b1);
+        double x0 = c.bar ? b0 : a0, x1 = c.bar ? b1 : a1, y0 = c.bar ? a0 : b0, y1 = c.bar ? a1 : b1;
+        for (int py = std::max(0, int(y0 / 20)); py <= std::min(height - 1, int(y1 / 20)); ++py) {
+            double h = std::min(y1, 20.0 * py + 20) - std::max(y0, 20.0 * py);
+            for (int px = std::max(0, int(x0 / 20)); px <= std::min(width - 1, int(x1 / 20)); ++px) {
+                double w = std::min(x1, 20.0 * px + 20) - std::max(x0, 20.0 * px);
+                if (w > 0 && h > 0)
+                    cover[(size_t(py) * size_t(width) + size_t(px)) * n + k] += w * h / 400.0;
+            }
+        }
+    };
+    for (size_t d = 0; d < count; ++d) {
+        double start = band * double(d) + (band - group) / 2;
+        double positive = 0, negative = 0;
+        for (size_t k = 0; k < n; ++k) {
+            double a0 = start, a1 = start + group;
+            if (!c.stacked) {
+                a0 = start + double(k) * slot / double(n);
+                a1 = start + double(k + 1) * slot / double(n);
+                (c.bar ? a0 : a1) += c.bar ? overlap : -overlap;
+            }
+            // Bars stand from the bottom up.
+            double lowEdge = c.bar ? acrossHigh - a1 : acrossLow + a0;
+            double highEdge = c.bar ? acrossHigh - a0 : acrossLow + a1;
+            double value = c.series[k][d];
+            double base = 0;
+            if (c.stacked) {
+                double& sum = value >= 0 ? positive : negative;
+                base = sum;
+                sum += value;
+                value = sum;
+            }
+            addBox(lowEdge, highEdge, along(base), along(value), k);
+        }
+    }
+    picture.rgb.assign(pixels * 3, 0);
+    for (int y = int(plot.ymin) / 20; y <= int(plot.ymax) / 20 && y < height; ++y) {
+        for (int x = int(plot.xmin) / 20; x <= int(plot.xmax) / 20 && x < width; ++x) {
+            size_t p = size_t(y) * size_t(width) + size_t(x);
+            double mix[3] = {255, 255, 255};
+            for (size_t k = 0; k < n; ++k) {
+                FCColor const& colour = kSampleColours[k];
+                double share = std::min(1.0, cover[p * n + k]);
+                mix[0] += share * (colour.red - 255.0);
+                mix[1] += share * (colour.green - 255.0);
+                mix[2] += share * (colour.blue - 255.0);
+            }
+            for (int i = 0; i < 3; ++i)
+                picture.rgb[p * 3 + size_t(i)] = uint8_t(std::min(255.0, std::max(0.0, mix[i] + 0.5)));
+        }
+    }
+    return picture;
+}
+
+// The share of the 2 x 2 blocks of pixels inside the box that differ
+// between a drawing and the reference: both averaged 2 x 2, a block
+// differs when some channel lies more than kLevels from the reference's
+// block at its place and from each of the eight one block away.
+double crowdedShare(RgbPicture const& ours, RgbPicture const& reference, Box const& inside)
 {
     if (!ours.ok() || !reference.ok() || ours.width != reference.width || ours.height != reference.height)
         return 1.0;
     RgbPicture a = reduced(ours, 2, ours.width / 2, ours.height / 2);
     RgbPicture b = reduced(reference, 2, ours.width / 2, ours.height / 2);
     size_t differing = 0;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
+    size_t blocks = 0;
+    for (int y = (inside.top + 1) / 2; 2 * y + 1 <= inside.bottom; ++y) {
+        for (int x = (inside.left + 1) / 2; 2 * x + 1 <= inside.right; ++x) {
             bool matched = false;
             for (int dy = -1; dy <= 1 && !matched; ++dy) {
                 for (int dx = -1; dx <= 1 && !matched; ++dx) {
@@ -842,10 +962,11 @@ double crowdedShare(RgbPicture const& ours, RgbPicture const& reference)
                     matched = most <= kLevels;
                 }
             }
+            ++blocks;
             differing += matched ? 0 : 1;
         }
     }
-    return double(differing) / double(a.width) / double(a.height);
+    return blocks ? double(differing) / double(blocks) : 1.0;
 }
 
 } // namespace
@@ -905,61 +1026,117 @@ TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
 
 TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
 {
-    // Three series of 4,000 columns in some 500 pixels, grouped and stacked
-    // above and below the base line: each pixel holds parts of dozens of
-    // columns, far more than it has samples, and must take the mean of
-    // what they cover, never a pattern of where they happen to fall. Our
-    // PNG and our player's last frame of our movie against the reference:
+    // Boxes narrower than a pixel, each pixel holding parts of one to dozens
+    // of them: a year of daily values, 5,000 values, three series of 4,000
+    // grouped, stacked above and below the base line, and lying as stacked
+    // bars; three series stacked of which two are thinner than a quarter
+    // pixel. Each pixel of the plot must show the mix of colours the exact
+    // boxes give it, in every format: our PNG, rsvg-convert's drawing of our
+    // still SVG, pdftoppm's of our PDF (which samples a pixel at points,
+    // draws a thin filled box a pixel wide and a partly covered pixel
+    // darker than its share), our player's last frame of our movie, and
     // rsvg-convert's drawing of our still SVG four times as large, each
-    // pixel the mean of its 4 x 4. pdftoppm draws such charts by samples
-    // of its own and is not asked.
-    struct Case {
-        char const* name;
-        char const* sample;
-        std::string data;
-    } const cases[] = {
-        {"column_crowded", "column.kcs", crowdedData({{0, 40}, {0, 40}, {0, 40}})},
-        {"column_stacked_crowded_signed", "column-stacked.kcs", crowdedData({{-40, 40}, {-40, 40}, {-40, 40}})},
-        // Two series of ones on a scale to 3,000: their parts are thinner
-        // than a sub-row, each pixel holding many of them one over another.
-        {"column_stacked_crowded_thin", "column-stacked.kcs", crowdedData({{1, 3000}, {1, 1}, {1, 1}})},
+    // pixel the mean of its 4 x 4; against the reference computed from the
+    // values, and against our PNG.
+    std::vector<CrowdedChart> const charts = {
+        {"year", "column.kcs", false, false, crowdedSeries(1, 365, 20, 30, 20240611u), 0, 30},
+        {"values_5000", "column.kcs", false, false, crowdedSeries(1, 5000, 20, 30, 20240612u), 0, 30},
+        {"grouped", "column.kcs", false, false, crowdedSeries(3, 4000, 0, 40, 20240613u), 0, 40},
+        {"stacked_signed", "column-stacked.kcs", false, true, crowdedSeries(3, 4000, -40, 40, 20240614u), -120,
+         120},
+        {"bars_stacked", "bar-stacked.kcs", true, true, crowdedSeries(3, 4000, 1, 40, 20240615u), 0, 120},
     };
+    // Two series of ones on a scale to 3,000 over one up to it: their parts
+    // are thinner than a quarter pixel.
+    CrowdedChart thin = {"stacked_thin", "column-stacked.kcs", false, true, crowdedSeries(3, 4000, 1, 1, 1u), 0,
+                         3100};
+    thin.series[0] = crowdedSeries(1, 4000, 1, 3000, 20240616u)[0];
+    std::vector<CrowdedChart> cases = charts;
+    cases.push_back(thin);
+
+    struct Size {
+        int width, height;
+    } const sizes[] = {{640, 480}, {1200, 900}};
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
-    for (Case const& c : cases) {
-        std::string const dir = work.file(c.name);
-        ::mkdir(dir.c_str(), 0777);
-        std::vector<std::string> args = {"--width", std::to_string(kCrowdedWidth), "--height",
-                                         std::to_string(kCrowdedHeight), "-s", kSamples + c.sample, "-n", c.data};
-        std::vector<std::string> still = args;
-        still.push_back("--animate");
-        still.push_back("false");
-        ASSERT_EQ(writeChart(home, still, dir + "/still.svg"), "") << c.name;
-        ASSERT_EQ(writeChart(home, args, dir + "/c.png"), "") << c.name;
-        ASSERT_EQ(writeChart(home, args, dir + "/c.swf"), "") << c.name;
+    for (CrowdedChart const& c : cases) {
+        for (Size const& size : sizes) {
+            std::string const name = std::string(c.name) + "_" + std::to_string(size.width);
+            std::string const dir = work.file(name);
+            ::mkdir(dir.c_str(), 0777);
+            // The bundled style on a plain plot.
+            FCChartArea* styled = nullptr;
+            ASSERT_EQ(fcLoadStyleFile(ZBStringW((kSamples + c.sample).c_str()), &styled, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr),
+                      kFCStyleRead);
+            ASSERT_NE(styled, nullptr);
+            plainPlot(*styled);
+            FCPlotColumnStyle const* boxes =
+                static_cast<FCPlotColumnStyle const*>(styled->style->plotAreaStyle->plotStyles.data[0]);
+            int const gapWidth = boxes->gapWidth;
+            int const barSpacing = boxes->barSpacing;
+            bool saved = fcSaveStyleFile(ZBStringW((dir + "/style.kcs").c_str()), styled, nullptr, nullptr, nullptr,
+                                         false, nullptr);
+            delete styled;
+            ASSERT_TRUE(saved);
 
-        RgbPicture ours = zbReadPngFile(dir + "/c.png");
-        std::string swf = zbReadTestFile(dir + "/c.swf");
-        SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
-        ASSERT_TRUE(walked.ok()) << c.name << ": " << walked.report();
-        ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((dir + "/c.swf").c_str()), kCrowdedWidth,
-                                                          kCrowdedHeight, walked.showFrames - 1);
-        RgbPicture movie;
-        movie.rgb = picturePixels(frame, &movie.width, &movie.height);
-        delete frame;
-        RgbPicture reference = reduced(zbRenderSvg(dir + "/still.svg", 4 * kCrowdedWidth, 4 * kCrowdedHeight), 4,
-                                       kCrowdedWidth, kCrowdedHeight);
-        ASSERT_TRUE(reference.ok()) << c.name;
+            std::string const axis = c.bar ? "0" : "1";
+            std::vector<std::string> args = {"--width", std::to_string(size.width), "--height",
+                                             std::to_string(size.height), "-s", dir + "/style.kcs", "--axis-min",
+                                             axis, std::to_string(c.axisMin), "--axis-max", axis,
+                                             std::to_string(c.axisMax), "-n", crowdedData(c.series)};
+            std::vector<std::string> still = args;
+            still.push_back("--animate");
+            still.push_back("false");
+            FCChartArea* chart = nullptr;
+            ASSERT_EQ(writeChart(home, args, dir + "/c.png", &chart), "") << name;
+            FGRect const plot = chart->plotArea->inner;
+            delete chart;
+            for (char const* format : {"pdf", "swf"})
+                ASSERT_EQ(writeChart(home, args, dir + "/c." + format), "") << name;
+            ASSERT_EQ(writeChart(home, still, dir + "/still.svg"), "") << name;
 
-        double toPng = crowdedShare(ours, reference);
-        double toMovie = crowdedShare(movie, reference);
-        printf("[ crowded  ] %-30s differing pixels: png %5.2f %%, movie %5.2f %%\n", c.name, toPng * 100,
-               toMovie * 100);
-        if (toPng <= kMostDifferent && toMovie <= kMostDifferent)
-            continue;
-        std::string kept = zbKeepPictures({{"ours", &ours}, {"movie", &movie}, {"reference", &reference}});
-        ADD_FAILURE() << c.name << ": png " << toPng * 100 << " %, movie " << toMovie * 100
-                      << " % of the pixels differ from the reference; pictures in " << kept;
+            RgbPicture const reference = crowdedReference(c, plot, gapWidth, barSpacing, size.width, size.height);
+            RgbPicture const ours = zbReadPngFile(dir + "/c.png");
+            RgbPicture const svg = zbRenderSvg(dir + "/still.svg", size.width, size.height);
+            RgbPicture const pdf = zbRenderPdf(dir + "/c.pdf", size.width, size.height);
+            std::string swf = zbReadTestFile(dir + "/c.swf");
+            SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+            ASSERT_TRUE(walked.ok()) << name << ": " << walked.report();
+            ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((dir + "/c.swf").c_str()), size.width,
+                                                              size.height, walked.showFrames - 1);
+            RgbPicture movie;
+            movie.rgb = picturePixels(frame, &movie.width, &movie.height);
+            delete frame;
+            RgbPicture exact;
+            if (size.width == 640)
+                exact = reduced(zbRenderSvg(dir + "/still.svg", 4 * size.width, 4 * size.height), 4, size.width,
+                                size.height);
+
+            // The plot without a pixel at its edges, where its axes and
+            // border lie.
+            Box const inside = pixelBox(plot.xmin, plot.ymin, plot.xmax, plot.ymax).grown(-2);
+            std::string faults;
+            printf("[ crowded  ] %-22s differing blocks:", name.c_str());
+            std::vector<std::pair<char const*, RgbPicture const*>> const drawings = {
+                {"png", &ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &movie}, {"exact", &exact}};
+            for (auto const& drawing : drawings) {
+                if (!drawing.second->ok() && std::string(drawing.first) == "exact")
+                    continue;
+                double toReference = crowdedShare(*drawing.second, reference, inside);
+                double toPng = crowdedShare(*drawing.second, ours, inside);
+                printf(" %s %.2f %% (png %.2f %%)", drawing.first, toReference * 100, toPng * 100);
+                if (toReference > kMostDifferent || toPng > kMostDifferent)
+                    faults += std::string(drawing.first) + ": " + std::to_string(toReference * 100)
+                              + " % from the reference, " + std::to_string(toPng * 100) + " % from our PNG; ";
+            }
+            printf("\n");
+            if (faults.empty())
+                continue;
+            std::string kept = zbKeepPictures({{"reference", &reference}, {"ours", &ours}, {"svg", &svg},
+                                               {"pdf", &pdf}, {"movie", &movie}, {"exact", &exact}});
+            ADD_FAILURE() << name << ": " << faults << "pictures in " << kept;
+        }
     }
 }

@@ -195,7 +195,7 @@ TEST(MovieOutput, AMovieWrittenToItsFileIsTheOneMadeInMemory)
         ZBCommandResult toOutput = zbRunProgram(home.path(), {"-n", rows, "--compress", compress});
         ASSERT_EQ(toOutput.status, 0) << toOutput.err;
         std::string file = work.read("c.swf");
-        EXPECT_GT(file.size(), std::string(compress) == "true" ? 20000u : 200000u) << compress;
+        EXPECT_GT(file.size(), std::string(compress) == "true" ? 20000u : 100000u) << compress;
         EXPECT_TRUE(file == toOutput.out) << compress;
         SwfMovie movie = swfWalk(bytesOf(file));
         ASSERT_TRUE(movie.ok()) << compress << "\n" << movie.report();
@@ -269,8 +269,10 @@ TEST(MovieOutput, OutputThatCannotBeWrittenIs122AndLeavesTheOldFile)
 }
 
 // A movie of more objects than one holds ends with 116 and says what to
-// do instead, with no output file; the bundled pie style with as many
-// slices the same. The same data makes a picture.
+// do instead, with no output file: the bundled columns with error bars
+// (one at every value) and pie (a slice at every value). The same data
+// makes a picture, and a movie of the columns alone, narrower than a pixel
+// and drawn pixel by pixel.
 TEST(MovieOutput, PastTheObjectLimitIs116AndNamesTheOtherFormats)
 {
     TestInstall home;
@@ -283,9 +285,10 @@ TEST(MovieOutput, PastTheObjectLimitIs116AndNamesTheOtherFormats)
     std::string const message =
         "ERR116: The chart needs more than 65535 objects, more than an SWF movie can hold; choose the PNG, JPEG, "
         "BMP, SVG or PDF format for it\n";
+    std::string const errorBars = KLV_SOURCE_DIR "/samples/column-error-bars.kcs";
     std::vector<std::vector<std::string>> const runs = {
-        {work.file("data.txt")},
-        {"-a", "false", work.file("data.txt")},
+        {"-s", errorBars, work.file("data.txt")},
+        {"-s", errorBars, "-a", "false", work.file("data.txt")},
         {"-s", KLV_SOURCE_DIR "/samples/pie.kcs", work.file("data.txt")},
     };
     for (std::vector<std::string> args : runs) {
@@ -293,10 +296,14 @@ TEST(MovieOutput, PastTheObjectLimitIs116AndNamesTheOtherFormats)
         args.push_back(work.file("c.swf"));
         ZBCommandResult run = zbRunProgram(home.path(), args);
         EXPECT_TRUE(run.ran);
-        EXPECT_EQ(run.status, 116) << args.front();
-        EXPECT_EQ(run.err, message) << args.front();
-        EXPECT_FALSE(work.exists("c.swf")) << args.front();
+        EXPECT_EQ(run.status, 116) << args[1];
+        EXPECT_EQ(run.err, message) << args[1];
+        EXPECT_FALSE(work.exists("c.swf")) << args[1];
     }
+    ZBCommandResult columns = zbRunProgram(home.path(), {work.file("data.txt"), "-o", work.file("c.swf")});
+    EXPECT_EQ(columns.status, 0) << columns.err;
+    SwfMovie movie = swfWalk(bytesOf(work.read("c.swf")));
+    EXPECT_TRUE(movie.ok()) << movie.report();
     ZBCommandResult picture =
         zbRunProgram(home.path(), {"--width", "200", "--height", "150", work.file("data.txt"), "-o", work.file("c.png")});
     EXPECT_EQ(picture.status, 0) << picture.err;

@@ -399,8 +399,9 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsCountEveryValuesParts)
 // holds stops after the layout when it is built for a movie: no plot node
 // is made, so that little memory is needed (the build gets 48 MB here),
 // and compiling says it holds too many objects. The parts that take the
-// chart past the limit: slices, boxes and open-close boxes, and at every
-// value a chart-event button, a label, an error bar, a marker or a bubble.
+// chart past the limit: slices and open-close boxes, and at every value a
+// chart-event button, a label, an error bar, a marker or a bubble (columns
+// and bars that many are narrower than a pixel and drawn pixel by pixel).
 // Built for a picture, the same chart is whole.
 TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
 {
@@ -414,8 +415,6 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
     };
     std::vector<Case> const cases = {
         {kFCChartPie, 12, {repeated({1, 2, 3}, n)}, Look::Plain, "pie"},
-        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, Look::Plain, "columns"},
-        {kFCChartBar, 4, {repeated({1, 2}, half), repeated({2, 1}, half)}, Look::Plain, "stacked bars"},
         {kFCChartStock, 29,
          {repeated({10, 11}, n), repeated({12}, n), repeated({9}, n), repeated({11, 10}, n)},
          Look::Plain,
@@ -425,8 +424,8 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
         {kFCChartXY, 14, {repeated({1, 2, 3}, n)}, Look::Markers, "point markers"},
         {kFCChartXY, 14, {repeated({1, 2, 3}, n)}, Look::Labels, "point labels"},
         {kFCChartBubble, 27, {repeated({1, 2, 3}, n)}, Look::Plain, "bubbles"},
-        {kFCChartColumn, 0, {repeated({1, 2, 3}, half)}, Look::Labels, "column labels"},
-        {kFCChartColumn, 0, {repeated({1, 2, 3}, half)}, Look::ErrorBars, "column error bars"},
+        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, Look::Labels, "column labels"},
+        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, Look::ErrorBars, "column error bars"},
         {kFCChartPie, 12, {repeated({1, 2, 3}, half)}, Look::Labels, "pie labels"},
     };
     for (Case const& c : cases) {
@@ -455,7 +454,7 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
             EXPECT_EQ(stream.size, 0) << c.name;
         }
         // A picture build is no movie: the chart is drawn whole.
-        if (c.type == kFCChartColumn && c.look == Look::Plain) {
+        if (c.type == kFCChartColumn && c.look == Look::Labels) {
             KindChart chart(c.type, c.subType, c.series);
             chart.area.buildScene(&chart.data, true);
             EXPECT_FALSE(chart.area.tooManyObjects);
@@ -468,9 +467,7 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
 // The bundled styles that show a part at every value (chart-event buttons,
 // error bars, markers of points drawn without a line, bubbles) refuse a
 // movie of two series of more values than it holds after the layout,
-// within the same 48 MB (the columns with error bars with a quarter as
-// many values a series, whose boxes alone stay below the limit); so do the
-// columns with labels, whose boxes alone pass it.
+// within the same 48 MB.
 TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
 {
     int const n = kFGMaxMovieObjects + 1;
@@ -480,9 +477,10 @@ TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
         int values;
     };
     Case const cases[] = {
-        {"line-events.kcs", kFCChartLine, n},       {"xy.kcs", kFCChartXY, n},
-        {"bubble.kcs", kFCChartBubble, n},          {"column-labels.kcs", kFCChartColumn, n},
-        {"column-error-bars.kcs", kFCChartColumn, n / 4 + 1},
+        {"line-events.kcs", kFCChartLine, n},
+        {"xy.kcs", kFCChartXY, n},
+        {"bubble.kcs", kFCChartBubble, n},
+        {"column-error-bars.kcs", kFCChartColumn, n},
     };
     for (Case const& c : cases) {
         std::string path = std::string(KLV_SOURCE_DIR "/samples/") + c.file;
@@ -503,6 +501,56 @@ TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
         EXPECT_EQ(area->scene->root->children.count, 0) << c.file;
         delete area;
     }
+}
+
+// Columns and bars of more values than a movie holds objects are narrower
+// than a pixel: drawn pixel by pixel, they take a node per pixel column of
+// the plot, and the movie is made, with the bundled styles too (the
+// columns with labels label some fifty of them).
+TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
+{
+    int const n = kFGMaxMovieObjects + 1;
+    int const half = n / 2 + 1;
+    struct Case {
+        int32_t type, subType;
+        std::vector<std::vector<double>> series;
+        char const* name;
+    };
+    std::vector<Case> const cases = {
+        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, "columns"},
+        {kFCChartBar, 4, {repeated({1, 2}, half), repeated({2, 1}, half)}, "stacked bars"},
+    };
+    for (Case const& c : cases) {
+        for (int animated = 0; animated < 2; ++animated) {
+            KindChart chart(c.type, c.subType, c.series);
+            chart.area.style->animate = animated != 0;
+            chart.area.buildScene(&chart.data, false);
+            EXPECT_FALSE(chart.area.tooManyObjects) << c.name;
+            EXPECT_FALSE(chart.area.scene->incomplete) << c.name;
+            ZBOutMemStream* out = nullptr;
+            bool tooMany = false;
+            ASSERT_TRUE(chart.area.compileMovie(nullptr, out, &tooMany)) << c.name;
+            ASSERT_NE(out, nullptr) << c.name;
+            SwfMovie movie = swfWalk(out->data, size_t(out->size));
+            delete out;
+            ASSERT_TRUE(movie.ok()) << c.name << "\n" << movie.report();
+            size_t pixels = size_t(chart.area.style->width / 20);
+            EXPECT_GT(plotDepthsOf(*chart.area.scene), 0u) << c.name;
+            EXPECT_LE(plotDepthsOf(*chart.area.scene), pixels) << c.name;
+        }
+    }
+    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + "column-labels.kcs";
+    FCChartArea* area = nullptr;
+    ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(area, nullptr);
+    FCData data;
+    fillKindData(data, kFCChartColumn, {repeated({1, 2, 3}, n), repeated({3, 1, 2}, n)});
+    area->assignSeriesToPlots(2, &data);
+    area->buildScene(&data, false);
+    EXPECT_FALSE(area->tooManyObjects);
+    EXPECT_FALSE(area->scene->incomplete);
+    EXPECT_GT(area->scene->root->children.count, 0);
+    delete area;
 }
 
 namespace {

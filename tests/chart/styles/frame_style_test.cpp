@@ -457,6 +457,77 @@ TEST(FCFrameStyle, HorizontalBars)
     EXPECT_FLOAT_EQ(reversed.fillStyles.data[4].matrix.tx, 50.0f);
 }
 
+// The borders along a narrow value box give way to its body: as they are
+// while they take at most a third of its width, then scaled down to that
+// third, and left out where they would come out thinner than a quarter
+// pixel (5 twips); the borders at its ends stay. A box growing from a
+// sliver takes the full box's widths, so that both shapes of its morph
+// have the same parts.
+TEST(FCFrameStyle, BordersAlongANarrowValueBoxGiveWay)
+{
+    struct Case {
+        int32_t first, second; // the borders along the box's length (left, right; a bar's bottom, top)
+        int32_t width;         // the box across
+        bool horizontal;
+        int32_t body0, body1; // the body's extent across
+        int fills;            // fill styles drawn: black borders, the blue second one, the body
+    } const cases[] = {
+        {15, 15, 300, false, 15, 285, 3},
+        {15, 15, 90, false, 15, 75, 3},     // a third exactly: as they are
+        {15, 15, 60, false, 10, 50, 3},     // 10 each: a third of 60
+        {15, 15, 30, false, 5, 25, 3},      // a quarter pixel each
+        {15, 15, 29, false, 0, 29, 2},      // thinner: left out; the ends' borders remain
+        {15, 15, 1, false, 0, 1, 2},
+        {30, 6, 72, false, 20, 72, 2},      // 20 and 4: the thin one left out
+        {15, 15, 60, true, 10, 50, 3},      // a bar: its sides along y
+        {INT_MAX, INT_MAX, 600, false, 100, 500, 3},
+    };
+    for (Case const& c : cases) {
+        // The sides along a bar's length are its Left and Right borders too.
+        FCFrameStyle f;
+        f.allSides = false;
+        f.borders[kFCBorderLeft].width = c.first;
+        f.borders[kFCBorderRight].width = c.second;
+        f.borders[kFCBorderRight].fill.color = kBlue;
+        f.prepare(nullptr);
+        FGShape shape;
+        if (c.horizontal)
+            f.drawShapes(&shape, nullptr, 0, 1000, 0, c.width, true, c.width);
+        else
+            f.drawShapes(&shape, nullptr, 0, c.width, 0, 1000, false, c.width);
+        std::string name = std::to_string(c.first) + "/" + std::to_string(c.second) + " across "
+                           + std::to_string(c.width) + (c.horizontal ? " bar" : " column");
+        EXPECT_EQ(shape.fillStyles.count, c.fills) << name;
+        int body = shape.findFillStyle(shape.fillStyles.data[shape.fillStyles.count - 1]);
+        FGShape interior;
+        for (int i = 0; i < shape.edges.count; ++i) {
+            if (shape.edges.data[i].fill0 == body)
+                interior.edges.append(shape.edges.data[i]);
+        }
+        FGRect r = extentOf(interior);
+        EXPECT_EQ(fillColor(shape, body), FCColor(0xE0, 0, 0, 255)) << name;
+        EXPECT_EQ(c.horizontal ? r.ymin : r.xmin, c.body0) << name;
+        EXPECT_EQ(c.horizontal ? r.ymax : r.xmax, c.body1) << name;
+        EXPECT_EQ(extentOf(shape), c.horizontal ? FGRect(0, 1000, 0, c.width) : FGRect(0, c.width, 0, 1000)) << name;
+    }
+
+    // Without the width across, a frame draws its borders as they are: the
+    // body of a box narrower than they are has no width.
+    FCFrameStyle f;
+    f.prepare(nullptr);
+    FGShape plain;
+    f.drawShapes(&plain, nullptr, 0, 29, 0, 1000, false);
+    EXPECT_EQ(edgesOf(plain, 14, 2), "14,15>14,985#2 14,985>14,15#2 ");
+
+    // A growing column: its one-twip sliver keeps the parts of the box.
+    FGShape start, end;
+    start.keepDegenerate = end.keepDegenerate = true;
+    f.drawShapes(&start, nullptr, 0, 1, 0, 1000, false, 60);
+    f.drawShapes(&end, nullptr, 0, 60, 0, 1000, false, 60);
+    EXPECT_EQ(start.edges.count, end.edges.count);
+    EXPECT_EQ(start.fillStyles.count, end.fillStyles.count);
+}
+
 // marksBox is what the movie's early object count relies on: for every
 // frame, border widths (none, thin, wider than the box, negative, huge),
 // fill and direction, drawShapes leaves an edge in the main shape whenever

@@ -49,6 +49,14 @@ void FCPlotBar::categoryBand(int64_t c0, int64_t c1, int64_t d, int64_t k, bool 
     *far = c0 - b - 1 + shift;
 }
 
+bool FCPlotBar::boxRun(int n, int nCat, FCBoxRun* run) const
+{
+    if (!plotArea || !vAxis || !vAxis->style || !barStyle)
+        return false;
+    FGRect const rect = plotArea->inner;
+    return fillBoxRun(*barStyle, !vAxis->style->reversed, rect.ymin, rect.ymax, n, nCat, run);
+}
+
 bool FCPlotBar::valueRun(ValueRun* run) const
 {
     if (!plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style || !barStyle)
@@ -122,6 +130,11 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
     bool logarithmic = run.logarithmic;
     int32_t const labelRect[4] = {fcSaturate(xMin), fcSaturate(xMax), fcSaturate(C1), fcSaturate(C0)};
     ZBStringW text;
+    // Bars narrower than a pixel keep their exact extents and are drawn
+    // together, pixel by pixel, once every value is laid out.
+    FCBoxRun boxes;
+    bool const crowded = boxRun(n, nCat, &boxes) && boxes.crowded();
+    FCCrowdedBoxes crowd(true);
 
     for (int d = 0; d < nCat; ++d) {
         int64_t near;
@@ -155,15 +168,20 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
 
             FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
-            FGNode* effectNode = nullptr;
-            FGNode* bodyNode = nullptr;
-            addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
 
             // Across the bar: the spacing is taken from each bar's near
             // side.
             int64_t nearEdge;
             int64_t farEdge;
-            if (stacked) {
+            int64_t exactLow = 0;
+            int64_t exactHigh = 0;
+            if (crowded) {
+                boxes.extent(d, p, &exactLow, &exactHigh);
+                int64_t low = (exactLow + kFCRunUnit / 2) / kFCRunUnit;
+                int64_t high = (exactHigh + kFCRunUnit / 2) / kFCRunUnit;
+                nearEdge = boxes.direction < 0 ? high : low;
+                farEdge = boxes.direction < 0 ? low : high;
+            } else if (stacked) {
                 nearEdge = groupStart - ov;
                 farEdge = groupStart - slot + 1;
             } else {
@@ -193,7 +211,15 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
                 sliver[0] = fcSaturate(leftward ? int64_t(endX) + 1 : int64_t(endX) - 1);
             else
                 sliver[2] = fcSaturate(farEnd > nearEnd ? int64_t(nearEnd) + 1 : int64_t(nearEnd) - 1);
-            drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, true);
+            if (crowded) {
+                if (!crowd.add(exactLow, exactHigh, baseX, endX, box, series->index, d, v))
+                    scene->incomplete = true;
+            } else {
+                FGNode* effectNode = nullptr;
+                FGNode* bodyNode = nullptr;
+                addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
+                drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, true);
+            }
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);
@@ -216,4 +242,8 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
                               grow, animated, interactive, text);
         }
     }
+    FCCrowdedBoxes::Bounds const bounds = {fcSaturate(top), fcSaturate(bottom + 1), fcSaturate(left),
+                                           fcSaturate(right)};
+    if (crowded && !crowd.draw(scene, grow, int32_t(clampInto(baseline, left, right)), bounds))
+        scene->incomplete = true;
 }

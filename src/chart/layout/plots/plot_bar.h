@@ -61,6 +61,9 @@ private:
     // Values run rightward along the horizontal axis from the vertical
     // axis' position, moved by half a visible axis line.
     bool valueRun(ValueRun* run) const override;
+    // Categories run up the vertical axis, from the bottom unless it is
+    // reversed.
+    bool boxRun(int n, int nCat, FCBoxRun* run) const override;
 };
 
 #endif

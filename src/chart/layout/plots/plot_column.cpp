@@ -144,16 +144,41 @@ void FCPlotBoxes::addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& bo
 void FCPlotBoxes::drawBox(FGScene* scene, FCFrameStyle const& box, FGNode* bodyNode, FGNode* effectNode, int grow,
                           int32_t const full[4], int32_t const sliver[4], bool horizontal)
 {
+    // The box's width across its length: x for a column, y for a bar.
+    int64_t across = horizontal ? int64_t(full[3]) - full[2] : int64_t(full[1]) - full[0];
+    across = across < 0 ? -across : across;
     if (grow == kFCGrowNone) {
-        box.draw(scene, bodyNode, effectNode, full[0], full[1], full[2], full[3], horizontal);
+        box.draw(scene, bodyNode, effectNode, full[0], full[1], full[2], full[3], horizontal, across);
         return;
     }
     FGMorph* bodyMorph = bodyNode ? bodyNode->getMorph(scene) : nullptr;
     FGMorph* effectMorph = effectNode ? effectNode->getMorph(scene) : nullptr;
     box.drawShapes(bodyMorph ? bodyMorph->start : nullptr, effectMorph ? effectMorph->start : nullptr, sliver[0],
-                   sliver[1], sliver[2], sliver[3], horizontal);
+                   sliver[1], sliver[2], sliver[3], horizontal, across);
     box.drawShapes(bodyMorph ? bodyMorph->end : nullptr, effectMorph ? effectMorph->end : nullptr, full[0], full[1],
-                   full[2], full[3], horizontal);
+                   full[2], full[3], horizontal, across);
+}
+
+bool FCPlotBoxes::fillBoxRun(FCPlotColumnStyle const& boxStyle, bool fromHigh, int64_t low, int64_t high, int n,
+                             int nCat, FCBoxRun* run) const
+{
+    if (n <= 0 || nCat <= 0)
+        return false;
+    bool onTicks = categoryAxis && categoryAxis->onTicks;
+    run->origin = fromHigh ? high + 1 : low;
+    run->direction = fromHigh ? -1 : 1;
+    run->span = high - low + 1 > 0 ? high - low + 1 : 1;
+    run->divisions = onTicks && nCat > 1 ? nCat - 1 : nCat;
+    run->onTicks = onTicks;
+    run->series = n;
+    // As in the layout: a gap below 0 or a spacing below -100 would bring
+    // its divisors to 0 or past it.
+    run->gap = boxStyle.gapWidth < 0 ? 0 : boxStyle.gapWidth;
+    run->spacing = boxStyle.barSpacing < -100 ? -100 : boxStyle.barSpacing;
+    bool percent = false;
+    boxStyle.getStacked(&run->stacked, &percent);
+    run->spacingNear = bar;
+    return true;
 }
 
 bool FCPlotBoxes::errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double value, bool logarithmic,
@@ -261,6 +286,11 @@ int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
     // The labels and error bars fade in over the animation's time.
     bool timed = kind >= 2 && kind <= 7;
     bool decorations = !timed || style->animEnd - style->animStart > 0.0f;
+    // A crowded plot draws its boxes pixel by pixel: a value's body may
+    // be part of another's node, or of none where its pixel rounds it
+    // away.
+    FCBoxRun boxes;
+    bool crowded = boxRun(list.count, nCat, &boxes) && boxes.crowded();
     ZBStringW text;
     int64_t count = 0;
     for (int i = 0; i < list.count && count < kFCDepthsPastLimit; ++i) {
@@ -280,8 +310,8 @@ int64_t FCPlotBoxes::leastMovieDepths(FCData* data, bool animate)
                 continue;
             FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
             if (grows) {
-                count += box.shows() ? 1 : 0;
-            } else {
+                count += box.shows() && !crowded ? 1 : 0;
+            } else if (!crowded) {
                 int32_t end = int32_t(clampInto(run.map.at(value.curValue), run.low, run.high));
                 int32_t base =
                     int32_t(clampInto(run.stacked ? run.map.at(value.aux) : run.baseline, run.low, run.high));
@@ -312,6 +342,14 @@ void FCPlotColumn::layoutColumns(ZBTArray<FCDataSeries*> const& list, FCData* da
                                  bool interactive)
 {
     layOut(list, data, scene, animated, interactive, kFCGrowNone);
+}
+
+bool FCPlotColumn::boxRun(int n, int nCat, FCBoxRun* run) const
+{
+    if (!plotArea || !hAxis || !hAxis->style || !columnStyle)
+        return false;
+    FGRect const rect = plotArea->inner;
+    return fillBoxRun(*columnStyle, hAxis->style->reversed, rect.xmin, rect.xmax, n, nCat, run);
 }
 
 bool FCPlotColumn::valueRun(ValueRun* run) const
@@ -388,6 +426,11 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
     bool logarithmic = run.logarithmic;
     int32_t const labelRect[4] = {fcSaturate(A), fcSaturate(B), fcSaturate(yMax), fcSaturate(yMin)};
     ZBStringW text;
+    // Columns narrower than a pixel keep their exact extents and are drawn
+    // together, pixel by pixel, once every value is laid out.
+    FCBoxRun boxes;
+    bool const crowded = boxRun(n, nCat, &boxes) && boxes.crowded();
+    FCCrowdedBoxes crowd(false);
 
     for (int d = 0; d < nCat; ++d) {
         int64_t span = B - A + 1;
@@ -427,14 +470,19 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             FCSeriesSelRep* seriesRep = selection ? selection->getSeriesRep(series->index) : nullptr;
 
             FCFrameStyle const& box = seriesStyle->getValueStyle(d)->frame;
-            FGNode* effectNode = nullptr;
-            FGNode* bodyNode = nullptr;
-            addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
 
             // Along the category axis.
             int64_t from;
             int64_t to;
-            if (stacked) {
+            int64_t exactLow = 0;
+            int64_t exactHigh = 0;
+            if (crowded) {
+                boxes.extent(d, p, &exactLow, &exactHigh);
+                int64_t low = (exactLow + kFCRunUnit / 2) / kFCRunUnit;
+                int64_t high = (exactHigh + kFCRunUnit / 2) / kFCRunUnit;
+                from = boxes.direction > 0 ? low : high;
+                to = boxes.direction > 0 ? high : low;
+            } else if (stacked) {
                 from = groupStart;
                 to = groupStart + G - 1;
             } else {
@@ -462,7 +510,15 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
                 sliver[3] = fcSaturate(upward ? int64_t(endY) + 1 : int64_t(endY) - 1);
             else
                 sliver[1] = fcSaturate(int64_t(start) + 1);
-            drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, false);
+            if (crowded) {
+                if (!crowd.add(exactLow, exactHigh, baseY, endY, box, series->index, d, v))
+                    scene->incomplete = true;
+            } else {
+                FGNode* effectNode = nullptr;
+                FGNode* bodyNode = nullptr;
+                addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
+                drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, false);
+            }
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);
@@ -485,4 +541,8 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
                               animated, interactive, text);
         }
     }
+    FCCrowdedBoxes::Bounds const bounds = {fcSaturate(left), fcSaturate(right + 1), fcSaturate(top),
+                                           fcSaturate(bottom)};
+    if (crowded && !crowd.draw(scene, grow, int32_t(clampInto(baseline, top, bottom)), bounds))
+        scene->incomplete = true;
 }

@@ -18,6 +18,7 @@
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "chart/layout/plots/plot.h"
+#include "chart/layout/plots/plot_column_crowded.h"
 #include "scene/geometry.h"
 
 class FCDataSeries;
@@ -52,7 +53,9 @@ public:
     // Per present value: its body node when its frame shows and draws
     // something (every one of a growing build, each starting as a one-twip
     // sliver; of the other builds those whose end and base lie apart along
-    // the value axis, a box that is no point, FCFrameStyle::marksBox), its
+    // the value axis, a box that is no point, FCFrameStyle::marksBox; none
+    // in a crowded plot, whose pixels put a value's body into another
+    // value's node or round it away), its
     // error bar of some length, and its label when the label mode picks it
     // and its text is not empty (the label's text, or the chart-event
     // button that takes its place). Every animation ends with all of them
@@ -122,6 +125,15 @@ protected:
     // The value run of the layout; false without plot area, axes or their
     // styles, when the layout draws nothing.
     virtual bool valueRun(ValueRun* run) const = 0;
+    // The category run of n series positions and nCat categories, exactly
+    // (FCBoxRun); false when the layout draws nothing.
+    virtual bool boxRun(int n, int nCat, FCBoxRun* run) const = 0;
+    // The category run across the plot rectangle's extent low..high
+    // (twips, inclusive) by the plot style's gap, spacing and stacking:
+    // categories from the low end, or from the high end when fromHigh is
+    // set.
+    bool fillBoxRun(FCPlotColumnStyle const& boxStyle, bool fromHigh, int64_t low, int64_t high, int n, int nCat,
+                    FCBoxRun* run) const;
 
     // One value's box for its label and button: base and end along the
     // value axis, x0 and x1 its long edges (placeLabel's), button the hit
@@ -140,7 +152,9 @@ protected:
                             FGNode** body);
     // Draws the value's box (x0, y0)-(x1, y1) into its body and effect
     // nodes (addBoxNodes'): shapes, or when growing morphs from the sliver
-    // (the same corners, in the full box's order) to the box.
+    // (the same corners, in the full box's order) to the box; the borders
+    // along the box's length give way to its body as its full width across
+    // asks (FCFrameStyle::acrossWidths).
     static void drawBox(FGScene* scene, FCFrameStyle const& box, FGNode* bodyNode, FGNode* effectNode, int grow,
                         int32_t const full[4], int32_t const sliver[4], bool horizontal);
     // The error bar's centre, low and high end (log10 on a logarithmic
@@ -188,6 +202,9 @@ private:
     // Values run up the vertical axis from the horizontal axis' crossing,
     // lifted by half a visible axis line.
     bool valueRun(ValueRun* run) const override;
+    // Categories run along the horizontal axis, from the left unless it is
+    // reversed.
+    bool boxRun(int n, int nCat, FCBoxRun* run) const override;
 };
 
 // How the column and bar layouts grow their values (0: they do not).
@@ -205,7 +222,7 @@ void fcPlaceValueLabel(bool bar, ZBStringW const& text, FCSeriesStyle* series, F
 
 // The animations of the column and bar plots over the value records the
 // layout made, taken category by category and, within one, by series
-// index (only values with bodies count): each value starts step seconds
+// index (only values with bodies or a label count): each value starts step seconds
 // after the previous (fgStaggerTiming over the plot style's start, end and
 // overlap) and the error bars fade in after the last has half grown. A
 // label that is part of a chart-event button (interactive builds of

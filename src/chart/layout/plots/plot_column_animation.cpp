@@ -15,22 +15,34 @@ struct Timing {
     float end = 0;
     float step = 0;
     float duration = 0;
-    int count = 0; // the values with bodies
+    int count = 0; // the values animated
 };
+
+// Whether the animations take the value: when it has bodies, or a label.
+// Every value laid out has bodies, but for those of a crowded plot, whose
+// pixels hang each of their parts on one of their values only.
+bool animated(FCPlot::NDValue const* value)
+{
+    return value && (value->bodies.count > 0 || value->label);
+}
 
 Timing timingOf(FCPlot* plot)
 {
     Timing t;
-    t.count = plot->countValueBodies();
+    for (int s = 0; s < plot->seriesNodes.count; ++s) {
+        FCPlot::NDSeries const* series = plot->seriesNodes.data[s];
+        for (int d = 0; series && d < series->count; ++d)
+            t.count += animated(series->data[d]) ? 1 : 0;
+    }
     t.start = plot->style->animStart;
     t.end = plot->style->animEnd;
     fgStaggerTiming(t.start, t.end, t.count, plot->style->overlap, &t.step, &t.duration);
     return t;
 }
 
-// Calls visit(value, seriesIndex, k) for every value with bodies in
-// animation order: category by category, within one by series index (the
-// records are kept by series index), k counting from 0.
+// Calls visit(value, seriesIndex, k) for every value animated in animation
+// order: category by category, within one by series index (the records are
+// kept by series index), k counting from 0.
 template <typename Visit>
 void forEachValue(FCPlot* plot, Visit visit)
 {
@@ -47,7 +59,7 @@ void forEachValue(FCPlot* plot, Visit visit)
             if (!series || d >= series->count)
                 continue;
             FCPlot::NDValue* value = series->data[d];
-            if (!value || value->bodies.count == 0)
+            if (!animated(value))
                 continue;
             visit(value, series->index, k++);
         }

@@ -72,13 +72,18 @@ TEST(FCPlotBar, SettingsThatWouldDivideByZero)
         chart.barStyle->gapWidth = c.gap;
         chart.barStyle->barSpacing = c.spacing;
         chart.build();
+        // Bars of no width cover nothing and are drawn as nothing.
         for (int p = 0; p < c.series; ++p) {
             for (int d = 0; d < 3; ++d) {
-                Extent e = chart.bar(p, d);
-                EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;
-                EXPECT_LE(e.x1, 11999) << c.gap << " " << c.spacing;
-                EXPECT_GE(e.y0, 0) << c.gap << " " << c.spacing;
-                EXPECT_LE(e.y1, 1000) << c.gap << " " << c.spacing;
+                FCPlot::NDValue* v = chart.value(p, d);
+                ASSERT_NE(v, nullptr);
+                for (int b = 0; b < v->bodies.count; ++b) {
+                    Extent e = extentOf(v->bodies.data[b]);
+                    EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;
+                    EXPECT_LE(e.x1, 11999) << c.gap << " " << c.spacing;
+                    EXPECT_GE(e.y0, 0) << c.gap << " " << c.spacing;
+                    EXPECT_LE(e.y1, 1000) << c.gap << " " << c.spacing;
+                }
             }
         }
     }

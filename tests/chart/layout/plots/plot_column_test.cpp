@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,12 +112,18 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
         chart.columnStyle->gapWidth = c.gap;
         chart.columnStyle->barSpacing = c.spacing;
         chart.build();
+        // Columns of no width (a gap or a spacing that takes the whole
+        // category) cover nothing and are drawn as nothing.
         for (int p = 0; p < c.series; ++p) {
             for (int d = 0; d < 12; ++d) {
-                Extent e = chart.column(p, d);
-                EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;
-                EXPECT_LE(e.x1, 11999) << c.gap << " " << c.spacing;
-                EXPECT_EQ(e.y0, 3599);
+                FCPlot::NDValue* v = chart.value(p, d);
+                ASSERT_NE(v, nullptr);
+                for (int b = 0; b < v->bodies.count; ++b) {
+                    Extent e = extentOf(v->bodies.data[b]);
+                    EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;
+                    EXPECT_LE(e.x1, 11999) << c.gap << " " << c.spacing;
+                    EXPECT_EQ(e.y0, 3599);
+                }
             }
         }
     }
@@ -124,6 +133,228 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
     chart.build();
     // width 1000, col 500, rest 500: the cluster 250..749.
     EXPECT_EQ(chart.column(0, 3), (Extent{3250, 3749, 3599, 5999}));
+}
+
+// --- Boxes narrower than a pixel ----------------------------------------------
+
+namespace {
+
+// What a crowded plot paints: per pixel of a plot of whole pixels, the
+// colour of the box that covers it and how many boxes do.
+struct PaintedPixels {
+    int width = 0, height = 0;
+    std::vector<std::array<int, 4>> rgba;
+    std::vector<int> boxes;
+    std::string fault; // the first box that is not whole pixels; empty when none
+};
+
+// The paths of the shapes (a morph's end) as boxes of their fill.
+void paintShape(FGShape const* shape, PaintedPixels& out)
+{
+    for (int i = 0; shape && i + 3 < shape->edges.count; i += 4) {
+        FGShapeEdge const* e = shape->edges.data + i;
+        int32_t x0 = std::min({e[0].from.x, e[1].from.x, e[2].from.x, e[3].from.x});
+        int32_t x1 = std::max({e[0].from.x, e[1].from.x, e[2].from.x, e[3].from.x});
+        int32_t y0 = std::min({e[0].from.y, e[1].from.y, e[2].from.y, e[3].from.y});
+        int32_t y1 = std::max({e[0].from.y, e[1].from.y, e[2].from.y, e[3].from.y});
+        if (!e[0].newPath || x0 % 20 || x1 % 20 || y0 % 20 || y1 % 20 || x1 <= x0 || y1 <= y0) {
+            if (out.fault.empty())
+                out.fault = "box x " + std::to_string(x0) + ".." + std::to_string(x1) + " y " + std::to_string(y0)
+                            + ".." + std::to_string(y1);
+            continue;
+        }
+        FGFillStyle const& f = shape->fillStyles.data[e[0].fill0 - 1];
+        for (int y = y0 / 20; y < y1 / 20 && y < out.height; ++y) {
+            for (int x = x0 / 20; x < x1 / 20 && x < out.width; ++x) {
+                size_t p = size_t(y) * size_t(out.width) + size_t(x);
+                out.rgba[p] = {f.red, f.green, f.blue, f.alpha};
+                ++out.boxes[p];
+            }
+        }
+    }
+}
+
+PaintedPixels paintedPixels(FCPlot const& plot, int width, int height, bool end)
+{
+    PaintedPixels out;
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(size_t(width) * size_t(height), {0, 0, 0, 0});
+    out.boxes.assign(size_t(width) * size_t(height), 0);
+    for (int s = 0; s < plot.seriesNodes.count; ++s) {
+        FCPlot::NDSeries const* series = plot.seriesNodes.data[s];
+        for (int d = 0; series && d < series->count; ++d) {
+            FCPlot::NDValue const* v = series->data[d];
+            for (int b = 0; v && b < v->bodies.count; ++b) {
+                FGChar* content = v->bodies.data[b]->content;
+                if (content && content->kind == FGChar::kShape)
+                    paintShape(static_cast<FGShape const*>(content), out);
+                else if (content && content->kind == FGChar::kMorph)
+                    paintShape(end ? static_cast<FGMorph const*>(content)->end
+                                   : static_cast<FGMorph const*>(content)->start,
+                               out);
+            }
+        }
+    }
+    return out;
+}
+
+FCColor const kCrowdedColours[] = {FCColor(224, 0, 0, 255), FCColor(255, 153, 0, 255), FCColor(51, 102, 204, 255)};
+
+} // namespace
+
+// Boxes much narrower than a pixel: the plot paints each pixel whole, once,
+// in the mix of the series' colours by the area the exact boxes cover in
+// it (their extents across in fractions of a twip, along as the value axis
+// maps them), as opaque as the share of the pixel they cover; a growing
+// build ends there, from pixel columns drawn together at the base line.
+TEST(FCPlotColumn, CrowdedBoxesPaintEachPixelWithTheMixTheyCover)
+{
+    struct Case {
+        char const* name;
+        bool bar, stacked;
+        int categories;
+        int low, high; // the values' range
+    } const cases[] = {
+        {"clustered columns", false, false, 2000, 0, 100},
+        {"stacked columns with signs", false, true, 2000, -30, 30},
+        {"stacked bars", true, true, 400, 1, 30},
+    };
+    for (Case const& c : cases) {
+        std::vector<std::vector<double>> ys(3);
+        uint32_t seed = 7;
+        for (auto& values : ys) {
+            for (int d = 0; d < c.categories; ++d) {
+                seed = seed * 1664525u + 1013904223u;
+                values.push_back(c.low + int((seed >> 8) % uint32_t(c.high - c.low + 1)));
+            }
+        }
+        // Plots of whole pixels: columns over 12000 x 6000 twips on a
+        // value axis of 60 or 30 twips a unit; bars over 12000 x 1000
+        // twips, their categories from the bottom up.
+        double const minimum = c.stacked && !c.bar ? -100 : 0;
+        int const width = 600, height = c.bar ? 50 : 300;
+        std::unique_ptr<ColumnChart> columns;
+        std::unique_ptr<BarChart> bars;
+        FCPlot* plot = nullptr;
+        auto make = [&](bool grow) {
+            columns.reset();
+            bars.reset();
+            if (c.bar) {
+                bars.reset(new BarChart(c.categories, ys, FGRect(0, 11999, 0, 999)));
+                bars->barStyle->stacked = c.stacked;
+                if (grow)
+                    bars->barStyle->setAnim(3);
+                for (int k = 0; k < 3; ++k)
+                    bars->seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
+                bars->build(false, grow);
+                plot = &bars->plot;
+            } else {
+                columns.reset(new ColumnChart(c.categories, ys, FGRect(0, 11999, 0, 6000)));
+                columns->columnStyle->stacked = c.stacked;
+                columns->setScale(minimum, 100, 0);
+                if (grow)
+                    columns->columnStyle->setAnim(3);
+                for (int k = 0; k < 3; ++k)
+                    columns->seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
+                columns->build(false, grow);
+                plot = &columns->plot;
+            }
+        };
+        make(false);
+        PaintedPixels painted = paintedPixels(*plot, width, height, true);
+        EXPECT_EQ(painted.fault, "") << c.name;
+
+        // The exact boxes: 3 series of 0.25 of the category's width each,
+        // the cluster centred (stacked: one box of 0.75).
+        std::vector<std::array<double, 3>> cover(size_t(width) * size_t(height), {0, 0, 0});
+        double const band = (c.bar ? 1000.0 : 12000.0) / c.categories;
+        auto along = [&](double v) {
+            return c.bar ? std::trunc(v * 11999.0 / 100.0 + 0.5)
+                         : 6000.0 - std::trunc((v - minimum) * 6000.0 / (100.0 - minimum) + 0.5);
+        };
+        for (int d = 0; d < c.categories; ++d) {
+            double positive = 0, negative = 0;
+            for (int k = 0; k < 3; ++k) {
+                double a0 = band * d + band / 8 + (c.stacked ? 0 : band / 4 * k);
+                double a1 = c.stacked ? a0 + band * 3 / 4 : a0 + band / 4;
+                if (c.bar) {
+                    std::swap(a0, a1);
+                    a0 = 1000 - a0;
+                    a1 = 1000 - a1;
+                }
+                double value = ys[size_t(k)][size_t(d)], base = 0;
+                if (c.stacked) {
+                    double& sum = value >= 0 ? positive : negative;
+                    base = sum;
+                    sum += value;
+                    value = sum;
+                }
+                double b0 = std::min(along(base), along(value)), b1 = std::max(along(base), along(value));
+                double x0 = c.bar ? b0 : a0, x1 = c.bar ? b1 : a1, y0 = c.bar ? a0 : b0, y1 = c.bar ? a1 : b1;
+                for (int y = int(y0 / 20); y < height && y * 20 < y1; ++y) {
+                    for (int x = int(x0 / 20); x < width && x * 20 < x1; ++x) {
+                        double w = std::min(x1, x * 20.0 + 20) - std::max(x0, x * 20.0);
+                        double h = std::min(y1, y * 20.0 + 20) - std::max(y0, y * 20.0);
+                        if (w > 0 && h > 0)
+                            cover[size_t(y) * size_t(width) + size_t(x)][size_t(k)] += w * h / 400;
+                    }
+                }
+            }
+        }
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                size_t p = size_t(y) * size_t(width) + size_t(x);
+                double total = cover[p][0] + cover[p][1] + cover[p][2];
+                std::array<int, 4> want = {0, 0, 0, int(std::floor(total * 255 + 0.5))};
+                for (int i = 0; i < 3 && total > 0; ++i) {
+                    double mix = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        FCColor const& colour = kCrowdedColours[k];
+                        mix += cover[p][size_t(k)] * (i == 0 ? colour.red : i == 1 ? colour.green : colour.blue);
+                    }
+                    want[size_t(i)] = int(std::floor(mix / total + 0.5));
+                }
+                bool unpainted = want[3] == 0 && painted.boxes[p] == 0;
+                bool close = painted.boxes[p] == 1;
+                for (int i = 0; i < 4 && close; ++i)
+                    close = std::abs(painted.rgba[p][size_t(i)] - want[size_t(i)]) <= 1;
+                if (unpainted || close)
+                    continue;
+                if (wrong++ > 0)
+                    continue;
+                auto text = [](std::array<int, 4> const& v) {
+                    return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + ","
+                           + std::to_string(v[3]);
+                };
+                first = "pixel " + std::to_string(x) + ", " + std::to_string(y) + ": "
+                        + std::to_string(painted.boxes[p]) + " boxes of " + text(painted.rgba[p]) + ", the mix "
+                        + text(want);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name << ": " << first;
+
+        // Growing from the base line: the same pixels at the end, a line
+        // along the base at the start.
+        make(true);
+        PaintedPixels grown = paintedPixels(*plot, width, height, true);
+        EXPECT_EQ(grown.rgba, painted.rgba) << c.name;
+        EXPECT_EQ(grown.boxes, painted.boxes) << c.name;
+        int32_t const base = c.bar ? 0 : c.stacked ? 3000 : 6000;
+        for (int s = 0; s < plot->seriesNodes.count; ++s) {
+            FCPlot::NDSeries const* series = plot->seriesNodes.data[s];
+            for (int d = 0; series && d < series->count; ++d) {
+                FCPlot::NDValue const* v = series->data[d];
+                for (int b = 0; v && b < v->bodies.count; ++b) {
+                    Extent e = extentOf(v->bodies.data[b]);
+                    EXPECT_LE(c.bar ? e.x1 - e.x0 : e.y1 - e.y0, 2) << c.name;
+                    EXPECT_LE(std::abs((c.bar ? e.x0 : e.y0) - base), 1) << c.name;
+                }
+            }
+        }
+    }
 }
 
 // Categories on the tick positions: n - 1 divisions, each cluster centred
