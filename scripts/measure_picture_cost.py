@@ -8,23 +8,24 @@
 
 A picture (PNG, JPEG, BMP) is painted row by row, and each row visits the
 outlines of every value that reaches it, so its cost grows with the values
-times the rows they cross. Each kind is drawn with its bundled style
-(samples/<kind>.kcs) from generated data (the shapes that
-scripts/measure_memory.py writes, a value being one cell) at every size and
-every count of values, --repeat times each. A line gives the least and the
-most CPU seconds (user and system) of the repeats and the largest peak of
-resident memory; on a busy machine the least is the one to go by. After the
-counts of one size comes the cost of one value at that size: the
-difference of the least seconds of the most and the fewest values, divided
-by the difference of the counts (the fixed cost of a run drops out). After
-the sizes comes what one value costs per row of the picture: the
-difference of the costs of one value at the tallest and the lowest size,
-divided by the difference of their rows (what a value costs at any size,
-reading and laying it out, drops out).
+times the rows they cross. Each kind (area and line unless --kinds names
+others: column, column-rows, bar, pie, xy, bubble, stock) is drawn with its
+bundled style (samples/<kind>.kcs) from generated data (the shapes that
+scripts/measure_memory.py writes, a value being one cell) at every size
+(default 640x480, 2000x1500, 4000x3000 and 8000x6000) and every count of
+values (default 10000, 40000 and 160000), --repeat times each (default 3).
+A line gives the least and the most CPU seconds (user and system) of the
+repeats and the largest peak of resident memory in MB (1,000,000 bytes);
+on a busy machine the least seconds are the ones to go by. After the counts
+of one size comes what one value costs at that size: the difference of the
+least seconds of the most and the fewest values, divided by the difference
+of the counts (the fixed cost of a run, the program, its fonts and the
+picture's pixels, drops out). The README's "Time and memory of large
+pictures" holds its figures.
 
 --data jumping (the default) gives every value at random between 1 and
-1000, so that the line from one value to the next crosses a third of the
-plot on average: noisy measurements, the dearest common data. --data
+1000, so that the line from one value to the next spans a third of their
+range on average: noisy measurements, the dearest common data. --data
 steady gives the memory runs' values, whose neighbours lie close: what
 they cost shows how much less outlines that run along the plot take.
 Documents (SVG, PDF) and movies cost the same at every size; only pictures
@@ -38,7 +39,7 @@ import tempfile
 
 import measure_memory
 
-DEFAULT_KINDS = "area,line,column,xy,bubble,pie"
+DEFAULT_KINDS = "area,line"
 DEFAULT_VALUES = "10000,40000,160000"
 DEFAULT_SIZES = "640x480,2000x1500,4000x3000,8000x6000"
 
@@ -75,15 +76,13 @@ def main():
     value = jumping_value if options.data == "jumping" else measure_memory.steady_value
     counts = sorted(int(v) for v in options.values.split(","))
 
-    print("%-8s %-7s %8s %11s %14s %9s" % ("kind", "data", "values", "size", "CPU seconds", "peak MiB"))
+    print("%-11s %-7s %8s %11s %14s %9s" % ("kind", "data", "values", "size", "CPU seconds", "peak MB"))
     with tempfile.TemporaryDirectory() as scratch:
         for kind in options.kinds.split(","):
             files = {}
             for count in counts:
                 files[count] = os.path.join(scratch, "%s-%d.txt" % (kind, count))
                 extra = measure_memory.write_data(files[count], kind, count, value)
-            # Seconds per value at each height.
-            per_value = {}
             for size in options.sizes.split(","):
                 width, height = size_of(size)
                 least = {}
@@ -101,22 +100,18 @@ def main():
                         seconds.append(usage.ru_utime + usage.ru_stime)
                         peak = max(peak, usage.ru_maxrss)
                     if problem:
-                        print("%-8s %-7s %8d %11s %14s %9s  %s" % (kind, options.data, count, size, "n/a", "n/a",
+                        print("%-11s %-7s %8d %11s %14s %9s  %s" % (kind, options.data, count, size, "n/a", "n/a",
                                                                   problem[:90]))
                         continue
                     least[count] = min(seconds)
-                    print("%-8s %-7s %8d %11s %6.2f-%-7.2f %9.0f" % (kind, options.data, count, size, min(seconds),
-                                                                    max(seconds), peak / 1024.0))
+                    print("%-11s %-7s %8d %11s %6.2f-%-7.2f %9.0f" % (kind, options.data, count, size, min(seconds),
+                                                                    max(seconds), peak * 1024 / 1e6))
                     sys.stdout.flush()
                 if counts[0] in least and counts[-1] in least and counts[-1] > counts[0]:
-                    per_value[height] = (least[counts[-1]] - least[counts[0]]) / (counts[-1] - counts[0])
-                    print("%-8s %-7s %8s %11s %.1f us per value" % (kind, options.data, "", size,
-                                                                    per_value[height] * 1e6))
-            if len(per_value) > 1:
-                low, high = min(per_value), max(per_value)
-                per_row = (per_value[high] - per_value[low]) / (high - low)
-                print("%-8s %-7s %8s %11s %.1f ns per value and row" % (kind, options.data, "", "", per_row * 1e9))
-            sys.stdout.flush()
+                    per_value = (least[counts[-1]] - least[counts[0]]) / (counts[-1] - counts[0])
+                    print("%-11s %-7s %8s %11s %.1f us per value" % (kind, options.data, "", size, per_value * 1e6))
+                    sys.stdout.flush()
+
 
 if __name__ == "__main__":
     main()
