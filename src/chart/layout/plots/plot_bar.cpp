@@ -211,15 +211,9 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
                 sliver[0] = fcSaturate(leftward ? int64_t(endX) + 1 : int64_t(endX) - 1);
             else
                 sliver[2] = fcSaturate(farEnd > nearEnd ? int64_t(nearEnd) + 1 : int64_t(nearEnd) - 1);
-            if (crowded) {
-                if (!crowd.add(exactLow, exactHigh, baseX, endX, box, series->index, d, v))
-                    scene->incomplete = true;
-            } else {
-                FGNode* effectNode = nullptr;
-                FGNode* bodyNode = nullptr;
-                addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
-                drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, true);
-            }
+            if (!placeBox(scene, crowded ? &crowd : nullptr, exactLow, exactHigh, baseX, endX, box, series->index, d,
+                          v, grow, full, sliver, true))
+                scene->incomplete = true;
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);

@@ -141,6 +141,19 @@ void FCPlotBoxes::addBoxNodes(NDValue* v, FGScene* scene, FCFrameStyle const& bo
     }
 }
 
+bool FCPlotBoxes::placeBox(FGScene* scene, FCCrowdedBoxes* crowd, int64_t low, int64_t high, int32_t base,
+                           int32_t end, FCFrameStyle const& box, int seriesIndex, int d, NDValue* v, int grow,
+                           int32_t const full[4], int32_t const sliver[4], bool horizontal)
+{
+    if (crowd)
+        return crowd->add(low, high, base, end, box, seriesIndex, d, v);
+    FGNode* effectNode = nullptr;
+    FGNode* bodyNode = nullptr;
+    addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
+    drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, horizontal);
+    return true;
+}
+
 void FCPlotBoxes::drawBox(FGScene* scene, FCFrameStyle const& box, FGNode* bodyNode, FGNode* effectNode, int grow,
                           int32_t const full[4], int32_t const sliver[4], bool horizontal)
 {
@@ -502,15 +515,9 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
                 sliver[3] = fcSaturate(upward ? int64_t(endY) + 1 : int64_t(endY) - 1);
             else
                 sliver[1] = fcSaturate(int64_t(start) + 1);
-            if (crowded) {
-                if (!crowd.add(exactLow, exactHigh, baseY, endY, box, series->index, d, v))
-                    scene->incomplete = true;
-            } else {
-                FGNode* effectNode = nullptr;
-                FGNode* bodyNode = nullptr;
-                addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
-                drawBox(scene, box, bodyNode, effectNode, grow, full, sliver, false);
-            }
+            if (!placeBox(scene, crowded ? &crowd : nullptr, exactLow, exactHigh, baseY, endY, box, series->index, d,
+                          v, grow, full, sliver, false))
+                scene->incomplete = true;
 
             if (seriesRep) {
                 FCElementSelRep* rep = seriesRep->getValueRep(d);

@@ -157,6 +157,13 @@ protected:
     // asks (FCFrameStyle::acrossWidths).
     static void drawBox(FGScene* scene, FCFrameStyle const& box, FGNode* bodyNode, FGNode* effectNode, int grow,
                         int32_t const full[4], int32_t const sliver[4], bool horizontal);
+    // Places the value's box: into crowd when the plot's boxes crowd its
+    // pixels (crowd not null; low and high across in 1/1024 twip, base and
+    // end along the value axis), else as its own nodes drawn by drawBox.
+    // False when the crowd found no memory.
+    static bool placeBox(FGScene* scene, FCCrowdedBoxes* crowd, int64_t low, int64_t high, int32_t base, int32_t end,
+                         FCFrameStyle const& box, int seriesIndex, int d, NDValue* v, int grow, int32_t const full[4],
+                         int32_t const sliver[4], bool horizontal);
     // The error bar's centre, low and high end (log10 on a logarithmic
     // axis) of a value; false when the series shows no error bars.
     static bool errorRange(FCErrBarStyle* errBar, FCDataSeries* series, double value, bool logarithmic,
