@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Measures the memory a klvchart run takes per value, by chart kind and format.
+"""Measures the memory a klvchart run takes per value, by chart kind or bundled style and by format.
 
     scripts/measure_memory.py [--program PATH] [--values N] [--movie-values N]
                               [--kinds KIND,...] [--styles STYLE,...|all]
@@ -59,30 +59,40 @@ STYLE_KINDS = {"ring": "pie", "combination": "column", "annotations": "column"}
 TOO_MANY_OBJECTS = "more than 65535 objects"
 
 
-def write_data(path, kind, count):
-    """A data file of count values for kind; returns the extra options."""
+def steady_value(i, j):
+    """Value j of record i as the memory runs draw it: climbs of a few dozen
+    steps that start again, so that neighbours lie close (see write_data)."""
+    return (i % 97 + 1, i % 89 + 2, i % 83 + 3, (i * 37) % 101, i % 97 + 1, i % 50)[j]
+
+
+def write_data(path, kind, count, value=steady_value):
+    """A data file of count values for kind; returns the extra options.
+
+    value(i, j) gives value j of record i: j 0 to 2 the three series of
+    column, bar, line and area data, 3 the y of an XY point or bubble, 4 the
+    units of a pie slice, 5 a stock day's open price above 100."""
     with open(path, "w") as out:
         if kind == "pie":
             out.write("Product;Units\n")
             for i in range(count):
-                out.write("p%d;%d\n" % (i, i % 97 + 1))
+                out.write("p%d;%d\n" % (i, value(i, 4)))
         elif kind == "xy":
             out.write("Series X;Series\n")
             for i in range(count):
-                out.write("%d;%d\n" % (i, (i * 37) % 101))
+                out.write("%d;%d\n" % (i, value(i, 3)))
         elif kind == "bubble":
             out.write("Series X;Series;Size\n")
             for i in range(count):
-                out.write("%d;%d;%d\n" % (i, (i * 37) % 101, i % 7 + 1))
+                out.write("%d;%d;%d\n" % (i, value(i, 3), i % 7 + 1))
         elif kind == "stock":
             out.write("Day;Open;High;Low;Close\n")
             for i in range(count):
-                base = 100 + i % 50
+                base = 100 + value(i, 5)
                 out.write("d%d;%d;%d;%d;%d\n" % (i, base, base + 4, base - 3, base + (i % 5) - 2))
         else:
             out.write("Category;North;South;West\n")
             for i in range(max(1, count // 3)):
-                out.write("c%d;%d;%d;%d\n" % (i, i % 97 + 1, i % 89 + 2, i % 83 + 3))
+                out.write("c%d;%d;%d;%d\n" % (i, value(i, 0), value(i, 1), value(i, 2)))
     return [] if kind == "column-rows" else ["-sc"]
 
 
@@ -99,8 +109,9 @@ def kind_of_style(style):
     return STYLE_KINDS.get(style, style.split("-")[0])
 
 
-def peak_kb(program, args):
-    """The peak resident memory of one run in KiB, its seconds and its error text."""
+def run_once(program, args):
+    """One run: its resource usage (None when it failed), its seconds of
+    wall time and its error text."""
     start = time.monotonic()
     child = subprocess.Popen([program] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
@@ -109,7 +120,13 @@ def peak_kb(program, args):
     seconds = time.monotonic() - start
     if status != 0:
         return None, seconds, message or "exit status %d" % (status >> 8)
-    return usage.ru_maxrss, seconds, ""
+    return usage, seconds, ""
+
+
+def peak_kb(program, args):
+    """The peak resident memory of one run in KiB, its seconds and its error text."""
+    usage, seconds, message = run_once(program, args)
+    return (usage.ru_maxrss if usage else None), seconds, message
 
 
 def measure(program, home, scratch, kind, style, fmt, large):

@@ -1,5 +1,6 @@
 #include "chart/layout/plots/plot.h"
 
+#include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/document/chart_data.h"
 #include "chart/layout/h_axis.h"
 #include "chart/layout/plot_area.h"
@@ -354,4 +355,16 @@ void fcListedIndices(ZBTArray<FCDataSeries*> const& list, ZBTArray<int>* out)
     out->setSize(list.count);
     for (int k = 0; k < out->count; ++k)
         out->data[k] = list.data[k] ? list.data[k]->index : -1;
+}
+
+void FCPlot::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index)
+{
+    if (!label || !seriesRep)
+        return;
+    FGMatrix m;
+    if (label->getMatrixAt(0.0f, m))
+        box.transform(m);
+    FCElementSelRep* rep = seriesRep->getLabelRep(index);
+    if (rep)
+        rep->addRect(box, 7);
 }

@@ -33,6 +33,7 @@ class FCHAxis;
 class FCLabelStyle;
 class FCPlotArea;
 class FCPlotStyle;
+class FCSeriesSelRep;
 class FCSeriesStyle;
 class FCVAxis;
 class FGButton;
@@ -225,6 +226,11 @@ public:
     // The number printer of value position value of a series style: its
     // own when it has one, else the series style's.
     static ZBNumberPrinter* valuePrinter(FCSeriesStyle* seriesStyle, int value);
+    // Adds a value label's rectangle box (twips, the label's own
+    // coordinates), moved where the label node stands at the start, to the
+    // label outline of seriesRep's entry for index; nothing without a
+    // label or a seriesRep.
+    static void addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index);
 };
 
 // The plot of style's kind, constructed with owner and style; null for a

@@ -256,15 +256,7 @@ void FCPlotBoxes::addValueLabel(FGScene* scene, FCData* data, FCDataSeries* seri
     label->position.setConstant();
     label->position.value = ZBVector2T<float>(float(position[0]), float(position[1]));
 
-    if (seriesRep) {
-        FGRect outline(labelBox[0], labelBox[1], labelBox[2], labelBox[3]);
-        FGMatrix m;
-        if (label->getMatrixAt(0.0f, m))
-            outline.transform(m);
-        FCElementSelRep* rep = seriesRep->getLabelRep(d);
-        if (rep)
-            rep->addRect(outline, 7);
-    }
+    addValueLabelRep(label, FGRect(labelBox[0], labelBox[1], labelBox[2], labelBox[3]), seriesRep, d);
 
     if (interactive && seriesStyle->chartEvents != 0)
         fcMakeValueButton(this, v, style, scene, seriesStyle, label, button[0], button[1], button[2], button[3], false,

@@ -317,9 +317,6 @@ public:
                                       FCSeriesStyle* seriesStyle, FCValueStyle* valueStyle, FCLabelStyle* labelStyle,
                                       FGPoint const& offset, FGPoint const& point, FCSeriesSelRep* seriesRep,
                                       int index, FGRect* box = nullptr);
-    // Adds the label's rectangle box (its own coordinates), moved where the
-    // label node stands, to the label part of seriesRep's entry for index.
-    static void addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index);
     // The bar style draws bars: a display mode and a line of some kind and
     // width.
     static bool errorBarShows(FCErrBarStyle const& bar);

@@ -137,18 +137,6 @@ FGNode* FCPlotLine::makeValueLabelNode(FCPlot* plot, FGScene* scene, ZBStringW c
     return label;
 }
 
-void FCPlotLine::addValueLabelRep(FGNode* label, FGRect box, FCSeriesSelRep* seriesRep, int index)
-{
-    if (!label || !seriesRep)
-        return;
-    FGMatrix m;
-    if (label->getMatrixAt(0.0f, m))
-        box.transform(m);
-    FCElementSelRep* rep = seriesRep->getLabelRep(index);
-    if (rep)
-        rep->addRect(box, 7);
-}
-
 void FCPlotLine::buildSeriesLine(int position, FGScene* scene, FCData* data, FCDataSeries* series,
                                  ZBTArray<FGPoint>* segments, FCSeriesStyle* seriesStyle, ZBTArray<FGPoint>* points,
                                  ZBTArray<float>* lengths, FGNode* labelHolder, FGNode* markerHolder,
