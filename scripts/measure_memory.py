@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Measures the memory a klvchart run takes per value, by chart kind or bundled style and by format.
+"""Measures the memory a klvchart run takes per value, by chart kind or style and by format.
 
     scripts/measure_memory.py [--program PATH] [--values N] [--movie-values N]
                               [--kinds KIND,...] [--styles STYLE,...|all]
@@ -13,8 +13,7 @@ the run touched: the data, the chart's scene and the output being made. The
 cost of one value is the difference of the two peaks divided by the
 difference of the value counts; the fixed cost of a run (the program, its
 fonts, the style, the picture's pixels) drops out. A line is "n/a" when a
-run failed, most often a movie past its 65535 objects, with the program's
-message.
+run failed, with the program's message.
 
 The data, all read with -sc (series in columns):
   column, bar, line, area  three series of values/3 categories each: a value
@@ -35,7 +34,7 @@ data, combination and annotations from a column chart's.
 Everything is measured with --values values (default 100000), but a movie
 holds at most 65535 objects: a movie that the program refuses for that
 (those that draw an object per value: pies, points, bubbles, stock days,
-a button or a label per value) is measured with --movie-values values
+a button or an error bar per value) is measured with --movie-values values
 (default 12000) instead. Line and area movies, whose lines are a few paths
 however many values they pass through, and column and bar movies, whose
 boxes narrower than a pixel are drawn pixel by pixel, take all the values.
