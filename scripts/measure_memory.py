@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Measures the memory a klvchart run takes per value, by chart kind and format.
+"""Measures the memory a klvchart run takes per value, by chart kind or style and by format.
 
     scripts/measure_memory.py [--program PATH] [--values N] [--movie-values N]
-                              [--kinds KIND,...] [--formats FORMAT,...]
+                              [--kinds KIND,...] [--styles STYLE,...|all]
+                              [--formats FORMAT,...]
 
 Each kind is drawn with its bundled style (samples/<kind>.kcs) at 640 x 480
 from generated data, twice: with the full number of values and with a fifth
@@ -12,8 +13,7 @@ the run touched: the data, the chart's scene and the output being made. The
 cost of one value is the difference of the two peaks divided by the
 difference of the value counts; the fixed cost of a run (the program, its
 fonts, the style, the picture's pixels) drops out. A line is "n/a" when a
-run failed, most often a movie past its 65535 objects, with the program's
-message.
+run failed, with the program's message.
 
 The data, all read with -sc (series in columns):
   column, bar, line, area  three series of values/3 categories each: a value
@@ -26,13 +26,20 @@ The data, all read with -sc (series in columns):
   bubble                   one series of values x;y;size bubbles;
   stock                    values days of open, high, low and close.
 
-Movies hold at most 65535 objects, so the movies of the kinds that draw an
-object per value (all but line, area, column and bar) are measured with
---movie-values values (default 12000); line and area movies, whose lines
-are a few paths however many values they pass through, column and bar
-movies, whose boxes narrower than a pixel are drawn pixel by pixel, and
-all pictures and documents are measured with --values (default 100000). Run it again with --values 1000000
---kinds line,area for the sizes that lines and areas grow to.
+With --styles the rows are bundled styles instead (samples/<style>.kcs,
+"all" for every one), each drawn from the data of the kind it draws: the
+word before its first dash (column-labels: column), a ring from a pie's
+data, combination and annotations from a column chart's.
+
+Everything is measured with --values values (default 100000), but a movie
+holds at most 65535 objects: a movie that the program refuses for that
+(those that draw an object per value: pies, points, bubbles, stock days,
+a button or an error bar per value) is measured with --movie-values values
+(default 12000) instead. Line and area movies, whose lines are a few paths
+however many values they pass through, and column and bar movies, whose
+boxes narrower than a pixel are drawn pixel by pixel, take all the values.
+Run it again with --values 1000000 --kinds line,area for the sizes that
+lines and areas grow to.
 """
 
 import argparse
@@ -45,9 +52,10 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KINDS = ["column", "column-rows", "bar", "line", "area", "pie", "xy", "bubble", "stock"]
 FORMATS = ["png", "svg", "pdf", "swf"]
-# Kinds whose movies draw each series as a few shapes, or each pixel column
-# of crowded boxes as one, not an object per value.
-FEW_OBJECT_KINDS = ["line", "area", "column", "column-rows", "bar"]
+# Bundled styles whose kind is not the word before their first dash.
+STYLE_KINDS = {"ring": "pie", "combination": "column", "annotations": "column"}
+# The program's refusal of a movie past its objects.
+TOO_MANY_OBJECTS = "more than 65535 objects"
 
 
 def steady_value(i, j):
@@ -91,6 +99,15 @@ def style_of(kind):
     return os.path.join(TOP, "samples", ("column" if kind == "column-rows" else kind) + ".kcs")
 
 
+def bundled_styles():
+    return sorted(name[:-4] for name in os.listdir(os.path.join(TOP, "samples")) if name.endswith(".kcs"))
+
+
+def kind_of_style(style):
+    """The kind whose data a bundled style is drawn from."""
+    return STYLE_KINDS.get(style, style.split("-")[0])
+
+
 def run_once(program, args):
     """One run: its resource usage (None when it failed), its seconds of
     wall time and its error text."""
@@ -111,12 +128,31 @@ def peak_kb(program, args):
     return (usage.ru_maxrss if usage else None), seconds, message
 
 
+def measure(program, home, scratch, kind, style, fmt, large):
+    """Runs a fifth of large values and large values; the two peaks in KiB
+    (fewer when a run failed), the last run's seconds and its error text."""
+    peaks = []
+    seconds = 0.0
+    problem = ""
+    for count in (large // 5, large):
+        data = os.path.join(scratch, "data.txt")
+        extra = write_data(data, kind, count)
+        args = ["--install-dir", home, "-s", style, "--width", "640", "--height", "480",
+                "-o", os.path.join(scratch, "chart." + fmt)] + extra + [data]
+        peak, seconds, problem = peak_kb(program, args)
+        if peak is None:
+            break
+        peaks.append(peak)
+    return peaks, seconds, problem
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--program", default=os.path.join(TOP, "build/release/src/app/klvchart"))
     parser.add_argument("--values", type=int, default=100000)
     parser.add_argument("--movie-values", type=int, default=12000)
     parser.add_argument("--kinds", default=",".join(KINDS))
+    parser.add_argument("--styles", default="")
     parser.add_argument("--formats", default=",".join(FORMATS))
     options = parser.parse_args()
     program = os.path.abspath(options.program)
@@ -124,31 +160,36 @@ def main():
         sys.exit("measure_memory: no program at %s (make builds it)" % program)
     env_home = os.path.dirname(program)
 
-    print("%-12s %-4s %8s %10s %10s %9s" % ("kind", "fmt", "values", "peak MiB", "KB/value", "seconds"))
+    # (label, data kind, style file) of each row.
+    rows = []
+    if options.styles:
+        names = bundled_styles() if options.styles == "all" else options.styles.split(",")
+        for name in names:
+            path = os.path.join(TOP, "samples", name + ".kcs")
+            if not os.path.isfile(path) or kind_of_style(name) not in KINDS:
+                sys.exit("measure_memory: %s is no bundled style (samples/*.kcs)" % name)
+            rows.append((name, kind_of_style(name), path))
+    else:
+        rows = [(kind, kind, style_of(kind)) for kind in options.kinds.split(",")]
+
+    label_width = max([12] + [len(row[0]) for row in rows])
+    print("%-*s %-4s %8s %10s %10s %9s" % (label_width, "chart", "fmt", "values", "peak MiB", "KB/value", "seconds"))
     with tempfile.TemporaryDirectory() as scratch:
-        for kind in options.kinds.split(","):
+        for label, kind, style in rows:
             for fmt in options.formats.split(","):
-                large = options.movie_values if fmt == "swf" and kind not in FEW_OBJECT_KINDS else options.values
-                small = large // 5
-                peaks = []
-                seconds = 0.0
-                problem = ""
-                for count in (small, large):
-                    data = os.path.join(scratch, "data.txt")
-                    extra = write_data(data, kind, count)
-                    args = ["--install-dir", env_home, "-s", style_of(kind), "--width", "640", "--height", "480",
-                            "-o", os.path.join(scratch, "chart." + fmt)] + extra + [data]
-                    peak, took, problem = peak_kb(program, args)
-                    seconds = took
-                    if peak is None:
-                        break
-                    peaks.append(peak)
+                large = options.values
+                peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large)
+                if len(peaks) < 2 and fmt == "swf" and TOO_MANY_OBJECTS in problem:
+                    large = options.movie_values
+                    peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large)
                 if len(peaks) < 2:
-                    print("%-12s %-4s %8d %10s %10s %9s  %s" % (kind, fmt, large, "n/a", "n/a", "", problem[:90]))
+                    print("%-*s %-4s %8d %10s %10s %9s  %s" % (label_width, label, fmt, large, "n/a", "n/a", "",
+                                                               problem[:90]))
                     continue
                 # ru_maxrss is in KiB; a kilobyte here is 1000 bytes.
-                per_value = (peaks[1] - peaks[0]) * 1024.0 / (large - small) / 1000.0
-                print("%-12s %-4s %8d %10.0f %10.2f %9.1f" % (kind, fmt, large, peaks[1] / 1024.0, per_value, seconds))
+                per_value = (peaks[1] - peaks[0]) * 1024.0 / (large - large // 5) / 1000.0
+                print("%-*s %-4s %8d %10.0f %10.2f %9.1f" % (label_width, label, fmt, large, peaks[1] / 1024.0,
+                                                              per_value, seconds))
                 sys.stdout.flush()
 
 

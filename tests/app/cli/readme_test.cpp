@@ -47,6 +47,7 @@
 #include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/document/style_file.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style_kinds.h"
@@ -2469,6 +2470,89 @@ TEST(ReadmeClaims, LineEventsLabelsShowAndMarkersGrowUnderThePointer)
         }
         EXPECT_EQ(markers, 1) << "button " << button->id;
         EXPECT_GE(labels, 1) << "button " << button->id;
+    }
+}
+
+namespace {
+
+// The kind of the README's memory table that a bundled style draws: the
+// kind of its one plot (a stock chart's plot being lines with high-low
+// lines or up-down boxes); "" for a style of several plots, "?" for no
+// style read.
+std::string sampleKind(std::string const& style)
+{
+    std::string path = KLV_SOURCE_DIR "/samples/" + style + ".kcs";
+    FCChartArea* area = nullptr;
+    if (fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr) != kFCStyleRead
+        || !area) {
+        delete area;
+        return "?";
+    }
+    std::map<int32_t, std::string> const names = {{kFCPlotColumn, "column"}, {kFCPlotBar, "bar"},
+                                                  {kFCPlotLine, "line"},     {kFCPlotPie, "pie"},
+                                                  {kFCPlotXY, "XY scatter"}, {kFCPlotArea, "area"},
+                                                  {kFCPlotBubble, "bubble"}};
+    std::set<std::string> kinds;
+    FCPlotAreaStyle const* plots = area->style->plotAreaStyle;
+    for (int p = 0; p < plots->plotStyles.count; ++p) {
+        FCPlotStyle const* plot = plots->plotStyles.data[p];
+        auto named = names.find(plot->plotType);
+        std::string kind = named != names.end() ? named->second : "?";
+        if (plot->plotType == kFCPlotLine) {
+            FCPlotLineStyle const* line = static_cast<FCPlotLineStyle const*>(plot);
+            if (line->highLowLines || line->upDownBoxes)
+                kind = "stock";
+        }
+        kinds.insert(kind);
+    }
+    delete area;
+    return kinds.size() == 1 ? *kinds.begin() : "";
+}
+
+} // namespace
+
+// "Memory per value" has a row for every kind and lists the bundled styles
+// whose cost differs from their kind's; every other bundled style must then
+// be of one kind that has a row, so that a new style of a new kind or of
+// several plots cannot go unlisted. (The figures themselves need an
+// optimised build: scripts/measure_memory.py --styles all.)
+TEST(ReadmeClaims, MemoryTablesCoverEveryBundledStyle)
+{
+    EXPECT_README_SAYS("Every other bundled style costs what its kind's row says");
+    std::set<std::string> kinds;
+    for (auto const& row : readmeTable("| Kind (data) |"))
+        kinds.insert(trimmed(row[0].substr(0, row[0].find(','))));
+    EXPECT_EQ(kinds.size(), 8u) << "column, bar, line, area, pie, XY scatter, bubble, stock";
+
+    std::set<std::string> listed;
+    for (auto const& row : readmeTable("| Bundled style (data) |")) {
+        std::vector<std::string> names = backticked(row[0]);
+        size_t open = row[0].find('(');
+        size_t close = row[0].find(')', open);
+        ASSERT_TRUE(names.size() == 1 && close != std::string::npos) << row[0];
+        std::string const& name = names[0];
+        std::string kind = row[0].substr(open + 1, close - open - 1);
+        listed.insert(name);
+        std::string drawn = sampleKind(name);
+        EXPECT_NE(drawn, "?") << name << " is no bundled style";
+        EXPECT_EQ(kinds.count(kind), 1u) << name << ": no row for " << kind;
+        if (!drawn.empty() && drawn != "?") {
+            EXPECT_EQ(drawn, kind) << name;
+        }
+    }
+    EXPECT_FALSE(listed.empty());
+
+    for (std::string const& file : directoryNames(KLV_SOURCE_DIR "/samples")) {
+        if (!endsWith(file, ".kcs"))
+            continue;
+        std::string name = file.substr(0, file.size() - 4);
+        if (listed.count(name))
+            continue;
+        std::string drawn = sampleKind(name);
+        EXPECT_EQ(kinds.count(drawn), 1u)
+            << name << " draws " << (drawn.empty() ? "several kinds" : drawn)
+            << ", which no row of \"Memory per value\" gives: measure it (scripts/measure_memory.py --styles "
+            << name << ") and list it";
     }
 }
 
