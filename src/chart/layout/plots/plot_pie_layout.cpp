@@ -214,11 +214,10 @@ int64_t FCPlotPie::leastMovieDepths(FCData* data, bool animate)
             FCPieValueStyle const& look = seriesStyle->getValueStyle(k)->pie;
             if (slices)
                 count += sliceDepths(look);
-            FCLabelStyle const* label = seriesStyle->getLabelStyle(k);
+            FCLabelStyle* label = seriesStyle->getLabelStyle(k);
             if (!labels
-                || !makePieLabelTexts(data, series, seriesStyle, k, shareOf(series->y.values.data[k]) / total,
-                                      seriesStyle->getLabelStyle(k), &first, &second)
-                || (first.isEmpty() && second.isEmpty()))
+                || !makePieLabelTexts(data, series, seriesStyle, k, shareOf(series->y.values.data[k]) / total, label,
+                                      &first, &second))
                 continue;
             if (buttons) {
                 // The button alone shows the label.
