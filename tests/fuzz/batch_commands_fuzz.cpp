@@ -3,10 +3,15 @@
 // replies and nested batches. Rows that would touch files, the output cache
 // or rendering end the batch (nested ones too) through the dispatcher hook.
 // The same bytes are run again from a C library file, as standard input
-// would deliver them: both batches must answer byte for byte alike.
+// would deliver them: both batches must answer byte for byte alike. Then
+// once more with the allocations refused after a number of them that the
+// last byte chooses: arguments and operations that find no memory fail
+// their commands (whose lines are still read); nothing may crash or leak,
+// and a run that was refused nothing answers as the first did.
 #include "app/api/batch_commands.h"
 #include "io/file_streams.h"
 #include "io/memory_streams.h"
+#include "support/alloc_failure.h"
 
 #include <climits>
 #include <cstddef>
@@ -66,5 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (fromFile.size != fromMemory.size ||
         (fromMemory.size > 0 && memcmp(fromMemory.data, fromFile.data, static_cast<size_t>(fromMemory.size)) != 0))
         abort();
+
+    if (size > 0) {
+        ZBOutMemStream underLimit;
+        bool refused = false;
+        {
+            ZBInMemStream input(data, static_cast<int>(size));
+            FCGCommands commands(ZBStringW(), &input, &underLimit);
+            ZBAllocFailure limit(int(data[size - 1]) * 8);
+            commands.run();
+            refused = ZBAllocFailure::failures() > 0;
+        }
+        if (!refused && (underLimit.size != fromMemory.size
+                         || (fromMemory.size > 0
+                             && memcmp(fromMemory.data, underLimit.data, static_cast<size_t>(fromMemory.size)) != 0)))
+            abort();
+    }
     return 0;
 }

@@ -1,13 +1,15 @@
 // Cache index files of any content: opened and checked with and without the
 // entries, then served to a request whose lookup, update and eviction walk
-// them. The first byte chooses the requested format (bits 0-2) and the size
-// limit (bits 3-4); the rest is the index file. Entries with the request's
+// them. The first byte chooses the requested format (bits 0-2), the size
+// limit (bits 3-4) and whether a whole index is first rewritten in place
+// with its first half of entries (bit 5); the rest is the index file. Entries with the request's
 // key get a parameter file and a chart, so that lookups reach them.
 //
 // Every input runs on one cache directory under /tmp, emptied first. After
 // the request the index must be whole (version 1, 8 + 24·n bytes, n >= 1)
 // and no lock may be left.
 #include "app/cache/cache_engine.h"
+#include "app/cache/cache_index.h"
 #include "app/cache/cache_settings.h"
 #include "io/memory_streams.h"
 #include "io/whole_file.h"
@@ -139,8 +141,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         fclose(file);
     }
+    bool readWhole = !failed;
     if (FILE* file = FCGenCacheSettings::openIndex(widePath, failed, nullptr, header))
         fclose(file);
+
+    // Rewritten in place, as by a user who may write the index but not
+    // replace it: the header and the entries kept, byte for byte as they
+    // were read, and nothing after them.
+    if ((data[0] & 0x20) && readWhole) {
+        int kept = entries.count / 2;
+        int error = 0;
+        if (!fcGenCacheRewriteIndexInPlace(widePath, header, entries.data, kept, &error))
+            abort();
+        ZBTArray<unsigned char> rewritten;
+        size_t expected = 8 + 24 * static_cast<size_t>(kept);
+        if (!zbReadFile(widePath, rewritten) || static_cast<size_t>(rewritten.count) != expected
+            || memcmp(rewritten.data, index, expected) != 0)
+            abort();
+    }
 
     FCGenCacheSettings settings;
     settings.setDocumentRoot(ZBStringW((root + "/www").c_str()));
