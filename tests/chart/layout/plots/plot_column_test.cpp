@@ -102,9 +102,10 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
         int32_t gap;
         int32_t spacing;
         int series;
+        bool drawn; // every value has columns; otherwise none has
     } const cases[] = {
-        {INT32_MAX, 0, 3}, {0, INT32_MAX, 3}, {INT32_MAX, INT32_MAX, 3}, {100, INT32_MAX, 1},
-        {INT32_MAX, INT32_MIN, 2}, {INT32_MIN, INT32_MAX, 2},
+        {INT32_MAX, 0, 3, false}, {0, INT32_MAX, 3, false},         {INT32_MAX, INT32_MAX, 3, false},
+        {100, INT32_MAX, 1, true}, {INT32_MAX, INT32_MIN, 2, false}, {INT32_MIN, INT32_MAX, 2, false},
     };
     for (Case const& c : cases) {
         std::vector<std::vector<double>> ys(size_t(c.series), repeated(12, 40));
@@ -118,6 +119,7 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
             for (int d = 0; d < 12; ++d) {
                 FCPlot::NDValue* v = chart.value(p, d);
                 ASSERT_NE(v, nullptr);
+                EXPECT_EQ(v->bodies.count > 0, c.drawn) << c.gap << " " << c.spacing;
                 for (int b = 0; b < v->bodies.count; ++b) {
                     Extent e = extentOf(v->bodies.data[b]);
                     EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;
