@@ -239,28 +239,27 @@ TEST(FCPlotColumn, CrowdedBoxesPaintEachPixelWithTheMixTheyCover)
         std::unique_ptr<ColumnChart> columns;
         std::unique_ptr<BarChart> bars;
         FCPlot* plot = nullptr;
+        // The case's stacking, growth and colours on a column or bar chart
+        // (a bar style is a column style), then its build.
+        auto finish = [&](auto& chart, FCPlotColumnStyle& style, bool grow) {
+            style.stacked = c.stacked;
+            if (grow)
+                style.setAnim(3);
+            for (int k = 0; k < 3; ++k)
+                chart.seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
+            chart.build(false, grow);
+            plot = &chart.plot;
+        };
         auto make = [&](bool grow) {
             columns.reset();
             bars.reset();
             if (c.bar) {
                 bars.reset(new BarChart(c.categories, ys, FGRect(0, 11999, 0, 999)));
-                bars->barStyle->stacked = c.stacked;
-                if (grow)
-                    bars->barStyle->setAnim(3);
-                for (int k = 0; k < 3; ++k)
-                    bars->seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
-                bars->build(false, grow);
-                plot = &bars->plot;
+                finish(*bars, *bars->barStyle, grow);
             } else {
                 columns.reset(new ColumnChart(c.categories, ys, FGRect(0, 11999, 0, 6000)));
-                columns->columnStyle->stacked = c.stacked;
                 columns->setScale(minimum, 100, 0);
-                if (grow)
-                    columns->columnStyle->setAnim(3);
-                for (int k = 0; k < 3; ++k)
-                    columns->seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
-                columns->build(false, grow);
-                plot = &columns->plot;
+                finish(*columns, *columns->columnStyle, grow);
             }
         };
         make(false);
