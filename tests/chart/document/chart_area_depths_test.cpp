@@ -527,14 +527,13 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
             chart.area.buildScene(&chart.data, false);
             EXPECT_FALSE(chart.area.tooManyObjects) << c.name;
             EXPECT_FALSE(chart.area.scene->incomplete) << c.name;
-            ZBOutMemStream* out = nullptr;
-            bool tooMany = false;
-            ASSERT_TRUE(chart.area.compileMovie(nullptr, out, &tooMany)) << c.name;
-            ASSERT_NE(out, nullptr) << c.name;
-            SwfMovie movie = swfWalk(out->data, size_t(out->size));
-            delete out;
+            SwfMovie movie = compiledMovie(chart.area);
             ASSERT_TRUE(movie.ok()) << c.name << "\n" << movie.report();
-            size_t pixels = size_t(chart.area.style->width / 20);
+            ASSERT_GT(movie.placements.size(), 0u) << c.name;
+            // Columns stand side by side along x, bars one above the other
+            // along y: at most a node per pixel of the chart that way.
+            int32_t const across = c.type == kFCChartBar ? chart.area.style->height : chart.area.style->width;
+            size_t pixels = size_t(across / 20);
             EXPECT_GT(plotDepthsOf(*chart.area.scene), 0u) << c.name;
             EXPECT_LE(plotDepthsOf(*chart.area.scene), pixels) << c.name;
         }
@@ -550,6 +549,9 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
     EXPECT_FALSE(area->tooManyObjects);
     EXPECT_FALSE(area->scene->incomplete);
     EXPECT_GT(area->scene->root->children.count, 0);
+    SwfMovie movie = compiledMovie(*area);
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    EXPECT_GT(movie.placements.size(), 0u);
     delete area;
 }
 
