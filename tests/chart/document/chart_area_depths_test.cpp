@@ -122,6 +122,14 @@ void fillKindData(FCData& data, int32_t type, std::vector<std::vector<double>> c
     }
 }
 
+// Loads the bundled style samples/<file> into *area (the caller's); the
+// loader's status.
+int loadSample(char const* file, FCChartArea** area)
+{
+    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + file;
+    return fcLoadStyleFile(ZBStringW(path.c_str()), area, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 // A chart of a gallery type whose series take the values.
 struct KindChart {
     FCChartArea area;
@@ -483,10 +491,8 @@ TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
         {"column-error-bars.kcs", kFCChartColumn, n},
     };
     for (Case const& c : cases) {
-        std::string path = std::string(KLV_SOURCE_DIR "/samples/") + c.file;
         FCChartArea* area = nullptr;
-        ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr), 0)
-            << c.file;
+        ASSERT_EQ(loadSample(c.file, &area), 0) << c.file;
         ASSERT_NE(area, nullptr) << c.file;
         FCData data;
         fillKindData(data, c.type, {repeated({1, 2, 3}, c.values), repeated({3, 1, 2}, c.values)});
@@ -538,9 +544,8 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
             EXPECT_LE(plotDepthsOf(*chart.area.scene), pixels) << c.name;
         }
     }
-    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + "column-labels.kcs";
     FCChartArea* area = nullptr;
-    ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(loadSample("column-labels.kcs", &area), 0);
     ASSERT_NE(area, nullptr);
     FCData data;
     fillKindData(data, kFCChartColumn, {repeated({1, 2, 3}, n), repeated({3, 1, 2}, n)});
@@ -595,9 +600,8 @@ struct LimitBuild {
 LimitBuild buildAtLimit(LimitKind const& kind, int n, bool compile)
 {
     LimitBuild result;
-    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + kind.file;
     FCChartArea* area = nullptr;
-    if (fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr) != 0 || !area)
+    if (loadSample(kind.file, &area) != 0 || !area)
         return result;
     FCData data;
     std::vector<std::vector<double>> series = limitData(kind, n);
