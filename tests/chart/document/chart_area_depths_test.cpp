@@ -683,11 +683,14 @@ TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
         EXPECT_GT(int64_t(largest.depths) + perItem + slack, limit);
         countedWhole(largest, fit);
         // The plots' count alone past the limit: stopped before a node is
-        // made.
+        // made; for the areas at 10,000 series too.
         int64_t const countPerItem = (larger.least - small.least) / (n1 - n0);
         int64_t const countFixed = larger.least - countPerItem * n1;
         int const over = int((limit - countFixed) / countPerItem) + 1;
-        for (int n : {over, kind.items == LimitKind::Series ? 10000 : over}) {
+        std::vector<int> pastSizes = {over};
+        if (kind.items == LimitKind::Series)
+            pastSizes.push_back(10000);
+        for (int n : pastSizes) {
             LimitBuild past = buildAtLimit(kind, n, false);
             EXPECT_TRUE(past.refused) << n;
             EXPECT_FALSE(past.nodes) << n;
