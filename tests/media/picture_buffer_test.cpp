@@ -1,7 +1,10 @@
 #include "media/picture.h"
 
+#include <png.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,6 +26,44 @@ struct HookBlock {
             zbx_free_hook(bytes);
     }
 };
+
+// The pixels of a buffer of four-byte pixels (blue, green, red, unused) as
+// red, green, blue.
+ByteVec rgbOfBGRX(ByteVec const& buffer)
+{
+    ByteVec rgb;
+    for (size_t k = 0; k + 3 < buffer.size(); k += 4)
+        rgb.insert(rgb.end(), {buffer[k + 2], buffer[k + 1], buffer[k]});
+    return rgb;
+}
+
+// A 24-bit uncompressed BMP read by its file layout: the pixels red, green,
+// blue, top row first (the file holds them bottom row first, blue first,
+// each row padded to four bytes); empty when the layout is not that.
+ByteVec bmpRgb(ByteVec const& bmp, int* width, int* height)
+{
+    auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int k = bytes - 1; k >= 0; --k)
+            v = v << 8 | bmp[at + size_t(k)];
+        return v;
+    };
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || le(28, 2) != 24 || le(30, 4) != 0)
+        return {};
+    *width = int(le(18, 4));
+    *height = int(le(22, 4));
+    size_t const offset = le(10, 4);
+    size_t const rowBytes = (size_t(*width) * 3 + 3) / 4 * 4;
+    if (*width <= 0 || *height <= 0 || offset + rowBytes * size_t(*height) > bmp.size())
+        return {};
+    ByteVec rgb;
+    for (int y = *height - 1; y >= 0; --y) {
+        unsigned char const* row = bmp.data() + offset + rowBytes * size_t(y);
+        for (int x = 0; x < *width; ++x)
+            rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+    }
+    return rgb;
+}
 
 } // namespace
 
@@ -221,22 +262,25 @@ TEST(PictureBuffer, AnEncodingWithoutMemoryFailsAndIsCounted)
     ByteVec buffer(size_t(width) * height * 4);
     for (size_t k = 0; k < buffer.size(); ++k)
         buffer[k] = static_cast<unsigned char>((k * 13 + k / 256) & 0xFF);
+    ByteVec const rgb = rgbOfBGRX(buffer);
+    enum Format { Png, Jpeg, Bmp };
     struct Case {
         char const* name;
+        Format format;
         bool (*encode)(unsigned char const* pixels, int w, int h, unsigned char** data, int* size);
         long leastBlocks; // the encoder's own blocks and, for PNG, the library's
     } const cases[] = {
-        {"PNG",
+        {"PNG", Png,
          [](unsigned char const* p, int w, int h, unsigned char** d, int* s) {
              return zbEncodePNGFromBGRX(w, h, p, 6, d, s);
          },
          6},
-        {"JPEG",
+        {"JPEG", Jpeg,
          [](unsigned char const* p, int w, int h, unsigned char** d, int* s) {
              return zbEncodeJPEGFromBGRX(w, h, p, 85, d, s);
          },
          2},
-        {"BMP",
+        {"BMP", Bmp,
          [](unsigned char const* p, int w, int h, unsigned char** d, int* s) {
              return zbEncodeBMPFromBGRX(w, h, p, d, s);
          },
@@ -248,6 +292,36 @@ TEST(PictureBuffer, AnEncodingWithoutMemoryFailsAndIsCounted)
         int wholeSize = 0;
         ASSERT_TRUE(c.encode(buffer.data(), width, height, &whole.bytes, &wholeSize));
         ByteVec const expected = bytesOf(whole.bytes, wholeSize);
+        // The encoding that every one made under refusals must equal reads
+        // back as the buffer's picture: libpng's and libjpeg's own readers
+        // (the JPEG within its loss), the BMP by its file layout.
+        ByteVec pixels;
+        int readWidth = 0, readHeight = 0;
+        if (c.format == Png) {
+            ASSERT_TRUE(libpngRead(expected, PNG_FORMAT_RGB, &pixels, &readWidth, &readHeight));
+        } else if (c.format == Jpeg) {
+            JpegImage image;
+            ASSERT_TRUE(libjpegRead(expected, &image));
+            ASSERT_EQ(image.components, 3);
+            pixels = image.pixels;
+            readWidth = image.width;
+            readHeight = image.height;
+        } else {
+            pixels = bmpRgb(expected, &readWidth, &readHeight);
+        }
+        EXPECT_EQ(readWidth, width);
+        EXPECT_EQ(readHeight, height);
+        ASSERT_EQ(pixels.size(), rgb.size());
+        if (c.format == Jpeg) {
+            long total = 0;
+            for (size_t k = 0; k < rgb.size(); ++k)
+                total += std::abs(int(pixels[k]) - int(rgb[k]));
+            // This noisy buffer loses about 15 a byte on average at
+            // quality 85.
+            EXPECT_LE(double(total) / double(rgb.size()), 18.0);
+        } else {
+            EXPECT_EQ(pixels, rgb);
+        }
         ZBRefuseOneAlloc refusing;
         long blocks = 0;
         int failed = 0;

@@ -2,8 +2,10 @@
 #ifndef KLV_TESTS_SUPPORT_SCENE_CHECKS_H
 #define KLV_TESTS_SUPPORT_SCENE_CHECKS_H
 
+#include <cmath>
 #include <string>
 
+#include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 
@@ -38,6 +40,24 @@ inline FGNode* movedClipLayer(FGScene& scene)
     bool boxed = clip->setClipBox(&scene, FGRect(200, 999, 400, 1199));
     moved->addChild(clip);
     return boxed ? clip : nullptr;
+}
+
+// Whether the stroke of width w (twips) from a to b reaches into the box:
+// the segment walked in steps of a twip, each point's square of side w
+// against the box.
+inline bool strokeMeets(FGPoint a, FGPoint b, int32_t w, FGRect const& box)
+{
+    double dx = double(b.x) - a.x;
+    double dy = double(b.y) - a.y;
+    int steps = int(std::ceil(std::sqrt(dx * dx + dy * dy))) + 1;
+    double half = w / 2.0;
+    for (int k = 0; k <= steps; ++k) {
+        double x = a.x + dx * k / steps;
+        double y = a.y + dy * k / steps;
+        if (x + half >= box.xmin && x - half <= box.xmax && y + half >= box.ymin && y - half <= box.ymax)
+            return true;
+    }
+    return false;
 }
 
 #endif

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -42,6 +41,7 @@
 #include "scene/shape.h"
 #include "scene/text.h"
 #include "support/render_compare.h"
+#include "support/scene_checks.h"
 
 namespace {
 
@@ -1088,24 +1088,6 @@ void collectLinesAndLabels(FGNode* node, FGMatrix const& parent, int tag, int su
         collectLinesAndLabels(node->children.data[i], m, tag, subTag, lines, labels);
 }
 
-// Whether the stroke of width w along the segment reaches into the box:
-// the segment walked in steps of a twip, each point's square of side w
-// against the box.
-bool strokeMeets(std::pair<FGPoint, FGPoint> const& segment, int32_t w, FGRect const& box)
-{
-    double dx = double(segment.second.x) - segment.first.x;
-    double dy = double(segment.second.y) - segment.first.y;
-    int steps = int(std::ceil(std::sqrt(dx * dx + dy * dy))) + 1;
-    double half = w / 2.0;
-    for (int k = 0; k <= steps; ++k) {
-        double x = segment.first.x + dx * k / steps;
-        double y = segment.first.y + dy * k / steps;
-        if (x + half >= box.xmin && x - half <= box.xmax && y + half >= box.ymin && y - half <= box.ymax)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // The glyphs of no value label of the line-events chart meet the stroke of
@@ -1131,7 +1113,8 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
             SceneLine const& line = lines[label.series];
             ASSERT_FALSE(line.segments.empty());
             for (auto const& segment : line.segments)
-                EXPECT_FALSE(strokeMeets(segment, line.width, label.text.box)) << narrow(label.text.text);
+                EXPECT_FALSE(strokeMeets(segment.first, segment.second, line.width, label.text.box))
+                    << narrow(label.text.text);
         }
 
         FCSVGExport* svgExport = new FCSVGExport();

@@ -122,6 +122,14 @@ void fillKindData(FCData& data, int32_t type, std::vector<std::vector<double>> c
     }
 }
 
+// Loads the bundled style samples/<file> into *area (the caller's); the
+// loader's status.
+int loadSample(char const* file, FCChartArea** area)
+{
+    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + file;
+    return fcLoadStyleFile(ZBStringW(path.c_str()), area, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 // A chart of a gallery type whose series take the values.
 struct KindChart {
     FCChartArea area;
@@ -483,10 +491,8 @@ TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
         {"column-error-bars.kcs", kFCChartColumn, n},
     };
     for (Case const& c : cases) {
-        std::string path = std::string(KLV_SOURCE_DIR "/samples/") + c.file;
         FCChartArea* area = nullptr;
-        ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr), 0)
-            << c.file;
+        ASSERT_EQ(loadSample(c.file, &area), 0) << c.file;
         ASSERT_NE(area, nullptr) << c.file;
         FCData data;
         fillKindData(data, c.type, {repeated({1, 2, 3}, c.values), repeated({3, 1, 2}, c.values)});
@@ -527,21 +533,19 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
             chart.area.buildScene(&chart.data, false);
             EXPECT_FALSE(chart.area.tooManyObjects) << c.name;
             EXPECT_FALSE(chart.area.scene->incomplete) << c.name;
-            ZBOutMemStream* out = nullptr;
-            bool tooMany = false;
-            ASSERT_TRUE(chart.area.compileMovie(nullptr, out, &tooMany)) << c.name;
-            ASSERT_NE(out, nullptr) << c.name;
-            SwfMovie movie = swfWalk(out->data, size_t(out->size));
-            delete out;
+            SwfMovie movie = compiledMovie(chart.area);
             ASSERT_TRUE(movie.ok()) << c.name << "\n" << movie.report();
-            size_t pixels = size_t(chart.area.style->width / 20);
+            ASSERT_GT(movie.placements.size(), 0u) << c.name;
+            // Columns stand side by side along x, bars one above the other
+            // along y: at most a node per pixel of the chart that way.
+            int32_t const across = c.type == kFCChartBar ? chart.area.style->height : chart.area.style->width;
+            size_t pixels = size_t(across / 20);
             EXPECT_GT(plotDepthsOf(*chart.area.scene), 0u) << c.name;
             EXPECT_LE(plotDepthsOf(*chart.area.scene), pixels) << c.name;
         }
     }
-    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + "column-labels.kcs";
     FCChartArea* area = nullptr;
-    ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(loadSample("column-labels.kcs", &area), 0);
     ASSERT_NE(area, nullptr);
     FCData data;
     fillKindData(data, kFCChartColumn, {repeated({1, 2, 3}, n), repeated({3, 1, 2}, n)});
@@ -550,6 +554,9 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
     EXPECT_FALSE(area->tooManyObjects);
     EXPECT_FALSE(area->scene->incomplete);
     EXPECT_GT(area->scene->root->children.count, 0);
+    SwfMovie movie = compiledMovie(*area);
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    EXPECT_GT(movie.placements.size(), 0u);
     delete area;
 }
 
@@ -593,9 +600,8 @@ struct LimitBuild {
 LimitBuild buildAtLimit(LimitKind const& kind, int n, bool compile)
 {
     LimitBuild result;
-    std::string path = std::string(KLV_SOURCE_DIR "/samples/") + kind.file;
     FCChartArea* area = nullptr;
-    if (fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr) != 0 || !area)
+    if (loadSample(kind.file, &area) != 0 || !area)
         return result;
     FCData data;
     std::vector<std::vector<double>> series = limitData(kind, n);
@@ -677,11 +683,14 @@ TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
         EXPECT_GT(int64_t(largest.depths) + perItem + slack, limit);
         countedWhole(largest, fit);
         // The plots' count alone past the limit: stopped before a node is
-        // made.
+        // made; for the areas at 10,000 series too.
         int64_t const countPerItem = (larger.least - small.least) / (n1 - n0);
         int64_t const countFixed = larger.least - countPerItem * n1;
         int const over = int((limit - countFixed) / countPerItem) + 1;
-        for (int n : {over, kind.items == LimitKind::Series ? 10000 : over}) {
+        std::vector<int> pastSizes = {over};
+        if (kind.items == LimitKind::Series)
+            pastSizes.push_back(10000);
+        for (int n : pastSizes) {
             LimitBuild past = buildAtLimit(kind, n, false);
             EXPECT_TRUE(past.refused) << n;
             EXPECT_FALSE(past.nodes) << n;

@@ -65,7 +65,11 @@ TEST(FCPlotBar, SettingsThatWouldDivideByZero)
         int32_t gap;
         int32_t spacing;
         int series;
-    } const cases[] = {{-100, 0, 1}, {-300, 0, 3}, {100, -200, 2}, {100, -150, 3}, {INT32_MAX, INT32_MAX, 2}};
+        bool drawn; // every value has bars; otherwise none has
+    } const cases[] = {
+        {-100, 0, 1, true},  {-300, 0, 3, true}, {100, -200, 2, true},
+        {100, -150, 3, true}, {INT32_MAX, INT32_MAX, 2, false},
+    };
     for (Case const& c : cases) {
         std::vector<std::vector<double>> ys(size_t(c.series), std::vector<double>{40, 60, 80});
         BarChart chart(3, ys);
@@ -77,6 +81,7 @@ TEST(FCPlotBar, SettingsThatWouldDivideByZero)
             for (int d = 0; d < 3; ++d) {
                 FCPlot::NDValue* v = chart.value(p, d);
                 ASSERT_NE(v, nullptr);
+                EXPECT_EQ(v->bodies.count > 0, c.drawn) << c.gap << " " << c.spacing;
                 for (int b = 0; b < v->bodies.count; ++b) {
                     Extent e = extentOf(v->bodies.data[b]);
                     EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;

@@ -102,9 +102,10 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
         int32_t gap;
         int32_t spacing;
         int series;
+        bool drawn; // every value has columns; otherwise none has
     } const cases[] = {
-        {INT32_MAX, 0, 3}, {0, INT32_MAX, 3}, {INT32_MAX, INT32_MAX, 3}, {100, INT32_MAX, 1},
-        {INT32_MAX, INT32_MIN, 2}, {INT32_MIN, INT32_MAX, 2},
+        {INT32_MAX, 0, 3, false}, {0, INT32_MAX, 3, false},         {INT32_MAX, INT32_MAX, 3, false},
+        {100, INT32_MAX, 1, true}, {INT32_MAX, INT32_MIN, 2, false}, {INT32_MIN, INT32_MAX, 2, false},
     };
     for (Case const& c : cases) {
         std::vector<std::vector<double>> ys(size_t(c.series), repeated(12, 40));
@@ -118,6 +119,7 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
             for (int d = 0; d < 12; ++d) {
                 FCPlot::NDValue* v = chart.value(p, d);
                 ASSERT_NE(v, nullptr);
+                EXPECT_EQ(v->bodies.count > 0, c.drawn) << c.gap << " " << c.spacing;
                 for (int b = 0; b < v->bodies.count; ++b) {
                     Extent e = extentOf(v->bodies.data[b]);
                     EXPECT_GE(e.x0, 0) << c.gap << " " << c.spacing;
@@ -237,28 +239,27 @@ TEST(FCPlotColumn, CrowdedBoxesPaintEachPixelWithTheMixTheyCover)
         std::unique_ptr<ColumnChart> columns;
         std::unique_ptr<BarChart> bars;
         FCPlot* plot = nullptr;
+        // The case's stacking, growth and colours on a column or bar chart
+        // (a bar style is a column style), then its build.
+        auto finish = [&](auto& chart, FCPlotColumnStyle& style, bool grow) {
+            style.stacked = c.stacked;
+            if (grow)
+                style.setAnim(3);
+            for (int k = 0; k < 3; ++k)
+                chart.seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
+            chart.build(false, grow);
+            plot = &chart.plot;
+        };
         auto make = [&](bool grow) {
             columns.reset();
             bars.reset();
             if (c.bar) {
                 bars.reset(new BarChart(c.categories, ys, FGRect(0, 11999, 0, 999)));
-                bars->barStyle->stacked = c.stacked;
-                if (grow)
-                    bars->barStyle->setAnim(3);
-                for (int k = 0; k < 3; ++k)
-                    bars->seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
-                bars->build(false, grow);
-                plot = &bars->plot;
+                finish(*bars, *bars->barStyle, grow);
             } else {
                 columns.reset(new ColumnChart(c.categories, ys, FGRect(0, 11999, 0, 6000)));
-                columns->columnStyle->stacked = c.stacked;
                 columns->setScale(minimum, 100, 0);
-                if (grow)
-                    columns->columnStyle->setAnim(3);
-                for (int k = 0; k < 3; ++k)
-                    columns->seriesStyle(k).defaultValueStyle.frame.fill.color = kCrowdedColours[k];
-                columns->build(false, grow);
-                plot = &columns->plot;
+                finish(*columns, *columns->columnStyle, grow);
             }
         };
         make(false);

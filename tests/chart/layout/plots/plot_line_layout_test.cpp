@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/shape.h"
+#include "support/scene_checks.h"
 #include "support/swf_walker.h"
 
 namespace {
@@ -679,27 +679,6 @@ TEST(FCPlotLineLayout, HitSquares)
     }
 }
 
-namespace {
-
-// Whether the stroke of width w between the points a and b reaches into
-// the box: the segment walked twip by twip, each point's square of side w
-// against the box.
-bool strokeMeetsBox(std::pair<int, int> a, std::pair<int, int> b, int w, int x0, int x1, int y0, int y1)
-{
-    double dx = double(b.first) - a.first;
-    double dy = double(b.second) - a.second;
-    int steps = int(std::ceil(std::sqrt(dx * dx + dy * dy))) + 1;
-    for (int k = 0; k <= steps; ++k) {
-        double x = a.first + dx * k / steps;
-        double y = a.second + dy * k / steps;
-        if (x + w / 2.0 >= x0 && x - w / 2.0 <= x1 && y + w / 2.0 >= y0 && y - w / 2.0 <= y1)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 // A value label whose place around its marker the series' own line runs
 // through moves where the line leaves it free: below a low point, above a
 // high one, beside a point of a steep line; a place that another series'
@@ -771,7 +750,9 @@ TEST(FCPlotLineLayout, ValueLabelsStepOffTheirLine)
         bool meets = false;
         int width = chart.seriesStyle(0).defaultValueStyle.line.line.width;
         for (size_t k = 1; k < points.size(); ++k)
-            meets = meets || strokeMeetsBox(points[k - 1], points[k], width, x0, x1, y0, y1);
+            meets = meets
+                    || strokeMeets(FGPoint(points[k - 1].first, points[k - 1].second),
+                                   FGPoint(points[k].first, points[k].second), width, FGRect(x0, x1, y0, y1));
         EXPECT_EQ(meets, !c.clear);
     }
 }
