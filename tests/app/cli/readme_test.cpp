@@ -961,11 +961,6 @@ TEST(ReadmeOptions, HelpAndVersionStreamsAndStatuses)
 
 namespace {
 
-std::wstring wideOf(std::string const& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 std::string upperCase(std::string text)
 {
     for (char& c : text)
@@ -979,7 +974,7 @@ std::unique_ptr<FCGenCmdLine> parsed(std::vector<std::string> const& args)
     std::unique_ptr<FCGenCmdLine> record(new FCGenCmdLine());
     std::vector<std::wstring> wide;
     for (std::string const& arg : args)
-        wide.push_back(wideOf(arg));
+        wide.push_back(zbWiden(arg));
     EXPECT_EQ(zbParseArgs(*record, wide).stop, kFCGenParseDone) << testing::PrintToString(args);
     return record;
 }
@@ -1086,7 +1081,7 @@ TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
             size_t quote = paragraph.find('"', at + verb.size());
             std::string drawn = paragraph.substr(at + verb.size(), quote - at - verb.size());
             for (std::string const& value : pending) {
-                EXPECT_EQ(zbWide(parsed({"-t", value})->title), wideOf(drawn)) << value;
+                EXPECT_EQ(zbWide(parsed({"-t", value})->title), zbWiden(drawn)) << value;
                 ++examples;
             }
             pending.clear();
@@ -1108,7 +1103,7 @@ TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
     std::string written = readmeClaims("A title with a percent sign is therefore written `-t \"{}\"`;")[0];
     std::string meant = written;
     meant.replace(meant.find("%%"), 2, "%");
-    EXPECT_EQ(zbWide(parsed({"-t", written})->title), wideOf(meant));
+    EXPECT_EQ(zbWide(parsed({"-t", written})->title), zbWiden(meant));
 
     // The options whose values lose enclosing quotes: the ones named, and
     // "the axis titles".
