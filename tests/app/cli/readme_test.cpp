@@ -41,6 +41,7 @@
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
 #include "app/cli/chart_output.h"
+#include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
@@ -2086,16 +2087,34 @@ TEST(ReadmeBatch, AFailedArgumentLeavesNoLineForARequest)
     EXPECT_FALSE(work.exists("evil.swf"));
 }
 
-// What the batch answers when a chart finds no memory, in each mode; the
-// runs under a memory limit that hold it, every format and export in every
-// mode, are BatchOutOfMemory's and CommandLineOutOfMemory's
+// What the batch answers when a chart finds no memory, in each mode: the
+// codes and messages the README gives, read out of its text, against
+// batches run in this process under a memory limit that holds the data but
+// not its chart; the command line's codes and endings against the
+// program's errors. The runs of every format and export in every mode, and
+// of the command line, are BatchOutOfMemory's and CommandLineOutOfMemory's
 // (out_of_memory_test.cpp).
 TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
 {
-    EXPECT_README_SAYS("the movie ends with error 116, a picture with 139, an SVG or PDF document with 122, each "
-                       "message ending in \": out of memory\", and the batch protocol answers failure 11 with a "
-                       "message that names what was being made: \"Internal Error while generating the picture: out "
-                       "of memory\" (or the movie, the SVG document, the PDF document).");
+    std::vector<std::string> claim =
+        readmeClaims("the movie ends with error {}, a picture with {}, an SVG or PDF document with {}, each "
+                     "message ending in \"{}\", and the batch protocol answers failure {} with a message that "
+                     "names what was being made: \"{}\" (or the {}, the {}, the {}).");
+    std::string const ending = claim[3];
+    ASSERT_FALSE(ending.empty());
+    struct CommandLine {
+        std::string code;
+        FCGenError const& error;
+    } const commandLine[] = {{claim[0], kFCGenErrSwfNoMemory},
+                             {claim[1], kFCGenErrPictureNoMemory},
+                             {claim[1], kFCGenErrPictureFormatNoMemory},
+                             {claim[2], kFCGenErrWriteFileNoMemory}};
+    for (CommandLine const& c : commandLine) {
+        std::wstring wide = c.error.message;
+        std::string message(wide.begin(), wide.end());
+        EXPECT_EQ(atoi(c.code.c_str()), c.error.code) << message;
+        EXPECT_TRUE(endsWith(message, ending)) << message;
+    }
     EXPECT_README_SAYS("In the debug mode ExportAsBinary and ExportAsFile deliver instead the error chart that shows "
                        "this message where there is memory for it (an SVG document's error chart is the chart "
                        "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
@@ -2103,6 +2122,63 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
                        "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
                        "and the batch goes on;");
+    EXPECT_README_SAYS("The quiet mode answers `0` as for any failure (ExportAsFile writing its empty file).");
+
+    // The picture's message names the picture; the others name what they
+    // make in its place.
+    std::string const picture = claim[5];
+    size_t named = picture.find("picture");
+    ASSERT_NE(named, std::string::npos) << picture;
+    auto failure = [&](std::string const& made) {
+        return claim[4] + "\n" + std::string(picture).replace(named, 7, made) + "\n";
+    };
+    // 40 series of 300 values: the data fits the margin, no chart of it does.
+    ZBTempDir work;
+    std::string data;
+    for (int row = 0; row < 300; ++row) {
+        for (int column = 0; column < 40; ++column)
+            data += (column ? ";" : "") + std::to_string((row * 7 + column * 13) % 97 + 1);
+        data += "\n";
+    }
+    ASSERT_TRUE(work.write("d.txt", data));
+    std::string const version = "4.1.0.0\n0\n";
+    struct Case {
+        char const* mode; // SetDebugMode's argument
+        char const* format;
+        std::string answer; // what ExportAsBinary, GetVersion and Quit answer
+        bool errorChart;    // ExportAsBinary delivers a picture before version
+    } const cases[] = {
+        {"1", "png", "0\n" + failure("picture"), false},
+        {"1", "swf", "0\n" + failure(claim[6]), false},
+        {"1", "svg", "0\n" + failure(claim[7]), false},
+        {"1", "pdf", "0\n" + failure(claim[8]), false},
+        {"2", "svg", "0\n" + failure(claim[7]) + version + "0\n", false},
+        {"2", "png", "0\n" + version + "0\n", true},
+        {"0", "png", "0\n0\n" + version + "0\n", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + " " + c.format);
+        MemoryBatch batch(std::string("68\n") + c.mode + "\n26\n" + work.file("d.txt") + "\n1\n0\n0\n52\n" + c.format +
+                          "\n55\n1\n0\n");
+        uint64_t limit = zbx_memory_limit();
+        zbx_set_memory_limit(zbx_memory_in_use() + (size_t(4) << 20));
+        batch.run();
+        zbx_set_memory_limit(limit);
+        std::string out = batch.out();
+        ASSERT_TRUE(startsWith(out, "0\n0\n0\n")) << out.substr(0, 200);
+        std::string reply = out.substr(6);
+        if (c.errorChart) {
+            // The error chart's bytes after their count.
+            size_t line = reply.find('\n');
+            ASSERT_NE(line, std::string::npos);
+            size_t size = size_t(atol(reply.substr(0, line).c_str()));
+            ASSERT_GT(size, 0u) << reply.substr(0, 200);
+            ASSERT_GE(reply.size(), line + 1 + size);
+            EXPECT_TRUE(readsAs(reply.substr(line + 1, size), c.format));
+            reply = reply.substr(line + 1 + size);
+        }
+        EXPECT_EQ(reply, c.answer);
+    }
 }
 
 // --- The command line's statements -----------------------------------------------------------
