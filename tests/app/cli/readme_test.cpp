@@ -40,7 +40,7 @@
 
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
-#include "app/cli/chart_output.h"
+#include "app/api/gen.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
 #include "chart/document/chart_area.h"
@@ -2640,7 +2640,6 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
                        "there, they stand outside the plot along that edge instead");
     TestInstall home;
     ASSERT_TRUE(home.ok());
-    ZBTempDir work;
     // Long names of twelve categories, their values of one sign but every
     // fourth, a small one of the other.
     auto names = [](int sign) {
@@ -2677,18 +2676,20 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         FCData data;
         FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
         ASSERT_NE(area, nullptr);
-        fcGenOutputChart(record, *area, data, ZBStringW(work.file("c.png").c_str()));
+        // The layout the outputs draw: the scene in its end state.
+        fcGenBuildScene(area, &data, true, false);
         FCPlotArea const& plot = *area->plotArea;
         FGRect const& inner = plot.inner;
         bool bars = c.style == L"bar";
         FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
         // The zero line: the vertical axis of bars, the horizontal of columns.
         int32_t line = bars ? plot.vAxis1.position : plot.hAxis1.position;
-        ASSERT_GT(axis.labels.count, 0);
+        int shown = 0;
         for (int i = 0; i < axis.labels.count; ++i) {
             FCAxis::AxisLabel const& label = *axis.labels.data[i];
             if (label.hidden)
                 continue;
+            ++shown;
             if (bars)
                 EXPECT_EQ(label.right < inner.xmin, c.outside) << i << ": " << label.left << ".." << label.right;
             else
@@ -2701,6 +2702,7 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
                     EXPECT_GT(label.top, line) << i;
             }
         }
+        EXPECT_GT(shown, 0) << "no name is shown";
         delete area;
     }
 }
