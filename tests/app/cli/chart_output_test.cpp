@@ -900,20 +900,28 @@ TEST(MovieOutput, BundledAnnotationsMakeTheDemoChart)
 
 namespace {
 
-// A text the scene shows at the end of its animation: its characters and
-// its box on the stage (twips, the glyph outlines).
+// A text the scene shows at the end of its animation: its characters, its
+// box on the stage (twips, the glyph outlines) and the chart element it
+// belongs to (its node's tag and sub-tag, or its nearest tagged parent's).
 struct ShownText {
     std::wstring text;
     FGRect box;
+    int tag = 0;
+    int subTag = -1;
 };
 
 // Collects the texts of node's subtree shown at the start of a scene built
 // without animation, which is its end state; m maps node's parent to the
-// stage.
-void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownText>& texts)
+// stage; tag and subTag are those of the nearest tagged parent.
+void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownText>& texts, int tag = 0,
+                       int subTag = -1)
 {
     if (!node)
         return;
+    if (node->tag != 0) {
+        tag = node->tag;
+        subTag = node->subTag;
+    }
     bool visible = node->visible.curve ? node->visible.curve->get(0.0f) != 0 : node->visible.value;
     FGMatrix m = parent;
     FGMatrix local;
@@ -924,11 +932,13 @@ void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownTe
         ShownText shown;
         for (int i = 0; i < text->elements.count; ++i)
             shown.text += zbWide(text->elements.data[i]->text);
+        shown.tag = tag;
+        shown.subTag = subTag;
         if (text->getBounds(m, shown.box))
             texts.push_back(shown);
     }
     for (int i = 0; i < node->children.count; ++i)
-        collectShownTexts(node->children.data[i], m, texts);
+        collectShownTexts(node->children.data[i], m, texts, tag, subTag);
 }
 
 bool overlap(FGRect const& a, FGRect const& b)
@@ -1034,18 +1044,10 @@ struct SceneLine {
     unsigned char rgb[3] = {0, 0, 0};
 };
 
-// One value label as the scene shows it: its text and the box of its
-// glyphs on the stage, twips.
-struct SceneLabel {
-    int series;
-    ShownText text;
-};
-
-// The series lines (tag 41) and the value labels (tag 45) of a still
-// scene's subtree, by series (the sub-tag); m maps node's parent to the
-// stage. A node without a tag of its own takes its parent's.
-void collectLinesAndLabels(FGNode* node, FGMatrix const& parent, int tag, int subTag,
-                           std::map<int, SceneLine>& lines, std::vector<SceneLabel>& labels)
+// The series lines (tag 41) of a still scene's subtree, by series (the
+// sub-tag); m maps node's parent to the stage. A node without a tag of its
+// own takes its parent's.
+void collectSceneLines(FGNode* node, FGMatrix const& parent, int tag, int subTag, std::map<int, SceneLine>& lines)
 {
     if (!node)
         return;
@@ -1075,17 +1077,8 @@ void collectLinesAndLabels(FGNode* node, FGMatrix const& parent, int tag, int su
             line.segments.push_back({FGPoint(int32_t(ax), int32_t(ay)), FGPoint(int32_t(bx), int32_t(by))});
         }
     }
-    if (tag == 45 && node->content && node->content->kind == FGChar::kText) {
-        FGText const* text = static_cast<FGText const*>(node->content);
-        SceneLabel label;
-        label.series = subTag;
-        for (int i = 0; i < text->elements.count; ++i)
-            label.text.text += zbWide(text->elements.data[i]->text);
-        if (text->getBounds(m, label.text.box))
-            labels.push_back(label);
-    }
     for (int i = 0; i < node->children.count; ++i)
-        collectLinesAndLabels(node->children.data[i], m, tag, subTag, lines, labels);
+        collectSceneLines(node->children.data[i], m, tag, subTag, lines);
 }
 
 // Whether the stroke of width w along the segment reaches into the box:
@@ -1122,16 +1115,22 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         FCChartArea* area = lineEventsChart(c, data);
         ASSERT_NE(area, nullptr);
         std::map<int, SceneLine> lines;
-        std::vector<SceneLabel> labels;
-        collectLinesAndLabels(area->scene->root, FGMatrix(), 0, -1, lines, labels);
+        collectSceneLines(area->scene->root, FGMatrix(), 0, -1, lines);
+        // The value labels (tag 45), by series (the sub-tag).
+        std::vector<ShownText> texts;
+        collectShownTexts(area->scene->root, FGMatrix(), texts);
+        std::vector<ShownText> labels;
+        for (ShownText const& text : texts)
+            if (text.tag == 45)
+                labels.push_back(text);
         // Four values in each of three series.
         ASSERT_EQ(labels.size(), 12u);
         ASSERT_EQ(lines.size(), 3u);
-        for (SceneLabel const& label : labels) {
-            SceneLine const& line = lines[label.series];
+        for (ShownText const& label : labels) {
+            SceneLine const& line = lines[label.subTag];
             ASSERT_FALSE(line.segments.empty());
             for (auto const& segment : line.segments)
-                EXPECT_FALSE(strokeMeets(segment, line.width, label.text.box)) << narrow(label.text.text);
+                EXPECT_FALSE(strokeMeets(segment, line.width, label.box)) << narrow(label.text);
         }
 
         FCSVGExport* svgExport = new FCSVGExport();
@@ -1146,9 +1145,9 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         ASSERT_TRUE(work.write("c.svg", svgText));
         RgbPicture drawn = zbRenderSvg(work.file("c.svg"), c.width, c.height);
         ASSERT_TRUE(drawn.ok()) << drawn.error;
-        for (SceneLabel const& label : labels) {
-            SceneLine const& line = lines[label.series];
-            FGRect const& box = label.text.box;
+        for (ShownText const& label : labels) {
+            SceneLine const& line = lines[label.subTag];
+            FGRect const& box = label.box;
             int lineColoured = 0;
             int dark = 0;
             // The pixels wholly inside the glyph box.
@@ -1162,8 +1161,8 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
                     dark += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
                 }
             }
-            EXPECT_EQ(lineColoured, 0) << narrow(label.text.text);
-            EXPECT_GT(dark, 0) << narrow(label.text.text);
+            EXPECT_EQ(lineColoured, 0) << narrow(label.text);
+            EXPECT_GT(dark, 0) << narrow(label.text);
         }
         delete area;
     }
