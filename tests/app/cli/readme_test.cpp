@@ -447,28 +447,10 @@ std::string formatOf(std::vector<std::string> const& args, std::string const& ou
     return known.count(format) ? format : "swf";
 }
 
-// What a file of the format begins with.
-bool hasFormatMagic(std::string const& bytes, std::string const& format)
-{
-    if (format == "swf")
-        return startsWith(bytes, "FWS") || startsWith(bytes, "CWS");
-    if (format == "png")
-        return startsWith(bytes, "\x89PNG\r\n\x1a\n");
-    if (format == "jpg")
-        return startsWith(bytes, "\xFF\xD8\xFF");
-    if (format == "bmp")
-        return startsWith(bytes, "BM");
-    if (format == "svg")
-        return startsWith(bytes, "<?xml") || startsWith(bytes, "<svg") || startsWith(bytes, "\x78");
-    if (format == "pdf")
-        return startsWith(bytes, "%PDF-");
-    return false;
-}
-
 // A PNG's width and height from its header; (0, 0) when it has none.
 std::pair<int, int> pngSize(std::string const& bytes)
 {
-    if (bytes.size() < 24 || !hasFormatMagic(bytes, "png"))
+    if (bytes.size() < 24 || !zbHasFormatMagic(bytes, "png"))
         return {0, 0};
     auto word = [&](size_t at) {
         return int(uint8_t(bytes[at])) << 24 | int(uint8_t(bytes[at + 1])) << 16 | int(uint8_t(bytes[at + 2])) << 8
@@ -657,7 +639,7 @@ TEST(ReadmeExamples, EveryCommandRunsAsTheReadmeSays)
             bytes = zbReadTestFile(path[0] == '/' ? path : directory + "/" + path);
             made.insert(output);
         }
-        EXPECT_TRUE(hasFormatMagic(bytes, format)) << output << " is no " << format << " file";
+        EXPECT_TRUE(zbHasFormatMagic(bytes, format)) << output << " is no " << format << " file";
         std::string width = optionValue(line.args, {"--width"});
         std::string height = optionValue(line.args, {"--height"});
         if (format == "png" && !width.empty() && !height.empty()) {
@@ -1135,32 +1117,6 @@ TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
     }
 }
 
-namespace {
-
-// Whether bytes are a whole file of the format, read by the format's own
-// reader: libpng and libjpeg for pictures, the tests' tag walker for
-// movies, the SVG check for documents; a BMP and a PDF by their signature.
-bool readsAs(std::string const& bytes, std::string const& format)
-{
-    ByteVec data(bytes.begin(), bytes.end());
-    if (format == "png") {
-        ByteVec pixels;
-        int width = 0, height = 0;
-        return libpngRead(data, PNG_FORMAT_RGB, &pixels, &width, &height);
-    }
-    if (format == "jpg") {
-        JpegImage image;
-        return libjpegRead(data, &image);
-    }
-    if (format == "swf")
-        return hasFormatMagic(bytes, "swf") && swfWalk(std::vector<uint8_t>(data.begin(), data.end())).ok();
-    if (format == "svg")
-        return hasFormatMagic(bytes, "svg") && svgCheck(bytes).problems == "ok";
-    return hasFormatMagic(bytes, format);
-}
-
-} // namespace
-
 // The format names and output file extensions as the README lists them, in
 // any case, choose the format that the program then writes; other
 // extensions, no extension and standard output choose a movie; a name the
@@ -1208,7 +1164,7 @@ TEST(ReadmeOptions, OutputFormatsAsTheReadmeNamesThem)
     std::map<std::string, std::string> written;
     for (std::string const& name : names) {
         written[name] = made({"-f", name}, "c." + name);
-        EXPECT_TRUE(readsAs(written[name], name)) << name;
+        EXPECT_TRUE(zbReadsAs(written[name], name)) << name;
     }
     ZBCommandResult unknown = zbRunProgram(home.path(), {"-f", "gif", "-n", "A;1", "-o", work.file("x.gif")});
     EXPECT_EQ(unknown.status, atoi(claim[1].c_str())) << unknown.err;
@@ -2174,7 +2130,7 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
             size_t size = size_t(atol(reply.substr(0, line).c_str()));
             ASSERT_GT(size, 0u) << reply.substr(0, 200);
             ASSERT_GE(reply.size(), line + 1 + size);
-            EXPECT_TRUE(readsAs(reply.substr(line + 1, size), c.format));
+            EXPECT_TRUE(zbReadsAs(reply.substr(line + 1, size), c.format));
             reply = reply.substr(line + 1 + size);
         }
         EXPECT_EQ(reply, c.answer);
