@@ -1306,15 +1306,15 @@ TEST(ReadmeBatch, AnOverrideRemovedLeavesNothingBehind)
     EXPECT_EQ(work.read("reset.svg"), plain);
 }
 
-// The failure codes as the README lists them: a series that does not exist
-// is no failure of the value getters and setters, only of GetSeriesCaption;
-// a negative index fails every one; a style not found is 6, a data file
-// not found 18.
+// What the README's list of failure codes says beside the codes, by the
+// program: a series that does not exist is no failure of the value getters
+// and setters; a negative index fails a getter too; an empty data file's
+// message says so. The codes themselves, and the messages of the other
+// failures, are FailureCodesAreTheOnesTheReadmeLists'.
 TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
 {
     EXPECT_README_SAYS("3 a negative series index, or in GetSeriesCaption the index of no series (the value "
                        "getters answer `0` for a series that does not exist, and the setters make it)");
-    EXPECT_README_SAYS("6 to 9 a style of LoadStyle not found");
     EXPECT_README_SAYS("18 data import failed (SetDataFromTxtFile, among others for a data file not found; its "
                        "message names the file and says why, such as \"no such file\" or \"it is empty\")");
     BundledInstall home;
@@ -1328,11 +1328,7 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
         {{"41", "0", "1;2;3", "45", "5", "0", "44", "5", "0", "71", "5", "0", "0"}, "0\n0\n0\n0\n0\n0\n0\n0\n"},
         // Setters make the series they name.
         {{"35", "7", "x", "69", "4", "1", "37", "0"}, "0\n0\n2\n0\n0\n"},
-        {{"36", "5"}, "\n3\nInvalid Series index: 5\n"},
         {{"45", "-1", "0"}, "0\n3\nInvalid Series index: -1\n"},
-        {{"72", "-1", "red"}, "3\nInvalid Series index: -1\n"},
-        {{"2", "nosuch"}, "6\nFile not found: nosuch.kcs\n"},
-        {{"26", "nosuch.txt", "0", "1", "1"}, "18\nData Import from text file failed: nosuch.txt: no such file\n"},
         {{"26", "/dev/null", "0", "1", "1"}, "18\nData Import from text file failed: /dev/null: it is empty\n"},
     };
     for (Case const& c : cases) {
@@ -1682,7 +1678,8 @@ TEST(ReadmeBatch, AFailureInTheIFormEndsTheBatchOnlyInTheModesNamed)
 // Every failure code the README lists for what a case does is the code the
 // program answers, its number read from the list: the entry that holds the
 // case's words begins with it (or with a range that holds it). A failure
-// ends the batch with the status the README gives.
+// ends the batch with the status the README gives. Where a case's message
+// is known, the whole answer is checked.
 TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
 {
     std::string flat = flatReadme();
@@ -1752,6 +1749,15 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
         {{"24", "1", ""}, "an empty character", ""},
         {{"52", "gif"}, "invalid output format", ""},
     };
+    // The whole answers where the message is checked too, by the case's
+    // words.
+    std::map<std::string, std::string> const answers = {
+        {"in GetSeriesCaption the index of no series", "\n3\nInvalid Series index: 5\n"},
+        {"a negative series index", "3\nInvalid Series index: -1\n"},
+        {"a style of LoadStyle not found", "6\nFile not found: nosuch.kcs\n"},
+        {"data import failed", "18\nData Import from text file failed: nosuch.txt: no such file\n"},
+    };
+    size_t answersChecked = 0;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.words);
         Entry entry = claimed(c.words);
@@ -1775,7 +1781,12 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
         int code = atoi(failureCode(answer).c_str());
         EXPECT_TRUE(code >= entry.low && code <= entry.high)
             << "the program answers " << code << ", the README says " << entry.text << "\n" << answer;
+        if (answers.count(c.words)) {
+            EXPECT_EQ(answer, answers.at(c.words));
+            ++answersChecked;
+        }
     }
+    EXPECT_EQ(answersChecked, answers.size());
 }
 
 // SetStyleData with the line that the README's program makes of a style
