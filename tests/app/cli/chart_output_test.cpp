@@ -1044,6 +1044,13 @@ struct SceneLine {
     unsigned char rgb[3] = {0, 0, 0};
 };
 
+// One value label as the scene shows it: its series (its text's sub-tag)
+// and its text.
+struct SceneLabel {
+    int series;
+    ShownText text;
+};
+
 // The series lines (tag 41) of a still scene's subtree, by series (the
 // sub-tag); m maps node's parent to the stage. A node without a tag of its
 // own takes its parent's.
@@ -1119,18 +1126,18 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         // The value labels (tag 45), by series (the sub-tag).
         std::vector<ShownText> texts;
         collectShownTexts(area->scene->root, FGMatrix(), texts);
-        std::vector<ShownText> labels;
+        std::vector<SceneLabel> labels;
         for (ShownText const& text : texts)
             if (text.tag == 45)
-                labels.push_back(text);
+                labels.push_back({text.subTag, text});
         // Four values in each of three series.
         ASSERT_EQ(labels.size(), 12u);
         ASSERT_EQ(lines.size(), 3u);
-        for (ShownText const& label : labels) {
-            SceneLine const& line = lines[label.subTag];
+        for (SceneLabel const& label : labels) {
+            SceneLine const& line = lines[label.series];
             ASSERT_FALSE(line.segments.empty());
             for (auto const& segment : line.segments)
-                EXPECT_FALSE(strokeMeets(segment, line.width, label.box)) << narrow(label.text);
+                EXPECT_FALSE(strokeMeets(segment, line.width, label.text.box)) << narrow(label.text.text);
         }
 
         FCSVGExport* svgExport = new FCSVGExport();
@@ -1145,9 +1152,9 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         ASSERT_TRUE(work.write("c.svg", svgText));
         RgbPicture drawn = zbRenderSvg(work.file("c.svg"), c.width, c.height);
         ASSERT_TRUE(drawn.ok()) << drawn.error;
-        for (ShownText const& label : labels) {
-            SceneLine const& line = lines[label.subTag];
-            FGRect const& box = label.box;
+        for (SceneLabel const& label : labels) {
+            SceneLine const& line = lines[label.series];
+            FGRect const& box = label.text.box;
             int lineColoured = 0;
             int dark = 0;
             // The pixels wholly inside the glyph box.
@@ -1161,8 +1168,8 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
                     dark += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
                 }
             }
-            EXPECT_EQ(lineColoured, 0) << narrow(label.text);
-            EXPECT_GT(dark, 0) << narrow(label.text);
+            EXPECT_EQ(lineColoured, 0) << narrow(label.text.text);
+            EXPECT_GT(dark, 0) << narrow(label.text.text);
         }
         delete area;
     }
