@@ -1116,6 +1116,8 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
 {
     zfInitialize();
     ZBTempDir work;
+    // Every case's SVG document, checked in one run at the end.
+    std::vector<SvgToCheck> documents;
     for (LineEventsCase const& c : lineEventsCases()) {
         SCOPED_TRACE(lineEventsName(c));
         FCData data;
@@ -1148,7 +1150,7 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         ASSERT_TRUE(svgExport->close());
         delete svgExport;
         std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
-        EXPECT_EQ(svgCheck(svgText).problems, "ok");
+        documents.push_back({svgText, {}, false});
         ASSERT_TRUE(work.write("c.svg", svgText));
         RgbPicture drawn = zbRenderSvg(work.file("c.svg"), c.width, c.height);
         ASSERT_TRUE(drawn.ok()) << drawn.error;
@@ -1173,4 +1175,7 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         }
         delete area;
     }
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    for (size_t i = 0; i < checked.size(); ++i)
+        EXPECT_EQ(checked[i].problems, "ok") << lineEventsName(lineEventsCases()[i]);
 }
