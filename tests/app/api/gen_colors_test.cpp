@@ -1,21 +1,30 @@
 // The colour a series or a value is asked to take is the colour its chart
 // draws, whatever colours it was given and drawn in before: read from the
-// paints of the SVG document every kind of chart writes.
+// paints of the SVG document every kind of chart writes, and from the
+// pixels rsvg-convert draws of it where the chart's layout puts the series.
 #include "app/api/gen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/api/gen_failures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/style_file.h"
+#include "chart/layout/axis.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/plots/plot.h"
+#include "chart/layout/plots/plot_pie.h"
+#include "chart/styles/axis_style.h"
 #include "chart/styles/series_style.h"
 #include "export/svg/svg_check.h"
 #include "support/temp_dir.h"
@@ -36,6 +45,15 @@ struct Gen {
     FCGen1 gen{&failures};
 };
 
+// Where a kind draws series 0 (or the pie's second slice) well inside, by
+// the chart's layout and data.
+enum Place {
+    kUnderB, // category b, halfway between the value axis' base and b's value 5
+    kPointB, // b's value 5, where its marker is drawn (a line's stroke is too thin to fill a pixel)
+    kPoint2, // the point (2, 5): a bubble's centre, a marker
+    kSlice,  // the second slice's middle angle, near the pie's centre
+};
+
 // One kind of chart: its style, its data and what is asked a colour.
 struct Kind {
     char const* name;
@@ -44,6 +62,7 @@ struct Kind {
     std::string styleColour; // the colour the style gives it, RRGGBB
     bool xy;                 // the data has X values
     bool sizes;              // and sizes
+    Place place;             // where it is drawn
 };
 
 // The generator with kind's style and data, at 300 x 200 pixels in SVG.
@@ -102,6 +121,91 @@ int count(std::map<std::string, int> const& counts, std::string const& colour)
     return it == counts.end() ? 0 : it->second;
 }
 
+// Where value stands along axis, in twips, over the plot's rectangle as its
+// axes run (rect: FCPlot::axisRect).
+double along(FCAxis const& axis, FGRect const& rect, double value)
+{
+    FCAxisStyle const& scale = *axis.style;
+    double share = (value - scale.minimum) / (scale.maximum - scale.minimum);
+    return axis.horizontal ? rect.xmin + share * (rect.xmax - rect.xmin) : rect.ymax + share * (rect.ymin - rect.ymax);
+}
+
+// Where category index of count stands along axis, in twips.
+double alongCategories(FCAxis const& axis, FGRect const& rect, double index, int count)
+{
+    double share = axis.onTicks ? index / (count - 1) : (index + 0.5) / count;
+    return axis.horizontal ? rect.xmin + share * (rect.xmax - rect.xmin) : rect.ymax + share * (rect.ymin - rect.ymax);
+}
+
+// The pixel, in the document's view-box pixels, well inside what the last
+// export of gen drew of series 0 (of the pie's second slice), from the
+// layout that export left in its chart area and the data of setUp; (-1, -1)
+// without one.
+std::pair<int, int> placeOf(FCGen1& gen, Place place)
+{
+    std::pair<int, int> const none(-1, -1);
+    FCPlotArea const* area = gen.chartArea ? gen.chartArea->plotArea : nullptr;
+    if (!area || area->plots.count < 1)
+        return none;
+    FCPlot const& plot = *area->plots.data[0];
+    double x = 0, y = 0;
+    if (place == kSlice) {
+        // The pie stands at the middle of the plot rectangle; a twelfth of
+        // its smaller side lies well inside the radius.
+        FCPlotPie const& pie = static_cast<FCPlotPie const&>(plot);
+        FGRect const& inner = area->inner;
+        if (pie.pieValues.count < 1)
+            return none;
+        ZBTArray<FCPlotPie::PieValue> const& values = *pie.pieValues.data[0];
+        int slice = 0;
+        while (slice < values.count && values.data[slice].index != 1)
+            ++slice;
+        if (slice == values.count)
+            return none;
+        FCPlotPie::PieValue const& value = values.data[slice];
+        double reach = std::min(inner.xmax - inner.xmin, inner.ymax - inner.ymin) / 12.0;
+        x = (inner.xmin + inner.xmax) / 2 + value.offsetX + reach * std::cos(value.midAngle);
+        y = (inner.ymin + inner.ymax) / 2 + value.offsetY + reach * std::sin(value.midAngle);
+    } else {
+        FGRect rect;
+        if (!plot.axisRect(&rect) || !plot.valueAxis || plot.valueAxis->style->logarithmic)
+            return none;
+        FCAxis const& values = *plot.valueAxis;
+        bool horizontalValues = values.horizontal;
+        double across = 0, up = 0;
+        if (place == kPoint2) {
+            if (!plot.hAxis || plot.hAxis->style->logarithmic)
+                return none;
+            across = along(*plot.hAxis, rect, 2);
+            up = along(values, rect, 5);
+        } else {
+            if (!plot.categoryAxis)
+                return none;
+            across = alongCategories(*plot.categoryAxis, rect, 1, 3);
+            double base = std::max(values.style->minimum, 0.0);
+            up = along(values, rect, place == kUnderB ? (base + 5) / 2 : 5);
+        }
+        x = horizontalValues ? up : across;
+        y = horizontalValues ? across : up;
+    }
+    return {int(x / 20), int(y / 20)};
+}
+
+// Whether an RGBA pixel of the check ("RRGGBBAA") is opaque and within
+// tolerance of rgb ("RRGGBB") in each channel.
+bool drawnIn(std::string const& pixel, std::string const& rgb, int tolerance)
+{
+    if (pixel.size() != 8 || pixel.compare(6, 2, "FF") != 0)
+        return false;
+    for (size_t k = 0; k < 3; ++k) {
+        long got = strtol(pixel.substr(2 * k, 2).c_str(), nullptr, 16);
+        long want = strtol(rgb.substr(2 * k, 2).c_str(), nullptr, 16);
+        if (std::abs(got - want) > tolerance)
+            return false;
+    }
+    return true;
+}
+
 // A copy of the bundled column style whose series 0 is grey, written as the
 // style writer writes it.
 bool writeGreyStyle(std::string const& path)
@@ -138,14 +242,14 @@ TEST(GenDrawnColours, TheColourAskedIsDrawnWhateverCameBefore)
         Kind kind;
         char const* attribute;
     } const kinds[] = {
-        {{"column", kSamples + "column.kcs", false, kSeriesRed, false, false}, "fill"},
-        {{"bar", kSamples + "bar.kcs", false, kSeriesRed, false, false}, "fill"},
-        {{"line", kSamples + "line.kcs", false, kSeriesRed, false, false}, "stroke"},
-        {{"area", kSamples + "area.kcs", false, kSeriesRed, false, false}, "fill"},
-        {{"pie slice", kSamples + "pie.kcs", true, kPieSecond, false, false}, "fill"},
-        {{"bubble", kSamples + "bubble.kcs", false, kSeriesRed, true, true}, "fill"},
-        {{"xy", kSamples + "xy.kcs", false, kSeriesRed, true, false}, "stroke"},
-        {{"grey column", grey, false, kGrey, false, false}, "fill"},
+        {{"column", kSamples + "column.kcs", false, kSeriesRed, false, false, kUnderB}, "fill"},
+        {{"bar", kSamples + "bar.kcs", false, kSeriesRed, false, false, kUnderB}, "fill"},
+        {{"line", kSamples + "line.kcs", false, kSeriesRed, false, false, kPointB}, "stroke"},
+        {{"area", kSamples + "area.kcs", false, kSeriesRed, false, false, kUnderB}, "fill"},
+        {{"pie slice", kSamples + "pie.kcs", true, kPieSecond, false, false, kSlice}, "fill"},
+        {{"bubble", kSamples + "bubble.kcs", false, kSeriesRed, true, true, kPoint2}, "fill"},
+        {{"xy", kSamples + "xy.kcs", false, kSeriesRed, true, false, kPoint2}, "stroke"},
+        {{"grey column", grey, false, kGrey, false, false, kUnderB}, "fill"},
     };
     char const* const before[] = {nullptr, "#808080", "white", "nosuchname"};
     struct Asked {
@@ -162,8 +266,18 @@ TEST(GenDrawnColours, TheColourAskedIsDrawnWhateverCameBefore)
         KindPaint const* kind;
     };
     std::vector<Drawn> drawn;
-    // Every document made, each one once (most of them are alike).
-    std::set<std::string> documents;
+    // Every document made, each one once (most of them are alike), with the
+    // pixels read from its drawing.
+    std::map<std::string, std::vector<std::pair<int, int> > > documents;
+    // The pixels that must show the colour asked: each kind's series drawn
+    // after the hardest history, a grey drawn, then navy.
+    struct Pixel {
+        std::string what;
+        std::string svg;
+        std::pair<int, int> at;
+        std::string rgb;
+    };
+    std::vector<Pixel> pixels;
     for (KindPaint const& k : kinds) {
         Gen plain;
         setUp(plain.gen, k.kind);
@@ -173,7 +287,7 @@ TEST(GenDrawnColours, TheColourAskedIsDrawnWhateverCameBefore)
             setUp(fresh.gen, k.kind);
             ASSERT_EQ(0, askColour(fresh.gen, k.kind, a.text));
             std::string freshSvg = exportSvg(fresh.gen);
-            documents.insert(freshSvg);
+            documents[freshSvg];
             for (char const* previous : before) {
                 for (bool exported : {false, true}) {
                     Gen g;
@@ -182,11 +296,17 @@ TEST(GenDrawnColours, TheColourAskedIsDrawnWhateverCameBefore)
                         ASSERT_EQ(0, askColour(g.gen, k.kind, previous));
                     }
                     if (exported)
-                        documents.insert(exportSvg(g.gen));
+                        documents[exportSvg(g.gen)];
                     ASSERT_EQ(0, askColour(g.gen, k.kind, a.text));
                     std::string what = std::string(k.kind.name) + ", " + (previous ? previous : "no colour")
                                        + (exported ? " drawn" : "") + ", then " + a.text;
                     drawn.push_back({what, exportSvg(g.gen), freshSvg, plainSvg, a.rgb, &k});
+                    if (exported && previous == before[1] && a.rgb == asked[0].rgb) {
+                        std::pair<int, int> at = placeOf(g.gen, k.kind.place);
+                        EXPECT_GE(at.first, 0) << what << ": no layout to read";
+                        documents[drawn.back().svg].push_back(at);
+                        pixels.push_back({what, drawn.back().svg, at, a.rgb});
+                    }
                 }
             }
         }
@@ -210,12 +330,24 @@ TEST(GenDrawnColours, TheColourAskedIsDrawnWhateverCameBefore)
             EXPECT_EQ(count(now, kind.styleColour), 0) << attribute;
         }
         EXPECT_EQ(d.svg, d.fresh);
-        documents.insert(d.svg);
-        documents.insert(d.plain);
+        documents[d.svg];
+        documents[d.plain];
     }
     std::vector<SvgToCheck> toCheck;
-    for (std::string const& svg : documents)
-        toCheck.push_back({svg, {}, false});
-    for (SvgChecked const& checked : svgCheckAll(toCheck))
-        EXPECT_EQ("ok", checked.problems);
+    for (auto const& document : documents)
+        toCheck.push_back({document.first, document.second, false});
+    std::vector<SvgChecked> checked = svgCheckAll(toCheck);
+    std::map<std::pair<std::string, std::pair<int, int> >, std::string> drawnAt;
+    for (size_t i = 0; i < checked.size(); ++i) {
+        EXPECT_EQ("ok", checked[i].problems);
+        for (size_t j = 0; j < toCheck[i].pixels.size() && j < checked[i].pixels.size(); ++j)
+            drawnAt[{toCheck[i].bytes, toCheck[i].pixels[j]}] = checked[i].pixels[j];
+    }
+    // rsvg-convert draws the colour asked there, within anti-aliasing.
+    EXPECT_EQ(pixels.size(), sizeof kinds / sizeof kinds[0]);
+    for (Pixel const& p : pixels) {
+        std::string const pixel = drawnAt[{p.svg, p.at}];
+        EXPECT_TRUE(drawnIn(pixel, p.rgb, 8))
+            << p.what << ": pixel " << p.at.first << ", " << p.at.second << " is " << pixel << ", not " << p.rgb;
+    }
 }

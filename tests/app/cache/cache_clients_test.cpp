@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <png.h>
 #include <set>
 #include <string>
 #include <sys/inotify.h>
@@ -17,8 +16,6 @@
 #include "app/cli/program_fixtures.h"
 #include "cache_fixtures.h"
 #include "export/svg/svg_check.h"
-#include "media/picture_fixtures.h"
-#include "support/swf_walker.h"
 
 namespace {
 
@@ -441,21 +438,14 @@ std::string comparable(std::string bytes)
     return bytes;
 }
 
-// Checks a chart file of format with the readers the tests trust: libpng's,
-// the SWF walker, a PDF's header; an SVG document joins svgs.
+// Checks a chart file of format with the readers the tests trust
+// (zbReadsAs); an SVG document joins svgs, which are checked in one run.
 void checkChartFile(std::string const& bytes, std::string const& format, std::vector<SvgToCheck>& svgs)
 {
     if (format == "svg") {
         svgs.push_back({bytes, {}, false});
-    } else if (format == "png") {
-        ByteVec pixels;
-        int width = 0, height = 0;
-        EXPECT_TRUE(libpngRead(ByteVec(bytes.begin(), bytes.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
-    } else if (format == "swf") {
-        SwfMovie movie = swfWalk(bytes.data(), bytes.size());
-        EXPECT_TRUE(movie.ok()) << movie.report();
     } else {
-        EXPECT_EQ(bytes.compare(0, 8, "%PDF-1.4"), 0);
+        EXPECT_TRUE(zbReadsAs(bytes, format)) << format;
     }
 }
 

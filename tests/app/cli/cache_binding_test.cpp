@@ -398,14 +398,24 @@ TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
     EXPECT_EQ(client.code, 145);
     EXPECT_EQ(zbWide(client.text), L"/some/dir/");
     // What stands at a path, and why, follows it.
-    EXPECT_EQ(client.report_CannotWriteToDir(ZBStringW(L"/c/lock"), ZBStringW(L"a pipe stands there")), 145 - 100000);
-    EXPECT_EQ(zbWide(client.text), L"/c/lock: a pipe stands there");
-    EXPECT_EQ(client.report_InvalidDocRootDir(ZBStringW(L"/w/"), ZBStringW(L"nothing stands there")), 140 - 100000);
-    EXPECT_EQ(client.code, 140);
-    EXPECT_EQ(zbWide(client.text), L"/w/: nothing stands there");
-    EXPECT_EQ(client.report_CannotMakeDir(ZBStringW(L"/w/c/"), ZBStringW(L"it cannot be made")), 151 - 100000);
-    EXPECT_EQ(client.code, 151);
-    EXPECT_EQ(zbWide(client.text), L"/w/c/: it cannot be made");
+    struct WithCause {
+        int (FCGenCacheItf2::*report)(ZBStringW const&, ZBStringW const&);
+        wchar_t const* path;
+        wchar_t const* cause;
+        int code;
+        wchar_t const* text;
+    } const withCauses[] = {
+        {&FCGenCacheItf2::report_CannotWriteToDir, L"/c/lock", L"a pipe stands there", 145,
+         L"/c/lock: a pipe stands there"},
+        {&FCGenCacheItf2::report_InvalidDocRootDir, L"/w/", L"nothing stands there", 140,
+         L"/w/: nothing stands there"},
+        {&FCGenCacheItf2::report_CannotMakeDir, L"/w/c/", L"it cannot be made", 151, L"/w/c/: it cannot be made"},
+    };
+    for (WithCause const& c : withCauses) {
+        EXPECT_EQ((client.*c.report)(ZBStringW(c.path), ZBStringW(c.cause)), c.code - 100000) << c.code;
+        EXPECT_EQ(client.code, c.code);
+        EXPECT_EQ(zbWide(client.text), c.text);
+    }
     EXPECT_EQ(client.report_DiskFull(), 146 - 100000);
     EXPECT_EQ(client.code, 146);
     EXPECT_TRUE(client.text.isEmpty());

@@ -900,20 +900,28 @@ TEST(MovieOutput, BundledAnnotationsMakeTheDemoChart)
 
 namespace {
 
-// A text the scene shows at the end of its animation: its characters and
-// its box on the stage (twips, the glyph outlines).
+// A text the scene shows at the end of its animation: its characters, its
+// box on the stage (twips, the glyph outlines) and the chart element it
+// belongs to (its node's tag and sub-tag, or its nearest tagged parent's).
 struct ShownText {
     std::wstring text;
     FGRect box;
+    int tag = 0;
+    int subTag = -1;
 };
 
 // Collects the texts of node's subtree shown at the start of a scene built
 // without animation, which is its end state; m maps node's parent to the
-// stage.
-void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownText>& texts)
+// stage; tag and subTag are those of the nearest tagged parent.
+void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownText>& texts, int tag = 0,
+                       int subTag = -1)
 {
     if (!node)
         return;
+    if (node->tag != 0) {
+        tag = node->tag;
+        subTag = node->subTag;
+    }
     bool visible = node->visible.curve ? node->visible.curve->get(0.0f) != 0 : node->visible.value;
     FGMatrix m = parent;
     FGMatrix local;
@@ -924,11 +932,13 @@ void collectShownTexts(FGNode* node, FGMatrix const& parent, std::vector<ShownTe
         ShownText shown;
         for (int i = 0; i < text->elements.count; ++i)
             shown.text += zbWide(text->elements.data[i]->text);
+        shown.tag = tag;
+        shown.subTag = subTag;
         if (text->getBounds(m, shown.box))
             texts.push_back(shown);
     }
     for (int i = 0; i < node->children.count; ++i)
-        collectShownTexts(node->children.data[i], m, texts);
+        collectShownTexts(node->children.data[i], m, texts, tag, subTag);
 }
 
 bool overlap(FGRect const& a, FGRect const& b)
@@ -1034,18 +1044,17 @@ struct SceneLine {
     unsigned char rgb[3] = {0, 0, 0};
 };
 
-// One value label as the scene shows it: its text and the box of its
-// glyphs on the stage, twips.
+// One value label as the scene shows it: its series (its text's sub-tag)
+// and its text.
 struct SceneLabel {
     int series;
     ShownText text;
 };
 
-// The series lines (tag 41) and the value labels (tag 45) of a still
-// scene's subtree, by series (the sub-tag); m maps node's parent to the
-// stage. A node without a tag of its own takes its parent's.
-void collectLinesAndLabels(FGNode* node, FGMatrix const& parent, int tag, int subTag,
-                           std::map<int, SceneLine>& lines, std::vector<SceneLabel>& labels)
+// The series lines (tag 41) of a still scene's subtree, by series (the
+// sub-tag); m maps node's parent to the stage. A node without a tag of its
+// own takes its parent's.
+void collectSceneLines(FGNode* node, FGMatrix const& parent, int tag, int subTag, std::map<int, SceneLine>& lines)
 {
     if (!node)
         return;
@@ -1075,17 +1084,8 @@ void collectLinesAndLabels(FGNode* node, FGMatrix const& parent, int tag, int su
             line.segments.push_back({FGPoint(int32_t(ax), int32_t(ay)), FGPoint(int32_t(bx), int32_t(by))});
         }
     }
-    if (tag == 45 && node->content && node->content->kind == FGChar::kText) {
-        FGText const* text = static_cast<FGText const*>(node->content);
-        SceneLabel label;
-        label.series = subTag;
-        for (int i = 0; i < text->elements.count; ++i)
-            label.text.text += zbWide(text->elements.data[i]->text);
-        if (text->getBounds(m, label.text.box))
-            labels.push_back(label);
-    }
     for (int i = 0; i < node->children.count; ++i)
-        collectLinesAndLabels(node->children.data[i], m, tag, subTag, lines, labels);
+        collectSceneLines(node->children.data[i], m, tag, subTag, lines);
 }
 
 } // namespace
@@ -1098,14 +1098,22 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
 {
     zfInitialize();
     ZBTempDir work;
+    // Every case's SVG document, checked in one run at the end.
+    std::vector<SvgToCheck> documents;
     for (LineEventsCase const& c : lineEventsCases()) {
         SCOPED_TRACE(lineEventsName(c));
         FCData data;
         FCChartArea* area = lineEventsChart(c, data);
         ASSERT_NE(area, nullptr);
         std::map<int, SceneLine> lines;
+        collectSceneLines(area->scene->root, FGMatrix(), 0, -1, lines);
+        // The value labels (tag 45), by series (the sub-tag).
+        std::vector<ShownText> texts;
+        collectShownTexts(area->scene->root, FGMatrix(), texts);
         std::vector<SceneLabel> labels;
-        collectLinesAndLabels(area->scene->root, FGMatrix(), 0, -1, lines, labels);
+        for (ShownText const& text : texts)
+            if (text.tag == 45)
+                labels.push_back({text.subTag, text});
         // Four values in each of three series.
         ASSERT_EQ(labels.size(), 12u);
         ASSERT_EQ(lines.size(), 3u);
@@ -1125,7 +1133,7 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         ASSERT_TRUE(svgExport->close());
         delete svgExport;
         std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
-        EXPECT_EQ(svgCheck(svgText).problems, "ok");
+        documents.push_back({svgText, {}, false});
         ASSERT_TRUE(work.write("c.svg", svgText));
         RgbPicture drawn = zbRenderSvg(work.file("c.svg"), c.width, c.height);
         ASSERT_TRUE(drawn.ok()) << drawn.error;
@@ -1150,4 +1158,7 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         }
         delete area;
     }
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    for (size_t i = 0; i < checked.size(); ++i)
+        EXPECT_EQ(checked[i].problems, "ok") << lineEventsName(lineEventsCases()[i]);
 }

@@ -766,12 +766,8 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
     EXPECT_EQ(option.status, 0);
     EXPECT_EQ(option.err, warning + "every line of the data of -n is one field, though each holds commas: the "
                                     "delimiter is ';' (-d , splits the fields at commas)\n");
-    // A style that draws without data (the bundled annotations) asked for
-    // without data gives no line; the default chart does.
-    ZBCommandResult shapes = zbRunProgram(
-        home.path(), {"-s", KLV_SOURCE_DIR "/samples/annotations.kcs", "-n", "", "-o", work.file("c.png")});
-    EXPECT_EQ(shapes.status, 0);
-    EXPECT_EQ(shapes.err, "");
+    // The default chart asked for without data gives the line (a style that
+    // draws without data gives none: ReadmeClaims.WarningsAndCausesAsTheReadmeSays).
     ZBCommandResult nothing = zbRunProgram(home.path(), {"-n", "", "-o", work.file("c.png")});
     EXPECT_EQ(nothing.status, 0);
     EXPECT_EQ(nothing.err, warning + "the data of -n holds no data: the chart has no values\n");

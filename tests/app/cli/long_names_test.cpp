@@ -321,6 +321,10 @@ TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
         }
     }
     int const margin = 8; // pixels of empty canvas around the chart
+    // Each chart's SVG document on its margin, and the ring of pixels
+    // around the chart, checked in one run at the end.
+    std::vector<std::string> caseNames;
+    std::vector<SvgToCheck> framedCharts;
     for (Case const& c : cases) {
         std::string name = c.style + " " + std::to_string(c.width) + " " + c.data.substr(0, 40);
         SCOPED_TRACE(name);
@@ -360,7 +364,7 @@ TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
         delete chart;
 
         // In rsvg-convert's drawing of the SVG document: nothing on the
-        // margin around the chart.
+        // margin around the chart (below).
         // Drawn 320 pixels wide: a glyph's stroke still shows.
         double scale = 320.0 / c.width;
         std::string framed = onMargin(work.read("chart.svg"), c.width, c.height, margin, scale);
@@ -377,14 +381,20 @@ TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
                     ring.push_back({x, y});
             }
         }
-        SvgChecked checked = svgCheck(framed, ring);
-        ASSERT_EQ(checked.problems, "ok");
-        ASSERT_EQ(checked.pixels.size(), ring.size());
+        caseNames.push_back(name);
+        framedCharts.push_back({framed, ring, false});
+    }
+    std::vector<SvgChecked> checked = svgCheckAll(framedCharts);
+    for (size_t k = 0; k < checked.size(); ++k) {
+        SCOPED_TRACE(caseNames[k]);
+        std::vector<std::pair<int, int> > const& ring = framedCharts[k].pixels;
+        EXPECT_EQ(checked[k].problems, "ok");
+        ASSERT_EQ(checked[k].pixels.size(), ring.size());
         std::string drawn;
         for (size_t i = 0; i < ring.size(); ++i) {
-            if (checked.pixels[i].substr(6) != "00" && drawn.size() < 200)
+            if (checked[k].pixels[i].substr(6) != "00" && drawn.size() < 200)
                 drawn += " (" + std::to_string(ring[i].first) + ", " + std::to_string(ring[i].second) + ") "
-                         + checked.pixels[i];
+                         + checked[k].pixels[i];
         }
         EXPECT_EQ(drawn, "") << "drawn outside the chart";
     }

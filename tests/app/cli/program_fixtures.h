@@ -1,20 +1,26 @@
 // Test fixtures of the command line: runs of the built klvchart in a fresh
-// process with a temporary installation, and parses of argument lists in
-// the test's own process. The test program defines KLV_PROGRAM_PATH as the
+// process with a temporary installation, parses of argument lists in the
+// test's own process, and the readers the tests trust for the files the
+// program writes. The test program defines KLV_PROGRAM_PATH as the
 // path of the built program.
 #ifndef KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 #define KLV_TESTS_APP_CLI_PROGRAM_FIXTURES_H
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
+#include "export/svg/svg_check.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
+#include "media/picture_fixtures.h"
 #include "support/run_command.h"
+#include "support/swf_walker.h"
 #include "support/temp_dir.h"
 
 // The directory part of a path ("." without one).
@@ -129,6 +135,54 @@ protected:
 inline std::wstring zbWide(ZBStringW const& text)
 {
     return std::wstring(text.getChars(), static_cast<size_t>(text.getLength()));
+}
+
+// What a file of the format ("swf", "png", "jpg", "bmp", "svg", "pdf")
+// begins with; an SVG document may be a zlib stream.
+inline bool zbHasFormatMagic(std::string const& bytes, std::string const& format)
+{
+    auto begins = [&bytes](char const* magic) { return bytes.compare(0, strlen(magic), magic) == 0; };
+    if (format == "swf")
+        return begins("FWS") || begins("CWS");
+    if (format == "png")
+        return begins("\x89PNG\r\n\x1a\n");
+    if (format == "jpg")
+        return begins("\xFF\xD8\xFF");
+    if (format == "bmp")
+        return begins("BM");
+    if (format == "svg")
+        return begins("<?xml") || begins("<svg") || begins("\x78");
+    if (format == "pdf")
+        return begins("%PDF-");
+    return false;
+}
+
+// Whether bytes are a whole file of the format, read by the format's own
+// reader: libpng and libjpeg for pictures, the tests' tag walker for
+// movies, the SVG check for documents; a BMP by its signature, a PDF by the
+// header the program writes and the end of its trailer.
+inline bool zbReadsAs(std::string const& bytes, std::string const& format)
+{
+    ByteVec data(bytes.begin(), bytes.end());
+    if (format == "png") {
+        ByteVec pixels;
+        int width = 0, height = 0;
+        return libpngRead(data, PNG_FORMAT_RGB, &pixels, &width, &height);
+    }
+    if (format == "jpg") {
+        JpegImage image;
+        return libjpegRead(data, &image);
+    }
+    if (format == "swf")
+        return zbHasFormatMagic(bytes, "swf") && swfWalk(bytes.data(), bytes.size()).ok();
+    if (format == "svg")
+        return zbHasFormatMagic(bytes, "svg") && svgCheck(bytes).problems == "ok";
+    if (format == "pdf") {
+        std::string const end = "%%EOF";
+        return bytes.compare(0, 9, "%PDF-1.4\n") == 0 && bytes.size() >= end.size()
+               && bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+    }
+    return zbHasFormatMagic(bytes, format);
 }
 
 #endif

@@ -40,7 +40,8 @@
 
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
-#include "app/cli/chart_output.h"
+#include "app/api/gen.h"
+#include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
@@ -446,28 +447,10 @@ std::string formatOf(std::vector<std::string> const& args, std::string const& ou
     return known.count(format) ? format : "swf";
 }
 
-// What a file of the format begins with.
-bool hasFormatMagic(std::string const& bytes, std::string const& format)
-{
-    if (format == "swf")
-        return startsWith(bytes, "FWS") || startsWith(bytes, "CWS");
-    if (format == "png")
-        return startsWith(bytes, "\x89PNG\r\n\x1a\n");
-    if (format == "jpg")
-        return startsWith(bytes, "\xFF\xD8\xFF");
-    if (format == "bmp")
-        return startsWith(bytes, "BM");
-    if (format == "svg")
-        return startsWith(bytes, "<?xml") || startsWith(bytes, "<svg") || startsWith(bytes, "\x78");
-    if (format == "pdf")
-        return startsWith(bytes, "%PDF-");
-    return false;
-}
-
 // A PNG's width and height from its header; (0, 0) when it has none.
 std::pair<int, int> pngSize(std::string const& bytes)
 {
-    if (bytes.size() < 24 || !hasFormatMagic(bytes, "png"))
+    if (bytes.size() < 24 || !zbHasFormatMagic(bytes, "png"))
         return {0, 0};
     auto word = [&](size_t at) {
         return int(uint8_t(bytes[at])) << 24 | int(uint8_t(bytes[at + 1])) << 16 | int(uint8_t(bytes[at + 2])) << 8
@@ -656,7 +639,7 @@ TEST(ReadmeExamples, EveryCommandRunsAsTheReadmeSays)
             bytes = zbReadTestFile(path[0] == '/' ? path : directory + "/" + path);
             made.insert(output);
         }
-        EXPECT_TRUE(hasFormatMagic(bytes, format)) << output << " is no " << format << " file";
+        EXPECT_TRUE(zbHasFormatMagic(bytes, format)) << output << " is no " << format << " file";
         std::string width = optionValue(line.args, {"--width"});
         std::string height = optionValue(line.args, {"--height"});
         if (format == "png" && !width.empty() && !height.empty()) {
@@ -961,11 +944,6 @@ TEST(ReadmeOptions, HelpAndVersionStreamsAndStatuses)
 
 namespace {
 
-std::wstring wideOf(std::string const& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 std::string upperCase(std::string text)
 {
     for (char& c : text)
@@ -979,7 +957,7 @@ std::unique_ptr<FCGenCmdLine> parsed(std::vector<std::string> const& args)
     std::unique_ptr<FCGenCmdLine> record(new FCGenCmdLine());
     std::vector<std::wstring> wide;
     for (std::string const& arg : args)
-        wide.push_back(wideOf(arg));
+        wide.push_back(zbWiden(arg));
     EXPECT_EQ(zbParseArgs(*record, wide).stop, kFCGenParseDone) << testing::PrintToString(args);
     return record;
 }
@@ -1086,7 +1064,7 @@ TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
             size_t quote = paragraph.find('"', at + verb.size());
             std::string drawn = paragraph.substr(at + verb.size(), quote - at - verb.size());
             for (std::string const& value : pending) {
-                EXPECT_EQ(zbWide(parsed({"-t", value})->title), wideOf(drawn)) << value;
+                EXPECT_EQ(zbWide(parsed({"-t", value})->title), zbWiden(drawn)) << value;
                 ++examples;
             }
             pending.clear();
@@ -1108,7 +1086,7 @@ TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
     std::string written = readmeClaims("A title with a percent sign is therefore written `-t \"{}\"`;")[0];
     std::string meant = written;
     meant.replace(meant.find("%%"), 2, "%");
-    EXPECT_EQ(zbWide(parsed({"-t", written})->title), wideOf(meant));
+    EXPECT_EQ(zbWide(parsed({"-t", written})->title), zbWiden(meant));
 
     // The options whose values lose enclosing quotes: the ones named, and
     // "the axis titles".
@@ -1138,32 +1116,6 @@ TEST(ReadmeOptions, OptionValuesDecodeAsTheReadmeShows)
         EXPECT_EQ(zbWide(field.second(*record)), unquoted.count(field.first) ? L"x;y" : L"\"x;y\"") << field.first;
     }
 }
-
-namespace {
-
-// Whether bytes are a whole file of the format, read by the format's own
-// reader: libpng and libjpeg for pictures, the tests' tag walker for
-// movies, the SVG check for documents; a BMP and a PDF by their signature.
-bool readsAs(std::string const& bytes, std::string const& format)
-{
-    ByteVec data(bytes.begin(), bytes.end());
-    if (format == "png") {
-        ByteVec pixels;
-        int width = 0, height = 0;
-        return libpngRead(data, PNG_FORMAT_RGB, &pixels, &width, &height);
-    }
-    if (format == "jpg") {
-        JpegImage image;
-        return libjpegRead(data, &image);
-    }
-    if (format == "swf")
-        return hasFormatMagic(bytes, "swf") && swfWalk(std::vector<uint8_t>(data.begin(), data.end())).ok();
-    if (format == "svg")
-        return hasFormatMagic(bytes, "svg") && svgCheck(bytes).problems == "ok";
-    return hasFormatMagic(bytes, format);
-}
-
-} // namespace
 
 // The format names and output file extensions as the README lists them, in
 // any case, choose the format that the program then writes; other
@@ -1212,7 +1164,7 @@ TEST(ReadmeOptions, OutputFormatsAsTheReadmeNamesThem)
     std::map<std::string, std::string> written;
     for (std::string const& name : names) {
         written[name] = made({"-f", name}, "c." + name);
-        EXPECT_TRUE(readsAs(written[name], name)) << name;
+        EXPECT_TRUE(zbReadsAs(written[name], name)) << name;
     }
     ZBCommandResult unknown = zbRunProgram(home.path(), {"-f", "gif", "-n", "A;1", "-o", work.file("x.gif")});
     EXPECT_EQ(unknown.status, atoi(claim[1].c_str())) << unknown.err;
@@ -1354,15 +1306,15 @@ TEST(ReadmeBatch, AnOverrideRemovedLeavesNothingBehind)
     EXPECT_EQ(work.read("reset.svg"), plain);
 }
 
-// The failure codes as the README lists them: a series that does not exist
-// is no failure of the value getters and setters, only of GetSeriesCaption;
-// a negative index fails every one; a style not found is 6, a data file
-// not found 18.
+// What the README's list of failure codes says beside the codes, by the
+// program: a series that does not exist is no failure of the value getters
+// and setters; a negative index fails a getter too; an empty data file's
+// message says so. The codes themselves, and the messages of the other
+// failures, are FailureCodesAreTheOnesTheReadmeLists'.
 TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
 {
     EXPECT_README_SAYS("3 a negative series index, or in GetSeriesCaption the index of no series (the value "
                        "getters answer `0` for a series that does not exist, and the setters make it)");
-    EXPECT_README_SAYS("6 to 9 a style of LoadStyle not found");
     EXPECT_README_SAYS("18 data import failed (SetDataFromTxtFile, among others for a data file not found; its "
                        "message names the file and says why, such as \"no such file\" or \"it is empty\")");
     BundledInstall home;
@@ -1376,11 +1328,7 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
         {{"41", "0", "1;2;3", "45", "5", "0", "44", "5", "0", "71", "5", "0", "0"}, "0\n0\n0\n0\n0\n0\n0\n0\n"},
         // Setters make the series they name.
         {{"35", "7", "x", "69", "4", "1", "37", "0"}, "0\n0\n2\n0\n0\n"},
-        {{"36", "5"}, "\n3\nInvalid Series index: 5\n"},
         {{"45", "-1", "0"}, "0\n3\nInvalid Series index: -1\n"},
-        {{"72", "-1", "red"}, "3\nInvalid Series index: -1\n"},
-        {{"2", "nosuch"}, "6\nFile not found: nosuch.kcs\n"},
-        {{"26", "nosuch.txt", "0", "1", "1"}, "18\nData Import from text file failed: nosuch.txt: no such file\n"},
         {{"26", "/dev/null", "0", "1", "1"}, "18\nData Import from text file failed: /dev/null: it is empty\n"},
     };
     for (Case const& c : cases) {
@@ -1730,7 +1678,8 @@ TEST(ReadmeBatch, AFailureInTheIFormEndsTheBatchOnlyInTheModesNamed)
 // Every failure code the README lists for what a case does is the code the
 // program answers, its number read from the list: the entry that holds the
 // case's words begins with it (or with a range that holds it). A failure
-// ends the batch with the status the README gives.
+// ends the batch with the status the README gives. Where a case's message
+// is known, the whole answer is checked.
 TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
 {
     std::string flat = flatReadme();
@@ -1800,6 +1749,15 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
         {{"24", "1", ""}, "an empty character", ""},
         {{"52", "gif"}, "invalid output format", ""},
     };
+    // The whole answers where the message is checked too, by the case's
+    // words.
+    std::map<std::string, std::string> const answers = {
+        {"in GetSeriesCaption the index of no series", "\n3\nInvalid Series index: 5\n"},
+        {"a negative series index", "3\nInvalid Series index: -1\n"},
+        {"a style of LoadStyle not found", "6\nFile not found: nosuch.kcs\n"},
+        {"data import failed", "18\nData Import from text file failed: nosuch.txt: no such file\n"},
+    };
+    size_t answersChecked = 0;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.words);
         Entry entry = claimed(c.words);
@@ -1823,7 +1781,12 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
         int code = atoi(failureCode(answer).c_str());
         EXPECT_TRUE(code >= entry.low && code <= entry.high)
             << "the program answers " << code << ", the README says " << entry.text << "\n" << answer;
+        if (answers.count(c.words)) {
+            EXPECT_EQ(answer, answers.at(c.words));
+            ++answersChecked;
+        }
     }
+    EXPECT_EQ(answersChecked, answers.size());
 }
 
 // SetStyleData with the line that the README's program makes of a style
@@ -2091,16 +2054,34 @@ TEST(ReadmeBatch, AFailedArgumentLeavesNoLineForARequest)
     EXPECT_FALSE(work.exists("evil.swf"));
 }
 
-// What the batch answers when a chart finds no memory, in each mode; the
-// runs under a memory limit that hold it, every format and export in every
-// mode, are BatchOutOfMemory's and CommandLineOutOfMemory's
+// What the batch answers when a chart finds no memory, in each mode: the
+// codes and messages the README gives, read out of its text, against
+// batches run in this process under a memory limit that holds the data but
+// not its chart; the command line's codes and endings against the
+// program's errors. The runs of every format and export in every mode, and
+// of the command line, are BatchOutOfMemory's and CommandLineOutOfMemory's
 // (out_of_memory_test.cpp).
 TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
 {
-    EXPECT_README_SAYS("the movie ends with error 116, a picture with 139, an SVG or PDF document with 122, each "
-                       "message ending in \": out of memory\", and the batch protocol answers failure 11 with a "
-                       "message that names what was being made: \"Internal Error while generating the picture: out "
-                       "of memory\" (or the movie, the SVG document, the PDF document).");
+    std::vector<std::string> claim =
+        readmeClaims("the movie ends with error {}, a picture with {}, an SVG or PDF document with {}, each "
+                     "message ending in \"{}\", and the batch protocol answers failure {} with a message that "
+                     "names what was being made: \"{}\" (or the {}, the {}, the {}).");
+    std::string const ending = claim[3];
+    ASSERT_FALSE(ending.empty());
+    struct CommandLine {
+        std::string code;
+        FCGenError const& error;
+    } const commandLine[] = {{claim[0], kFCGenErrSwfNoMemory},
+                             {claim[1], kFCGenErrPictureNoMemory},
+                             {claim[1], kFCGenErrPictureFormatNoMemory},
+                             {claim[2], kFCGenErrWriteFileNoMemory}};
+    for (CommandLine const& c : commandLine) {
+        std::wstring wide = c.error.message;
+        std::string message(wide.begin(), wide.end());
+        EXPECT_EQ(atoi(c.code.c_str()), c.error.code) << message;
+        EXPECT_TRUE(endsWith(message, ending)) << message;
+    }
     EXPECT_README_SAYS("In the debug mode ExportAsBinary and ExportAsFile deliver instead the error chart that shows "
                        "this message where there is memory for it (an SVG document's error chart is the chart "
                        "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
@@ -2108,6 +2089,63 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
                        "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
                        "and the batch goes on;");
+    EXPECT_README_SAYS("The quiet mode answers `0` as for any failure (ExportAsFile writing its empty file).");
+
+    // The picture's message names the picture; the others name what they
+    // make in its place.
+    std::string const picture = claim[5];
+    size_t named = picture.find("picture");
+    ASSERT_NE(named, std::string::npos) << picture;
+    auto failure = [&](std::string const& made) {
+        return claim[4] + "\n" + std::string(picture).replace(named, 7, made) + "\n";
+    };
+    // 40 series of 300 values: the data fits the margin, no chart of it does.
+    ZBTempDir work;
+    std::string data;
+    for (int row = 0; row < 300; ++row) {
+        for (int column = 0; column < 40; ++column)
+            data += (column ? ";" : "") + std::to_string((row * 7 + column * 13) % 97 + 1);
+        data += "\n";
+    }
+    ASSERT_TRUE(work.write("d.txt", data));
+    std::string const version = "4.1.0.0\n0\n";
+    struct Case {
+        char const* mode; // SetDebugMode's argument
+        char const* format;
+        std::string answer; // what ExportAsBinary, GetVersion and Quit answer
+        bool errorChart;    // ExportAsBinary delivers a picture before version
+    } const cases[] = {
+        {"1", "png", "0\n" + failure("picture"), false},
+        {"1", "swf", "0\n" + failure(claim[6]), false},
+        {"1", "svg", "0\n" + failure(claim[7]), false},
+        {"1", "pdf", "0\n" + failure(claim[8]), false},
+        {"2", "svg", "0\n" + failure(claim[7]) + version + "0\n", false},
+        {"2", "png", "0\n" + version + "0\n", true},
+        {"0", "png", "0\n0\n" + version + "0\n", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + " " + c.format);
+        MemoryBatch batch(std::string("68\n") + c.mode + "\n26\n" + work.file("d.txt") + "\n1\n0\n0\n52\n" + c.format +
+                          "\n55\n1\n0\n");
+        uint64_t limit = zbx_memory_limit();
+        zbx_set_memory_limit(zbx_memory_in_use() + (size_t(4) << 20));
+        batch.run();
+        zbx_set_memory_limit(limit);
+        std::string out = batch.out();
+        ASSERT_TRUE(startsWith(out, "0\n0\n0\n")) << out.substr(0, 200);
+        std::string reply = out.substr(6);
+        if (c.errorChart) {
+            // The error chart's bytes after their count.
+            size_t line = reply.find('\n');
+            ASSERT_NE(line, std::string::npos);
+            size_t size = size_t(atol(reply.substr(0, line).c_str()));
+            ASSERT_GT(size, 0u) << reply.substr(0, 200);
+            ASSERT_GE(reply.size(), line + 1 + size);
+            EXPECT_TRUE(zbReadsAs(reply.substr(line + 1, size), c.format));
+            reply = reply.substr(line + 1 + size);
+        }
+        EXPECT_EQ(reply, c.answer);
+    }
 }
 
 // --- The command line's statements -----------------------------------------------------------
@@ -2569,7 +2607,6 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
                        "there, they stand outside the plot along that edge instead");
     TestInstall home;
     ASSERT_TRUE(home.ok());
-    ZBTempDir work;
     // Long names of twelve categories, their values of one sign but every
     // fourth, a small one of the other.
     auto names = [](int sign) {
@@ -2606,18 +2643,20 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         FCData data;
         FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
         ASSERT_NE(area, nullptr);
-        fcGenOutputChart(record, *area, data, ZBStringW(work.file("c.png").c_str()));
+        // The layout the outputs draw: the scene in its end state.
+        fcGenBuildScene(area, &data, true, false);
         FCPlotArea const& plot = *area->plotArea;
         FGRect const& inner = plot.inner;
         bool bars = c.style == L"bar";
         FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
         // The zero line: the vertical axis of bars, the horizontal of columns.
         int32_t line = bars ? plot.vAxis1.position : plot.hAxis1.position;
-        ASSERT_GT(axis.labels.count, 0);
+        int shown = 0;
         for (int i = 0; i < axis.labels.count; ++i) {
             FCAxis::AxisLabel const& label = *axis.labels.data[i];
             if (label.hidden)
                 continue;
+            ++shown;
             if (bars)
                 EXPECT_EQ(label.right < inner.xmin, c.outside) << i << ": " << label.left << ".." << label.right;
             else
@@ -2630,6 +2669,7 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
                     EXPECT_GT(label.top, line) << i;
             }
         }
+        EXPECT_GT(shown, 0) << "no name is shown";
         delete area;
     }
 }
