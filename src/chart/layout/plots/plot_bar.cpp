@@ -176,11 +176,7 @@ void FCPlotBar::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGScen
             int64_t exactLow = 0;
             int64_t exactHigh = 0;
             if (crowded) {
-                boxes.extent(d, p, &exactLow, &exactHigh);
-                int64_t low = (exactLow + kFCRunUnit / 2) / kFCRunUnit;
-                int64_t high = (exactHigh + kFCRunUnit / 2) / kFCRunUnit;
-                nearEdge = boxes.direction < 0 ? high : low;
-                farEdge = boxes.direction < 0 ? low : high;
+                boxes.extentInTwips(d, p, &exactLow, &exactHigh, &nearEdge, &farEdge);
             } else if (stacked) {
                 nearEdge = groupStart - ov;
                 farEdge = groupStart - slot + 1;

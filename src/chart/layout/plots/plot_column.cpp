@@ -482,11 +482,7 @@ void FCPlotColumn::layOut(ZBTArray<FCDataSeries*> const& list, FCData* data, FGS
             int64_t exactLow = 0;
             int64_t exactHigh = 0;
             if (crowded) {
-                boxes.extent(d, p, &exactLow, &exactHigh);
-                int64_t low = (exactLow + kFCRunUnit / 2) / kFCRunUnit;
-                int64_t high = (exactHigh + kFCRunUnit / 2) / kFCRunUnit;
-                from = boxes.direction > 0 ? low : high;
-                to = boxes.direction > 0 ? high : low;
+                boxes.extentInTwips(d, p, &exactLow, &exactHigh, &from, &to);
             } else if (stacked) {
                 from = groupStart;
                 to = groupStart + G - 1;

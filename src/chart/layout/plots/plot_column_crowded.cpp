@@ -91,6 +91,15 @@ void FCBoxRun::extent(int64_t d, int64_t p, int64_t* low, int64_t* high) const
     }
 }
 
+void FCBoxRun::extentInTwips(int64_t d, int64_t p, int64_t* low, int64_t* high, int64_t* start, int64_t* end) const
+{
+    extent(d, p, low, high);
+    int64_t lowTwips = (*low + kFCRunUnit / 2) / kFCRunUnit;
+    int64_t highTwips = (*high + kFCRunUnit / 2) / kFCRunUnit;
+    *start = direction > 0 ? lowTwips : highTwips;
+    *end = direction > 0 ? highTwips : lowTwips;
+}
+
 FCCrowdedBoxes::FCCrowdedBoxes(bool bar_) : bar(bar_), sorted(true) {}
 
 FCCrowdedBoxes::~FCCrowdedBoxes() {}

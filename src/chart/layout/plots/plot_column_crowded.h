@@ -52,6 +52,9 @@ struct FCBoxRun {
     // coordinate, of series position p's box in category d, held to the
     // run; low == high for a box of no width.
     void extent(int64_t d, int64_t p, int64_t* low, int64_t* high) const;
+    // extent, and the same box in whole twips (rounded to the nearest):
+    // start at the edge the run starts from, end at the other.
+    void extentInTwips(int64_t d, int64_t p, int64_t* low, int64_t* high, int64_t* start, int64_t* end) const;
 };
 
 // The boxes of a crowded plot, gathered while the plot lays out its values
