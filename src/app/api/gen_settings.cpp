@@ -62,13 +62,13 @@ int FCGen1::SetOutputFormat(wchar_t const* name)
 
 int FCGen1::SetJPGQuality(int quality)
 {
-    jpgQuality = clampInt(quality, 0, 100);
+    request.jpgQuality = clampInt(quality, 0, 100);
     return 0;
 }
 
 int FCGen1::SetPNGCompLevel(int level)
 {
-    pngCompLevel = clampInt(level, 0, 9);
+    request.pngCompLevel = clampInt(level, 0, 9);
     return 0;
 }
 
@@ -83,13 +83,13 @@ int FCGen1::SetWidth(int pixels)
 {
     if (pixels <= 0)
         return failures->setErrorNumber(15, pixels);
-    width = pixels;
+    request.width = pixels;
     return 0;
 }
 
 int FCGen1::GetWidth(int& pixels)
 {
-    pixels = width >= 0 ? width : reportedStyle()->width / 20;
+    pixels = request.width >= 0 ? request.width : reportedStyle()->width / 20;
     return 0;
 }
 
@@ -97,13 +97,13 @@ int FCGen1::SetHeight(int pixels)
 {
     if (pixels <= 0)
         return failures->setErrorNumber(16, pixels);
-    height = pixels;
+    request.height = pixels;
     return 0;
 }
 
 int FCGen1::GetHeight(int& pixels)
 {
-    pixels = height >= 0 ? height : reportedStyle()->height / 20;
+    pixels = request.height >= 0 ? request.height : reportedStyle()->height / 20;
     return 0;
 }
 
@@ -111,89 +111,89 @@ int FCGen1::SetFrameRate(int rate)
 {
     if (rate < 0)
         return failures->setErrorNumber(17, rate);
-    frameRate = rate;
+    request.frameRate = rate;
     return 0;
 }
 
 int FCGen1::GetFrameRate(int& rate)
 {
-    rate = frameRate >= 0 ? frameRate : static_cast<int>(reportedStyle()->frameRate);
+    rate = request.frameRate >= 0 ? request.frameRate : static_cast<int>(reportedStyle()->frameRate);
     return 0;
 }
 
 int FCGen1::SetCompressed(bool on)
 {
-    compress = on;
+    request.compress = on;
     return 0;
 }
 
 int FCGen1::IsCompressed(bool& on)
 {
-    on = compress;
+    on = request.compress;
     return 0;
 }
 
 int FCGen1::AnimateChart(bool on)
 {
-    animate = on;
+    request.animate = on;
     return 0;
 }
 
 int FCGen1::IsAnimated(bool& on)
 {
-    on = animate;
+    on = request.animate;
     return 0;
 }
 
 int FCGen1::SetLooping(bool on)
 {
     // The one override written into the style at once.
-    looping = on ? 1 : 0;
+    request.looping = on ? 1 : 0;
     chartArea->style->looping = on;
     return 0;
 }
 
 int FCGen1::IsLooping(bool& on)
 {
-    on = looping == -1 ? reportedStyle()->looping : looping != 0;
+    on = request.looping == -1 ? reportedStyle()->looping : request.looping != 0;
     return 0;
 }
 
 int FCGen1::ProtectSWF(bool on)
 {
-    protect = on;
+    request.protect = on;
     return 0;
 }
 
 int FCGen1::IsSWFProtected(bool& on)
 {
-    on = protect;
+    on = request.protect;
     return 0;
 }
 
 int FCGen1::SetTitle(wchar_t const* text)
 {
-    titleSet = true;
-    title = ZBStringW(text);
+    request.titleSet = true;
+    request.title = ZBStringW(text);
     return 0;
 }
 
 int FCGen1::GetTitle(ZBStringW& text)
 {
-    text = titleSet ? title : reportedStyle()->title;
+    text = request.titleSet ? request.title : reportedStyle()->title;
     return 0;
 }
 
 int FCGen1::SetSubtitle(wchar_t const* text)
 {
-    subtitleSet = true;
-    subtitle = ZBStringW(text);
+    request.subtitleSet = true;
+    request.subtitle = ZBStringW(text);
     return 0;
 }
 
 int FCGen1::GetSubtitle(ZBStringW& text)
 {
-    text = subtitleSet ? subtitle : reportedStyle()->subtitle;
+    text = request.subtitleSet ? request.subtitle : reportedStyle()->subtitle;
     return 0;
 }
 
@@ -202,8 +202,8 @@ int FCGen1::SetAxisMinValue(int axis, double value)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisMinSet[slot] = true;
-    axisMin[slot] = value;
+    request.axisMinSet[slot] = true;
+    request.axisMin[slot] = value;
     return 0;
 }
 
@@ -212,8 +212,8 @@ int FCGen1::SetAxisMaxValue(int axis, double value)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisMaxSet[slot] = true;
-    axisMax[slot] = value;
+    request.axisMaxSet[slot] = true;
+    request.axisMax[slot] = value;
     return 0;
 }
 
@@ -222,8 +222,8 @@ int FCGen1::SetAxisCrossValue(int axis, double value)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisCrossSet[slot] = true;
-    axisCross[slot] = value;
+    request.axisCrossSet[slot] = true;
+    request.axisCross[slot] = value;
     return 0;
 }
 
@@ -232,7 +232,7 @@ int FCGen1::ResetAxisBounds(int axis)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisMinSet[slot] = axisMaxSet[slot] = axisCrossSet[slot] = false;
+    request.axisMinSet[slot] = request.axisMaxSet[slot] = request.axisCrossSet[slot] = false;
     return 0;
 }
 
@@ -241,8 +241,8 @@ int FCGen1::SetAxisTitle(int axis, wchar_t const* text)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisTitleSet[slot] = true;
-    axisTitle[slot] = ZBStringW(text);
+    request.axisTitleSet[slot] = true;
+    request.axisTitle[slot] = ZBStringW(text);
     return 0;
 }
 
@@ -251,6 +251,6 @@ int FCGen1::GetAxisTitle(int axis, ZBStringW& text)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    text = axisTitleSet[slot] ? axisTitle[slot] : reportedStyle()->getAxisTitle(slot);
+    text = request.axisTitleSet[slot] ? request.axisTitle[slot] : reportedStyle()->getAxisTitle(slot);
     return 0;
 }

@@ -45,7 +45,7 @@ void copyStyleText(Char const* text, ZBTArray<unsigned char>& data)
 
 } // namespace
 
-bool FCGen1::takeChartArea(FCChartArea* area)
+bool FCGen1::takeChartArea(FCChartArea* area, FCGenStyleIdentity& identity)
 {
     if (!area->style)
         return false;
@@ -57,6 +57,7 @@ bool FCGen1::takeChartArea(FCChartArea* area)
     chartArea = area;
     delete loadedStyle;
     loadedStyle = loaded;
+    request.style.take(identity);
     return true;
 }
 
@@ -77,9 +78,9 @@ int FCGen1::LoadStyle(wchar_t const* name)
             ZBStringW candidate = installDir + L"styles/" + path;
             if (zbx_access(candidate, 4) == 0) {
                 FCChartArea* area = nullptr;
-                if (fcLoadStyleFile(candidate, &area, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 && area
-                    && takeChartArea(area)) {
-                    styleFile = candidate;
+                FCGenStyleIdentity identity;
+                if (fcGenLoadStyleFile(candidate, &area, nullptr, nullptr, &identity) == 0 && area
+                    && takeChartArea(area, identity)) {
                     styleData.clear();
                     return 0;
                 }
@@ -91,7 +92,8 @@ int FCGen1::LoadStyle(wchar_t const* name)
     FCChartArea* area = nullptr;
     FCRawSheet* sheet = nullptr;
     FCRSDataSource* source = nullptr;
-    int result = fcLoadStyleFile(path, &area, &sheet, &source, nullptr, nullptr, nullptr);
+    FCGenStyleIdentity identity;
+    int result = fcGenLoadStyleFile(path, &area, &sheet, &source, &identity);
     if (sheet || source) {
         // A style that carries its own data is refused on this road.
         delete sheet;
@@ -103,11 +105,10 @@ int FCGen1::LoadStyle(wchar_t const* name)
     }
     // A style that found no memory for the copy every chart starts from
     // fails as one that found none while it was read.
-    if (result != 0 || !area || !takeChartArea(area)) {
+    if (result != 0 || !area || !takeChartArea(area, identity)) {
         delete area;
         return failures->setErrorText(styleFailureCode(result), path);
     }
-    styleFile = path;
     styleData.clear();
     return 0;
 }
@@ -155,11 +156,15 @@ int FCGen1::loadStyleData()
     }
     FCChartArea* area = nullptr;
     int result = text.getLength() == styleData.count ? fcLoadStyleFromText(text, &area) : 3;
-    if (result != 0 || !area || !takeChartArea(area)) {
+    // The request names the style by its text: a copy, since styleData
+    // goes with the next text given, loaded or not, while the chart keeps
+    // the style it has until another loads.
+    FCGenStyleIdentity identity;
+    if (result != 0 || !area || !identity.setText(styleData.data, styleData.count)
+        || !takeChartArea(area, identity)) {
         delete area;
         styleData.clear();
         return failures->setError(24);
     }
-    styleFile = ZBStringW();
     return 0;
 }
