@@ -1,15 +1,15 @@
 // The generator API object: the programmable form of the chart generator.
 //
 // FCGen holds the chart model (data and chart area), the cache settings and
-// the output settings. FCGen1, the object the batch interface drives, adds
-// the overrides that the commands collect (titles, axis ranges and titles,
-// movie flags, colours, list separators) and applies them to the chart area
-// in one fixed order each time a chart is produced (prepareChart). Overrides
-// stay in the object, so a style loaded later still receives them.
-//
-// The settings and the overrides are the generator's request
-// (gen_request.h), which the command line fills too: one function applies
-// it, one writes its record for the output cache.
+// the request (gen_request.h): the output settings, the overrides that the
+// commands collect (titles, axis ranges and titles, movie flags, colours)
+// and the loaded style's identity, the same request the command line
+// fills. FCGen1, the object the batch interface drives, adds the commands
+// and the list separators, and applies the request to the chart area (the
+// one applier of both roads) each time a chart is produced
+// (prepareChart). Overrides stay in the object, so a style loaded later
+// still receives them. The one record writer of both roads writes the
+// request's record for the output cache.
 //
 // Every export starts from the style as it was loaded (loadedStyle): the
 // overrides and the chart build change only the chart area's working copy

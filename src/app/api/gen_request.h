@@ -181,7 +181,7 @@ struct FCGenFormatReads {
     bool compress;    // compress (SVG)
     bool looping;     // looping (an animated SVG whose style's hold time is below 0 or not a number)
     bool jpgQuality;  // JPEG
-    bool pngCompLevel;// PNG
+    bool pngCompLevel; // PNG
 };
 // What the request's format reads, with style the style as loaded.
 FCGenFormatReads fcGenFormatReads(FCGenRequest const& request, FCChartAreaStyle const* style);
