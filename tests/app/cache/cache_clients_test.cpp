@@ -17,6 +17,9 @@
 
 #include "app/cli/program_fixtures.h"
 #include "cache_fixtures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/style_file.h"
 #include "export/svg/svg_check.h"
 
 namespace {
@@ -269,6 +272,37 @@ TEST_F(CacheClients, ABitmapIsStoredAndNamedAsABitmap)
     std::set<std::string> const expected = {name, name.substr(0, 17) + ".idx", batchName,
                                             batchName.substr(0, 17) + ".idx", "KelvoChartGenerator.cache"};
     EXPECT_EQ(directoryNames(cacheDir()), expected);
+}
+
+// An animated SVG document shows its still values at the end of a looping
+// movie less its fade: after the animations, so that looping changes
+// nothing, unless the style's hold time is below 0. Its cache name holds
+// looping exactly there.
+TEST_F(CacheClients, AnSvgNamesItsLoopingOnlyWhereItShowsIt)
+{
+    FCChartArea early;
+    early.style->applyChartType(0, 1, 0, 3);
+    early.style->holdTime = -2.0f;
+    ASSERT_TRUE(fcSaveStyleFile(dir_.wide("early.kcs"), &early, nullptr, nullptr, nullptr, false, nullptr));
+    struct Case {
+        std::string style;
+        bool shows;
+    } const cases[] = {{KLV_SOURCE_DIR "/samples/column.kcs", false}, {dir_.file("early.kcs"), true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.style);
+        std::string names[2], charts[2];
+        for (int looping = 0; looping < 2; ++looping) {
+            ZBCommandResult run = commandLine({"--output-loc", "-f", "svg", "-s", c.style, "--looping",
+                                               looping ? "true" : "false"});
+            ASSERT_TRUE(run.ran);
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_FALSE(run.out.empty());
+            names[looping] = run.out;
+            charts[looping] = zbReadTestFile(www() + run.out.substr(0, run.out.size() - 1));
+        }
+        EXPECT_EQ(charts[0] != charts[1], c.shows);
+        EXPECT_EQ(names[0] != names[1], c.shows);
+    }
 }
 
 namespace {
