@@ -28,7 +28,12 @@
 // in place instead, entries first and header last, with the terminating
 // signals held: killed outright on the way, it leaves an index that can
 // still be read, with entries twice or of deleted charts that lookups skip
-// and evictions remove. Only an
+// and evictions remove. The header's total is only a hint: every reading of
+// the index counts the entries' sizes anew, so a process killed between an
+// entry and the header, or in the middle of a rewrite, never leaves the
+// cache above its limit beyond the next chart added, which evicts from the
+// true total. An entry and the header that counts it are written under one
+// hold of the terminating signals. Only an
 // index that was read and found damaged, or a link or special file in its
 // place, clears the cache; one that is there but that this process may not
 // write (another user's) is reported and nothing is deleted. The files a
@@ -66,25 +71,16 @@
 namespace {
 
 const uint32_t kStampMask = 0x48659465;
-const uint32_t kSaturated = 0xFFFFFFFF;
-// The engine's totals are 32-bit and saturate at 0xFFFFFFFF; the largest
+// The stored totals are 32-bit and saturate at 0xFFFFFFFF; the largest
 // limit stays below that, so a saturated total always exceeds it.
 const uint64_t kLargestLimit = 0xFFFFFFFE;
 // An eviction stops after this much work, in seconds.
 const double kEvictionSeconds = 0.5;
 
-uint32_t saturatingAdd(uint32_t a, uint32_t b)
-{
-    uint64_t sum = uint64_t(a) + b;
-    return sum > kSaturated ? kSaturated : static_cast<uint32_t>(sum);
-}
-
 uint32_t diskUsage32(ZBStringW const& path)
 {
     int64_t usage = zbGetFileDiskUsage(path);
-    if (usage <= 0)
-        return 0;
-    return uint64_t(usage) > kSaturated ? kSaturated : static_cast<uint32_t>(usage);
+    return usage <= 0 ? 0 : fcGenCacheStoredSize(static_cast<uint64_t>(usage));
 }
 
 // "%08X-%08X" of the two numbers, then the extension.
@@ -297,7 +293,7 @@ int CacheRequest::addChart(int format, ZBStringW& name)
         dropFiles(chartPath, nullptr);
         return m_client->report_DiskFull();
     }
-    entry.diskSize = saturatingAdd(diskUsage32(chartPath), diskUsage32(params));
+    entry.diskSize = fcGenCacheStoredSize(uint64_t(diskUsage32(chartPath)) + diskUsage32(params));
 
     if (!m_lock.acquire() && m_lock.blocked) {
         dropFiles(chartPath, &params);
@@ -352,18 +348,28 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
         m_lock.release();
         return 0;
     }
+    // The header's total was recounted from the entries as the index was
+    // read, so that one left short by a process ended after its entry is
+    // set right here.
+    header.totalSize = fcGenCacheStoredSize(uint64_t(header.totalSize) + entry.diskSize);
     unsigned char bytes[kZBCacheEntryBytes];
     zbEncodeCacheEntry(entry, bytes);
+    unsigned char headerBytes[kZBCacheHeaderBytes];
+    zbEncodeCacheHeader(header, headerBytes);
     // Flushed at once, so that a full disk shows here and not at the close.
     // A terminating signal finds the entry unwritten and the files
-    // registered, or the entry written and the files kept.
+    // registered, or the entry and the header's total written and the files
+    // kept.
     bool appended;
     {
         ZBSignalHold hold;
         appended = fseeko(index, 0, SEEK_END) == 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes
                    && fflush(index) == 0;
-        if (appended)
+        if (appended) {
             keepFiles();
+            writeAt(index, 0, headerBytes, sizeof headerBytes);
+            fflush(index);
+        }
     }
     if (!appended) {
         fclose(index);
@@ -373,10 +379,6 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
         m_settings.clearCache(0, 0);
         return reportDiskFull();
     }
-    header.totalSize = saturatingAdd(header.totalSize, entry.diskSize);
-    unsigned char headerBytes[kZBCacheHeaderBytes];
-    zbEncodeCacheHeader(header, headerBytes);
-    writeAt(index, 0, headerBytes, sizeof headerBytes);
     fclose(index);
 
     uint64_t limit = m_settings.maxCacheBytes < kLargestLimit ? m_settings.maxCacheBytes : kLargestLimit;
@@ -486,9 +488,12 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
         return all[a].lastUsed != all[b].lastUsed ? all[a].lastUsed < all[b].lastUsed : a < b;
     });
 
+    // Counted exactly: a saturated total less its victims would fall short
+    // of the entries that stay.
+    uint64_t total = fcGenCacheEntriesSize(entries.data, entries.count);
     uint32_t target = limit - limit / 10;
     double start = zbGetTimeSeconds();
-    for (int k = 0; k < order.count && header.totalSize > target; ++k) {
+    for (int k = 0; k < order.count && total > target; ++k) {
         ZBCacheEntry& victim = entries.data[order.data[k]];
         ZBStringW params = paramsPath(victim.created, victim.stamp);
         ZBStringW chart = m_cacheDir + cacheFileName(victim.created, victim.stamp,
@@ -496,9 +501,7 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
         zbx_unlink(params);
         zbx_unlink(chart);
         if (isGone(params) && isGone(chart)) {
-            // Unsigned, floored at 0: a total above 2 GiB drops by each
-            // victim's size.
-            header.totalSize = header.totalSize > victim.diskSize ? header.totalSize - victim.diskSize : 0;
+            total -= victim.diskSize;
             removed.data[order.data[k]] = 1;
         } else {
             victim.lastUsed = 1;
@@ -525,6 +528,7 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
             entry.lastUsed = 0;
         entries.data[kept++] = entry;
     }
+    header.totalSize = fcGenCacheStoredSize(total);
 
     // The new index replaces the old one only once it is whole: a process
     // ended on the way leaves the old one, whose entries of deleted files
