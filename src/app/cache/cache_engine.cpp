@@ -155,9 +155,15 @@ private:
     // report_CannotWriteToDir) saying why, when neither could be done.
     bool installIndex(FCGenCacheTemporary& temporary, ZBCacheIndexHeader const& header,
                       ZBCacheEntry const* entries, int count, ZBStringW& cause);
-    // Evicts down to nine tenths of limit. False, with cause, when the
+    // Evicts down to nine tenths of limit, never the entry spared (the
+    // chart this request just added or found). False, with cause, when the
     // index that lists the survivors could not be put in place.
-    bool evict(uint32_t limit, ZBStringW& cause);
+    bool evict(uint32_t limit, ZBCacheEntry const& spared, ZBStringW& cause);
+    // The limit evictions keep the cache to, in bytes.
+    uint64_t limit() const
+    {
+        return m_settings.maxCacheBytes < kLargestLimit ? m_settings.maxCacheBytes : kLargestLimit;
+    }
     // Whether the lock this request made has been taken over or deleted by
     // another process: its index work is then left undone rather than
     // written over the new holder's. Without the lock (not obtained in
@@ -254,6 +260,14 @@ bool CacheRequest::lookup(int format, ZBStringW& name, int& result)
             if (!lockLost())
                 writeAt(index, entryOffset(i), bytes, sizeof bytes);
             fclose(index);
+            // The total, counted anew from the entries, is over the limit
+            // only when a request was killed after its entry and before
+            // its eviction: this request evicts in its place, sparing the
+            // chart it answers with. A failure here is left to the next
+            // chart added, which reports it; this answer stands.
+            ZBStringW ignored;
+            if (header.totalSize > limit() && !lockLost())
+                evict(static_cast<uint32_t>(limit()), entry, ignored);
             m_lock.release();
             name = candidate;
             result = 0;
@@ -381,11 +395,10 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     }
     fclose(index);
 
-    uint64_t limit = m_settings.maxCacheBytes < kLargestLimit ? m_settings.maxCacheBytes : kLargestLimit;
     ZBStringW cause;
     // The chart is indexed either way; an index that cannot be shrunk
     // would grow with every chart added, so it is reported.
-    if (header.totalSize > limit && !evict(static_cast<uint32_t>(limit), cause))
+    if (header.totalSize > limit() && !evict(static_cast<uint32_t>(limit()), entry, cause))
         return reportCannotWrite(m_indexPath, cause);
     m_lock.release();
     return 0;
@@ -455,7 +468,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     return 0;
 }
 
-bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
+bool CacheRequest::evict(uint32_t limit, ZBCacheEntry const& spared, ZBStringW& cause)
 {
     bool failed;
     ZBTArray<ZBCacheEntry> entries;
@@ -468,16 +481,18 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
         return true;
 
     // The victims in the order they are chosen: among all entries but the
-    // last (normally the one just added), the smallest lastUsed first (dead
-    // entries, 0, lead), the lower index on equal values; entries marked 1
-    // are never chosen. Deleting or marking a victim does not change the
-    // order of the rest, so it is sorted once.
-    int candidates = entries.count - 1;
+    // one spared, the smallest lastUsed first (dead entries, 0, lead), the
+    // lower index on equal values; entries marked 1 are never chosen.
+    // Deleting or marking a victim does not change the order of the rest,
+    // so it is sorted once.
+    auto isSpared = [&spared](ZBCacheEntry const& e) {
+        return e.created == spared.created && e.stamp == spared.stamp;
+    };
     ZBTArray<int> order;
     ZBTArray<unsigned char> removed;
     removed.setSize(entries.count);
-    for (int i = 0; i < candidates; ++i) {
-        if (entries.data[i].lastUsed != 1 && !order.append(i))
+    for (int i = 0; i < entries.count; ++i) {
+        if (entries.data[i].lastUsed != 1 && !isSpared(entries.data[i]) && !order.append(i))
             return true;
     }
     if (removed.count != entries.count)
@@ -518,13 +533,12 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
     // Survivors keep their order; an entry whose files would not go becomes
     // dead (lastUsed 0): lookups skip it and the next eviction tries it
     // first. Its size stays counted.
-    int last = entries.count - 1;
     int kept = 0;
     for (int i = 0; i < entries.count; ++i) {
         if (removed.data[i])
             continue;
         ZBCacheEntry entry = entries.data[i];
-        if (i != last && entry.lastUsed == 1)
+        if (!isSpared(entry) && entry.lastUsed == 1)
             entry.lastUsed = 0;
         entries.data[kept++] = entry;
     }

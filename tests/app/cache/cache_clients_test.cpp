@@ -703,13 +703,20 @@ TEST_F(CacheKilled, TheNextRequestKeepsTheCacheToItsLimit)
          {"-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"}, true, false},
     };
     int run = 0;
+    // The next request adds a chart of its own, or asks again for the
+    // killed run's chart, which its entry then names: a hit keeps the
+    // cache to its limit as well, sparing the chart it answers with.
+    for (bool nextHits : {false, true})
     for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
+        if (nextHits && !c.added)
+            continue;
+        SCOPED_TRACE(std::string(c.what) + (nextHits ? ", the next request a hit" : ", the next request a miss"));
         // Three old charts, together just within the limit: any chart
         // added takes the cache beyond it.
         std::vector<IndexEntry> old = {seededEntry(0, 21700), seededEntry(1, 21700), seededEntry(2, 21700)};
         seed(old);
-        ZBCommandResult killed = add(++run, c.options);
+        int killedRun = ++run;
+        ZBCommandResult killed = add(killedRun, c.options);
         EXPECT_EQ(killed.status, 128 + c.signal) << killed.err;
 
         IndexFile left = index();
@@ -722,9 +729,16 @@ TEST_F(CacheKilled, TheNextRequestKeepsTheCacheToItsLimit)
         }
         EXPECT_EQ(sum > kKilledLimit, c.added) << sum;
 
-        ZBCommandResult next = add(++run, {});
+        ZBCommandResult next = add(nextHits ? killedRun : ++run, {});
         ASSERT_EQ(next.status, 0) << next.err;
         expectKeptToItsLimit();
+        if (nextHits) {
+            // Answered from the killed run's entry, which stays.
+            IndexFile now = index();
+            EXPECT_TRUE(std::any_of(now.entries.begin(), now.entries.end(), [&](IndexEntry const& e) {
+                return e.created == left.entries.back().created && e.stamp == left.entries.back().stamp;
+            }));
+        }
     }
 }
 
