@@ -31,8 +31,8 @@
 // and evictions remove. The header's total is only a hint: every reading of
 // the index counts the entries' sizes anew, so a process killed between an
 // entry and the header, or in the middle of a rewrite, never leaves the
-// cache above its limit beyond the next chart added, which evicts from the
-// true total. An entry and the header that counts it are written under one
+// cache above its limit beyond the next request, which evicts from the
+// true total (a hit sparing the chart it answers with). An entry and the header that counts it are written under one
 // hold of the terminating signals. Only an
 // index that was read and found damaged, or a link or special file in its
 // place, clears the cache; one that is there but that this process may not
