@@ -55,7 +55,7 @@
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
-#include "support/hook_guard.h"
+#include "support/peak_memory.h"
 #include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -1877,30 +1877,6 @@ TEST(ReadmeBatch, TextRepliesAreEncodedAsTheReadmeShows)
     EXPECT_EQ(answerOf({"76", "1", "67", std::to_string(blob.size()), "18", "A+B", "1", "19"}), "0\n0\nA_2BB\n0\n");
 }
 
-namespace {
-
-// Hooks that pass every request on to the hooks they replace and keep the
-// most bytes those held at once.
-zbx_malloc_fn g_passedMalloc = nullptr;
-zbx_realloc_fn g_passedRealloc = nullptr;
-uint64_t g_peakInUse = 0;
-
-void* peakMalloc(size_t size)
-{
-    void* block = g_passedMalloc(size);
-    g_peakInUse = std::max(g_peakInUse, zbx_memory_in_use());
-    return block;
-}
-
-void* peakRealloc(void* block, size_t size)
-{
-    void* moved = g_passedRealloc(block, size);
-    g_peakInUse = std::max(g_peakInUse, zbx_memory_in_use());
-    return moved;
-}
-
-} // namespace
-
 // An argument line is read whole: a title of megabytes comes back whole,
 // and the memory it takes while it is read is the README's bytes per byte
 // (the peak of the bytes the allocation hooks hold, within a quarter). A
@@ -1918,18 +1894,15 @@ TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
     std::string const title(4 << 20, 'a');
     {
         MemoryBatch batch("18\n" + title + "\n");
-        HookGuard guard;
-        g_passedMalloc = zbx_malloc_hook;
-        g_passedRealloc = zbx_realloc_hook;
-        zbx_malloc_hook = peakMalloc;
-        zbx_realloc_hook = peakRealloc;
         uint64_t before = zbx_memory_in_use();
-        g_peakInUse = before;
-        batch.run();
-        zbx_malloc_hook = g_passedMalloc;
-        zbx_realloc_hook = g_passedRealloc;
+        uint64_t peak = 0;
+        {
+            ZBPeakMemory measuring;
+            batch.run();
+            peak = ZBPeakMemory::peak();
+        }
         EXPECT_EQ(batch.out(), "0\n");
-        double measured = double(g_peakInUse - before) / double(title.size());
+        double measured = double(peak - before) / double(title.size());
         EXPECT_GT(measured, perByte * 0.75);
         EXPECT_LT(measured, perByte * 1.25);
     }
@@ -1951,6 +1924,50 @@ TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
         EXPECT_EQ(batch.failures().code, atoi(failure[0].c_str())) << "the title found memory";
         EXPECT_EQ(zbText(batch.failures().message), zbWiden(failure[1]));
         EXPECT_EQ(batch.out(), "0\n0\n4.1.0.0\n0\n");
+    }
+}
+
+// A setter whose argument line was read but finds no memory to be kept
+// whole keeps the value it had and fails with the README's code and
+// message: the normal mode ends the batch there, the quiet mode goes on
+// with the old value. Every setter under many limits in every mode is
+// BatchOutOfMemory's (out_of_memory_test.cpp); each allocation of each
+// setter refused in turn GenSetters' (gen_setters_test.cpp).
+TEST(ReadmeBatch, SettersWithoutMemoryKeepTheirValueAsTheReadmeSays)
+{
+    std::vector<std::string> claim =
+        readmeClaims("keeps the value it had and fails with failure {}, its message naming what was being set: "
+                     "\"{}\" (the ");
+    EXPECT_README_SAYS("A value is never kept in part; the normal mode ends the batch there, and the quiet and debug "
+                       "modes go on as after any failure.");
+    std::string const title(1 << 20, 'a');
+    std::string const requests = "18\nold\n18\n" + title + "\n19\n";
+    uint64_t taken = 0;
+    {
+        MemoryBatch batch(requests);
+        uint64_t before = zbx_memory_in_use();
+        ZBPeakMemory measuring;
+        batch.run();
+        taken = ZBPeakMemory::peak() - before;
+        EXPECT_EQ(batch.out(), "0\n0\n" + title + "\n0\n");
+    }
+    // Room for the line's bytes and characters, not for the title's copy
+    // beside them.
+    struct Case {
+        char const* mode;
+        std::string answer;
+    } const cases[] = {
+        {"1", "0\n0\n" + claim[0] + "\n" + claim[1] + "\n"},
+        {"0", "0\n0\n0\nold\n0\n"},
+    };
+    for (Case const& c : cases) {
+        MemoryBatch batch(std::string("68\n") + c.mode + "\n" + requests);
+        uint64_t limit = zbx_memory_limit();
+        zbx_set_memory_limit(zbx_memory_in_use() + taken * 4 / 5);
+        batch.run();
+        zbx_set_memory_limit(limit);
+        EXPECT_EQ(batch.out(), c.answer) << "mode " << c.mode;
+        EXPECT_EQ(zbText(batch.failures().message), zbWiden(claim[1])) << "mode " << c.mode;
     }
 }
 
