@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         reading.rowTitlesGiven = (size & 1) != 0;
         reading.columnTitlesGiven = (size & 2) != 0;
         reading.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
+        reading.areaOption = (size & 32) != 0;
         FCDataNote note = fcFindDataNote(sheet, shape, reading);
         check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteOneCategory);
         bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma
@@ -99,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         check(note.kind != kFCDataNoteEmptyLine
               || (note.line >= 1 && note.count >= 1 && note.line + note.count <= rows));
         check(note.kind != kFCDataNoteLoneLines || (note.perSeries > 1 && note.count % note.perSeries != 0));
-        check(note.kind != kFCDataNoteOneCategory || (reading.plotType == kFCPlotArea && note.count >= 1));
+        check(note.kind != kFCDataNoteOneCategory
+              || (reading.plotType == kFCPlotArea && !reading.areaOption && note.count >= 1));
         check(note.kind != kFCDataNoteSpaces || columns == 1);
         check(sheet.rowCount == rows && sheet.columnCount == columns);
     }

@@ -132,10 +132,11 @@ bool holdsSpacedNumbers(wchar_t const* text, FCRawSheetParser const& parser, boo
 // between numbers: a table whose fields are separated by spaces, which the
 // delimiters do not split. A space inside a number is passed over, so such
 // a line reads as one number of all its digits, or as one title when it
-// starts with a word. Every line that holds something holds a space (a
+// starts with a word. Every line of a number or a text holds a space (a
 // line of a plain number, which holds none, is a value of a one-column
-// table), so only the texts of tables without plain numbers are read. The
-// sample is the first line of numbers, or the first of a word and numbers.
+// table), so only the texts of tables without plain numbers are read; a
+// date ("Jan 3 2024") is read as what it is. The sample is the first line
+// of numbers, or the first of a word and numbers.
 FCDataNote spacesNote(FCRawSheet const& sheet, FCTextShape const& shape)
 {
     FCDataNote numbers;
@@ -143,7 +144,7 @@ FCDataNote spacesNote(FCRawSheet const& sheet, FCTextShape const& shape)
     bool runs = false;
     for (int r = 0; r < sheet.rowCount; ++r) {
         Cell const* cell = sheet.getCell(r, 0);
-        if (cell->kind == kFCCellEmpty)
+        if (cell->kind == kFCCellEmpty || cell->kind == kFCCellDate)
             continue;
         if (cell->kind == kFCCellNumber && !shape.otherNumbers)
             return FCDataNote();

@@ -20,6 +20,8 @@
 #include "chart/document/data_source.h"
 #include "chart/document/data_values.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/layout/plot_area_style.h"
+#include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
 #include "program_fixtures.h"
 #include "support/render_compare.h"
@@ -285,6 +287,22 @@ TEST(DataWarnings, TablesReadRightGiveNone)
         ReadChart read(c.style, c.args);
         ASSERT_TRUE(read.ok) << narrow(ZBStringW(c.args.back().c_str()));
         EXPECT_EQ(read.warning, "") << narrow(ZBStringW(c.args.back().c_str()));
+    }
+
+    // The import reads the area option of the chart's area plot: areas that
+    // close half a category beyond their values draw one category.
+    for (bool option : {false, true}) {
+        FCPlotAreaStyle plots;
+        FCPlotZoneStyle* zone = new FCPlotZoneStyle(&plots);
+        zone->areaOption = option;
+        ASSERT_TRUE(plots.plotStyles.append(zone));
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, {L"-n", L"R;x\\nA;42"}).stop, kFCGenParseDone);
+        FCRawSheet sheet;
+        FCDataNote note;
+        int status = 0;
+        ASSERT_TRUE(fcGenImportData(record, sheet, &plots, nullptr, &status, &note));
+        EXPECT_EQ(note.kind, option ? kFCDataNoteNone : kFCDataNoteOneCategory);
     }
 }
 

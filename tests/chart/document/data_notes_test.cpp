@@ -224,6 +224,9 @@ TEST(DataNotes, TablesReadWrong)
         {"units", "12 kg\n15 kg\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
         {"currency", "$1 234.5\n$2 345\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
         {"a plain number among them", "1.5 1500 2.75\n95\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"dates with spaces", "Jan 3 2024;5\nJan 4 2024;6\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a column of dates with spaces", "Day\nJan 3 2024\nJan 4 2024\n", kFCDataNoteTitlesOnly, L"", L"",
+         kFCDataNoteInValues},
         {"names of two words", "North 1\nSouth 2\nNew York\n", kFCDataNoteTitlesOnly, L"", L"", kFCDataNoteInValues},
 
         // Lines of values that leave an XY or bubble series incomplete.
@@ -266,6 +269,13 @@ TEST(DataNotes, TablesReadWrong)
             EXPECT_EQ(note.count, c.count) << c.name;
         }
     }
+    // Areas that close half a category beyond their values may draw one
+    // category.
+    FCDataReading spanning;
+    spanning.plotType = kFCPlotArea;
+    spanning.areaOption = true;
+    EXPECT_EQ(noteOn("R;x\nA;42\n", false, spanning, true).kind, kFCDataNoteNone);
+
     // What a sample reads as, and how the fields are separated.
     FCDataNote spaced = noteOn("1.5  1500  2.75\n95 101 99\n");
     EXPECT_NEAR(spaced.value, 1.515002, 1e-12);
