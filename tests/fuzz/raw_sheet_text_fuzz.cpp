@@ -95,10 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         check(sampled != note.sample.isEmpty() || note.kind == kFCDataNoteLoneLines);
         check((note.kind == kFCDataNoteSplitQuotes) != note.sampleEnd.isEmpty());
         check(note.kind != kFCDataNoteNoData || rows == 0 || columns == 0);
-        // Empty lines lie before the last line; lone lines leave a series
-        // incomplete; only an area chart has a note on one category.
-        check(note.kind != kFCDataNoteEmptyLine
-              || (note.line >= 1 && note.count >= 1 && note.line + note.count <= rows));
+        // Empty lines lie before the last line, as the loader drops those
+        // after it (the title rules, when they ran, may have emptied or
+        // added more); lone lines leave a series incomplete; only an area
+        // chart has a note on one category.
+        check(note.kind != kFCDataNoteEmptyLine || (note.line >= 1 && note.count >= 1 && note.line <= rows));
+        check(note.kind != kFCDataNoteEmptyLine || detect || note.line + note.count <= rows);
         check(note.kind != kFCDataNoteLoneLines || (note.perSeries > 1 && note.count % note.perSeries != 0));
         check(note.kind != kFCDataNoteOneCategory
               || (reading.plotType == kFCPlotArea && !reading.areaOption && note.count >= 1));

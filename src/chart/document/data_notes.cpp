@@ -1,6 +1,7 @@
 // The notes on imported data that gives an empty or a wrong chart.
 #include "chart/document/data_notes.h"
 
+#include <cmath>
 #include <cwctype>
 
 #include "chart/document/raw_sheet.h"
@@ -213,7 +214,7 @@ bool isYear(wchar_t const* text)
 // (whatever its text; a value that is not one is surely no year).
 bool mayBeYear(double value)
 {
-    return value >= 1000 && value <= 2999 && value == static_cast<double>(static_cast<int32_t>(value));
+    return value >= 1000 && value <= 2999 && value == std::floor(value);
 }
 
 // The years of a first line: column 0 (column) or row 0 from cell from on.
@@ -314,11 +315,12 @@ struct CellFindings {
     bool anyNumber = false; // a value cell holds a number or a date
 };
 
-void noteBeyond(Cell const& cell, BeyondLine& beyond)
+// A number or date among the values beyond a first line: whether it can be
+// no year, and its magnitude.
+void noteBeyond(bool notYear, double magnitude, BeyondLine& beyond)
 {
     beyond.number = true;
-    beyond.notYear |= cell.kind != kFCCellNumber || !mayBeYear(cell.value);
-    double magnitude = cell.value < 0 ? -cell.value : cell.value;
+    beyond.notYear |= notYear;
     if (magnitude > beyond.largest)
         beyond.largest = magnitude;
 }
@@ -382,28 +384,42 @@ void noteNumber(FCRawSheet const& sheet, int row, int column, Cell const& cell, 
 // number of plain form has no quote and no other reading, so only the
 // texts of text and date cells are read, and those of numbers when shape
 // saw numbers of other forms. The loader dropped the empty lines after the
-// table: an empty row lies before or inside it.
-CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool wantWords)
+// table: an empty row lies before or inside it. The values beyond row 0
+// and column 0 are looked at only where that first line may hold titles
+// taken for values (rowLine, columnLine).
+CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool rowLine, bool columnLine)
 {
     CellFindings found;
+    bool wantWords = rowLine || columnLine;
     int firstRow = sheet.titlesInFirstRow ? 1 : 0;
     int firstColumn = sheet.titlesInFirstColumn ? 1 : 0;
+    // Kept apart from found, which the notes' texts make the compiler
+    // reload on every cell.
+    bool anyValue = false;
+    bool anyNumber = false;
     for (int r = 0; r < sheet.rowCount; ++r) {
         int open = -1; // the column of this row's cell that opened a quote
         bool holds = false;
+        Cell const* row = sheet.getCell(r, 0);
         for (int c = 0; c < sheet.columnCount; ++c) {
-            Cell const& cell = *sheet.getCell(r, c);
+            Cell const& cell = row[c];
             if (cell.kind == kFCCellEmpty)
                 continue;
             holds = true;
             bool number = cell.kind == kFCCellNumber || cell.kind == kFCCellDate;
             if (r >= firstRow && c >= firstColumn) {
-                found.anyValue = true;
-                found.anyNumber |= number;
-                if (number && r > 0)
-                    noteBeyond(cell, found.beyondRow);
-                if (number && c > 0)
-                    noteBeyond(cell, found.beyondColumn);
+                anyValue = true;
+                anyNumber |= number;
+                bool beyondRow = rowLine && r > 0;
+                bool beyondColumn = columnLine && c > 0;
+                if (number && (beyondRow || beyondColumn)) {
+                    bool notYear = cell.kind != kFCCellNumber || !mayBeYear(cell.value);
+                    double magnitude = std::fabs(cell.value);
+                    if (beyondRow)
+                        noteBeyond(notYear, magnitude, found.beyondRow);
+                    if (beyondColumn)
+                        noteBeyond(notYear, magnitude, found.beyondColumn);
+                }
                 if (shape.otherNumbers)
                     noteNumber(sheet, r, c, cell, wantWords, found);
                 if (!number && found.words.kind == kFCDataNoteNone) {
@@ -432,6 +448,8 @@ CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool w
             ++found.empty.count;
         }
     }
+    found.anyValue = anyValue;
+    found.anyNumber = anyNumber;
     return found;
 }
 
@@ -553,7 +571,7 @@ FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape, FCD
     bool rowMayBeTitles = !sheet.titlesInFirstRow && !reading.rowTitlesGiven && !paired;
     bool columnMayBeTitles = !sheet.titlesInFirstColumn && !reading.columnTitlesGiven && !paired;
 
-    CellFindings found = walkCells(sheet, shape, rowMayBeTitles || columnMayBeTitles);
+    CellFindings found = walkCells(sheet, shape, rowMayBeTitles, columnMayBeTitles);
     if (found.quotes.kind != kFCDataNoteNone)
         return found.quotes;
     if (found.empty.kind != kFCDataNoteNone)
