@@ -393,8 +393,9 @@ CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool r
     bool wantWords = rowLine || columnLine;
     int firstRow = sheet.titlesInFirstRow ? 1 : 0;
     int firstColumn = sheet.titlesInFirstColumn ? 1 : 0;
-    // Kept apart from found, which the notes' texts make the compiler
-    // reload on every cell.
+    // Flags set on every cell stay in locals: kept in found, beside the
+    // strings the calls below may change, they would be reloaded and
+    // stored for each cell.
     bool anyValue = false;
     bool anyNumber = false;
     for (int r = 0; r < sheet.rowCount; ++r) {

@@ -111,9 +111,11 @@ struct FCDataReading {
 // title flags decided as reading says and its titles not yet made (so that
 // a first line read as values shows as such). The first kind that applies;
 // kind kFCDataNoteNone when the data is in order. Walks the cells once
-// (and the last column and the first line once more), reading the texts of
-// text and date cells, and those of numbers only when shape saw numbers of
-// other forms: a plain number holds no quote and has no other reading.
+// (and the last column, the first row and column, and the one column of a
+// table of one column once more), reading the texts of text and date
+// cells, and those of numbers only when shape saw numbers of other forms:
+// a plain number holds no quote, no space and no word, and has no other
+// reading.
 FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape,
                           FCDataReading const& reading = FCDataReading());
 
