@@ -1,7 +1,8 @@
 // Fuzz target of the command-line parser. The input, cut at its NUL bytes,
 // is the argument list after the program path, each argument UTF-8. It is
 // parsed as the driver parses it; a parse that runs to the end has its axis
-// bounds applied to a plot-area style and, when the data came as a string,
+// bounds applied to a plot-area style (with no plot, or an XY, area or
+// bubble plot, by the input's length) and, when the data came as a string,
 // its data, categories and series titles imported into a raw sheet, with
 // the texts of the warnings on the data and the axis bounds. The
 // whole input also goes through the percent decoding in both modes.
@@ -42,9 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     record.setArguments(static_cast<int>(argv.size()), argv.data());
     FCGenParseResult result = record.parseArguments();
     if (result.stop == kFCGenParseDone) {
+        // The input's length chooses the chart's plot: none, XY, area or
+        // bubble, whose data notes differ.
         FCPlotAreaStyle plots;
-        if (size > 0 && (data[0] & 1))
+        switch (size % 4) {
+        case 1:
             plots.plotStyles.append(new FCPlotXYStyle(&plots));
+            break;
+        case 2:
+            plots.plotStyles.append(new FCPlotZoneStyle(&plots));
+            break;
+        case 3:
+            plots.plotStyles.append(new FCPlotBubbleStyle(&plots));
+            break;
+        default:
+            break;
+        }
         fcGenApplyAxisBounds(record, plots);
         // Only a data string: a data file named by the input could be any
         // file, and standard input would wait.

@@ -2337,6 +2337,22 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
                        "that end with a delimiter (which no option reads), cells in double quotes split at a "
                        "delimiter they hold (quotes are not read)");
     EXPECT_README_SAYS("years in the first column or row read as values (`-tc true`, `-tr true`)");
+    EXPECT_README_SAYS("or spaces between numbers (`-d ' '`, with `-m true` where runs of spaces stand between the "
+                       "fields)");
+    EXPECT_README_SAYS("empty lines before or inside the table (which no option reads)");
+    EXPECT_README_SAYS("titles there that start with a number read as values (`-tc true`, `-tr true`), the lines of "
+                       "an XY or bubble chart that leave its last series without its X values or sizes, an area chart "
+                       "of one category");
+    EXPECT_README_SAYS("a first row or column read as data is warned of when it holds years in order beside values "
+                       "that are no years (`2021;2022;2023` above `10;20;30`), or titles that start with a number and "
+                       "go on in words (`2023 Q1`, `12 months`, `1st`, which read as 2023, 12 and 1)");
+    EXPECT_README_SAYS("An empty line before or inside the table is a row of empty cells: before it, the table's first "
+                       "row; inside it, an empty series (an empty category with `-sc`); a warning names it, and no "
+                       "option reads it.");
+    // What the area styles draw: DataWarnings.AnAreaOfOneCategoryDrawsNoArea.
+    EXPECT_README_SAYS("An area runs from one category to the next, so the bundled area styles draw no area for a "
+                       "table of one category, and a warning says so.");
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
     struct Table {
         char const* text;
         std::vector<std::string> options;
@@ -2348,6 +2364,13 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Region;a;b\nNorth;x;y\n", {}, {}, "words and no numbers"},
         {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "years such as 2023"},
         {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "years such as 2023"},
+        {"2021;2022;2023\n10;20;30\n", {}, {"-tr", "true"}, "years such as 2021"},
+        {"Region;2023 Q1;2023 Q2\nNorth;3;5\n", {}, {"-tr", "true"}, "such as '2023 Q1' are read as the number"},
+        {"1.5 1500 2.75\n95 101 99\n", {}, {"-d", " "}, "though each holds spaces"},
+        {"Region;Jan\nNorth;3\n\nSouth;5\n", {}, {}, "line 3 of the data file"},
+        {"x;A;B\n10;2;3\n20;4;6\n", {"-sc", "-s", samples + "xy.kcs"}, {}, "drawn as Y values at X = 1, 2, 3"},
+        {"X;Y;S;X2\n10;3;5;7\n20;4;6;8\n", {"-sc", "-s", samples + "bubble.kcs"}, {},
+         "with sizes 1, 2, 3"},
     };
     for (Table const& table : tables) {
         work.write("table.txt", table.text);
