@@ -166,6 +166,23 @@ public:
     }
 };
 
+// Exchanges the storage of two arrays of one kind (ZBTArray, ZBTOArray,
+// ZPP9Array): blocks, counts and capacities; no element is copied or moved.
+// A value built aside takes the place of another this way at no cost.
+template <class Array>
+void zbSwapArrays(Array& a, Array& b)
+{
+    auto data = a.data;
+    int count = a.count;
+    int capacity = a.capacity;
+    a.data = b.data;
+    a.count = b.count;
+    a.capacity = b.capacity;
+    b.data = data;
+    b.count = count;
+    b.capacity = capacity;
+}
+
 // Deletes every non-null element of an owning pointer array, then releases
 // its storage as clear does. A slot is nulled before its element is deleted,
 // and count and data are read afresh after each deletion, so an element whose

@@ -2,12 +2,15 @@
 // entries, then served to a request whose lookup, update and eviction walk
 // them. The first byte chooses the requested format (bits 0-2), the size
 // limit (bits 3-4) and whether a whole index is first rewritten in place
-// with its first half of entries (bit 5); the rest is the index file. Entries with the request's
-// key get a parameter file and a chart, so that lookups reach them.
+// with its first half of entries (bit 5); the rest is the index file.
+// Entries with the request's key get a parameter file and a chart, so that
+// lookups reach them.
 //
-// Every input runs on one cache directory under /tmp, emptied first. After
-// the request the index must be whole (version 1, 8 + 24·n bytes, n >= 1)
-// and no lock may be left.
+// A whole index is read with the total of its entries' sizes, whatever its
+// header holds. Every input runs on one cache directory under /tmp, emptied
+// first. After the request the index must be whole (version 1, 8 + 24·n
+// bytes, n >= 1), its header must hold the sum of its entries when the
+// request added a chart, and no lock may be left.
 #include "app/cache/cache_engine.h"
 #include "app/cache/cache_index.h"
 #include "app/cache/cache_settings.h"
@@ -39,7 +42,13 @@ public:
     int report_CannotWriteToDir(ZBStringW const&, ZBStringW const&) override { return -4; }
     int report_DiskFull() override { return -5; }
     void packChartParams(ZBOutMemStream& stream) override { stream.write(kRecord, 3); }
-    int exportAsFile(ZBStringW const& path) override { return zbWriteFile(path, "chart", 5) ? 0 : -6; }
+    int exportAsFile(ZBStringW const& path) override
+    {
+        exported = true;
+        return zbWriteFile(path, "chart", 5) ? 0 : -6;
+    }
+
+    bool exported = false; // the request missed and made its chart
 };
 
 void emptyDirectory(std::string const& directory);
@@ -93,6 +102,16 @@ uint32_t big32(uint8_t const* bytes)
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
 }
 
+// The sum of the diskSize fields of an index's entries, saturated at
+// 0xFFFFFFFF as the header stores it.
+uint32_t storedTotal(uint8_t const* index, size_t length)
+{
+    uint64_t sum = 0;
+    for (size_t at = 8; at + 24 <= length; at += 24)
+        sum += big32(index + at + 20);
+    return sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
+}
+
 std::string fileName(uint32_t created, uint32_t stamp, wchar_t const* extension)
 {
     char text[32];
@@ -136,18 +155,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZBTArray<ZBCacheEntry> entries;
     if (FILE* file = FCGenCacheSettings::openIndex(widePath, failed, &entries, header)) {
         bool whole = length > 8 && (length - 8) % 24 == 0 && big32(index) == 1;
-        // A whole index reads completely; anything else is damaged.
-        if (whole != !failed || (!failed && static_cast<size_t>(entries.count) != (length - 8) / 24))
+        // A whole index reads completely, with its entries' total; anything
+        // else is damaged.
+        if (whole != !failed
+            || (!failed
+                && (static_cast<size_t>(entries.count) != (length - 8) / 24
+                    || header.totalSize != storedTotal(index, length))))
             abort();
         fclose(file);
     }
     bool readWhole = !failed;
-    if (FILE* file = FCGenCacheSettings::openIndex(widePath, failed, nullptr, header))
+    // Without the entries held, the same.
+    ZBCacheIndexHeader counted = {0, 0};
+    if (FILE* file = FCGenCacheSettings::openIndex(widePath, failed, nullptr, counted)) {
+        if (failed != !readWhole || (readWhole && counted.totalSize != header.totalSize))
+            abort();
         fclose(file);
+    }
 
     // Rewritten in place, as by a user who may write the index but not
-    // replace it: the header and the entries kept, byte for byte as they
-    // were read, and nothing after them.
+    // replace it: the header given and the entries kept, byte for byte as
+    // they were read, and nothing after them.
     if ((data[0] & 0x20) && readWhole) {
         int kept = entries.count / 2;
         int error = 0;
@@ -156,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZBTArray<unsigned char> rewritten;
         size_t expected = 8 + 24 * static_cast<size_t>(kept);
         if (!zbReadFile(widePath, rewritten) || static_cast<size_t>(rewritten.count) != expected
-            || memcmp(rewritten.data, index, expected) != 0)
+            || memcmp(rewritten.data, index, 4) != 0 || big32(rewritten.data + 4) != header.totalSize
+            || memcmp(rewritten.data + 8, index + 8, expected - 8) != 0)
             abort();
     }
 
@@ -169,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     ZBTArray<unsigned char> after;
     if (!zbReadFile(widePath, after) || after.count <= 8 || (after.count - 8) % 24 != 0 || big32(after.data) != 1)
+        abort();
+    size_t afterLength = static_cast<size_t>(after.count);
+    if (client.exported && big32(after.data + 4) != storedTotal(after.data, afterLength))
         abort();
     struct stat status;
     if (stat((cache + "lock").c_str(), &status) == 0)

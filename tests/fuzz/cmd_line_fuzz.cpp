@@ -1,8 +1,9 @@
 // Fuzz target of the command-line parser. The input, cut at its NUL bytes,
 // is the argument list after the program path, each argument UTF-8. It is
 // parsed as the driver parses it; a parse that runs to the end has its
-// request applied to a chart style and, when the data came as a string,
-// its data, categories and series titles imported into a raw sheet and the
+// request applied to a chart style (with no plot, or an XY, area or bubble
+// plot, by the input's length) and, when the data came as a string, its
+// data, categories and series titles imported into a raw sheet and the
 // chart's data, with the texts of the warnings on the data and the axis
 // bounds, and the request's record written. The whole input also goes
 // through the percent decoding in both modes.
@@ -48,13 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     FCGenParseResult result = record.parseArguments();
     if (result.stop == kFCGenParseDone) {
         // The request of the options applied to a style, as the run
-        // applies it, and its record.
+        // applies it, and its record. The input's length chooses the
+        // chart's plot: none, XY, area or bubble, whose data notes differ.
         FCChartAreaStyle style;
         if (!style.plotAreaStyle)
             return 0;
         FCPlotAreaStyle& plots = *style.plotAreaStyle;
-        if (size > 0 && (data[0] & 1))
+        switch (size % 4) {
+        case 1:
             plots.plotStyles.append(new FCPlotXYStyle(&plots));
+            break;
+        case 2:
+            plots.plotStyles.append(new FCPlotZoneStyle(&plots));
+            break;
+        case 3:
+            plots.plotStyles.append(new FCPlotBubbleStyle(&plots));
+            break;
+        default:
+            break;
+        }
         FCGenRequest request;
         fcGenRequestOfCmdLine(record, request);
         fcGenApplyRequest(request, style, nullptr, nullptr);

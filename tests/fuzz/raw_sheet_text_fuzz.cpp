@@ -5,7 +5,8 @@
 // through the title rules, a transpose and the text output, its cells must
 // hold what the parser's whole rule reads in their texts, and narrow text
 // must load as the same text decoded whole and loaded wide. The note on data
-// that gives an empty or a wrong chart is found on every loaded sheet.
+// that gives an empty or a wrong chart is found on every loaded sheet, for
+// every plot type.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "chart/document/data_notes.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/styles/plot_style.h"
 
 namespace {
 
@@ -81,15 +83,28 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         FCDataReading reading;
         reading.rowTitlesGiven = (size & 1) != 0;
         reading.columnTitlesGiven = (size & 2) != 0;
-        reading.pairedValues = (size & 4) != 0;
+        reading.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
+        reading.areaOption = (size & 32) != 0;
         FCDataNote note = fcFindDataNote(sheet, shape, reading);
-        check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteDecimalComma);
+        check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteOneCategory);
         bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma
                        || note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteWordValues
-                       || note.kind == kFCDataNoteYears;
-        check(sampled != note.sample.isEmpty());
+                       || note.kind == kFCDataNoteYears || note.kind == kFCDataNoteNumberTitles
+                       || note.kind == kFCDataNoteSpaces;
+        // The last line of an XY or bubble chart may have no title.
+        check(sampled != note.sample.isEmpty() || note.kind == kFCDataNoteLoneLines);
         check((note.kind == kFCDataNoteSplitQuotes) != note.sampleEnd.isEmpty());
         check(note.kind != kFCDataNoteNoData || rows == 0 || columns == 0);
+        // Empty lines lie before the last line, as the loader drops those
+        // after it (the title rules, when they ran, may have emptied or
+        // added more); lone lines leave a series incomplete; only an area
+        // chart has a note on one category.
+        check(note.kind != kFCDataNoteEmptyLine || (note.line >= 1 && note.count >= 1 && note.line <= rows));
+        check(note.kind != kFCDataNoteEmptyLine || detect || note.line + note.count <= rows);
+        check(note.kind != kFCDataNoteLoneLines || (note.perSeries > 1 && note.count % note.perSeries != 0));
+        check(note.kind != kFCDataNoteOneCategory
+              || (reading.plotType == kFCPlotArea && !reading.areaOption && note.count >= 1));
+        check(note.kind != kFCDataNoteSpaces || columns == 1);
         check(sheet.rowCount == rows && sheet.columnCount == columns);
     }
     if (!invariant) {

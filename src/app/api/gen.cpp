@@ -1,6 +1,9 @@
-// The generator object's life, its installation directory and the chart
-// preparation that applies the overrides before every export.
+// The generator object's life, its installation directory, the chart
+// preparation that applies the overrides before every export, and the copy
+// that a setter keeps of a text argument.
 #include "app/api/gen.h"
+
+#include <cwchar>
 
 #include "app/api/gen_failures.h"
 #include "base/date_parser.h"
@@ -13,6 +16,13 @@
 #include "media/font_dirs.h"
 #include "media/font_system.h"
 #include "player/model/player_setup.h"
+
+bool fcGenCopyText(wchar_t const* text, ZBStringW& copy)
+{
+    copy = ZBStringW(text);
+    // A copy that found no memory is the empty string.
+    return !text || size_t(copy.getLength()) == wcslen(text);
+}
 
 FCGen::FCGen(FCGenFailures* failureObject)
     : failures(failureObject), data(new FCData()), chartArea(new FCChartArea()), loadedStyle(nullptr),

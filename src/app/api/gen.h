@@ -25,6 +25,12 @@
 // nothing and return 0 under quiet or debug, else the recorded status; the
 // comments say which ones have no gate.
 //
+// A setter keeps its whole argument or nothing of it: it builds the new
+// value aside (a copy of a text, the pieces or values of a list) and puts
+// it in place only when no allocation was refused meanwhile. Otherwise it
+// records failure 11 naming what was being set (setSettingOutOfMemory) and
+// the value it had stays.
+//
 // Axis slots: 0 first vertical, 1 second vertical, 2 first horizontal, 3
 // second horizontal axis. The axis numbers of the commands map onto them as
 // 0 -> 2, 1 -> 0, 2 -> 3, 3 -> 1.
@@ -164,9 +170,9 @@ public:
     ZBStringW separators;          // characters at which list texts split; ";"
     bool ignoreMultDelimiters;     // a run of separators splits once; false
     bool unicode;                  // data text files hold 32-bit characters; false
-    ZBTArray<unsigned char> styleData; // style text SetStyleData gave; emptied when LoadStyle succeeds or
-                                       //   the text cannot be loaded (the request's style identity keeps
-                                       //   the text of the style loaded)
+    ZBTArray<unsigned char> styleData; // style text of the style last loaded from a text; emptied when
+                                       //   LoadStyle succeeds, kept when a text fails to load (the
+                                       //   request's style identity keeps its own copy)
 
     explicit FCGen1(FCGenFailures* failures);
     ~FCGen1() override;
@@ -224,7 +230,8 @@ public:
     // extension). Failures 6, 7, 8, 9 name the path tried directly.
     int LoadStyle(wchar_t const* name);
     // Loads the style text of the bytes before the first zero byte (null:
-    // none); empty or unreadable text is failure 24.
+    // none) by loadStyleBytes; empty text is failure 24, and a text that
+    // finds no memory to be copied failure 11.
     int SetStyleData(char const* text);
     // The same with wide characters, each keeping its low 8 bits.
     int setStyleDataW(wchar_t const* text);
@@ -233,6 +240,14 @@ public:
     // Loads styleData, each byte one character of the same code; the
     // request's style identity becomes that text when it loaded.
     int loadStyleData();
+    // Loads the style text of bytes, each byte one character of the same
+    // code, as the new style; on success bytes become styleData (taken, not
+    // copied: bytes then hold the former text) and the request's style
+    // identity names the text. On failure styleData, the identity and the
+    // chart area stay as they were:
+    // failure 24 when the text is no style, 11 when memory ran out for its
+    // characters.
+    int loadStyleBytes(ZBTArray<unsigned char>& bytes);
     // Empties the six texts of area's style, keeps a copy of that style as
     // the style as loaded, deletes chartArea and puts area (taken) in its
     // place, and the request's style identity becomes identity (taken).
@@ -285,27 +300,36 @@ public:
     // Axis codes of the value lists.
     enum ValueAxis { kValuesX = 0, kValuesY = 1, kValuesZ = 2 };
 
+    // The data helpers below change nothing when they return false: memory
+    // ran out for part of the new value, which they dropped.
+    //
     // The pieces of text split at any character of separators (";" when
-    // empty); with ignore, a run of separators after the first character
-    // splits once. An empty text gives no pieces.
-    static void splitText(wchar_t const* text, ZBStringW const& separators, bool ignore,
+    // empty), appended to pieces; with ignore, a run of separators after the
+    // first character splits once. An empty text gives no pieces. False
+    // when memory ran out (pieces may then hold some of them).
+    static bool splitText(wchar_t const* text, ZBStringW const& separators, bool ignore,
                           ZBTOArray<ZBStringW>& pieces);
     // The categories become the strings, empty ones included.
-    void setCategories(ZBTOArray<ZBStringW> const& strings);
-    void setCategoriesFromText(wchar_t const* text, ZBStringW const& separators, bool ignore);
+    bool setCategories(ZBTOArray<ZBStringW> const& strings);
+    bool setCategoriesFromText(wchar_t const* text, ZBStringW const& separators, bool ignore);
+    // The categories become copies of the texts (none for null texts; a
+    // null text gives an empty category).
+    bool setCategoriesFromTexts(wchar_t const* const* texts, int count);
     // Caption i of each existing series i becomes string i; a missing
     // series is made for a non-empty string; later series lose their
     // captions.
-    void setSeriesCaptions(ZBTOArray<ZBStringW> const& strings);
-    void setSeriesCaptionsFromText(wchar_t const* text, ZBStringW const& separators, bool ignore);
+    bool setSeriesCaptions(ZBTOArray<ZBStringW> const& strings);
+    bool setSeriesCaptionsFromText(wchar_t const* text, ZBStringW const& separators, bool ignore);
+    // The same with copies of the texts (none for null texts).
+    bool setSeriesCaptionsFromTexts(wchar_t const* const* texts, int count);
     // The value list of axis replaced by the pieces of text.
-    void setSeriesValuesFromText(int series, wchar_t const* text, ZBStringW const& separators, bool ignore,
+    bool setSeriesValuesFromText(int series, wchar_t const* text, ZBStringW const& separators, bool ignore,
                                  int axis);
     // The X and Y values replaced by the pieces taken alternately, X first.
-    void setSeriesXYValuesFromText(int series, wchar_t const* text, ZBStringW const& separators, bool ignore);
+    bool setSeriesXYValuesFromText(int series, wchar_t const* text, ZBStringW const& separators, bool ignore);
     // The value list of axis replaced by the texts; no gate. An index the
-    // value setters refuse changes nothing.
-    void setSeriesValuesFromTexts(int series, wchar_t const* const* texts, int count, int axis);
+    // value setters refuse changes nothing (true).
+    bool setSeriesValuesFromTexts(int series, wchar_t const* const* texts, int count, int axis);
     // The number GetValuesCount reports: the most of the category count and
     // every existing series' X, Y and Z value counts (fcGenValuesCount).
     int valuesCount() const;
@@ -364,8 +388,9 @@ public:
     // Loads "klvchart.ini" into cacheSettings, adds its TrueType directory
     // list to the font directories and takes its use-cache default.
     void loadConfig();
-    // The setters store through cacheSettings' normalising setters; 0. A null
-    // text counts as empty.
+    // The setters store through cacheSettings' normalising setters; 0, or
+    // failure 11 with the setting unchanged when memory ran out for it. A
+    // null text counts as empty.
     int SetDocumentRoot(wchar_t const* directory);
     // appRootUrl = url with '\' turned into '/' and one trailing '/' removed.
     int SetAppRootUrl(wchar_t const* url);
@@ -374,7 +399,8 @@ public:
     // maxCacheBytes = kilobytes × 1024 in 64 bits; a negative count gives 0.
     int SetMaxCacheSize(int kilobytes);
     int UseCache(bool on);
-    // Puts the directory at the front of the font directory list.
+    // Puts the directory at the front of the font directory list; failure
+    // 11, the list unchanged, when memory ran out for it.
     int SetTTFontsDir(wchar_t const* directory);
     // Deletes every chart, parameter and index file of the cache; 22 (with
     // the directory, index or file named) when this process may not, as
@@ -404,7 +430,8 @@ private:
     // The record of the pair, or -1.
     int findColorRecord(int series, int value) const;
     // Stores color for the pair, replacing the colour of an existing record.
-    void putColorRecord(int series, int value, FCColor const& color);
+    // False when memory ran out for a new record, which is then not stored.
+    bool putColorRecord(int series, int value, FCColor const& color);
     void removeColorRecord(int series, int value);
     void deleteColorRecords();
     // The colour commands' common body.
@@ -413,7 +440,8 @@ private:
     // or one above kFCGenMaxSeriesIndex beyond the series array (which would
     // grow the array, and a series style per slot, to that index).
     bool seriesIndexRefused(int series) const;
-    // The value setters' common body from an array.
+    // The value setters' common bodies from a text and from an array.
+    int setValuesFromString(int series, wchar_t const* text, int axis);
     int setValuesFromArray(int series, wchar_t const* const* texts, int count, int axis);
     // The value getters' common body.
     int getValue(int series, int value, int axis, double& result);
@@ -454,6 +482,12 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color);
 // fills half the chart's area, computed in single precision, at most 400
 // twips; 400 when textWidth or fontSize is 0.
 int32_t fcGenErrorTextSize(int32_t w, int32_t h, int32_t textWidth, int32_t fontSize);
+
+// --- Arguments (gen.cpp) -------------------------------------------------------
+
+// copy = a copy of text (null: empty). False when memory ran out for it:
+// copy is then empty or in part.
+bool fcGenCopyText(wchar_t const* text, ZBStringW& copy);
 
 // --- Output helpers (gen_exports.cpp) -----------------------------------------
 

@@ -13,6 +13,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "io/memory_streams.h"
+#include "io/path_functions.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
 
@@ -159,15 +160,38 @@ void FCGen1::loadConfig()
     useCache = cacheSettings.config.forceCache;
 }
 
+namespace {
+
+// Runs set, which stores a text into field; when an allocation was refused
+// meanwhile the field gets back the value it had (the text could be in
+// part, or without the separator it must end with) and the result is false.
+template <class Set>
+bool setWhole(ZBStringW& field, Set set)
+{
+    ZBStringW kept = field;
+    uint64_t refused = zbx_alloc_failures();
+    set();
+    if (zbx_alloc_failures() == refused)
+        return true;
+    field = kept;
+    return false;
+}
+
+} // namespace
+
 int FCGen1::SetDocumentRoot(wchar_t const* directory)
 {
-    cacheSettings.setDocumentRoot(ZBStringW(directory));
+    if (!setWhole(cacheSettings.documentRoot, [&] { cacheSettings.setDocumentRoot(ZBStringW(directory)); }))
+        return failures->setSettingOutOfMemory(L"document root");
     return 0;
 }
 
 int FCGen1::SetAppRootUrl(wchar_t const* url)
 {
-    ZBStringW text(url);
+    ZBStringW text;
+    if (!fcGenCopyText(url, text))
+        return failures->setSettingOutOfMemory(L"application root URL");
+    // In place: the copy is this string's own.
     text.replace(L'\\', L'/');
     int length = text.getLength();
     if (length > 0 && text.getChars()[length - 1] == L'/')
@@ -178,13 +202,15 @@ int FCGen1::SetAppRootUrl(wchar_t const* url)
 
 int FCGen1::SetCacheName(wchar_t const* name)
 {
-    cacheSettings.setCacheName(ZBStringW(name));
+    if (!setWhole(cacheSettings.cacheName, [&] { cacheSettings.setCacheName(ZBStringW(name)); }))
+        return failures->setSettingOutOfMemory(L"cache name");
     return 0;
 }
 
 int FCGen1::SetPrivateCacheDir(wchar_t const* directory)
 {
-    cacheSettings.setPrivateCacheDir(ZBStringW(directory));
+    if (!setWhole(cacheSettings.privateCacheDir, [&] { cacheSettings.setPrivateCacheDir(ZBStringW(directory)); }))
+        return failures->setSettingOutOfMemory(L"private cache directory");
     return 0;
 }
 
@@ -205,8 +231,18 @@ int FCGen1::UseCache(bool on)
 int FCGen1::SetTTFontsDir(wchar_t const* directory)
 {
     ZBFontSystem* fonts = ZBFontSystem::instance();
-    if (fonts && fonts->dirs)
-        fonts->dirs->addDirectory(ZBStringW(directory), false);
+    if (!fonts || !fonts->dirs)
+        return 0;
+    // The list takes a directory whole or not at all; its name is put in
+    // its listed form here first, so that a name that found no memory on
+    // the way is never listed in part.
+    uint64_t refused = zbx_alloc_failures();
+    ZBStringW normalized(directory);
+    zbNormalizeDirPath(normalized);
+    if (zbx_alloc_failures() == refused)
+        fonts->dirs->addDirectory(normalized, false);
+    if (zbx_alloc_failures() != refused)
+        return failures->setSettingOutOfMemory(L"font directories");
     return 0;
 }
 

@@ -106,21 +106,23 @@ int FCGen1::findColorRecord(int series, int value) const
     return -1;
 }
 
-void FCGen1::putColorRecord(int series, int value, FCColor const& color)
+bool FCGen1::putColorRecord(int series, int value, FCColor const& color)
 {
     int i = findColorRecord(series, value);
     if (i >= 0) {
         request.seriesValueColors.data[i]->color = color;
-        return;
+        return true;
     }
     SeriesValueColor* record = new SeriesValueColor;
     if (!record)
-        return;
+        return false;
     record->series = series;
     record->value = value;
     record->color = color;
-    if (!request.seriesValueColors.append(record))
-        delete record;
+    if (request.seriesValueColors.append(record))
+        return true;
+    delete record;
+    return false;
 }
 
 void FCGen1::removeColorRecord(int series, int value)
@@ -150,7 +152,12 @@ int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
         return gateStatus();
     if (static_cast<unsigned>(series) > static_cast<unsigned>(kFCGenMaxSeriesIndex))
         return failures->setErrorNumber(3, series);
-    ZBStringW colorText(text);
+    // A colour text that found no memory would read as another colour, or
+    // as the empty text that removes the colour.
+    wchar_t const* set = value == -1 ? L"series colour" : value == -2 ? L"trend line colour" : L"value colour";
+    ZBStringW colorText;
+    if (!fcGenCopyText(text, colorText))
+        return failures->setSettingOutOfMemory(set);
     colorText.trimLeft();
     colorText.trimRight();
     colorText.makeLower();
@@ -165,7 +172,8 @@ int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
         if (first >= L'a' && first <= L'z')
             fcFindNamedColor(colorText.getChars(), color);
     }
-    putColorRecord(series, value, color);
+    if (!putColorRecord(series, value, color))
+        return failures->setSettingOutOfMemory(set);
     return 0;
 }
 

@@ -1,6 +1,11 @@
 // The data commands: categories, series captions and the X, Y and Z values
 // of each series, given as delimited texts, as arrays of texts or as a
 // delimited text file.
+//
+// A list command builds its new list aside (the pieces, the copies, the
+// values) and, once all of it found memory, puts it in place of the old one
+// by exchanging the blocks: a list is never kept in part, and the old one
+// stays when the new one cannot be had.
 #include "app/api/gen.h"
 
 #include <cwchar>
@@ -97,15 +102,64 @@ private:
     ZBTArray<wchar_t> chars;
 };
 
+typedef ZBTArray<FCDataValues::Value> ValueArray;
+
+// Puts the list built aside in place of list: list's values and statistics
+// go, values then holds nothing.
+void replaceValues(FCDataValues& list, ValueArray& values)
+{
+    list.clear();
+    zbSwapArrays(list.values, values);
+}
+
+// The values of the pieces of text, in order, appended to first, or taken
+// alternately into first and second when second is given. False when
+// memory ran out for any of them (a value read from a piece that found no
+// memory could be a wrong one).
+bool valuesFromText(FCRawSheetParser const& parser, wchar_t const* text, wchar_t const* separators, bool ignore,
+                    ValueArray& first, ValueArray* second)
+{
+    uint64_t refused = zbx_alloc_failures();
+    PieceBuffer buffer;
+    bool whole = true;
+    bool toFirst = true;
+    forEachPiece(text, textLength(text), separators, ignore, [&](int start, int end) {
+        if (!whole)
+            return;
+        ValueArray& list = toFirst || !second ? first : *second;
+        whole = list.append(valueFromText(parser, buffer.set(text, start, end)));
+        toFirst = !toFirst;
+    });
+    return whole && zbx_alloc_failures() == refused;
+}
+
+// Copies of count texts into strings (a null text an empty string). False
+// when memory ran out for any of them.
+bool copyTexts(wchar_t const* const* texts, int count, ZBTOArray<ZBStringW>& strings)
+{
+    if (count < 1)
+        return true;
+    if (!strings.alloc(count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!fcGenCopyText(texts[i], strings.data[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
-void FCGen1::splitText(wchar_t const* text, ZBStringW const& separators, bool ignore, ZBTOArray<ZBStringW>& pieces)
+bool FCGen1::splitText(wchar_t const* text, ZBStringW const& separators, bool ignore, ZBTOArray<ZBStringW>& pieces)
 {
+    bool whole = true;
     forEachPiece(text, textLength(text), splitSeparators(separators), ignore, [&](int start, int end) {
+        if (!whole)
+            return;
         ZBStringW piece;
         piece.append(text + start, end - start);
-        pieces.append(piece);
+        whole = piece.getLength() == end - start && pieces.append(piece);
     });
+    return whole;
 }
 
 bool FCGen1::seriesIndexRefused(int series) const
@@ -122,7 +176,10 @@ int FCGen1::valuesCount() const
 
 int FCGen1::SetSeparators(wchar_t const* text, bool ignore)
 {
-    separators = ZBStringW(text);
+    ZBStringW copy;
+    if (!fcGenCopyText(text, copy))
+        return failures->setSettingOutOfMemory(L"separators");
+    separators = copy;
     ignoreMultDelimiters = ignore;
     return 0;
 }
@@ -157,25 +214,41 @@ int FCGen1::SetUnicode(bool wide)
 
 // --- Categories and captions --------------------------------------------------
 
-void FCGen1::setCategories(ZBTOArray<ZBStringW> const& strings)
+bool FCGen1::setCategories(ZBTOArray<ZBStringW> const& strings)
 {
-    data->clearCategories();
-    for (int i = 0; i < strings.count; ++i)
-        data->categories.Add(strings.data[i]);
+    // The room first: a list that cannot grow keeps its items. Filling it
+    // then takes no memory, the strings being shared.
+    CSList<ZBStringW>& categories = data->categories;
+    int n = strings.count;
+    if (categories.Capacity() < n) {
+        categories.SetCapacity(n);
+        if (categories.Capacity() < n)
+            return false;
+    }
+    categories.Clear();
+    for (int i = 0; i < n; ++i)
+        categories.Add(strings.data[i]);
+    return true;
 }
 
-void FCGen1::setCategoriesFromText(wchar_t const* text, ZBStringW const& seps, bool ignore)
+bool FCGen1::setCategoriesFromText(wchar_t const* text, ZBStringW const& seps, bool ignore)
 {
     ZBTOArray<ZBStringW> pieces;
-    splitText(text, seps, ignore, pieces);
-    setCategories(pieces);
+    return splitText(text, seps, ignore, pieces) && setCategories(pieces);
+}
+
+bool FCGen1::setCategoriesFromTexts(wchar_t const* const* texts, int count)
+{
+    ZBTOArray<ZBStringW> strings;
+    return copyTexts(texts, texts ? count : 0, strings) && setCategories(strings);
 }
 
 int FCGen1::SetCategoriesFromString(wchar_t const* text)
 {
     if (gateClosed())
         return gateStatus();
-    setCategoriesFromText(text, separators, ignoreMultDelimiters);
+    if (!setCategoriesFromText(text, separators, ignoreMultDelimiters))
+        return failures->setSettingOutOfMemory(L"categories");
     return 0;
 }
 
@@ -183,7 +256,8 @@ int FCGen1::SetCategoriesFromArray(wchar_t const* const* texts, int count)
 {
     if (gateClosed())
         return gateStatus();
-    data->setCategories(texts, texts && count > 0 ? count : 0);
+    if (!setCategoriesFromTexts(texts, count))
+        return failures->setSettingOutOfMemory(L"categories");
     return 0;
 }
 
@@ -194,7 +268,10 @@ int FCGen1::SetCategory(int index, wchar_t const* text)
     int count = data->categories.Count();
     if (index < 0 || index >= count)
         return failures->setCategoryIndexError(index, count);
-    data->categories[index] = ZBStringW(text);
+    ZBStringW copy;
+    if (!fcGenCopyText(text, copy))
+        return failures->setSettingOutOfMemory(L"category");
+    data->categories[index] = copy;
     return 0;
 }
 
@@ -206,57 +283,6 @@ int FCGen1::GetCategory(int index, ZBStringW& text)
     if (index < 0 || index >= count)
         return failures->setCategoryIndexError(index, count);
     text = data->categories[index];
-    return 0;
-}
-
-void FCGen1::setSeriesCaptions(ZBTOArray<ZBStringW> const& strings)
-{
-    int n = strings.count;
-    for (int i = 0; i < n; ++i) {
-        ZBStringW const& caption = strings.data[i];
-        FCDataSeries* s = i < data->series.count ? data->series.data[i] : nullptr;
-        if (s) {
-            s->caption = caption;
-        } else if (!caption.isEmpty()) {
-            s = data->getOrCreateSeries(i);
-            if (s && (i >= data->series.count || data->series.data[i] != s)) {
-                delete s; // the array could not grow
-                continue;
-            }
-            if (s)
-                s->caption = caption;
-        }
-    }
-    for (int i = n; i < data->series.count; ++i) {
-        FCDataSeries* s = data->series.data[i];
-        if (s && !s->caption.isEmpty())
-            s->caption = ZBStringW();
-    }
-}
-
-void FCGen1::setSeriesCaptionsFromText(wchar_t const* text, ZBStringW const& seps, bool ignore)
-{
-    ZBTOArray<ZBStringW> pieces;
-    splitText(text, seps, ignore, pieces);
-    setSeriesCaptions(pieces);
-}
-
-int FCGen1::SetSeriesCaptionsFromString(wchar_t const* text)
-{
-    if (gateClosed())
-        return gateStatus();
-    setSeriesCaptionsFromText(text, separators, ignoreMultDelimiters);
-    return 0;
-}
-
-int FCGen1::SetSeriesCaptionsFromArray(wchar_t const* const* texts, int count)
-{
-    if (gateClosed())
-        return gateStatus();
-    ZBTOArray<ZBStringW> strings;
-    for (int i = 0; texts && i < count; ++i)
-        strings.append(ZBStringW(texts[i]));
-    setSeriesCaptions(strings);
     return 0;
 }
 
@@ -274,7 +300,88 @@ FCDataSeries* seriesAt(FCData& data, int index)
     return s;
 }
 
+bool seriesMissing(FCData const& data, int index)
+{
+    return index >= data.series.count || !data.series.data[index];
+}
+
 } // namespace
+
+bool FCGen1::setSeriesCaptions(ZBTOArray<ZBStringW> const& strings)
+{
+    int n = strings.count;
+    // The series that non-empty captions make are made first, and the room
+    // for them in the series array: without memory for all of them nothing
+    // changes.
+    int made = 0;
+    int slots = data->series.count;
+    for (int i = 0; i < n; ++i)
+        if (!strings.data[i].isEmpty() && seriesMissing(*data, i)) {
+            ++made;
+            slots = i + 1 > slots ? i + 1 : slots;
+        }
+    ZBTArray<FCDataSeries*> fresh;
+    bool room = fresh.reserve(made) && data->series.reserve(slots);
+    for (int k = 0; room && k < made; ++k) {
+        FCDataSeries* s = new FCDataSeries();
+        room = s && fresh.append(s);
+    }
+    if (!room) {
+        zbDestroyTArray(fresh);
+        return false;
+    }
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        ZBStringW const& caption = strings.data[i];
+        if (seriesMissing(*data, i)) {
+            if (caption.isEmpty())
+                continue;
+            // The array holds the slot already: new slots before it are null.
+            while (data->series.count <= i)
+                data->series.data[data->series.count++] = nullptr;
+            FCDataSeries* s = fresh.data[next++];
+            s->index = i;
+            data->series.data[i] = s;
+        }
+        data->series.data[i]->caption = caption;
+    }
+    for (int i = n; i < data->series.count; ++i) {
+        FCDataSeries* s = data->series.data[i];
+        if (s && !s->caption.isEmpty())
+            s->caption = ZBStringW();
+    }
+    return true;
+}
+
+bool FCGen1::setSeriesCaptionsFromText(wchar_t const* text, ZBStringW const& seps, bool ignore)
+{
+    ZBTOArray<ZBStringW> pieces;
+    return splitText(text, seps, ignore, pieces) && setSeriesCaptions(pieces);
+}
+
+bool FCGen1::setSeriesCaptionsFromTexts(wchar_t const* const* texts, int count)
+{
+    ZBTOArray<ZBStringW> strings;
+    return copyTexts(texts, texts ? count : 0, strings) && setSeriesCaptions(strings);
+}
+
+int FCGen1::SetSeriesCaptionsFromString(wchar_t const* text)
+{
+    if (gateClosed())
+        return gateStatus();
+    if (!setSeriesCaptionsFromText(text, separators, ignoreMultDelimiters))
+        return failures->setSettingOutOfMemory(L"series captions");
+    return 0;
+}
+
+int FCGen1::SetSeriesCaptionsFromArray(wchar_t const* const* texts, int count)
+{
+    if (gateClosed())
+        return gateStatus();
+    if (!setSeriesCaptionsFromTexts(texts, count))
+        return failures->setSettingOutOfMemory(L"series captions");
+    return 0;
+}
 
 int FCGen1::SetSeriesCaption(int index, wchar_t const* text)
 {
@@ -282,15 +389,13 @@ int FCGen1::SetSeriesCaption(int index, wchar_t const* text)
         return gateStatus();
     if (seriesIndexRefused(index))
         return failures->setErrorNumber(3, index);
-    FCDataSeries* s = index < data->series.count ? data->series.data[index] : nullptr;
-    if (!s) {
-        if (!text || !text[0])
-            return 0;
-        s = seriesAt(*data, index);
-        if (!s)
-            return 0;
-    }
-    s->caption = ZBStringW(text);
+    if (seriesMissing(*data, index) && (!text || !text[0]))
+        return 0;
+    ZBStringW caption;
+    FCDataSeries* s = fcGenCopyText(text, caption) ? seriesAt(*data, index) : nullptr;
+    if (!s)
+        return failures->setSettingOutOfMemory(L"series caption");
+    s->caption = caption;
     return 0;
 }
 
@@ -328,75 +433,93 @@ int FCGen1::GetValuesCount(int& count)
 
 // --- Values -------------------------------------------------------------------
 
-void FCGen1::setSeriesValuesFromText(int series, wchar_t const* text, ZBStringW const& seps, bool ignore, int axis)
+namespace {
+
+// What the value setters of an axis code set, as their failure names it.
+wchar_t const* valuesName(int axis)
 {
-    FCDataSeries* s = seriesAt(*data, series);
-    if (!s || !parser)
-        return;
-    FCDataValues& list = axisValues(*s, axis);
-    list.clear();
-    PieceBuffer buffer;
-    forEachPiece(text, textLength(text), splitSeparators(seps), ignore, [&](int start, int end) {
-        list.values.append(valueFromText(*parser, buffer.set(text, start, end)));
-    });
+    switch (axis) {
+    case FCGen1::kValuesY:
+        return L"Y values";
+    case FCGen1::kValuesZ:
+        return L"Z values";
+    default:
+        return L"X values";
+    }
 }
 
-void FCGen1::setSeriesXYValuesFromText(int series, wchar_t const* text, ZBStringW const& seps, bool ignore)
-{
-    FCDataSeries* s = seriesAt(*data, series);
-    if (!s || !parser)
-        return;
-    s->clearXValues();
-    s->clearYValues();
-    PieceBuffer buffer;
-    bool toX = true;
-    forEachPiece(text, textLength(text), splitSeparators(seps), ignore, [&](int start, int end) {
-        (toX ? s->x : s->y).values.append(valueFromText(*parser, buffer.set(text, start, end)));
-        toX = !toX;
-    });
-}
+} // namespace
 
-void FCGen1::setSeriesValuesFromTexts(int series, wchar_t const* const* texts, int count, int axis)
+bool FCGen1::setSeriesValuesFromText(int series, wchar_t const* text, ZBStringW const& seps, bool ignore, int axis)
 {
-    if (seriesIndexRefused(series) || !parser)
-        return;
+    ValueArray values;
+    if (!parser || !valuesFromText(*parser, text, splitSeparators(seps), ignore, values, nullptr))
+        return false;
     FCDataSeries* s = seriesAt(*data, series);
     if (!s)
-        return;
-    FCDataValues& list = axisValues(*s, axis);
-    list.clear();
-    for (int i = 0; texts && i < count; ++i)
-        list.values.append(valueFromText(*parser, texts[i]));
+        return false;
+    replaceValues(axisValues(*s, axis), values);
+    return true;
+}
+
+bool FCGen1::setSeriesXYValuesFromText(int series, wchar_t const* text, ZBStringW const& seps, bool ignore)
+{
+    ValueArray x, y;
+    if (!parser || !valuesFromText(*parser, text, splitSeparators(seps), ignore, x, &y))
+        return false;
+    FCDataSeries* s = seriesAt(*data, series);
+    if (!s)
+        return false;
+    replaceValues(s->x, x);
+    replaceValues(s->y, y);
+    return true;
+}
+
+bool FCGen1::setSeriesValuesFromTexts(int series, wchar_t const* const* texts, int count, int axis)
+{
+    if (seriesIndexRefused(series))
+        return true;
+    if (!texts || count < 0)
+        count = 0;
+    uint64_t refused = zbx_alloc_failures();
+    ValueArray values;
+    if (!parser || !values.reserve(count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        values.append(valueFromText(*parser, texts[i]));
+    if (zbx_alloc_failures() != refused)
+        return false;
+    FCDataSeries* s = seriesAt(*data, series);
+    if (!s)
+        return false;
+    replaceValues(axisValues(*s, axis), values);
+    return true;
+}
+
+int FCGen1::setValuesFromString(int series, wchar_t const* text, int axis)
+{
+    if (gateClosed())
+        return gateStatus();
+    if (seriesIndexRefused(series))
+        return failures->setErrorNumber(3, series);
+    if (!setSeriesValuesFromText(series, text, separators, ignoreMultDelimiters, axis))
+        return failures->setSettingOutOfMemory(valuesName(axis));
+    return 0;
 }
 
 int FCGen1::SetSeriesXValuesFromString(int series, wchar_t const* text)
 {
-    if (gateClosed())
-        return gateStatus();
-    if (seriesIndexRefused(series))
-        return failures->setErrorNumber(3, series);
-    setSeriesValuesFromText(series, text, separators, ignoreMultDelimiters, kValuesX);
-    return 0;
+    return setValuesFromString(series, text, kValuesX);
 }
 
 int FCGen1::SetSeriesYValuesFromString(int series, wchar_t const* text)
 {
-    if (gateClosed())
-        return gateStatus();
-    if (seriesIndexRefused(series))
-        return failures->setErrorNumber(3, series);
-    setSeriesValuesFromText(series, text, separators, ignoreMultDelimiters, kValuesY);
-    return 0;
+    return setValuesFromString(series, text, kValuesY);
 }
 
 int FCGen1::SetSeriesZValuesFromString(int series, wchar_t const* text)
 {
-    if (gateClosed())
-        return gateStatus();
-    if (seriesIndexRefused(series))
-        return failures->setErrorNumber(3, series);
-    setSeriesValuesFromText(series, text, separators, ignoreMultDelimiters, kValuesZ);
-    return 0;
+    return setValuesFromString(series, text, kValuesZ);
 }
 
 int FCGen1::SetSeriesXYValuesFromString(int series, wchar_t const* text)
@@ -405,7 +528,8 @@ int FCGen1::SetSeriesXYValuesFromString(int series, wchar_t const* text)
         return gateStatus();
     if (seriesIndexRefused(series))
         return failures->setErrorNumber(3, series);
-    setSeriesXYValuesFromText(series, text, separators, ignoreMultDelimiters);
+    if (!setSeriesXYValuesFromText(series, text, separators, ignoreMultDelimiters))
+        return failures->setSettingOutOfMemory(L"X and Y values");
     return 0;
 }
 
@@ -415,7 +539,8 @@ int FCGen1::setValuesFromArray(int series, wchar_t const* const* texts, int coun
         return gateStatus();
     if (seriesIndexRefused(series))
         return failures->setErrorNumber(3, series);
-    setSeriesValuesFromTexts(series, texts, count, axis);
+    if (!setSeriesValuesFromTexts(series, texts, count, axis))
+        return failures->setSettingOutOfMemory(valuesName(axis));
     return 0;
 }
 
@@ -468,20 +593,39 @@ int FCGen1::GetSeriesZValue(int series, int value, double& result)
     return getValue(series, value, kValuesZ, result);
 }
 
+namespace {
+
+// Appends v to the Y values of a series, made when missing. False, nothing
+// changed, when memory ran out: a missing series is made only once its
+// value has its place.
+bool appendYValue(FCData& data, int series, FCDataValues::Value const& v)
+{
+    if (!seriesMissing(data, series))
+        return data.series.data[series]->y.values.append(v);
+    ValueArray values;
+    if (!values.append(v))
+        return false;
+    FCDataSeries* s = seriesAt(data, series);
+    if (!s)
+        return false;
+    zbSwapArrays(s->y.values, values);
+    return true;
+}
+
+} // namespace
+
 int FCGen1::addSeriesYValue(int series, double value)
 {
     if (gateClosed())
         return gateStatus();
     if (seriesIndexRefused(series))
         return failures->setErrorNumber(3, series);
-    FCDataSeries* s = seriesAt(*data, series);
-    if (s) {
-        FCDataValues::Value v;
-        v.setMissing();
-        v.isMin = v.isMax = false;
-        v.setPresent(value, false);
-        s->y.values.append(v);
-    }
+    FCDataValues::Value v;
+    v.setMissing();
+    v.isMin = v.isMax = false;
+    v.setPresent(value, false);
+    if (!appendYValue(*data, series, v))
+        return failures->setSettingOutOfMemory(valuesName(kValuesY));
     return 0;
 }
 
@@ -491,9 +635,15 @@ int FCGen1::addSeriesYValueFromText(int series, wchar_t const* text)
         return gateStatus();
     if (seriesIndexRefused(series))
         return failures->setErrorNumber(3, series);
-    FCDataSeries* s = seriesAt(*data, series);
-    if (s && parser)
-        s->y.values.append(valueFromText(*parser, text));
+    // The parser is missing only when memory ran out for it.
+    bool kept = false;
+    if (parser) {
+        uint64_t refused = zbx_alloc_failures();
+        FCDataValues::Value v = valueFromText(*parser, text);
+        kept = zbx_alloc_failures() == refused && appendYValue(*data, series, v);
+    }
+    if (!kept)
+        return failures->setSettingOutOfMemory(valuesName(kValuesY));
     return 0;
 }
 
@@ -539,15 +689,17 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
         source.buildRefs(sheet, reportedStyle());
         fcGenSetDataFromSource(data, &source, sheet);
     }
-    if (!corner.isEmpty()) {
-        request.titleSet = true;
-        request.title = corner;
-    }
     delete sheet;
     if (zbx_alloc_failures() != refused) {
         if (data)
             data->clear();
         return importFailure(file, kFCTextNoMemory);
+    }
+    // The corner's title comes with the data, not from an import that
+    // failed.
+    if (!corner.isEmpty()) {
+        request.titleSet = true;
+        request.title = corner;
     }
     return 0;
 }

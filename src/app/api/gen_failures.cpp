@@ -26,6 +26,15 @@ int FCGenFailures::record(int newCode, ZBStringW const& newMessage)
     return quiet || debug ? 0 : newCode;
 }
 
+int FCGenFailures::recordOutOfMemory(ZBStringW const& newMessage)
+{
+    if (code != 0)
+        return status;
+    int result = record(11, newMessage);
+    outOfMemory = true;
+    return result;
+}
+
 FCGCmdsFailures::~FCGCmdsFailures() {}
 
 // Each recording builds its message only when it will be stored.
@@ -62,20 +71,17 @@ int FCGCmdsFailures::setCategoryIndexError(int category, int count)
 
 int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
 {
-    if (code != 0)
-        return status;
-    int result = record(11, outOfMemoryMessage(made));
-    outOfMemory = true;
-    return result;
+    return code != 0 ? status : recordOutOfMemory(outOfMemoryMessage(made));
 }
 
 int FCGCmdsFailures::setRequestOutOfMemory()
 {
-    if (code != 0)
-        return status;
-    int result = record(11, requestOutOfMemoryMessage());
-    outOfMemory = true;
-    return result;
+    return code != 0 ? status : recordOutOfMemory(requestOutOfMemoryMessage());
+}
+
+int FCGCmdsFailures::setSettingOutOfMemory(wchar_t const* set)
+{
+    return code != 0 ? status : recordOutOfMemory(settingOutOfMemoryMessage(set));
 }
 
 namespace {
@@ -169,6 +175,11 @@ ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)
 ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()
 {
     return ZBStringW(L"Internal Error while reading the request: out of memory");
+}
+
+ZBStringW FCGCmdsFailures::settingOutOfMemoryMessage(wchar_t const* set)
+{
+    return zbFormatW(L"Internal Error while setting the %s: out of memory", set);
 }
 
 ZBStringW FCGCmdsFailures::messageForCause(int code, ZBStringW const& text, ZBStringW const& cause)

@@ -23,8 +23,8 @@ public:
     int32_t code;      // code of the recorded failure; 0 while none is recorded
     ZBStringW message; // message of the recorded failure; empty while none is recorded
     int32_t status;    // copy of code, returned by callers while a failure is recorded; 0 after clear
-    bool outOfMemory;  // the recorded failure is an output that found no memory (setOutOfMemory); false
-                       //   after clear
+    bool outOfMemory;  // the recorded failure is memory running out for an output, a request's lines or a
+                       //   command's argument (the three out-of-memory recordings); false after clear
     bool undelivered;  // the debug mode's error chart could not be made for the last export: the batch
                        //   answers that export with the recorded failure; cleared by the batch before
                        //   each command and by clear
@@ -66,6 +66,11 @@ public:
     // Code 11 for a request whose argument lines found no memory: "Internal
     // Error while reading the request: out of memory".
     virtual int setRequestOutOfMemory() = 0;
+    // Code 11 for a command that found no memory to keep its whole argument
+    // (and so kept the value it had): the message names what was being set
+    // (set: "title", "categories", "Y values", ...) and ends in ": out of
+    // memory".
+    virtual int setSettingOutOfMemory(wchar_t const* set) = 0;
 
     // Forgets the recorded failure; the flags stay.
     void clear();
@@ -74,6 +79,9 @@ protected:
     // The common body of the recording operations: stores code and the
     // message (unless a failure is already recorded) and returns as above.
     int record(int code, ZBStringW const& message);
+    // record of code 11 with the message, marking the failure as memory
+    // running out (outOfMemory).
+    int recordOutOfMemory(ZBStringW const& message);
 };
 
 // The failure record of the batch interface, with the system's messages.
@@ -90,6 +98,7 @@ public:
     int setCategoryIndexError(int category, int count) override;
     int setOutOfMemory(wchar_t const* made) override;
     int setRequestOutOfMemory() override;
+    int setSettingOutOfMemory(wchar_t const* set) override;
 
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.
@@ -105,6 +114,9 @@ public:
     static ZBStringW outOfMemoryMessage(wchar_t const* made);
     // The code-11 text for a request whose arguments found no memory.
     static ZBStringW requestOutOfMemoryMessage();
+    // The code-11 text for a command that could not keep its argument:
+    // "Internal Error while setting the " set ": out of memory".
+    static ZBStringW settingOutOfMemoryMessage(wchar_t const* set);
     // The first line of messageForText, then, when cause is not empty, a
     // line feed, a space and cause with its first letter in upper case in
     // place of the text's advice: "Cannot write to directory: \"/c/lock\"\n

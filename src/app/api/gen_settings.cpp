@@ -49,15 +49,17 @@ int FCGen1::GetVersion(ZBStringW& text)
 
 int FCGen1::SetOutputFormat(wchar_t const* name)
 {
-    ZBStringW given(name);
-    ZBStringW lowered(name);
+    // A name that found no memory must not be taken for another one.
+    ZBStringW lowered;
+    if (!fcGenCopyText(name, lowered))
+        return failures->setSettingOutOfMemory(L"output format");
     lowered.makeLower();
     for (FormatName const& format : kFormatNames)
         if (wcscmp(lowered.getChars(), format.name) == 0) {
             setOutputFormatCode(format.code);
             return 0;
         }
-    return failures->setErrorText(26, given);
+    return failures->setErrorText(26, ZBStringW(name));
 }
 
 int FCGen1::SetJPGQuality(int quality)
@@ -173,8 +175,11 @@ int FCGen1::IsSWFProtected(bool& on)
 
 int FCGen1::SetTitle(wchar_t const* text)
 {
+    ZBStringW copy;
+    if (!fcGenCopyText(text, copy))
+        return failures->setSettingOutOfMemory(L"title");
     request.titleSet = true;
-    request.title = ZBStringW(text);
+    request.title = copy;
     return 0;
 }
 
@@ -186,8 +191,11 @@ int FCGen1::GetTitle(ZBStringW& text)
 
 int FCGen1::SetSubtitle(wchar_t const* text)
 {
+    ZBStringW copy;
+    if (!fcGenCopyText(text, copy))
+        return failures->setSettingOutOfMemory(L"subtitle");
     request.subtitleSet = true;
-    request.subtitle = ZBStringW(text);
+    request.subtitle = copy;
     return 0;
 }
 
@@ -241,8 +249,11 @@ int FCGen1::SetAxisTitle(int axis, wchar_t const* text)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
+    ZBStringW copy;
+    if (!fcGenCopyText(text, copy))
+        return failures->setSettingOutOfMemory(L"axis title");
     request.axisTitleSet[slot] = true;
-    request.axisTitle[slot] = ZBStringW(text);
+    request.axisTitle[slot] = copy;
     return 0;
 }
 

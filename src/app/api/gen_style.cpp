@@ -30,17 +30,20 @@ int styleFailureCode(int result)
 }
 
 // Copies the characters of text (none for null) into data, the low byte of
-// each.
+// each. False when memory ran out for them (data then empty).
 template <class Char>
-void copyStyleText(Char const* text, ZBTArray<unsigned char>& data)
+bool copyStyleText(Char const* text, ZBTArray<unsigned char>& data)
 {
     int n = 0;
     if (text)
         while (text[n] != 0 && n < INT32_MAX)
             ++n;
     data.setSize(n);
-    for (int i = 0; i < data.count; ++i)
+    if (data.count != n)
+        return false;
+    for (int i = 0; i < n; ++i)
         data.data[i] = static_cast<unsigned char>(text[i] & 0xFF);
+    return true;
 }
 
 } // namespace
@@ -65,7 +68,10 @@ int FCGen1::LoadStyle(wchar_t const* name)
 {
     if (gateClosed())
         return gateStatus();
-    ZBStringW path(name);
+    // A name that found no memory would be looked for as another file.
+    ZBStringW path;
+    if (!fcGenCopyText(name, path))
+        return failures->setSettingOutOfMemory(L"style");
     path.replace(L'\\', L'/');
 
     ZBStringW drive, directory, fileName, extension;
@@ -113,24 +119,35 @@ int FCGen1::LoadStyle(wchar_t const* name)
     return 0;
 }
 
+namespace {
+
+// The body of SetStyleData and setStyleDataW: the text is copied aside and
+// becomes styleData only once it has loaded.
+template <class Char>
+int setStyleText(FCGen1& gen, FCGenFailures& failures, Char const* text)
+{
+    ZBTArray<unsigned char> bytes;
+    if (!copyStyleText(text, bytes))
+        return failures.setSettingOutOfMemory(L"style");
+    if (bytes.count == 0)
+        return failures.setError(24);
+    return gen.loadStyleBytes(bytes);
+}
+
+} // namespace
+
 int FCGen1::SetStyleData(char const* text)
 {
     if (gateClosed())
         return gateStatus();
-    copyStyleText(text, styleData);
-    if (styleData.count == 0)
-        return failures->setError(24);
-    return loadStyleData();
+    return setStyleText(*this, *failures, text);
 }
 
 int FCGen1::setStyleDataW(wchar_t const* text)
 {
     if (gateClosed())
         return gateStatus();
-    copyStyleText(text, styleData);
-    if (styleData.count == 0)
-        return failures->setError(24);
-    return loadStyleData();
+    return setStyleText(*this, *failures, text);
 }
 
 int FCGen1::reloadStyleData()
@@ -144,27 +161,35 @@ int FCGen1::reloadStyleData()
 
 int FCGen1::loadStyleData()
 {
+    return loadStyleBytes(styleData);
+}
+
+int FCGen1::loadStyleBytes(ZBTArray<unsigned char>& bytes)
+{
     // Each byte becomes the character of the same code; the text reader
     // decodes the style text itself.
-    ZBTArray<wchar_t> chars;
-    chars.setSize(styleData.count);
     ZBStringW text;
-    if (chars.count == styleData.count) {
-        for (int i = 0; i < chars.count; ++i)
-            chars.data[i] = styleData.data[i];
-        text.append(chars.data, chars.count);
+    {
+        ZBTArray<wchar_t> chars;
+        chars.setSize(bytes.count);
+        if (chars.count == bytes.count) {
+            for (int i = 0; i < chars.count; ++i)
+                chars.data[i] = bytes.data[i];
+            text.append(chars.data, chars.count);
+        }
     }
+    if (text.getLength() != bytes.count)
+        return failures->setSettingOutOfMemory(L"style");
     FCChartArea* area = nullptr;
-    int result = text.getLength() == styleData.count ? fcLoadStyleFromText(text, &area) : 3;
-    // The request names the style by its text: a copy, since styleData
-    // goes with the next text given, loaded or not, while the chart keeps
-    // the style it has until another loads.
+    int result = fcLoadStyleFromText(text, &area);
+    // The request names the style by its text, a copy of its own: the
+    // identity goes with the chart area, styleData with the commands.
     FCGenStyleIdentity identity;
-    if (result != 0 || !area || !identity.setText(styleData.data, styleData.count)
-        || !takeChartArea(area, identity)) {
+    if (result != 0 || !area || !identity.setText(bytes.data, bytes.count) || !takeChartArea(area, identity)) {
         delete area;
-        styleData.clear();
+        // The style that stays keeps the text it was loaded from.
         return failures->setError(24);
     }
+    zbSwapArrays(styleData, bytes);
     return 0;
 }

@@ -28,7 +28,12 @@
 // in place instead, entries first and header last, with the terminating
 // signals held: killed outright on the way, it leaves an index that can
 // still be read, with entries twice or of deleted charts that lookups skip
-// and evictions remove. Only an
+// and evictions remove. The header's total is only a hint: every reading of
+// the index counts the entries' sizes anew, so a process killed between an
+// entry and the header, or in the middle of a rewrite, never leaves the
+// cache above its limit beyond the next request, which evicts from the
+// true total (a hit sparing the chart it answers with). An entry and the header that counts it are written under one
+// hold of the terminating signals. Only an
 // index that was read and found damaged, or a link or special file in its
 // place, clears the cache; one that is there but that this process may not
 // write (another user's) is reported and nothing is deleted. The files a
@@ -66,25 +71,16 @@
 namespace {
 
 const uint32_t kStampMask = 0x48659465;
-const uint32_t kSaturated = 0xFFFFFFFF;
-// The engine's totals are 32-bit and saturate at 0xFFFFFFFF; the largest
+// The stored totals are 32-bit and saturate at 0xFFFFFFFF; the largest
 // limit stays below that, so a saturated total always exceeds it.
 const uint64_t kLargestLimit = 0xFFFFFFFE;
 // An eviction stops after this much work, in seconds.
 const double kEvictionSeconds = 0.5;
 
-uint32_t saturatingAdd(uint32_t a, uint32_t b)
-{
-    uint64_t sum = uint64_t(a) + b;
-    return sum > kSaturated ? kSaturated : static_cast<uint32_t>(sum);
-}
-
 uint32_t diskUsage32(ZBStringW const& path)
 {
     int64_t usage = zbGetFileDiskUsage(path);
-    if (usage <= 0)
-        return 0;
-    return uint64_t(usage) > kSaturated ? kSaturated : static_cast<uint32_t>(usage);
+    return usage <= 0 ? 0 : fcGenCacheStoredSize(static_cast<uint64_t>(usage));
 }
 
 // "%08X-%08X" of the two numbers, then the extension.
@@ -159,9 +155,15 @@ private:
     // report_CannotWriteToDir) saying why, when neither could be done.
     bool installIndex(FCGenCacheTemporary& temporary, ZBCacheIndexHeader const& header,
                       ZBCacheEntry const* entries, int count, ZBStringW& cause);
-    // Evicts down to nine tenths of limit. False, with cause, when the
+    // Evicts down to nine tenths of limit, never the entry spared (the
+    // chart this request just added or found). False, with cause, when the
     // index that lists the survivors could not be put in place.
-    bool evict(uint32_t limit, ZBStringW& cause);
+    bool evict(uint32_t limit, ZBCacheEntry const& spared, ZBStringW& cause);
+    // The limit evictions keep the cache to, in bytes.
+    uint64_t limit() const
+    {
+        return m_settings.maxCacheBytes < kLargestLimit ? m_settings.maxCacheBytes : kLargestLimit;
+    }
     // Whether the lock this request made has been taken over or deleted by
     // another process: its index work is then left undone rather than
     // written over the new holder's. Without the lock (not obtained in
@@ -258,6 +260,14 @@ bool CacheRequest::lookup(int format, ZBStringW& name, int& result)
             if (!lockLost())
                 writeAt(index, entryOffset(i), bytes, sizeof bytes);
             fclose(index);
+            // The total, counted anew from the entries, is over the limit
+            // only when a request was killed after its entry and before
+            // its eviction: this request evicts in its place, sparing the
+            // chart it answers with. A failure here is left to the next
+            // chart added, which reports it; this answer stands.
+            ZBStringW ignored;
+            if (header.totalSize > limit() && !lockLost())
+                evict(static_cast<uint32_t>(limit()), entry, ignored);
             m_lock.release();
             name = candidate;
             result = 0;
@@ -297,7 +307,7 @@ int CacheRequest::addChart(int format, ZBStringW& name)
         dropFiles(chartPath, nullptr);
         return m_client->report_DiskFull();
     }
-    entry.diskSize = saturatingAdd(diskUsage32(chartPath), diskUsage32(params));
+    entry.diskSize = fcGenCacheStoredSize(uint64_t(diskUsage32(chartPath)) + diskUsage32(params));
 
     if (!m_lock.acquire() && m_lock.blocked) {
         dropFiles(chartPath, &params);
@@ -352,18 +362,28 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
         m_lock.release();
         return 0;
     }
+    // The header's total was recounted from the entries as the index was
+    // read, so that one left short by a process ended after its entry is
+    // set right here.
+    header.totalSize = fcGenCacheStoredSize(uint64_t(header.totalSize) + entry.diskSize);
     unsigned char bytes[kZBCacheEntryBytes];
     zbEncodeCacheEntry(entry, bytes);
+    unsigned char headerBytes[kZBCacheHeaderBytes];
+    zbEncodeCacheHeader(header, headerBytes);
     // Flushed at once, so that a full disk shows here and not at the close.
     // A terminating signal finds the entry unwritten and the files
-    // registered, or the entry written and the files kept.
+    // registered, or the entry and the header's total written and the files
+    // kept.
     bool appended;
     {
         ZBSignalHold hold;
         appended = fseeko(index, 0, SEEK_END) == 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes
                    && fflush(index) == 0;
-        if (appended)
+        if (appended) {
             keepFiles();
+            writeAt(index, 0, headerBytes, sizeof headerBytes);
+            fflush(index);
+        }
     }
     if (!appended) {
         fclose(index);
@@ -373,17 +393,12 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
         m_settings.clearCache(0, 0);
         return reportDiskFull();
     }
-    header.totalSize = saturatingAdd(header.totalSize, entry.diskSize);
-    unsigned char headerBytes[kZBCacheHeaderBytes];
-    zbEncodeCacheHeader(header, headerBytes);
-    writeAt(index, 0, headerBytes, sizeof headerBytes);
     fclose(index);
 
-    uint64_t limit = m_settings.maxCacheBytes < kLargestLimit ? m_settings.maxCacheBytes : kLargestLimit;
     ZBStringW cause;
     // The chart is indexed either way; an index that cannot be shrunk
     // would grow with every chart added, so it is reported.
-    if (header.totalSize > limit && !evict(static_cast<uint32_t>(limit), cause))
+    if (header.totalSize > limit() && !evict(static_cast<uint32_t>(limit()), entry, cause))
         return reportCannotWrite(m_indexPath, cause);
     m_lock.release();
     return 0;
@@ -453,7 +468,7 @@ int CacheRequest::createIndex(ZBCacheEntry const& entry, ZBStringW const& chartP
     return 0;
 }
 
-bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
+bool CacheRequest::evict(uint32_t limit, ZBCacheEntry const& spared, ZBStringW& cause)
 {
     bool failed;
     ZBTArray<ZBCacheEntry> entries;
@@ -466,16 +481,18 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
         return true;
 
     // The victims in the order they are chosen: among all entries but the
-    // last (normally the one just added), the smallest lastUsed first (dead
-    // entries, 0, lead), the lower index on equal values; entries marked 1
-    // are never chosen. Deleting or marking a victim does not change the
-    // order of the rest, so it is sorted once.
-    int candidates = entries.count - 1;
+    // one spared, the smallest lastUsed first (dead entries, 0, lead), the
+    // lower index on equal values; entries marked 1 are never chosen.
+    // Deleting or marking a victim does not change the order of the rest,
+    // so it is sorted once.
+    auto isSpared = [&spared](ZBCacheEntry const& e) {
+        return e.created == spared.created && e.stamp == spared.stamp;
+    };
     ZBTArray<int> order;
     ZBTArray<unsigned char> removed;
     removed.setSize(entries.count);
-    for (int i = 0; i < candidates; ++i) {
-        if (entries.data[i].lastUsed != 1 && !order.append(i))
+    for (int i = 0; i < entries.count; ++i) {
+        if (entries.data[i].lastUsed != 1 && !isSpared(entries.data[i]) && !order.append(i))
             return true;
     }
     if (removed.count != entries.count)
@@ -486,9 +503,12 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
         return all[a].lastUsed != all[b].lastUsed ? all[a].lastUsed < all[b].lastUsed : a < b;
     });
 
+    // Counted exactly: a saturated total less its victims would fall short
+    // of the entries that stay.
+    uint64_t total = fcGenCacheEntriesSize(entries.data, entries.count);
     uint32_t target = limit - limit / 10;
     double start = zbGetTimeSeconds();
-    for (int k = 0; k < order.count && header.totalSize > target; ++k) {
+    for (int k = 0; k < order.count && total > target; ++k) {
         ZBCacheEntry& victim = entries.data[order.data[k]];
         ZBStringW params = paramsPath(victim.created, victim.stamp);
         ZBStringW chart = m_cacheDir + cacheFileName(victim.created, victim.stamp,
@@ -496,9 +516,7 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
         zbx_unlink(params);
         zbx_unlink(chart);
         if (isGone(params) && isGone(chart)) {
-            // Unsigned, floored at 0: a total above 2 GiB drops by each
-            // victim's size.
-            header.totalSize = header.totalSize > victim.diskSize ? header.totalSize - victim.diskSize : 0;
+            total -= victim.diskSize;
             removed.data[order.data[k]] = 1;
         } else {
             victim.lastUsed = 1;
@@ -515,16 +533,16 @@ bool CacheRequest::evict(uint32_t limit, ZBStringW& cause)
     // Survivors keep their order; an entry whose files would not go becomes
     // dead (lastUsed 0): lookups skip it and the next eviction tries it
     // first. Its size stays counted.
-    int last = entries.count - 1;
     int kept = 0;
     for (int i = 0; i < entries.count; ++i) {
         if (removed.data[i])
             continue;
         ZBCacheEntry entry = entries.data[i];
-        if (i != last && entry.lastUsed == 1)
+        if (!isSpared(entry) && entry.lastUsed == 1)
             entry.lastUsed = 0;
         entries.data[kept++] = entry;
     }
+    header.totalSize = fcGenCacheStoredSize(total);
 
     // The new index replaces the old one only once it is whole: a process
     // ended on the way leaves the old one, whose entries of deleted files

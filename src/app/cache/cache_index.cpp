@@ -162,36 +162,58 @@ uint64_t pairKey(uint32_t created, uint32_t stamp)
 // Entries encoded per write when the index is written whole.
 const int kEntriesPerWrite = 128;
 
-// Writes count entries into the file from its current position, encoded a
-// block at a time: false when a write failed.
-bool writeEntries(FILE* file, ZBCacheEntry const* entries, int count)
+// Encodes entries a block at a time and hands each block's bytes, always
+// whole entries, to write(bytes, size): false as soon as it fails.
+template <class Write>
+bool writeEntries(ZBCacheEntry const* entries, int count, Write write)
 {
     unsigned char buffer[kEntriesPerWrite * kZBCacheEntryBytes];
     for (int done = 0; done < count;) {
         int now = count - done < kEntriesPerWrite ? count - done : kEntriesPerWrite;
         for (int i = 0; i < now; ++i)
             zbEncodeCacheEntry(entries[done + i], buffer + i * kZBCacheEntryBytes);
-        size_t bytes = static_cast<size_t>(now) * kZBCacheEntryBytes;
-        if (fwrite(buffer, 1, bytes, file) != bytes)
+        if (!write(buffer, static_cast<size_t>(now) * kZBCacheEntryBytes))
             return false;
         done += now;
     }
     return true;
 }
 
-// Reads count entries from the file into entries (already sized): false
-// when the file delivers fewer bytes.
-bool readEntries(FILE* file, ZBCacheEntry* entries, int count)
+// Writes every one of size bytes at offset of the descriptor, repeating
+// short writes; false on an error.
+bool writeFullyAt(int fd, unsigned char const* bytes, size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = pwrite(fd, bytes, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Reads count entries from the file into entries (already sized), or, when
+// entries is null, through a block of its own; total receives the exact sum
+// of their diskSize. False when the file delivers fewer bytes.
+bool readEntries(FILE* file, ZBCacheEntry* entries, int count, uint64_t& total)
 {
     unsigned char buffer[kEntriesPerRead * kZBCacheEntryBytes];
+    ZBCacheEntry block[kEntriesPerRead];
+    total = 0;
     int done = 0;
     while (done < count) {
         int now = count - done < kEntriesPerRead ? count - done : kEntriesPerRead;
         size_t bytes = static_cast<size_t>(now) * kZBCacheEntryBytes;
         if (fread(buffer, 1, bytes, file) != bytes)
             return false;
+        ZBCacheEntry* decoded = entries ? entries + done : block;
         for (int i = 0; i < now; ++i)
-            entries[done + i] = zbDecodeCacheEntry(buffer + i * kZBCacheEntryBytes);
+            decoded[i] = zbDecodeCacheEntry(buffer + i * kZBCacheEntryBytes);
+        total += fcGenCacheEntriesSize(decoded, now);
         done += now;
     }
     return true;
@@ -237,6 +259,19 @@ ZBCacheIndexHeader zbDecodeCacheHeader(unsigned char const* bytes)
     return header;
 }
 
+uint64_t fcGenCacheEntriesSize(ZBCacheEntry const* entries, int count)
+{
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += entries[i].diskSize;
+    return total;
+}
+
+uint32_t fcGenCacheStoredSize(uint64_t total)
+{
+    return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+}
+
 wchar_t const* fcGenCacheExtension(int format)
 {
     return format >= 1 && format <= kExtensionCount ? kExtensions[format - 1] : kExtensions[0];
@@ -248,30 +283,43 @@ bool fcGenCacheWriteIndex(FILE* file, ZBCacheIndexHeader const& header, ZBCacheE
 {
     unsigned char bytes[kZBCacheHeaderBytes];
     zbEncodeCacheHeader(header, bytes);
-    return fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && writeEntries(file, entries, count);
+    return fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes
+           && writeEntries(entries, count,
+                           [file](unsigned char const* block, size_t size) {
+                               return fwrite(block, 1, size, file) == size;
+                           });
 }
 
 bool fcGenCacheRewriteIndexInPlace(ZBStringW const& path, ZBCacheIndexHeader const& header,
                                    ZBCacheEntry const* entries, int count, int* error)
 {
     errno = 0;
-    FILE* file = fcGenCacheOpenStream(path, O_RDWR, "r+b");
-    if (!file) {
+    int fd = fcGenCacheOpenFile(path, O_RDWR);
+    if (fd < 0) {
         *error = errno != 0 ? errno : EINVAL;
         return false;
     }
-    // The header goes last: until then the old total, never smaller than
-    // what the entries count, stands, so that an index left half rewritten
-    // is evicted from rather than let grow.
+    // Written through the descriptor, a block of whole entries per write at
+    // its own place: a stream's buffer would end its writes wherever it
+    // filled, and a process killed between two of them would leave an entry
+    // made of two. The entries go from the first on, so each entry kept is
+    // written at its new place before its old place is written over. The
+    // header goes last: while the entries change, the old total, that of the
+    // whole index before, stands for processes that take the header's total
+    // as it is.
     unsigned char bytes[kZBCacheHeaderBytes];
     zbEncodeCacheHeader(header, bytes);
-    off_t length = off_t(kZBCacheHeaderBytes) + off_t(count) * kZBCacheEntryBytes;
+    off_t end = kZBCacheHeaderBytes;
     errno = 0;
-    bool written = fseeko(file, kZBCacheHeaderBytes, SEEK_SET) == 0 && writeEntries(file, entries, count)
-                   && fflush(file) == 0 && ftruncate(fileno(file), length) == 0 && fseeko(file, 0, SEEK_SET) == 0
-                   && fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && fflush(file) == 0;
+    bool written = writeEntries(entries, count,
+                                [fd, &end](unsigned char const* block, size_t size) {
+                                    bool whole = writeFullyAt(fd, block, size, end);
+                                    end += static_cast<off_t>(size);
+                                    return whole;
+                                })
+                   && ftruncate(fd, end) == 0 && writeFullyAt(fd, bytes, sizeof bytes, 0);
     int failure = errno != 0 ? errno : EIO;
-    written = fclose(file) == 0 && written;
+    written = close(fd) == 0 && written;
     if (!written)
         *error = failure;
     return written;
@@ -304,23 +352,35 @@ FILE* FCGenCacheSettings::openIndex(ZBStringW const& path, bool& failed, ZBTArra
     if (body % kZBCacheEntryBytes != 0)
         return file;
 
-    if (entries) {
-        // Every read is checked: an index that shrank under us, or one too
-        // large to hold, counts as damaged rather than as entries of
-        // whatever the storage held.
-        uint64_t count = body / kZBCacheEntryBytes;
-        if (count > static_cast<uint64_t>(INT_MAX)) {
+    // Every read is checked: an index that shrank under us, or one too
+    // large to hold, counts as damaged rather than as entries of whatever
+    // the storage held.
+    uint64_t count = body / kZBCacheEntryBytes;
+    if (count > static_cast<uint64_t>(INT_MAX)) {
+        if (entries)
             entries->clear();
-            return file;
-        }
+        return file;
+    }
+    if (entries) {
         entries->setSize(static_cast<int>(count));
-        if (static_cast<uint64_t>(entries->count) != count
-            || !readEntries(file, entries->data, entries->count)) {
+        if (static_cast<uint64_t>(entries->count) != count) {
             entries->clear();
             return file;
         }
     }
-    header = read;
+    // The total is the entries' own sum: the header's may be that of
+    // before an entry written by a process ended before its header, or
+    // that of before a rewrite in place cut short, and a total that fell
+    // short of the entries would be carried on by every append and never
+    // trimmed.
+    uint64_t total = 0;
+    if (!readEntries(file, entries ? entries->data : nullptr, static_cast<int>(count), total)) {
+        if (entries)
+            entries->clear();
+        return file;
+    }
+    header.version = read.version;
+    header.totalSize = fcGenCacheStoredSize(total);
     failed = false;
     return file;
 }

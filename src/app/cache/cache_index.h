@@ -43,6 +43,11 @@ struct ZBCacheIndexHeader {
     uint32_t totalSize; // sum of the entries' diskSize, saturated at 0xFFFFFFFF
 };
 
+// The exact sum of the diskSize of count entries, in bytes.
+uint64_t fcGenCacheEntriesSize(ZBCacheEntry const* entries, int count);
+// A total as the header stores it: saturated at 0xFFFFFFFF.
+uint32_t fcGenCacheStoredSize(uint64_t total);
+
 // Sizes of the stored forms, in bytes.
 constexpr int kZBCacheHeaderBytes = 8;
 constexpr int kZBCacheEntryBytes = 24;
@@ -80,13 +85,15 @@ bool fcGenCacheWriteIndex(FILE* file, ZBCacheIndexHeader const& header, ZBCacheE
 // Writes the whole index, header and count entries, into the regular file
 // at path itself (never through a link), for a user who may write the index
 // but not replace it (another user's, in a directory with the sticky bit,
-// writable through a common group): the entries from the first on, then
-// the file cut to their end, then the header, so that a process killed
-// on the way leaves an index that can be read (with entries twice or of
-// deleted charts, which lookups skip, and a total no smaller than its
-// entries). The caller holds the lock and the terminating signals. False,
-// with error the system's error number, when it cannot be opened or
-// written.
+// writable through a common group): the entries from the first on, each
+// write ending at an entry's end, then the file cut to their end, then the
+// header. A process killed on the way leaves an index that can be read,
+// each entry whole: the new entries up to an entry's end, then the old ones
+// from there (entries twice or of deleted charts, which lookups skip and
+// the next eviction removes; every entry kept is in it at every moment);
+// its total is recounted when it is read (FCGenCacheSettings::openIndex).
+// The caller holds the lock and the terminating signals. False, with error
+// the system's error number, when it cannot be opened or written.
 bool fcGenCacheRewriteIndexInPlace(ZBStringW const& path, ZBCacheIndexHeader const& header,
                                    ZBCacheEntry const* entries, int count, int* error);
 

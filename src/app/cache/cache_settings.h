@@ -91,13 +91,18 @@ public:
     // --- Index and clearing (cache_index.cpp) -----------------------------------
 
     // Opens the index file at path ('\' read as '/') for reading and writing
-    // and checks it. failed becomes true when it cannot be opened (a link
-    // or anything but a regular file is not opened), is 8 bytes
-    // or shorter, is not version 1, is not 8 + 24·n bytes long, or a read
-    // falls short or entries cannot hold n entries. Unless failed, header
-    // receives the header and entries (when given) the n entries. Returns the
-    // open file, positioned after what was read, whenever it could be opened
-    // (also when failed); the caller closes it. Null when it could not.
+    // and checks it, reading every entry. failed becomes true when it cannot
+    // be opened (a link or anything but a regular file is not opened), is 8
+    // bytes or shorter, is not version 1, is not 8 + 24·n bytes long, or a
+    // read falls short or entries (when given) cannot hold n entries. Unless
+    // failed, header receives the version and, as its total, the sum of the
+    // n entries' diskSize (fcGenCacheStoredSize), whatever total the file
+    // holds: a process ended between an entry and the header, or in the
+    // middle of a rewrite, leaves that one wrong. entries (when given)
+    // receive the n entries; without them the entries are read a block at a
+    // time, nothing held. Returns the open file, positioned after what was
+    // read, whenever it could be opened (also when failed); the caller
+    // closes it. Null when it could not.
     static FILE* openIndex(ZBStringW const& path, bool& failed, ZBTArray<ZBCacheEntry>* entries,
                            ZBCacheIndexHeader& header);
     // Clears the cache directory and, when it differs, the private directory

@@ -25,6 +25,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style.h"
+#include "chart/styles/plot_style_kinds.h"
 #include "io/cs_path.h"
 #include "io/path_functions.h"
 #include "io/file_streams.h"
@@ -359,15 +360,17 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     }
 
     // No plot exists before the chart is built: the plot-area style's
-    // first plot style tells what the chart will be.
-    int32_t chartKind = plots && plots->plotStyles.count > 0 ? plots->plotStyles.data[0]->plotType : -1;
+    // first plot style tells what the chart will be (0: no plot).
+    FCPlotStyle const* firstPlot = plots && plots->plotStyles.count > 0 ? plots->plotStyles.data[0] : nullptr;
+    int32_t chartKind = firstPlot ? firstPlot->plotType : 0;
 
     // The note looks at the title flags before the title lines are made,
     // so that it sees a first line read as values.
     FCDataReading reading;
     reading.rowTitlesGiven = record.titlesInFirstRow != -1;
     reading.columnTitlesGiven = record.titlesInFirstColumn != -1;
-    reading.pairedValues = chartKind == kFCPlotXY || chartKind == kFCPlotBubble;
+    reading.plotType = chartKind;
+    reading.areaOption = chartKind == kFCPlotArea && static_cast<FCPlotZoneStyle const*>(firstPlot)->areaOption;
     sheet.detectTitles(false);
     if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
         if (note)

@@ -45,13 +45,58 @@ ZBStringW shown(ZBStringW const& characters)
     return text;
 }
 
+// The start of the warning on data each of whose lines is one field
+// holding characters named what: "every line of ... is one field, though
+// each holds commas: the delimiter is ';'".
+ZBStringW oneFieldOpening(FCGenCmdLine const& record, ZBStringW const& source, wchar_t const* what)
+{
+    wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter is" : L"the delimiters are";
+    return zbFormatW(L"every line of %s is one field, though each holds %s: %s %s", source.getChars(), what, which,
+                     shown(record.delimiters).getChars());
+}
+
 // The warning on data each of whose lines is one field holding other.
 ZBStringW oneFieldWarning(FCGenCmdLine const& record, ZBStringW const& source, FCOtherDelimiter const& other)
 {
-    wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter is" : L"the delimiters are";
-    return zbFormatW(L"every line of %s is one field, though each holds %s: %s %s (-d %s splits the fields at %s)",
-                     source.getChars(), other.name, which, shown(record.delimiters).getChars(), other.option,
-                     other.name);
+    return zbFormatW(L"%s (-d %s splits the fields at %s)", oneFieldOpening(record, source, other.name).getChars(),
+                     other.option, other.name);
+}
+
+// The warning on data each of whose lines is one field holding spaces
+// between numbers: what one such line reads as, and the options that
+// split the fields at spaces (at runs of them with -m).
+ZBStringW spacesWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+{
+    ZBStringW read = note.textSample
+                         ? zbFormatW(L"so %s is read as one title%s", shown(note.sample).getChars(),
+                                     note.noValues ? L" and the chart has no values" : L"")
+                         : zbFormatW(L"and a space inside a number is passed over, so %s reads as %.15g",
+                                     shown(note.sample).getChars(), note.value);
+    wchar_t const* split = note.spaceRuns ? L"-d ' ' -m true splits the fields at runs of spaces"
+                                          : L"-d ' ' splits the fields at spaces";
+    return zbFormatW(L"%s, %s (%s)", oneFieldOpening(record, source, L"spaces").getChars(), read.getChars(),
+                     split);
+}
+
+// The warning on empty lines before or inside the table: the first one is
+// read as the first row, one after it as an empty line of the table.
+ZBStringW emptyLineWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+{
+    if (note.line == 1) {
+        ZBStringW more = note.count == 1   ? ZBStringW()
+                         : note.count == 2 ? ZBStringW(L", and 1 more line is empty")
+                                           : zbFormatW(L", and %d more lines are empty", note.count - 1);
+        return zbFormatW(L"the first line of %s is empty, which is read as the first row of the table%s (no option "
+                         L"reads it: remove the empty lines)",
+                         source.getChars(), more.getChars());
+    }
+    if (note.count == 1)
+        return zbFormatW(L"line %d of %s is empty, which is read as an empty %s (no option reads it: remove the "
+                         L"empty line)",
+                         note.line, source.getChars(), record.seriesInRows ? L"series" : L"category");
+    return zbFormatW(L"%d lines of %s are empty, the first line %d, which are read as empty %s (no option reads "
+                     L"them: remove the empty lines)",
+                     note.count, source.getChars(), note.line, record.seriesInRows ? L"series" : L"categories");
 }
 
 // The run's delimiters as a message names them: "the delimiter ';'", or
@@ -80,15 +125,67 @@ ZBStringW splitQuotesWarning(FCGenCmdLine const& record, FCDataNote const& note)
                      shown(note.sampleEnd).getChars());
 }
 
-ZBStringW yearsWarning(FCDataNote const& note)
+// The first line a note names and the option that reads it as titles.
+struct FirstLine {
+    wchar_t const* name;
+    wchar_t const* option;
+};
+
+FirstLine firstLine(FCDataNote const& note)
 {
     if (note.place == kFCDataNoteInFirstColumn)
-        return zbFormatW(L"years such as %s are read as numbers, so the first column is taken for values: "
-                         L"-tc true reads it as titles",
-                         note.sample.getChars());
-    return zbFormatW(L"years such as %s are read as numbers, so the first row is taken for values: "
-                     L"-tr true reads it as titles",
-                     note.sample.getChars());
+        return {L"the first column", L"-tc"};
+    return {L"the first row", L"-tr"};
+}
+
+ZBStringW numberTitlesWarning(FCDataNote const& note)
+{
+    FirstLine line = firstLine(note);
+    return zbFormatW(L"cells such as %s are read as the number they start with (as %.15g), so %s is taken for "
+                     L"values: %s true reads it as titles",
+                     shown(note.sample).getChars(), note.value, line.name, line.option);
+}
+
+// The warning on an XY or bubble chart whose lines of values leave the
+// last series without all of its lines.
+ZBStringW loneLinesWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+{
+    wchar_t const* lines = record.seriesInRows ? L"rows" : L"columns";
+    wchar_t const* line = record.seriesInRows ? L"row" : L"column";
+    int left = note.count % note.perSeries;
+    ZBStringW named = note.sample.isEmpty() ? ZBStringW() : zbFormatW(L" (%s)", shown(note.sample).getChars());
+    if (note.perSeries == 2)
+        return zbFormatW(L"an XY chart takes two %s per series, its X values and its Y values, and %s has %d %s "
+                         L"of values: the last one%s is drawn as Y values at X = 1, 2, 3, ... (no option reads it: "
+                         L"give every series a %s of X values before its Y values)",
+                         lines, source.getChars(), note.count, lines, named.getChars(), line);
+    // A series without sizes takes the sizes 1, 2, 3, ..., and one without
+    // X values those X values.
+    ZBStringW last = left == 1 ? zbFormatW(L"the last one%s is drawn as Y values at X = 1, 2, 3, ...", named.getChars())
+                               : zbFormatW(L"the last two%s are drawn as X and Y values", named.getChars());
+    return zbFormatW(L"a bubble chart takes three %s per series, its X values, Y values and sizes, and %s has %d "
+                     L"%s of values: %s with sizes 1, 2, 3, ... (no option reads it: give every series its three %s)",
+                     lines, source.getChars(), note.count, lines, last.getChars(), lines);
+}
+
+// The warning on an area chart of one category; -sc (-sr) reads several
+// series as categories.
+ZBStringW oneCategoryWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+{
+    ZBStringW reads = note.count > 1
+                          ? zbFormatW(L"%s reads its %d %s as categories", record.seriesInRows ? L"-sc" : L"-sr",
+                                      note.count, record.seriesInRows ? L"rows" : L"columns")
+                          : ZBStringW(L"no option reads it: an area needs two categories or more");
+    return zbFormatW(L"%s holds one category, and an area runs from one category to the next: the area chart "
+                     L"draws no area (%s)",
+                     source.getChars(), reads.getChars());
+}
+
+ZBStringW yearsWarning(FCDataNote const& note)
+{
+    FirstLine line = firstLine(note);
+    return zbFormatW(L"years such as %s are read as numbers, so %s is taken for values: %s true reads it as titles",
+                     note.sample.getChars(), line.name, line.option);
 }
 
 // Whether the chart draws something of its own without data: the style's
@@ -141,10 +238,14 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, F
                          from);
     case kFCDataNoteOneField:
         return oneFieldWarning(record, source, *note.delimiter);
+    case kFCDataNoteSpaces:
+        return spacesWarning(record, source, note);
     case kFCDataNoteEndDelimiter:
         return endDelimiterWarning(record, source, note);
     case kFCDataNoteSplitQuotes:
         return splitQuotesWarning(record, note);
+    case kFCDataNoteEmptyLine:
+        return emptyLineWarning(record, source, note);
     case kFCDataNoteTitlesOnly:
         return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
     case kFCDataNoteWordValues:
@@ -155,11 +256,17 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, F
         return dottedDateWarning(note);
     case kFCDataNoteYears:
         return yearsWarning(note);
+    case kFCDataNoteNumberTitles:
+        return numberTitlesWarning(note);
     case kFCDataNoteDecimalComma:
         return zbFormatW(L"numbers such as %s are read up to the comma (as %g): the decimal separator is %s "
                          L"(-ds , reads decimal commas, -ts , thousands commas)",
                          note.sample.getChars(), note.value,
                          shown(ZBStringW(record.decimalSeparator, 1)).getChars());
+    case kFCDataNoteLoneLines:
+        return loneLinesWarning(record, source, note);
+    case kFCDataNoteOneCategory:
+        return oneCategoryWarning(record, source, note);
     default:
         return ZBStringW();
     }

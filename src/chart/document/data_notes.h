@@ -1,14 +1,17 @@
 // Notes on imported data that loads without failing but gives an empty or
 // a wrong chart: text in a form the loader does not read (UTF-16, lines
-// ended by a carriage return alone, another delimiter, a delimiter ending
-// every line, quoted cells holding the delimiter), a table of titles
-// without values, of words where its values stand or of nothing at all,
-// a first line of years taken for values, and cells whose number is not
-// what their text says (a number cut at a comma that is no separator, a
-// date written with dots read as a number). The loader records what it sees of
-// the text (FCTextShape, raw_sheet.h); fcFindDataNote looks at the loaded
-// sheet. Nothing here prints: the command line reports the note, the
-// generator API does not ask for one.
+// ended by a carriage return alone, another delimiter or spaces between
+// the fields, a delimiter ending every line, quoted cells holding the
+// delimiter, empty lines before or inside the table), a table of titles
+// without values, of words where its values stand or of nothing at all, a
+// first line of years or of titles that start with a number taken for
+// values, cells whose number is not what their text says (a number cut at
+// a comma that is no separator, a date written with dots read as a
+// number), and a table the chart kind draws only in part (a lone line of an
+// XY or bubble chart, one category of an area chart). The loader records
+// what it sees of the text (FCTextShape, raw_sheet.h); fcFindDataNote looks
+// at the loaded sheet. Nothing here prints: the command line reports the
+// note, the generator API does not ask for one.
 #ifndef KLV_CHART_DOCUMENT_DATA_NOTES_H
 #define KLV_CHART_DOCUMENT_DATA_NOTES_H
 
@@ -26,16 +29,22 @@ enum FCDataNoteKind : int32_t {
     kFCDataNoteNoData = 2,       // no line holds a field
     kFCDataNoteCrLines = 3,      // lines end with a carriage return alone: the text is one line
     kFCDataNoteOneField = 4,     // every line is one field that holds character (another delimiter)
-    kFCDataNoteEndDelimiter = 5, // the last column is empty: the lines end with a delimiter
-    kFCDataNoteSplitQuotes = 6,  // a cell in double quotes is split at a delimiter it holds
-    kFCDataNoteTitlesOnly = 7,   // titles, and no cell for a value
-    kFCDataNoteWordValues = 8,   // cells where values stand, none of them a number or a date
-    kFCDataNoteDottedDate = 9,   // a date written with dots is read as a number
-    kFCDataNoteYears = 10,       // the first column or row holds years and is taken for values
-    kFCDataNoteDecimalComma = 11, // a number is read up to a comma that is no separator
+    kFCDataNoteSpaces = 5,       // every line is one field holding spaces, some between numbers
+    kFCDataNoteEndDelimiter = 6, // the last column is empty: the lines end with a delimiter
+    kFCDataNoteSplitQuotes = 7,  // a cell in double quotes is split at a delimiter it holds
+    kFCDataNoteEmptyLine = 8,    // a line before or inside the table is empty
+    kFCDataNoteTitlesOnly = 9,   // titles, and no cell for a value
+    kFCDataNoteWordValues = 10,  // cells where values stand, none of them a number or a date
+    kFCDataNoteDottedDate = 11,  // a date written with dots is read as a number
+    kFCDataNoteYears = 12,       // the first column or row holds years and is taken for values
+    kFCDataNoteNumberTitles = 13, // the first column or row holds titles that start with a number, taken for values
+    kFCDataNoteDecimalComma = 14, // a number is read up to a comma that is no separator
+    kFCDataNoteLoneLines = 15,   // the lines of values of an XY or bubble chart leave an incomplete series
+    kFCDataNoteOneCategory = 16, // an area chart of one category
 };
 
-// Where the cell of a dotted date or of years lies; for an end delimiter,
+// Where the cell of a dotted date, of years or of titles that start with a
+// number lies; for an end delimiter,
 // whether the empty last cell of row 0 made the first row be taken for
 // values (kFCDataNoteInFirstRow) or not (kFCDataNoteInValues).
 enum FCDataNotePlace : int32_t {
@@ -60,29 +69,53 @@ struct FCDataNote {
     // kFCDataNoteOneField: the delimiter every line holds, an entry of
     // kFCOtherDelimiters; null otherwise.
     FCOtherDelimiter const* delimiter = nullptr;
-    // dotted date, decimal comma, years, words: the first such cell text;
-    // split quotes: the cell that opens the quote
+    // dotted date, decimal comma, years, titles that start with a number,
+    // words, spaces: the first such cell text; split quotes: the cell that
+    // opens the quote; lone lines: the title of the last series, on the
+    // first of its lines (empty when it has none)
     ZBStringW sample;
     ZBStringW sampleEnd;            // split quotes: the cell that closes it
-    double value = 0;               // dotted date, decimal comma, years: the number the sample is read as
-    int32_t place = kFCDataNoteInValues; // dotted date, years, end delimiter: FCDataNotePlace
+    // dotted date, decimal comma, years, titles that start with a number,
+    // spaces: the number the sample is read as (0 for a sample of text)
+    double value = 0;
+    // dotted date, years, titles that start with a number, end delimiter:
+    // FCDataNotePlace
+    int32_t place = kFCDataNoteInValues;
+    int32_t line = 0;      // empty line: the number of the first one in the text, from 1
+    // empty line: the empty lines before or inside the table; lone lines,
+    // one category: the lines of values (series, or X, Y and size lines)
+    int32_t count = 0;
+    int32_t perSeries = 0;   // lone lines: the lines of values one series takes (2 XY, 3 bubble)
+    bool textSample = false; // spaces: the sample is read as a text (a title), not as a number
+    bool noValues = false;   // spaces: no cell is read as a value, every one as a title
+    bool spaceRuns = false;  // spaces: runs of several spaces stand between the fields
 };
 
 // What the reader of the data decided besides its text, which tells a
-// first line of years that was meant as titles from one meant as values.
+// first line of years that was meant as titles from one meant as values,
+// and how the chart takes the lines of values.
 struct FCDataReading {
     bool rowTitlesGiven = false;    // the first row's title flag was given, not recognised from the data
     bool columnTitlesGiven = false; // the first column's likewise
-    bool pairedValues = false;      // the chart takes x values from the first line (an XY or bubble chart)
+    // The plot type of the chart's first plot (kFCPlot*, plot_style.h): an
+    // XY or bubble chart takes X values from its first line of values; 0
+    // when not known.
+    int32_t plotType = 0;
+    // An area chart's areas close half a category beyond their first and
+    // last values (FCPlotZoneStyle::areaOption), so that one category may
+    // draw an area.
+    bool areaOption = false;
 };
 
 // The note on sheet, just filled by the text loader, which saw shape; its
 // title flags decided as reading says and its titles not yet made (so that
 // a first line read as values shows as such). The first kind that applies;
 // kind kFCDataNoteNone when the data is in order. Walks the cells once
-// (and the last column and the first line once more), reading the texts of
-// text and date cells, and those of numbers only when shape saw numbers of
-// other forms: a plain number holds no quote and has no other reading.
+// (and the last column, the first row and column, and the one column of a
+// table of one column once more), reading the texts of text and date
+// cells, and those of numbers only when shape saw numbers of other forms:
+// a plain number holds no quote, no space and no word, and has no other
+// reading.
 FCDataNote fcFindDataNote(FCRawSheet const& sheet, FCTextShape const& shape,
                           FCDataReading const& reading = FCDataReading());
 

@@ -10,7 +10,7 @@
 namespace {
 
 // Which recording operation a case uses, and its arguments.
-enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex, OutOfMemory };
+enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex, OutOfMemory, Request, Setting };
 
 struct Recording {
     Kind kind;
@@ -34,6 +34,10 @@ int recordInto(FCGenFailures& failures, Recording const& r)
         return failures.setCategoryIndexError(r.a, r.b);
     case Kind::OutOfMemory:
         return failures.setOutOfMemory(r.text.c_str());
+    case Kind::Request:
+        return failures.setRequestOutOfMemory();
+    case Kind::Setting:
+        return failures.setSettingOutOfMemory(r.text.c_str());
     }
     return -1;
 }
@@ -61,6 +65,8 @@ TEST(GenFailures, MessagesByBuilderAndCode)
         {{Kind::Code, 11, L"", 0, 0, 0}, 11, L"Internal Error while generating the movie"},
         {{Kind::OutOfMemory, 0, L"SVG document", 0, 0, 0}, 11,
          L"Internal Error while generating the SVG document: out of memory"},
+        {{Kind::Request, 0, L"", 0, 0, 0}, 11, L"Internal Error while reading the request: out of memory"},
+        {{Kind::Setting, 0, L"Y values", 0, 0, 0}, 11, L"Internal Error while setting the Y values: out of memory"},
         {{Kind::Code, 12, L"", 0, 0, 0}, 12, L"Unsupported Values Array"},
         {{Kind::Code, 13, L"", 0, 0, 0}, 13, L"Unsupported Categories Array"},
         {{Kind::Code, 14, L"", 0, 0, 0}, 14, L"Unsupported Captions Array"},
@@ -95,6 +101,10 @@ TEST(GenFailures, MessagesByBuilderAndCode)
         EXPECT_EQ(failures.code, c.code);
         EXPECT_EQ(failures.status, c.code);
         EXPECT_EQ(zbText(failures.message), c.message);
+        // The three failures of memory running out are marked as such.
+        bool noMemory = c.recording.kind == Kind::OutOfMemory || c.recording.kind == Kind::Request
+                        || c.recording.kind == Kind::Setting;
+        EXPECT_EQ(failures.outOfMemory, noMemory);
     }
 }
 
@@ -118,6 +128,8 @@ TEST(GenFailures, FirstFailureWinsUnderEveryMode)
         EXPECT_EQ(failures.setValueIndexError(0, 9, 3), 19);
         EXPECT_EQ(failures.setCategoryIndexError(2, 1), 19);
         EXPECT_EQ(failures.setOutOfMemory(L"movie"), 19);
+        EXPECT_EQ(failures.setRequestOutOfMemory(), 19);
+        EXPECT_EQ(failures.setSettingOutOfMemory(L"title"), 19);
         // Memory is not taken for the cause of the first failure.
         EXPECT_FALSE(failures.outOfMemory);
         EXPECT_EQ(failures.code, 19);

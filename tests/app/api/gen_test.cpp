@@ -381,8 +381,8 @@ TEST(GenData, TextFileImport)
 
 // A text file whose data finds no memory on its way (the sheet, a series)
 // is not imported at all: whichever allocation is refused, the call fails
-// with 18 and leaves no series, rather than give a chart of part of the
-// data.
+// with 18 and leaves no series and no title from its corner, rather than
+// give a chart of part of the data.
 TEST(GenData, TextFileImportWithoutMemoryFails)
 {
     ZBTempDir dir;
@@ -404,6 +404,8 @@ TEST(GenData, TextFileImportWithoutMemoryFails)
         EXPECT_EQ(18, g.gen.SetDataFromTxtFile(wide(file).c_str(), false, true, true)) << refused << " of " << whole;
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(0, g.gen.data->series.count) << refused;
+        // Nor does the corner's title come of it.
+        EXPECT_FALSE(g.gen.request.titleSet) << refused;
         std::wstring message = str(g.failures.message);
         std::wstring const cause = L": out of memory";
         EXPECT_TRUE(message.size() > cause.size()

@@ -1,17 +1,22 @@
 // Both clients of the output cache as the program runs them, the command
 // line's cache options and the batch's cache commands: a chart that cannot
 // be written is no answer and leaves nothing; a new chart reaches its name
-// whole, by a rename; a bitmap is stored and named as one.
+// whole, by a rename; a bitmap is stored and named as one; a run killed
+// while it adds a chart leaves the cache to keep to its limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "chart/document/chart_area_style.h"
 #include "chart/document/style_file.h"
 #include "export/svg/svg_check.h"
+#include "traced_runs.h"
 
 namespace {
 
@@ -850,4 +856,273 @@ TEST_F(CacheClients, EveryRequestIsServedTheChartItDraws)
     }
     for (SvgChecked const& checked : svgCheckAll(svgs))
         EXPECT_EQ(checked.problems, "ok");
+}
+
+// --- Kills while a chart is added ----------------------------------------------------------------
+
+namespace {
+
+// The size limit of a killed cache: "MaxCacheSize=64" kilobytes.
+const uint64_t kKilledLimit = 65536;
+
+// An old entry of a seeded index, told apart from every other by each
+// field: created in 1970, so that no entry a run makes is taken for one.
+IndexEntry seededEntry(int i, uint32_t diskSize)
+{
+    IndexEntry e;
+    e.key = 0x7000 + static_cast<uint32_t>(i);
+    e.created = 0x100 + static_cast<uint32_t>(i);
+    e.stamp = 0x20000 + static_cast<uint32_t>(i);
+    e.lastUsed = 0x1000 + static_cast<uint32_t>(i);
+    e.format = 3;
+    e.diskSize = diskSize;
+    return e;
+}
+
+bool sameEntry(IndexEntry const& a, IndexEntry const& b)
+{
+    return a.key == b.key && a.created == b.created && a.stamp == b.stamp && a.lastUsed == b.lastUsed
+           && a.format == b.format && a.diskSize == b.diskSize;
+}
+
+uint64_t sizeOf(IndexFile const& index)
+{
+    uint64_t sum = 0;
+    for (IndexEntry const& e : index.entries)
+        sum += e.diskSize;
+    return sum;
+}
+
+// A cache of 64 KB that runs of the program add charts to, under strace,
+// which kills them at a chosen system call or slows the index's writes.
+class CacheKilled : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!canTrace())
+            GTEST_SKIP() << "needs strace";
+        ASSERT_TRUE(dirs_.ok());
+        ASSERT_TRUE(dirs_.home.writeConfig("MaxCacheSize=64\n"));
+        index_ = dirs_.cache + "/KelvoChartGenerator.cache";
+    }
+
+    // A run that adds the chart of its own data set, under strace with the
+    // given options.
+    ZBCommandResult add(int run, std::vector<std::string> const& options)
+    {
+        return runTraced(dirs_.home, options, dirs_.root.path(),
+                         std::to_string(run) + ";" + std::to_string(run % 7 + 2) + ";3");
+    }
+    std::string cacheFile(IndexEntry const& e, char const* extension) const
+    {
+        return dirs_.cache + "/" + cacheName(e.created, e.stamp, extension);
+    }
+    IndexFile index() const { return parseIndex(zbReadTestFile(index_)); }
+
+    // Empties the cache, then gives it an index of entries whose header
+    // holds their sum, and a chart and a parameter file for each.
+    void seed(std::vector<IndexEntry> const& entries)
+    {
+        ASSERT_EQ(system(("rm -f '" + dirs_.cache + "'/* '" + dirs_.cache + "'/.[!.]*").c_str()), 0);
+        IndexFile file;
+        file.entries = entries;
+        ASSERT_TRUE(zbWriteTestFile(index_, indexBytes(static_cast<uint32_t>(sizeOf(file)), entries)));
+        for (IndexEntry const& e : entries) {
+            ASSERT_TRUE(zbWriteTestFile(cacheFile(e, ".png"), "old"));
+            ASSERT_TRUE(zbWriteTestFile(cacheFile(e, ".idx"), "old"));
+        }
+    }
+
+    // After a request the cache keeps to its limit: a whole index whose
+    // header holds the sum of its entries, that sum within the limit,
+    // every entry's chart and parameter file there, and no lock left.
+    void expectKeptToItsLimit() const
+    {
+        IndexFile now = index();
+        ASSERT_TRUE(now.valid);
+        uint64_t sum = sizeOf(now);
+        EXPECT_EQ(now.totalSize, sum);
+        EXPECT_LE(sum, kKilledLimit);
+        for (IndexEntry const& e : now.entries) {
+            EXPECT_NE(zbReadTestFile(cacheFile(e, ".png")), "<missing>") << cacheName(e.created, e.stamp, ".png");
+            EXPECT_NE(zbReadTestFile(cacheFile(e, ".idx")), "<missing>") << cacheName(e.created, e.stamp, ".idx");
+        }
+        EXPECT_EQ(zbReadTestFile(dirs_.cache + "/lock"), "<missing>");
+    }
+
+    CacheRoot dirs_;
+    std::string index_; // the cache's index file
+};
+
+// The many kills at random moments, a suite of its own so that it runs
+// beside the others.
+class CacheKilledAtRandom : public CacheKilled {};
+
+} // namespace
+
+// A run is killed at each step of adding its chart to a cache that the
+// chart takes beyond its limit. Whatever the kill leaves (an entry whose
+// total the header lacks, an eviction not made, the victims' files deleted
+// and their entries still listed), the next request keeps the cache to its
+// limit, and the header's total is the sum of the entries. A terminating
+// signal finds the entry and the header's total both written or neither.
+TEST_F(CacheKilled, TheNextRequestKeepsTheCacheToItsLimit)
+{
+    // The writes to the index are the entry's, then the header's; the
+    // renames the chart's, then the evicted index's.
+    auto atWrite = [this](char const* signal, int when) {
+        return std::vector<std::string>{"-P", index_, "-e", "trace=write", "-e",
+                                        std::string("inject=write:signal=") + signal + ":when=" + std::to_string(when)};
+    };
+    struct Case {
+        char const* what;
+        int signal;
+        std::vector<std::string> options; // strace's
+        bool added;      // the killed run's entry is in the index
+        bool totalShort; // the header's total falls short of the entries
+    } const cases[] = {
+        {"SIGKILL between the entry and the header", SIGKILL, atWrite("KILL", 2), true, true},
+        {"SIGTERM at the entry", SIGTERM, atWrite("TERM", 1), true, false},
+        {"SIGTERM at the header", SIGTERM, atWrite("TERM", 2), true, false},
+        {"SIGKILL at the entry", SIGKILL, atWrite("KILL", 1), false, false},
+        {"SIGKILL at the rename of the evicted index", SIGKILL,
+         {"-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"}, true, false},
+    };
+    int run = 0;
+    // The next request adds a chart of its own, or asks again for the
+    // killed run's chart, which its entry then names: a hit keeps the
+    // cache to its limit as well, sparing the chart it answers with.
+    for (bool nextHits : {false, true})
+    for (Case const& c : cases) {
+        if (nextHits && !c.added)
+            continue;
+        SCOPED_TRACE(std::string(c.what) + (nextHits ? ", the next request a hit" : ", the next request a miss"));
+        // Three old charts, together just within the limit: any chart
+        // added takes the cache beyond it.
+        std::vector<IndexEntry> old = {seededEntry(0, 21700), seededEntry(1, 21700), seededEntry(2, 21700)};
+        seed(old);
+        int killedRun = ++run;
+        ZBCommandResult killed = add(killedRun, c.options);
+        EXPECT_EQ(killed.status, 128 + c.signal) << killed.err;
+
+        IndexFile left = index();
+        ASSERT_TRUE(left.valid);
+        EXPECT_EQ(left.entries.size(), old.size() + (c.added ? 1 : 0));
+        uint64_t sum = sizeOf(left);
+        EXPECT_EQ(left.totalSize < sum, c.totalShort) << left.totalSize << " of " << sum;
+        if (!c.totalShort) {
+            EXPECT_EQ(left.totalSize, sum);
+        }
+        EXPECT_EQ(sum > kKilledLimit, c.added) << sum;
+
+        ZBCommandResult next = add(nextHits ? killedRun : ++run, {});
+        ASSERT_EQ(next.status, 0) << next.err;
+        expectKeptToItsLimit();
+        if (nextHits) {
+            // Answered from the killed run's entry, which stays.
+            IndexFile now = index();
+            EXPECT_TRUE(std::any_of(now.entries.begin(), now.entries.end(), [&](IndexEntry const& e) {
+                return e.created == left.entries.back().created && e.stamp == left.entries.back().stamp;
+            }));
+        }
+    }
+}
+
+// A rewrite in place (the index of another user, which this one may write
+// but not replace: here the rename of the evicted index is refused) killed
+// between two of its writes leaves every entry whole: the new entries up
+// to the end of one, then the old ones. 300 entries take three writes;
+// written through a stream's 4,096-byte buffer instead, an entry would be
+// cut in two where the first of them ends.
+TEST_F(CacheKilled, RewriteInPlaceKilledBetweenWritesLeavesWholeEntries)
+{
+    // An old chart that the next chart evicts, and 299 small ones that stay.
+    std::vector<IndexEntry> old = {seededEntry(0, 60000)};
+    for (int i = 1; i < 300; ++i)
+        old.push_back(seededEntry(i, 10));
+    seed(old);
+    uint32_t start = static_cast<uint32_t>(time(nullptr));
+    // The second rename is the evicted index's; the rewrite's writes are
+    // the only ones at a place of their own.
+    ZBCommandResult killed = add(1, {"-e", "trace=rename,pwrite64", "-e", "inject=rename:error=EPERM:when=2", "-e",
+                                     "inject=pwrite64:signal=KILL:when=2"});
+    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+
+    IndexFile left = index();
+    ASSERT_TRUE(left.valid);
+    // The old chart's entry is gone from the rewritten part; the last 173
+    // are those of before, the run's own the last of them.
+    ASSERT_EQ(left.entries.size(), 301u);
+    EXPECT_TRUE(sameEntry(left.entries[0], old[1]));
+    size_t runs = 0;
+    for (size_t i = 0; i < left.entries.size(); ++i) {
+        IndexEntry const& e = left.entries[i];
+        bool seeded = std::any_of(old.begin(), old.end(), [&](IndexEntry const& o) { return sameEntry(e, o); });
+        if (!seeded) {
+            EXPECT_GE(e.created, start) << "entry " << i << " is no whole entry";
+            EXPECT_EQ(i, 300u);
+            ++runs;
+        }
+    }
+    EXPECT_EQ(runs, 1u);
+    EXPECT_EQ(zbReadTestFile(cacheFile(old[0], ".png")), "<missing>");
+
+    ZBCommandResult next = add(2, {});
+    ASSERT_EQ(next.status, 0) << next.err;
+    expectKeptToItsLimit();
+}
+
+// Many runs, each sent SIGTERM or SIGKILL at a moment of its own while it
+// holds the lock to add its chart, with every write to the index slowed to
+// 40 milliseconds: the kills land before, between and after the entry and
+// the header's total, and in the eviction. The next request keeps the cache
+// to its limit.
+TEST_F(CacheKilledAtRandom, ManyKillsWhileTheIndexIsWrittenSlowly)
+{
+    std::vector<std::string> const slowed = {"-P", index_, "-e", "trace=write", "-e",
+                                             "inject=write:delay_enter=40000"};
+    std::string lock = dirs_.cache + "/lock";
+    seed({seededEntry(0, 20000), seededEntry(1, 20000)});
+    const int kKills = 16;
+    uint32_t x = 12345;
+    int killed = 0;
+    for (int run = 1; run <= kKills; ++run) {
+        SCOPED_TRACE(run);
+        int signal = run % 2 ? SIGTERM : SIGKILL;
+        std::set<std::string> before = directoryNames(dirs_.cache);
+        ZBCommandResult result;
+        std::atomic<bool> ended(false);
+        std::thread traced([&] {
+            result = add(run, slowed);
+            ended = true;
+        });
+        // Holding the lock with its parameter file written, it is adding
+        // its chart; the signal comes 0 to 119 milliseconds later.
+        x = x * 1103515245u + 12345u;
+        useconds_t delay = (x >> 8) % 120 * 1000;
+        bool sent = false;
+        waitFor([&] {
+            bool paramsWritten = false;
+            for (std::string const& name : directoryNames(dirs_.cache))
+                paramsWritten = paramsWritten
+                                || (before.count(name) == 0 && name.size() == 21 && name.compare(17, 4, ".idx") == 0);
+            pid_t holder = lockHolder(lock);
+            if (!paramsWritten || holder <= 0 || holder == getpid() || kill(holder, 0) != 0)
+                return bool(ended);
+            usleep(delay);
+            sent = kill(holder, signal) == 0;
+            return true;
+        });
+        traced.join();
+        // A run may have finished before its signal came; every kill leaves
+        // an index that reads.
+        EXPECT_TRUE(result.status == 128 + signal || result.status == 0) << result.status << ": " << result.err;
+        killed += sent && result.status == 128 + signal;
+        EXPECT_TRUE(index().valid);
+    }
+    EXPECT_GE(killed, kKills / 2);
+
+    ZBCommandResult next = add(kKills + 1, {});
+    ASSERT_EQ(next.status, 0) << next.err;
+    expectKeptToItsLimit();
 }

@@ -970,11 +970,10 @@ TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
         char const* what;
         uint64_t limit;
         std::vector<OldEntry> old;
-        uint32_t headerTotal;
+        uint32_t headerTotal;             // the total the index's header holds before
         std::vector<int> kept;            // indices of the old entries left, in order
         std::vector<uint32_t> keptLastUsed;
         uint32_t total;                   // the header's total less the new entry's size
-        bool saturated = false;           // the total is that of a saturated sum
     } const cases[] = {
         {"down to nine tenths of the limit", 4194304,
          {{10, 1000000}, {20, 1000000}, {30, 1000000}, {40, 1000000}, {50, 1000000}}, 5000000,
@@ -992,8 +991,18 @@ TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
          {{100, 0x10000000}, {200, 0x10000000}, {300, 0x70000000}}, 0x90000000u, {2}, {300}, 0x70000000u},
         // A limit beyond 32 bits acts as 0xFFFFFFFE, below the saturated
         // total, which therefore evicts.
-        {"saturated total", uint64_t(1) << 40, {{100, 0xFFFFF000u}}, 0xFFFFF000u, {}, {}, 0xFFFFFFFFu - 0xFFFFF000u,
-         true},
+        {"saturated total", uint64_t(1) << 40, {{100, 0xFFFFF000u}}, 0xFFFFF000u, {}, {}, 0},
+        // The victims come off the exact sum: taken off the saturated total,
+        // they would leave a total short of the entry that stays.
+        {"a sum beyond 32 bits", uint64_t(1) << 40, {{100, 0xFFFFF000u}, {200, 0x80000000u}}, 0xFFFFFFFFu, {1},
+         {200}, 0x80000000u},
+        // The header's total is only a hint: a process killed after its
+        // entry and before its header leaves it short, one killed during a
+        // rewrite can leave it too large. The entries decide.
+        {"a header short of its entries", 4194304,
+         {{10, 1000000}, {20, 1000000}, {30, 1000000}, {40, 1000000}, {50, 1000000}}, 1000000, {2, 3, 4},
+         {30, 40, 50}, 3000000},
+        {"a header beyond its entries", 4194304, {{10, 100}, {20, 100}}, 0xFFFFFFF0u, {0, 1}, {10, 20}, 200},
     };
     client_.chart = chartBytes(1, 20000);
     for (Case const& c : cases) {
@@ -1018,7 +1027,7 @@ TEST_F(CacheEngine, EvictionChoosesVictimsAndKeepsTheTotal)
         IndexEntry const& added = now.entries.back();
         EXPECT_EQ(cacheName(added.created, added.stamp, ".png"), name);
         EXPECT_GT(added.diskSize, 20000u);
-        EXPECT_EQ(now.totalSize, c.saturated ? c.total : c.total + added.diskSize);
+        EXPECT_EQ(now.totalSize, c.total + added.diskSize);
         std::set<size_t> kept(c.kept.begin(), c.kept.end());
         for (size_t k = 0; k < c.kept.size(); ++k) {
             IndexEntry const& e = now.entries[k];

@@ -45,6 +45,32 @@ bool sameEntry(ZBCacheEntry const& got, IndexEntry const& want)
            && got.lastUsed == want.lastUsed && got.format == want.format && got.diskSize == want.diskSize;
 }
 
+// count entries numbered from first, each told apart by every field.
+std::vector<IndexEntry> numberedEntries(uint32_t first, int count)
+{
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        uint32_t n = first + static_cast<uint32_t>(i);
+        IndexEntry e;
+        e.key = 0x01000000 + n;
+        e.created = 0x02000000 + n;
+        e.stamp = 0x03000000 + n;
+        e.lastUsed = 0x04000000 + n;
+        e.format = 1 + n % 7;
+        e.diskSize = 0x05000000 + n;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::vector<ZBCacheEntry> codecEntries(std::vector<IndexEntry> const& entries)
+{
+    std::vector<ZBCacheEntry> out;
+    for (IndexEntry const& e : entries)
+        out.push_back({e.key, e.created, e.stamp, e.lastUsed, e.format, e.diskSize});
+    return out;
+}
+
 } // namespace
 
 TEST(CacheIndex, OpenChecksLengthAndVersion)
@@ -79,7 +105,6 @@ TEST(CacheIndex, OpenChecksLengthAndVersion)
         EXPECT_EQ(failed, c.failed);
         if (!c.failed) {
             EXPECT_EQ(header.version, 1u);
-            EXPECT_EQ(header.totalSize, 0x12345678u);
             size_t n = (c.bytes.size() - 8) / 24;
             ASSERT_EQ(entries.count, static_cast<int>(n));
             for (size_t i = 0; i < n; ++i)
@@ -95,13 +120,69 @@ TEST(CacheIndex, OpenChecksLengthAndVersion)
     }
 }
 
-TEST(CacheIndex, OpenWithoutEntriesReadsTheHeaderOnly)
+// The header's total is the entries' own sum, saturated as the header
+// stores it, whatever the file's header says: a process ended after it
+// appended an entry and before it wrote the header leaves the header short,
+// one ended in the middle of a rewrite leaves it too large. Read with the
+// entries or without them, a block at a time, alike.
+TEST(CacheIndex, TotalIsRecountedFromTheEntries)
+{
+    auto sized = [](std::vector<uint32_t> const& sizes) {
+        std::vector<IndexEntry> entries = numberedEntries(0, static_cast<int>(sizes.size()));
+        for (size_t i = 0; i < sizes.size(); ++i)
+            entries[i].diskSize = sizes[i];
+        return entries;
+    };
+    std::vector<uint32_t> many(300, 4096);
+    many[299] = 12288;
+    struct Case {
+        char const* what;
+        uint32_t stored; // the header's total in the file
+        std::vector<IndexEntry> entries;
+        uint32_t total;  // the total read
+        uint64_t exact;  // the entries' exact sum
+    } const cases[] = {
+        {"short of the last entry", 8192, sized({8192, 12288}), 20480, 20480},
+        {"beyond its entries", 900000, sized({8192, 12288}), 20480, 20480},
+        {"the entries' own", 20480, sized({8192, 12288}), 20480, 20480},
+        {"entries of no size", 7, sized({0, 0, 0}), 0, 0},
+        {"across blocks of reads", 0, sized(many), 299 * 4096 + 12288, 299 * 4096 + 12288},
+        {"a sum beyond 32 bits", 5, sized({0xFFFFFFFFu, 0x80000000u, 1}), 0xFFFFFFFFu, 0x180000000ull},
+        {"a sum of exactly 32 bits", 5, sized({0xFFFFFFFEu, 1}), 0xFFFFFFFFu, 0xFFFFFFFFull},
+    };
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = indexBytes(c.stored, c.entries);
+        ASSERT_TRUE(dir.write("index", bytes));
+        std::vector<ZBCacheEntry> stored = codecEntries(c.entries);
+        EXPECT_EQ(fcGenCacheEntriesSize(stored.data(), static_cast<int>(stored.size())), c.exact);
+        for (bool held : {true, false}) {
+            SCOPED_TRACE(held ? "with the entries" : "without them");
+            bool failed = true;
+            ZBCacheIndexHeader header = {77, 77};
+            ZBTArray<ZBCacheEntry> entries;
+            FILE* file = FCGenCacheSettings::openIndex(dir.wide("index"), failed, held ? &entries : nullptr, header);
+            ASSERT_NE(file, nullptr);
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(header.version, 1u);
+            EXPECT_EQ(header.totalSize, c.total);
+            EXPECT_EQ(entries.count, held ? static_cast<int>(c.entries.size()) : 0);
+            // Positioned after every entry, and the file left as it was.
+            EXPECT_EQ(ftell(file), static_cast<long>(bytes.size()));
+            fclose(file);
+            EXPECT_EQ(dir.read("index"), bytes);
+        }
+    }
+}
+
+TEST(CacheIndex, BackslashesInThePathAreSlashes)
 {
     ZBTempDir dir;
     ASSERT_TRUE(dir.write("KelvoChartGenerator.cache", indexBytes(99, twoEntries())));
     bool failed = true;
     ZBCacheIndexHeader header;
-    // Backslashes in the path are read as slashes.
     std::string path = dir.file("KelvoChartGenerator.cache");
     for (char& c : path)
         if (c == '/')
@@ -109,8 +190,7 @@ TEST(CacheIndex, OpenWithoutEntriesReadsTheHeaderOnly)
     FILE* file = FCGenCacheSettings::openIndex(ZBStringW(path.c_str()), failed, nullptr, header);
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(failed);
-    EXPECT_EQ(header.totalSize, 99u);
-    EXPECT_EQ(ftell(file), 8);
+    EXPECT_EQ(header.version, 1u);
     fclose(file);
 }
 
@@ -134,36 +214,6 @@ TEST(CacheIndex, MissingIndexOrNoRegularFileGivesNoFile)
     EXPECT_FALSE(dir.exists("none"));
     EXPECT_EQ(dir.read("valid"), indexBytes(5, twoEntries()));
 }
-
-namespace {
-
-// count entries numbered from first, each told apart by every field.
-std::vector<IndexEntry> numberedEntries(uint32_t first, int count)
-{
-    std::vector<IndexEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        uint32_t n = first + static_cast<uint32_t>(i);
-        IndexEntry e;
-        e.key = 0x01000000 + n;
-        e.created = 0x02000000 + n;
-        e.stamp = 0x03000000 + n;
-        e.lastUsed = 0x04000000 + n;
-        e.format = 1 + n % 7;
-        e.diskSize = 0x05000000 + n;
-        entries.push_back(e);
-    }
-    return entries;
-}
-
-std::vector<ZBCacheEntry> codecEntries(std::vector<IndexEntry> const& entries)
-{
-    std::vector<ZBCacheEntry> out;
-    for (IndexEntry const& e : entries)
-        out.push_back({e.key, e.created, e.stamp, e.lastUsed, e.format, e.diskSize});
-    return out;
-}
-
-} // namespace
 
 // Written in place, the index holds the header and entries given and
 // nothing after them, whatever it held before, and stays the same file.
@@ -241,7 +291,7 @@ TEST(CacheIndex, NoMemoryIsDamage)
             EXPECT_FALSE(failed);
             ASSERT_EQ(entries.count, 2);
             EXPECT_TRUE(sameEntry(entries.data[1], twoEntries()[1]));
-            EXPECT_EQ(header.totalSize, 5u);
+            EXPECT_EQ(header.totalSize, 0xFFFFFFFFu);
             opened = true;
         } else {
             EXPECT_TRUE(failed);

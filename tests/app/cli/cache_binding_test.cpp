@@ -34,6 +34,7 @@
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
 #include "../cache/cache_fixtures.h"
+#include "../cache/traced_runs.h"
 
 namespace {
 
@@ -381,17 +382,6 @@ TEST_F(CacheBindingDeath, CannotWriteSaysWhatStandsThereAndWhy)
                       " it\n$");
 }
 
-// An installation and a document root with an empty cache directory, for
-// runs of the program.
-struct CacheRoot {
-    TestInstall home;
-    ZBTempDir root;
-    std::string cache;
-
-    CacheRoot() : cache(root.file("www/charts_cache")) {}
-    bool ok() { return home.ok() && root.mkdir("www") && root.mkdir("www/charts_cache"); }
-};
-
 // Clearing the cache as a user who may not write its index (the cache of
 // another user, in a directory every user may write) deletes nothing and
 // ends with error 145 naming the index, as that user's requests do.
@@ -603,45 +593,6 @@ TEST_F(CacheBindingDeath, CopyRoadAfterClearingWritesNothing)
 
 namespace {
 
-// Whether strace can trace a program here: it may be missing, or tracing
-// refused in a container.
-bool canTrace()
-{
-    static int can = -1;
-    if (can < 0)
-        can = zbRunCommand("strace -qq -o /dev/null true").status == 0 ? 1 : 0;
-    return can == 1;
-}
-
-// A program run that prints the location of the chart of data through the
-// cache under root/www, under strace with the given options.
-ZBCommandResult runTraced(TestInstall const& home, std::vector<std::string> const& options, std::string const& root,
-                          std::string const& data)
-{
-    ProgramRun run;
-    run.home = home.path();
-    // The leak checker of a sanitized build does not work under a tracer.
-    run.limits = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
-    run.program = "strace";
-    run.args = {"-qq", "-f", "-o", "/dev/null"};
-    run.args.insert(run.args.end(), options.begin(), options.end());
-    run.args.insert(run.args.end(), {KLV_PROGRAM_PATH, "--output-loc", "--doc-root", root + "/www", "-n", data, "-f",
-                                     "png"});
-    return zbRunProgram(run);
-}
-
-// Waits up to 30 seconds for ready(); its last answer.
-template <class Ready>
-bool waitFor(Ready ready)
-{
-    for (int i = 0; i < 3000; ++i) {
-        if (ready())
-            return true;
-        usleep(10000);
-    }
-    return ready();
-}
-
 // The names in a directory that start with prefix.
 std::vector<std::string> namesStarting(std::string const& directory, std::string const& prefix)
 {
@@ -673,12 +624,6 @@ int timedRequest(std::string const& root, std::string const& record, double* sec
     int result = settings.getCachedFile(&client, 3, name);
     *seconds = zbGetTimeSeconds() - start;
     return result;
-}
-
-// The process id a lock file names; 0 when it names none.
-pid_t lockHolder(std::string const& lock)
-{
-    return static_cast<pid_t>(atol(zbReadTestFile(lock).c_str()));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/api/batch_commands.h"
+#include "app/api/batch_fixtures.h"
 #include "app/cli/program_entry.h"
 #include "base/zbx.h"
 #include "io/file_streams.h"
@@ -22,6 +23,7 @@
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/child_status.h"
+#include "support/peak_memory.h"
 #include "support/render_compare.h"
 #include "support/swf_walker.h"
 
@@ -457,3 +459,155 @@ TEST(CommandLineOutOfMemory, EndsWithTheErrorOfWhatItMade)
     }
 }
 
+
+namespace {
+
+// The texts of count values 0 to 99 over and over: joined with ";" for a
+// list text, or one per line after their count for a text array.
+std::string valueList(int count)
+{
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? ";" : "") + std::to_string(i % 100);
+    return list;
+}
+
+std::string valueLines(int count)
+{
+    std::string lines = std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i)
+        lines += std::to_string(i % 100) + "\n";
+    return lines;
+}
+
+// What a batch over the bytes answers, run in this process; with a memory
+// limit of margin bytes beyond what the process holds when it starts
+// (none for 0).
+std::string answerUnder(std::string const& bytes, uint64_t margin)
+{
+    MemoryBatch batch(bytes);
+    uint64_t limit = zbx_memory_limit();
+    if (margin > 0)
+        zbx_set_memory_limit(zbx_memory_in_use() + margin);
+    batch.run();
+    zbx_set_memory_limit(limit);
+    return batch.out();
+}
+
+// The bytes a batch over the bytes takes at most beyond what the process
+// holds when it starts.
+uint64_t bytesTaken(std::string const& bytes)
+{
+    MemoryBatch batch(bytes);
+    uint64_t before = zbx_memory_in_use();
+    ZBPeakMemory measuring;
+    batch.run();
+    return ZBPeakMemory::peak() - before;
+}
+
+// text without its last count lines.
+std::string withoutLastLines(std::string const& text, int count)
+{
+    size_t end = text.size();
+    for (int i = 0; i < count && end > 0; ++i) {
+        size_t feed = end >= 2 ? text.rfind('\n', end - 2) : std::string::npos;
+        end = feed == std::string::npos ? 0 : feed + 1;
+    }
+    return text.substr(0, end);
+}
+
+} // namespace
+
+// The batch protocol's setters with large arguments. Each setter is sent
+// after small old values, in each mode, under memory limits from a third of
+// what the batch takes to all of it. Every answer is the whole new value
+// (which the getters after it read back) or failure 11, its message naming
+// the request's lines or what was being set. In the normal mode the failure
+// ends the batch; in the quiet and debug modes the batch goes on as after
+// any failure: the settings getters answer the old value, the data getters
+// wait for ClearAll, and the failure stays recorded (a gated request in the
+// normal mode answers it).
+TEST(BatchOutOfMemory, EverySetterKeepsItsWholeValueOrTheOldInEveryMode)
+{
+    int const count = 20000;
+    std::string text;
+    for (int i = 0; i < 120000; ++i)
+        text += char('a' + i % 26);
+    std::string const list = valueList(count);
+    std::string const lines = valueLines(count);
+    std::string const last = std::to_string(count - 1) + "\n";
+    std::string const lastPair = std::to_string(count / 2 - 1) + "\n";
+    // The old values: eight requests, each answered "0".
+    std::string const setUp = "18\nold title\n20\nold subtitle\n50\n1\nold axis\n27\np;q\n33\nS0;S1\n"
+                              "39\n0\n3;4\n41\n0\n1;2\n69\n0\n5;6\n";
+    int const setUpReplies = 8;
+    struct Case {
+        char const* set;     // what the setter's failure names
+        std::string request; // the setter with its large argument
+        std::string getters; // requests that read the value back
+    } const cases[] = {
+        {"title", "18\n" + text + "\n", "19\n"},
+        {"subtitle", "20\n" + text + "\n", "21\n"},
+        {"axis title", "50\n1\n" + text + "\n", "51\n1\n51\n0\n"},
+        {"separators", "22\n" + text + "\n1\n", "23\n"},
+        {"categories", "27\n" + list + "\n", "38\n30\n0\n30\n" + last},
+        {"categories", "28\n" + lines, "38\n30\n0\n30\n" + last},
+        {"category", "29\n1\n" + text + "\n", "30\n1\n30\n0\n"},
+        {"series captions", "33\n" + text + ";" + text + "\n", "37\n36\n0\n36\n1\n"},
+        {"series captions", "34\n2\n" + text + "\n" + text + "\n", "37\n36\n0\n36\n1\n"},
+        {"series caption", "35\n1\n" + text + "\n", "36\n1\n36\n0\n"},
+        {"X values", "39\n0\n" + list + "\n", "38\n44\n0\n" + last},
+        {"Y values", "41\n0\n" + list + "\n", "38\n45\n0\n" + last},
+        {"Z values", "69\n0\n" + list + "\n", "38\n71\n0\n" + last},
+        {"X and Y values", "43\n0\n" + list + "\n", "38\n44\n0\n" + lastPair + "45\n0\n" + lastPair},
+        {"X values", "40\n0\n" + lines, "38\n44\n0\n" + last},
+        {"Y values", "42\n0\n" + lines, "38\n45\n0\n" + last},
+        {"Z values", "70\n0\n" + lines, "38\n71\n0\n" + last},
+    };
+    // The limits, in parts of what the batch takes without one.
+    double const parts[] = {0.3, 0.5, 0.65, 0.8, 0.95, 1.0};
+    std::string const readFailure = "11\nInternal Error while reading the request: out of memory\n";
+    std::string answered;
+    for (int i = 0; i <= setUpReplies; ++i)
+        answered += "0\n";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 3) + c.set);
+        std::string const setFailure = std::string("11\nInternal Error while setting the ") + c.set + ": out of memory\n";
+        auto batchOf = [&](char const* mode, std::string const& request) {
+            return std::string("68\n") + mode + "\n" + setUp + request + c.getters + "68\n1\n38\n";
+        };
+        // The whole new value; the getters while a failure is recorded
+        // (LoadStyle's in the quiet mode, its status 0, then theirs).
+        std::string const whole = answerUnder(batchOf("1", c.request), 0);
+        ASSERT_EQ(whole.compare(0, answered.size() + 2, answered + "0\n"), 0) << whole.substr(0, 200);
+        std::string const closed = answerUnder(batchOf("0", "2\n/no/such/style\n"), 0);
+        ASSERT_EQ(closed.compare(0, answered.size() + 2, answered + "0\n"), 0) << closed.substr(0, 200);
+        std::string const closedGetters = withoutLastLines(closed, 4).substr(answered.size() + 2);
+        uint64_t const taken = bytesTaken(batchOf("1", c.request));
+        int setterFailures = 0;
+        for (char const* mode : {"1", "0", "2"}) {
+            std::string const batch = batchOf(mode, c.request);
+            for (double part : parts) {
+                std::string const answer = answerUnder(batch, uint64_t(double(taken) * part));
+                SCOPED_TRACE(testing::Message() << "mode " << mode << ", limit " << part);
+                if (answer == whole)
+                    continue;
+                ASSERT_LT(part, 1.0) << "the whole batch did not run within what it takes";
+                std::string failure = answer.substr(answered.size());
+                if (mode[0] != '1') {
+                    // The batch went on with the old value and ended at the
+                    // gated request of the normal mode.
+                    std::string const goesOn = "0\n" + closedGetters + "0\n0\n";
+                    ASSERT_EQ(failure.compare(0, goesOn.size(), goesOn), 0) << answer.substr(0, 300);
+                    failure = failure.substr(goesOn.size());
+                }
+                EXPECT_TRUE(answer.compare(0, answered.size(), answered) == 0
+                            && (failure == readFailure || failure == setFailure))
+                    << answer.substr(0, 300);
+                setterFailures += failure == setFailure;
+            }
+        }
+        // The limits reach the setter itself, past the reading of its lines.
+        EXPECT_GT(setterFailures, 0);
+    }
+}

@@ -55,7 +55,7 @@
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
-#include "support/hook_guard.h"
+#include "support/peak_memory.h"
 #include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -1877,30 +1877,6 @@ TEST(ReadmeBatch, TextRepliesAreEncodedAsTheReadmeShows)
     EXPECT_EQ(answerOf({"76", "1", "67", std::to_string(blob.size()), "18", "A+B", "1", "19"}), "0\n0\nA_2BB\n0\n");
 }
 
-namespace {
-
-// Hooks that pass every request on to the hooks they replace and keep the
-// most bytes those held at once.
-zbx_malloc_fn g_passedMalloc = nullptr;
-zbx_realloc_fn g_passedRealloc = nullptr;
-uint64_t g_peakInUse = 0;
-
-void* peakMalloc(size_t size)
-{
-    void* block = g_passedMalloc(size);
-    g_peakInUse = std::max(g_peakInUse, zbx_memory_in_use());
-    return block;
-}
-
-void* peakRealloc(void* block, size_t size)
-{
-    void* moved = g_passedRealloc(block, size);
-    g_peakInUse = std::max(g_peakInUse, zbx_memory_in_use());
-    return moved;
-}
-
-} // namespace
-
 // An argument line is read whole: a title of megabytes comes back whole,
 // and the memory it takes while it is read is the README's bytes per byte
 // (the peak of the bytes the allocation hooks hold, within a quarter). A
@@ -1918,18 +1894,15 @@ TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
     std::string const title(4 << 20, 'a');
     {
         MemoryBatch batch("18\n" + title + "\n");
-        HookGuard guard;
-        g_passedMalloc = zbx_malloc_hook;
-        g_passedRealloc = zbx_realloc_hook;
-        zbx_malloc_hook = peakMalloc;
-        zbx_realloc_hook = peakRealloc;
         uint64_t before = zbx_memory_in_use();
-        g_peakInUse = before;
-        batch.run();
-        zbx_malloc_hook = g_passedMalloc;
-        zbx_realloc_hook = g_passedRealloc;
+        uint64_t peak = 0;
+        {
+            ZBPeakMemory measuring;
+            batch.run();
+            peak = ZBPeakMemory::peak();
+        }
         EXPECT_EQ(batch.out(), "0\n");
-        double measured = double(g_peakInUse - before) / double(title.size());
+        double measured = double(peak - before) / double(title.size());
         EXPECT_GT(measured, perByte * 0.75);
         EXPECT_LT(measured, perByte * 1.25);
     }
@@ -1951,6 +1924,50 @@ TEST(ReadmeBatch, ArgumentsAreReadWholeAtTheCostTheReadmeGives)
         EXPECT_EQ(batch.failures().code, atoi(failure[0].c_str())) << "the title found memory";
         EXPECT_EQ(zbText(batch.failures().message), zbWiden(failure[1]));
         EXPECT_EQ(batch.out(), "0\n0\n4.1.0.0\n0\n");
+    }
+}
+
+// A setter whose argument line was read but finds no memory to be kept
+// whole keeps the value it had and fails with the README's code and
+// message: the normal mode ends the batch there, the quiet mode goes on
+// with the old value. Every setter under many limits in every mode is
+// BatchOutOfMemory's (out_of_memory_test.cpp); each allocation of each
+// setter refused in turn GenSetters' (gen_setters_test.cpp).
+TEST(ReadmeBatch, SettersWithoutMemoryKeepTheirValueAsTheReadmeSays)
+{
+    std::vector<std::string> claim =
+        readmeClaims("keeps the value it had and fails with failure {}, its message naming what was being set: "
+                     "\"{}\" (the ");
+    EXPECT_README_SAYS("A value is never kept in part; the normal mode ends the batch there, and the quiet and debug "
+                       "modes go on as after any failure.");
+    std::string const title(1 << 20, 'a');
+    std::string const requests = "18\nold\n18\n" + title + "\n19\n";
+    uint64_t taken = 0;
+    {
+        MemoryBatch batch(requests);
+        uint64_t before = zbx_memory_in_use();
+        ZBPeakMemory measuring;
+        batch.run();
+        taken = ZBPeakMemory::peak() - before;
+        EXPECT_EQ(batch.out(), "0\n0\n" + title + "\n0\n");
+    }
+    // Room for the line's bytes and characters, not for the title's copy
+    // beside them.
+    struct Case {
+        char const* mode;
+        std::string answer;
+    } const cases[] = {
+        {"1", "0\n0\n" + claim[0] + "\n" + claim[1] + "\n"},
+        {"0", "0\n0\n0\nold\n0\n"},
+    };
+    for (Case const& c : cases) {
+        MemoryBatch batch(std::string("68\n") + c.mode + "\n" + requests);
+        uint64_t limit = zbx_memory_limit();
+        zbx_set_memory_limit(zbx_memory_in_use() + taken * 4 / 5);
+        batch.run();
+        zbx_set_memory_limit(limit);
+        EXPECT_EQ(batch.out(), c.answer) << "mode " << c.mode;
+        EXPECT_EQ(zbText(batch.failures().message), zbWiden(claim[1])) << "mode " << c.mode;
     }
 }
 
@@ -2362,6 +2379,22 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
                        "that end with a delimiter (which no option reads), cells in double quotes split at a "
                        "delimiter they hold (quotes are not read)");
     EXPECT_README_SAYS("years in the first column or row read as values (`-tc true`, `-tr true`)");
+    EXPECT_README_SAYS("or spaces between numbers (`-d ' '`, with `-m true` where runs of spaces stand between the "
+                       "fields)");
+    EXPECT_README_SAYS("empty lines before or inside the table (which no option reads)");
+    EXPECT_README_SAYS("titles there that start with a number read as values (`-tc true`, `-tr true`), the lines of "
+                       "an XY or bubble chart that leave its last series without its X values or sizes, an area chart "
+                       "of one category");
+    EXPECT_README_SAYS("a first row or column read as data is warned of when it holds years in order beside values "
+                       "that are no years (`2021;2022;2023` above `10;20;30`), or titles that start with a number and "
+                       "go on in words (`2023 Q1`, `12 months`, `1st`, which read as 2023, 12 and 1)");
+    EXPECT_README_SAYS("An empty line before or inside the table is a row of empty cells: before it, the table's first "
+                       "row; inside it, an empty series (an empty category with `-sc`); a warning names it, and no "
+                       "option reads it.");
+    // What the area styles draw: DataWarnings.AnAreaOfOneCategoryDrawsNoArea.
+    EXPECT_README_SAYS("An area runs from one category to the next, so the bundled area styles draw no area for a "
+                       "table of one category, and a warning says so.");
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
     struct Table {
         char const* text;
         std::vector<std::string> options;
@@ -2373,6 +2406,13 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Region;a;b\nNorth;x;y\n", {}, {}, "words and no numbers"},
         {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "years such as 2023"},
         {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "years such as 2023"},
+        {"2021;2022;2023\n10;20;30\n", {}, {"-tr", "true"}, "years such as 2021"},
+        {"Region;2023 Q1;2023 Q2\nNorth;3;5\n", {}, {"-tr", "true"}, "such as '2023 Q1' are read as the number"},
+        {"1.5 1500 2.75\n95 101 99\n", {}, {"-d", " "}, "though each holds spaces"},
+        {"Region;Jan\nNorth;3\n\nSouth;5\n", {}, {}, "line 3 of the data file"},
+        {"x;A;B\n10;2;3\n20;4;6\n", {"-sc", "-s", samples + "xy.kcs"}, {}, "drawn as Y values at X = 1, 2, 3"},
+        {"X;Y;S;X2\n10;3;5;7\n20;4;6;8\n", {"-sc", "-s", samples + "bubble.kcs"}, {},
+         "with sizes 1, 2, 3"},
     };
     for (Table const& table : tables) {
         work.write("table.txt", table.text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chart/document/raw_sheet.h"
+#include "chart/styles/plot_style.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -18,10 +19,13 @@ std::string bytes(char const (&text)[N])
 
 // The note on a text loaded as the command line loads a data file: ';'
 // between fields, '.' as the decimal and ' ' as the thousands separator,
-// the title flags decided from the sheet.
-FCDataNote noteOn(std::string const& text, bool wide = false, FCDataReading const& reading = FCDataReading())
+// the title flags decided from the sheet, the series in columns unless
+// inRows.
+FCDataNote noteOn(std::string const& text, bool wide = false, FCDataReading const& reading = FCDataReading(),
+                  bool inRows = false)
 {
     FCRawSheet sheet;
+    sheet.seriesInRows = inRows;
     sheet.parser.setSeparators(L'.', L' ');
     FCTextShape shape;
     bool loaded;
@@ -114,8 +118,12 @@ TEST(DataNotes, FormsAndEmptyTables)
 }
 
 // Common tables that load into a wrong chart: a delimiter that ends the
-// lines, quoted cells split at the delimiter they hold, words where values
-// stand, and a first line of years taken for values.
+// lines, quoted cells split at the delimiter they hold, empty lines in the
+// table, fields separated by spaces, words where values stand, a first
+// line of years or of titles that start with a number taken for values,
+// the lines of an XY or bubble chart that leave a series incomplete, and
+// an area chart of one category; beside each, the near misses that are
+// read right.
 TEST(DataNotes, TablesReadWrong)
 {
     struct Case {
@@ -125,6 +133,10 @@ TEST(DataNotes, TablesReadWrong)
         std::wstring sample;
         std::wstring sampleEnd;
         int place;
+        int line = 0;  // empty lines: the first one's
+        int count = 0; // empty lines; lone lines and one category: the lines of values
+        int32_t plotType = 0;
+        bool inRows = false;
     } const cases[] = {
         {"every line ends with one", "Region;Jan;Feb;\nNorth;1.5;1500;\n", kFCDataNoteEndDelimiter, L"", L"",
          kFCDataNoteInFirstRow},
@@ -142,16 +154,137 @@ TEST(DataNotes, TablesReadWrong)
          kFCDataNoteInFirstColumn},
         {"years along the first row", "Region;2023;2024\nNorth;1;2\n", kFCDataNoteYears, L"2023", L"",
          kFCDataNoteInFirstRow},
+
+        // Years as the first line of a table without a title line: a time
+        // line beside values that are no years.
+        {"years as the title row", "2021;2022;2023\n10;20;30\n", kFCDataNoteYears, L"2021", L"",
+         kFCDataNoteInFirstRow, 0, 0, 0, true},
+        {"years down the first column of numbers", "2023;10;20\n2024;30;40\n", kFCDataNoteYears, L"2023", L"",
+         kFCDataNoteInFirstColumn, 0, 0, 0, true},
+        {"years as the title row, series in columns", "2023;2024\n10;20\n30;40\n", kFCDataNoteYears, L"2023", L"",
+         kFCDataNoteInFirstRow},
+        {"decades", "1990;2000;2010\n5.5;6;7\n", kFCDataNoteYears, L"1990", L"", kFCDataNoteInFirstRow},
+        {"a pie titled by a year", "2023;10;20;30\n", kFCDataNoteYears, L"2023", L"", kFCDataNoteInFirstColumn, 0,
+         0, kFCPlotPie, true},
+        {"numbers of year size everywhere", "2001;2002;2003\n2010;2011;2012\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"a row of years alone", "2021;2022;2023\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a column of years alone", "2021\n2022\n2023\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a first value of year size", "2000;500;800\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a first value of an old year's size", "1500;10;20;30\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"steps too large for years", "1200;1500;1800\n10;20;30\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"years out of order", "2021;2023;2022\n1;2;3\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"years as X values", "2021;2022;2023\n10;20;30\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
+         kFCPlotXY, true},
+
+        // Titles that start with a number and go on in words.
+        {"quarters after the year", "Region;2023 Q1;2023 Q2;2023 Q3\nNorth;10;20;30\nSouth;5;6;7\n",
+         kFCDataNoteNumberTitles, L"2023 Q1", L"", kFCDataNoteInFirstRow},
+        {"halves", "Region;2024 H1;2024 H2\nNorth;10;20\n", kFCDataNoteNumberTitles, L"2024 H1", L"",
+         kFCDataNoteInFirstRow},
+        {"an estimate", "Region;2022;2023 (est.)\nNorth;10;20\n", kFCDataNoteNumberTitles, L"2023 (est.)", L"",
+         kFCDataNoteInFirstRow},
+        {"months counted", "Plan;12 months;24 months\nA;1.5;2\n", kFCDataNoteNumberTitles, L"12 months", L"",
+         kFCDataNoteInFirstRow},
+        {"ranks down the first column", "Rank;Score\n1st;90\n2nd;80\n", kFCDataNoteNumberTitles, L"1st", L"",
+         kFCDataNoteInFirstColumn},
+        {"quarters down the first column of numbers", "2023 Q1;10;20\n2023 Q2;30;40\n", kFCDataNoteNumberTitles,
+         L"2023 Q1", L"", kFCDataNoteInFirstColumn},
+        {"units in every value", "North;12 kg;15 kg\nSouth;10 kg;11 kg\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"units among the values", "Region;2023 Q1\nNorth;12 kg\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"exponents", "x;1e3;2.5E-2\nr;1;2\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"the year after the quarter", "Region;Q1 2023;Q2 2023\nNorth;1;2\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"months as dates", "Month;Sales\n2024-01;5\n2024-02;6\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"titles and no values beyond", "Region;2023 Q1;2023 Q2\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+
+        // Empty lines before or inside the table; those after it are gone.
+        {"an empty line inside", "Region;Jan;Feb;Mar\nNorth;1.5;1500;2.75\n\nSouth;95;101;99\n",
+         kFCDataNoteEmptyLine, L"", L"", kFCDataNoteInValues, 3, 1},
+        {"empty lines of blanks and delimiters", "Region;Jan\nNorth;1\n  \n;\nSouth;2\n", kFCDataNoteEmptyLine,
+         L"", L"", kFCDataNoteInValues, 3, 2},
+        {"an empty line first", "\nRegion;Jan\nNorth;1\n", kFCDataNoteEmptyLine, L"", L"", kFCDataNoteInValues, 1,
+         1},
+        {"empty lines after the table", "Region;Jan\nNorth;1\n\n\n \n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+
+        // A table separated by spaces, read as one column.
+        {"numbers separated by spaces", "1.5 1500 2.75\n95 101 99\n", kFCDataNoteSpaces, L"1.5 1500 2.75", L"",
+         kFCDataNoteInValues},
+        {"words and numbers separated by spaces", "Region Jan Feb Mar\nNorth 1.5 1500 2.75\nSouth 95 101 99\n",
+         kFCDataNoteSpaces, L"North 1.5 1500 2.75", L"", kFCDataNoteInValues},
+        {"signed numbers", "-5 -3\n4 2\n", kFCDataNoteSpaces, L"-5 -3", L"", kFCDataNoteInValues},
+        {"thousands groups", "1 500\n2 300\n12 345.5\n-1 000\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"units", "12 kg\n15 kg\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"currency", "$1 234.5\n$2 345\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a plain number among them", "1.5 1500 2.75\n95\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"dates with spaces", "Jan 3 2024;5\nJan 4 2024;6\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a column of dates with spaces", "Day\nJan 3 2024\nJan 4 2024\n", kFCDataNoteTitlesOnly, L"", L"",
+         kFCDataNoteInValues},
+        {"names of two words", "North 1\nSouth 2\nNew York\n", kFCDataNoteTitlesOnly, L"", L"", kFCDataNoteInValues},
+
+        // Lines of values that leave an XY or bubble series incomplete.
+        {"an XY table of one X and two Y", "x;A;B\n1;2;3\n2;4;6\n", kFCDataNoteLoneLines, L"B", L"",
+         kFCDataNoteInValues, 0, 3, kFCPlotXY},
+        {"XY rows without titles", "1;2\n3;4\n5;6\n", kFCDataNoteLoneLines, L"", L"", kFCDataNoteInValues, 0, 3,
+         kFCPlotXY, true},
+        {"a bubble table of four", "X;Y;S;X2\n1;2;3;4\n", kFCDataNoteLoneLines, L"X2", L"", kFCDataNoteInValues,
+         0, 4, kFCPlotBubble},
+        {"a bubble table of two", "X;Y\n1;2\n", kFCDataNoteLoneLines, L"X", L"", kFCDataNoteInValues, 0, 2,
+         kFCPlotBubble},
+        {"XY pairs", "x;A;x;B\n1;2;1;3\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0, kFCPlotXY},
+        {"XY of Y values alone", "Sales\n3\n5\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
+         kFCPlotXY},
+        {"bubble triples", "X;Y;S;X;Y;S\n1;2;3;4;5;6\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
+         kFCPlotBubble},
+        {"three lines of a column chart", "x;A;B\n1;2;3\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
+         kFCPlotColumn},
+
+        // An area chart of one category.
+        {"an area of one category", "R;x\nA;42\n", kFCDataNoteOneCategory, L"", L"", kFCDataNoteInValues, 0, 1,
+         kFCPlotArea, true},
+        {"areas of one category", "R;A;B\nx;42;43\n", kFCDataNoteOneCategory, L"", L"", kFCDataNoteInValues, 0, 2,
+         kFCPlotArea},
+        {"an area of two categories", "R;x;y\nA;42;43\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
+         kFCPlotArea, true},
+        {"columns of one category", "R;x\nA;42\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
+         kFCPlotColumn, true},
     };
     for (Case const& c : cases) {
+        FCDataReading reading;
+        reading.plotType = c.plotType;
         for (bool wide : {false, true}) {
-            FCDataNote note = noteOn(c.text, wide);
+            FCDataNote note = noteOn(c.text, wide, reading, c.inRows);
             EXPECT_EQ(note.kind, c.kind) << c.name;
             EXPECT_EQ(str(note.sample), c.sample) << c.name;
             EXPECT_EQ(str(note.sampleEnd), c.sampleEnd) << c.name;
             EXPECT_EQ(note.place, c.place) << c.name;
+            EXPECT_EQ(note.line, c.line) << c.name;
+            EXPECT_EQ(note.count, c.count) << c.name;
         }
     }
+    // Areas that close half a category beyond their values may draw one
+    // category.
+    FCDataReading spanning;
+    spanning.plotType = kFCPlotArea;
+    spanning.areaOption = true;
+    EXPECT_EQ(noteOn("R;x\nA;42\n", false, spanning, true).kind, kFCDataNoteNone);
+
+    // What a sample reads as, and how the fields are separated.
+    FCDataNote spaced = noteOn("1.5  1500  2.75\n95 101 99\n");
+    EXPECT_NEAR(spaced.value, 1.515002, 1e-12);
+    EXPECT_FALSE(spaced.textSample);
+    EXPECT_TRUE(spaced.spaceRuns);
+    FCDataNote titled = noteOn("Region Jan\nNorth 1.5 2\n");
+    EXPECT_TRUE(titled.textSample);
+    EXPECT_FALSE(titled.spaceRuns);
+    EXPECT_DOUBLE_EQ(noteOn("Rank;Score\n1st;90\n2nd;80\n").value, 1);
 
     // A title flag the reader was given is no guess to warn of, and the
     // first line of an XY or bubble chart holds its x values.
@@ -164,7 +297,7 @@ TEST(DataNotes, TablesReadWrong)
     column.columnTitlesGiven = true;
     EXPECT_EQ(noteOn("Year;a\n2023;1\n2024;2\n", false, column).kind, kFCDataNoteNone);
     FCDataReading paired;
-    paired.pairedValues = true;
+    paired.plotType = kFCPlotXY;
     EXPECT_EQ(noteOn("Year;a\n2023;1\n2024;2\n", false, paired).kind, kFCDataNoteNone);
 }
 
