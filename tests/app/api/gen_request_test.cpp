@@ -581,7 +581,8 @@ TEST(StyleIdentity, TheGeneratorNamesTheStyleItDraws)
     // before, and so does its name, once the failure is cleared.
     FCChartArea* drawn = g.gen.chartArea;
     EXPECT_EQ(24, g.gen.SetStyleData("!!! not a style"));
-    EXPECT_EQ(0, g.gen.styleData.count);
+    EXPECT_EQ(styleText, std::string(reinterpret_cast<char*>(g.gen.styleData.data),
+                                     static_cast<size_t>(g.gen.styleData.count)));
     g.gen.ClearAll();
     EXPECT_EQ(drawn, g.gen.chartArea);
     EXPECT_EQ(textRecord, paramsOf(g.gen));
