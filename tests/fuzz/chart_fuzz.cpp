@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/api/gen.h"
+#include "app/api/gen_request.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/document_output.h"
 #include "app/cli/gen_run.h"
@@ -221,14 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     record.compress = (options & 4) != 0;
     record.dataString.setUTF8(reinterpret_cast<char const*>(input + 2), static_cast<int>(size - 2));
     record.dataStringGiven = true;
-    fcGenApplyOverrides(record, *area->style);
+    FCGenRequest request;
+    fcGenRequestOfCmdLine(record, request);
+    fcGenApplyRequest(request, *area->style, nullptr, nullptr);
     FCRawSheet sheet;
     FCData data;
     if (fcGenImportData(record, sheet, area->style->plotAreaStyle, nullptr)) {
         FCRSDataSource source;
         source.buildRefs(&sheet, area->style);
         data.setFromDataSource(&source, &sheet, false);
-        fcGenApplyMovieFlags(record, *area->style);
 
         makeMovies(*area, data, animate);
         makePictures(*area, data, (options & 32) != 0);

@@ -1,25 +1,30 @@
 // Fuzz target of the command-line parser. The input, cut at its NUL bytes,
 // is the argument list after the program path, each argument UTF-8. It is
-// parsed as the driver parses it; a parse that runs to the end has its axis
-// bounds applied to a plot-area style (with no plot, or an XY, area or
-// bubble plot, by the input's length) and, when the data came as a string,
-// its data, categories and series titles imported into a raw sheet, with
-// the texts of the warnings on the data and the axis bounds. The
-// whole input also goes through the percent decoding in both modes.
+// parsed as the driver parses it; a parse that runs to the end has its
+// request applied to a chart style (with no plot, or an XY, area or bubble
+// plot, by the input's length) and, when the data came as a string, its
+// data, categories and series titles imported into a raw sheet and the
+// chart's data, with the texts of the warnings on the data and the axis
+// bounds, and the request's record written. The whole input also goes
+// through the percent decoding in both modes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/api/gen_request.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "app/cli/run_warnings.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
 #include "chart/document/data_notes.h"
+#include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/plot_style_kinds.h"
+#include "io/memory_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
@@ -43,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     record.setArguments(static_cast<int>(argv.size()), argv.data());
     FCGenParseResult result = record.parseArguments();
     if (result.stop == kFCGenParseDone) {
-        // The input's length chooses the chart's plot: none, XY, area or
-        // bubble, whose data notes differ.
-        FCPlotAreaStyle plots;
+        // The request of the options applied to a style, as the run
+        // applies it, and its record. The input's length chooses the
+        // chart's plot: none, XY, area or bubble, whose data notes differ.
+        FCChartAreaStyle style;
+        if (!style.plotAreaStyle)
+            return 0;
+        FCPlotAreaStyle& plots = *style.plotAreaStyle;
         switch (size % 4) {
         case 1:
             plots.plotStyles.append(new FCPlotXYStyle(&plots));
@@ -59,20 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         default:
             break;
         }
-        fcGenApplyAxisBounds(record, plots);
+        FCGenRequest request;
+        fcGenRequestOfCmdLine(record, request);
+        fcGenApplyRequest(request, style, nullptr, nullptr);
         // Only a data string: a data file named by the input could be any
         // file, and standard input would wait.
+        FCData chartData;
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
             FCDataNote note;
-            FCChartAreaStyle style;
-            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note))
+            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note)) {
                 fcGenDataWarning(record, note, style);
+                FCRSDataSource source;
+                source.buildRefs(&sheet, &style);
+                chartData.setFromDataSource(&source, &sheet, false);
+            }
         }
         fcGenAxisWarning(record, plots);
-        int32_t x = 11000;
-        int32_t y = 8000;
-        fcGenOverrideSize(record.width, record.height, x, y);
+        ZBOutMemStream written;
+        fcGenWriteRequestRecord(written, request, &style, &chartData, 0);
     }
 
     ZBStringW whole;

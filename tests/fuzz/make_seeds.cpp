@@ -1027,6 +1027,8 @@ int main(int argc, char** argv)
         skipped[at + 8] = 2;
     seed("style_file", 5, std::string(1, '\0') + skipped);
     seed("style_file", 6, std::string(1, '\0') + skipped.substr(0, 8));
+    // The rich file read through the digesting stream.
+    seed("style_file", 7, std::string(1, '\3') + bytesOf(richFile));
 
     // Chart settings: the record of a new chart with two series and of the
     // rich chart with one, over a stream that can tell its length (first

@@ -1,8 +1,11 @@
 // Fuzz target of the style file reader and the style texts. The first byte
 // picks the road: 0 a style stream with every output asked for, 1 a plain
-// style text, 2 a digest style text; the rest is the input. A chart read
-// from a style stream is written again with its sheet, source and extra
-// bytes; that file reads back and writes the same bytes.
+// style text, 2 a digest style text, 3 a style stream read through the
+// digesting stream that names a loaded style; the rest is the input. A
+// chart read from a style stream is written again with its sheet, source
+// and extra bytes; that file reads back and writes the same bytes. Read
+// through the digest, the reader gives what it gives on the bytes
+// themselves, and the digest is the MD5 of the bytes it took.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +14,8 @@
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
+#include "base/md5.h"
+#include "io/digest_stream.h"
 #include "io/memory_streams.h"
 #include "media/font_system.h"
 
@@ -28,11 +33,15 @@ struct Read {
         delete sheet;
         delete source;
     }
+    int from(ZBInStreamBase& in)
+    {
+        bool areaFlag = false, dataFlag = false;
+        return fcReadStyle(in, &area, &sheet, &source, &areaFlag, &dataFlag, &extra);
+    }
     int from(const void* bytes, int size)
     {
         ZBInMemStream in(bytes, size);
-        bool areaFlag = false, dataFlag = false;
-        return fcReadStyle(in, &area, &sheet, &source, &areaFlag, &dataFlag, &extra);
+        return from(in);
     }
     void write(ZBOutMemStream& out)
     {
@@ -65,6 +74,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fcLoadStyleFromDigestText(text, length, &area);
         delete area;
         return 0;
+    case 3: {
+        Read plain;
+        int expected = plain.from(text, length);
+        ZBInMemStream memory(text, length);
+        ZBInDigestStream digested(memory);
+        Read through;
+        if (through.from(digested) != expected || digested.digestedBytes() > uint64_t(length))
+            __builtin_trap();
+        ZBMD5Context context;
+        zbMD5Init(&context);
+        zbMD5Update(&context, text, static_cast<uint32_t>(digested.digestedBytes()));
+        zbMD5Final(&context);
+        unsigned char direct[16], streamed[16];
+        zbMD5GetDigest(&context, direct);
+        digested.getDigest(streamed);
+        if (memcmp(direct, streamed, 16) != 0)
+            __builtin_trap();
+        return 0;
+    }
     default:
         break;
     }

@@ -3,7 +3,6 @@
 // that a setter keeps of a text argument.
 #include "app/api/gen.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "app/api/gen_failures.h"
@@ -13,9 +12,6 @@
 #include "chart/document/chart_data.h"
 #include "chart/document/raw_sheet_parser.h"
 #include "chart/layout/plot_area_style.h"
-#include "chart/styles/axis_style.h"
-#include "chart/styles/plot_style.h"
-#include "chart/styles/series_style.h"
 #include "io/path_functions.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
@@ -30,7 +26,7 @@ bool fcGenCopyText(wchar_t const* text, ZBStringW& copy)
 
 FCGen::FCGen(FCGenFailures* failureObject)
     : failures(failureObject), data(new FCData()), chartArea(new FCChartArea()), loadedStyle(nullptr),
-      useCache(false), outputFormat(kFCGenFormatSWF), jpgQuality(85), pngCompLevel(3), width(-1), height(-1)
+      useCache(false)
 {
     if (chartArea && chartArea->style)
         loadedStyle = copyLoadedStyle(*chartArea->style);
@@ -125,20 +121,12 @@ int FCGen::gateStatus() const
 }
 
 FCGen1::FCGen1(FCGenFailures* failureObject)
-    : FCGen(failureObject), animate(true), protect(true), looping(-1), frameRate(-1), compress(false),
-      parser(new FCRawSheetParser()), separators(L";"), ignoreMultDelimiters(false), unicode(false),
-      titleSet(false), subtitleSet(false)
+    : FCGen(failureObject), parser(new FCRawSheetParser()), separators(L";"), ignoreMultDelimiters(false),
+      unicode(false)
 {
     // A value such as 1.5 must never read as a date.
     if (parser && parser->dateParser)
         parser->dateParser->removeDateSeparator(L'.');
-    for (int slot = 0; slot < 4; ++slot) {
-        axisMinSet[slot] = axisMaxSet[slot] = axisCrossSet[slot] = false;
-        axisMin[slot] = 0.0;
-        axisMax[slot] = 100.0;
-        axisCross[slot] = 0.0;
-        axisTitleSet[slot] = false;
-    }
 }
 
 FCGen1::~FCGen1()
@@ -147,32 +135,6 @@ FCGen1::~FCGen1()
     parser = nullptr;
     deleteColorRecords();
 }
-
-namespace {
-
-// The plot-area style's axis style of an axis slot, by name.
-FCAxisStyle& slotAxis(FCPlotAreaStyle& plotStyle, int slot)
-{
-    switch (slot) {
-    case 0:
-        return plotStyle.vAxis1Style;
-    case 1:
-        return plotStyle.vAxis2Style;
-    case 2:
-        return plotStyle.hAxis1Style;
-    default:
-        return plotStyle.hAxis2Style;
-    }
-}
-
-// Twips for a side of pixels; the other side's twips when pixels is not
-// above 0.
-int64_t sideTwips(int32_t pixels, int32_t currentTwips)
-{
-    return pixels > 0 ? int64_t(pixels) * 20 : currentTwips;
-}
-
-} // namespace
 
 int FCGen1::prepareChart(bool noAnimation, bool interactive)
 {
@@ -197,77 +159,13 @@ int FCGen1::prepareChart(bool noAnimation, bool interactive)
     if (interactive)
         delete style->clampToMaxMovieSize();
 
-    if (titleSet)
-        style->title = title;
-    if (subtitleSet)
-        style->subtitle = subtitle;
-    for (int slot = 0; slot < 4; ++slot) {
-        if (axisTitleSet[slot])
-            style->setAxisTitle(slot, axisTitle[slot]);
-        FCAxisStyle& axis = slotAxis(plotStyle, slot);
-        if (axisMinSet[slot]) {
-            axis.fixedMinimum = true;
-            axis.minimum = axisMin[slot];
-        }
-        if (axisMaxSet[slot]) {
-            axis.fixedMaximum = true;
-            axis.maximum = axisMax[slot];
-        }
-        if (axisCrossSet[slot]) {
-            axis.fixedCrossing = true;
-            axis.crossingValue = axisCross[slot];
-        }
-    }
-
+    // Every series gets a series style and a plot before the request's
+    // colours find them.
     int seriesCount = data->series.count;
     plotStyle.ensureSeriesStyles(seriesCount);
     fcGenAssignSeriesToPlots(chartArea, seriesCount, data);
-
-    // A value colour past the values the data has is skipped: the series
-    // style would grow its per-value list up to the index.
-    int values = valuesCount();
-    for (int i = 0; i < seriesValueColors.count; ++i) {
-        SeriesValueColor const* record = seriesValueColors.data[i];
-        if (record->value == -2) {
-            FCSeriesStyle* trend = plotStyle.getTrendSeriesStyle(record->series);
-            if (trend)
-                trend->setColor(kFCPlotLine, record->color, -1);
-            continue;
-        }
-        if (record->value >= values)
-            continue;
-        if (record->series >= plotStyle.seriesStyles.count || !plotStyle.seriesStyles.data[record->series])
-            continue;
-        FCPlotStyle* holder = plotStyle.findPlotStyleBySeries(record->series);
-        if (!holder)
-            continue;
-        // A series that shares its style gets its own copy here; without
-        // memory for it the colour would be lost and another chart made.
-        FCSeriesStyle* seriesStyle = plotStyle.ownSeriesStyle(record->series);
-        if (!seriesStyle)
-            return 0;
-        seriesStyle->setColor(holder->plotType, record->color, record->value);
-    }
-
-    if (width >= 0 || height >= 0) {
-        // Computed in 64 bits; when a side passes the int32 range both are
-        // scaled by one ratio, so the aspect survives for setSize's clamp.
-        int64_t x = sideTwips(width, style->width);
-        int64_t y = sideTwips(height, style->height);
-        int64_t larger = x > y ? x : y;
-        if (larger > INT32_MAX) {
-            x = static_cast<int64_t>(static_cast<unsigned __int128>(x) * INT32_MAX / static_cast<uint64_t>(larger));
-            y = static_cast<int64_t>(static_cast<unsigned __int128>(y) * INT32_MAX / static_cast<uint64_t>(larger));
-        }
-        style->setSize(static_cast<int32_t>(x), static_cast<int32_t>(y), true);
-    }
-    if (frameRate >= 0)
-        style->setFrameRate(static_cast<float>(frameRate));
-    if (looping != -1)
-        style->looping = looping != 0;
-    style->protect = protect;
-    style->compress = compress;
-    style->animate = animate;
+    if (!fcGenApplyRequest(request, *style, loadedStyle, data))
+        return 0;
 
     // The build fills in what the plots need (category names, missing
     // values, X values 1 .. n) and keeps it: on a copy, so that the data

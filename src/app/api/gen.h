@@ -1,17 +1,22 @@
 // The generator API object: the programmable form of the chart generator.
 //
 // FCGen holds the chart model (data and chart area), the cache settings and
-// the output settings. FCGen1, the object the batch interface drives, adds
-// the overrides that the commands collect (titles, axis ranges and titles,
-// movie flags, colours, list separators) and applies them to the chart area
-// in one fixed order each time a chart is produced (prepareChart). Overrides
-// stay in the object, so a style loaded later still receives them.
+// the request (gen_request.h): the output settings, the overrides that the
+// commands collect (titles, axis ranges and titles, movie flags, colours)
+// and the loaded style's identity, the same request the command line
+// fills. FCGen1, the object the batch interface drives, adds the commands
+// and the list separators, and applies the request to the chart area (the
+// one applier of both roads) each time a chart is produced
+// (prepareChart). Overrides stay in the object, so a style loaded later
+// still receives them. The one record writer of both roads writes the
+// request's record for the output cache.
 //
 // Every export starts from the style as it was loaded (loadedStyle): the
 // overrides and the chart build change only the chart area's working copy
 // of it, and the build reads a copy of the data, so nothing one chart
-// writes reaches the next. A chart depends on the settings, the style and
-// the data alone, which the chart parameter record holds.
+// writes reaches the next. A chart depends on the request (the style's
+// identity included), the style and the data alone, which the chart
+// parameter record holds.
 //
 // Every command returns a status: 0 for success, otherwise what the failure
 // object returned when the failure was recorded (the code, or 0 under its
@@ -35,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
@@ -77,11 +83,8 @@ public:
     FCGenCacheSettings cacheSettings; // the output cache's settings
     bool useCache;                    // exports go through the output cache; false
     ZBStringW appRootUrl;             // put in front of cache locations; empty
-    int32_t outputFormat;             // output format code; 1 (SWF)
-    int32_t jpgQuality;               // 0..100; 85
-    int32_t pngCompLevel;             // 0..9; 3
-    int32_t width;                    // chart width, pixels; -1: the style's
-    int32_t height;                   // chart height, pixels; -1: the style's
+    FCGenRequest request;             // the output settings, the overrides the commands collect and the
+                                      //   loaded style's identity; the batch's road
 
     // Stores failures, makes the data and the default chart area, sets up
     // the movie player library.
@@ -160,52 +163,26 @@ protected:
 
 class FCGen1 : public FCGen {
 public:
-    // One colour override: a whole series (value -1), its trend line (-2) or
-    // one value of it (value index).
-    struct SeriesValueColor {
-        int32_t series; // 0..10000
-        int32_t value;  // -1 series, -2 trend line, else a value index
-        FCColor color;  // red, green, blue, alpha
+    // One colour override (the request's colour overrides).
+    using SeriesValueColor = FCGenColorOverride;
 
-        static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
-        static void operator delete(void* block) noexcept { zbx_free_hook(block); }
-    };
-
-    bool animate;                  // AnimateChart; true
-    bool protect;                  // ProtectSWF; true
-    int32_t looping;               // SetLooping: 0 or 1; -1 not set
-    int32_t frameRate;             // SetFrameRate, frames per second; -1 not set
-    bool compress;                 // SetCompressed; false
     FCRawSheetParser* parser;      // parses every value given as text; owned; null only when memory ran out
     ZBStringW separators;          // characters at which list texts split; ";"
     bool ignoreMultDelimiters;     // a run of separators splits once; false
     bool unicode;                  // data text files hold 32-bit characters; false
-    ZBStringW styleFile;           // path LoadStyle loaded last; empty after a style given as text
-    ZBTArray<unsigned char> styleData; // style text SetStyleData gave; emptied when LoadStyle succeeds
-    bool axisMinSet[4];            // by axis slot; false
-    bool axisMaxSet[4];
-    bool axisCrossSet[4];
-    double axisMin[4];             // 0.0
-    double axisMax[4];             // 100.0
-    double axisCross[4];           // 0.0
-    bool titleSet;                 // false
-    ZBStringW title;               // empty
-    bool subtitleSet;              // false
-    ZBStringW subtitle;            // empty
-    ZBStringW axisTitle[4];        // by axis slot; empty
-    bool axisTitleSet[4];          // false
-    ZBTArray<SeriesValueColor*> seriesValueColors; // in the order pairs were first set; owned
+    ZBTArray<unsigned char> styleData; // style text of the style last loaded from a text; emptied when
+                                       //   LoadStyle succeeds, kept when a text fails to load (the
+                                       //   request's style identity keeps its own copy)
 
     explicit FCGen1(FCGenFailures* failures);
     ~FCGen1() override;
 
     using FCGen::prepareChart;
     int prepareChart(bool noAnimation, bool interactive) override;
-    // Writes the chart parameter record (gen_params.cpp): version 3, every
-    // setting, the style's name and time or its text, the axis overrides,
-    // the effective texts, the data and the colour overrides, integers and
-    // doubles little-endian. While a failure is recorded the clock fills
-    // the two uniqueness words, so that the record matches no stored one.
+    // Writes the request's record (fcGenWriteRequestRecord) with the style
+    // as loaded and the data (gen_params.cpp). While a failure is recorded
+    // the clock fills the two uniqueness words, so that the record matches
+    // no stored one.
     void packChartParams(ZBOutStreamBase& out) override;
 
     // --- Exports (gen_exports.cpp) -----------------------------------------------
@@ -260,20 +237,23 @@ public:
     int setStyleDataW(wchar_t const* text);
     // Loads styleData again; failure 24 when it is empty.
     int reloadStyleData();
-    // Loads styleData, each byte one character of the same code.
+    // Loads styleData, each byte one character of the same code; the
+    // request's style identity becomes that text when it loaded.
     int loadStyleData();
     // Loads the style text of bytes, each byte one character of the same
     // code, as the new style; on success bytes become styleData (taken, not
-    // copied: bytes then hold the former text) and styleFile is emptied.
-    // On failure styleData, styleFile and the chart area stay as they were:
+    // copied: bytes then hold the former text) and the request's style
+    // identity names the text. On failure styleData, the identity and the
+    // chart area stay as they were:
     // failure 24 when the text is no style, 11 when memory ran out for its
     // characters.
     int loadStyleBytes(ZBTArray<unsigned char>& bytes);
     // Empties the six texts of area's style, keeps a copy of that style as
     // the style as loaded, deletes chartArea and puts area (taken) in its
-    // place. False, the generator unchanged and area still the caller's,
-    // when memory ran out for the copy.
-    bool takeChartArea(FCChartArea* area);
+    // place, and the request's style identity becomes identity (taken).
+    // False, the generator unchanged and area and identity still the
+    // caller's, when memory ran out for the copy.
+    bool takeChartArea(FCChartArea* area, FCGenStyleIdentity& identity);
 
     // --- Data (gen_data.cpp) --------------------------------------------------
 
@@ -351,7 +331,7 @@ public:
     // value setters refuse changes nothing (true).
     bool setSeriesValuesFromTexts(int series, wchar_t const* const* texts, int count, int axis);
     // The number GetValuesCount reports: the most of the category count and
-    // every existing series' X, Y and Z value counts.
+    // every existing series' X, Y and Z value counts (fcGenValuesCount).
     int valuesCount() const;
 
     // --- Colours (gen_colors.cpp) ---------------------------------------------
@@ -394,7 +374,7 @@ public:
     // "swf", "flash", "jpg", "jpeg", "png", "svg", "pdf", "bmp" after
     // lowering; failure 26 with the name as given otherwise.
     int SetOutputFormat(wchar_t const* name);
-    void setOutputFormatCode(int32_t code) { outputFormat = code; }
+    void setOutputFormatCode(int32_t code) { request.outputFormat = code; }
     int SetJPGQuality(int quality);
     int SetPNGCompLevel(int level);
     // 0 quiet, 2 debug, anything else neither.

@@ -39,7 +39,7 @@ bool requestSucceeded(FCGenFailures const& failures)
 int requestCachedFile(FCGen1& gen, ZBStringW& name, bool& succeeded)
 {
     FCGenCacheImpl client(&gen);
-    int result = gen.cacheSettings.getCachedFile(&client, gen.outputFormat, name);
+    int result = gen.cacheSettings.getCachedFile(&client, gen.request.outputFormat, name);
     // An engine that answers no name has no file to answer with, whatever
     // the debug flag says.
     succeeded = requestSucceeded(*gen.failures) && !name.isEmpty();
@@ -286,10 +286,10 @@ int FCGen1::GetHTMLTag(ZBStringW& tag)
         return result;
     }
     FCChartAreaStyle const* style = reportedStyle();
-    int tagWidth = width > 0 ? width : (style ? style->width / 20 : 0);
-    int tagHeight = height > 0 ? height : (style ? style->height / 20 : 0);
+    int tagWidth = request.width > 0 ? request.width : (style ? style->width / 20 : 0);
+    int tagHeight = request.height > 0 ? request.height : (style ? style->height / 20 : 0);
     ZBStringW built;
-    FCGenCacheSettings::getHTMLTag(built, location, tagWidth, tagHeight, outputFormat);
+    FCGenCacheSettings::getHTMLTag(built, location, tagWidth, tagHeight, request.outputFormat);
     tag = built;
     return 0;
 }
@@ -317,6 +317,6 @@ int FCGen1::GetOutputLocation(wchar_t*& location)
 
 int FCGen1::GetHTTPContentType(wchar_t const*& type)
 {
-    type = fcGenGetContentType(outputFormat);
+    type = fcGenGetContentType(request.outputFormat);
     return 0;
 }

@@ -98,8 +98,8 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color)
 
 int FCGen1::findColorRecord(int series, int value) const
 {
-    for (int i = 0; i < seriesValueColors.count; ++i) {
-        SeriesValueColor const* record = seriesValueColors.data[i];
+    for (int i = 0; i < request.seriesValueColors.count; ++i) {
+        SeriesValueColor const* record = request.seriesValueColors.data[i];
         if (record->series == series && record->value == value)
             return i;
     }
@@ -110,7 +110,7 @@ bool FCGen1::putColorRecord(int series, int value, FCColor const& color)
 {
     int i = findColorRecord(series, value);
     if (i >= 0) {
-        seriesValueColors.data[i]->color = color;
+        request.seriesValueColors.data[i]->color = color;
         return true;
     }
     SeriesValueColor* record = new SeriesValueColor;
@@ -119,7 +119,7 @@ bool FCGen1::putColorRecord(int series, int value, FCColor const& color)
     record->series = series;
     record->value = value;
     record->color = color;
-    if (seriesValueColors.append(record))
+    if (request.seriesValueColors.append(record))
         return true;
     delete record;
     return false;
@@ -130,20 +130,20 @@ void FCGen1::removeColorRecord(int series, int value)
     int i = findColorRecord(series, value);
     if (i < 0)
         return;
-    delete seriesValueColors.data[i];
-    for (int j = i + 1; j < seriesValueColors.count; ++j)
-        seriesValueColors.data[j - 1] = seriesValueColors.data[j];
-    --seriesValueColors.count;
+    delete request.seriesValueColors.data[i];
+    for (int j = i + 1; j < request.seriesValueColors.count; ++j)
+        request.seriesValueColors.data[j - 1] = request.seriesValueColors.data[j];
+    --request.seriesValueColors.count;
 }
 
 void FCGen1::deleteColorRecords()
 {
-    for (int i = 0; i < seriesValueColors.count; ++i) {
-        SeriesValueColor* record = seriesValueColors.data[i];
-        seriesValueColors.data[i] = nullptr;
+    for (int i = 0; i < request.seriesValueColors.count; ++i) {
+        SeriesValueColor* record = request.seriesValueColors.data[i];
+        request.seriesValueColors.data[i] = nullptr;
         delete record;
     }
-    seriesValueColors.clear();
+    request.seriesValueColors.clear();
 }
 
 int FCGen1::setColorCommand(int series, int value, wchar_t const* text)

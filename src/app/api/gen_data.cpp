@@ -169,17 +169,7 @@ bool FCGen1::seriesIndexRefused(int series) const
 
 int FCGen1::valuesCount() const
 {
-    int most = data->categories.Count();
-    for (int i = 0; i < data->series.count; ++i) {
-        FCDataSeries const* s = data->series.data[i];
-        if (!s)
-            continue;
-        int counts[3] = {s->x.values.count, s->y.values.count, s->z.values.count};
-        for (int n : counts)
-            if (n > most)
-                most = n;
-    }
-    return most;
+    return fcGenValuesCount(*data);
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -708,8 +698,8 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     // The corner's title comes with the data, not from an import that
     // failed.
     if (!corner.isEmpty()) {
-        titleSet = true;
-        title = corner;
+        request.titleSet = true;
+        request.title = corner;
     }
     return 0;
 }

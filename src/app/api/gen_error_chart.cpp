@@ -5,8 +5,6 @@
 // message, written in the requested format.
 #include "app/api/gen.h"
 
-#include <climits>
-
 #include "app/api/gen_failures.h"
 #include "app/cli/document_output.h"
 #include "app/cli/picture_output.h"
@@ -52,17 +50,12 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
     if (!style)
         return false;
 
-    // The chart's size in 64 bits: the generator's pixels times 20 pass the
-    // 32-bit range. Held to the chart limits as a style's size is, both
-    // sides scaled by one ratio first so that the aspect survives.
-    int64_t w = width > 0 ? int64_t(width) * 20 : style->width;
-    int64_t h = height > 0 ? int64_t(height) * 20 : style->height;
-    int64_t larger = w > h ? w : h;
-    if (larger > INT32_MAX) {
-        w = static_cast<int64_t>(static_cast<unsigned __int128>(w) * INT32_MAX / static_cast<uint64_t>(larger));
-        h = static_cast<int64_t>(static_cast<unsigned __int128>(h) * INT32_MAX / static_cast<uint64_t>(larger));
-    }
-    FGPoint chartSize = fcClampChartSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    // The chart's size under the request, held to the chart limits as a
+    // style's size is.
+    int32_t w = style->width;
+    int32_t h = style->height;
+    fcGenRequestSize(request, w, h);
+    FGPoint chartSize = fcClampChartSize(w, h);
     int32_t W = chartSize.x;
     int32_t H = chartSize.y;
 
@@ -138,8 +131,8 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
         case kFCGenFormatBMP: {
             unsigned char* bytes = nullptr;
             int count = 0;
-            ok = fcGenRenderAndEncode(scene, W / 20, H / 20, format, jpgQuality, pngCompLevel, &bytes, &count,
-                                      nullptr);
+            ok = fcGenRenderAndEncode(scene, W / 20, H / 20, format, request.jpgQuality, request.pngCompLevel,
+                                      &bytes, &count, nullptr);
             if (ok) {
                 *data = bytes;
                 *size = count;

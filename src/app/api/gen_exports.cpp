@@ -140,7 +140,7 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
 
 int FCGen1::deliverFailureChart(unsigned char** bytes, int* count)
 {
-    if (exportFailureChart(bytes, count, outputFormat))
+    if (exportFailureChart(bytes, count, request.outputFormat))
         return 0;
     // No error chart either (no memory for it, a format without one): the
     // caller gets the failure itself rather than nothing answered as a
@@ -159,7 +159,7 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         return failures->setError(kFailedChart);
 
     bool ok = false;
-    switch (outputFormat) {
+    switch (request.outputFormat) {
     case kFCGenFormatSWF:
         ok = exportSWF(bytes, count);
         break;
@@ -168,8 +168,9 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
     case kFCGenFormatBMP:
         // As renderPicture renders, encoded from the renderer's own rows.
         if (prepareChart(true, false))
-            ok = fcGenRenderAndEncode(chartArea->scene, style->width / 20, style->height / 20, outputFormat,
-                                      jpgQuality, pngCompLevel, bytes, count, nullptr);
+            ok = fcGenRenderAndEncode(chartArea->scene, style->width / 20, style->height / 20,
+                                      request.outputFormat, request.jpgQuality, request.pngCompLevel, bytes, count,
+                                      nullptr);
         break;
     case kFCGenFormatSVG: {
         // Animated, but without chart-event buttons, which have no SVG
@@ -204,7 +205,7 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
         // shows it, find the memory they need; the message names what was
         // being made and memory as the cause.
         chartArea->releaseBuild();
-        return failures->setOutOfMemory(madeName(outputFormat));
+        return failures->setOutOfMemory(madeName(request.outputFormat));
     }
     return 0;
 }

@@ -64,13 +64,13 @@ int FCGen1::SetOutputFormat(wchar_t const* name)
 
 int FCGen1::SetJPGQuality(int quality)
 {
-    jpgQuality = clampInt(quality, 0, 100);
+    request.jpgQuality = clampInt(quality, 0, 100);
     return 0;
 }
 
 int FCGen1::SetPNGCompLevel(int level)
 {
-    pngCompLevel = clampInt(level, 0, 9);
+    request.pngCompLevel = clampInt(level, 0, 9);
     return 0;
 }
 
@@ -85,13 +85,13 @@ int FCGen1::SetWidth(int pixels)
 {
     if (pixels <= 0)
         return failures->setErrorNumber(15, pixels);
-    width = pixels;
+    request.width = pixels;
     return 0;
 }
 
 int FCGen1::GetWidth(int& pixels)
 {
-    pixels = width >= 0 ? width : reportedStyle()->width / 20;
+    pixels = request.width >= 0 ? request.width : reportedStyle()->width / 20;
     return 0;
 }
 
@@ -99,13 +99,13 @@ int FCGen1::SetHeight(int pixels)
 {
     if (pixels <= 0)
         return failures->setErrorNumber(16, pixels);
-    height = pixels;
+    request.height = pixels;
     return 0;
 }
 
 int FCGen1::GetHeight(int& pixels)
 {
-    pixels = height >= 0 ? height : reportedStyle()->height / 20;
+    pixels = request.height >= 0 ? request.height : reportedStyle()->height / 20;
     return 0;
 }
 
@@ -113,63 +113,63 @@ int FCGen1::SetFrameRate(int rate)
 {
     if (rate < 0)
         return failures->setErrorNumber(17, rate);
-    frameRate = rate;
+    request.frameRate = rate;
     return 0;
 }
 
 int FCGen1::GetFrameRate(int& rate)
 {
-    rate = frameRate >= 0 ? frameRate : static_cast<int>(reportedStyle()->frameRate);
+    rate = request.frameRate >= 0 ? request.frameRate : static_cast<int>(reportedStyle()->frameRate);
     return 0;
 }
 
 int FCGen1::SetCompressed(bool on)
 {
-    compress = on;
+    request.compress = on;
     return 0;
 }
 
 int FCGen1::IsCompressed(bool& on)
 {
-    on = compress;
+    on = request.compress;
     return 0;
 }
 
 int FCGen1::AnimateChart(bool on)
 {
-    animate = on;
+    request.animate = on;
     return 0;
 }
 
 int FCGen1::IsAnimated(bool& on)
 {
-    on = animate;
+    on = request.animate;
     return 0;
 }
 
 int FCGen1::SetLooping(bool on)
 {
     // The one override written into the style at once.
-    looping = on ? 1 : 0;
+    request.looping = on ? 1 : 0;
     chartArea->style->looping = on;
     return 0;
 }
 
 int FCGen1::IsLooping(bool& on)
 {
-    on = looping == -1 ? reportedStyle()->looping : looping != 0;
+    on = request.looping == -1 ? reportedStyle()->looping : request.looping != 0;
     return 0;
 }
 
 int FCGen1::ProtectSWF(bool on)
 {
-    protect = on;
+    request.protect = on;
     return 0;
 }
 
 int FCGen1::IsSWFProtected(bool& on)
 {
-    on = protect;
+    on = request.protect;
     return 0;
 }
 
@@ -178,14 +178,14 @@ int FCGen1::SetTitle(wchar_t const* text)
     ZBStringW copy;
     if (!fcGenCopyText(text, copy))
         return failures->setSettingOutOfMemory(L"title");
-    titleSet = true;
-    title = copy;
+    request.titleSet = true;
+    request.title = copy;
     return 0;
 }
 
 int FCGen1::GetTitle(ZBStringW& text)
 {
-    text = titleSet ? title : reportedStyle()->title;
+    text = request.titleSet ? request.title : reportedStyle()->title;
     return 0;
 }
 
@@ -194,14 +194,14 @@ int FCGen1::SetSubtitle(wchar_t const* text)
     ZBStringW copy;
     if (!fcGenCopyText(text, copy))
         return failures->setSettingOutOfMemory(L"subtitle");
-    subtitleSet = true;
-    subtitle = copy;
+    request.subtitleSet = true;
+    request.subtitle = copy;
     return 0;
 }
 
 int FCGen1::GetSubtitle(ZBStringW& text)
 {
-    text = subtitleSet ? subtitle : reportedStyle()->subtitle;
+    text = request.subtitleSet ? request.subtitle : reportedStyle()->subtitle;
     return 0;
 }
 
@@ -210,8 +210,8 @@ int FCGen1::SetAxisMinValue(int axis, double value)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisMinSet[slot] = true;
-    axisMin[slot] = value;
+    request.axisMinSet[slot] = true;
+    request.axisMin[slot] = value;
     return 0;
 }
 
@@ -220,8 +220,8 @@ int FCGen1::SetAxisMaxValue(int axis, double value)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisMaxSet[slot] = true;
-    axisMax[slot] = value;
+    request.axisMaxSet[slot] = true;
+    request.axisMax[slot] = value;
     return 0;
 }
 
@@ -230,8 +230,8 @@ int FCGen1::SetAxisCrossValue(int axis, double value)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisCrossSet[slot] = true;
-    axisCross[slot] = value;
+    request.axisCrossSet[slot] = true;
+    request.axisCross[slot] = value;
     return 0;
 }
 
@@ -240,7 +240,7 @@ int FCGen1::ResetAxisBounds(int axis)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    axisMinSet[slot] = axisMaxSet[slot] = axisCrossSet[slot] = false;
+    request.axisMinSet[slot] = request.axisMaxSet[slot] = request.axisCrossSet[slot] = false;
     return 0;
 }
 
@@ -252,8 +252,8 @@ int FCGen1::SetAxisTitle(int axis, wchar_t const* text)
     ZBStringW copy;
     if (!fcGenCopyText(text, copy))
         return failures->setSettingOutOfMemory(L"axis title");
-    axisTitleSet[slot] = true;
-    axisTitle[slot] = copy;
+    request.axisTitleSet[slot] = true;
+    request.axisTitle[slot] = copy;
     return 0;
 }
 
@@ -262,6 +262,6 @@ int FCGen1::GetAxisTitle(int axis, ZBStringW& text)
     int slot = axisSlot(axis);
     if (slot < 0)
         return failures->setErrorNumber(19, axis);
-    text = axisTitleSet[slot] ? axisTitle[slot] : reportedStyle()->getAxisTitle(slot);
+    text = request.axisTitleSet[slot] ? request.axisTitle[slot] : reportedStyle()->getAxisTitle(slot);
     return 0;
 }

@@ -48,7 +48,7 @@ bool copyStyleText(Char const* text, ZBTArray<unsigned char>& data)
 
 } // namespace
 
-bool FCGen1::takeChartArea(FCChartArea* area)
+bool FCGen1::takeChartArea(FCChartArea* area, FCGenStyleIdentity& identity)
 {
     if (!area->style)
         return false;
@@ -60,6 +60,7 @@ bool FCGen1::takeChartArea(FCChartArea* area)
     chartArea = area;
     delete loadedStyle;
     loadedStyle = loaded;
+    request.style.take(identity);
     return true;
 }
 
@@ -83,9 +84,9 @@ int FCGen1::LoadStyle(wchar_t const* name)
             ZBStringW candidate = installDir + L"styles/" + path;
             if (zbx_access(candidate, 4) == 0) {
                 FCChartArea* area = nullptr;
-                if (fcLoadStyleFile(candidate, &area, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 && area
-                    && takeChartArea(area)) {
-                    styleFile = candidate;
+                FCGenStyleIdentity identity;
+                if (fcGenLoadStyleFile(candidate, &area, nullptr, nullptr, &identity) == 0 && area
+                    && takeChartArea(area, identity)) {
                     styleData.clear();
                     return 0;
                 }
@@ -97,7 +98,8 @@ int FCGen1::LoadStyle(wchar_t const* name)
     FCChartArea* area = nullptr;
     FCRawSheet* sheet = nullptr;
     FCRSDataSource* source = nullptr;
-    int result = fcLoadStyleFile(path, &area, &sheet, &source, nullptr, nullptr, nullptr);
+    FCGenStyleIdentity identity;
+    int result = fcGenLoadStyleFile(path, &area, &sheet, &source, &identity);
     if (sheet || source) {
         // A style that carries its own data is refused on this road.
         delete sheet;
@@ -109,11 +111,10 @@ int FCGen1::LoadStyle(wchar_t const* name)
     }
     // A style that found no memory for the copy every chart starts from
     // fails as one that found none while it was read.
-    if (result != 0 || !area || !takeChartArea(area)) {
+    if (result != 0 || !area || !takeChartArea(area, identity)) {
         delete area;
         return failures->setErrorText(styleFailureCode(result), path);
     }
-    styleFile = path;
     styleData.clear();
     return 0;
 }
@@ -181,12 +182,14 @@ int FCGen1::loadStyleBytes(ZBTArray<unsigned char>& bytes)
         return failures->setSettingOutOfMemory(L"style");
     FCChartArea* area = nullptr;
     int result = fcLoadStyleFromText(text, &area);
-    if (result != 0 || !area || !takeChartArea(area)) {
+    // The request names the style by its text, a copy of its own: the
+    // identity goes with the chart area, styleData with the commands.
+    FCGenStyleIdentity identity;
+    if (result != 0 || !area || !identity.setText(bytes.data, bytes.count) || !takeChartArea(area, identity)) {
         delete area;
         // The style that stays keeps the text it was loaded from.
         return failures->setError(24);
     }
     zbSwapArrays(styleData, bytes);
-    styleFile = ZBStringW();
     return 0;
 }

@@ -3,74 +3,23 @@
 
 #include <cstdlib>
 
+#include "app/api/gen_request.h"
 #include "app/cache/cache_files.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/write_result.h"
 #include "base/narrow_string.h"
-#include "chart/annotations/annot_records.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
-#include "chart/styles/style_fields.h"
-#include "io/file_ops.h"
 #include "io/path_functions.h"
 #include "io/memory_streams.h"
-#include "io/stream.h"
-#include "io/string_records.h"
-#include "io/typed_streams.h"
 
 namespace {
 
-const int32_t kRecordVersion = 2;
-// The program's version 4.1.0.0, one byte per part, the first part in the
-// most significant byte.
-const uint32_t kProgramVersion = 0x04010000;
 // Reports return their code less this, so that every report is negative.
 const int kReportOffset = 100000;
-
-// Value entry kinds.
-const unsigned char kValueNumber = 0;
-const unsigned char kValueMissing = 1;
-const unsigned char kValueDate = 2;
-
-void writeFlag(ZBOutStreamBase& out, bool flag)
-{
-    out.writeUByte(flag ? 1 : 0);
-}
-
-void writeInt(ZBOutStreamBase& out, int32_t value)
-{
-    zbWriteLE32(out, static_cast<uint32_t>(value));
-}
-
-// A flag, and the value after it only when the flag is set.
-void writeOptionalDouble(ZBOutStreamBase& out, bool set, double value)
-{
-    writeFlag(out, set);
-    if (set)
-        fcWriteDouble(out, value);
-}
-
-void writeValues(ZBOutStreamBase& out, FCDataValues const& values)
-{
-    writeInt(out, values.values.count);
-    for (int i = 0; i < values.values.count; ++i) {
-        FCDataValues::Value const& v = values.values.data[i];
-        if (v.curMissing) {
-            out.writeUByte(kValueMissing);
-        } else if (v.isDate) {
-            // A float: dates that differ by less than its precision make
-            // the same record.
-            out.writeUByte(kValueDate);
-            fcWriteFloat(out, static_cast<float>(v.value));
-        } else {
-            out.writeUByte(kValueNumber);
-            fcWriteDouble(out, v.value);
-        }
-    }
-}
 
 // Ends the process with the client's recorded error.
 [[noreturn]] void raiseReport(FCGenCmdLine const& record, FCGenCacheItf2 const& client)
@@ -145,7 +94,7 @@ int FCGenCacheItf2::report_DiskFull()
 
 void FCGenCacheItf2::packChartParams(ZBOutMemStream& stream)
 {
-    fcGenPackChartParams(*record, stream, *data);
+    fcGenWriteRequestRecord(stream, *request, chart ? chart->style : nullptr, data, 0);
 }
 
 int FCGenCacheItf2::exportAsFile(ZBStringW const& path)
@@ -154,63 +103,11 @@ int FCGenCacheItf2::exportAsFile(ZBStringW const& path)
     return 0;
 }
 
-// --- The record ------------------------------------------------------------------------------
-
-void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& stream, FCData const& data)
-{
-    ZBOutTypedStream out(&stream);
-    writeInt(out, kRecordVersion);
-    zbWriteLE32(out, kProgramVersion);
-    writeFlag(out, record.animate);
-    writeFlag(out, record.protect);
-    writeFlag(out, record.compress);
-    writeInt(out, record.looping);
-    writeInt(out, record.width);
-    writeInt(out, record.height);
-    writeInt(out, record.frameRate);
-    writeInt(out, record.jpgQuality);
-    writeInt(out, record.pngCompLevel);
-    writeInt(out, record.format);
-    zbWriteStringW(out, record.styleFile);
-    zbWriteLE32(out, static_cast<uint32_t>(zbGetFileModTime(record.styleFile)));
-
-    for (int slot = 0; slot < 4; ++slot) {
-        writeOptionalDouble(out, record.fixedMinimum[slot], record.minimum[slot]);
-        writeOptionalDouble(out, record.fixedMaximum[slot], record.maximum[slot]);
-        writeOptionalDouble(out, record.fixedCrossing[slot], record.crossing[slot]);
-    }
-
-    zbWriteStringW(out, record.title);
-    zbWriteStringW(out, record.subtitle);
-    for (ZBStringW const& axisTitle : record.axisTitles)
-        zbWriteStringW(out, axisTitle);
-
-    writeInt(out, data.categories.Count());
-    for (int i = 0; i < data.categories.Count(); ++i)
-        zbWriteStringW(out, data.categories[i]);
-
-    // An empty slot of the series array has nothing to write: the count
-    // and the entries are those of the series present.
-    int present = 0;
-    for (int i = 0; i < data.series.count; ++i)
-        present += data.series.data[i] ? 1 : 0;
-    writeInt(out, present);
-    for (int i = 0; i < data.series.count; ++i) {
-        FCDataSeries const* series = data.series.data[i];
-        if (!series)
-            continue;
-        zbWriteStringW(out, series->caption);
-        writeValues(out, series->y);
-        writeValues(out, series->x);
-        writeValues(out, series->z);
-    }
-    out.close();
-}
-
 // --- The request and the roads -----------------------------------------------------------------
 
-void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
-                       ZBStringW& location, ZBStringW* fileName, FCGenChartOutput output)
+void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, FCChartArea* chart, FCData* data,
+                       FCGenCacheSettings& settings, ZBStringW& location, ZBStringW* fileName,
+                       FCGenChartOutput output)
 {
     if (record.documentRoot.isEmpty())
         fcGenFatal(&record, kFCGenErrDocRootRequired);
@@ -222,7 +119,7 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
     if (record.maxCacheSize != 0)
         settings.maxCacheBytes = FCGenCacheSettings::bytesOfKilobytes(record.maxCacheSize);
 
-    FCGenCacheItf2 client(&record, chart, data, output);
+    FCGenCacheItf2 client(&record, request, chart, data, output);
     if (record.clearCache) {
         if (settings.clearCache(&client) < 0)
             raiseReport(record, client);
@@ -243,11 +140,11 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
         *fileName = name;
 }
 
-void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, FCGenCacheSettings& settings,
-                    FCGenChartOutput output)
+void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart, FCData& data,
+                    FCGenCacheSettings& settings, FCGenChartOutput output)
 {
     ZBStringW location;
-    fcGenCacheRequest(record, &chart, &data, settings, location, nullptr, output);
+    fcGenCacheRequest(record, &request, &chart, &data, settings, location, nullptr, output);
 
     ZBStringW text;
     if (record.outputLocation) {
@@ -271,15 +168,15 @@ void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data
 void fcGenClearRoad(FCGenCmdLine const& record, FCGenCacheSettings& settings)
 {
     ZBStringW location;
-    fcGenCacheRequest(record, nullptr, nullptr, settings, location);
+    fcGenCacheRequest(record, nullptr, nullptr, nullptr, settings, location);
     exit(0);
 }
 
-void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data, FCGenCacheSettings& settings,
-                   FCGenChartOutput output)
+void fcGenCopyRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart, FCData& data,
+                   FCGenCacheSettings& settings, FCGenChartOutput output)
 {
     ZBStringW location, name;
-    fcGenCacheRequest(record, &chart, &data, settings, location, &name, output);
+    fcGenCacheRequest(record, &request, &chart, &data, settings, location, &name, output);
     // Clearing the cache makes no chart to copy.
     if (record.clearCache)
         exit(0);

@@ -6,25 +6,12 @@
 // cached chart to the output; only clear the cache). Every failure ends the
 // process through the fatal exit.
 //
-// The chart parameter record (version 2) identifies a chart in the cache.
-// Integers are 32-bit little-endian, doubles and floats their IEEE bytes
-// least significant first, flags one byte 0 or 1, strings wide records
-// (io/string_records.h):
-//   version 2; the word 0x04010000 (bytes 00 00 01 04); animate, protect,
-//   compress (1 byte each); looping, width, height, frame rate, JPEG
-//   quality, PNG level, format (4 bytes each, as parsed); the style file
-//   name as given; the low 32 bits of its modification time in seconds (0
-//   without one); for axis slots 0 to 3 the minimum, maximum and crossing
-//   flags, each followed by its double only when set; the title, the
-//   subtitle and the four axis-title entries of the record; the category
-//   count and texts; the series count and per series its caption, then its
-//   Y, its X and its Z values (bubble sizes), each as a count followed by
-//   one entry per value: 1 for a missing value, 2 and the value as a float
-//   for a date, 0 and the value as a double otherwise. Version 1 left the
-//   Z values out, so that bubble charts differing only in their sizes were
-//   served one another's chart.
-// What it leaves out (the data file's name, the separators) does not tell
-// cached charts apart: the data enters through the categories and series.
+// The chart parameter record identifies a chart in the cache: the run's
+// request (app/api/gen_request.h, where its layout is) written by the one
+// request record writer, on the command line's road, with the chart's style
+// and data. What it leaves out (the data file's name, the separators) does
+// not tell cached charts apart: the data enters through the categories and
+// series.
 #ifndef KLV_APP_CLI_CACHE_BINDING_H
 #define KLV_APP_CLI_CACHE_BINDING_H
 
@@ -36,7 +23,7 @@ class FCChartArea;
 class FCData;
 class FCGenCacheSettings;
 class FCGenCmdLine;
-class ZBOutStreamBase;
+class FCGenRequest;
 
 // The command line's cache client for one request. The reports only record
 // the error; fcGenCacheRequest raises it once the engine has returned.
@@ -45,13 +32,14 @@ public:
     int code;                    // error code of the last report; 0
     ZBStringW text;              // what the last report names (a directory or a file, with its cause); empty
     FCGenCmdLine const* record;  // the run's options; not owned
+    FCGenRequest const* request; // the run's request, its style's identity included; not owned
     FCChartArea* chart;          // the chart; not owned
     FCData* data;                // the chart's data; not owned
     FCGenChartOutput output;     // makes the chart into a file on a miss
 
-    FCGenCacheItf2(FCGenCmdLine const* cmdLine, FCChartArea* chartArea, FCData* chartData,
-                   FCGenChartOutput chartOutput = fcGenOutputChart)
-        : code(0), record(cmdLine), chart(chartArea), data(chartData), output(chartOutput)
+    FCGenCacheItf2(FCGenCmdLine const* cmdLine, FCGenRequest const* runRequest, FCChartArea* chartArea,
+                   FCData* chartData, FCGenChartOutput chartOutput = fcGenOutputChart)
+        : code(0), record(cmdLine), request(runRequest), chart(chartArea), data(chartData), output(chartOutput)
     {
     }
 
@@ -67,7 +55,8 @@ public:
     int report_CannotWriteToDir(ZBStringW const& path, ZBStringW const& cause) override;
     // Code 146, text emptied; 146 - 100000.
     int report_DiskFull() override;
-    // Writes the chart parameter record of the run.
+    // Writes the request's record (fcGenWriteRequestRecord) with the
+    // chart's style and data.
     void packChartParams(ZBOutMemStream& stream) override;
     // Makes the chart into the file at path through output, which writes
     // it as every chart output is written (write_result.h: a temporary
@@ -82,10 +71,6 @@ private:
     int note(int reportCode, ZBStringW const& path, ZBStringW const& cause);
 };
 
-// Writes the chart parameter record of record and data to out (through a
-// typed stream in front of it; out itself stays open).
-void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& out, FCData const& data);
-
 // Applies the record's cache options to settings (document root, cache
 // name, private directory, size limit in kilobytes), then either clears the
 // cache (FCGenCacheSettings::clearCache with the client: 145 when it may
@@ -98,8 +83,11 @@ void fcGenPackChartParams(FCGenCmdLine const& record, ZBOutStreamBase& out, FCDa
 // directory with what stands there or why, 145 naming the directory or file
 // with what stands there and why, 146, and any other code with the message
 // "Error".
-void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* data, FCGenCacheSettings& settings,
-                       ZBStringW& location, ZBStringW* fileName = nullptr, FCGenChartOutput output = fcGenOutputChart);
+// The request, chart and data serve the engine's client; they may be null
+// for clearing.
+void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, FCChartArea* chart, FCData* data,
+                       FCGenCacheSettings& settings, ZBStringW& location, ZBStringW* fileName = nullptr,
+                       FCGenChartOutput output = fcGenOutputChart);
 
 // The print road: the cached chart's location and a line end when the
 // record asks for the location, else its HTML tag (in the chart's size in
@@ -108,8 +96,9 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
 // cache the location is empty. 121 when the output cannot be created, 122
 // when it cannot be written whole (a named output is then not left half
 // written).
-[[noreturn]] void fcGenPrintRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
-                                 FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);
+[[noreturn]] void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart,
+                                 FCData& data, FCGenCacheSettings& settings,
+                                 FCGenChartOutput output = fcGenOutputChart);
 
 // The clear road, for the clear-cache option off the print road: applies
 // the record's cache options and clears the cache and the private directory
@@ -125,7 +114,8 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCChartArea* chart, FCData* d
 // output. Clearing the cache writes nothing. 121 when the output cannot be
 // created, 122 when it cannot be written whole (an existing output file
 // then keeps its old content).
-[[noreturn]] void fcGenCopyRoad(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
-                                FCGenCacheSettings& settings, FCGenChartOutput output = fcGenOutputChart);
+[[noreturn]] void fcGenCopyRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart,
+                                FCData& data, FCGenCacheSettings& settings,
+                                FCGenChartOutput output = fcGenOutputChart);
 
 #endif

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/api/batch_commands.h"
+#include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cache_binding.h"
 #include "app/cli/chart_output.h"
@@ -236,7 +237,7 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
 } // namespace
 
 int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area, ZBStringW* tried,
-                   ZBStringW* last)
+                   ZBStringW* last, FCGenStyleIdentity* identity)
 {
     *area = nullptr;
     ZBStringW ignored, ignoredLast;
@@ -259,7 +260,7 @@ int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCCh
             *tried = candidate;
             if (zbx_access(candidate, R_OK) == 0) {
                 *last = candidate;
-                result = fcLoadStyleFile(candidate, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+                result = fcGenLoadStyleFile(candidate, area, nullptr, nullptr, identity);
                 loaded = result == kFCStyleRead;
             }
         }
@@ -267,45 +268,44 @@ int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCCh
     if (!loaded) {
         *tried = tried->isEmpty() ? name : *tried + L", " + name;
         *last = name;
-        result = fcLoadStyleFile(name, area, nullptr, nullptr, nullptr, nullptr, nullptr);
+        result = fcGenLoadStyleFile(name, area, nullptr, nullptr, identity);
     }
     if (result == kFCStyleRead && *area && (*area)->style)
         (*area)->style->clearTexts();
     return result;
 }
 
-void fcGenApplyOverrides(FCGenCmdLine const& record, FCChartAreaStyle& style)
+void fcGenRequestOfCmdLine(FCGenCmdLine const& record, FCGenRequest& request)
 {
-    if (record.frameRate > 0)
-        style.setFrameRate(static_cast<float>(record.frameRate));
-    if (record.width > 0 || record.height > 0) {
-        int32_t x = style.width;
-        int32_t y = style.height;
-        fcGenOverrideSize(record.width, record.height, x, y);
-        style.setSize(x, y, true);
+    request.road = kFCGenRoadCommandLine;
+    request.outputFormat = record.format;
+    request.jpgQuality = record.jpgQuality;
+    request.pngCompLevel = record.pngCompLevel;
+    // A size or frame rate of 0 or less keeps the style's.
+    request.width = record.width > 0 ? record.width : -1;
+    request.height = record.height > 0 ? record.height : -1;
+    request.frameRate = record.frameRate > 0 ? record.frameRate : -1;
+    request.animate = record.animate;
+    request.protect = record.protect;
+    request.compress = record.compress;
+    request.looping = record.looping;
+    request.titleSet = record.titleGiven;
+    request.title = record.title;
+    request.subtitleSet = record.subtitleGiven;
+    request.subtitle = record.subtitle;
+    request.axisTitleSet[kFCGenSlotHAxis1] = record.axisTitlesGiven[kFCGenHAxisTitle];
+    request.axisTitle[kFCGenSlotHAxis1] = record.axisTitles[kFCGenHAxisTitle];
+    request.axisTitleSet[kFCGenSlotVAxis1] = record.axisTitlesGiven[kFCGenVAxisTitle];
+    request.axisTitle[kFCGenSlotVAxis1] = record.axisTitles[kFCGenVAxisTitle];
+    for (int slot = 0; slot < 4; ++slot) {
+        request.axisMinSet[slot] = record.fixedMinimum[slot];
+        request.axisMin[slot] = record.minimum[slot];
+        request.axisMaxSet[slot] = record.fixedMaximum[slot];
+        request.axisMax[slot] = record.maximum[slot];
+        request.axisCrossSet[slot] = record.fixedCrossing[slot];
+        request.axisCross[slot] = record.crossing[slot];
     }
-    if (style.plotAreaStyle)
-        fcGenApplyAxisBounds(record, *style.plotAreaStyle);
-}
-
-void fcGenApplyTexts(FCGenCmdLine const& record, FCChartAreaStyle& style)
-{
-    if (record.titleGiven)
-        style.title = record.title;
-    if (record.subtitleGiven)
-        style.subtitle = record.subtitle;
-    if (record.axisTitlesGiven[kFCGenHAxisTitle])
-        style.setAxisTitle(kFCGenSlotHAxis1, record.axisTitles[kFCGenHAxisTitle]);
-    if (record.axisTitlesGiven[kFCGenVAxisTitle])
-        style.setAxisTitle(kFCGenSlotVAxis1, record.axisTitles[kFCGenVAxisTitle]);
-}
-
-void fcGenApplyMovieFlags(FCGenCmdLine const& record, FCChartAreaStyle& style)
-{
-    style.protect = record.protect;
-    style.compress = record.compress;
-    if (record.looping != -1)
-        style.looping = record.looping != 0;
+    request.style.setDefault();
 }
 
 bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
@@ -412,47 +412,17 @@ FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot)
     }
 }
 
-void fcGenApplyAxisBounds(FCGenCmdLine const& record, FCPlotAreaStyle& plots)
+FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
+                            FCGenRequest* request)
 {
-    for (int slot = 0; slot < 4; ++slot) {
-        FCAxisStyle* axis = fcGenAxisStyleOfSlot(plots, slot);
-        if (record.fixedMinimum[slot]) {
-            axis->fixedMinimum = true;
-            axis->minimum = record.minimum[slot];
-        }
-        if (record.fixedMaximum[slot]) {
-            axis->fixedMaximum = true;
-            axis->maximum = record.maximum[slot];
-        }
-        if (record.fixedCrossing[slot]) {
-            axis->fixedCrossing = true;
-            axis->crossingValue = record.crossing[slot];
-        }
-    }
-}
-
-void fcGenOverrideSize(int width, int height, int32_t& twipsX, int32_t& twipsY)
-{
-    int64_t x = width > 0 ? int64_t(width) * 20 : twipsX;
-    int64_t y = height > 0 ? int64_t(height) * 20 : twipsY;
-    int64_t larger = x > y ? x : y;
-    if (larger > INT32_MAX) {
-        // Scaled by one ratio, the larger side to 2^31 - 1, so the aspect
-        // survives for the size clamp that follows. The products need more
-        // than 64 bits.
-        x = static_cast<int64_t>(static_cast<unsigned __int128>(x) * INT32_MAX / static_cast<uint64_t>(larger));
-        y = static_cast<int64_t>(static_cast<unsigned __int128>(y) * INT32_MAX / static_cast<uint64_t>(larger));
-    }
-    twipsX = static_cast<int32_t>(x);
-    twipsY = static_cast<int32_t>(y);
-}
-
-FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data)
-{
+    FCGenRequest ownRequest;
+    if (!request)
+        request = &ownRequest;
+    fcGenRequestOfCmdLine(record, *request);
     FCChartArea* area = nullptr;
     if (!record.styleFile.isEmpty()) {
         ZBStringW tried, last;
-        int result = fcGenLoadStyle(record.styleFile, installDir, &area, &tried, &last);
+        int result = fcGenLoadStyle(record.styleFile, installDir, &area, &tried, &last, &request->style);
         if (result != kFCStyleRead)
             styleFailure(record, result, tried, last);
     } else {
@@ -465,7 +435,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     if (!area || !area->style || !area->style->isComplete())
         outOfMemory();
     FCChartAreaStyle* style = area->style;
-    fcGenApplyOverrides(record, *style);
+    // The texts, bounds, size and flags before the data: the warnings read
+    // the bounds, and the size scales the style's contents before the build
+    // makes the series styles the data needs.
+    fcGenApplyRequest(*request, *style, nullptr, nullptr);
 
     // Data that found no memory somewhere on its way (a line the sheet
     // could not take, a value a series could not hold) is not the input's
@@ -477,7 +450,6 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
         int status = kFCTextRead;
         if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &note))
             dataFailure(record, status);
-        fcGenApplyTexts(record, *style);
     }
 
     FCRSDataSource source;
@@ -493,8 +465,6 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
         if (style->plotAreaStyle)
             fcGenWarn(fcGenAxisWarning(record, *style->plotAreaStyle));
     }
-
-    fcGenApplyMovieFlags(record, *style);
     return area;
 }
 
@@ -537,7 +507,8 @@ void fcGenRun(int argc, wchar_t** argv)
     // reachable for the leak checks at exit.
     static FCChartArea* area = nullptr;
     FCData data;
-    area = fcGenMakeChart(record, installDir, stdin, data);
+    FCGenRequest request;
+    area = fcGenMakeChart(record, installDir, stdin, data, &request);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
@@ -547,9 +518,9 @@ void fcGenRun(int argc, wchar_t** argv)
         checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
-        fcGenPrintRoad(record, *area, data, settings);
+        fcGenPrintRoad(record, request, *area, data, settings);
     if (record.useCache)
-        fcGenCopyRoad(record, *area, data, settings);
+        fcGenCopyRoad(record, request, *area, data, settings);
     fcGenOutputChart(record, *area, data, record.outputFile);
     exit(0);
 }

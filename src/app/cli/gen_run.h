@@ -22,10 +22,11 @@
 #include "base/wide_string.h"
 
 class FCChartArea;
-class FCChartAreaStyle;
 class FCData;
 struct FCDataNote;
 class FCGenCmdLine;
+class FCGenRequest;
+struct FCGenStyleIdentity;
 class FCPlotAreaStyle;
 class FCRawSheet;
 class FCAxisStyle;
@@ -35,41 +36,41 @@ class FCAxisStyle;
 [[noreturn]] void fcGenRun(int argc, wchar_t** argv);
 
 // The chart of a run whose options are parsed: the style file's chart
-// (loaded as fcGenLoadStyle does) or a new one, the size, frame-rate and
-// axis-bound options on it, the data imported into data (standard input
-// read from input) with the title options, and the movie flags. With the
-// clear-cache option no data is imported; otherwise data that gives an
-// empty or a wrong chart, and axis bounds that the chart drops, are warned
-// of on standard error (run_warnings.h). The caller owns the chart area.
-// A style that cannot be loaded, data that cannot be imported and memory
-// running out end the process through the fatal exit.
-FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data);
+// (loaded as fcGenLoadStyle does) or a new one, the run's request
+// (fcGenRequestOfCmdLine: the options' texts, axis bounds, size, frame rate
+// and movie flags) applied to it, and the data imported into data
+// (standard input read from input). The request, with the identity of the
+// style loaded, goes to *request when given. With the clear-cache option no
+// data is imported; otherwise data that gives an empty or a wrong chart,
+// and axis bounds that the chart drops, are warned of on standard error
+// (run_warnings.h). The caller owns the chart area. A style that cannot be
+// loaded, data that cannot be imported and memory running out end the
+// process through the fatal exit.
+FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
+                            FCGenRequest* request = nullptr);
+
+// The request of a run's options (app/api/gen_request.h), on the command
+// line's road: format, JPEG quality, PNG level, the size and frame rate
+// (not set unless above 0), the movie flags, the texts given (the
+// horizontal axis title to slot 2, the vertical one to slot 0) and the
+// axis bounds; the built-in default style until a style is loaded.
+void fcGenRequestOfCmdLine(FCGenCmdLine const& record, FCGenRequest& request);
 
 // Loads the style file named styleFile into a new chart area (*area, owned
 // by the caller; null on failure). A name without extension gets ".kcs";
 // a name whose directory is empty or relative is looked for first in the
 // "styles" directory of installDir (when installDir is not empty), and
 // loaded from there when that file is readable and loads; otherwise the
-// name itself is loaded, relative to the current directory. After a load
-// the six texts of the style are emptied: on the command line they come
-// from the options only. Returns the last load's result (0 loaded, 1
-// cannot open, 2 not a style file, 3 bad format, 4 version). *tried, when
-// given, receives the files tried in order, separated by ", "; *last, when
-// given, the file whose load gave the result (the last tried).
+// name itself is loaded, relative to the current directory. Every file is
+// loaded through fcGenLoadStyleFile, which gives *identity (when given) the
+// identity of the file loaded. After a load the six texts of the style are
+// emptied: on the command line they come from the options only. Returns
+// the last load's result (0 loaded, 1 cannot open, 2 not a style file, 3
+// bad format, 4 version). *tried, when given, receives the files tried in
+// order, separated by ", "; *last, when given, the file whose load gave the
+// result (the last tried).
 int fcGenLoadStyle(ZBStringW const& styleFile, ZBStringW const& installDir, FCChartArea** area,
-                   ZBStringW* tried = nullptr, ZBStringW* last = nullptr);
-
-// The frame rate, size and axis-bound options on the chart's style. The
-// size changes scale the style's contents with it.
-void fcGenApplyOverrides(FCGenCmdLine const& record, FCChartAreaStyle& style);
-
-// The title, subtitle and axis-title options on the chart's style: the
-// horizontal axis title to slot 2, the vertical one to slot 0.
-void fcGenApplyTexts(FCGenCmdLine const& record, FCChartAreaStyle& style);
-
-// The protect, compress and looping options on the chart's style; looping
-// only when it was given.
-void fcGenApplyMovieFlags(FCGenCmdLine const& record, FCChartAreaStyle& style);
+                   ZBStringW* tried = nullptr, ZBStringW* last = nullptr, FCGenStyleIdentity* identity = nullptr);
 
 // Reads the whole input (a pipe, a terminal or a file) to its end and
 // decodes it once from UTF-8 into text (malformed sequences become '?'), so
@@ -95,14 +96,5 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
 // horizontal, 3 second horizontal axis), by name; null for another slot.
 FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot);
 FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot);
-
-// Turns on the axis bounds that the record fixes, slot by slot, with their
-// values; flags are only ever turned on.
-void fcGenApplyAxisBounds(FCGenCmdLine const& record, FCPlotAreaStyle& plots);
-
-// The chart size in twips after the width and height options (pixels; 0 or
-// less keeps the size's own value): 20 twips to the pixel, computed in 64
-// bits, and both values scaled down together when one passes 2^31 - 1.
-void fcGenOverrideSize(int width, int height, int32_t& twipsX, int32_t& twipsY);
 
 #endif

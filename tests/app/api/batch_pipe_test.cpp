@@ -13,6 +13,7 @@
 
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen_failures.h"
+#include "app/cli/program_fixtures.h"
 #include "io/file_streams.h"
 #include "base/clock.h"
 #include "io/memory_streams.h"
@@ -100,88 +101,6 @@ TEST(BatchPipes, AClosedReaderDoesNotEndTheProcess)
 }
 
 namespace {
-
-// The built program in batch mode, started as a calling process starts it:
-// a fresh process with a pipe on its standard input, which the test keeps
-// open, and one on its standard output, which the test reads.
-class ProgramBatch {
-public:
-    ProgramBatch()
-    {
-        int in[2];
-        int out[2];
-        if (pipe(in) != 0)
-            return;
-        if (pipe(out) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return;
-        }
-        m_child = fork();
-        if (m_child == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            for (int fd : {in[0], in[1], out[0], out[1]})
-                close(fd);
-            execl(KLV_PROGRAM_PATH, "klvchart", "-int", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        m_requests = in[1];
-        m_answers = out[0];
-    }
-    ~ProgramBatch()
-    {
-        if (m_requests >= 0)
-            close(m_requests);
-        if (m_answers >= 0)
-            close(m_answers);
-        if (m_child > 0) {
-            kill(m_child, SIGKILL);
-            waitpid(m_child, nullptr, 0);
-        }
-    }
-    ProgramBatch(ProgramBatch const&) = delete;
-    ProgramBatch& operator=(ProgramBatch const&) = delete;
-
-    bool started() const { return m_child > 0 && m_requests >= 0; }
-    bool send(std::string const& bytes)
-    {
-        return ::write(m_requests, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    }
-    // One answer line with its line feed, as far as it arrived within the
-    // given seconds.
-    std::string readLine(double seconds)
-    {
-        std::string line;
-        double deadline = zbGetTimeSeconds() + seconds;
-        while (line.empty() || line.back() != '\n') {
-            int left = static_cast<int>((deadline - zbGetTimeSeconds()) * 1000);
-            pollfd ready = {m_answers, POLLIN, 0};
-            if (left <= 0 || poll(&ready, 1, left) != 1)
-                break;
-            char c;
-            if (::read(m_answers, &c, 1) != 1)
-                break;
-            line += c;
-        }
-        return line;
-    }
-    // The program's exit status once it ended; -1 when it did not exit.
-    int wait()
-    {
-        int status = 0;
-        pid_t child = m_child;
-        m_child = -1;
-        return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_child = -1;
-    int m_requests = -1;
-    int m_answers = -1;
-};
 
 // Long enough for a sanitized program to start on a busy machine.
 const double kAnswerSeconds = 20;

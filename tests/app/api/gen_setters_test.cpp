@@ -40,10 +40,10 @@ void appendValues(std::wstring& out, wchar_t const* name, FCDataValues const& li
 // colours, the style's identity and the cache settings.
 std::wstring stateOf(FCGen1 const& gen)
 {
-    std::wstring out = L"title " + std::to_wstring(gen.titleSet) + L" " + zbText(gen.title);
-    out += L"\nsubtitle " + std::to_wstring(gen.subtitleSet) + L" " + zbText(gen.subtitle);
+    std::wstring out = L"title " + std::to_wstring(gen.request.titleSet) + L" " + zbText(gen.request.title);
+    out += L"\nsubtitle " + std::to_wstring(gen.request.subtitleSet) + L" " + zbText(gen.request.subtitle);
     for (int slot = 0; slot < 4; ++slot)
-        out += L"\naxis " + std::to_wstring(gen.axisTitleSet[slot]) + L" " + zbText(gen.axisTitle[slot]);
+        out += L"\naxis " + std::to_wstring(gen.request.axisTitleSet[slot]) + L" " + zbText(gen.request.axisTitle[slot]);
     out += L"\nseparators " + zbText(gen.separators) + L" " + std::to_wstring(gen.ignoreMultDelimiters);
     out += L"\ncategories";
     for (int i = 0; i < gen.data->categories.Count(); ++i)
@@ -58,14 +58,18 @@ std::wstring stateOf(FCGen1 const& gen)
         appendValues(out, L" y", s->y);
         appendValues(out, L" z", s->z);
     }
-    for (int i = 0; i < gen.seriesValueColors.count; ++i) {
-        FCGen1::SeriesValueColor const* c = gen.seriesValueColors.data[i];
+    for (int i = 0; i < gen.request.seriesValueColors.count; ++i) {
+        FCGen1::SeriesValueColor const* c = gen.request.seriesValueColors.data[i];
         out += L"\ncolour " + std::to_wstring(c->series) + L" " + std::to_wstring(c->value) + L" "
                + std::to_wstring(c->color.red) + L"," + std::to_wstring(c->color.green) + L","
                + std::to_wstring(c->color.blue) + L"," + std::to_wstring(c->color.alpha);
     }
-    out += L"\nformat " + std::to_wstring(gen.outputFormat);
-    out += L"\nstyle " + zbText(gen.styleFile) + L" " + std::to_wstring(gen.styleData.count) + L" "
+    out += L"\nformat " + std::to_wstring(gen.request.outputFormat);
+    FCGenStyleIdentity const& identity = gen.request.style;
+    out += L"\nstyle " + std::to_wstring(identity.kind) + L" " + zbText(identity.path) + L" "
+           + std::to_wstring(identity.size) + L" " + std::wstring(identity.digest, identity.digest + 16) + L" "
+           + std::wstring(identity.text.data, identity.text.data + identity.text.count) + L" "
+           + std::to_wstring(gen.styleData.count) + L" "
            + std::wstring(gen.styleData.data, gen.styleData.data + gen.styleData.count) + L" width "
            + std::to_wstring(gen.chartArea->style->width);
     out += L"\ncache " + zbText(gen.cacheSettings.documentRoot) + L" " + zbText(gen.cacheSettings.cacheName) + L" "

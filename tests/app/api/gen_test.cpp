@@ -76,7 +76,8 @@ void saveStyle(std::string const& path, bool withData = false)
 FCChartArea* drawMadeChart(Gen& g, int count)
 {
     FCChartArea* area = makeChart();
-    EXPECT_TRUE(g.gen.takeChartArea(area));
+    FCGenStyleIdentity identity;
+    EXPECT_TRUE(g.gen.takeChartArea(area, identity));
     g.gen.SetCategoriesFromString(L"a;b;c");
     for (int s = 0; s < count; ++s)
         g.gen.SetSeriesYValuesFromString(s, L"1;2;3");
@@ -108,9 +109,9 @@ TEST(Gen, NewGeneratorDefaults)
     ZBStringW text;
     EXPECT_EQ(0, g.gen.GetVersion(text));
     EXPECT_EQ(L"4.1.0.0", str(text));
-    EXPECT_EQ(1, g.gen.outputFormat);
-    EXPECT_EQ(85, g.gen.jpgQuality);
-    EXPECT_EQ(3, g.gen.pngCompLevel);
+    EXPECT_EQ(1, g.gen.request.outputFormat);
+    EXPECT_EQ(85, g.gen.request.jpgQuality);
+    EXPECT_EQ(3, g.gen.request.pngCompLevel);
     int w = 0, h = 0;
     g.gen.GetWidth(w);
     g.gen.GetHeight(h);
@@ -137,7 +138,7 @@ TEST(Gen, FailureGateFirstFailureWinsUntilClearAll)
     EXPECT_EQ(0, g.gen.data->categories.Count());
     EXPECT_EQ(15, g.gen.SetHeight(0));
     EXPECT_EQ(0, g.gen.SetHeight(50));
-    EXPECT_EQ(50, g.gen.height);
+    EXPECT_EQ(50, g.gen.request.height);
     EXPECT_EQ(L"Invalid Width: 0", str(g.failures.message));
 
     EXPECT_EQ(0, g.gen.ClearAll());
@@ -353,9 +354,9 @@ TEST(GenData, TextFileImport)
     for (Case const& c : cases) {
         Gen g;
         EXPECT_EQ(0, g.gen.SetDataFromTxtFile(wide(file).c_str(), false, c.row, c.column));
-        EXPECT_EQ(c.titled, g.gen.titleSet);
+        EXPECT_EQ(c.titled, g.gen.request.titleSet);
         if (c.titled) {
-            EXPECT_EQ(L"Sales", str(g.gen.title));
+            EXPECT_EQ(L"Sales", str(g.gen.request.title));
         }
     }
     Gen g;
@@ -404,7 +405,7 @@ TEST(GenData, TextFileImportWithoutMemoryFails)
         ZBRefuseOneAlloc::restart(0);
         EXPECT_EQ(0, g.gen.data->series.count) << refused;
         // Nor does the corner's title come of it.
-        EXPECT_FALSE(g.gen.titleSet) << refused;
+        EXPECT_FALSE(g.gen.request.titleSet) << refused;
         std::wstring message = str(g.failures.message);
         std::wstring const cause = L": out of memory";
         EXPECT_TRUE(message.size() > cause.size()
@@ -470,7 +471,7 @@ TEST_F(GenStyle, LookupRoads)
         Gen g;
         g.gen.setInstallDir(ZBStringW(wide(install).c_str()));
         EXPECT_EQ(0, g.gen.LoadStyle(c.name.c_str())) << str(g.failures.message);
-        EXPECT_EQ(wide(c.loaded), str(g.gen.styleFile));
+        EXPECT_EQ(wide(c.loaded), str(g.gen.request.style.path));
         // The style's own texts are gone.
         ZBStringW text;
         g.gen.GetTitle(text);
@@ -536,9 +537,9 @@ TEST_F(GenStyle, StyleDataAndItsRecords)
     EXPECT_EQ(L"", str(g.gen.chartArea->style->title));
     EXPECT_EQ(0, g.gen.LoadStyle(L"pie"));
     EXPECT_EQ(0, g.gen.styleData.count);
-    EXPECT_EQ(L"pie.kcs", str(g.gen.styleFile));
+    EXPECT_EQ(L"pie.kcs", str(g.gen.request.style.path));
     EXPECT_EQ(0, g.gen.SetStyleData(bytes.c_str()));
-    EXPECT_EQ(L"", str(g.gen.styleFile));
+    EXPECT_EQ(L"", str(g.gen.request.style.path));
 
     for (char const* bad : {"", "!!! not a style"}) {
         Gen h;
@@ -602,8 +603,8 @@ TEST(GenColors, ColourTexts)
     for (Case const& c : cases) {
         Gen g;
         EXPECT_EQ(0, g.gen.SetSeriesColor(0, c.text));
-        ASSERT_EQ(1, g.gen.seriesValueColors.count);
-        FCGen1::SeriesValueColor const* r = g.gen.seriesValueColors.data[0];
+        ASSERT_EQ(1, g.gen.request.seriesValueColors.count);
+        FCGen1::SeriesValueColor const* r = g.gen.request.seriesValueColors.data[0];
         EXPECT_EQ(0, r->series);
         EXPECT_EQ(-1, r->value);
         EXPECT_EQ(c.color, r->color) << c.text;
@@ -631,7 +632,7 @@ TEST(GenColors, NamedColourTable)
                                 L"darkslategrey", L"lightslategrey", L"lightgray"}) {
         Gen g;
         g.gen.SetSeriesColor(1, left);
-        EXPECT_EQ(FCColor(0, 0, 0, 255), g.gen.seriesValueColors.data[0]->color) << left;
+        EXPECT_EQ(FCColor(0, 0, 0, 255), g.gen.request.seriesValueColors.data[0]->color) << left;
     }
 }
 
@@ -643,25 +644,25 @@ TEST(GenColors, RecordsByPair)
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(3, 4, L"lime"));
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(10000, -1, L"navy")); // same pair as the first
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(2, -2, L"white"));    // the trend line's pair
-    ASSERT_EQ(3, g.gen.seriesValueColors.count);
-    EXPECT_EQ(10000, g.gen.seriesValueColors.data[0]->series);
-    EXPECT_EQ(FCColor(0, 0, 0x80, 255), g.gen.seriesValueColors.data[0]->color);
-    EXPECT_EQ(FCColor(255, 255, 255, 255), g.gen.seriesValueColors.data[1]->color);
+    ASSERT_EQ(3, g.gen.request.seriesValueColors.count);
+    EXPECT_EQ(10000, g.gen.request.seriesValueColors.data[0]->series);
+    EXPECT_EQ(FCColor(0, 0, 0x80, 255), g.gen.request.seriesValueColors.data[0]->color);
+    EXPECT_EQ(FCColor(255, 255, 255, 255), g.gen.request.seriesValueColors.data[1]->color);
 
     EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"  "));
-    ASSERT_EQ(2, g.gen.seriesValueColors.count);
-    EXPECT_EQ(-2, g.gen.seriesValueColors.data[0]->value);
+    ASSERT_EQ(2, g.gen.request.seriesValueColors.count);
+    EXPECT_EQ(-2, g.gen.request.seriesValueColors.data[0]->value);
     EXPECT_EQ(0, g.gen.SetSeriesColor(9, L""));
-    EXPECT_EQ(2, g.gen.seriesValueColors.count);
+    EXPECT_EQ(2, g.gen.request.seriesValueColors.count);
 
     for (int bad : {10001, -1}) {
         Gen h;
         EXPECT_EQ(3, h.gen.SetSeriesValueColor(bad, 0, L"red"));
         EXPECT_EQ(L"Invalid Series index: " + std::to_wstring(bad), str(h.failures.message));
-        EXPECT_EQ(0, h.gen.seriesValueColors.count);
+        EXPECT_EQ(0, h.gen.request.seriesValueColors.count);
     }
     g.gen.ClearAll();
-    EXPECT_EQ(0, g.gen.seriesValueColors.count);
+    EXPECT_EQ(0, g.gen.request.seriesValueColors.count);
 }
 
 // A colour given to one series reaches that series alone, also where the
@@ -733,11 +734,11 @@ TEST(GenSettings, OutputFormats)
         int status = g.gen.SetOutputFormat(c.name);
         if (c.code) {
             EXPECT_EQ(0, status) << c.name;
-            EXPECT_EQ(c.code, g.gen.outputFormat);
+            EXPECT_EQ(c.code, g.gen.request.outputFormat);
         } else {
             EXPECT_EQ(26, status) << c.name;
             EXPECT_EQ(L"Invalid output format: \"" + std::wstring(c.name) + L"\"", str(g.failures.message));
-            EXPECT_EQ(4, g.gen.outputFormat);
+            EXPECT_EQ(4, g.gen.request.outputFormat);
         }
     }
 }
@@ -751,8 +752,8 @@ TEST(GenSettings, ClampsAndRefusals)
     for (Clamp const& c : clamps) {
         g.gen.SetJPGQuality(c.given);
         g.gen.SetPNGCompLevel(c.given);
-        EXPECT_EQ(c.quality, g.gen.jpgQuality);
-        EXPECT_EQ(c.level, g.gen.pngCompLevel);
+        EXPECT_EQ(c.quality, g.gen.request.jpgQuality);
+        EXPECT_EQ(c.level, g.gen.request.pngCompLevel);
     }
     for (int axis : {4, -1}) {
         Gen h;
@@ -780,7 +781,7 @@ TEST(GenSettings, AxisNumbersReachTheirSlots)
     for (int axis = 0; axis < 4; ++axis) {
         Gen g;
         g.gen.SetAxisTitle(axis, L"T");
-        EXPECT_TRUE(g.gen.axisTitleSet[slots[axis]]);
+        EXPECT_TRUE(g.gen.request.axisTitleSet[slots[axis]]);
         g.gen.prepareChart(true);
         EXPECT_EQ(L"T", str(g.gen.chartArea->style->axisTitles[slots[axis]]));
         ZBStringW text;
@@ -820,11 +821,11 @@ TEST(GenSettings, TitlesLoopingAndSize)
     // A width of 0 sets the current size again.
     Gen z;
     z.gen.loadedStyle->setSize(8010, 5000, false);
-    z.gen.width = 0;
+    z.gen.request.width = 0;
     z.gen.prepareChart(false);
     EXPECT_EQ(8010, z.gen.chartArea->style->width);
     int px = 0;
-    z.gen.height = -1;
+    z.gen.request.height = -1;
     z.gen.GetHeight(px);
     EXPECT_EQ(250, px);
 }

@@ -372,9 +372,11 @@ print('%08x' % zlib.crc32(bytes(data)))
 )";
     std::string output;
     ASSERT_TRUE(zbRunPython(program, mixed, &output));
-    std::string const start = "03000000" "00000104" "0000000000000000" "00010100"
-                              "ffffffff" "ffffffff" "ffffffff" "ffffffff" "55000000" "03000000" "01000000"
-                              "00000000" "00000000" "00000000" "000000000000000000000000";
+    // Version 4, the program's version, the batch's road, no uniqueness,
+    // the movie format, no size, the movie's flags, looping and frame rate,
+    // the default style, no axis bounds.
+    std::string const start = "04000000" "00000104" "02" "0000000000000000" "01000000" "ffffffff" "ffffffff"
+                              "010100" "ffffffff" "ffffffff" "00" "000000000000000000000000";
     EXPECT_EQ(output.compare(0, start.size(), start), 0) << output;
     std::string key = output.substr(output.find('\n') + 1, 8);
     IndexFile index = parseIndex(cache.root.read("charts_cache/KelvoChartGenerator.cache"));

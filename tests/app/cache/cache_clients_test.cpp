@@ -10,16 +10,21 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/cli/program_fixtures.h"
 #include "cache_fixtures.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_area_style.h"
+#include "chart/document/style_file.h"
 #include "export/svg/svg_check.h"
 #include "traced_runs.h"
 
@@ -275,7 +280,102 @@ TEST_F(CacheClients, ABitmapIsStoredAndNamedAsABitmap)
     EXPECT_EQ(directoryNames(cacheDir()), expected);
 }
 
+// An animated SVG document shows its still values at the end of a looping
+// movie less its fade: after the animations, so that looping changes
+// nothing, unless the style's hold time is below 0. Its cache name holds
+// looping exactly there.
+TEST_F(CacheClients, AnSvgNamesItsLoopingOnlyWhereItShowsIt)
+{
+    FCChartArea early;
+    early.style->applyChartType(0, 1, 0, 3);
+    early.style->holdTime = -2.0f;
+    ASSERT_TRUE(fcSaveStyleFile(dir_.wide("early.kcs"), &early, nullptr, nullptr, nullptr, false, nullptr));
+    struct Case {
+        std::string style;
+        bool shows;
+    } const cases[] = {{KLV_SOURCE_DIR "/samples/column.kcs", false}, {dir_.file("early.kcs"), true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.style);
+        std::string names[2], charts[2];
+        for (int looping = 0; looping < 2; ++looping) {
+            ZBCommandResult run = commandLine({"--output-loc", "-f", "svg", "-s", c.style, "--looping",
+                                               looping ? "true" : "false"});
+            ASSERT_TRUE(run.ran);
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_FALSE(run.out.empty());
+            names[looping] = run.out;
+            charts[looping] = zbReadTestFile(www() + run.out.substr(0, run.out.size() - 1));
+        }
+        EXPECT_EQ(charts[0] != charts[1], c.shows);
+        EXPECT_EQ(names[0] != names[1], c.shows);
+    }
+}
+
 namespace {
+
+// The bundled styles.
+std::string const kSamples = KLV_SOURCE_DIR "/samples/";
+
+// The style files that the runs load, by slot ("s1", "s2"), in a directory
+// of the test: each holds a bundled style's bytes at a time, and every
+// copy gets one modification time, so that only what a file holds tells its
+// styles apart, as when a deployment keeps the times of the files it
+// copies.
+class StyleSlots {
+public:
+    explicit StyleSlots(ZBTempDir const& dir) : dir_(dir) {}
+
+    std::string path(std::string const& slot) const { return dir_.file(slot + ".kcs"); }
+    // The sample the slot holds now; "" before the first copy.
+    std::string content(std::string const& slot) const
+    {
+        auto at = contents_.find(slot);
+        return at == contents_.end() ? "" : at->second;
+    }
+    // Replaces the slot's bytes by the sample's, keeping the one time.
+    bool put(std::string const& slot, std::string const& sample)
+    {
+        contents_[slot] = sample;
+        if (!dir_.write(slot + ".kcs", zbReadTestFile(kSamples + sample + ".kcs")))
+            return false;
+        struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+        return utimensat(AT_FDCWD, path(slot).c_str(), times, 0) == 0;
+    }
+
+private:
+    ZBTempDir const& dir_;
+    std::map<std::string, std::string> contents_;
+};
+
+// The settings that the writer of a format reads, in the order the keys
+// below hold them: a movie its flags, frame rate and looping; an SVG
+// document whether it animates and is compressed; a JPEG its quality; a
+// PNG its level; a PDF or a bitmap none.
+std::vector<std::string> settingsRead(std::string const& format)
+{
+    if (format == "swf")
+        return {"animate", "protect", "compress", "looping", "fps"};
+    if (format == "svg")
+        return {"animate", "compress"};
+    if (format == "jpg")
+        return {"jpgq"};
+    if (format == "png")
+        return {"pngl"};
+    return {};
+}
+
+// A setting's value as a request holds it: what was given, else the
+// default ("" for the looping and frame rate that keep the style's).
+std::string settingValue(std::map<std::string, std::string> const& given, std::string const& name)
+{
+    auto at = given.find(name);
+    if (at != given.end())
+        return at->second;
+    static std::map<std::string, std::string> const defaults = {
+        {"animate", "1"}, {"protect", "1"}, {"compress", "0"}, {"jpgq", "85"}, {"pngl", "3"}};
+    auto fallback = defaults.find(name);
+    return fallback == defaults.end() ? "" : fallback->second;
+}
 
 // What a chart depends on, as the batch commands set it: the model that the
 // request runs below keep beside the program.
@@ -284,13 +384,14 @@ public:
     // Applies one step of a run (see kSteps) to the model and appends the
     // batch lines that send it. Answered by one status line, an export by
     // five (location, status, status, location, status).
-    void step(std::string const& text, std::vector<std::string>& lines)
+    void step(std::string const& text, StyleSlots const& slots, std::vector<std::string>& lines)
     {
         std::vector<std::string> w = words(text);
         std::string const& op = w[0];
         if (op == "style") {
-            style_ = kSamples + w[1] + ".kcs";
-            lines.insert(lines.end(), {"2", style_});
+            slot_ = w[1];
+            content_ = slots.content(slot_);
+            lines.insert(lines.end(), {"2", slots.path(slot_)});
         } else if (op == "width" || op == "height") {
             (op == "width" ? width_ : height_) = w[1];
             lines.insert(lines.end(), {op == "width" ? "4" : "6", w[1]});
@@ -306,9 +407,9 @@ public:
             for (std::string& b : bound_)
                 b.clear();
             lines.insert(lines.end(), {"49", "1"});
-        } else if (op == "animate") {
-            animate_ = w[1];
-            lines.insert(lines.end(), {"10", w[1]});
+        } else if (kSettingCommands.count(op)) {
+            settings_[op] = w[1];
+            lines.insert(lines.end(), {kSettingCommands.at(op), w[1]});
         } else if (op == "colour") {
             // colour SERIES VALUE TEXT: value -1 the whole series; "-" the
             // empty text, which removes the pair's override.
@@ -337,21 +438,24 @@ public:
             categories_ = w[1] == "-" ? "" : w[1];
             lines.insert(lines.end(), {"27", categories_});
         } else if (op == "y" || op == "x" || op == "z") {
+            // The values are the rest of the step: dates hold spaces.
             int list = op == "y" ? 0 : op == "x" ? 1 : 2;
-            series_[std::stoi(w[1])][list] = w[2];
-            lines.insert(lines.end(), {list == 0 ? "41" : list == 1 ? "39" : "69", w[1], w[2]});
+            std::string values = text.substr(op.size() + w[1].size() + 2);
+            series_[std::stoi(w[1])][list] = values;
+            lines.insert(lines.end(), {list == 0 ? "41" : list == 1 ? "39" : "69", w[1], values});
         } else if (op == "format") {
             format_ = w[1];
             lines.insert(lines.end(), {"52", w[1]});
         }
     }
 
-    // The lines that make this request in a new generator.
+    // The lines that make this request in a new generator, the style loaded
+    // from a file of the same bytes.
     std::vector<std::string> lines() const
     {
         std::vector<std::string> out;
-        if (!style_.empty())
-            out.insert(out.end(), {"2", style_});
+        if (!content_.empty())
+            out.insert(out.end(), {"2", kSamples + content_ + ".kcs"});
         if (!width_.empty())
             out.insert(out.end(), {"4", width_});
         if (!height_.empty())
@@ -361,8 +465,8 @@ public:
         for (int k = 0; k < 3; ++k)
             if (!bound_[k].empty())
                 out.insert(out.end(), {std::to_string(46 + k), "1", bound_[k]});
-        if (!animate_.empty())
-            out.insert(out.end(), {"10", animate_});
+        for (auto const& setting : settings_)
+            out.insert(out.end(), {kSettingCommands.at(setting.first), setting.second});
         if (!categories_.empty())
             out.insert(out.end(), {"27", categories_});
         for (auto const& s : series_) {
@@ -380,6 +484,23 @@ public:
         }
         out.insert(out.end(), {"52", format_});
         return out;
+    }
+
+    // What tells requests apart: the style file's path and the bytes it
+    // held at the load, and what lines() sends but the settings the format
+    // does not read, which give one chart and one name.
+    std::string key(StyleSlots const& slots) const
+    {
+        std::string text = "batch|" + (slot_.empty() ? "" : slots.path(slot_) + "=" + content_) + "|" + format_
+                           + "|" + width_ + "x" + height_ + "|" + (titleSet_ ? "title " + title_ : "") + "|"
+                           + bound_[0] + "," + bound_[1] + "," + bound_[2] + "|" + categories_ + "|";
+        for (auto const& s : series_)
+            text += std::to_string(s.first) + ":" + s.second[0] + "/" + s.second[1] + "/" + s.second[2] + "|";
+        for (auto const& c : colours_)
+            text += c.first + "=" + c.second + "|";
+        for (std::string const& name : settingsRead(format_))
+            text += name + "=" + settingValue(settings_, name) + "|";
+        return text;
     }
 
     std::string const& format() const { return format_; }
@@ -400,32 +521,103 @@ public:
     }
 
 private:
-    static inline std::string const kSamples = KLV_SOURCE_DIR "/samples/";
-    std::string style_;
+    // The settings' commands by the steps' names.
+    static inline std::map<std::string, std::string> const kSettingCommands = {
+        {"animate", "10"}, {"protect", "16"}, {"compress", "8"}, {"looping", "14"},
+        {"fps", "12"},     {"jpgq", "53"},    {"pngl", "54"},
+    };
+    std::string slot_;    // the slot loaded, "" for the default chart
+    std::string content_; // the sample it held when it was loaded
     std::string width_, height_;
     bool titleSet_ = false;
     std::string title_;
     std::string bound_[3]; // axis 1's minimum, maximum and crossing; "" not set
-    std::string animate_;
+    std::map<std::string, std::string> settings_; // by step name, as given last
     std::string categories_;
     std::map<int, std::array<std::string, 3> > series_; // Y, X and Z texts by series
     std::vector<std::pair<std::string, std::string> > colours_; // "series value", colour: in the order first set
     std::string format_ = "swf";
 };
 
-// The steps a random run picks from.
+// One command-line request: "cli" and its words, each NAME=VALUE: style
+// (a slot, or none), format, data (one of kCliData), title and the
+// settings.
+struct CliRequest {
+    std::map<std::string, std::string> options;
+
+    static CliRequest of(std::string const& text)
+    {
+        CliRequest request;
+        std::vector<std::string> w = ChartRequest::words(text);
+        for (size_t i = 1; i < w.size(); ++i) {
+            size_t equals = w[i].find('=');
+            request.options[w[i].substr(0, equals)] = w[i].substr(equals + 1);
+        }
+        return request;
+    }
+    std::string get(std::string const& name) const
+    {
+        auto at = options.find(name);
+        return at == options.end() ? "" : at->second;
+    }
+    std::string format() const { return get("format"); }
+
+    // The program's arguments, the style named by path.
+    std::vector<std::string> args(std::string const& stylePath) const
+    {
+        static std::map<std::string, std::string> const data = {
+            {"sales", "x;a;b;c\\ns;420;380;210\\nt;100;300;200"},
+            // The data: times a minute or two apart.
+            {"d1", "S;a;b;c\\nX;1/2/2020 10:00;1/2/2020 10:01;1/2/2020 10:04"},
+            {"d2", "S;a;b;c\\nX;1/2/2020 10:00;1/2/2020 10:03;1/2/2020 10:04"},
+        };
+        static std::map<std::string, std::string> const flags = {
+            {"animate", "--animate"}, {"protect", "--protect"}, {"compress", "--compress"},
+            {"looping", "--looping"}, {"fps", "--fps"},         {"jpgq", "--jpg-quality"},
+            {"pngl", "--png-comp-level"}, {"title", "-t"},
+        };
+        std::vector<std::string> out = {"-f", format(), "--width", "240", "--height", "180"};
+        if (!stylePath.empty())
+            out.insert(out.end(), {"-s", stylePath});
+        for (auto const& flag : flags)
+            if (options.count(flag.first))
+                out.insert(out.end(), {flag.second, options.at(flag.first)});
+        out.insert(out.end(), {"-n", data.at(get("data"))});
+        return out;
+    }
+
+    // What tells requests apart: the style's path and bytes, the data, the
+    // title and the settings the format reads.
+    std::string key(StyleSlots const& slots) const
+    {
+        std::string style = get("style");
+        std::string text = "cli|" + (style.empty() ? "" : slots.path(style) + "=" + slots.content(style)) + "|"
+                           + format() + "|" + get("data") + "|" + get("title") + "|";
+        for (std::string const& name : settingsRead(format()))
+            text += name + "=" + settingValue(options, name) + "\n";
+        return text;
+    }
+};
+
+// The steps a random run picks from. A step for the second worker of a run
+// begins with "B "; "put SLOT SAMPLE" replaces a style file while the
+// workers run; "cli" is replaced by a random command-line request.
 char const* const kSteps[] = {
-    "style column", "style line", "style pie", "style bar", "style xy", "style bubble", "style area",
+    "style s1", "style s2", "B style s1", "B style s2", "put s1 line", "put s1 column", "put s2 pie",
+    "put s2 bar", "put s1 xy",
     "width 240", "width 320", "height 180", "height 240",
     "title T1", "title T2",
-    "min -2", "max 10", "max 7", "cross 1", "reset", "reset",
-    "animate 0", "animate 1",
+    "min -2", "max 10", "max 7", "cross 1", "reset",
+    "animate 0", "animate 1", "protect 0", "compress 1", "looping 1", "looping 0", "fps 10", "jpgq 50",
+    "pngl 9", "B protect 0", "B jpgq 50", "B fps 10",
     "colour 0 -1 navy", "colour 0 -1 #808080", "colour 0 -1 nosuchname", "colour 0 -1 -",
-    "colour 1 -1 white", "colour 1 -1 -", "colour 0 1 blue", "colour 0 1 -", "colour 0 -1 -",
-    "clear", "cats a;b;c", "cats -", "cats p;q",
+    "colour 1 -1 white", "colour 1 -1 -", "colour 0 1 blue", "colour 0 1 -", "colour 0 9 red",
+    "colour 5 -1 red", "clear", "cats a;b;c", "cats -", "cats p;q",
     "y 0 3;5;4", "y 0 1;2", "y 1 6;2;8", "x 0 1;2;3", "z 0 2;1;3",
-    "format svg", "format png", "format pdf", "format swf",
-    "export", "export", "export",
+    "x 0 1/2/2020 10:00;1/2/2020 10:01;1/2/2020 10:04", "x 0 1/2/2020 10:00;1/2/2020 10:03;1/2/2020 10:04",
+    "format svg", "format png", "format pdf", "format swf", "format jpg", "format bmp", "B format png",
+    "B format svg",
+    "export", "export", "export", "B export", "B export", "cli", "cli",
 };
 
 // A chart file as compared: what a PDF tells of when it was made, its
@@ -455,117 +647,211 @@ void checkChartFile(std::string const& bytes, std::string const& format, std::ve
     }
 }
 
+// Long enough for a sanitized program to answer on a busy machine.
+const double kAnswerSeconds = 60;
+
 } // namespace
 
-// Random runs of settings, style loads, ClearAll and exports through the
-// cache, two processes one after the other on one cache: every chart a
-// request is served is, byte for byte, the chart that a new process makes
-// for the same request without the cache; one request is always one cache
-// name, whatever came before it and in whichever process. Also the runs
-// that showed the faults: a colour removed, an axis range reset, grey then
-// navy, default category names.
+// Random runs of settings, style loads, style files replaced, ClearAll and
+// exports through the cache, by two batch workers alive together and by
+// command-line runs, all on one cache: every chart a request is served is,
+// byte for byte, the chart that a new process makes for the same request
+// without the cache (a style given by a file of the bytes the request's
+// load found); one request is always one cache name, whatever came before
+// it and in whichever process, and requests that differ only in settings
+// their format does not read are one request. Also the runs that showed the
+// faults: a colour removed, an axis range reset, grey then navy, default
+// category names; a worker that loaded a style before its file was
+// replaced, charts of times a minute apart, a PNG asked with a JPEG quality
+// and movie settings.
 TEST_F(CacheClients, EveryRequestIsServedTheChartItDraws)
 {
-    std::vector<std::vector<std::vector<std::string> > > runs = {
-        {{"cats a;b", "y 0 1;2", "animate 0", "format svg", "colour 0 -1 blue", "export", "colour 0 -1 -",
-          "export"},
-         {"cats a;b", "y 0 1;2", "animate 0", "format svg", "export"}},
-        {{"cats a;b", "y 0 1;2", "format png", "max 10", "export", "reset", "export"},
-         {"cats a;b", "y 0 1;2", "format png", "export"}},
-        {{"cats a;b", "y 0 1;2", "format svg", "colour 0 -1 #808080", "export", "colour 0 -1 navy", "export"},
-         {"cats a;b", "y 0 1;2", "format svg", "colour 0 -1 navy", "export"}},
-        {{"y 0 4;5", "format png", "export", "export"}, {"y 0 4;5", "format png", "export"}},
+    std::vector<std::vector<std::string> > runs = {
+        {"put s1 column", "cats a;b", "y 0 1;2", "animate 0", "format svg", "colour 0 -1 blue", "export",
+         "colour 0 -1 -", "export", "B cats a;b", "B y 0 1;2", "B animate 0", "B format svg", "B export"},
+        {"cats a;b", "y 0 1;2", "format png", "max 10", "export", "reset", "export", "B cats a;b", "B y 0 1;2",
+         "B format png", "B export"},
+        {"cats a;b", "y 0 1;2", "format svg", "colour 0 -1 #808080", "export", "colour 0 -1 navy", "export",
+         "B cats a;b", "B y 0 1;2", "B format svg", "B colour 0 -1 navy", "B export"},
+        {"y 0 4;5", "format png", "export", "export", "B y 0 4;5", "B format png", "B export"},
+        // A worker loads a style, its file is replaced: the worker's chart
+        // keeps the style it loaded, a worker that loads it later draws the
+        // new one, and so does the command line.
+        {"put s1 column", "style s1", "cats a;b;c", "y 0 1;2;3", "format svg", "put s1 bar", "B style s1",
+         "B cats a;b;c", "B y 0 1;2;3", "B format svg", "B export", "export", "cli style=s1 format=svg data=sales",
+         "style s1", "export"},
+        {"put s2 column", "style s2", "cats a;b;c", "y 0 1;2;3", "format png", "export", "put s2 pie",
+         "B style s2", "B cats a;b;c", "B y 0 1;2;3", "B format png", "B export", "export"},
+        // Times a minute apart, on both roads.
+        {"put s2 line-events", "cli style=s2 format=svg data=d1", "cli style=s2 format=svg data=d2",
+         "cli style=s2 format=svg data=d1", "put s1 xy", "style s1", "y 0 1;2;3", "format svg",
+         "x 0 1/2/2020 10:00;1/2/2020 10:01;1/2/2020 10:04", "export",
+         "x 0 1/2/2020 10:00;1/2/2020 10:03;1/2/2020 10:04", "export"},
+        // One PNG, whatever JPEG quality, movie flags and frame rate it
+        // came with.
+        {"cats a;b", "y 0 1;2", "format png", "export", "jpgq 50", "export", "protect 0", "fps 7", "export",
+         "cli format=png data=sales", "cli format=png data=sales jpgq=50 protect=0 fps=7"},
     };
-    // Deterministic random runs: each a pair of processes.
+    // Deterministic random runs.
     uint32_t state = 20240;
     auto next = [&state](uint32_t n) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % n;
     };
+    auto pick = [&next](std::vector<std::string> const& from) { return from[next(uint32_t(from.size()))]; };
     size_t const stepCount = sizeof kSteps / sizeof kSteps[0];
     for (int run = 0; run < 3; ++run) {
-        std::vector<std::vector<std::string> > pair(2);
-        for (auto& steps : pair) {
-            steps = {"width 240", "height 180", "cats a;b;c", "y 0 3;5;4"};
-            for (int i = 0; i < 14; ++i)
-                steps.push_back(kSteps[next(static_cast<uint32_t>(stepCount))]);
-            steps.push_back("export");
+        std::vector<std::string> steps = {"put s1 column", "put s2 pie", "width 240", "height 180", "cats a;b;c",
+                                          "y 0 3;5;4", "B width 240", "B height 180", "B y 0 1;2"};
+        for (int i = 0; i < 24; ++i) {
+            std::string step = kSteps[next(static_cast<uint32_t>(stepCount))];
+            if (step == "cli") {
+                step = "cli format=" + pick({"svg", "png", "pdf", "swf", "jpg", "bmp"})
+                       + " data=" + pick({"sales", "d1", "d2"});
+                std::string style = pick({"s1", "s2", ""});
+                if (!style.empty())
+                    step += " style=" + style;
+                for (char const* setting : {"animate=0", "protect=0", "compress=1", "looping=1", "fps=10",
+                                                   "jpgq=50", "pngl=9", "title=T1"})
+                    if (next(3) == 0)
+                        step += std::string(" ") + setting;
+            }
+            steps.push_back(step);
         }
-        runs.push_back(pair);
+        steps.insert(steps.end(), {"export", "B export"});
+        runs.push_back(steps);
     }
 
+    ZBTempDir styles;
+    StyleSlots slots(styles);
+    ASSERT_TRUE(slots.put("s1", "column"));
+    ASSERT_TRUE(slots.put("s2", "pie"));
+
+    struct Served {
+        std::string key;
+        std::vector<std::string> request; // the batch lines, or the command line's arguments
+        bool batch;
+        std::string file;                 // the chart served
+        std::string format;
+    };
     std::vector<SvgToCheck> svgs;                  // the SVG documents made, checked at the end
-    std::map<std::string, std::string> nameOf;     // request -> its cache name
-    std::map<std::string, std::string> references; // request -> the chart a new process makes
-    int exportNumber = 0;
-    for (auto const& pair : runs) {
-        for (auto const& steps : pair) {
-            ChartRequest request;
-            std::vector<std::string> lines = {"57", www(), "65", "1"};
-            std::vector<int> answers = {1, 1};
-            struct Served {
-                std::string request;
-                std::string file;
-                std::string format;
-            };
-            std::vector<Served> served;
-            for (std::string const& step : steps) {
-                if (step != "export") {
-                    request.step(step, lines);
-                    answers.push_back(1);
-                    continue;
-                }
-                std::string file = dir_.file("served" + std::to_string(exportNumber++));
-                lines.insert(lines.end(), {"59", "56", file, "59"});
-                answers.push_back(5);
-                std::string key;
-                for (std::string const& line : request.lines())
-                    key += line + "\n";
-                served.push_back({key, file, request.format()});
+    std::map<std::string, std::string> nameOf;     // request key -> its cache name
+    std::map<std::string, std::string> references; // request key -> the chart a new process makes
+    int fileNumber = 0;
+    for (auto const& steps : runs) {
+        std::string trace;
+        for (std::string const& step : steps)
+            trace += step + " | ";
+        SCOPED_TRACE(trace);
+
+        ProgramBatch workers[2] = {ProgramBatch(home_.path()), ProgramBatch(home_.path())};
+        ChartRequest requests[2];
+        std::vector<Served> served;
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(workers[k].started());
+            ASSERT_TRUE(workers[k].send("57\n" + www() + "\n65\n1\n"));
+            for (int answer = 0; answer < 2; ++answer)
+                ASSERT_EQ(workers[k].readLine(kAnswerSeconds), "0\n");
+        }
+        // The cache name of a request, checked against the name it had
+        // before.
+        auto named = [&nameOf](std::string const& key, std::string const& name) {
+            auto known = nameOf.emplace(key, name);
+            EXPECT_EQ(known.first->second, name) << key;
+        };
+        for (std::string step : steps) {
+            if (step.compare(0, 4, "put ") == 0) {
+                std::vector<std::string> w = ChartRequest::words(step);
+                ASSERT_TRUE(slots.put(w[1], w[2]));
+                continue;
             }
-            std::string trace;
-            for (std::string const& step : steps)
-                trace += step + " | ";
-            SCOPED_TRACE(trace);
-            ZBCommandResult result = batch(lines);
-            ASSERT_TRUE(result.ran);
-            std::vector<std::string> out = ChartRequest::words(result.out, '\n');
-            // The answers: every status 0; each export's two locations one
+            if (step.compare(0, 3, "cli") == 0) {
+                CliRequest cli = CliRequest::of(step);
+                std::string style = cli.get("style");
+                ProgramRun run;
+                run.home = home_.path();
+                run.args = cli.args(style.empty() ? "" : slots.path(style));
+                run.args.insert(run.args.end(), {"--doc-root", www(), "--output-loc"});
+                ZBCommandResult result = zbRunProgram(run);
+                ASSERT_TRUE(result.ran);
+                ASSERT_EQ(result.status, 0) << step << "\n" << result.err;
+                ASSERT_FALSE(result.out.empty());
+                std::string location = result.out.substr(0, result.out.size() - 1);
+                std::string file = dir_.file("served" + std::to_string(fileNumber++));
+                ASSERT_TRUE(zbWriteTestFile(file, zbReadTestFile(www() + location)));
+                std::string key = cli.key(slots);
+                named(key, location);
+                served.push_back({key, cli.args(style.empty() ? "" : kSamples + slots.content(style) + ".kcs"),
+                                  false, file, cli.format()});
+                continue;
+            }
+            int k = step.compare(0, 2, "B ") == 0 ? 1 : 0;
+            if (k == 1)
+                step = step.substr(2);
+            std::vector<std::string> lines;
+            int answers = 1;
+            if (step == "export") {
+                std::string file = dir_.file("served" + std::to_string(fileNumber++));
+                lines = {"59", "56", file, "59"};
+                answers = 5;
+                std::vector<std::string> const made = requests[k].lines();
+                served.push_back({requests[k].key(slots), made, true, file, requests[k].format()});
+            } else {
+                requests[k].step(step, slots, lines);
+            }
+            std::string text;
+            for (std::string const& line : lines)
+                text += line + "\n";
+            ASSERT_TRUE(workers[k].send(text)) << step;
+            std::vector<std::string> got;
+            for (int i = 0; i < answers; ++i) {
+                std::string line = workers[k].readLine(kAnswerSeconds);
+                ASSERT_FALSE(line.empty()) << step << ": no answer";
+                got.push_back(line.substr(0, line.size() - 1));
+            }
+            if (answers == 1) {
+                ASSERT_EQ(got[0], "0") << step;
+                continue;
+            }
+            // The answers: every status 0; the export's two locations one
             // name.
-            size_t at = 0;
-            size_t exportIndex = 0;
-            for (int count : answers) {
-                ASSERT_LE(at + static_cast<size_t>(count), out.size()) << result.out;
-                if (count == 1) {
-                    ASSERT_EQ(out[at], "0") << result.out;
-                } else {
-                    for (int k : {1, 2, 4})
-                        ASSERT_EQ(out[at + static_cast<size_t>(k)], "0") << result.out;
-                    EXPECT_EQ(out[at], out[at + 3]);
-                    Served const& s = served[exportIndex++];
-                    auto known = nameOf.emplace(s.request, out[at]);
-                    EXPECT_EQ(known.first->second, out[at]) << s.request;
-                }
-                at += static_cast<size_t>(count);
-            }
-            // The chart each request was served against the one a new
-            // process makes for it without the cache.
-            for (Served const& s : served) {
-                auto reference = references.find(s.request);
-                if (reference == references.end()) {
-                    std::vector<std::string> fresh = ChartRequest::words(s.request, '\n');
-                    fresh.back() = "56"; // in place of the empty piece after the last line feed
-                    fresh.push_back(dir_.file("reference"));
+            for (int i : {1, 2, 4})
+                ASSERT_EQ(got[static_cast<size_t>(i)], "0") << step;
+            EXPECT_EQ(got[0], got[3]);
+            named(served.back().key, got[0]);
+        }
+        for (ProgramBatch& worker : workers) {
+            worker.closeRequests();
+            EXPECT_EQ(worker.wait(), 0);
+        }
+
+        // The chart each request was served against the one a new process
+        // makes for it without the cache.
+        for (Served const& s : served) {
+            auto reference = references.find(s.key);
+            if (reference == references.end()) {
+                std::string file = dir_.file("reference");
+                if (s.batch) {
+                    std::vector<std::string> fresh = s.request;
+                    fresh.insert(fresh.end(), {"56", file});
                     ZBCommandResult made = batch(fresh);
                     ASSERT_TRUE(made.ran);
                     // Nothing but status lines 0.
                     ASSERT_FALSE(made.out.empty());
                     ASSERT_EQ(made.out.find_first_not_of("0\n"), std::string::npos) << made.out;
-                    reference = references.emplace(s.request, dir_.read("reference")).first;
-                    checkChartFile(reference->second, s.format, svgs);
+                } else {
+                    ProgramRun run;
+                    run.home = home_.path();
+                    run.args = s.request;
+                    run.args.insert(run.args.end(), {"-o", file});
+                    ZBCommandResult made = zbRunProgram(run);
+                    ASSERT_TRUE(made.ran);
+                    ASSERT_EQ(made.status, 0) << made.err;
                 }
-                EXPECT_EQ(comparable(zbReadTestFile(s.file)), comparable(reference->second)) << s.request;
+                reference = references.emplace(s.key, dir_.read("reference")).first;
+                checkChartFile(reference->second, s.format, svgs);
             }
+            EXPECT_EQ(comparable(zbReadTestFile(s.file)), comparable(reference->second)) << s.key;
         }
     }
     for (SvgChecked const& checked : svgCheckAll(svgs))

@@ -1,5 +1,5 @@
-// The command line's binding to the output cache: the chart parameter
-// record byte by byte, the client's reports, the request with its options
+// The command line's binding to the output cache: the client's reports,
+// the record it hands the engine, the request with its options
 // and errors, and the print and copy roads, with a chart output of the
 // test's own in place of the chart build.
 #include "app/cli/cache_binding.h"
@@ -19,7 +19,9 @@
 #include <utime.h>
 #include <vector>
 
+#include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
+#include "app/cli/gen_run.h"
 #include "app/cli/cmd_line.h"
 #include "base/clock.h"
 #include "chart/document/chart_area.h"
@@ -35,110 +37,6 @@
 #include "../cache/traced_runs.h"
 
 namespace {
-
-// --- Record bytes ---------------------------------------------------------------------------
-
-// One field of the expected record: its name and bytes.
-struct Field {
-    std::string name;
-    std::vector<unsigned char> bytes;
-};
-
-std::vector<unsigned char> le32(uint32_t v)
-{
-    return Bytes().le32(v).data;
-}
-
-std::vector<unsigned char> hex(std::vector<int> const& bytes)
-{
-    std::vector<unsigned char> out;
-    for (int b : bytes)
-        out.push_back(static_cast<unsigned char>(b));
-    return out;
-}
-
-// A wide string record: the count, then for a text the marker 1 and the
-// 16-bit units.
-std::vector<unsigned char> wideRecord(std::wstring const& text)
-{
-    Bytes b;
-    b.le32(static_cast<uint32_t>(text.size()));
-    if (!text.empty()) {
-        b.u8(1);
-        for (wchar_t c : text)
-            b.le16(static_cast<uint32_t>(c) & 0xFFFF);
-    }
-    return b.data;
-}
-
-std::vector<unsigned char> join(std::vector<std::vector<unsigned char>> const& parts)
-{
-    std::vector<unsigned char> out;
-    for (auto const& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-std::string hexText(std::vector<unsigned char> const& bytes, size_t from, size_t count)
-{
-    std::string text;
-    for (size_t i = from; i < from + count && i < bytes.size(); ++i) {
-        char two[4];
-        snprintf(two, sizeof two, "%02x ", bytes[i]);
-        text += two;
-    }
-    return text;
-}
-
-// Compares the record with the fields one after the other, naming the
-// first field that differs.
-void expectFields(std::vector<unsigned char> const& record, std::vector<Field> const& fields)
-{
-    size_t at = 0;
-    for (Field const& f : fields) {
-        ASSERT_LE(at + f.bytes.size(), record.size()) << "record ends in field " << f.name;
-        std::vector<unsigned char> got(record.begin() + static_cast<long>(at),
-                                       record.begin() + static_cast<long>(at + f.bytes.size()));
-        ASSERT_EQ(hexText(got, 0, got.size()), hexText(f.bytes, 0, f.bytes.size())) << "field " << f.name;
-        at += f.bytes.size();
-    }
-    EXPECT_EQ(at, record.size()) << "bytes after the last field: " << hexText(record, at, 16);
-}
-
-std::vector<unsigned char> packed(FCGenCmdLine const& record, FCData const& data)
-{
-    ZBOutMemStream stream(0);
-    fcGenPackChartParams(record, stream, data);
-    EXPECT_TRUE(stream.isOK());
-    return std::vector<unsigned char>(stream.data, stream.data + stream.size);
-}
-
-// The fields every record of a run without data begins with up to the style
-// file, for a record parsed from no options but the format.
-std::vector<Field> defaultHead(uint32_t format)
-{
-    return {
-        {"version", hex({0x02, 0, 0, 0})},
-        {"second word", hex({0, 0, 0x01, 0x04})},
-        {"animate, protect, compress", hex({1, 1, 0})},
-        {"looping", le32(0xFFFFFFFF)},
-        {"width", le32(0xFFFFFFFF)},
-        {"height", le32(0xFFFFFFFF)},
-        {"frame rate", le32(0xFFFFFFFF)},
-        {"JPEG quality", hex({0x55, 0, 0, 0})},
-        {"PNG level", le32(3)},
-        {"format", le32(format)},
-    };
-}
-
-// Sets the value of a date or number, or makes it missing.
-void setValue(FCDataValues& values, int i, char kind, double v)
-{
-    if (kind == 'm')
-        values.values.data[i].setMissing();
-    else
-        values.values.data[i].setPresent(v, kind == 'd');
-}
 
 // --- A chart output of the test's own ---------------------------------------------------------
 
@@ -186,11 +84,25 @@ public:
         ASSERT_EQ(zbParseArgs(record_, args).stop, kFCGenParseDone);
     }
     std::wstring www() const { return std::wstring(zbWide(dir_.wide("www"))); }
+    // The run's request of record, as the driver fills it.
+    FCGenRequest const& requestOf(FCGenCmdLine const& record)
+    {
+        fcGenRequestOfCmdLine(record, request_);
+        return request_;
+    }
+    // The record as the client writes it for the chart.
+    std::vector<unsigned char> packed()
+    {
+        ZBOutMemStream stream(0);
+        FCGenCacheItf2 client(&record_, &requestOf(record_), &chart_, &data_, testOutput);
+        client.packChartParams(stream);
+        return std::vector<unsigned char>(stream.data, stream.data + stream.size);
+    }
     // A request that returns; the location.
     std::string request(std::string* fileName = nullptr)
     {
         ZBStringW location, name;
-        fcGenCacheRequest(record_, &chart_, &data_, settings_, location, &name, testOutput);
+        fcGenCacheRequest(record_, &requestOf(record_), &chart_, &data_, settings_, location, &name, testOutput);
         if (fileName)
             *fileName = zbText(ZBStringA(name));
         return zbText(ZBStringA(location));
@@ -199,6 +111,7 @@ public:
     ZBTempDir dir_;
     OutputLog output_;
     FCGenCmdLine record_;
+    FCGenRequest request_;
     FCChartArea chart_;
     FCData data_;
     FCGenCacheSettings settings_;
@@ -220,168 +133,12 @@ std::string regexQuoted(std::string const& text)
 
 } // namespace
 
-// --- The record ----------------------------------------------------------------------------------
-
-TEST(ChartParamsRecord, RunWithoutDataOrOptions)
-{
-    FCGenCmdLine record;
-    ASSERT_EQ(zbParseArgs(record, {L"-f", L"png"}).stop, kFCGenParseDone);
-    FCData data;
-    std::vector<Field> fields = defaultHead(3);
-    std::vector<Field> rest = {
-        {"style file", wideRecord(L"")},
-        {"style file time", le32(0)},
-        {"axis flags", std::vector<unsigned char>(12, 0)},
-        {"title", wideRecord(L"")},
-        {"subtitle", wideRecord(L"")},
-        {"axis titles", std::vector<unsigned char>(16, 0)},
-        {"categories", le32(0)},
-        {"series", le32(0)},
-    };
-    fields.insert(fields.end(), rest.begin(), rest.end());
-    expectFields(packed(record, data), fields);
-}
-
-TEST(ChartParamsRecord, EveryFieldOfAFullRun)
-{
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.write("st\xC3\xA9.kcs", "style"));
-    // A modification time beyond 32 bits keeps its low 32 bits.
-    struct timespec times[2] = {{0, 0}, {0x123456789LL, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("st\xC3\xA9.kcs").c_str(), times, 0), 0);
-    std::wstring style = zbWide(dir.wide("st\xC3\xA9.kcs"));
-
-    FCGenCmdLine record;
-    ASSERT_EQ(zbParseArgs(record, {L"-s", style, L"-a", L"0", L"--protect", L"0", L"--compress", L"1",
-                                   L"--looping", L"0", L"--width", L"640", L"--height", L"-5", L"--fps", L"24",
-                                   L"--jpg-quality", L"70", L"--png-comp-level", L"9", L"-f", L"svg", L"-t",
-                                   L"T\u20AC", L"--subtitle", L"", L"--haxis-title", L"H", L"--vaxis-title", L"V",
-                                   L"--axis-min", L"1", L"5", L"--axis-max", L"0", L"-1.5", L"--axis-cross", L"2",
-                                   L"2.5"})
-                  .stop,
-              kFCGenParseDone);
-
-    FCData data;
-    wchar_t const* categories[] = {L"a", L"", L"\u00E9\u00E9"};
-    data.setCategories(categories, 3);
-    FCDataSeries* first = data.newSeries();
-    ASSERT_NE(first, nullptr);
-    first->caption = ZBStringW(L"S1");
-    first->y.resize(4);
-    setValue(first->y, 0, 'n', 2.5);
-    setValue(first->y, 1, 'm', 0);
-    setValue(first->y, 2, 'd', 45000.5);
-    setValue(first->y, 3, 'n', -0.0);
-    first->x.resize(1);
-    setValue(first->x, 0, 'n', 1e300);
-    first->z.resize(2);
-    setValue(first->z, 0, 'n', 7);
-    setValue(first->z, 1, 'm', 0);
-    // Entry 1 stays empty; entry 2 has no caption and no values.
-    ASSERT_NE(data.getOrCreateSeries(2), nullptr);
-    ASSERT_EQ(data.series.count, 3);
-    ASSERT_EQ(data.series.data[1], nullptr);
-
-    std::vector<Field> fields = {
-        {"version", hex({2, 0, 0, 0})},
-        {"second word", hex({0, 0, 1, 4})},
-        {"animate", hex({0})},
-        {"protect", hex({0})},
-        {"compress", hex({1})},
-        {"looping", le32(0)},
-        {"width", hex({0x80, 0x02, 0, 0})},
-        {"height", le32(static_cast<uint32_t>(-5))},
-        {"frame rate", le32(24)},
-        {"JPEG quality", le32(70)},
-        {"PNG level", le32(9)},
-        {"format", le32(4)},
-        {"style file", wideRecord(style)},
-        {"style file time", le32(0x23456789)},
-        // Slot 0 (axis number 1): the minimum 5 only.
-        {"slot 0", hex({1, 0, 0, 0, 0, 0, 0, 0x14, 0x40, 0, 0})},
-        {"slot 1", hex({0, 0, 0})},
-        // Slot 2 (axis number 0): the maximum -1.5 only.
-        {"slot 2", hex({0, 1, 0, 0, 0, 0, 0, 0, 0xF8, 0xBF, 0})},
-        // Slot 3 (axis number 2): the crossing 2.5 only.
-        {"slot 3", hex({0, 0, 1, 0, 0, 0, 0, 0, 0, 0x04, 0x40})},
-        {"title", hex({2, 0, 0, 0, 1, 'T', 0, 0xAC, 0x20})},
-        {"subtitle", wideRecord(L"")},
-        {"horizontal axis title", wideRecord(L"H")},
-        {"unset entry", wideRecord(L"")},
-        {"vertical axis title", wideRecord(L"V")},
-        {"unset entry", wideRecord(L"")},
-        {"category count", le32(3)},
-        {"categories", join({wideRecord(L"a"), wideRecord(L""), hex({2, 0, 0, 0, 1, 0xE9, 0, 0xE9, 0})})},
-        {"series count (present series)", le32(2)},
-        {"caption", wideRecord(L"S1")},
-        {"Y count", le32(4)},
-        {"Y number 2.5", hex({0, 0, 0, 0, 0, 0, 0, 0x04, 0x40})},
-        {"Y missing", hex({1})},
-        {"Y date as float", hex({2, 0x80, 0xC8, 0x2F, 0x47})},
-        {"Y negative zero", hex({0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
-        {"X count", le32(1)},
-        {"X number 1e300", hex({0, 0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E})},
-        {"Z count", le32(2)},
-        {"Z number 7", hex({0, 0, 0, 0, 0, 0, 0, 0x1C, 0x40})},
-        {"Z missing", hex({1})},
-        {"empty series", join({wideRecord(L""), le32(0), le32(0), le32(0)})},
-    };
-    expectFields(packed(record, data), fields);
-}
-
-TEST(ChartParamsRecord, WhatTellsChartsApart)
-{
-    ZBTempDir dir;
-    ASSERT_TRUE(dir.write("s.kcs", "style"));
-    std::wstring style = zbWide(dir.wide("s.kcs"));
-    struct Run {
-        char const* what;
-        std::vector<std::wstring> args;
-        double date; // the date value of the data
-        double size; // its bubble size
-        bool same;   // the record equals the first run's
-    } const runs[] = {
-        {"first", {L"-s", style, L"-d", L";"}, 45000.5, 3, true},
-        {"other delimiters and data file name", {L"-s", style, L"-d", L",", L"/other/data.txt"}, 45000.5, 3, true},
-        {"date closer than a float tells", {L"-s", style}, 45000.5 + 1e-6, 3, true},
-        {"other date", {L"-s", style}, 45000.6, 3, false},
-        {"other bubble size", {L"-s", style}, 45000.5, 30, false},
-        {"other style file name", {L"-s", style + L"x"}, 45000.5, 3, false},
-        {"other format", {L"-s", style, L"-f", L"png"}, 45000.5, 3, false},
-    };
-    std::vector<unsigned char> first;
-    for (Run const& run : runs) {
-        SCOPED_TRACE(run.what);
-        FCGenCmdLine record;
-        ASSERT_EQ(zbParseArgs(record, run.args).stop, kFCGenParseDone);
-        FCData data;
-        FCDataSeries* series = data.newSeries();
-        series->y.resize(1);
-        setValue(series->y, 0, 'd', run.date);
-        series->z.resize(1);
-        setValue(series->z, 0, 'n', run.size);
-        std::vector<unsigned char> bytes = packed(record, data);
-        if (first.empty())
-            first = bytes;
-        EXPECT_EQ(bytes == first, run.same);
-    }
-
-    // Touching the style file changes the record.
-    FCGenCmdLine record;
-    ASSERT_EQ(zbParseArgs(record, {L"-s", style}).stop, kFCGenParseDone);
-    FCData data;
-    std::vector<unsigned char> before = packed(record, data);
-    struct timespec times[2] = {{0, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("s.kcs").c_str(), times, 0), 0);
-    EXPECT_NE(packed(record, data), before);
-}
-
 // --- The client ------------------------------------------------------------------------------------
 
 TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
 {
     FCGenCmdLine record;
-    FCGenCacheItf2 client(&record, nullptr, nullptr);
+    FCGenCacheItf2 client(&record, nullptr, nullptr, nullptr);
     EXPECT_EQ(client.code, 0);
     ZBStringW dir(L"/some/dir/");
     struct Case {
@@ -424,7 +181,7 @@ TEST(CacheClient, ReportsRecordTheErrorAndReturnItNegative)
 
 TEST_F(CacheBinding, ExportHandsThePathToTheChartOutput)
 {
-    FCGenCacheItf2 client(&record_, &chart_, &data_, testOutput);
+    FCGenCacheItf2 client(&record_, &requestOf(record_), &chart_, &data_, testOutput);
     EXPECT_EQ(client.exportAsFile(dir_.wide("x.png")), 0);
     EXPECT_EQ(output_.paths, std::vector<std::string>{dir_.file("x.png")});
     EXPECT_EQ(dir_.read("x.png"), "chart bytes");
@@ -451,7 +208,7 @@ TEST_F(CacheBinding, MissMakesTheChartAndTheSameRunHitsIt)
     EXPECT_EQ(dir_.read("www/charts_cache/" + name), "chart bytes");
 
     // The parameter file holds the record, mixed.
-    std::vector<unsigned char> mixed = packed(record_, data_);
+    std::vector<unsigned char> mixed = packed();
     fcGenMixChartParams(mixed.data(), static_cast<int>(mixed.size()));
     EXPECT_EQ(dir_.read("www/charts_cache/" + name.substr(0, 17) + ".idx"), std::string(mixed.begin(), mixed.end()));
 
@@ -489,7 +246,7 @@ TEST_F(CacheBinding, OptionsGoToTheSettings)
         ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
         FCGenCacheSettings settings;
         ZBStringW location(L"untouched");
-        fcGenCacheRequest(record, &chart_, &data_, settings, location, nullptr, testOutput);
+        fcGenCacheRequest(record, &requestOf(record), &chart_, &data_, settings, location, nullptr, testOutput);
         EXPECT_EQ(zbWide(location), L"untouched");
         EXPECT_EQ(zbWide(settings.documentRoot), www() + L"/");
         EXPECT_EQ(settings.maxCacheBytes, c.maxBytes);
@@ -537,7 +294,7 @@ TEST_F(CacheBinding, ClearingEmptiesBothDirectoriesAndKeepsTheLock)
               kFCGenParseDone);
     ZBStringW location;
     FCGenCacheSettings settings;
-    fcGenCacheRequest(clear, &chart_, &data_, settings, location, nullptr, testOutput);
+    fcGenCacheRequest(clear, &requestOf(clear), &chart_, &data_, settings, location, nullptr, testOutput);
     EXPECT_TRUE(location.isEmpty());
     EXPECT_EQ(directoryNames(dir_.file("www/charts_cache")), std::set<std::string>{"notes.txt"});
     EXPECT_EQ(directoryNames(dir_.file("private")), std::set<std::string>{"lock"});
@@ -577,7 +334,7 @@ TEST_F(CacheBindingDeath, FailuresEndTheProcessWithTheirCodes)
         FCGenCmdLine record;
         ASSERT_EQ(zbParseArgs(record, c.args).stop, kFCGenParseDone);
         ZBStringW location;
-        EXPECT_EXIT(fcGenCacheRequest(record, &chart_, &data_, settings_, location, nullptr, testOutput),
+        EXPECT_EXIT(fcGenCacheRequest(record, &requestOf(record), &chart_, &data_, settings_, location, nullptr, testOutput),
                     testing::ExitedWithCode(c.code), "^" + regexQuoted(c.message) + "$");
     }
 }
@@ -595,7 +352,7 @@ TEST_F(CacheBindingDeath, FullDiskEndsWith146)
         struct rlimit limit = {64, 64};
         setrlimit(RLIMIT_FSIZE, &limit);
         ZBStringW location;
-        fcGenCacheRequest(record_, &chart_, &data_, settings_, location, nullptr, testOutput);
+        fcGenCacheRequest(record_, &requestOf(record_), &chart_, &data_, settings_, location, nullptr, testOutput);
     };
     EXPECT_EXIT(fill(), testing::ExitedWithCode(146), "^ERR146: The Disk is Full\n$");
 }
@@ -611,14 +368,14 @@ TEST_F(CacheBindingDeath, CannotWriteSaysWhatStandsThereAndWhy)
     std::string index = dir_.file("www/charts_cache/KelvoChartGenerator.cache");
     ASSERT_EQ(symlink("elsewhere", lock.c_str()), 0);
     ZBStringW location;
-    EXPECT_EXIT(fcGenCacheRequest(record_, &chart_, &data_, settings_, location, nullptr, testOutput),
+    EXPECT_EXIT(fcGenCacheRequest(record_, &requestOf(record_), &chart_, &data_, settings_, location, nullptr, testOutput),
                 testing::ExitedWithCode(145),
                 "^ERR145: Cannot write to directory: " + lock
                     + ": a symbolic link stands at the lock's name, where the cache makes its lock as a regular file"
                       " only: remove it\n$");
     ASSERT_EQ(unlink(lock.c_str()), 0);
     ASSERT_TRUE(dir_.mkdir("www/charts_cache/KelvoChartGenerator.cache"));
-    EXPECT_EXIT(fcGenCacheRequest(record_, &chart_, &data_, settings_, location, nullptr, testOutput),
+    EXPECT_EXIT(fcGenCacheRequest(record_, &requestOf(record_), &chart_, &data_, settings_, location, nullptr, testOutput),
                 testing::ExitedWithCode(145),
                 "^ERR145: Cannot write to directory: " + index
                     + ": a directory stands at the index's name, where the cache keeps its index as a file: remove"
@@ -693,13 +450,13 @@ TEST_F(CacheBindingDeath, PrintRoadWritesTheLocationOrTheTag)
         std::vector<std::wstring> args = {L"--doc-root", www()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
-        EXPECT_EXIT(fcGenPrintRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(fcGenPrintRoad(record, requestOf(record), chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
         // The run's location, now a hit.
         std::string location;
         if (!record.clearCache) {
             ZBStringW wide;
             FCGenCacheSettings settings;
-            fcGenCacheRequest(record, &chart_, &data_, settings, wide, nullptr, testOutput);
+            fcGenCacheRequest(record, &requestOf(record), &chart_, &data_, settings, wide, nullptr, testOutput);
             location = zbText(ZBStringA(wide));
         }
         std::string expected = c.expected;
@@ -717,7 +474,7 @@ TEST_F(CacheBindingDeath, PrintRoadOutputThatCannotBeCreated)
     GTEST_FLAG_SET(death_test_style, "fast");
     std::wstring out = zbWide(dir_.wide("none/x.txt"));
     parse({L"--doc-root", www(), L"--output-loc", L"-o", out});
-    EXPECT_EXIT(fcGenPrintRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
+    EXPECT_EXIT(fcGenPrintRoad(record_, requestOf(record_), chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
                 "^ERR121: Unable to create file " + dir_.file("none/x.txt") + ": no such directory\n$");
 }
 
@@ -745,7 +502,7 @@ TEST_F(CacheBindingDeath, CopyRoadCopiesTheCachedChart)
                       .stop,
                   kFCGenParseDone);
         settings_.cacheName = ZBStringW(c.cacheName);
-        EXPECT_EXIT(fcGenCopyRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(fcGenCopyRoad(record, requestOf(record), chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
         EXPECT_EQ(dir_.read(c.output), output_.chart);
     }
 
@@ -756,7 +513,7 @@ TEST_F(CacheBindingDeath, CopyRoadCopiesTheCachedChart)
     auto copy = [&] {
         if (!freopen(stdoutFile.c_str(), "wb", stdout))
             _exit(99);
-        fcGenCopyRoad(record, chart_, data_, settings_, testOutput);
+        fcGenCopyRoad(record, requestOf(record), chart_, data_, settings_, testOutput);
     };
     EXPECT_EXIT(copy(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir_.read("stdout"), output_.chart);
@@ -781,7 +538,7 @@ TEST_F(CacheBindingDeath, CopyRoadFailures)
         FCGenCmdLine record;
         ASSERT_EQ(zbParseArgs(record, {L"--doc-root", www(), L"--use-cache", L"-f", L"png", L"-o", c.output}).stop,
                   kFCGenParseDone);
-        EXPECT_EXIT(fcGenCopyRoad(record, chart_, data_, settings_, testOutput), testing::ExitedWithCode(c.code),
+        EXPECT_EXIT(fcGenCopyRoad(record, requestOf(record), chart_, data_, settings_, testOutput), testing::ExitedWithCode(c.code),
                     "^" + c.message + "$");
     }
 }
@@ -816,7 +573,7 @@ TEST_F(CacheBindingDeath, CopyRoadMakesTheChartAgainWhenTheCachedOneIsGone)
         output_.first = c.first;
         output_.paths.clear();
         auto copy = [&] {
-            fcGenCopyRoad(record, chart_, data_, settings_, testOutput);
+            fcGenCopyRoad(record, requestOf(record), chart_, data_, settings_, testOutput);
         };
         EXPECT_EXIT(copy(), testing::ExitedWithCode(0), "^$");
         EXPECT_EQ(dir_.read(c.output), output_.chart);
@@ -828,7 +585,7 @@ TEST_F(CacheBindingDeath, CopyRoadAfterClearingWritesNothing)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     parse({L"--doc-root", www(), L"--use-cache", L"--clear-cache", L"-o", zbWide(dir_.wide("c.png"))});
-    EXPECT_EXIT(fcGenCopyRoad(record_, chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(fcGenCopyRoad(record_, requestOf(record_), chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
     EXPECT_FALSE(dir_.exists("c.png"));
 }
 

@@ -368,7 +368,9 @@ TEST(MovieOutput, AxisBoundsAndTheSharingOfAxisLooks)
         bar->secondaryAxis = c.secondary;
         plots.plotStyles.append(bar);
         plots.hAxis2Style.enabled = c.enableSecondary;
-        fcGenApplyOverrides(record, *area.style);
+        FCGenRequest request;
+        fcGenRequestOfCmdLine(record, request);
+        fcGenApplyRequest(request, *area.style, nullptr, nullptr);
         FCAxisStyle* axis = fcGenAxisStyleOfSlot(plots, c.slot);
         ASSERT_TRUE(axis->fixedMaximum) << i;
         ASSERT_EQ(axis->maximum, 500) << i;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/gen_request.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "chart/layout/plot_area_style.h"
@@ -400,25 +401,27 @@ TEST(CmdLineAxes, BadNumbersAndValues)
     }
 }
 
-TEST(CmdLineAxes, AppliedToThePlotAreaStyleBySlotName)
+TEST(CmdLineAxes, ReachTheRequestBySlot)
 {
     FCGenCmdLine record;
     zbParseArgs(record, {L"--axis-min", L"0", L"1", L"--axis-max", L"1", L"2", L"--axis-cross", L"2", L"3"});
-    FCPlotAreaStyle plots;
-    plots.vAxis2Style.fixedMaximum = true; // flags are never turned off
-    plots.vAxis2Style.maximum = 9;
-    fcGenApplyAxisBounds(record, plots);
-    EXPECT_TRUE(plots.hAxis1Style.fixedMinimum);
-    EXPECT_EQ(plots.hAxis1Style.minimum, 1);
-    EXPECT_FALSE(plots.hAxis1Style.fixedMaximum);
-    EXPECT_TRUE(plots.vAxis1Style.fixedMaximum);
-    EXPECT_EQ(plots.vAxis1Style.maximum, 2);
-    EXPECT_FALSE(plots.vAxis1Style.fixedMinimum);
-    EXPECT_TRUE(plots.hAxis2Style.fixedCrossing);
-    EXPECT_EQ(plots.hAxis2Style.crossingValue, 3);
-    EXPECT_TRUE(plots.vAxis2Style.fixedMaximum);
-    EXPECT_EQ(plots.vAxis2Style.maximum, 9);
-    EXPECT_FALSE(plots.vAxis2Style.fixedMinimum || plots.vAxis2Style.fixedCrossing);
+    FCGenRequest request;
+    fcGenRequestOfCmdLine(record, request);
+    // Axis number 0 is slot 2, 1 slot 0, 2 slot 3; none reaches slot 1.
+    struct Case {
+        int slot;
+        bool minSet, maxSet, crossSet;
+        double value;
+    } const cases[] = {{2, true, false, false, 1}, {0, false, true, false, 2}, {3, false, false, true, 3},
+                       {1, false, false, false, 0}};
+    for (Case const& c : cases) {
+        EXPECT_EQ(request.axisMinSet[c.slot], c.minSet) << c.slot;
+        EXPECT_EQ(request.axisMaxSet[c.slot], c.maxSet) << c.slot;
+        EXPECT_EQ(request.axisCrossSet[c.slot], c.crossSet) << c.slot;
+        double value = c.minSet ? request.axisMin[c.slot] : c.maxSet ? request.axisMax[c.slot]
+                                                          : c.crossSet ? request.axisCross[c.slot] : c.value;
+        EXPECT_EQ(value, c.value) << c.slot;
+    }
 }
 
 // --- Long command lines -----------------------------------------------------------------

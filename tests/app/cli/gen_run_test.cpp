@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/api/gen_request.h"
 #include "app/cli/gen_run.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
@@ -41,6 +42,14 @@ FILE* inputOf(std::string const& bytes)
 std::wstring cellText(FCRawSheet const& sheet, int row, int column)
 {
     return zbWide(sheet.getCell(row, column)->text());
+}
+
+// The request of the record applied to style, as the run applies it.
+void applyOptions(FCGenCmdLine const& record, FCChartAreaStyle& style)
+{
+    FCGenRequest request;
+    fcGenRequestOfCmdLine(record, request);
+    fcGenApplyRequest(request, style, nullptr, nullptr);
 }
 
 // Imports with the record parsed from args, standard input holding input.
@@ -224,7 +233,7 @@ TEST(StyleOverrides, SizeFrameRateAndBoundsBySlot)
         FCGenCmdLine record;
         ASSERT_TRUE(parsed(record, c.args));
         FCChartAreaStyle style;
-        fcGenApplyOverrides(record, style);
+        applyOptions(record, style);
         EXPECT_EQ(style.width, c.width) << c.args.size();
         EXPECT_EQ(style.height, c.height) << c.args.size();
         EXPECT_EQ(style.frameRate, c.frameRate) << c.args.size();
@@ -242,7 +251,7 @@ TEST(StyleOverrides, AxisNumbersReachTheirSlotsByName)
     // A flag already on stays on.
     plots.vAxis2Style.fixedMinimum = true;
     plots.vAxis2Style.minimum = -3;
-    fcGenApplyOverrides(record, style);
+    applyOptions(record, style);
     struct Case {
         FCAxisStyle const* axis;
         bool fixedMinimum, fixedMaximum, fixedCrossing;
@@ -276,8 +285,7 @@ TEST(StyleOverrides, TextsAndMovieFlags)
                                L"--looping", L"yes"}));
     FCChartAreaStyle style;
     style.setAxisTitle(1, L"kept");
-    fcGenApplyTexts(given, style);
-    fcGenApplyMovieFlags(given, style);
+    applyOptions(given, style);
     EXPECT_EQ(zbWide(style.title), L"Sales");
     EXPECT_EQ(zbWide(style.subtitle), L"2026");
     EXPECT_EQ(zbWide(style.getAxisTitle(2)), L"Month");
@@ -292,15 +300,14 @@ TEST(StyleOverrides, TextsAndMovieFlags)
     // defaults (on, off); looping stays the style's.
     FCGenCmdLine none;
     ASSERT_TRUE(parsed(none, {}));
-    fcGenApplyTexts(none, style);
-    fcGenApplyMovieFlags(none, style);
+    applyOptions(none, style);
     EXPECT_EQ(zbWide(style.title), L"Sales");
     EXPECT_TRUE(style.protect);
     EXPECT_FALSE(style.compress);
     EXPECT_TRUE(style.looping);
     FCGenCmdLine off;
     ASSERT_TRUE(parsed(off, {L"--looping", L"0"}));
-    fcGenApplyMovieFlags(off, style);
+    applyOptions(off, style);
     EXPECT_FALSE(style.looping);
 }
 
@@ -496,33 +503,6 @@ TEST(DataImport, SeriesTitlesTakeEveryOtherLineForXY)
             }
             EXPECT_EQ(zbWide(cell->text()), L"s" + std::to_wstring(k + 1)) << line;
         }
-    }
-}
-
-// --- Size override ------------------------------------------------------------------------
-
-TEST(SizeOverride, TwentyTwipsToThePixelScaledDownTogether)
-{
-    struct Case {
-        int width, height;
-        int32_t x, y;       // the size before
-        int32_t expectX, expectY;
-    };
-    std::vector<Case> const cases = {
-        {400, 300, 11000, 8000, 8000, 6000},
-        {5000, 3000, 0, 0, 100000, 60000},
-        {500, -1, 11000, 8000, 10000, 8000},
-        {0, 0, 11000, 8000, 11000, 8000},
-        {2000000000, 1000000000, 0, 0, 2147483647, 1073741823},
-        {200000000, 0, 11000, 6000, 2147483647, 3221},
-        {107374182, 107374183, 1, 1, 2147483627, 2147483647},
-    };
-    for (Case const& c : cases) {
-        int32_t x = c.x;
-        int32_t y = c.y;
-        fcGenOverrideSize(c.width, c.height, x, y);
-        EXPECT_EQ(x, c.expectX) << c.width << " x " << c.height;
-        EXPECT_EQ(y, c.expectY) << c.width << " x " << c.height;
     }
 }
 

@@ -1,5 +1,6 @@
 // Test fixtures of the command line: runs of the built klvchart in a fresh
-// process with a temporary installation, parses of argument lists in the
+// process with a temporary installation, the program in batch mode over
+// pipes that the test drives, parses of argument lists in the
 // test's own process, and the readers the tests trust for the files the
 // program writes. The test program defines KLV_PROGRAM_PATH as the
 // path of the built program.
@@ -9,12 +10,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
+#include "base/clock.h"
 #include "export/svg/svg_check.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
@@ -92,6 +99,107 @@ inline ZBCommandResult zbRunProgram(ProgramRun const& run)
     command += " <" + zbShellQuote(run.input);
     return zbRunCommand(command);
 }
+
+// The built program in batch mode, started as a calling process starts it:
+// a fresh process with a pipe on its standard input, which the test keeps
+// open, and one on its standard output, which the test reads. With a home,
+// the program runs with KELVO_CHART_HOME set to it.
+class ProgramBatch {
+public:
+    explicit ProgramBatch(std::string const& home = "")
+    {
+        // The test's ends must not reach another program started later:
+        // one that held this one's requests open would keep it waiting.
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        m_child = fork();
+        if (m_child == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            for (int fd : {in[0], in[1], out[0], out[1]})
+                close(fd);
+            if (!home.empty())
+                setenv("KELVO_CHART_HOME", home.c_str(), 1);
+            execl(KLV_PROGRAM_PATH, "klvchart", "-int", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_requests = in[1];
+        m_answers = out[0];
+    }
+    ~ProgramBatch()
+    {
+        closeRequests();
+        if (m_answers >= 0)
+            close(m_answers);
+        if (m_child > 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+    }
+    ProgramBatch(ProgramBatch const&) = delete;
+    ProgramBatch& operator=(ProgramBatch const&) = delete;
+
+    bool started() const { return m_child > 0 && m_requests >= 0; }
+    // False when not all bytes went out (a program that ended takes none;
+    // the test process is not ended by the broken pipe).
+    bool send(std::string const& bytes)
+    {
+        struct sigaction ignore = {}, before = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &before);
+        bool sent = m_requests >= 0
+                    && ::write(m_requests, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        sigaction(SIGPIPE, &before, nullptr);
+        return sent;
+    }
+    // One answer line with its line feed, as far as it arrived within the
+    // given seconds.
+    std::string readLine(double seconds)
+    {
+        std::string line;
+        double deadline = zbGetTimeSeconds() + seconds;
+        while (line.empty() || line.back() != '\n') {
+            int left = static_cast<int>((deadline - zbGetTimeSeconds()) * 1000);
+            pollfd ready = {m_answers, POLLIN, 0};
+            if (left <= 0 || poll(&ready, 1, left) != 1)
+                break;
+            char c;
+            if (::read(m_answers, &c, 1) != 1)
+                break;
+            line += c;
+        }
+        return line;
+    }
+    // Ends the program's input, as a caller that is done does.
+    void closeRequests()
+    {
+        if (m_requests >= 0)
+            close(m_requests);
+        m_requests = -1;
+    }
+    // The program's exit status once it ended; -1 when it did not exit.
+    int wait()
+    {
+        int status = 0;
+        pid_t child = m_child;
+        m_child = -1;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_requests = -1;
+    int m_answers = -1;
+};
 
 // Runs the program with a home and arguments; standard input is empty.
 inline ZBCommandResult zbRunProgram(std::string const& home, std::vector<std::string> const& args)

@@ -2167,45 +2167,87 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
 
 // --- The command line's statements -----------------------------------------------------------
 
-// The cache knows a style by its name and the second it was changed: a
-// style replaced within the same second, and a change of font
-// directories, serve the chart made before; a style changed in another
-// second makes a new one.
-TEST(ReadmeClaims, CacheKnowsTheStyleByNameAndSecond)
+// The cache knows a chart by the bytes its style was loaded from, its
+// values whole and the settings its format reads: a style file replaced at
+// its old time makes a new chart, its old bytes put back find the old one,
+// a batch run that loaded the old bytes keeps their chart; times a second
+// apart are two names, a PNG asked with a JPEG quality one, and a change of
+// font directories serves the chart made before.
+TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
 {
-    EXPECT_README_SAYS("The cache knows a chart by its options, texts and data and by its style file's name as "
-                       "given and modification time in whole seconds, not by the style's content, and the fonts "
-                       "and font directories do not count");
-    EXPECT_README_SAYS("Clear the cache (`--clear-cache`, or ClearCache in the batch protocol) after changing a "
-                       "style or a font.");
+    EXPECT_README_SAYS("The cache knows a chart by its texts, its data (every value whole: times a second apart are "
+                       "two charts) and the settings its format reads (a movie its flags, frame rate and looping; "
+                       "an SVG document `--animate` and `--compress`; a JPEG its quality; a PNG its level; a PDF and "
+                       "a bitmap only their size), so that one chart has one name");
+    EXPECT_README_SAYS("and by its style as it was loaded: the style file's path and the digest of the bytes read "
+                       "from it when it was loaded");
+    EXPECT_README_SAYS("A style file replaced, whatever its time, makes new charts for every run that loads it "
+                       "afterwards, a file put back with its old bytes finds the charts made from them, and a batch "
+                       "run that loaded the style before keeps getting the charts of the style it loaded.");
+    EXPECT_README_SAYS("The fonts and font directories do not count: a change of fonts serves the chart made "
+                       "before. Clear the cache (`--clear-cache`, or ClearCache in the batch protocol) after "
+                       "changing a font.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
     work.mkdir("www");
     work.mkdir("fonts");
-    auto setStyle = [&](char const* sample, long nanoseconds, time_t second) {
+    // Every copy at one time: only the bytes tell the styles apart.
+    auto setStyle = [&](char const* sample) {
         ASSERT_TRUE(work.write("s.kcs", zbReadTestFile(std::string(KLV_SOURCE_DIR "/samples/") + sample)));
-        struct timespec times[2] = {{second, nanoseconds}, {second, nanoseconds}};
+        struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, work.file("s.kcs").c_str(), times, 0), 0);
     };
-    auto location = [&](std::vector<std::string> extra) {
+    auto location = [&](std::vector<std::string> extra, std::string const& data = "Region;a;b\\nNorth;1;2") {
         std::vector<std::string> args = {"--doc-root", work.file("www"), "--output-loc", "-s", work.file("s.kcs"),
-                                         "-f", "png", "-n", "Region;a;b\\nNorth;1;2"};
+                                         "-f", "png", "-n", data};
         args.insert(args.end(), extra.begin(), extra.end());
         ZBCommandResult run = zbRunProgram(home.path(), args);
         EXPECT_EQ(run.status, 0) << run.err;
         return run.out;
     };
-    setStyle("column.kcs", 100000000, 1700000000);
+    auto chartAt = [&](std::string const& located) {
+        return work.read("www" + located.substr(0, located.size() - 1));
+    };
+    setStyle("column.kcs");
     std::string first = location({});
     ASSERT_FALSE(first.empty());
-    std::string chart = work.read("www" + first.substr(0, first.size() - 1));
-    setStyle("pie.kcs", 800000000, 1700000000);
-    EXPECT_EQ(location({}), first);
+    std::string chart = chartAt(first);
+    EXPECT_EQ(location({"--jpg-quality", "50", "--protect", "false", "--fps", "7"}), first);
     EXPECT_EQ(location({"--fonts", work.file("fonts")}), first);
-    EXPECT_TRUE(work.read("www" + first.substr(0, first.size() - 1)) == chart);
-    setStyle("pie.kcs", 0, 1700000001);
-    EXPECT_NE(location({}), first);
+    EXPECT_NE(location({}, "S;a;b\\nX;1/2/2020 10:00:00;1/2/2020 10:00:00"),
+              location({}, "S;a;b\\nX;1/2/2020 10:00:00;1/2/2020 10:00:01"));
+
+    // A batch run loads the column style; the file becomes the pie style.
+    ProgramBatch worker(home.path());
+    ASSERT_TRUE(worker.started());
+    ASSERT_TRUE(worker.send("57\n" + work.file("www") + "\n2\n" + work.file("s.kcs") + "\n52\npng\n"));
+    for (int answer = 0; answer < 3; ++answer)
+        ASSERT_EQ(worker.readLine(60), "0\n");
+    setStyle("pie.kcs");
+    std::string pie = location({});
+    EXPECT_NE(pie, first);
+    EXPECT_NE(chartAt(pie), chart);
+    auto batchLocation = [&](ProgramBatch& batch) {
+        EXPECT_TRUE(batch.send("59\n"));
+        std::string located = batch.readLine(60);
+        EXPECT_EQ(batch.readLine(60), "0\n");
+        return located;
+    };
+    std::string column = batchLocation(worker);
+    ProgramBatch fresh(home.path());
+    ASSERT_TRUE(fresh.send("57\n" + work.file("www") + "\n2\n" + work.file("s.kcs") + "\n52\npng\n"));
+    for (int answer = 0; answer < 3; ++answer)
+        ASSERT_EQ(fresh.readLine(60), "0\n");
+    EXPECT_NE(batchLocation(fresh), column);
+
+    // The column style's bytes put back: its charts, on both roads.
+    setStyle("column.kcs");
+    EXPECT_EQ(location({}), first);
+    EXPECT_TRUE(chartAt(first) == chart);
+    EXPECT_TRUE(fresh.send("2\n" + work.file("s.kcs") + "\n"));
+    EXPECT_EQ(fresh.readLine(60), "0\n");
+    EXPECT_EQ(batchLocation(fresh), column);
 }
 
 // The HTML tag's lines: the comment, then the element, which ends with a
