@@ -111,10 +111,11 @@ void storeCategories(FCGenCmdLine const& record, FCRawSheet& sheet)
 // Series title k's cell: in row index and column 0 with series in rows, in
 // row 0 and column index with series in columns, where index is 2k - 1 for
 // an XY chart (two lines per series) and k otherwise.
-void storeSeriesTitles(FCGenCmdLine const& record, FCRawSheet& sheet, bool xy)
+void storeSeriesTitles(FCGenCmdLine const& record, FCRawSheet& sheet, int linesPerSeries)
 {
     forEachPiece(record.seriesTitles, record.delimiters, [&](int k, ZBStringW const& piece) {
-        int64_t index = xy ? 2 * int64_t(k) - 1 : k;
+        // A series of several lines takes the title of its first line.
+        int64_t index = int64_t(linesPerSeries) * (k - 1) + 1;
         if (index > INT32_MAX - 1)
             return;
         int line = static_cast<int>(index);
@@ -387,7 +388,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     if (record.categoriesGiven)
         storeCategories(record, sheet);
     if (record.seriesTitlesGiven)
-        storeSeriesTitles(record, sheet, chartKind == kFCPlotXY);
+        storeSeriesTitles(record, sheet, chartKind == kFCPlotXY ? 2 : chartKind == kFCPlotBubble ? 3 : 1);
     return true;
 }
 

@@ -470,10 +470,14 @@ TEST(DataImport, TitlesNeedALineToGrowAlong)
     EXPECT_EQ(sheet.columnCount, 0);
 }
 
-TEST(DataImport, SeriesTitlesTakeEveryOtherLineForXY)
+// A series of several lines (X and Y, and a bubble's sizes) takes the
+// title of its first line.
+TEST(DataImport, SeriesTitlesTakeTheFirstLineOfEachSeries)
 {
     FCPlotAreaStyle xy;
     xy.plotStyles.append(new FCPlotXYStyle(&xy));
+    FCPlotAreaStyle bubble;
+    bubble.plotStyles.append(new FCPlotBubbleStyle(&bubble));
     FCPlotAreaStyle column;
     column.plotStyles.append(new FCPlotColumnStyle(&column));
     struct Case {
@@ -482,7 +486,8 @@ TEST(DataImport, SeriesTitlesTakeEveryOtherLineForXY)
         std::vector<int> lines;
     };
     std::vector<Case> const cases = {
-        {&xy, true, {1, 3, 5}},     {&xy, false, {1, 3, 5}}, {&column, true, {1, 2, 3}},
+        {&xy, true, {1, 3, 5}},     {&xy, false, {1, 3, 5}}, {&bubble, true, {1, 4, 7}},
+        {&bubble, false, {1, 4, 7}}, {&column, true, {1, 2, 3}},
         {&column, false, {1, 2, 3}}, {nullptr, true, {1, 2, 3}},
     };
     for (Case const& c : cases) {
