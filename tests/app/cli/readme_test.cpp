@@ -2515,6 +2515,46 @@ TEST(ReadmeClaims, TitleLinesAsTheReadmeSays)
     }
 }
 
+// The titles of -i in the charts whose series take several lines: each
+// names the series whose X line it stands on.
+TEST(ReadmeClaims, SeriesTitlesNameTheXLineOfEachSeries)
+{
+    EXPECT_README_SAYS("in an XY or bubble chart each title goes to the first line of its series (its X line).");
+    struct Case {
+        char const* style;
+        std::wstring data; // two series
+    };
+    Case const cases[] = {
+        {"xy", L"1;2;3\\n4;5;6\\n1;2;3\\n7;8;9"},
+        {"bubble", L"1;2;3\\n4;5;6\\n7;8;9\\n2;3;4\\n5;6;7\\n1;1;1"},
+    };
+    for (Case const& c : cases) {
+        for (bool columns : {false, true}) {
+            SCOPED_TRACE(std::string(c.style) + (columns ? " -sc" : ""));
+            FCChartArea* area = nullptr;
+            ZBStringW path((std::wstring(KLV_SOURCE_DIR L"/samples/") + zbWiden(c.style) + L".kcs").c_str());
+            ASSERT_EQ(kFCStyleRead, fcLoadStyleFile(path, &area, nullptr, nullptr, nullptr, nullptr, nullptr));
+            std::unique_ptr<FCChartArea> owned(area);
+            std::vector<std::wstring> args = {L"-tr", L"false", L"-tc", L"false", L"-n", c.data, L"-i", L"First;Second"};
+            if (columns)
+                args.push_back(L"-sc");
+            FCGenCmdLine record;
+            ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
+            FCRawSheet sheet;
+            ASSERT_TRUE(fcGenImportData(record, sheet, area->style->plotAreaStyle, nullptr));
+            FCRSDataSource source;
+            source.buildRefs(&sheet, area->style);
+            FCData data;
+            data.setFromDataSource(&source, &sheet, false);
+            std::vector<std::wstring> titles;
+            for (int i = 0; i < data.series.count; ++i)
+                if (data.series.data[i])
+                    titles.push_back(zbWide(data.series.data[i]->caption));
+            EXPECT_EQ(titles, (std::vector<std::wstring>{L"First", L"Second"}));
+        }
+    }
+}
+
 // The bundled combination style: the first two series columns, every
 // other one a line.
 TEST(ReadmeClaims, CombinationStyleDrawsTwoColumnsThenLines)
