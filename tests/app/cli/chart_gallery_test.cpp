@@ -62,6 +62,7 @@
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
+#include "export/svg/svg_check.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "player/render/scene_render.h"
@@ -1411,6 +1412,12 @@ TEST_F(ChartGallery, CandlesShowTheirRisingAndFallingDaysAtEveryDensity)
     ASSERT_TRUE(work.write("renders", renders));
     ZBCommandResult run = zbRunCommand("xargs -d '\\n' -P 4 -I CMD sh -c CMD < " + zbShellQuote(work.file("renders")));
     ASSERT_TRUE(run.ran && run.status == 0) << run.err;
+    std::vector<SvgToCheck> documents;
+    for (Case const& c : cases)
+        documents.push_back({zbReadTestFile(c.dir + "/still.svg"), {}, false});
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    for (size_t k = 0; k < checked.size(); ++k)
+        EXPECT_EQ(checked[k].problems, "ok") << cases[k].name;
 
     for (Case const& c : cases) {
         // The plot without the pixels at its edges, where its axes and
