@@ -385,9 +385,10 @@ TEST(FCPlotLine, CrowdedCandlesPaintEachPixelWithTheMixTheyCover)
         std::string first;
         EXPECT_EQ(exact.wrongPixels(painted, &first), 0) << name << ": " << first;
 
+        // A day's high-low line wherever its high lies above its low.
         ASSERT_EQ(chart.plot.highLowNodes.count, c.days) << name;
-        for (int j = 0; j < c.days; j += 97)
-            EXPECT_NE(chart.plot.highLowNodes.data[j], nullptr) << name << " " << j;
+        for (int j = 0; j < c.days; ++j)
+            EXPECT_EQ(chart.plot.highLowNodes.data[j] != nullptr, high[size_t(j)] > low[size_t(j)]) << name << " " << j;
     }
 }
 
