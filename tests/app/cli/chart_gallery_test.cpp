@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -61,6 +62,7 @@
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/value_style.h"
+#include "export/svg/svg_check.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "player/render/scene_render.h"
@@ -969,6 +971,184 @@ double crowdedShare(RgbPicture const& ours, RgbPicture const& reference, Box con
     return blocks ? double(differing) / double(blocks) : 1.0;
 }
 
+// --- Candles at every density -------------------------------------------------
+
+// A trading day's prices, in cents.
+struct TradingDay {
+    int open, high, low, close;
+};
+
+// n trading days of a random walk from 100: each day opens at the last
+// close and closes up to 3 away, its high and low up to 2 beyond; prices
+// to the cent (a fixed sequence).
+std::vector<TradingDay> tradingDays(int n, uint32_t seed)
+{
+    auto cents = [&seed](int most) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(most + 1));
+    };
+    std::vector<TradingDay> days;
+    int price = 10000;
+    for (int i = 0; i < n; ++i) {
+        TradingDay d;
+        d.open = price;
+        d.close = price - 300 + cents(600);
+        d.high = std::max(d.open, d.close) + cents(200);
+        d.low = std::min(d.open, d.close) - cents(200);
+        price = d.close;
+        days.push_back(d);
+    }
+    return days;
+}
+
+// The command line's data of the days: a row of titles, then a row per
+// day, read with -sc.
+std::string stockData(std::vector<TradingDay> const& days)
+{
+    auto price = [](int cents) {
+        char text[32];
+        snprintf(text, sizeof text, "%s%d.%02d", cents < 0 ? "-" : "", std::abs(cents) / 100, std::abs(cents) % 100);
+        return std::string(text);
+    };
+    std::string data = "Day;Open;High;Low;Close";
+    for (size_t i = 0; i < days.size(); ++i) {
+        TradingDay const& d = days[i];
+        data += "\\nd" + std::to_string(i) + ";" + price(d.open) + ";" + price(d.high) + ";" + price(d.low) + ";"
+                + price(d.close);
+    }
+    return data;
+}
+
+// A stock chart as the reference needs it: its days, the value axis' bounds
+// given on the command line, the plot rectangle (twips) and the open-close
+// boxes' gap and border width as the chart draws them.
+struct StockChart {
+    std::vector<TradingDay> days;
+    int axisMin, axisMax;
+    FGRect plot;
+    int gap, border;
+};
+
+// The rising and the falling colour of each pixel column of a plot: the
+// area of each, in pixels, summed over the column's rows.
+struct CandleColours {
+    std::vector<double> rising, falling; // by pixel column from the left of the box measured
+};
+
+// What exact geometry gives a stock chart, over the pixel columns and rows
+// of inside: every day in one of n equal slots across the plot, its box
+// centred in the slot (100 / (100 + gap) of it), from open to close on the
+// value axis, in the rising colour when the day closes above its open, else
+// in the falling colour. A box narrower than a pixel shows its body whole;
+// a wider one keeps its border: at its ends as the chart has it, along its
+// sides giving way to its body (together at most a third of its width,
+// left out below a quarter pixel), and each of its sides moved out by
+// shift twips (in for a shift below 0).
+CandleColours candleReference(StockChart const& c, Box const& inside, double shift)
+{
+    CandleColours out;
+    size_t const columns = size_t(inside.right - inside.left + 1);
+    out.rising.assign(columns, 0.0);
+    out.falling.assign(columns, 0.0);
+    FGRect const& plot = c.plot;
+    double const slot = (double(plot.xmax) - plot.xmin + 1) / double(c.days.size());
+    double const box = slot * 100 / (100.0 + c.gap);
+    double const top = 20.0 * inside.top, bottom = 20.0 * (inside.bottom + 1);
+    auto along = [&](int cents) {
+        return plot.ymax - (cents / 100.0 - c.axisMin) / double(c.axisMax - c.axisMin) * (plot.ymax - plot.ymin);
+    };
+    for (size_t j = 0; j < c.days.size(); ++j) {
+        TradingDay const& d = c.days[j];
+        if (d.open == d.close)
+            continue;
+        double x0 = plot.xmin + slot * double(j) + (slot - box) / 2, x1 = x0 + box;
+        double y0 = along(std::max(d.open, d.close)), y1 = along(std::min(d.open, d.close));
+        if (box >= 20) {
+            double side = 6.0 * c.border > box ? box / 6 : c.border;
+            side = side < 5 ? 0 : side;
+            x0 += side - shift;
+            x1 -= side - shift;
+            y0 += c.border;
+            y1 -= c.border;
+        }
+        y0 = std::max(y0, top);
+        y1 = std::min(y1, bottom);
+        if (y1 <= y0 || x1 <= x0)
+            continue;
+        std::vector<double>& colour = d.open < d.close ? out.rising : out.falling;
+        for (int x = std::max(inside.left, int(x0 / 20)); x <= inside.right && 20.0 * x < x1; ++x) {
+            double w = std::min(x1, 20.0 * x + 20) - std::max(x0, 20.0 * x);
+            if (w > 0)
+                colour[size_t(x - inside.left)] += w / 20 * (y1 - y0) / 20;
+        }
+    }
+    return out;
+}
+
+// The rising and the falling colour of each pixel column of a drawing,
+// inside the box: each pixel read as a mix of the two colours and of greys
+// (white, the high-low lines, the borders), which the two colours and the
+// grey direction span.
+CandleColours candleColours(RgbPicture const& d, Box const& inside, FCColor const& rising, FCColor const& falling)
+{
+    CandleColours out;
+    size_t const columns = size_t(inside.right - inside.left + 1);
+    out.rising.assign(columns, 0.0);
+    out.falling.assign(columns, 0.0);
+    if (!d.ok())
+        return out;
+    // p - white = u (rising - white) + f (falling - white) + t (1, 1, 1),
+    // by Cramer's rule.
+    double const a[3] = {rising.red - 255.0, rising.green - 255.0, rising.blue - 255.0};
+    double const b[3] = {falling.red - 255.0, falling.green - 255.0, falling.blue - 255.0};
+    double const one[3] = {1, 1, 1};
+    auto det = [](double const* p, double const* q, double const* r) {
+        return p[0] * (q[1] * r[2] - q[2] * r[1]) - q[0] * (p[1] * r[2] - p[2] * r[1])
+               + r[0] * (p[1] * q[2] - p[2] * q[1]);
+    };
+    double const whole = det(a, b, one);
+    for (int y = inside.top; y <= inside.bottom; ++y) {
+        for (int x = inside.left; x <= inside.right; ++x) {
+            uint8_t const* p = d.at(x, y);
+            double const q[3] = {p[0] - 255.0, p[1] - 255.0, p[2] - 255.0};
+            out.rising[size_t(x - inside.left)] += det(q, b, one) / whole;
+            out.falling[size_t(x - inside.left)] += det(a, q, one) / whole;
+        }
+    }
+    return out;
+}
+
+// The share of the pixel columns whose rising or falling colour in the
+// drawing lies outside what the chart's boxes may give: the boxes a pixel
+// wide or more with their sides a quarter pixel in or out (the layout puts
+// them on whole twips, a renderer places an edge to a quarter pixel or
+// better), those narrower exactly (drawn on whole pixels), each column
+// allowed 2 % of its exact colour and half a pixel more or less, and spread
+// of the colour of the column to its left (a renderer that widens each
+// fill to its right by a share of a pixel).
+double candleColumnsOff(CandleColours const& drawn, StockChart const& c, Box const& inside, double spread)
+{
+    CandleColours const exact = candleReference(c, inside, 0);
+    CandleColours const least = candleReference(c, inside, -5);
+    CandleColours const most = candleReference(c, inside, 5);
+    size_t const n = exact.rising.size();
+    if (drawn.rising.size() != n || n == 0)
+        return 1.0;
+    auto off = [&](std::vector<double> const& d, std::vector<double> const& e, std::vector<double> const& low,
+                   std::vector<double> const& high, size_t x) {
+        double slack = 0.02 * e[x] + 0.5;
+        double left = x > 0 ? spread * high[x - 1] : 0.0;
+        return d[x] < low[x] - slack || d[x] > high[x] + slack + left;
+    };
+    size_t differing = 0;
+    for (size_t x = 0; x < n; ++x) {
+        if (off(drawn.rising, exact.rising, least.rising, most.rising, x)
+            || off(drawn.falling, exact.falling, least.falling, most.falling, x))
+            ++differing;
+    }
+    return double(differing) / double(n);
+}
+
 } // namespace
 
 class ChartGallery : public ProgramFontsTest {};
@@ -1138,5 +1318,146 @@ TEST_F(ChartGallery, PixelsCrowdedWithColumnsShowWhatTheyCover)
                                                {"pdf", &pdf}, {"movie", &movie}, {"exact", &exact}});
             ADD_FAILURE() << name << ": " << faults << "pictures in " << kept;
         }
+    }
+}
+
+TEST_F(ChartGallery, CandlesShowTheirRisingAndFallingDaysAtEveryDensity)
+{
+    // A season, half a year, a year and four years of daily prices at two
+    // sizes: boxes a few pixels wide, about one, and many to a pixel. Each
+    // pixel column of the plot must show the rising and the falling colour
+    // that the days' boxes give it, in every format: our PNG, rsvg-convert's
+    // drawing of our still SVG, pdftoppm's of our PDF and our player's last
+    // frame of our movie. pdftoppm draws a part thinner than a pixel a
+    // pixel wide (a candle's side border, which then hides its body) and
+    // widens each fill to its right by an eighth of a pixel: it draws the
+    // PDF four times as large, each pixel then the mean of its 4 x 4.
+    int const dayCounts[] = {60, 120, 250, 1000};
+    struct Size {
+        int width, height;
+    } const sizes[] = {{640, 480}, {1200, 900}};
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+
+    // The bundled style on a plain plot, and its boxes' colours.
+    std::string const style = work.file("style.kcs");
+    FCChartArea* styled = nullptr;
+    ASSERT_EQ(fcLoadStyleFile(ZBStringW((kSamples + "stock.kcs").c_str()), &styled, nullptr, nullptr, nullptr, nullptr,
+                              nullptr),
+              kFCStyleRead);
+    ASSERT_NE(styled, nullptr);
+    plainPlot(*styled);
+    FCPlotLineStyle const* prices = static_cast<FCPlotLineStyle const*>(styled->style->plotAreaStyle->plotStyles.data[0]);
+    FCColor const rising = prices->upBox.fill.color, falling = prices->downBox.fill.color;
+    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    ASSERT_TRUE(saved);
+
+    struct Case {
+        std::string name, dir;
+        int width, height;
+        StockChart chart;
+    };
+    std::vector<Case> cases;
+    std::string renders;
+    for (int n : dayCounts) {
+        for (Size const& size : sizes) {
+            Case c;
+            c.name = "days_" + std::to_string(n) + "_" + std::to_string(size.width);
+            c.dir = work.file(c.name);
+            ::mkdir(c.dir.c_str(), 0777);
+            c.width = size.width;
+            c.height = size.height;
+            StockChart& s = c.chart;
+            s.days = tradingDays(n, 20240700u + uint32_t(n));
+            int lowest = s.days[0].low, highest = s.days[0].high;
+            for (TradingDay const& d : s.days) {
+                lowest = std::min(lowest, d.low);
+                highest = std::max(highest, d.high);
+            }
+            s.axisMin = int(std::floor(lowest / 100.0)) - 1;
+            s.axisMax = int(std::ceil(highest / 100.0)) + 1;
+            std::vector<std::string> args = {"--width", std::to_string(size.width), "--height",
+                                             std::to_string(size.height), "-s", style, "-sc", "--axis-min", "1",
+                                             std::to_string(s.axisMin), "--axis-max", "1",
+                                             std::to_string(s.axisMax), "-n", stockData(s.days)};
+            std::vector<std::string> still = args;
+            still.push_back("--animate");
+            still.push_back("false");
+            FCChartArea* chart = nullptr;
+            ASSERT_EQ(writeChart(home, args, c.dir + "/c.png", &chart), "") << c.name;
+            // The plot, and the boxes as the chart draws them: the style
+            // scaled to the chart's size.
+            s.plot = chart->plotArea->inner;
+            FCPlotLineStyle const* drawn =
+                static_cast<FCPlotLineStyle const*>(chart->style->plotAreaStyle->plotStyles.data[0]);
+            s.gap = drawn->boxGapWidth;
+            s.border = drawn->upBox.borders[0].width;
+            bool sameBorders = drawn->upBox.allSides && drawn->downBox.allSides
+                               && drawn->downBox.borders[0].width == s.border;
+            delete chart;
+            ASSERT_TRUE(sameBorders) << c.name;
+            for (char const* format : {"pdf", "swf"})
+                ASSERT_EQ(writeChart(home, args, c.dir + "/c." + format), "") << c.name;
+            ASSERT_EQ(writeChart(home, still, c.dir + "/still.svg"), "") << c.name;
+            renders += "rsvg-convert -b white -w " + std::to_string(size.width) + " -h " + std::to_string(size.height)
+                       + " -o " + c.dir + "/svg.png " + c.dir + "/still.svg\n";
+            renders += "pdftoppm -png -f 1 -l 1 -singlefile -scale-to-x " + std::to_string(4 * size.width)
+                       + " -scale-to-y " + std::to_string(4 * size.height) + " " + c.dir + "/c.pdf " + c.dir
+                       + "/pdf\n";
+            cases.push_back(c);
+        }
+    }
+    ASSERT_TRUE(work.write("renders", renders));
+    ZBCommandResult run = zbRunCommand("xargs -d '\\n' -P 4 -I CMD sh -c CMD < " + zbShellQuote(work.file("renders")));
+    ASSERT_TRUE(run.ran && run.status == 0) << run.err;
+    std::vector<SvgToCheck> documents;
+    for (Case const& c : cases)
+        documents.push_back({zbReadTestFile(c.dir + "/still.svg"), {}, false});
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    for (size_t k = 0; k < checked.size(); ++k)
+        EXPECT_EQ(checked[k].problems, "ok") << cases[k].name;
+
+    for (Case const& c : cases) {
+        // The plot without the pixels at its edges, where its axes and
+        // border lie.
+        FGRect const& plot = c.chart.plot;
+        Box const inside = pixelBox(plot.xmin, plot.ymin, plot.xmax, plot.ymax).grown(-2);
+        RgbPicture const ours = zbReadPngFile(c.dir + "/c.png");
+        RgbPicture const svg = zbReadPngFile(c.dir + "/svg.png");
+        RgbPicture const pdf = reduced(zbReadPngFile(c.dir + "/pdf.png"), 4, c.width, c.height);
+        std::string swf = zbReadTestFile(c.dir + "/c.swf");
+        SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+        ASSERT_TRUE(walked.ok()) << c.name << ": " << walked.report();
+        ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((c.dir + "/c.swf").c_str()), c.width, c.height,
+                                                          walked.showFrames - 1);
+        RgbPicture movie;
+        movie.rgb = picturePixels(frame, &movie.width, &movie.height);
+        delete frame;
+
+        std::string faults;
+        printf("[ candles  ] %-16s pixel columns off:", c.name.c_str());
+        // pdftoppm's fills spread an eighth of a pixel of the drawing four
+        // times as large.
+        struct Drawing {
+            char const* name;
+            RgbPicture const* picture;
+            double spread;
+        } const drawings[] = {{"png", &ours, 0}, {"svg", &svg, 0}, {"pdf", &pdf, 1.0 / 32}, {"movie", &movie, 0}};
+        for (Drawing const& d : drawings) {
+            bool whole = d.picture->ok() && d.picture->width == c.width && d.picture->height == c.height;
+            double off =
+                whole ? candleColumnsOff(candleColours(*d.picture, inside, rising, falling), c.chart, inside, d.spread)
+                      : 1.0;
+            printf(" %s %.2f %%", d.name, off * 100);
+            if (off > kMostDifferent)
+                faults += std::string(d.name) + ": " + std::to_string(off * 100) + " % of the pixel columns off; ";
+        }
+        printf("\n");
+        if (faults.empty())
+            continue;
+        std::string kept = zbKeepPictures({{"ours", &ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &movie}});
+        ADD_FAILURE() << c.name << ": " << faults << "pictures in " << kept;
     }
 }

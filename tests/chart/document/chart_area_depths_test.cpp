@@ -407,9 +407,10 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsCountEveryValuesParts)
 // holds stops after the layout when it is built for a movie: no plot node
 // is made, so that little memory is needed (the build gets 48 MB here),
 // and compiling says it holds too many objects. The parts that take the
-// chart past the limit: slices and open-close boxes, and at every value a
-// chart-event button, a label, an error bar, a marker or a bubble (columns
-// and bars that many are narrower than a pixel and drawn pixel by pixel).
+// chart past the limit: slices and high-low lines, and at every value a
+// chart-event button, a label, an error bar, a marker or a bubble (columns,
+// bars and open-close boxes that many are narrower than a pixel and drawn
+// pixel by pixel).
 // Built for a picture, the same chart is whole.
 TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
 {
@@ -625,41 +626,48 @@ LimitBuild buildAtLimit(LimitKind const& kind, int n, bool compile)
 
 } // namespace
 
-// The bundled styles whose items take more than one depth each: a pie's,
-// a ring's or a fanning pie's slice its fill and its outline, a stock
-// chart's trading day its high-low line and its box, an area's series its
-// fill, its base line, its outline and its zone bands. The count before
-// the build holds every depth the plots take (but an area's zone divider
-// and the few outlines that the Scale animation shows before the regions
-// and a frame may catch), so that near the object limit the largest movie
-// of each kind (what one more item adds, from two smaller ones, takes it
-// past the limit) is still written, and a chart whose plots alone need
-// more than a movie holds stops after the layout: among them the areas of
-// 10,000 series.
+// The bundled styles whose items take a depth or more each: a pie's, a
+// ring's or a fanning pie's slice its fill and its outline, a stock chart's
+// trading day its high-low line (the boxes of so many days are narrower
+// than a pixel and drawn together, a node per pixel column of the plot), an
+// area's series its fill, its base line, its outline and its zone bands.
+// The count before the build holds every depth the plots take (but an
+// area's zone divider, the few outlines that the Scale animation shows
+// before the regions and a frame may catch, and the stock boxes' pixel
+// columns), so that near the object limit the largest movie of each kind
+// (what one more item adds, from two smaller ones, takes it past the limit)
+// is still written, and a chart whose plots alone need more than a movie
+// holds stops after the layout: among them the areas of 10,000 series.
 TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
 {
     struct Case {
         LimitKind kind;
         int64_t leftOut; // depths of an item the count leaves out
+        int64_t crowded; // depths the count leaves out in all: a node per pixel column of the plot at most
+        int64_t perItem; // the least depths an item takes
     };
+    // The stock chart is 640 pixels wide.
     Case const cases[] = {
-        {{"pie.kcs", kFCChartPie, LimitKind::Slices}, 0},
-        {{"ring.kcs", kFCChartDoughnut, LimitKind::Slices}, 0},
-        {{"pie-fan.kcs", kFCChartPie, LimitKind::Slices}, 0},
-        {{"stock.kcs", kFCChartStock, LimitKind::Days}, 0},
-        {{"area.kcs", kFCChartArea, LimitKind::Series}, 1},
-        {{"area-percent.kcs", kFCChartArea, LimitKind::Series}, 1},
+        {{"pie.kcs", kFCChartPie, LimitKind::Slices}, 0, 0, 2},
+        {{"ring.kcs", kFCChartDoughnut, LimitKind::Slices}, 0, 0, 2},
+        {{"pie-fan.kcs", kFCChartPie, LimitKind::Slices}, 0, 0, 2},
+        {{"stock.kcs", kFCChartStock, LimitKind::Days}, 0, 640, 1},
+        {{"area.kcs", kFCChartArea, LimitKind::Series}, 1, 0, 2},
+        {{"area-percent.kcs", kFCChartArea, LimitKind::Series}, 1, 0, 2},
     };
     int64_t const limit = kFGMaxMovieObjects;
     // The outlines of the Scale animation a frame catches.
     int64_t const caught = 8;
+    // The pixel columns of crowded boxes that the plot gains or loses as its
+    // category labels change with the items, which changes its width.
+    int64_t const drift = 16;
     for (Case const& c : cases) {
         LimitKind const& kind = c.kind;
         SCOPED_TRACE(kind.file);
-        int64_t const slack = c.leftOut ? caught : 0;
+        int64_t const slack = (c.leftOut ? caught : 0) + (c.crowded ? drift : 0);
         auto countedWhole = [&](LimitBuild const& b, int n) {
             EXPECT_LE(b.least, int64_t(b.plotDepths)) << n;
-            EXPECT_LE(int64_t(b.plotDepths) - b.least, c.leftOut * n + slack) << n;
+            EXPECT_LE(int64_t(b.plotDepths) - b.least, c.leftOut * n + slack + c.crowded) << n;
         };
         // Two smaller charts tell what an item adds to the movie.
         int const n0 = kind.items == LimitKind::Series ? 800 : 1000;
@@ -670,9 +678,9 @@ TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
         countedWhole(small, n0);
         countedWhole(larger, n1);
         int64_t const added = int64_t(larger.depths) - int64_t(small.depths);
-        ASSERT_EQ(added % (n1 - n0), 0);
+        ASSERT_LE(added % (n1 - n0), c.crowded ? drift : 0);
         int64_t const perItem = added / (n1 - n0);
-        ASSERT_GE(perItem, 2);
+        ASSERT_GE(perItem, c.perItem);
         int64_t const fixed = int64_t(larger.depths) - perItem * n1;
         // The largest movie: one more item takes it past the limit.
         int const fit = int((limit - fixed) / perItem);

@@ -146,7 +146,7 @@ bool FCPlotBoxes::placeBox(FGScene* scene, FCCrowdedBoxes* crowd, int64_t low, i
                            int32_t const full[4], int32_t const sliver[4], bool horizontal)
 {
     if (crowd)
-        return crowd->add(low, high, base, end, box, seriesIndex, d, v);
+        return crowd->add(low, high, base, end, box, seriesIndex, d, &v->bodies);
     FGNode* effectNode = nullptr;
     FGNode* bodyNode = nullptr;
     addBoxNodes(v, scene, box, grow, &effectNode, &bodyNode);
@@ -178,9 +178,7 @@ bool FCPlotBoxes::fillBoxRun(FCPlotColumnStyle const& boxStyle, bool fromHigh, i
     if (n <= 0 || nCat <= 0)
         return false;
     bool onTicks = categoryAxis && categoryAxis->onTicks;
-    run->origin = fromHigh ? high + 1 : low;
-    run->direction = fromHigh ? -1 : 1;
-    run->span = high - low + 1 > 0 ? high - low + 1 : 1;
+    run->runAlong(low, high, fromHigh);
     run->divisions = onTicks && nCat > 1 ? nCat - 1 : nCat;
     run->onTicks = onTicks;
     run->series = n;

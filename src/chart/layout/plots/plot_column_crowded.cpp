@@ -1,5 +1,5 @@
-// Crowded columns and bars: the exact extents of the boxes across, and
-// their drawing pixel by pixel.
+// Crowded columns, bars and candles: the exact extents of the boxes
+// across, and their drawing pixel by pixel.
 //
 // Within one pixel column of the category axis, the boxes that reach into
 // it are summed along the value axis: at each height, the width each box
@@ -64,6 +64,13 @@ void unheldExtent(FCBoxRun const& r, int64_t d, int64_t p, int64_t* from, int64_
 
 } // namespace
 
+void FCBoxRun::runAlong(int64_t low, int64_t high, bool fromHigh)
+{
+    origin = fromHigh ? high + 1 : low;
+    direction = fromHigh ? -1 : 1;
+    span = high - low + 1 > 0 ? high - low + 1 : 1;
+}
+
 double FCBoxRun::boxWidth() const
 {
     // A category away from the run's ends, whose box no end cuts.
@@ -105,7 +112,7 @@ FCCrowdedBoxes::FCCrowdedBoxes(bool bar_) : bar(bar_), sorted(true) {}
 FCCrowdedBoxes::~FCCrowdedBoxes() {}
 
 bool FCCrowdedBoxes::add(int64_t low, int64_t high, int32_t base, int32_t end, FCFrameStyle const& frame,
-                         int seriesIndex, int valueIndex, FCPlot::NDValue* owner)
+                         int seriesIndex, int valueIndex, FCNodesArray* owner)
 {
     if (!frame.shows() || high <= low || base == end || !owner)
         return true;
@@ -129,7 +136,8 @@ bool FCCrowdedBoxes::add(int64_t low, int64_t high, int32_t base, int32_t end, F
     return boxes.append(box);
 }
 
-bool FCCrowdedBoxes::draw(FGScene* scene, int grow, int32_t baseline, Bounds const& plot)
+bool FCCrowdedBoxes::draw(FGScene* scene, int grow, int32_t baseline, Bounds const& plot,
+                          ZBTArray<FGNode*>* drawn)
 {
     int n = boxes.count;
     if (n == 0 || !scene || plot.across1 <= plot.across0 || plot.along1 <= plot.along0)
@@ -154,7 +162,7 @@ bool FCCrowdedBoxes::draw(FGScene* scene, int grow, int32_t baseline, Bounds con
             int32_t from = fcSaturate(std::max<int64_t>(pixel * kFCPixelTwips, plot.across0));
             int32_t to = fcSaturate(std::min<int64_t>((pixel + 1) * kFCPixelTwips, plot.across1));
             if (from < to)
-                ok = drawColumn(scene, grow, baseline, first, last, from, to, plot) && ok;
+                ok = drawColumn(scene, grow, baseline, first, last, from, to, plot, drawn) && ok;
         }
         ++pixel;
         if (first == last && last < n)
@@ -164,7 +172,7 @@ bool FCCrowdedBoxes::draw(FGScene* scene, int grow, int32_t baseline, Bounds con
 }
 
 bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int first, int last, int32_t across0,
-                                int32_t across1, Bounds const& plot)
+                                int32_t across1, Bounds const& plot, ZBTArray<FGNode*>* drawn)
 {
     int64_t const low = int64_t(across0) * kFCRunUnit;
     int64_t const high = int64_t(across1) * kFCRunUnit;
@@ -259,10 +267,14 @@ bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int 
     if (bands.count == 0)
         return true;
 
-    FCPlot::NDValue* record = owner->owner;
-    record->bodies.reserve(record->bodies.count + 1);
-    FGNode* node = grow == kFCGrowNone ? record->bodies.addShapeNode(scene) : record->bodies.addMorphNode(scene);
-    if (!node)
+    // A value's own array (a column's bodies) takes exact room for its node,
+    // not the arrays' first block of eight slots; a shared one grows as
+    // arrays do.
+    FCNodesArray* into = owner->owner;
+    if (into->capacity == 0)
+        into->reserve(1);
+    FGNode* node = grow == kFCGrowNone ? into->addShapeNode(scene) : into->addMorphNode(scene);
+    if (!node || (drawn && !drawn->append(node)))
         return false;
     // The far ends of the bands before and after the base line, which a
     // morph growing from the end starts from.

@@ -1,5 +1,6 @@
-// Columns and bars narrower than a pixel. The whole-twip layout of the
-// column and bar plots would give such a box a width of 0 or 1 twip; and a
+// Columns, bars and candles narrower than a pixel. The whole-twip layout of
+// the column and bar plots and of the line plot's open-close boxes would
+// give such a box a width of 0 or 1 twip; and a
 // part thinner than a pixel is drawn by each renderer in its own way: those
 // that sample a pixel at points show it as a stripe or not at all, those
 // that blend each path's edge by its coverage let two parts that share a
@@ -30,7 +31,8 @@ constexpr int64_t kFCRunUnit = 1024;
 // The category run of a column or bar plot and where its boxes stand
 // across it, by the layout's own rule (category bands, the cluster in a
 // band, the boxes of the cluster) worked in 1/1024 twip instead of whole
-// twips.
+// twips. The line plot's open-close boxes are a cluster of one box per
+// category, its slots the bands.
 struct FCBoxRun {
     int64_t origin = 0;       // twips: the run's start edge (the edge at which category 0 starts)
     int direction = 1;        // +1 when the categories run toward larger coordinates, else -1
@@ -43,6 +45,10 @@ struct FCBoxRun {
     bool stacked = false;     // every series' box spans the whole cluster
     bool spacingNear = false; // the spacing lies at each box's near side (bars), else its far side (columns)
 
+    // Sets origin, direction and span for a run over the plot rectangle's
+    // extent low..high (twips, inclusive), from the low end or, with
+    // fromHigh, from the high end.
+    void runAlong(int64_t low, int64_t high, bool fromHigh);
     // The width (twips) of one box across.
     double boxWidth() const;
     // Whether the boxes are narrower than a pixel: the plot draws them
@@ -60,9 +66,10 @@ struct FCBoxRun {
 // The boxes of a crowded plot, gathered while the plot lays out its values
 // and then drawn pixel by pixel: the pixels of one pixel column of the
 // category axis become one node, its rows one box each (rows alike in
-// colour joined), in the bodies of the first value that reaches into it
-// (by value index, then by series index), so that the plot's animations,
-// which run value by value, take the pixel column with that value.
+// colour joined), owned by the node array of the first value that reaches
+// into it (by value index, then by series index), so that the plot's
+// animations, which run value by value, take the pixel column with that
+// value.
 class FCCrowdedBoxes {
 public:
     // bar: the boxes lie along x (bars), the category axis is y.
@@ -75,9 +82,11 @@ public:
     // base and end along the value axis (twips), the value's frame (whose
     // fill colour, or border colour without a fill, the box takes; a frame
     // that does not show draws nothing), the series' index in the data,
-    // the value's index and its record. False when memory ran out.
+    // the value's index and the owning node array that takes the nodes of
+    // the pixel columns the value comes first in (a column's or bar's
+    // bodies, the line plot's nodes). False when memory ran out.
     bool add(int64_t low, int64_t high, int32_t base, int32_t end, FCFrameStyle const& frame, int seriesIndex,
-             int valueIndex, FCPlot::NDValue* owner);
+             int valueIndex, FCNodesArray* owner);
 
     // The plot's rectangle (twips): across0 < across1 across, along0 <
     // along1 along the value axis; nothing reaches past it.
@@ -88,8 +97,11 @@ public:
     // morphs growing as the grow kind says (kFCGrowFromBase from the value
     // axis' base line baseline, kFCGrowFromEnd from the far ends of the
     // pixel column's boxes on each side of it, kFCGrowAcross from the pixel
-    // column's low edge across). False when memory ran out.
-    bool draw(FGScene* scene, int grow, int32_t baseline, Bounds const& plot);
+    // column's low edge across). drawn, when given, also takes each node
+    // made, in the order of the pixel columns (the line plot's list of
+    // boxes). False when memory ran out.
+    bool draw(FGScene* scene, int grow, int32_t baseline, Bounds const& plot,
+              ZBTArray<FGNode*>* drawn = nullptr);
 
 private:
     // A value's box.
@@ -99,7 +111,7 @@ private:
         uint8_t rgba[4];        // its colour
         int32_t series;         // series index
         int32_t value;          // value index
-        FCPlot::NDValue* owner;
+        FCNodesArray* owner;    // takes the nodes of the pixel columns the box comes first in
     };
     // Where a box of a pixel column starts or ends along the value axis,
     // and by how much the covered width there changes, premultiplied by the
@@ -126,7 +138,7 @@ private:
     // Draws the boxes first..last - 1 (by index in boxes) that reach into
     // the pixel column from across0 to across1 (twips) of the plot.
     bool drawColumn(FGScene* scene, int grow, int32_t baseline, int first, int last, int32_t across0,
-                    int32_t across1, Bounds const& plot);
+                    int32_t across1, Bounds const& plot, ZBTArray<FGNode*>* drawn);
     // The box across0..across1 by from..to into the shape, filled with
     // index fill, as a new path.
     void addBox(FGShape* shape, int fill, int64_t across0, int64_t across1, int64_t from, int64_t to) const;

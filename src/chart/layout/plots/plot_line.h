@@ -39,6 +39,7 @@
 #include "chart/layout/plots/plot_line_math.h"
 #include "scene/geometry.h"
 
+struct FCBoxRun;
 class FCDataSeries;
 class FCDataValues;
 class FCErrBarStyle;
@@ -130,7 +131,9 @@ public:
     FCNodesGroup errorBars;          // per series position the error-bar effects (tag 42)
     FCNodesGroup highLowNodes;       // per category its high-low line (tag 31)
     FCNodesGroup highLowEffectNodes; // per category the high-low line's effects (tag 30)
-    ZBTArray<FGNode*> boxNodes;      // per category its open-close box or null (tag 32); owned by nodes
+    ZBTArray<FGNode*> boxNodes;      // per category its open-close box or null (tag 32); of boxes narrower
+                                     // than a pixel, the node of each pixel column they reach, left to right
+                                     // on the plot; owned by nodes
 
     // Group arrays do not own their nodes: FCPlot::nodes or a holder does.
     FCPlotLine(FCPlotArea* plotArea, FCPlotLineStyle* style_);
@@ -150,7 +153,8 @@ public:
     // The parts of the series (leastSeriesDepths) and, when the build
     // reaches the stock parts, the strokes of each high-low line of some
     // length and each open-close box whose frame draws something
-    // (FCFrameStyle::marksBox); every animation ends with them shown.
+    // (FCFrameStyle::marksBox), none of boxes narrower than a pixel, which
+    // are drawn pixel by pixel; every animation ends with them shown.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static build: every series' line, markers, labels, error bars and
@@ -246,7 +250,9 @@ public:
     bool highLowRun(int64_t count, HighLowRun* run) const;
     // One high-low line per category with a range.
     void buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
-    // One open-close box per category with a body, in n equal slots.
+    // One open-close box per category with a body, in n equal slots, the
+    // borders along its sides giving way to its body as it narrows; boxes
+    // narrower than a pixel drawn pixel by pixel (FCCrowdedBoxes).
     void buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
     // Where the open-close boxes of count categories lie: the plot
     // rectangle along the categories, the value mapping and the gap.
@@ -265,6 +271,9 @@ public:
     // Category j's box: left and right x, then y of the lower and the
     // higher of open and close (twips, box[0..3]).
     static void openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const& r, int j, int32_t box[4]);
+    // The boxes of count categories as a box run, exactly: one box per
+    // slot, centred by the gap; false when boxSlots is.
+    bool boxRun(int64_t count, FCBoxRun* run) const;
 
     // --- Shared with the XY, bubble and area plots ---
 

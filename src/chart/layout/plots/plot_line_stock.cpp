@@ -3,6 +3,13 @@
 // closes, all together give high and low), drawn as a vertical high-low
 // line at the category's position and an open-close box centred in one of
 // n equal slots.
+//
+// The boxes are value boxes like columns: the borders along a box's sides
+// give way to its body as it narrows (FCFrameStyle::acrossWidths), and
+// boxes narrower than a pixel are drawn pixel by pixel (FCCrowdedBoxes), so
+// that a rising or falling day keeps its colour however many days share
+// the plot. The high-low lines lie under the boxes and are drawn as they
+// are at every density.
 #include "chart/layout/plots/plot_line.h"
 
 #include <cmath>
@@ -14,12 +21,15 @@
 #include "chart/layout/h_axis.h"
 #include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
+#include "chart/layout/plots/plot_column.h"
+#include "chart/layout/plots/plot_column_crowded.h"
 #include "chart/layout/plots/plot_line_math.h"
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/frame_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "scene/node.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -188,6 +198,23 @@ bool FCPlotLine::boxSlots(int64_t count, BoxSlots* slots) const
     return true;
 }
 
+bool FCPlotLine::boxRun(int64_t count, FCBoxRun* run) const
+{
+    BoxSlots slots;
+    if (!boxSlots(count, &slots))
+        return false;
+    FGRect const inner = plotArea->inner;
+    run->runAlong(inner.xmin, inner.xmax, hAxis->style->reversed);
+    run->divisions = count;
+    run->onTicks = false;
+    run->series = 1;
+    run->gap = slots.gap;
+    run->spacing = 0;
+    run->stacked = false;
+    run->spacingNear = false;
+    return true;
+}
+
 void FCPlotLine::openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const& r, int j, int32_t box[4])
 {
     int64_t x0 = slots.left + j * slots.width / slots.count;
@@ -210,6 +237,13 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
     if (!boxSlots(values.count, &slots))
         return;
     boxNodes.clear();
+    // Boxes narrower than a pixel keep their exact extents and are drawn
+    // together, pixel by pixel, once every box is placed: the list then
+    // holds a node per pixel column they reach.
+    FCBoxRun run;
+    bool const crowded = boxRun(values.count, &run) && run.crowded();
+    FCCrowdedBoxes crowd(false);
+    FGRect const inner = plotArea->inner;
 
     FCChartSelRep* selection = getChartSelRep();
     for (int j = 0; j < values.count; ++j) {
@@ -217,25 +251,43 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
         bool rising = r.open < r.close;
         FCFrameStyle const& frame = rising ? lineStyle->upBox : lineStyle->downBox;
         if (r.noBody || !frame.shows()) {
-            boxNodes.append(nullptr);
+            if (!crowded)
+                boxNodes.append(nullptr);
             continue;
         }
         int32_t box[4];
         openCloseBox(slots, r, j, box);
-        FGNode* boxNode = nodes.addShapeNode(scene);
-        if (!boxNode || !boxNodes.append(boxNode))
-            continue;
-        FGNode* a = new FGNode();
-        FGNode* e = new FGNode();
-        frame.draw(scene, a, e, box[0], box[1], box[2], box[3], false);
-        boxNode->adoptChild(e);
-        boxNode->adoptChild(a);
+        if (crowded) {
+            int64_t low = 0, high = 0, start = 0, end = 0;
+            run.extentInTwips(j, 0, &low, &high, &start, &end);
+            box[0] = fcSaturate(start);
+            box[1] = fcSaturate(end);
+            // Held to the plot, as the clip over it holds a box drawn whole.
+            int32_t from = box[2] < inner.ymin ? inner.ymin : box[2] > inner.ymax ? inner.ymax : box[2];
+            int32_t to = box[3] < inner.ymin ? inner.ymin : box[3] > inner.ymax ? inner.ymax : box[3];
+            if (!crowd.add(low, high, from, to, frame, 0, j, &nodes) && scene)
+                scene->incomplete = true;
+        } else {
+            FGNode* boxNode = nodes.addShapeNode(scene);
+            if (!boxNode || !boxNodes.append(boxNode))
+                continue;
+            FGNode* a = new FGNode();
+            FGNode* e = new FGNode();
+            // The borders along the box's sides give way to its body as the
+            // box narrows.
+            frame.draw(scene, a, e, box[0], box[1], box[2], box[3], false, int64_t(box[1]) - box[0]);
+            boxNode->adoptChild(e);
+            boxNode->adoptChild(a);
+        }
         if (selection) {
             FCElementSelRep* rep = selection->getFixedRep(rising ? kFCSelRisingBoxes : kFCSelFallingBoxes);
             if (rep)
                 rep->addRectFromPoints(FGPoint(box[0], box[2]), FGPoint(box[1], box[3]), 3);
         }
     }
+    FCCrowdedBoxes::Bounds const bounds = {inner.xmin, fcSaturate(int64_t(inner.xmax) + 1), inner.ymin, inner.ymax};
+    if (crowded && !crowd.draw(scene, kFCGrowNone, inner.ymax, bounds, &boxNodes) && scene)
+        scene->incomplete = true;
 }
 
 int64_t FCPlotLine::leastStockDepths(ZBTArray<FCDataSeries*> const& list)
@@ -255,6 +307,11 @@ int64_t FCPlotLine::leastStockDepths(ZBTArray<FCDataSeries*> const& list)
     }
     BoxSlots slots;
     if (!boxSlots(stock.count, &slots))
+        return count;
+    // Crowded boxes are drawn pixel by pixel: a box may be part of another
+    // category's node, or of none where its pixels round it away.
+    FCBoxRun boxes;
+    if (boxRun(stock.count, &boxes) && boxes.crowded())
         return count;
     for (int j = 0; j < stock.count; ++j) {
         HighLowOpenCloseValue const& r = stock.data[j];

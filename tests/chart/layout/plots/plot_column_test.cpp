@@ -11,6 +11,7 @@
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/document/chart_area.h"
 #include "chart/layout/axes_frame.h"
+#include "chart/layout/plots/painted_pixels.h"
 #include "chart/layout/plots/plot_column.h"
 #include "chart/layout/plots/test_plot.h"
 #include "chart/layout/plots/value_plot_chart.h"
@@ -141,61 +142,17 @@ TEST(FCPlotColumn, SettingsAtTheLimits)
 
 namespace {
 
-// What a crowded plot paints: per pixel of a plot of whole pixels, the
-// colour of the box that covers it and how many boxes do.
-struct PaintedPixels {
-    int width = 0, height = 0;
-    std::vector<std::array<int, 4>> rgba;
-    std::vector<int> boxes;
-    std::string fault; // the first box that is not whole pixels; empty when none
-};
-
-// The paths of the shapes (a morph's end) as boxes of their fill.
-void paintShape(FGShape const* shape, PaintedPixels& out)
-{
-    for (int i = 0; shape && i + 3 < shape->edges.count; i += 4) {
-        FGShapeEdge const* e = shape->edges.data + i;
-        int32_t x0 = std::min({e[0].from.x, e[1].from.x, e[2].from.x, e[3].from.x});
-        int32_t x1 = std::max({e[0].from.x, e[1].from.x, e[2].from.x, e[3].from.x});
-        int32_t y0 = std::min({e[0].from.y, e[1].from.y, e[2].from.y, e[3].from.y});
-        int32_t y1 = std::max({e[0].from.y, e[1].from.y, e[2].from.y, e[3].from.y});
-        if (!e[0].newPath || x0 % 20 || x1 % 20 || y0 % 20 || y1 % 20 || x1 <= x0 || y1 <= y0) {
-            if (out.fault.empty())
-                out.fault = "box x " + std::to_string(x0) + ".." + std::to_string(x1) + " y " + std::to_string(y0)
-                            + ".." + std::to_string(y1);
-            continue;
-        }
-        FGFillStyle const& f = shape->fillStyles.data[e[0].fill0 - 1];
-        for (int y = y0 / 20; y < y1 / 20 && y < out.height; ++y) {
-            for (int x = x0 / 20; x < x1 / 20 && x < out.width; ++x) {
-                size_t p = size_t(y) * size_t(out.width) + size_t(x);
-                out.rgba[p] = {f.red, f.green, f.blue, f.alpha};
-                ++out.boxes[p];
-            }
-        }
-    }
-}
-
+// What the crowded plot paints: its values' bodies (a morph's end when end
+// is set).
 PaintedPixels paintedPixels(FCPlot const& plot, int width, int height, bool end)
 {
-    PaintedPixels out;
-    out.width = width;
-    out.height = height;
-    out.rgba.assign(size_t(width) * size_t(height), {0, 0, 0, 0});
-    out.boxes.assign(size_t(width) * size_t(height), 0);
+    PaintedPixels out(width, height);
     for (int s = 0; s < plot.seriesNodes.count; ++s) {
         FCPlot::NDSeries const* series = plot.seriesNodes.data[s];
         for (int d = 0; series && d < series->count; ++d) {
             FCPlot::NDValue const* v = series->data[d];
-            for (int b = 0; v && b < v->bodies.count; ++b) {
-                FGChar* content = v->bodies.data[b]->content;
-                if (content && content->kind == FGChar::kShape)
-                    paintShape(static_cast<FGShape const*>(content), out);
-                else if (content && content->kind == FGChar::kMorph)
-                    paintShape(end ? static_cast<FGMorph const*>(content)->end
-                                   : static_cast<FGMorph const*>(content)->start,
-                               out);
-            }
+            for (int b = 0; v && b < v->bodies.count; ++b)
+                out.paintNode(v->bodies.data[b], end);
         }
     }
     return out;
@@ -268,7 +225,7 @@ TEST(FCPlotColumn, CrowdedBoxesPaintEachPixelWithTheMixTheyCover)
 
         // The exact boxes: 3 series of 0.25 of the category's width each,
         // the cluster centred (stacked: one box of 0.75).
-        std::vector<std::array<double, 3>> cover(size_t(width) * size_t(height), {0, 0, 0});
+        ExactCover exact(width, height, std::vector<FCColor>(kCrowdedColours, kCrowdedColours + 3));
         double const band = (c.bar ? 1000.0 : 12000.0) / c.categories;
         auto along = [&](double v) {
             return c.bar ? std::trunc(v * 11999.0 / 100.0 + 0.5)
@@ -292,49 +249,14 @@ TEST(FCPlotColumn, CrowdedBoxesPaintEachPixelWithTheMixTheyCover)
                     value = sum;
                 }
                 double b0 = std::min(along(base), along(value)), b1 = std::max(along(base), along(value));
-                double x0 = c.bar ? b0 : a0, x1 = c.bar ? b1 : a1, y0 = c.bar ? a0 : b0, y1 = c.bar ? a1 : b1;
-                for (int y = int(y0 / 20); y < height && y * 20 < y1; ++y) {
-                    for (int x = int(x0 / 20); x < width && x * 20 < x1; ++x) {
-                        double w = std::min(x1, x * 20.0 + 20) - std::max(x0, x * 20.0);
-                        double h = std::min(y1, y * 20.0 + 20) - std::max(y0, y * 20.0);
-                        if (w > 0 && h > 0)
-                            cover[size_t(y) * size_t(width) + size_t(x)][size_t(k)] += w * h / 400;
-                    }
-                }
+                if (c.bar)
+                    exact.addBox(b0, b1, a0, a1, size_t(k));
+                else
+                    exact.addBox(a0, a1, b0, b1, size_t(k));
             }
         }
-        int wrong = 0;
         std::string first;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                size_t p = size_t(y) * size_t(width) + size_t(x);
-                double total = cover[p][0] + cover[p][1] + cover[p][2];
-                std::array<int, 4> want = {0, 0, 0, int(std::floor(total * 255 + 0.5))};
-                for (int i = 0; i < 3 && total > 0; ++i) {
-                    double mix = 0;
-                    for (int k = 0; k < 3; ++k) {
-                        FCColor const& colour = kCrowdedColours[k];
-                        mix += cover[p][size_t(k)] * (i == 0 ? colour.red : i == 1 ? colour.green : colour.blue);
-                    }
-                    want[size_t(i)] = int(std::floor(mix / total + 0.5));
-                }
-                bool unpainted = want[3] == 0 && painted.boxes[p] == 0;
-                bool close = painted.boxes[p] == 1;
-                for (int i = 0; i < 4 && close; ++i)
-                    close = std::abs(painted.rgba[p][size_t(i)] - want[size_t(i)]) <= 1;
-                if (unpainted || close)
-                    continue;
-                if (wrong++ > 0)
-                    continue;
-                auto text = [](std::array<int, 4> const& v) {
-                    return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + ","
-                           + std::to_string(v[3]);
-                };
-                first = "pixel " + std::to_string(x) + ", " + std::to_string(y) + ": "
-                        + std::to_string(painted.boxes[p]) + " boxes of " + text(painted.rgba[p]) + ", the mix "
-                        + text(want);
-            }
-        }
+        int wrong = exact.wrongPixels(painted, &first);
         EXPECT_EQ(wrong, 0) << c.name << ": " << first;
 
         // Growing from the base line: the same pixels at the end, a line

@@ -302,7 +302,7 @@ TEST_F(FCPlotLineLayoutMovies, FarValuesAreHeld)
 
 // The stock parts of far values: the high-low line from -2^28 to 2^28 at
 // the category's x, the falling box inside the same range; a gap of
-// INT32_MAX leaves each box inside its slot.
+// INT32_MAX leaves the boxes no width, and nothing is drawn of them.
 TEST_F(FCPlotLineLayoutMovies, FarStockValuesAreHeld)
 {
     int32_t const limit = kFCCoordinateLimit;
@@ -330,18 +330,7 @@ TEST_F(FCPlotLineLayoutMovies, FarStockValuesAreHeld)
     wide.lineStyle->upDownBoxes = true;
     wide.lineStyle->boxGapWidth = INT32_MAX;
     wide.build();
-    ASSERT_EQ(wide.plot.boxNodes.count, 4);
-    for (int j = 0; j < 4; ++j) {
-        FGNode* node = wide.plot.boxNodes.data[j];
-        ASSERT_NE(node, nullptr) << j;
-        for (int c = 0; c < node->children.count; ++c) {
-            Extent part = extentOf(node->children.data[c]);
-            if (part.x0 == INT32_MIN)
-                continue;
-            EXPECT_GE(part.x0, 250 * j) << j;
-            EXPECT_LE(part.x1, 250 * j + 249) << j;
-        }
-    }
+    EXPECT_EQ(wide.plot.boxNodes.count, 0);
 }
 
 // A series without a series style draws nothing, yet keeps its place: the

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "chart/annotations/selection/chart_sel_rep.h"
 #include "chart/layout/axes_frame.h"
+#include "chart/layout/plots/painted_pixels.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/layout/plots/test_plot.h"
 #include "chart/layout/plots/value_plot_chart.h"
@@ -270,6 +273,122 @@ TEST(FCPlotLine, OpenCloseBoxesAndHighLowLines)
         }
         ASSERT_EQ(chart.plot.highLowNodes.count, 10);
         ASSERT_NE(chart.plot.highLowNodes.data[4], nullptr);
+    }
+}
+
+// The borders along a box's sides give way to its body as the slots
+// narrow (boxes over 0..999 in n slots, gap 150): as they are while they
+// take at most a third of the box, then scaled down to that third, and
+// left out where they would be thinner than a quarter pixel; the borders
+// at the box's ends stay.
+TEST(FCPlotLine, CandleBordersGiveWayToTheirBody)
+{
+    struct Case {
+        int days;
+        int32_t box0, box1;   // the first box across
+        int32_t body0, body1; // its body across
+    } const cases[] = {
+        {2, 150, 349, 165, 334}, // 199 wide: borders of 15
+        {10, 30, 69, 36, 63},    // 39 wide: 6 each, a third
+        {20, 15, 34, 15, 34},    // 19 wide: 3 each, left out
+    };
+    FCColor const rising(0x33, 0xCC, 0x33, 0xFF);
+    for (Case const& c : cases) {
+        LineChart chart(c.days, {repeated(c.days, 10), repeated(c.days, 60)});
+        chart.lineStyle->upDownBoxes = true;
+        chart.lineStyle->upBox.fill.color = rising;
+        chart.build();
+        ASSERT_EQ(chart.plot.boxNodes.count, c.days);
+        FGNode* box = chart.plot.boxNodes.data[0];
+        ASSERT_NE(box, nullptr) << c.days;
+        ASSERT_EQ(box->children.count, 2) << c.days;
+        // y(10) = 999 - trunc(99.9 + 0.5), y(60) = 999 - trunc(599.4 + 0.5).
+        EXPECT_EQ(extentOf(box->children.data[1]), (Extent{c.box0, c.box1, 400, 899})) << c.days;
+        FGShape const* shape = static_cast<FGShape const*>(box->children.data[1]->content);
+        FGShape body;
+        for (int i = 0; i < shape->edges.count; ++i) {
+            FGFillStyle const& f = shape->fillStyles.data[shape->edges.data[i].fill0 - 1];
+            if (FCColor(f.red, f.green, f.blue, f.alpha) == rising)
+                body.edges.append(shape->edges.data[i]);
+        }
+        EXPECT_EQ(shapeExtent(&body), (Extent{c.body0, c.body1, 415, 884})) << c.days;
+    }
+}
+
+// Boxes narrower than a pixel: the plot paints each pixel whole, once, in
+// the mix of the rising and the falling days' colours by the area their
+// exact boxes cover in it (0.4 of each slot, centred, from open to close),
+// as opaque as their share of the pixel; the plot's boxes are then a node
+// per pixel column, left to right. The days run from the left, or from the
+// right on a reversed axis; the high-low lines stand as they do.
+TEST(FCPlotLine, CrowdedCandlesPaintEachPixelWithTheMixTheyCover)
+{
+    struct Case {
+        int days;
+        bool reversed;
+    } const cases[] = {{2000, false}, {1000, true}, {251, false}};
+    FCColor const rising(0x33, 0xCC, 0x33, 0xFF), falling(0xE0, 0x00, 0x00, 0xFF);
+    int const width = 600, height = 300;
+    for (Case const& c : cases) {
+        std::string const name = std::to_string(c.days) + (c.reversed ? " reversed" : "");
+        std::vector<double> open, high, low, close;
+        uint32_t seed = 11;
+        auto next = [&seed](int from, int to) {
+            seed = seed * 1664525u + 1013904223u;
+            return double(from + int((seed >> 8) % uint32_t(to - from + 1)));
+        };
+        for (int j = 0; j < c.days; ++j) {
+            open.push_back(next(20, 80));
+            close.push_back(next(20, 80));
+            high.push_back(std::max(open.back(), close.back()) + next(0, 10));
+            low.push_back(std::min(open.back(), close.back()) - next(0, 10));
+        }
+        // A plot of whole pixels, 60 twips a unit of the values.
+        LineChart chart(c.days, {open, high, low, close}, FGRect(0, 11999, 0, 6000));
+        chart.lineStyle->highLowLines = true;
+        chart.lineStyle->upDownBoxes = true;
+        chart.lineStyle->upBox.fill.color = rising;
+        chart.lineStyle->downBox.fill.color = falling;
+        chart.frame.style.hAxis1Style.reversed = c.reversed;
+        chart.build();
+
+        PaintedPixels painted(width, height);
+        EXPECT_LE(chart.plot.boxNodes.count, width) << name;
+        int32_t left = -20;
+        for (int k = 0; k < chart.plot.boxNodes.count; ++k) {
+            FGNode const* node = chart.plot.boxNodes.data[k];
+            ASSERT_NE(node, nullptr) << name << " " << k;
+            // A pixel column, right of the one before.
+            Extent e = extentOf(node);
+            EXPECT_EQ(e.x1 - e.x0, 20) << name << " " << k;
+            EXPECT_GE(e.x0, left + 20) << name << " " << k;
+            left = e.x0;
+            painted.paintNode(node, false);
+        }
+        EXPECT_EQ(painted.fault, "") << name;
+
+        ExactCover exact(width, height, {rising, falling});
+        double const slot = 12000.0 / c.days;
+        for (int j = 0; j < c.days; ++j) {
+            if (open[size_t(j)] == close[size_t(j)])
+                continue;
+            double a0 = slot * j + 0.3 * slot, a1 = a0 + 0.4 * slot;
+            if (c.reversed) {
+                double r0 = 12000 - a1, r1 = 12000 - a0;
+                a0 = r0;
+                a1 = r1;
+            }
+            double y0 = 6000 - std::trunc(std::max(open[size_t(j)], close[size_t(j)]) * 60 + 0.5);
+            double y1 = 6000 - std::trunc(std::min(open[size_t(j)], close[size_t(j)]) * 60 + 0.5);
+            exact.addBox(a0, a1, y0, y1, open[size_t(j)] < close[size_t(j)] ? 0 : 1);
+        }
+        std::string first;
+        EXPECT_EQ(exact.wrongPixels(painted, &first), 0) << name << ": " << first;
+
+        // A day's high-low line wherever its high lies above its low.
+        ASSERT_EQ(chart.plot.highLowNodes.count, c.days) << name;
+        for (int j = 0; j < c.days; ++j)
+            EXPECT_EQ(chart.plot.highLowNodes.data[j] != nullptr, high[size_t(j)] > low[size_t(j)]) << name << " " << j;
     }
 }
 
