@@ -1,13 +1,6 @@
 // The digesting input stream.
 #include "io/digest_stream.h"
 
-namespace {
-
-// Skips read through a stack buffer of this size.
-constexpr int kSkipPiece = 4096;
-
-} // namespace
-
 ZBInDigestStream::ZBInDigestStream(ZBInStreamBase& source) : ZBInTypedStream(&source), bytes_(0)
 {
     zbMD5Init(&context_);
@@ -71,19 +64,7 @@ int ZBInDigestStream::skip(int count)
 
 long long ZBInDigestStream::skip64(long long count)
 {
-    char scratch[kSkipPiece];
-    long long total = 0;
-    while (total < count) {
-        long long remaining = count - total;
-        int piece = remaining < kSkipPiece ? static_cast<int>(remaining) : kSkipPiece;
-        int got = read(scratch, piece);
-        if (got <= 0)
-            break;
-        total += got;
-        if (got < piece)
-            break;
-    }
-    return total;
+    return skipByReading(count);
 }
 
 bool ZBInDigestStream::seek(int)

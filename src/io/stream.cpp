@@ -98,6 +98,11 @@ long long ZBInStreamBase::skipCore(long long count)
             return -1;
         return end - start;
     }
+    return skipByReading(count);
+}
+
+long long ZBInStreamBase::skipByReading(long long count)
+{
     char scratch[kSkipPiece];
     long long total = 0;
     while (total < count) {

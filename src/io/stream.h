@@ -132,6 +132,9 @@ protected:
     bool readFixed(void* out, int width);
     // The one body of the default skip and skip64.
     long long skipCore(long long count);
+    // Skips count bytes by reading them through read() in pieces: the
+    // bytes read, fewer at the end of the data, 0 for a count below 1.
+    long long skipByReading(long long count);
 
     ZBOSError status;
 };
