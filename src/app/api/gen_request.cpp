@@ -177,21 +177,6 @@ int32_t fcGenColorTarget(FCGenColorOverride const& c, FCPlotAreaStyle const& loa
 
 namespace {
 
-// The plot-area style's axis style of an axis slot.
-FCAxisStyle& slotAxis(FCPlotAreaStyle& plots, int slot)
-{
-    switch (slot) {
-    case 0:
-        return plots.vAxis1Style;
-    case 1:
-        return plots.vAxis2Style;
-    case 2:
-        return plots.hAxis1Style;
-    default:
-        return plots.hAxis2Style;
-    }
-}
-
 // The colour overrides that colour something, on the working plot-area
 // style; false when memory ran out for a series style of its own.
 bool applyColors(FCGenRequest const& request, FCPlotAreaStyle& plots, FCPlotAreaStyle const& loaded,
@@ -240,7 +225,7 @@ bool fcGenApplyRequest(FCGenRequest const& request, FCChartAreaStyle& style, FCC
             style.setAxisTitle(slot, request.axisTitle[slot]);
         if (!style.plotAreaStyle)
             continue;
-        FCAxisStyle& axis = slotAxis(*style.plotAreaStyle, slot);
+        FCAxisStyle& axis = *fcGenAxisStyleOfSlot(*style.plotAreaStyle, slot);
         if (request.axisMinSet[slot]) {
             axis.fixedMinimum = true;
             axis.minimum = request.axisMin[slot];
@@ -477,4 +462,25 @@ int fcGenLoadStyleFile(ZBStringW const& path, FCChartArea** area, FCRawSheet** s
         digested.getDigest(identity->digest);
     }
     return result;
+}
+
+FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot)
+{
+    return fcGenAxisStyleOfSlot(const_cast<FCPlotAreaStyle&>(plots), slot);
+}
+
+FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot)
+{
+    switch (slot) {
+    case 0:
+        return &plots.vAxis1Style;
+    case 1:
+        return &plots.vAxis2Style;
+    case 2:
+        return &plots.hAxis1Style;
+    case 3:
+        return &plots.hAxis2Style;
+    default:
+        return nullptr;
+    }
 }

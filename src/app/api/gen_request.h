@@ -46,6 +46,7 @@
 #include "base/zbx.h"
 #include "chart/styles/style_fields.h"
 
+class FCAxisStyle;
 class FCChartArea;
 class FCChartAreaStyle;
 class FCData;
@@ -150,6 +151,11 @@ public:
 // bits; when a side passes 2^31 - 1 both are scaled down by one ratio, so
 // that the aspect survives for the chart's size limits that follow.
 void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twipsY);
+
+// The axis style of a slot (0 first vertical, 1 second vertical, 2 first
+// horizontal, 3 second horizontal axis), by name; null for another slot.
+FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot);
+FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot);
 
 // What colour override c colours in a chart of data drawn with the style as
 // loaded: kFCGenColorSeries, kFCGenColorTrend, a value index, or

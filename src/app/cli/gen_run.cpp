@@ -392,27 +392,6 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     return true;
 }
 
-FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot)
-{
-    return fcGenAxisStyleOfSlot(const_cast<FCPlotAreaStyle&>(plots), slot);
-}
-
-FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot)
-{
-    switch (slot) {
-    case kFCGenSlotVAxis1:
-        return &plots.vAxis1Style;
-    case kFCGenSlotVAxis2:
-        return &plots.vAxis2Style;
-    case kFCGenSlotHAxis1:
-        return &plots.hAxis1Style;
-    case kFCGenSlotHAxis2:
-        return &plots.hAxis2Style;
-    default:
-        return nullptr;
-    }
-}
-
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
                             FCGenRequest* request)
 {

@@ -92,9 +92,4 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
                      int* status = nullptr, FCDataNote* note = nullptr);
 
-// The axis style of a slot (0 first vertical, 1 second vertical, 2 first
-// horizontal, 3 second horizontal axis), by name; null for another slot.
-FCAxisStyle* fcGenAxisStyleOfSlot(FCPlotAreaStyle& plots, int slot);
-FCAxisStyle const* fcGenAxisStyleOfSlot(FCPlotAreaStyle const& plots, int slot);
-
 #endif

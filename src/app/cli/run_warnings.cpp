@@ -1,6 +1,7 @@
 // The warnings of a command-line run.
 #include "app/cli/run_warnings.h"
 
+#include "app/api/gen_request.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "chart/annotations/annots_list.h"
