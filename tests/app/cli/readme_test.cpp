@@ -2552,6 +2552,8 @@ TEST(ReadmeClaims, ProtectLeavesTheFontsNamesAndCodesOut)
                      "character codes ({}, the default), or with them ({}); the movie has no other protection |");
     EXPECT_README_SAYS("| 16 | ProtectSWF | bool: the movie's fonts without their names and character codes, as "
                        "`--protect` | |");
+    EXPECT_NE(helpText().find("fonts as outlines only, without names and character codes"), std::string::npos)
+        << "--help says otherwise:\n" << helpText();
     BundledInstall home;
     ZBTempDir work;
     std::string const title = "Quarterly units";
@@ -2724,6 +2726,77 @@ TEST(ReadmeClaims, MemoryTablesCoverEveryBundledStyle)
             << ", which no row of \"Memory per value\" gives: measure it (scripts/measure_memory.py --styles "
             << name << ") and list it";
     }
+}
+
+// Documents and movies hold the same shapes at every size but for columns
+// narrower than a pixel, drawn pixel column by pixel column: those hold
+// more boxes the larger the chart (the time they take is the README's
+// table, measured on an optimised build).
+TEST(ReadmeClaims, CrowdedColumnsGrowWithTheSizeOtherChartsDoNot)
+{
+    EXPECT_README_SAYS("SVG and PDF documents and movies take the same time at every size, but for columns and bars "
+                       "narrower than a pixel, which every output draws pixel column by pixel column");
+    EXPECT_README_SAYS("A document or movie of many such columns thus holds more boxes the larger it is");
+    TestInstall home;
+    ZBTempDir work;
+    // Three series of 3000 values, narrower than a pixel at both sizes, and
+    // of 12 values, wider.
+    for (int count : {3000, 12}) {
+        std::string table = "Category;North;South;West\n";
+        for (int i = 0; i < count; ++i)
+            table += "c" + std::to_string(i) + ";" + std::to_string(1 + i * 37 % 1000) + ";"
+                     + std::to_string(1 + i * 61 % 1000) + ";" + std::to_string(1 + i * 89 % 1000) + "\n";
+        work.write("data" + std::to_string(count) + ".txt", table);
+    }
+    // What each chart holds, the crowded ones at 160 and 640 pixels wide,
+    // then the wide ones.
+    struct Drawn {
+        size_t svgShapes = 0; // path and use elements of the SVG document
+        int movieEdges = 0;   // edge records of the movie's shapes (crowded columns only)
+    };
+    std::vector<Drawn> drawn;
+    std::vector<SvgToCheck> documents;
+    for (int count : {3000, 12}) {
+        for (int width : {160, 640}) {
+            Drawn d;
+            std::string const name = std::to_string(count) + "-" + std::to_string(width);
+            // The movie of the crowded columns only: the wide ones are the
+            // SVG document's shapes again.
+            for (std::string const format : {"svg", "swf"}) {
+                if (format == "swf" && count != 3000)
+                    continue;
+                ZBCommandResult run = zbRunProgram(
+                    home.path(), {"-s", KLV_SOURCE_DIR "/samples/column.kcs", "--width", std::to_string(width),
+                                  "--height", std::to_string(width * 3 / 4), "-sc", "--animate", "false", "-o",
+                                  work.file(name + "." + format), work.file("data" + std::to_string(count) + ".txt")});
+                ASSERT_EQ(run.status, 0) << run.err;
+            }
+            std::string const svg = work.read(name + ".svg");
+            for (char const* element : {"<path", "<use"})
+                for (size_t at = svg.find(element); at != std::string::npos; at = svg.find(element, at + 1))
+                    ++d.svgShapes;
+            documents.push_back({svg, {}, false});
+            if (count == 3000) {
+                std::string const swf = work.read(name + ".swf");
+                SwfMovie movie = swfWalk(std::vector<uint8_t>(swf.begin(), swf.end()));
+                EXPECT_TRUE(movie.ok()) << movie.report();
+                for (int code : {2, 22, 32, 83})
+                    for (SwfCharacter const* shape : movie.definitions(code))
+                        d.movieEdges += shape->edges;
+            }
+            drawn.push_back(d);
+        }
+    }
+    for (SvgChecked const& checked : svgCheckAll(documents))
+        EXPECT_EQ(checked.problems, "ok");
+    ASSERT_EQ(drawn.size(), 4u);
+    // The crowded columns: at least half as many again at four times the
+    // width and height.
+    EXPECT_GT(drawn[1].svgShapes * 2, drawn[0].svgShapes * 3) << drawn[0].svgShapes << " to " << drawn[1].svgShapes;
+    EXPECT_GT(drawn[1].movieEdges * 2, drawn[0].movieEdges * 3) << drawn[0].movieEdges << " to " << drawn[1].movieEdges;
+    // The wide ones: the same within a twentieth (labels that give way).
+    EXPECT_LT(std::abs(double(drawn[3].svgShapes) - double(drawn[2].svgShapes)), drawn[2].svgShapes / 20.0)
+        << drawn[2].svgShapes << " to " << drawn[3].svgShapes;
 }
 
 namespace {
