@@ -51,6 +51,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
@@ -3096,7 +3097,8 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 // Category names give way in the ways the README names, and in no other:
 // in one row, in two rows, slanted, upright along the bottom of the plot
 // (at the zero line too), one below the other along a bar chart's upright
-// axis; and only every second, third, ... one where there are too many.
+// axis, at the angle a style sets; and only every second, third, ... one
+// where there are too many.
 TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
 {
     std::string const oneRow = "category names stand in one row";
@@ -3104,8 +3106,9 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     std::string const slanted = "slanted as steep as it takes to clear their neighbours";
     std::string const upright = "or upright,";
     std::string const belowEachOther = "and along the upright axis of a bar chart level, one below the other";
+    std::string const styled = "unless the style sets their angle";
     std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
-    for (std::string const& way : {oneRow, twoRows, slanted, upright, belowEachOther, thinned})
+    for (std::string const& way : {oneRow, twoRows, slanted, upright, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
     TestInstall home;
     ASSERT_TRUE(home.ok());
@@ -3122,17 +3125,28 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     };
     std::set<std::string> seen;
     bool thinnedSeen = false;
+    // A style's own angle, which the names keep whatever their number.
+    int const styleAngle = 30;
     for (std::wstring const style : {L"column", L"line", L"area", L"stock", L"bar"}) {
         for (int n : {4, 8, 16, 40, 150, 600}) {
-            for (bool negative : {false, true}) {
+            for (int variant : {0, 1, 2}) {
+                bool negative = variant == 1;
+                bool angled = variant == 2;
                 SCOPED_TRACE(std::string(style.begin(), style.end()) + ", " + std::to_string(n) + " names"
-                             + (negative ? ", some values below 0" : ""));
+                             + (negative ? ", some values below 0" : "") + (angled ? ", the style's angle" : ""));
                 FCGenCmdLine record;
                 std::wstring path = KLV_SOURCE_DIR L"/samples/" + style + L".kcs";
                 ASSERT_EQ(zbParseArgs(record, {L"-s", path, L"-n", table(n, negative)}).stop, kFCGenParseDone);
                 FCData data;
                 FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
                 ASSERT_NE(area, nullptr);
+                if (angled) {
+                    for (FCAxisStyle* axisStyle :
+                         {&area->style->plotAreaStyle->hAxis1Style, &area->style->plotAreaStyle->vAxis1Style}) {
+                        axisStyle->automaticAngle = false;
+                        axisStyle->labelAngle = styleAngle;
+                    }
+                }
                 fcGenBuildScene(area, &data, true, false);
                 FCPlotArea const& plot = *area->plotArea;
                 bool bars = style == L"bar";
@@ -3140,7 +3154,9 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
                 ASSERT_TRUE(axis.categoryAxis);
                 int angle = axis.style->labelAngle;
                 std::string way;
-                if (bars)
+                if (angled)
+                    way = angle == styleAngle ? styled : "another angle than the style's";
+                else if (bars)
                     way = angle == 0 ? belowEachOther : "turned along a bar chart's axis";
                 else if (plot.hAxis1.stagger)
                     way = angle == 0 ? twoRows : "in two rows and turned";
@@ -3160,6 +3176,6 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
             }
         }
     }
-    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, upright, belowEachOther}));
+    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, upright, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
 }
