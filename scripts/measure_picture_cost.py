@@ -28,8 +28,10 @@ pictures" holds its figures.
 range on average: noisy measurements, the dearest common data. --data
 steady gives the memory runs' values, whose neighbours lie close: what
 they cost shows how much less outlines that run along the plot take.
-Documents (SVG, PDF) and movies cost the same at every size; only pictures
-are measured here.
+Documents (SVG, PDF) and movies cost the same at every size, but for
+columns and bars narrower than a pixel, which every output draws pixel
+column by pixel column: --format svg, pdf or swf measures those outputs
+(the README's rows of 900,000 columns: --kinds column --values 900000).
 """
 
 import argparse

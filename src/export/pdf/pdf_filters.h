@@ -8,7 +8,7 @@
 //   2     ZPDFFilterBase85   ASCII85Decode    base-85 groups, 65 characters a
 //                                             line, "~>" at the end
 //   6     ZPDFFilterDCT      DCTDecode        the bytes unchanged (JPEG data)
-//   7     ZPDFFilterFlate    FlateDecode      one zlib stream at level 9
+//   7     ZPDFFilterFlate    FlateDecode      one zlib stream at level 6
 //
 // A filter sets no error of its own; a target's error stays in the target.
 // On close each filter passes any error it holds on to its target (the
@@ -29,6 +29,9 @@ constexpr int kZPDFFilterHex = 1;
 constexpr int kZPDFFilterBase85 = 2;
 constexpr int kZPDFFilterDCT = 6;
 constexpr int kZPDFFilterFlate = 7;
+
+// The zlib compression level of the Flate filter.
+constexpr int kZPDFFlateLevel = 6;
 
 class ZPDFFilter : public ZBOutStreamBase {
 public:
@@ -118,8 +121,8 @@ public:
 
 class ZPDFFilterFlate : public ZPDFFilter {
 public:
-    // Creates the deflate stream (zlib format, level 9) over target; see
-    // hasDeflater.
+    // Creates the deflate stream (zlib format, kZPDFFlateLevel) over
+    // target; see hasDeflater.
     explicit ZPDFFilterFlate(ZBOutStreamBase* target);
     // Deletes the deflate stream.
     ~ZPDFFilterFlate() override;

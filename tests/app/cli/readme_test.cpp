@@ -51,6 +51,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/styles/axis_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
@@ -1605,6 +1606,46 @@ TEST(ReadmeBatch, ArgumentLinesReadAsTheReadmeSays)
         EXPECT_EQ(answerOf(c.sent), c.answer) << testing::PrintToString(c.sent);
 }
 
+// A blob is exactly its count of bytes: the program reads the next request
+// right after them, so that a line feed the client did not count ends the
+// batch without a reply, with the status the README gives; a blob that
+// counts its own last line feed goes on with the next request.
+TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
+{
+    std::string status =
+        readmeClaims("The count ends the blob: the byte after the last one counted begins the next request, so a "
+                     "line feed that a client sends after the bytes (one it did not count) is read as an empty "
+                     "request line, which ends the batch without a reply: the answers stop after BatchCommands' "
+                     "status line, and the program exits with status {}.")[0];
+    EXPECT_README_SAYS("Any other request line ends the batch without a reply.");
+    EXPECT_README_SAYS("| 67 | BatchCommands | blob: a batch run inside this one, its count line and exactly that "
+                       "many bytes, no line feed after them | |");
+    BundledInstall home;
+    ZBTempDir work;
+    std::string const version = "4.1.0.0";
+    struct Case {
+        std::vector<std::string> sent; // lines, each sent with its line feed
+        std::string answer;
+    } const cases[] = {
+        // The blob "1\n" (GetVersion, which a nested batch answers with
+        // nothing), then GetVersion.
+        {{"67", "2", "1", "1"}, "0\n" + version + "\n0\n"},
+        // The blob "1": its line feed, not counted, is an empty request.
+        {{"67", "1", "1", "1"}, "0\n"},
+        // A line feed added after the counted bytes.
+        {{"67", "2", "1", "", "1"}, "0\n"},
+        {{"67", "2", "1", "\r", "1"}, "0\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sent));
+        ZBCommandResult run = runBatch(home, work.path(), c.sent);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.out, c.answer);
+        EXPECT_EQ(run.status, atoi(status.c_str()));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 // A failure in the i form: only the placeholder of its value, no code or
 // message; the batch ends in the mode the README names, and goes on in
 // those it names as going on. The README's example is what the program
@@ -1831,6 +1872,9 @@ TEST(ReadmeBatch, StyleTextMadeAsTheReadmeShowsLoadsTheStyle)
             EXPECT_EQ(std::make_pair(width, height), std::make_pair(320, 240));
         }
     }
+    // The style's line ends at its line feed, as the README says: the
+    // requests after it were answered above.
+    EXPECT_README_SAYS("Like every argument it ends at its line feed, with no count line before it: it is no blob.");
     std::string code = readmeClaims("a line that does not decode to a style is failure {}.")[0];
     ZBCommandResult bad = runBatch(home, work.path(), {"3", "!!"});
     EXPECT_EQ(failureCode(bad.out), code) << bad.out;
@@ -2588,6 +2632,97 @@ TEST(ReadmeClaims, CombinationStyleDrawsTwoColumnsThenLines)
     }
 }
 
+namespace {
+
+// The fonts of a movie: for each font definition, whether it carries a name
+// and character codes, and the characters its codes name.
+struct MovieFonts {
+    int fonts = 0;
+    int named = 0;    // fonts with a name
+    int coded = 0;    // fonts with character codes
+    std::set<int> characters;
+    int protectTags = 0; // Protect (24)
+};
+
+MovieFonts movieFonts(std::string const& bytes)
+{
+    MovieFonts found;
+    SwfMovie movie = swfWalk(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(movie.ok()) << movie.report();
+    for (int code : {10, 48, 75}) {
+        for (SwfCharacter const* font : movie.definitions(code)) {
+            ++found.fonts;
+            found.named += !font->fontName.empty();
+            found.coded += !font->codes.empty();
+            found.characters.insert(font->codes.begin(), font->codes.end());
+        }
+    }
+    found.protectTags = movie.countTags(24);
+    return found;
+}
+
+} // namespace
+
+// --protect (and ProtectSWF) as the option table says: a protected movie
+// carries its fonts as outlines only, without names and character codes,
+// the other one with them, naming the characters of the texts drawn; no
+// movie carries any other protection (a Protect tag), and the default is
+// the value the table names, byte for byte.
+TEST(ReadmeClaims, ProtectLeavesTheFontsNamesAndCodesOut)
+{
+    std::vector<std::string> claim =
+        readmeClaims("| `--protect` | `<bool>` | the movie's fonts as glyph outlines only, without their names and "
+                     "character codes ({}, the default), or with them ({}); the movie has no other protection |");
+    EXPECT_README_SAYS("| 16 | ProtectSWF | bool: the movie's fonts without their names and character codes, as "
+                       "`--protect` | |");
+    EXPECT_NE(helpText().find("fonts as outlines only, without names and character codes"), std::string::npos)
+        << "--help says otherwise:\n" << helpText();
+    BundledInstall home;
+    ZBTempDir work;
+    std::string const title = "Quarterly units";
+    auto movie = [&](std::vector<std::string> const& options, std::string const& name) {
+        std::vector<std::string> args = {"-s", "column", "-t", title, "-o", work.file(name)};
+        args.insert(args.begin(), options.begin(), options.end());
+        args.push_back(KLV_SOURCE_DIR "/samples/quarters.txt");
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return work.read(name);
+    };
+    std::string const byDefault = movie({}, "default.swf");
+    std::string const on = movie({"--protect", claim[0]}, "on.swf");
+    std::string const off = movie({"--protect", claim[1]}, "off.swf");
+    EXPECT_TRUE(byDefault == on) << "the default is not --protect " << claim[0];
+    // The batch's ProtectSWF, with 1 and 0.
+    std::vector<std::string> batch = {"2", "column", "26", KLV_SOURCE_DIR "/samples/quarters.txt", "0", "1", "1",
+                                      "18", title, "52", "swf"};
+    batch.insert(batch.end(), {"16", "1", "56", "batch-on.swf", "16", "0", "56", "batch-off.swf"});
+    ZBCommandResult run = runBatch(home, work.path(), batch);
+    ASSERT_EQ(run.out, joinedLines(std::vector<std::string>(8, "0")));
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool protect;
+    } const cases[] = {
+        {"default", byDefault, true},
+        {"--protect " + claim[1], off, false},
+        {"ProtectSWF 1", work.read("batch-on.swf"), true},
+        {"ProtectSWF 0", work.read("batch-off.swf"), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieFonts fonts = movieFonts(c.bytes);
+        ASSERT_GT(fonts.fonts, 0) << "no font to look at";
+        EXPECT_EQ(fonts.protectTags, 0);
+        EXPECT_EQ(fonts.named, c.protect ? 0 : fonts.fonts);
+        EXPECT_EQ(fonts.coded, c.protect ? 0 : fonts.fonts);
+        if (!c.protect) {
+            for (char letter : title)
+                EXPECT_EQ(fonts.characters.count(letter), 1u) << "no code of '" << letter << "'";
+        }
+    }
+}
+
 // line-events: every value's label shows in the movie without a pointer
 // over it, and a value's button grows its marker by a fifth while the
 // pointer is over it.
@@ -2716,6 +2851,320 @@ TEST(ReadmeClaims, MemoryTablesCoverEveryBundledStyle)
     }
 }
 
+// Documents and movies hold the same shapes at every size but for columns
+// narrower than a pixel, drawn pixel column by pixel column: those hold
+// more boxes the larger the chart (the time they take is the README's
+// table, measured on an optimised build).
+TEST(ReadmeClaims, CrowdedColumnsGrowWithTheSizeOtherChartsDoNot)
+{
+    EXPECT_README_SAYS("SVG and PDF documents and movies take the same time at every size, but for columns, bars and "
+                       "stock days narrower than a pixel, which every output draws pixel column by pixel column");
+    EXPECT_README_SAYS("A document or movie of many such columns thus holds more boxes the larger it is");
+    TestInstall home;
+    ZBTempDir work;
+    // Three series of 3000 values, narrower than a pixel at both sizes, and
+    // of 12 values, wider.
+    for (int count : {3000, 12}) {
+        std::string table = "Category;North;South;West\n";
+        for (int i = 0; i < count; ++i)
+            table += "c" + std::to_string(i) + ";" + std::to_string(1 + i * 37 % 1000) + ";"
+                     + std::to_string(1 + i * 61 % 1000) + ";" + std::to_string(1 + i * 89 % 1000) + "\n";
+        work.write("data" + std::to_string(count) + ".txt", table);
+    }
+    // What each chart holds, the crowded ones at 160 and 640 pixels wide,
+    // then the wide ones.
+    struct Drawn {
+        size_t svgShapes = 0; // path and use elements of the SVG document
+        int movieEdges = 0;   // edge records of the movie's shapes (crowded columns only)
+    };
+    std::vector<Drawn> drawn;
+    std::vector<SvgToCheck> documents;
+    for (int count : {3000, 12}) {
+        for (int width : {160, 640}) {
+            Drawn d;
+            std::string const name = std::to_string(count) + "-" + std::to_string(width);
+            // The movie of the crowded columns only: the wide ones are the
+            // SVG document's shapes again.
+            for (std::string const format : {"svg", "swf"}) {
+                if (format == "swf" && count != 3000)
+                    continue;
+                ZBCommandResult run = zbRunProgram(
+                    home.path(), {"-s", KLV_SOURCE_DIR "/samples/column.kcs", "--width", std::to_string(width),
+                                  "--height", std::to_string(width * 3 / 4), "-sc", "--animate", "false", "-o",
+                                  work.file(name + "." + format), work.file("data" + std::to_string(count) + ".txt")});
+                ASSERT_EQ(run.status, 0) << run.err;
+            }
+            std::string const svg = work.read(name + ".svg");
+            for (char const* element : {"<path", "<use"})
+                for (size_t at = svg.find(element); at != std::string::npos; at = svg.find(element, at + 1))
+                    ++d.svgShapes;
+            documents.push_back({svg, {}, false});
+            if (count == 3000) {
+                std::string const swf = work.read(name + ".swf");
+                SwfMovie movie = swfWalk(std::vector<uint8_t>(swf.begin(), swf.end()));
+                EXPECT_TRUE(movie.ok()) << movie.report();
+                for (int code : {2, 22, 32, 83})
+                    for (SwfCharacter const* shape : movie.definitions(code))
+                        d.movieEdges += shape->edges;
+            }
+            drawn.push_back(d);
+        }
+    }
+    for (SvgChecked const& checked : svgCheckAll(documents))
+        EXPECT_EQ(checked.problems, "ok");
+    ASSERT_EQ(drawn.size(), 4u);
+    // The crowded columns: at least half as many again at four times the
+    // width and height.
+    EXPECT_GT(drawn[1].svgShapes * 2, drawn[0].svgShapes * 3) << drawn[0].svgShapes << " to " << drawn[1].svgShapes;
+    EXPECT_GT(drawn[1].movieEdges * 2, drawn[0].movieEdges * 3) << drawn[0].movieEdges << " to " << drawn[1].movieEdges;
+    // The wide ones: the same within a twentieth (labels that give way).
+    EXPECT_LT(std::abs(double(drawn[3].svgShapes) - double(drawn[2].svgShapes)), drawn[2].svgShapes / 20.0)
+        << drawn[2].svgShapes << " to " << drawn[3].svgShapes;
+
+    // Stock days narrower than a pixel likewise: 3000 days of the bundled
+    // style, rising and falling in turn.
+    std::string days = "Day;Open;High;Low;Close\n";
+    for (int i = 0; i < 3000; ++i) {
+        int open = 100 + i * 37 % 50, close = i % 2 ? open + 5 : open - 5;
+        days += "d" + std::to_string(i) + ";" + std::to_string(open) + ";" + std::to_string(open + 9) + ";"
+                + std::to_string(open - 9) + ";" + std::to_string(close) + "\n";
+    }
+    work.write("days.txt", days);
+    size_t stockShapes[2] = {0, 0};
+    std::vector<SvgToCheck> stockDocuments;
+    for (int k = 0; k < 2; ++k) {
+        int width = k ? 640 : 160;
+        std::string const name = "stock-" + std::to_string(width) + ".svg";
+        ZBCommandResult run =
+            zbRunProgram(home.path(), {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "--width", std::to_string(width),
+                                       "--height", std::to_string(width * 3 / 4), "-sc", "--animate", "false", "-o",
+                                       work.file(name), work.file("days.txt")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string const svg = work.read(name);
+        for (char const* element : {"<path", "<use"})
+            for (size_t at = svg.find(element); at != std::string::npos; at = svg.find(element, at + 1))
+                ++stockShapes[k];
+        stockDocuments.push_back({svg, {}, false});
+    }
+    for (SvgChecked const& checked : svgCheckAll(stockDocuments))
+        EXPECT_EQ(checked.problems, "ok");
+    EXPECT_GT(stockShapes[1] * 2, stockShapes[0] * 3) << stockShapes[0] << " to " << stockShapes[1];
+}
+
+namespace {
+
+// The paint that fills each path of an SVG document, by its path text: the
+// path's own fill, else that of the innermost group around it that sets one
+// ("" for none).
+std::map<std::string, std::string> fillsByPath(std::string const& svg)
+{
+    auto attribute = [](std::string const& tag, std::string const& name) {
+        std::string const lead = " " + name + "=\"";
+        size_t at = tag.find(lead);
+        if (at == std::string::npos)
+            return std::string();
+        at += lead.size();
+        return tag.substr(at, tag.find('"', at) - at);
+    };
+    std::map<std::string, std::string> fills;
+    std::vector<std::string> groups;
+    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        size_t end = svg.find('>', at);
+        if (end == std::string::npos)
+            break;
+        std::string tag = svg.substr(at, end - at + 1);
+        if (startsWith(tag, "<g")) {
+            std::string fill = attribute(tag, "fill");
+            groups.push_back(fill.empty() && !groups.empty() ? groups.back() : fill);
+        } else if (startsWith(tag, "</g") && !groups.empty()) {
+            groups.pop_back();
+        } else if (startsWith(tag, "<path")) {
+            std::string fill = attribute(tag, "fill");
+            fills[attribute(tag, "d")] = fill.empty() && !groups.empty() ? groups.back() : fill;
+        }
+    }
+    return fills;
+}
+
+// A paint as six upper-case hexadecimal digits ("#RGB" widened).
+std::string paintHex(std::string paint)
+{
+    if (!paint.empty() && paint[0] == '#')
+        paint = paint.substr(1);
+    for (char& c : paint)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    if (paint.size() == 3)
+        paint = std::string{paint[0], paint[0], paint[1], paint[1], paint[2], paint[2]};
+    return paint;
+}
+
+} // namespace
+
+// SetSeriesColor and SetSeriesValueColor colour the kinds of chart the
+// README names and leave the others byte for byte as they were, answering 0
+// either way: each kind's bundled style drawn without a colour, with series
+// 0 coloured and with its value 1 coloured.
+TEST(ReadmeClaims, ColourCommandsColourTheKindsNamed)
+{
+    std::vector<std::string> wholeSeries =
+        listedNames(readmeClaims("SetSeriesColor colours a whole series in {} charts (")[0]);
+    std::vector<std::string> oneValue =
+        listedNames(readmeClaims("and SetSeriesValueColor one value of a series in {} charts (")[0]);
+    EXPECT_README_SAYS("Each answers `0` also where it colours nothing: SetSeriesColor on pie and ring slices, "
+                       "which keep the style's colours, SetSeriesValueColor on areas (a series' area is one shape), "
+                       "and both on stock charts");
+    std::set<std::string> const seriesKinds(wholeSeries.begin(), wholeSeries.end());
+    std::set<std::string> const valueKinds(oneValue.begin(), oneValue.end());
+    std::string const navy = "#000080";
+
+    // A style of each kind, and the data of its kind: X values, sizes, the
+    // four prices of a stock day.
+    std::vector<std::string> const styles = {"column", "bar", "line", "area", "pie", "ring", "xy", "bubble", "stock"};
+    std::vector<std::string> sent = {"4", "300", "6", "200", "52", "svg"};
+    for (std::string const& style : styles) {
+        std::string kind = sampleKind(style);
+        std::vector<std::string> data = {"31", "27", "a;b;c;d", "41", "0", "3;5;4;6", "41", "1", "2;3;4;5"};
+        if (kind == "XY scatter" || kind == "bubble")
+            data = {"31", "39", "0", "1;2;3;4", "41", "0", "3;5;4;6"};
+        if (kind == "bubble")
+            data.insert(data.end(), {"69", "0", "1;2;3;4"});
+        if (kind == "stock")
+            data.insert(data.end(), {"41", "2", "1;2;1;3", "41", "3", "5;3;6;4"});
+        sent.insert(sent.end(), {"2", style});
+        sent.insert(sent.end(), data.begin(), data.end());
+        sent.insert(sent.end(), {"56", style + "-plain.svg", "72", "0", navy, "56", style + "-series.svg", "72", "0",
+                                 "", "73", "0", "1", navy, "56", style + "-value.svg", "73", "0", "1", ""});
+    }
+    BundledInstall home;
+    ZBTempDir work;
+    ZBCommandResult run = runBatch(home, work.path(), sent);
+    ASSERT_TRUE(run.ran);
+    // Every request is answered 0, where it colours nothing too.
+    std::vector<std::string> answers = splitLines(run.out);
+    EXPECT_FALSE(answers.empty());
+    for (std::string const& answer : answers)
+        EXPECT_EQ(answer, "0");
+
+    std::map<std::string, int> documents;
+    for (std::string const& style : styles) {
+        SCOPED_TRACE(style);
+        std::string kind = sampleKind(style);
+        std::string const plain = work.read(style + "-plain.svg");
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(plain.find(navy), std::string::npos);
+        for (bool value : {false, true}) {
+            std::string const coloured = work.read(style + (value ? "-value.svg" : "-series.svg"));
+            bool named = (value ? valueKinds : seriesKinds).count(kind) == 1;
+            if (named)
+                EXPECT_NE(coloured.find(navy), std::string::npos) << (value ? "value" : "series") << " not coloured";
+            else
+                EXPECT_TRUE(coloured == plain) << (value ? "value" : "series") << " coloured, though not named";
+            documents[coloured];
+        }
+        documents[plain];
+    }
+    std::vector<SvgToCheck> toCheck;
+    for (auto const& document : documents)
+        toCheck.push_back({document.first, {}, false});
+    for (SvgChecked const& checked : svgCheckAll(toCheck))
+        EXPECT_EQ(checked.problems, "ok");
+}
+
+// The colour names are the ones listed, in any case, each drawn in the
+// colour that rsvg-convert gives the SVG keyword of its name; the keywords
+// the README names as unknown draw black: the values of one column chart,
+// coloured by name, each found by its path in the same chart coloured by
+// a number of its own.
+TEST(ReadmeClaims, ColourNamesAreTheListedKeywords)
+{
+    std::string const flat = flatReadme();
+    std::string const lead = "The colour names, each with the value of the SVG and CSS colour keyword of its name: ";
+    size_t begin = flat.find(lead);
+    ASSERT_NE(begin, std::string::npos) << "README.md no longer says \"" << lead << "\"";
+    size_t end = flat.find(". Any other name draws opaque black", begin);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> const listed = backticked(flat.substr(begin, end - begin));
+    std::string count = readmeClaims("or one of the {} colour names listed below, in any case;")[0];
+    EXPECT_EQ(listed.size(), size_t(atoi(count.c_str())));
+    std::vector<std::string> const unknown = backticked(
+        readmeClaims("and no failure is answered; among the SVG colour keywords these are {} (of the greys only")[0]);
+    ASSERT_FALSE(unknown.empty());
+    for (std::string const& name : unknown)
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 0) << name << " is listed and said unknown";
+
+    // The names as the client sends them, in mixed case.
+    std::vector<std::string> names = listed;
+    names.insert(names.end(), unknown.begin(), unknown.end());
+    int const n = int(names.size());
+    auto chart = [&](std::function<std::string(int)> colour, std::string const& file) {
+        std::string categories, values;
+        for (int i = 0; i < n; ++i) {
+            categories += (i ? ";c" : "c") + std::to_string(i);
+            values += (i ? ";" : "") + std::to_string(i + 1);
+        }
+        std::vector<std::string> sent = {"2", "column", "10", "0", "4", "3200", "6", "400", "52", "svg", "27",
+                                         categories, "41", "0", values};
+        for (int i = 0; i < n; ++i)
+            sent.insert(sent.end(), {"73", "0", std::to_string(i), colour(i)});
+        sent.insert(sent.end(), {"56", file});
+        return sent;
+    };
+    auto numbered = [](int i) {
+        char text[8];
+        snprintf(text, sizeof text, "#0a%04x", i);
+        return std::string(text);
+    };
+    std::vector<std::string> sent = chart(
+        [&](int i) {
+            std::string name = names[i];
+            for (size_t k = 0; k < name.size(); k += 2)
+                name[k] = char(toupper(static_cast<unsigned char>(name[k])));
+            return name;
+        },
+        "names.svg");
+    std::vector<std::string> second = chart(numbered, "numbers.svg");
+    sent.insert(sent.end(), second.begin(), second.end());
+    BundledInstall home;
+    ZBTempDir work;
+    ZBCommandResult run = runBatch(home, work.path(), sent);
+    ASSERT_TRUE(run.ran);
+    for (std::string const& answer : splitLines(run.out))
+        ASSERT_EQ(answer, "0");
+    std::string const byName = work.read("names.svg");
+    std::string const byNumber = work.read("numbers.svg");
+
+    // The keywords drawn by rsvg-convert: a pixel each.
+    std::string keywords = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(n)
+                           + "\" height=\"1\" viewBox=\"0 0 " + std::to_string(n) + " 1\">\n";
+    std::vector<std::pair<int, int>> pixels;
+    for (int i = 0; i < int(listed.size()); ++i) {
+        keywords += "<rect x=\"" + std::to_string(i) + "\" y=\"0\" width=\"1\" height=\"1\" fill=\"" + listed[i]
+                    + "\"/>\n";
+        pixels.push_back({i, 0});
+    }
+    keywords += "</svg>\n";
+    std::vector<SvgChecked> checked = svgCheckAll({{byName, {}, false}, {byNumber, {}, false}, {keywords, pixels, false}});
+    ASSERT_EQ(checked.size(), 3u);
+    EXPECT_EQ(checked[0].problems, "ok");
+    EXPECT_EQ(checked[1].problems, "ok");
+    EXPECT_EQ(checked[2].problems, "ok");
+    ASSERT_EQ(checked[2].pixels.size(), listed.size());
+
+    std::map<std::string, std::string> paths;
+    for (auto const& path : fillsByPath(byNumber))
+        paths[paintHex(path.second)] = path.first;
+    std::map<std::string, std::string> const drawn = fillsByPath(byName);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(names[i]);
+        auto path = paths.find(paintHex(numbered(i)));
+        ASSERT_NE(path, paths.end()) << "value " << i << " was not drawn in its number";
+        auto fill = drawn.find(path->second);
+        ASSERT_NE(fill, drawn.end()) << "value " << i << " is not where its number drew it";
+        std::string want = i < int(listed.size()) ? checked[2].pixels[size_t(i)].substr(0, 6) : "000000";
+        EXPECT_EQ(paintHex(fill->second), want);
+    }
+}
+
 class ReadmeCharts : public ProgramFontsTest {};
 
 // Category names beside a zero line inside the plot: at the line, fitted
@@ -2794,4 +3243,90 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         EXPECT_GT(shown, 0) << "no name is shown";
         delete area;
     }
+}
+
+// Category names give way in the ways the README names, and in no other:
+// in one row, in two rows, slanted, upright along the bottom of the plot
+// (at the zero line too), one below the other along a bar chart's upright
+// axis, at the angle a style sets; and only every second, third, ... one
+// where there are too many.
+TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
+{
+    std::string const oneRow = "category names stand in one row";
+    std::string const twoRows = "in two rows with every second name lower (where the style staggers them)";
+    std::string const slanted = "slanted as steep as it takes to clear their neighbours";
+    std::string const upright = "or upright,";
+    std::string const belowEachOther = "and along the upright axis of a bar chart level, one below the other";
+    std::string const styled = "unless the style sets their angle";
+    std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
+    for (std::string const& way : {oneRow, twoRows, slanted, upright, belowEachOther, styled, thinned})
+        EXPECT_README_SAYS(way);
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    // n categories named "Month i sales"; with negative values every third
+    // one below 0, which puts the names at the zero line.
+    auto table = [](int n, bool negative) {
+        std::wstring names = L"Region";
+        std::wstring values = L"\\nNorth";
+        for (int i = 0; i < n; ++i) {
+            names += L";Month " + std::to_wstring(i) + L" sales";
+            values += L";" + std::to_wstring(negative && i % 3 == 1 ? -5 : 10 + i);
+        }
+        return names + values;
+    };
+    std::set<std::string> seen;
+    bool thinnedSeen = false;
+    // A style's own angle, which the names keep whatever their number.
+    int const styleAngle = 30;
+    for (std::wstring const style : {L"column", L"line", L"area", L"stock", L"bar"}) {
+        for (int n : {4, 8, 16, 40, 150, 600}) {
+            for (int variant : {0, 1, 2}) {
+                bool negative = variant == 1;
+                bool angled = variant == 2;
+                SCOPED_TRACE(std::string(style.begin(), style.end()) + ", " + std::to_string(n) + " names"
+                             + (negative ? ", some values below 0" : "") + (angled ? ", the style's angle" : ""));
+                FCGenCmdLine record;
+                std::wstring path = KLV_SOURCE_DIR L"/samples/" + style + L".kcs";
+                ASSERT_EQ(zbParseArgs(record, {L"-s", path, L"-n", table(n, negative)}).stop, kFCGenParseDone);
+                FCData data;
+                FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+                ASSERT_NE(area, nullptr);
+                if (angled) {
+                    for (FCAxisStyle* axisStyle :
+                         {&area->style->plotAreaStyle->hAxis1Style, &area->style->plotAreaStyle->vAxis1Style}) {
+                        axisStyle->automaticAngle = false;
+                        axisStyle->labelAngle = styleAngle;
+                    }
+                }
+                fcGenBuildScene(area, &data, true, false);
+                FCPlotArea const& plot = *area->plotArea;
+                bool bars = style == L"bar";
+                FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+                ASSERT_TRUE(axis.categoryAxis);
+                int angle = axis.style->labelAngle;
+                std::string way;
+                if (angled)
+                    way = angle == styleAngle ? styled : "another angle than the style's";
+                else if (bars)
+                    way = angle == 0 ? belowEachOther : "turned along a bar chart's axis";
+                else if (plot.hAxis1.stagger)
+                    way = angle == 0 ? twoRows : "in two rows and turned";
+                else if (angle == 0)
+                    way = oneRow;
+                else if (angle == 90 || angle == -90)
+                    way = upright;
+                else
+                    way = slanted;
+                seen.insert(way);
+                int shown = 0;
+                for (int i = 0; i < axis.labels.count; ++i)
+                    shown += !axis.labels.data[i]->hidden;
+                EXPECT_GT(shown, 0);
+                thinnedSeen = thinnedSeen || shown < n;
+                delete area;
+            }
+        }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, upright, belowEachOther, styled}));
+    EXPECT_TRUE(thinnedSeen);
 }
