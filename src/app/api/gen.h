@@ -58,14 +58,6 @@ class ZBOutMemStream;
 class ZBOutStreamBase;
 class ZBPicture;
 
-// Output format codes.
-constexpr int32_t kFCGenFormatSWF = 1;
-constexpr int32_t kFCGenFormatJPEG = 2;
-constexpr int32_t kFCGenFormatPNG = 3;
-constexpr int32_t kFCGenFormatSVG = 4;
-constexpr int32_t kFCGenFormatPDF = 5;
-constexpr int32_t kFCGenFormatBMP = 7;
-
 // The highest series index the colour commands take; also the highest index
 // at which the data commands create a series beyond the existing ones.
 constexpr int kFCGenMaxSeriesIndex = 10000;

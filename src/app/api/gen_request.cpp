@@ -21,13 +21,7 @@
 #include "io/string_records.h"
 #include "io/typed_streams.h"
 
-// Output format codes, as the generator and the options number them.
 namespace {
-
-const int32_t kFormatSWF = 1;
-const int32_t kFormatJPEG = 2;
-const int32_t kFormatPNG = 3;
-const int32_t kFormatSVG = 4;
 
 // 4.1.0.0, one byte per part, the first part in the most significant byte.
 const uint32_t kProgramVersion = 0x04010000;
@@ -40,21 +34,6 @@ const unsigned char kValueDate = 2;
 } // namespace
 
 // --- The style's identity -----------------------------------------------------------------
-
-namespace {
-
-// Hands from's block to to (emptied first): no second copy.
-void moveBytes(ZBTArray<unsigned char>& from, ZBTArray<unsigned char>& to)
-{
-    to.clear();
-    to.data = from.data;
-    to.count = from.count;
-    to.capacity = from.capacity;
-    from.data = nullptr;
-    from.count = from.capacity = 0;
-}
-
-} // namespace
 
 FCGenStyleIdentity::FCGenStyleIdentity() : kind(kDefault), size(0)
 {
@@ -80,25 +59,27 @@ bool FCGenStyleIdentity::setText(unsigned char const* bytes, int count)
         memcpy(copy.data, bytes, static_cast<size_t>(count));
     setDefault();
     kind = kText;
-    moveBytes(copy, text);
+    zbSwapArrays(copy, text);
     return true;
 }
 
 void FCGenStyleIdentity::take(FCGenStyleIdentity& other)
 {
+    if (&other == this)
+        return;
     setDefault();
     kind = other.kind;
     path = other.path;
     size = other.size;
     memcpy(digest, other.digest, sizeof digest);
-    moveBytes(other.text, text);
+    zbSwapArrays(other.text, text);
     other.setDefault();
 }
 
 // --- The request --------------------------------------------------------------------------
 
 FCGenRequest::FCGenRequest()
-    : road(kFCGenRoadBatch), outputFormat(kFormatSWF), jpgQuality(85), pngCompLevel(3), width(-1), height(-1),
+    : road(kFCGenRoadBatch), outputFormat(kFCGenFormatSWF), jpgQuality(85), pngCompLevel(3), width(-1), height(-1),
       animate(true), protect(true), compress(false), looping(-1), frameRate(-1), titleSet(false),
       subtitleSet(false)
 {
@@ -262,10 +243,10 @@ FCGenFormatReads fcGenFormatReads(FCGenRequest const& request, FCChartAreaStyle 
 {
     FCGenFormatReads reads = {false, false, false, false, false, false};
     switch (request.outputFormat) {
-    case kFormatSWF:
+    case kFCGenFormatSWF:
         reads.movieFlags = true;
         break;
-    case kFormatSVG:
+    case kFCGenFormatSVG:
         reads.animate = true;
         reads.compress = true;
         // An animated document shows, as its still values, the chart at the
@@ -274,10 +255,10 @@ FCGenFormatReads fcGenFormatReads(FCGenRequest const& request, FCChartAreaStyle 
         // is below 0 (or not a number).
         reads.looping = request.animate && style && !(style->holdTime >= 0.0f);
         break;
-    case kFormatJPEG:
+    case kFCGenFormatJPEG:
         reads.jpgQuality = true;
         break;
-    case kFormatPNG:
+    case kFCGenFormatPNG:
         reads.pngCompLevel = true;
         break;
     default:

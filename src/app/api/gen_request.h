@@ -55,6 +55,14 @@ class FCRawSheet;
 class FCRSDataSource;
 class ZBOutStreamBase;
 
+// Output format codes.
+constexpr int32_t kFCGenFormatSWF = 1;
+constexpr int32_t kFCGenFormatJPEG = 2;
+constexpr int32_t kFCGenFormatPNG = 3;
+constexpr int32_t kFCGenFormatSVG = 4;
+constexpr int32_t kFCGenFormatPDF = 5;
+constexpr int32_t kFCGenFormatBMP = 7;
+
 // The roads a request comes by.
 constexpr uint8_t kFCGenRoadCommandLine = 1;
 constexpr uint8_t kFCGenRoadBatch = 2;
