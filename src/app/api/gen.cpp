@@ -133,7 +133,6 @@ FCGen1::~FCGen1()
 {
     delete parser;
     parser = nullptr;
-    deleteColorRecords();
 }
 
 int FCGen1::prepareChart(bool noAnimation, bool interactive)

@@ -425,7 +425,6 @@ private:
     // False when memory ran out for a new record, which is then not stored.
     bool putColorRecord(int series, int value, FCColor const& color);
     void removeColorRecord(int series, int value);
-    void deleteColorRecords();
     // The colour commands' common body.
     int setColorCommand(int series, int value, wchar_t const* text);
     // True for a series index that may not make a series: a negative one,

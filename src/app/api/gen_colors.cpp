@@ -136,16 +136,6 @@ void FCGen1::removeColorRecord(int series, int value)
     --request.seriesValueColors.count;
 }
 
-void FCGen1::deleteColorRecords()
-{
-    for (int i = 0; i < request.seriesValueColors.count; ++i) {
-        SeriesValueColor* record = request.seriesValueColors.data[i];
-        request.seriesValueColors.data[i] = nullptr;
-        delete record;
-    }
-    request.seriesValueColors.clear();
-}
-
 int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
 {
     if (gateClosed())
