@@ -7,20 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/hex_text.h"
 #include "support/python_run.h"
 
 namespace {
-
-std::string hexOf(unsigned char const* bytes, size_t n)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (size_t i = 0; i < n; ++i) {
-        hex.push_back(kHex[bytes[i] >> 4]);
-        hex.push_back(kHex[bytes[i] & 15]);
-    }
-    return hex;
-}
 
 // The digest of the message fed in pieces of the given sizes, the last
 // piece taking whatever is left.
@@ -38,7 +28,7 @@ std::string digestInPieces(std::string const& message, std::vector<size_t> const
     zbMD5Final(&context);
     unsigned char digest[16];
     zbMD5GetDigest(&context, digest);
-    return hexOf(digest, 16);
+    return zbHexOf(digest, 16);
 }
 
 std::string digestOf(std::string const& message)
@@ -90,7 +80,7 @@ for line in sys.stdin.read().split("\n"):
     std::string input;
     for (size_t length = 0; length <= 300; ++length) {
         messages.push_back(messageOf(length));
-        input += "x" + hexOf(reinterpret_cast<unsigned char const*>(messages.back().data()), length) + "\n";
+        input += "x" + zbHexOf(reinterpret_cast<unsigned char const*>(messages.back().data()), length) + "\n";
     }
     std::string output;
     ASSERT_TRUE(zbRunPython(kProgram, input, &output));

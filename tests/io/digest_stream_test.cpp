@@ -6,26 +6,16 @@
 #include <string>
 
 #include "io/memory_streams.h"
+#include "support/hex_text.h"
 #include "support/stream_fixtures.h"
 
 namespace {
-
-std::string hexOf(unsigned char const* bytes, size_t n)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (size_t i = 0; i < n; ++i) {
-        hex.push_back(kHex[bytes[i] >> 4]);
-        hex.push_back(kHex[bytes[i] & 15]);
-    }
-    return hex;
-}
 
 std::string digestOf(ZBInDigestStream const& stream)
 {
     unsigned char digest[16];
     stream.getDigest(digest);
-    return hexOf(digest, 16);
+    return zbHexOf(digest, 16);
 }
 
 // RFC 1321's digests of two messages.
