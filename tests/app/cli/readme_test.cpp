@@ -2221,7 +2221,8 @@ TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
 {
     EXPECT_README_SAYS("The cache knows a chart by its texts, its data (every value whole: times a second apart are "
                        "two charts) and the settings its format reads (a movie its flags, frame rate and looping; "
-                       "an SVG document `--animate` and `--compress`; a JPEG its quality; a PNG its level; a PDF and "
+                       "an SVG document `--animate` and `--compress`, and looping too where the style keeps the "
+                       "finished chart a negative time before a loop; a JPEG its quality; a PNG its level; a PDF and "
                        "a bitmap only their size), so that one chart has one name");
     EXPECT_README_SAYS("and by its style as it was loaded: the style file's path and the digest of the bytes read "
                        "from it when it was loaded");
