@@ -2360,14 +2360,17 @@ struct ImportedData {
     FCRSDataSource source;
     FCData data;
 
-    bool import(std::vector<std::wstring> const& args)
+    // The data of args read for the chart of styled (the built-in chart's
+    // when null).
+    bool import(std::vector<std::wstring> const& args, FCChartArea* styled = nullptr)
     {
+        FCChartAreaStyle* style = styled ? styled->style : area.style;
         FCGenCmdLine record;
         if (zbParseArgs(record, args).stop != kFCGenParseDone)
             return false;
-        if (!fcGenImportData(record, sheet, area.style->plotAreaStyle, nullptr))
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, nullptr))
             return false;
-        source.buildRefs(&sheet, area.style);
+        source.buildRefs(&sheet, style);
         data.setFromDataSource(&source, &sheet, false);
         return true;
     }
@@ -2583,18 +2586,12 @@ TEST(ReadmeClaims, SeriesTitlesNameTheXLineOfEachSeries)
             std::vector<std::wstring> args = {L"-tr", L"false", L"-tc", L"false", L"-n", c.data, L"-i", L"First;Second"};
             if (columns)
                 args.push_back(L"-sc");
-            FCGenCmdLine record;
-            ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
-            FCRawSheet sheet;
-            ASSERT_TRUE(fcGenImportData(record, sheet, area->style->plotAreaStyle, nullptr));
-            FCRSDataSource source;
-            source.buildRefs(&sheet, area->style);
-            FCData data;
-            data.setFromDataSource(&source, &sheet, false);
+            ImportedData imported;
+            ASSERT_TRUE(imported.import(args, area));
             std::vector<std::wstring> titles;
-            for (int i = 0; i < data.series.count; ++i)
-                if (data.series.data[i])
-                    titles.push_back(zbWide(data.series.data[i]->caption));
+            for (int i = 0; i < imported.data.series.count; ++i)
+                if (imported.data.series.data[i])
+                    titles.push_back(zbWide(imported.data.series.data[i]->caption));
             EXPECT_EQ(titles, (std::vector<std::wstring>{L"First", L"Second"}));
         }
     }
