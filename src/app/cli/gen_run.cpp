@@ -372,6 +372,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     reading.columnTitlesGiven = record.titlesInFirstColumn != -1;
     reading.plotType = chartKind;
     reading.areaOption = chartKind == kFCPlotArea && static_cast<FCPlotZoneStyle const*>(firstPlot)->areaOption;
+    reading.stock = fcIsStockPlot(firstPlot);
     sheet.detectTitles(false);
     if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
         if (note)
