@@ -109,14 +109,16 @@ inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std
 }
 
 // Where the category names of the chart's scene (the labels of its
-// primary category axis) cross a shape of the plots (their shadows,
-// bodies, error bars, overlays and markers), an axis label or each other;
-// "" where none does. names receives the number of names drawn.
+// primary category axis) cross what the plots draw (their shadows,
+// bodies, error bars, overlays, markers and value labels), an axis label
+// or each other; "" where none does. names receives the number of names
+// drawn.
 inline std::string zbNamesCrossing(FCChartArea& chart, int* names)
 {
-    // The scene's tags: the plots' shapes, the axis labels.
+    // The scene's tags: the plots' shapes and value labels, the axis
+    // labels.
     int32_t const firstPlotTag = 40;
-    int32_t const lastPlotTag = 44;
+    int32_t const lastPlotTag = 45;
     int32_t const firstLabelTag = 21;
     int32_t const lastLabelTag = 24;
     FCPlotArea& area = *chart.plotArea;
