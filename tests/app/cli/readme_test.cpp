@@ -55,6 +55,7 @@
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
+#include "name_crossings.h"
 #include "program_fixtures.h"
 #include "support/peak_memory.h"
 #include "support/string_probe.h"
@@ -3165,50 +3166,69 @@ TEST(ReadmeClaims, ColourNamesAreTheListedKeywords)
 
 class ReadmeCharts : public ProgramFontsTest {};
 
-// Category names beside a zero line inside the plot: at the line, fitted
-// to the room from it to the chart's edge, or outside the plot where the
-// line leaves them too little room.
+// Category names at a zero line inside the plot: outside the plot along
+// its edge wherever a plot draws past the line on their side; beside the
+// line, within its ends, where nothing does, unless they show more at the
+// edge; crossing nothing the plots draw, no axis label and no other name.
 TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 {
-    EXPECT_README_SAYS("Where negative values put the zero line inside the plot, the category names stand beside "
-                       "that line and give way as above to the room from the line to the chart's edge. Where the "
-                       "line leaves them less room than the plot's edge would and they show more of the names "
-                       "there, they stand outside the plot along that edge instead");
+    EXPECT_README_SAYS("Where negative values put the zero line inside the plot and a column, bar, line or area "
+                       "reaches past that line on the category names' side, the names stand outside the plot along "
+                       "its edge, as they do without negative values: a name crosses nothing the plots draw, no axis "
+                       "label and no other name.");
+    EXPECT_README_SAYS("Where nothing the plots draw reaches past the line on their side (positive columns above "
+                       "`--axis-min 1 -100`), the names stand beside that line, within its ends, and give way as "
+                       "above to the room from the line to the chart's edge; where they show more of the names at "
+                       "the plot's edge, they stand outside the plot along that edge instead.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // Long names of twelve categories, their values of one sign but every
-    // fourth, a small one of the other.
-    auto names = [](int sign) {
+    // fourth, a small one of the other (of none with other 0).
+    auto names = [](int sign, int other) {
         std::wstring row = L"Region";
         std::wstring values = L"\\nProfit";
         for (int i = 0; i < 12; ++i) {
             row += L";Area " + std::to_wstring(i) + L" with the neighbouring islands and the coasts of the sea";
-            values += L";" + std::to_wstring(i % 4 == 1 ? -sign * 10 : sign * (60 + 10 * i));
+            values += L";" + std::to_wstring(i % 4 == 1 ? other * 10 : sign * (60 + 10 * i));
         }
         return row + values;
     };
+    std::wstring const few = L"Region;North;South;East;West\\nProfit;120;80;60;140";
     struct Case {
         std::wstring style;
         std::wstring data;
+        std::vector<std::wstring> options;
         bool outside; // the names stand outside the plot, not at the line
     };
     std::vector<Case> const cases = {
         // The line near the left edge of the bars (the README's bar chart
-        // with -8): outside; near the bottom of columns: outside.
-        {L"bar", L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
-                 L"Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70",
+        // with -8), near the bottom of columns, near the top of mostly
+        // negative columns and the right end of mostly negative bars; a line
+        // and areas through it: the names outside.
+        {L"bar",
+         L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
+         L"Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70",
+         {},
          true},
-        {L"column", names(1), true},
-        // The line near the top of mostly negative columns, near the right
-        // end of mostly negative bars: at the line.
-        {L"column", names(-1), false},
-        {L"bar", names(-1), false},
+        {L"column", names(1, -1), {}, true},
+        {L"column", names(-1, 1), {}, true},
+        {L"bar", names(-1, 1), {}, true},
+        {L"line", names(1, -1), {}, true},
+        {L"area", names(-1, 1), {}, true},
+        // Nothing past the line: short names beside it; long ones show more
+        // at the edge.
+        {L"column", few, {L"--axis-min", L"1", L"-100"}, false},
+        {L"bar", few, {L"--axis-min", L"0", L"-100"}, false},
+        {L"column", names(1, 1), {L"--axis-min", L"1", L"-100"}, true},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.outside ? " outside" : " at the line"));
+        SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.options.empty() ? "" : " --axis-min")
+                     + (c.outside ? " outside" : " at the line"));
         FCGenCmdLine record;
         std::wstring style = KLV_SOURCE_DIR L"/samples/" + c.style + L".kcs";
-        ASSERT_EQ(zbParseArgs(record, {L"-s", style, L"-n", c.data}).stop, kFCGenParseDone);
+        std::vector<std::wstring> args = {L"-s", style, L"-n", c.data};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
         FCData data;
         FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
         ASSERT_NE(area, nullptr);
@@ -3218,6 +3238,8 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         FGRect const& inner = plot.inner;
         bool bars = c.style == L"bar";
         FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+        FCAxis const* crossing = bars ? static_cast<FCAxis const*>(&plot.hAxis1) : &plot.vAxis1;
+        ASSERT_TRUE(axis.labelsAtLine(crossing)) << "the zero line is not inside the plot";
         // The zero line: the vertical axis of bars, the horizontal of columns.
         int32_t line = bars ? plot.vAxis1.position : plot.hAxis1.position;
         int shown = 0;
@@ -3230,22 +3252,30 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
                 EXPECT_EQ(label.right < inner.xmin, c.outside) << i << ": " << label.left << ".." << label.right;
             else
                 EXPECT_EQ(label.top > inner.ymax, c.outside) << i << ": " << label.top << ".." << label.bottom;
-            if (!c.outside) {
-                // Beside the line, on the side of the negative values.
-                if (bars)
-                    EXPECT_LT(label.right, line) << i;
-                else
-                    EXPECT_GT(label.top, line) << i;
+            if (c.outside)
+                continue;
+            // Beside the line, on the names' side, within its ends.
+            if (bars) {
+                EXPECT_LT(label.right, line) << i;
+                EXPECT_GE(label.top, inner.ymin) << i;
+                EXPECT_LE(label.bottom, inner.ymax) << i;
+            } else {
+                EXPECT_GT(label.top, line) << i;
+                EXPECT_GE(label.left, inner.xmin) << i;
+                EXPECT_LE(label.right, inner.xmax) << i;
             }
         }
         EXPECT_GT(shown, 0) << "no name is shown";
+        int drawn = 0;
+        EXPECT_EQ(zbNamesCrossing(*area, &drawn), "");
+        EXPECT_EQ(drawn, shown);
         delete area;
     }
 }
 
 // Category names give way in the ways the README names, and in no other:
 // in one row, in two rows, slanted, upright along the bottom of the plot
-// (at the zero line too), one below the other along a bar chart's upright
+// (with values below 0 too), one below the other along a bar chart's upright
 // axis, at the angle a style sets; and only every second, third, ... one
 // where there are too many.
 TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
@@ -3262,7 +3292,7 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
-    // one below 0, which puts the names at the zero line.
+    // one below 0, which puts the zero line inside the plot.
     auto table = [](int n, bool negative) {
         std::wstring names = L"Region";
         std::wstring values = L"\\nNorth";
