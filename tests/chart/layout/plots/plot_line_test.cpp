@@ -408,18 +408,20 @@ TEST(FCPlotLine, DaysThatDidNotMoveShowAtTheirPrice)
 // falling colours of the days that reach the row, as opaque as the share
 // of the row they reach. The boxes and the lines are then a node per pixel
 // column, left to right. The days run from the left, or from the right on a
-// reversed axis.
+// reversed axis; with the categories on the ticks, the lines stand in the
+// pixel column of their tick, the boxes in that of their slot.
 TEST(FCPlotLine, CrowdedCandlesFillTheirPixelColumnsWithTheirColours)
 {
+    // Counts whose days' middles keep off the pixel columns' edges.
     struct Case {
         int days;
-        bool reversed;
-    // Counts whose days' middles keep off the pixel columns' edges.
-    } const cases[] = {{2000, false}, {1000, true}, {256, false}};
+        bool reversed, onTicks;
+    } const cases[] = {{2000, false, false}, {1000, true, false}, {256, false, false}, {1000, false, true}};
     FCColor const rising(0x33, 0xCC, 0x33, 0xFF), falling(0xE0, 0x00, 0x00, 0xFF), lines(0x40, 0x40, 0x40, 0xFF);
     int const width = 600, height = 300;
     for (Case const& c : cases) {
-        std::string const name = std::to_string(c.days) + (c.reversed ? " reversed" : "");
+        std::string const name =
+            std::to_string(c.days) + (c.reversed ? " reversed" : "") + (c.onTicks ? " on ticks" : "");
         std::vector<double> open, high, low, close;
         uint32_t seed = 11;
         auto next = [&seed](int from, int to) {
@@ -440,9 +442,11 @@ TEST(FCPlotLine, CrowdedCandlesFillTheirPixelColumnsWithTheirColours)
         chart.lineStyle->downBox.fill.color = falling;
         chart.lineStyle->lineStyle.line.color = lines;
         chart.frame.style.hAxis1Style.reversed = c.reversed;
+        chart.frame.area.hAxis1.onTicks = c.onTicks;
         chart.build();
 
-        // The days' parts from their prices: y(v) = 6000 - trunc(60 v + 0.5).
+        // The days' parts from their prices: y(v) = 6000 - trunc(60 v + 0.5);
+        // a tick at trunc(11999 j / (n - 1) + 0.5).
         ColumnCover bodies(width, height), ranges(width, height);
         double const slot = 12000.0 / c.days;
         auto y = [](double v) { return 6000 - int32_t(std::trunc(60 * v + 0.5)); };
@@ -463,7 +467,7 @@ TEST(FCPlotLine, CrowdedCandlesFillTheirPixelColumnsWithTheirColours)
             bodies.add(middle, highest, lowest, open[i] < close[i] ? rising : falling);
             int32_t bottom = y(low[i]), top = y(high[i]);
             pixelLong(&bottom, &top);
-            ranges.add(middle, top, bottom, lines);
+            ranges.add(c.onTicks ? std::trunc(11999.0 * j / (c.days - 1) + 0.5) : middle, top, bottom, lines);
         }
         ASSERT_EQ(bodies.fault, "") << name;
 
