@@ -52,11 +52,14 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/layout/plots/plot_line.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
 #include "name_crossings.h"
 #include "program_fixtures.h"
+#include "scene/node.h"
+#include "scene/shape.h"
 #include "support/peak_memory.h"
 #include "support/string_probe.h"
 #include "support/swf_walker.h"
@@ -2948,6 +2951,161 @@ TEST(ReadmeClaims, CrowdedColumnsGrowWithTheSizeOtherChartsDoNot)
     for (SvgChecked const& checked : svgCheckAll(stockDocuments))
         EXPECT_EQ(checked.problems, "ok");
     EXPECT_GT(stockShapes[1] * 2, stockShapes[0] * 3) << stockShapes[0] << " to " << stockShapes[1];
+}
+
+namespace {
+
+// A stock chart of the bundled style as the command line of the
+// installation home makes it from days (a title row, then a row per day),
+// built for a picture; null when the options are not taken.
+FCChartArea* stockChart(TestInstall const& home, std::string const& days, int width, int height, FCData& data)
+{
+    FCGenCmdLine record;
+    std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/stock.kcs", L"--width",
+                                      std::to_wstring(width), L"--height", std::to_wstring(height), L"-sc", L"-n",
+                                      std::wstring(days.begin(), days.end())};
+    if (zbParseArgs(record, args).stop != kFCGenParseDone)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+    if (area)
+        area->buildScene(&data, true);
+    return area;
+}
+
+// The stock plot of a chart.
+FCPlotLine const* stockPlot(FCChartArea const* area)
+{
+    return area && area->plotArea && area->plotArea->plots.count == 1
+               ? static_cast<FCPlotLine const*>(area->plotArea->plots.data[0])
+               : nullptr;
+}
+
+// n days, rising and falling in turn but for those from first to last,
+// which rise; each opens at the close before, its high and low 3 beyond.
+std::string stockDays(int n, int first, int last)
+{
+    std::string days = "Day;Open;High;Low;Close";
+    int price = 500;
+    for (int i = 0; i < n; ++i) {
+        int close = (i >= first && i <= last) || i % 2 ? price + 2 : price - 2;
+        days += "\\nd" + std::to_string(i) + ";" + std::to_string(price) + ";"
+                + std::to_string(std::max(price, close) + 3) + ";" + std::to_string(std::min(price, close) - 3) + ";"
+                + std::to_string(close);
+        price = close;
+    }
+    return days;
+}
+
+} // namespace
+
+// Stock days as the README draws them, through the command line and the
+// bundled style: a year of days at 1600 x 1000, whose lines take at most a
+// third of their box's width and no less than a pixel; 1,000 days at 640 x
+// 480, narrower than a pixel, among them a run of 300 rising days that
+// reads in the rising colour; and days that closed where they opened or
+// did not move, each a dash at its price. The charts are laid out in this
+// process too, with the program's fonts, for where their days stand.
+class ReadmeStock : public ProgramFontsTest {};
+
+TEST_F(ReadmeStock, DaysAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("As the days narrow, a day's line takes at most a third of its box's width, but no less "
+                       "than a pixel");
+    EXPECT_README_SAYS("Days narrower than a pixel are drawn pixel column by pixel column");
+    EXPECT_README_SAYS("so that a run of rising days reads in the rising colour and a run of falling days in the "
+                       "falling colour however many days share a column");
+    EXPECT_README_SAYS("A day that closed where it opened, or did not move at all, is a dash a pixel high at its "
+                       "price, as wide as its box.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+
+    // A year: each day's line against its box.
+    FCData year;
+    std::unique_ptr<FCChartArea> chart(stockChart(home, stockDays(250, 0, -1), 1600, 1000, year));
+    FCPlotLine const* plot = stockPlot(chart.get());
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->highLowNodes.count, 250);
+    ASSERT_EQ(plot->boxNodes.count, 250);
+    for (int k = 0; k < 250; ++k) {
+        FCNodesArray const* lines = plot->highLowNodes.data[k];
+        FGNode const* box = plot->boxNodes.data[k];
+        ASSERT_TRUE(lines && lines->count > 0 && box && box->children.count == 2) << k;
+        FGShape const* stroke = static_cast<FGShape const*>(lines->data[lines->count - 1]->content);
+        FGShape const* body = static_cast<FGShape const*>(box->children.data[1]->content);
+        ASSERT_TRUE(stroke && stroke->lineStyles.count > 0 && body && body->edges.count > 0) << k;
+        int32_t left = INT32_MAX, right = INT32_MIN;
+        for (int e = 0; e < body->edges.count; ++e) {
+            left = std::min(left, body->edges.data[e].from.x);
+            right = std::max(right, body->edges.data[e].from.x);
+        }
+        int32_t const width = stroke->lineStyles.data[0].width;
+        EXPECT_GE(width, 20) << k;
+        EXPECT_LE(width, std::max(20, (right - left + 3) / 3)) << k;
+    }
+
+    // 1,000 days: in the pixel columns of the rising run, the rising colour.
+    FCData many;
+    std::string const days = stockDays(1000, 300, 599);
+    std::unique_ptr<FCChartArea> crowded(stockChart(home, days, 640, 480, many));
+    ASSERT_TRUE(crowded && crowded->plotArea);
+    FGRect const inner = crowded->plotArea->inner;
+    FCPlotLineStyle const* prices =
+        static_cast<FCPlotLineStyle const*>(crowded->style->plotAreaStyle->plotStyles.data[0]);
+    FCColor const rising = prices->upBox.fill.color, falling = prices->downBox.fill.color;
+    ZBCommandResult run = zbRunProgram(home.path(), {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "--width", "640",
+                                                     "--height", "480", "-sc", "--animate", "false", "-n", days, "-o",
+                                                     work.file("many.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ByteVec pixels;
+    int width = 0, height = 0;
+    std::string const png = work.read("many.png");
+    ASSERT_TRUE(libpngRead(ByteVec(png.begin(), png.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    auto near = [&](int x, int y, FCColor const& c) {
+        uint8_t const* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return std::abs(p[0] - c.red) < 64 && std::abs(p[1] - c.green) < 64 && std::abs(p[2] - c.blue) < 64;
+    };
+    double const slot = (double(inner.xmax) - inner.xmin + 1) / 1000;
+    int const from = int((inner.xmin + slot * 300) / 20) + 1, to = int((inner.xmin + slot * 600) / 20) - 1;
+    size_t risingPixels = 0, fallingPixels = 0;
+    for (int y = inner.ymin / 20 + 1; y < inner.ymax / 20; ++y) {
+        for (int x = from; x < to; ++x) {
+            risingPixels += near(x, y, rising) ? 1 : 0;
+            fallingPixels += near(x, y, falling) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(risingPixels, size_t(to - from)) << fallingPixels;
+    EXPECT_GT(risingPixels, 3 * fallingPixels);
+
+    // Days that did not move: a dash at their price, beside the line.
+    std::string const flat = "Day;Open;High;Low;Close\\nd1;100;102;98;100.01\\nd2;100;102;98;100\\n"
+                             "d3;100;100;100;100.01\\nd4;100;100;100;100";
+    FCData four;
+    std::unique_ptr<FCChartArea> dashes(stockChart(home, flat, 640, 480, four));
+    ASSERT_TRUE(dashes && dashes->plotArea);
+    FGRect const plotted = dashes->plotArea->inner;
+    FCAxisStyle const& values = dashes->style->plotAreaStyle->vAxis1Style;
+    ASSERT_LT(values.minimum, 100);
+    ASSERT_GT(values.maximum, 100);
+    run = zbRunProgram(home.path(), {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "--width", "640", "--height", "480",
+                                     "-sc", "--animate", "false", "-n", flat, "-o", work.file("flat.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string const flatPng = work.read("flat.png");
+    ASSERT_TRUE(libpngRead(ByteVec(flatPng.begin(), flatPng.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    double const y = plotted.ymax - (100 - values.minimum) / (values.maximum - values.minimum)
+                                        * (double(plotted.ymax) - plotted.ymin);
+    double const daySlot = (double(plotted.xmax) - plotted.xmin + 1) / 4;
+    for (int j = 0; j < 4; ++j) {
+        // A quarter of the box left of the day's middle (the box 40 % of
+        // the slot).
+        int const x = int((plotted.xmin + daySlot * (j + 0.5) - daySlot * 0.1) / 20);
+        int darkest = 255;
+        for (int row = int(y / 20) - 1; row <= int(y / 20) + 1; ++row) {
+            uint8_t const* p = &pixels[(size_t(row) * size_t(width) + size_t(x)) * 3];
+            darkest = std::min({darkest, int(p[0]), int(p[1]), int(p[2])});
+        }
+        EXPECT_LT(darkest, 160) << "d" << j + 1;
+    }
 }
 
 namespace {
