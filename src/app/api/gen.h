@@ -419,12 +419,6 @@ private:
     // Records failure 18 for the data file: its name, ": " and the cause of
     // status (a kFCText code); returns what the recording returns.
     int importFailure(ZBStringW const& file, int status);
-    // The record of the pair, or -1.
-    int findColorRecord(int series, int value) const;
-    // Stores color for the pair, replacing the colour of an existing record.
-    // False when memory ran out for a new record, which is then not stored.
-    bool putColorRecord(int series, int value, FCColor const& color);
-    void removeColorRecord(int series, int value);
     // The colour commands' common body.
     int setColorCommand(int series, int value, wchar_t const* text);
     // True for a series index that may not make a series: a negative one,

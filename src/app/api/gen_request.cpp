@@ -92,16 +92,6 @@ FCGenRequest::FCGenRequest()
     }
 }
 
-FCGenRequest::~FCGenRequest()
-{
-    deleteColors();
-}
-
-void FCGenRequest::deleteColors()
-{
-    zbDestroyTArray(seriesValueColors);
-}
-
 // --- Applying it --------------------------------------------------------------------------
 
 void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twipsY)
@@ -159,13 +149,20 @@ int32_t fcGenColorTarget(FCGenColorOverride const& c, FCPlotAreaStyle const& loa
 namespace {
 
 // The colour overrides that colour something, on the working plot-area
-// style; false when memory ran out for a series style of its own.
+// style; false when memory ran out for a series style of its own, or for
+// the map of the series' plot styles.
 bool applyColors(FCGenRequest const& request, FCPlotAreaStyle& plots, FCPlotAreaStyle const& loaded,
                  FCData const& data)
 {
+    if (request.seriesValueColors.count() == 0)
+        return true;
     int values = fcGenValuesCount(data);
-    for (int i = 0; i < request.seriesValueColors.count; ++i) {
-        FCGenColorOverride const& c = *request.seriesValueColors.data[i];
+    // The plot style that holds each series, found once: a lookup per
+    // override would walk every plot's series for each of them.
+    ZBTArray<FCPlotStyle*> holders;
+    if (!plots.mapSeriesToPlotStyles(data.series.count, holders))
+        return false;
+    for (FCGenColorOverride const& c : request.seriesValueColors) {
         int32_t target = fcGenColorTarget(c, loaded, data, values);
         if (target == kFCGenColorNothing)
             continue;
@@ -175,7 +172,8 @@ bool applyColors(FCGenRequest const& request, FCPlotAreaStyle& plots, FCPlotArea
                 trend->setColor(kFCPlotLine, c.color, -1);
             continue;
         }
-        FCPlotStyle* holder = plots.findPlotStyleBySeries(c.series);
+        // fcGenColorTarget holds c.series below the data's series count.
+        FCPlotStyle* holder = holders.data[c.series];
         if (!holder)
             continue;
         // A series that shares its style gets its own copy here; without
@@ -397,8 +395,9 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1)
             putInt(out, applied);
-        for (int i = 0; plots && data && i < request.seriesValueColors.count; ++i) {
-            FCGenColorOverride const& c = *request.seriesValueColors.data[i];
+        if (!plots || !data)
+            continue;
+        for (FCGenColorOverride const& c : request.seriesValueColors) {
             int32_t target = fcGenColorTarget(c, *plots, *data, values);
             if (target == kFCGenColorNothing)
                 continue;

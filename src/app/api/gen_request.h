@@ -41,6 +41,7 @@
 
 #include <cstdint>
 
+#include "app/api/color_overrides.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "base/zbx.h"
@@ -75,18 +76,6 @@ constexpr uint32_t kFCGenRequestRecordVersion = 4;
 constexpr int32_t kFCGenColorSeries = -1;
 constexpr int32_t kFCGenColorTrend = -2;
 constexpr int32_t kFCGenColorNothing = -3;
-
-// One colour override: a whole series (value -1, and any other value below
-// -2, which colours the whole series too), its trend line (-2) or one of its
-// values (the value index).
-struct FCGenColorOverride {
-    int32_t series; // 0..10000
-    int32_t value;  // -2 trend line, another negative value the series, else a value index
-    FCColor color;  // red, green, blue, alpha
-
-    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
-    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
-};
 
 // What the style of a chart was, as its load found it.
 struct FCGenStyleIdentity {
@@ -140,18 +129,13 @@ public:
     double axisMin[4];             // 0.0
     double axisMax[4];             // 100.0
     double axisCross[4];           // 0.0
-    ZBTArray<FCGenColorOverride*> seriesValueColors; // in the order pairs were first set, one per pair; owned
+    FCGenColorOverrides seriesValueColors; // one per pair, in the order pairs were first set
     FCGenStyleIdentity style;      // the style the chart is drawn with
 
     // The defaults above.
     FCGenRequest();
-    // Deletes the colour overrides.
-    ~FCGenRequest();
     FCGenRequest(FCGenRequest const&) = delete;
     FCGenRequest& operator=(FCGenRequest const&) = delete;
-
-    // Deletes every colour override.
-    void deleteColors();
 };
 
 // The chart's size in twips under the request: its width and height times
@@ -184,7 +168,8 @@ int fcGenValuesCount(FCData const& data);
 // style as loaded; then the texts, the axis bounds (flags only turned on),
 // the size (scaling the contents), the frame rate, looping where set, and
 // the protect, compress and animate flags. False when memory ran out for a
-// series style, the style then coloured in part.
+// series style or for the map of the series' plot styles, the style then
+// coloured in part.
 bool fcGenApplyRequest(FCGenRequest const& request, FCChartAreaStyle& style, FCChartAreaStyle const* loaded,
                        FCData const* data);
 

@@ -164,11 +164,8 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     png.axisMin[2] = 5.0;
     unsigned char const text[] = {'a', 'b', 0};
     ASSERT_TRUE(png.style.setText(text, 3));
-    for (FCGenColorOverride c : {FCGenColorOverride{0, 2, FCColor(0x10, 0x20, 0x30, 0xFF)},
-                                 FCGenColorOverride{5, -1, FCColor(1, 2, 3, 4)}}) {
-        FCGenColorOverride* made = new FCGenColorOverride(c);
-        ASSERT_TRUE(png.seriesValueColors.append(made));
-    }
+    ASSERT_TRUE(png.seriesValueColors.set(0, 2, FCColor(0x10, 0x20, 0x30, 0xFF)));
+    ASSERT_TRUE(png.seriesValueColors.set(5, -1, FCColor(1, 2, 3, 4)));
     Expected batch;
     batch.field(4).bytes(std::string("\0\0\1\4", 4)).flag(2).le64(0);
     batch.field(3).field(320).field(0xFFFFFFFF).field(7);
@@ -381,7 +378,7 @@ TEST(RequestColours, TheRecordNamesExactlyWhatIsApplied)
             if (withColour) {
                 ASSERT_EQ(0, g.gen.SetSeriesValueColor(c.series, c.value, L"#ff0000"));
                 FCData const& data = *g.gen.data;
-                EXPECT_EQ(c.target, fcGenColorTarget(*g.gen.request.seriesValueColors.data[0],
+                EXPECT_EQ(c.target, fcGenColorTarget(*g.gen.request.seriesValueColors.begin(),
                                                      *g.gen.loadedStyle->plotAreaStyle, data,
                                                      fcGenValuesCount(data)));
             }
