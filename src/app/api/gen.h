@@ -120,9 +120,8 @@ public:
 
     // A chart-sized picture of message in a yellow box, in format (1 SWF,
     // 2 JPEG, 3 PNG, 7 BMP, 5 PDF); for 4 (SVG) the chart area's current
-    // scene as SVG, without the message. The size is the generator's width
-    // and height when set, else the loaded style's, held to the chart
-    // limits.
+    // scene as SVG, without the message. The size is the one the request's
+    // chart is drawn at (fcGenDrawnSize of the style as loaded).
     // True with the bytes in *data and *size; false, both untouched, for
     // another format or when anything fails.
     bool exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format);

@@ -108,6 +108,21 @@ void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twi
     twipsY = static_cast<int32_t>(y);
 }
 
+FGPoint fcGenDrawnSize(FCGenRequest const& request, int32_t w, int32_t h)
+{
+    bool movie = request.outputFormat == kFCGenFormatSWF;
+    FGPoint size(w, h);
+    if (movie && request.road == kFCGenRoadBatch)
+        size = fcClampMovieSize(size.x, size.y);
+    if (request.width > 0 || request.height > 0) {
+        fcGenRequestSize(request, size.x, size.y);
+        size = fcClampChartSize(size.x, size.y);
+    }
+    if (movie && request.road == kFCGenRoadCommandLine)
+        size = fcClampMovieSize(size.x, size.y);
+    return size;
+}
+
 int fcGenValuesCount(FCData const& data)
 {
     int most = data.categories.Count();

@@ -46,6 +46,7 @@
 #include "base/wide_string.h"
 #include "base/zbx.h"
 #include "chart/styles/style_fields.h"
+#include "scene/geometry.h"
 
 class FCAxisStyle;
 class FCChartArea;
@@ -143,6 +144,15 @@ public:
 // bits; when a side passes 2^31 - 1 both are scaled down by one ratio, so
 // that the aspect survives for the chart's size limits that follow.
 void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twipsY);
+// The size in twips of the request's chart as its road draws it, from a
+// style of w x h twips as loaded: the request's width and height where set
+// (fcGenRequestSize), held to the chart limits (fcClampChartSize), and for
+// a movie to the movie's (fcClampMovieSize): on the command line after the
+// request's size, in the batch before it, so that the batch holds only the
+// style's own size to the movie's limits. The roads' drawing takes these
+// steps in this order; the HTML tag of a cached chart and the batch's error
+// chart take their size from here.
+FGPoint fcGenDrawnSize(FCGenRequest const& request, int32_t w, int32_t h);
 
 // The axis style of a slot (0 first vertical, 1 second vertical, 2 first
 // horizontal, 3 second horizontal axis), by name; null for another slot.

@@ -438,6 +438,47 @@ TEST(RequestSize, TwentyTwipsToThePixelScaledDownTogether)
     }
 }
 
+// The size drawn, in twips, from the style's size as loaded: the size set
+// held to a chart's limits with the aspect kept; a movie's size held to a
+// movie's limits after that on the command line, before it (the style's own
+// size only) in the batch; a movie's limit that leaves the whole pixels as
+// they were keeps the twips.
+TEST(RequestSize, TheSizeDrawnOnEachRoad)
+{
+    struct Case {
+        uint8_t road;
+        int32_t format;
+        int width, height;       // pixels set, -1 not set
+        int32_t styleX, styleY;  // twips as loaded
+        int32_t drawnX, drawnY;
+    } const cases[] = {
+        {kFCGenRoadBatch, kFCGenFormatPNG, 9000, 300, 12000, 6000, 160000, 5333},
+        {kFCGenRoadCommandLine, kFCGenFormatPNG, 9000, 300, 12000, 6000, 160000, 5333},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, 9000, 300, 12000, 6000, 57600, 1920},
+        {kFCGenRoadBatch, kFCGenFormatSWF, 9000, 300, 12000, 6000, 160000, 5333},
+        {kFCGenRoadBatch, kFCGenFormatSVG, 5, 5, 12000, 6000, 320, 320},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, 5, 5, 12000, 6000, 320, 320},
+        {kFCGenRoadBatch, kFCGenFormatSWF, -1, -1, 64000, 32000, 57600, 28800},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, -1, -1, 64000, 32000, 57600, 28800},
+        {kFCGenRoadBatch, kFCGenFormatSWF, 1000, -1, 64000, 32000, 20000, 28800},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, 1000, -1, 64000, 32000, 20000, 32000},
+        {kFCGenRoadBatch, kFCGenFormatPDF, 1000, -1, 64000, 32000, 20000, 32000},
+        {kFCGenRoadBatch, kFCGenFormatSWF, -1, -1, 57610, 6010, 57610, 6010},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, -1, -1, 57630, 6000, 57600, 5997},
+    };
+    for (Case const& c : cases) {
+        FCGenRequest request;
+        request.road = c.road;
+        request.outputFormat = c.format;
+        request.width = c.width;
+        request.height = c.height;
+        FGPoint drawn = fcGenDrawnSize(request, c.styleX, c.styleY);
+        EXPECT_EQ(drawn, FGPoint(c.drawnX, c.drawnY))
+            << int(c.road) << " " << c.format << " " << c.width << " x " << c.height << " from " << c.styleX << " x "
+            << c.styleY << ": " << drawn.x << " x " << drawn.y;
+    }
+}
+
 // The applier's order and flags on a style: texts and bounds set, flags
 // turned on only, the size scaling the contents, the frame rate held to the
 // style's limits, looping only where given.

@@ -1,8 +1,9 @@
 // Both clients of the output cache as the program runs them, the command
 // line's cache options and the batch's cache commands: a chart that cannot
 // be written is no answer and leaves nothing; a new chart reaches its name
-// whole, by a rename; a bitmap is stored and named as one; a run killed
-// while it adds a chart leaves the cache to keep to its limit.
+// whole, by a rename; a bitmap is stored and named as one; the tag states
+// the size the chart is drawn at; a run killed while it adds a chart leaves
+// the cache to keep to its limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -26,6 +28,8 @@
 #include "chart/document/chart_area_style.h"
 #include "chart/document/style_file.h"
 #include "export/svg/svg_check.h"
+#include "media/picture_fixtures.h"
+#include "support/swf_walker.h"
 #include "traced_runs.h"
 
 namespace {
@@ -308,6 +312,201 @@ TEST_F(CacheClients, AnSvgNamesItsLoopingOnlyWhereItShowsIt)
         }
         EXPECT_EQ(charts[0] != charts[1], c.shows);
         EXPECT_EQ(names[0] != names[1], c.shows);
+    }
+}
+
+namespace {
+
+// A chart's size in pixels.
+struct Pixels {
+    int width;
+    int height;
+    bool operator==(Pixels const& o) const { return width == o.width && height == o.height; }
+};
+
+std::string text(Pixels p)
+{
+    return std::to_string(p.width) + " x " + std::to_string(p.height);
+}
+
+// The size an HTML tag states and the location it names ("" when it has no
+// such attributes).
+struct TagSays {
+    Pixels size{-1, -1};
+    std::string location;
+};
+
+// The text between `key` and the next '"' in text from `from` on; "" when
+// the key is not there.
+std::string valueAfter(std::string const& text, std::string const& key, size_t from = 0)
+{
+    size_t at = text.find(key, from);
+    if (at == std::string::npos)
+        return "";
+    at += key.size();
+    size_t end = text.find('"', at);
+    return end == std::string::npos ? "" : text.substr(at, end - at);
+}
+
+int numberAfter(std::string const& text, std::string const& key, size_t from = 0)
+{
+    std::string value = valueAfter(text, key, from);
+    bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? std::stoi(value) : -1;
+}
+
+TagSays readTag(std::string const& tag)
+{
+    TagSays says;
+    says.size = {numberAfter(tag, " width=\""), numberAfter(tag, " height=\"")};
+    says.location = valueAfter(tag, " src=\"");
+    if (says.location.empty())
+        says.location = valueAfter(tag, " data=\"");
+    return says;
+}
+
+// The size the chart file of format was drawn at, in whole pixels, as the
+// tests' own readers find it: a picture by libpng, a movie's frame by the
+// SWF walker, an SVG document's view box where rsvg-convert's rendering of
+// it ends, a PDF's page. {-1, -1} when the file does not read.
+Pixels drawnSize(std::string const& bytes, std::string const& format)
+{
+    if (format == "png") {
+        ByteVec pixels;
+        int w = -1, h = -1;
+        ByteVec png(bytes.begin(), bytes.end());
+        EXPECT_TRUE(libpngRead(png, 0, &pixels, &w, &h));
+        return {w, h};
+    }
+    if (format == "swf") {
+        SwfMovie movie = swfWalk(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        EXPECT_TRUE(movie.ok()) << movie.report();
+        return {movie.frameSize.xmax / 20, movie.frameSize.ymax / 20};
+    }
+    if (format == "pdf") {
+        size_t box = bytes.find("/MediaBox [0 0 ");
+        EXPECT_NE(box, std::string::npos);
+        if (box == std::string::npos)
+            return {-1, -1};
+        std::istringstream numbers(bytes.substr(box + 15, 40));
+        Pixels page{-1, -1};
+        numbers >> page.width >> page.height;
+        return page;
+    }
+    size_t root = bytes.find("<svg ");
+    EXPECT_NE(root, std::string::npos);
+    std::istringstream box(valueAfter(bytes, " viewBox=\"", root));
+    int left = -1, top = -1;
+    Pixels size{-1, -1};
+    box >> left >> top >> size.width >> size.height;
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    if (size.width < 0 || size.height < 0)
+        return {-1, -1};
+    // The rendering's last pixel is the size's last, and the next ones
+    // either way lie outside it.
+    SvgChecked checked = svgCheck(bytes, {{size.width - 1, size.height - 1}, {size.width, 0}, {0, size.height}});
+    EXPECT_EQ(checked.problems, "ok");
+    EXPECT_EQ(checked.pixels, (std::vector<std::string>{checked.pixels.empty() ? "" : checked.pixels[0], "outside",
+                                                        "outside"}));
+    EXPECT_NE(checked.pixels.empty() ? "outside" : checked.pixels[0], "outside");
+    return size;
+}
+
+} // namespace
+
+// The HTML tag states the size the chart is drawn at, on both roads and in
+// every format: the size asked held to a chart's limits (16 to 8000 pixels,
+// the aspect kept), and a movie to a movie's (2880 pixels): on the command
+// line after its size, in the batch only the style's own size, before the
+// size set (a batch movie of 3000 pixels stays so). Where the roads draw
+// one size, their tags are one.
+TEST_F(CacheClients, TheTagStatesTheSizeDrawn)
+{
+    // A style of 3200 x 1600 pixels.
+    FCChartArea wide;
+    wide.style->setSize(64000, 32000, true);
+    ASSERT_TRUE(fcSaveStyleFile(dir_.wide("wide.kcs"), &wide, nullptr, nullptr, nullptr, false, nullptr));
+    struct Case {
+        char const* what;
+        std::string style; // "" the built-in default of 600 x 300
+        int width;         // -1 not set
+        int height;
+        Pixels chart;      // a picture's and a document's size
+        Pixels cliMovie;   // the command line's movie
+        Pixels batchMovie; // the batch's movie
+    } const cases[] = {
+        {"9000 x 300", "", 9000, 300, {8000, 266}, {2880, 96}, {8000, 266}},
+        {"5 x 5", "", 5, 5, {16, 16}, {16, 16}, {16, 16}},
+        {"a style of 3200 x 1600", dir_.file("wide.kcs"), -1, -1, {3200, 1600}, {2880, 1440}, {2880, 1440}},
+        {"that style 1000 wide", dir_.file("wide.kcs"), 1000, -1, {1000, 1600}, {1000, 1600}, {1000, 1440}},
+    };
+    std::string const formats[] = {"png", "svg", "swf", "pdf"};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The batch: one run, a tag for each format.
+        std::vector<std::string> lines = {"57", www()};
+        if (!c.style.empty())
+            lines.insert(lines.end(), {"2", c.style});
+        if (c.width > 0)
+            lines.insert(lines.end(), {"4", std::to_string(c.width)});
+        if (c.height > 0)
+            lines.insert(lines.end(), {"6", std::to_string(c.height)});
+        lines.insert(lines.end(), {"27", "a;b", "41", "0", "1;2"});
+        size_t setters = 3 + (c.style.empty() ? 0 : 1) + (c.width > 0 ? 1 : 0) + (c.height > 0 ? 1 : 0);
+        for (std::string const& format : formats)
+            lines.insert(lines.end(), {"52", format, "58"});
+        ZBCommandResult batchRun = batch(lines);
+        ASSERT_TRUE(batchRun.ran);
+        std::istringstream answers(batchRun.out);
+        std::string line;
+        for (size_t i = 0; i < setters; ++i) {
+            ASSERT_TRUE(std::getline(answers, line));
+            ASSERT_EQ(line, "0") << batchRun.out;
+        }
+        for (std::string const& format : formats) {
+            SCOPED_TRACE(format);
+            std::string batchTag;
+            ASSERT_TRUE(std::getline(answers, line));
+            ASSERT_EQ(line, "0");
+            ASSERT_TRUE(std::getline(answers, batchTag));
+            ASSERT_TRUE(std::getline(answers, line));
+            ASSERT_EQ(line, "0") << batchTag;
+            std::vector<std::string> options = {"--html-tag", "-f", format, "-n", "a;b\\n1;2"};
+            if (!c.style.empty())
+                options.insert(options.end(), {"-s", c.style});
+            if (c.width > 0)
+                options.insert(options.end(), {"--width", std::to_string(c.width)});
+            if (c.height > 0)
+                options.insert(options.end(), {"--height", std::to_string(c.height)});
+            ProgramRun run;
+            run.home = home_.path();
+            run.args = {"--doc-root", www()};
+            run.args.insert(run.args.end(), options.begin(), options.end());
+            ZBCommandResult cli = zbRunProgram(run);
+            ASSERT_TRUE(cli.ran);
+            ASSERT_EQ(cli.status, 0) << cli.err;
+
+            bool movie = format == "swf";
+            struct Road {
+                char const* name;
+                std::string tag;
+                Pixels drawn;
+            } const roads[] = {{"command line", cli.out, movie ? c.cliMovie : c.chart},
+                               {"batch", batchTag, movie ? c.batchMovie : c.chart}};
+            for (Road const& road : roads) {
+                SCOPED_TRACE(road.name);
+                TagSays says = readTag(road.tag);
+                ASSERT_FALSE(says.location.empty()) << road.tag;
+                std::string chart = zbReadTestFile(www() + says.location);
+                EXPECT_EQ(text(drawnSize(chart, format)), text(road.drawn));
+                EXPECT_EQ(text(says.size), text(road.drawn)) << road.tag;
+            }
+            if (roads[0].drawn == roads[1].drawn) {
+                TagSays first = readTag(roads[0].tag), second = readTag(roads[1].tag);
+                EXPECT_EQ(text(first.size), text(second.size));
+            }
+        }
     }
 }
 

@@ -2328,6 +2328,77 @@ TEST(ReadmeClaims, HtmlTagsEndAsTheReadmeSays)
     }
 }
 
+// The tag's size is the size drawn: the sizes the README gives for
+// `--width 9000` (a picture and a movie) and for 5 x 5 are the command
+// line's tags, GetHTMLTag answers the same for the picture, and for a
+// movie set 9000 wide the picture's size, the movie's limit not taken.
+TEST(ReadmeClaims, TagsStateTheSizeDrawnAsTheReadmeSays)
+{
+    std::vector<std::string> sizes = readmeClaims("(`--width 9000` gives a tag of {} x {}, and of {} x {} for a "
+                                                  "movie; `--width 5 --height 5` one of {} x {})");
+    EXPECT_README_SAYS("GetHTMLTag in the batch protocol answers the same texts, each line feed written `%0A`, but "
+                       "for a movie whose SetWidth or SetHeight passes 2880 pixels: the batch draws that movie at "
+                       "the size set, held to a chart's limits only, and its tag says so.");
+    ASSERT_EQ(sizes.size(), 6u);
+    auto sizeText = [](std::string const& w, std::string const& h) {
+        return "width=\"" + w + "\" height=\"" + h + "\"";
+    };
+    // The width and height attributes of a tag, in the order of the
+    // picture tag's (a document's tag has them after its location).
+    auto stated = [](std::string const& tag) {
+        size_t w = tag.find(" width=\"");
+        size_t h = tag.find(" height=\"");
+        if (w == std::string::npos || h == std::string::npos)
+            return std::string("none in ") + tag;
+        std::string width = tag.substr(w + 8, tag.find('"', w + 8) - w - 8);
+        std::string height = tag.substr(h + 9, tag.find('"', h + 9) - h - 9);
+        return "width=\"" + width + "\" height=\"" + height + "\"";
+    };
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    work.mkdir("www");
+    struct Case {
+        std::string format;
+        std::vector<std::string> size; // the command line's options
+        std::string cli;                // what the README says its tag states
+        bool batchSame;                 // the batch's tag is the command line's
+    } const cases[] = {
+        {"png", {"--width", "9000"}, sizeText(sizes[0], sizes[1]), true},
+        {"swf", {"--width", "9000"}, sizeText(sizes[2], sizes[3]), false},
+        {"png", {"--width", "5", "--height", "5"}, sizeText(sizes[4], sizes[5]), true},
+        {"swf", {"--width", "5", "--height", "5"}, sizeText(sizes[4], sizes[5]), true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.size[1]);
+        std::vector<std::string> args = {"--doc-root", work.file("www"), "--html-tag", "-f", c.format, "-n", "A;1"};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(stated(run.out), c.cli);
+
+        std::string lines = "57\n" + work.file("www") + "\n52\n" + c.format + "\n27\nA\n41\n0\n1\n";
+        for (size_t i = 0; i < c.size.size(); i += 2)
+            lines += std::string(c.size[i] == "--width" ? "4" : "6") + "\n" + c.size[i + 1] + "\n";
+        ProgramRun batchRun;
+        batchRun.home = home.path();
+        batchRun.args = {"-int"};
+        ASSERT_TRUE(work.write("lines", lines + "58\n"));
+        batchRun.input = work.file("lines");
+        ZBCommandResult batch = zbRunProgram(batchRun);
+        ASSERT_TRUE(batch.ran);
+        std::vector<std::string> answers = splitLines(batch.out);
+        ASSERT_GE(answers.size(), 2u) << batch.out;
+        std::string tag = answers[answers.size() - 2];
+        EXPECT_EQ(answers.back(), "0");
+        if (c.batchSame)
+            EXPECT_EQ(stated(tag), c.cli);
+        else
+            EXPECT_EQ(stated(tag), sizeText(sizes[0], sizes[1]));
+    }
+}
+
 // An empty argument is passed over: an empty data file name reads standard
 // input.
 TEST(ReadmeClaims, EmptyDataFileNameReadsStandardInput)
