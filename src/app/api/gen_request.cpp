@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "app/api/build_identity.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -345,6 +346,7 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
     ZBOutTypedStream out(&target);
     putInt(out, static_cast<int32_t>(kFCGenRequestRecordVersion));
     zbWriteLE32(out, kProgramVersion);
+    out.write(fcGenBuildIdentity(), kFCGenBuildIdentitySize);
     out.writeUByte(request.road);
     zbWriteLE32(out, static_cast<uint32_t>(unique));
     zbWriteLE32(out, static_cast<uint32_t>(unique >> 32));

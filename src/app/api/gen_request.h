@@ -6,10 +6,12 @@
 //
 // The record is what the output cache compares: its key is computed over
 // the bytes and a stored record must equal a new one byte for byte, so its
-// layout is a stored format. Version 4, integers 32-bit and doubles 64-bit
+// layout is a stored format. Version 5, integers 32-bit and doubles 64-bit
 // IEEE, all little-endian, flags one byte 0 or 1, strings wide records
 // (io/string_records.h):
-//   version 4; the program's version 00 00 01 04; the road (1 byte: 1 the
+//   version 5; the program's version 00 00 01 04; the build's identity (32
+//   bytes, build_identity.h), so that a cache kept across an upgrade never
+//   serves a chart that another build drew; the road (1 byte: 1 the
 //   command line, 2 the batch generator, whose charts differ in details);
 //   the uniqueness words (2 x 4: 0, or a clock reading while the batch has a
 //   failure recorded, so that the record matches no stored one); the format;
@@ -35,7 +37,8 @@
 //   series (4), what it colours (4: -1 the series, -2 its trend line, else
 //   a value index) and red, green, blue, alpha (1 each).
 // Earlier versions (3 of the batch, 2 of the command line) named the style
-// by its file's time and wrote dates as floats; they match no new record.
+// by its file's time and wrote dates as floats; version 4 named no build.
+// They match no new record.
 #ifndef KLV_APP_API_GEN_REQUEST_H
 #define KLV_APP_API_GEN_REQUEST_H
 
@@ -70,7 +73,7 @@ constexpr uint8_t kFCGenRoadCommandLine = 1;
 constexpr uint8_t kFCGenRoadBatch = 2;
 
 // The version of the request record.
-constexpr uint32_t kFCGenRequestRecordVersion = 4;
+constexpr uint32_t kFCGenRequestRecordVersion = 5;
 
 // What colour override targets: the whole series, its trend line; value
 // indices are 0 and up. kFCGenColorNothing: the override colours nothing.

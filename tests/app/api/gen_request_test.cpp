@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/api/build_identity.h"
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
 #include "base/md5.h"
@@ -73,6 +74,13 @@ public:
     Expected& flag(int v)
     {
         u8(v);
+        return *this;
+    }
+    // The build's identity.
+    Expected& identity()
+    {
+        for (int i = 0; i < kFCGenBuildIdentitySize; ++i)
+            u8(fcGenBuildIdentity()[i]);
         return *this;
     }
 };
@@ -167,7 +175,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     ASSERT_TRUE(png.seriesValueColors.set(0, 2, FCColor(0x10, 0x20, 0x30, 0xFF)));
     ASSERT_TRUE(png.seriesValueColors.set(5, -1, FCColor(1, 2, 3, 4)));
     Expected batch;
-    batch.field(4).bytes(std::string("\0\0\1\4", 4)).flag(2).le64(0);
+    batch.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(2).le64(0);
     batch.field(3).field(320).field(0xFFFFFFFF).field(7);
     batch.flag(2).field(3).bytes(std::string("ab\0", 3));
     batch.flag(0).flag(0).flag(0).flag(0).flag(0).flag(0);
@@ -195,7 +203,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     for (int i = 0; i < 16; ++i)
         swf.style.digest[i] = static_cast<unsigned char>(0xA0 + i);
     Expected line;
-    line.field(4).bytes(std::string("\0\0\1\4", 4)).flag(1).le64(0x0102030405060708ULL);
+    line.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(1).le64(0x0102030405060708ULL);
     line.field(1).field(0xFFFFFFFF).field(0xFFFFFFFF);
     line.flag(0).flag(1).flag(1).field(1).field(24);
     line.flag(1).wide(L"/s/\u00e9.kcs").le64(0x100000002ULL);
@@ -212,7 +220,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     FCGenRequest bare;
     bare.outputFormat = 7;
     Expected none;
-    none.field(4).bytes(std::string("\0\0\1\4", 4)).flag(2).le64(0);
+    none.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(2).le64(0);
     none.field(7).field(0xFFFFFFFF).field(0xFFFFFFFF);
     none.flag(0);
     none.fill(12 + 6 * 4, 0);

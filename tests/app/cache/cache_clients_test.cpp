@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/api/build_identity.h"
+#include "app/cache/cache_settings.h"
 #include "app/cli/program_fixtures.h"
 #include "cache_fixtures.h"
 #include "chart/document/chart_area.h"
@@ -29,6 +31,7 @@
 #include "chart/document/style_file.h"
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
+#include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "traced_runs.h"
 
@@ -505,6 +508,85 @@ TEST_F(CacheClients, TheTagStatesTheSizeDrawn)
             if (roads[0].drawn == roads[1].drawn) {
                 TagSays first = readTag(roads[0].tag), second = readTag(roads[1].tag);
                 EXPECT_EQ(text(first.size), text(second.size));
+            }
+        }
+    }
+}
+
+// A chart that another build drew, kept in the cache across an upgrade,
+// is not served: the record of the same request names the build, so the
+// new program makes the chart anew beside the old one. The old program's
+// entry is the program's own record with another build's identity, put in
+// the cache by the engine; an entry of this build's record is served, on
+// both roads, so that only the identity tells the two apart.
+TEST_F(CacheClients, AChartAnotherBuildDrewIsNeverServed)
+{
+    // The location the program answers on a road, with root as the
+    // document root.
+    auto locate = [this](bool batchRoad, std::string const& root) {
+        if (!batchRoad) {
+            ProgramRun run;
+            run.home = home_.path();
+            run.args = {"--doc-root", root, "--output-loc", "-f", "png", dir_.file("data.txt")};
+            ZBCommandResult located = zbRunProgram(run);
+            EXPECT_EQ(located.status, 0) << located.err;
+            return located.out.empty() ? located.out : located.out.substr(0, located.out.size() - 1);
+        }
+        ZBCommandResult located = batch({"57", root, "52", "png", "27", "a;b;c", "41", "0", "420;380;210", "59"});
+        std::vector<std::string> lines;
+        std::istringstream answers(located.out);
+        for (std::string line; std::getline(answers, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines.size(), 6u) << located.out;
+        return lines.size() == 6 ? lines[4] : std::string();
+    };
+    struct Road {
+        char const* name;
+        bool batch;
+    } const roads[] = {{"command line", false}, {"batch", true}};
+    int roots = 0;
+    for (Road const& road : roads) {
+        SCOPED_TRACE(road.name);
+        // The record this build writes for the request: the parameter file
+        // of its one entry, unmixed.
+        std::string root = dir_.file("www" + std::to_string(roots++));
+        ASSERT_TRUE(dir_.mkdir("www" + std::to_string(roots - 1)));
+        ASSERT_FALSE(locate(road.batch, root).empty());
+        std::string params = entryRecord(root + "/charts_cache");
+        ASSERT_GT(params.size(), kRecordIdentityAt + kFCGenBuildIdentitySize);
+        EXPECT_EQ(params.substr(kRecordIdentityAt, kFCGenBuildIdentitySize),
+                  std::string(reinterpret_cast<char const*>(fcGenBuildIdentity()), kFCGenBuildIdentitySize));
+        std::string before = anotherBuildsRecord(params);
+
+        struct Entry {
+            char const* what;
+            std::string record;
+            bool served;
+        } const entries[] = {{"another build's", before, false}, {"this build's", params, true}};
+        for (Entry const& e : entries) {
+            SCOPED_TRACE(e.what);
+            std::string cacheRoot = dir_.file("www" + std::to_string(roots++));
+            ASSERT_TRUE(dir_.mkdir("www" + std::to_string(roots - 1)));
+            FCGenCacheSettings settings;
+            settings.setDocumentRoot(ZBStringW(cacheRoot.c_str()));
+            TestCacheClient kept;
+            kept.record = e.record;
+            kept.chart = "the chart of the build that made it";
+            ZBStringW keptName;
+            ASSERT_EQ(settings.getCachedFile(&kept, 3, keptName), 0);
+            std::string keptFile = zbText(ZBStringA(keptName));
+
+            std::string location = locate(road.batch, cacheRoot);
+            ASSERT_FALSE(location.empty());
+            std::string served = zbReadTestFile(cacheRoot + location);
+            EXPECT_EQ(location == "/charts_cache/" + keptFile, e.served) << location << " " << keptFile;
+            EXPECT_EQ(served == kept.chart, e.served);
+            if (!e.served) {
+                // A picture of the new build, and the old chart left as it was.
+                ByteVec pixels;
+                int w = 0, h = 0;
+                EXPECT_TRUE(libpngRead(ByteVec(served.begin(), served.end()), 0, &pixels, &w, &h));
+                EXPECT_EQ(zbReadTestFile(cacheRoot + "/charts_cache/" + keptFile), kept.chart);
             }
         }
     }

@@ -43,6 +43,8 @@
 #include "app/api/gen.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
+#include "app/cache/cache_fixtures.h"
+#include "app/cache/cache_settings.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -2293,6 +2295,58 @@ TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
     EXPECT_TRUE(fresh.send("2\n" + work.file("s.kcs") + "\n"));
     EXPECT_EQ(fresh.readLine(60), "0\n");
     EXPECT_EQ(batchLocation(fresh), column);
+}
+
+// An upgrade makes every chart anew: the cache holds a chart of the
+// program before (the same request's record with another build's identity,
+// put there by the engine); the program makes its own chart beside it, and
+// the old one stays, in the cache's index too, until the cache is cleared.
+TEST(ReadmeClaims, AnUpgradeMakesEveryChartAnew)
+{
+    EXPECT_README_SAYS("The cache knows a chart by the build of the program that drew it too: a digest of the "
+                       "program's sources, its fallback font and how they were built, made by the build itself.");
+    EXPECT_README_SAYS("An upgrade (or any build from other sources) therefore never serves a chart that the program "
+                       "before it drew: each chart is made anew when it is first asked for, and the old program's "
+                       "charts stay in the cache, unused, until the size limit evicts them or the cache is cleared.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    work.mkdir("now");
+    work.mkdir("www");
+    auto run = [&](std::string const& root, std::vector<std::string> const& extra) {
+        std::vector<std::string> args = {"--doc-root", work.file(root), "-f", "png", "-n", "A;B\\n1;2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ZBCommandResult result = zbRunProgram(home.path(), args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    };
+    // This build's record of the request.
+    ASSERT_FALSE(run("now", {"--output-loc"}).empty());
+    std::string record = entryRecord(work.file("now/charts_cache"));
+    ASSERT_FALSE(record.empty());
+
+    // The program before this one made the chart into the cache.
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW(work.file("www").c_str()));
+    TestCacheClient before;
+    before.record = anotherBuildsRecord(record);
+    before.chart = "the chart of the program before";
+    ZBStringW name;
+    ASSERT_EQ(settings.getCachedFile(&before, 3, name), 0);
+    std::string old = "/charts_cache/" + zbText(ZBStringA(name));
+
+    std::string located = run("www", {"--output-loc"});
+    ASSERT_EQ(located.empty() ? "" : located.substr(located.size() - 1), "\n");
+    located.pop_back();
+    EXPECT_NE(located, old);
+    std::string made = work.read("www" + located);
+    EXPECT_EQ(made.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(work.read("www" + old), before.chart);
+    EXPECT_EQ(parseIndex(work.read("www/charts_cache/KelvoChartGenerator.cache")).entries.size(), 2u);
+    // The new chart is the one served from now on.
+    EXPECT_EQ(run("www", {"--output-loc"}), located + "\n");
+    run("www", {"--clear-cache"});
+    EXPECT_FALSE(work.exists("www" + old));
 }
 
 // The HTML tag's lines: the comment, then the element, which ends with a
