@@ -445,16 +445,21 @@ TEST_F(CacheClients, TheTagStatesTheSizeDrawn)
         {"that style 1000 wide", dir_.file("wide.kcs"), 1000, -1, {1000, 1600}, {1000, 1600}, {1000, 1440}},
     };
     std::string const formats[] = {"png", "svg", "swf", "pdf"};
+    // The case's style and size as a road names them (the batch's command
+    // codes, the command line's options), each followed by its value.
+    auto addSizing = [](std::vector<std::string>& to, Case const& c, std::vector<char const*> const& names) {
+        if (!c.style.empty())
+            to.insert(to.end(), {names[0], c.style});
+        if (c.width > 0)
+            to.insert(to.end(), {names[1], std::to_string(c.width)});
+        if (c.height > 0)
+            to.insert(to.end(), {names[2], std::to_string(c.height)});
+    };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         // The batch: one run, a tag for each format.
         std::vector<std::string> lines = {"57", www()};
-        if (!c.style.empty())
-            lines.insert(lines.end(), {"2", c.style});
-        if (c.width > 0)
-            lines.insert(lines.end(), {"4", std::to_string(c.width)});
-        if (c.height > 0)
-            lines.insert(lines.end(), {"6", std::to_string(c.height)});
+        addSizing(lines, c, {"2", "4", "6"});
         lines.insert(lines.end(), {"27", "a;b", "41", "0", "1;2"});
         size_t setters = 3 + (c.style.empty() ? 0 : 1) + (c.width > 0 ? 1 : 0) + (c.height > 0 ? 1 : 0);
         for (std::string const& format : formats)
@@ -475,17 +480,10 @@ TEST_F(CacheClients, TheTagStatesTheSizeDrawn)
             ASSERT_TRUE(std::getline(answers, batchTag));
             ASSERT_TRUE(std::getline(answers, line));
             ASSERT_EQ(line, "0") << batchTag;
-            std::vector<std::string> options = {"--html-tag", "-f", format, "-n", "a;b\\n1;2"};
-            if (!c.style.empty())
-                options.insert(options.end(), {"-s", c.style});
-            if (c.width > 0)
-                options.insert(options.end(), {"--width", std::to_string(c.width)});
-            if (c.height > 0)
-                options.insert(options.end(), {"--height", std::to_string(c.height)});
             ProgramRun run;
             run.home = home_.path();
-            run.args = {"--doc-root", www()};
-            run.args.insert(run.args.end(), options.begin(), options.end());
+            run.args = {"--doc-root", www(), "--html-tag", "-f", format, "-n", "a;b\\n1;2"};
+            addSizing(run.args, c, {"-s", "--width", "--height"});
             ZBCommandResult cli = zbRunProgram(run);
             ASSERT_TRUE(cli.ran);
             ASSERT_EQ(cli.status, 0) << cli.err;
