@@ -154,9 +154,6 @@ protected:
 
 class FCGen1 : public FCGen {
 public:
-    // One colour override (the request's colour overrides).
-    using SeriesValueColor = FCGenColorOverride;
-
     FCRawSheetParser* parser;      // parses every value given as text; owned; null only when memory ran out
     ZBStringW separators;          // characters at which list texts split; ";"
     bool ignoreMultDelimiters;     // a run of separators splits once; false
