@@ -120,9 +120,8 @@ public:
 
     // A chart-sized picture of message in a yellow box, in format (1 SWF,
     // 2 JPEG, 3 PNG, 7 BMP, 5 PDF); for 4 (SVG) the chart area's current
-    // scene as SVG, without the message. The size is the generator's width
-    // and height when set, else the loaded style's, held to the chart
-    // limits.
+    // scene as SVG, without the message. The size is the one the request's
+    // chart is drawn at (fcGenDrawnSize of the style as loaded).
     // True with the bytes in *data and *size; false, both untouched, for
     // another format or when anything fails.
     bool exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format);
@@ -155,9 +154,6 @@ protected:
 
 class FCGen1 : public FCGen {
 public:
-    // One colour override (the request's colour overrides).
-    using SeriesValueColor = FCGenColorOverride;
-
     FCRawSheetParser* parser;      // parses every value given as text; owned; null only when memory ran out
     ZBStringW separators;          // characters at which list texts split; ";"
     bool ignoreMultDelimiters;     // a run of separators splits once; false
@@ -419,12 +415,6 @@ private:
     // Records failure 18 for the data file: its name, ": " and the cause of
     // status (a kFCText code); returns what the recording returns.
     int importFailure(ZBStringW const& file, int status);
-    // The record of the pair, or -1.
-    int findColorRecord(int series, int value) const;
-    // Stores color for the pair, replacing the colour of an existing record.
-    // False when memory ran out for a new record, which is then not stored.
-    bool putColorRecord(int series, int value, FCColor const& color);
-    void removeColorRecord(int series, int value);
     // The colour commands' common body.
     int setColorCommand(int series, int value, wchar_t const* text);
     // True for a series index that may not make a series: a negative one,

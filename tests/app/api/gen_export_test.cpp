@@ -150,6 +150,72 @@ TEST(GenErrorChart, HugeSizesAreHeldToTheChartLimits)
     EXPECT_EQ(16u, header.height);
 }
 
+// The error chart stands where the chart would: it has the size the chart
+// is drawn at, whatever the style's own size and the size set, in the
+// request's format, a movie's limit included (the style's own size held to
+// it, the size set not).
+TEST(GenErrorChart, TakesTheSizeOfTheChartItStandsFor)
+{
+    struct Case {
+        char const* what;
+        int32_t styleWidth, styleHeight; // twips, as loaded
+        int width, height;               // pixels set, -1 none
+        std::vector<int32_t> formats;
+        std::pair<int, int> chart;       // the chart's pixels
+        std::pair<int, int> movie;
+    } const cases[] = {
+        {"9000 x 300", 12000, 6000, 9000, 300, {kFCGenFormatSWF, kFCGenFormatPNG, kFCGenFormatPDF}, {8000, 266},
+         {8000, 266}},
+        {"5 x 5", 12000, 6000, 5, 5, {kFCGenFormatSWF, kFCGenFormatPNG, kFCGenFormatPDF}, {16, 16}, {16, 16}},
+        {"a style of 3200 x 1600", 64000, 32000, -1, -1, {kFCGenFormatSWF, kFCGenFormatPDF}, {3200, 1600},
+         {2880, 1440}},
+        {"that style 1000 wide", 64000, 32000, 1000, -1, {kFCGenFormatSWF, kFCGenFormatPDF}, {1000, 1600},
+         {1000, 1440}},
+    };
+    // A picture's size by libpng, a movie's frame by the SWF walker, a
+    // PDF's page.
+    auto sizeOf = [](Block const& made, int32_t format) {
+        if (format == kFCGenFormatSWF) {
+            SwfMovie movie = swfWalk(made.data, made.size);
+            EXPECT_TRUE(movie.ok()) << movie.report();
+            return std::make_pair(movie.frameSize.xmax / 20, movie.frameSize.ymax / 20);
+        }
+        if (format == kFCGenFormatPNG) {
+            ByteVec pixels;
+            int w = -1, h = -1;
+            EXPECT_TRUE(libpngRead(made.bytes(), PNG_FORMAT_RGB, &pixels, &w, &h));
+            return std::make_pair(w, h);
+        }
+        std::string pdf = made.text();
+        size_t box = pdf.find("/MediaBox [0 0 ");
+        int w = -1, h = -1;
+        if (box != std::string::npos)
+            sscanf(pdf.c_str() + box, "/MediaBox [0 0 %d %d]", &w, &h);
+        return std::make_pair(w, h);
+    };
+    for (Case const& c : cases) {
+        for (int32_t format : c.formats) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            Gen g;
+            g.gen.loadedStyle->setSize(c.styleWidth, c.styleHeight, true);
+            if (c.width > 0) {
+                ASSERT_EQ(0, g.gen.SetWidth(c.width));
+            }
+            if (c.height > 0) {
+                ASSERT_EQ(0, g.gen.SetHeight(c.height));
+            }
+            g.gen.setOutputFormatCode(format);
+            Block chart, error;
+            ASSERT_EQ(0, g.gen.ExportAsBinary(&chart.data, &chart.size, true));
+            // An empty message: these tests have no fonts (see above).
+            ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L""), &error.data, &error.size, format));
+            std::pair<int, int> expected = format == kFCGenFormatSWF ? c.movie : c.chart;
+            EXPECT_EQ(expected, sizeOf(chart, format));
+            EXPECT_EQ(expected, sizeOf(error, format));
+        }
+    }
+}
+
 TEST(GenErrorChart, MessageSize)
 {
     // ((W x H) / (tw x s)) x 0.5 x s + 0.5, truncated, at most 400 twips.

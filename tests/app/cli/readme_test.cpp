@@ -43,6 +43,8 @@
 #include "app/api/gen.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
+#include "app/cache/cache_fixtures.h"
+#include "app/cache/cache_settings.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -2299,6 +2301,58 @@ TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
     EXPECT_EQ(batchLocation(fresh), column);
 }
 
+// An upgrade makes every chart anew: the cache holds a chart of the
+// program before (the same request's record with another build's identity,
+// put there by the engine); the program makes its own chart beside it, and
+// the old one stays, in the cache's index too, until the cache is cleared.
+TEST(ReadmeClaims, AnUpgradeMakesEveryChartAnew)
+{
+    EXPECT_README_SAYS("The cache knows a chart by the build of the program that drew it too: a digest of the "
+                       "program's sources, its fallback font and how they were built, made by the build itself.");
+    EXPECT_README_SAYS("An upgrade (or any build from other sources) therefore never serves a chart that the program "
+                       "before it drew: each chart is made anew when it is first asked for, and the old program's "
+                       "charts stay in the cache, unused, until the size limit evicts them or the cache is cleared.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    work.mkdir("now");
+    work.mkdir("www");
+    auto run = [&](std::string const& root, std::vector<std::string> const& extra) {
+        std::vector<std::string> args = {"--doc-root", work.file(root), "-f", "png", "-n", "A;B\\n1;2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ZBCommandResult result = zbRunProgram(home.path(), args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    };
+    // This build's record of the request.
+    ASSERT_FALSE(run("now", {"--output-loc"}).empty());
+    std::string record = entryRecord(work.file("now/charts_cache"));
+    ASSERT_FALSE(record.empty());
+
+    // The program before this one made the chart into the cache.
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW(work.file("www").c_str()));
+    TestCacheClient before;
+    before.record = anotherBuildsRecord(record);
+    before.chart = "the chart of the program before";
+    ZBStringW name;
+    ASSERT_EQ(settings.getCachedFile(&before, 3, name), 0);
+    std::string old = "/charts_cache/" + zbText(ZBStringA(name));
+
+    std::string located = run("www", {"--output-loc"});
+    ASSERT_EQ(located.empty() ? "" : located.substr(located.size() - 1), "\n");
+    located.pop_back();
+    EXPECT_NE(located, old);
+    std::string made = work.read("www" + located);
+    EXPECT_EQ(made.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(work.read("www" + old), before.chart);
+    EXPECT_EQ(parseIndex(work.read("www/charts_cache/KelvoChartGenerator.cache")).entries.size(), 2u);
+    // The new chart is the one served from now on.
+    EXPECT_EQ(run("www", {"--output-loc"}), located + "\n");
+    run("www", {"--clear-cache"});
+    EXPECT_FALSE(work.exists("www" + old));
+}
+
 // The HTML tag's lines: the comment, then the element, which ends with a
 // line feed for pictures and without one for movies and documents.
 TEST(ReadmeClaims, HtmlTagsEndAsTheReadmeSays)
@@ -2329,6 +2383,77 @@ TEST(ReadmeClaims, HtmlTagsEndAsTheReadmeSays)
         EXPECT_EQ(run.out.substr(comment.size(), strlen(c.element)), c.element) << c.format;
         EXPECT_EQ(!run.out.empty() && run.out.back() == '\n', c.lineFeed) << c.format;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), c.lineFeed ? 2 : 1) << c.format;
+    }
+}
+
+// The tag's size is the size drawn: the sizes the README gives for
+// `--width 9000` (a picture and a movie) and for 5 x 5 are the command
+// line's tags, GetHTMLTag answers the same for the picture, and for a
+// movie set 9000 wide the picture's size, the movie's limit not taken.
+TEST(ReadmeClaims, TagsStateTheSizeDrawnAsTheReadmeSays)
+{
+    std::vector<std::string> sizes = readmeClaims("(`--width 9000` gives a tag of {} x {}, and of {} x {} for a "
+                                                  "movie; `--width 5 --height 5` one of {} x {})");
+    EXPECT_README_SAYS("GetHTMLTag in the batch protocol answers the same texts, each line feed written `%0A`, but "
+                       "for a movie whose SetWidth or SetHeight passes 2880 pixels: the batch draws that movie at "
+                       "the size set, held to a chart's limits only, and its tag says so.");
+    ASSERT_EQ(sizes.size(), 6u);
+    auto sizeText = [](std::string const& w, std::string const& h) {
+        return "width=\"" + w + "\" height=\"" + h + "\"";
+    };
+    // The width and height attributes of a tag, in the order of the
+    // picture tag's (a document's tag has them after its location).
+    auto stated = [](std::string const& tag) {
+        size_t w = tag.find(" width=\"");
+        size_t h = tag.find(" height=\"");
+        if (w == std::string::npos || h == std::string::npos)
+            return std::string("none in ") + tag;
+        std::string width = tag.substr(w + 8, tag.find('"', w + 8) - w - 8);
+        std::string height = tag.substr(h + 9, tag.find('"', h + 9) - h - 9);
+        return "width=\"" + width + "\" height=\"" + height + "\"";
+    };
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    work.mkdir("www");
+    struct Case {
+        std::string format;
+        std::vector<std::string> size; // the command line's options
+        std::string cli;                // what the README says its tag states
+        bool batchSame;                 // the batch's tag is the command line's
+    } const cases[] = {
+        {"png", {"--width", "9000"}, sizeText(sizes[0], sizes[1]), true},
+        {"swf", {"--width", "9000"}, sizeText(sizes[2], sizes[3]), false},
+        {"png", {"--width", "5", "--height", "5"}, sizeText(sizes[4], sizes[5]), true},
+        {"swf", {"--width", "5", "--height", "5"}, sizeText(sizes[4], sizes[5]), true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.size[1]);
+        std::vector<std::string> args = {"--doc-root", work.file("www"), "--html-tag", "-f", c.format, "-n", "A;1"};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(stated(run.out), c.cli);
+
+        std::string lines = "57\n" + work.file("www") + "\n52\n" + c.format + "\n27\nA\n41\n0\n1\n";
+        for (size_t i = 0; i < c.size.size(); i += 2)
+            lines += std::string(c.size[i] == "--width" ? "4" : "6") + "\n" + c.size[i + 1] + "\n";
+        ProgramRun batchRun;
+        batchRun.home = home.path();
+        batchRun.args = {"-int"};
+        ASSERT_TRUE(work.write("lines", lines + "58\n"));
+        batchRun.input = work.file("lines");
+        ZBCommandResult batch = zbRunProgram(batchRun);
+        ASSERT_TRUE(batch.ran);
+        std::vector<std::string> answers = splitLines(batch.out);
+        ASSERT_GE(answers.size(), 2u) << batch.out;
+        std::string tag = answers[answers.size() - 2];
+        EXPECT_EQ(answers.back(), "0");
+        if (c.batchSame)
+            EXPECT_EQ(stated(tag), c.cli);
+        else
+            EXPECT_EQ(stated(tag), sizeText(sizes[0], sizes[1]));
     }
 }
 
