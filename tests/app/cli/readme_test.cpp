@@ -2148,8 +2148,8 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
                        "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
                        "failure is answered as in the normal mode and the batch goes on.");
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
-                       "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
-                       "and the batch goes on;");
+                       "do\", or no room to write it) is answered with the failure's code and message as in the "
+                       "normal mode, writes no file, and the batch goes on;");
     EXPECT_README_SAYS("The quiet mode answers `0` as for any failure (ExportAsFile writing its empty file).");
 
     // The picture's message names the picture; the others name what they
@@ -2206,6 +2206,64 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
             reply = reply.substr(line + 1 + size);
         }
         EXPECT_EQ(reply, c.answer);
+    }
+}
+
+// A movie that ExportAsFile cannot write for a file-size limit (a disk that
+// is full), in each mode as the README gives it: the debug mode writes the
+// error chart in its place where the limit leaves room for it and answers
+// 0, else answers the failure and goes on; the normal mode answers the
+// failure and ends.
+TEST(ReadmeBatch, AChartThatCannotBeWrittenAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("ExportAsFile also in place of a chart it could not write (a full disk, a name that cannot be "
+                       "created: the error chart is small)");
+    BundledInstall home;
+    ZBTempDir work;
+    std::vector<std::string> const chart = {"27", "a;b;c", "41", "0", "1;2;3", "4", "2000", "6", "1500"};
+    auto run = [&](std::string const& mode, std::string const& limit, std::string const& name) {
+        std::vector<std::string> lines = {"68", mode};
+        lines.insert(lines.end(), chart.begin(), chart.end());
+        lines.insert(lines.end(), {"56", work.file(name), "1", "0"});
+        ZBTempDir in;
+        in.write("in.txt", joinedLines(lines));
+        ProgramRun program;
+        program.home = home.path();
+        program.args = {"-int"};
+        program.input = in.file("in.txt");
+        program.directory = work.path();
+        program.limits = limit.empty() ? "" : "trap '' XFSZ; ulimit -f " + limit;
+        return zbRunProgram(program);
+    };
+    // Without a limit, a movie larger than the 4 KB of the limit below.
+    ZBCommandResult whole = run("2", "", "whole.swf");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(work.read("whole.swf").size(), 4096u);
+    std::string const set = joinedLines(std::vector<std::string>(5, "0"));
+    std::string const version = "4.1.0.0\n0\n";
+    struct Case {
+        char const* mode;
+        char const* limit; // kilobytes
+        std::string answer;
+        bool file; // the error chart, a movie within the limit
+    } const cases[] = {
+        {"2", "4", set + "0\n" + version + "0\n", true},
+        {"2", "1", set + "23\nThe Disk is Full\n" + version + "0\n", false},
+        {"1", "4", set + "23\nThe Disk is Full\n", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", " + c.limit + " KB");
+        std::string const name = std::string("c") + c.mode + "-" + c.limit + ".swf";
+        ZBCommandResult result = run(c.mode, c.limit, name);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_EQ(work.exists(name), c.file);
+        if (c.file) {
+            std::string errorChart = work.read(name);
+            EXPECT_LE(errorChart.size(), 4096u);
+            SwfMovie movie = swfWalk(std::vector<uint8_t>(errorChart.begin(), errorChart.end()));
+            EXPECT_TRUE(movie.ok()) << movie.report();
+        }
     }
 }
 
