@@ -1619,7 +1619,7 @@ TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
                      "status line, and the program exits with status {}.")[0];
     EXPECT_README_SAYS("Any other request line ends the batch without a reply.");
     EXPECT_README_SAYS("| 67 | BatchCommands | blob: a batch run inside this one, its count line and exactly that "
-                       "many bytes, no line feed after them | |");
+                       "many bytes (at most 2147483647, nested at most 32 deep), no line feed after them | |");
     BundledInstall home;
     ZBTempDir work;
     std::string const version = "4.1.0.0";
@@ -1643,6 +1643,45 @@ TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
         EXPECT_EQ(run.out, c.answer);
         EXPECT_EQ(run.status, atoi(status.c_str()));
         EXPECT_EQ(run.err, "");
+    }
+}
+
+// The blob's two limits as the README gives them: the largest count is read
+// (and a blob that then ends early fails otherwise), one beyond it answers
+// the README's code and message, and so does the blob one level deeper than
+// the README's depth, while that depth itself runs.
+TEST(ReadmeBatch, BlobLimitsAnswerTheReadmesMessages)
+{
+    std::vector<std::string> claim =
+        readmeClaims("A count holds at most {} bytes: a larger one fails with code {}, \"{}\", and blobs run inside "
+                     "one another at most {} deep: the 33rd fails with code {}, \"{}\".");
+    long long largest = atoll(claim[0].c_str());
+    int depth = atoi(claim[3].c_str());
+    ASSERT_GT(largest, 0);
+    ASSERT_GT(depth, 0);
+    EXPECT_README_SAYS("(at most " + claim[0] + ", nested at most " + claim[3] + " deep)");
+    std::string const version = "4.1.0.0\n";
+    auto failure = [](std::string const& code, std::string const& message) { return code + "\n" + message + "\n"; };
+    auto nested = [](int levels) {
+        std::string bytes = "1\n";
+        for (int i = 0; i < levels; ++i)
+            bytes = "67\n" + std::to_string(bytes.size()) + "\n" + bytes;
+        return bytes;
+    };
+    std::string const deepest = nested(depth);
+    struct Case {
+        std::vector<std::string> sent;
+        std::string answer;
+    } const cases[] = {
+        {{"67", std::to_string(largest), "1"}, "1\nUnknown error (1)\n"},
+        {{"67", std::to_string(largest + 1), "1"}, failure(claim[1], claim[2])},
+        {{"67", "9000000000000000000", "1"}, failure(claim[1], claim[2])},
+        {{deepest + "1"}, "0\n" + version + "0\n"},
+        {{nested(depth + 1) + "1"}, failure(claim[4], claim[5])},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sent).substr(0, 80));
+        EXPECT_EQ(answerOf(c.sent), c.answer);
     }
 }
 
