@@ -488,6 +488,9 @@ void fcGenRun(int argc, wchar_t** argv)
     static FCChartArea* area = nullptr;
     FCData data;
     FCGenRequest request;
+    // An output name whose extension names no format still gets the movie,
+    // but the user who wrote .jpeg or .svgz learns what gives the one meant.
+    fcGenWarn(record.formatWarning);
     area = fcGenMakeChart(record, installDir, stdin, data, &request);
 
     if (!record.useCacheGiven)

@@ -1192,6 +1192,59 @@ TEST(ReadmeOptions, OutputFormatsAsTheReadmeNamesThem)
     }
 }
 
+// An output name whose extension names no format: the program's warning,
+// one line on standard error, holds the README's advice for that extension,
+// the movie is written and the exit status is the README's; the six
+// extensions and a name without one go without a word.
+TEST(ReadmeOptions, AnExtensionThatNamesNoFormatWarnsAsTheReadmeSays)
+{
+    std::vector<std::string> claim =
+        readmeClaims("Any other extension ({}), a name without one and standard output write a movie. Such an "
+                     "extension gets its movie with a warning on standard error that names the movie and what "
+                     "makes the format meant ({}), and the exit status stays {}.");
+    std::vector<std::string> others = backticked(claim[0]);
+    ASSERT_FALSE(others.empty());
+    // "`.jpg` or `-f jpg` for `.jpeg`": the advice for one extension;
+    // "... for another": for the rest.
+    std::map<std::string, std::vector<std::string>> advice;
+    std::vector<std::string> forAnother;
+    for (std::string const& item : splitAt(claim[1], ", ")) {
+        size_t at = item.rfind(" for ");
+        ASSERT_NE(at, std::string::npos) << item;
+        std::vector<std::string> said = backticked(item.substr(0, at));
+        std::vector<std::string> named = backticked(item.substr(at));
+        EXPECT_FALSE(said.empty()) << item;
+        if (named.empty())
+            forAnother = said;
+        else
+            advice[named[0]] = said;
+    }
+    ASSERT_FALSE(forAnother.empty());
+
+    TestInstall home;
+    ZBTempDir work;
+    auto run = [&](std::string const& name) {
+        return zbRunProgram(home.path(), {"-n", "A;1;2", "--width", "80", "--height", "60", "-o", work.file(name)});
+    };
+    for (std::string const& extension : others) {
+        SCOPED_TRACE(extension);
+        ZBCommandResult result = run("c" + extension);
+        EXPECT_EQ(result.status, atoi(claim[2].c_str()));
+        EXPECT_TRUE(zbReadsAs(work.read("c" + extension), "swf"));
+        std::vector<std::string> lines = splitLines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_TRUE(startsWith(lines[0], "klvchart: warning: ")) << lines[0];
+        EXPECT_NE(lines[0].find("movie"), std::string::npos) << lines[0];
+        for (std::string const& piece : advice.count(extension) ? advice[extension] : forAnother)
+            EXPECT_NE(lines[0].find(piece), std::string::npos) << piece << " in " << lines[0];
+    }
+    for (char const* name : {"c", "c.png", "c.SVG"}) {
+        ZBCommandResult result = run(name);
+        EXPECT_EQ(result.status, 0) << name;
+        EXPECT_EQ(result.err, "") << name;
+    }
+}
+
 // --- The batch protocol --------------------------------------------------------------------
 
 namespace {
