@@ -2240,8 +2240,8 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
                        "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
                        "failure is answered as in the normal mode and the batch goes on.");
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
-                       "do\", or no room to write it) is answered with the failure's code and message as in the "
-                       "normal mode, writes no file, and the batch goes on;");
+                       "do\", no room for it either, or a file name that cannot be created) is answered with the "
+                       "failure's code and message as in the normal mode, writes no file, and the batch goes on;");
     EXPECT_README_SAYS("The quiet mode answers `0` as for any failure (ExportAsFile writing its empty file).");
 
     // The picture's message names the picture; the others name what they
@@ -2304,12 +2304,12 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
 // A movie that ExportAsFile cannot write for a file-size limit (a disk that
 // is full), in each mode as the README gives it: the debug mode writes the
 // error chart in its place where the limit leaves room for it and answers
-// 0, else answers the failure and goes on; the normal mode answers the
-// failure and ends.
+// 0, else answers the failure and goes on, as for a name that cannot be
+// created; the normal mode answers the failure and ends.
 TEST(ReadmeBatch, AChartThatCannotBeWrittenAsTheReadmeSays)
 {
-    EXPECT_README_SAYS("ExportAsFile also in place of a chart it could not write (a full disk, a name that cannot be "
-                       "created: the error chart is small)");
+    EXPECT_README_SAYS("ExportAsFile also in place of a chart it could not write (a full disk: the error chart is "
+                       "small)");
     BundledInstall home;
     ZBTempDir work;
     std::vector<std::string> const chart = {"27", "a;b;c", "41", "0", "1;2;3", "4", "2000", "6", "1500"};
@@ -2333,19 +2333,22 @@ TEST(ReadmeBatch, AChartThatCannotBeWrittenAsTheReadmeSays)
     ASSERT_GT(work.read("whole.swf").size(), 4096u);
     std::string const set = joinedLines(std::vector<std::string>(5, "0"));
     std::string const version = "4.1.0.0\n0\n";
+    std::string const missing = "missing/c.swf";
     struct Case {
         char const* mode;
         char const* limit; // kilobytes
+        std::string name;
         std::string answer;
         bool file; // the error chart, a movie within the limit
     } const cases[] = {
-        {"2", "4", set + "0\n" + version + "0\n", true},
-        {"2", "1", set + "23\nThe Disk is Full\n" + version + "0\n", false},
-        {"1", "4", set + "23\nThe Disk is Full\n", false},
+        {"2", "4", "c2-4.swf", set + "0\n" + version + "0\n", true},
+        {"2", "1", "c2-1.swf", set + "23\nThe Disk is Full\n" + version + "0\n", false},
+        {"1", "4", "c1-4.swf", set + "23\nThe Disk is Full\n", false},
+        {"2", "", missing, set + "10\nInvalid Filename: " + work.file(missing) + "\n" + version + "0\n", false},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + ", " + c.limit + " KB");
-        std::string const name = std::string("c") + c.mode + "-" + c.limit + ".swf";
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", " + c.limit + " KB, " + c.name);
+        std::string const& name = c.name;
         ZBCommandResult result = run(c.mode, c.limit, name);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.answer);
