@@ -189,10 +189,12 @@ public:
     // as fcGenSaveResult writes: to a temporary file beside it, renamed
     // over it only when complete, so no partial file is left and an older
     // one stays. While a failure is recorded: quiet writes an empty file and
-    // returns 0, debug writes the error chart (without one, no file and
-    // the recorded status, as ExportAsBinary); otherwise the recorded
-    // status. Failure 10 with the name when the file cannot be created, 23
-    // when writing fails; the failures of ExportAsBinary.
+    // returns 0, debug writes the error chart (when it cannot be made or
+    // written, no file, the recorded status and undelivered set, as
+    // ExportAsBinary); otherwise the recorded status. Failure 10 with the
+    // name when the file cannot be created, 23 when writing fails; the
+    // failures of ExportAsBinary. Under debug a chart that cannot be written
+    // is answered as a failure recorded before: with the error chart.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed
@@ -437,6 +439,12 @@ private:
     // it, a format that has none), null, 0 bytes, the failure object's
     // undelivered set and the recorded status.
     int deliverFailureChart(unsigned char** data, int* size);
+    // What ExportAsFile writes to path ('/' separated) while a failure is
+    // recorded: quiet an empty file and 0; debug the error chart and 0, or,
+    // when it cannot be made or written, no file, the failure object's
+    // undelivered set and the recorded status; otherwise nothing and the
+    // recorded status.
+    int saveFailureFile(ZBStringW const& path);
 };
 
 // --- Colour texts (gen_colors.cpp) -------------------------------------------

@@ -491,6 +491,9 @@ void fcGenRun(int argc, wchar_t** argv)
     FCData data;
     FCGenRequest request;
     FGPoint loadedSize;
+    // An output name whose extension names no format still gets the movie,
+    // but the user who wrote .jpeg or .svgz learns what gives the one meant.
+    fcGenWarn(record.formatWarning);
     area = fcGenMakeChart(record, installDir, stdin, data, &request, &loadedSize);
 
     if (!record.useCacheGiven)

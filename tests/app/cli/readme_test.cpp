@@ -1198,6 +1198,59 @@ TEST(ReadmeOptions, OutputFormatsAsTheReadmeNamesThem)
     }
 }
 
+// An output name whose extension names no format: the program's warning,
+// one line on standard error, holds the README's advice for that extension,
+// the movie is written and the exit status is the README's; the six
+// extensions and a name without one go without a word.
+TEST(ReadmeOptions, AnExtensionThatNamesNoFormatWarnsAsTheReadmeSays)
+{
+    std::vector<std::string> claim =
+        readmeClaims("Any other extension ({}), a name without one and standard output write a movie. Such an "
+                     "extension gets its movie with a warning on standard error that names the movie and what "
+                     "makes the format meant ({}), and the exit status stays {}.");
+    std::vector<std::string> others = backticked(claim[0]);
+    ASSERT_FALSE(others.empty());
+    // "`.jpg` or `-f jpg` for `.jpeg`": the advice for one extension;
+    // "... for another": for the rest.
+    std::map<std::string, std::vector<std::string>> advice;
+    std::vector<std::string> forAnother;
+    for (std::string const& item : splitAt(claim[1], ", ")) {
+        size_t at = item.rfind(" for ");
+        ASSERT_NE(at, std::string::npos) << item;
+        std::vector<std::string> said = backticked(item.substr(0, at));
+        std::vector<std::string> named = backticked(item.substr(at));
+        EXPECT_FALSE(said.empty()) << item;
+        if (named.empty())
+            forAnother = said;
+        else
+            advice[named[0]] = said;
+    }
+    ASSERT_FALSE(forAnother.empty());
+
+    TestInstall home;
+    ZBTempDir work;
+    auto run = [&](std::string const& name) {
+        return zbRunProgram(home.path(), {"-n", "A;1;2", "--width", "80", "--height", "60", "-o", work.file(name)});
+    };
+    for (std::string const& extension : others) {
+        SCOPED_TRACE(extension);
+        ZBCommandResult result = run("c" + extension);
+        EXPECT_EQ(result.status, atoi(claim[2].c_str()));
+        EXPECT_TRUE(zbReadsAs(work.read("c" + extension), "swf"));
+        std::vector<std::string> lines = splitLines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_TRUE(startsWith(lines[0], "klvchart: warning: ")) << lines[0];
+        EXPECT_NE(lines[0].find("movie"), std::string::npos) << lines[0];
+        for (std::string const& piece : advice.count(extension) ? advice[extension] : forAnother)
+            EXPECT_NE(lines[0].find(piece), std::string::npos) << piece << " in " << lines[0];
+    }
+    for (char const* name : {"c", "c.png", "c.SVG"}) {
+        ZBCommandResult result = run(name);
+        EXPECT_EQ(result.status, 0) << name;
+        EXPECT_EQ(result.err, "") << name;
+    }
+}
+
 // --- The batch protocol --------------------------------------------------------------------
 
 namespace {
@@ -1625,7 +1678,7 @@ TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
                      "status line, and the program exits with status {}.")[0];
     EXPECT_README_SAYS("Any other request line ends the batch without a reply.");
     EXPECT_README_SAYS("| 67 | BatchCommands | blob: a batch run inside this one, its count line and exactly that "
-                       "many bytes, no line feed after them | |");
+                       "many bytes (at most 2147483647, nested at most 32 deep), no line feed after them | |");
     BundledInstall home;
     ZBTempDir work;
     std::string const version = "4.1.0.0";
@@ -1649,6 +1702,45 @@ TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
         EXPECT_EQ(run.out, c.answer);
         EXPECT_EQ(run.status, atoi(status.c_str()));
         EXPECT_EQ(run.err, "");
+    }
+}
+
+// The blob's two limits as the README gives them: the largest count is read
+// (and a blob that then ends early fails otherwise), one beyond it answers
+// the README's code and message, and so does the blob one level deeper than
+// the README's depth, while that depth itself runs.
+TEST(ReadmeBatch, BlobLimitsAnswerTheReadmesMessages)
+{
+    std::vector<std::string> claim =
+        readmeClaims("A count holds at most {} bytes: a larger one fails with code {}, \"{}\", and blobs run inside "
+                     "one another at most {} deep: the 33rd fails with code {}, \"{}\".");
+    long long largest = atoll(claim[0].c_str());
+    int depth = atoi(claim[3].c_str());
+    ASSERT_GT(largest, 0);
+    ASSERT_GT(depth, 0);
+    EXPECT_README_SAYS("(at most " + claim[0] + ", nested at most " + claim[3] + " deep)");
+    std::string const version = "4.1.0.0\n";
+    auto failure = [](std::string const& code, std::string const& message) { return code + "\n" + message + "\n"; };
+    auto nested = [](int levels) {
+        std::string bytes = "1\n";
+        for (int i = 0; i < levels; ++i)
+            bytes = "67\n" + std::to_string(bytes.size()) + "\n" + bytes;
+        return bytes;
+    };
+    std::string const deepest = nested(depth);
+    struct Case {
+        std::vector<std::string> sent;
+        std::string answer;
+    } const cases[] = {
+        {{"67", std::to_string(largest), "1"}, "1\nUnknown error (1)\n"},
+        {{"67", std::to_string(largest + 1), "1"}, failure(claim[1], claim[2])},
+        {{"67", "9000000000000000000", "1"}, failure(claim[1], claim[2])},
+        {{deepest + "1"}, "0\n" + version + "0\n"},
+        {{nested(depth + 1) + "1"}, failure(claim[4], claim[5])},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sent).substr(0, 80));
+        EXPECT_EQ(answerOf(c.sent), c.answer);
     }
 }
 
@@ -2154,8 +2246,8 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
                        "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
                        "failure is answered as in the normal mode and the batch goes on.");
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
-                       "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
-                       "and the batch goes on;");
+                       "do\", no room for it either, or a file name that cannot be created) is answered with the "
+                       "failure's code and message as in the normal mode, writes no file, and the batch goes on;");
     EXPECT_README_SAYS("The quiet mode answers `0` as for any failure (ExportAsFile writing its empty file).");
 
     // The picture's message names the picture; the others name what they
@@ -2212,6 +2304,67 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
             reply = reply.substr(line + 1 + size);
         }
         EXPECT_EQ(reply, c.answer);
+    }
+}
+
+// A movie that ExportAsFile cannot write for a file-size limit (a disk that
+// is full), in each mode as the README gives it: the debug mode writes the
+// error chart in its place where the limit leaves room for it and answers
+// 0, else answers the failure and goes on, as for a name that cannot be
+// created; the normal mode answers the failure and ends.
+TEST(ReadmeBatch, AChartThatCannotBeWrittenAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("ExportAsFile also in place of a chart it could not write (a full disk: the error chart is "
+                       "small)");
+    BundledInstall home;
+    ZBTempDir work;
+    std::vector<std::string> const chart = {"27", "a;b;c", "41", "0", "1;2;3", "4", "2000", "6", "1500"};
+    auto run = [&](std::string const& mode, std::string const& limit, std::string const& name) {
+        std::vector<std::string> lines = {"68", mode};
+        lines.insert(lines.end(), chart.begin(), chart.end());
+        lines.insert(lines.end(), {"56", work.file(name), "1", "0"});
+        ZBTempDir in;
+        in.write("in.txt", joinedLines(lines));
+        ProgramRun program;
+        program.home = home.path();
+        program.args = {"-int"};
+        program.input = in.file("in.txt");
+        program.directory = work.path();
+        program.limits = limit.empty() ? "" : "trap '' XFSZ; ulimit -f " + limit;
+        return zbRunProgram(program);
+    };
+    // Without a limit, a movie larger than the 4 KB of the limit below.
+    ZBCommandResult whole = run("2", "", "whole.swf");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(work.read("whole.swf").size(), 4096u);
+    std::string const set = joinedLines(std::vector<std::string>(5, "0"));
+    std::string const version = "4.1.0.0\n0\n";
+    std::string const missing = "missing/c.swf";
+    struct Case {
+        char const* mode;
+        char const* limit; // kilobytes
+        std::string name;
+        std::string answer;
+        bool file; // the error chart, a movie within the limit
+    } const cases[] = {
+        {"2", "4", "c2-4.swf", set + "0\n" + version + "0\n", true},
+        {"2", "1", "c2-1.swf", set + "23\nThe Disk is Full\n" + version + "0\n", false},
+        {"1", "4", "c1-4.swf", set + "23\nThe Disk is Full\n", false},
+        {"2", "", missing, set + "10\nInvalid Filename: " + work.file(missing) + "\n" + version + "0\n", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", " + c.limit + " KB, " + c.name);
+        std::string const& name = c.name;
+        ZBCommandResult result = run(c.mode, c.limit, name);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_EQ(work.exists(name), c.file);
+        if (c.file) {
+            std::string errorChart = work.read(name);
+            EXPECT_LE(errorChart.size(), 4096u);
+            SwfMovie movie = swfWalk(std::vector<uint8_t>(errorChart.begin(), errorChart.end()));
+            EXPECT_TRUE(movie.ok()) << movie.report();
+        }
     }
 }
 
