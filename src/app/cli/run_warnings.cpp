@@ -272,8 +272,9 @@ ZBStringW loneLinesWarning(FCGenCmdLine const& record, ZBStringW const& source, 
 }
 
 // The warning on a stock chart of other than four series: which series
-// open and close the days.
-ZBStringW stockWarning(ZBStringW const& source, FCDataNote const& note)
+// open and close the days; the other orientation reads a table of four
+// lines across them.
+ZBStringW stockWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
 {
     ZBStringW taken;
     if (note.count == 1)
@@ -283,10 +284,14 @@ ZBStringW stockWarning(ZBStringW const& source, FCDataNote const& note)
                           shown(note.sampleEnd).getChars());
     else
         taken = zbFormatW(L"series 1 is taken as the open and series %d as the close", note.count);
+    ZBStringW reads = note.otherLines > 0
+                          ? zbFormatW(L"%s reads its %d %s as the four series", record.seriesInRows ? L"-sc" : L"-sr",
+                                      note.otherLines, record.seriesInRows ? L"columns" : L"rows")
+                          : ZBStringW(L"no option reads it: give the chart the four series open, high, low and "
+                                      L"close, in this order");
     return zbFormatW(L"a stock chart takes its first series as the opening prices and its last as the closing "
-                     L"prices, the highs and lows from all of them, and %s has %d series: %s (no option reads it: "
-                     L"give the chart the four series open, high, low and close, in this order)",
-                     source.getChars(), note.count, taken.getChars());
+                     L"prices, the highs and lows from all of them, and %s has %d series: %s (%s)",
+                     source.getChars(), note.count, taken.getChars(), reads.getChars());
 }
 
 // The warning on an area chart of one category; -sc (-sr) reads several
@@ -389,7 +394,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, F
     case kFCDataNoteOneCategory:
         return oneCategoryWarning(record, source, note);
     case kFCDataNoteStockSeries:
-        return stockWarning(source, note);
+        return stockWarning(record, source, note);
     case kFCDataNoteNegativeSlices:
         return zbFormatW(L"a pie draws each value as a slice of its size, so negative values such as %s are drawn "
                          L"as slices of their size (as %.15g; no option reads them as negative)",

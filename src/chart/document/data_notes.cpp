@@ -759,7 +759,9 @@ FCDataNote oneCategoryNote(FCRawSheet const& sheet, FCDataReading const& reading
 // and close): a day opens at its first series and closes at its last, and
 // its high and low are those of all of them, so that a table of more
 // prices (an adjusted close, a volume) closes at the last. The titles of
-// the first and the last series, where a title line holds them.
+// the first and the last series, where a title line holds them. A table
+// of four lines across them (days in columns, prices in rows) is read
+// right in the other orientation.
 FCDataNote stockNote(FCRawSheet const& sheet, FCDataReading const& reading)
 {
     int series = valueLines(sheet, sheet.seriesInRows);
@@ -770,6 +772,8 @@ FCDataNote stockNote(FCRawSheet const& sheet, FCDataReading const& reading)
     note.count = series;
     note.sample = lineTitle(sheet, 0);
     note.sampleEnd = lineTitle(sheet, series - 1);
+    if (valueLines(sheet, !sheet.seriesInRows) == 4)
+        note.otherLines = 4;
     return note;
 }
 

@@ -95,7 +95,9 @@ struct FCDataNote {
     int32_t perSeries = 0;   // lone lines: the lines of values one series takes (2 XY, 3 bubble)
     // lone lines: the lines across them (columns of rows, rows of
     // columns) where they make whole series under a title line, which the
-    // other orientation reads; 0 otherwise
+    // other orientation reads; stock series: 4 where the lines across them
+    // are four, which the other orientation reads as the four prices; 0
+    // otherwise
     int32_t otherLines = 0;
     // empty line: what the first one holds (kFCLine*, raw_sheet.h)
     int32_t lineForm = 0;

@@ -2716,7 +2716,8 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
                        "percentages, or a first row shorter than the rows below it (`-tc true`, `-tr true`), the lines "
                        "of an XY or bubble chart that leave its last series without its X values or sizes (naming "
                        "`-sc` or `-sr` where the lines across them make whole series), an area chart of one category, "
-                       "a stock chart of other than four series, a pie or ring of negative values");
+                       "a stock chart of other than four series (naming `-sc` or `-sr` where the lines across them "
+                       "are four), a pie or ring of negative values");
     EXPECT_README_SAYS("a first row or column read as data is warned of when it holds years in order beside values "
                        "that are no years (`2021;2022;2023` above `10;20;30`; in a table without titles the years run "
                        "in a steady step of 1, 2, 5 or 10, and values of year size beside them must not: "
@@ -2735,7 +2736,8 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_README_SAYS("A negative value is drawn as a slice of its size (`-5` as 5), with a warning.");
     EXPECT_README_SAYS("A table of other than four series is warned of, naming the series taken as the open and as "
                        "the close: a price download's `Date,Open,High,Low,Close,Adj Close,Volume` closes every day at "
-                       "its volume.");
+                       "its volume. Where the lines across are four, the warning names the option that reads them "
+                       "(`samples/stock.txt` read without `-sc` names `-sc`).");
     EXPECT_README_SAYS("Where the lines across make whole series under a title line, the warning names the option "
                        "that reads them (`x;A;y;B` over its values, read without `-sc`, names `-sc`).");
     EXPECT_README_SAYS("(naming `-sc` for `samples/bubble.txt` read without it)");
@@ -2774,6 +2776,8 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "holds only empty fields"},
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-01-02,100,105,99,104,103.5,1000000\n",
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "'Open' is taken as the open and 'Volume' as the close"},
+        {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-s", samples + "stock.kcs"},
+         {"-sc", "-s", samples + "stock.kcs"}, "(-sc reads its 4 columns as the four series)"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "pie.kcs"}, {}, "drawn as slices of their size"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "ring.kcs"}, {}, "drawn as slices of their size"},
         {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", {"-s", samples + "xy.kcs"}, {"-s", samples + "xy.kcs", "-sc"},
@@ -2797,6 +2801,20 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         ZBCommandResult read = runTable(table.text, table.reading);
         EXPECT_EQ(read.status, 0) << table.text;
         EXPECT_EQ(read.err, "") << table.text;
+    }
+    // The bundled stock data read without -sc names -sc, which reads it.
+    for (bool columns : {false, true}) {
+        std::vector<std::string> args = {"-s", samples + "stock.kcs", "-o", work.file("t.svg"), samples + "stock.txt"};
+        if (columns)
+            args.insert(args.begin(), "-sc");
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0);
+        if (columns) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.err.rfind("klvchart: warning: ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find("(-sc reads its 4 columns as the four series)"), std::string::npos) << run.err;
+        }
     }
     EXPECT_README_SAYS("A style that draws something without data, such as the bundled `samples/annotations.kcs` "
                        "with `-n \"\"`, gives no warning for having no data.");
@@ -2846,9 +2864,9 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
 TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
 {
     EXPECT_README_SAYS("A byte-order mark before the first line, as spreadsheet tools save \"UTF-8\" text, is passed "
-                       "over wherever data text is read (a data file, standard input, `-n`, and in the batch protocol "
-                       "SetDataFromTxtFile and the texts of the data setters): the chart and the warnings are those "
-                       "of the text without it, and a file of the mark alone is empty.");
+                       "over wherever data text is read (a data file, standard input, `-n`, `-c` and `-i`, and in "
+                       "the batch protocol SetDataFromTxtFile and the texts of the data setters): the chart and the "
+                       "warnings are those of the text without it, and a file of the mark alone is empty.");
     EXPECT_README_SAYS("Text is UTF-8: a byte-order mark before the first line is passed over");
     TestInstall home;
     ZBTempDir work;
@@ -2882,6 +2900,18 @@ TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
         EXPECT_EQ(roads[1], roads[0]);
         EXPECT_NE(roads[0][0][1], "");
     }
+    // The categories and series titles given as options.
+    std::string pictures[2];
+    for (int marked = 0; marked < 2; ++marked) {
+        std::string const prefix = marked ? mark : "";
+        ZBCommandResult titled = zbRunProgram(home.path(), {"--animate", "false", "-o", work.file("titled.png"), "-c",
+                                                            prefix + "Jan;Feb", "-i", prefix + "North", "-n", "1;2"});
+        EXPECT_EQ(titled.status, 0) << titled.err;
+        EXPECT_EQ(titled.err, "");
+        pictures[marked] = work.read("titled.png");
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_NE(pictures[0], "");
     work.write("mark.txt", mark);
     ZBCommandResult alone = zbRunProgram(home.path(), {"-o", work.file("a.png"), work.file("mark.txt")});
     EXPECT_EQ(alone.status, 110);

@@ -238,6 +238,19 @@ TEST(DataWarnings, TablesReadWrongNameTheirCauseAndTheOptionThatReadsThem)
          "two series at least (no option reads it: give the chart the four series open, high, low and close, in "
          "this order)",
          "Mon,Tue | Close: 10,12", {}, ""},
+        {"stock days read as series", "stock", {L"-n", L"Day;Open;High;Low;Close\\nMon;1;3;0;2\\nTue;2;4;1;3"},
+         "a stock chart takes its first series as the opening prices and its last as the closing prices, the highs "
+         "and lows from all of them, and the data of -n has 2 series: 'Mon' is taken as the open and 'Tue' as the "
+         "close (-sc reads its 4 columns as the four series)",
+         "Open,High,Low,Close | Mon: 1,3,0,2 | Tue: 2,4,1,3", {L"-sc"},
+         "Mon,Tue | Open: 1,2 | High: 3,4 | Low: 0,1 | Close: 2,3"},
+        {"stock prices in rows read as days", "stock",
+         {L"-sc", L"-n", L"Day;Mon;Tue;Wed\\nOpen;1;2;3\\nHigh;3;4;5\\nLow;0;1;2\\nClose;2;3;4"},
+         "a stock chart takes its first series as the opening prices and its last as the closing prices, the highs "
+         "and lows from all of them, and the data of -n has 3 series: 'Mon' is taken as the open and 'Wed' as the "
+         "close (-sr reads its 4 rows as the four series)",
+         "Open,High,Low,Close | Mon: 1,3,0,2 | Tue: 2,4,1,3 | Wed: 3,5,2,4", {L"-sr"},
+         "Mon,Tue,Wed | Open: 1,2,3 | High: 3,4,5 | Low: 0,1,2 | Close: 2,3,4"},
         {"a pie of a negative value", "pie", {L"-n", L"Product;A;B;C\\nUnits;10;-5;20"},
          "a pie draws each value as a slice of its size, so negative values such as '-5' are drawn as slices of "
          "their size (as 5; no option reads them as negative)",
@@ -569,6 +582,9 @@ TEST(DataWarnings, AByteOrderMarkChangesNothing)
     EXPECT_EQ(categories.shown, "Jan,Feb,Mar | Series 1: 1,2,3");
     ReadChart series("", {L"-n", L"\uFEFFNorth;1;2;3\\nSouth;3;4;5"});
     EXPECT_EQ(series.shown, "1,2,3 | North: 1,2,3 | South: 3,4,5");
+    // The categories and series titles given as options pass it over too.
+    ReadChart titled("", {L"-c", L"\uFEFFJan;Feb", L"-i", L"\uFEFFNorth", L"-n", L"1;2"});
+    EXPECT_EQ(titled.shown, "Jan,Feb | North: 1,2");
     // Only at the start: a mark inside the text is a character of its cell.
     ReadChart inside("", {L"-n", L"Jan;\uFEFFFeb\\n1;2"});
     EXPECT_EQ(inside.shown, "Jan,\xEF\xBB\xBF" "Feb | Series 1: 1,2");

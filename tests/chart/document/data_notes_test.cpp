@@ -388,12 +388,14 @@ TEST(DataNotes, TablesReadWrong)
     EXPECT_DOUBLE_EQ(noteOn("Product;A;B;C\nUnits;10;-5;20\n", false, pieReading(), true).value, -5);
 
     // XY and bubble series laid out across the lines read: whole series in
-    // the other orientation, under a title line that names them.
+    // the other orientation, under a title line that names them; stock
+    // prices laid out across: four lines in the other orientation.
     struct Across {
         char const* text;
         int32_t plotType;
         bool inRows;
         int otherLines;
+        bool stock = false;
     } const across[] = {
         {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", kFCPlotXY, true, 4},
         {"x;1;2;3\nA;2;3;1\ny;1;2;3\nB;3;4;2\n", kFCPlotXY, false, 4},
@@ -403,12 +405,18 @@ TEST(DataNotes, TablesReadWrong)
         {"x;A;B\n1;2;3\n2;4;6\n", kFCPlotXY, false, 0}, // two rows, but no title column names them
         {"1;2;1\n3;4;3\n5;6;5\n", kFCPlotXY, true, 0},  // no title line at all
         {"X;Y;S;X2\n1;2;3;4\n", kFCPlotBubble, false, 0},
+        // Days in rows read as series, and prices in rows read as days.
+        {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", kFCPlotLine, true, 4, true},
+        {"Day;Mon;Tue\nOpen;1;2\nHigh;3;4\nLow;0;1\nClose;2;3\n", kFCPlotLine, false, 4, true},
+        {"Day;Open;High;Low;Close;Volume\nMon;1;3;0;2;900\n", kFCPlotLine, true, 0, true},
+        {"Day;Open;High;Low;Close;Volume\nMon;1;3;0;2;900\n", kFCPlotLine, false, 0, true},
     };
     for (Across const& a : across) {
         FCDataReading reading;
         reading.plotType = a.plotType;
+        reading.stock = a.stock;
         FCDataNote note = noteOn(a.text, false, reading, a.inRows);
-        EXPECT_EQ(note.kind, kFCDataNoteLoneLines) << a.text;
+        EXPECT_EQ(note.kind, a.stock ? kFCDataNoteStockSeries : kFCDataNoteLoneLines) << a.text;
         EXPECT_EQ(note.otherLines, a.otherLines) << a.text;
     }
 
