@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         check(note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteStockSeries || note.sampleEnd.isEmpty());
         check(note.kind != kFCDataNoteSplitQuotes || !note.sampleEnd.isEmpty());
         check(note.kind != kFCDataNoteStockSeries || (reading.stock && note.count >= 1 && note.count != 4));
+        check(note.kind != kFCDataNoteStockSeries || note.otherLines == 0 || note.otherLines == 4);
         check(note.kind != kFCDataNoteNegativeSlices || (reading.plotType == kFCPlotPie && note.value < 0));
         check(note.kind != kFCDataNoteTitleCells || note.place != kFCDataNoteInValues);
         check(note.kind != kFCDataNoteEmptyLine || (note.lineForm >= kFCLineEmpty && note.lineForm <= kFCLineEmptyFields));
