@@ -54,6 +54,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/data_notes.h"
 #include "chart/document/data_source.h"
 #include "chart/document/data_values.h"
 #include "chart/document/raw_sheet.h"
@@ -412,6 +413,150 @@ void BM_Import_Line100000(benchmark::State& state)
     state.counters["cells"] = benchmark::Counter(100000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Tables of some 10 MB in the shapes the command line warns of, each
+// beside its twin: the same table without what makes the warning (the
+// benchmark's second argument 1). The lines and the chart kind as the
+// benchmark's first argument names them (kTableShapes).
+struct TableShape {
+    char const* name;
+    bool inRows;   // series in rows
+    bool stock;    // read for a stock chart
+    int32_t plot;  // the chart's plot type (kFCPlot*)
+};
+
+TableShape const kTableShapes[] = {
+    {"bounds in the first row", true, false, 0},
+    {"a first row a cell short", true, false, 0},
+    {"years over thousands", true, false, 0},
+    {"a header of words over spaced numbers", false, false, 0},
+    {"a stock table of six prices", false, true, 2},
+    {"a pie of negative values", true, false, 3},
+    {"a line of empty fields", true, false, 0},
+    {"a byte-order mark", true, false, 0},
+    {"one spaced line", true, false, 0},
+};
+
+// The table of a shape, or its twin (the same table read right: a last
+// title that is a range, a whole first row, an empty corner over the
+// years, no header over the spaced numbers, four prices, positive slices,
+// no line of empty fields, no mark, the line's numbers without spaces).
+std::string shapedTable(int shape, bool twin)
+{
+    size_t const size = 10u << 20;
+    std::string text = shape == 7 && !twin ? "\xEF\xBB\xBF" : "";
+    char cell[64];
+    // Rows of 99 values under a first row that names them.
+    auto header = [&](std::string const& corner, int named, auto name) {
+        text += corner;
+        for (int j = 0; j < named; ++j)
+            text += ";" + name(j);
+        text += "\n";
+    };
+    auto word = [&](int j) { return "M" + std::to_string(j); };
+    switch (shape) {
+    case 0:
+        header("Age", 99, [&](int j) {
+            return j == 98 && !twin ? std::string("490+") : std::to_string(j * 5) + "-" + std::to_string(j * 5 + 4);
+        });
+        break;
+    case 1:
+        header("Region", twin ? 99 : 98, word);
+        break;
+    case 2:
+        header(twin ? "" : "1919", 99, [&](int j) { return std::to_string(1920 + j); });
+        break;
+    case 3:
+        if (!twin)
+            text += "Month Sales\n";
+        break;
+    case 4:
+        text += twin ? "Date;Open;High;Low;Close\n" : "Date;Open;High;Low;Close;Adj Close;Volume\n";
+        break;
+    case 8:
+        break;
+    default:
+        header("Region", 99, word);
+    }
+    for (int i = 0; text.size() < size; ++i) {
+        if (shape == 3) {
+            snprintf(cell, sizeof cell, "%d %d\n", i % 12 + 1, 100 + (i * 37) % 900);
+            text += cell;
+            continue;
+        }
+        if (shape == 4) {
+            if (twin)
+                snprintf(cell, sizeof cell, "D%d;100;105;99;%d\n", i, 100000 + (i * 7919) % 900000);
+            else
+                snprintf(cell, sizeof cell, "D%d;100;105;99;104;103.5;%d\n", i, 100000 + (i * 7919) % 900000);
+            text += cell;
+            continue;
+        }
+        if (shape == 8) {
+            text += twin ? "1.51500.2.75." : "1.5 1500 2.75 ";
+            continue;
+        }
+        if (shape == 6 && i == 1 && !twin)
+            text += std::string(99, ';') + "\n";
+        text += shape == 2 ? std::to_string(1000 + i % 2000) : "R" + std::to_string(i);
+        for (int j = 0; j < 99; ++j) {
+            int value = shape == 2 ? 1000 + (i * 37 + j * 11) % 2000 : 1 + (i * 37 + j * 11) % 999;
+            snprintf(cell, sizeof cell, ";%d", shape == 5 && j == 0 && !twin ? -value : value);
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The command line's reading of a table of some 10 MB of a shape, or of
+// its twin: the text into the raw sheet, the title flags decided and the
+// note on the data. The counters give the processor time of the note and
+// that of the reading before it, in milliseconds: the cost of the note's
+// walk over the cells beside the reading's.
+void BM_Read_Shapes(benchmark::State& state)
+{
+    int shape = static_cast<int>(state.range(0));
+    bool twin = state.range(1) != 0;
+    TableShape const& table = kTableShapes[shape];
+    state.SetLabel(std::string(table.name) + (twin ? " (twin)" : ""));
+    std::string text = shapedTable(shape, twin);
+    FCDataReading reading;
+    reading.plotType = table.plot;
+    reading.stock = table.stock;
+    ZBStringW delimiters(L";");
+    int32_t kind = 0;
+    // One reading before the timed ones, so that the blocks of the table
+    // have been taken from the system once.
+    {
+        FCRawSheet sheet;
+        sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false);
+    }
+    double noting = 0; // seconds in the note
+    double whole = 0;  // seconds in the whole reading
+    for (auto _ : state) {
+        timespec start, loaded, end;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        FCRawSheet sheet;
+        sheet.seriesInRows = table.inRows;
+        sheet.parser.setSeparators(L'.', L' ');
+        FCTextShape shapeSeen;
+        if (!sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false, &shapeSeen)) {
+            state.SkipWithError("the table was not loaded");
+            break;
+        }
+        sheet.detectTitles(false);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &loaded);
+        kind = fcFindDataNote(sheet, shapeSeen, reading).kind;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        noting += double(end.tv_sec - loaded.tv_sec) + double(end.tv_nsec - loaded.tv_nsec) * 1e-9;
+        whole += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    }
+    state.counters["note"] = kind;
+    state.counters["note_ms"] = benchmark::Counter(noting * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["read_ms"] = benchmark::Counter((whole - noting) * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["MB"] = double(text.size()) / (1 << 20);
+}
+
 // The release program from process start to file: the bundled sample data
 // (12 categories x 3 series) as a 640 x 480 chart in the format named by the
 // benchmark's argument, the program's own directory as its installation.
@@ -506,6 +651,7 @@ BENCHMARK(BM_Png_Line10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Shapes)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

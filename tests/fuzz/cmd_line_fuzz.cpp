@@ -1,8 +1,9 @@
 // Fuzz target of the command-line parser. The input, cut at its NUL bytes,
 // is the argument list after the program path, each argument UTF-8. It is
 // parsed as the driver parses it; a parse that runs to the end has its
-// request applied to a chart style (with no plot, or an XY, area or bubble
-// plot, by the input's length) and, when the data came as a string, its
+// request applied to a chart style (with no plot, or an XY, area, bubble,
+// pie or stock plot, by the input's length) and, when the data came as a
+// string, its
 // data, categories and series titles imported into a raw sheet and the
 // chart's data, with the texts of the warnings on the data and the axis
 // bounds, and the request's record written. The whole input also goes
@@ -50,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (result.stop == kFCGenParseDone) {
         // The request of the options applied to a style, as the run
         // applies it, and its record. The input's length chooses the
-        // chart's plot: none, XY, area or bubble, whose data notes differ.
+        // chart's plot: none, XY, area, bubble, pie or stock, whose data
+        // notes differ.
         FCChartAreaStyle style;
         if (!style.plotAreaStyle)
             return 0;
         FCPlotAreaStyle& plots = *style.plotAreaStyle;
-        switch (size % 4) {
+        switch (size % 6) {
         case 1:
             plots.plotStyles.append(new FCPlotXYStyle(&plots));
             break;
@@ -65,6 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         case 3:
             plots.plotStyles.append(new FCPlotBubbleStyle(&plots));
             break;
+        case 4:
+            plots.plotStyles.append(new FCPlotPieStyle(&plots));
+            break;
+        case 5: {
+            FCPlotLineStyle* stock = new FCPlotLineStyle(&plots);
+            stock->highLowLines = true;
+            stock->upDownBoxes = true;
+            plots.plotStyles.append(stock);
+            break;
+        }
         default:
             break;
         }

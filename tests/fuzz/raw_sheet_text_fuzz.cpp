@@ -4,9 +4,9 @@
 // text unaligned every other time). The loaded sheet must keep its shape
 // through the title rules, a transpose and the text output, its cells must
 // hold what the parser's whole rule reads in their texts, and narrow text
-// must load as the same text decoded whole and loaded wide. The note on data
-// that gives an empty or a wrong chart is found on every loaded sheet, for
-// every plot type.
+// must load as the same text decoded whole and loaded wide, and as the same
+// text behind a byte-order mark. The note on data that gives an empty or a
+// wrong chart is found on every loaded sheet, for every plot type.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,15 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         reading.columnTitlesGiven = (size & 2) != 0;
         reading.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
         reading.areaOption = (size & 32) != 0;
+        reading.stock = reading.plotType == kFCPlotLine && (size & 64) != 0;
         FCDataNote note = fcFindDataNote(sheet, shape, reading);
-        check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteOneCategory);
+        check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteNegativeSlices);
         bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma
                        || note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteWordValues
-                       || note.kind == kFCDataNoteYears || note.kind == kFCDataNoteNumberTitles
-                       || note.kind == kFCDataNoteSpaces;
-        // The last line of an XY or bubble chart may have no title.
-        check(sampled != note.sample.isEmpty() || note.kind == kFCDataNoteLoneLines);
-        check((note.kind == kFCDataNoteSplitQuotes) != note.sampleEnd.isEmpty());
+                       || note.kind == kFCDataNoteYears || note.kind == kFCDataNoteTitleCells
+                       || note.kind == kFCDataNoteSpaces || note.kind == kFCDataNoteNegativeSlices;
+        // The last line of an XY or bubble chart may have no title, nor the
+        // series of a stock chart.
+        check(sampled != note.sample.isEmpty() || note.kind == kFCDataNoteLoneLines
+              || note.kind == kFCDataNoteStockSeries);
+        check(note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteStockSeries || note.sampleEnd.isEmpty());
+        check(note.kind != kFCDataNoteSplitQuotes || !note.sampleEnd.isEmpty());
+        check(note.kind != kFCDataNoteStockSeries || (reading.stock && note.count >= 1 && note.count != 4));
+        check(note.kind != kFCDataNoteStockSeries || note.otherLines == 0 || note.otherLines == 4);
+        check(note.kind != kFCDataNoteNegativeSlices || (reading.plotType == kFCPlotPie && note.value < 0));
+        check(note.kind != kFCDataNoteTitleCells || note.place != kFCDataNoteInValues);
+        check(note.kind != kFCDataNoteEmptyLine || (note.lineForm >= kFCLineEmpty && note.lineForm <= kFCLineEmptyFields));
+        check(note.kind != kFCDataNoteLoneLines || note.otherLines == 0 || note.otherLines % note.perSeries == 0);
         check(note.kind != kFCDataNoteNoData || rows == 0 || columns == 0);
         // Empty lines lie before the last line, as the loader drops those
         // after it (the title rules, when they ran, may have emptied or
@@ -143,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (whole.loadText(decoded.data(), size_t(count) * sizeof(wchar_t), delimiters, merge, true, invariant,
                            detect, &wholeShape)) {
             if (static_cast<unsigned char>(bytes[length - 1]) < 0x80)
-                check(wholeShape.crLines == shape.crLines && wholeShape.otherNumbers == shape.otherNumbers);
+                check(wholeShape.crLines == shape.crLines && wholeShape.otherNumbers == shape.otherNumbers
+                      && wholeShape.otherNumbersInside == shape.otherNumbersInside);
             // A text of nothing but a cut sequence is one empty line in
             // bytes and no line at all decoded: both leave no row, and then
             // their column counts do not matter.
@@ -152,6 +163,42 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             for (int r = 0; r < sheet.rowCount; ++r) {
                 for (int c = 0; c < sheet.columnCount; ++c)
                     check(whole.getCell(r, c)->text() == sheet.getCell(r, c)->text());
+            }
+        }
+    }
+
+    // A byte-order mark before the text changes nothing: the same cells and
+    // the same shape. The text without the marks it starts with, and
+    // behind one (a second mark would be a character of the first cell).
+    if (!wide) {
+        uint8_t const* plain = data + 1;
+        size_t plainSize = size - 1;
+        while (plainSize >= 3 && plain[0] == 0xEF && plain[1] == 0xBB && plain[2] == 0xBF) {
+            plain += 3;
+            plainSize -= 3;
+        }
+        std::vector<uint8_t> marked = {0xEF, 0xBB, 0xBF};
+        marked.insert(marked.end(), plain, plain + plainSize);
+        FCRawSheet behind;
+        behind.seriesInRows = sheet.seriesInRows;
+        FCTextShape behindShape;
+        FCRawSheet again;
+        again.seriesInRows = sheet.seriesInRows;
+        FCTextShape againShape;
+        bool loaded = behind.loadText(marked.data(), marked.size(), delimiters, merge, false, invariant, detect,
+                                      &behindShape);
+        bool reloaded = again.loadText(plain, plainSize, delimiters, merge, false, invariant, detect, &againShape);
+        check(loaded == reloaded);
+        check(behind.rowCount == again.rowCount && behind.columnCount == again.columnCount);
+        check(behindShape.zeroCut == againShape.zeroCut && behindShape.crLines == againShape.crLines
+              && behindShape.otherNumbers == againShape.otherNumbers
+              && behindShape.otherNumbersInside == againShape.otherNumbersInside
+              && behindShape.valuelessForm == againShape.valuelessForm
+              && behindShape.valuelessText == againShape.valuelessText);
+        for (int r = 0; r < again.rowCount; ++r) {
+            for (int c = 0; c < again.columnCount; ++c) {
+                check(behind.getCell(r, c)->text() == again.getCell(r, c)->text());
+                check(behind.getCell(r, c)->kind == again.getCell(r, c)->kind);
             }
         }
     }

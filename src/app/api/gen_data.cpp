@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "app/api/gen_failures.h"
+#include "base/byte_order_mark.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
@@ -23,7 +24,8 @@ namespace {
 // splitting rule: pieces end at any character of separators; with ignore,
 // separators that directly follow another one (not at the very start) are
 // skipped; an empty text has no pieces, a text ending with a separator a
-// last empty one.
+// last empty one. A byte-order mark at the start is passed over, as every
+// reader of data text passes it: the text starts after it.
 template <typename Piece>
 void forEachPiece(wchar_t const* text, int length, wchar_t const* separators, bool ignore, Piece piece)
 {
@@ -32,16 +34,17 @@ void forEachPiece(wchar_t const* text, int length, wchar_t const* separators, bo
             ++from;
         return from;
     };
-    int pos = 0;
+    int const first = static_cast<int>(zbByteOrderMarkLength(text, size_t(length)));
+    int pos = first;
     while (pos <= length) {
         if (pos == length) {
-            if (length > 0)
+            if (length > first)
                 piece(pos, pos);
             return;
         }
         int next = findSeparator(pos);
         if (ignore)
-            while (next == pos && pos > 0 && next < length)
+            while (next == pos && pos > first && next < length)
                 next = findSeparator(++pos);
         piece(pos, next > pos ? next : pos);
         pos = next + 1;

@@ -15,6 +15,7 @@
 #include "app/cli/install_path.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/run_warnings.h"
+#include "base/byte_order_mark.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -61,11 +62,12 @@ void setTitleCell(FCRawSheet::Cell* cell, ZBStringW const& text)
 
 // Calls store(k, piece) for the pieces of text cut at every character of
 // delimiters, k counting from 1; consecutive delimiters give empty pieces,
-// and the text after the last delimiter is the last piece.
+// and the text after the last delimiter is the last piece. A byte-order
+// mark at the start is passed over, as every reader of data text passes it.
 template <class Store>
 void forEachPiece(ZBStringW const& text, ZBStringW const& delimiters, Store store)
 {
-    wchar_t const* start = text.getChars();
+    wchar_t const* start = text.getChars() + zbByteOrderMarkLength(text.getChars(), size_t(text.getLength()));
     wchar_t const* set = delimiters.getChars();
     for (int k = 1;; ++k) {
         wchar_t const* end = wcspbrk(start, set);
@@ -372,6 +374,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     reading.columnTitlesGiven = record.titlesInFirstColumn != -1;
     reading.plotType = chartKind;
     reading.areaOption = chartKind == kFCPlotArea && static_cast<FCPlotZoneStyle const*>(firstPlot)->areaOption;
+    reading.stock = fcIsStockPlot(firstPlot);
     sheet.detectTitles(false);
     if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
         if (note)

@@ -7,6 +7,7 @@
 #include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/data_notes.h"
+#include "chart/document/raw_sheet.h"
 #include "chart/layout/axis.h"
 #include "chart/styles/axis_style.h"
 
@@ -22,28 +23,56 @@ ZBStringW dataSource(FCGenCmdLine const& record)
     return ZBStringW(L"standard input");
 }
 
-// Characters as a message shows them, in single quotes: a tab, a line feed
-// and a carriage return as the escapes the delimiter option reads.
-ZBStringW shown(ZBStringW const& characters)
+// Characters of a text a message quotes at most: a longer one is cut and
+// ends in an ellipsis, so that a warning is a line of bounded length
+// whatever the data holds.
+constexpr int kShownChars = 40;
+
+// Characters as a message shows them, between quote characters when quote
+// is not 0: at most kShownChars of them, then "…" where there are more; a
+// tab, a line feed and a carriage return as the escapes the delimiter
+// option reads, every other control character as \xHH, so that no byte of
+// the data reaches the terminal as a command. Made in one buffer, whatever
+// the length of the text (a cell may be a line of megabytes).
+ZBStringW sampleText(ZBStringW const& characters, wchar_t quote = 0)
 {
-    ZBStringW text(L"'");
-    for (wchar_t const* p = characters.getChars(); *p; ++p) {
-        switch (*p) {
-        case L'\t':
-            text.append(L"\\t", 2);
-            break;
-        case L'\n':
-            text.append(L"\\n", 2);
-            break;
-        case L'\r':
-            text.append(L"\\r", 2);
-            break;
-        default:
-            text.append(p, 1);
+    // Four characters at most for each shown one, the ellipsis, two
+    // quotes and the terminator.
+    wchar_t buffer[kShownChars * 4 + 4];
+    int n = 0;
+    if (quote)
+        buffer[n++] = quote;
+    wchar_t const* chars = characters.getChars();
+    int length = characters.getLength();
+    int shown = length < kShownChars ? length : kShownChars;
+    static wchar_t const digits[] = L"0123456789abcdef";
+    for (int i = 0; i < shown; ++i) {
+        wchar_t c = chars[i];
+        wchar_t escape = c == L'\t' ? L't' : c == L'\n' ? L'n' : c == L'\r' ? L'r' : 0;
+        if (escape) {
+            buffer[n++] = L'\\';
+            buffer[n++] = escape;
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            buffer[n++] = L'\\';
+            buffer[n++] = L'x';
+            buffer[n++] = digits[(c >> 4) & 0xF];
+            buffer[n++] = digits[c & 0xF];
+        } else {
+            buffer[n++] = c;
         }
     }
-    text.append(L"'", 1);
-    return text;
+    if (length > shown)
+        buffer[n++] = L'\u2026';
+    if (quote)
+        buffer[n++] = quote;
+    buffer[n] = 0;
+    return ZBStringW(buffer);
+}
+
+// Characters as a message shows them, in single quotes (sampleText).
+ZBStringW shown(ZBStringW const& characters)
+{
+    return sampleText(characters, L'\'');
 }
 
 // The start of the warning on data each of whose lines is one field
@@ -79,25 +108,52 @@ ZBStringW spacesWarning(FCGenCmdLine const& record, ZBStringW const& source, FCD
                      split);
 }
 
-// The warning on empty lines before or inside the table: the first one is
-// read as the first row, one after it as an empty line of the table.
+// What a line without a value holds, as a message says it: "is empty",
+// "holds only white space", "holds only empty fields".
+wchar_t const* lineHolds(int32_t form)
+{
+    switch (form) {
+    case kFCLineBlank:
+        return L"holds only white space";
+    case kFCLineEmptyFields:
+        return L"holds only empty fields";
+    default:
+        return L"is empty";
+    }
+}
+
+// The warning on lines without a value before or inside the table: the
+// first one is read as the first row, one after it as an empty line of the
+// table. The first one is named for what it holds; the others are said to
+// be empty only where every one is.
 ZBStringW emptyLineWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
 {
+    bool empty = note.lineForm == kFCLineEmpty && !note.lineText;
+    wchar_t const* remove = note.lineForm == kFCLineEmpty ? L"the empty line" : L"the line";
     if (note.line == 1) {
-        ZBStringW more = note.count == 1   ? ZBStringW()
-                         : note.count == 2 ? ZBStringW(L", and 1 more line is empty")
-                                           : zbFormatW(L", and %d more lines are empty", note.count - 1);
-        return zbFormatW(L"the first line of %s is empty, which is read as the first row of the table%s (no option "
-                         L"reads it: remove the empty lines)",
-                         source.getChars(), more.getChars());
+        int more = note.count - 1;
+        ZBStringW others = more == 0   ? ZBStringW()
+                           : empty     ? zbFormatW(L", and %d more %s", more, more == 1 ? L"line is empty"
+                                                                                        : L"lines are empty")
+                                       : zbFormatW(L", and %d more %s", more, more == 1 ? L"line holds no value"
+                                                                                        : L"lines hold no value");
+        return zbFormatW(L"the first line of %s %s, which is read as the first row of the table%s (no option "
+                         L"reads it: remove %s)",
+                         source.getChars(), lineHolds(note.lineForm), others.getChars(),
+                         empty ? L"the empty lines" : more > 0 ? L"those lines" : L"the line");
     }
+    wchar_t const* lines = record.seriesInRows ? L"series" : L"categories";
     if (note.count == 1)
-        return zbFormatW(L"line %d of %s is empty, which is read as an empty %s (no option reads it: remove the "
-                         L"empty line)",
-                         note.line, source.getChars(), record.seriesInRows ? L"series" : L"category");
-    return zbFormatW(L"%d lines of %s are empty, the first line %d, which are read as empty %s (no option reads "
-                     L"them: remove the empty lines)",
-                     note.count, source.getChars(), note.line, record.seriesInRows ? L"series" : L"categories");
+        return zbFormatW(L"line %d of %s %s, which is read as an empty %s (no option reads it: remove %s)",
+                         note.line, source.getChars(), lineHolds(note.lineForm),
+                         record.seriesInRows ? L"series" : L"category", remove);
+    if (empty)
+        return zbFormatW(L"%d lines of %s are empty, the first line %d, which are read as empty %s (no option "
+                         L"reads them: remove the empty lines)",
+                         note.count, source.getChars(), note.line, lines);
+    return zbFormatW(L"%d lines of %s hold no value, the first line %d, which %s, and they are read as empty %s "
+                     L"(no option reads them: remove those lines)",
+                     note.count, source.getChars(), note.line, lineHolds(note.lineForm), lines);
 }
 
 // The run's delimiters as a message names them: "the delimiter ';'", or
@@ -139,34 +195,103 @@ FirstLine firstLine(FCDataNote const& note)
     return {L"the first row", L"-tr"};
 }
 
-ZBStringW numberTitlesWarning(FCDataNote const& note)
+// Whether a text starts with its number: a sign, the decimal separator or
+// a digit before the first digit, nothing else.
+bool startsWithNumber(wchar_t const* text, wchar_t decimal)
+{
+    wchar_t const* p = text;
+    if (*p == L'+' || *p == L'-')
+        ++p;
+    if (*p == decimal)
+        ++p;
+    return *p >= L'0' && *p <= L'9';
+}
+
+// The warning on a first line taken for values that holds titles: the
+// cell that shows it (a number written otherwise, a text), or the empty
+// last cell that made it a line of values.
+ZBStringW titleCellsWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
 {
     FirstLine line = firstLine(note);
-    return zbFormatW(L"cells such as %s are read as the number they start with (as %.15g), so %s is taken for "
-                     L"values: %s true reads it as titles",
-                     shown(note.sample).getChars(), note.value, line.name, line.option);
+    ZBStringW sample = shown(note.sample);
+    if (note.lastEmpty && note.place == kFCDataNoteInFirstColumn)
+        return zbFormatW(L"the last line of %s starts with an empty cell, so the first column is taken for values, "
+                         L"though it holds titles such as %s: -tc true reads it as titles",
+                         source.getChars(), sample.getChars());
+    if (note.lastEmpty)
+        return zbFormatW(L"the first row of %s ends with an empty cell where the rows below it hold values, so it is "
+                         L"taken for values, though it holds titles such as %s: -tr true reads it as titles (a "
+                         L"first row of titles over the columns after the first begins with %s)",
+                         source.getChars(), sample.getChars(),
+                         shown(ZBStringW(record.delimiters.isEmpty() ? L';' : record.delimiters.getChars()[0], 1))
+                             .getChars());
+    if (note.textSample)
+        return zbFormatW(L"%s holds titles such as %s, but its last cell is a number, so it is taken for values: %s "
+                         L"true reads it as titles",
+                         line.name, sample.getChars(), line.option);
+    wchar_t const* read = startsWithNumber(note.sample.getChars(), record.decimalSeparator)
+                              ? L"the number they start with"
+                              : L"numbers";
+    return zbFormatW(L"cells such as %s are read as %s (as %.15g), so %s is taken for values: %s true reads it as "
+                     L"titles",
+                     sample.getChars(), read, note.value, line.name, line.option);
 }
 
 // The warning on an XY or bubble chart whose lines of values leave the
-// last series without all of its lines.
+// last series without all of its lines; the other orientation reads the
+// lines across them where they make whole series under a title line.
 ZBStringW loneLinesWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
 {
     wchar_t const* lines = record.seriesInRows ? L"rows" : L"columns";
     wchar_t const* line = record.seriesInRows ? L"row" : L"column";
     int left = note.count % note.perSeries;
     ZBStringW named = note.sample.isEmpty() ? ZBStringW() : zbFormatW(L" (%s)", shown(note.sample).getChars());
-    if (note.perSeries == 2)
+    ZBStringW other = note.otherLines > 0
+                          ? zbFormatW(L"%s reads its %d %s as %d series", record.seriesInRows ? L"-sc" : L"-sr",
+                                      note.otherLines, record.seriesInRows ? L"columns" : L"rows",
+                                      note.otherLines / note.perSeries)
+                          : ZBStringW();
+    if (note.perSeries == 2) {
+        ZBStringW reads = note.otherLines > 0 ? other
+                                              : zbFormatW(L"no option reads it: give every series a %s of X values "
+                                                          L"before its Y values",
+                                                          line);
         return zbFormatW(L"an XY chart takes two %s per series, its X values and its Y values, and %s has %d %s "
-                         L"of values: the last one%s is drawn as Y values at X = 1, 2, 3, ... (no option reads it: "
-                         L"give every series a %s of X values before its Y values)",
-                         lines, source.getChars(), note.count, lines, named.getChars(), line);
+                         L"of values: the last one%s is drawn as Y values at X = 1, 2, 3, ... (%s)",
+                         lines, source.getChars(), note.count, lines, named.getChars(), reads.getChars());
+    }
     // A series without sizes takes the sizes 1, 2, 3, ..., and one without
     // X values those X values.
     ZBStringW last = left == 1 ? zbFormatW(L"the last one%s is drawn as Y values at X = 1, 2, 3, ...", named.getChars())
                                : zbFormatW(L"the last two%s are drawn as X and Y values", named.getChars());
+    ZBStringW reads =
+        note.otherLines > 0 ? other : zbFormatW(L"no option reads it: give every series its three %s", lines);
     return zbFormatW(L"a bubble chart takes three %s per series, its X values, Y values and sizes, and %s has %d "
-                     L"%s of values: %s with sizes 1, 2, 3, ... (no option reads it: give every series its three %s)",
-                     lines, source.getChars(), note.count, lines, last.getChars(), lines);
+                     L"%s of values: %s with sizes 1, 2, 3, ... (%s)",
+                     lines, source.getChars(), note.count, lines, last.getChars(), reads.getChars());
+}
+
+// The warning on a stock chart of other than four series: which series
+// open and close the days; the other orientation reads a table of four
+// lines across them.
+ZBStringW stockWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+{
+    ZBStringW taken;
+    if (note.count == 1)
+        taken = ZBStringW(L"its one series draws no day, as a day takes two series at least");
+    else if (!note.sample.isEmpty() || !note.sampleEnd.isEmpty())
+        taken = zbFormatW(L"%s is taken as the open and %s as the close", shown(note.sample).getChars(),
+                          shown(note.sampleEnd).getChars());
+    else
+        taken = zbFormatW(L"series 1 is taken as the open and series %d as the close", note.count);
+    ZBStringW reads = note.otherLines > 0
+                          ? zbFormatW(L"%s reads its %d %s as the four series", record.seriesInRows ? L"-sc" : L"-sr",
+                                      note.otherLines, record.seriesInRows ? L"columns" : L"rows")
+                          : ZBStringW(L"no option reads it: give the chart the four series open, high, low and "
+                                      L"close, in this order");
+    return zbFormatW(L"a stock chart takes its first series as the opening prices and its last as the closing "
+                     L"prices, the highs and lows from all of them, and %s has %d series: %s (%s)",
+                     source.getChars(), note.count, taken.getChars(), reads.getChars());
 }
 
 // The warning on an area chart of one category; -sc (-sr) reads several
@@ -186,7 +311,7 @@ ZBStringW yearsWarning(FCDataNote const& note)
 {
     FirstLine line = firstLine(note);
     return zbFormatW(L"years such as %s are read as numbers, so %s is taken for values: %s true reads it as titles",
-                     note.sample.getChars(), line.name, line.option);
+                     sampleText(note.sample).getChars(), line.name, line.option);
 }
 
 // Whether the chart draws something of its own without data: the style's
@@ -203,15 +328,15 @@ ZBStringW dottedDateWarning(FCDataNote const& note)
     case kFCDataNoteInFirstColumn:
         return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first column is taken for values: "
                          L"-tc 1 reads it as titles",
-                         note.sample.getChars(), note.value);
+                         sampleText(note.sample).getChars(), note.value);
     case kFCDataNoteInFirstRow:
         return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first row is taken for values: "
                          L"-tr 1 reads it as titles",
-                         note.sample.getChars(), note.value);
+                         sampleText(note.sample).getChars(), note.value);
     default:
         return zbFormatW(L"dates such as %s are read as numbers (as %g): a date is read with '-' or '/' "
                          L"between its numbers, not with dots",
-                         note.sample.getChars(), note.value);
+                         sampleText(note.sample).getChars(), note.value);
     }
 }
 
@@ -257,17 +382,23 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, F
         return dottedDateWarning(note);
     case kFCDataNoteYears:
         return yearsWarning(note);
-    case kFCDataNoteNumberTitles:
-        return numberTitlesWarning(note);
+    case kFCDataNoteTitleCells:
+        return titleCellsWarning(record, source, note);
     case kFCDataNoteDecimalComma:
         return zbFormatW(L"numbers such as %s are read up to the comma (as %g): the decimal separator is %s "
                          L"(-ds , reads decimal commas, -ts , thousands commas)",
-                         note.sample.getChars(), note.value,
+                         sampleText(note.sample).getChars(), note.value,
                          shown(ZBStringW(record.decimalSeparator, 1)).getChars());
     case kFCDataNoteLoneLines:
         return loneLinesWarning(record, source, note);
     case kFCDataNoteOneCategory:
         return oneCategoryWarning(record, source, note);
+    case kFCDataNoteStockSeries:
+        return stockWarning(record, source, note);
+    case kFCDataNoteNegativeSlices:
+        return zbFormatW(L"a pie draws each value as a slice of its size, so negative values such as %s are drawn "
+                         L"as slices of their size (as %.15g; no option reads them as negative)",
+                         shown(note.sample).getChars(), -note.value);
     default:
         return ZBStringW();
     }

@@ -45,6 +45,13 @@ enum : int {
 // too long", "out of memory". Static text.
 wchar_t const* fcTextStatusCause(int status);
 
+// What a line of text that gives no value holds (FCTextShape).
+enum : int32_t {
+    kFCLineEmpty = 0,       // nothing
+    kFCLineBlank = 1,       // white space alone
+    kFCLineEmptyFields = 2, // delimiters between empty or blank fields
+};
+
 // What the text loader saw of a text besides its cells: the marks of a
 // text that is not in the form the loader reads (data_notes.h).
 struct FCTextShape {
@@ -53,6 +60,10 @@ struct FCTextShape {
                                // lines end with a carriage return alone
     bool otherNumbers = false; // a field of another form than a plain number (a sign, digits, one decimal
                                // separator) was read as a number: one with units, separators, or cut short
+    bool otherNumbersInside = false; // such a field stands after the first line and the first field of its line
+    int32_t valuelessForm = kFCLineEmpty; // what the first line without a value holds (kFCLine*)
+    bool valuelessText = false; // a line without a value that holds white space or delimiters stands before a
+                                // line with a value
 };
 
 class FCDataSource;
@@ -221,14 +232,16 @@ public:
     // Reads a file (at most kFCMaxTextFileBytes) and loads it with
     // loadText. False, the sheet untouched, when it cannot be opened, is a
     // directory, holds no byte (a wide file: fewer than 4), is too long, or
-    // memory runs out; the cause then goes to *status when given. What
-    // loadText saw goes to *shape when given.
+    // memory runs out (a file of a byte-order mark alone is empty); the
+    // cause then goes to *status when given. What loadText saw goes to
+    // *shape when given.
     bool loadTextFile(ZBStringW const& path, ZBStringW const& delimiters, bool merge, bool wide, bool detectTitles,
                       int* status = nullptr, FCTextShape* shape = nullptr);
     // Replaces the content by the delimited text of size bytes (wide: 32-bit
     // characters; narrow: UTF-8, and a delimiter outside ASCII splits only
     // at its whole sequence). Every character of delimiters separates
     // fields; merge makes a run of them one. A zero character ends the text.
+    // A byte-order mark at its start is passed over (base/byte_order_mark.h).
     // False (the sheet empty) when memory ran out. *shape, when given,
     // receives what was seen of the text.
     bool loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,

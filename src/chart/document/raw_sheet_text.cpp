@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <sys/stat.h>
 
+#include "base/byte_order_mark.h"
 #include "base/checked_size.h"
 
 namespace {
@@ -249,6 +250,17 @@ int readWholeFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
         return errno == ENOENT || errno == ENOTDIR ? kFCTextMissing : kFCTextUnreadable;
     int status = FCRawSheet::readStream(file, wide, out);
     zbx_fclose(file);
+    if (status == kFCTextRead) {
+        // A file of a byte-order mark alone holds no text, as an empty one.
+        size_t unit = wide ? sizeof(wchar_t) : 1;
+        size_t units = (size_t(out.count) - unit) / unit;
+        size_t mark = wide ? zbByteOrderMarkLength(reinterpret_cast<wchar_t const*>(out.data), units)
+                           : zbByteOrderMarkLength(out.data, units);
+        if (mark > 0 && mark == units) {
+            out.clear();
+            status = kFCTextEmpty;
+        }
+    }
     return status;
 }
 
@@ -351,15 +363,39 @@ bool storePlainText(wchar_t const* begin, wchar_t const* end, ZBStringW& text, C
     return true;
 }
 
+// The lines without a value as the loader passes them (FCTextShape).
+class ValuelessLines {
+public:
+    // One line read: whether it held characters, a delimiter and a value.
+    void line(bool characters, bool delimiter, bool value, FCTextShape* shape)
+    {
+        if (value) {
+            shape->valuelessText |= m_pending;
+            m_pending = false;
+            return;
+        }
+        int32_t form = delimiter ? kFCLineEmptyFields : characters ? kFCLineBlank : kFCLineEmpty;
+        if (!m_seen)
+            shape->valuelessForm = form;
+        m_seen = true;
+        m_pending |= form != kFCLineEmpty;
+    }
+
+private:
+    bool m_seen = false;    // a line without a value was read
+    bool m_pending = false; // one since the last line with a value held characters
+};
+
 // The line and field loops of loadText for narrow (char) or wide text.
-// A number read from a field of another form than a plain number sets
-// *otherNumbers.
+// What they see of the text goes to *shape: a number read from a field of
+// another form than a plain number, and the lines without a value.
 template <class C>
 bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
-               bool invariant, bool* otherNumbers)
+               bool invariant, FCTextShape* shape)
 {
     C const* stop = findStop(begin, end);
     ZBStringW text;
+    ValuelessLines valueless;
     int line = 0;
     for (C const* p = begin;;) {
         C const* lineFeed = findLineFeed(p, stop);
@@ -379,7 +415,9 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         LineFields<C> fields(p, lineEnd, delimiters, merge);
         C const* q;
         C const* fieldEnd;
-        for (int j = 0; fields.next(&q, &fieldEnd); ++j) {
+        int j = 0;
+        bool value = false;
+        for (; fields.next(&q, &fieldEnd); ++j) {
             if (j >= sheet.columnCount) {
                 // The columns the rest of the line needs, in one growth of
                 // the grid rather than one per field.
@@ -403,6 +441,7 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                     return false;
                 cell->value = number;
                 cell->kind = kFCCellNumber;
+                value = true;
                 continue;
             }
             if (!fieldText(q, fieldEnd, fieldEnd < end, text))
@@ -414,11 +453,16 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 // decode to one (a sequence cut at the text's end is
                 // dropped): only the decoded text's form counts, as it does
                 // for wide text.
-                if (cell->kind == kFCCellNumber && !*otherNumbers
-                    && !sheet.parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &number))
-                    *otherNumbers = true;
+                bool inside = line > 0 && j > 0;
+                if (cell->kind == kFCCellNumber && (!shape->otherNumbers || (inside && !shape->otherNumbersInside))
+                    && !sheet.parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &number)) {
+                    shape->otherNumbers = true;
+                    shape->otherNumbersInside |= inside;
+                }
+                value |= cell->kind != kFCCellEmpty;
             }
         }
+        valueless.line(lineEnd > p, j > 1, value, shape);
 
         if (!lineFeed)
             break;
@@ -428,6 +472,27 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         // feed still makes one more (empty) line, as the text would.
         if (p >= end)
             break;
+    }
+    return true;
+}
+
+// Loads the text [begin, end) into the sheet, past a byte-order mark at its
+// start: the mark is no character of the first cell, and a text of the
+// mark alone loads as the empty text. What was seen of the text goes to
+// *shape when given. False when memory ran out.
+template <class C>
+bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
+               bool invariant, FCTextShape* shape)
+{
+    begin += zbByteOrderMarkLength(begin, size_t(end - begin));
+    if (begin == end)
+        return true;
+    FCTextShape seen;
+    if (!loadLines(sheet, begin, end, delimiters, merge, invariant, &seen))
+        return false;
+    if (shape) {
+        measureShape(begin, end, &seen);
+        *shape = seen;
     }
     return true;
 }
@@ -450,9 +515,7 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
             loaded = false;
         } else if (reinterpret_cast<uintptr_t>(text) % alignof(wchar_t) == 0) {
             wchar_t const* chars = static_cast<wchar_t const*>(text);
-            loaded = loadLines(*this, chars, chars + n, set, merge, invariant, &seen.otherNumbers);
-            if (shape)
-                measureShape(chars, chars + n, &seen);
+            loaded = loadWhole(*this, chars, chars + n, set, merge, invariant, shape ? &seen : nullptr);
         } else {
             // Characters are read in place only where they are aligned.
             ZBTArray<wchar_t> aligned;
@@ -461,17 +524,14 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
                 loaded = false;
             } else {
                 memcpy(aligned.data, text, n * sizeof(wchar_t));
-                loaded = loadLines(*this, aligned.data, aligned.data + n, set, merge, invariant, &seen.otherNumbers);
-                if (shape)
-                    measureShape(aligned.data, aligned.data + n, &seen);
+                loaded = loadWhole(*this, aligned.data, aligned.data + n, set, merge, invariant,
+                                   shape ? &seen : nullptr);
             }
         }
     } else if (text && !wide && size > 0) {
         Delimiters set(delimiters, false);
         char const* chars = static_cast<char const*>(text);
-        loaded = !set.failed && loadLines(*this, chars, chars + size, set, merge, invariant, &seen.otherNumbers);
-        if (shape)
-            measureShape(chars, chars + size, &seen);
+        loaded = !set.failed && loadWhole(*this, chars, chars + size, set, merge, invariant, shape ? &seen : nullptr);
     }
     if (shape)
         *shape = loaded ? seen : FCTextShape();

@@ -231,6 +231,14 @@ void FCPlotBarStyle::read(ZBInStreamBase& in)
 
 // ---------------------------------------------------------------- line
 
+bool fcIsStockPlot(FCPlotStyle const* plot)
+{
+    if (!plot || plot->plotType != kFCPlotLine)
+        return false;
+    FCPlotLineStyle const* line = static_cast<FCPlotLineStyle const*>(plot);
+    return line->highLowLines || line->upDownBoxes;
+}
+
 FCPlotLineStyle::FCPlotLineStyle(FCPlotAreaStyle* owner)
     : FCPlotStyle(owner, kFCPlotLine),
       stacked(false),

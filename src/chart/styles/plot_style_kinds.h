@@ -134,6 +134,11 @@ public:
     void read(ZBInStreamBase& in) override;
 };
 
+// Whether a plot style draws stock days (the first series opening, the
+// last closing, all of them giving high and low): a line plot with high-low
+// lines or up-down boxes. False for null.
+bool fcIsStockPlot(FCPlotStyle const* plot);
+
 class FCPlotPieStyle : public FCPlotStyle {
 public:
     int32_t startAngle;    // turn of the first slice, degrees (clockwise from the top); 0

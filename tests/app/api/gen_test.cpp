@@ -197,6 +197,12 @@ TEST(GenData, SplittingRule)
         {L"a;;b", {L"a", L"", L"b"}, {L"a", L"b"}},
         {L"a;;", {L"a", L"", L""}, {L"a", L""}},
         {L"", {}, {}},
+        // A byte-order mark at the start is passed over: the text starts
+        // after it; anywhere else it is a character of its piece.
+        {L"\uFEFFa;b", {L"a", L"b"}, {L"a", L"b"}},
+        {L"\uFEFF;;a", {L"", L"", L"a"}, {L"", L"a"}},
+        {L"\uFEFF", {}, {}},
+        {L"a;\uFEFFb", {L"a", L"\uFEFFb"}, {L"a", L"\uFEFFb"}},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(c.plain, pieces(c.text, false)) << c.text;
@@ -420,6 +426,66 @@ TEST(GenData, TextFileImportWithoutMemoryFails)
         EXPECT_TRUE(message.size() > cause.size()
                     && message.compare(message.size() - cause.size(), cause.size(), cause) == 0)
             << refused;
+    }
+}
+
+// The batch's data text with a byte-order mark before it, as a client
+// that reads a spreadsheet tool's file hands it over, sets the same data as
+// the text without it: a data file, and the texts of the string setters.
+TEST(GenData, AByteOrderMarkIsPassedOver)
+{
+    // The generator's data as a text: title, categories, then each series'
+    // caption and its X, Y and Z values.
+    auto described = [](Gen& g) {
+        std::wstring text = str(g.gen.request.title) + L" |";
+        for (int i = 0; i < g.gen.data->categories.Count(); ++i)
+            text += L" " + str(g.gen.data->categories[i]);
+        for (int s = 0; s < g.gen.data->series.count; ++s) {
+            FCDataSeries const* series = g.gen.data->series.data[s];
+            if (!series)
+                continue;
+            text += L" | " + str(series->caption) + L":";
+            for (FCDataValues const* set : {&series->x, &series->y, &series->z}) {
+                text += L" (";
+                for (int i = 0; i < set->values.count; ++i)
+                    text += std::to_wstring(set->values.data[i].value) + (set->values.data[i].isDate ? L"d " : L" ");
+                text += L")";
+            }
+        }
+        return text;
+    };
+    ZBTempDir dir;
+    std::string const table = "Sales;Q1;Q2\nA;1;2\nB;3;4\n";
+    writeFile(dir.path() + "/plain.txt", table);
+    writeFile(dir.path() + "/marked.txt", "\xEF\xBB\xBF" + table);
+    std::wstring const plainFile = wide(dir.path() + "/plain.txt");
+    std::wstring const markedFile = wide(dir.path() + "/marked.txt");
+    Gen plain, marked;
+    ASSERT_EQ(0, plain.gen.SetDataFromTxtFile(plainFile.c_str(), false, true, true));
+    ASSERT_EQ(0, marked.gen.SetDataFromTxtFile(markedFile.c_str(), false, true, true));
+    EXPECT_EQ(described(marked), described(plain));
+    EXPECT_EQ(L"Sales", str(marked.gen.request.title));
+
+    struct Setter {
+        char const* name;
+        int (*set)(FCGen1&, wchar_t const*);
+        wchar_t const* text;
+    } const setters[] = {
+        {"categories", [](FCGen1& g, wchar_t const* t) { return g.SetCategoriesFromString(t); }, L"Jan;Feb"},
+        {"captions", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesCaptionsFromString(t); }, L"North;South"},
+        {"Y values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesYValuesFromString(0, t); },
+         L"2021-01-05;3"},
+        {"X values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesXValuesFromString(0, t); }, L"1/2/2020;4"},
+        {"Z values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesZValuesFromString(0, t); }, L"5;6"},
+        {"X and Y values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesXYValuesFromString(0, t); },
+         L"2021-01-05;3;2021-01-06;4"},
+        {"nothing but the mark", [](FCGen1& g, wchar_t const* t) { return g.SetCategoriesFromString(t); }, L""},
+    };
+    for (Setter const& setter : setters) {
+        Gen without, with;
+        EXPECT_EQ(0, setter.set(without.gen, setter.text)) << setter.name;
+        EXPECT_EQ(0, setter.set(with.gen, (L"\uFEFF" + std::wstring(setter.text)).c_str())) << setter.name;
+        EXPECT_EQ(described(with), described(without)) << setter.name;
     }
 }
 

@@ -2712,12 +2712,35 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_README_SAYS("or spaces between numbers (`-d ' '`, with `-m true` where runs of spaces stand between the "
                        "fields)");
     EXPECT_README_SAYS("empty lines before or inside the table (which no option reads)");
-    EXPECT_README_SAYS("titles there that start with a number read as values (`-tc true`, `-tr true`), the lines of "
-                       "an XY or bubble chart that leave its last series without its X values or sizes, an area chart "
-                       "of one category");
+    EXPECT_README_SAYS("titles there read as values: cells that are no plain numbers, such as ranges, bounds and "
+                       "percentages, or a first row shorter than the rows below it (`-tc true`, `-tr true`), the lines "
+                       "of an XY or bubble chart that leave its last series without its X values or sizes (naming "
+                       "`-sc` or `-sr` where the lines across them make whole series), an area chart of one category, "
+                       "a stock chart of other than four series (naming `-sc` or `-sr` where the lines across them "
+                       "are four), a pie or ring of negative values");
     EXPECT_README_SAYS("a first row or column read as data is warned of when it holds years in order beside values "
-                       "that are no years (`2021;2022;2023` above `10;20;30`), or titles that start with a number and "
-                       "go on in words (`2023 Q1`, `12 months`, `1st`, which read as 2023, 12 and 1)");
+                       "that are no years (`2021;2022;2023` above `10;20;30`; in a table without titles the years run "
+                       "in a steady step of 1, 2, 5 or 10, and values of year size beside them must not: "
+                       "`2019;2020;2021` above `1200;1350;1280` is warned of, readings such as `1008;1010;1013` are "
+                       "not), or cells that are no plain numbers: titles that start with a number and go on in words "
+                       "(`2023 Q1`, `12 months`, `1st`, which read as 2023, 12 and 1), or a last cell written "
+                       "otherwise that made the line one of data (`Age;0-17;18-64;65+`, `65+` reading 65; likewise "
+                       "`>10` and `30-40%`), or mostly such cells, or a first row shorter than the rows below it");
+    EXPECT_README_SAYS("Cells that read as text (`18-24`, `Q1 2023`, `Route 66 mug`) or dates (`2024-01-02`) make "
+                       "titles, and `1 500` and `1e3` are plain numbers.");
+    EXPECT_README_SAYS("So is a line of white space or of delimiters alone (`;;`), and the warning says which it "
+                       "holds.");
+    EXPECT_README_SAYS("except under a header line of as many words as the lines have pieces (`Month Sales` over "
+                       "`1 120`), which makes a space-separated table");
+    // What the pie draws: DataWarnings.APieDrawsANegativeValueBySize.
+    EXPECT_README_SAYS("A negative value is drawn as a slice of its size (`-5` as 5), with a warning.");
+    EXPECT_README_SAYS("A table of other than four series is warned of, naming the series taken as the open and as "
+                       "the close: a price download's `Date,Open,High,Low,Close,Adj Close,Volume` closes every day at "
+                       "its volume. Where the lines across are four, the warning names the option that reads them "
+                       "(`samples/stock.txt` read without `-sc` names `-sc`).");
+    EXPECT_README_SAYS("Where the lines across make whole series under a title line, the warning names the option "
+                       "that reads them (`x;A;y;B` over its values, read without `-sc`, names `-sc`).");
+    EXPECT_README_SAYS("(naming `-sc` for `samples/bubble.txt` read without it)");
     EXPECT_README_SAYS("An empty line before or inside the table is a row of empty cells: before it, the table's first "
                        "row; inside it, an empty series (an empty category with `-sc`); a warning names it, and no "
                        "option reads it.");
@@ -2743,25 +2766,55 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"x;A;B\n10;2;3\n20;4;6\n", {"-sc", "-s", samples + "xy.kcs"}, {}, "drawn as Y values at X = 1, 2, 3"},
         {"X;Y;S;X2\n10;3;5;7\n20;4;6;8\n", {"-sc", "-s", samples + "bubble.kcs"}, {},
          "with sizes 1, 2, 3"},
+        {"Age;0-17;18-64;65+\nNorth;10;20;30\n", {}, {"-tr", "true"}, "such as '65+' are read as the number"},
+        {"Range;<5;5-10;>10\nNorth;10;20;30\n", {}, {"-tr", "true"}, "such as '>10' are read as numbers"},
+        {"Score;10-20%;20-30%;30-40%\nNorth;10;20;30\n", {}, {"-tr", "true"}, "such as '30-40%'"},
+        {"Region;Jan;Feb;Mar\nNorth;10;20;30;40\n", {}, {"-tr", "true"}, "ends with an empty cell"},
+        {"2019;2020;2021\n1200;1350;1280\n", {}, {"-tr", "true"}, "years such as 2019"},
+        {"Month Sales\n1 120\n2 250\n3 310\n", {"-sc"}, {"-sc", "-d", " "}, "though each holds spaces"},
+        {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "line 3 of the data file"},
+        {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "holds only empty fields"},
+        {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-01-02,100,105,99,104,103.5,1000000\n",
+         {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "'Open' is taken as the open and 'Volume' as the close"},
+        {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-s", samples + "stock.kcs"},
+         {"-sc", "-s", samples + "stock.kcs"}, "(-sc reads its 4 columns as the four series)"},
+        {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "pie.kcs"}, {}, "drawn as slices of their size"},
+        {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "ring.kcs"}, {}, "drawn as slices of their size"},
+        {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", {"-s", samples + "xy.kcs"}, {"-s", samples + "xy.kcs", "-sc"},
+         "(-sc reads its 4 columns as 2 series)"},
     };
-    for (Table const& table : tables) {
-        work.write("table.txt", table.text);
-        std::vector<std::string> args = table.options;
+    // The run of a table's text as a data file with options.
+    auto runTable = [&](char const* text, std::vector<std::string> args) {
+        work.write("table.txt", text);
         for (std::string const& arg : {std::string("-o"), work.file("t.svg"), work.file("table.txt")})
             args.push_back(arg);
-        ZBCommandResult run = zbRunProgram(home.path(), args);
+        return zbRunProgram(home.path(), args);
+    };
+    for (Table const& table : tables) {
+        ZBCommandResult run = runTable(table.text, table.options);
         EXPECT_EQ(run.status, 0) << table.text;
         EXPECT_EQ(run.err.rfind("klvchart: warning: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(table.words), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         if (table.reading.empty())
             continue;
-        args = table.reading;
-        for (std::string const& arg : {std::string("-o"), work.file("t.svg"), work.file("table.txt")})
-            args.push_back(arg);
-        ZBCommandResult read = zbRunProgram(home.path(), args);
+        ZBCommandResult read = runTable(table.text, table.reading);
         EXPECT_EQ(read.status, 0) << table.text;
         EXPECT_EQ(read.err, "") << table.text;
+    }
+    // The bundled stock data read without -sc names -sc, which reads it.
+    for (bool columns : {false, true}) {
+        std::vector<std::string> args = {"-s", samples + "stock.kcs", "-o", work.file("t.svg"), samples + "stock.txt"};
+        if (columns)
+            args.insert(args.begin(), "-sc");
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        EXPECT_EQ(run.status, 0);
+        if (columns) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.err.rfind("klvchart: warning: ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find("(-sc reads its 4 columns as the four series)"), std::string::npos) << run.err;
+        }
     }
     EXPECT_README_SAYS("A style that draws something without data, such as the bundled `samples/annotations.kcs` "
                        "with `-n \"\"`, gives no warning for having no data.");
@@ -2772,6 +2825,27 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     ZBCommandResult quiet = zbRunProgram(home.path(), {"-o", work.file("b.svg"), work.file("plain.txt")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
+    // The shapes the README names as read right give no warning.
+    struct Quiet {
+        char const* text;
+        std::vector<std::string> options;
+    } const quietTables[] = {
+        {"Age;18-24;25-34;35-44\nNorth;10;20;30\n", {}},
+        {"Region;Q1 2023;Q2 2023\nNorth;1;2\n", {}},
+        {"Product;Route 66 mug;Area 51 cap\nUnits;120;80\n", {}},
+        {"Day;Open\n2024-01-02;10\n2024-01-03;11\n", {"-sc"}},
+        {"Amount;a\n1 500;1\n2 300;2\n", {"-sc"}},
+        {"x;1e3;2e3\nNorth;1;2\n", {}},
+        {"1008;12.5\n1010;13.0\n1013;14.2\n1017;15.1\n", {"-sc", "-s", samples + "line.kcs"}},
+        {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-sc", "-s", samples + "stock.kcs"}},
+        {"North;North sales;North stores;South;South sales;South stores\n12;180;8;9;120;5\n18;260;14;15;205;9\n",
+         {"-sc", "-s", samples + "bubble.kcs"}},
+    };
+    for (Quiet const& table : quietTables) {
+        ZBCommandResult run = runTable(table.text, table.options);
+        EXPECT_EQ(run.status, 0) << table.text;
+        EXPECT_EQ(run.err, "") << table.text;
+    }
     ZBCommandResult noDir = zbRunProgram(home.path(), {"-o", work.file("none/c.svg"), work.file("plain.txt")});
     EXPECT_EQ(noDir.status, 121);
     EXPECT_EQ(noDir.err, "ERR121: Unable to create file " + work.file("none/c.svg") + ": no such directory\n");
@@ -2782,6 +2856,81 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
 
 // What stands before a number is passed over unless it holds a letter; a
 // title keeps its quotes.
+// A byte-order mark before the data is passed over on every road the
+// README names: the command line's data file, standard input and -n give
+// the same picture and the same warning as without it, a file of the mark
+// alone is empty, and the batch's SetDataFromTxtFile and data setters set
+// the same data.
+TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("A byte-order mark before the first line, as spreadsheet tools save \"UTF-8\" text, is passed "
+                       "over wherever data text is read (a data file, standard input, `-n`, `-c` and `-i`, and in "
+                       "the batch protocol SetDataFromTxtFile and the texts of the data setters): the chart and the "
+                       "warnings are those of the text without it, and a file of the mark alone is empty.");
+    EXPECT_README_SAYS("Text is UTF-8: a byte-order mark before the first line is passed over");
+    TestInstall home;
+    ZBTempDir work;
+    std::string const mark = "\xEF\xBB\xBF";
+    // A first row of years, warned of, and a first row of month names.
+    for (std::string const table : {"2021;2022;2023\n10;20;30\n", "Jan;Feb;Mar\n1;2;3\n"}) {
+        SCOPED_TRACE(table);
+        work.write("plain.txt", table);
+        work.write("marked.txt", mark + table);
+        std::string option;
+        for (char c : table)
+            option += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::vector<std::vector<std::string>> roads[2];
+        for (int marked = 0; marked < 2; ++marked) {
+            std::string const prefix = marked ? mark : "";
+            ProgramRun file;
+            file.home = home.path();
+            file.directory = work.path();
+            file.args = {"--animate", "false", "-o", "file.png", marked ? "marked.txt" : "plain.txt"};
+            ProgramRun input = file;
+            input.args = {"--animate", "false", "-o", "input.png"};
+            input.input = work.file(marked ? "marked.txt" : "plain.txt");
+            ProgramRun given = file;
+            given.args = {"--animate", "false", "-o", "given.png", "-n", prefix + option};
+            for (ProgramRun const* run : {&file, &input, &given}) {
+                ZBCommandResult result = zbRunProgram(*run);
+                EXPECT_EQ(result.status, 0) << result.err;
+                roads[marked].push_back({result.err, work.read(run->args[3])});
+            }
+        }
+        EXPECT_EQ(roads[1], roads[0]);
+        EXPECT_NE(roads[0][0][1], "");
+    }
+    // The categories and series titles given as options.
+    std::string pictures[2];
+    for (int marked = 0; marked < 2; ++marked) {
+        std::string const prefix = marked ? mark : "";
+        ZBCommandResult titled = zbRunProgram(home.path(), {"--animate", "false", "-o", work.file("titled.png"), "-c",
+                                                            prefix + "Jan;Feb", "-i", prefix + "North", "-n", "1;2"});
+        EXPECT_EQ(titled.status, 0) << titled.err;
+        EXPECT_EQ(titled.err, "");
+        pictures[marked] = work.read("titled.png");
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_NE(pictures[0], "");
+    work.write("mark.txt", mark);
+    ZBCommandResult alone = zbRunProgram(home.path(), {"-o", work.file("a.png"), work.file("mark.txt")});
+    EXPECT_EQ(alone.status, 110);
+    EXPECT_NE(alone.err.find("it is empty"), std::string::npos) << alone.err;
+
+    // The batch: a data file, and the categories of SetCategoriesFromString
+    // asked back with GetCategory.
+    work.write("data.txt", "Sales;Q1;Q2\nA;1;2\nB;3;4\n");
+    work.write("marked.txt", mark + "Sales;Q1;Q2\nA;1;2\nB;3;4\n");
+    auto batch = [&](std::string const& file, std::string const& categories) {
+        return answerOf({"26", file, "0", "1", "1", "30", "0", "36", "1", "45", "1", "1", "27", categories, "30",
+                         "0", "30", "1"});
+    };
+    std::string const plain = batch(work.file("data.txt"), "Jan;Feb");
+    EXPECT_EQ(batch(work.file("marked.txt"), mark + "Jan;Feb"), plain);
+    EXPECT_EQ(batch(work.file("marked.txt"), "@FEFFJan;Feb"), plain);
+    EXPECT_NE(plain.find("\nJan\n"), std::string::npos) << plain;
+}
+
 TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
 {
     EXPECT_README_SAYS("(`\"12\"`, `$5` and `(7)` read 12, 5 and 7, not -7)");

@@ -49,6 +49,13 @@ std::wstring str(ZBStringW const& text)
     return std::wstring(text.getChars(), size_t(text.getLength()));
 }
 
+FCDataReading pieReading()
+{
+    FCDataReading reading;
+    reading.plotType = kFCPlotPie;
+    return reading;
+}
+
 } // namespace
 
 // Ordinary data, as the samples and the tests give it, has nothing to note.
@@ -137,6 +144,7 @@ TEST(DataNotes, TablesReadWrong)
         int count = 0; // empty lines; lone lines and one category: the lines of values
         int32_t plotType = 0;
         bool inRows = false;
+        bool stock = false;
     } const cases[] = {
         {"every line ends with one", "Region;Jan;Feb;\nNorth;1.5;1500;\n", kFCDataNoteEndDelimiter, L"", L"",
          kFCDataNoteInFirstRow},
@@ -178,18 +186,67 @@ TEST(DataNotes, TablesReadWrong)
         {"years as X values", "2021;2022;2023\n10;20;30\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
          kFCPlotXY, true},
 
+        // Years in a steady step over numbers of year size (readings,
+        // prices) stand apart from them; readings in no steady step, a run
+        // of years with a gap, and two runs of years do not.
+        {"years over readings in the thousands", "2019;2020;2021;2022\n1200;1350;1280;1410\n", kFCDataNoteYears,
+         L"2019", L"", kFCDataNoteInFirstRow, 0, 0, 0, true},
+        {"years down the first column over thousands", "2021;1500\n2022;2500\n2023;2100\n", kFCDataNoteYears,
+         L"2021", L"", kFCDataNoteInFirstColumn},
+        {"years by fives", "2000;2005;2010\n10;20;30\n", kFCDataNoteYears, L"2000", L"", kFCDataNoteInFirstRow},
+        {"pressure readings", "1008;12.5\n1010;13.0\n1013;14.2\n1017;15.1\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"years with a gap", "2019;2020;2022\n10;20;30\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"two runs of years", "2019;2020;2021\n2030;2031;2032\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a year beside one value of year size", "Region;2023\nNorth;1500\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"a year beside small values", "Region;2023\nNorth;15\n", kFCDataNoteYears, L"2023", L"",
+         kFCDataNoteInFirstRow},
+
+        // A first line of titles taken for values: its last cell a number
+        // written otherwise, or empty where the rows below hold values, or
+        // its cells mostly no numbers as written.
+        {"age bands ending in a bound", "Age;0-17;18-64;65+\nNorth;10;20;30\nSouth;5;6;7\n",
+         kFCDataNoteTitleCells, L"65+", L"", kFCDataNoteInFirstRow},
+        {"ranges and bounds", "Range;<5;5-10;>10\nNorth;10;20;30\n", kFCDataNoteTitleCells, L">10", L"",
+         kFCDataNoteInFirstRow},
+        {"percentage ranges", "Score;10-20%;20-30%;30-40%\nNorth;10;20;30\n", kFCDataNoteTitleCells, L"30-40%", L"",
+         kFCDataNoteInFirstRow},
+        {"age bands down the first column", "Age;North;South\n0-17;10;5\n18-64;20;6\n65+;30;7\n",
+         kFCDataNoteTitleCells, L"65+", L"", kFCDataNoteInFirstColumn},
+        {"a first row a cell short", "Region;Jan;Feb;Mar\nNorth;10;20;30;40\nSouth;5;6;7;8\n",
+         kFCDataNoteTitleCells, L"Jan", L"", kFCDataNoteInFirstRow},
+        {"titles without a corner", "Jan;Feb;Mar\nNorth;10;20;30\nSouth;5;6;7\n", kFCDataNoteTitleCells, L"Feb",
+         L"", kFCDataNoteInFirstRow},
+        {"a last line without its title", "Month;North\nJan;1\nFeb;3\n;5\n", kFCDataNoteTitleCells, L"Jan", L"",
+         kFCDataNoteInFirstColumn},
+        {"titles over a number", "Age;Under 18;Adults;100\nNorth;1;2;3\n", kFCDataNoteTitleCells, L"Under 18",
+         L"", kFCDataNoteInFirstRow},
+        {"age bands read as titles", "Age;18-24;25-34;35-44\nNorth;10;20;30\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"names with digits", "Product;Route 66 mug;Area 51 cap\nUnits;120;80\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"a value marked missing in words", "North;n/a;5;6\nSouth;1;2;3\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"a word and a missing last value", "North;n/a;2;\nSouth;1;2;3\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"percentages throughout", "North;5%;7%\nSouth;1%;2%\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"thousands groups down the first column", "Amount;a\n1 500;1\n2 300;2\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"a title of one cell", "Age;65+\nNorth;10\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+
         // Titles that start with a number and go on in words.
         {"quarters after the year", "Region;2023 Q1;2023 Q2;2023 Q3\nNorth;10;20;30\nSouth;5;6;7\n",
-         kFCDataNoteNumberTitles, L"2023 Q1", L"", kFCDataNoteInFirstRow},
-        {"halves", "Region;2024 H1;2024 H2\nNorth;10;20\n", kFCDataNoteNumberTitles, L"2024 H1", L"",
+         kFCDataNoteTitleCells, L"2023 Q1", L"", kFCDataNoteInFirstRow},
+        {"halves", "Region;2024 H1;2024 H2\nNorth;10;20\n", kFCDataNoteTitleCells, L"2024 H1", L"",
          kFCDataNoteInFirstRow},
-        {"an estimate", "Region;2022;2023 (est.)\nNorth;10;20\n", kFCDataNoteNumberTitles, L"2023 (est.)", L"",
+        {"an estimate", "Region;2022;2023 (est.)\nNorth;10;20\n", kFCDataNoteTitleCells, L"2023 (est.)", L"",
          kFCDataNoteInFirstRow},
-        {"months counted", "Plan;12 months;24 months\nA;1.5;2\n", kFCDataNoteNumberTitles, L"12 months", L"",
+        {"months counted", "Plan;12 months;24 months\nA;1.5;2\n", kFCDataNoteTitleCells, L"12 months", L"",
          kFCDataNoteInFirstRow},
-        {"ranks down the first column", "Rank;Score\n1st;90\n2nd;80\n", kFCDataNoteNumberTitles, L"1st", L"",
+        {"ranks down the first column", "Rank;Score\n1st;90\n2nd;80\n", kFCDataNoteTitleCells, L"1st", L"",
          kFCDataNoteInFirstColumn},
-        {"quarters down the first column of numbers", "2023 Q1;10;20\n2023 Q2;30;40\n", kFCDataNoteNumberTitles,
+        {"quarters down the first column of numbers", "2023 Q1;10;20\n2023 Q2;30;40\n", kFCDataNoteTitleCells,
          L"2023 Q1", L"", kFCDataNoteInFirstColumn},
         {"units in every value", "North;12 kg;15 kg\nSouth;10 kg;11 kg\n", kFCDataNoteNone, L"", L"",
          kFCDataNoteInValues},
@@ -224,6 +281,14 @@ TEST(DataNotes, TablesReadWrong)
         {"units", "12 kg\n15 kg\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
         {"currency", "$1 234.5\n$2 345\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
         {"a plain number among them", "1.5 1500 2.75\n95\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
+        {"a header of words over spaced numbers", "Month Sales\n1 120\n2 250\n3 310\n", kFCDataNoteSpaces,
+         L"1 120", L"", kFCDataNoteInValues},
+        {"a header of words over titled lines", "Month Sales\nJan 120\nFeb 250\n", kFCDataNoteSpaces,
+         L"Jan 120", L"", kFCDataNoteInValues},
+        {"a header of one word over thousands", "Amount\n1 500\n2 300\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
+        {"a header of more words than pieces", "Month Sales Costs\n1 120\n2 250\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues},
         {"dates with spaces", "Jan 3 2024;5\nJan 4 2024;6\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues},
         {"a column of dates with spaces", "Day\nJan 3 2024\nJan 4 2024\n", kFCDataNoteTitlesOnly, L"", L"",
          kFCDataNoteInValues},
@@ -246,6 +311,26 @@ TEST(DataNotes, TablesReadWrong)
         {"three lines of a column chart", "x;A;B\n1;2;3\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues, 0, 0,
          kFCPlotColumn},
 
+        // A stock chart of other than four series, and a pie of negative
+        // values.
+        {"a stock table of six prices",
+         "Date;Open;High;Low;Close;Adj Close;Volume\n2024-01-02;100;105;99;104;103.5;1000000\n",
+         kFCDataNoteStockSeries, L"Open", L"Volume", kFCDataNoteInValues, 0, 6, kFCPlotLine, false, true},
+        {"stock rows of three", "Open;1;2\nHigh;3;4\nLow;0;1\n", kFCDataNoteStockSeries, L"Open", L"Low",
+         kFCDataNoteInValues, 0, 3, kFCPlotLine, true, true},
+        {"stock prices without titles", "1;2;0\n3;4;2\n", kFCDataNoteStockSeries, L"", L"",
+         kFCDataNoteInValues, 0, 3, kFCPlotLine, false, true},
+        {"four stock prices", "Day;Open;High;Low;Close\nMon;1;3;0;2\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues, 0, 0, kFCPlotLine, false, true},
+        {"lines of six series", "Date;a;b;c;d;e;f\nMon;1;2;3;4;5;6\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues, 0, 0, kFCPlotLine},
+        {"a pie of a negative value", "Product;A;B;C\nUnits;10;-5;20\n", kFCDataNoteNegativeSlices, L"-5", L"",
+         kFCDataNoteInValues, 0, 0, kFCPlotPie, true},
+        {"a pie of positive values", "Product;A;B\nUnits;10;5\n", kFCDataNoteNone, L"", L"", kFCDataNoteInValues,
+         0, 0, kFCPlotPie, true},
+        {"columns of a negative value", "Product;A;B\nUnits;10;-5\n", kFCDataNoteNone, L"", L"",
+         kFCDataNoteInValues, 0, 0, kFCPlotColumn, true},
+
         // An area chart of one category.
         {"an area of one category", "R;x\nA;42\n", kFCDataNoteOneCategory, L"", L"", kFCDataNoteInValues, 0, 1,
          kFCPlotArea, true},
@@ -259,14 +344,18 @@ TEST(DataNotes, TablesReadWrong)
     for (Case const& c : cases) {
         FCDataReading reading;
         reading.plotType = c.plotType;
+        reading.stock = c.stock;
         for (bool wide : {false, true}) {
-            FCDataNote note = noteOn(c.text, wide, reading, c.inRows);
-            EXPECT_EQ(note.kind, c.kind) << c.name;
-            EXPECT_EQ(str(note.sample), c.sample) << c.name;
-            EXPECT_EQ(str(note.sampleEnd), c.sampleEnd) << c.name;
-            EXPECT_EQ(note.place, c.place) << c.name;
-            EXPECT_EQ(note.line, c.line) << c.name;
-            EXPECT_EQ(note.count, c.count) << c.name;
+            // A byte-order mark before the text changes nothing.
+            for (std::string const& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+                FCDataNote note = noteOn(mark + c.text, wide, reading, c.inRows);
+                EXPECT_EQ(note.kind, c.kind) << c.name;
+                EXPECT_EQ(str(note.sample), c.sample) << c.name;
+                EXPECT_EQ(str(note.sampleEnd), c.sampleEnd) << c.name;
+                EXPECT_EQ(note.place, c.place) << c.name;
+                EXPECT_EQ(note.line, c.line) << c.name;
+                EXPECT_EQ(note.count, c.count) << c.name;
+            }
         }
     }
     // Areas that close half a category beyond their values may draw one
@@ -285,6 +374,51 @@ TEST(DataNotes, TablesReadWrong)
     EXPECT_TRUE(titled.textSample);
     EXPECT_FALSE(titled.spaceRuns);
     EXPECT_DOUBLE_EQ(noteOn("Rank;Score\n1st;90\n2nd;80\n").value, 1);
+
+    // What the title cells' note says of its line: a last cell that is
+    // empty, a sample that is a text.
+    FCDataNote shortRow = noteOn("Region;Jan;Feb;Mar\nNorth;10;20;30;40\n");
+    EXPECT_TRUE(shortRow.lastEmpty);
+    EXPECT_TRUE(shortRow.textSample);
+    FCDataNote bound = noteOn("Age;0-17;18-64;65+\nNorth;10;20;30\n");
+    EXPECT_FALSE(bound.lastEmpty);
+    EXPECT_FALSE(bound.textSample);
+    EXPECT_DOUBLE_EQ(bound.value, 65);
+    EXPECT_TRUE(noteOn("Age;Under 18;Adults;100\nNorth;1;2;3\n").textSample);
+    EXPECT_DOUBLE_EQ(noteOn("Product;A;B;C\nUnits;10;-5;20\n", false, pieReading(), true).value, -5);
+
+    // XY and bubble series laid out across the lines read: whole series in
+    // the other orientation, under a title line that names them; stock
+    // prices laid out across: four lines in the other orientation.
+    struct Across {
+        char const* text;
+        int32_t plotType;
+        bool inRows;
+        int otherLines;
+        bool stock = false;
+    } const across[] = {
+        {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", kFCPlotXY, true, 4},
+        {"x;1;2;3\nA;2;3;1\ny;1;2;3\nB;3;4;2\n", kFCPlotXY, false, 4},
+        {"North;North sales;North stores;South;South sales;South stores\n12;180;8;9;120;5\n18;260;14;15;205;9\n"
+         "25;310;11;22;240;12\n31;420;22;28;330;10\n40;455;17;35;370;16\n",
+         kFCPlotBubble, true, 6},
+        {"x;A;B\n1;2;3\n2;4;6\n", kFCPlotXY, false, 0}, // two rows, but no title column names them
+        {"1;2;1\n3;4;3\n5;6;5\n", kFCPlotXY, true, 0},  // no title line at all
+        {"X;Y;S;X2\n1;2;3;4\n", kFCPlotBubble, false, 0},
+        // Days in rows read as series, and prices in rows read as days.
+        {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", kFCPlotLine, true, 4, true},
+        {"Day;Mon;Tue\nOpen;1;2\nHigh;3;4\nLow;0;1\nClose;2;3\n", kFCPlotLine, false, 4, true},
+        {"Day;Open;High;Low;Close;Volume\nMon;1;3;0;2;900\n", kFCPlotLine, true, 0, true},
+        {"Day;Open;High;Low;Close;Volume\nMon;1;3;0;2;900\n", kFCPlotLine, false, 0, true},
+    };
+    for (Across const& a : across) {
+        FCDataReading reading;
+        reading.plotType = a.plotType;
+        reading.stock = a.stock;
+        FCDataNote note = noteOn(a.text, false, reading, a.inRows);
+        EXPECT_EQ(note.kind, a.stock ? kFCDataNoteStockSeries : kFCDataNoteLoneLines) << a.text;
+        EXPECT_EQ(note.otherLines, a.otherLines) << a.text;
+    }
 
     // A title flag the reader was given is no guess to warn of, and the
     // first line of an XY or bubble chart holds its x values.
@@ -364,16 +498,24 @@ TEST(DataNotes, FileLoaderGivesTheShape)
     EXPECT_FALSE(shape.crLines);
     // Numbers of other forms than plain ones are marked: only they can be
     // read otherwise than their texts say.
+    // Whether one stands inside, after the first line and the first field
+    // of its line, tells whether the values beyond the first row and
+    // column need their texts read.
     struct Numbers {
         std::string text;
         bool other;
-    } const numbers[] = {{"x;a\nr;-1.5\n", false},
-                         {"x;a\nr;1,5\n", true},
-                         {"x;a\nr;12 kg\n", true}};
+        bool inside;
+    } const numbers[] = {{"x;a\nr;-1.5\n", false, false},
+                         {"x;a\nr;1,5\n", true, true},
+                         {"x;a\nr;12 kg\n", true, true},
+                         {"x;65+\nr;1\n", true, false},
+                         {"x;a\n12 kg;1\n", true, false},
+                         {"x;65+\n12 kg;1\nr;2;3 kg\n", true, true}};
     for (Numbers const& n : numbers) {
         ASSERT_TRUE(work.write("n.txt", n.text));
         ASSERT_TRUE(sheet.loadTextFile(work.wide("n.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
         EXPECT_EQ(shape.otherNumbers, n.other) << n.text;
+        EXPECT_EQ(shape.otherNumbersInside, n.inside) << n.text;
     }
     // A text in memory drops a sequence cut at its very end, which leaves a
     // plain number, as the same text decoded to wide characters does.
@@ -384,4 +526,47 @@ TEST(DataNotes, FileLoaderGivesTheShape)
     // A file that cannot be read leaves a clear shape.
     EXPECT_FALSE(sheet.loadTextFile(work.wide("none.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));
     EXPECT_FALSE(shape.zeroCut || shape.crLines || shape.otherNumbers);
+}
+
+// A line without a value before or inside the table is named for what it
+// holds: nothing, white space alone, or delimiters between empty fields;
+// and whether any of them holds characters. Lines after the table are
+// dropped and count for nothing.
+TEST(DataNotes, LinesWithoutAValueSayWhatTheyHold)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        int line;
+        int count;
+        int32_t form;
+        bool holdsText; // one of them holds white space or delimiters
+    } const cases[] = {
+        {"an empty line", "a;b\n1;2\n\n3;4\n", 3, 1, kFCLineEmpty, false},
+        {"a line of empty fields", "a;b\n1;2\n;\n3;4\n", 3, 1, kFCLineEmptyFields, true},
+        {"a line of blank fields", "a;b\n1;2\n ; \n3;4\n", 3, 1, kFCLineEmptyFields, true},
+        {"a line of spaces", "a;b\n1;2\n   \n3;4\n", 3, 1, kFCLineBlank, true},
+        {"a first line of empty fields", ";\na;b\n1;2\n", 1, 1, kFCLineEmptyFields, true},
+        {"empty, then empty fields", "a;b\n1;2\n\n;\n3;4\n", 3, 2, kFCLineEmpty, true},
+        {"empty fields, then empty", "a;b\n1;2\n;\n\n3;4\n", 3, 2, kFCLineEmptyFields, true},
+        {"empty lines, and empty fields after the table", "a;b\n1;2\n\n3;4\n;\n  \n", 3, 1, kFCLineEmpty,
+         false},
+    };
+    for (Case const& c : cases) {
+        for (bool wide : {false, true}) {
+            FCDataNote note = noteOn(c.text, wide);
+            EXPECT_EQ(note.kind, kFCDataNoteEmptyLine) << c.name;
+            EXPECT_EQ(note.line, c.line) << c.name;
+            EXPECT_EQ(note.count, c.count) << c.name;
+            EXPECT_EQ(note.lineForm, c.form) << c.name;
+            EXPECT_EQ(note.lineText, c.holdsText) << c.name;
+        }
+    }
+    // Merged delimiters are delimiters still.
+    FCRawSheet sheet;
+    FCTextShape shape;
+    std::string const text = "a;b\n1;2\n;;;\n3;4\n";
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), true, false, false, false, &shape));
+    EXPECT_EQ(shape.valuelessForm, kFCLineEmptyFields);
+    EXPECT_TRUE(shape.valuelessText);
 }

@@ -93,6 +93,14 @@ TEST(RawSheetText, SplitsLinesAndFields)
         {"cut sequence before a zero", std::string("a;b\xC3\0c", 6), L";", false, {{L"a", L"b?"}}},
         {"cut sequence at the end of the text dropped", "a;b\xE2\x82", L";", false, {{L"a", L"b"}}},
         {"nothing but a cut sequence", "\xF7", L";\u20ac|", true, {}},
+        // A byte-order mark at the start is no character of the first cell;
+        // anywhere else it is one.
+        {"a byte-order mark passed over", "\xEF\xBB\xBFJan;Feb\n1;2", L";", false, {{L"Jan", L"Feb"}, {L"1", L"2"}}},
+        {"a byte-order mark before an empty field", "\xEF\xBB\xBF;a", L";", false, {{L"", L"a"}}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", L";", false, {}},
+        {"a byte-order mark inside stays", "a;\xEF\xBB\xBF" "b", L";", false, {{L"a", L"\uFEFF" L"b"}}},
+        {"a second byte-order mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", L";", false, {{L"\uFEFF" L"a"}}},
+        {"half a byte-order mark is malformed", "\xEF\xBB" "a;b", L";", false, {{L"?a", L"b"}}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +286,35 @@ TEST(RawSheetText, LoadTextFile)
     // Both title lines detected: the corner is emptied.
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"", L"q"}}));
     EXPECT_TRUE(sheet.titlesInFirstRow);
+}
+
+// A file that starts with a byte-order mark loads as the same file without
+// it, narrow or wide; a file of the mark alone is empty.
+TEST(RawSheetText, LoadTextFilePassesOverAByteOrderMark)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::wstring const wideMark = L"\uFEFFx;1\ny;2\n";
+    std::wstring const wideMarkAlone = L"\uFEFF";
+    auto bytesOf = [](std::wstring const& text) {
+        return std::string(reinterpret_cast<char const*>(text.data()), text.size() * sizeof(wchar_t));
+    };
+    ASSERT_TRUE(dir.write("marked.txt", "\xEF\xBB\xBFx;1\ny;2\n"));
+    ASSERT_TRUE(dir.write("wide.txt", bytesOf(wideMark)));
+    ASSERT_TRUE(dir.write("mark.txt", "\xEF\xBB\xBF"));
+    ASSERT_TRUE(dir.write("widemark.txt", bytesOf(wideMarkAlone)));
+    ZBStringW semicolon(L";");
+    FCRawSheet sheet;
+    for (bool wide : {false, true}) {
+        int status = -1;
+        ASSERT_TRUE(sheet.loadTextFile(dir.wide(wide ? "wide.txt" : "marked.txt"), semicolon, false, wide, false,
+                                       &status));
+        EXPECT_EQ(status, kFCTextRead);
+        EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"x", L"1"}, {L"y", L"2"}}));
+        EXPECT_FALSE(sheet.loadTextFile(dir.wide(wide ? "widemark.txt" : "mark.txt"), semicolon, false, wide, false,
+                                        &status));
+        EXPECT_EQ(status, kFCTextEmpty);
+    }
 }
 
 TEST(RawSheetText, PipesAndStreamsAreReadToTheirEnd)

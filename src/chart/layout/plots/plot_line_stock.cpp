@@ -49,7 +49,7 @@ bool presentAt(FCDataSeries const* series, int i)
 void FCPlotLine::computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series,
                                          ZBTArray<HighLowOpenCloseValue>* values)
 {
-    if (!values || !lineStyle || !(lineStyle->highLowLines || lineStyle->upDownBoxes) || series.count < 2)
+    if (!values || !fcIsStockPlot(lineStyle) || series.count < 2)
         return;
     int c = 0;
     for (int j = 0; j < series.count; ++j) {
