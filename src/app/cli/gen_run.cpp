@@ -52,8 +52,12 @@ bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& 
 }
 
 // Gives the cell a title text: kind text, value 0, whatever the text says.
+// Nothing for a null cell (one the sheet found no memory for, which the
+// run's count of refused requests tells).
 void setTitleCell(FCRawSheet::Cell* cell, ZBStringW const& text)
 {
+    if (!cell)
+        return;
     cell->setText(text);
     cell->kind = kFCCellText;
     cell->value = 0;
@@ -177,12 +181,17 @@ void applyTitleFlag(int given, bool& flag)
     }
 }
 
-// The fatal exit of data that could not be read: the data file's name (or
-// standard input) and the cause.
-[[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
+// The fatal exit of data that could not be read or charted: the data
+// file's name (or standard input) and the cause.
+[[noreturn]] void dataFailure(FCGenCmdLine const& record, wchar_t const* cause)
 {
     ZBStringW name = record.dataFile.isEmpty() ? ZBStringW(L"(standard input)") : record.dataFile;
-    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), fcTextStatusCause(status));
+    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), cause);
+}
+
+[[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
+{
+    dataFailure(record, fcTextStatusCause(status));
 }
 
 // The font directories in search order, for a message: their paths
@@ -432,6 +441,11 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
             dataFailure(record, status);
     }
 
+    // A table whose chart would outgrow the run's bounds is refused before
+    // its series are made.
+    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(&sheet, style));
+    if (!tooLarge.isEmpty())
+        dataFailure(record, tooLarge.getChars());
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);

@@ -71,7 +71,7 @@ bool everyLineHolds(FCRawSheet const& sheet, wchar_t c)
 {
     bool any = false;
     for (int r = 0; r < sheet.rowCount; ++r) {
-        Cell const* cell = sheet.getCell(r, 0);
+        Cell const* cell = sheet.cellAt(r, 0);
         if (cell->textIsEmpty())
             continue;
         Cell::ShortChars buffer;
@@ -144,7 +144,7 @@ FCDataNote spacesNote(FCRawSheet const& sheet, FCTextShape const& shape)
     FCDataNote words;
     bool runs = false;
     for (int r = 0; r < sheet.rowCount; ++r) {
-        Cell const* cell = sheet.getCell(r, 0);
+        Cell const* cell = sheet.cellAt(r, 0);
         if (cell->kind == kFCCellEmpty || cell->kind == kFCCellDate)
             continue;
         if (cell->kind == kFCCellNumber && !shape.otherNumbers)
@@ -231,7 +231,7 @@ FCDataNote yearLine(FCRawSheet const& sheet, bool column, int from, double large
     double previous = 0;
     int direction = 0; // 1 rising, -1 falling, 0 not yet known
     for (int i = from; i < count; ++i) {
-        Cell const& cell = column ? *sheet.getCell(i, 0) : *sheet.getCell(0, i);
+        Cell const& cell = column ? *sheet.cellAt(i, 0) : *sheet.cellAt(0, i);
         if (cell.kind == kFCCellEmpty)
             continue;
         if (cell.kind != kFCCellNumber)
@@ -401,9 +401,10 @@ CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool r
     for (int r = 0; r < sheet.rowCount; ++r) {
         int open = -1; // the column of this row's cell that opened a quote
         bool holds = false;
-        Cell const* row = sheet.getCell(r, 0);
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            Cell const& cell = row[c];
+        // The cells the row does not store are empty.
+        int stored = sheet.storedCells(r);
+        for (int c = 0; c < stored; ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
             if (cell.kind == kFCCellEmpty)
                 continue;
             holds = true;
@@ -435,7 +436,7 @@ CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool r
             int length = cell.textLength();
             if (open >= 0 && closesQuote(text, length)) {
                 found.quotes.kind = kFCDataNoteSplitQuotes;
-                found.quotes.sample = sheet.getCell(r, open)->text();
+                found.quotes.sample = sheet.cellAt(r, open)->text();
                 found.quotes.sampleEnd = cell.text();
             } else if (open < 0 && opensQuote(text, length)) {
                 open = c;
@@ -504,9 +505,9 @@ FCDataNote loneLinesNote(FCRawSheet const& sheet, int32_t plotType)
     note.perSeries = perSeries;
     int first = lines - lines % perSeries; // the first of the last series' lines, counted from 0
     if (sheet.seriesInRows && sheet.titlesInFirstColumn)
-        note.sample = sheet.getCell(first + (sheet.titlesInFirstRow ? 1 : 0), 0)->text();
+        note.sample = sheet.cellAt(first + (sheet.titlesInFirstRow ? 1 : 0), 0)->text();
     else if (!sheet.seriesInRows && sheet.titlesInFirstRow)
-        note.sample = sheet.getCell(0, first + (sheet.titlesInFirstColumn ? 1 : 0))->text();
+        note.sample = sheet.cellAt(0, first + (sheet.titlesInFirstColumn ? 1 : 0))->text();
     return note;
 }
 

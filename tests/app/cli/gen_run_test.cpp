@@ -41,7 +41,7 @@ FILE* inputOf(std::string const& bytes)
 
 std::wstring cellText(FCRawSheet const& sheet, int row, int column)
 {
-    return zbWide(sheet.getCell(row, column)->text());
+    return zbWide(sheet.cellAt(row, column)->text());
 }
 
 // The request of the record applied to style, as the run applies it.
@@ -373,7 +373,7 @@ TEST(DataImport, DataStringWithEscapedLineEnds)
     ASSERT_EQ(sheet.rowCount, 3);
     ASSERT_EQ(sheet.columnCount, 3);
     EXPECT_EQ(cellText(sheet, 1, 0), L"C");
-    EXPECT_EQ(sheet.getCell(2, 2)->value, 4);
+    EXPECT_EQ(sheet.cellAt(2, 2)->value, 4);
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
 }
@@ -385,7 +385,7 @@ TEST(DataImport, StandardInputWhenNoOtherSource)
     // Both title lines are made; the data keeps its place after them.
     ASSERT_EQ(sheet.rowCount, 3);
     ASSERT_EQ(sheet.columnCount, 3);
-    EXPECT_EQ(sheet.getCell(1, 1)->value, 1);
+    EXPECT_EQ(sheet.cellAt(1, 1)->value, 1);
     EXPECT_EQ(cellText(sheet, 2, 2), L"\u00E9");
 
     FCRawSheet empty;
@@ -409,8 +409,8 @@ TEST(DataImport, LatinOneLetterKeepsEveryValueInItsColumn)
         EXPECT_EQ(cellText(*sheet, 1, 0), L"Caf?");
         EXPECT_EQ(cellText(*sheet, 2, 0), L"M?xico");
         for (int column = 1; column < 4; ++column) {
-            EXPECT_EQ(sheet->getCell(1, column)->value, 10 * column);
-            EXPECT_EQ(sheet->getCell(2, column)->value, 10 * column + 5);
+            EXPECT_EQ(sheet->cellAt(1, column)->value, 10 * column);
+            EXPECT_EQ(sheet->cellAt(2, column)->value, 10 * column + 5);
         }
     }
 }
@@ -449,7 +449,7 @@ TEST(DataImport, CategoriesCutAtEveryDelimiter)
     ASSERT_EQ(rows.columnCount, 5);
     EXPECT_EQ(cellText(rows, 0, 1), L"a");
     EXPECT_EQ(cellText(rows, 0, 2), L"");
-    EXPECT_EQ(rows.getCell(0, 2)->kind, kFCCellText);
+    EXPECT_EQ(rows.cellAt(0, 2)->kind, kFCCellText);
     EXPECT_EQ(cellText(rows, 0, 3), L"c");
     EXPECT_EQ(cellText(rows, 0, 4), L"d");
 
@@ -457,8 +457,8 @@ TEST(DataImport, CategoriesCutAtEveryDelimiter)
     ASSERT_TRUE(importWith({L"-sc", L"-n", L"1;2", L"-c", L"7|x", L"-d", L"|;"}, columns));
     ASSERT_GE(columns.rowCount, 3);
     EXPECT_EQ(cellText(columns, 1, 0), L"7");
-    EXPECT_EQ(columns.getCell(1, 0)->kind, kFCCellText) << "a category is a text, whatever it reads";
-    EXPECT_EQ(columns.getCell(1, 0)->value, 0);
+    EXPECT_EQ(columns.cellAt(1, 0)->kind, kFCCellText) << "a category is a text, whatever it reads";
+    EXPECT_EQ(columns.cellAt(1, 0)->value, 0);
     EXPECT_EQ(cellText(columns, 2, 0), L"x");
 }
 

@@ -126,7 +126,7 @@ TEST(DataSourceRef, TextsAndValuesOfCells)
 {
     FCRawSheet sheet;
     fillSheet(sheet, {{L"", L"a", L"3/4/2021"}, {L"x", L"12.5", L""}});
-    ASSERT_EQ(sheet.getCell(0, 2)->kind, kFCCellDate);
+    ASSERT_EQ(sheet.cellAt(0, 2)->kind, kFCCellDate);
     FCRS_SDSRef* along = new FCRS_SDSRef(0, 1, 3, true);
     FCRS_SDSRef* down = new FCRS_SDSRef(0, 1, 2, false);
     along->addRef();
@@ -140,7 +140,7 @@ TEST(DataSourceRef, TextsAndValuesOfCells)
     double const untouched = -7.0;
     ValueCase const cases[] = {
         {along, 0, kFCRefValueOk, 0.0},                         // a text gives 0
-        {along, 1, kFCRefValueDate, sheet.getCell(0, 2)->value}, // a date
+        {along, 1, kFCRefValueDate, sheet.cellAt(0, 2)->value}, // a date
         {along, 2, kFCRefValueMissing, untouched},               // past the sheet's edge
         {along, -1, kFCRefValueMissing, untouched},
         {along, 3, kFCRefValueMissing, untouched},               // past the run

@@ -51,7 +51,7 @@ TEST(RawSheet, ResizeMakesExactEmptyGrid)
     EXPECT_EQ(sheet.rows.capacity, 2);
     EXPECT_EQ(sheet.rows.data[1]->capacity, 5);
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, E, E, E, E}, {E, E, E, E, E}}));
-    EXPECT_EQ(sheet.getCell(1, 4)->value, 0);
+    EXPECT_EQ(sheet.cellAt(1, 4)->value, 0);
     sheet.resize(0, 3);
     EXPECT_EQ(sheet.rowCount, 0);
     EXPECT_EQ(sheet.columnCount, 3);
@@ -209,7 +209,7 @@ TEST(RawSheet, EmptyLines)
         c.edit(s);
         EXPECT_EQ(s.rowCount, c.rows);
         EXPECT_EQ(s.columnCount, c.columns);
-        EXPECT_EQ(zbText(s.getCell(0, 0)->text()), c.firstText);
+        EXPECT_EQ(zbText(s.cellAt(0, 0)->text()), c.firstText);
         EXPECT_TRUE(sheetShapeOK(s));
     }
 
@@ -242,11 +242,11 @@ TEST(RawSheet, TrimAndReparse)
     sheet.trimTexts();
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1,5", L"x", L"3/4/2021"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 15);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 15);
 
     sheet.parser.setSeparators(L',', L'.');
     sheet.reparse();
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 1.5);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 1.5);
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D}}));
 }
 
@@ -258,7 +258,7 @@ TEST(RawSheet, TransposeKeepsCellsAndTitleFlags)
     sheet.transpose();
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"x", L"y"}, {L"1", L"3"}, {L"2", L"4"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{T, T}, {N, N}, {N, N}}));
-    EXPECT_EQ(sheet.getCell(2, 1)->value, 4);
+    EXPECT_EQ(sheet.cellAt(2, 1)->value, 4);
     EXPECT_TRUE(sheet.seriesInRows);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
     EXPECT_FALSE(sheet.titlesInFirstRow);
@@ -498,7 +498,7 @@ TEST(RawSheet, EnsureTitlesNumbersTheNewLines)
     EXPECT_EQ(sheetTexts(sheet),
               (SheetTexts{{L"", L"1", L"2", L"3"}, {L"Series 1", L"5", L"6", L"7"}, {L"Series 2", L"8", L"9", L"10"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, N, N, N}, {T, N, N, N}, {T, N, N, N}}));
-    EXPECT_EQ(sheet.getCell(0, 3)->value, 3);
+    EXPECT_EQ(sheet.cellAt(0, 3)->value, 3);
 }
 
 TEST(RawSheet, EnsureTitlesWithoutMemoryKeepsTheData)
@@ -550,7 +550,7 @@ TEST(RawSheet, RoleTitles)
             ASSERT_EQ(seriesInRows ? sheet.rowCount : sheet.columnCount, c.lines + 1);
             std::vector<std::wstring> titles;
             for (int line = 1; line <= c.lines; ++line)
-                titles.push_back(zbText((seriesInRows ? sheet.getCell(line, 0) : sheet.getCell(0, line))->text()));
+                titles.push_back(zbText((seriesInRows ? sheet.cellAt(line, 0) : sheet.cellAt(0, line))->text()));
             EXPECT_EQ(titles, c.titles);
         }
     }
@@ -584,7 +584,7 @@ TEST(RawSheet, RoleTitlesKeepGivenTitles)
                                              {L"Mine", L"1", L"2"},
                                              {L"Y", L"3", L"4"},
                                              {L" ", L"5", L"6"}}));
-    EXPECT_EQ(sheet.getCell(2, 0)->kind, T);
+    EXPECT_EQ(sheet.cellAt(2, 0)->kind, T);
 }
 
 TEST(RawSheet, InsertWithoutMemoryLeavesTheSheet)

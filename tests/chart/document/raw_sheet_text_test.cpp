@@ -136,7 +136,7 @@ TEST(RawSheetText, KindsComeFromTheUntrimmedTexts)
     loadNarrow(sheet, "12 ; x ;3/4/2021;  ;1,234.5", L";", false);
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"12", L"x", L"3/4/2021", L"", L"1,234.5"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D, E, N}}));
-    EXPECT_EQ(sheet.getCell(0, 4)->value, 1234.5);
+    EXPECT_EQ(sheet.cellAt(0, 4)->value, 1234.5);
 }
 
 TEST(RawSheetText, WideTextSizes)
@@ -159,8 +159,8 @@ TEST(RawSheetText, WideTextSizes)
     std::wstring odd = {L'a', static_cast<wchar_t>(0x7FFFFFFF), L';', static_cast<wchar_t>(-5)};
     EXPECT_TRUE(sheet.loadText(odd.data(), odd.size() * 4, ZBStringW(L";"), false, true, false, false));
     ASSERT_EQ(sheet.columnCount, 2);
-    EXPECT_EQ(sheet.getCell(0, 0)->text().getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
-    EXPECT_EQ(sheet.getCell(0, 1)->kind, T);
+    EXPECT_EQ(sheet.cellAt(0, 0)->text().getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
+    EXPECT_EQ(sheet.cellAt(0, 1)->kind, T);
 }
 
 TEST(RawSheetText, LoadingReplacesOnlyTheCells)
@@ -173,7 +173,7 @@ TEST(RawSheetText, LoadingReplacesOnlyTheCells)
     sheet.parser.setSeparators(L',', L'.');
     loadNarrow(sheet, "1,5", L";", false);
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1,5"}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 1.5);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 1.5);
     EXPECT_TRUE(sheet.seriesInRows);
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_EQ(zbText(sheet.legacyTexts[2]), L"axis");
@@ -187,7 +187,7 @@ TEST(RawSheetText, DetectsTitlesOnRequest)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, true));
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
-    EXPECT_EQ(zbText(sheet.getCell(0, 0)->text()), L""); // the corner is emptied
+    EXPECT_EQ(zbText(sheet.cellAt(0, 0)->text()), L""); // the corner is emptied
 
     std::string numbers = "1;2\n3;4";
     ASSERT_TRUE(sheet.loadText(numbers.data(), numbers.size(), ZBStringW(L";"), false, false, false, true));
@@ -202,7 +202,7 @@ TEST(RawSheetText, InvariantLoading)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, true, false));
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1.234,5", L"\"word\"", L"2,5"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, N}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 1234.5);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 1234.5);
 }
 
 TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
@@ -223,7 +223,7 @@ TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
         if (loaded) {
             EXPECT_EQ(sheet.rowCount, 5);
             EXPECT_EQ(sheet.columnCount, 4);
-            EXPECT_EQ(zbText(sheet.getCell(4, 2)->text()), L"x");
+            EXPECT_EQ(zbText(sheet.cellAt(4, 2)->text()), L"x");
             EXPECT_GT(failures, 20); // every allocation of the load was refused once
             break;
         }
@@ -390,9 +390,9 @@ TEST(RawSheetText, LargeTableLoadsInOnePass)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false));
     EXPECT_EQ(sheet.rowCount, 2001);
     EXPECT_EQ(sheet.columnCount, 51);
-    EXPECT_EQ(sheet.getCell(1999, 49)->value, 99999);
-    EXPECT_EQ(sheet.getCell(1999, 50)->kind, E);
-    EXPECT_EQ(sheet.getCell(2000, 50)->kind, T);
+    EXPECT_EQ(sheet.cellAt(1999, 49)->value, 99999);
+    EXPECT_EQ(sheet.cellAt(1999, 50)->kind, E);
+    EXPECT_EQ(sheet.cellAt(2000, 50)->kind, T);
     EXPECT_TRUE(sheetShapeOK(sheet));
 }
 
@@ -418,7 +418,7 @@ TEST(RawSheetText, CellsHoldWhatTheParserReads)
         for (int r = 0; r < sheet.rowCount; ++r) {
             for (int c = 0; c < sheet.columnCount; ++c) {
                 SCOPED_TRACE(testing::Message() << r << "," << c);
-                FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+                FCRawSheet::Cell const* cell = sheet.cellAt(r, c);
                 double value = -1;
                 int32_t kind = -1;
                 FCRawSheet::Cell::ShortChars buffer;
@@ -432,7 +432,7 @@ TEST(RawSheetText, CellsHoldWhatTheParserReads)
                 EXPECT_EQ(cell->value, value);
             }
         }
-        EXPECT_EQ(sheet.getCell(1, 1)->value, -3.25);
-        EXPECT_EQ(sheet.getCell(3, 7)->value, 9);
+        EXPECT_EQ(sheet.cellAt(1, 1)->value, -3.25);
+        EXPECT_EQ(sheet.cellAt(3, 7)->value, 9);
     }
 }
