@@ -851,6 +851,67 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
     }
 }
 
+// A table whose chart would outgrow the run's bounds ends with 110 and
+// what is too large, before its series are made: the run stays within a
+// memory limit far below what its chart would take (gigabytes for the wide
+// lines). Tables of the same shapes that the chart can take are drawn.
+TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
+{
+    TestInstall home;
+    ZBTempDir work;
+    std::string wide;
+    for (int i = 0; i < 1000; ++i)
+        wide += std::to_string(i) + (i + 1 < 1000 ? ";" : "\n");
+    std::string numbers;
+    for (int i = 0; i < 10000; ++i)
+        numbers += std::to_string(1000 + i) + "\n";
+    std::string pairs = "s;a;b\n";
+    for (int i = 0; i < 40000; ++i)
+        pairs += "S" + std::to_string(i) + ";1;2\n";
+    struct Case {
+        char const* name;
+        std::string data;
+        std::string cause; // after the file's name; empty: charted
+    } const cases[] = {
+        {"a wide line after empty lines", std::string(50000, '\n') + wide,
+         "it makes 50000 series, more than the 30000 a chart is drawn with"},
+        // Neither line holds titles: both title lines are added.
+        {"a wide line over lines of one number", wide + numbers,
+         "its 10001 series over 1000 categories leave 9990000 of their values empty, more than the 4000000 empty "
+         "values a chart is drawn with"},
+        // The series' titles are numbered before the table is measured.
+        {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n",
+         "it makes 1000002 series, more than the 30000 a chart is drawn with"},
+        {"series of two values", pairs, "it makes 40000 series, more than the 30000 a chart is drawn with"},
+        {"a wide line before empty lines", wide + std::string(50000, '\n'), ""},
+        {"line feeds only", std::string(10000000, '\n'), ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(work.write("d.txt", c.data));
+        unlink(work.file("c.png").c_str());
+        if (c.cause.empty()) {
+            ZBCommandResult run = zbRunProgram(home.path(), {"-o", work.file("c.png"), work.file("d.txt")});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(work.exists("c.png"));
+            continue;
+        }
+        ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
+        int status = zbStatusInChild([&] {
+            int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || dup2(err, 2) < 0)
+                return 1;
+            wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+            zbx_set_memory_limit(zbx_memory_in_use() + (size_t(256) << 20));
+            fcGenRun(4, const_cast<wchar_t**>(args));
+        });
+        EXPECT_EQ(status, 110);
+        EXPECT_EQ(work.read("err"),
+                  "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": " + c.cause + "\n");
+        EXPECT_FALSE(work.exists("c.png"));
+    }
+}
+
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
 {
     TestInstall home;

@@ -41,7 +41,8 @@ TEST(RawSheet, Construction)
         EXPECT_TRUE(text.isEmpty());
 }
 
-TEST(RawSheet, ResizeMakesExactEmptyGrid)
+// A resized grid is empty and stores no cell until one is written.
+TEST(RawSheet, ResizeMakesAnEmptyGrid)
 {
     FCRawSheet sheet;
     fillLetters(sheet);
@@ -49,7 +50,8 @@ TEST(RawSheet, ResizeMakesExactEmptyGrid)
     EXPECT_EQ(sheet.rowCount, 2);
     EXPECT_EQ(sheet.columnCount, 5);
     EXPECT_EQ(sheet.rows.capacity, 2);
-    EXPECT_EQ(sheet.rows.data[1]->capacity, 5);
+    EXPECT_EQ(sheet.storedCells(0), 0);
+    EXPECT_EQ(sheet.storedCells(1), 0);
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, E, E, E, E}, {E, E, E, E, E}}));
     EXPECT_EQ(sheet.cellAt(1, 4)->value, 0);
     sheet.resize(0, 3);
@@ -133,6 +135,65 @@ TEST(RawSheet, Edits)
     }
 }
 
+// The same edits over rows that store different numbers of cells (a whole
+// row, an empty one, a short one): the cells they do not store read empty
+// before and after, and appending columns or rows stores nothing.
+TEST(RawSheet, EditsOverRowsOfEveryLength)
+{
+    typedef std::function<void(FCRawSheet&)> Edit;
+    struct Case {
+        char const* name;
+        Edit edit;
+        SheetTexts expected;
+        std::vector<int> stored; // per row afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](FCRawSheet&) {}, {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}}, {3, 0, 1}},
+        {"insert column at start", [](FCRawSheet& s) { s.insertColumnAtStart(); },
+         {{L"", L"a", L"b", L"c"}, {L"", L"", L"", L""}, {L"", L"d", L"", L""}}, {4, 0, 2}},
+        {"insert columns beyond the short row", [](FCRawSheet& s) { s.insertColumns(1, 2); },
+         {{L"a", L"", L"", L"b", L"c"}, {L"", L"", L"", L"", L""}, {L"d", L"", L"", L"", L""}}, {5, 0, 1}},
+        {"add columns", [](FCRawSheet& s) { s.addColumns(2); },
+         {{L"a", L"b", L"c", L"", L""}, {L"", L"", L"", L"", L""}, {L"d", L"", L"", L"", L""}}, {3, 0, 1}},
+        {"add rows", [](FCRawSheet& s) { s.addRows(2); },
+         {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}, {L"", L"", L""}, {L"", L"", L""}},
+         {3, 0, 1, 0, 0}},
+        {"delete column 0", [](FCRawSheet& s) { s.deleteColumns(0, 1); },
+         {{L"b", L"c"}, {L"", L""}, {L"", L""}}, {2, 0, 0}},
+        {"delete columns past the short row", [](FCRawSheet& s) { s.deleteColumns(1, 2); },
+         {{L"a"}, {L""}, {L"d"}}, {1, 0, 1}},
+        {"delete the empty row", [](FCRawSheet& s) { s.deleteRows(1, 1); }, {{L"a", L"b", L"c"}, {L"d", L"", L""}},
+         {3, 1}},
+        {"transpose", [](FCRawSheet& s) { s.transpose(); },
+         {{L"a", L"", L"d"}, {L"b", L"", L""}, {L"c", L"", L""}}, {3, 1, 1}},
+        {"transpose twice", [](FCRawSheet& s) {
+             s.transpose();
+             s.transpose();
+         },
+         // The empty cell stored between a and d in the first transpose
+         // comes back stored.
+         {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}}, {3, 1, 1}},
+        {"trailing empty columns", [](FCRawSheet& s) { s.removeTrailingEmptyColumns(); },
+         {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}}, {3, 0, 1}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        fillSheet(sheet, {{L"a", L"b", L"c"}, {}, {L"d"}});
+        c.edit(sheet);
+        EXPECT_EQ(sheetTexts(sheet), c.expected);
+        ASSERT_EQ(sheet.rowCount, static_cast<int>(c.stored.size()));
+        for (int r = 0; r < sheet.rowCount; ++r)
+            EXPECT_EQ(sheet.storedCells(r), c.stored[size_t(r)]) << r;
+        // A copy reads the same and stores no more.
+        FCRawSheet copy;
+        copy = sheet;
+        EXPECT_EQ(sheetTexts(copy), c.expected);
+        for (int r = 0; r < copy.rowCount; ++r)
+            EXPECT_EQ(copy.storedCells(r), c.stored[size_t(r)]) << r;
+    }
+}
+
 TEST(RawSheet, EditsAtTheEdges)
 {
     FCRawSheet sheet;
@@ -162,7 +223,8 @@ TEST(RawSheet, EditsAtTheEdges)
     narrow.deleteColumns(0, 3);
     EXPECT_EQ(narrow.rowCount, 3);
     EXPECT_EQ(narrow.columnCount, 0);
-    EXPECT_EQ(narrow.rows.data[0]->data, nullptr);
+    EXPECT_EQ(narrow.storedCells(0), 0);
+    EXPECT_EQ(narrow.rows.data[0], nullptr);
 
     FCRawSheet transposed;
     transposed.resize(2, 0);

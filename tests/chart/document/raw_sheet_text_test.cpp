@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/peak_memory.h"
 #include "support/raw_sheet_probe.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
@@ -224,7 +225,7 @@ TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
             EXPECT_EQ(sheet.rowCount, 5);
             EXPECT_EQ(sheet.columnCount, 4);
             EXPECT_EQ(zbText(sheet.cellAt(4, 2)->text()), L"x");
-            EXPECT_GT(failures, 20); // every allocation of the load was refused once
+            EXPECT_GT(failures, 10); // every allocation of the load was refused once
             break;
         }
         ++failures;
@@ -394,6 +395,84 @@ TEST(RawSheetText, LargeTableLoadsInOnePass)
     EXPECT_EQ(sheet.cellAt(1999, 50)->kind, E);
     EXPECT_EQ(sheet.cellAt(2000, 50)->kind, T);
     EXPECT_TRUE(sheetShapeOK(sheet));
+}
+
+// A row stores its cells up to its last field that holds something, and an
+// empty line stores none: the cells the others lack read empty.
+TEST(RawSheetText, RowsStoreOnlyTheirOwnCells)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        int columns;
+        std::vector<int> stored; // per row
+    };
+    const Case cases[] = {
+        {"a wide line over short ones", "1;2;3;4;5\n6\n7;8\n", 5, {5, 1, 2}},
+        {"empty lines inside", "a;1\n\n\nb;2;3\n", 3, {2, 0, 0, 3}},
+        {"empty fields at a line's end", "a;;;\nb;1\n", 4, {1, 2}},
+        {"empty lines after the table make no rows", "1;2\n\n\n\n;;;;;\n", 6, {2}},
+        {"a field of spaces is stored, then trimmed", "x; \n", 2, {2}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        ASSERT_TRUE(sheet.loadText(c.text.data(), c.text.size(), ZBStringW(L";"), false, false, false, false));
+        EXPECT_TRUE(sheetShapeOK(sheet));
+        EXPECT_EQ(sheet.columnCount, c.columns);
+        ASSERT_EQ(sheet.rowCount, static_cast<int>(c.stored.size()));
+        for (int r = 0; r < sheet.rowCount; ++r)
+            EXPECT_EQ(sheet.storedCells(r), c.stored[size_t(r)]) << r;
+        // What is not stored reads as an empty cell.
+        for (int r = 0; r < sheet.rowCount; ++r) {
+            for (int col = sheet.storedCells(r); col < sheet.columnCount; ++col) {
+                EXPECT_EQ(sheet.cellAt(r, col)->kind, E);
+                EXPECT_TRUE(sheet.cellAt(r, col)->textIsEmpty());
+            }
+        }
+    }
+}
+
+// Tables whose lines differ in length take memory for the cells they hold,
+// not for every line times the widest one: one line of 1,000 fields with
+// 50,000 empty lines before or after it, and 10 MB of line feeds.
+TEST(RawSheetText, ATableCostsWhatItHolds)
+{
+    std::string wide;
+    for (int i = 0; i < 1000; ++i)
+        wide += std::to_string(i) + (i + 1 < 1000 ? ";" : "\n");
+    std::string empty(50000, '\n');
+    struct Case {
+        char const* name;
+        std::string text;
+        int rows;
+        int columns;
+        uint64_t most; // bytes
+    };
+    const Case cases[] = {
+        // 1,000 cells and a row list of 50,001 pointers.
+        {"wide line after empty lines", empty + wide, 50001, 1000, 2000000},
+        // Empty lines after the table are never rows.
+        {"wide line before empty lines", wide + empty, 1, 1000, 200000},
+        {"line feeds only", std::string(10000000, '\n'), 0, 1, 200000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        uint64_t before = zbx_memory_in_use();
+        uint64_t taken;
+        {
+            ZBPeakMemory measuring;
+            ASSERT_TRUE(sheet.loadText(c.text.data(), c.text.size(), ZBStringW(L";"), false, false, false, false));
+            taken = ZBPeakMemory::peak() - before;
+        }
+        EXPECT_EQ(sheet.rowCount, c.rows);
+        EXPECT_EQ(sheet.columnCount, c.columns);
+        EXPECT_LT(taken, c.most);
+        if (c.rows > 0) {
+            EXPECT_EQ(sheet.cellAt(c.rows - 1, 999)->value, 999);
+        }
+    }
 }
 
 // Every cell the loader fills holds its field's text and what parseText
