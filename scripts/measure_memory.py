@@ -3,7 +3,7 @@
 
     scripts/measure_memory.py [--program PATH] [--values N] [--movie-values N]
                               [--kinds KIND,...] [--styles STYLE,...|all]
-                              [--formats FORMAT,...]
+                              [--formats FORMAT,...] [--series N]
 
 Each kind is drawn with its bundled style (samples/<kind>.kcs) at 640 x 480
 from generated data, twice: with the full number of values and with a fifth
@@ -40,6 +40,13 @@ however many values they pass through, and column and bar movies, whose
 boxes narrower than a pixel are drawn pixel by pixel, take all the values.
 Run it again with --values 1000000 --kinds line,area for the sizes that
 lines and areas grow to.
+
+With --series N the cost of a series is measured instead: each kind is
+drawn from a table of N series of two values (a line per series, read
+without -sc: every series with its style, its legend entry and its shapes)
+and of a fifth of them, and the difference of the peaks is divided by the
+difference of the series counts (KB/series). The program charts at most
+30,000 series of a table.
 """
 
 import argparse
@@ -95,6 +102,14 @@ def write_data(path, kind, count, value=steady_value):
     return [] if kind == "column-rows" else ["-sc"]
 
 
+def write_series(path, count):
+    """A table of count series of two values each, a line per series."""
+    with open(path, "w") as out:
+        out.write("s;a;b\n")
+        for i in range(count):
+            out.write("S%d;%d;%d\n" % (i, 1 + i % 97, 1 + i % 89))
+
+
 def style_of(kind):
     return os.path.join(TOP, "samples", ("column" if kind == "column-rows" else kind) + ".kcs")
 
@@ -128,15 +143,20 @@ def peak_kb(program, args):
     return (usage.ru_maxrss if usage else None), seconds, message
 
 
-def measure(program, home, scratch, kind, style, fmt, large):
-    """Runs a fifth of large values and large values; the two peaks in KiB
-    (fewer when a run failed), the last run's seconds and its error text."""
+def measure(program, home, scratch, kind, style, fmt, large, series=False):
+    """Runs a fifth of large values (series) and large values (series); the
+    two peaks in KiB (fewer when a run failed), the last run's seconds and
+    its error text."""
     peaks = []
     seconds = 0.0
     problem = ""
     for count in (large // 5, large):
         data = os.path.join(scratch, "data.txt")
-        extra = write_data(data, kind, count)
+        if series:
+            write_series(data, count)
+            extra = []
+        else:
+            extra = write_data(data, kind, count)
         args = ["--install-dir", home, "-s", style, "--width", "640", "--height", "480",
                 "-o", os.path.join(scratch, "chart." + fmt)] + extra + [data]
         peak, seconds, problem = peak_kb(program, args)
@@ -154,6 +174,7 @@ def main():
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--styles", default="")
     parser.add_argument("--formats", default=",".join(FORMATS))
+    parser.add_argument("--series", type=int, default=0)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
     if not os.access(program, os.X_OK):
@@ -173,13 +194,15 @@ def main():
         rows = [(kind, kind, style_of(kind)) for kind in options.kinds.split(",")]
 
     label_width = max([12] + [len(row[0]) for row in rows])
-    print("%-*s %-4s %8s %10s %10s %9s" % (label_width, "chart", "fmt", "values", "peak MiB", "KB/value", "seconds"))
+    counted, unit = ("series", "KB/series") if options.series else ("values", "KB/value")
+    print("%-*s %-4s %8s %10s %10s %9s" % (label_width, "chart", "fmt", counted, "peak MiB", unit, "seconds"))
     with tempfile.TemporaryDirectory() as scratch:
         for label, kind, style in rows:
             for fmt in options.formats.split(","):
-                large = options.values
-                peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large)
-                if len(peaks) < 2 and fmt == "swf" and TOO_MANY_OBJECTS in problem:
+                large = options.series or options.values
+                peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large,
+                                                  options.series > 0)
+                if len(peaks) < 2 and fmt == "swf" and TOO_MANY_OBJECTS in problem and not options.series:
                     large = options.movie_values
                     peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large)
                 if len(peaks) < 2:

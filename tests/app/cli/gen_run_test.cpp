@@ -817,6 +817,26 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
     EXPECT_EQ(cleared.out, "");
 }
 
+namespace {
+
+// The status of the driver run in a child on the data work/d.txt into
+// work/c.png, with a memory limit of margin bytes above what the child holds
+// when it starts; its standard error goes to work/err.
+int runWithMemoryLimit(ZBTempDir const& work, size_t margin)
+{
+    ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
+    return zbStatusInChild([&] {
+        int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(err, 2) < 0)
+            return 1;
+        wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+        zbx_set_memory_limit(zbx_memory_in_use() + margin);
+        fcGenRun(4, const_cast<wchar_t**>(args));
+    });
+}
+
+} // namespace
+
 // Data that finds no memory on its way into the chart (the sheet, the
 // series) is not the file's data: the run ends with 110 and the cause, and
 // no chart is made of the part that was read. The memory limit leaves a
@@ -836,15 +856,7 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
     std::string const expected =
         "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": out of memory\n";
     for (size_t margin : {size_t(256) << 10, size_t(1) << 20, size_t(3) << 20}) {
-        ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
-        int status = zbStatusInChild([&] {
-            int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err < 0 || dup2(err, 2) < 0)
-                return 1;
-            wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
-            zbx_set_memory_limit(zbx_memory_in_use() + margin);
-            fcGenRun(4, const_cast<wchar_t**>(args));
-        });
+        int status = runWithMemoryLimit(work, margin);
         EXPECT_EQ(status, 110) << margin;
         EXPECT_EQ(work.read("err"), expected) << margin;
         EXPECT_FALSE(work.exists("c.png")) << margin;
@@ -896,15 +908,7 @@ TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
             EXPECT_TRUE(work.exists("c.png"));
             continue;
         }
-        ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
-        int status = zbStatusInChild([&] {
-            int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err < 0 || dup2(err, 2) < 0)
-                return 1;
-            wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
-            zbx_set_memory_limit(zbx_memory_in_use() + (size_t(256) << 20));
-            fcGenRun(4, const_cast<wchar_t**>(args));
-        });
+        int status = runWithMemoryLimit(work, size_t(256) << 20);
         EXPECT_EQ(status, 110);
         EXPECT_EQ(work.read("err"),
                   "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": " + c.cause + "\n");
