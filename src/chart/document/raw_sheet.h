@@ -117,7 +117,7 @@ public:
 
     bool seriesInRows;            // orientation (see above)
     int32_t rowCount;             // rows
-    int32_t columnCount;          // cells of every row
+    int32_t columnCount;          // cells of every row, stored or not (the widest line's)
     ZBTArray<CellRow*> rows;      // exactly rowCount rows, owned; null for a row without stored cells
     FCRawSheetParser parser;      // decides cell kinds; owned
     bool hasLegacyTexts;          // read from a data sheet record of versions 1 to 8
