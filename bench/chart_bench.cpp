@@ -1,9 +1,3 @@
-    FCChartArea area;
-    int series = 0;
-    auto import = [&]() {
-        series = importTable(text, area.style);
-        return series >= 0;
-    };
 // Timings of the chart roads (Google Benchmark), in-process unless named
 // Program:
 // - Build / Compile: 640 x 480 column charts of 12 x 3 and of 10,000 values
@@ -393,8 +387,8 @@ std::string lineText(int points)
 }
 
 // The import of the command line: the text parsed into the raw sheet with
-// its titles detected and its size measured, then, where the chart can take
-// it, the chart data taken from it. The series made, 0 for a table refused
+// its titles detected and its size measured, then, where its chart as a
+// picture can take it, the chart data taken from it. The series made, 0 for a table refused
 // for its size; -1 when the text was not loaded.
 int importTable(std::string const& text, FCChartAreaStyle const* style)
 {
@@ -403,7 +397,7 @@ int importTable(std::string const& text, FCChartAreaStyle const* style)
     if (!sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false))
         return -1;
     sheet.detectTitles(true);
-    if (!fcTableTooLarge(FCRSDataSource::measure(&sheet, style)).isEmpty())
+    if (!fcTableTooLarge(FCRSDataSource::measure(&sheet, style), kFCOutputPicture).isEmpty())
         return 0;
     FCData data;
     FCRSDataSource source;
@@ -473,22 +467,10 @@ void BM_Table(benchmark::State& state)
     state.SetLabel(kTableShapes[shape]);
     std::string text = tableText(shape);
     FCChartArea area;
-    ZBStringW delimiters(L";");
     int series = 0;
     auto import = [&]() {
-        FCRawSheet sheet;
-        sheet.seriesInRows = true;
-        if (!sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false))
-            return false;
-        sheet.detectTitles(true);
-        FCData data;
-        if (fcTableTooLarge(FCRSDataSource::measure(&sheet, area.style)).isEmpty()) {
-            FCRSDataSource source;
-            source.buildRefs(&sheet, area.style);
-            data.setFromDataSource(&source, &sheet, false);
-        }
-        series = data.series.count;
-        return true;
+        series = importTable(text, area.style);
+        return series >= 0;
     };
     int64_t base = startPeak();
     for (auto _ : state) {

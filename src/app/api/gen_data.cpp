@@ -684,8 +684,9 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->titlesInFirstColumn = true;
     // A table whose chart would outgrow the run's bounds is refused before
     // its series are made, as a file that cannot be read is: the data stay
-    // as they were.
-    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(sheet, reportedStyle()));
+    // as they were. The chart may yet be exported in any output: the
+    // dearest counts.
+    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(sheet, reportedStyle()), kFCOutputUnknown);
     if (!tooLarge.isEmpty()) {
         delete sheet;
         return failures->setErrorText(18, file + L": " + tooLarge);

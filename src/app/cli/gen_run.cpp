@@ -194,6 +194,26 @@ void applyTitleFlag(int given, bool& flag)
     dataFailure(record, fcTextStatusCause(status));
 }
 
+// The output of the record's format, as far as what a chart costs goes; a
+// format without a writer counts as the dearest.
+FCTableOutput tableOutput(int format)
+{
+    switch (format) {
+    case kFCGenFormatJpeg:
+    case kFCGenFormatPng:
+    case kFCGenFormatBmp:
+        return kFCOutputPicture;
+    case kFCGenFormatSvg:
+        return kFCOutputSvg;
+    case kFCGenFormatPdf:
+        return kFCOutputPdf;
+    case kFCGenFormatSwf:
+        return kFCOutputMovie;
+    default:
+        return kFCOutputUnknown;
+    }
+}
+
 // The font directories in search order, for a message: their paths
 // separated by ", ".
 ZBStringW fontDirectoryList(ZBFontDirs const& dirs)
@@ -441,9 +461,9 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
             dataFailure(record, status);
     }
 
-    // A table whose chart would outgrow the run's bounds is refused before
-    // its series are made.
-    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(&sheet, style));
+    // A table whose chart would outgrow the run's bounds in its output is
+    // refused before its series are made.
+    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(&sheet, style), tableOutput(record.format));
     if (!tooLarge.isEmpty())
         dataFailure(record, tooLarge.getChars());
     FCRSDataSource source;

@@ -362,6 +362,7 @@ struct SeriesLines {
     int size;
     bool hasX;
     bool hasSize;
+    FCPlotStyle const* listing; // the plot style that lists the series; null for none
 };
 
 // Calls visit(lines) for every series over sheet, in order, with the plot
@@ -378,8 +379,8 @@ void forEachSeriesLines(FCRawSheet const& sheet, FCChartAreaStyle const* chartSt
     int made = 0;
     int line = 1;
     while (line <= lastLine) {
-        SeriesLines s = {line, -1, line, -1, false, false};
         FCPlotStyle const* plot = area ? area->findPlotStyleBySeries(made) : nullptr;
+        SeriesLines s = {line, -1, line, -1, false, false, plot};
         if (plot)
             remembered = plot;
         else
@@ -447,7 +448,18 @@ FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle co
     FCTableSize size;
     if (!sheet)
         return size;
-    forEachSeriesLines(*sheet, chartStyle, [&](SeriesLines const&) {
+    FCPlotAreaStyle const* area = chartStyle ? chartStyle->plotAreaStyle : nullptr;
+    // A series no plot style lists joins the last one.
+    FCPlotStyle const* last = area && area->plotStyles.count > 0 ? area->plotStyles.data[area->plotStyles.count - 1]
+                                                                 : nullptr;
+    forEachSeriesLines(*sheet, chartStyle, [&](SeriesLines const& lines) {
+        FCSeriesDrawing drawing = fcSeriesDrawing(lines.listing ? lines.listing : last);
+        bool labelled = false;
+        bool barred = false;
+        fcSeriesMarks(area, static_cast<int>(size.series), &labelled, &barred);
+        ++size.drawn[drawing];
+        size.labelled[drawing] += labelled ? 1 : 0;
+        size.barred[drawing] += barred ? 1 : 0;
         ++size.series;
         return true;
     });
@@ -467,18 +479,4 @@ FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle co
         }
     }
     return size;
-}
-
-ZBStringW fcTableTooLarge(FCTableSize const& size)
-{
-    if (size.series > kFCMaxTableSeries)
-        return zbFormatW(L"it makes %lld series, more than the %lld a chart is drawn with",
-                         static_cast<long long>(size.series), static_cast<long long>(kFCMaxTableSeries));
-    int64_t holes = size.valueCount - size.givenValues;
-    if (holes > kFCMaxTableHoles && holes > size.givenValues)
-        return zbFormatW(L"its %lld series over %lld categories leave %lld of their values empty, more than "
-                         L"the %lld empty values a chart is drawn with",
-                         static_cast<long long>(size.series), static_cast<long long>(size.categories),
-                         static_cast<long long>(holes), static_cast<long long>(kFCMaxTableHoles));
-    return ZBStringW();
 }

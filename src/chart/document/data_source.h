@@ -23,9 +23,9 @@
 
 #include "base/ref_class.h"
 #include "base/tarray.h"
-#include "base/wide_string.h"
 #include "base/zbx.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/document/table_cost.h"
 
 class FCChartAreaStyle;
 class FCDataSource;
@@ -138,29 +138,6 @@ public:
     void removeSeriesWithStyles(int index, FCChartAreaStyle* chartStyle);
 };
 
-// What the references buildRefs would lay over a sheet make of the chart,
-// counted without making them.
-struct FCTableSize {
-    int64_t series = 0;      // series
-    int64_t categories = 0;  // categories every line of values runs over
-    int64_t valueCount = 0;  // values of the series together: each line of them holds one per category
-    int64_t givenValues = 0; // of them, the ones a cell that is not empty gives
-};
-
-// Most series a table's chart is drawn with: the build, the legend and the
-// outputs cost some kilobytes a series whatever its values, and a table of
-// more would take the run past its bounds.
-constexpr int64_t kFCMaxTableSeries = 30000;
-// Most values of a table's chart that no cell gives (the empty cells and
-// those a short line lacks up to the longest, which every series is drawn
-// with as missing values), where they also outnumber the values given.
-constexpr int64_t kFCMaxTableHoles = 4000000;
-
-// Why a table of that size is not charted, for a message ("it makes 50000
-// series, more than the 30000 a chart is drawn with"); empty when it is
-// charted.
-ZBStringW fcTableTooLarge(FCTableSize const& size);
-
 class FCRSDataSource : public FCDataSource {
 public:
     FCRSDataSource() {}
@@ -174,7 +151,10 @@ public:
     // them. Nothing for a sheet below 2 x 2.
     void buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle);
     // What buildRefs would make over sheet, counted in one walk over the
-    // lines and the stored cells, allocating nothing.
+    // lines and the stored cells, allocating nothing: its series by what
+    // the plot and series styles of chartStyle draw them as (as the build
+    // assigns them: the plot style that lists a series, else the last one),
+    // its categories and its values.
     static FCTableSize measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle);
     // The data-source record.
     void write(ZBOutStreamBase& out) const override;

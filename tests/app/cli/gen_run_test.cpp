@@ -820,18 +820,23 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
 namespace {
 
 // The status of the driver run in a child on the data work/d.txt into
-// work/c.png, with a memory limit of margin bytes above what the child holds
-// when it starts; its standard error goes to work/err.
-int runWithMemoryLimit(ZBTempDir const& work, size_t margin)
+// work/c.png (or the output named), with the style file named (none: the
+// built-in style) and a memory limit of margin bytes above what the child
+// holds when it starts; its standard error goes to work/err.
+int runWithMemoryLimit(ZBTempDir const& work, size_t margin, std::string const& outputName = "c.png",
+                       std::string const& style = "")
 {
-    ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
+    ZBStringW output = work.wide(outputName), file = work.wide("d.txt");
+    ZBStringW styleFile(style.c_str());
     return zbStatusInChild([&] {
         int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err < 0 || dup2(err, 2) < 0)
             return 1;
-        wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+        std::vector<wchar_t const*> args = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+        if (!style.empty())
+            args.insert(args.begin() + 1, {L"-s", styleFile.getChars()});
         zbx_set_memory_limit(zbx_memory_in_use() + margin);
-        fcGenRun(4, const_cast<wchar_t**>(args));
+        fcGenRun(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
     });
 }
 
@@ -863,10 +868,11 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
     }
 }
 
-// A table whose chart would outgrow the run's bounds ends with 110 and
-// what is too large, before its series are made: the run stays within a
-// memory limit far below what its chart would take (gigabytes for the wide
-// lines). Tables of the same shapes that the chart can take are drawn.
+// A table whose chart would outgrow the run's bounds in its output ends
+// with 110 and what is too large, before its series are made: the run stays
+// within a memory limit far below what its chart would take (gigabytes for
+// the wide lines and the pie rings). Tables of the same shapes that the
+// chart can take are drawn.
 TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
 {
     TestInstall home;
@@ -877,42 +883,51 @@ TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
     std::string numbers;
     for (int i = 0; i < 10000; ++i)
         numbers += std::to_string(1000 + i) + "\n";
-    std::string pairs = "s;a;b\n";
-    for (int i = 0; i < 40000; ++i)
-        pairs += "S" + std::to_string(i) + ";1;2\n";
+    std::string rings = "s;a;b\n";
+    for (int i = 0; i < 15000; ++i)
+        rings += "S" + std::to_string(i) + ";1;2\n";
+    std::string const pie = KLV_SOURCE_DIR "/samples/pie.kcs";
     struct Case {
         char const* name;
         std::string data;
-        std::string cause; // after the file's name; empty: charted
+        std::string output; // the output file's name
+        std::string style;  // empty: the built-in style
+        std::string cause;  // after the file's name; empty: charted
     } const cases[] = {
-        {"a wide line after empty lines", std::string(50000, '\n') + wide,
-         "it makes 50000 series, more than the 30000 a chart is drawn with"},
+        // The wide line names the categories; the empty lines are series
+        // of 999 empty values each.
+        {"a wide line after empty lines", std::string(50000, '\n') + wide, "c.png", "",
+         "its 50000 series over 999 categories leave 49949001 of their values empty, more than the 7500000 empty "
+         "values a column chart is drawn with as a picture"},
         // Neither line holds titles: both title lines are added.
-        {"a wide line over lines of one number", wide + numbers,
-         "its 10001 series over 1000 categories leave 9990000 of their values empty, more than the 4000000 empty "
-         "values a chart is drawn with"},
+        {"a wide line over lines of one number", wide + numbers, "c.png", "",
+         "its 10001 series over 1000 categories leave 9990000 of their values empty, more than the 9099960 empty "
+         "values a column chart is drawn with as a picture"},
         // The series' titles are numbered before the table is measured.
-        {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n",
-         "it makes 1000002 series, more than the 30000 a chart is drawn with"},
-        {"series of two values", pairs, "it makes 40000 series, more than the 30000 a chart is drawn with"},
-        {"a wide line before empty lines", wide + std::string(50000, '\n'), ""},
-        {"line feeds only", std::string(10000000, '\n'), ""},
+        {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "",
+         "it makes 1000002 series, more than the 226190 a column chart is drawn with as a picture"},
+        {"pie rings as a picture", rings, "c.png", pie,
+         "it makes 15000 series, more than the 9800 a pie chart is drawn with as a picture"},
+        {"pie rings as an SVG document", rings, "c.svg", pie,
+         "it makes 15000 series, more than the 12541 a pie chart is drawn with as an SVG document"},
+        {"a wide line before empty lines", wide + std::string(50000, '\n'), "c.png", "", ""},
+        {"line feeds only", std::string(10000000, '\n'), "c.png", "", ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(work.write("d.txt", c.data));
-        unlink(work.file("c.png").c_str());
+        unlink(work.file(c.output).c_str());
         if (c.cause.empty()) {
-            ZBCommandResult run = zbRunProgram(home.path(), {"-o", work.file("c.png"), work.file("d.txt")});
+            ZBCommandResult run = zbRunProgram(home.path(), {"-o", work.file(c.output), work.file("d.txt")});
             EXPECT_EQ(run.status, 0);
-            EXPECT_TRUE(work.exists("c.png"));
+            EXPECT_TRUE(work.exists(c.output));
             continue;
         }
-        int status = runWithMemoryLimit(work, size_t(256) << 20);
+        int status = runWithMemoryLimit(work, size_t(256) << 20, c.output, c.style);
         EXPECT_EQ(status, 110);
         EXPECT_EQ(work.read("err"),
                   "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": " + c.cause + "\n");
-        EXPECT_FALSE(work.exists("c.png"));
+        EXPECT_FALSE(work.exists(c.output));
     }
 }
 

@@ -136,41 +136,6 @@ TEST(DataSourceBuild, MeasureCountsTheValuesCellsGive)
     EXPECT_EQ(FCRSDataSource::measure(nullptr, nullptr).series, 0);
 }
 
-// A table is charted up to the series limit, and up to the limit of values
-// no cell gives where those outnumber the values given.
-TEST(DataSourceBuild, TablesTooLargeToChartAreNamed)
-{
-    struct Case {
-        char const* name;
-        FCTableSize size;
-        wchar_t const* says; // empty: charted
-    };
-    int64_t const S = kFCMaxTableSeries;
-    int64_t const H = kFCMaxTableHoles;
-    Case const cases[] = {
-        {"nothing", {}, L""},
-        {"series at the limit", {S, 2, 2 * S, 2 * S}, L""},
-        {"one series more", {S + 1, 2, 2 * (S + 1), 2 * (S + 1)},
-         L"it makes 30001 series, more than the 30000 a chart is drawn with"},
-        {"empty values at the limit", {10, H / 10, H, 0}, L""},
-        {"one empty value more", {10, H / 10 + 1, H + 10, 9},
-         L"its 10 series over 400001 categories leave 4000001 of their values empty, more than the 4000000 empty "
-         L"values a chart is drawn with"},
-        {"more empty values, but fewer than given", {10, 1000000, 10000000, 5000000}, L""},
-        {"more empty values than given", {10, 1000000, 10000000, 4999999},
-         L"its 10 series over 1000000 categories leave 5000001 of their values empty, more than the 4000000 "
-         L"empty values a chart is drawn with"},
-        {"counts beyond 32 bits", {20000, 500000000, 10000000000LL, 0},
-         L"its 20000 series over 500000000 categories leave 10000000000 of their values empty, more than the "
-         L"4000000 empty values a chart is drawn with"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        ZBStringW says = fcTableTooLarge(c.size);
-        EXPECT_EQ(std::wstring(says.getChars()), std::wstring(c.says));
-    }
-}
-
 TEST(DataSourceBuild, WithoutAStyleEveryLineIsASeriesOfYValues)
 {
     FCRawSheet sheet;
