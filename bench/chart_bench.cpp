@@ -19,6 +19,9 @@
 //   level 3), the renderer alone, the PNG encoder alone;
 // - Import: a data text of 100,000 points parsed into the raw sheet and the
 //   chart data;
+// - Table: tables of wide lines over empty ones, of line feeds and of many
+//   series imported as the command line imports them, up to the refusal
+//   of those too large to chart;
 // - Program: the release program as a whole process on the bundled sample
 //   data (the 12 x 3 chart) in every format, and its start alone.
 //
@@ -385,24 +388,30 @@ std::string lineText(int points)
 }
 
 // The import of the command line: the text parsed into the raw sheet with
-// its titles detected, then the chart data taken from it.
+// its titles detected and its size measured, then, where its chart as a
+// picture can take it, the chart data taken from it. The series made, 0 for a table refused
+// for its size; -1 when the text was not loaded.
+int importTable(std::string const& text, FCChartAreaStyle const* style)
+{
+    FCRawSheet sheet;
+    sheet.seriesInRows = true;
+    if (!sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false))
+        return -1;
+    sheet.detectTitles(true);
+    if (!fcTableTooLarge(FCRSDataSource::measure(&sheet, style), kFCOutputPicture).isEmpty())
+        return 0;
+    FCData data;
+    FCRSDataSource source;
+    source.buildRefs(&sheet, style);
+    data.setFromDataSource(&source, &sheet, false);
+    return data.series.count;
+}
+
 void BM_Import_Line100000(benchmark::State& state)
 {
     std::string text = lineText(100000);
     FCChartArea area;
-    ZBStringW delimiters(L";");
-    auto import = [&]() {
-        FCRawSheet sheet;
-        sheet.seriesInRows = true;
-        if (!sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false))
-            return false;
-        sheet.detectTitles(true);
-        FCData data;
-        FCRSDataSource source;
-        source.buildRefs(&sheet, area.style);
-        data.setFromDataSource(&source, &sheet, false);
-        return data.series.count == 1;
-    };
+    auto import = [&]() { return importTable(text, area.style) == 1; };
     import();
     for (auto _ : state) {
         if (!import()) {
@@ -557,6 +566,68 @@ void BM_Read_Shapes(benchmark::State& state)
     state.counters["MB"] = double(text.size()) / (1 << 20);
 }
 
+// Tables of the shapes whose cost once ran away from what they hold, by
+// the benchmark's argument: one line of 1,000 fields after 50,000 empty
+// lines, the same over 10,000 lines of one number, 2,000 fields after
+// 50,000 empty lines, 10 MB of line feeds, 1,000,000 empty lines inside a
+// two-column table, 100,000 series of two values, and 30,000 of them.
+std::string tableText(int shape)
+{
+    std::string wide;
+    int fields = shape == 2 ? 2000 : 1000;
+    for (int i = 0; i < fields; ++i)
+        wide += std::to_string(i) + (i + 1 < fields ? ";" : "\n");
+    switch (shape) {
+    case 0:
+    case 2:
+        return std::string(50000, '\n') + wide;
+    case 1: {
+        std::string text = wide;
+        for (int i = 0; i < 10000; ++i)
+            text += std::to_string(1000 + i) + "\n";
+        return text;
+    }
+    case 3:
+        return std::string(10000000, '\n');
+    case 4:
+        return "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n";
+    default: {
+        std::string text = "s;a;b\n";
+        for (int i = 0; i < (shape == 5 ? 100000 : 30000); ++i)
+            text += "S" + std::to_string(i) + ";" + std::to_string(i % 97) + ";" + std::to_string(i % 89) + "\n";
+        return text;
+    }
+    }
+}
+
+char const* const kCostlyTables[] = {"wide-after-empty", "wide-over-numbers", "wide2000-after-empty",
+                                    "line-feeds-10MB",  "empty-lines-inside", "series-100000",
+                                    "series-30000"};
+
+// The command line's import of such a table (importTable). Counter
+// "series": the series made (0 for a table refused for its size).
+void BM_Table(benchmark::State& state)
+{
+    int shape = static_cast<int>(state.range(0));
+    state.SetLabel(kCostlyTables[shape]);
+    std::string text = tableText(shape);
+    FCChartArea area;
+    int series = 0;
+    auto import = [&]() {
+        series = importTable(text, area.style);
+        return series >= 0;
+    };
+    int64_t base = startPeak();
+    for (auto _ : state) {
+        if (!import()) {
+            state.SkipWithError("the table was not loaded");
+            break;
+        }
+    }
+    finishPeak(state, base);
+    state.counters["series"] = series;
+}
+
 // The release program from process start to file: the bundled sample data
 // (12 categories x 3 series) as a 640 x 480 chart in the format named by the
 // benchmark's argument, the program's own directory as its installation.
@@ -652,6 +723,7 @@ BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Shapes)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

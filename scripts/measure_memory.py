@@ -3,7 +3,7 @@
 
     scripts/measure_memory.py [--program PATH] [--values N] [--movie-values N]
                               [--kinds KIND,...] [--styles STYLE,...|all]
-                              [--formats FORMAT,...]
+                              [--formats FORMAT,...] [--series N | --empty N]
 
 Each kind is drawn with its bundled style (samples/<kind>.kcs) at 640 x 480
 from generated data, twice: with the full number of values and with a fifth
@@ -41,6 +41,24 @@ boxes and days narrower than a pixel are drawn pixel by pixel, take all
 the values.
 Run it again with --values 1000000 --kinds line,area for the sizes that
 lines and areas grow to.
+
+With --series N the cost of a series is measured instead: each kind is
+drawn from a table of N series of two values (read without -sc: a line per
+series, two for an XY series and three for a bubble series; every series
+with its style, its legend entry and its shapes) and of a fifth of them,
+and the difference of the peaks and of the CPU seconds (user and system)
+are divided by the difference of the series counts (KB/series and
+ms/series).
+
+With --empty N the cost of a value that no cell gives (an empty cell, or
+one a short line lacks, which the chart holds as a missing value): each
+kind is drawn from a table of 100 series (in rows, as above) over some N /
+100 categories, each series giving its first value only, and from one of a
+fifth of the empty values; the differences are divided by the difference of
+the empty values (KB/empty and us/empty, microseconds).
+
+The program refuses a table whose series and empty values would take the
+run past its bounds; such a row is "n/a" with the program's message.
 """
 
 import argparse
@@ -96,6 +114,34 @@ def write_data(path, kind, count, value=steady_value):
     return [] if kind == "column-rows" else ["-sc"]
 
 
+# Lines of one series read in rows, by kind (one for the others).
+SERIES_LINES = {"xy": 2, "bubble": 3}
+
+
+def write_series(path, kind, count):
+    """A table of count series of two values each, read in rows: a line
+    per series, an XY series an X and a Y line, a bubble series an X, a Y
+    and a size line."""
+    with open(path, "w") as out:
+        out.write("s;a;b\n")
+        for i in range(count):
+            for j in range(SERIES_LINES.get(kind, 1)):
+                out.write("S%d;%d;%d\n" % (i, 1 + (i + j) % 97, 1 + (i + 2 * j) % 89))
+
+
+def write_empty(path, kind, count):
+    """A table of 100 series (in rows, as write_series lays them) over
+    categories enough for about count empty values, each line giving its
+    first value only; returns the empty values."""
+    lines = 100 * SERIES_LINES.get(kind, 1)
+    empty = count // lines
+    with open(path, "w") as out:
+        out.write("s;" + ";".join("c%d" % j for j in range(empty + 1)) + "\n")
+        for i in range(lines):
+            out.write("S%d;%d\n" % (i, 1 + i % 97))
+    return lines * empty
+
+
 def style_of(kind):
     return os.path.join(TOP, "samples", ("column" if kind == "column-rows" else kind) + ".kcs")
 
@@ -124,27 +170,41 @@ def run_once(program, args):
 
 
 def peak_kb(program, args):
-    """The peak resident memory of one run in KiB, its seconds and its error text."""
+    """The peak resident memory of one run in KiB (None when it failed), its
+    seconds of wall time, its CPU seconds and its error text."""
     usage, seconds, message = run_once(program, args)
-    return (usage.ru_maxrss if usage else None), seconds, message
+    if not usage:
+        return None, seconds, 0.0, message
+    return usage.ru_maxrss, seconds, usage.ru_utime + usage.ru_stime, message
 
 
-def measure(program, home, scratch, kind, style, fmt, large):
-    """Runs a fifth of large values and large values; the two peaks in KiB
+def measure(program, home, scratch, kind, style, fmt, large, shape="values"):
+    """Runs a fifth of large values (series, empty values: shape) and large
+    ones; the two peaks in KiB, the two runs' CPU seconds and their counts
     (fewer when a run failed), the last run's seconds and its error text."""
     peaks = []
+    cpu = []
+    counts = []
     seconds = 0.0
     problem = ""
     for count in (large // 5, large):
         data = os.path.join(scratch, "data.txt")
-        extra = write_data(data, kind, count)
+        extra = []
+        if shape == "series":
+            write_series(data, kind, count)
+        elif shape == "empty":
+            count = write_empty(data, kind, count)
+        else:
+            extra = write_data(data, kind, count)
         args = ["--install-dir", home, "-s", style, "--width", "640", "--height", "480",
                 "-o", os.path.join(scratch, "chart." + fmt)] + extra + [data]
-        peak, seconds, problem = peak_kb(program, args)
+        peak, seconds, used, problem = peak_kb(program, args)
         if peak is None:
             break
         peaks.append(peak)
-    return peaks, seconds, problem
+        cpu.append(used)
+        counts.append(count)
+    return peaks, cpu, counts, seconds, problem
 
 
 def main():
@@ -155,6 +215,8 @@ def main():
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--styles", default="")
     parser.add_argument("--formats", default=",".join(FORMATS))
+    parser.add_argument("--series", type=int, default=0)
+    parser.add_argument("--empty", type=int, default=0)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
     if not os.access(program, os.X_OK):
@@ -174,23 +236,36 @@ def main():
         rows = [(kind, kind, style_of(kind)) for kind in options.kinds.split(",")]
 
     label_width = max([12] + [len(row[0]) for row in rows])
-    print("%-*s %-4s %8s %10s %10s %9s" % (label_width, "chart", "fmt", "values", "peak MiB", "KB/value", "seconds"))
+    # What is counted, its unit of memory and of CPU time (None: not shown)
+    # with the time's factor from seconds.
+    shape, counted, unit, time_unit, time_factor = "values", "values", "KB/value", None, 0
+    if options.series:
+        shape, counted, unit, time_unit, time_factor = "series", "series", "KB/series", "ms/series", 1e3
+    elif options.empty:
+        shape, counted, unit, time_unit, time_factor = "empty", "empty", "KB/empty", "us/empty", 1e6
+    heading = "%-*s %-4s %8s %10s %10s %9s" % (label_width, "chart", "fmt", counted, "peak MiB", unit, "seconds")
+    print(heading + ("  %9s" % time_unit if time_unit else ""))
     with tempfile.TemporaryDirectory() as scratch:
         for label, kind, style in rows:
             for fmt in options.formats.split(","):
-                large = options.values
-                peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large)
-                if len(peaks) < 2 and fmt == "swf" and TOO_MANY_OBJECTS in problem:
+                large = options.series or options.empty or options.values
+                peaks, cpu, counts, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large,
+                                                               shape)
+                if len(peaks) < 2 and fmt == "swf" and TOO_MANY_OBJECTS in problem and shape == "values":
                     large = options.movie_values
-                    peaks, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large)
+                    peaks, cpu, counts, seconds, problem = measure(program, env_home, scratch, kind, style, fmt,
+                                                                   large)
                 if len(peaks) < 2:
                     print("%-*s %-4s %8d %10s %10s %9s  %s" % (label_width, label, fmt, large, "n/a", "n/a", "",
                                                                problem[:90]))
                     continue
                 # ru_maxrss is in KiB; a kilobyte here is 1000 bytes.
-                per_value = (peaks[1] - peaks[0]) * 1024.0 / (large - large // 5) / 1000.0
-                print("%-*s %-4s %8d %10.0f %10.2f %9.1f" % (label_width, label, fmt, large, peaks[1] / 1024.0,
-                                                              per_value, seconds))
+                per_value = (peaks[1] - peaks[0]) * 1024.0 / (counts[1] - counts[0]) / 1000.0
+                row = "%-*s %-4s %8d %10.0f %10.2f %9.1f" % (label_width, label, fmt, counts[1],
+                                                              peaks[1] / 1024.0, per_value, seconds)
+                if time_unit:
+                    row += "  %9.3f" % ((cpu[1] - cpu[0]) * time_factor / (counts[1] - counts[0]))
+                print(row)
                 sys.stdout.flush()
 
 

@@ -89,11 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
             FCDataNote note;
+            // The series are made where the rule charts the table.
             if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note)) {
                 fcGenDataWarning(record, note, style);
-                FCRSDataSource source;
-                source.buildRefs(&sheet, &style);
-                chartData.setFromDataSource(&source, &sheet, false);
+                FCTableSize measured = FCRSDataSource::measure(&sheet, &style);
+                if (fcTableTooLarge(measured, kFCOutputUnknown).isEmpty()) {
+                    FCRSDataSource source;
+                    source.buildRefs(&sheet, &style);
+                    if (measured.series != source.series.count)
+                        __builtin_trap();
+                    chartData.setFromDataSource(&source, &sheet, false);
+                }
             }
         }
         fcGenAxisWarning(record, plots);

@@ -16,6 +16,7 @@
 #include "chart/document/data_notes.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/styles/plot_style.h"
+#include "support/raw_sheet_shape.h"
 
 namespace {
 
@@ -31,24 +32,16 @@ void check(bool condition)
 
 void checkShape(FCRawSheet const& sheet)
 {
-    check(sheet.rows.count == sheet.rowCount);
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        check(sheet.rows.data[r] != nullptr);
-        check(sheet.rows.data[r]->count == sheet.columnCount);
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            FCRawSheet::Cell const* cell = sheet.getCell(r, c);
-            check(cell->kind >= kFCCellEmpty && cell->kind <= kFCCellDate);
-        }
-    }
+    check(rawSheetShapeOK(sheet));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    // The grid is every line times the widest line, so ragged text grows
-    // with the square of its length: 2 KB keeps the worst case near a
-    // million cells.
+    // The checks below read every line times the widest line, which grows
+    // with the square of the text's length: 2 KB keeps the worst case near
+    // a million cells.
     if (size < 1 || size > 2048)
         return 0;
     uint8_t flags = data[0];
@@ -123,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         int checked = 0;
         for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
             for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
-                FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+                FCRawSheet::Cell const* cell = sheet.cellAt(r, c);
                 if (cell->textIsEmpty())
                     continue;
                 double value = -1;
@@ -162,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             check(sheet.rowCount == 0 || whole.columnCount == sheet.columnCount);
             for (int r = 0; r < sheet.rowCount; ++r) {
                 for (int c = 0; c < sheet.columnCount; ++c)
-                    check(whole.getCell(r, c)->text() == sheet.getCell(r, c)->text());
+                    check(whole.cellAt(r, c)->text() == sheet.cellAt(r, c)->text());
             }
         }
     }

@@ -11,18 +11,15 @@
 
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
+#include "support/raw_sheet_shape.h"
 #include "io/memory_streams.h"
 
 namespace {
 
 void checkSheet(FCRawSheet const& sheet)
 {
-    if (sheet.rows.count != sheet.rowCount || sheet.rowCount < 0 || sheet.columnCount < 0)
+    if (!rawSheetShapeOK(sheet))
         __builtin_trap();
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        if (!sheet.rows.data[r] || sheet.rows.data[r]->count != sheet.columnCount)
-            __builtin_trap();
-    }
 }
 
 void readAll(FCSDSRef* ref, FCRawSheet& sheet)

@@ -8,18 +8,15 @@
 #include <cstring>
 
 #include "chart/document/raw_sheet.h"
+#include "support/raw_sheet_shape.h"
 #include "io/memory_streams.h"
 
 namespace {
 
 void checkShape(FCRawSheet const& sheet)
 {
-    if (sheet.rowCount < 0 || sheet.columnCount < 0 || sheet.rows.count != sheet.rowCount)
+    if (!rawSheetShapeOK(sheet))
         __builtin_trap();
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        if (!sheet.rows.data[r] || sheet.rows.data[r]->count != sheet.columnCount)
-            __builtin_trap();
-    }
 }
 
 } // namespace

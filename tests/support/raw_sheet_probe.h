@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/document/raw_sheet.h"
+#include "support/raw_sheet_shape.h"
 
 typedef std::vector<std::vector<std::wstring>> SheetTexts;
 typedef std::vector<std::vector<int>> SheetKinds;
@@ -30,15 +31,7 @@ inline void fillSheet(FCRawSheet& sheet, SheetTexts const& texts)
 // True when the sheet's arrays agree with its counts.
 inline bool sheetShapeOK(FCRawSheet const& sheet)
 {
-    if (sheet.rows.count != sheet.rowCount || (sheet.rowCount == 0) != (sheet.rows.data == nullptr))
-        return false;
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        FCRawSheet::CellRow const* row = sheet.rows.data[r];
-        if (!row || row->count != sheet.columnCount || row->capacity < row->count
-            || (row->count > 0 && !row->data))
-            return false;
-    }
-    return true;
+    return rawSheetShapeOK(sheet);
 }
 
 inline SheetTexts sheetTexts(FCRawSheet const& sheet)
@@ -47,7 +40,7 @@ inline SheetTexts sheetTexts(FCRawSheet const& sheet)
     SheetTexts out(size_t(sheet.rowCount));
     for (int r = 0; r < sheet.rowCount; ++r) {
         for (int c = 0; c < sheet.columnCount; ++c) {
-            ZBStringW const text = sheet.getCell(r, c)->text();
+            ZBStringW const text = sheet.cellAt(r, c)->text();
             out[size_t(r)].push_back(std::wstring(text.getChars(), size_t(text.getLength())));
         }
     }
@@ -60,7 +53,7 @@ inline SheetKinds sheetKinds(FCRawSheet const& sheet)
     SheetKinds out(size_t(sheet.rowCount));
     for (int r = 0; r < sheet.rowCount; ++r) {
         for (int c = 0; c < sheet.columnCount; ++c)
-            out[size_t(r)].push_back(sheet.getCell(r, c)->kind);
+            out[size_t(r)].push_back(sheet.cellAt(r, c)->kind);
     }
     return out;
 }

@@ -681,10 +681,19 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->titlesInFirstColumn = titlesInFirstColumn;
     ZBStringW corner;
     if (titlesInFirstRow && titlesInFirstColumn && sheet->rowCount > 0 && sheet->columnCount > 0)
-        corner = sheet->getCell(0, 0)->text();
+        corner = sheet->cellAt(0, 0)->text();
     sheet->ensureTitles(false);
     sheet->titlesInFirstRow = true;
     sheet->titlesInFirstColumn = true;
+    // A table whose chart would outgrow the run's bounds is refused before
+    // its series are made, as a file that cannot be read is: the data stay
+    // as they were. The chart may yet be exported in any output: the
+    // dearest counts.
+    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(sheet, reportedStyle()), kFCOutputUnknown);
+    if (!tooLarge.isEmpty()) {
+        delete sheet;
+        return failures->setErrorText(18, file + L": " + tooLarge);
+    }
     {
         FCRSDataSource source;
         // The series' kinds of values come from the style as loaded, not

@@ -53,8 +53,12 @@ bool loadWideText(FCRawSheet& sheet, ZBStringW const& text, FCGenCmdLine const& 
 }
 
 // Gives the cell a title text: kind text, value 0, whatever the text says.
+// Nothing for a null cell (one the sheet found no memory for, which the
+// run's count of refused requests tells).
 void setTitleCell(FCRawSheet::Cell* cell, ZBStringW const& text)
 {
+    if (!cell)
+        return;
     cell->setText(text);
     cell->kind = kFCCellText;
     cell->value = 0;
@@ -179,12 +183,37 @@ void applyTitleFlag(int given, bool& flag)
     }
 }
 
-// The fatal exit of data that could not be read: the data file's name (or
-// standard input) and the cause.
-[[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
+// The fatal exit of data that could not be read or charted: the data
+// file's name (or standard input) and the cause.
+[[noreturn]] void dataFailure(FCGenCmdLine const& record, wchar_t const* cause)
 {
     ZBStringW name = record.dataFile.isEmpty() ? ZBStringW(L"(standard input)") : record.dataFile;
-    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), fcTextStatusCause(status));
+    fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), cause);
+}
+
+[[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
+{
+    dataFailure(record, fcTextStatusCause(status));
+}
+
+// The output of the record's format, as far as what a chart costs goes; a
+// format without a writer counts as the dearest.
+FCTableOutput tableOutput(int format)
+{
+    switch (format) {
+    case kFCGenFormatJpeg:
+    case kFCGenFormatPng:
+    case kFCGenFormatBmp:
+        return kFCOutputPicture;
+    case kFCGenFormatSvg:
+        return kFCOutputSvg;
+    case kFCGenFormatPdf:
+        return kFCOutputPdf;
+    case kFCGenFormatSwf:
+        return kFCOutputMovie;
+    default:
+        return kFCOutputUnknown;
+    }
 }
 
 // The font directories in search order, for a message: their paths
@@ -437,6 +466,11 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
             dataFailure(record, status);
     }
 
+    // A table whose chart would outgrow the run's bounds in its output is
+    // refused before its series are made.
+    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(&sheet, style), tableOutput(record.format));
+    if (!tooLarge.isEmpty())
+        dataFailure(record, tooLarge.getChars());
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);

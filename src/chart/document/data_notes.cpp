@@ -114,7 +114,7 @@ bool everyLineHolds(FCRawSheet const& sheet, wchar_t c)
 {
     bool any = false;
     for (int r = 0; r < sheet.rowCount; ++r) {
-        Cell const* cell = sheet.getCell(r, 0);
+        Cell const* cell = sheet.cellAt(r, 0);
         if (cell->textIsEmpty())
             continue;
         Cell::ShortChars buffer;
@@ -209,7 +209,7 @@ FCDataNote spacesNote(FCRawSheet const& sheet, FCTextShape const& shape)
     bool first = true;
     int header = 0; // the pieces of a header of words; 0 for none
     for (int r = 0; r < sheet.rowCount; ++r) {
-        Cell const* cell = sheet.getCell(r, 0);
+        Cell const* cell = sheet.cellAt(r, 0);
         if (cell->kind == kFCCellEmpty)
             continue;
         if (cell->kind == kFCCellDate) {
@@ -321,7 +321,7 @@ FCDataNote yearLine(FCRawSheet const& sheet, bool column, int index, int from, b
     double previous = 0;
     double step = 0; // the step from the first year to the second; 0 not yet known
     for (int i = from; i < count; ++i) {
-        Cell const& cell = column ? *sheet.getCell(i, index) : *sheet.getCell(index, i);
+        Cell const& cell = column ? *sheet.cellAt(i, index) : *sheet.cellAt(index, i);
         if (cell.kind == kFCCellEmpty)
             continue;
         if (cell.kind != kFCCellNumber)
@@ -554,9 +554,10 @@ CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool r
     for (int r = 0; r < sheet.rowCount; ++r) {
         int open = -1; // the column of this row's cell that opened a quote
         bool holds = false;
-        Cell const* row = sheet.getCell(r, 0);
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            Cell const& cell = row[c];
+        // The cells the row does not store are empty.
+        int stored = sheet.storedCells(r);
+        for (int c = 0; c < stored; ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
             if (cell.kind == kFCCellEmpty)
                 continue;
             holds = true;
@@ -605,7 +606,7 @@ CellFindings walkCells(FCRawSheet const& sheet, FCTextShape const& shape, bool r
             int length = cell.textLength();
             if (open >= 0 && closesQuote(text, length)) {
                 found.quotes.kind = kFCDataNoteSplitQuotes;
-                found.quotes.sample = sheet.getCell(r, open)->text();
+                found.quotes.sample = sheet.cellAt(r, open)->text();
                 found.quotes.sampleEnd = cell.text();
             } else if (open < 0 && opensQuote(text, length)) {
                 open = c;
@@ -670,7 +671,7 @@ FCDataNote titleCellsNote(FCRawSheet const& sheet, FCTextShape const& shape, boo
 {
     if (line.other == 0 || !beyond.number)
         return FCDataNote();
-    Cell const& last = column ? *sheet.getCell(sheet.rowCount - 1, 0) : *sheet.getCell(0, sheet.columnCount - 1);
+    Cell const& last = column ? *sheet.cellAt(sheet.rowCount - 1, 0) : *sheet.cellAt(0, sheet.columnCount - 1);
     bool lastOther = last.kind == kFCCellNumber && !writtenAsNumber(last, shape, sheet.parser);
     // A line of one cell (of a table of one row or column) tells titles
     // from values only by words.
@@ -706,9 +707,9 @@ int valueLines(FCRawSheet const& sheet, bool rows)
 ZBStringW lineTitle(FCRawSheet const& sheet, int line)
 {
     if (sheet.seriesInRows && sheet.titlesInFirstColumn)
-        return sheet.getCell(line + (sheet.titlesInFirstRow ? 1 : 0), 0)->text();
+        return sheet.cellAt(line + (sheet.titlesInFirstRow ? 1 : 0), 0)->text();
     if (!sheet.seriesInRows && sheet.titlesInFirstRow)
-        return sheet.getCell(0, line + (sheet.titlesInFirstColumn ? 1 : 0))->text();
+        return sheet.cellAt(0, line + (sheet.titlesInFirstColumn ? 1 : 0))->text();
     return ZBStringW();
 }
 

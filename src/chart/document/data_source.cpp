@@ -86,7 +86,7 @@ int FCRS_SDSRef::length(FCDataSource*, void*) const
     return count;
 }
 
-FCRawSheet::Cell* FCRS_SDSRef::cell(FCRawSheet const* sheet, int index) const
+FCRawSheet::Cell const* FCRS_SDSRef::cell(FCRawSheet const* sheet, int index) const
 {
     if (!sheet || index < 0 || index >= count)
         return nullptr;
@@ -97,18 +97,18 @@ FCRawSheet::Cell* FCRS_SDSRef::cell(FCRawSheet const* sheet, int index) const
         r += index;
     if (r < 0 || c < 0 || r >= sheet->rowCount || c >= sheet->columnCount)
         return nullptr;
-    return sheet->getCell(static_cast<int>(r), static_cast<int>(c));
+    return sheet->cellAt(static_cast<int>(r), static_cast<int>(c));
 }
 
 wchar_t const* FCRS_SDSRef::text(FCDataSource*, void* data, int index, FCRawSheet::Cell::ShortChars buffer)
 {
-    FCRawSheet::Cell* found = cell(static_cast<FCRawSheet const*>(data), index);
+    FCRawSheet::Cell const* found = cell(static_cast<FCRawSheet const*>(data), index);
     return found ? found->textChars(buffer) : nullptr;
 }
 
 int FCRS_SDSRef::value(FCDataSource*, void* data, int index, double* out)
 {
-    FCRawSheet::Cell* found = cell(static_cast<FCRawSheet const*>(data), index);
+    FCRawSheet::Cell const* found = cell(static_cast<FCRawSheet const*>(data), index);
     if (!found)
         return kFCRefValueMissing;
     if (found->kind == kFCCellEmpty)
@@ -351,29 +351,36 @@ void FCRSDataSource::setValueCount(int n)
     }
 }
 
-void FCRSDataSource::buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle)
+namespace {
+
+// The lines of one series as buildRefs lays them: a line is a row with
+// series in rows, else a column; -1 for none.
+struct SeriesLines {
+    int title;
+    int x;
+    int y;
+    int size;
+    bool hasX;
+    bool hasSize;
+    FCPlotStyle const* listing; // the plot style that lists the series; null for none
+};
+
+// Calls visit(lines) for every series over sheet, in order, with the plot
+// style of each series by its index: the count of series visit reported
+// as made (it returns true for one made). A sheet below 2 x 2 has none.
+template <class Visit>
+void forEachSeriesLines(FCRawSheet const& sheet, FCChartAreaStyle const* chartStyle, Visit visit)
 {
-    clear();
-    if (!sheet || sheet->rowCount < 2 || sheet->columnCount < 2)
+    if (sheet.rowCount < 2 || sheet.columnCount < 2)
         return;
-    bool inRows = sheet->seriesInRows;
-    int valueCount = inRows ? sheet->columnCount - 1 : sheet->rowCount - 1;
-    int lastLine = inRows ? sheet->rowCount - 1 : sheet->columnCount - 1;
-
-    // A run of a line from its cell first, or the title cell of a line.
-    auto lineRef = [inRows](int line, int first, int cells) -> FCSDSRef* {
-        return inRows ? new FCRS_SDSRef(line, first, cells, true) : new FCRS_SDSRef(first, line, cells, false);
-    };
-
-    setCategories(lineRef(0, 1, valueCount));
-
+    int lastLine = sheet.seriesInRows ? sheet.rowCount - 1 : sheet.columnCount - 1;
     FCPlotAreaStyle* area = chartStyle ? chartStyle->plotAreaStyle : nullptr;
     FCPlotStyle const* remembered = nullptr;
+    int made = 0;
     int line = 1;
     while (line <= lastLine) {
-        Series s;
-        s.title = lineRef(line, 0, 1);
-        FCPlotStyle const* plot = area ? area->findPlotStyleBySeries(series.count) : nullptr;
+        FCPlotStyle const* plot = area ? area->findPlotStyleBySeries(made) : nullptr;
+        SeriesLines s = {line, -1, line, -1, false, false, plot};
         if (plot)
             remembered = plot;
         else
@@ -382,25 +389,94 @@ void FCRSDataSource::buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* 
             fcGetPlotValueKinds(plot->plotType, &s.hasX, &s.hasSize);
         int next = line + 1;
         if (s.hasX && line + 1 <= lastLine) {
-            s.x = lineRef(line, 1, valueCount);
-            s.y = lineRef(line + 1, 1, valueCount);
+            s.x = line;
+            s.y = line + 1;
             next = line + 2;
-        } else {
-            s.y = lineRef(line, 1, valueCount);
         }
         if (s.hasSize && next <= lastLine) {
-            s.size = lineRef(next, 1, valueCount);
+            s.size = next;
             ++next;
         }
-        // The record takes the counts; references of a series that could
-        // not be added are held by nobody and go at once.
-        if (addSeries(s) < 0) {
-            FCSDSRef* made[4] = {s.title, s.y, s.x, s.size};
-            for (FCSDSRef* ref : made) {
-                if (ref)
-                    ref->unref();
-            }
-        }
+        if (visit(s))
+            ++made;
         line = next;
     }
+}
+
+} // namespace
+
+void FCRSDataSource::buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle)
+{
+    clear();
+    if (!sheet)
+        return;
+    bool inRows = sheet->seriesInRows;
+    int valueCount = inRows ? sheet->columnCount - 1 : sheet->rowCount - 1;
+
+    // A run of a line from its cell first, or the title cell of a line.
+    auto lineRef = [inRows](int line, int first, int cells) -> FCSDSRef* {
+        return inRows ? new FCRS_SDSRef(line, first, cells, true) : new FCRS_SDSRef(first, line, cells, false);
+    };
+
+    if (sheet->rowCount >= 2 && sheet->columnCount >= 2)
+        setCategories(lineRef(0, 1, valueCount));
+    forEachSeriesLines(*sheet, chartStyle, [&](SeriesLines const& lines) {
+        Series s;
+        s.hasX = lines.hasX;
+        s.hasSize = lines.hasSize;
+        s.title = lineRef(lines.title, 0, 1);
+        s.y = lineRef(lines.y, 1, valueCount);
+        if (lines.x >= 0)
+            s.x = lineRef(lines.x, 1, valueCount);
+        if (lines.size >= 0)
+            s.size = lineRef(lines.size, 1, valueCount);
+        // The record takes the counts; references of a series that could
+        // not be added are held by nobody and go at once.
+        if (addSeries(s) >= 0)
+            return true;
+        FCSDSRef* made[4] = {s.title, s.y, s.x, s.size};
+        for (FCSDSRef* ref : made) {
+            if (ref)
+                ref->unref();
+        }
+        return false;
+    });
+}
+
+FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle)
+{
+    FCTableSize size;
+    if (!sheet)
+        return size;
+    FCPlotAreaStyle const* area = chartStyle ? chartStyle->plotAreaStyle : nullptr;
+    // A series no plot style lists joins the last one.
+    FCPlotStyle const* last = area && area->plotStyles.count > 0 ? area->plotStyles.data[area->plotStyles.count - 1]
+                                                                 : nullptr;
+    forEachSeriesLines(*sheet, chartStyle, [&](SeriesLines const& lines) {
+        FCSeriesDrawing drawing = fcSeriesDrawing(lines.listing ? lines.listing : last);
+        bool labelled = false;
+        bool barred = false;
+        fcSeriesMarks(area, static_cast<int>(size.series), &labelled, &barred);
+        ++size.drawn[drawing];
+        size.labelled[drawing] += labelled ? 1 : 0;
+        size.barred[drawing] += barred ? 1 : 0;
+        ++size.series;
+        return true;
+    });
+    if (size.series == 0)
+        return size;
+    // Every line after the first is some series' X, Y or size values,
+    // and holds one value per category.
+    bool inRows = sheet->seriesInRows;
+    int64_t lines = inRows ? sheet->rowCount - 1 : sheet->columnCount - 1;
+    size.categories = inRows ? sheet->columnCount - 1 : sheet->rowCount - 1;
+    size.valueCount = lines * size.categories;
+    for (int r = 1; r < sheet->rowCount; ++r) {
+        int stored = sheet->storedCells(r);
+        for (int c = 1; c < stored; ++c) {
+            if (sheet->cellAt(r, c)->kind != kFCCellEmpty)
+                ++size.givenValues;
+        }
+    }
+    return size;
 }

@@ -25,6 +25,7 @@
 #include "base/tarray.h"
 #include "base/zbx.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/document/table_cost.h"
 
 class FCChartAreaStyle;
 class FCDataSource;
@@ -75,7 +76,7 @@ public:
     int value(FCDataSource* source, void* data, int index, double* out) override;
     // Cell index of the sheet, or null outside the run or the sheet; owned
     // by the sheet.
-    FCRawSheet::Cell* cell(FCRawSheet const* sheet, int index) const;
+    FCRawSheet::Cell const* cell(FCRawSheet const* sheet, int index) const;
 };
 
 class FCDataSource {
@@ -149,6 +150,12 @@ public:
     // wants X values and a further line for size values when it wants
     // them. Nothing for a sheet below 2 x 2.
     void buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle);
+    // What buildRefs would make over sheet, counted in one walk over the
+    // lines and the stored cells, allocating nothing: its series by what
+    // the plot and series styles of chartStyle draw them as (as the build
+    // assigns them: the plot style that lists a series, else the last one),
+    // its categories and its values.
+    static FCTableSize measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle);
     // The data-source record.
     void write(ZBOutStreamBase& out) const override;
     // Clears, then reads a data-source record; data is the FCRawSheet the

@@ -50,32 +50,26 @@ void constructCells(CellRow& row, int at, int n)
         new (row.data + at + i) Cell();
 }
 
-// A new row of n empty cells in storage of exactly n; null when memory
-// runs out (nothing left allocated).
-CellRow* newRow(int n)
+// A row holding a copy of every stored cell of from (texts shared), in
+// storage of exactly their number. False when memory runs out (*out null).
+bool copyRow(CellRow const* from, CellRow** out)
 {
+    *out = nullptr;
+    if (!from || from->count == 0)
+        return true;
     CellRow* row = new CellRow();
     if (!row)
-        return nullptr;
-    if (n > 0 && !reserve(*row, n, true)) {
+        return false;
+    if (!reserve(*row, from->count, true)) {
         delete row;
-        return nullptr;
+        return false;
     }
-    constructCells(*row, 0, n);
-    row->count = n;
-    return row;
-}
-
-// A row holding a copy of every cell of from (texts shared); null when
-// memory runs out.
-CellRow* copyRow(CellRow const& from)
-{
-    CellRow* row = newRow(from.count);
-    if (!row)
-        return nullptr;
-    for (int i = 0; i < from.count; ++i)
-        row->data[i] = from.data[i];
-    return row;
+    constructCells(*row, 0, from->count);
+    row->count = from->count;
+    for (int i = 0; i < from->count; ++i)
+        row->data[i] = from->data[i];
+    *out = row;
+    return true;
 }
 
 // Deletes rows [first, first + count) of a row array, without moving the
@@ -87,6 +81,18 @@ void deleteRowRange(ZBTArray<CellRow*>& rows, int first, int count)
         rows.data[r] = nullptr;
         delete row;
     }
+}
+
+// Destroys the cells [first, end) of a row and closes the gap; a row left
+// without cells frees its storage.
+void eraseCells(CellRow& row, int first, int end)
+{
+    for (int c = first; c < end; ++c)
+        row.data[c].~Cell();
+    memmove(static_cast<void*>(row.data + first), row.data + end, size_t(row.count - end) * sizeof(Cell));
+    row.count -= end - first;
+    if (row.count == 0)
+        row.clear();
 }
 
 bool isBlank(Cell const& cell)
@@ -232,8 +238,8 @@ FCRawSheet& FCRawSheet::operator=(FCRawSheet const& other)
     if (!reserve(copy.rows, other.rowCount, true))
         return *this;
     for (int r = 0; r < other.rowCount; ++r) {
-        CellRow* row = copyRow(*other.rows.data[r]);
-        if (!row)
+        CellRow* row;
+        if (!copyRow(other.rows.data[r], &row))
             return *this;
         copy.rows.data[copy.rows.count++] = row;
     }
@@ -258,6 +264,44 @@ FCRawSheet* FCRawSheet::clone() const
         return nullptr;
     }
     return copy;
+}
+
+FCRawSheet::Cell const& FCRawSheet::emptyCell()
+{
+    static Cell const empty;
+    return empty;
+}
+
+bool FCRawSheet::storeCells(int row, int length)
+{
+    CellRow* cells = rows.data[row];
+    if (cells && cells->count >= length)
+        return true;
+    bool made = false;
+    if (!cells) {
+        cells = new CellRow();
+        if (!cells)
+            return false;
+        made = true;
+    }
+    // From none exactly what is asked (most rows are written once, whole);
+    // a row that keeps growing grows by the growth rule.
+    if (!reserve(*cells, length, cells->capacity == 0)) {
+        if (made)
+            delete cells;
+        return false;
+    }
+    constructCells(*cells, cells->count, length - cells->count);
+    cells->count = length;
+    rows.data[row] = cells;
+    return true;
+}
+
+FCRawSheet::Cell* FCRawSheet::getCell(int row, int column)
+{
+    if (!storeCells(row, column + 1))
+        return nullptr;
+    return rows.data[row]->data + column;
 }
 
 void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
@@ -296,17 +340,13 @@ bool FCRawSheet::resizeCore(int newRows, int newColumns)
         newRows = 0;
     if (newColumns < 0)
         newColumns = 0;
+    // The rows hold no cells yet: every cell reads empty.
     ZBTArray<CellRow*> fresh;
     if (!reserve(fresh, newRows, true))
         return false;
-    for (int r = 0; r < newRows; ++r) {
-        CellRow* row = newRow(newColumns);
-        if (!row) {
-            zbDestroyTArray(fresh);
-            return false;
-        }
-        fresh.data[fresh.count++] = row;
-    }
+    for (int r = 0; r < newRows; ++r)
+        fresh.data[r] = nullptr;
+    fresh.count = newRows;
     clear();
     rows.data = fresh.data;
     rows.count = fresh.count;
@@ -332,29 +372,10 @@ bool FCRawSheet::insertRowsCore(int index, int count)
     int64_t total = int64_t(rowCount) + count;
     if (!reserve(rows, total, false))
         return false;
-    if (count == 1) {
-        // One line at a time, as the loader adds them: no list of new rows.
-        CellRow* row = newRow(columnCount);
-        if (!row)
-            return false;
-        memmove(rows.data + index + 1, rows.data + index, size_t(rowCount - index) * sizeof(CellRow*));
-        rows.data[index] = row;
-        rowCount = rows.count = static_cast<int32_t>(total);
-        return true;
-    }
-    ZBTArray<CellRow*> fresh;
-    if (!reserve(fresh, count, true))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        CellRow* row = newRow(columnCount);
-        if (!row) {
-            zbDestroyTArray(fresh);
-            return false;
-        }
-        fresh.data[fresh.count++] = row;
-    }
+    // New rows hold no cells: only the row list grows.
     memmove(rows.data + index + count, rows.data + index, size_t(rowCount - index) * sizeof(CellRow*));
-    memcpy(rows.data + index, fresh.data, size_t(count) * sizeof(CellRow*));
+    for (int i = 0; i < count; ++i)
+        rows.data[index + i] = nullptr;
     rowCount = rows.count = static_cast<int32_t>(total);
     return true;
 }
@@ -368,35 +389,26 @@ bool FCRawSheet::insertColumnsCore(int index, int count)
     int64_t total = int64_t(columnCount) + count;
     if (total > INT_MAX)
         return false;
-    if (rowCount == 0) {
-        columnCount = static_cast<int32_t>(total);
-        return true;
-    }
-    // Room in every row first; only then is anything moved, so that a
-    // failure leaves the grid as it was.
+    // Only rows that store cells from index on move them; the new cells
+    // of the others are beyond what they store, empty already. Room in
+    // every such row first; only then is anything moved, so that a failure
+    // leaves the grid as it was.
     for (int r = 0; r < rowCount; ++r) {
-        if (!reserve(*rows.data[r], total, false))
+        CellRow* row = rows.data[r];
+        if (row && row->count > index && !reserve(*row, int64_t(row->count) + count, false))
             return false;
     }
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
+        if (!row || row->count <= index)
+            continue;
         memmove(static_cast<void*>(row->data + index + count), row->data + index,
-                size_t(columnCount - index) * sizeof(Cell));
+                size_t(row->count - index) * sizeof(Cell));
         constructCells(*row, index, count);
-        row->count = static_cast<int>(total);
+        row->count += count;
     }
     columnCount = static_cast<int32_t>(total);
     return true;
-}
-
-bool FCRawSheet::appendRow()
-{
-    return insertRowsCore(rowCount, 1);
-}
-
-bool FCRawSheet::appendColumn()
-{
-    return insertColumnsCore(columnCount, 1);
 }
 
 void FCRawSheet::insertRowAtStart()
@@ -461,13 +473,13 @@ void FCRawSheet::deleteColumns(int index, int count)
         count = columnCount - index;
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        for (int c = index; c < index + count; ++c)
-            row->data[c].~Cell();
-        memmove(static_cast<void*>(row->data + index), row->data + index + count,
-                size_t(columnCount - index - count) * sizeof(Cell));
-        row->count -= count;
-        if (row->count == 0)
-            row->clear();
+        if (!row || row->count <= index)
+            continue;
+        eraseCells(*row, index, row->count < index + count ? row->count : index + count);
+        if (row->count == 0) {
+            rows.data[r] = nullptr;
+            delete row;
+        }
     }
     columnCount -= count;
 }
@@ -487,7 +499,7 @@ void FCRawSheet::removeLast(int n, int m)
 bool FCRawSheet::isRowEmpty(int row) const
 {
     CellRow const* cells = rows.data[row];
-    for (int c = 0; c < columnCount; ++c) {
+    for (int c = 0; cells && c < cells->count; ++c) {
         if (cells->data[c].kind != kFCCellEmpty)
             return false;
     }
@@ -497,7 +509,8 @@ bool FCRawSheet::isRowEmpty(int row) const
 bool FCRawSheet::isColumnEmpty(int column) const
 {
     for (int r = 0; r < rowCount; ++r) {
-        if (rows.data[r]->data[column].kind != kFCCellEmpty)
+        CellRow const* cells = rows.data[r];
+        if (cells && column < cells->count && cells->data[column].kind != kFCCellEmpty)
             return false;
     }
     return true;
@@ -548,7 +561,7 @@ void FCRawSheet::trimTexts()
 {
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        for (int c = 0; c < columnCount; ++c)
+        for (int c = 0; row && c < row->count; ++c)
             row->data[c].trimText();
     }
 }
@@ -557,7 +570,7 @@ void FCRawSheet::reparse()
 {
     for (int r = 0; r < rowCount; ++r) {
         CellRow* row = rows.data[r];
-        for (int c = 0; c < columnCount; ++c) {
+        for (int c = 0; row && c < row->count; ++c) {
             Cell* cell = row->data + c;
             Cell::ShortChars buffer;
             if (!cell->textIsEmpty())
@@ -568,30 +581,50 @@ void FCRawSheet::reparse()
 
 void FCRawSheet::transpose()
 {
-    // The cells move, the rows are new.
+    // New row c holds the cells of old column c down to the last old row
+    // that stores one there: its length is found first, so that every new
+    // row is allocated once, at its size.
+    ZBTArray<int> lengths;
+    if (columnCount > 0) {
+        lengths.setSize(columnCount);
+        if (lengths.count != columnCount)
+            return;
+        for (int c = 0; c < columnCount; ++c)
+            lengths.data[c] = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            for (int c = 0; c < storedCells(r); ++c)
+                lengths.data[c] = r + 1;
+        }
+    }
     ZBTArray<CellRow*> fresh;
     if (!reserve(fresh, columnCount, true))
         return;
     for (int c = 0; c < columnCount; ++c) {
-        CellRow* row = new CellRow();
-        if (!row || (rowCount > 0 && !reserve(*row, rowCount, true))) {
-            delete row;
-            for (int k = 0; k < fresh.count; ++k)
-                delete fresh.data[k];
-            return;
+        CellRow* row = nullptr;
+        if (lengths.data[c] > 0) {
+            row = new CellRow();
+            if (!row || !reserve(*row, lengths.data[c], true)) {
+                delete row;
+                zbDestroyTArray(fresh);
+                return;
+            }
+            constructCells(*row, 0, lengths.data[c]);
+            row->count = lengths.data[c];
         }
         fresh.data[fresh.count++] = row;
     }
-    for (int c = 0; c < columnCount; ++c) {
-        CellRow* row = fresh.data[c];
-        for (int r = 0; r < rowCount; ++r)
-            memcpy(static_cast<void*>(row->data + r), rows.data[r]->data + c, sizeof(Cell));
-        row->count = rowCount;
+    // The stored cells move as bytes into the places of new empty ones;
+    // the old rows give them up before they are deleted.
+    for (int r = 0; r < rowCount; ++r) {
+        CellRow* old = rows.data[r];
+        for (int c = 0; old && c < old->count; ++c) {
+            Cell* place = fresh.data[c]->data + r;
+            place->~Cell();
+            memcpy(static_cast<void*>(place), old->data + c, sizeof(Cell));
+        }
+        if (old)
+            old->count = 0;
     }
-    // The old rows give up their cells (moved as bytes) before they are
-    // deleted.
-    for (int r = 0; r < rowCount; ++r)
-        rows.data[r]->count = 0;
     zbDestroyTArray(rows);
     rows.data = fresh.data;
     rows.count = fresh.count;
@@ -612,12 +645,12 @@ bool FCRawSheet::hasCategoryTitles() const
 {
     if (seriesInRows) {
         for (int c = 1; c < columnCount && rowCount > 0; ++c) {
-            if (!isBlank(*getCell(0, c)))
+            if (!isBlank(*cellAt(0, c)))
                 return true;
         }
     } else {
         for (int r = 1; r < rowCount && columnCount > 0; ++r) {
-            if (!isBlank(*getCell(r, 0)))
+            if (!isBlank(*cellAt(r, 0)))
                 return true;
         }
     }
@@ -632,12 +665,12 @@ void FCRawSheet::getCategories(CSList<ZBStringW>& list) const
             return;
         list.SetCapacity(columnCount > 1 ? columnCount - 1 : 0);
         for (int c = 1; c < columnCount; ++c)
-            list.Add(getCell(0, c)->text());
+            list.Add(cellAt(0, c)->text());
     } else {
         if (columnCount == 0)
             return;
         list.SetCapacity(rowCount > 1 ? rowCount - 1 : 0);
         for (int r = 1; r < rowCount; ++r)
-            list.Add(getCell(r, 0)->text());
+            list.Add(cellAt(r, 0)->text());
     }
 }

@@ -9,8 +9,11 @@
 // further row is a series titled in column 0; without it, column 0 holds the
 // categories and every further column is a series titled in row 0.
 //
-// Every row holds exactly columnCount cells, never null. Editing operations
-// that run out of memory leave the sheet as it was.
+// A row holds its cells up to the last one that was given something, at
+// most columnCount; a row without any is null. Every cell beyond a row's
+// stored ones is empty: a short row does not pay for the widest row's
+// cells, nor an empty line for any. Editing operations that run out of
+// memory leave the sheet as it was.
 #ifndef KLV_CHART_DOCUMENT_RAW_SHEET_H
 #define KLV_CHART_DOCUMENT_RAW_SHEET_H
 
@@ -116,7 +119,7 @@ public:
         char m_short[kShortChars];
     };
 
-    // One row: its cells, in place.
+    // One row: its stored cells, in place (count at most columnCount).
     class CellRow : public ZBTArray<Cell> {
     public:
         // Destroys every cell, then frees the array.
@@ -125,8 +128,8 @@ public:
 
     bool seriesInRows;            // orientation (see above)
     int32_t rowCount;             // rows
-    int32_t columnCount;          // cells of every row
-    ZBTArray<CellRow*> rows;      // exactly rowCount rows, owned
+    int32_t columnCount;          // cells of every row, stored or not (the widest line's)
+    ZBTArray<CellRow*> rows;      // exactly rowCount rows, owned; null for a row without stored cells
     FCRawSheetParser parser;      // decides cell kinds; owned
     bool hasLegacyTexts;          // read from a data sheet record of versions 1 to 8
     ZBStringW legacyTexts[6];     // title, subtitle and four axis titles of old data sheet records
@@ -149,8 +152,20 @@ public:
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
-    // Cell [row][column]; both must lie within the sheet.
-    Cell* getCell(int row, int column) const { return rows.data[row]->data + column; }
+    // Cell [row][column] to read; both must lie within the sheet. A cell
+    // beyond the row's stored ones is a shared empty cell.
+    Cell const* cellAt(int row, int column) const
+    {
+        CellRow const* cells = rows.data[row];
+        return cells && column < cells->count ? cells->data + column : &emptyCell();
+    }
+    // Cell [row][column] to change; both must lie within the sheet. The row
+    // stores its cells up to this one first; null when memory runs out.
+    Cell* getCell(int row, int column);
+    // Cells row stores (the rest of its columnCount cells are empty).
+    int storedCells(int row) const { return rows.data[row] ? rows.data[row]->count : 0; }
+    // The empty cell that stands for every cell not stored.
+    static Cell const& emptyCell();
     // The one rule by which a cell takes a text: a text equal to the
     // cell's (same characters) changes nothing; another one is stored and
     // parsed into value and kind (with the parser's invariant form when
@@ -339,10 +354,10 @@ private:
     bool insertRowsCore(int index, int count);
     bool insertColumnsCore(int index, int count);
     bool resizeCore(int rowCount, int columnCount);
-    // Appends one row of columnCount empty cells.
-    bool appendRow();
-    // Appends one empty cell to every row.
-    bool appendColumn();
+    // Makes row store at least length cells (new ones empty): exactly
+    // length from none, else by the arrays' growth rule. False (row
+    // unchanged) when memory ran out.
+    bool storeCells(int row, int length);
     // Clears the corner cell when there is one.
     void clearCorner();
     // Makes the title lines exist without labels and sets both flags;

@@ -70,7 +70,7 @@ void FCRawSheet::write(ZBOutStreamBase& out) const
     }
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c)
-            zbWriteStringW(out, getCell(r, c)->text());
+            zbWriteStringW(out, cellAt(r, c)->text());
     }
 }
 
@@ -168,10 +168,20 @@ void FCRawSheet::read(ZBInStreamBase& in, ZBDecodeBudget* budget)
     }
     // Once the stream fails every further text would read as empty, which
     // the new cells already are.
+    // A cell is stored only when its text is not empty: an empty one reads
+    // as the cell that is not stored.
     for (int r = 0; r < rowCount && in.isOK(); ++r) {
         for (int c = 0; c < columnCount && in.isOK(); ++c) {
+            ZBStringW text = zbReadStringW(in);
+            if (text.isEmpty())
+                continue;
             Cell* cell = getCell(r, c);
-            setCellText(cell, zbReadStringW(in));
+            if (!cell) {
+                clear();
+                in.setError(kZBOSNoMemory);
+                return;
+            }
+            setCellText(cell, text);
             if (budget && !budget->take(uint64_t(cell->textLength()) * sizeof(wchar_t))) {
                 clear();
                 in.setError(kZBOSOverBudget);
@@ -182,7 +192,7 @@ void FCRawSheet::read(ZBInStreamBase& in, ZBDecodeBudget* budget)
 
     if (version <= 7) {
         if (rowCount > 0 && columnCount > 0) {
-            legacyTexts[0] = getCell(0, 0)->text();
+            legacyTexts[0] = cellAt(0, 0)->text();
             clearCorner();
         } else {
             legacyTexts[0] = ZBStringW();

@@ -299,18 +299,6 @@ public:
         return true;
     }
 
-    // The fields still to come, counted on a copy.
-    int64_t remaining() const
-    {
-        LineFields copy(*this);
-        C const* b;
-        C const* e;
-        int64_t n = 0;
-        while (copy.next(&b, &e))
-            ++n;
-        return n;
-    }
-
 private:
     C const* m_q;
     C const* m_end;
@@ -389,6 +377,12 @@ private:
 // The line and field loops of loadText for narrow (char) or wide text.
 // What they see of the text goes to *shape: a number read from a field of
 // another form than a plain number, and the lines without a value.
+//
+// The sheet's columns are the most fields of any line, but a row stores
+// only its cells up to its last field that holds something, and a line
+// without such a field stores nothing: the rows of empty lines are made
+// only when a later line holds something (empty lines after the table make
+// none), and then cost the row list's pointer each.
 template <class C>
 bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
                bool invariant, FCTextShape* shape)
@@ -396,6 +390,9 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     C const* stop = findStop(begin, end);
     ZBStringW text;
     ValuelessLines valueless;
+    // The fields of the current line, [begin, end) in turn; kept from line
+    // to line.
+    ZBTArray<C const*> spans;
     int line = 0;
     for (C const* p = begin;;) {
         C const* lineFeed = findLineFeed(p, stop);
@@ -403,32 +400,39 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         if (lineEnd > p && lineEnd[-1] == C('\r'))
             --lineEnd;
 
-        if (line >= sheet.rowCount) {
-            if (sheet.columnCount > 0)
-                sheet.addRows(1);
-            else
-                sheet.resize(1, 1);
-            if (line >= sheet.rowCount)
-                return false;
-        }
-
         LineFields<C> fields(p, lineEnd, delimiters, merge);
         C const* q;
         C const* fieldEnd;
-        int j = 0;
+        spans.count = 0;
         bool value = false;
-        for (; fields.next(&q, &fieldEnd); ++j) {
-            if (j >= sheet.columnCount) {
-                // The columns the rest of the line needs, in one growth of
-                // the grid rather than one per field.
-                int64_t wanted = int64_t(j) + 1 + fields.remaining();
-                if (wanted > INT_MAX)
-                    return false;
-                int columns = sheet.columnCount;
-                sheet.addColumns(static_cast<int>(wanted) - columns);
-                if (sheet.columnCount == columns)
+        int last = -1; // the last field that holds something
+        while (fields.next(&q, &fieldEnd)) {
+            if (spans.count / 2 >= INT_MAX - 1 || !spans.append(q) || !spans.append(fieldEnd))
+                return false;
+            if (fieldEnd > q)
+                last = spans.count / 2 - 1;
+        }
+        int fieldCount = spans.count / 2;
+        if (fieldCount > sheet.columnCount)
+            sheet.columnCount = fieldCount;
+
+        if (last >= 0) {
+            if (line >= sheet.rowCount) {
+                // The empty lines before this one, and this one: rows that
+                // store nothing yet.
+                int rows = sheet.rowCount;
+                sheet.insertRows(rows, line + 1 - rows);
+                if (sheet.rowCount == rows)
                     return false;
             }
+            // The row's cells are made at once, at their number.
+            if (!sheet.getCell(line, last))
+                return false;
+        }
+
+        for (int j = 0; j <= last; ++j) {
+            q = spans.data[2 * j];
+            fieldEnd = spans.data[2 * j + 1];
             if (fieldEnd <= q)
                 continue;
             double number;
@@ -462,11 +466,13 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 value |= cell->kind != kFCCellEmpty;
             }
         }
-        valueless.line(lineEnd > p, j > 1, value, shape);
+        valueless.line(lineEnd > p, fieldCount > 1, value, shape);
 
         if (!lineFeed)
             break;
         p = lineFeed + 1;
+        if (line == INT_MAX - 1)
+            return false;
         ++line;
         // The end of the range, not the stop: a zero right after a line
         // feed still makes one more (empty) line, as the text would.
@@ -689,7 +695,7 @@ int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& 
     int64_t total = 0;
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            Cell const* cell = getCell(r, c);
+            Cell const* cell = cellAt(r, c);
             Cell::ShortChars buffer;
             int length = cell->textLength();
             total += wide ? int64_t(length) * 4 : zbx_utf8_length(cell->textChars(buffer), length);
@@ -713,7 +719,7 @@ int FCRawSheet::toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& 
     };
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            Cell const* cell = getCell(r, c);
+            Cell const* cell = cellAt(r, c);
             Cell::ShortChars buffer;
             wchar_t const* chars = cell->textChars(buffer);
             int length = cell->textLength();

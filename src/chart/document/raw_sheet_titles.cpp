@@ -32,9 +32,9 @@ void FCRawSheet::detectTitles(bool ensure)
         titlesInFirstColumn = false;
         return;
     }
-    if (getCell(0, 0)->kind != kFCCellEmpty) {
-        titlesInFirstRow = isTitleKind(getCell(0, columnCount - 1)->kind);
-        titlesInFirstColumn = isTitleKind(getCell(rowCount - 1, 0)->kind);
+    if (cellAt(0, 0)->kind != kFCCellEmpty) {
+        titlesInFirstRow = isTitleKind(cellAt(0, columnCount - 1)->kind);
+        titlesInFirstColumn = isTitleKind(cellAt(rowCount - 1, 0)->kind);
     } else {
         // An empty corner is the mark of a sheet laid out with both title
         // lines, whatever the lines hold.
@@ -47,7 +47,8 @@ void FCRawSheet::detectTitles(bool ensure)
 
 void FCRawSheet::clearCorner()
 {
-    if (rowCount >= 1 && columnCount >= 1) {
+    // A corner the row does not store is empty already.
+    if (rowCount >= 1 && columnCount >= 1 && storedCells(0) > 0) {
         Cell* corner = getCell(0, 0);
         corner->setText(ZBStringW());
         corner->value = 0;
@@ -81,6 +82,9 @@ void FCRawSheet::ensureTitles(bool labels)
                 titlesInFirstColumn = true;
             return;
         }
+        // The new row 0 is labelled whole: its cells are made at once.
+        if (columnCount > 0 && !storeCells(0, columnCount))
+            return;
         if (titlesInFirstColumn) {
             for (int j = 1; j < columnCount; ++j)
                 setCellText(getCell(0, j), numberLabel(rowSeries, j));
@@ -92,8 +96,12 @@ void FCRawSheet::ensureTitles(bool labels)
             return;
         titlesInFirstColumn = true;
     }
-    for (int i = 1; i < rowCount; ++i)
-        setCellText(getCell(i, 0), numberLabel(columnSeries, i));
+    for (int i = 1; i < rowCount; ++i) {
+        Cell* title = getCell(i, 0);
+        if (!title)
+            return;
+        setCellText(title, numberLabel(columnSeries, i));
+    }
 }
 
 bool FCRawSheet::makeTitleLines()
@@ -131,8 +139,12 @@ void FCRawSheet::ensureRoleTitles(int32_t chartType, int32_t subType)
         groups = 1;
 
     auto nameLine = [&](int line, int role, int group) {
-        Cell* title = seriesInRows ? getCell(line, 0) : getCell(0, line);
-        if (title->textIsEmpty())
+        int row = seriesInRows ? line : 0;
+        int column = seriesInRows ? 0 : line;
+        if (!cellAt(row, column)->textIsEmpty())
+            return;
+        Cell* title = getCell(row, column);
+        if (title)
             setCellText(title, fcGetSeriesRoleName(chartType, subType, groups == 1 ? -1 : group, role, false));
     };
 

@@ -394,6 +394,27 @@ TEST(GenData, TextFileImport)
     }
 }
 
+// A table whose chart would outgrow the run's bounds fails with 18 and
+// what is too large, as the command line's error 110 says it; the data
+// imported before stay. The output is not known when the data are read: the
+// dearest one bounds them.
+TEST(GenData, TextFileTooLargeToChartFails)
+{
+    ZBTempDir dir;
+    std::string good = dir.path() + "/good.txt";
+    writeFile(good, "x;a;b\nS;1;2\n");
+    std::string many = dir.path() + "/many.txt";
+    writeFile(many, "x;a\n1;2\n" + std::string(200000, '\n') + "3;4\n");
+    Gen g;
+    ASSERT_EQ(0, g.gen.SetDataFromTxtFile(wide(good).c_str(), false, true, true));
+    EXPECT_EQ(18, g.gen.SetDataFromTxtFile(wide(many).c_str(), false, true, true));
+    EXPECT_EQ(L"Data Import from text file failed: " + wide(many)
+                  + L": it makes 200002 series, more than the 162393 a column chart is drawn with in every output",
+              str(g.failures.message));
+    ASSERT_EQ(1, g.gen.data->series.count);
+    EXPECT_EQ(L"S", str(g.gen.data->series.data[0]->caption));
+}
+
 // A text file whose data finds no memory on its way (the sheet, a series)
 // is not imported at all: whichever allocation is refused, the call fails
 // with 18 and leaves no series and no title from its corner, rather than

@@ -41,7 +41,7 @@ FILE* inputOf(std::string const& bytes)
 
 std::wstring cellText(FCRawSheet const& sheet, int row, int column)
 {
-    return zbWide(sheet.getCell(row, column)->text());
+    return zbWide(sheet.cellAt(row, column)->text());
 }
 
 // The request of the record applied to style, as the run applies it.
@@ -373,7 +373,7 @@ TEST(DataImport, DataStringWithEscapedLineEnds)
     ASSERT_EQ(sheet.rowCount, 3);
     ASSERT_EQ(sheet.columnCount, 3);
     EXPECT_EQ(cellText(sheet, 1, 0), L"C");
-    EXPECT_EQ(sheet.getCell(2, 2)->value, 4);
+    EXPECT_EQ(sheet.cellAt(2, 2)->value, 4);
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
 }
@@ -385,7 +385,7 @@ TEST(DataImport, StandardInputWhenNoOtherSource)
     // Both title lines are made; the data keeps its place after them.
     ASSERT_EQ(sheet.rowCount, 3);
     ASSERT_EQ(sheet.columnCount, 3);
-    EXPECT_EQ(sheet.getCell(1, 1)->value, 1);
+    EXPECT_EQ(sheet.cellAt(1, 1)->value, 1);
     EXPECT_EQ(cellText(sheet, 2, 2), L"\u00E9");
 
     FCRawSheet empty;
@@ -409,8 +409,8 @@ TEST(DataImport, LatinOneLetterKeepsEveryValueInItsColumn)
         EXPECT_EQ(cellText(*sheet, 1, 0), L"Caf?");
         EXPECT_EQ(cellText(*sheet, 2, 0), L"M?xico");
         for (int column = 1; column < 4; ++column) {
-            EXPECT_EQ(sheet->getCell(1, column)->value, 10 * column);
-            EXPECT_EQ(sheet->getCell(2, column)->value, 10 * column + 5);
+            EXPECT_EQ(sheet->cellAt(1, column)->value, 10 * column);
+            EXPECT_EQ(sheet->cellAt(2, column)->value, 10 * column + 5);
         }
     }
 }
@@ -449,7 +449,7 @@ TEST(DataImport, CategoriesCutAtEveryDelimiter)
     ASSERT_EQ(rows.columnCount, 5);
     EXPECT_EQ(cellText(rows, 0, 1), L"a");
     EXPECT_EQ(cellText(rows, 0, 2), L"");
-    EXPECT_EQ(rows.getCell(0, 2)->kind, kFCCellText);
+    EXPECT_EQ(rows.cellAt(0, 2)->kind, kFCCellText);
     EXPECT_EQ(cellText(rows, 0, 3), L"c");
     EXPECT_EQ(cellText(rows, 0, 4), L"d");
 
@@ -457,8 +457,8 @@ TEST(DataImport, CategoriesCutAtEveryDelimiter)
     ASSERT_TRUE(importWith({L"-sc", L"-n", L"1;2", L"-c", L"7|x", L"-d", L"|;"}, columns));
     ASSERT_GE(columns.rowCount, 3);
     EXPECT_EQ(cellText(columns, 1, 0), L"7");
-    EXPECT_EQ(columns.getCell(1, 0)->kind, kFCCellText) << "a category is a text, whatever it reads";
-    EXPECT_EQ(columns.getCell(1, 0)->value, 0);
+    EXPECT_EQ(columns.cellAt(1, 0)->kind, kFCCellText) << "a category is a text, whatever it reads";
+    EXPECT_EQ(columns.cellAt(1, 0)->value, 0);
     EXPECT_EQ(cellText(columns, 2, 0), L"x");
 }
 
@@ -817,6 +817,31 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
     EXPECT_EQ(cleared.out, "");
 }
 
+namespace {
+
+// The status of the driver run in a child on the data work/d.txt into
+// work/c.png (or the output named), with the style file named (none: the
+// built-in style) and a memory limit of margin bytes above what the child
+// holds when it starts; its standard error goes to work/err.
+int runWithMemoryLimit(ZBTempDir const& work, size_t margin, std::string const& outputName = "c.png",
+                       std::string const& style = "")
+{
+    ZBStringW output = work.wide(outputName), file = work.wide("d.txt");
+    ZBStringW styleFile(style.c_str());
+    return zbStatusInChild([&] {
+        int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(err, 2) < 0)
+            return 1;
+        std::vector<wchar_t const*> args = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+        if (!style.empty())
+            args.insert(args.begin() + 1, {L"-s", styleFile.getChars()});
+        zbx_set_memory_limit(zbx_memory_in_use() + margin);
+        fcGenRun(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
+    });
+}
+
+} // namespace
+
 // Data that finds no memory on its way into the chart (the sheet, the
 // series) is not the file's data: the run ends with 110 and the cause, and
 // no chart is made of the part that was read. The memory limit leaves a
@@ -836,18 +861,73 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
     std::string const expected =
         "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": out of memory\n";
     for (size_t margin : {size_t(256) << 10, size_t(1) << 20, size_t(3) << 20}) {
-        ZBStringW output = work.wide("c.png"), file = work.wide("d.txt");
-        int status = zbStatusInChild([&] {
-            int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err < 0 || dup2(err, 2) < 0)
-                return 1;
-            wchar_t const* args[] = {L"klvchart", L"-o", output.getChars(), file.getChars()};
-            zbx_set_memory_limit(zbx_memory_in_use() + margin);
-            fcGenRun(4, const_cast<wchar_t**>(args));
-        });
+        int status = runWithMemoryLimit(work, margin);
         EXPECT_EQ(status, 110) << margin;
         EXPECT_EQ(work.read("err"), expected) << margin;
         EXPECT_FALSE(work.exists("c.png")) << margin;
+    }
+}
+
+// A table whose chart would outgrow the run's bounds in its output ends
+// with 110 and what is too large, before its series are made: the run stays
+// within a memory limit far below what its chart would take (gigabytes for
+// the wide lines and the pie rings). Tables of the same shapes that the
+// chart can take are drawn.
+TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
+{
+    TestInstall home;
+    ZBTempDir work;
+    std::string wide;
+    for (int i = 0; i < 1000; ++i)
+        wide += std::to_string(i) + (i + 1 < 1000 ? ";" : "\n");
+    std::string numbers;
+    for (int i = 0; i < 10000; ++i)
+        numbers += std::to_string(1000 + i) + "\n";
+    std::string rings = "s;a;b\n";
+    for (int i = 0; i < 15000; ++i)
+        rings += "S" + std::to_string(i) + ";1;2\n";
+    std::string const pie = KLV_SOURCE_DIR "/samples/pie.kcs";
+    struct Case {
+        char const* name;
+        std::string data;
+        std::string output; // the output file's name
+        std::string style;  // empty: the built-in style
+        std::string cause;  // after the file's name; empty: charted
+    } const cases[] = {
+        // The wide line names the categories; the empty lines are series
+        // of 999 empty values each.
+        {"a wide line after empty lines", std::string(50000, '\n') + wide, "c.png", "",
+         "its 50000 series over 999 categories leave 49949001 of their values empty, more than the 7500000 empty "
+         "values a column chart is drawn with as a picture"},
+        // Neither line holds titles: both title lines are added.
+        {"a wide line over lines of one number", wide + numbers, "c.png", "",
+         "its 10001 series over 1000 categories leave 9990000 of their values empty, more than the 9099960 empty "
+         "values a column chart is drawn with as a picture"},
+        // The series' titles are numbered before the table is measured.
+        {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "",
+         "it makes 1000002 series, more than the 226190 a column chart is drawn with as a picture"},
+        {"pie rings as a picture", rings, "c.png", pie,
+         "it makes 15000 series, more than the 9800 a pie chart is drawn with as a picture"},
+        {"pie rings as an SVG document", rings, "c.svg", pie,
+         "it makes 15000 series, more than the 12541 a pie chart is drawn with as an SVG document"},
+        {"a wide line before empty lines", wide + std::string(50000, '\n'), "c.png", "", ""},
+        {"line feeds only", std::string(10000000, '\n'), "c.png", "", ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(work.write("d.txt", c.data));
+        unlink(work.file(c.output).c_str());
+        if (c.cause.empty()) {
+            ZBCommandResult run = zbRunProgram(home.path(), {"-o", work.file(c.output), work.file("d.txt")});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(work.exists(c.output));
+            continue;
+        }
+        int status = runWithMemoryLimit(work, size_t(256) << 20, c.output, c.style);
+        EXPECT_EQ(status, 110);
+        EXPECT_EQ(work.read("err"),
+                  "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": " + c.cause + "\n");
+        EXPECT_FALSE(work.exists(c.output));
     }
 }
 

@@ -51,6 +51,7 @@
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
+#include "chart/document/table_cost.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
@@ -3277,6 +3278,99 @@ TEST(ReadmeClaims, MemoryTablesCoverEveryBundledStyle)
             << name << " draws " << (drawn.empty() ? "several kinds" : drawn)
             << ", which no row of \"Memory per value\" gives: measure it (scripts/measure_memory.py --styles "
             << name << ") and list it";
+    }
+}
+
+// The most series of two values that "Memory per value" says each drawing
+// (and the styles that label values or draw error bars) takes in each
+// output are the rule's: a table of that many is charted and one of one
+// more refused. The messages it quotes are the rule's, the least of the
+// outputs bounds a table read before its output is known, and the Data
+// section names the limits of columns and pies that the table gives.
+TEST(ReadmeClaims, TableLimitsAreTheRules)
+{
+    std::map<std::string, int> const drawings = {
+        {"columns or bars", kFCDrawColumns}, {"stacked columns or bars", kFCDrawStackedColumns},
+        {"lines", kFCDrawLines},             {"areas", kFCDrawAreas},
+        {"pie rings", kFCDrawPieRings},      {"XY series", kFCDrawXY},
+        {"bubble series", kFCDrawBubbles},   {"stock price lines", kFCDrawStock}};
+    // A table of series of two values drawn that way.
+    auto table = [](int drawing, int64_t series) {
+        int64_t lines = drawing == kFCDrawXY ? 2 : drawing == kFCDrawBubbles ? 3 : 1;
+        FCTableSize size;
+        size.series = series;
+        size.categories = 2;
+        size.valueCount = size.givenValues = series * lines * 2;
+        size.drawn[drawing] = series;
+        return size;
+    };
+    auto number = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+        return std::stoll(trimmed(text));
+    };
+    // The rule's message, whose characters are ASCII.
+    auto says = [](FCTableSize const& size, FCTableOutput output) {
+        std::wstring text = zbWide(fcTableTooLarge(size, output));
+        return std::string(text.begin(), text.end());
+    };
+    std::map<int, int64_t> least; // by drawing, of every output
+    std::set<std::string> named;
+    for (auto const& row : readmeTable("| Series drawn as |")) {
+        ASSERT_EQ(row.size(), 5u);
+        std::string const name = trimmed(row[0]);
+        ASSERT_EQ(drawings.count(name), 1u) << name;
+        named.insert(name);
+        int drawing = drawings.at(name);
+        for (int o = 0; o < kFCOutputCount; ++o) {
+            SCOPED_TRACE(name + " " + std::to_string(o));
+            int64_t most = number(row[size_t(o) + 1]);
+            FCTableOutput output = static_cast<FCTableOutput>(o);
+            EXPECT_TRUE(fcTableTooLarge(table(drawing, most), output).isEmpty());
+            EXPECT_FALSE(fcTableTooLarge(table(drawing, most + 1), output).isEmpty());
+            least[drawing] = least.count(drawing) ? std::min(least[drawing], most) : most;
+        }
+        EXPECT_TRUE(fcTableTooLarge(table(drawing, least[drawing]), kFCOutputUnknown).isEmpty());
+        EXPECT_FALSE(fcTableTooLarge(table(drawing, least[drawing] + 1), kFCOutputUnknown).isEmpty());
+    }
+    EXPECT_EQ(named.size(), drawings.size());
+
+    // The styles that label their values or draw error bars, as a picture
+    // and as a PDF document.
+    std::vector<std::string> marked = readmeClaims("(`column-labels` {} series as a picture and {} as a PDF document, "
+                                                   "`column-error-bars` {} and {});");
+    for (size_t i = 0; i < marked.size() && !marked[0].empty(); ++i) {
+        SCOPED_TRACE(marked[i]);
+        FCTableOutput output = i % 2 == 0 ? kFCOutputPicture : kFCOutputPdf;
+        auto styled = [&](int64_t series) {
+            FCTableSize size = table(kFCDrawColumns, series);
+            (i < 2 ? size.labelled : size.barred)[kFCDrawColumns] = series;
+            return size;
+        };
+        EXPECT_TRUE(fcTableTooLarge(styled(number(marked[i])), output).isEmpty());
+        EXPECT_FALSE(fcTableTooLarge(styled(number(marked[i]) + 1), output).isEmpty());
+    }
+
+    std::vector<std::string> pie = readmeClaims("(\"it makes {} series, more than the {} a pie chart is drawn with "
+                                                "as a picture\"");
+    if (!pie[0].empty()) {
+        FCTableSize rings = table(kFCDrawPieRings, number(pie[0]));
+        EXPECT_EQ(says(rings, kFCOutputPicture), "it makes " + pie[0] + " series, more than the " + pie[1]
+                                                     + " a pie chart is drawn with as a picture");
+    }
+    // A line of 999 fields after 50,000 empty lines.
+    FCTableSize empty = table(kFCDrawColumns, 50000);
+    empty.categories = 999;
+    empty.valueCount = 50000 * 999;
+    empty.givenValues = 999;
+    EXPECT_README_SAYS("\"" + says(empty, kFCOutputPicture) + "\"");
+
+    std::vector<std::string> data = readmeClaims("A table whose series or empty cells would take its chart past "
+                                                 "500 MB or 10 s (more than {} column series as a picture, {} pie "
+                                                 "rings in every output;");
+    if (!data[0].empty()) {
+        EXPECT_TRUE(fcTableTooLarge(table(kFCDrawColumns, number(data[0])), kFCOutputPicture).isEmpty());
+        EXPECT_FALSE(fcTableTooLarge(table(kFCDrawColumns, number(data[0]) + 1), kFCOutputPicture).isEmpty());
+        EXPECT_EQ(number(data[1]), least[kFCDrawPieRings]);
     }
 }
 

@@ -112,7 +112,7 @@ TEST(FCDataImport, CellsBecomeValues)
                       {L"e", L"1e309"},
                       {L"f", L"-1e309"},
                       {L"g", L"1e308"}});
-    ASSERT_EQ(sheet.getCell(4, 1)->kind, kFCCellDate);
+    ASSERT_EQ(sheet.cellAt(4, 1)->kind, kFCCellDate);
     FCRSDataSource source;
     source.setCategories(run(1, 0, 7));
     source.addSeries(seriesOf(run(0, 1, 1), run(1, 1, 8)));
@@ -135,7 +135,7 @@ TEST(FCDataImport, CellsBecomeValues)
     EXPECT_FALSE(s->y.values.data[0].isDate);
     EXPECT_FALSE(s->y.values.data[3].missing);
     EXPECT_TRUE(s->y.values.data[3].isDate);
-    EXPECT_EQ(s->y.values.data[3].value, sheet.getCell(4, 1)->value);
+    EXPECT_EQ(s->y.values.data[3].value, sheet.cellAt(4, 1)->value);
     // X and size are read only when the series takes them.
     EXPECT_EQ(s->x.values.count, 0);
     EXPECT_EQ(s->z.values.count, 0);

@@ -521,7 +521,7 @@ TEST(DataNotes, FileLoaderGivesTheShape)
     // plain number, as the same text decoded to wide characters does.
     std::string const cut = "x;a\nr;12\xF7";
     ASSERT_TRUE(sheet.loadText(cut.data(), cut.size(), ZBStringW(L";"), false, false, false, false, &shape));
-    EXPECT_TRUE(sheet.getCell(1, 1)->textEquals(ZBStringW(L"12")));
+    EXPECT_TRUE(sheet.cellAt(1, 1)->textEquals(ZBStringW(L"12")));
     EXPECT_FALSE(shape.otherNumbers);
     // A file that cannot be read leaves a clear shape.
     EXPECT_FALSE(sheet.loadTextFile(work.wide("none.txt"), ZBStringW(L";"), false, false, false, nullptr, &shape));

@@ -105,7 +105,35 @@ TEST(DataSourceBuild, BuildsReferencesByOrientationAndPlotKind)
         FCRSDataSource source;
         source.buildRefs(&sheet, &style);
         EXPECT_EQ(describe(source), c.expected);
+        // The count made without references agrees with what was built.
+        FCTableSize size = FCRSDataSource::measure(&sheet, &style);
+        EXPECT_EQ(size.series, source.series.count);
+        if (size.series > 0) {
+            int64_t lines = c.inRows ? c.rows - 1 : c.columns - 1;
+            EXPECT_EQ(size.categories, c.inRows ? c.columns - 1 : c.rows - 1);
+            EXPECT_EQ(size.valueCount, lines * size.categories);
+            EXPECT_EQ(size.givenValues, int64_t(c.rows - 1) * (c.columns - 1));
+        }
     }
+}
+
+// The values given are the data cells that are not empty (titles not
+// counted); the values of the chart are every line's cells up to the
+// widest.
+TEST(DataSourceBuild, MeasureCountsTheValuesCellsGive)
+{
+    FCRawSheet sheet;
+    fillSheet(sheet, {{L"", L"a", L"b", L"c"}, {L"s", L"1"}, {}, {L"u", L"", L"2", L"x"}, {L"v", L" "}});
+    for (bool inRows : {true, false}) {
+        SCOPED_TRACE(inRows);
+        sheet.seriesInRows = inRows;
+        FCTableSize size = FCRSDataSource::measure(&sheet, nullptr);
+        EXPECT_EQ(size.series, inRows ? 4 : 3);
+        EXPECT_EQ(size.categories, inRows ? 3 : 4);
+        EXPECT_EQ(size.valueCount, 12);
+        EXPECT_EQ(size.givenValues, 3) << "1, 2 and x; a blank cell is empty";
+    }
+    EXPECT_EQ(FCRSDataSource::measure(nullptr, nullptr).series, 0);
 }
 
 TEST(DataSourceBuild, WithoutAStyleEveryLineIsASeriesOfYValues)
@@ -126,7 +154,7 @@ TEST(DataSourceRef, TextsAndValuesOfCells)
 {
     FCRawSheet sheet;
     fillSheet(sheet, {{L"", L"a", L"3/4/2021"}, {L"x", L"12.5", L""}});
-    ASSERT_EQ(sheet.getCell(0, 2)->kind, kFCCellDate);
+    ASSERT_EQ(sheet.cellAt(0, 2)->kind, kFCCellDate);
     FCRS_SDSRef* along = new FCRS_SDSRef(0, 1, 3, true);
     FCRS_SDSRef* down = new FCRS_SDSRef(0, 1, 2, false);
     along->addRef();
@@ -140,7 +168,7 @@ TEST(DataSourceRef, TextsAndValuesOfCells)
     double const untouched = -7.0;
     ValueCase const cases[] = {
         {along, 0, kFCRefValueOk, 0.0},                         // a text gives 0
-        {along, 1, kFCRefValueDate, sheet.getCell(0, 2)->value}, // a date
+        {along, 1, kFCRefValueDate, sheet.cellAt(0, 2)->value}, // a date
         {along, 2, kFCRefValueMissing, untouched},               // past the sheet's edge
         {along, -1, kFCRefValueMissing, untouched},
         {along, 3, kFCRefValueMissing, untouched},               // past the run

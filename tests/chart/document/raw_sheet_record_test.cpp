@@ -179,9 +179,9 @@ TEST(RawSheetRecord, RoundTripRecomputesKinds)
         EXPECT_TRUE(in.isOK());
         ASSERT_EQ(sheetTexts(*back), sheetTexts(sheet));
         EXPECT_EQ(sheetKinds(*back), (SheetKinds{{E, D, T}, {T, N, E}, {T, N, E}}));
-        EXPECT_EQ(back->getCell(0, 1)->value, 43843.0);
-        EXPECT_EQ(back->getCell(1, 1)->value, 1234.5);
-        EXPECT_EQ(back->getCell(2, 1)->value, -3.0);
+        EXPECT_EQ(back->cellAt(0, 1)->value, 43843.0);
+        EXPECT_EQ(back->cellAt(1, 1)->value, 1234.5);
+        EXPECT_EQ(back->cellAt(2, 1)->value, -3.0);
         EXPECT_FALSE(back->seriesInRows);
         EXPECT_TRUE(back->titlesInFirstRow);
         EXPECT_TRUE(back->titlesInFirstColumn);
@@ -268,11 +268,11 @@ TEST(RawSheetRecord, ReadsOlderVersions)
         EXPECT_TRUE(sheet.hasLegacyTexts);
         EXPECT_EQ(legacyOf(sheet), c.legacy);
         EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{c.cornerKept ? L"Title" : L"", L"b"}, {L"13/01/2020", L"1,5"}}));
-        EXPECT_EQ(sheet.getCell(0, 0)->kind, c.cornerKept ? T : E);
-        EXPECT_EQ(sheet.getCell(1, 1)->kind, N);
-        EXPECT_EQ(sheet.getCell(1, 1)->value, c.value);
+        EXPECT_EQ(sheet.cellAt(0, 0)->kind, c.cornerKept ? T : E);
+        EXPECT_EQ(sheet.cellAt(1, 1)->kind, N);
+        EXPECT_EQ(sheet.cellAt(1, 1)->value, c.value);
         if (c.recordDates) {
-            EXPECT_EQ(sheet.getCell(1, 0)->kind, D);
+            EXPECT_EQ(sheet.cellAt(1, 0)->kind, D);
         }
     }
 }
@@ -512,8 +512,8 @@ TEST(RawSheetRecord, LoadedTextsOfEveryStorageRoundTrip)
     SheetTexts expected = {{L"Series", L"12345678901", L"123456789012", L"-1.5", L"P123456"},
                            {L"abcdefghijk", L"abcdefghijkl", L"caf\u00e9", L"7", L"+00012.50000"}};
     EXPECT_EQ(sheetTexts(sheet), expected);
-    EXPECT_EQ(sheet.getCell(0, 2)->value, 123456789012.0);
-    EXPECT_EQ(sheet.getCell(1, 4)->value, 12.5);
+    EXPECT_EQ(sheet.cellAt(0, 2)->value, 123456789012.0);
+    EXPECT_EQ(sheet.cellAt(1, 4)->value, 12.5);
 
     ZBTArray<char> out;
     int n = sheet.toText(false, L';', false, out);

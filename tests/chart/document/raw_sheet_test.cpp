@@ -41,7 +41,8 @@ TEST(RawSheet, Construction)
         EXPECT_TRUE(text.isEmpty());
 }
 
-TEST(RawSheet, ResizeMakesExactEmptyGrid)
+// A resized grid is empty and stores no cell until one is written.
+TEST(RawSheet, ResizeMakesAnEmptyGrid)
 {
     FCRawSheet sheet;
     fillLetters(sheet);
@@ -49,9 +50,10 @@ TEST(RawSheet, ResizeMakesExactEmptyGrid)
     EXPECT_EQ(sheet.rowCount, 2);
     EXPECT_EQ(sheet.columnCount, 5);
     EXPECT_EQ(sheet.rows.capacity, 2);
-    EXPECT_EQ(sheet.rows.data[1]->capacity, 5);
+    EXPECT_EQ(sheet.storedCells(0), 0);
+    EXPECT_EQ(sheet.storedCells(1), 0);
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, E, E, E, E}, {E, E, E, E, E}}));
-    EXPECT_EQ(sheet.getCell(1, 4)->value, 0);
+    EXPECT_EQ(sheet.cellAt(1, 4)->value, 0);
     sheet.resize(0, 3);
     EXPECT_EQ(sheet.rowCount, 0);
     EXPECT_EQ(sheet.columnCount, 3);
@@ -133,6 +135,65 @@ TEST(RawSheet, Edits)
     }
 }
 
+// The same edits over rows that store different numbers of cells (a whole
+// row, an empty one, a short one): the cells they do not store read empty
+// before and after, and appending columns or rows stores nothing.
+TEST(RawSheet, EditsOverRowsOfEveryLength)
+{
+    typedef std::function<void(FCRawSheet&)> Edit;
+    struct Case {
+        char const* name;
+        Edit edit;
+        SheetTexts expected;
+        std::vector<int> stored; // per row afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](FCRawSheet&) {}, {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}}, {3, 0, 1}},
+        {"insert column at start", [](FCRawSheet& s) { s.insertColumnAtStart(); },
+         {{L"", L"a", L"b", L"c"}, {L"", L"", L"", L""}, {L"", L"d", L"", L""}}, {4, 0, 2}},
+        {"insert columns beyond the short row", [](FCRawSheet& s) { s.insertColumns(1, 2); },
+         {{L"a", L"", L"", L"b", L"c"}, {L"", L"", L"", L"", L""}, {L"d", L"", L"", L"", L""}}, {5, 0, 1}},
+        {"add columns", [](FCRawSheet& s) { s.addColumns(2); },
+         {{L"a", L"b", L"c", L"", L""}, {L"", L"", L"", L"", L""}, {L"d", L"", L"", L"", L""}}, {3, 0, 1}},
+        {"add rows", [](FCRawSheet& s) { s.addRows(2); },
+         {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}, {L"", L"", L""}, {L"", L"", L""}},
+         {3, 0, 1, 0, 0}},
+        {"delete column 0", [](FCRawSheet& s) { s.deleteColumns(0, 1); },
+         {{L"b", L"c"}, {L"", L""}, {L"", L""}}, {2, 0, 0}},
+        {"delete columns past the short row", [](FCRawSheet& s) { s.deleteColumns(1, 2); },
+         {{L"a"}, {L""}, {L"d"}}, {1, 0, 1}},
+        {"delete the empty row", [](FCRawSheet& s) { s.deleteRows(1, 1); }, {{L"a", L"b", L"c"}, {L"d", L"", L""}},
+         {3, 1}},
+        {"transpose", [](FCRawSheet& s) { s.transpose(); },
+         {{L"a", L"", L"d"}, {L"b", L"", L""}, {L"c", L"", L""}}, {3, 1, 1}},
+        {"transpose twice", [](FCRawSheet& s) {
+             s.transpose();
+             s.transpose();
+         },
+         // The empty cell stored between a and d in the first transpose
+         // comes back stored.
+         {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}}, {3, 1, 1}},
+        {"trailing empty columns", [](FCRawSheet& s) { s.removeTrailingEmptyColumns(); },
+         {{L"a", L"b", L"c"}, {L"", L"", L""}, {L"d", L"", L""}}, {3, 0, 1}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        fillSheet(sheet, {{L"a", L"b", L"c"}, {}, {L"d"}});
+        c.edit(sheet);
+        EXPECT_EQ(sheetTexts(sheet), c.expected);
+        ASSERT_EQ(sheet.rowCount, static_cast<int>(c.stored.size()));
+        for (int r = 0; r < sheet.rowCount; ++r)
+            EXPECT_EQ(sheet.storedCells(r), c.stored[size_t(r)]) << r;
+        // A copy reads the same and stores no more.
+        FCRawSheet copy;
+        copy = sheet;
+        EXPECT_EQ(sheetTexts(copy), c.expected);
+        for (int r = 0; r < copy.rowCount; ++r)
+            EXPECT_EQ(copy.storedCells(r), c.stored[size_t(r)]) << r;
+    }
+}
+
 TEST(RawSheet, EditsAtTheEdges)
 {
     FCRawSheet sheet;
@@ -162,7 +223,8 @@ TEST(RawSheet, EditsAtTheEdges)
     narrow.deleteColumns(0, 3);
     EXPECT_EQ(narrow.rowCount, 3);
     EXPECT_EQ(narrow.columnCount, 0);
-    EXPECT_EQ(narrow.rows.data[0]->data, nullptr);
+    EXPECT_EQ(narrow.storedCells(0), 0);
+    EXPECT_EQ(narrow.rows.data[0], nullptr);
 
     FCRawSheet transposed;
     transposed.resize(2, 0);
@@ -209,7 +271,7 @@ TEST(RawSheet, EmptyLines)
         c.edit(s);
         EXPECT_EQ(s.rowCount, c.rows);
         EXPECT_EQ(s.columnCount, c.columns);
-        EXPECT_EQ(zbText(s.getCell(0, 0)->text()), c.firstText);
+        EXPECT_EQ(zbText(s.cellAt(0, 0)->text()), c.firstText);
         EXPECT_TRUE(sheetShapeOK(s));
     }
 
@@ -242,11 +304,11 @@ TEST(RawSheet, TrimAndReparse)
     sheet.trimTexts();
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1,5", L"x", L"3/4/2021"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 15);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 15);
 
     sheet.parser.setSeparators(L',', L'.');
     sheet.reparse();
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 1.5);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 1.5);
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D}}));
 }
 
@@ -258,7 +320,7 @@ TEST(RawSheet, TransposeKeepsCellsAndTitleFlags)
     sheet.transpose();
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"x", L"y"}, {L"1", L"3"}, {L"2", L"4"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{T, T}, {N, N}, {N, N}}));
-    EXPECT_EQ(sheet.getCell(2, 1)->value, 4);
+    EXPECT_EQ(sheet.cellAt(2, 1)->value, 4);
     EXPECT_TRUE(sheet.seriesInRows);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
     EXPECT_FALSE(sheet.titlesInFirstRow);
@@ -498,7 +560,7 @@ TEST(RawSheet, EnsureTitlesNumbersTheNewLines)
     EXPECT_EQ(sheetTexts(sheet),
               (SheetTexts{{L"", L"1", L"2", L"3"}, {L"Series 1", L"5", L"6", L"7"}, {L"Series 2", L"8", L"9", L"10"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{E, N, N, N}, {T, N, N, N}, {T, N, N, N}}));
-    EXPECT_EQ(sheet.getCell(0, 3)->value, 3);
+    EXPECT_EQ(sheet.cellAt(0, 3)->value, 3);
 }
 
 TEST(RawSheet, EnsureTitlesWithoutMemoryKeepsTheData)
@@ -550,7 +612,7 @@ TEST(RawSheet, RoleTitles)
             ASSERT_EQ(seriesInRows ? sheet.rowCount : sheet.columnCount, c.lines + 1);
             std::vector<std::wstring> titles;
             for (int line = 1; line <= c.lines; ++line)
-                titles.push_back(zbText((seriesInRows ? sheet.getCell(line, 0) : sheet.getCell(0, line))->text()));
+                titles.push_back(zbText((seriesInRows ? sheet.cellAt(line, 0) : sheet.cellAt(0, line))->text()));
             EXPECT_EQ(titles, c.titles);
         }
     }
@@ -584,7 +646,7 @@ TEST(RawSheet, RoleTitlesKeepGivenTitles)
                                              {L"Mine", L"1", L"2"},
                                              {L"Y", L"3", L"4"},
                                              {L" ", L"5", L"6"}}));
-    EXPECT_EQ(sheet.getCell(2, 0)->kind, T);
+    EXPECT_EQ(sheet.cellAt(2, 0)->kind, T);
 }
 
 TEST(RawSheet, InsertWithoutMemoryLeavesTheSheet)

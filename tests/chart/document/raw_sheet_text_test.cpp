@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/peak_memory.h"
 #include "support/raw_sheet_probe.h"
 #include "support/string_probe.h"
 #include "support/temp_dir.h"
@@ -144,7 +145,7 @@ TEST(RawSheetText, KindsComeFromTheUntrimmedTexts)
     loadNarrow(sheet, "12 ; x ;3/4/2021;  ;1,234.5", L";", false);
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"12", L"x", L"3/4/2021", L"", L"1,234.5"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, D, E, N}}));
-    EXPECT_EQ(sheet.getCell(0, 4)->value, 1234.5);
+    EXPECT_EQ(sheet.cellAt(0, 4)->value, 1234.5);
 }
 
 TEST(RawSheetText, WideTextSizes)
@@ -167,8 +168,8 @@ TEST(RawSheetText, WideTextSizes)
     std::wstring odd = {L'a', static_cast<wchar_t>(0x7FFFFFFF), L';', static_cast<wchar_t>(-5)};
     EXPECT_TRUE(sheet.loadText(odd.data(), odd.size() * 4, ZBStringW(L";"), false, true, false, false));
     ASSERT_EQ(sheet.columnCount, 2);
-    EXPECT_EQ(sheet.getCell(0, 0)->text().getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
-    EXPECT_EQ(sheet.getCell(0, 1)->kind, T);
+    EXPECT_EQ(sheet.cellAt(0, 0)->text().getChars()[1], static_cast<wchar_t>(0x7FFFFFFF));
+    EXPECT_EQ(sheet.cellAt(0, 1)->kind, T);
 }
 
 TEST(RawSheetText, LoadingReplacesOnlyTheCells)
@@ -181,7 +182,7 @@ TEST(RawSheetText, LoadingReplacesOnlyTheCells)
     sheet.parser.setSeparators(L',', L'.');
     loadNarrow(sheet, "1,5", L";", false);
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1,5"}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 1.5);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 1.5);
     EXPECT_TRUE(sheet.seriesInRows);
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_EQ(zbText(sheet.legacyTexts[2]), L"axis");
@@ -195,7 +196,7 @@ TEST(RawSheetText, DetectsTitlesOnRequest)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, true));
     EXPECT_TRUE(sheet.titlesInFirstRow);
     EXPECT_TRUE(sheet.titlesInFirstColumn);
-    EXPECT_EQ(zbText(sheet.getCell(0, 0)->text()), L""); // the corner is emptied
+    EXPECT_EQ(zbText(sheet.cellAt(0, 0)->text()), L""); // the corner is emptied
 
     std::string numbers = "1;2\n3;4";
     ASSERT_TRUE(sheet.loadText(numbers.data(), numbers.size(), ZBStringW(L";"), false, false, false, true));
@@ -210,7 +211,7 @@ TEST(RawSheetText, InvariantLoading)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, true, false));
     EXPECT_EQ(sheetTexts(sheet), (SheetTexts{{L"1.234,5", L"\"word\"", L"2,5"}}));
     EXPECT_EQ(sheetKinds(sheet), (SheetKinds{{N, T, N}}));
-    EXPECT_EQ(sheet.getCell(0, 0)->value, 1234.5);
+    EXPECT_EQ(sheet.cellAt(0, 0)->value, 1234.5);
 }
 
 TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
@@ -231,8 +232,8 @@ TEST(RawSheetText, OutOfMemoryLeavesAnEmptySheet)
         if (loaded) {
             EXPECT_EQ(sheet.rowCount, 5);
             EXPECT_EQ(sheet.columnCount, 4);
-            EXPECT_EQ(zbText(sheet.getCell(4, 2)->text()), L"x");
-            EXPECT_GT(failures, 20); // every allocation of the load was refused once
+            EXPECT_EQ(zbText(sheet.cellAt(4, 2)->text()), L"x");
+            EXPECT_GT(failures, 10); // every allocation of the load was refused once
             break;
         }
         ++failures;
@@ -427,10 +428,88 @@ TEST(RawSheetText, LargeTableLoadsInOnePass)
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false));
     EXPECT_EQ(sheet.rowCount, 2001);
     EXPECT_EQ(sheet.columnCount, 51);
-    EXPECT_EQ(sheet.getCell(1999, 49)->value, 99999);
-    EXPECT_EQ(sheet.getCell(1999, 50)->kind, E);
-    EXPECT_EQ(sheet.getCell(2000, 50)->kind, T);
+    EXPECT_EQ(sheet.cellAt(1999, 49)->value, 99999);
+    EXPECT_EQ(sheet.cellAt(1999, 50)->kind, E);
+    EXPECT_EQ(sheet.cellAt(2000, 50)->kind, T);
     EXPECT_TRUE(sheetShapeOK(sheet));
+}
+
+// A row stores its cells up to its last field that holds something, and an
+// empty line stores none: the cells the others lack read empty.
+TEST(RawSheetText, RowsStoreOnlyTheirOwnCells)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        int columns;
+        std::vector<int> stored; // per row
+    };
+    const Case cases[] = {
+        {"a wide line over short ones", "1;2;3;4;5\n6\n7;8\n", 5, {5, 1, 2}},
+        {"empty lines inside", "a;1\n\n\nb;2;3\n", 3, {2, 0, 0, 3}},
+        {"empty fields at a line's end", "a;;;\nb;1\n", 4, {1, 2}},
+        {"empty lines after the table make no rows", "1;2\n\n\n\n;;;;;\n", 6, {2}},
+        {"a field of spaces is stored, then trimmed", "x; \n", 2, {2}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        ASSERT_TRUE(sheet.loadText(c.text.data(), c.text.size(), ZBStringW(L";"), false, false, false, false));
+        EXPECT_TRUE(sheetShapeOK(sheet));
+        EXPECT_EQ(sheet.columnCount, c.columns);
+        ASSERT_EQ(sheet.rowCount, static_cast<int>(c.stored.size()));
+        for (int r = 0; r < sheet.rowCount; ++r)
+            EXPECT_EQ(sheet.storedCells(r), c.stored[size_t(r)]) << r;
+        // What is not stored reads as an empty cell.
+        for (int r = 0; r < sheet.rowCount; ++r) {
+            for (int col = sheet.storedCells(r); col < sheet.columnCount; ++col) {
+                EXPECT_EQ(sheet.cellAt(r, col)->kind, E);
+                EXPECT_TRUE(sheet.cellAt(r, col)->textIsEmpty());
+            }
+        }
+    }
+}
+
+// Tables whose lines differ in length take memory for the cells they hold,
+// not for every line times the widest one: one line of 1,000 fields with
+// 50,000 empty lines before or after it, and 10 MB of line feeds.
+TEST(RawSheetText, ATableCostsWhatItHolds)
+{
+    std::string wide;
+    for (int i = 0; i < 1000; ++i)
+        wide += std::to_string(i) + (i + 1 < 1000 ? ";" : "\n");
+    std::string empty(50000, '\n');
+    struct Case {
+        char const* name;
+        std::string text;
+        int rows;
+        int columns;
+        uint64_t most; // bytes
+    };
+    const Case cases[] = {
+        // 1,000 cells and a row list of 50,001 pointers.
+        {"wide line after empty lines", empty + wide, 50001, 1000, 2000000},
+        // Empty lines after the table are never rows.
+        {"wide line before empty lines", wide + empty, 1, 1000, 200000},
+        {"line feeds only", std::string(10000000, '\n'), 0, 1, 200000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        uint64_t before = zbx_memory_in_use();
+        uint64_t taken;
+        {
+            ZBPeakMemory measuring;
+            ASSERT_TRUE(sheet.loadText(c.text.data(), c.text.size(), ZBStringW(L";"), false, false, false, false));
+            taken = ZBPeakMemory::peak() - before;
+        }
+        EXPECT_EQ(sheet.rowCount, c.rows);
+        EXPECT_EQ(sheet.columnCount, c.columns);
+        EXPECT_LT(taken, c.most);
+        if (c.rows > 0) {
+            EXPECT_EQ(sheet.cellAt(c.rows - 1, 999)->value, 999);
+        }
+    }
 }
 
 // Every cell the loader fills holds its field's text and what parseText
@@ -455,7 +534,7 @@ TEST(RawSheetText, CellsHoldWhatTheParserReads)
         for (int r = 0; r < sheet.rowCount; ++r) {
             for (int c = 0; c < sheet.columnCount; ++c) {
                 SCOPED_TRACE(testing::Message() << r << "," << c);
-                FCRawSheet::Cell const* cell = sheet.getCell(r, c);
+                FCRawSheet::Cell const* cell = sheet.cellAt(r, c);
                 double value = -1;
                 int32_t kind = -1;
                 FCRawSheet::Cell::ShortChars buffer;
@@ -469,7 +548,7 @@ TEST(RawSheetText, CellsHoldWhatTheParserReads)
                 EXPECT_EQ(cell->value, value);
             }
         }
-        EXPECT_EQ(sheet.getCell(1, 1)->value, -3.25);
-        EXPECT_EQ(sheet.getCell(3, 7)->value, 9);
+        EXPECT_EQ(sheet.cellAt(1, 1)->value, -3.25);
+        EXPECT_EQ(sheet.cellAt(3, 7)->value, 9);
     }
 }

@@ -430,23 +430,31 @@ void FCPlotZone::drawZones(FGScene* scene, Frame const& frame, SeriesEdge const&
             if (fill.type == kFCFillNone || s0 >= s1 || !topSegment(s0) || !topSegment(s1 - 1))
                 continue;
             trace.count = 0;
+            // A band whose outline finds no memory is not drawn (the build
+            // that refused it is incomplete and no output takes it).
+            bool whole = true;
+            auto put = [&](FGPoint const& point) { whole = trace.append(point) && whole; };
             // The lower edge from left to right.
             int p0 = alongPrevious && previousSegment(int(b)) ? previousBoundaries.data[b] : -1;
             int p1 = alongPrevious && e < previousBoundaries.count ? previousBoundaries.data[e] : -1;
             if (p0 >= 0 && p1 > p0 && p1 <= previousCount) {
                 for (int s = p0; s < p1; ++s)
-                    trace.append(previous.data[2 * s]);
-                trace.append(previous.data[2 * (p1 - 1) + 1]);
+                    put(previous.data[2 * s]);
+                put(previous.data[2 * (p1 - 1) + 1]);
             } else {
-                trace.append(FGPoint(T.data[2 * s0].x, baseY));
-                trace.append(FGPoint(T.data[2 * (s1 - 1) + 1].x, baseY));
+                put(FGPoint(T.data[2 * s0].x, baseY));
+                put(FGPoint(T.data[2 * (s1 - 1) + 1].x, baseY));
             }
+            if (!whole)
+                continue;
             FGPoint const lowerStart = trace.data[0];
             // Up, back along the upper edge, and down again.
-            trace.append(T.data[2 * (s1 - 1) + 1]);
+            put(T.data[2 * (s1 - 1) + 1]);
             for (int s = s1 - 1; s >= s0; --s)
-                trace.append(T.data[2 * s]);
-            trace.append(lowerStart);
+                put(T.data[2 * s]);
+            put(lowerStart);
+            if (!whole)
+                continue;
             FGShape* shape = newShape();
             if (shape) {
                 fill.addToShape(*shape, FGPoint(frame.left, frame.top), FGPoint(frame.right, frame.bottom));
@@ -457,8 +465,11 @@ void FCPlotZone::drawZones(FGScene* scene, Frame const& frame, SeriesEdge const&
 
     FCLineStyle2 const& line = zoneStyle->dividerLine;
     if (line.fill.type != kFCFillNone && line.width != 0) {
+        // Triples of x, lower and upper y; a triple cut for want of memory
+        // leaves the dividers undrawn.
         ZBTArray<int> records;
-        for (int64_t j = k; j < m - 1; j += k) {
+        bool whole = true;
+        for (int64_t j = k; whole && j < m - 1; j += k) {
             int s = B.data[j];
             if (!topSegment(s))
                 continue;
@@ -466,11 +477,9 @@ void FCPlotZone::drawZones(FGScene* scene, Frame const& frame, SeriesEdge const&
             FGPoint lower(upper.x, baseY);
             if (alongPrevious && previousSegment(int(j)))
                 lower = previous.data[2 * previousBoundaries.data[j]];
-            records.append(lower.x);
-            records.append(lower.y);
-            records.append(upper.y);
+            whole = records.append(lower.x) && records.append(lower.y) && records.append(upper.y);
         }
-        if (records.count >= 3) {
+        if (whole && records.count >= 3) {
             FGShape* shape = newShape();
             if (shape)
                 line.drawVLines(records, frame.top, frame.bottom, zoneStyle->dividerDash, scene->stage(), *shape);

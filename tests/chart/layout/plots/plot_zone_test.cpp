@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "chart/annotations/selection/chart_sel_rep.h"
@@ -12,6 +13,7 @@
 #include "chart/styles/label_style.h"
 #include "scene/button.h"
 #include "scene/shape.h"
+#include "support/alloc_failure.h"
 
 namespace {
 
@@ -246,6 +248,47 @@ TEST(FCPlotZone, StackedRegionsCloseAlongThePreviousEdge)
     EXPECT_EQ(extentOf(chart.fills(1)->data[2]), (Extent{3500, 5250, 500, 800}));
     // The divider line runs from the first edge up to the second.
     EXPECT_EQ(extentOf(chart.fills(1)->data[3]), (Extent{3490, 3510, 500, 801}));
+}
+
+// When memory runs out the plot builds what it can and never reads a zone
+// band's or divider's outline that could not be stored (a band's outline
+// of no point once stopped the run); with enough memory everything is made.
+TEST(FCPlotZone, ZonesBuildWhileMemoryRunsOut)
+{
+    auto makeChart = []() {
+        ZoneChart* chart = new ZoneChart(4, {{20, 20, 30, 10}, {30, 30, 10, 20}});
+        chart->zoneStyle->stacked = true;
+        chart->zones(1);
+        chart->seriesStyle(0).showZoneLine = false;
+        chart->seriesStyle(1).showZoneLine = false;
+        return std::unique_ptr<ZoneChart>(chart);
+    };
+    // What the build makes with all the memory it asks for: per series its
+    // fill, its bands and its dividers.
+    std::unique_ptr<ZoneChart> whole = makeChart();
+    whole->build();
+    ASSERT_NE(whole->fills(1), nullptr);
+    ASSERT_GT(whole->fills(1)->count, 3);
+    bool completed = false;
+    for (int allowed = 0; allowed < 4000 && !completed; ++allowed) {
+        std::unique_ptr<ZoneChart> chart = makeChart();
+        chart->frame.style.prepare(chart->scene.lib);
+        chart->plot.prepareData(&chart->data);
+        int failures = 0;
+        {
+            ZBAllocFailure failure(allowed);
+            chart->plot.build(&chart->data, &chart->scene, false, false);
+            failures = ZBAllocFailure::failures();
+        }
+        if (failures == 0) {
+            completed = true;
+            for (int position = 0; position < 2; ++position) {
+                ASSERT_NE(chart->fills(position), nullptr);
+                EXPECT_EQ(chart->fills(position)->count, whole->fills(position)->count) << position;
+            }
+        }
+    }
+    EXPECT_TRUE(completed);
 }
 
 // The outline: with a separate base line, the upper edge in the area line
