@@ -33,11 +33,12 @@ data, combination and annotations from a column chart's.
 
 Everything is measured with --values values (default 100000), but a movie
 holds at most 65535 objects: a movie that the program refuses for that
-(those that draw an object per value: pies, points, bubbles, stock days,
-a button or an error bar per value) is measured with --movie-values values
-(default 12000) instead. Line and area movies, whose lines are a few paths
-however many values they pass through, and column and bar movies, whose
-boxes narrower than a pixel are drawn pixel by pixel, take all the values.
+(those that draw an object per value: pies, points, bubbles, a button or
+an error bar per value) is measured with --movie-values values (default
+12000) instead. Line and area movies, whose lines are a few paths however
+many values they pass through, and column, bar and stock movies, whose
+boxes and days narrower than a pixel are drawn pixel by pixel, take all
+the values.
 Run it again with --values 1000000 --kinds line,area for the sizes that
 lines and areas grow to.
 """

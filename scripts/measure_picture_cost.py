@@ -4,7 +4,7 @@
     scripts/measure_picture_cost.py [--program PATH] [--kinds KIND,...]
                                     [--values N,...] [--sizes WxH,...]
                                     [--data jumping|steady] [--format FORMAT]
-                                    [--repeat N]
+                                    [--compress] [--repeat N]
 
 A picture (PNG, JPEG, BMP) is painted row by row, and each row visits the
 outlines of every value that reaches it, so its cost grows with the values
@@ -31,7 +31,9 @@ they cost shows how much less outlines that run along the plot take.
 Documents (SVG, PDF) and movies cost the same at every size, but for
 columns and bars narrower than a pixel, which every output draws pixel
 column by pixel column: --format svg, pdf or swf measures those outputs
-(the README's rows of 900,000 columns: --kinds column --values 900000).
+(the README's rows of 900,000 columns: --kinds column --values 900000),
+and --compress has them compressed (--compress true: movies and SVG
+documents; PDF streams are compressed either way).
 """
 
 import argparse
@@ -69,6 +71,7 @@ def main():
     parser.add_argument("--sizes", default=DEFAULT_SIZES)
     parser.add_argument("--data", choices=["jumping", "steady"], default="jumping")
     parser.add_argument("--format", default="png")
+    parser.add_argument("--compress", action="store_true")
     parser.add_argument("--repeat", type=int, default=3)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
@@ -91,6 +94,8 @@ def main():
                 for count in counts:
                     args = ["--install-dir", env_home, "-s", measure_memory.style_of(kind), "--width", str(width),
                             "--height", str(height), "-o", os.path.join(scratch, "chart." + options.format)]
+                    if options.compress:
+                        args += ["--compress", "true"]
                     args += extra + [files[count]]
                     seconds = []
                     peak = 0

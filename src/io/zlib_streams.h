@@ -18,6 +18,17 @@
 struct ZBZCompressor;
 struct ZBZDecompressor;
 
+// The zlib level of every compressed output: compressed movies and SVG
+// documents, and the Flate streams of PDF documents. Their bytes are tags
+// and path text whose numbers repeat, on which the higher levels follow
+// match chains many times as long for files a few per cent smaller: the
+// SVG document of 900,000 crowded columns at 8000 x 6000 (407 MB of text)
+// deflated in 13 s at level 9, 3.9 s at 6 and 2.9 s at 5, to 19.9, 20.5
+// and 21.1 MB; its PDF content (132 MB) in 4.5 s at 6 and 2.7 s at 5, 1.6 %
+// larger. At 6 the compressed document cost half as much again as the
+// plain one, at 5 a third.
+constexpr int kZBOutputZLevel = 5;
+
 // Compressing output stream. Small writes are gathered in a 4 KB staging
 // buffer and compressed a block at a time; compressed bytes reach the target
 // in writes of 16 KB, and only close (finish) writes a partial buffer.

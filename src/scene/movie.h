@@ -5,7 +5,7 @@
 //
 // File (little-endian):
 //   0   3  "FWS", or "CWS" when everything after byte 8 is one zlib stream
-//          (level 9, header and checksum included)
+//          (kZBOutputZLevel, header and checksum included)
 //   3   1  SWF version
 //   4   4  length of the uncompressed file, these 8 bytes included
 //   8   -  frame size RECT (0, width, 0, height in twips), frame rate (8.8

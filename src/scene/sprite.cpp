@@ -2,6 +2,7 @@
 #include "scene/sprite.h"
 
 #include "base/zbx.h"
+#include "io/zlib_streams.h"
 #include "scene/abc_file.h"
 #include "scene/movie_streams.h"
 
@@ -43,7 +44,7 @@ FGSprite::FGSprite(ZBOutStreamBase* target_, bool compress_)
     if (!target)
         return;
     if (compress) {
-        output = new FGZStream(target, 9);
+        output = new FGZStream(target, kZBOutputZLevel);
         ownsOutput = output != nullptr;
     } else {
         output = target;

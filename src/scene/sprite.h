@@ -93,11 +93,11 @@ public:
     bool ownsOutput;         // output is a compression stream made by the sprite
     ZBOutStreamBase* target; // the stream that receives the bytes
     bool ownsTarget;         // target is a memory stream made by the sprite
-    bool compress;           // output goes through zlib (level 9)
+    bool compress;           // output goes through zlib (kZBOutputZLevel)
     int32_t frameCount;      // ShowFrame tags written
 
     // Over target, or without one over a growable memory stream of its own;
-    // with compress everything goes through a zlib stream at level 9 onto
+    // with compress everything goes through a zlib stream (kZBOutputZLevel) onto
     // the target. A stream that cannot be made leaves output null, and
     // every writer then fails.
     explicit FGSprite(ZBOutStreamBase* target_ = nullptr, bool compress_ = false);

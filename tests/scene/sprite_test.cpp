@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/tarray.h"
@@ -9,6 +10,7 @@
 #include "io/zlib_streams.h"
 #include "support/stream_fixtures.h"
 #include "support/swf_bits.h"
+#include "support/zlib_header.h"
 
 namespace {
 
@@ -255,10 +257,9 @@ TEST(SpriteOutput, CompressingSpriteFinishesItsZlibStreamAtTheEnd)
     ASSERT_TRUE(zbZUncompress(out.bytes.data(), int(out.bytes.size()), inflated, false));
     EXPECT_EQ(ByteVec(inflated.data, inflated.data + inflated.count),
               (ByteVec{0x40, 0x00, 0x02, 0x07, 0x01, 0x00, 0x00, 0x00}));
-    // Level 9: the zlib header says so.
+    // At the level of every compressed output: the zlib header says so.
     ASSERT_GE(out.bytes.size(), 2u);
-    EXPECT_EQ(out.bytes[0], 0x78);
-    EXPECT_EQ(out.bytes[1], 0xDA);
+    EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.begin() + 2), zbZlibHeader(kZBOutputZLevel));
 }
 
 } // namespace

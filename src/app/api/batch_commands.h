@@ -55,7 +55,8 @@ public:
     // Rows of the command table.
     static constexpr int kCommandCount = 77;
     // Nested batches that may run inside one another; a batch nested deeper
-    // fails at once (code 1) instead of growing the stack without bound.
+    // fails at once (code 1, its message naming the limit) instead of
+    // growing the stack without bound.
     static constexpr int kMaxNesting = 32;
     // The command table, indexed by request number.
     static FCGCommandRow const commands[kCommandCount];
@@ -135,9 +136,10 @@ public:
     bool readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t const*>& pointers);
     // A count line, then exactly that many raw bytes into bytes, which is
     // emptied first; nothing more is read for a count below 1, or for a
-    // count line that fails. The buffer grows as the bytes arrive; the input
-    // ending first, or memory running out, fails (in the latter case once
-    // the bytes announced have been read and dropped).
+    // count line that fails; a count beyond 2147483647 records its own failure
+    // (code 1, naming the largest count). The buffer grows as the bytes
+    // arrive; the input ending first, or memory running out, fails (in the
+    // latter case once the bytes announced have been read and dropped).
     bool readBlob(ZBTArray<unsigned char>& bytes);
 
     // --- Replies (nothing happens without an output; failures are ignored) ---

@@ -75,6 +75,19 @@ int parseRequest(char const* line, int length, bool fed, bool& iForm)
     return index;
 }
 
+// Whether a line that did not read as a 32-bit integer is a number all the
+// same (optional white space, an optional sign and a digit), one beyond
+// that range.
+bool numberBeyondInt(ZBTArray<unsigned char> const& line)
+{
+    int p = 0;
+    while (p < line.count && (line.data[p] == ' ' || (line.data[p] >= '\t' && line.data[p] <= '\r')))
+        ++p;
+    if (p < line.count && (line.data[p] == '+' || line.data[p] == '-'))
+        ++p;
+    return p < line.count && line.data[p] >= '0' && line.data[p] <= '9';
+}
+
 } // namespace
 
 FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutStreamBase* out)
@@ -132,7 +145,7 @@ int FCGCommands::run()
         signal(SIGPIPE, SIG_IGN);
 
     if (borrowed && g_nesting >= kMaxNesting) {
-        failed.setError(1);
+        failed.setNestingError(kMaxNesting);
     } else {
         NestingScope scope(borrowed);
         char line[kShortLine];
@@ -324,8 +337,13 @@ bool FCGCommands::readBlob(ZBTArray<unsigned char>& bytes)
 {
     bytes.clear();
     int count = 0;
-    if (!readInt(count))
+    if (!readInt(count)) {
+        // A count beyond a signed 32-bit number could never be read: the
+        // answer names the limit rather than leave the client to guess.
+        if (numberBeyondInt(argument))
+            recorder->setBlobCountError(INT_MAX);
         return false;
+    }
     if (count < 1)
         return true;
     while (bytes.count < count) {

@@ -120,9 +120,8 @@ public:
 
     // A chart-sized picture of message in a yellow box, in format (1 SWF,
     // 2 JPEG, 3 PNG, 7 BMP, 5 PDF); for 4 (SVG) the chart area's current
-    // scene as SVG, without the message. The size is the generator's width
-    // and height when set, else the loaded style's, held to the chart
-    // limits.
+    // scene as SVG, without the message. The size is the one the request's
+    // chart is drawn at (fcGenDrawnSize of the style as loaded).
     // True with the bytes in *data and *size; false, both untouched, for
     // another format or when anything fails.
     bool exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format);
@@ -155,9 +154,6 @@ protected:
 
 class FCGen1 : public FCGen {
 public:
-    // One colour override (the request's colour overrides).
-    using SeriesValueColor = FCGenColorOverride;
-
     FCRawSheetParser* parser;      // parses every value given as text; owned; null only when memory ran out
     ZBStringW separators;          // characters at which list texts split; ";"
     bool ignoreMultDelimiters;     // a run of separators splits once; false
@@ -193,10 +189,12 @@ public:
     // as fcGenSaveResult writes: to a temporary file beside it, renamed
     // over it only when complete, so no partial file is left and an older
     // one stays. While a failure is recorded: quiet writes an empty file and
-    // returns 0, debug writes the error chart (without one, no file and
-    // the recorded status, as ExportAsBinary); otherwise the recorded
-    // status. Failure 10 with the name when the file cannot be created, 23
-    // when writing fails; the failures of ExportAsBinary.
+    // returns 0, debug writes the error chart (when it cannot be made or
+    // written, no file, the recorded status and undelivered set, as
+    // ExportAsBinary); otherwise the recorded status. Failure 10 with the
+    // name when the file cannot be created, 23 when writing fails; the
+    // failures of ExportAsBinary. Under debug a chart that cannot be written
+    // is answered as a failure recorded before: with the error chart.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed
@@ -419,12 +417,6 @@ private:
     // Records failure 18 for the data file: its name, ": " and the cause of
     // status (a kFCText code); returns what the recording returns.
     int importFailure(ZBStringW const& file, int status);
-    // The record of the pair, or -1.
-    int findColorRecord(int series, int value) const;
-    // Stores color for the pair, replacing the colour of an existing record.
-    // False when memory ran out for a new record, which is then not stored.
-    bool putColorRecord(int series, int value, FCColor const& color);
-    void removeColorRecord(int series, int value);
     // The colour commands' common body.
     int setColorCommand(int series, int value, wchar_t const* text);
     // True for a series index that may not make a series: a negative one,
@@ -447,6 +439,12 @@ private:
     // it, a format that has none), null, 0 bytes, the failure object's
     // undelivered set and the recorded status.
     int deliverFailureChart(unsigned char** data, int* size);
+    // What ExportAsFile writes to path ('/' separated) while a failure is
+    // recorded: quiet an empty file and 0; debug the error chart and 0, or,
+    // when it cannot be made or written, no file, the failure object's
+    // undelivered set and the recorded status; otherwise nothing and the
+    // recorded status.
+    int saveFailureFile(ZBStringW const& path);
 };
 
 // --- Colour texts (gen_colors.cpp) -------------------------------------------

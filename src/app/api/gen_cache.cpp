@@ -285,11 +285,12 @@ int FCGen1::GetHTMLTag(ZBStringW& tag)
         tag = ZBStringW();
         return result;
     }
+    // The size the chart is drawn at, in whole pixels: the size asked held
+    // to the limits the drawing holds it to.
     FCChartAreaStyle const* style = reportedStyle();
-    int tagWidth = request.width > 0 ? request.width : (style ? style->width / 20 : 0);
-    int tagHeight = request.height > 0 ? request.height : (style ? style->height / 20 : 0);
+    FGPoint drawn = style ? fcGenDrawnSize(request, style->width, style->height) : FGPoint(0, 0);
     ZBStringW built;
-    FCGenCacheSettings::getHTMLTag(built, location, tagWidth, tagHeight, request.outputFormat);
+    FCGenCacheSettings::getHTMLTag(built, location, drawn.x / 20, drawn.y / 20, request.outputFormat);
     tag = built;
     return 0;
 }

@@ -96,46 +96,6 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color)
     return false;
 }
 
-int FCGen1::findColorRecord(int series, int value) const
-{
-    for (int i = 0; i < request.seriesValueColors.count; ++i) {
-        SeriesValueColor const* record = request.seriesValueColors.data[i];
-        if (record->series == series && record->value == value)
-            return i;
-    }
-    return -1;
-}
-
-bool FCGen1::putColorRecord(int series, int value, FCColor const& color)
-{
-    int i = findColorRecord(series, value);
-    if (i >= 0) {
-        request.seriesValueColors.data[i]->color = color;
-        return true;
-    }
-    SeriesValueColor* record = new SeriesValueColor;
-    if (!record)
-        return false;
-    record->series = series;
-    record->value = value;
-    record->color = color;
-    if (request.seriesValueColors.append(record))
-        return true;
-    delete record;
-    return false;
-}
-
-void FCGen1::removeColorRecord(int series, int value)
-{
-    int i = findColorRecord(series, value);
-    if (i < 0)
-        return;
-    delete request.seriesValueColors.data[i];
-    for (int j = i + 1; j < request.seriesValueColors.count; ++j)
-        request.seriesValueColors.data[j - 1] = request.seriesValueColors.data[j];
-    --request.seriesValueColors.count;
-}
-
 int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
 {
     if (gateClosed())
@@ -152,7 +112,7 @@ int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
     colorText.trimRight();
     colorText.makeLower();
     if (colorText.isEmpty()) {
-        removeColorRecord(series, value);
+        request.seriesValueColors.remove(series, value);
         return 0;
     }
     FCColor color;
@@ -162,7 +122,7 @@ int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
         if (first >= L'a' && first <= L'z')
             fcFindNamedColor(colorText.getChars(), color);
     }
-    if (!putColorRecord(series, value, color))
+    if (!request.seriesValueColors.set(series, value, color))
         return failures->setSettingOutOfMemory(set);
     return 0;
 }
@@ -186,10 +146,10 @@ void FCGen1::setColorRecord(int series, int value, wchar_t const* name)
 {
     ZBStringW colorText(name);
     if (colorText.isEmpty()) {
-        removeColorRecord(series, value);
+        request.seriesValueColors.remove(series, value);
         return;
     }
     FCColor color(0, 0, 0, 255);
     fcFindNamedColor(colorText.getChars(), color);
-    putColorRecord(series, value, color);
+    request.seriesValueColors.set(series, value, color);
 }

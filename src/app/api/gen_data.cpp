@@ -712,7 +712,7 @@ int FCGen1::importFailure(ZBStringW const& file, int status)
 int FCGen1::ClearAll()
 {
     data->clear();
-    request.deleteColors();
+    request.seriesValueColors.clear();
     failures->clear();
     return 0;
 }

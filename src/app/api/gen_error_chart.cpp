@@ -50,12 +50,9 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
     if (!style)
         return false;
 
-    // The chart's size under the request, held to the chart limits as a
-    // style's size is.
-    int32_t w = style->width;
-    int32_t h = style->height;
-    fcGenRequestSize(request, w, h);
-    FGPoint chartSize = fcClampChartSize(w, h);
+    // The size the chart would have been drawn at, so that the error
+    // chart takes its place on the page.
+    FGPoint chartSize = fcGenDrawnSize(request, style->width, style->height);
     int32_t W = chartSize.x;
     int32_t H = chartSize.y;
 

@@ -215,25 +215,8 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
     ZBStringW path(name ? name : L"");
     path.replace(L'\\', L'/');
 
-    if (gateClosed()) {
-        if (failures->quiet) {
-            saveFile(path, nullptr, 0);
-            return 0;
-        }
-        if (failures->debug) {
-            unsigned char* bytes = nullptr;
-            int count = 0;
-            // Without an error chart no file is written: the failure is
-            // the answer.
-            int made = deliverFailureChart(&bytes, &count);
-            if (made != 0)
-                return made;
-            int written = saveFile(path, bytes, count);
-            zbx_free_hook(bytes);
-            return written == 0 ? 0 : failures->setError(kFailedWrite);
-        }
-        return failures->status;
-    }
+    if (gateClosed())
+        return saveFailureFile(path);
 
     unsigned char* bytes = nullptr;
     int count = 0;
@@ -246,9 +229,11 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
         // A failure just recorded under the quiet or debug flag: the file
         // gets what those flags deliver.
         if (gateClosed())
-            return ExportAsFile(name, direct);
-        if (path.isEmpty())
-            return failures->setErrorText(kFailedCreate, path);
+            return saveFailureFile(path);
+        if (path.isEmpty()) {
+            int answer = failures->setErrorText(kFailedCreate, path);
+            return failures->debug ? saveFailureFile(path) : answer;
+        }
         // A cached chart gone by now (evicted or cleared by another
         // process, or no regular file) is made again below, once, without
         // the cache.
@@ -267,13 +252,43 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
         // bytes: the file gets what those flags deliver (an empty file, the
         // error chart), as for a failure recorded earlier.
         if (!bytes)
-            return gateClosed() ? ExportAsFile(name, direct) : failures->setError(kFailedWrite);
+            return gateClosed() ? saveFailureFile(path) : failures->setError(kFailedWrite);
     }
 
     int answer = 0;
-    saveChartFile(path, bytes, count, answer);
+    bool saved = saveChartFile(path, bytes, count, answer);
     zbx_free_hook(bytes);
+    // The debug mode answers a chart that could not be written (a full
+    // disk, a name that cannot be created) as it answers every failure:
+    // with the error chart in its place, small enough to fit where the
+    // chart did not, or else with the failure itself.
+    if (!saved && failures->debug)
+        return saveFailureFile(path);
     return answer;
+}
+
+int FCGen1::saveFailureFile(ZBStringW const& path)
+{
+    if (failures->quiet) {
+        saveFile(path, nullptr, 0);
+        return 0;
+    }
+    if (!failures->debug)
+        return failures->status;
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    int made = deliverFailureChart(&bytes, &count);
+    if (made != 0)
+        return made;
+    int answer = 0;
+    bool saved = saveChartFile(path, bytes, count, answer);
+    zbx_free_hook(bytes);
+    if (saved)
+        return 0;
+    // Not even the error chart was written: the failure is the answer,
+    // also to the batch.
+    failures->undelivered = true;
+    return failures->status;
 }
 
 bool FCGen1::saveChartFile(ZBStringW const& path, void const* bytes, int count, int& answer)

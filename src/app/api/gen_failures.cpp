@@ -84,6 +84,16 @@ int FCGCmdsFailures::setSettingOutOfMemory(wchar_t const* set)
     return code != 0 ? status : recordOutOfMemory(settingOutOfMemoryMessage(set));
 }
 
+int FCGCmdsFailures::setBlobCountError(int maxBytes)
+{
+    return code != 0 ? status : record(1, blobCountMessage(maxBytes));
+}
+
+int FCGCmdsFailures::setNestingError(int maxDepth)
+{
+    return code != 0 ? status : record(1, nestingMessage(maxDepth));
+}
+
 namespace {
 
 ZBStringW unknownError(int code)
@@ -180,6 +190,16 @@ ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()
 ZBStringW FCGCmdsFailures::settingOutOfMemoryMessage(wchar_t const* set)
 {
     return zbFormatW(L"Internal Error while setting the %s: out of memory", set);
+}
+
+ZBStringW FCGCmdsFailures::blobCountMessage(int maxBytes)
+{
+    return zbFormatW(L"Blob count out of range: a blob holds at most %d bytes", maxBytes);
+}
+
+ZBStringW FCGCmdsFailures::nestingMessage(int maxDepth)
+{
+    return zbFormatW(L"BatchCommands nested more than %d deep", maxDepth);
 }
 
 ZBStringW FCGCmdsFailures::messageForCause(int code, ZBStringW const& text, ZBStringW const& cause)

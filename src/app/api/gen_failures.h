@@ -25,9 +25,9 @@ public:
     int32_t status;    // copy of code, returned by callers while a failure is recorded; 0 after clear
     bool outOfMemory;  // the recorded failure is memory running out for an output, a request's lines or a
                        //   command's argument (the three out-of-memory recordings); false after clear
-    bool undelivered;  // the debug mode's error chart could not be made for the last export: the batch
-                       //   answers that export with the recorded failure; cleared by the batch before
-                       //   each command and by clear
+    bool undelivered;  // the debug mode's error chart could not be made or written for the last export:
+                       //   the batch answers that export with the recorded failure; cleared by the batch
+                       //   before each command and by clear
 
     // Both flags off, nothing recorded.
     FCGenFailures();
@@ -71,6 +71,13 @@ public:
     // (set: "title", "categories", "Y values", ...) and ends in ": out of
     // memory".
     virtual int setSettingOutOfMemory(wchar_t const* set) = 0;
+    // Code 1 for a BatchCommands blob whose count line is a number beyond
+    // what a count holds (at most maxBytes): "Blob count out of range: a
+    // blob holds at most maxBytes bytes".
+    virtual int setBlobCountError(int maxBytes) = 0;
+    // Code 1 for a batch that would run nested deeper than maxDepth:
+    // "BatchCommands nested more than maxDepth deep".
+    virtual int setNestingError(int maxDepth) = 0;
 
     // Forgets the recorded failure; the flags stay.
     void clear();
@@ -99,6 +106,8 @@ public:
     int setOutOfMemory(wchar_t const* made) override;
     int setRequestOutOfMemory() override;
     int setSettingOutOfMemory(wchar_t const* set) override;
+    int setBlobCountError(int maxBytes) override;
+    int setNestingError(int maxDepth) override;
 
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.
@@ -117,6 +126,10 @@ public:
     // The code-11 text for a command that could not keep its argument:
     // "Internal Error while setting the " set ": out of memory".
     static ZBStringW settingOutOfMemoryMessage(wchar_t const* set);
+    // The code-1 texts of the batch's limits: a blob's count, the depth of
+    // nested batches.
+    static ZBStringW blobCountMessage(int maxBytes);
+    static ZBStringW nestingMessage(int maxDepth);
     // The first line of messageForText, then, when cause is not empty, a
     // line feed, a space and cause with its first letter in upper case in
     // place of the text's advice: "Cannot write to directory: \"/c/lock\"\n

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "app/api/build_identity.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -92,16 +93,6 @@ FCGenRequest::FCGenRequest()
     }
 }
 
-FCGenRequest::~FCGenRequest()
-{
-    deleteColors();
-}
-
-void FCGenRequest::deleteColors()
-{
-    zbDestroyTArray(seriesValueColors);
-}
-
 // --- Applying it --------------------------------------------------------------------------
 
 void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twipsY)
@@ -116,6 +107,21 @@ void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twi
     }
     twipsX = static_cast<int32_t>(x);
     twipsY = static_cast<int32_t>(y);
+}
+
+FGPoint fcGenDrawnSize(FCGenRequest const& request, int32_t w, int32_t h)
+{
+    bool movie = request.outputFormat == kFCGenFormatSWF;
+    FGPoint size(w, h);
+    if (movie && request.road == kFCGenRoadBatch)
+        size = fcClampMovieSize(size.x, size.y);
+    if (request.width > 0 || request.height > 0) {
+        fcGenRequestSize(request, size.x, size.y);
+        size = fcClampChartSize(size.x, size.y);
+    }
+    if (movie && request.road == kFCGenRoadCommandLine)
+        size = fcClampMovieSize(size.x, size.y);
+    return size;
 }
 
 int fcGenValuesCount(FCData const& data)
@@ -159,13 +165,20 @@ int32_t fcGenColorTarget(FCGenColorOverride const& c, FCPlotAreaStyle const& loa
 namespace {
 
 // The colour overrides that colour something, on the working plot-area
-// style; false when memory ran out for a series style of its own.
+// style; false when memory ran out for a series style of its own, or for
+// the map of the series' plot styles.
 bool applyColors(FCGenRequest const& request, FCPlotAreaStyle& plots, FCPlotAreaStyle const& loaded,
                  FCData const& data)
 {
+    if (request.seriesValueColors.count() == 0)
+        return true;
     int values = fcGenValuesCount(data);
-    for (int i = 0; i < request.seriesValueColors.count; ++i) {
-        FCGenColorOverride const& c = *request.seriesValueColors.data[i];
+    // The plot style that holds each series, found once: a lookup per
+    // override would walk every plot's series for each of them.
+    ZBTArray<FCPlotStyle*> holders;
+    if (!plots.mapSeriesToPlotStyles(data.series.count, holders))
+        return false;
+    for (FCGenColorOverride const& c : request.seriesValueColors) {
         int32_t target = fcGenColorTarget(c, loaded, data, values);
         if (target == kFCGenColorNothing)
             continue;
@@ -175,7 +188,8 @@ bool applyColors(FCGenRequest const& request, FCPlotAreaStyle& plots, FCPlotArea
                 trend->setColor(kFCPlotLine, c.color, -1);
             continue;
         }
-        FCPlotStyle* holder = plots.findPlotStyleBySeries(c.series);
+        // fcGenColorTarget holds c.series below the data's series count.
+        FCPlotStyle* holder = holders.data[c.series];
         if (!holder)
             continue;
         // A series that shares its style gets its own copy here; without
@@ -332,6 +346,7 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
     ZBOutTypedStream out(&target);
     putInt(out, static_cast<int32_t>(kFCGenRequestRecordVersion));
     zbWriteLE32(out, kProgramVersion);
+    out.write(fcGenBuildIdentity(), kFCGenBuildIdentitySize);
     out.writeUByte(request.road);
     zbWriteLE32(out, static_cast<uint32_t>(unique));
     zbWriteLE32(out, static_cast<uint32_t>(unique >> 32));
@@ -397,8 +412,9 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1)
             putInt(out, applied);
-        for (int i = 0; plots && data && i < request.seriesValueColors.count; ++i) {
-            FCGenColorOverride const& c = *request.seriesValueColors.data[i];
+        if (!plots || !data)
+            continue;
+        for (FCGenColorOverride const& c : request.seriesValueColors) {
             int32_t target = fcGenColorTarget(c, *plots, *data, values);
             if (target == kFCGenColorNothing)
                 continue;

@@ -6,10 +6,12 @@
 //
 // The record is what the output cache compares: its key is computed over
 // the bytes and a stored record must equal a new one byte for byte, so its
-// layout is a stored format. Version 4, integers 32-bit and doubles 64-bit
+// layout is a stored format. Version 5, integers 32-bit and doubles 64-bit
 // IEEE, all little-endian, flags one byte 0 or 1, strings wide records
 // (io/string_records.h):
-//   version 4; the program's version 00 00 01 04; the road (1 byte: 1 the
+//   version 5; the program's version 00 00 01 04; the build's identity (32
+//   bytes, build_identity.h), so that a cache kept across an upgrade never
+//   serves a chart that another build drew; the road (1 byte: 1 the
 //   command line, 2 the batch generator, whose charts differ in details);
 //   the uniqueness words (2 x 4: 0, or a clock reading while the batch has a
 //   failure recorded, so that the record matches no stored one); the format;
@@ -35,16 +37,19 @@
 //   series (4), what it colours (4: -1 the series, -2 its trend line, else
 //   a value index) and red, green, blue, alpha (1 each).
 // Earlier versions (3 of the batch, 2 of the command line) named the style
-// by its file's time and wrote dates as floats; they match no new record.
+// by its file's time and wrote dates as floats; version 4 named no build.
+// They match no new record.
 #ifndef KLV_APP_API_GEN_REQUEST_H
 #define KLV_APP_API_GEN_REQUEST_H
 
 #include <cstdint>
 
+#include "app/api/color_overrides.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "base/zbx.h"
 #include "chart/styles/style_fields.h"
+#include "scene/geometry.h"
 
 class FCAxisStyle;
 class FCChartArea;
@@ -68,25 +73,13 @@ constexpr uint8_t kFCGenRoadCommandLine = 1;
 constexpr uint8_t kFCGenRoadBatch = 2;
 
 // The version of the request record.
-constexpr uint32_t kFCGenRequestRecordVersion = 4;
+constexpr uint32_t kFCGenRequestRecordVersion = 5;
 
 // What colour override targets: the whole series, its trend line; value
 // indices are 0 and up. kFCGenColorNothing: the override colours nothing.
 constexpr int32_t kFCGenColorSeries = -1;
 constexpr int32_t kFCGenColorTrend = -2;
 constexpr int32_t kFCGenColorNothing = -3;
-
-// One colour override: a whole series (value -1, and any other value below
-// -2, which colours the whole series too), its trend line (-2) or one of its
-// values (the value index).
-struct FCGenColorOverride {
-    int32_t series; // 0..10000
-    int32_t value;  // -2 trend line, another negative value the series, else a value index
-    FCColor color;  // red, green, blue, alpha
-
-    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
-    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
-};
 
 // What the style of a chart was, as its load found it.
 struct FCGenStyleIdentity {
@@ -140,18 +133,13 @@ public:
     double axisMin[4];             // 0.0
     double axisMax[4];             // 100.0
     double axisCross[4];           // 0.0
-    ZBTArray<FCGenColorOverride*> seriesValueColors; // in the order pairs were first set, one per pair; owned
+    FCGenColorOverrides seriesValueColors; // one per pair, in the order pairs were first set
     FCGenStyleIdentity style;      // the style the chart is drawn with
 
     // The defaults above.
     FCGenRequest();
-    // Deletes the colour overrides.
-    ~FCGenRequest();
     FCGenRequest(FCGenRequest const&) = delete;
     FCGenRequest& operator=(FCGenRequest const&) = delete;
-
-    // Deletes every colour override.
-    void deleteColors();
 };
 
 // The chart's size in twips under the request: its width and height times
@@ -159,6 +147,15 @@ public:
 // bits; when a side passes 2^31 - 1 both are scaled down by one ratio, so
 // that the aspect survives for the chart's size limits that follow.
 void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twipsY);
+// The size in twips of the request's chart as its road draws it, from a
+// style of w x h twips as loaded: the request's width and height where set
+// (fcGenRequestSize), held to the chart limits (fcClampChartSize), and for
+// a movie to the movie's (fcClampMovieSize): on the command line after the
+// request's size, in the batch before it, so that the batch holds only the
+// style's own size to the movie's limits. The roads' drawing takes these
+// steps in this order; the HTML tag of a cached chart and the batch's error
+// chart take their size from here.
+FGPoint fcGenDrawnSize(FCGenRequest const& request, int32_t w, int32_t h);
 
 // The axis style of a slot (0 first vertical, 1 second vertical, 2 first
 // horizontal, 3 second horizontal axis), by name; null for another slot.
@@ -184,7 +181,8 @@ int fcGenValuesCount(FCData const& data);
 // style as loaded; then the texts, the axis bounds (flags only turned on),
 // the size (scaling the contents), the frame rate, looping where set, and
 // the protect, compress and animate flags. False when memory ran out for a
-// series style, the style then coloured in part.
+// series style or for the map of the series' plot styles, the style then
+// coloured in part.
 bool fcGenApplyRequest(FCGenRequest const& request, FCChartAreaStyle& style, FCChartAreaStyle const* loaded,
                        FCData const* data);
 

@@ -40,10 +40,13 @@
 // killed request leaves, unindexed, go at an eviction once they are stale.
 //
 // File modes: the files and directories the cache makes get the modes the
-// process's umask gives (0666 and 0777 less the umask), and directories that
-// exist keep theirs. A cache shared by processes of different users is set
-// up with a matching umask or group, not by making the web server's
-// directories writable for everyone.
+// process's umask gives (0666 and 0777 less the umask), but for the lock
+// file: 0644 less the umask, as the other processes only read it (to see
+// whether its holder lives) and delete it, which takes the directory's
+// rights, not the file's. Directories that exist keep theirs. A cache
+// shared by processes of different users is set up with a matching umask
+// or group, not by making the web server's directories writable for
+// everyone.
 #include "app/cache/cache_engine.h"
 
 #include <algorithm>

@@ -140,8 +140,8 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, 
         *fileName = name;
 }
 
-void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart, FCData& data,
-                    FCGenCacheSettings& settings, FCGenChartOutput output)
+void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FGPoint loadedSize, FCChartArea& chart,
+                    FCData& data, FCGenCacheSettings& settings, FCGenChartOutput output)
 {
     ZBStringW location;
     fcGenCacheRequest(record, &request, &chart, &data, settings, location, nullptr, output);
@@ -150,9 +150,10 @@ void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCC
     if (record.outputLocation) {
         text = location + L"\n";
     } else {
-        int width = chart.style ? chart.style->width / 20 : 0;
-        int height = chart.style ? chart.style->height / 20 : 0;
-        FCGenCacheSettings::getHTMLTag(text, location, width, height, record.format);
+        // The size drawn: the style holds the request's size by now, but a
+        // movie's limit is taken only while the movie is made.
+        FGPoint drawn = fcGenDrawnSize(request, loadedSize.x, loadedSize.y);
+        FCGenCacheSettings::getHTMLTag(text, location, drawn.x / 20, drawn.y / 20, record.format);
     }
 
     // Written whole or not at all, as a chart is.

@@ -2,6 +2,7 @@
 #include "app/cli/cmd_line.h"
 
 #include <cstdlib>
+#include <cwchar>
 #include <cwctype>
 
 #include "app/cli/install_path.h"
@@ -289,6 +290,49 @@ int formatOfName(wchar_t const* name)
     return 0;
 }
 
+// Output name extensions that mean a format by another name, and what
+// makes that format here.
+struct MeantFormat {
+    wchar_t const* extension; // without its dot, lower case
+    wchar_t const* meant;     // the format meant, as the warning names it
+    wchar_t const* advice;    // the extension or options that make it
+};
+
+MeantFormat const kMeantFormats[] = {
+    {L"jpeg", L"a JPEG picture", L".jpg or -f jpg"},
+    {L"jpe", L"a JPEG picture", L".jpg or -f jpg"},
+    {L"jfif", L"a JPEG picture", L".jpg or -f jpg"},
+    {L"svgz", L"a compressed SVG document", L"-f svg with --compress true"},
+};
+
+// The longest extension a warning quotes; a longer one, or one of other
+// characters than letters and digits, is not a file type a user meant, and
+// is not repeated on the terminal.
+constexpr int kQuotedExtension = 12;
+
+// The warning on an output name whose extension (as written, dot included;
+// lower, the same in lower case) names none of the formats, so that the
+// chart becomes a movie.
+ZBStringW extensionWarning(ZBStringW const& written, ZBStringW const& lower)
+{
+    wchar_t const* letters = lower.getChars() + 1;
+    bool quoted = lower.getLength() <= kQuotedExtension + 1;
+    for (wchar_t const* c = letters; quoted && *c; ++c)
+        quoted = (*c >= L'a' && *c <= L'z') || (*c >= L'0' && *c <= L'9');
+    ZBStringW text = quoted ? zbFormatW(L"the output name ends in %s, which names no format klvchart writes",
+                                        written.getChars())
+                            : ZBStringW(L"the output name's extension names no format klvchart writes");
+    text = text + L": the chart is written as a movie (SWF); ";
+    for (MeantFormat const& entry : kMeantFormats)
+        if (quoted && wcscmp(letters, entry.extension) == 0)
+            return text + zbFormatW(L"%s makes %s", entry.advice, entry.meant);
+    text = text + L"-f names the format (";
+    size_t count = sizeof kFormatNames / sizeof kFormatNames[0];
+    for (size_t i = 0; i < count; ++i)
+        text = text + (i == 0 ? L"" : i + 1 < count ? L", " : L" or ") + kFormatNames[i].name;
+    return text + L")";
+}
+
 wchar_t const* const kAxisKinds[3] = {L"min", L"max", L"cross"};
 
 // The largest magnitude an axis bound keeps.
@@ -558,12 +602,15 @@ void FCGenCmdLine::decideFormat()
     format = kFCGenFormatSwf;
     if (outputFile.isEmpty())
         return;
-    ZBStringW extension = zbGetPathExtension(outputFile);
+    ZBStringW written = zbGetPathExtension(outputFile);
+    ZBStringW extension = written;
     extension.makeLower();
     if (extension.getLength() > 1) {
         int named = formatOfName(extension.getChars() + 1);
         if (named)
             format = named;
+        else
+            formatWarning = extensionWarning(written, extension);
     }
 }
 

@@ -100,6 +100,8 @@ public:
     bool useCache;                    // use the cache; false
     bool useCacheGiven;               // "use-cache" was given; false
     int format;                       // output format code; -1 until decided
+    ZBStringW formatWarning;          // once decided: the warning on an output name whose extension names no
+                                      //   format, so that the chart is a movie; empty for none
     bool titleGiven;                  // false
     ZBStringW title;                  // chart title; empty
     bool subtitleGiven;               // false
@@ -168,7 +170,8 @@ private:
     // "axis-min", "axis-max", "axis-cross" (kind 0, 1, 2): the axis number
     // and the value. False with result filled when they are missing or bad.
     bool takeAxisBound(int kind, FCGenParseResult& result);
-    // The format from the output file's extension, or SWF.
+    // The format from the output file's extension, or SWF; the warning when
+    // an extension chose the movie.
     void decideFormat();
 };
 

@@ -393,7 +393,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
 }
 
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
-                            FCGenRequest* request)
+                            FCGenRequest* request, FGPoint* loadedSize)
 {
     FCGenRequest ownRequest;
     if (!request)
@@ -415,6 +415,8 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     if (!area || !area->style || !area->style->isComplete())
         outOfMemory();
     FCChartAreaStyle* style = area->style;
+    if (loadedSize)
+        *loadedSize = FGPoint(style->width, style->height);
     // The texts, bounds, size and flags before the data: the warnings read
     // the bounds, and the size scales the style's contents before the build
     // makes the series styles the data needs.
@@ -488,7 +490,11 @@ void fcGenRun(int argc, wchar_t** argv)
     static FCChartArea* area = nullptr;
     FCData data;
     FCGenRequest request;
-    area = fcGenMakeChart(record, installDir, stdin, data, &request);
+    FGPoint loadedSize;
+    // An output name whose extension names no format still gets the movie,
+    // but the user who wrote .jpeg or .svgz learns what gives the one meant.
+    fcGenWarn(record.formatWarning);
+    area = fcGenMakeChart(record, installDir, stdin, data, &request, &loadedSize);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
@@ -498,7 +504,7 @@ void fcGenRun(int argc, wchar_t** argv)
         checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
-        fcGenPrintRoad(record, request, *area, data, settings);
+        fcGenPrintRoad(record, request, loadedSize, *area, data, settings);
     if (record.useCache)
         fcGenCopyRoad(record, request, *area, data, settings);
     fcGenOutputChart(record, *area, data, record.outputFile);

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "base/wide_string.h"
+#include "scene/geometry.h"
 
 class FCChartArea;
 class FCData;
@@ -40,14 +41,16 @@ class FCAxisStyle;
 // (fcGenRequestOfCmdLine: the options' texts, axis bounds, size, frame rate
 // and movie flags) applied to it, and the data imported into data
 // (standard input read from input). The request, with the identity of the
-// style loaded, goes to *request when given. With the clear-cache option no
+// style loaded, goes to *request when given, and the size in twips of the
+// style as loaded, before the request's size, to *loadedSize. With the
+// clear-cache option no
 // data is imported; otherwise data that gives an empty or a wrong chart,
 // and axis bounds that the chart drops, are warned of on standard error
 // (run_warnings.h). The caller owns the chart area. A style that cannot be
 // loaded, data that cannot be imported and memory running out end the
 // process through the fatal exit.
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
-                            FCGenRequest* request = nullptr);
+                            FCGenRequest* request = nullptr, FGPoint* loadedSize = nullptr);
 
 // The request of a run's options (app/api/gen_request.h), on the command
 // line's road: format, JPEG quality, PNG level, the size and frame rate

@@ -227,23 +227,14 @@ void FCChartAreaStyle::setSize(int32_t w, int32_t h, bool scale)
 
 FCChartAreaStyle* FCChartAreaStyle::clampToMaxMovieSize()
 {
-    double c = width, d = height;
-    if (width > kFCMaxMovieSide) {
-        c = kFCMaxMovieSide;
-        d = std::trunc(kFCMaxMovieSide / (double(width) / height) + 0.5);
-    }
-    if (d > kFCMaxMovieSide) {
-        c = std::trunc(c / d * kFCMaxMovieSide + 0.5);
-        d = kFCMaxMovieSide;
-    }
-    int32_t cw = zbDoubleToInt(c), ch = zbDoubleToInt(d);
-    if (width / 20 == cw / 20 && height / 20 == ch / 20)
+    FGPoint size = fcClampMovieSize(width, height);
+    if (size.x == width && size.y == height)
         return nullptr;
     FCChartAreaStyle* saved = new FCChartAreaStyle();
     if (!saved)
         return nullptr;
     *saved = *this;
-    setSize(cw, ch, true);
+    setSize(size.x, size.y, true);
     return saved;
 }
 
@@ -775,4 +766,22 @@ double fcPow10(double x)
 FGPoint fcClampChartSize(int32_t w, int32_t h)
 {
     return clampedSize(w, h);
+}
+
+FGPoint fcClampMovieSize(int32_t w, int32_t h)
+{
+    double c = w, d = h;
+    if (w > kFCMaxMovieSide) {
+        c = kFCMaxMovieSide;
+        d = std::trunc(kFCMaxMovieSide / (double(w) / h) + 0.5);
+    }
+    if (d > kFCMaxMovieSide) {
+        c = std::trunc(c / d * kFCMaxMovieSide + 0.5);
+        d = kFCMaxMovieSide;
+    }
+    int32_t cw = zbDoubleToInt(c), ch = zbDoubleToInt(d);
+    // A size that stays in the same whole pixels is kept to the twip.
+    if (w / 20 == cw / 20 && h / 20 == ch / 20)
+        return FGPoint(w, h);
+    return clampedSize(cw, ch);
 }

@@ -138,10 +138,10 @@ public:
     // 320. With scale, the layout fields, the border and the element styles
     // scale by fcGetSizeScale(old, new).
     void setSize(int32_t w, int32_t h, bool scale);
-    // Limits the size to 57600 twips each way for a movie: null when the
-    // size stays in the same whole pixels; otherwise a copy made before
-    // (texts and number format at their defaults, owned by the caller) for
-    // restoring with operator=, this style resized with scaling.
+    // Limits the size to a movie's (fcClampMovieSize): null when the size
+    // stays as it is; otherwise a copy made before (texts and number
+    // format at their defaults, owned by the caller) for restoring with
+    // operator=, this style resized with scaling.
     FCChartAreaStyle* clampToMaxMovieSize();
     // The rate held to 0.01 .. 120 (not a number: 120).
     void setFrameRate(float rate);
@@ -230,5 +230,9 @@ double fcPow10(double x);
 // 320 .. 160000 each way, the aspect kept when a side passes the maximum, a
 // side not above 0 counting as 320.
 FGPoint fcClampChartSize(int32_t w, int32_t h);
+// The size (w, h) in twips of a chart held to a movie's limits: 57600
+// twips each way with the aspect kept, then to a chart's (fcClampChartSize);
+// (w, h) itself when the limit leaves it in the same whole pixels.
+FGPoint fcClampMovieSize(int32_t w, int32_t h);
 
 #endif

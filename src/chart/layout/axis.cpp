@@ -405,6 +405,24 @@ FCAxis::CrossInfo FCAxis::crossInfo(FCAxis const* crossing) const
     return info;
 }
 
+int64_t FCAxis::valuePosition(double v) const
+{
+    FGRect rect = plotRect();
+    // A horizontal axis runs from its left end, a vertical one from its
+    // bottom; a reversed one from the other end.
+    int64_t a = horizontal ? rect.xmin : rect.ymin;
+    int64_t b = horizontal ? rect.xmax : rect.ymax;
+    if (style && style->reversed) {
+        int64_t t = a;
+        a = b;
+        b = t;
+    }
+    double fraction = 0;
+    if (style)
+        fraction = (v - style->minimum) / (style->maximum - style->minimum);
+    return horizontal ? a + fcRoundHalf(fraction * double(b - a)) : b - fcRoundHalf(fraction * double(b - a));
+}
+
 FGRect FCAxis::plotRect() const
 {
     return plotArea ? plotArea->inner : FGRect();

@@ -185,6 +185,11 @@ public:
     // twips: the most the ticks, the gap and the labels beside the line may
     // reach. May be 0 or less.
     virtual int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const = 0;
+    // How far p (a y for a horizontal axis, an x for a vertical one) lies
+    // past the axis line, where it stands against crossing in the plot
+    // rectangle of now, on the labels' side, twips; 0 or less on the line
+    // or on its other side.
+    virtual int64_t pastLine(FCAxis* crossing, int64_t p) const = 0;
     // How far the labels as measured reach across the axis, the label gap
     // included (the margin they ask for), twips; 0 without label position.
     virtual int64_t labelDepth() const = 0;
@@ -215,6 +220,13 @@ public:
     // kFCMaxAxisTicks positions; a range that gives no step becomes the
     // no-data scale (0 .. 1, noData).
     void fitScale(bool percent, bool includeZero, double reference);
+
+    // Where value v of this axis' scale (a working value: an exponent on a
+    // logarithmic axis) stands across the plot rectangle of now: the x of
+    // a horizontal axis, the y of a vertical one, twips, rounded as the
+    // axes place their lines. Without a style every value stands at the
+    // minimum's end.
+    int64_t valuePosition(double v) const;
 
     // --- Labels and title ---
 

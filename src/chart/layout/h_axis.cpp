@@ -199,25 +199,20 @@ void FCHAxis::computeMargins(FGRect const& rect, FCVAxis* crossing)
 
 int32_t FCHAxis::getCrossPosition(FCVAxis* crossing) const
 {
-    FGRect rect = plotRect();
-    int64_t a = rect.ymin;
-    int64_t b = rect.ymax;
-    FCAxisStyle const* v = crossing ? crossing->style : nullptr;
-    if (v && v->reversed) {
-        int64_t t = a;
-        a = b;
-        b = t;
-    }
-    double fraction = 0;
-    if (v)
-        fraction = (crossInfo(crossing).value - v->minimum) / (v->maximum - v->minimum);
-    return fcSaturate(b - fcRoundHalf(fraction * double(b - a)));
+    if (!crossing)
+        return plotRect().ymax;
+    return fcSaturate(crossing->valuePosition(crossInfo(crossing).value));
 }
 
 int64_t FCHAxis::lineRoom(FCAxis* crossing, FGRect const& outer) const
 {
+    return pastLine(crossing, farSide ? outer.ymin : outer.ymax);
+}
+
+int64_t FCHAxis::pastLine(FCAxis* crossing, int64_t p) const
+{
     int64_t line = getCrossPosition(static_cast<FCVAxis*>(crossing));
-    return farSide ? line - outer.ymin : int64_t(outer.ymax) - line;
+    return farSide ? line - p : p - line;
 }
 
 int64_t FCHAxis::labelDepth() const

@@ -50,6 +50,8 @@ public:
     // From getCrossPosition to outer's bottom (labels below) or top (labels
     // above, farSide).
     int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const override;
+    // p - line below the line, line - p above it (farSide).
+    int64_t pastLine(FCAxis* crossing, int64_t p) const override;
     // The largest box height and the gap; two rows and 40 twips between
     // them when staggered.
     int64_t labelDepth() const override;

@@ -385,6 +385,14 @@ void FCPlotArea::axisSlots(Slot out[4])
     out[3] = Slot{&vAxis2, crossV2, vAxis2.plots.count > 0};
 }
 
+void FCPlotArea::giveLineRoom(Slot const& slot, FGRect const& strips)
+{
+    FCAxis* axis = slot.axis;
+    axis->labelRoom = fcSaturate(axis->lineRoom(slot.crossing, strips));
+    axis->roomBefore = 0;
+    axis->roomAfter = 0;
+}
+
 void FCPlotArea::giveLineRooms(FGRect const& strips)
 {
     Slot all[4];
@@ -392,11 +400,30 @@ void FCPlotArea::giveLineRooms(FGRect const& strips)
     for (Slot const& slot : all) {
         FCAxis* axis = slot.axis;
         if (slot.used && !axis->labelsOutside && axis->labelsAtLine(slot.crossing))
-            axis->labelRoom = fcSaturate(axis->lineRoom(slot.crossing, strips));
+            giveLineRoom(slot, strips);
     }
 }
 
-void FCPlotArea::chooseLabelSides(FGRect const& strips)
+bool FCPlotArea::drawsPastLine(Slot const& slot, FCData* data) const
+{
+    FCAxis const* axis = slot.axis;
+    for (int i = 0; i < axis->plots.count; ++i) {
+        FCPlot const* plot = axis->plots.data[i];
+        FCAxis const* values = plot ? plot->valueAxis : nullptr;
+        double lo = 0, hi = 0;
+        if (!values || !values->style || values->horizontal == axis->horizontal
+            || !plot->drawnValueRange(data, &lo, &hi))
+            continue;
+        // The positions run one way with the values: the span reaches past
+        // the line where one of its ends does.
+        if (axis->pastLine(slot.crossing, values->valuePosition(lo)) > 0
+            || axis->pastLine(slot.crossing, values->valuePosition(hi)) > 0)
+            return true;
+    }
+    return false;
+}
+
+void FCPlotArea::chooseLabelSides(FGRect const& strips, FCData* data)
 {
     Slot all[4];
     axisSlots(all);
@@ -405,19 +432,26 @@ void FCPlotArea::chooseLabelSides(FGRect const& strips)
         axis->labelsOutside = false;
         if (!slot.used || !axis->categoryAxis || !axis->labelsAtLine(slot.crossing))
             continue;
-        int32_t edge = axis->labelRoom;
-        int64_t line = axis->lineRoom(slot.crossing, strips);
-        if (line >= edge)
+        // Beside the line the names would cross the columns, bars, lines
+        // or areas drawn there.
+        if (drawsPastLine(slot, data)) {
+            axis->labelsOutside = true;
             continue;
+        }
+        int32_t edge = axis->labelRoom;
+        int32_t before = axis->roomBefore;
+        int32_t after = axis->roomAfter;
         // The names as they fit beside the line, then, where they give way
         // there, as they would fit at the edge; the fitting that follows is
         // made for the side chosen.
-        axis->labelRoom = fcSaturate(line);
+        giveLineRoom(slot, strips);
         axis->fitLabels();
         if (!axis->givingWay)
             continue;
         int64_t atLine = axis->shownCharacters();
         axis->labelRoom = edge;
+        axis->roomBefore = before;
+        axis->roomAfter = after;
         axis->fitLabels();
         axis->labelsOutside = axis->shownCharacters() > atLine;
     }
@@ -526,7 +560,7 @@ void FCPlotArea::layout(FCData* data)
     roomY = roomY > 0 ? roomY : 0;
     Margins whole = {roomX, roomX, roomY, roomY};
     giveRooms(whole);
-    chooseLabelSides(strips);
+    chooseLabelSides(strips, data);
     Margins margins = fitMargins(strips);
     bool crowded = false;
     for (Slot& slot : slots)
@@ -555,10 +589,9 @@ void FCPlotArea::layout(FCData* data)
         FCAxis* axis = slot.axis;
         if (!slot.used || axis->labelsOutside || !axis->labelsAtLine(slot.crossing))
             continue;
-        int64_t room = axis->lineRoom(slot.crossing, strips);
-        if (axis->labelReach() <= room)
+        if (axis->labelReach() <= axis->lineRoom(slot.crossing, strips))
             continue;
-        axis->labelRoom = fcSaturate(room);
+        giveLineRoom(slot, strips);
         axis->fitLabels();
     }
 

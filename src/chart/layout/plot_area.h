@@ -166,16 +166,25 @@ private:
     // twice (the second time against the inner rectangle the first left);
     // inner becomes strips less the margins. Returns the margins.
     Margins fitMargins(FGRect const& strips);
-    // Chooses, for every used axis whose line stands inside the plot,
-    // where its labels stand: beside the line, or outside the plot at its
-    // edge (labelsOutside) where the line leaves them less room than the
-    // edge (the labelRoom giveRooms gave), they give way beside the line
-    // and they show more of the names at the edge. Call after giveRooms
-    // with the whole rooms, inner being strips.
-    void chooseLabelSides(FGRect const& strips);
-    // Gives every used axis whose labels stand beside its line inside the
-    // plot the room from that line, in inner of now, to the edge of strips
-    // as its labelRoom.
+    // Chooses, for every used category axis whose line stands inside the
+    // plot, where its labels stand: outside the plot at its edge
+    // (labelsOutside) where a plot draws past the line on the labels' side
+    // (drawsPastLine), or where they give way beside the line (in the room
+    // giveLineRoom gives) and show more of the names at the edge (in the
+    // rooms giveRooms gave); else beside the line.
+    // Call after giveRooms with the whole rooms, inner being strips.
+    void chooseLabelSides(FGRect const& strips, FCData* data);
+    // Whether a plot of slot's axis draws past the axis line on the labels'
+    // side in inner of now: its drawn values (FCPlot::drawnValueRange)
+    // reach across the line there, on the plot's own value axis.
+    bool drawsPastLine(Slot const& slot, FCData* data) const;
+    // Gives slot's axis, whose labels stand beside its line inside the
+    // plot, the room from that line, in inner of now, to the edge of
+    // strips as its labelRoom, and no room past the ends of its line: the
+    // labels of the axes across it stand beside the plot there.
+    void giveLineRoom(Slot const& slot, FGRect const& strips);
+    // giveLineRoom for every used axis whose labels stand beside its line
+    // inside the plot.
     void giveLineRooms(FGRect const& strips);
 };
 

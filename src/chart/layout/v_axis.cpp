@@ -265,25 +265,20 @@ void FCVAxis::computeMargins(FGRect const& rect, FCHAxis* crossing)
 
 int32_t FCVAxis::getCrossPosition(FCHAxis* crossing) const
 {
-    FGRect rect = plotRect();
-    int64_t a = rect.xmin;
-    int64_t b = rect.xmax;
-    FCAxisStyle const* h = crossing ? crossing->style : nullptr;
-    if (h && h->reversed) {
-        int64_t t = a;
-        a = b;
-        b = t;
-    }
-    double fraction = 0;
-    if (h)
-        fraction = (crossInfo(crossing).value - h->minimum) / (h->maximum - h->minimum);
-    return fcSaturate(a + fcRoundHalf(fraction * double(b - a)));
+    if (!crossing)
+        return plotRect().xmin;
+    return fcSaturate(crossing->valuePosition(crossInfo(crossing).value));
 }
 
 int64_t FCVAxis::lineRoom(FCAxis* crossing, FGRect const& outer) const
 {
+    return pastLine(crossing, farSide ? outer.xmax : outer.xmin);
+}
+
+int64_t FCVAxis::pastLine(FCAxis* crossing, int64_t p) const
+{
     int64_t line = getCrossPosition(static_cast<FCHAxis*>(crossing));
-    return farSide ? int64_t(outer.xmax) - line : line - outer.xmin;
+    return farSide ? p - line : line - p;
 }
 
 int64_t FCVAxis::labelDepth() const

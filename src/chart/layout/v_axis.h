@@ -50,6 +50,8 @@ public:
     // From getCrossPosition to outer's left (labels left) or right edge
     // (labels right, farSide).
     int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const override;
+    // line - p left of the line, p - line right of it (farSide).
+    int64_t pastLine(FCAxis* crossing, int64_t p) const override;
     // The largest box width and the gap.
     int64_t labelDepth() const override;
 

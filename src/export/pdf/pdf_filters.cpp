@@ -221,13 +221,7 @@ ZPDFFilterFlate::ZPDFFilterFlate(ZBOutStreamBase* out) : ZPDFFilter(out, kZPDFFi
     void* block = zbx_malloc_hook(sizeof(ZBOutZStream));
     if (!block)
         return;
-    // Level 6, not 9: a page's content is path text whose lines repeat
-    // their numbers, on which level 9 follows match chains many times as
-    // long and gains next to nothing. At level 9 the content of a chart
-    // of a few values came out a few bytes larger, that of 900,000
-    // crowded columns 2 % smaller in seven times the time (most of that
-    // document's time).
-    zstream = new (block) ZBOutZStream(out, kZPDFFlateLevel);
+    zstream = new (block) ZBOutZStream(out, kZBOutputZLevel);
 }
 
 ZPDFFilterFlate::~ZPDFFilterFlate()

@@ -30,9 +30,6 @@ constexpr int kZPDFFilterBase85 = 2;
 constexpr int kZPDFFilterDCT = 6;
 constexpr int kZPDFFilterFlate = 7;
 
-// The zlib compression level of the Flate filter.
-constexpr int kZPDFFlateLevel = 6;
-
 class ZPDFFilter : public ZBOutStreamBase {
 public:
     // target receives the encoded bytes; it is not owned.
@@ -121,7 +118,7 @@ public:
 
 class ZPDFFilterFlate : public ZPDFFilter {
 public:
-    // Creates the deflate stream (zlib format, kZPDFFlateLevel) over
+    // Creates the deflate stream (zlib format, kZBOutputZLevel) over
     // target; see hasDeflater.
     explicit ZPDFFilterFlate(ZBOutStreamBase* target);
     // Deletes the deflate stream.

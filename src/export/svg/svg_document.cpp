@@ -11,9 +11,6 @@
 
 namespace {
 
-// The compression level of compressed documents.
-constexpr int kZlibLevel = 9;
-
 char const kDocType[] =
     "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">";
 
@@ -89,7 +86,7 @@ void ZSVGDoc::open(ZBOutStreamBase* out)
         out->setError(kZBOSNoMemory);
     ZBOutStreamBase* below = out;
     if (compress) {
-        zstream = hookNew<ZBOutZStream>(out, kZlibLevel);
+        zstream = hookNew<ZBOutZStream>(out, kZBOutputZLevel);
         if (!zstream) {
             setNoMemory();
             return;

@@ -20,6 +20,8 @@ std::string const kVersion = "4.1.0.0";
 
 // What a batch answers to a command that fails without a failure of its own.
 std::vector<std::string> const kUnknown1 = {"1", "Unknown error (1)"};
+// The failure of a blob count beyond 2147483647.
+std::vector<std::string> const kBlobCount = {"1", "Blob count out of range: a blob holds at most 2147483647 bytes"};
 
 // The most bytes a request or boolean line holds before its line feed.
 constexpr int kShortLine = 18;
@@ -346,7 +348,10 @@ TEST(BatchLines, AFailedArgumentLeavesNoLineToBeReadAsARequest)
                         answers.push_back("0");
                     if (row.placeholder)
                         answers.push_back(row.placeholder);
-                    answers = join(answers, mode.goesOn ? std::vector<std::string>{"0", kVersion, "0", "0"} : kUnknown1);
+                    // A blob's count beyond 2147483647 names the limit.
+                    bool beyond = row.args[at] == Arg::Blob && (bad == "4294967301\n" || bad == "2147483648\n");
+                    std::vector<std::string> const failure = beyond ? kBlobCount : kUnknown1;
+                    answers = join(answers, mode.goesOn ? std::vector<std::string>{"0", kVersion, "0", "0"} : failure);
                     MemoryBatch batch(input);
                     batch.run();
                     EXPECT_EQ(answerLines(batch.out()), answers) << "over memory";

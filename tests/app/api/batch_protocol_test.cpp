@@ -21,6 +21,9 @@ namespace {
 
 std::string const kVersion = "4.1.0.0\n";
 std::string const kUnknown1 = "1\nUnknown error (1)\n";
+// The failures of the blob's limits.
+std::string const kBlobCount = "1\nBlob count out of range: a blob holds at most 2147483647 bytes\n";
+std::string const kTooDeep = "1\nBatchCommands nested more than 32 deep\n";
 
 } // namespace
 
@@ -273,6 +276,11 @@ TEST(BatchProtocol, NestedBatches)
         {"67\n10\n1\n", 1, kUnknown1, ""},
         {"67\n2147483647\n0123456789", 1, kUnknown1, ""},
         {"67\nmany\n1\n", 1, kUnknown1, "1\n"},
+        {"67\n+\n1\n", 1, kUnknown1, "1\n"},
+        // A count that no blob can hold names the limit.
+        {"67\n2147483648\n1\n", 1, kBlobCount, "1\n"},
+        {"67\n9000000000000000000\n1\n", 1, kBlobCount, "1\n"},
+        {"67\n \t-99999999999 bytes\n1\n", 1, kBlobCount, "1\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
@@ -307,7 +315,7 @@ TEST(BatchProtocol, NestedBatchesStopAtDepth32)
             EXPECT_EQ(batch.out(), "0\n" + kVersion + "0\n");
         } else {
             EXPECT_EQ(batch.run(), 1);
-            EXPECT_EQ(batch.out(), kUnknown1);
+            EXPECT_EQ(batch.out(), kTooDeep);
         }
     }
     // The count is given back as each nested batch ends: a later batch may

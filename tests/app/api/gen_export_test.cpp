@@ -18,6 +18,7 @@
 #include "media/picture_fixtures.h"
 #include "support/child_status.h"
 #include "support/refuse_one_alloc.h"
+#include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "scene/scene.h"
 #include "support/temp_dir.h"
@@ -148,6 +149,72 @@ TEST(GenErrorChart, HugeSizesAreHeldToTheChartLimits)
     ASSERT_TRUE(pngHeader(png.bytes(), &header));
     EXPECT_EQ(8000u, header.width);
     EXPECT_EQ(16u, header.height);
+}
+
+// The error chart stands where the chart would: it has the size the chart
+// is drawn at, whatever the style's own size and the size set, in the
+// request's format, a movie's limit included (the style's own size held to
+// it, the size set not).
+TEST(GenErrorChart, TakesTheSizeOfTheChartItStandsFor)
+{
+    struct Case {
+        char const* what;
+        int32_t styleWidth, styleHeight; // twips, as loaded
+        int width, height;               // pixels set, -1 none
+        std::vector<int32_t> formats;
+        std::pair<int, int> chart;       // the chart's pixels
+        std::pair<int, int> movie;
+    } const cases[] = {
+        {"9000 x 300", 12000, 6000, 9000, 300, {kFCGenFormatSWF, kFCGenFormatPNG, kFCGenFormatPDF}, {8000, 266},
+         {8000, 266}},
+        {"5 x 5", 12000, 6000, 5, 5, {kFCGenFormatSWF, kFCGenFormatPNG, kFCGenFormatPDF}, {16, 16}, {16, 16}},
+        {"a style of 3200 x 1600", 64000, 32000, -1, -1, {kFCGenFormatSWF, kFCGenFormatPDF}, {3200, 1600},
+         {2880, 1440}},
+        {"that style 1000 wide", 64000, 32000, 1000, -1, {kFCGenFormatSWF, kFCGenFormatPDF}, {1000, 1600},
+         {1000, 1440}},
+    };
+    // A picture's size by libpng, a movie's frame by the SWF walker, a
+    // PDF's page.
+    auto sizeOf = [](Block const& made, int32_t format) {
+        if (format == kFCGenFormatSWF) {
+            SwfMovie movie = swfWalk(made.data, made.size);
+            EXPECT_TRUE(movie.ok()) << movie.report();
+            return std::make_pair(movie.frameSize.xmax / 20, movie.frameSize.ymax / 20);
+        }
+        if (format == kFCGenFormatPNG) {
+            ByteVec pixels;
+            int w = -1, h = -1;
+            EXPECT_TRUE(libpngRead(made.bytes(), PNG_FORMAT_RGB, &pixels, &w, &h));
+            return std::make_pair(w, h);
+        }
+        std::string pdf = made.text();
+        size_t box = pdf.find("/MediaBox [0 0 ");
+        int w = -1, h = -1;
+        if (box != std::string::npos)
+            sscanf(pdf.c_str() + box, "/MediaBox [0 0 %d %d]", &w, &h);
+        return std::make_pair(w, h);
+    };
+    for (Case const& c : cases) {
+        for (int32_t format : c.formats) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            Gen g;
+            g.gen.loadedStyle->setSize(c.styleWidth, c.styleHeight, true);
+            if (c.width > 0) {
+                ASSERT_EQ(0, g.gen.SetWidth(c.width));
+            }
+            if (c.height > 0) {
+                ASSERT_EQ(0, g.gen.SetHeight(c.height));
+            }
+            g.gen.setOutputFormatCode(format);
+            Block chart, error;
+            ASSERT_EQ(0, g.gen.ExportAsBinary(&chart.data, &chart.size, true));
+            // An empty message: these tests have no fonts (see above).
+            ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L""), &error.data, &error.size, format));
+            std::pair<int, int> expected = format == kFCGenFormatSWF ? c.movie : c.chart;
+            EXPECT_EQ(expected, sizeOf(chart, format));
+            EXPECT_EQ(expected, sizeOf(error, format));
+        }
+    }
 }
 
 TEST(GenErrorChart, MessageSize)
@@ -455,6 +522,87 @@ TEST(GenExportFile, WriteFailureLeavesTheOlderFile)
     EXPECT_EQ(23, status);
     EXPECT_EQ("older", dir.read("c.png"));
     EXPECT_EQ(0, system(("test -z \"$(ls -A " + dir.path() + " | grep -v '^c.png$')\"").c_str()));
+}
+
+// In the debug mode a chart that ExportAsFile cannot write is answered as
+// every failure of the mode is: with the error chart of that failure in its
+// place where the error chart fits, answering 0, or else with the failure
+// itself (undelivered, for the batch to answer) and no file; on the direct
+// road and through the cache (whose own file is what fails there first),
+// for a movie and a picture. A name that cannot be created takes no error
+// chart either.
+TEST(GenExportFile, DebugModeAnswersAChartThatCannotBeWritten)
+{
+    ZBTempDir root;
+    ZBTempDir dir;
+    // The chart, and the error chart of a full disk, as this generator
+    // makes them without a limit.
+    auto setUp = [&](Gen& g, wchar_t const* format, bool cached) {
+        g.gen.SetDebugMode(2);
+        g.gen.SetOutputFormat(format);
+        g.gen.SetWidth(400);
+        g.gen.SetHeight(300);
+        g.gen.SetSeriesYValuesFromString(0, L"3;5;2;8;6;4;7;1");
+        g.gen.SetSeriesYValuesFromString(1, L"1;2;3;4;5;6;7;8");
+        g.gen.SetDocumentRoot(root.wide().getChars());
+        g.gen.UseCache(cached);
+    };
+    // A limit on the size of any file this process writes, its signal
+    // ignored so that the write fails instead; the child's status carries
+    // the answer, plus 100 when the failure is marked undelivered.
+    auto limited = [&](wchar_t const* format, bool cached, size_t limit, std::string const& name) {
+        return zbStatusInChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit rl = {limit, limit};
+            setrlimit(RLIMIT_FSIZE, &rl);
+            Gen g;
+            setUp(g, format, cached);
+            int answer = g.gen.ExportAsFile(dir.wide(name).getChars(), false);
+            return answer + (g.failures.undelivered ? 100 : 0);
+        });
+    };
+    struct Format {
+        wchar_t const* name;
+        char const* extension;
+    } const formats[] = {{L"swf", ".swf"}, {L"png", ".png"}};
+    for (Format const& f : formats) {
+        wchar_t const* format = f.name;
+        Gen g;
+        setUp(g, format, false);
+        Block chart, errorChart;
+        ASSERT_EQ(0, g.gen.ExportAsBinary(&chart.data, &chart.size, true));
+        ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"Error generating chart:\nThe Disk is Full"), &errorChart.data,
+                                           &errorChart.size, g.gen.request.outputFormat));
+        ASSERT_LT(errorChart.size + 200, chart.size);
+        size_t between = size_t(errorChart.size + chart.size) / 2;
+        for (bool cached : {false, true}) {
+            SCOPED_TRACE(testing::Message() << format << (cached ? " cached" : " direct"));
+            std::string const name = std::string(cached ? "cached" : "direct") + f.extension;
+            // The error chart fits where the chart did not.
+            EXPECT_EQ(0, limited(format, cached, between, "fits-" + name));
+            EXPECT_EQ(fileBytes(dir, "fits-" + name), errorChart.bytes());
+            // Nothing fits: the failure is the answer, and no file stays.
+            EXPECT_EQ(123, limited(format, cached, size_t(errorChart.size) / 2, "full-" + name));
+            EXPECT_FALSE(dir.exists("full-" + name));
+            // An older file stays as it was.
+            ASSERT_TRUE(dir.write("older-" + name, "older"));
+            EXPECT_EQ(123, limited(format, cached, size_t(errorChart.size) / 2, "older-" + name));
+            EXPECT_EQ("older", dir.read("older-" + name));
+        }
+    }
+    // A name that cannot be created, on both roads: failure 10, undelivered.
+    for (bool cached : {false, true}) {
+        Gen g;
+        setUp(g, L"png", cached);
+        EXPECT_EQ(10, g.gen.ExportAsFile(dir.wide("missing/c.png").getChars(), false));
+        EXPECT_TRUE(g.failures.undelivered);
+        Gen e;
+        setUp(e, L"png", cached);
+        EXPECT_EQ(10, e.gen.ExportAsFile(L"", false));
+        EXPECT_TRUE(e.failures.undelivered);
+        EXPECT_EQ(zbText(e.failures.message), L"Empty Filename");
+    }
+    EXPECT_FALSE(dir.exists("missing"));
 }
 
 // --- Exports through the cache ------------------------------------------------------

@@ -10,7 +10,7 @@
 namespace {
 
 // Which recording operation a case uses, and its arguments.
-enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex, OutOfMemory, Request, Setting };
+enum class Kind { Code, Text, Number, ValueIndex, CategoryIndex, OutOfMemory, Request, Setting, BlobCount, Nesting };
 
 struct Recording {
     Kind kind;
@@ -38,6 +38,10 @@ int recordInto(FCGenFailures& failures, Recording const& r)
         return failures.setRequestOutOfMemory();
     case Kind::Setting:
         return failures.setSettingOutOfMemory(r.text.c_str());
+    case Kind::BlobCount:
+        return failures.setBlobCountError(r.a);
+    case Kind::Nesting:
+        return failures.setNestingError(r.a);
     }
     return -1;
 }
@@ -67,6 +71,10 @@ TEST(GenFailures, MessagesByBuilderAndCode)
          L"Internal Error while generating the SVG document: out of memory"},
         {{Kind::Request, 0, L"", 0, 0, 0}, 11, L"Internal Error while reading the request: out of memory"},
         {{Kind::Setting, 0, L"Y values", 0, 0, 0}, 11, L"Internal Error while setting the Y values: out of memory"},
+        // The batch's limits: code 1 with a message that names the limit.
+        {{Kind::BlobCount, 0, L"", 2147483647, 0, 0}, 1,
+         L"Blob count out of range: a blob holds at most 2147483647 bytes"},
+        {{Kind::Nesting, 0, L"", 32, 0, 0}, 1, L"BatchCommands nested more than 32 deep"},
         {{Kind::Code, 12, L"", 0, 0, 0}, 12, L"Unsupported Values Array"},
         {{Kind::Code, 13, L"", 0, 0, 0}, 13, L"Unsupported Categories Array"},
         {{Kind::Code, 14, L"", 0, 0, 0}, 14, L"Unsupported Captions Array"},
@@ -130,6 +138,8 @@ TEST(GenFailures, FirstFailureWinsUnderEveryMode)
         EXPECT_EQ(failures.setOutOfMemory(L"movie"), 19);
         EXPECT_EQ(failures.setRequestOutOfMemory(), 19);
         EXPECT_EQ(failures.setSettingOutOfMemory(L"title"), 19);
+        EXPECT_EQ(failures.setBlobCountError(5), 19);
+        EXPECT_EQ(failures.setNestingError(5), 19);
         // Memory is not taken for the cause of the first failure.
         EXPECT_FALSE(failures.outOfMemory);
         EXPECT_EQ(failures.code, 19);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/build_identity.h"
 #include "app/api/gen_failures.h"
 #include "io/memory_streams.h"
 
@@ -30,8 +31,8 @@ Bytes slice(Bytes const& b, size_t at, size_t n)
 }
 
 // Where the two uniqueness words stand: after the version, the program's
-// version and the road.
-const size_t kUniqueness = 9;
+// version, the build's identity and the road.
+const size_t kUniqueness = 9 + kFCGenBuildIdentitySize;
 
 } // namespace
 
@@ -43,7 +44,10 @@ TEST(GenParams, FailureMakesEveryRecordUnique)
     Gen g;
     Bytes before = record(g.gen);
     ASSERT_GT(before.size(), kUniqueness + 8);
-    EXPECT_EQ(Bytes({4, 0, 0, 0, 0, 0, 1, 4, 2}), slice(before, 0, kUniqueness));
+    Bytes head = {5, 0, 0, 0, 0, 0, 1, 4};
+    head.insert(head.end(), fcGenBuildIdentity(), fcGenBuildIdentity() + kFCGenBuildIdentitySize);
+    head.push_back(2);
+    EXPECT_EQ(head, slice(before, 0, kUniqueness));
     EXPECT_EQ(Bytes(8, 0), slice(before, kUniqueness, 8));
     EXPECT_EQ(before, record(g.gen));
     g.gen.SetWidth(0); // failure 15

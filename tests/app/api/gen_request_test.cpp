@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/api/build_identity.h"
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
 #include "base/md5.h"
@@ -73,6 +74,13 @@ public:
     Expected& flag(int v)
     {
         u8(v);
+        return *this;
+    }
+    // The build's identity.
+    Expected& identity()
+    {
+        for (int i = 0; i < kFCGenBuildIdentitySize; ++i)
+            u8(fcGenBuildIdentity()[i]);
         return *this;
     }
 };
@@ -164,13 +172,10 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     png.axisMin[2] = 5.0;
     unsigned char const text[] = {'a', 'b', 0};
     ASSERT_TRUE(png.style.setText(text, 3));
-    for (FCGenColorOverride c : {FCGenColorOverride{0, 2, FCColor(0x10, 0x20, 0x30, 0xFF)},
-                                 FCGenColorOverride{5, -1, FCColor(1, 2, 3, 4)}}) {
-        FCGenColorOverride* made = new FCGenColorOverride(c);
-        ASSERT_TRUE(png.seriesValueColors.append(made));
-    }
+    ASSERT_TRUE(png.seriesValueColors.set(0, 2, FCColor(0x10, 0x20, 0x30, 0xFF)));
+    ASSERT_TRUE(png.seriesValueColors.set(5, -1, FCColor(1, 2, 3, 4)));
     Expected batch;
-    batch.field(4).bytes(std::string("\0\0\1\4", 4)).flag(2).le64(0);
+    batch.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(2).le64(0);
     batch.field(3).field(320).field(0xFFFFFFFF).field(7);
     batch.flag(2).field(3).bytes(std::string("ab\0", 3));
     batch.flag(0).flag(0).flag(0).flag(0).flag(0).flag(0);
@@ -198,7 +203,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     for (int i = 0; i < 16; ++i)
         swf.style.digest[i] = static_cast<unsigned char>(0xA0 + i);
     Expected line;
-    line.field(4).bytes(std::string("\0\0\1\4", 4)).flag(1).le64(0x0102030405060708ULL);
+    line.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(1).le64(0x0102030405060708ULL);
     line.field(1).field(0xFFFFFFFF).field(0xFFFFFFFF);
     line.flag(0).flag(1).flag(1).field(1).field(24);
     line.flag(1).wide(L"/s/\u00e9.kcs").le64(0x100000002ULL);
@@ -215,7 +220,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     FCGenRequest bare;
     bare.outputFormat = 7;
     Expected none;
-    none.field(4).bytes(std::string("\0\0\1\4", 4)).flag(2).le64(0);
+    none.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(2).le64(0);
     none.field(7).field(0xFFFFFFFF).field(0xFFFFFFFF);
     none.flag(0);
     none.fill(12 + 6 * 4, 0);
@@ -381,7 +386,7 @@ TEST(RequestColours, TheRecordNamesExactlyWhatIsApplied)
             if (withColour) {
                 ASSERT_EQ(0, g.gen.SetSeriesValueColor(c.series, c.value, L"#ff0000"));
                 FCData const& data = *g.gen.data;
-                EXPECT_EQ(c.target, fcGenColorTarget(*g.gen.request.seriesValueColors.data[0],
+                EXPECT_EQ(c.target, fcGenColorTarget(*g.gen.request.seriesValueColors.begin(),
                                                      *g.gen.loadedStyle->plotAreaStyle, data,
                                                      fcGenValuesCount(data)));
             }
@@ -438,6 +443,47 @@ TEST(RequestSize, TwentyTwipsToThePixelScaledDownTogether)
         fcGenRequestSize(request, x, y);
         EXPECT_EQ(x, c.expectX) << c.width << " x " << c.height;
         EXPECT_EQ(y, c.expectY) << c.width << " x " << c.height;
+    }
+}
+
+// The size drawn, in twips, from the style's size as loaded: the size set
+// held to a chart's limits with the aspect kept; a movie's size held to a
+// movie's limits after that on the command line, before it (the style's own
+// size only) in the batch; a movie's limit that leaves the whole pixels as
+// they were keeps the twips.
+TEST(RequestSize, TheSizeDrawnOnEachRoad)
+{
+    struct Case {
+        uint8_t road;
+        int32_t format;
+        int width, height;       // pixels set, -1 not set
+        int32_t styleX, styleY;  // twips as loaded
+        int32_t drawnX, drawnY;
+    } const cases[] = {
+        {kFCGenRoadBatch, kFCGenFormatPNG, 9000, 300, 12000, 6000, 160000, 5333},
+        {kFCGenRoadCommandLine, kFCGenFormatPNG, 9000, 300, 12000, 6000, 160000, 5333},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, 9000, 300, 12000, 6000, 57600, 1920},
+        {kFCGenRoadBatch, kFCGenFormatSWF, 9000, 300, 12000, 6000, 160000, 5333},
+        {kFCGenRoadBatch, kFCGenFormatSVG, 5, 5, 12000, 6000, 320, 320},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, 5, 5, 12000, 6000, 320, 320},
+        {kFCGenRoadBatch, kFCGenFormatSWF, -1, -1, 64000, 32000, 57600, 28800},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, -1, -1, 64000, 32000, 57600, 28800},
+        {kFCGenRoadBatch, kFCGenFormatSWF, 1000, -1, 64000, 32000, 20000, 28800},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, 1000, -1, 64000, 32000, 20000, 32000},
+        {kFCGenRoadBatch, kFCGenFormatPDF, 1000, -1, 64000, 32000, 20000, 32000},
+        {kFCGenRoadBatch, kFCGenFormatSWF, -1, -1, 57610, 6010, 57610, 6010},
+        {kFCGenRoadCommandLine, kFCGenFormatSWF, -1, -1, 57630, 6000, 57600, 5997},
+    };
+    for (Case const& c : cases) {
+        FCGenRequest request;
+        request.road = c.road;
+        request.outputFormat = c.format;
+        request.width = c.width;
+        request.height = c.height;
+        FGPoint drawn = fcGenDrawnSize(request, c.styleX, c.styleY);
+        EXPECT_EQ(drawn, FGPoint(c.drawnX, c.drawnY))
+            << int(c.road) << " " << c.format << " " << c.width << " x " << c.height << " from " << c.styleX << " x "
+            << c.styleY << ": " << drawn.x << " x " << drawn.y;
     }
 }
 

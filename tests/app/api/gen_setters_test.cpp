@@ -58,11 +58,10 @@ std::wstring stateOf(FCGen1 const& gen)
         appendValues(out, L" y", s->y);
         appendValues(out, L" z", s->z);
     }
-    for (int i = 0; i < gen.request.seriesValueColors.count; ++i) {
-        FCGen1::SeriesValueColor const* c = gen.request.seriesValueColors.data[i];
-        out += L"\ncolour " + std::to_wstring(c->series) + L" " + std::to_wstring(c->value) + L" "
-               + std::to_wstring(c->color.red) + L"," + std::to_wstring(c->color.green) + L","
-               + std::to_wstring(c->color.blue) + L"," + std::to_wstring(c->color.alpha);
+    for (FCGenColorOverride const& c : gen.request.seriesValueColors) {
+        out += L"\ncolour " + std::to_wstring(c.series) + L" " + std::to_wstring(c.value) + L" "
+               + std::to_wstring(c.color.red) + L"," + std::to_wstring(c.color.green) + L","
+               + std::to_wstring(c.color.blue) + L"," + std::to_wstring(c.color.alpha);
     }
     out += L"\nformat " + std::to_wstring(gen.request.outputFormat);
     FCGenStyleIdentity const& identity = gen.request.style;

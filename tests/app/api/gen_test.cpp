@@ -42,6 +42,15 @@ struct Gen {
     FCGen1 gen{&failures};
 };
 
+// The generator's colour overrides in their order.
+std::vector<FCGenColorOverride> overridesOf(FCGen1 const& gen)
+{
+    std::vector<FCGenColorOverride> held;
+    for (FCGenColorOverride const& c : gen.request.seriesValueColors)
+        held.push_back(c);
+    return held;
+}
+
 // A chart of column plots holding series 0 to 2, with a title, as the
 // project's style writer saves it.
 FCChartArea* makeChart()
@@ -603,11 +612,11 @@ TEST(GenColors, ColourTexts)
     for (Case const& c : cases) {
         Gen g;
         EXPECT_EQ(0, g.gen.SetSeriesColor(0, c.text));
-        ASSERT_EQ(1, g.gen.request.seriesValueColors.count);
-        FCGen1::SeriesValueColor const* r = g.gen.request.seriesValueColors.data[0];
-        EXPECT_EQ(0, r->series);
-        EXPECT_EQ(-1, r->value);
-        EXPECT_EQ(c.color, r->color) << c.text;
+        std::vector<FCGenColorOverride> held = overridesOf(g.gen);
+        ASSERT_EQ(1u, held.size());
+        EXPECT_EQ(0, held[0].series);
+        EXPECT_EQ(-1, held[0].value);
+        EXPECT_EQ(c.color, held[0].color) << c.text;
     }
 }
 
@@ -632,7 +641,8 @@ TEST(GenColors, NamedColourTable)
                                 L"darkslategrey", L"lightslategrey", L"lightgray"}) {
         Gen g;
         g.gen.SetSeriesColor(1, left);
-        EXPECT_EQ(FCColor(0, 0, 0, 255), g.gen.request.seriesValueColors.data[0]->color) << left;
+        ASSERT_EQ(1u, overridesOf(g.gen).size()) << left;
+        EXPECT_EQ(FCColor(0, 0, 0, 255), overridesOf(g.gen)[0].color) << left;
     }
 }
 
@@ -644,25 +654,27 @@ TEST(GenColors, RecordsByPair)
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(3, 4, L"lime"));
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(10000, -1, L"navy")); // same pair as the first
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(2, -2, L"white"));    // the trend line's pair
-    ASSERT_EQ(3, g.gen.request.seriesValueColors.count);
-    EXPECT_EQ(10000, g.gen.request.seriesValueColors.data[0]->series);
-    EXPECT_EQ(FCColor(0, 0, 0x80, 255), g.gen.request.seriesValueColors.data[0]->color);
-    EXPECT_EQ(FCColor(255, 255, 255, 255), g.gen.request.seriesValueColors.data[1]->color);
+    std::vector<FCGenColorOverride> held = overridesOf(g.gen);
+    ASSERT_EQ(3u, held.size());
+    EXPECT_EQ(10000, held[0].series);
+    EXPECT_EQ(FCColor(0, 0, 0x80, 255), held[0].color);
+    EXPECT_EQ(FCColor(255, 255, 255, 255), held[1].color);
 
     EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"  "));
-    ASSERT_EQ(2, g.gen.request.seriesValueColors.count);
-    EXPECT_EQ(-2, g.gen.request.seriesValueColors.data[0]->value);
+    held = overridesOf(g.gen);
+    ASSERT_EQ(2u, held.size());
+    EXPECT_EQ(-2, held[0].value);
     EXPECT_EQ(0, g.gen.SetSeriesColor(9, L""));
-    EXPECT_EQ(2, g.gen.request.seriesValueColors.count);
+    EXPECT_EQ(2, g.gen.request.seriesValueColors.count());
 
     for (int bad : {10001, -1}) {
         Gen h;
         EXPECT_EQ(3, h.gen.SetSeriesValueColor(bad, 0, L"red"));
         EXPECT_EQ(L"Invalid Series index: " + std::to_wstring(bad), str(h.failures.message));
-        EXPECT_EQ(0, h.gen.request.seriesValueColors.count);
+        EXPECT_EQ(0, h.gen.request.seriesValueColors.count());
     }
     g.gen.ClearAll();
-    EXPECT_EQ(0, g.gen.request.seriesValueColors.count);
+    EXPECT_EQ(0, g.gen.request.seriesValueColors.count());
 }
 
 // A colour given to one series reaches that series alone, also where the

@@ -1,8 +1,9 @@
 // Both clients of the output cache as the program runs them, the command
 // line's cache options and the batch's cache commands: a chart that cannot
 // be written is no answer and leaves nothing; a new chart reaches its name
-// whole, by a rename; a bitmap is stored and named as one; a run killed
-// while it adds a chart leaves the cache to keep to its limit.
+// whole, by a rename; a bitmap is stored and named as one; the tag states
+// the size the chart is drawn at; a run killed while it adds a chart leaves
+// the cache to keep to its limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -20,12 +22,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/api/build_identity.h"
+#include "app/cache/cache_settings.h"
 #include "app/cli/program_fixtures.h"
 #include "cache_fixtures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/style_file.h"
 #include "export/svg/svg_check.h"
+#include "media/picture_fixtures.h"
+#include "support/string_probe.h"
+#include "support/swf_walker.h"
 #include "traced_runs.h"
 
 namespace {
@@ -308,6 +315,278 @@ TEST_F(CacheClients, AnSvgNamesItsLoopingOnlyWhereItShowsIt)
         }
         EXPECT_EQ(charts[0] != charts[1], c.shows);
         EXPECT_EQ(names[0] != names[1], c.shows);
+    }
+}
+
+namespace {
+
+// A chart's size in pixels.
+struct Pixels {
+    int width;
+    int height;
+    bool operator==(Pixels const& o) const { return width == o.width && height == o.height; }
+};
+
+std::string text(Pixels p)
+{
+    return std::to_string(p.width) + " x " + std::to_string(p.height);
+}
+
+// The size an HTML tag states and the location it names ("" when it has no
+// such attributes).
+struct TagSays {
+    Pixels size{-1, -1};
+    std::string location;
+};
+
+// The text between `key` and the next '"' in text from `from` on; "" when
+// the key is not there.
+std::string valueAfter(std::string const& text, std::string const& key, size_t from = 0)
+{
+    size_t at = text.find(key, from);
+    if (at == std::string::npos)
+        return "";
+    at += key.size();
+    size_t end = text.find('"', at);
+    return end == std::string::npos ? "" : text.substr(at, end - at);
+}
+
+int numberAfter(std::string const& text, std::string const& key, size_t from = 0)
+{
+    std::string value = valueAfter(text, key, from);
+    bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? std::stoi(value) : -1;
+}
+
+TagSays readTag(std::string const& tag)
+{
+    TagSays says;
+    says.size = {numberAfter(tag, " width=\""), numberAfter(tag, " height=\"")};
+    says.location = valueAfter(tag, " src=\"");
+    if (says.location.empty())
+        says.location = valueAfter(tag, " data=\"");
+    return says;
+}
+
+// The size the chart file of format was drawn at, in whole pixels, as the
+// tests' own readers find it: a picture by libpng, a movie's frame by the
+// SWF walker, an SVG document's view box where rsvg-convert's rendering of
+// it ends, a PDF's page. {-1, -1} when the file does not read.
+Pixels drawnSize(std::string const& bytes, std::string const& format)
+{
+    if (format == "png") {
+        ByteVec pixels;
+        int w = -1, h = -1;
+        ByteVec png(bytes.begin(), bytes.end());
+        EXPECT_TRUE(libpngRead(png, 0, &pixels, &w, &h));
+        return {w, h};
+    }
+    if (format == "swf") {
+        SwfMovie movie = swfWalk(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        EXPECT_TRUE(movie.ok()) << movie.report();
+        return {movie.frameSize.xmax / 20, movie.frameSize.ymax / 20};
+    }
+    if (format == "pdf") {
+        size_t box = bytes.find("/MediaBox [0 0 ");
+        EXPECT_NE(box, std::string::npos);
+        if (box == std::string::npos)
+            return {-1, -1};
+        std::istringstream numbers(bytes.substr(box + 15, 40));
+        Pixels page{-1, -1};
+        numbers >> page.width >> page.height;
+        return page;
+    }
+    size_t root = bytes.find("<svg ");
+    EXPECT_NE(root, std::string::npos);
+    std::istringstream box(valueAfter(bytes, " viewBox=\"", root));
+    int left = -1, top = -1;
+    Pixels size{-1, -1};
+    box >> left >> top >> size.width >> size.height;
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    if (size.width < 0 || size.height < 0)
+        return {-1, -1};
+    // The rendering's last pixel is the size's last, and the next ones
+    // either way lie outside it.
+    SvgChecked checked = svgCheck(bytes, {{size.width - 1, size.height - 1}, {size.width, 0}, {0, size.height}});
+    EXPECT_EQ(checked.problems, "ok");
+    EXPECT_EQ(checked.pixels, (std::vector<std::string>{checked.pixels.empty() ? "" : checked.pixels[0], "outside",
+                                                        "outside"}));
+    EXPECT_NE(checked.pixels.empty() ? "outside" : checked.pixels[0], "outside");
+    return size;
+}
+
+} // namespace
+
+// The HTML tag states the size the chart is drawn at, on both roads and in
+// every format: the size asked held to a chart's limits (16 to 8000 pixels,
+// the aspect kept), and a movie to a movie's (2880 pixels): on the command
+// line after its size, in the batch only the style's own size, before the
+// size set (a batch movie of 3000 pixels stays so). Where the roads draw
+// one size, their tags are one.
+TEST_F(CacheClients, TheTagStatesTheSizeDrawn)
+{
+    // A style of 3200 x 1600 pixels.
+    FCChartArea wide;
+    wide.style->setSize(64000, 32000, true);
+    ASSERT_TRUE(fcSaveStyleFile(dir_.wide("wide.kcs"), &wide, nullptr, nullptr, nullptr, false, nullptr));
+    struct Case {
+        char const* what;
+        std::string style; // "" the built-in default of 600 x 300
+        int width;         // -1 not set
+        int height;
+        Pixels chart;      // a picture's and a document's size
+        Pixels cliMovie;   // the command line's movie
+        Pixels batchMovie; // the batch's movie
+    } const cases[] = {
+        {"9000 x 300", "", 9000, 300, {8000, 266}, {2880, 96}, {8000, 266}},
+        {"5 x 5", "", 5, 5, {16, 16}, {16, 16}, {16, 16}},
+        {"a style of 3200 x 1600", dir_.file("wide.kcs"), -1, -1, {3200, 1600}, {2880, 1440}, {2880, 1440}},
+        {"that style 1000 wide", dir_.file("wide.kcs"), 1000, -1, {1000, 1600}, {1000, 1600}, {1000, 1440}},
+    };
+    std::string const formats[] = {"png", "svg", "swf", "pdf"};
+    // The case's style and size as a road names them (the batch's command
+    // codes, the command line's options), each followed by its value.
+    auto addSizing = [](std::vector<std::string>& to, Case const& c, std::vector<char const*> const& names) {
+        if (!c.style.empty())
+            to.insert(to.end(), {names[0], c.style});
+        if (c.width > 0)
+            to.insert(to.end(), {names[1], std::to_string(c.width)});
+        if (c.height > 0)
+            to.insert(to.end(), {names[2], std::to_string(c.height)});
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The batch: one run, a tag for each format.
+        std::vector<std::string> lines = {"57", www()};
+        addSizing(lines, c, {"2", "4", "6"});
+        lines.insert(lines.end(), {"27", "a;b", "41", "0", "1;2"});
+        size_t setters = 3 + (c.style.empty() ? 0 : 1) + (c.width > 0 ? 1 : 0) + (c.height > 0 ? 1 : 0);
+        for (std::string const& format : formats)
+            lines.insert(lines.end(), {"52", format, "58"});
+        ZBCommandResult batchRun = batch(lines);
+        ASSERT_TRUE(batchRun.ran);
+        std::istringstream answers(batchRun.out);
+        std::string line;
+        for (size_t i = 0; i < setters; ++i) {
+            ASSERT_TRUE(std::getline(answers, line));
+            ASSERT_EQ(line, "0") << batchRun.out;
+        }
+        for (std::string const& format : formats) {
+            SCOPED_TRACE(format);
+            std::string batchTag;
+            ASSERT_TRUE(std::getline(answers, line));
+            ASSERT_EQ(line, "0");
+            ASSERT_TRUE(std::getline(answers, batchTag));
+            ASSERT_TRUE(std::getline(answers, line));
+            ASSERT_EQ(line, "0") << batchTag;
+            ProgramRun run;
+            run.home = home_.path();
+            run.args = {"--doc-root", www(), "--html-tag", "-f", format, "-n", "a;b\\n1;2"};
+            addSizing(run.args, c, {"-s", "--width", "--height"});
+            ZBCommandResult cli = zbRunProgram(run);
+            ASSERT_TRUE(cli.ran);
+            ASSERT_EQ(cli.status, 0) << cli.err;
+
+            bool movie = format == "swf";
+            struct Road {
+                char const* name;
+                std::string tag;
+                Pixels drawn;
+            } const roads[] = {{"command line", cli.out, movie ? c.cliMovie : c.chart},
+                               {"batch", batchTag, movie ? c.batchMovie : c.chart}};
+            for (Road const& road : roads) {
+                SCOPED_TRACE(road.name);
+                TagSays says = readTag(road.tag);
+                ASSERT_FALSE(says.location.empty()) << road.tag;
+                std::string chart = zbReadTestFile(www() + says.location);
+                EXPECT_EQ(text(drawnSize(chart, format)), text(road.drawn));
+                EXPECT_EQ(text(says.size), text(road.drawn)) << road.tag;
+            }
+            if (roads[0].drawn == roads[1].drawn) {
+                TagSays first = readTag(roads[0].tag), second = readTag(roads[1].tag);
+                EXPECT_EQ(text(first.size), text(second.size));
+            }
+        }
+    }
+}
+
+// A chart that another build drew, kept in the cache across an upgrade,
+// is not served: the record of the same request names the build, so the
+// new program makes the chart anew beside the old one. The old program's
+// entry is the program's own record with another build's identity, put in
+// the cache by the engine; an entry of this build's record is served, on
+// both roads, so that only the identity tells the two apart.
+TEST_F(CacheClients, AChartAnotherBuildDrewIsNeverServed)
+{
+    // The location the program answers on a road, with root as the
+    // document root.
+    auto locate = [this](bool batchRoad, std::string const& root) {
+        if (!batchRoad) {
+            ProgramRun run;
+            run.home = home_.path();
+            run.args = {"--doc-root", root, "--output-loc", "-f", "png", dir_.file("data.txt")};
+            ZBCommandResult located = zbRunProgram(run);
+            EXPECT_EQ(located.status, 0) << located.err;
+            return located.out.empty() ? located.out : located.out.substr(0, located.out.size() - 1);
+        }
+        ZBCommandResult located = batch({"57", root, "52", "png", "27", "a;b;c", "41", "0", "420;380;210", "59"});
+        std::vector<std::string> lines;
+        std::istringstream answers(located.out);
+        for (std::string line; std::getline(answers, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines.size(), 6u) << located.out;
+        return lines.size() == 6 ? lines[4] : std::string();
+    };
+    struct Road {
+        char const* name;
+        bool batch;
+    } const roads[] = {{"command line", false}, {"batch", true}};
+    int roots = 0;
+    for (Road const& road : roads) {
+        SCOPED_TRACE(road.name);
+        // The record this build writes for the request: the parameter file
+        // of its one entry, unmixed.
+        std::string root = dir_.file("www" + std::to_string(roots++));
+        ASSERT_TRUE(dir_.mkdir("www" + std::to_string(roots - 1)));
+        ASSERT_FALSE(locate(road.batch, root).empty());
+        std::string params = entryRecord(root + "/charts_cache");
+        ASSERT_GT(params.size(), kRecordIdentityAt + kFCGenBuildIdentitySize);
+        EXPECT_EQ(params.substr(kRecordIdentityAt, kFCGenBuildIdentitySize),
+                  std::string(reinterpret_cast<char const*>(fcGenBuildIdentity()), kFCGenBuildIdentitySize));
+        std::string before = anotherBuildsRecord(params);
+
+        struct Entry {
+            char const* what;
+            std::string record;
+            bool served;
+        } const entries[] = {{"another build's", before, false}, {"this build's", params, true}};
+        for (Entry const& e : entries) {
+            SCOPED_TRACE(e.what);
+            std::string cacheRoot = dir_.file("www" + std::to_string(roots++));
+            ASSERT_TRUE(dir_.mkdir("www" + std::to_string(roots - 1)));
+            FCGenCacheSettings settings;
+            settings.setDocumentRoot(ZBStringW(cacheRoot.c_str()));
+            TestCacheClient kept;
+            kept.record = e.record;
+            kept.chart = "the chart of the build that made it";
+            ZBStringW keptName;
+            ASSERT_EQ(settings.getCachedFile(&kept, 3, keptName), 0);
+            std::string keptFile = zbText(ZBStringA(keptName));
+
+            std::string location = locate(road.batch, cacheRoot);
+            ASSERT_FALSE(location.empty());
+            std::string served = zbReadTestFile(cacheRoot + location);
+            EXPECT_EQ(location == "/charts_cache/" + keptFile, e.served) << location << " " << keptFile;
+            EXPECT_EQ(served == kept.chart, e.served);
+            if (!e.served) {
+                // A picture of the new build, and the old chart left as it was.
+                ByteVec pixels;
+                int w = 0, h = 0;
+                EXPECT_TRUE(libpngRead(ByteVec(served.begin(), served.end()), 0, &pixels, &w, &h));
+                EXPECT_EQ(zbReadTestFile(cacheRoot + "/charts_cache/" + keptFile), kept.chart);
+            }
+        }
     }
 }
 

@@ -1207,6 +1207,48 @@ TEST_F(CacheEngine, EvictionThatCannotReadTheIndexLeavesIt)
     EXPECT_LT(index().entries.size(), 3u);
 }
 
+// --- File modes ----------------------------------------------------------------------------------------
+
+// The directories and files the cache makes take the modes the umask
+// allows, 0777 and 0666 less it, but for the lock, which the other
+// processes only read: 0644 less the umask. The umasks that tell the two
+// apart (none, a group's write) and one that keeps everything private.
+TEST(CacheModes, TheUmaskGivesTheModesAndTheLockIsReadOnlyToOthers)
+{
+    for (mode_t mask : {mode_t(0), mode_t(002), mode_t(077)}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mask);
+        ZBTempDir root;
+        ASSERT_TRUE(root.mkdir("www"));
+        mode_t old = umask(mask);
+        FCGenCacheSettings settings;
+        settings.setDocumentRoot(root.wide("www"));
+        TestCacheClient client;
+        ZBStringW name;
+        int result = settings.getCachedFile(&client, 3, name);
+        bool held = false;
+        struct stat lockStatus = {};
+        {
+            FCGenCacheLock lock(root.wide("www/charts_cache/lock"));
+            held = lock.acquire();
+            held = held && stat(root.file("www/charts_cache/lock").c_str(), &lockStatus) == 0;
+        }
+        umask(old);
+        ASSERT_EQ(result, 0);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(lockStatus.st_mode & 07777, 0644u & ~mask);
+        auto modeOf = [&](std::string const& path) {
+            struct stat status;
+            EXPECT_EQ(stat(root.file(path).c_str(), &status), 0) << path;
+            return status.st_mode & 07777;
+        };
+        EXPECT_EQ(modeOf("www/charts_cache"), 0777u & ~mask);
+        EXPECT_EQ(modeOf(std::string("www/charts_cache/") + kIndexName), 0666u & ~mask);
+        std::string chart = TestCacheClient::utf8(name);
+        std::string params = chart.substr(0, chart.rfind('.')) + ".idx";
+        EXPECT_EQ(modeOf("www/charts_cache/" + params), 0666u & ~mask);
+    }
+}
+
 // --- The lock file ------------------------------------------------------------------------------------
 
 TEST(CacheLock, MadeWithItsWholeLineAndDeletedOnlyByItsMaker)

@@ -1,6 +1,8 @@
 // Test fixtures of the output cache: a client that records what the engine
-// asks of it, and a reader and builder of index files written from the index
-// format (big-endian 32-bit fields) independently of the system's codecs.
+// asks of it, a reader and builder of index files written from the index
+// format (big-endian 32-bit fields) independently of the system's codecs,
+// and the request record of a stored entry, as this build and as another
+// build writes it.
 #ifndef KLV_TESTS_APP_CACHE_CACHE_FIXTURES_H
 #define KLV_TESTS_APP_CACHE_CACHE_FIXTURES_H
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/build_identity.h"
 #include "app/cache/cache_engine.h"
 #include "base/wide_string.h"
 #include "io/memory_streams.h"
@@ -196,6 +199,34 @@ inline std::string mixedRecord(std::string record)
         x = x * 214013u + 2531011u;
         c = static_cast<char>(static_cast<unsigned char>(c) ^ ((x >> 16) & 0xFF));
     }
+    return record;
+}
+
+// The chart parameter record of the one parameter file (".idx") in the
+// directory, unmixed; "" when there is none or more than one.
+inline std::string entryRecord(std::string const& directory)
+{
+    std::string record;
+    int found = 0;
+    for (std::string const& name : directoryNames(directory)) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".idx") == 0) {
+            ++found;
+            record = mixedRecord(zbReadTestFile(directory + "/" + name));
+        }
+    }
+    return found == 1 ? record : std::string();
+}
+
+// Where a request record holds the build's identity: after the record's
+// version and the program's.
+const size_t kRecordIdentityAt = 8;
+
+// The request record as another build of the program writes it: the same
+// but for the build's identity, each of its bits inverted.
+inline std::string anotherBuildsRecord(std::string record)
+{
+    for (size_t i = kRecordIdentityAt; i < kRecordIdentityAt + kFCGenBuildIdentitySize && i < record.size(); ++i)
+        record[i] = static_cast<char>(~record[i]);
     return record;
 }
 

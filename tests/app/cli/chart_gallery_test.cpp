@@ -980,8 +980,10 @@ struct TradingDay {
 
 // n trading days of a random walk from 100: each day opens at the last
 // close and closes up to 3 away, its high and low up to 2 beyond; prices
-// to the cent (a fixed sequence).
-std::vector<TradingDay> tradingDays(int n, uint32_t seed)
+// to the cent (a fixed sequence). With runs, days 300 to 599 are a rally
+// (each closes 1 below to 3 above its open: three days in four rise) and
+// days 650 to 949 a fall (the other way round).
+std::vector<TradingDay> tradingDays(int n, uint32_t seed, bool runs = false)
 {
     auto cents = [&seed](int most) {
         seed = seed * 1664525u + 1013904223u;
@@ -992,7 +994,12 @@ std::vector<TradingDay> tradingDays(int n, uint32_t seed)
     for (int i = 0; i < n; ++i) {
         TradingDay d;
         d.open = price;
-        d.close = price - 300 + cents(600);
+        if (runs && i >= 300 && i < 600)
+            d.close = price - 100 + cents(400);
+        else if (runs && i >= 650 && i < 950)
+            d.close = price + 100 - cents(400);
+        else
+            d.close = price - 300 + cents(600);
         d.high = std::max(d.open, d.close) + cents(200);
         d.low = std::min(d.open, d.close) - cents(200);
         price = d.close;
@@ -1024,9 +1031,9 @@ std::string stockData(std::vector<TradingDay> const& days)
 // boxes' gap and border width as the chart draws them.
 struct StockChart {
     std::vector<TradingDay> days;
-    int axisMin, axisMax;
+    int axisMin = 0, axisMax = 0;
     FGRect plot;
-    int gap, border;
+    int gap = 0, border = 0;
 };
 
 // The rising and the falling colour of each pixel column of a plot: the
@@ -1035,44 +1042,130 @@ struct CandleColours {
     std::vector<double> rising, falling; // by pixel column from the left of the box measured
 };
 
-// What exact geometry gives a stock chart, over the pixel columns and rows
-// of inside: every day in one of n equal slots across the plot, its box
+// Where a stock chart's days stand: slot j of n across the plot, its box
+// 100 / (100 + gap) of it in the middle, and on the value axis y of a price
+// (twips); a box's ends at least a pixel apart about their middle.
+struct DayPlace {
+    double slot, box;
+    FGRect plot;
+    int axisMin, axisMax;
+
+    explicit DayPlace(StockChart const& c)
+        : slot((double(c.plot.xmax) - c.plot.xmin + 1) / double(c.days.size())), box(slot * 100 / (100.0 + c.gap)),
+          plot(c.plot), axisMin(c.axisMin), axisMax(c.axisMax)
+    {
+    }
+    double middle(size_t j) const { return plot.xmin + slot * (double(j) + 0.5); }
+    double y(int cents) const
+    {
+        return plot.ymax - (cents / 100.0 - axisMin) / double(axisMax - axisMin) * (plot.ymax - plot.ymin);
+    }
+    // Narrower than a pixel: drawn pixel column by pixel column.
+    bool crowded() const { return box < 20; }
+    // The box's top and bottom (twips) of prices a and b.
+    void ends(int a, int b, double* top, double* bottom) const
+    {
+        *top = y(std::max(a, b));
+        *bottom = y(std::min(a, b));
+        if (*bottom - *top < 20) {
+            double grow = (20 - (*bottom - *top)) / 2;
+            *top -= grow;
+            *bottom += grow;
+        }
+    }
+};
+
+// What the boxes of a stock chart narrower than a pixel give each pixel of
+// inside: every day fills the pixel column that holds its middle; a row
+// shows the mix of the days whose bodies (at least a pixel long) reach it,
+// by the height each covers there, as opaque as the share of the row that
+// any of them reaches.
+struct CrowdedCandles {
+    size_t columns = 0, rows = 0;
+    std::vector<double> rising, falling; // the colours' shares per pixel, row by row from inside's top left
+};
+
+CrowdedCandles crowdedCandles(StockChart const& c, Box const& inside)
+{
+    CrowdedCandles out;
+    out.columns = size_t(inside.right - inside.left + 1);
+    out.rows = size_t(inside.bottom - inside.top + 1);
+    DayPlace const place(c);
+    // Per pixel: the rising and falling heights and the twips of its row
+    // that any body reaches.
+    std::vector<double> rising(out.columns * out.rows, 0.0), falling = rising;
+    std::vector<uint32_t> reached(out.columns * out.rows, 0);
+    for (size_t j = 0; j < c.days.size(); ++j) {
+        TradingDay const& d = c.days[j];
+        int x = int(std::floor(place.middle(j) / 20)) - inside.left;
+        if (x < 0 || x >= int(out.columns))
+            continue;
+        double y0 = 0, y1 = 0;
+        place.ends(d.open, d.close, &y0, &y1);
+        for (int y = std::max(inside.top, int(y0 / 20)); y <= inside.bottom && 20.0 * y < y1; ++y) {
+            double h = std::min(y1, 20.0 * y + 20) - std::max(y0, 20.0 * y);
+            if (h <= 0)
+                continue;
+            size_t const p = size_t(y - inside.top) * out.columns + size_t(x);
+            (d.open < d.close ? rising : falling)[p] += h;
+            for (int t = 0; t < 20; ++t)
+                reached[p] |= (20.0 * y + t + 0.5 > y0 && 20.0 * y + t + 0.5 < y1 ? 1u : 0u) << t;
+        }
+    }
+    out.rising.assign(rising.size(), 0.0);
+    out.falling.assign(rising.size(), 0.0);
+    for (size_t p = 0; p < rising.size(); ++p) {
+        double const all = rising[p] + falling[p];
+        if (all <= 0)
+            continue;
+        double const share = double(__builtin_popcount(reached[p])) / 20;
+        out.rising[p] = share * rising[p] / all;
+        out.falling[p] = share * falling[p] / all;
+    }
+    return out;
+}
+
+// What a stock chart's boxes give, over the pixel columns and rows of
+// inside: every day in one of n equal slots across the plot, its box
 // centred in the slot (100 / (100 + gap) of it), from open to close on the
-// value axis, in the rising colour when the day closes above its open, else
-// in the falling colour. A box narrower than a pixel shows its body whole;
-// a wider one keeps its border: at its ends as the chart has it, along its
-// sides giving way to its body (together at most a third of its width,
-// left out below a quarter pixel), and each of its sides moved out by
-// shift twips (in for a shift below 0).
+// value axis (at least a pixel), in the rising colour when the day closes
+// above its open, else in the falling colour.
+// Boxes a pixel wide or more are exact geometry: each keeps its border at
+// its ends as the chart has it, along its sides giving way to its body
+// (together at most a third of its width, left out below a quarter pixel),
+// each of its sides moved out by shift twips (in for a shift below 0).
+// Boxes narrower than a pixel fill the pixel column that holds their
+// middle: each row the mix of the days whose bodies reach it, by the
+// height they cover there, as opaque as the share of the row they reach.
 CandleColours candleReference(StockChart const& c, Box const& inside, double shift)
 {
     CandleColours out;
     size_t const columns = size_t(inside.right - inside.left + 1);
     out.rising.assign(columns, 0.0);
     out.falling.assign(columns, 0.0);
-    FGRect const& plot = c.plot;
-    double const slot = (double(plot.xmax) - plot.xmin + 1) / double(c.days.size());
-    double const box = slot * 100 / (100.0 + c.gap);
+    DayPlace const place(c);
     double const top = 20.0 * inside.top, bottom = 20.0 * (inside.bottom + 1);
-    auto along = [&](int cents) {
-        return plot.ymax - (cents / 100.0 - c.axisMin) / double(c.axisMax - c.axisMin) * (plot.ymax - plot.ymin);
-    };
+    if (place.crowded()) {
+        CrowdedCandles const pixels = crowdedCandles(c, inside);
+        for (size_t r = 0; r < pixels.rows; ++r) {
+            for (size_t x = 0; x < columns; ++x) {
+                out.rising[x] += pixels.rising[r * columns + x];
+                out.falling[x] += pixels.falling[r * columns + x];
+            }
+        }
+        return out;
+    }
     for (size_t j = 0; j < c.days.size(); ++j) {
         TradingDay const& d = c.days[j];
-        if (d.open == d.close)
-            continue;
-        double x0 = plot.xmin + slot * double(j) + (slot - box) / 2, x1 = x0 + box;
-        double y0 = along(std::max(d.open, d.close)), y1 = along(std::min(d.open, d.close));
-        if (box >= 20) {
-            double side = 6.0 * c.border > box ? box / 6 : c.border;
-            side = side < 5 ? 0 : side;
-            x0 += side - shift;
-            x1 -= side - shift;
-            y0 += c.border;
-            y1 -= c.border;
-        }
-        y0 = std::max(y0, top);
-        y1 = std::min(y1, bottom);
+        double x0 = place.middle(j) - place.box / 2, x1 = x0 + place.box;
+        double y0 = 0, y1 = 0;
+        place.ends(d.open, d.close, &y0, &y1);
+        double side = 6.0 * c.border > place.box ? place.box / 6 : c.border;
+        side = side < 5 ? 0 : side;
+        x0 += side - shift;
+        x1 -= side - shift;
+        y0 = std::max(y0 + c.border, top);
+        y1 = std::min(y1 - c.border, bottom);
         if (y1 <= y0 || x1 <= x0)
             continue;
         std::vector<double>& colour = d.open < d.close ? out.rising : out.falling;
@@ -1085,10 +1178,37 @@ CandleColours candleReference(StockChart const& c, Box const& inside, double shi
     return out;
 }
 
-// The rising and the falling colour of each pixel column of a drawing,
-// inside the box: each pixel read as a mix of the two colours and of greys
+// A pixel read as a mix of the rising colour, the falling colour and greys
 // (white, the high-low lines, the borders), which the two colours and the
-// grey direction span.
+// grey direction span: the shares of the two colours.
+class CandleShares {
+public:
+    CandleShares(FCColor const& rising, FCColor const& falling)
+        : a{rising.red - 255.0, rising.green - 255.0, rising.blue - 255.0},
+          b{falling.red - 255.0, falling.green - 255.0, falling.blue - 255.0}, whole(det(a, b, kOne))
+    {
+    }
+    // p - white = u (rising - white) + f (falling - white) + t (1, 1, 1),
+    // by Cramer's rule.
+    void of(uint8_t const* p, double* rising, double* falling) const
+    {
+        double const q[3] = {p[0] - 255.0, p[1] - 255.0, p[2] - 255.0};
+        *rising = det(q, b, kOne) / whole;
+        *falling = det(a, q, kOne) / whole;
+    }
+
+private:
+    static constexpr double kOne[3] = {1, 1, 1};
+    static double det(double const* p, double const* q, double const* r)
+    {
+        return p[0] * (q[1] * r[2] - q[2] * r[1]) - q[0] * (p[1] * r[2] - p[2] * r[1])
+               + r[0] * (p[1] * q[2] - p[2] * q[1]);
+    }
+    double const a[3], b[3], whole;
+};
+
+// The rising and the falling colour of each pixel column of a drawing,
+// inside the box, summed over the column's rows.
 CandleColours candleColours(RgbPicture const& d, Box const& inside, FCColor const& rising, FCColor const& falling)
 {
     CandleColours out;
@@ -1097,22 +1217,13 @@ CandleColours candleColours(RgbPicture const& d, Box const& inside, FCColor cons
     out.falling.assign(columns, 0.0);
     if (!d.ok())
         return out;
-    // p - white = u (rising - white) + f (falling - white) + t (1, 1, 1),
-    // by Cramer's rule.
-    double const a[3] = {rising.red - 255.0, rising.green - 255.0, rising.blue - 255.0};
-    double const b[3] = {falling.red - 255.0, falling.green - 255.0, falling.blue - 255.0};
-    double const one[3] = {1, 1, 1};
-    auto det = [](double const* p, double const* q, double const* r) {
-        return p[0] * (q[1] * r[2] - q[2] * r[1]) - q[0] * (p[1] * r[2] - p[2] * r[1])
-               + r[0] * (p[1] * q[2] - p[2] * q[1]);
-    };
-    double const whole = det(a, b, one);
+    CandleShares const shares(rising, falling);
     for (int y = inside.top; y <= inside.bottom; ++y) {
         for (int x = inside.left; x <= inside.right; ++x) {
-            uint8_t const* p = d.at(x, y);
-            double const q[3] = {p[0] - 255.0, p[1] - 255.0, p[2] - 255.0};
-            out.rising[size_t(x - inside.left)] += det(q, b, one) / whole;
-            out.falling[size_t(x - inside.left)] += det(a, q, one) / whole;
+            double u = 0, f = 0;
+            shares.of(d.at(x, y), &u, &f);
+            out.rising[size_t(x - inside.left)] += u;
+            out.falling[size_t(x - inside.left)] += f;
         }
     }
     return out;
@@ -1149,9 +1260,243 @@ double candleColumnsOff(CandleColours const& drawn, StockChart const& c, Box con
     return double(differing) / double(n);
 }
 
+// --- Trading days readable at every size -------------------------------------
+
+// A 24-bit BMP file as RGB (rows bottom first unless its height is
+// negative, each padded to 4 bytes).
+RgbPicture readBmpFile(std::string const& path)
+{
+    RgbPicture picture;
+    std::string const bytes = zbReadTestFile(path);
+    auto le32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8
+               | uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0 || uint8_t(bytes[28]) != 24) {
+        picture.error = path + ": not a 24-bit BMP";
+        return picture;
+    }
+    size_t const offset = le32(10);
+    int32_t const width = int32_t(le32(18)), height = int32_t(le32(22));
+    int const rows = height < 0 ? -height : height;
+    size_t const stride = (size_t(width) * 3 + 3) / 4 * 4;
+    if (width <= 0 || rows == 0 || bytes.size() < offset + stride * size_t(rows)) {
+        picture.error = path + ": short";
+        return picture;
+    }
+    picture.width = width;
+    picture.height = rows;
+    picture.rgb.resize(size_t(width) * size_t(rows) * 3);
+    for (int y = 0; y < rows; ++y) {
+        size_t const row = offset + stride * size_t(height < 0 ? y : rows - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            for (int k = 0; k < 3; ++k)
+                picture.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
+                    uint8_t(bytes[row + size_t(x) * 3 + size_t(2 - k)]);
+        }
+    }
+    return picture;
+}
+
+// A JPEG file decoded by libjpeg as RGB.
+RgbPicture readJpegFile(std::string const& path)
+{
+    RgbPicture picture;
+    std::string const bytes = zbReadTestFile(path);
+    JpegImage image;
+    if (!libjpegRead(ByteVec(bytes.begin(), bytes.end()), &image) || image.components != 3) {
+        picture.error = path + ": libjpeg cannot read it as RGB";
+        return picture;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.rgb.assign(image.pixels.begin(), image.pixels.end());
+    return picture;
+}
+
+// A stock chart's drawings: our PNG and rsvg-convert's drawing of our
+// still SVG document; with every output also our JPEG and BMP, pdftoppm's
+// drawing of our PDF (four times as large, each pixel the mean of its
+// 4 x 4: it draws a part thinner than a pixel a pixel wide) and our
+// player's last frame of our movie. The plot rectangle is the chart's.
+struct StockDrawings {
+    FGRect plot;
+    int gap = 0, border = 0; // the open-close boxes' gap and border width as the chart draws them
+    std::vector<std::pair<std::string, RgbPicture>> drawings;
+    std::string problem; // empty when every drawing was made
+};
+
+StockDrawings drawStock(TestInstall const& home, std::string const& dir, std::vector<std::string> const& args,
+                        int width, int height, bool everyOutput)
+{
+    StockDrawings out;
+    ::mkdir(dir.c_str(), 0777);
+    std::vector<std::string> sized = args;
+    for (std::string const& a : {std::string("--width"), std::to_string(width), std::string("--height"),
+                                 std::to_string(height)})
+        sized.push_back(a);
+    std::vector<std::string> still = sized;
+    still.push_back("--animate");
+    still.push_back("false");
+    FCChartArea* chart = nullptr;
+    out.problem = writeChart(home, still, dir + "/c.png", &chart) + writeChart(home, still, dir + "/c.svg");
+    if (!out.problem.empty())
+        return out;
+    out.plot = chart->plotArea->inner;
+    FCPlotLineStyle const* prices =
+        static_cast<FCPlotLineStyle const*>(chart->style->plotAreaStyle->plotStyles.data[0]);
+    out.gap = prices->boxGapWidth;
+    out.border = prices->upBox.borders[0].width;
+    delete chart;
+    out.drawings.push_back({"png", zbReadPngFile(dir + "/c.png")});
+    out.drawings.push_back({"svg", zbRenderSvg(dir + "/c.svg", width, height)});
+    if (everyOutput) {
+        for (char const* format : {"jpg", "bmp", "pdf"})
+            out.problem += writeChart(home, still, dir + "/c." + format);
+        out.problem += writeChart(home, sized, dir + "/c.swf");
+        if (!out.problem.empty())
+            return out;
+        out.drawings.push_back({"jpeg", readJpegFile(dir + "/c.jpg")});
+        out.drawings.push_back({"bmp", readBmpFile(dir + "/c.bmp")});
+        out.drawings.push_back({"pdf", reduced(zbRenderPdf(dir + "/c.pdf", 4 * width, 4 * height), 4, width, height)});
+        std::string const swf = zbReadTestFile(dir + "/c.swf");
+        SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
+        RgbPicture movie;
+        if (walked.ok()) {
+            ZBPicture* frame = FCRenderZlash::renderMovieFile(ZBStringW((dir + "/c.swf").c_str()), width, height,
+                                                              walked.showFrames - 1);
+            movie.rgb = picturePixels(frame, &movie.width, &movie.height);
+            delete frame;
+        } else {
+            movie.error = "the movie: " + walked.report();
+        }
+        out.drawings.push_back({"movie", movie});
+    }
+    for (auto const& d : out.drawings) {
+        if (!d.second.ok() || d.second.width != width || d.second.height != height)
+            out.problem += d.first + ": no drawing of the chart's size " + d.second.error + "; ";
+    }
+    return out;
+}
+
+// The pixels of a drawing inside a box that read as a candle's colour
+// (at least clear of it, and less than a fifth of the other) or as the
+// dark grey of the lines and borders (neither colour as much as a quarter,
+// darker than mid-grey in every channel).
+struct CandlePixels {
+    size_t rising = 0, falling = 0, dark = 0;
+};
+
+CandlePixels candlePixels(RgbPicture const& d, Box const& inside, CandleShares const& shares, double clear)
+{
+    CandlePixels out;
+    for (int y = inside.top; y <= inside.bottom; ++y) {
+        for (int x = inside.left; x <= inside.right; ++x) {
+            double u = 0, f = 0;
+            uint8_t const* p = d.at(x, y);
+            shares.of(p, &u, &f);
+            out.rising += u >= clear && f < 0.2 ? 1 : 0;
+            out.falling += f >= clear && u < 0.2 ? 1 : 0;
+            out.dark += u < 0.25 && f < 0.25 && p[0] < 128 && p[1] < 128 && p[2] < 128 ? 1 : 0;
+        }
+    }
+    return out;
+}
+
+// How a drawing keeps the candles' colours: the share of a colour that
+// reads as clear, and the share it keeps of the clear pixels that the
+// days' bodies give. A JPEG keeps colour at half the resolution (a 2 x 2
+// block of pixels shares it), so that a one-pixel line of colour keeps
+// about half of it, some less.
+struct ColourReading {
+    double clear, kept;
+};
+
+ColourReading colourReading(std::string const& drawing)
+{
+    return drawing == "jpeg" ? ColourReading{0.3, 0.75} : ColourReading{0.5, 0.9};
+}
+
+// The bundled stock style on a plain plot, written to path, and its boxes'
+// colours.
+void plainStockStyle(std::string const& path, FCColor* rising, FCColor* falling)
+{
+    FCChartArea* styled = nullptr;
+    ASSERT_EQ(fcLoadStyleFile(ZBStringW((kSamples + "stock.kcs").c_str()), &styled, nullptr, nullptr, nullptr, nullptr,
+                              nullptr),
+              kFCStyleRead);
+    ASSERT_NE(styled, nullptr);
+    plainPlot(*styled);
+    FCPlotLineStyle const* prices =
+        static_cast<FCPlotLineStyle const*>(styled->style->plotAreaStyle->plotStyles.data[0]);
+    *rising = prices->upBox.fill.color;
+    *falling = prices->downBox.fill.color;
+    bool saved = fcSaveStyleFile(ZBStringW(path.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    ASSERT_TRUE(saved);
+}
+
+// The value axis of a stock chart fitted to its days: a unit below the
+// lowest low and above the highest high.
+void fitAxis(StockChart* c)
+{
+    int lowest = c->days[0].low, highest = c->days[0].high;
+    for (TradingDay const& d : c->days) {
+        lowest = std::min(lowest, d.low);
+        highest = std::max(highest, d.high);
+    }
+    c->axisMin = int(std::floor(lowest / 100.0)) - 1;
+    c->axisMax = int(std::ceil(highest / 100.0)) + 1;
+}
+
+std::vector<std::string> stockArgs(std::string const& style, StockChart const& c)
+{
+    return {"-s", style, "-sc", "--axis-min", "1", std::to_string(c.axisMin), "--axis-max", "1",
+            std::to_string(c.axisMax), "-n", stockData(c.days)};
+}
+
 } // namespace
 
 class ChartGallery : public ProgramFontsTest {};
+
+// The tests of trading days: an installation, a working folder and the
+// bundled stock style on a plain plot in it, with its boxes' colours.
+class CandleGallery : public ChartGallery {
+protected:
+    void SetUp() override
+    {
+        ChartGallery::SetUp();
+        ASSERT_TRUE(home.ok());
+        ASSERT_NO_FATAL_FAILURE(plainStockStyle(style, &rising, &falling));
+    }
+    // The days of chart drawn at width x height as drawStock draws them,
+    // in work's folder name; the chart takes the plot, the gap and the
+    // border that the drawings have.
+    StockDrawings drawDays(std::string const& name, StockChart* chart, int width, int height, bool everyOutput)
+    {
+        StockDrawings made = drawStock(home, work.file(name), stockArgs(style, *chart), width, height, everyOutput);
+        chart->plot = made.plot;
+        chart->gap = made.gap;
+        chart->border = made.border;
+        return made;
+    }
+    // Fails the test on the faults found in the drawings of chart name,
+    // which it keeps.
+    static void failOn(std::string const& name, std::string const& faults, StockDrawings const& made)
+    {
+        if (faults.empty())
+            return;
+        std::vector<std::pair<std::string, RgbPicture const*>> keep;
+        for (auto const& drawing : made.drawings)
+            keep.push_back({drawing.first, &drawing.second});
+        ADD_FAILURE() << name << ": " << faults << "pictures in " << zbKeepPictures(keep);
+    }
+
+    TestInstall home;
+    ZBTempDir work;
+    std::string const style = work.file("style.kcs");
+    FCColor rising, falling;
+};
 
 TEST_F(ChartGallery, EveryFormatDrawsEveryChartAlike)
 {
@@ -1339,20 +1684,9 @@ TEST_F(ChartGallery, CandlesShowTheirRisingAndFallingDaysAtEveryDensity)
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
-
-    // The bundled style on a plain plot, and its boxes' colours.
     std::string const style = work.file("style.kcs");
-    FCChartArea* styled = nullptr;
-    ASSERT_EQ(fcLoadStyleFile(ZBStringW((kSamples + "stock.kcs").c_str()), &styled, nullptr, nullptr, nullptr, nullptr,
-                              nullptr),
-              kFCStyleRead);
-    ASSERT_NE(styled, nullptr);
-    plainPlot(*styled);
-    FCPlotLineStyle const* prices = static_cast<FCPlotLineStyle const*>(styled->style->plotAreaStyle->plotStyles.data[0]);
-    FCColor const rising = prices->upBox.fill.color, falling = prices->downBox.fill.color;
-    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
-    delete styled;
-    ASSERT_TRUE(saved);
+    FCColor rising, falling;
+    ASSERT_NO_FATAL_FAILURE(plainStockStyle(style, &rising, &falling));
 
     struct Case {
         std::string name, dir;
@@ -1459,5 +1793,212 @@ TEST_F(ChartGallery, CandlesShowTheirRisingAndFallingDaysAtEveryDensity)
             continue;
         std::string kept = zbKeepPictures({{"ours", &ours}, {"svg", &svg}, {"pdf", &pdf}, {"movie", &movie}});
         ADD_FAILURE() << c.name << ": " << faults << "pictures in " << kept;
+    }
+}
+
+TEST_F(CandleGallery, ATradingYearShowsItsColoursAtDashboardSizes)
+{
+    // A trading year of daily prices at dashboard sizes: days a few pixels
+    // wide to narrower than a pixel. Among the pixels the days draw, those
+    // that read clearly as the rising or the falling colour are at least
+    // half as many as the dark ones of the lines and borders, in our PNG
+    // and rsvg-convert's drawing of our SVG; and every day shows its high
+    // and its low: the pixel rows of both are drawn where its line stands
+    // (the high-low lines standing in the middle of the days' slots).
+    struct Size {
+        int width, height;
+    } const sizes[] = {{1600, 1000}, {1200, 900}, {640, 480}};
+    CandleShares const shares(rising, falling);
+    StockChart chart;
+    chart.days = tradingDays(250, 20240800u);
+    fitAxis(&chart);
+    for (Size const& size : sizes) {
+        std::string const name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        StockDrawings made = drawDays(name, &chart, size.width, size.height, false);
+        ASSERT_EQ(made.problem, "") << name;
+        DayPlace const place(chart);
+        FGRect const& plot = made.plot;
+        Box const whole = pixelBox(plot.xmin, plot.ymin, plot.xmax, plot.ymax);
+        Box const inside = whole.grown(-2);
+        std::string faults;
+        printf("[ candles  ] a year at %-9s", name.c_str());
+        for (auto const& drawing : made.drawings) {
+            RgbPicture const& d = drawing.second;
+            CandlePixels const kinds = candlePixels(d, inside, shares, colourReading(drawing.first).clear);
+            double const ratio = double(kinds.rising + kinds.falling) / double(std::max<size_t>(kinds.dark, 1));
+            printf(" %s: %zu rising, %zu falling, %zu dark (%.2f);", drawing.first.c_str(), kinds.rising,
+                   kinds.falling, kinds.dark, ratio);
+            if (ratio < 0.5)
+                faults += drawing.first + ": clear colours " + std::to_string(ratio) + " of the dark pixels; ";
+            // A drawn pixel: darker than light grey in some channel.
+            auto drawn = [&](int x, int y) {
+                uint8_t const* p = d.at(x, y);
+                return std::min({p[0], p[1], p[2]}) < 200;
+            };
+            size_t hidden = 0;
+            for (size_t j = 0; j < chart.days.size(); ++j) {
+                // The line stands in the middle of the slot, a pixel wide
+                // at least, on one pixel column or across two.
+                int const x = int(std::floor(place.middle(j) / 20));
+                auto seen = [&](double yTwips) {
+                    int const y = int(std::floor(yTwips / 20));
+                    for (int dx = -1; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            if (whole.contains(x + dx, y + dy) && drawn(x + dx, y + dy)
+                                && (dx == 0 || !place.crowded()))
+                                return true;
+                    return false;
+                };
+                TradingDay const& day = chart.days[j];
+                if (!seen(place.y(day.high)) || !seen(place.y(day.low))) {
+                    if (hidden++ == 0)
+                        faults += drawing.first + ": day " + std::to_string(j) + " shows no high or low; ";
+                }
+            }
+            if (hidden > 0)
+                faults += drawing.first + ": " + std::to_string(hidden) + " days without their high or low; ";
+        }
+        printf("\n");
+        failOn(name, faults, made);
+    }
+}
+
+TEST_F(CandleGallery, RalliesReadGreenAndFallsRedAmongManyDays)
+{
+    // Four and six years of daily prices at 640 x 480, two and three days
+    // to a pixel column, with a rally of 300 days (three days in four rise)
+    // and a fall of 300 days. In the rally's pixel columns the clearly
+    // rising pixels are three times the falling ones, and the other way
+    // round in the fall's, in every output; and each keeps nearly all the
+    // clearly rising (falling) pixels that the days' bodies give, each day
+    // filling the pixel column that holds it, each row in the mix of the
+    // days that reach it.
+    CandleShares const shares(rising, falling);
+    for (int n : {1000, 1500}) {
+        std::string const name = "days_" + std::to_string(n);
+        StockChart chart;
+        chart.days = tradingDays(n, 20240900u + uint32_t(n), true);
+        fitAxis(&chart);
+        StockDrawings made = drawDays(name, &chart, 640, 480, true);
+        ASSERT_EQ(made.problem, "") << name;
+        DayPlace const place(chart);
+        ASSERT_TRUE(place.crowded()) << name;
+        FGRect const& plot = made.plot;
+        Box const inside = pixelBox(plot.xmin, plot.ymin, plot.xmax, plot.ymax).grown(-2);
+        CrowdedCandles const reference = crowdedCandles(chart, inside);
+        struct Run {
+            char const* name;
+            size_t first, last; // days
+            bool rally;
+        } const runs[] = {{"rally", 300, 599, true}, {"fall", 650, 949, false}};
+        std::string faults;
+        printf("[ candles  ] %-9s", name.c_str());
+        for (Run const& run : runs) {
+            // The pixel columns that hold only days of the run.
+            Box columns = inside;
+            columns.left = int(std::floor(place.middle(run.first) / 20)) + 1;
+            columns.right = int(std::floor(place.middle(run.last) / 20)) - 1;
+            size_t expected = 0;
+            for (size_t r = 0; r < reference.rows; ++r) {
+                for (int x = columns.left; x <= columns.right; ++x) {
+                    size_t const p = r * reference.columns + size_t(x - inside.left);
+                    double const u = run.rally ? reference.rising[p] : reference.falling[p];
+                    double const f = run.rally ? reference.falling[p] : reference.rising[p];
+                    expected += u >= 0.5 && f < 0.2 ? 1 : 0;
+                }
+            }
+            printf(" %s (%zu expected):", run.name, expected);
+            for (auto const& drawing : made.drawings) {
+                ColourReading const reading = colourReading(drawing.first);
+                CandlePixels const kinds = candlePixels(drawing.second, columns, shares, reading.clear);
+                size_t const own = run.rally ? kinds.rising : kinds.falling;
+                size_t const other = run.rally ? kinds.falling : kinds.rising;
+                printf(" %s %zu/%zu", drawing.first.c_str(), own, other);
+                if (own < 3 * other || double(own) < reading.kept * double(expected))
+                    faults += drawing.first + ": the " + run.name + " shows " + std::to_string(own)
+                              + " pixels of its colour, " + std::to_string(other) + " of the other; ";
+            }
+        }
+        printf("\n");
+        failOn(name, faults, made);
+    }
+}
+
+TEST_F(CandleGallery, DaysThatDidNotMoveShowAtTheirPriceInEveryOutput)
+{
+    // Days whose open equals their close (a range of two about it) and days
+    // whose four prices are equal, ten days a few pixels wide; and 1,200
+    // days that did not move, narrower than a pixel, in six runs of one
+    // price each. Every output shows each day's dash at its price: the rows
+    // its mark darkens beside its high-low line (of crowded days, in each
+    // pixel column) centre on the price's row within a pixel; and prices
+    // three higher move every mark with them.
+    struct Case {
+        int days, runs;
+        bool ranges; // every other day has a range
+    } const cases[] = {{10, 10, true}, {1200, 6, false}};
+    for (Case const& c : cases) {
+        for (int shift : {0, 300}) {
+            std::string const name = std::to_string(c.days) + "_days_" + std::to_string(shift);
+            StockChart chart;
+            std::vector<int> price;
+            for (int j = 0; j < c.days; ++j) {
+                int const p = 5000 + 400 * (j * c.runs / c.days) + shift;
+                int const range = c.ranges && j % 2 ? 200 : 0;
+                chart.days.push_back({p, p + range, p - range, p});
+                price.push_back(p);
+            }
+            chart.axisMin = 40;
+            chart.axisMax = 100;
+            StockDrawings made = drawDays(name, &chart, 640, 480, true);
+            ASSERT_EQ(made.problem, "") << name;
+            DayPlace const place(chart);
+            Box const whole = pixelBox(made.plot.xmin, made.plot.ymin, made.plot.xmax, made.plot.ymax);
+            Box const inside = whole.grown(-2);
+            std::string faults;
+            for (auto const& drawing : made.drawings) {
+                RgbPicture const& d = drawing.second;
+                size_t off = 0;
+                std::string first;
+                // The pixel columns to read: a quarter of the box left of
+                // a wide day's middle, clear of its line; each pixel column
+                // of crowded days inside a run.
+                std::vector<std::pair<int, int>> columns; // pixel column, price in cents
+                for (int j = 0; j < c.days; ++j) {
+                    double const at = place.middle(size_t(j)) - (place.crowded() ? 0 : place.box / 4);
+                    int const x = int(std::floor(at / 20));
+                    if (!inside.contains(x, inside.top))
+                        continue;
+                    bool const sameRun = j > 0 && j + 1 < c.days && price[size_t(j - 1)] == price[size_t(j)]
+                                         && price[size_t(j + 1)] == price[size_t(j)];
+                    if (place.crowded() && !sameRun)
+                        continue;
+                    if (columns.empty() || columns.back().first != x)
+                        columns.push_back({x, price[size_t(j)]});
+                }
+                for (auto const& column : columns) {
+                    double weight = 0, sum = 0;
+                    for (int y = inside.top; y <= inside.bottom; ++y) {
+                        // Darker than a JPEG's ringing about a mark.
+                        uint8_t const* p = d.at(column.first, y);
+                        double const w = std::max(0, 255 - 32 - std::min({p[0], p[1], p[2]}));
+                        weight += w;
+                        sum += w * (20.0 * y + 10);
+                    }
+                    double const want = place.y(column.second);
+                    double const minimum = 96;
+                    if (weight >= minimum && std::abs(sum / weight - want) <= 20)
+                        continue;
+                    if (off++ == 0)
+                        first = "column " + std::to_string(column.first) + " marks "
+                                + (weight >= minimum ? "y " + std::to_string(sum / weight) : std::string("nothing"))
+                                + ", the price at " + std::to_string(want);
+                }
+                if (off > 0 || columns.empty())
+                    faults += drawing.first + ": " + std::to_string(off) + " of " + std::to_string(columns.size())
+                              + " columns off, " + first + "; ";
+            }
+            failOn(name, faults, made);
+        }
     }
 }

@@ -29,6 +29,7 @@
 #include "program_fixtures.h"
 #include "export/svg/svg_check.h"
 #include "export/svg/svg_export.h"
+#include "media/picture_fixtures.h"
 #include "support/python_run.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -331,6 +332,49 @@ TEST(MovieOutput, ThroughTheCacheTheSameMovie)
     }
     ZBCommandResult listing = zbRunCommand("ls " + zbShellQuote(root.file("charts_cache")) + " | grep -c swf");
     EXPECT_EQ(listing.out, "1\n");
+}
+
+// An output name whose extension names no format still gets the movie, as
+// it would under .swf, on the direct road and through the cache; the run
+// says so in one warning line and exits 0. A format named by -f is the one
+// meant whatever the name, and goes without a word.
+TEST(MovieOutput, AnExtensionThatNamesNoFormatGetsTheMovieWithAWarning)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir root;
+    ZBTempDir work;
+    std::vector<std::string> const chart = {"-n", "1;2\\n3;4", "--width", "200", "--height", "150"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), chart.begin(), chart.end());
+        return zbRunProgram(home.path(), args);
+    };
+    ZBCommandResult plain = run({"-o", work.file("c.swf")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    std::string const movie = work.read("c.swf");
+    ASSERT_TRUE(swfWalk(bytesOf(movie)).ok());
+    std::string const warning = "klvchart: warning: the output name ends in .jpeg, which names no format klvchart "
+                                "writes: the chart is written as a movie (SWF); .jpg or -f jpg makes a JPEG picture\n";
+    struct Case {
+        char const* what;
+        std::vector<std::string> args;
+    } const cases[] = {
+        {"direct", {"-o", work.file("c.jpeg")}},
+        {"through the cache", {"--doc-root", root.path(), "--use-cache", "-o", work.file("cached.jpeg")}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZBCommandResult result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, warning);
+        EXPECT_TRUE(work.read(c.args.back().substr(work.path().size() + 1)) == movie);
+    }
+    ZBCommandResult named = run({"-f", "jpg", "-o", work.file("named.jpeg")});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.err, "");
+    JpegImage image;
+    EXPECT_TRUE(libjpegRead(bytesOf(work.read("named.jpeg")), &image));
 }
 
 // An axis bound given on the command line lands on its axis style, and the

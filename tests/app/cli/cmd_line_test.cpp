@@ -309,32 +309,59 @@ TEST(CmdLineDecoding, PercentEscapes)
 
 TEST(CmdLineFormat, FromTheOptionOrTheOutputExtension)
 {
+    std::wstring const movie = L", which names no format klvchart writes: the chart is written as a movie (SWF); ";
+    std::wstring const formats = L"-f names the format (swf, jpg, png, bmp, svg or pdf)";
     struct Case {
         std::vector<std::wstring> args;
         int format;
         std::wstring output;
+        std::wstring warning; // what the record warns of the output name
     };
     std::vector<Case> const cases = {
-        {{}, kFCGenFormatSwf, L""},
-        {{L"-o", L"out.JPG"}, kFCGenFormatJpeg, L"out.JPG"},
-        {{L"-o", L"out.jpeg"}, kFCGenFormatSwf, L"out.jpeg"},
-        {{L"-o", L"out"}, kFCGenFormatSwf, L"out"},
-        {{L"-o", L"a.b/out"}, kFCGenFormatSwf, L"a.b/out"},
-        {{L"-o", L"out.png"}, kFCGenFormatPng, L"out.png"},
-        {{L"-o", L"out.Bmp"}, kFCGenFormatBmp, L"out.Bmp"},
-        {{L"-o", L"out.svg"}, kFCGenFormatSvg, L"out.svg"},
-        {{L"-o", L"out.pdf"}, kFCGenFormatPdf, L"out.pdf"},
-        {{L"-o", L"-"}, kFCGenFormatSwf, L""},
-        {{L"-o", L"-", L"-f", L"svg"}, kFCGenFormatSvg, L""},
-        {{L"-f", L"PNG"}, kFCGenFormatPng, L""},
-        {{L"-f", L"jpg", L"-o", L"x.pdf"}, kFCGenFormatJpeg, L"x.pdf"},
-        {{L"--format", L"bmp"}, kFCGenFormatBmp, L""},
+        {{}, kFCGenFormatSwf, L"", L""},
+        {{L"-o", L"out.JPG"}, kFCGenFormatJpeg, L"out.JPG", L""},
+        {{L"-o", L"out"}, kFCGenFormatSwf, L"out", L""},
+        {{L"-o", L"out."}, kFCGenFormatSwf, L"out.", L""},
+        {{L"-o", L"a.b/out"}, kFCGenFormatSwf, L"a.b/out", L""},
+        {{L"-o", L"out.png"}, kFCGenFormatPng, L"out.png", L""},
+        {{L"-o", L"out.Bmp"}, kFCGenFormatBmp, L"out.Bmp", L""},
+        {{L"-o", L"out.svg"}, kFCGenFormatSvg, L"out.svg", L""},
+        {{L"-o", L"out.pdf"}, kFCGenFormatPdf, L"out.pdf", L""},
+        {{L"-o", L"out.swf"}, kFCGenFormatSwf, L"out.swf", L""},
+        {{L"-o", L"-"}, kFCGenFormatSwf, L"", L""},
+        {{L"-o", L"-", L"-f", L"svg"}, kFCGenFormatSvg, L"", L""},
+        {{L"-f", L"PNG"}, kFCGenFormatPng, L"", L""},
+        {{L"-f", L"jpg", L"-o", L"x.pdf"}, kFCGenFormatJpeg, L"x.pdf", L""},
+        {{L"--format", L"bmp"}, kFCGenFormatBmp, L"", L""},
+        // An extension that names no format gives a movie, and a warning
+        // that names it and what gives the format meant: another
+        // extension or -f.
+        {{L"-o", L"out.jpeg"}, kFCGenFormatSwf, L"out.jpeg",
+         L"the output name ends in .jpeg" + movie + L".jpg or -f jpg makes a JPEG picture"},
+        {{L"-o", L"out.JFIF"}, kFCGenFormatSwf, L"out.JFIF",
+         L"the output name ends in .JFIF" + movie + L".jpg or -f jpg makes a JPEG picture"},
+        {{L"-o", L"out.svgz"}, kFCGenFormatSwf, L"out.svgz",
+         L"the output name ends in .svgz" + movie + L"-f svg with --compress true makes a compressed SVG document"},
+        {{L"-o", L"out.tif"}, kFCGenFormatSwf, L"out.tif", L"the output name ends in .tif" + movie + formats},
+        {{L"-o", L"v1.2/out.txt"}, kFCGenFormatSwf, L"v1.2/out.txt", L"the output name ends in .txt" + movie + formats},
+        // An extension that no user means as a file type is not repeated.
+        {{L"-o", L"out.a\x1b[2J"}, kFCGenFormatSwf, L"out.a\x1b[2J",
+         L"the output name's extension names no format klvchart writes: the chart is written as a movie (SWF); "
+             + formats},
+        {{L"-o", L"out.averyverylongone"}, kFCGenFormatSwf, L"out.averyverylongone",
+         L"the output name's extension names no format klvchart writes: the chart is written as a movie (SWF); "
+             + formats},
+        // The format the option names is the one meant, whatever the name.
+        {{L"-f", L"swf", L"-o", L"out.jpeg"}, kFCGenFormatSwf, L"out.jpeg", L""},
+        {{L"-o", L"out.svgz", L"-f", L"svg"}, kFCGenFormatSvg, L"out.svgz", L""},
     };
     for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         FCGenCmdLine record;
         ASSERT_EQ(zbParseArgs(record, c.args).stop, kFCGenParseDone);
-        EXPECT_EQ(record.format, c.format) << (c.args.empty() ? L"" : c.args.back());
+        EXPECT_EQ(record.format, c.format);
         EXPECT_EQ(zbWide(record.outputFile), c.output);
+        EXPECT_EQ(zbWide(record.formatWarning), c.warning);
     }
 }
 

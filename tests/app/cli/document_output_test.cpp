@@ -27,6 +27,7 @@
 #include "chart/styles/fill_style.h"
 #include "chart/styles/series_style.h"
 #include "export/svg/svg_check.h"
+#include "io/zlib_streams.h"
 #include "media/picture_fixtures.h"
 #include "program_fixtures.h"
 #include "support/child_status.h"
@@ -34,6 +35,7 @@
 #include "support/python_run.h"
 #include "support/refuse_one_alloc.h"
 #include "support/swf_walker.h"
+#include "support/zlib_header.h"
 
 namespace {
 
@@ -247,7 +249,7 @@ TEST(SvgOutput, CompressedIsOneZlibStreamOfTheSameDocument)
     std::string plain = runTo(home, work, "plain.svg", kSmallChart);
     std::string packed = runTo(home, work, "packed.svg", with(kSmallChart, {"--compress", "true"}));
     ASSERT_GE(packed.size(), 2u);
-    EXPECT_EQ(packed.substr(0, 2), "\x78\xDA");
+    EXPECT_EQ(uint8_t(packed[0]), 0x78);
     std::string out;
     ASSERT_TRUE(zbRunPython("import sys, zlib\n"
                             "sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\n",
@@ -259,6 +261,31 @@ TEST(SvgOutput, CompressedIsOneZlibStreamOfTheSameDocument)
             oneLine += c;
     }
     EXPECT_TRUE(out == oneLine) << out.size() << " bytes, " << oneLine.size() << " expected";
+}
+
+// Every compressed output deflates at the one level named for them all: a
+// zlib stream's second byte holds the level's class (fastest, fast,
+// default, best), so the compressed SVG document, the compressed movie's
+// body and the PDF document's content stream all begin as a stream made at
+// that level does.
+TEST(SvgOutput, CompressedOutputsShareOneLevel)
+{
+    std::string const header = zbZlibHeader(kZBOutputZLevel);
+    ASSERT_EQ(header.size(), 2u);
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string svg = runTo(home, work, "c.svg", with(kSmallChart, {"--compress", "true"}));
+    EXPECT_EQ(svg.substr(0, 2), header);
+    std::string movie = runTo(home, work, "c.swf", with(kSmallChart, {"--compress", "true"}));
+    ASSERT_EQ(movie.substr(0, 3), "CWS");
+    EXPECT_EQ(movie.substr(8, 2), header);
+    std::string pdf = runTo(home, work, "c.pdf", kSmallChart);
+    size_t filter = pdf.find("/Filter /FlateDecode");
+    ASSERT_NE(filter, std::string::npos);
+    size_t stream = pdf.find("stream\n", filter);
+    ASSERT_NE(stream, std::string::npos);
+    EXPECT_EQ(pdf.substr(stream + 7, 2), header);
 }
 
 // Chart events have no SVG form: the SVG road builds without their buttons,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/cli/cmd_line.h"
+#include "app/cli/name_crossings.h"
 #include "app/cli/program_fixtures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
@@ -398,6 +399,150 @@ TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
         }
         EXPECT_EQ(drawn, "") << "drawn outside the chart";
     }
+}
+
+// --- Names beside a zero line ------------------------------------------------
+
+// The names of the issue, long and short, with their profits; some
+// negative, or all made positive.
+std::string const kRegions = "Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
+                             "Canada;South America and Caribbean;Alpha Centauri region;Beta;Gamma ray region;Delta "
+                             "of the Nile;Epsilon;Zeta;Eta;Theta";
+std::vector<int> const kProfits = {120, -80, 60, -140, -5, 3, 4, 5, 6, 7, 8, 9};
+
+std::string regionData(bool allPositive)
+{
+    std::string out = kRegions + "\\nProfit";
+    for (int v : kProfits)
+        out += ";" + std::to_string(allPositive && v < 0 ? -v : v);
+    return out;
+}
+
+// The same as trading days: open, high, low and close around the profit.
+std::string regionDays()
+{
+    std::string out = kRegions;
+    for (int shift : {0, 15, -15, 5}) {
+        out += "\\nPrice";
+        for (int v : kProfits)
+            out += ";" + std::to_string(v + shift);
+    }
+    return out;
+}
+
+// The names of the issue at the zero line of every kind that lays its
+// categories along an axis, at three sizes: whether the line leaves their
+// side free (an axis minimum below positive values) or the plots draw past
+// it (negative values), no name's glyph box crosses a shape of the plots,
+// an axis label or another name's box. In rsvg-convert's drawing of the
+// columns and bars, no dark pixel of a name lies inside a column or bar.
+TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
+{
+    enum { kOutside, kBeside, kEither };
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    struct Case {
+        std::string style;
+        std::string data;
+        std::vector<std::string> options;
+        int side;      // where the names stand: kOutside, kBeside the line, or kEither
+        int values;    // of the one series of columns or bars
+        int negative;  // of them
+    };
+    std::vector<Case> cases;
+    for (std::string style : {"column", "column-labels", "column-stacked", "column-percent", "bar", "bar-stacked",
+                              "bar-percent", "line", "area", "area-percent", "combination"})
+        cases.push_back({style, regionData(false), {}, kOutside, 12, 3});
+    cases.push_back({"stock", regionDays(), {"-sc"}, kOutside, 0, 0});
+    // Nothing below the line: short names stand beside it.
+    std::string const shortNames = "Region;Beta;Zeta;Eta;Theta;Iota;Kappa\\nProfit;120;80;60;140;5;3";
+    cases.push_back({"column", shortNames, {"--axis-min", "1", "-100"}, kBeside, 6, 0});
+    // Names in two rows would reach past the line's left end, onto the
+    // value axis' labels.
+    std::string months = "Region";
+    for (int i = 1; i <= 12; ++i)
+        months += ";Month " + std::to_string(i) + " sales";
+    months += "\\nProfit;120;80;60;140;5;3;4;5;6;7;8;9";
+    cases.push_back({"column", months, {"--axis-min", "1", "-100"}, kBeside, 12, 0});
+    // Slanted names beside the line would reach down onto the "-10" of the
+    // value axis.
+    cases.push_back({"column", regionData(true), {"--axis-min", "1", "-60"}, kEither, 12, 0});
+    cases.push_back({"bar", regionData(true), {"--axis-min", "0", "-100"}, kBeside, 12, 0});
+    struct Size {
+        int width; // pixels
+        int height;
+    };
+    std::vector<Size> const sizes = {{640, 480}, {1000, 600}, {1600, 1000}};
+    int beside = 0; // charts whose names stand beside the line
+    for (Case const& c : cases) {
+        for (Size const& size : sizes) {
+            SCOPED_TRACE(c.style + " " + std::to_string(size.width) + "x" + std::to_string(size.height)
+                         + (c.options.empty() ? "" : " " + c.options[0]));
+            std::vector<std::string> args = {"--width", std::to_string(size.width), "--height",
+                                             std::to_string(size.height), "--animate", "false", "-s",
+                                             kSamples + c.style + ".kcs", "-n", c.data};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            FCData data;
+            FCChartArea* chart = makeChart(home, args, work.file("chart.svg"), data);
+            ASSERT_NE(chart, nullptr);
+            FCPlotArea& area = *chart->plotArea;
+            bool bars = area.vAxis1.categoryAxis;
+            FCAxis& axis = bars ? static_cast<FCAxis&>(area.vAxis1) : area.hAxis1;
+            FCAxis* crossing = bars ? static_cast<FCAxis*>(&area.hAxis1) : &area.vAxis1;
+            ASSERT_TRUE(axis.labelsAtLine(crossing)) << "the zero line is not inside the plot";
+            int names = 0;
+            EXPECT_EQ(zbNamesCrossing(*chart, &names), "");
+            EXPECT_GT(names, 0);
+            if (c.side == kBeside) {
+                beside += axis.labelsOutside ? 0 : 1;
+            } else if (c.side == kOutside) {
+                EXPECT_TRUE(axis.labelsOutside);
+            }
+
+            // The bodies of the columns and bars, drawn past the line where
+            // the data is negative.
+            std::vector<SceneDrawn> drawn;
+            zbCollectDrawn(chart->scene->root, FGMatrix(), 0, drawn);
+            std::vector<FGRect> bodies;
+            int past = 0;
+            for (SceneDrawn const& d : drawn) {
+                if (d.tag != 41 || !d.text.empty())
+                    continue;
+                FGRect box(int32_t(d.quad.x[0]), int32_t(d.quad.x[2]), int32_t(d.quad.y[0]), int32_t(d.quad.y[2]));
+                bodies.push_back(box);
+                past += axis.pastLine(crossing, bars ? box.xmin : box.ymax) > 0 ? 1 : 0;
+            }
+            delete chart;
+            if (c.style != "column" && c.style != "bar")
+                continue;
+            EXPECT_EQ(int(bodies.size()), c.values);
+            EXPECT_EQ(past, c.negative);
+
+            // Every pixel inside a body, three pixels in from its border,
+            // in rsvg-convert's drawing: the body's fill, no glyph.
+            std::vector<std::pair<int, int> > inside;
+            for (FGRect const& b : bodies) {
+                for (int y = b.ymin / 20 + 3; y <= b.ymax / 20 - 3; ++y) {
+                    for (int x = b.xmin / 20 + 3; x <= b.xmax / 20 - 3; ++x)
+                        inside.push_back({x, y});
+                }
+            }
+            ASSERT_FALSE(inside.empty());
+            SvgChecked checked = svgCheck(work.read("chart.svg"), inside);
+            ASSERT_EQ(checked.problems, "ok");
+            ASSERT_EQ(checked.pixels.size(), inside.size());
+            std::string dark;
+            for (size_t i = 0; i < inside.size(); ++i) {
+                unsigned long rgba = std::stoul(checked.pixels[i], nullptr, 16);
+                unsigned r = (rgba >> 24) & 255, g = (rgba >> 16) & 255, b = (rgba >> 8) & 255;
+                if (r < 96 && g < 96 && b < 96 && dark.size() < 200)
+                    dark += " (" + std::to_string(inside[i].first) + ", " + std::to_string(inside[i].second) + ")";
+            }
+            EXPECT_EQ(dark, "") << "dark pixels inside the bodies";
+        }
+    }
+    EXPECT_EQ(beside, 9) << "charts whose names stand beside a free line";
 }
 
 } // namespace

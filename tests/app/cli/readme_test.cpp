@@ -43,6 +43,8 @@
 #include "app/api/gen.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
+#include "app/cache/cache_fixtures.h"
+#include "app/cache/cache_settings.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -52,10 +54,14 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/layout/plots/plot_line.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
 #include "media/picture_fixtures.h"
+#include "name_crossings.h"
 #include "program_fixtures.h"
+#include "scene/node.h"
+#include "scene/shape.h"
 #include "support/peak_memory.h"
 #include "support/string_probe.h"
 #include "support/swf_walker.h"
@@ -1192,6 +1198,59 @@ TEST(ReadmeOptions, OutputFormatsAsTheReadmeNamesThem)
     }
 }
 
+// An output name whose extension names no format: the program's warning,
+// one line on standard error, holds the README's advice for that extension,
+// the movie is written and the exit status is the README's; the six
+// extensions and a name without one go without a word.
+TEST(ReadmeOptions, AnExtensionThatNamesNoFormatWarnsAsTheReadmeSays)
+{
+    std::vector<std::string> claim =
+        readmeClaims("Any other extension ({}), a name without one and standard output write a movie. Such an "
+                     "extension gets its movie with a warning on standard error that names the movie and what "
+                     "makes the format meant ({}), and the exit status stays {}.");
+    std::vector<std::string> others = backticked(claim[0]);
+    ASSERT_FALSE(others.empty());
+    // "`.jpg` or `-f jpg` for `.jpeg`": the advice for one extension;
+    // "... for another": for the rest.
+    std::map<std::string, std::vector<std::string>> advice;
+    std::vector<std::string> forAnother;
+    for (std::string const& item : splitAt(claim[1], ", ")) {
+        size_t at = item.rfind(" for ");
+        ASSERT_NE(at, std::string::npos) << item;
+        std::vector<std::string> said = backticked(item.substr(0, at));
+        std::vector<std::string> named = backticked(item.substr(at));
+        EXPECT_FALSE(said.empty()) << item;
+        if (named.empty())
+            forAnother = said;
+        else
+            advice[named[0]] = said;
+    }
+    ASSERT_FALSE(forAnother.empty());
+
+    TestInstall home;
+    ZBTempDir work;
+    auto run = [&](std::string const& name) {
+        return zbRunProgram(home.path(), {"-n", "A;1;2", "--width", "80", "--height", "60", "-o", work.file(name)});
+    };
+    for (std::string const& extension : others) {
+        SCOPED_TRACE(extension);
+        ZBCommandResult result = run("c" + extension);
+        EXPECT_EQ(result.status, atoi(claim[2].c_str()));
+        EXPECT_TRUE(zbReadsAs(work.read("c" + extension), "swf"));
+        std::vector<std::string> lines = splitLines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_TRUE(startsWith(lines[0], "klvchart: warning: ")) << lines[0];
+        EXPECT_NE(lines[0].find("movie"), std::string::npos) << lines[0];
+        for (std::string const& piece : advice.count(extension) ? advice[extension] : forAnother)
+            EXPECT_NE(lines[0].find(piece), std::string::npos) << piece << " in " << lines[0];
+    }
+    for (char const* name : {"c", "c.png", "c.SVG"}) {
+        ZBCommandResult result = run(name);
+        EXPECT_EQ(result.status, 0) << name;
+        EXPECT_EQ(result.err, "") << name;
+    }
+}
+
 // --- The batch protocol --------------------------------------------------------------------
 
 namespace {
@@ -1619,7 +1678,7 @@ TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
                      "status line, and the program exits with status {}.")[0];
     EXPECT_README_SAYS("Any other request line ends the batch without a reply.");
     EXPECT_README_SAYS("| 67 | BatchCommands | blob: a batch run inside this one, its count line and exactly that "
-                       "many bytes, no line feed after them | |");
+                       "many bytes (at most 2147483647, nested at most 32 deep), no line feed after them | |");
     BundledInstall home;
     ZBTempDir work;
     std::string const version = "4.1.0.0";
@@ -1643,6 +1702,45 @@ TEST(ReadmeBatch, ABlobIsItsCountOfBytesAndNothingMore)
         EXPECT_EQ(run.out, c.answer);
         EXPECT_EQ(run.status, atoi(status.c_str()));
         EXPECT_EQ(run.err, "");
+    }
+}
+
+// The blob's two limits as the README gives them: the largest count is read
+// (and a blob that then ends early fails otherwise), one beyond it answers
+// the README's code and message, and so does the blob one level deeper than
+// the README's depth, while that depth itself runs.
+TEST(ReadmeBatch, BlobLimitsAnswerTheReadmesMessages)
+{
+    std::vector<std::string> claim =
+        readmeClaims("A count holds at most {} bytes: a larger one fails with code {}, \"{}\", and blobs run inside "
+                     "one another at most {} deep: the 33rd fails with code {}, \"{}\".");
+    long long largest = atoll(claim[0].c_str());
+    int depth = atoi(claim[3].c_str());
+    ASSERT_GT(largest, 0);
+    ASSERT_GT(depth, 0);
+    EXPECT_README_SAYS("(at most " + claim[0] + ", nested at most " + claim[3] + " deep)");
+    std::string const version = "4.1.0.0\n";
+    auto failure = [](std::string const& code, std::string const& message) { return code + "\n" + message + "\n"; };
+    auto nested = [](int levels) {
+        std::string bytes = "1\n";
+        for (int i = 0; i < levels; ++i)
+            bytes = "67\n" + std::to_string(bytes.size()) + "\n" + bytes;
+        return bytes;
+    };
+    std::string const deepest = nested(depth);
+    struct Case {
+        std::vector<std::string> sent;
+        std::string answer;
+    } const cases[] = {
+        {{"67", std::to_string(largest), "1"}, "1\nUnknown error (1)\n"},
+        {{"67", std::to_string(largest + 1), "1"}, failure(claim[1], claim[2])},
+        {{"67", "9000000000000000000", "1"}, failure(claim[1], claim[2])},
+        {{deepest + "1"}, "0\n" + version + "0\n"},
+        {{nested(depth + 1) + "1"}, failure(claim[4], claim[5])},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sent).substr(0, 80));
+        EXPECT_EQ(answerOf(c.sent), c.answer);
     }
 }
 
@@ -2148,8 +2246,8 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
                        "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
                        "failure is answered as in the normal mode and the batch goes on.");
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
-                       "do\") is answered with the failure's code and message as in the normal mode, writes no file, "
-                       "and the batch goes on;");
+                       "do\", no room for it either, or a file name that cannot be created) is answered with the "
+                       "failure's code and message as in the normal mode, writes no file, and the batch goes on;");
     EXPECT_README_SAYS("The quiet mode answers `0` as for any failure (ExportAsFile writing its empty file).");
 
     // The picture's message names the picture; the others name what they
@@ -2206,6 +2304,67 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
             reply = reply.substr(line + 1 + size);
         }
         EXPECT_EQ(reply, c.answer);
+    }
+}
+
+// A movie that ExportAsFile cannot write for a file-size limit (a disk that
+// is full), in each mode as the README gives it: the debug mode writes the
+// error chart in its place where the limit leaves room for it and answers
+// 0, else answers the failure and goes on, as for a name that cannot be
+// created; the normal mode answers the failure and ends.
+TEST(ReadmeBatch, AChartThatCannotBeWrittenAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("ExportAsFile also in place of a chart it could not write (a full disk: the error chart is "
+                       "small)");
+    BundledInstall home;
+    ZBTempDir work;
+    std::vector<std::string> const chart = {"27", "a;b;c", "41", "0", "1;2;3", "4", "2000", "6", "1500"};
+    auto run = [&](std::string const& mode, std::string const& limit, std::string const& name) {
+        std::vector<std::string> lines = {"68", mode};
+        lines.insert(lines.end(), chart.begin(), chart.end());
+        lines.insert(lines.end(), {"56", work.file(name), "1", "0"});
+        ZBTempDir in;
+        in.write("in.txt", joinedLines(lines));
+        ProgramRun program;
+        program.home = home.path();
+        program.args = {"-int"};
+        program.input = in.file("in.txt");
+        program.directory = work.path();
+        program.limits = limit.empty() ? "" : "trap '' XFSZ; ulimit -f " + limit;
+        return zbRunProgram(program);
+    };
+    // Without a limit, a movie larger than the 4 KB of the limit below.
+    ZBCommandResult whole = run("2", "", "whole.swf");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(work.read("whole.swf").size(), 4096u);
+    std::string const set = joinedLines(std::vector<std::string>(5, "0"));
+    std::string const version = "4.1.0.0\n0\n";
+    std::string const missing = "missing/c.swf";
+    struct Case {
+        char const* mode;
+        char const* limit; // kilobytes
+        std::string name;
+        std::string answer;
+        bool file; // the error chart, a movie within the limit
+    } const cases[] = {
+        {"2", "4", "c2-4.swf", set + "0\n" + version + "0\n", true},
+        {"2", "1", "c2-1.swf", set + "23\nThe Disk is Full\n" + version + "0\n", false},
+        {"1", "4", "c1-4.swf", set + "23\nThe Disk is Full\n", false},
+        {"2", "", missing, set + "10\nInvalid Filename: " + work.file(missing) + "\n" + version + "0\n", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", " + c.limit + " KB, " + c.name);
+        std::string const& name = c.name;
+        ZBCommandResult result = run(c.mode, c.limit, name);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_EQ(work.exists(name), c.file);
+        if (c.file) {
+            std::string errorChart = work.read(name);
+            EXPECT_LE(errorChart.size(), 4096u);
+            SwfMovie movie = swfWalk(std::vector<uint8_t>(errorChart.begin(), errorChart.end()));
+            EXPECT_TRUE(movie.ok()) << movie.report();
+        }
     }
 }
 
@@ -2295,6 +2454,58 @@ TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
     EXPECT_EQ(batchLocation(fresh), column);
 }
 
+// An upgrade makes every chart anew: the cache holds a chart of the
+// program before (the same request's record with another build's identity,
+// put there by the engine); the program makes its own chart beside it, and
+// the old one stays, in the cache's index too, until the cache is cleared.
+TEST(ReadmeClaims, AnUpgradeMakesEveryChartAnew)
+{
+    EXPECT_README_SAYS("The cache knows a chart by the build of the program that drew it too: a digest of the "
+                       "program's sources, its fallback font and how they were built, made by the build itself.");
+    EXPECT_README_SAYS("An upgrade (or any build from other sources) therefore never serves a chart that the program "
+                       "before it drew: each chart is made anew when it is first asked for, and the old program's "
+                       "charts stay in the cache, unused, until the size limit evicts them or the cache is cleared.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    work.mkdir("now");
+    work.mkdir("www");
+    auto run = [&](std::string const& root, std::vector<std::string> const& extra) {
+        std::vector<std::string> args = {"--doc-root", work.file(root), "-f", "png", "-n", "A;B\\n1;2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ZBCommandResult result = zbRunProgram(home.path(), args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    };
+    // This build's record of the request.
+    ASSERT_FALSE(run("now", {"--output-loc"}).empty());
+    std::string record = entryRecord(work.file("now/charts_cache"));
+    ASSERT_FALSE(record.empty());
+
+    // The program before this one made the chart into the cache.
+    FCGenCacheSettings settings;
+    settings.setDocumentRoot(ZBStringW(work.file("www").c_str()));
+    TestCacheClient before;
+    before.record = anotherBuildsRecord(record);
+    before.chart = "the chart of the program before";
+    ZBStringW name;
+    ASSERT_EQ(settings.getCachedFile(&before, 3, name), 0);
+    std::string old = "/charts_cache/" + zbText(ZBStringA(name));
+
+    std::string located = run("www", {"--output-loc"});
+    ASSERT_EQ(located.empty() ? "" : located.substr(located.size() - 1), "\n");
+    located.pop_back();
+    EXPECT_NE(located, old);
+    std::string made = work.read("www" + located);
+    EXPECT_EQ(made.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(work.read("www" + old), before.chart);
+    EXPECT_EQ(parseIndex(work.read("www/charts_cache/KelvoChartGenerator.cache")).entries.size(), 2u);
+    // The new chart is the one served from now on.
+    EXPECT_EQ(run("www", {"--output-loc"}), located + "\n");
+    run("www", {"--clear-cache"});
+    EXPECT_FALSE(work.exists("www" + old));
+}
+
 // The HTML tag's lines: the comment, then the element, which ends with a
 // line feed for pictures and without one for movies and documents.
 TEST(ReadmeClaims, HtmlTagsEndAsTheReadmeSays)
@@ -2325,6 +2536,77 @@ TEST(ReadmeClaims, HtmlTagsEndAsTheReadmeSays)
         EXPECT_EQ(run.out.substr(comment.size(), strlen(c.element)), c.element) << c.format;
         EXPECT_EQ(!run.out.empty() && run.out.back() == '\n', c.lineFeed) << c.format;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), c.lineFeed ? 2 : 1) << c.format;
+    }
+}
+
+// The tag's size is the size drawn: the sizes the README gives for
+// `--width 9000` (a picture and a movie) and for 5 x 5 are the command
+// line's tags, GetHTMLTag answers the same for the picture, and for a
+// movie set 9000 wide the picture's size, the movie's limit not taken.
+TEST(ReadmeClaims, TagsStateTheSizeDrawnAsTheReadmeSays)
+{
+    std::vector<std::string> sizes = readmeClaims("(`--width 9000` gives a tag of {} x {}, and of {} x {} for a "
+                                                  "movie; `--width 5 --height 5` one of {} x {})");
+    EXPECT_README_SAYS("GetHTMLTag in the batch protocol answers the same texts, each line feed written `%0A`, but "
+                       "for a movie whose SetWidth or SetHeight passes 2880 pixels: the batch draws that movie at "
+                       "the size set, held to a chart's limits only, and its tag says so.");
+    ASSERT_EQ(sizes.size(), 6u);
+    auto sizeText = [](std::string const& w, std::string const& h) {
+        return "width=\"" + w + "\" height=\"" + h + "\"";
+    };
+    // The width and height attributes of a tag, in the order of the
+    // picture tag's (a document's tag has them after its location).
+    auto stated = [](std::string const& tag) {
+        size_t w = tag.find(" width=\"");
+        size_t h = tag.find(" height=\"");
+        if (w == std::string::npos || h == std::string::npos)
+            return std::string("none in ") + tag;
+        std::string width = tag.substr(w + 8, tag.find('"', w + 8) - w - 8);
+        std::string height = tag.substr(h + 9, tag.find('"', h + 9) - h - 9);
+        return "width=\"" + width + "\" height=\"" + height + "\"";
+    };
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    work.mkdir("www");
+    struct Case {
+        std::string format;
+        std::vector<std::string> size; // the command line's options
+        std::string cli;                // what the README says its tag states
+        bool batchSame;                 // the batch's tag is the command line's
+    } const cases[] = {
+        {"png", {"--width", "9000"}, sizeText(sizes[0], sizes[1]), true},
+        {"swf", {"--width", "9000"}, sizeText(sizes[2], sizes[3]), false},
+        {"png", {"--width", "5", "--height", "5"}, sizeText(sizes[4], sizes[5]), true},
+        {"swf", {"--width", "5", "--height", "5"}, sizeText(sizes[4], sizes[5]), true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.size[1]);
+        std::vector<std::string> args = {"--doc-root", work.file("www"), "--html-tag", "-f", c.format, "-n", "A;1"};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        ZBCommandResult run = zbRunProgram(home.path(), args);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(stated(run.out), c.cli);
+
+        std::string lines = "57\n" + work.file("www") + "\n52\n" + c.format + "\n27\nA\n41\n0\n1\n";
+        for (size_t i = 0; i < c.size.size(); i += 2)
+            lines += std::string(c.size[i] == "--width" ? "4" : "6") + "\n" + c.size[i + 1] + "\n";
+        ProgramRun batchRun;
+        batchRun.home = home.path();
+        batchRun.args = {"-int"};
+        ASSERT_TRUE(work.write("lines", lines + "58\n"));
+        batchRun.input = work.file("lines");
+        ZBCommandResult batch = zbRunProgram(batchRun);
+        ASSERT_TRUE(batch.ran);
+        std::vector<std::string> answers = splitLines(batch.out);
+        ASSERT_GE(answers.size(), 2u) << batch.out;
+        std::string tag = answers[answers.size() - 2];
+        EXPECT_EQ(answers.back(), "0");
+        if (c.batchSame)
+            EXPECT_EQ(stated(tag), c.cli);
+        else
+            EXPECT_EQ(stated(tag), sizeText(sizes[0], sizes[1]));
     }
 }
 
@@ -2951,6 +3233,161 @@ TEST(ReadmeClaims, CrowdedColumnsGrowWithTheSizeOtherChartsDoNot)
 
 namespace {
 
+// A stock chart of the bundled style as the command line of the
+// installation home makes it from days (a title row, then a row per day),
+// built for a picture; null when the options are not taken.
+FCChartArea* stockChart(TestInstall const& home, std::string const& days, int width, int height, FCData& data)
+{
+    FCGenCmdLine record;
+    std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/stock.kcs", L"--width",
+                                      std::to_wstring(width), L"--height", std::to_wstring(height), L"-sc", L"-n",
+                                      std::wstring(days.begin(), days.end())};
+    if (zbParseArgs(record, args).stop != kFCGenParseDone)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+    if (area)
+        area->buildScene(&data, true);
+    return area;
+}
+
+// The stock plot of a chart.
+FCPlotLine const* stockPlot(FCChartArea const* area)
+{
+    return area && area->plotArea && area->plotArea->plots.count == 1
+               ? static_cast<FCPlotLine const*>(area->plotArea->plots.data[0])
+               : nullptr;
+}
+
+// n days, rising and falling in turn but for those from first to last,
+// which rise; each opens at the close before, its high and low 3 beyond.
+std::string stockDays(int n, int first, int last)
+{
+    std::string days = "Day;Open;High;Low;Close";
+    int price = 500;
+    for (int i = 0; i < n; ++i) {
+        int close = (i >= first && i <= last) || i % 2 ? price + 2 : price - 2;
+        days += "\\nd" + std::to_string(i) + ";" + std::to_string(price) + ";"
+                + std::to_string(std::max(price, close) + 3) + ";" + std::to_string(std::min(price, close) - 3) + ";"
+                + std::to_string(close);
+        price = close;
+    }
+    return days;
+}
+
+} // namespace
+
+// Stock days as the README draws them, through the command line and the
+// bundled style: a year of days at 1600 x 1000, whose lines take at most a
+// third of their box's width and no less than a pixel; 1,000 days at 640 x
+// 480, narrower than a pixel, among them a run of 300 rising days that
+// reads in the rising colour; and days that closed where they opened or
+// did not move, each a dash at its price. The charts are laid out in this
+// process too, with the program's fonts, for where their days stand.
+class ReadmeStock : public ProgramFontsTest {};
+
+TEST_F(ReadmeStock, DaysAsTheReadmeSays)
+{
+    EXPECT_README_SAYS("As the days narrow, a day's line takes at most a third of its box's width, but no less "
+                       "than a pixel");
+    EXPECT_README_SAYS("Days narrower than a pixel are drawn pixel column by pixel column");
+    EXPECT_README_SAYS("so that a run of rising days reads in the rising colour and a run of falling days in the "
+                       "falling colour however many days share a column");
+    EXPECT_README_SAYS("A day that closed where it opened, or did not move at all, is a dash a pixel high at its "
+                       "price, as wide as its box.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+
+    // A year: each day's line against its box.
+    FCData year;
+    std::unique_ptr<FCChartArea> chart(stockChart(home, stockDays(250, 0, -1), 1600, 1000, year));
+    FCPlotLine const* plot = stockPlot(chart.get());
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->highLowNodes.count, 250);
+    ASSERT_EQ(plot->boxNodes.count, 250);
+    for (int k = 0; k < 250; ++k) {
+        FCNodesArray const* lines = plot->highLowNodes.data[k];
+        FGNode const* box = plot->boxNodes.data[k];
+        ASSERT_TRUE(lines && lines->count > 0 && box && box->children.count == 2) << k;
+        FGShape const* stroke = static_cast<FGShape const*>(lines->data[lines->count - 1]->content);
+        FGShape const* body = static_cast<FGShape const*>(box->children.data[1]->content);
+        ASSERT_TRUE(stroke && stroke->lineStyles.count > 0 && body && body->edges.count > 0) << k;
+        int32_t left = INT32_MAX, right = INT32_MIN;
+        for (int e = 0; e < body->edges.count; ++e) {
+            left = std::min(left, body->edges.data[e].from.x);
+            right = std::max(right, body->edges.data[e].from.x);
+        }
+        int32_t const width = stroke->lineStyles.data[0].width;
+        EXPECT_GE(width, 20) << k;
+        EXPECT_LE(width, std::max(20, (right - left + 3) / 3)) << k;
+    }
+
+    // 1,000 days: in the pixel columns of the rising run, the rising colour.
+    FCData many;
+    std::string const days = stockDays(1000, 300, 599);
+    std::unique_ptr<FCChartArea> crowded(stockChart(home, days, 640, 480, many));
+    ASSERT_TRUE(crowded && crowded->plotArea);
+    FGRect const inner = crowded->plotArea->inner;
+    FCPlotLineStyle const* prices =
+        static_cast<FCPlotLineStyle const*>(crowded->style->plotAreaStyle->plotStyles.data[0]);
+    FCColor const rising = prices->upBox.fill.color, falling = prices->downBox.fill.color;
+    ZBCommandResult run = zbRunProgram(home.path(), {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "--width", "640",
+                                                     "--height", "480", "-sc", "--animate", "false", "-n", days, "-o",
+                                                     work.file("many.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ByteVec pixels;
+    int width = 0, height = 0;
+    std::string const png = work.read("many.png");
+    ASSERT_TRUE(libpngRead(ByteVec(png.begin(), png.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    auto near = [&](int x, int y, FCColor const& c) {
+        uint8_t const* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return std::abs(p[0] - c.red) < 64 && std::abs(p[1] - c.green) < 64 && std::abs(p[2] - c.blue) < 64;
+    };
+    double const slot = (double(inner.xmax) - inner.xmin + 1) / 1000;
+    int const from = int((inner.xmin + slot * 300) / 20) + 1, to = int((inner.xmin + slot * 600) / 20) - 1;
+    size_t risingPixels = 0, fallingPixels = 0;
+    for (int y = inner.ymin / 20 + 1; y < inner.ymax / 20; ++y) {
+        for (int x = from; x < to; ++x) {
+            risingPixels += near(x, y, rising) ? 1 : 0;
+            fallingPixels += near(x, y, falling) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(risingPixels, size_t(to - from)) << fallingPixels;
+    EXPECT_GT(risingPixels, 3 * fallingPixels);
+
+    // Days that did not move: a dash at their price, beside the line.
+    std::string const flat = "Day;Open;High;Low;Close\\nd1;100;102;98;100.01\\nd2;100;102;98;100\\n"
+                             "d3;100;100;100;100.01\\nd4;100;100;100;100";
+    FCData four;
+    std::unique_ptr<FCChartArea> dashes(stockChart(home, flat, 640, 480, four));
+    ASSERT_TRUE(dashes && dashes->plotArea);
+    FGRect const plotted = dashes->plotArea->inner;
+    FCAxisStyle const& values = dashes->style->plotAreaStyle->vAxis1Style;
+    ASSERT_LT(values.minimum, 100);
+    ASSERT_GT(values.maximum, 100);
+    run = zbRunProgram(home.path(), {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "--width", "640", "--height", "480",
+                                     "-sc", "--animate", "false", "-n", flat, "-o", work.file("flat.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string const flatPng = work.read("flat.png");
+    ASSERT_TRUE(libpngRead(ByteVec(flatPng.begin(), flatPng.end()), PNG_FORMAT_RGB, &pixels, &width, &height));
+    double const y = plotted.ymax - (100 - values.minimum) / (values.maximum - values.minimum)
+                                        * (double(plotted.ymax) - plotted.ymin);
+    double const daySlot = (double(plotted.xmax) - plotted.xmin + 1) / 4;
+    for (int j = 0; j < 4; ++j) {
+        // A quarter of the box left of the day's middle (the box 40 % of
+        // the slot).
+        int const x = int((plotted.xmin + daySlot * (j + 0.5) - daySlot * 0.1) / 20);
+        int darkest = 255;
+        for (int row = int(y / 20) - 1; row <= int(y / 20) + 1; ++row) {
+            uint8_t const* p = &pixels[(size_t(row) * size_t(width) + size_t(x)) * 3];
+            darkest = std::min({darkest, int(p[0]), int(p[1]), int(p[2])});
+        }
+        EXPECT_LT(darkest, 160) << "d" << j + 1;
+    }
+}
+
+namespace {
+
 // The paint that fills each path of an SVG document, by its path text: the
 // path's own fill, else that of the innermost group around it that sets one
 // ("" for none).
@@ -3165,50 +3602,69 @@ TEST(ReadmeClaims, ColourNamesAreTheListedKeywords)
 
 class ReadmeCharts : public ProgramFontsTest {};
 
-// Category names beside a zero line inside the plot: at the line, fitted
-// to the room from it to the chart's edge, or outside the plot where the
-// line leaves them too little room.
+// Category names at a zero line inside the plot: outside the plot along
+// its edge wherever a plot draws past the line on their side; beside the
+// line, within its ends, where nothing does, unless they show more at the
+// edge; crossing nothing the plots draw, no axis label and no other name.
 TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 {
-    EXPECT_README_SAYS("Where negative values put the zero line inside the plot, the category names stand beside "
-                       "that line and give way as above to the room from the line to the chart's edge. Where the "
-                       "line leaves them less room than the plot's edge would and they show more of the names "
-                       "there, they stand outside the plot along that edge instead");
+    EXPECT_README_SAYS("Where negative values put the zero line inside the plot and a column, bar, line or area "
+                       "reaches past that line on the category names' side, the names stand outside the plot along "
+                       "its edge, as they do without negative values: a name crosses nothing the plots draw, no axis "
+                       "label and no other name.");
+    EXPECT_README_SAYS("Where nothing the plots draw reaches past the line on their side (positive columns above "
+                       "`--axis-min 1 -100`), the names stand beside that line, within its ends, and give way as "
+                       "above to the room from the line to the chart's edge; where they show more of the names at "
+                       "the plot's edge, they stand outside the plot along that edge instead.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // Long names of twelve categories, their values of one sign but every
-    // fourth, a small one of the other.
-    auto names = [](int sign) {
+    // fourth, a small one of the other (of none with other 0).
+    auto names = [](int sign, int other) {
         std::wstring row = L"Region";
         std::wstring values = L"\\nProfit";
         for (int i = 0; i < 12; ++i) {
             row += L";Area " + std::to_wstring(i) + L" with the neighbouring islands and the coasts of the sea";
-            values += L";" + std::to_wstring(i % 4 == 1 ? -sign * 10 : sign * (60 + 10 * i));
+            values += L";" + std::to_wstring(i % 4 == 1 ? other * 10 : sign * (60 + 10 * i));
         }
         return row + values;
     };
+    std::wstring const few = L"Region;North;South;East;West\\nProfit;120;80;60;140";
     struct Case {
         std::wstring style;
         std::wstring data;
+        std::vector<std::wstring> options;
         bool outside; // the names stand outside the plot, not at the line
     };
     std::vector<Case> const cases = {
         // The line near the left edge of the bars (the README's bar chart
-        // with -8): outside; near the bottom of columns: outside.
-        {L"bar", L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
-                 L"Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70",
+        // with -8), near the bottom of columns, near the top of mostly
+        // negative columns and the right end of mostly negative bars; a line
+        // and areas through it: the names outside.
+        {L"bar",
+         L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and "
+         L"Canada;South America and Caribbean\\nProfit;120;-8;60;140\\nCosts;60;90;110;70",
+         {},
          true},
-        {L"column", names(1), true},
-        // The line near the top of mostly negative columns, near the right
-        // end of mostly negative bars: at the line.
-        {L"column", names(-1), false},
-        {L"bar", names(-1), false},
+        {L"column", names(1, -1), {}, true},
+        {L"column", names(-1, 1), {}, true},
+        {L"bar", names(-1, 1), {}, true},
+        {L"line", names(1, -1), {}, true},
+        {L"area", names(-1, 1), {}, true},
+        // Nothing past the line: short names beside it; long ones show more
+        // at the edge.
+        {L"column", few, {L"--axis-min", L"1", L"-100"}, false},
+        {L"bar", few, {L"--axis-min", L"0", L"-100"}, false},
+        {L"column", names(1, 1), {L"--axis-min", L"1", L"-100"}, true},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.outside ? " outside" : " at the line"));
+        SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.options.empty() ? "" : " --axis-min")
+                     + (c.outside ? " outside" : " at the line"));
         FCGenCmdLine record;
         std::wstring style = KLV_SOURCE_DIR L"/samples/" + c.style + L".kcs";
-        ASSERT_EQ(zbParseArgs(record, {L"-s", style, L"-n", c.data}).stop, kFCGenParseDone);
+        std::vector<std::wstring> args = {L"-s", style, L"-n", c.data};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
         FCData data;
         FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
         ASSERT_NE(area, nullptr);
@@ -3218,6 +3674,8 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         FGRect const& inner = plot.inner;
         bool bars = c.style == L"bar";
         FCAxis const& axis = bars ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+        FCAxis const* crossing = bars ? static_cast<FCAxis const*>(&plot.hAxis1) : &plot.vAxis1;
+        ASSERT_TRUE(axis.labelsAtLine(crossing)) << "the zero line is not inside the plot";
         // The zero line: the vertical axis of bars, the horizontal of columns.
         int32_t line = bars ? plot.vAxis1.position : plot.hAxis1.position;
         int shown = 0;
@@ -3230,22 +3688,30 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
                 EXPECT_EQ(label.right < inner.xmin, c.outside) << i << ": " << label.left << ".." << label.right;
             else
                 EXPECT_EQ(label.top > inner.ymax, c.outside) << i << ": " << label.top << ".." << label.bottom;
-            if (!c.outside) {
-                // Beside the line, on the side of the negative values.
-                if (bars)
-                    EXPECT_LT(label.right, line) << i;
-                else
-                    EXPECT_GT(label.top, line) << i;
+            if (c.outside)
+                continue;
+            // Beside the line, on the names' side, within its ends.
+            if (bars) {
+                EXPECT_LT(label.right, line) << i;
+                EXPECT_GE(label.top, inner.ymin) << i;
+                EXPECT_LE(label.bottom, inner.ymax) << i;
+            } else {
+                EXPECT_GT(label.top, line) << i;
+                EXPECT_GE(label.left, inner.xmin) << i;
+                EXPECT_LE(label.right, inner.xmax) << i;
             }
         }
         EXPECT_GT(shown, 0) << "no name is shown";
+        int drawn = 0;
+        EXPECT_EQ(zbNamesCrossing(*area, &drawn), "");
+        EXPECT_EQ(drawn, shown);
         delete area;
     }
 }
 
 // Category names give way in the ways the README names, and in no other:
 // in one row, in two rows, slanted, upright along the bottom of the plot
-// (at the zero line too), one below the other along a bar chart's upright
+// (with values below 0 too), one below the other along a bar chart's upright
 // axis, at the angle a style sets; and only every second, third, ... one
 // where there are too many.
 TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
@@ -3262,7 +3728,7 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
-    // one below 0, which puts the names at the zero line.
+    // one below 0, which puts the zero line inside the plot.
     auto table = [](int n, bool negative) {
         std::wstring names = L"Region";
         std::wstring values = L"\\nNorth";

@@ -407,10 +407,9 @@ TEST_F(ChartAreaMovie, LeastMovieDepthsCountEveryValuesParts)
 // holds stops after the layout when it is built for a movie: no plot node
 // is made, so that little memory is needed (the build gets 48 MB here),
 // and compiling says it holds too many objects. The parts that take the
-// chart past the limit: slices and high-low lines, and at every value a
-// chart-event button, a label, an error bar, a marker or a bubble (columns,
-// bars and open-close boxes that many are narrower than a pixel and drawn
-// pixel by pixel).
+// chart past the limit: slices, and at every value a chart-event button, a
+// label, an error bar, a marker or a bubble (columns, bars and trading days
+// that many are narrower than a pixel and drawn pixel by pixel).
 // Built for a picture, the same chart is whole.
 TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
 {
@@ -424,10 +423,6 @@ TEST_F(ChartAreaMovie, MovieBuildPastTheObjectLimitStopsAfterTheLayout)
     };
     std::vector<Case> const cases = {
         {kFCChartPie, 12, {repeated({1, 2, 3}, n)}, Look::Plain, "pie"},
-        {kFCChartStock, 29,
-         {repeated({10, 11}, n), repeated({12}, n), repeated({9}, n), repeated({11, 10}, n)},
-         Look::Plain,
-         "open-high-low-close"},
         {kFCChartLine, 0, {repeated({1, 2, 3}, n)}, Look::Events, "line buttons"},
         {kFCChartLine, 0, {repeated({1, 2, 3}, n)}, Look::ErrorBars, "line error bars"},
         {kFCChartXY, 14, {repeated({1, 2, 3}, n)}, Look::Markers, "point markers"},
@@ -510,9 +505,10 @@ TEST_F(ChartAreaMovie, BundledStylesPastTheObjectLimitStopAfterTheLayout)
     }
 }
 
-// Columns and bars of more values than a movie holds objects are narrower
-// than a pixel: drawn pixel by pixel, they take a node per pixel column of
-// the plot, and the movie is made, with the bundled styles too (the
+// Columns, bars and trading days of more values than a movie holds objects
+// are narrower than a pixel: drawn pixel by pixel, they take a node per
+// pixel column of the plot (a trading day's high-low lines and its boxes
+// one each), and the movie is made, with the bundled styles too (the
 // columns with labels label some fifty of them).
 TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
 {
@@ -522,10 +518,13 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
         int32_t type, subType;
         std::vector<std::vector<double>> series;
         char const* name;
+        size_t layers; // nodes per pixel column at most
     };
     std::vector<Case> const cases = {
-        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, "columns"},
-        {kFCChartBar, 4, {repeated({1, 2}, half), repeated({2, 1}, half)}, "stacked bars"},
+        {kFCChartColumn, 0, {repeated({1, 2, 3}, n)}, "columns", 1},
+        {kFCChartBar, 4, {repeated({1, 2}, half), repeated({2, 1}, half)}, "stacked bars", 1},
+        {kFCChartStock, 29, {repeated({10, 11, 10}, n), repeated({12}, n), repeated({9}, n), repeated({11, 10, 10}, n)},
+         "open-high-low-close, days that did not move among them", 2},
     };
     for (Case const& c : cases) {
         for (int animated = 0; animated < 2; ++animated) {
@@ -542,7 +541,7 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
             int32_t const across = c.type == kFCChartBar ? chart.area.style->height : chart.area.style->width;
             size_t pixels = size_t(across / 20);
             EXPECT_GT(plotDepthsOf(*chart.area.scene), 0u) << c.name;
-            EXPECT_LE(plotDepthsOf(*chart.area.scene), pixels) << c.name;
+            EXPECT_LE(plotDepthsOf(*chart.area.scene), c.layers * pixels) << c.name;
         }
     }
     FCChartArea* area = nullptr;
@@ -563,25 +562,18 @@ TEST_F(ChartAreaMovie, CrowdedBoxesOfMoreValuesThanAMovieHoldsMakeAMovie)
 
 namespace {
 
-// A bundled style's chart of n items: slices of one series, trading days
-// of four series (open, high, low, close: rising and falling days in
-// turn), or series of ten values.
+// A bundled style's chart of n items: slices of one series, or series of
+// ten values.
 struct LimitKind {
     char const* file;
     int32_t type;
-    enum { Slices, Days, Series } items;
+    enum { Slices, Series } items;
 };
 
 std::vector<std::vector<double>> limitData(LimitKind const& kind, int n)
 {
-    switch (kind.items) {
-    case LimitKind::Slices:
+    if (kind.items == LimitKind::Slices)
         return {repeated({1, 2, 3, 4, 5, 6, 7}, n)};
-    case LimitKind::Days:
-        return {repeated({10, 11}, n), repeated({12}, n), repeated({9}, n), repeated({11, 10}, n)};
-    case LimitKind::Series:
-        break;
-    }
     std::vector<std::vector<double>> series;
     for (int i = 0; i < n; ++i)
         series.push_back(repeated({double(1 + i % 5), 3, double(2 + i % 3), 4, 1, 5, 2, 6, 3, 4}, 10));
@@ -627,14 +619,13 @@ LimitBuild buildAtLimit(LimitKind const& kind, int n, bool compile)
 } // namespace
 
 // The bundled styles whose items take a depth or more each: a pie's, a
-// ring's or a fanning pie's slice its fill and its outline, a stock chart's
-// trading day its high-low line (the boxes of so many days are narrower
-// than a pixel and drawn together, a node per pixel column of the plot), an
-// area's series its fill, its base line, its outline and its zone bands.
-// The count before the build holds every depth the plots take (but an
-// area's zone divider, the few outlines that the Scale animation shows
-// before the regions and a frame may catch, and the stock boxes' pixel
-// columns), so that near the object limit the largest movie of each kind
+// ring's or a fanning pie's slice its fill and its outline, an area's
+// series its fill, its base line, its outline and its zone bands (trading
+// days as many are narrower than a pixel and drawn together, a node per
+// pixel column of the plot). The count before the build holds every depth
+// the plots take (but an area's zone divider and the few outlines that the
+// Scale animation shows before the regions and a frame may catch), so that
+// near the object limit the largest movie of each kind
 // (what one more item adds, from two smaller ones, takes it past the limit)
 // is still written, and a chart whose plots alone need more than a movie
 // holds stops after the layout: among them the areas of 10,000 series.
@@ -643,31 +634,25 @@ TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
     struct Case {
         LimitKind kind;
         int64_t leftOut; // depths of an item the count leaves out
-        int64_t crowded; // depths the count leaves out in all: a node per pixel column of the plot at most
         int64_t perItem; // the least depths an item takes
     };
-    // The stock chart is 640 pixels wide.
     Case const cases[] = {
-        {{"pie.kcs", kFCChartPie, LimitKind::Slices}, 0, 0, 2},
-        {{"ring.kcs", kFCChartDoughnut, LimitKind::Slices}, 0, 0, 2},
-        {{"pie-fan.kcs", kFCChartPie, LimitKind::Slices}, 0, 0, 2},
-        {{"stock.kcs", kFCChartStock, LimitKind::Days}, 0, 640, 1},
-        {{"area.kcs", kFCChartArea, LimitKind::Series}, 1, 0, 2},
-        {{"area-percent.kcs", kFCChartArea, LimitKind::Series}, 1, 0, 2},
+        {{"pie.kcs", kFCChartPie, LimitKind::Slices}, 0, 2},
+        {{"ring.kcs", kFCChartDoughnut, LimitKind::Slices}, 0, 2},
+        {{"pie-fan.kcs", kFCChartPie, LimitKind::Slices}, 0, 2},
+        {{"area.kcs", kFCChartArea, LimitKind::Series}, 1, 2},
+        {{"area-percent.kcs", kFCChartArea, LimitKind::Series}, 1, 2},
     };
     int64_t const limit = kFGMaxMovieObjects;
     // The outlines of the Scale animation a frame catches.
     int64_t const caught = 8;
-    // The pixel columns of crowded boxes that the plot gains or loses as its
-    // category labels change with the items, which changes its width.
-    int64_t const drift = 16;
     for (Case const& c : cases) {
         LimitKind const& kind = c.kind;
         SCOPED_TRACE(kind.file);
-        int64_t const slack = (c.leftOut ? caught : 0) + (c.crowded ? drift : 0);
+        int64_t const slack = c.leftOut ? caught : 0;
         auto countedWhole = [&](LimitBuild const& b, int n) {
             EXPECT_LE(b.least, int64_t(b.plotDepths)) << n;
-            EXPECT_LE(int64_t(b.plotDepths) - b.least, c.leftOut * n + slack + c.crowded) << n;
+            EXPECT_LE(int64_t(b.plotDepths) - b.least, c.leftOut * n + slack) << n;
         };
         // Two smaller charts tell what an item adds to the movie.
         int const n0 = kind.items == LimitKind::Series ? 800 : 1000;
@@ -678,7 +663,7 @@ TEST_F(ChartAreaMovie, BundledKindsAreCountedWholeAtTheObjectLimit)
         countedWhole(small, n0);
         countedWhole(larger, n1);
         int64_t const added = int64_t(larger.depths) - int64_t(small.depths);
-        ASSERT_LE(added % (n1 - n0), c.crowded ? drift : 0);
+        ASSERT_EQ(added % (n1 - n0), 0);
         int64_t const perItem = added / (n1 - n0);
         ASSERT_GE(perItem, c.perItem);
         int64_t const fixed = int64_t(larger.depths) - perItem * n1;

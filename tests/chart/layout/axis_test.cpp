@@ -253,3 +253,48 @@ TEST(FCAxis, SceneTags)
         scene.root->detachChildren();
     }
 }
+
+// Where a value of an axis' scale stands across the plot rectangle: from
+// the left end of a horizontal axis, from the bottom of a vertical one,
+// from the other end when reversed; the distance rounded as trunc(x + 0.5),
+// so that a run backwards loses its half: -999.5 becomes -999.
+TEST(FCAxis, ValuePositions)
+{
+    struct Case {
+        char const* name;
+        bool horizontal;
+        bool reversed;
+        double value; // on the scale -50 .. 150
+        int64_t position;
+    } const cases[] = {
+        // x over 1000 .. 5000, y over 0 .. 2000.
+        {"horizontal, minimum", true, false, -50, 1000},
+        {"horizontal, 0", true, false, 0, 2000},
+        {"horizontal, maximum", true, false, 150, 5000},
+        // 5000 + trunc(0.25 x -4000 + 0.5).
+        {"horizontal, reversed, 0", true, true, 0, 4001},
+        {"horizontal, beyond the maximum", true, false, 250, 7000},
+        {"vertical, minimum", false, false, -50, 2000},
+        {"vertical, 0", false, false, 0, 1500},
+        // 0.125 x 2000 = 250.
+        {"vertical, -25", false, false, -25, 1750},
+        // 0 - trunc(0.25 x -2000 + 0.5).
+        {"vertical, reversed, 0", false, true, 0, 499},
+        // 1/3 of 2000 is 666.67: rounded to 667 from the bottom.
+        {"vertical, a third", false, false, 50.0 / 3.0, 2000 - 667},
+    };
+    for (Case const& c : cases) {
+        AxesFrame f(1000, 5000, 0, 2000);
+        FCAxis& axis = c.horizontal ? static_cast<FCAxis&>(f.area.hAxis1) : f.area.vAxis1;
+        axis.style->minimum = -50;
+        axis.style->maximum = 150;
+        axis.style->reversed = c.reversed;
+        EXPECT_EQ(axis.valuePosition(c.value), c.position) << c.name;
+    }
+    // Without a style every value stands at the minimum's end.
+    AxesFrame f(1000, 5000, 0, 2000);
+    f.area.vAxis1.style = nullptr;
+    f.area.hAxis1.style = nullptr;
+    EXPECT_EQ(f.area.vAxis1.valuePosition(75), 2000);
+    EXPECT_EQ(f.area.hAxis1.valuePosition(75), 1000);
+}

@@ -321,12 +321,13 @@ TEST(FCHAxis, LabelsAtTheLineTheirRoomAndMargins)
         double cross; // on the vertical axis 0 .. 10 over y 0 .. 800
         bool atLine;
         int64_t room; // to the edges -200 and 1000
+        int64_t past; // how far y 700 lies past the line on the labels' side
     } const cases[] = {
-        {"at the minimum, labels below", false, 0, false, 200},
-        {"at the minimum, labels up into the plot", true, 0, true, 1000},
-        {"at the maximum, labels above", true, 10, false, 200},
-        {"inside, labels below", false, 2.5, true, 400},
-        {"inside, labels above", true, 2.5, true, 800},
+        {"at the minimum, labels below", false, 0, false, 200, -100},
+        {"at the minimum, labels up into the plot", true, 0, true, 1000, 100},
+        {"at the maximum, labels above", true, 10, false, 200, -700},
+        {"inside, labels below", false, 2.5, true, 400, 100},
+        {"inside, labels above", true, 2.5, true, 800, -100},
     };
     for (Case const& c : cases) {
         AxesFrame f(0, 1200, 0, 800);
@@ -338,6 +339,7 @@ TEST(FCHAxis, LabelsAtTheLineTheirRoomAndMargins)
         addLabels(axis, 5, 100, 160);
         EXPECT_EQ(axis.labelsAtLine(&f.area.vAxis1), c.atLine) << c.name;
         EXPECT_EQ(axis.lineRoom(&f.area.vAxis1, FGRect(0, 1200, -200, 1000)), c.room) << c.name;
+        EXPECT_EQ(axis.pastLine(&f.area.vAxis1, 700), c.past) << c.name;
         if (!c.atLine)
             continue;
         // Beside the line the labels ask for no room; outside, their

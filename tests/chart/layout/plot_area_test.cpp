@@ -518,3 +518,101 @@ TEST(FCPlotArea, SeriesOrderOfTheSelectionOutlines)
     chart.area.addToScene(chart.chart.scene, order, nullptr, nullptr);
     EXPECT_EQ(list.count, 0);
 }
+
+// Category names at a line inside the plot stand outside the plot at its
+// edge wherever a plot draws past the line on their side, on whichever of
+// its value axes; beside the line they keep within the line's ends.
+TEST(FCPlotArea, NamesBesideALineInsideThePlot)
+{
+    double const none = std::nan("");
+    struct Case {
+        char const* name;
+        std::vector<std::pair<int32_t, bool>> kinds; // one series each
+        std::vector<std::vector<double>> values;     // of each series
+        bool stacked;        // the first plot's series stacked (the first plot takes every series)
+        double minimum;      // fixed minimum of vAxis1 (hAxis1 for bars), or none
+        double crossing;     // fixed crossing of vAxis1, or none
+        bool outside;
+    } const cases[] = {
+        {"columns below the line", {{kFCPlotColumn, false}}, {{120, -80, 60}}, false, none, none, true},
+        {"columns above a scale below 0", {{kFCPlotColumn, false}}, {{120, 80, 60}}, false, -100, none, false},
+        {"bars left of the line", {{kFCPlotBar, false}}, {{120, -80, 60}}, false, none, none, true},
+        {"bars right of a scale below 0", {{kFCPlotBar, false}}, {{120, 80, 60}}, false, -100, none, false},
+        {"areas below the line", {{kFCPlotArea, false}}, {{5, -3, 4}}, false, none, none, true},
+        {"a line below the line", {{kFCPlotLine, false}}, {{-5, 3, 4}}, false, none, none, true},
+        // The second plot's values, on the second value axis, stand below
+        // the first axis' line though none is below 0 on the first axis.
+        {"a line on the second value axis",
+         {{kFCPlotColumn, false}, {kFCPlotLine, true}},
+         {{1, 2, 3}, {-50, -60, -70}},
+         false, -100, none, true},
+        {"a line on the second value axis above the line",
+         {{kFCPlotColumn, false}, {kFCPlotLine, true}},
+         {{1, 2, 3}, {50, 60, 70}},
+         false, -100, none, false},
+        // Stacked columns start at 0, below a line crossing at 50.
+        {"stacked columns and a crossing above 0", {{kFCPlotColumn, false}}, {{60, 70, 65}, {20, 10, 15}}, true, none,
+         50, true},
+        {"columns and a crossing above 0", {{kFCPlotColumn, false}}, {{60, 70, 65}, {70, 80, 75}}, false, none,
+         50, false},
+    };
+    for (Case const& c : cases) {
+        PlotAreaChart chart(c.kinds);
+        FCData data;
+        wchar_t const* names[] = {L"North", L"South", L"East"};
+        data.setCategories(names, int(c.values[0].size()));
+        for (std::vector<double> const& v : c.values)
+            fillValues(data.newSeries()->y, v);
+        FCPlotStyle* first = chart.style.plotStyles.data[0];
+        for (size_t s = c.kinds.size(); s < c.values.size(); ++s)
+            first->addSeries(int(s));
+        chart.style.ensureSeriesStyles(int(c.values.size()));
+        if (c.stacked)
+            static_cast<FCPlotColumnStyle*>(first)->stacked = true;
+        bool bars = c.kinds[0].first == kFCPlotBar;
+        FCAxisStyle& values = bars ? chart.style.hAxis1Style : chart.style.vAxis1Style;
+        if (!std::isnan(c.minimum)) {
+            values.fixedMinimum = true;
+            values.minimum = c.minimum;
+        }
+        if (!std::isnan(c.crossing)) {
+            values.fixedCrossing = true;
+            values.crossingValue = c.crossing;
+        }
+        chart.area.right = 11999;
+        chart.area.bottom = 8999;
+        chart.area.layout(&data);
+        FCAxis& names_ = bars ? static_cast<FCAxis&>(chart.area.vAxis1) : chart.area.hAxis1;
+        FCAxis* crossing = bars ? static_cast<FCAxis*>(&chart.area.hAxis1) : &chart.area.vAxis1;
+        ASSERT_TRUE(names_.categoryAxis) << c.name;
+        ASSERT_TRUE(names_.labelsAtLine(crossing)) << c.name;
+        EXPECT_EQ(names_.labelsOutside, c.outside) << c.name;
+        ASSERT_EQ(names_.labels.count, 3) << c.name;
+        FGRect const& inner = chart.area.inner;
+        for (int i = 0; i < names_.labels.count; ++i) {
+            FCAxis::AxisLabel const& label = *names_.labels.data[i];
+            if (label.hidden)
+                continue;
+            if (c.outside) {
+                // At the plot's edge, below it or left of it.
+                if (bars)
+                    EXPECT_LT(label.right, inner.xmin) << c.name << " " << i;
+                else
+                    EXPECT_GT(label.top, inner.ymax) << c.name << " " << i;
+                continue;
+            }
+            // Beside the line, on the labels' side, within its ends.
+            if (bars) {
+                EXPECT_LT(label.right, chart.area.vAxis1.position) << c.name << " " << i;
+                EXPECT_GT(label.left, inner.xmin) << c.name << " " << i;
+                EXPECT_GE(label.top, inner.ymin) << c.name << " " << i;
+                EXPECT_LE(label.bottom, inner.ymax) << c.name << " " << i;
+            } else {
+                EXPECT_GT(label.top, chart.area.hAxis1.position) << c.name << " " << i;
+                EXPECT_LT(label.top, inner.ymax) << c.name << " " << i;
+                EXPECT_GE(label.left, inner.xmin) << c.name << " " << i;
+                EXPECT_LE(label.right, inner.xmax) << c.name << " " << i;
+            }
+        }
+    }
+}

@@ -297,16 +297,17 @@ TEST(FCVAxis, LabelsAtTheLineAndTheirRoom)
         double cross; // on the horizontal axis 0 .. 10 over x 1000 .. 5000
         bool atLine;
         int64_t room; // to the edges 0 and 6000
+        int64_t past; // how far x 1500 lies past the line on the labels' side
     } const cases[] = {
-        {"near end, labels left", kFCAxisLabelsNextTo, false, 0, false, 1000},
-        {"near end, labels right into the plot", kFCAxisLabelsNextTo, true, 0, true, 5000},
-        {"far end, labels right", kFCAxisLabelsNextTo, true, 10, false, 1000},
-        {"far end, labels left into the plot", kFCAxisLabelsNextTo, false, 10, true, 5000},
-        {"inside, labels left", kFCAxisLabelsNextTo, false, 2.5, true, 2000},
-        {"inside, labels right", kFCAxisLabelsNextTo, true, 2.5, true, 4000},
-        {"inside, labels at the plot's low edge", kFCAxisLabelsLow, false, 2.5, false, 2000},
-        {"inside, labels at the plot's high edge", kFCAxisLabelsHigh, false, 2.5, false, 2000},
-        {"inside, no labels", kFCAxisLabelsNone, false, 2.5, false, 2000},
+        {"near end, labels left", kFCAxisLabelsNextTo, false, 0, false, 1000, -500},
+        {"near end, labels right into the plot", kFCAxisLabelsNextTo, true, 0, true, 5000, 500},
+        {"far end, labels right", kFCAxisLabelsNextTo, true, 10, false, 1000, -3500},
+        {"far end, labels left into the plot", kFCAxisLabelsNextTo, false, 10, true, 5000, 3500},
+        {"inside, labels left", kFCAxisLabelsNextTo, false, 2.5, true, 2000, 500},
+        {"inside, labels right", kFCAxisLabelsNextTo, true, 2.5, true, 4000, -500},
+        {"inside, labels at the plot's low edge", kFCAxisLabelsLow, false, 2.5, false, 2000, 500},
+        {"inside, labels at the plot's high edge", kFCAxisLabelsHigh, false, 2.5, false, 2000, 500},
+        {"inside, no labels", kFCAxisLabelsNone, false, 2.5, false, 2000, 500},
     };
     for (Case const& c : cases) {
         AxesFrame f(1000, 5000, 0, 400);
@@ -316,6 +317,7 @@ TEST(FCVAxis, LabelsAtTheLineAndTheirRoom)
         setCrossing(*f.area.hAxis1.style, c.cross);
         EXPECT_EQ(axis.labelsAtLine(&f.area.hAxis1), c.atLine) << c.name;
         EXPECT_EQ(axis.lineRoom(&f.area.hAxis1, FGRect(0, 6000, 0, 400)), c.room) << c.name;
+        EXPECT_EQ(axis.pastLine(&f.area.hAxis1, 1500), c.past) << c.name;
     }
 }
 

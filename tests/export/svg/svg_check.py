@@ -105,7 +105,9 @@ def end_state(root):
 def check(data, pixels, work, moment='start'):
     problems = []
     smil = 0
-    if data[:2] == b'\x78\xda':
+    # A zlib stream of any level: deflate with a 32 KB window, and the
+    # header's check bits.
+    if len(data) >= 2 and data[0] == 0x78 and (data[0] * 256 + data[1]) % 31 == 0:
         try:
             text = zlib.decompress(data)
         except zlib.error:

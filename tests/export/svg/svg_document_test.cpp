@@ -3,6 +3,7 @@
 // XML parser outside the system.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "media/picture_fixtures.h"
 #include "support/alloc_failure.h"
 #include "support/python_run.h"
+#include "support/zlib_header.h"
 
 namespace {
 
@@ -512,8 +514,7 @@ TEST(SvgDocument, CompressedDocumentIsTheSameTextOnOneLine)
     std::string compressed = documentText(m, true, true, &status);
     EXPECT_EQ(kZBOSOk, status);
     ASSERT_GT(compressed.size(), 2u);
-    EXPECT_EQ('\x78', compressed[0]);
-    EXPECT_EQ('\xDA', compressed[1]); // level 9
+    EXPECT_EQ(compressed.substr(0, 2), zbZlibHeader(kZBOutputZLevel));
     std::string plain = documentText(m, false, false);
     std::string oneLine;
     for (char ch : plain) {
@@ -591,6 +592,11 @@ TEST(SvgDocument, WholeDocumentParsesAndEveryReferenceResolves)
                              "text 'A\\ufffdB\\ufffd\\ufffd\\ufffd\\tZ' 'A\"&<B'\n"
                              "text 'deep' 'Arial'\n"
                              "image 16x8 PNG IHDR 16x8 depth 8 type 2\n";
+    // A compressed document begins as a zlib stream of the outputs' level.
+    std::string const header = zbZlibHeader(kZBOutputZLevel);
+    ASSERT_EQ(header.size(), 2u);
+    char zlibLine[32];
+    snprintf(zlibLine, sizeof zlibLine, "zlib %02X %02X\n", unsigned(uint8_t(header[0])), unsigned(uint8_t(header[1])));
     struct Case {
         bool compress;
         bool indent;
@@ -598,7 +604,7 @@ TEST(SvgDocument, WholeDocumentParsesAndEveryReferenceResolves)
     } const cases[] = {
         {false, true, "doctype=98\n"},
         {false, false, "doctype=98\n"},
-        {true, true, "zlib 78 DA\nlines=1 tabs=0 final_lf=0\n"},
+        {true, true, zlibLine + std::string("lines=1 tabs=0 final_lf=0\n")},
     };
     for (Case const& c : cases) {
         ZBOSError status = 0;

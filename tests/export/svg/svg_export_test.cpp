@@ -21,6 +21,7 @@
 #include "scene/morph.h"
 #include "support/alloc_failure.h"
 #include "support/scene_checks.h"
+#include "support/zlib_header.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(SvgExport, CompressedDocumentIsOneZlibLine)
     ExportRun r = runExport(scene, o);
     EXPECT_TRUE(r.exported && r.closed);
     ASSERT_GT(r.text.size(), 2u);
-    EXPECT_EQ("\x78\xDA", r.text.substr(0, 2));
+    EXPECT_EQ(zbZlibHeader(kZBOutputZLevel), r.text.substr(0, 2));
     ZBTArray<unsigned char> plain;
     ASSERT_TRUE(zbZUncompress(r.text.data(), static_cast<int>(r.text.size()), plain, false));
     std::string text(reinterpret_cast<char const*>(plain.data), static_cast<size_t>(plain.count));

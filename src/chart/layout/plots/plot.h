@@ -151,6 +151,12 @@ public:
     // reset, extreme marks, logarithms, stacking, percentages, error-bar
     // and bubble extents. Every kind shares it.
     virtual void prepareData(FCData* data);
+    // The span of working values (prepareData's) that the plot draws along
+    // its value axis: every series' values with their error bars, and the
+    // bases that stacked segments start from (unstacked columns, bars and
+    // areas start from the axis line, which the values' span is measured
+    // against). False, lo and hi untouched, when the plot has no value.
+    bool drawnValueRange(FCData* data, double* lo, double* hi) const;
 
     // --- Value records of the column and bar plots ---
 

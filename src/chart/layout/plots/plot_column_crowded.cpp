@@ -11,6 +11,11 @@
 // nothing is lost or gained however many boxes add to them. The rows lie
 // on the pixel grid of the chart's own size: every box drawn covers its
 // pixels whole, and renderers of any kind show them alike.
+//
+// Across whole columns (candles), a box counts in the one pixel column
+// that holds its middle, weighed by its own width, and the count of boxes
+// along the value axis gives the share of each row's height they reach,
+// which makes the row's opacity instead of the share of its area.
 #include "chart/layout/plots/plot_column_crowded.h"
 
 #include <algorithm>
@@ -107,21 +112,37 @@ void FCBoxRun::extentInTwips(int64_t d, int64_t p, int64_t* low, int64_t* high, 
     *end = direction > 0 ? highTwips : lowTwips;
 }
 
-FCCrowdedBoxes::FCCrowdedBoxes(bool bar_) : bar(bar_), sorted(true) {}
+FCCrowdedBoxes::FCCrowdedBoxes(bool bar_, Cover cover_) : bar(bar_), cover(cover_), sorted(true) {}
 
 FCCrowdedBoxes::~FCCrowdedBoxes() {}
 
 bool FCCrowdedBoxes::add(int64_t low, int64_t high, int32_t base, int32_t end, FCFrameStyle const& frame,
                          int seriesIndex, int valueIndex, FCNodesArray* owner)
 {
-    if (!frame.shows() || high <= low || base == end || !owner)
+    if (!frame.shows())
         return true;
     FCColor colour;
     if (!frame.getAverageColor(colour) && !frame.getBorderColor(colour))
         return true;
+    return add(low, high, base, end, colour, seriesIndex, valueIndex, owner);
+}
+
+bool FCCrowdedBoxes::add(int64_t low, int64_t high, int32_t base, int32_t end, FCColor const& colour,
+                         int seriesIndex, int valueIndex, FCNodesArray* owner)
+{
+    if (high <= low || base == end || !owner || colour.alpha == 0)
+        return true;
     Box box;
     box.low = low;
     box.high = high;
+    if (cover == kAcrossColumn) {
+        // The pixel column that holds the box's middle takes the box, which
+        // keeps its width (a crowded box is narrower than a pixel) to
+        // weigh its colour there.
+        int64_t const pixelUnits = kFCPixelTwips * kFCRunUnit;
+        box.low = floorDiv(low + (high - low) / 2, pixelUnits) * pixelUnits;
+        box.high = box.low + std::min(high - low, pixelUnits);
+    }
     box.from = base < end ? base : end;
     box.to = base < end ? end : base;
     box.rgba[0] = colour.red;
@@ -131,7 +152,7 @@ bool FCCrowdedBoxes::add(int64_t low, int64_t high, int32_t base, int32_t end, F
     box.series = seriesIndex;
     box.value = valueIndex;
     box.owner = owner;
-    if (boxes.count > 0 && boxes.data[boxes.count - 1].low > low)
+    if (boxes.count > 0 && boxes.data[boxes.count - 1].low > box.low)
         sorted = false;
     return boxes.append(box);
 }
@@ -176,8 +197,10 @@ bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int 
 {
     int64_t const low = int64_t(across0) * kFCRunUnit;
     int64_t const high = int64_t(across1) * kFCRunUnit;
-    // The width of the pixel column, 1/1024 twip.
+    // The width of the pixel column, 1/1024 twip, and where the whole
+    // column starts.
     int64_t const room = high - low;
+    int64_t const column = floorDiv(low, kFCPixelTwips * kFCRunUnit) * kFCPixelTwips * kFCRunUnit;
 
     // Each box's steps, and the record that takes the pixel column.
     steps.count = 0;
@@ -185,13 +208,20 @@ bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int 
     for (int i = first; i < last; ++i) {
         Box const& box = boxes.data[i];
         int64_t width = std::min(box.high, high) - std::max(box.low, low);
+        // Across whole columns a box counts whole in its own column, which
+        // the plot's edge may cut.
+        if (cover == kAcrossColumn)
+            width = box.low == column ? box.high - box.low : 0;
         if (width <= 0)
             continue;
         if (!owner || box.value < owner->value || (box.value == owner->value && box.series < owner->series))
             owner = &box;
         int64_t covered = width * box.rgba[3];
-        Step start = {box.from, {covered * box.rgba[0], covered * box.rgba[1], covered * box.rgba[2], covered}};
-        Step end = {box.to, {-start.change[0], -start.change[1], -start.change[2], -covered}};
+        Step start = {box.from,
+                      {covered * box.rgba[0], covered * box.rgba[1], covered * box.rgba[2], covered, width, 1}};
+        Step end = {box.to, {0, 0, 0, 0, 0, 0}};
+        for (int c = 0; c < kChannels; ++c)
+            end.change[c] = -start.change[c];
         if (!steps.append(start) || !steps.append(end))
             return false;
     }
@@ -202,18 +232,27 @@ bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int 
     // The bands: the sums over each stretch of rows, per twip of its
     // height, as a colour over the pixel column.
     bands.count = 0;
-    auto addBand = [&](int32_t from, int32_t to, int64_t const sum[4]) -> bool {
+    auto addBand = [&](int32_t from, int32_t to, int64_t const sum[kChannels]) -> bool {
         int64_t height = int64_t(to) - from;
-        if (height <= 0 || sum[3] <= 0)
+        if (height <= 0 || sum[3] <= 0 || sum[5] <= 0)
             return true;
         Band band;
         band.from = from;
         band.to = to;
         for (int c = 0; c < 3; ++c)
             band.rgba[c] = uint8_t(std::min<int64_t>(255, (2 * sum[c] + sum[3]) / (2 * sum[3])));
-        // Boxes that overlap one another (a series spacing below 0) may
-        // add up to more than the pixel.
-        band.rgba[3] = uint8_t(std::min<int64_t>(255, (2 * sum[3] + height * room) / (2 * height * room)));
+        __int128 alpha = 0;
+        if (cover == kAcrossColumn) {
+            // The share of the rows' height that boxes reach, by the mean
+            // opacity of what they cover.
+            __int128 whole = static_cast<__int128>(height) * sum[4];
+            alpha = (2 * static_cast<__int128>(sum[5]) * sum[3] + whole) / (2 * whole);
+        } else {
+            // Boxes that overlap one another (a series spacing below 0)
+            // may add up to more than the pixel.
+            alpha = (2 * sum[3] + height * room) / (2 * height * room);
+        }
+        band.rgba[3] = uint8_t(alpha > 255 ? 255 : alpha);
         if (band.rgba[3] == 0)
             return true;
         if (bands.count > 0) {
@@ -230,7 +269,14 @@ bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int 
     auto rowOf = [&](int64_t at) {
         return std::max<int64_t>(floorDiv(at, kFCPixelTwips) * kFCPixelTwips, plot.along0);
     };
-    int64_t running[4] = {0, 0, 0, 0};
+    // The running sums over a stretch of length twips: the count of boxes
+    // gives the length that any box reaches.
+    int64_t running[kChannels] = {0, 0, 0, 0, 0, 0};
+    auto accumulate = [&running](int64_t sum[kChannels], int64_t length) {
+        for (int c = 0; c < kChannels - 1; ++c)
+            sum[c] += running[c] * length;
+        sum[kChannels - 1] += running[kChannels - 1] > 0 ? length : 0;
+    };
     int const S = steps.count;
     int64_t at = rowOf(steps.data[0].at);
     int i = 0;
@@ -238,28 +284,25 @@ bool FCCrowdedBoxes::drawColumn(FGScene* scene, int grow, int32_t baseline, int 
         int64_t row = rowOf(steps.data[i].at);
         if (row > at) {
             // No box starts or ends in these rows: the sums hold.
-            int64_t sum[4];
-            for (int c = 0; c < 4; ++c)
-                sum[c] = running[c] * (row - at);
+            int64_t sum[kChannels] = {0, 0, 0, 0, 0, 0};
+            accumulate(sum, row - at);
             if (!addBand(int32_t(at), int32_t(row), sum))
                 return false;
             at = row;
         }
         int64_t rowEnd = std::min<int64_t>(floorDiv(row, kFCPixelTwips) * kFCPixelTwips + kFCPixelTwips,
                                            plot.along1);
-        int64_t sum[4] = {0, 0, 0, 0};
+        int64_t sum[kChannels] = {0, 0, 0, 0, 0, 0};
         int64_t previous = at;
         while (i < S && (steps.data[i].at < rowEnd || rowEnd == plot.along1)) {
             Step const& s = steps.data[i];
-            for (int c = 0; c < 4; ++c) {
-                sum[c] += running[c] * (s.at - previous);
+            accumulate(sum, s.at - previous);
+            for (int c = 0; c < kChannels; ++c)
                 running[c] += s.change[c];
-            }
             previous = s.at;
             ++i;
         }
-        for (int c = 0; c < 4; ++c)
-            sum[c] += running[c] * (rowEnd - previous);
+        accumulate(sum, rowEnd - previous);
         if (!addBand(int32_t(at), int32_t(rowEnd), sum))
             return false;
         at = rowEnd;

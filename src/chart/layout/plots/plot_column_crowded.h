@@ -11,6 +11,14 @@
 // is filled whole, in the mix of their colours by the area each covers
 // there, as opaque as the share of the pixel they cover. Every renderer
 // then shows each pixel as exact geometry gives it.
+//
+// Candles are drawn across whole pixel columns instead: a day's body lies
+// at its own price level, so in each pixel row only a few of the days of a
+// pixel column cover the pixel, and by area a run of rising days among
+// several to a column reads as the background. Each day falls into the
+// one pixel column that holds its middle, and a row there shows the mix of
+// the colours of the days that reach it, as opaque as the share of the
+// row's height they reach.
 #ifndef KLV_CHART_LAYOUT_PLOTS_PLOT_COLUMN_CROWDED_H
 #define KLV_CHART_LAYOUT_PLOTS_PLOT_COLUMN_CROWDED_H
 
@@ -20,6 +28,7 @@
 #include "chart/layout/plots/plot.h"
 
 class FCFrameStyle;
+struct FCColor;
 class FGScene;
 class FGShape;
 
@@ -72,8 +81,20 @@ struct FCBoxRun {
 // value.
 class FCCrowdedBoxes {
 public:
+    // How a pixel of the plot takes the boxes that reach into it.
+    enum Cover {
+        // In the mix of their colours by the area each covers in it, as
+        // opaque as the share of the pixel they cover.
+        kByArea,
+        // Each box in the one pixel column that holds its middle across,
+        // filling the column's width: the mix of the colours by the area
+        // the boxes cover (their own widths by their heights in the row),
+        // as opaque as the share of the row's height that any of them
+        // reaches (and as their colours).
+        kAcrossColumn,
+    };
     // bar: the boxes lie along x (bars), the category axis is y.
-    explicit FCCrowdedBoxes(bool bar);
+    explicit FCCrowdedBoxes(bool bar, Cover cover = kByArea);
     ~FCCrowdedBoxes();
     FCCrowdedBoxes(FCCrowdedBoxes const&) = delete;
     FCCrowdedBoxes& operator=(FCCrowdedBoxes const&) = delete;
@@ -86,6 +107,9 @@ public:
     // the pixel columns the value comes first in (a column's or bar's
     // bodies, the line plot's nodes). False when memory ran out.
     bool add(int64_t low, int64_t high, int32_t base, int32_t end, FCFrameStyle const& frame, int seriesIndex,
+             int valueIndex, FCNodesArray* owner);
+    // The same for a box of one colour (nothing for a colour of alpha 0).
+    bool add(int64_t low, int64_t high, int32_t base, int32_t end, FCColor const& colour, int seriesIndex,
              int valueIndex, FCNodesArray* owner);
 
     // The plot's rectangle (twips): across0 < across1 across, along0 <
@@ -104,9 +128,12 @@ public:
               ZBTArray<FGNode*>* drawn = nullptr);
 
 private:
+    // The sums a pixel column keeps along the value axis (Step).
+    static constexpr int kChannels = 6;
     // A value's box.
     struct Box {
-        int64_t low, high;      // across, 1/1024 twip, low < high
+        int64_t low, high;      // across, 1/1024 twip, low < high; with kAcrossColumn moved to the start of
+                                // the pixel column that takes it, its width kept
         int32_t from, to;       // along, twips, from < to
         uint8_t rgba[4];        // its colour
         int32_t series;         // series index
@@ -116,10 +143,11 @@ private:
     // Where a box of a pixel column starts or ends along the value axis,
     // and by how much the covered width there changes, premultiplied by the
     // colour: red, green and blue x alpha x width, alpha x width (width in
-    // 1/1024 twip, colours 0..255).
+    // 1/1024 twip, colours 0..255); then the width alone and the count of
+    // boxes (+1 or -1), which kAcrossColumn reads.
     struct Step {
         int32_t at;
-        int64_t change[4];
+        int64_t change[kChannels];
     };
     // A stretch along the value axis (twips, from < to) and the colour
     // that fills it across the pixel column.
@@ -129,6 +157,7 @@ private:
     };
 
     bool const bar;
+    Cover const cover;
     bool sorted; // the boxes came in order of their low edges
     ZBTArray<Box> boxes;
     // Working storage of one pixel column, kept between them.

@@ -364,3 +364,36 @@ void FCPlot::prepareData(FCData* data)
         }
     }
 }
+
+bool FCPlot::drawnValueRange(FCData* data, double* lo, double* hi) const
+{
+    if (!style || !data)
+        return false;
+    bool stacked = false;
+    bool percent = false;
+    style->getStacked(&stacked, &percent);
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    auto take = [&](double v) {
+        low = !any || v < low ? v : low;
+        high = !any || v > high ? v : high;
+        any = true;
+    };
+    for (int i = 0; i < style->seriesIndices.count; ++i) {
+        FCDataSeries* series = style->getSeries(data, i);
+        if (!series || series->y.count <= 0)
+            continue;
+        take(series->y.min);
+        take(series->y.max);
+        for (int k = 0; stacked && k < series->y.values.count; ++k) {
+            if (!series->y.values.data[k].curMissing)
+                take(series->y.values.data[k].aux);
+        }
+    }
+    if (any) {
+        *lo = low;
+        *hi = high;
+    }
+    return any;
+}

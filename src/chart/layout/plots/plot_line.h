@@ -42,6 +42,7 @@
 struct FCBoxRun;
 class FCDataSeries;
 class FCDataValues;
+class FCElementSelRep;
 class FCErrBarStyle;
 class FCLabelStyle;
 class FCPlotLineStyle;
@@ -110,10 +111,10 @@ class FCPlotLine : public FCPlot {
 public:
     // The stock values of one category across the plot's series.
     struct HighLowOpenCloseValue {
-        bool noRange; // no high-low line: no present value, or high equals low
+        bool noRange; // no high-low line: no present value
         double high;  // greatest working value of the category
         double low;   // least working value
-        bool noBody;  // no open-close box: open or close missing, or equal
+        bool noBody;  // no open-close box: open or close missing
         double open;  // working value of the first series of the plot
         double close; // working value of the last series
     };
@@ -129,8 +130,11 @@ public:
     FCNodesGroup lineNodes;          // per series position the line's nodes (tag 41)
     FCNodesGroup errorBarOverlays;   // per series position the error-bar lines (tag 43)
     FCNodesGroup errorBars;          // per series position the error-bar effects (tag 42)
-    FCNodesGroup highLowNodes;       // per category its high-low line (tag 31)
-    FCNodesGroup highLowEffectNodes; // per category the high-low line's effects (tag 30)
+    FCNodesGroup highLowNodes;       // per category its high-low line (tag 31); of days narrower than a
+                                     // pixel, one array: the node of each pixel column the lines reach, left
+                                     // to right on the plot
+    FCNodesGroup highLowEffectNodes; // per category the high-low line's effects (tag 30); none of days
+                                     // narrower than a pixel
     ZBTArray<FGNode*> boxNodes;      // per category its open-close box or null (tag 32); of boxes narrower
                                      // than a pixel, the node of each pixel column they reach, left to right
                                      // on the plot; owned by nodes
@@ -151,10 +155,10 @@ public:
     // Label holders (45), then event nodes (46).
     void addLabelsToScene(FGScene* scene) override;
     // The parts of the series (leastSeriesDepths) and, when the build
-    // reaches the stock parts, the strokes of each high-low line of some
-    // length and each open-close box whose frame draws something
-    // (FCFrameStyle::marksBox), none of boxes narrower than a pixel, which
-    // are drawn pixel by pixel; every animation ends with them shown.
+    // reaches the stock parts, the strokes of each high-low line and each
+    // open-close box whose frame draws something (FCFrameStyle::marksBox),
+    // none of days narrower than a pixel, which are drawn pixel by pixel;
+    // every animation ends with them shown.
     int64_t leastMovieDepths(FCData* data, bool animate) override;
 
     // The static build: every series' line, markers, labels, error bars and
@@ -223,33 +227,52 @@ public:
 
     // One record per category (the greatest value count of the series)
     // when a stock switch is on and the plot has two series or more;
-    // otherwise values is left as it is.
+    // otherwise values is left as it is. A day whose prices are all equal
+    // has a range and a body, drawn a pixel long and high.
     void computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
     // Empties values, then computeHighLowOpenClose.
     void recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series, ZBTArray<HighLowOpenCloseValue>* values);
     // Where the high-low lines of count categories stand: the category
-    // positions along the plot rectangle and the value mapping.
+    // positions along the plot rectangle and the value mapping, and how
+    // wide the lines are drawn.
     struct HighLowRun {
-        int32_t left;   // x where the categories start, twips
-        double width;   // the category run, twips, signed as the run
-        int64_t offset; // half a category when the values stand between the ticks, else 0
-        double divisor; // the category steps across the run
-        int32_t base;   // y of the value axis minimum, twips
-        double minimum; // the value axis minimum
-        double yScale;  // twips per value unit, toward the maximum
+        int32_t left;      // x where the categories start, twips
+        double width;      // the category run, twips, signed as the run
+        int64_t offset;    // half a category when the values stand between the ticks, else 0
+        double divisor;    // the category steps across the run
+        bool onTicks;      // the lines stand on the category ticks, not in the middle of the days' slots
+        int32_t base;      // y of the value axis minimum, twips
+        double minimum;    // the value axis minimum
+        double yScale;     // twips per value unit, toward the maximum
+        int32_t lineWidth; // the width the lines are stroked with, twips (highLowWidth)
+        bool crowded;      // a day's body is narrower than a pixel: the lines are drawn pixel column by
+                           // pixel column with the days (FCCrowdedBoxes), not stroked
 
         // x of category k, twips.
         int32_t x(int k) const;
-        // The low and the high end of the line of category k of record r.
-        FGPoint low(HighLowOpenCloseValue const& r, int k) const;
-        FGPoint high(HighLowOpenCloseValue const& r, int k) const;
+        // The low and the high end of the line of category k of record r,
+        // at least a pixel apart (a day that did not move shows).
+        void ends(HighLowOpenCloseValue const& r, int k, FGPoint* low, FGPoint* high) const;
     };
     // The run of count categories; false when the high-low lines are not
     // drawn (no such style, a hidden line, a generated plot, no plot area
     // or axes).
     bool highLowRun(int64_t count, HighLowRun* run) const;
-    // One high-low line per category with a range.
+    // The width (twips) a high-low line of the style's width styleWidth
+    // takes beside a day's body bodyWidth twips wide: at most a third of
+    // the body, so that the lines of neighbouring days leave the bodies
+    // their colour, but no thinner than a pixel, and never wider than the
+    // style's width.
+    static int32_t highLowWidth(int32_t styleWidth, double bodyWidth);
+    // One high-low line per category with a range, under the boxes; of
+    // days narrower than a pixel, pixel column by pixel column.
     void buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values);
+    // The lines of days narrower than a pixel (run.crowded): a box per day
+    // from its low to its high across its body's slot (or at its tick),
+    // drawn with the others across whole pixel columns into
+    // highLowNodes' first array; each line goes to rep when given.
+    void buildCrowdedHighLowLines(FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values,
+                                  HighLowRun const& run, FCElementSelRep* rep);
     // One open-close box per category with a body, in n equal slots, the
     // borders along its sides giving way to its body as it narrows; boxes
     // narrower than a pixel drawn pixel by pixel (FCCrowdedBoxes).
@@ -269,10 +292,14 @@ public:
     // (no such style, a generated plot, no plot area or axes).
     bool boxSlots(int64_t count, BoxSlots* slots) const;
     // Category j's box: left and right x, then y of the lower and the
-    // higher of open and close (twips, box[0..3]).
+    // higher of open and close, at least a pixel apart (a day that closes
+    // where it opened shows as a dash at its price) (twips, box[0..3]).
     static void openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const& r, int j, int32_t box[4]);
-    // The boxes of count categories as a box run, exactly: one box per
-    // slot, centred by the gap; false when boxSlots is.
+    // The days of count categories as a box run, exactly: one box per
+    // slot, centred by the gap, whether or not the boxes are drawn; false
+    // without plot area or axes.
+    bool dayRun(int64_t count, FCBoxRun* run) const;
+    // dayRun, false when boxSlots is.
     bool boxRun(int64_t count, FCBoxRun* run) const;
 
     // --- Shared with the XY, bubble and area plots ---

@@ -5,11 +5,17 @@
 // n equal slots.
 //
 // The boxes are value boxes like columns: the borders along a box's sides
-// give way to its body as it narrows (FCFrameStyle::acrossWidths), and
-// boxes narrower than a pixel are drawn pixel by pixel (FCCrowdedBoxes), so
-// that a rising or falling day keeps its colour however many days share
-// the plot. The high-low lines lie under the boxes and are drawn as they
-// are at every density.
+// give way to its body as it narrows (FCFrameStyle::acrossWidths). The
+// high-low lines lie under the boxes and give way to the bodies too: a
+// line takes at most a third of its day's body, so that the lines of
+// neighbouring days do not cover the bodies' colours. Days whose bodies
+// are narrower than a pixel are drawn pixel column by pixel column
+// (FCCrowdedBoxes, across whole columns): the lines first, each day in the
+// column that holds it, then the bodies over them, each row of a column in
+// the mix of the rising and falling days that reach it, so that a run of
+// rising or falling days keeps its colour however many days share a pixel
+// column, and every day's high and low stay. A day whose prices did not
+// move is drawn too: its box and its line are at least a pixel long.
 #include "chart/layout/plots/plot_line.h"
 
 #include <cmath>
@@ -83,12 +89,11 @@ void FCPlotLine::computeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series,
             if (j == series.count - 1)
                 r.close = v;
         }
+        // A day that closes where it opened, or did not move at all, is a
+        // day of the chart like any other: its box and line are drawn a
+        // pixel long.
         if (presentAt(firstSeries, i) && presentAt(lastSeries, i))
             r.noBody = false;
-        if (r.high == r.low)
-            r.noRange = true;
-        if (r.open == r.close)
-            r.noBody = true;
     }
 }
 
@@ -102,9 +107,9 @@ void FCPlotLine::recomputeHighLowOpenClose(ZBTArray<FCDataSeries*> const& series
 
 bool FCPlotLine::highLowRun(int64_t count, HighLowRun* run) const
 {
+    FCBoxRun days;
     if (count <= 0 || !lineStyle || !lineStyle->highLowLines || lineStyle->lineStyle.line.kind == 0
-        || lineStyle->lineStyle.line.width == 0 || lineStyle->generated || !plotArea || !hAxis || !vAxis
-        || !hAxis->style || !vAxis->style)
+        || lineStyle->lineStyle.line.width == 0 || lineStyle->generated || !dayRun(count, &days))
         return false;
     FCAxisStyle const& hStyle = *hAxis->style;
     FCAxisStyle const& vStyle = *vAxis->style;
@@ -117,20 +122,60 @@ bool FCPlotLine::highLowRun(int64_t count, HighLowRun* run) const
     run->minimum = vStyle.minimum;
     run->yScale = (double(run->base) - double(other)) / (vStyle.maximum - vStyle.minimum);
     run->width = double(right) - double(left);
-    bool onTicks = categoryAxis && categoryAxis->onTicks;
-    run->offset = onTicks ? 0 : (int64_t(right) - left) / count / 2;
-    run->divisor = onTicks && count > 1 ? double(count - 1) : double(count);
+    run->onTicks = categoryAxis && categoryAxis->onTicks;
+    run->offset = run->onTicks ? 0 : (int64_t(right) - left) / count / 2;
+    run->divisor = run->onTicks && count > 1 ? double(count - 1) : double(count);
+    run->crowded = days.crowded();
+    run->lineWidth = highLowWidth(lineStyle->lineStyle.line.width, days.boxWidth());
     return true;
 }
 
-FGPoint FCPlotLine::HighLowRun::low(HighLowOpenCloseValue const& r, int k) const
+int32_t FCPlotLine::highLowWidth(int32_t styleWidth, double bodyWidth)
 {
-    return FGPoint(x(k), fcHoldCoordinate(double(base) - std::trunc((r.low - minimum) * yScale + 0.5)));
+    double const third = bodyWidth / 3;
+    if (!(double(styleWidth) > third))
+        return styleWidth;
+    int32_t const narrowed = fcRoundHalf(third);
+    int32_t const pixel = styleWidth < int32_t(kFCPixelTwips) ? styleWidth : int32_t(kFCPixelTwips);
+    return narrowed > pixel ? narrowed : pixel;
 }
 
-FGPoint FCPlotLine::HighLowRun::high(HighLowOpenCloseValue const& r, int k) const
+namespace {
+
+// Two coordinates along the value axis at least a pixel apart: a shorter
+// stretch grows by the same on both sides, from its middle.
+void atLeastAPixel(int32_t* a, int32_t* b)
 {
-    return FGPoint(x(k), fcHoldCoordinate(double(base) - std::trunc((r.high - minimum) * yScale + 0.5)));
+    int64_t const length = int64_t(*a) - *b;
+    int64_t const missing = int64_t(kFCPixelTwips) - (length < 0 ? -length : length);
+    if (missing <= 0)
+        return;
+    int32_t const more = int32_t(missing - missing / 2), less = int32_t(missing / 2);
+    if (length >= 0) {
+        *a += more;
+        *b -= less;
+    } else {
+        *a -= more;
+        *b += less;
+    }
+}
+
+// y held to the plot's extent along the value axis, as the clip over the
+// plot holds what is drawn whole.
+int32_t heldToPlot(int32_t y, FGRect const& inner)
+{
+    return y < inner.ymin ? inner.ymin : y > inner.ymax ? inner.ymax : y;
+}
+
+} // namespace
+
+void FCPlotLine::HighLowRun::ends(HighLowOpenCloseValue const& r, int k, FGPoint* low, FGPoint* high) const
+{
+    int32_t yLow = fcHoldCoordinate(double(base) - std::trunc((r.low - minimum) * yScale + 0.5));
+    int32_t yHigh = fcHoldCoordinate(double(base) - std::trunc((r.high - minimum) * yScale + 0.5));
+    atLeastAPixel(&yLow, &yHigh);
+    *low = FGPoint(x(k), yLow);
+    *high = FGPoint(x(k), yHigh);
 }
 
 int32_t FCPlotLine::HighLowRun::x(int k) const
@@ -148,6 +193,12 @@ void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLo
 
     highLowNodes.deleteArrays();
     highLowEffectNodes.deleteArrays();
+    FCChartSelRep* selection = getChartSelRep();
+    FCElementSelRep* rep = selection ? selection->getFixedRep(kFCSelHighLow) : nullptr;
+    if (run.crowded) {
+        buildCrowdedHighLowLines(scene, values, run, rep);
+        return;
+    }
     highLowNodes.setSize(n);
     highLowEffectNodes.setSize(n);
     for (int k = 0; k < highLowNodes.count; ++k)
@@ -155,24 +206,64 @@ void FCPlotLine::buildHighLowLines(FCData* data, FGScene* scene, ZBTArray<HighLo
     for (int k = 0; k < highLowEffectNodes.count; ++k)
         highLowEffectNodes.data[k] = nullptr;
 
-    FCChartSelRep* selection = getChartSelRep();
-    FCElementSelRep* rep = selection ? selection->getFixedRep(kFCSelHighLow) : nullptr;
-    ZBTArray<FGPoint> line;
+    FCLineStyle line = lineStyle->lineStyle.line;
+    line.width = run.lineWidth;
+    line.prepare(scene ? scene->lib : nullptr);
+    ZBTArray<FGPoint> points;
     for (int k = 0; k < n; ++k) {
         HighLowOpenCloseValue const& r = values.data[k];
         if (r.noRange)
             continue;
-        FGPoint const low = run.low(r, k);
-        FGPoint const high = run.high(r, k);
+        FGPoint low, high;
+        run.ends(r, k, &low, &high);
         FCNodesArray* effects = highLowEffectNodes.retrieveNodesArray(k);
         FCNodesArray* lines = highLowNodes.retrieveNodesArray(k);
-        line.count = 0;
-        line.append(low);
-        line.append(high);
-        lineStyle->lineStyle.drawLine(scene, line, &nodes, effects, lines);
+        points.count = 0;
+        points.append(low);
+        points.append(high);
+        lineStyle->lineStyle.drawLineWithLine(line, scene, points, &nodes, effects, lines);
         if (rep)
-            rep->addLine(low, high, lineStyle->lineStyle.line.width, 3);
+            rep->addLine(low, high, run.lineWidth, 3);
     }
+}
+
+void FCPlotLine::buildCrowdedHighLowLines(FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values,
+                                          HighLowRun const& run, FCElementSelRep* rep)
+{
+    FCBoxRun days;
+    if (!dayRun(values.count, &days))
+        return;
+    FGRect const inner = plotArea->inner;
+    FCCrowdedBoxes crowd(false, FCCrowdedBoxes::kAcrossColumn);
+    FCColor const colour = lineStyle->lineStyle.line.color;
+    for (int k = 0; k < values.count; ++k) {
+        HighLowOpenCloseValue const& r = values.data[k];
+        if (r.noRange)
+            continue;
+        FGPoint low, high;
+        run.ends(r, k, &low, &high);
+        // The line stands where its day's body does, or on its tick: in
+        // the pixel column that holds the one or the other.
+        int64_t from = 0, to = 0;
+        days.extent(k, 0, &from, &to);
+        if (run.onTicks) {
+            int64_t const half = (to - from) / 2;
+            from = int64_t(low.x) * kFCRunUnit - half;
+            to = int64_t(low.x) * kFCRunUnit + half;
+        }
+        // A body of no width still has a middle.
+        if (to <= from)
+            to = from + 1;
+        if (!crowd.add(from, to, heldToPlot(low.y, inner), heldToPlot(high.y, inner), colour, 0, k, &nodes) && scene)
+            scene->incomplete = true;
+        if (rep)
+            rep->addLine(low, high, run.lineWidth, 3);
+    }
+    FCCrowdedBoxes::Bounds const bounds = {inner.xmin, fcSaturate(int64_t(inner.xmax) + 1), inner.ymin, inner.ymax};
+    FCNodesArray* columns = highLowNodes.retrieveNodesArray(0);
+    bool const drawn = columns && crowd.draw(scene, kFCGrowNone, inner.ymax, bounds, columns);
+    if (!drawn && scene)
+        scene->incomplete = true;
 }
 
 bool FCPlotLine::boxSlots(int64_t count, BoxSlots* slots) const
@@ -198,21 +289,27 @@ bool FCPlotLine::boxSlots(int64_t count, BoxSlots* slots) const
     return true;
 }
 
-bool FCPlotLine::boxRun(int64_t count, FCBoxRun* run) const
+bool FCPlotLine::dayRun(int64_t count, FCBoxRun* run) const
 {
-    BoxSlots slots;
-    if (!boxSlots(count, &slots))
+    if (count <= 0 || !lineStyle || !plotArea || !hAxis || !vAxis || !hAxis->style || !vAxis->style)
         return false;
     FGRect const inner = plotArea->inner;
     run->runAlong(inner.xmin, inner.xmax, hAxis->style->reversed);
     run->divisions = count;
     run->onTicks = false;
     run->series = 1;
-    run->gap = slots.gap;
+    // A gap below 0 counts as 0, as the boxes' slots take it.
+    run->gap = lineStyle->boxGapWidth < 0 ? 0 : lineStyle->boxGapWidth;
     run->spacing = 0;
     run->stacked = false;
     run->spacingNear = false;
     return true;
+}
+
+bool FCPlotLine::boxRun(int64_t count, FCBoxRun* run) const
+{
+    BoxSlots slots;
+    return boxSlots(count, &slots) && dayRun(count, run);
 }
 
 void FCPlotLine::openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const& r, int j, int32_t box[4])
@@ -228,6 +325,7 @@ void FCPlotLine::openCloseBox(BoxSlots const& slots, HighLowOpenCloseValue const
     box[1] = fcSaturate(x1 - 1 - (g - g / 2));
     box[2] = fcHoldCoordinate(double(slots.base) - std::trunc((lo - slots.minimum) * slots.yScale + 0.5));
     box[3] = fcHoldCoordinate(double(slots.base) - std::trunc((hi - slots.minimum) * slots.yScale + 0.5));
+    atLeastAPixel(&box[2], &box[3]);
 }
 
 void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<HighLowOpenCloseValue> const& values)
@@ -242,7 +340,7 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
     // holds a node per pixel column they reach.
     FCBoxRun run;
     bool const crowded = boxRun(values.count, &run) && run.crowded();
-    FCCrowdedBoxes crowd(false);
+    FCCrowdedBoxes crowd(false, FCCrowdedBoxes::kAcrossColumn);
     FGRect const inner = plotArea->inner;
 
     FCChartSelRep* selection = getChartSelRep();
@@ -262,10 +360,8 @@ void FCPlotLine::buildOpenCloseBoxes(FCData* data, FGScene* scene, ZBTArray<High
             run.extentInTwips(j, 0, &low, &high, &start, &end);
             box[0] = fcSaturate(start);
             box[1] = fcSaturate(end);
-            // Held to the plot, as the clip over it holds a box drawn whole.
-            int32_t from = box[2] < inner.ymin ? inner.ymin : box[2] > inner.ymax ? inner.ymax : box[2];
-            int32_t to = box[3] < inner.ymin ? inner.ymin : box[3] > inner.ymax ? inner.ymax : box[3];
-            if (!crowd.add(low, high, from, to, frame, 0, j, &nodes) && scene)
+            if (!crowd.add(low, high, heldToPlot(box[2], inner), heldToPlot(box[3], inner), frame, 0, j, &nodes)
+                && scene)
                 scene->incomplete = true;
         } else {
             FGNode* boxNode = nodes.addShapeNode(scene);
@@ -296,14 +392,13 @@ int64_t FCPlotLine::leastStockDepths(ZBTArray<FCDataSeries*> const& list)
     computeHighLowOpenClose(list, &stock);
     int64_t count = 0;
     HighLowRun run;
-    if (highLowRun(stock.count, &run)) {
-        // A line of some length: its strokes are not empty.
+    // Every line has some length: its strokes are not empty. Lines of days
+    // narrower than a pixel are drawn pixel column by pixel column: a line
+    // may be part of another day's node.
+    if (highLowRun(stock.count, &run) && !run.crowded) {
         int64_t strokes = lineStyle->lineStyle.strokeNodeCount();
-        for (int k = 0; k < stock.count; ++k) {
-            HighLowOpenCloseValue const& r = stock.data[k];
-            if (!r.noRange && !(run.low(r, k) == run.high(r, k)))
-                count += strokes;
-        }
+        for (int k = 0; k < stock.count; ++k)
+            count += stock.data[k].noRange ? 0 : strokes;
     }
     BoxSlots slots;
     if (!boxSlots(stock.count, &slots))

@@ -1,6 +1,7 @@
 // Test helper of the crowded plots (columns, bars and candles narrower than
 // a pixel): what their pixel-column nodes paint on a plot of whole pixels,
-// and the picture exact geometry gives, for comparison pixel by pixel.
+// and the picture exact geometry gives columns and bars, or candles filling
+// whole pixel columns, for comparison pixel by pixel.
 #ifndef KLV_TESTS_CHART_LAYOUT_PLOTS_PAINTED_PIXELS_H
 #define KLV_TESTS_CHART_LAYOUT_PLOTS_PAINTED_PIXELS_H
 
@@ -65,6 +66,34 @@ struct PaintedPixels {
         else if (content && content->kind == FGChar::kMorph)
             paintShape(end ? static_cast<FGMorph const*>(content)->end : static_cast<FGMorph const*>(content)->start);
     }
+
+    // The pixels painted otherwise than want(x, y) gives them (by more than
+    // a level in a channel, or by more or fewer than one box where want is
+    // not empty); first describes the first of them.
+    template <class Want>
+    int wrongPixels(Want const& want, std::string* first) const
+    {
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                size_t p = size_t(y) * size_t(width) + size_t(x);
+                std::array<int, 4> const w = want(x, y);
+                bool unpainted = w[3] == 0 && boxes[p] == 0;
+                bool close = boxes[p] == 1;
+                for (int i = 0; i < 4 && close; ++i)
+                    close = std::abs(rgba[p][size_t(i)] - w[size_t(i)]) <= 1;
+                if (unpainted || close || wrong++ > 0)
+                    continue;
+                auto text = [](std::array<int, 4> const& v) {
+                    return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + ","
+                           + std::to_string(v[3]);
+                };
+                *first = "pixel " + std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(boxes[p])
+                         + " boxes of " + text(rgba[p]) + ", the mix " + text(w);
+            }
+        }
+        return wrong;
+    }
 };
 
 // The picture exact geometry gives boxes of a few colours on a plot of
@@ -114,34 +143,68 @@ struct ExactCover {
         return want;
     }
 
-    // The pixels painted otherwise than the mix (by more than a level in a
-    // channel, or by more or fewer than one box where the mix is not
-    // empty); first describes the first of them.
+    // The pixels painted otherwise than the mix.
     int wrongPixels(PaintedPixels const& painted, std::string* first) const
     {
-        int wrong = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                size_t p = size_t(y) * size_t(width) + size_t(x);
-                std::array<int, 4> want = mix(p);
-                bool unpainted = want[3] == 0 && painted.boxes[p] == 0;
-                bool close = painted.boxes[p] == 1;
-                for (int i = 0; i < 4 && close; ++i)
-                    close = std::abs(painted.rgba[p][size_t(i)] - want[size_t(i)]) <= 1;
-                if (unpainted || close)
-                    continue;
-                if (wrong++ > 0)
-                    continue;
-                auto text = [](std::array<int, 4> const& v) {
-                    return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + ","
-                           + std::to_string(v[3]);
-                };
-                *first = "pixel " + std::to_string(x) + ", " + std::to_string(y) + ": "
-                         + std::to_string(painted.boxes[p]) + " boxes of " + text(painted.rgba[p]) + ", the mix "
-                         + text(want);
-            }
+        return painted.wrongPixels([this](int x, int y) { return mix(size_t(y) * size_t(width) + size_t(x)); }, first);
+    }
+};
+
+// The picture crowded candles give, from the days alone: each day's part
+// (a body or a high-low line) in the one pixel column that holds its
+// middle, filling the column across; each pixel the mix of the colours of
+// the parts that reach its row, by the height each covers there (parts of
+// a kind are all but equally wide), as opaque as the share of the row's
+// height that any of them covers.
+struct ColumnCover {
+    int width, height;
+    struct Part {
+        int32_t from, to; // along, twips
+        FCColor colour;
+    };
+    std::vector<std::vector<Part>> columns;
+    std::string fault; // a part whose column the middle leaves in doubt
+
+    ColumnCover(int width_, int height_) : width(width_), height(height_), columns(size_t(width_)) {}
+
+    // A part whose middle across lies at middle twips, from..to along.
+    void add(double middle, int32_t from, int32_t to, FCColor const& colour)
+    {
+        double const column = middle / 20;
+        if (std::abs(column - std::floor(column + 0.5)) < 0.001 && fault.empty())
+            fault = "a middle at " + std::to_string(middle) + " lies on a pixel column's edge";
+        int x = int(std::floor(column));
+        if (x >= 0 && x < width)
+            columns[size_t(x)].push_back({std::min(from, to), std::max(from, to), colour});
+    }
+
+    std::array<int, 4> mix(int x, int y) const
+    {
+        int32_t const top = 20 * y, bottom = top + 20;
+        double sum[3] = {0, 0, 0}, weight = 0;
+        bool covered[20] = {};
+        for (Part const& p : columns[size_t(x)]) {
+            int32_t from = std::max(p.from, top), to = std::min(p.to, bottom);
+            if (to <= from)
+                continue;
+            for (int32_t t = from; t < to; ++t)
+                covered[t - top] = true;
+            sum[0] += (to - from) * double(p.colour.red);
+            sum[1] += (to - from) * double(p.colour.green);
+            sum[2] += (to - from) * double(p.colour.blue);
+            weight += to - from;
         }
-        return wrong;
+        int share = int(std::count(covered, covered + 20, true));
+        std::array<int, 4> want = {0, 0, 0, int(std::floor(255.0 * share / 20 + 0.5))};
+        for (int i = 0; i < 3 && weight > 0; ++i)
+            want[size_t(i)] = int(std::floor(sum[i] / weight + 0.5));
+        return want;
+    }
+
+    // The pixels painted otherwise than the mix.
+    int wrongPixels(PaintedPixels const& painted, std::string* first) const
+    {
+        return painted.wrongPixels([this](int x, int y) { return mix(x, y); }, first);
     }
 };
 

@@ -402,3 +402,58 @@ TEST(FCPlotPrepareData, BubbleSizes)
     shortZ.plot.prepareData(&shortZ.data);
     EXPECT_EQ(shortZ.series(0).z.values.count, 1);
 }
+
+// The values a plot draws along its value axis: the values with their error
+// bars, and the bases stacked segments start from.
+TEST(FCPlotPrepareData, DrawnValueRange)
+{
+    struct Case {
+        char const* name;
+        int32_t type;
+        bool stacked;
+        bool percent;
+        std::vector<std::vector<double>> ys;
+        double lo;
+        double hi;
+    } const cases[] = {
+        {"columns", kFCPlotColumn, false, false, {{4, -3, 9}, {2, 5, 1}}, -3, 9},
+        {"lines, values of one sign", kFCPlotLine, false, false, {{-40, -20, -30}}, -40, -20},
+        // Stacked segments start at the sums below them: the first at 0.
+        {"stacked columns above 0", kFCPlotColumn, true, false, {{60, 70}, {20, 10}}, 0, 80},
+        {"stacked bars by sign", kFCPlotBar, true, false, {{6, -2}, {-5, 3}}, -5, 6},
+        {"stacked lines, one signed sum", kFCPlotLine, true, false, {{-2, -1}, {-3, -4}}, -5, 0},
+        {"percent areas", kFCPlotArea, true, true, {{1, 3}, {1, 1}}, 0, 100},
+        {"a gap and a value", kFCPlotColumn, false, false, {{kMissing, -7, kMissing}}, -7, -7},
+    };
+    for (Case const& c : cases) {
+        PlotChart chart(c.type, c.ys);
+        chart.setStacked(c.stacked, c.percent);
+        chart.plot.prepareData(&chart.data);
+        double lo = 1e9, hi = -1e9;
+        ASSERT_TRUE(chart.plot.drawnValueRange(&chart.data, &lo, &hi)) << c.name;
+        EXPECT_DOUBLE_EQ(lo, c.lo) << c.name;
+        EXPECT_DOUBLE_EQ(hi, c.hi) << c.name;
+    }
+
+    // Error bars reach past the values: 1 - 2 .. 5 + 2.
+    PlotChart bars(kFCPlotColumn, {{1, 3, 5}});
+    FCErrBarStyle& bar = bars.seriesStyle(0).valueErrorBars;
+    bar.display = kFCErrBarBoth;
+    bar.kind = kFCErrBarFixed;
+    bar.fixedAmount = 2;
+    bars.plot.prepareData(&bars.data);
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(bars.plot.drawnValueRange(&bars.data, &lo, &hi));
+    EXPECT_DOUBLE_EQ(lo, -1);
+    EXPECT_DOUBLE_EQ(hi, 7);
+
+    // Nothing to draw: no range, the bounds untouched.
+    PlotChart empty(kFCPlotColumn, {{kMissing, kMissing}});
+    empty.plot.prepareData(&empty.data);
+    lo = 11;
+    hi = 12;
+    EXPECT_FALSE(empty.plot.drawnValueRange(&empty.data, &lo, &hi));
+    EXPECT_FALSE(empty.plot.drawnValueRange(nullptr, &lo, &hi));
+    EXPECT_EQ(lo, 11);
+    EXPECT_EQ(hi, 12);
+}

@@ -228,9 +228,11 @@ TEST(FCPlotLine, HighLowOpenCloseValues)
     // Open missing: no body; a range from the others.
     EXPECT_TRUE(values.data[1].noBody);
     EXPECT_FALSE(values.data[1].noRange);
-    // All equal: neither.
-    EXPECT_TRUE(values.data[2].noRange);
-    EXPECT_TRUE(values.data[2].noBody);
+    // All equal: a day that did not move, with its range and body.
+    EXPECT_FALSE(values.data[2].noRange);
+    EXPECT_FALSE(values.data[2].noBody);
+    EXPECT_EQ(values.data[2].high, 5);
+    EXPECT_EQ(values.data[2].low, 5);
     // Beyond the last series: range only.
     EXPECT_FALSE(values.data[3].noRange);
     EXPECT_TRUE(values.data[3].noBody);
@@ -315,22 +317,111 @@ TEST(FCPlotLine, CandleBordersGiveWayToTheirBody)
     }
 }
 
-// Boxes narrower than a pixel: the plot paints each pixel whole, once, in
-// the mix of the rising and the falling days' colours by the area their
-// exact boxes cover in it (0.4 of each slot, centred, from open to close),
-// as opaque as their share of the pixel; the plot's boxes are then a node
-// per pixel column, left to right. The days run from the left, or from the
-// right on a reversed axis; the high-low lines stand as they do.
-TEST(FCPlotLine, CrowdedCandlesPaintEachPixelWithTheMixTheyCover)
+// The width of the stroke of category k's high-low line; 0 without one.
+int32_t highLowStrokeWidth(FCPlotLine const& plot, int k)
+{
+    FCNodesArray const* lines = k < plot.highLowNodes.count ? plot.highLowNodes.data[k] : nullptr;
+    FGNode const* node = lines && lines->count > 0 ? lines->data[lines->count - 1] : nullptr;
+    FGChar const* content = node ? node->content : nullptr;
+    if (!content || content->kind != FGChar::kShape)
+        return 0;
+    FGShape const* shape = static_cast<FGShape const*>(content);
+    return shape->lineStyles.count > 0 ? shape->lineStyles.data[0].width : 0;
+}
+
+// The high-low lines give way to the bodies as the days narrow (days over
+// 0..999 in n slots, a body 100 / (100 + gap) of its slot): the style's
+// width while it takes at most a third of the body, then a third of the
+// body, but never thinner than a pixel; a line the style makes thinner
+// than a pixel stays so. With the boxes off the lines narrow alike.
+TEST(FCPlotLine, HighLowLinesGiveWayToTheirBody)
 {
     struct Case {
+        int days, gap;
+        int32_t style;
+        bool boxes;
+        int32_t width;
+    } const cases[] = {
+        {2, 150, 60, true, 60},  // body 200
+        {5, 150, 60, true, 27},  // body 80
+        {5, 150, 60, false, 27}, // the same days without boxes
+        {5, 0, 60, true, 60},    // body 200
+        {10, 150, 60, true, 20}, // body 40: a third is 13
+        {20, 150, 60, true, 20}, // body 20, a pixel
+        {10, 150, 10, true, 10}, // thinner than a pixel by the style
+    };
+    for (Case const& c : cases) {
+        std::string const name = std::to_string(c.days) + " days, gap " + std::to_string(c.gap) + ", width "
+                                 + std::to_string(c.style) + (c.boxes ? "" : ", no boxes");
+        LineChart chart(c.days, {repeated(c.days, 30), repeated(c.days, 60), repeated(c.days, 20),
+                                 repeated(c.days, 50)});
+        chart.lineStyle->highLowLines = true;
+        chart.lineStyle->upDownBoxes = c.boxes;
+        chart.lineStyle->boxGapWidth = c.gap;
+        chart.lineStyle->lineStyle.line.width = c.style;
+        chart.build();
+        ASSERT_EQ(chart.plot.highLowNodes.count, c.days) << name;
+        for (int k = 0; k < c.days; ++k)
+            EXPECT_EQ(highLowStrokeWidth(chart.plot, k), c.width) << name << ", day " << k;
+    }
+}
+
+// A day whose open equals its close and a day that did not move draw a box
+// a pixel high (20 twips) about their price, as a day a cent away does,
+// and a high-low line at least a pixel long; the dash moves with the
+// price. Values 0..100 over 999 twips: y(v) = 999 - trunc(9.99 v + 0.5).
+TEST(FCPlotLine, DaysThatDidNotMoveShowAtTheirPrice)
+{
+    for (double price : {20.0, 55.5, 80.0}) {
+        // Closes where it opened; did not move; a cent up.
+        LineChart chart(3, {{price, price, price}, {price + 5, price, price}, {price - 5, price, price},
+                            {price, price, price + 0.01}});
+        chart.lineStyle->highLowLines = true;
+        chart.lineStyle->upDownBoxes = true;
+        chart.build();
+        int32_t const y = 999 - int32_t(std::trunc(9.99 * price + 0.5));
+        ASSERT_EQ(chart.plot.boxNodes.count, 3) << price;
+        for (int j = 0; j < 3; ++j) {
+            FGNode const* box = chart.plot.boxNodes.data[j];
+            ASSERT_TRUE(box && box->children.count == 2) << price << " " << j;
+            // Slots of 333 twips, the box 40 % of one, centred.
+            Extent e = extentOf(box->children.data[1]);
+            EXPECT_EQ(e.y0, y - 10) << price << " " << j;
+            EXPECT_EQ(e.y1, y + 10) << price << " " << j;
+            EXPECT_EQ(e.x0, 333 * j + 100) << price << " " << j;
+        }
+        // The day that did not move has a line a pixel long.
+        FCNodesArray const* line = chart.plot.highLowNodes.data[1];
+        ASSERT_TRUE(line && line->count > 0) << price;
+        Extent e = extentOf(line->data[line->count - 1]);
+        EXPECT_EQ(e.y0, y - 10) << price;
+        EXPECT_EQ(e.y1, y + 10) << price;
+    }
+}
+
+// Days narrower than a pixel (a plot of whole pixels, 60 twips a unit of
+// the values): the plot paints each pixel whole, once. Each day falls into
+// the pixel column that holds the middle of its body's slot; there the
+// high-low lines fill the rows from each day's high to its low, and over
+// them the bodies fill the rows from open to close (a body and a line at
+// least a pixel long about their middle) in the mix of the rising and
+// falling colours of the days that reach the row, as opaque as the share
+// of the row they reach. The boxes and the lines are then a node per pixel
+// column, left to right. The days run from the left, or from the right on a
+// reversed axis; with the categories on the ticks, the lines stand in the
+// pixel column of their tick, the boxes in that of their slot.
+TEST(FCPlotLine, CrowdedCandlesFillTheirPixelColumnsWithTheirColours)
+{
+    // Counts whose days' middles keep off the pixel columns' edges.
+    struct Case {
         int days;
-        bool reversed;
-    } const cases[] = {{2000, false}, {1000, true}, {251, false}};
-    FCColor const rising(0x33, 0xCC, 0x33, 0xFF), falling(0xE0, 0x00, 0x00, 0xFF);
+        bool reversed, onTicks;
+    } const cases[] = {{2000, false, false}, {1000, true, false}, {256, false, false}, {1000, false, true}};
+    FCColor const rising(0x33, 0xCC, 0x33, 0xFF), falling(0xE0, 0x00, 0x00, 0xFF), lines(0x40, 0x40, 0x40, 0xFF);
     int const width = 600, height = 300;
     for (Case const& c : cases) {
-        std::string const name = std::to_string(c.days) + (c.reversed ? " reversed" : "");
+        std::string const name =
+            std::to_string(c.days) + (c.reversed ? " reversed" : "") + (c.onTicks ? " on ticks" : "");
         std::vector<double> open, high, low, close;
         uint32_t seed = 11;
         auto next = [&seed](int from, int to) {
@@ -339,56 +430,106 @@ TEST(FCPlotLine, CrowdedCandlesPaintEachPixelWithTheMixTheyCover)
         };
         for (int j = 0; j < c.days; ++j) {
             open.push_back(next(20, 80));
-            close.push_back(next(20, 80));
-            high.push_back(std::max(open.back(), close.back()) + next(0, 10));
-            low.push_back(std::min(open.back(), close.back()) - next(0, 10));
+            // Some days close where they opened, some do not move.
+            close.push_back(j % 17 == 0 ? open.back() : next(20, 80));
+            high.push_back(std::max(open.back(), close.back()) + (j % 23 == 0 ? 0 : next(0, 10)));
+            low.push_back(std::min(open.back(), close.back()) - (j % 23 == 0 ? 0 : next(0, 10)));
         }
-        // A plot of whole pixels, 60 twips a unit of the values.
         LineChart chart(c.days, {open, high, low, close}, FGRect(0, 11999, 0, 6000));
         chart.lineStyle->highLowLines = true;
         chart.lineStyle->upDownBoxes = true;
         chart.lineStyle->upBox.fill.color = rising;
         chart.lineStyle->downBox.fill.color = falling;
+        chart.lineStyle->lineStyle.line.color = lines;
         chart.frame.style.hAxis1Style.reversed = c.reversed;
+        chart.frame.area.hAxis1.onTicks = c.onTicks;
         chart.build();
 
-        PaintedPixels painted(width, height);
-        EXPECT_LE(chart.plot.boxNodes.count, width) << name;
-        int32_t left = -20;
-        for (int k = 0; k < chart.plot.boxNodes.count; ++k) {
-            FGNode const* node = chart.plot.boxNodes.data[k];
-            ASSERT_NE(node, nullptr) << name << " " << k;
-            // A pixel column, right of the one before.
-            Extent e = extentOf(node);
-            EXPECT_EQ(e.x1 - e.x0, 20) << name << " " << k;
-            EXPECT_GE(e.x0, left + 20) << name << " " << k;
-            left = e.x0;
-            painted.paintNode(node, false);
-        }
-        EXPECT_EQ(painted.fault, "") << name;
-
-        ExactCover exact(width, height, {rising, falling});
+        // The days' parts from their prices: y(v) = 6000 - trunc(60 v + 0.5);
+        // a tick at trunc(11999 j / (n - 1) + 0.5).
+        ColumnCover bodies(width, height), ranges(width, height);
         double const slot = 12000.0 / c.days;
-        for (int j = 0; j < c.days; ++j) {
-            if (open[size_t(j)] == close[size_t(j)])
-                continue;
-            double a0 = slot * j + 0.3 * slot, a1 = a0 + 0.4 * slot;
-            if (c.reversed) {
-                double r0 = 12000 - a1, r1 = 12000 - a0;
-                a0 = r0;
-                a1 = r1;
+        auto y = [](double v) { return 6000 - int32_t(std::trunc(60 * v + 0.5)); };
+        auto pixelLong = [](int32_t* a, int32_t* b) {
+            int32_t missing = 20 - (*a - *b);
+            if (missing > 0) {
+                *a += missing - missing / 2;
+                *b -= missing / 2;
             }
-            double y0 = 6000 - std::trunc(std::max(open[size_t(j)], close[size_t(j)]) * 60 + 0.5);
-            double y1 = 6000 - std::trunc(std::min(open[size_t(j)], close[size_t(j)]) * 60 + 0.5);
-            exact.addBox(a0, a1, y0, y1, open[size_t(j)] < close[size_t(j)] ? 0 : 1);
+        };
+        for (int j = 0; j < c.days; ++j) {
+            double middle = slot * (j + 0.5);
+            if (c.reversed)
+                middle = 12000 - middle;
+            size_t const i = size_t(j);
+            int32_t lowest = y(std::min(open[i], close[i])), highest = y(std::max(open[i], close[i]));
+            pixelLong(&lowest, &highest);
+            bodies.add(middle, highest, lowest, open[i] < close[i] ? rising : falling);
+            int32_t bottom = y(low[i]), top = y(high[i]);
+            pixelLong(&bottom, &top);
+            ranges.add(c.onTicks ? std::trunc(11999.0 * j / (c.days - 1) + 0.5) : middle, top, bottom, lines);
         }
-        std::string first;
-        EXPECT_EQ(exact.wrongPixels(painted, &first), 0) << name << ": " << first;
+        ASSERT_EQ(bodies.fault, "") << name;
 
-        // A day's high-low line wherever its high lies above its low.
-        ASSERT_EQ(chart.plot.highLowNodes.count, c.days) << name;
-        for (int j = 0; j < c.days; ++j)
-            EXPECT_EQ(chart.plot.highLowNodes.data[j] != nullptr, high[size_t(j)] > low[size_t(j)]) << name << " " << j;
+        struct Layer {
+            char const* name;
+            ZBTArray<FGNode*> const* nodes;
+            ColumnCover const* reference;
+        } const layers[] = {
+            {"boxes", &chart.plot.boxNodes, &bodies},
+            {"high-low lines", chart.plot.highLowNodes.count == 1 ? chart.plot.highLowNodes.data[0] : nullptr,
+             &ranges},
+        };
+        for (Layer const& layer : layers) {
+            ASSERT_NE(layer.nodes, nullptr) << name << " " << layer.name;
+            PaintedPixels painted(width, height);
+            EXPECT_LE(layer.nodes->count, width) << name << " " << layer.name;
+            int32_t left = -20;
+            for (int k = 0; k < layer.nodes->count; ++k) {
+                FGNode const* node = layer.nodes->data[k];
+                ASSERT_NE(node, nullptr) << name << " " << layer.name << " " << k;
+                // A pixel column, right of the one before.
+                Extent e = extentOf(node);
+                EXPECT_EQ(e.x1 - e.x0, 20) << name << " " << layer.name << " " << k;
+                EXPECT_GE(e.x0, left + 20) << name << " " << layer.name << " " << k;
+                left = e.x0;
+                painted.paintNode(node, false);
+            }
+            EXPECT_EQ(painted.fault, "") << name << " " << layer.name;
+            std::string first;
+            EXPECT_EQ(layer.reference->wrongPixels(painted, &first), 0) << name << " " << layer.name << ": " << first;
+        }
+        EXPECT_EQ(chart.plot.highLowEffectNodes.count, 0) << name;
+    }
+}
+
+// Crowded days that did not move: a dash a pixel high about their price in
+// every pixel column, which moves with the price (the mean of the painted
+// rows' middles by their opacity, twips).
+TEST(FCPlotLine, CrowdedDaysThatDidNotMoveShowAtTheirPrice)
+{
+    int const days = 2000, width = 600, height = 300;
+    for (double price : {30.0, 47.25, 75.0}) {
+        std::vector<double> flat = repeated(days, price);
+        LineChart chart(days, {flat, flat, flat, flat}, FGRect(0, 11999, 0, 6000));
+        chart.lineStyle->highLowLines = true;
+        chart.lineStyle->upDownBoxes = true;
+        chart.build();
+        PaintedPixels painted(width, height);
+        for (int k = 0; k < chart.plot.boxNodes.count; ++k)
+            painted.paintNode(chart.plot.boxNodes.data[k], false);
+        double const y = 6000 - std::trunc(60 * price + 0.5);
+        for (int x = 0; x < width; ++x) {
+            double weight = 0, at = 0;
+            for (int row = 0; row < height; ++row) {
+                int alpha = painted.rgba[size_t(row) * size_t(width) + size_t(x)][3];
+                weight += alpha;
+                at += alpha * (20.0 * row + 10);
+            }
+            // A pixel high in all: the rows' shares add up to one.
+            EXPECT_NEAR(weight, 255, 2) << price << ", column " << x;
+            EXPECT_NEAR(at / weight, y, 1) << price << ", column " << x;
+        }
     }
 }
 

@@ -1,0 +1,161 @@
+// Test helper of the command line's charts: where the category names of a
+// finished scene cross what the plots draw, the axis labels or each other.
+// Every text element's glyph box is taken in the text's own frame and
+// turned with it (a slanted name is a slanted box, not the upright box
+// around it); every shape of the plots is its box in the chart.
+#ifndef KLV_TESTS_APP_CLI_NAME_CROSSINGS_H
+#define KLV_TESTS_APP_CLI_NAME_CROSSINGS_H
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/program_fixtures.h"
+#include "chart/document/chart_area.h"
+#include "chart/layout/plot_area.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/shape.h"
+#include "scene/text.h"
+
+// A convex four-cornered figure in the chart, twips: a text's glyph box
+// turned as the text is, or a shape's box.
+struct SceneQuad {
+    double x[4];
+    double y[4];
+};
+
+// The corners of r mapped through m, in order round the box.
+inline SceneQuad zbQuadOf(FGRect const& r, FGMatrix const& m)
+{
+    float const xs[4] = {float(r.xmin), float(r.xmax), float(r.xmax), float(r.xmin)};
+    float const ys[4] = {float(r.ymin), float(r.ymin), float(r.ymax), float(r.ymax)};
+    SceneQuad q;
+    for (int i = 0; i < 4; ++i) {
+        float x, y;
+        m.map(xs[i], ys[i], &x, &y);
+        q.x[i] = x;
+        q.y[i] = y;
+    }
+    return q;
+}
+
+// Whether the insides of two quads overlap: no edge of either separates
+// them (figures that only touch along an edge do not meet).
+inline bool zbQuadsMeet(SceneQuad const& p, SceneQuad const& q)
+{
+    for (SceneQuad const* f : {&p, &q}) {
+        for (int i = 0; i < 4; ++i) {
+            int j = (i + 1) % 4;
+            double nx = f->y[j] - f->y[i];
+            double ny = f->x[i] - f->x[j];
+            double pMin = 1e300, pMax = -1e300, qMin = 1e300, qMax = -1e300;
+            for (int k = 0; k < 4; ++k) {
+                double a = nx * p.x[k] + ny * p.y[k];
+                double b = nx * q.x[k] + ny * q.y[k];
+                pMin = a < pMin ? a : pMin;
+                pMax = a > pMax ? a : pMax;
+                qMin = b < qMin ? b : qMin;
+                qMax = b > qMax ? b : qMax;
+            }
+            if (pMax <= qMin || qMax <= pMin)
+                return false;
+        }
+    }
+    return true;
+}
+
+inline std::string zbQuadText(SceneQuad const& q)
+{
+    std::ostringstream out;
+    for (int i = 0; i < 4; ++i)
+        out << (i ? " " : "[") << int(q.x[i]) << "," << int(q.y[i]);
+    return out.str() + "]";
+}
+
+// One thing the finished scene draws: a text element's glyph box or a
+// shape's box, with the tag of the chart element it belongs to (the
+// nearest tagged node).
+struct SceneDrawn {
+    int32_t tag;
+    std::wstring text; // empty for a shape
+    SceneQuad quad;
+};
+
+// Everything under node as it stands once every entrance is over.
+inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneDrawn>& out)
+{
+    if (!node)
+        return;
+    FGMatrix own;
+    FGMatrix m = node->getMatrixAt(1.0e6f, own) ? FGMatrix::compose(outer, own) : outer;
+    tag = node->tag != 0 ? node->tag : tag;
+    FGChar* content = node->getContent();
+    if (content && content->kind == FGChar::kText) {
+        FGText* text = static_cast<FGText*>(content);
+        for (int i = 0; i < text->elements.count; ++i) {
+            // The box in the text's own frame, turned with it.
+            FGRect box;
+            if (text->getElementBounds(i, FGMatrix(), box))
+                out.push_back(SceneDrawn{tag, zbWide(text->elements.data[i]->text), zbQuadOf(box, m)});
+        }
+    } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
+        FGRect box;
+        if (static_cast<FGShape*>(content)->getTransformedBounds(m, box))
+            out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix())});
+    }
+    for (int i = 0; i < node->children.count; ++i)
+        zbCollectDrawn(node->children.data[i], m, tag, out);
+}
+
+// Where the category names of the chart's scene (the labels of its
+// primary category axis) cross what the plots draw (their shadows,
+// bodies, error bars, overlays, markers and value labels), an axis label
+// or each other; "" where none does. names receives the number of names
+// drawn.
+inline std::string zbNamesCrossing(FCChartArea& chart, int* names)
+{
+    // The scene's tags: the plots' shapes and value labels, the axis
+    // labels.
+    int32_t const firstPlotTag = 40;
+    int32_t const lastPlotTag = 45;
+    int32_t const firstLabelTag = 21;
+    int32_t const lastLabelTag = 24;
+    FCPlotArea& area = *chart.plotArea;
+    FCAxis const& axis = area.hAxis1.categoryAxis ? static_cast<FCAxis const&>(area.hAxis1) : area.vAxis1;
+    int32_t nameTag = (axis.horizontal ? 23 : 21) + (axis.primary ? 0 : 1);
+    std::vector<SceneDrawn> drawn;
+    zbCollectDrawn(chart.scene->root, FGMatrix(), 0, drawn);
+    std::vector<SceneDrawn> named;
+    std::vector<SceneDrawn> others;
+    for (SceneDrawn const& d : drawn) {
+        if (d.tag == nameTag && !d.text.empty())
+            named.push_back(d);
+        else if ((d.tag >= firstPlotTag && d.tag <= lastPlotTag)
+                 || (d.tag >= firstLabelTag && d.tag <= lastLabelTag && !d.text.empty()))
+            others.push_back(d);
+    }
+    *names = int(named.size());
+    auto shown = [](SceneDrawn const& d) {
+        if (d.text.empty())
+            return "a shape of tag " + std::to_string(d.tag) + " " + zbQuadText(d.quad);
+        std::string text;
+        for (wchar_t c : d.text)
+            text += c < 128 ? std::string(1, char(c)) : std::string("?");
+        return "\"" + text + "\" " + zbQuadText(d.quad);
+    };
+    std::string out;
+    for (size_t i = 0; i < named.size(); ++i) {
+        for (size_t j = i + 1; j < named.size(); ++j) {
+            if (zbQuadsMeet(named[i].quad, named[j].quad))
+                out += shown(named[i]) + " crosses " + shown(named[j]) + "; ";
+        }
+        for (SceneDrawn const& o : others) {
+            if (zbQuadsMeet(named[i].quad, o.quad))
+                out += shown(named[i]) + " crosses " + shown(o) + "; ";
+        }
+    }
+    return out;
+}
+
+#endif
