@@ -472,11 +472,14 @@ void timeProgram(benchmark::State& state, std::vector<std::string> const& runArg
         state.counters["bytes"] = stat(output.c_str(), &made) == 0 ? double(made.st_size) : 0.0;
 }
 
-// A new directory under /tmp for one case's files; "" when none can be made.
-std::string benchDirectory()
+// A new directory under /tmp for one case's files; "" when none can be
+// made, the case then stopped.
+std::string benchDirectory(benchmark::State& state)
 {
     char dirTemplate[] = "/tmp/klv_bench_XXXXXX";
     char* dir = mkdtemp(dirTemplate);
+    if (!dir)
+        state.SkipWithError("no temporary directory");
     return dir ? std::string(dir) : std::string();
 }
 
@@ -484,11 +487,9 @@ void BM_Program(benchmark::State& state)
 {
     std::string format = kProgramFormats[state.range(0)];
     state.SetLabel(format);
-    std::string dir = benchDirectory();
-    if (dir.empty()) {
-        state.SkipWithError("no temporary directory");
+    std::string dir = benchDirectory(state);
+    if (dir.empty())
         return;
-    }
     std::string output = dir + "/c." + format;
     if (format == "rawversion")
         timeProgram(state, {"--rawversion"}, "/dev/null", "");
@@ -507,11 +508,9 @@ void BM_ProgramLongTexts(benchmark::State& state)
 {
     std::string format = kLongTextFormats[state.range(0)];
     state.SetLabel(format);
-    std::string dir = benchDirectory();
-    if (dir.empty()) {
-        state.SkipWithError("no temporary directory");
+    std::string dir = benchDirectory(state);
+    if (dir.empty())
         return;
-    }
     std::string output = dir + "/c." + format;
     std::string input = dir + "/batch.txt";
     std::string text(1000000, 'S');

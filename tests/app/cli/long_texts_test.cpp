@@ -15,18 +15,12 @@
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
-#include "app/cli/picture_output.h"
 #include "app/cli/program_fixtures.h"
+#include "app/cli/scene_every_way.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
-#include "export/svg/svg_check.h"
-#include "export/svg/svg_export.h"
 #include "export/svg/svg_export_fixtures.h"
-#include "app/cli/document_output.h"
-#include "io/memory_streams.h"
-#include "media/picture.h"
 #include "player/render/scene_render.h"
-#include "scene/compiler.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/text.h"
@@ -98,59 +92,6 @@ void lineScene(FGScene& scene, LongLine const& line, Placing placing, bool cut)
         scene.settleFills();
 }
 
-// A scene drawn every way: our picture, rsvg-convert's drawing of our SVG
-// (its start), pdftoppm's of our PDF, with movie our player's first and
-// last frames of our movie (walked); the sizes of the SVG, PDF and movie.
-struct Drawn {
-    RgbPicture png, svg, pdf, firstFrame, lastFrame;
-    size_t svgBytes = 0, pdfBytes = 0, movieBytes = 0;
-};
-
-void drawEveryWay(FGScene& scene, Drawn& drawn, bool movie = true)
-{
-    ZBTempDir dir;
-    unsigned char* bytes = nullptr;
-    int count = 0;
-    ASSERT_TRUE(fcGenRenderAndEncode(&scene, kWidth, kHeight, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
-    drawn.png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-    zbx_free_hook(bytes);
-
-    ASSERT_TRUE(fcGenEncodePdf(&scene, kWidth, kHeight, &bytes, &count));
-    drawn.pdfBytes = size_t(count);
-    dir.write("c.pdf", std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-    zbx_free_hook(bytes);
-    drawn.pdf = zbRenderPdf(dir.file("c.pdf"), kWidth, kHeight);
-
-    FCSVGExport* svgExport = new FCSVGExport();
-    ASSERT_NE(svgExport, nullptr);
-    ZBOutMemStream svgStream;
-    ASSERT_TRUE(svgExport->open(&svgStream));
-    ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
-    ASSERT_TRUE(svgExport->close());
-    delete svgExport;
-    std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
-    drawn.svgBytes = svgText.size();
-    EXPECT_EQ(svgCheck(svgText).problems, "ok");
-    dir.write("c.svg", svgText);
-    drawn.svg = zbRenderSvg(dir.file("c.svg"), kWidth, kHeight);
-    if (!movie)
-        return;
-
-    FGCompiler compiler;
-    ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
-    std::string swf = dir.read("c.swf");
-    drawn.movieBytes = swf.size();
-    SwfMovie walked = swfWalk(ByteVec(swf.begin(), swf.end()));
-    EXPECT_TRUE(walked.ok()) << walked.report();
-    for (int which = 0; which < 2; ++which) {
-        ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), kWidth, kHeight, which == 0 ? 0 : 12);
-        ASSERT_NE(frame, nullptr);
-        RgbPicture& played = which == 0 ? drawn.firstFrame : drawn.lastFrame;
-        played.rgb = picturePixels(frame, &played.width, &played.height);
-        delete frame;
-    }
-}
-
 // Pixels with ink (darker than mid grey) in the box, inclusive.
 int inkIn(RgbPicture const& p, int x0, int x1, int y0, int y1)
 {
@@ -160,6 +101,32 @@ int inkIn(RgbPicture const& p, int x0, int x1, int y0, int y1)
             n += p.at(x, y)[0] < 128 ? 1 : 0;
     }
     return n;
+}
+
+// Pictures that must be the same pixels, each named: the first of the pair
+// the whole line's, the second the cut one's.
+using PicturePair = std::pair<std::pair<char const*, RgbPicture const*>, std::pair<char const*, RgbPicture const*>>;
+
+void expectSamePixels(std::vector<PicturePair> const& pairs)
+{
+    for (PicturePair const& pair : pairs) {
+        PixelDifference d = zbComparePictures(*pair.first.second, *pair.second.second, 0);
+        EXPECT_EQ(d.differing, 0u) << pair.second.first << ": " << d.report() << "; pictures kept in "
+                                   << zbKeepPictures({pair.first, pair.second});
+    }
+}
+
+// The line reaches the ends of the stage in the picture: its left and right
+// edges along a row, or, read upward, its top and bottom.
+void expectLineReachesTheEnds(RgbPicture const& p, bool upward)
+{
+    if (upward) {
+        EXPECT_GT(inkIn(p, 140, 160, 0, 4), 0);
+        EXPECT_GT(inkIn(p, 140, 160, kHeight - 5, kHeight - 1), 0);
+    } else {
+        EXPECT_GT(inkIn(p, 0, 4, 90, 100), 0);
+        EXPECT_GT(inkIn(p, kWidth - 5, kWidth - 1, 90, 100), 0);
+    }
 }
 
 } // namespace
@@ -192,34 +159,20 @@ TEST(LongTexts, ACutTextIsDrawnAsTheWholeOneInEveryOutput)
         FGText const* cutText = static_cast<FGText const*>(cut.root->children.data[0]->content);
         EXPECT_LE(cutText->elements.data[0]->text.getLength(), c.most);
 
-        Drawn before, after;
-        drawEveryWay(whole, before);
-        drawEveryWay(cut, after);
+        SceneDrawn before, after;
+        drawSceneEveryWay(whole, kWidth, kHeight, {0, 12}, before);
+        drawSceneEveryWay(cut, kWidth, kHeight, {0, 12}, after);
         if (HasFatalFailure())
             return;
-        std::vector<std::pair<char const*, RgbPicture const*>> const pairs[] = {
+        expectSamePixels({
             {{"png", &before.png}, {"png cut", &after.png}},
             {{"svg", &before.svg}, {"svg cut", &after.svg}},
             {{"pdf", &before.pdf}, {"pdf cut", &after.pdf}},
-            {{"first frame", &before.firstFrame}, {"first frame cut", &after.firstFrame}},
-            {{"last frame", &before.lastFrame}, {"last frame cut", &after.lastFrame}},
-        };
-        for (auto const& pair : pairs) {
-            PixelDifference d = zbComparePictures(*pair[0].second, *pair[1].second, 0);
-            EXPECT_EQ(d.differing, 0u) << pair[0].first << ": " << d.report() << "; pictures kept in "
-                                       << zbKeepPictures({{pair[0].first, pair[0].second},
-                                                          {pair[1].first, pair[1].second}});
-        }
-        // The line reaches the stage's ends, in each output.
-        for (RgbPicture const* p : {&after.png, &after.svg, &after.pdf, &after.lastFrame}) {
-            if (c.placing == Placing::kUpward) {
-                EXPECT_GT(inkIn(*p, 140, 160, 0, 4), 0);
-                EXPECT_GT(inkIn(*p, 140, 160, kHeight - 5, kHeight - 1), 0);
-            } else {
-                EXPECT_GT(inkIn(*p, 0, 4, 90, 100), 0);
-                EXPECT_GT(inkIn(*p, kWidth - 5, kWidth - 1, 90, 100), 0);
-            }
-        }
+            {{"first frame", &before.played[0]}, {"first frame cut", &after.played[0]}},
+            {{"last frame", &before.played[1]}, {"last frame cut", &after.played[1]}},
+        });
+        for (RgbPicture const* p : {&after.png, &after.svg, &after.pdf, &after.played[1]})
+            expectLineReachesTheEnds(*p, c.placing == Placing::kUpward);
         EXPECT_LT(after.svgBytes * 3, before.svgBytes * 2);
         EXPECT_LT(after.pdfBytes * 3, before.pdfBytes * 2);
         EXPECT_LT(after.movieBytes * 3, before.movieBytes * 2);
@@ -250,26 +203,19 @@ TEST(LongTexts, FarAlongALongLineEachKindOfOutputKeepsWhatItShows)
     EXPECT_LE(first.text.getLength(), 8000 / 93 + 10);
     EXPECT_LE(second.text.getLength(), 8000 / 93 + 10);
 
-    Drawn before, after;
-    drawEveryWay(whole, before, false);
-    drawEveryWay(cut, after);
+    SceneDrawn before, after;
+    drawSceneEveryWay(whole, kWidth, kHeight, {}, before);
+    drawSceneEveryWay(cut, kWidth, kHeight, {12}, after);
     if (HasFatalFailure())
         return;
-    std::vector<std::pair<char const*, RgbPicture const*>> const pairs[] = {
+    expectSamePixels({
         {{"png", &before.png}, {"png cut", &after.png}},
         {{"svg", &before.svg}, {"svg cut", &after.svg}},
         {{"pdf", &before.pdf}, {"pdf cut", &after.pdf}},
-        {{"png", &before.png}, {"last frame cut", &after.lastFrame}},
-    };
-    for (auto const& pair : pairs) {
-        PixelDifference d = zbComparePictures(*pair[0].second, *pair[1].second, 0);
-        EXPECT_EQ(d.differing, 0u) << pair[1].first << ": " << d.report() << "; pictures kept in "
-                                   << zbKeepPictures({{pair[0].first, pair[0].second}, {pair[1].first, pair[1].second}});
-    }
-    for (RgbPicture const* p : {&after.png, &after.svg, &after.pdf, &after.lastFrame}) {
-        EXPECT_GT(inkIn(*p, 0, 4, 90, 100), 0);
-        EXPECT_GT(inkIn(*p, kWidth - 5, kWidth - 1, 90, 100), 0);
-    }
+        {{"png", &before.png}, {"last frame cut", &after.played[0]}},
+    });
+    for (RgbPicture const* p : {&after.png, &after.svg, &after.pdf, &after.played[0]})
+        expectLineReachesTheEnds(*p, false);
     EXPECT_LT(after.svgBytes * 20, before.svgBytes);
     EXPECT_LT(after.pdfBytes * 20, before.pdfBytes);
 }
@@ -296,9 +242,9 @@ std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
 // reach the chart's edges in our picture, in rsvg-convert's drawing of the
 // SVG, in pdftoppm's of the PDF and in our player's last frame of the
 // movie (whose text records could not state where the runs of the whole
-// texts start). (The three do not show the same glyphs of an axis
-// title there: half a million glyphs along, the documents' pens run
-// thousands of glyphs ahead of the picture's.)
+// texts start). (The documents do not show the same glyphs of an axis
+// title there as the picture and the movie: half a million glyphs along,
+// their pens run thousands of glyphs ahead.)
 TEST_F(LongTextCharts, TextsOfAMillionCharactersCostWhatTheChartShows)
 {
     TestInstall home;
@@ -320,8 +266,7 @@ TEST_F(LongTextCharts, TextsOfAMillionCharactersCostWhatTheChartShows)
     for (Format const& f : formats) {
         SCOPED_TRACE(f.file);
         std::vector<std::string> withOutput = args;
-        withOutput.push_back("-o");
-        withOutput.push_back(work.file(f.file));
+        withOutput.insert(withOutput.end(), {"-o", work.file(f.file)});
         FCGenCmdLine record;
         ASSERT_EQ(zbParseArgs(record, wideArgs(withOutput)).stop, kFCGenParseDone);
         FILE* input = fopen("/dev/null", "rb");
