@@ -23,7 +23,11 @@
 //   series imported as the command line imports them, up to the refusal
 //   of those too large to chart;
 // - Program: the release program as a whole process on the bundled sample
-//   data (the 12 x 3 chart) in every format, and its start alone.
+//   data (the 12 x 3 chart) in every format, and its start alone;
+// - ProgramLongTexts: the release program answering a batch that gives the
+//   chart a title, a subtitle and both axis titles of 1,000,000 characters
+//   each (SetTitle, SetSubtitle, SetAxisTitle) and exports it as PNG, SVG,
+//   PDF and an SWF movie.
 //
 // Every in-process case runs its work once before it is timed, so the
 // figures are those of warm iterations; the cases named Cold time the first
@@ -41,6 +45,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -635,33 +640,28 @@ void BM_Table(benchmark::State& state)
 // version.
 char const* const kProgramFormats[] = {"rawversion", "swf", "png", "jpg", "bmp", "svg", "pdf"};
 
-void BM_Program(benchmark::State& state)
+// The release program run as a child, args after its path and standard
+// input from input, with the program's own directory as its installation:
+// the child's CPU (user and system) as each iteration's time, its wall time
+// as a counter, and the size of output once the runs are over. A child that
+// does not end with status 0 stops the case.
+void timeProgram(benchmark::State& state, std::vector<std::string> const& runArgs, std::string const& input,
+                 std::string const& output)
 {
-    std::string format = kProgramFormats[state.range(0)];
-    state.SetLabel(format);
     std::string program = KLV_PROGRAM_PATH;
     std::string home = program.substr(0, program.rfind('/'));
-    char dirTemplate[] = "/tmp/klv_bench_XXXXXX";
-    char* dir = mkdtemp(dirTemplate);
-    if (!dir) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    std::string output = std::string(dir) + "/c." + format;
     std::string homeVar = "KELVO_CHART_HOME=" + home;
     std::vector<std::string> args = {program};
-    if (format == "rawversion")
-        args.push_back("--rawversion");
-    else
-        args.insert(args.end(), {"--width", "640", "--height", "480", "-o", output, KLV_SOURCE_DIR "/samples/sales.txt"});
+    args.insert(args.end(), runArgs.begin(), runArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
     char* envp[] = {&homeVar[0], nullptr};
-    // What the version goes to: nothing.
+    // What the version and the batch's answers go to: nothing.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     double wall = 0;
     for (auto _ : state) {
@@ -683,8 +683,68 @@ void BM_Program(benchmark::State& state)
     }
     posix_spawn_file_actions_destroy(&actions);
     state.counters["wall_ms"] = benchmark::Counter(wall * 1000.0, benchmark::Counter::kAvgIterations);
+    struct stat made;
+    if (!output.empty())
+        state.counters["bytes"] = stat(output.c_str(), &made) == 0 ? double(made.st_size) : 0.0;
+}
+
+// A new directory under /tmp for one case's files; "" when none can be
+// made, the case then stopped.
+std::string benchDirectory(benchmark::State& state)
+{
+    char dirTemplate[] = "/tmp/klv_bench_XXXXXX";
+    char* dir = mkdtemp(dirTemplate);
+    if (!dir)
+        state.SkipWithError("no temporary directory");
+    return dir ? std::string(dir) : std::string();
+}
+
+void BM_Program(benchmark::State& state)
+{
+    std::string format = kProgramFormats[state.range(0)];
+    state.SetLabel(format);
+    std::string dir = benchDirectory(state);
+    if (dir.empty())
+        return;
+    std::string output = dir + "/c." + format;
+    if (format == "rawversion")
+        timeProgram(state, {"--rawversion"}, "/dev/null", "");
+    else
+        timeProgram(state, {"--width", "640", "--height", "480", "-o", output, KLV_SOURCE_DIR "/samples/sales.txt"},
+                    "/dev/null", output);
     unlink(output.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
+}
+
+// The batch of ProgramLongTexts: a 12 x 3 chart, the texts of a million
+// characters, the format and the export to the file.
+char const* const kLongTextFormats[] = {"png", "svg", "pdf", "swf"};
+
+void BM_ProgramLongTexts(benchmark::State& state)
+{
+    std::string format = kLongTextFormats[state.range(0)];
+    state.SetLabel(format);
+    std::string dir = benchDirectory(state);
+    if (dir.empty())
+        return;
+    std::string output = dir + "/c." + format;
+    std::string input = dir + "/batch.txt";
+    std::string text(1000000, 'S');
+    std::string batch = "27\nC0;C1;C2;C3;C4;C5;C6;C7;C8;C9;C10;C11\n41\n0\n1;2;3;4;5;6;7;8;9;10;11;12\n41\n1\n"
+                        "3;1;4;1;5;9;2;6;5;3;5;8\n41\n2\n2;7;1;8;2;8;1;8;2;8;4;5\n4\n640\n6\n480\n18\n"
+                        + text + "\n20\n" + text + "\n50\n0\n" + text + "\n50\n1\n" + text + "\n52\n" + format
+                        + "\n56\n" + output + "\n0\n";
+    FILE* file = fopen(input.c_str(), "wb");
+    bool written = file && fwrite(batch.data(), 1, batch.size(), file) == batch.size();
+    if (file)
+        written = fclose(file) == 0 && written;
+    if (written)
+        timeProgram(state, {"-int"}, input, output);
+    else
+        state.SkipWithError("the batch was not written");
+    unlink(input.c_str());
+    unlink(output.c_str());
+    rmdir(dir.c_str());
 }
 
 } // namespace
@@ -725,5 +785,6 @@ BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Shapes)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramLongTexts)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -228,7 +228,7 @@ bool FGLib::assignIds()
             FGText* text = static_cast<FGText*>(c);
             for (int e = 0; e < text->elements.count; ++e) {
                 FGText::Element* element = text->elements.data[e];
-                if (!element || !element->font)
+                if (!element || !element->font || !element->inWholeTwips())
                     continue;
                 FGFont* font = element->font;
                 if (font->id == 0)

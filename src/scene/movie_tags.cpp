@@ -146,14 +146,14 @@ FGFont::Glyph const* writtenGlyph(FGFont const* font, wchar_t code)
     return glyph && glyph->used && glyph->outline && glyph->index >= 0 ? glyph : nullptr;
 }
 
-// Whether an element draws anything: some character of its text has a
-// written glyph. An element without one is left out of the text records: its
+// Whether an element draws anything: the movie draws it and some character
+// of its text has a written glyph. An element without one is left out of the text records: its
 // font may have no definition at all (no face opened for it, so no glyph
 // was written), and a record naming that font would name an undefined
 // character.
 bool drawsGlyph(FGText::Element const* element)
 {
-    if (!element || !element->font)
+    if (!element || !element->font || !element->inWholeTwips())
         return false;
     wchar_t const* chars = element->text.getChars();
     int length = element->text.getLength();

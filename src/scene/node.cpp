@@ -372,6 +372,24 @@ bool FGNode::getMatrix(FGMatrix& out) const
     return composeTransform(renderFlags, Constant{*this}, hasMatrix, matrix, out);
 }
 
+bool FGNode::getMatrixUnplaced(FGMatrix& out) const
+{
+    struct AllFactors {
+        bool pivotIsZero = false;
+        bool scaleIsOne = false;
+        bool rotationIsZero = false;
+        bool positionIsZero = true;
+    };
+    struct Constant {
+        FGNode const& n;
+        Vec2 pivot() { return n.pivot.value; }
+        Vec2 scale() { return n.scale.value; }
+        float rotation() { return n.rotation.value; }
+        Vec2 position() { return Vec2(0.0f, 0.0f); }
+    };
+    return composeTransform(AllFactors(), Constant{*this}, hasMatrix, matrix, out);
+}
+
 bool FGNode::getAlphaAt(float t, float& a)
 {
     a = realAt(alpha, t);

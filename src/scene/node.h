@@ -150,6 +150,12 @@ public:
     bool getMatrixAt(float t, FGMatrix& out);
     // The same on the constant values with the render flags.
     bool getMatrix(FGMatrix& out) const;
+    // The transform of the constant values with the position left out
+    // (every factor computed, whatever the flags say): while pivot, scale
+    // and rotation hold their values, the transform at t is this one
+    // translated by the position at t. False, out untouched, when it is
+    // the identity.
+    bool getMatrixUnplaced(FGMatrix& out) const;
 
     // --- Opacity ---
 

@@ -87,6 +87,12 @@ void FGScene::settleFills()
     }
 }
 
+void FGScene::finish()
+{
+    cutTexts();
+    settleFills();
+}
+
 FGShape* FGScene::newShape()
 {
     return lib ? lib->newShape() : nullptr;

@@ -81,6 +81,17 @@ public:
     // path whose settling runs out of memory may stay as it was drawn; the
     // refused request marks a chart's build incomplete.
     void settleFills();
+    // Cuts every text shown under the root to the glyphs that can show on
+    // the stage (FGText::keepWithin): where each node showing it (directly
+    // or through a button) places it, with every place a moving node
+    // passes through. A text under a node whose pivot, scale or rotation
+    // changes, or whose moves cannot be bounded, stays whole; a text no
+    // node shows is left as it is. A text of a few megabytes then costs
+    // every output what the chart shows of it (text_cut.cpp).
+    void cutTexts();
+    // The step that finishes a built scene before any output reads it:
+    // cutTexts, then settleFills.
+    void finish();
     // The library's factories.
     FGShape* newShape();
     FGMorph* newMorph();

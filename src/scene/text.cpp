@@ -156,7 +156,7 @@ void FGText::updateBounds()
     bool any = false;
     for (int i = 0; i < elements.count; ++i) {
         Element const* element = elements.data[i];
-        if (!element || isZero(element->bounds))
+        if (!element || !element->inWholeTwips() || isZero(element->bounds))
             continue;
         if (any)
             unite(box, element->bounds);

@@ -31,6 +31,17 @@ public:
         kAlignEnd = 3,    // right / bottom
     };
 
+    // The outputs that draw an element. The movie, the pictures and the
+    // boxes advance the pen by whole twips, the SVG and PDF documents in
+    // single precision; along a long text the two put a glyph far apart,
+    // and a piece cut from it (keepWithin) may hold glyphs that show in one
+    // kind of output only.
+    enum DrawnBy : unsigned char {
+        kEveryOutput = 0,
+        kWholeTwipOutputs = 1, // the movie, the pictures and the boxes only
+        kDocuments = 2,        // the SVG and PDF documents only
+    };
+
     struct Element {
         int32_t x;               // origin of the first glyph, twips
         int32_t y;               // the baseline, twips
@@ -39,8 +50,15 @@ public:
         unsigned char color[4];  // red, green, blue, alpha
         ZBStringW text;          // shared with the string it was made from
         FGRect bounds;           // box of the glyph outlines before the text's matrix
+        float leadPen;           // with leadCut: the first glyph's pen in single precision (floatPen), twips; 0
+        bool leadCut;            // glyphs before the first were cut away (keepWithin); false
+        DrawnBy drawnBy;         // the outputs that draw it; kEveryOutput
 
-        Element() : x(0), y(0), font(nullptr), size(0), color{0, 0, 0, 0} {}
+        Element()
+            : x(0), y(0), font(nullptr), size(0), color{0, 0, 0, 0}, leadPen(0.0f), leadCut(false),
+              drawnBy(kEveryOutput)
+        {
+        }
         // Releases the font reference.
         ~Element();
         Element(Element const&) = delete;
@@ -48,6 +66,18 @@ public:
 
         static void* operator new(size_t size) noexcept;
         static void operator delete(void* block) noexcept;
+
+        // The pen at the first glyph, twips, for the outputs that advance
+        // the pen in single precision (floatAdvance: the SVG and PDF
+        // exporters): x, or, once the glyphs before it were cut away, the
+        // pen those glyphs left there. The others start at x and advance
+        // by whole twips.
+        float floatPen() const { return leadCut ? leadPen : float(x); }
+        // Whether the outputs advancing by whole twips draw it (and count
+        // it in the boxes).
+        bool inWholeTwips() const { return drawnBy != kDocuments; }
+        // Whether the SVG and PDF documents draw it.
+        bool inDocuments() const { return drawnBy != kWholeTwipOutputs; }
     };
 
     ZBTArray<Element*> elements; // in the order they were added; owned
@@ -86,8 +116,33 @@ public:
     // changes. Nothing for an index out of range.
     void updateElementBounds(int index);
     void updateElementBounds(Element* element);
-    // Recomputes bounds when boundsDirty is set: the union of the elements'
-    // boxes (empty boxes skipped) mapped through matrix, (0, 19, 0, 19)
+    // The pen's move over a glyph of advance (em units) at size (twips) in
+    // the outputs that advance it in single precision, twips.
+    static float floatAdvance(int32_t advance, int32_t size)
+    {
+        return float(advance) * float(size) / 1024.0f;
+    }
+
+    // Cuts every element to the glyphs whose box can meet the window
+    // (twips, in the text's own coordinates before matrix) where an output
+    // draws them: from the first such glyph to the last, or, where the
+    // glyphs that the outputs advancing by whole twips show lie apart from
+    // those that the outputs advancing in single precision show, each of
+    // the two runs as an element of its own, the second inserted after the
+    // first. A piece whose glyphs show in one kind of output only is drawn
+    // by that kind only (drawnBy). An element none of whose glyphs meets
+    // the window keeps its first glyph only (an element is never emptied).
+    // The glyphs kept stay where every output draws them: x moves to the
+    // first one's pen in whole twips and leadPen keeps its pen in single
+    // precision; a run whose first pen lies beyond the 32-bit range keeps
+    // the glyphs before it. An element with a glyph record but no outline
+    // (drawn by no output, but whose advance the outputs count
+    // differently) stays whole. The boxes of the cut elements are
+    // recomputed (text_cut.cpp).
+    void keepWithin(double xmin, double xmax, double ymin, double ymax);
+
+    // Recomputes bounds when boundsDirty is set: the union of the boxes of
+    // the elements drawn in whole twips (empty boxes skipped) mapped through matrix, (0, 19, 0, 19)
     // when there is none.
     void updateBounds();
 

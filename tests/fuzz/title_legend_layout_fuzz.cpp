@@ -8,7 +8,8 @@
 // the legend or title style record. A record that reads without error is
 // laid out in the room over a small chart (a column and a line plot, or a
 // pie listing its categories), built with and without animation and added
-// to the scene.
+// to the scene, which is then finished as a chart's build finishes it (its
+// texts cut to the stage).
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -113,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         t.build(scene, false);
         t.addToScene(scene);
     }
+    scene->finish();
     return 0;
 }

@@ -98,7 +98,7 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
             bool document = format == kFCGenFormatSVG || format == kFCGenFormatPDF || format == 6;
             built = box->build(document ? chartArea : nullptr, scene, false);
             box->addToScene(0, scene);
-            scene->settleFills();
+            scene->finish();
         }
     }
 

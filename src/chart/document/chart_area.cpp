@@ -454,9 +454,9 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
     build(data, noAnimation, interactive);
     area.removeGeneratedPlots();
     data->removeLastSeries(trendSeries);
-    // The scene is finished: every output reads its fill sides as they
-    // are.
-    scene->settleFills();
+    // The scene is finished: every output reads its texts and fill sides
+    // as they are.
+    scene->finish();
     if (zbx_alloc_failures() != refused)
         scene->incomplete = true;
 }

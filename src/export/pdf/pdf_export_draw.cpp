@@ -454,14 +454,14 @@ void FCPDFExport::drawText(FGLib* lib, FGText* text, ZPDFGraphics& g, FGMatrix c
     FGMatrix textMatrix = FGMatrix::compose(m, text->matrix);
     for (int i = 0; i < text->elements.count; ++i) {
         FGText::Element const* element = text->elements.data[i];
-        if (!element || !element->font)
+        if (!element || !element->font || !element->inDocuments())
             continue;
         FGFont const* font = element->font;
         unsigned char rgba[4];
         zpdfTransformColor(element->color[0], element->color[1], element->color[2], element->color[3], cx, rgba);
         setFillState(g, rgba);
         float s = static_cast<float>(element->size) / 1024.0f;
-        float penX = static_cast<float>(element->x);
+        float penX = element->floatPen();
         float penY = static_cast<float>(element->y);
         wchar_t const* codes = element->text.getChars();
         int length = element->text.getLength();
@@ -480,7 +480,7 @@ void FCPDFExport::drawText(FGLib* lib, FGText* text, ZPDFGraphics& g, FGMatrix c
                               FGMatrix::compose(textMatrix, place));
                 g.printf("f\n");
             }
-            penX += static_cast<float>(glyph->advance) * static_cast<float>(element->size) / 1024.0f;
+            penX += FGText::floatAdvance(glyph->advance, element->size);
         }
     }
 }

@@ -468,7 +468,7 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
     m_drawer->drawingText = 1;
     for (int i = 0; i < text->elements.count && !m_failed; ++i) {
         FGText::Element* element = text->elements.data[i];
-        if (!element || !element->font)
+        if (!element || !element->font || !element->inWholeTwips())
             continue;
         FGFont* font = element->font;
         ZFFillStyle fill;

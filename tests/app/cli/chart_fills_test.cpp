@@ -21,6 +21,7 @@
 #include "app/cli/gen_run.h"
 #include "app/cli/picture_output.h"
 #include "app/cli/program_fixtures.h"
+#include "app/cli/scene_every_way.h"
 #include "app/cli/test_chart.h"
 #include "app/cli/swf_output.h"
 #include "chart/annotations/annot.h"
@@ -538,57 +539,13 @@ size_t blackPixels(RgbPicture const& p)
     return n;
 }
 
-// A scene drawn every way, on a stage of size x size pixels: our picture,
-// pdftoppm's drawing of our PDF, rsvg-convert's of our SVG (checked) and
-// our player's of our movie (walked), and the movie's records with new
-// style arrays.
-struct SceneDrawn {
-    RgbPicture png;
-    RgbPicture pdf;
-    RgbPicture svg;
-    RgbPicture played;
-    int styleLayers = 0;
-};
-
-void drawEveryWay(FGScene& scene, int size, SceneDrawn& drawn)
+// The movie's records with new style arrays, over all its characters.
+int styleLayersOf(SwfMovie const& movie)
 {
-    ZBTempDir dir;
-    unsigned char* bytes = nullptr;
-    int count = 0;
-    ASSERT_TRUE(fcGenRenderAndEncode(&scene, size, size, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
-    drawn.png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-    zbx_free_hook(bytes);
-
-    ASSERT_TRUE(fcGenEncodePdf(&scene, size, size, &bytes, &count));
-    dir.write("c.pdf", std::string(reinterpret_cast<char*>(bytes), size_t(count)));
-    zbx_free_hook(bytes);
-    drawn.pdf = zbRenderPdf(dir.file("c.pdf"), size, size);
-
-    FCSVGExport* svgExport = new FCSVGExport();
-    ASSERT_NE(svgExport, nullptr);
-    ZBOutMemStream svgStream;
-    ASSERT_TRUE(svgExport->open(&svgStream));
-    ASSERT_TRUE(svgExport->exportScene(&scene, FCSVGSceneSettings()));
-    ASSERT_TRUE(svgExport->close());
-    delete svgExport;
-    std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
-    std::vector<SvgChecked> checked = svgCheckAll({SvgToCheck{svgText, {}, false}});
-    ASSERT_EQ(checked.size(), 1u);
-    EXPECT_EQ(checked[0].problems, "ok");
-    dir.write("c.svg", svgText);
-    drawn.svg = zbRenderSvg(dir.file("c.svg"), size, size);
-
-    FGCompiler compiler;
-    ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
-    std::string swf = dir.read("c.swf");
-    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
-    EXPECT_TRUE(movie.ok()) << movie.report();
+    int n = 0;
     for (auto const& character : movie.characters)
-        drawn.styleLayers += character.second.styleLayers;
-    ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), size, size, 0);
-    ASSERT_NE(frame, nullptr);
-    drawn.played.rgb = picturePixels(frame, &drawn.played.width, &drawn.played.height);
-    delete frame;
+        n += character.second.styleLayers;
+    return n;
 }
 
 } // namespace
@@ -605,16 +562,16 @@ TEST_F(ChartFills, OutlinesThatCrossAreFilledByTheNonzeroRuleInEveryFormat)
         FGScene scene;
         crossingScene(scene, c);
         SceneDrawn drawnScene;
-        drawEveryWay(scene, size, drawnScene);
+        drawSceneEveryWay(scene, size, size, {0}, drawnScene);
         if (HasFatalFailure())
             return;
         RgbPicture const& png = drawnScene.png;
         RgbPicture const& pdf = drawnScene.pdf;
         RgbPicture const& svg = drawnScene.svg;
-        RgbPicture const& played = drawnScene.played;
+        RgbPicture const& played = drawnScene.played[0];
         // Paths that overlap are layers of their own, which every player
         // draws one over the other; one path needs none.
-        EXPECT_EQ(drawnScene.styleLayers, int(c.paths.size()) - 1);
+        EXPECT_EQ(styleLayersOf(drawnScene.movie), int(c.paths.size()) - 1);
 
         RgbPicture reference = nonzeroReference(c, size);
         std::string counts = "black pixels: nonzero " + std::to_string(blackPixels(reference)) + ", png "
@@ -698,14 +655,14 @@ TEST_F(ChartFills, OverlappingPathsAreDrawnOneOverTheOtherInEveryFormat)
         scene.addChild(node);
         scene.settleFills();
         SceneDrawn drawnScene;
-        drawEveryWay(scene, size, drawnScene);
+        drawSceneEveryWay(scene, size, size, {0}, drawnScene);
         if (HasFatalFailure())
             return;
         // The later square is a layer of its own (players that read a
         // shape's edges as one layer show the overlap wrong otherwise).
-        EXPECT_EQ(drawnScene.styleLayers, 1);
+        EXPECT_EQ(styleLayersOf(drawnScene.movie), 1);
         std::vector<std::pair<char const*, RgbPicture const*>> const drawn = {{"png", &drawnScene.png},
-                                                                               {"movie", &drawnScene.played},
+                                                                               {"movie", &drawnScene.played[0]},
                                                                                {"svg", &drawnScene.svg},
                                                                                {"pdf", &drawnScene.pdf}};
         for (auto const& d : drawn) {

@@ -1,0 +1,316 @@
+// Texts far longer than the chart: a title, a subtitle or an axis title of
+// a megabyte costs every output what the chart shows of it. A text that
+// runs past the stage is cut to the glyphs that can show (FGScene::finish,
+// which every chart build ends with), and every output draws what is left
+// exactly where it drew the whole text: our picture, our player's frames
+// of our movie, rsvg-convert's drawing of our SVG and pdftoppm's of our
+// PDF are the same pixels with the cut as without it. Charts made as the
+// command line makes them with such texts come out small, and the axis
+// titles still reach the chart's edges in every format.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cli/chart_output.h"
+#include "app/cli/cmd_line.h"
+#include "app/cli/gen_run.h"
+#include "app/cli/program_fixtures.h"
+#include "app/cli/scene_every_way.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_data.h"
+#include "export/svg/svg_export_fixtures.h"
+#include "player/render/scene_render.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+#include "scene/text.h"
+#include "support/render_compare.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The stage of the hand-made scenes: 400 x 200 pixels.
+constexpr int kWidth = 400;
+constexpr int kHeight = 200;
+
+// A line of count glyphs (squares 100..500 of an em, advance 600) at size
+// twips from x = start: at 160 twips the movie and the pictures advance 93
+// twips a glyph, the SVG and PDF documents 93.75, so the two draw the
+// glyphs on the stage up to some 250 twips apart.
+struct LongLine {
+    int count;
+    int32_t size;
+    int32_t start;
+};
+
+// How the line is placed on the stage.
+enum class Placing {
+    kAcross,  // along a row of the stage
+    kUpward,  // turned a quarter, reading upward in a column
+    kSliding, // along a row, sliding in from the right
+};
+
+// A scene of the line, placed; cut when cut is set, as a chart's build
+// ends.
+void lineScene(FGScene& scene, LongLine const& line, Placing placing, bool cut)
+{
+    scene.width = kWidth * 20;
+    scene.height = kHeight * 20;
+    scene.duration = 1.0f;
+    FGFont* font = scene.lib->getFont(ZBFont());
+    ASSERT_NE(font, nullptr);
+    addSquareGlyph(*font, 'A', 600);
+    // The box of the outline, as a glyph loaded from a face has it.
+    FGFont::Glyph* glyph = font->findGlyph('A');
+    ASSERT_NE(glyph, nullptr);
+    glyph->outline->updateBounds();
+    glyph->bounds = glyph->outline->bounds;
+    FGText* text = scene.newText();
+    ASSERT_NE(text, nullptr);
+    unsigned char const black[4] = {0, 0, 0, 255};
+    ASSERT_EQ(text->addElement(line.start, 0, font, line.size, black, ZBStringW(L'A', line.count), true), 0);
+    FGNode* node = new FGNode(text);
+    scene.addChild(node);
+    using Vec = ZBVector2T<float>;
+    switch (placing) {
+    case Placing::kAcross:
+        node->position.value = Vec(0.0f, 2000.0f);
+        break;
+    case Placing::kUpward:
+        text->matrix = FGMatrix(0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 4000.0f);
+        node->position.value = Vec(3000.0f, 0.0f);
+        break;
+    case Placing::kSliding:
+        node->animatePositionPow(0.0f, Vec(5000.0f, 2000.0f), 1.0f, Vec(0.0f, 2000.0f), 3.0f);
+        break;
+    }
+    text->boundsDirty = true;
+    if (cut)
+        scene.finish();
+    else
+        scene.settleFills();
+}
+
+// Pixels with ink (darker than mid grey) in the box, inclusive.
+int inkIn(RgbPicture const& p, int x0, int x1, int y0, int y1)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x)
+            n += p.at(x, y)[0] < 128 ? 1 : 0;
+    }
+    return n;
+}
+
+// Pictures that must be the same pixels, each named: the first of the pair
+// the whole line's, the second the cut one's.
+using PicturePair = std::pair<std::pair<char const*, RgbPicture const*>, std::pair<char const*, RgbPicture const*>>;
+
+void expectSamePixels(std::vector<PicturePair> const& pairs)
+{
+    for (PicturePair const& pair : pairs) {
+        PixelDifference d = zbComparePictures(*pair.first.second, *pair.second.second, 0);
+        EXPECT_EQ(d.differing, 0u) << pair.second.first << ": " << d.report() << "; pictures kept in "
+                                   << zbKeepPictures({pair.first, pair.second});
+    }
+}
+
+// The line reaches the ends of the stage in the picture: its left and right
+// edges along a row, or, read upward, its top and bottom.
+void expectLineReachesTheEnds(RgbPicture const& p, bool upward)
+{
+    if (upward) {
+        EXPECT_GT(inkIn(p, 140, 160, 0, 4), 0);
+        EXPECT_GT(inkIn(p, 140, 160, kHeight - 5, kHeight - 1), 0);
+    } else {
+        EXPECT_GT(inkIn(p, 0, 4, 90, 100), 0);
+        EXPECT_GT(inkIn(p, kWidth - 5, kWidth - 1, 90, 100), 0);
+    }
+}
+
+} // namespace
+
+// The line runs past the stage on both sides (as far as a movie's text can
+// reach, so that the whole line can be compiled too): cut, every output
+// draws the same pixels as it drew the whole line, and its SVG, PDF and
+// movie shrink to what the stage shows. The line reaches both edges of the
+// stage (or, read upward, its top and bottom), so a cut that took a glyph
+// too many would show.
+TEST(LongTexts, ACutTextIsDrawnAsTheWholeOneInEveryOutput)
+{
+    LongLine const line = {340, 160, -12000};
+    struct Case {
+        char const* name;
+        Placing placing;
+        int most; // glyphs kept: what the stage shows (or passes over) and a few
+    } const cases[] = {
+        {"across the stage", Placing::kAcross, 8000 / 93 + 10},
+        {"read upward", Placing::kUpward, 4000 / 93 + 10},
+        {"sliding in", Placing::kSliding, 13000 / 93 + 10},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FGScene whole, cut;
+        lineScene(whole, line, c.placing, false);
+        lineScene(cut, line, c.placing, true);
+        if (HasFatalFailure())
+            return;
+        FGText const* cutText = static_cast<FGText const*>(cut.root->children.data[0]->content);
+        EXPECT_LE(cutText->elements.data[0]->text.getLength(), c.most);
+
+        SceneDrawn before, after;
+        drawSceneEveryWay(whole, kWidth, kHeight, {0, 12}, before);
+        drawSceneEveryWay(cut, kWidth, kHeight, {0, 12}, after);
+        if (HasFatalFailure())
+            return;
+        expectSamePixels({
+            {{"png", &before.png}, {"png cut", &after.png}},
+            {{"svg", &before.svg}, {"svg cut", &after.svg}},
+            {{"pdf", &before.pdf}, {"pdf cut", &after.pdf}},
+            {{"first frame", &before.played[0]}, {"first frame cut", &after.played[0]}},
+            {{"last frame", &before.played[1]}, {"last frame cut", &after.played[1]}},
+        });
+        for (RgbPicture const* p : {&after.png, &after.svg, &after.pdf, &after.played[1]})
+            expectLineReachesTheEnds(*p, c.placing == Placing::kUpward);
+        EXPECT_LT(after.svgBytes * 3, before.svgBytes * 2);
+        EXPECT_LT(after.pdfBytes * 3, before.pdfBytes * 2);
+        EXPECT_LT(after.movieBytes * 3, before.movieBytes * 2);
+    }
+}
+
+// Far along a line of 23,000 glyphs the pens of the two kinds of output lie
+// some 170 glyphs apart, twice what the stage shows: the cut keeps the
+// glyphs the pictures show and those the documents show as two pieces,
+// each drawn by its kind alone. Each output draws what it drew of the whole
+// line, and the movie, which could not state where the whole line's runs
+// start, is made and shows what the picture shows.
+TEST(LongTexts, FarAlongALongLineEachKindOfOutputKeepsWhatItShows)
+{
+    LongLine const line = {23000, 160, -2000000};
+    FGScene whole, cut;
+    lineScene(whole, line, Placing::kAcross, false);
+    lineScene(cut, line, Placing::kAcross, true);
+    if (HasFatalFailure())
+        return;
+    FGText const* cutText = static_cast<FGText const*>(cut.root->children.data[0]->content);
+    ASSERT_EQ(cutText->elements.count, 2);
+    FGText::Element const& first = *cutText->elements.data[0];
+    FGText::Element const& second = *cutText->elements.data[1];
+    // The documents' pens run ahead: theirs is the earlier piece.
+    EXPECT_EQ(first.drawnBy, FGText::kDocuments);
+    EXPECT_EQ(second.drawnBy, FGText::kWholeTwipOutputs);
+    EXPECT_LE(first.text.getLength(), 8000 / 93 + 10);
+    EXPECT_LE(second.text.getLength(), 8000 / 93 + 10);
+
+    SceneDrawn before, after;
+    drawSceneEveryWay(whole, kWidth, kHeight, {}, before);
+    drawSceneEveryWay(cut, kWidth, kHeight, {12}, after);
+    if (HasFatalFailure())
+        return;
+    expectSamePixels({
+        {{"png", &before.png}, {"png cut", &after.png}},
+        {{"svg", &before.svg}, {"svg cut", &after.svg}},
+        {{"pdf", &before.pdf}, {"pdf cut", &after.pdf}},
+        {{"png", &before.png}, {"last frame cut", &after.played[0]}},
+    });
+    for (RgbPicture const* p : {&after.png, &after.svg, &after.pdf, &after.played[0]})
+        expectLineReachesTheEnds(*p, false);
+    EXPECT_LT(after.svgBytes * 20, before.svgBytes);
+    EXPECT_LT(after.pdfBytes * 20, before.pdfBytes);
+}
+
+namespace {
+
+class LongTextCharts : public ProgramFontsTest {};
+
+std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
+{
+    std::vector<std::wstring> out;
+    for (std::string const& a : args)
+        out.push_back(std::wstring(a.begin(), a.end()));
+    return out;
+}
+
+} // namespace
+
+// A chart of the default style with a title, a subtitle and both axis
+// titles of a million characters each, as the command line makes it: the
+// picture, the SVG, the PDF and the movie hold what the chart shows (the
+// title and subtitle shrink to a twip, drawn across the chart by the
+// documents; the axis titles run past its edges), and the axis titles
+// reach the chart's edges in our picture, in rsvg-convert's drawing of the
+// SVG, in pdftoppm's of the PDF and in our player's last frame of the
+// movie (whose text records could not state where the runs of the whole
+// texts start). (The documents do not show the same glyphs of an axis
+// title there as the picture and the movie: half a million glyphs along,
+// their pens run thousands of glyphs ahead.)
+TEST_F(LongTextCharts, TextsOfAMillionCharactersCostWhatTheChartShows)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string const text(1000000, 'S');
+    std::vector<std::string> const args = {"--width", "600",          "--height", "300",       "-n",
+                                           "a;b;c\\nS1;1;2;3",       "-t",       text,        "--subtitle",
+                                           text,                     "--haxis-title", text,  "--vaxis-title",
+                                           text};
+    // The bounds: some ten times what the chart without the texts takes,
+    // and a megabyte for the 18,000 glyphs of a twip that the documents
+    // draw across the chart for each of the title and the subtitle.
+    struct Format {
+        char const* file;
+        size_t most;
+    } const formats[] = {{"c.png", 100000}, {"c.svg", 2600000}, {"c.pdf", 1400000}, {"c.swf", 100000}};
+    std::vector<RgbPicture> pictures;
+    for (Format const& f : formats) {
+        SCOPED_TRACE(f.file);
+        std::vector<std::string> withOutput = args;
+        withOutput.insert(withOutput.end(), {"-o", work.file(f.file)});
+        FCGenCmdLine record;
+        ASSERT_EQ(zbParseArgs(record, wideArgs(withOutput)).stop, kFCGenParseDone);
+        FILE* input = fopen("/dev/null", "rb");
+        ASSERT_NE(input, nullptr);
+        FCData data;
+        FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), input, data);
+        fclose(input);
+        ASSERT_NE(area, nullptr);
+        fcGenOutputChart(record, *area, data, record.outputFile);
+        delete area;
+        std::string bytes = work.read(f.file);
+        EXPECT_GT(bytes.size(), 0u);
+        EXPECT_LT(bytes.size(), f.most);
+        std::string name = f.file;
+        if (name == "c.png")
+            pictures.push_back(zbReadPngBytes(bytes));
+        else if (name == "c.svg")
+            pictures.push_back(zbRenderSvg(work.file(f.file), 600, 300));
+        else if (name == "c.pdf")
+            pictures.push_back(zbRenderPdf(work.file(f.file), 600, 300));
+        else {
+            SwfMovie movie = swfWalk(ByteVec(bytes.begin(), bytes.end()));
+            ASSERT_TRUE(movie.ok()) << movie.report();
+            ZBPicture* frame = FCRenderZlash::renderMovieFile(work.wide(f.file), 600, 300, movie.showFrames - 1);
+            ASSERT_NE(frame, nullptr);
+            RgbPicture played;
+            played.rgb = picturePixels(frame, &played.width, &played.height);
+            delete frame;
+            pictures.push_back(played);
+        }
+    }
+    ASSERT_EQ(pictures.size(), 4u);
+    for (RgbPicture const& p : pictures) {
+        ASSERT_TRUE(p.ok()) << p.error;
+        // The horizontal axis title runs along a row near the bottom, the
+        // vertical one up a column near the left edge, each to the chart's
+        // border (a pixel wide) and beyond; the column crosses the row's
+        // left end.
+        int row = -1, column = -1;
+        for (int y = 250; y < 299 && row < 0; ++y)
+            row = inkIn(p, 12, 17, y, y) > 0 && inkIn(p, 592, 597, y, y) > 0 ? y : -1;
+        for (int x = 1; x < 40 && column < 0; ++x)
+            column = inkIn(p, x, x, 2, 7) > 0 && inkIn(p, x, x, 292, 297) > 0 ? x : -1;
+        EXPECT_GE(row, 0) << "the horizontal axis title reaches both sides";
+        EXPECT_GE(column, 0) << "the vertical axis title reaches the top and the bottom";
+    }
+}
