@@ -41,7 +41,8 @@ constexpr ZBOSError kZBOSNoRoom = -28;
 // No target: a zlib output stream made or re-created without a target.
 constexpr ZBOSError kZBOSNoTarget = -1000;
 // Malformed record: a format version the reader does not know, a negative
-// length, or a length or count larger than its limit or the bytes left.
+// length, or a length or count larger than its limit or the bytes left;
+// on writing, a text longer than its record's reader accepts.
 constexpr ZBOSError kZBOSMalformed = -1001;
 // Over budget: a record larger than its reader may decode within the
 // budget of the load it belongs to (base/decode_budget.h), or a picture

@@ -199,9 +199,15 @@ ZBStringA bytesToNarrow(ZBInStreamBase& in, const char* bytes, int count)
 // The wide record and its masked twin
 // ---------------------------------------------------------------------------
 
-bool writeWide(ZBOutStreamBase& out, ZBStringW const& text, bool masked)
+// Writes the record of a text of at most limit characters; a longer one
+// writes nothing: its reader would reject the record.
+bool writeWide(ZBOutStreamBase& out, ZBStringW const& text, bool masked, int limit)
 {
     int count = text.getLength();
+    if (count > limit) {
+        out.setError(kZBOSMalformed);
+        return false;
+    }
     if (!writeCount(out, count))
         return false;
     if (count == 0)
@@ -312,12 +318,17 @@ ZBStringW readWide(ZBInStreamBase& in, int limit, bool masked)
 
 bool zbWriteStringW(ZBOutStreamBase& out, ZBStringW const& text)
 {
-    return writeWide(out, text, false);
+    return writeWide(out, text, false, kZbMaxStringWCount);
 }
 
 bool zbWriteStringWMasked(ZBOutStreamBase& out, ZBStringW const& text)
 {
-    return writeWide(out, text, true);
+    return writeWide(out, text, true, kZbMaxStringWMaskedCount);
+}
+
+bool zbWriteStringWWhole(ZBOutStreamBase& out, ZBStringW const& text)
+{
+    return writeWide(out, text, false, INT_MAX);
 }
 
 ZBStringW zbReadStringW(ZBInStreamBase& in)

@@ -23,9 +23,12 @@
 //
 // Writers return true when every write succeeded and stop at the first that
 // fails (the target holds the reason; a text too long to encode for lack of
-// memory leaves kZBOSNoMemory there). Readers return the empty string for
-// every record they reject, with the stream's status telling why, unless it
-// already held a code:
+// memory leaves kZBOSNoMemory there). The wide and masked writers write no
+// record that their reader would reject: a text longer than the reader's
+// limit writes nothing and leaves kZBOSMalformed, so that a file of such
+// records fails as it is written rather than when it is read back.
+// Readers return the empty string for every record they reject, with the
+// stream's status telling why, unless it already held a code:
 //   kZBOSMalformed  a negative count, or one above the record's limit or the
 //                   bytes left in a stream that can tell
 //   kZBOSNoMemory   no memory for the payload or the result
@@ -37,12 +40,18 @@
 #include "base/wide_string.h"
 #include "io/stream.h"
 
-// The largest counts the wide and the masked readers accept.
+// The largest counts the wide and the masked readers accept, and so the
+// longest texts (in characters) their writers write.
 constexpr int kZbMaxStringWCount = 9999999;
 constexpr int kZbMaxStringWMaskedCount = 999999;
 
 bool zbWriteStringW(ZBOutStreamBase& out, ZBStringW const& text);
 bool zbWriteStringWMasked(ZBOutStreamBase& out, ZBStringW const& text);
+// The wide record of a text of any length, for records that are compared
+// byte for byte and never read back (the output cache's request record):
+// a text past the reader's limit is written whole, so that two such texts
+// still give two records.
+bool zbWriteStringWWhole(ZBOutStreamBase& out, ZBStringW const& text);
 bool zbWriteStringUTF8(ZBOutStreamBase& out, ZBStringW const& text);
 bool zbWriteStringA(ZBOutStreamBase& out, ZBStringA const& text);
 bool zbWriteStringAVar(ZBOutStreamBase& out, ZBStringA const& text);

@@ -3,9 +3,10 @@
 // style text, 2 a digest style text, 3 a style stream read through the
 // digesting stream that names a loaded style; the rest is the input. A
 // chart read from a style stream is written again with its sheet, source
-// and extra bytes; that file reads back and writes the same bytes. Read
-// through the digest, the reader gives what it gives on the bytes
-// themselves, and the digest is the MD5 of the bytes it took.
+// and extra bytes: the write succeeds, and that file reads back and writes
+// the same bytes. A chart read from a style text makes a text again, which
+// reads back. Read through the digest, the reader gives what it gives on
+// the bytes themselves, and the digest is the MD5 of the bytes it took.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,9 +44,9 @@ struct Read {
         ZBInMemStream in(bytes, size);
         return from(in);
     }
-    void write(ZBOutMemStream& out)
+    bool write(ZBOutMemStream& out)
     {
-        fcWriteStyle(out, area, sheet, source, area ? &extra : nullptr, false, nullptr);
+        return fcWriteStyle(out, area, sheet, source, area ? &extra : nullptr, false, nullptr);
     }
 };
 
@@ -67,13 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FCChartArea* area = nullptr;
     switch (data[0]) {
     case 1:
-        fcLoadStyleFromPlainText(text, length, &area);
+    case 2: {
+        int code = data[0] == 1 ? fcLoadStyleFromPlainText(text, length, &area)
+                                : fcLoadStyleFromDigestText(text, length, &area);
+        if (code == kFCStyleRead) {
+            ZBTArray<char> again;
+            if (!fcStyleToText(area, again))
+                __builtin_trap();
+            FCChartArea* back = nullptr;
+            if (fcLoadStyleFromPlainText(again.data, again.count, &back) != kFCStyleRead)
+                __builtin_trap();
+            delete back;
+        }
         delete area;
         return 0;
-    case 2:
-        fcLoadStyleFromDigestText(text, length, &area);
-        delete area;
-        return 0;
+    }
     case 3: {
         Read plain;
         int expected = plain.from(text, length);
@@ -103,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!first.area && !first.sheet)
         __builtin_trap();
     ZBOutMemStream written;
-    first.write(written);
+    if (!first.write(written))
+        __builtin_trap();
     Read second;
     if (second.from(written.data, written.size) != kFCStyleRead)
         __builtin_trap();

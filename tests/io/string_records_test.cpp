@@ -271,6 +271,56 @@ TEST(MaskedRecord, LowerLimit)
     EXPECT_EQ(in.getError(), kZBOSMalformed);
 }
 
+// The wide and masked writers write what their readers take back: a text
+// of the reader's longest count reads back whole, one character more is
+// refused before a byte is written. The whole-text writer, for records
+// that are never read, writes any length.
+TEST(WideRecord, WritersKeepToTheirReadersLimits)
+{
+    struct Case {
+        const char* name;
+        bool (*write)(ZBOutStreamBase&, ZBStringW const&);
+        ZBStringW (*read)(ZBInStreamBase&);
+        int limit;
+    } const cases[] = {
+        {"wide", zbWriteStringW, zbReadStringW, kZbMaxStringWCount},
+        {"masked", zbWriteStringWMasked, zbReadStringWMasked, kZbMaxStringWMaskedCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring longest(static_cast<size_t>(c.limit), L'a');
+        for (size_t i = 0; i < longest.size(); i += 7)
+            longest[i] = static_cast<wchar_t>(L'b' + i % 13);
+        ZBOutMemStream out;
+        ASSERT_TRUE(c.write(out, wideText(longest)));
+        EXPECT_EQ(out.size, 5 + 2 * c.limit);
+        ZBInMemStream in(out.data, out.size);
+        EXPECT_TRUE(c.read(in) == wideText(longest));
+        EXPECT_TRUE(in.isOK());
+        EXPECT_EQ(in.tell(), out.size);
+
+        CollectingOutStream refused;
+        EXPECT_FALSE(c.write(refused, wideText(longest + L"z")));
+        EXPECT_EQ(refused.getError(), kZBOSMalformed);
+        EXPECT_TRUE(refused.bytes.empty());
+    }
+
+    std::wstring past(static_cast<size_t>(kZbMaxStringWCount) + 1, L'w');
+    past.back() = L'z';
+    ZBOutMemStream whole;
+    ASSERT_TRUE(zbWriteStringWWhole(whole, wideText(past)));
+    ASSERT_EQ(whole.size, 5 + 2 * (kZbMaxStringWCount + 1));
+    Bytes start;
+    start.le32(kZbMaxStringWCount + 1).u8(1).le16('w');
+    EXPECT_EQ(memcmp(whole.data, start.ptr(), start.size()), 0);
+    EXPECT_EQ(memcmp(whole.data + whole.size - 2, "z\0", 2), 0);
+    // Short texts give the wide record's bytes.
+    ZBOutMemStream plain, asWhole;
+    zbWriteStringW(plain, wideText(L"Sales \x20AC"));
+    zbWriteStringWWhole(asWhole, wideText(L"Sales \x20AC"));
+    EXPECT_EQ(bytesOf(asWhole), bytesOf(plain));
+}
+
 // ---------------------------------------------------------------------------
 // UTF-8, narrow and variable-count records
 // ---------------------------------------------------------------------------

@@ -321,7 +321,7 @@ void putStyle(ZBOutStreamBase& out, FCGenStyleIdentity const& style)
 {
     out.writeUByte(style.kind);
     if (style.kind == FCGenStyleIdentity::kFile) {
-        zbWriteStringW(out, style.path);
+        zbWriteStringWWhole(out, style.path);
         zbWriteLE32(out, static_cast<uint32_t>(style.size));
         zbWriteLE32(out, static_cast<uint32_t>(style.size >> 32));
         out.write(style.digest, static_cast<int>(sizeof style.digest));
@@ -381,16 +381,16 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
         putOptional(out, request.axisCrossSet[slot], request.axisCross[slot]);
     }
 
-    zbWriteStringW(out, shownText(request.titleSet, request.title, style ? &style->title : nullptr));
-    zbWriteStringW(out, shownText(request.subtitleSet, request.subtitle, style ? &style->subtitle : nullptr));
+    zbWriteStringWWhole(out, shownText(request.titleSet, request.title, style ? &style->title : nullptr));
+    zbWriteStringWWhole(out, shownText(request.subtitleSet, request.subtitle, style ? &style->subtitle : nullptr));
     for (int slot = 0; slot < 4; ++slot)
-        zbWriteStringW(out, shownText(request.axisTitleSet[slot], request.axisTitle[slot],
-                                      style ? &style->axisTitles[slot] : nullptr));
+        zbWriteStringWWhole(out, shownText(request.axisTitleSet[slot], request.axisTitle[slot],
+                                           style ? &style->axisTitles[slot] : nullptr));
 
     int categories = data ? data->categories.Count() : 0;
     putInt(out, categories);
     for (int i = 0; i < categories; ++i)
-        zbWriteStringW(out, data->categories[i]);
+        zbWriteStringWWhole(out, data->categories[i]);
     int slots = data ? data->series.count : 0;
     putInt(out, slots);
     for (int i = 0; i < slots; ++i) {
@@ -398,7 +398,7 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
         putFlag(out, series != nullptr);
         if (!series)
             continue;
-        zbWriteStringW(out, series->caption);
+        zbWriteStringWWhole(out, series->caption);
         putValues(out, series->x);
         putValues(out, series->y);
         putValues(out, series->z);

@@ -8,7 +8,7 @@
 // the bytes and a stored record must equal a new one byte for byte, so its
 // layout is a stored format. Version 5, integers 32-bit and doubles 64-bit
 // IEEE, all little-endian, flags one byte 0 or 1, strings wide records
-// (io/string_records.h):
+// (io/string_records.h) of any length, never read back:
 //   version 5; the program's version 00 00 01 04; the build's identity (32
 //   bytes, build_identity.h), so that a cache kept across an upgrade never
 //   serves a chart that another build drew; the road (1 byte: 1 the

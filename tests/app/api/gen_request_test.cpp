@@ -27,6 +27,7 @@
 #include "chart/styles/trend_style.h"
 #include "chart/styles/trend_style_list.h"
 #include "io/memory_streams.h"
+#include "io/string_records.h"
 #include "support/stream_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -314,6 +315,42 @@ TEST(RequestRecord, DatesAreWrittenWhole)
             records[k] = recordOf(FCGenRequest(), nullptr, &data);
         }
         EXPECT_EQ(records[0] == records[1], c.same) << c.a << " " << c.b;
+    }
+}
+
+// The record's texts are written whole, past what a string record's reader
+// would take: texts that differ only far along give two records, so the
+// cache never serves one chart's file for the other.
+TEST(RequestRecord, TextsPastTheReadersLimitAreWrittenWhole)
+{
+    int const count = kZbMaxStringWCount + 1;
+    std::wstring const base(static_cast<size_t>(count), L't');
+    struct Case {
+        char const* name;
+        void (*set)(FCGenRequest&, FCData&, ZBStringW const&);
+    } const cases[] = {
+        {"title",
+         [](FCGenRequest& r, FCData&, ZBStringW const& t) {
+             r.titleSet = true;
+             r.title = t;
+         }},
+        {"category", [](FCGenRequest&, FCData& d, ZBStringW const& t) { d.categories.Add(t); }},
+        {"series caption", [](FCGenRequest&, FCData& d, ZBStringW const& t) { d.getOrCreateSeries(0)->caption = t; }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVec records[2];
+        for (int k = 0; k < 2; ++k) {
+            std::wstring text = base;
+            text.back() = k == 0 ? L'a' : L'b';
+            FCGenRequest request;
+            FCData data;
+            c.set(request, data, ZBStringW(text.c_str()));
+            records[k] = recordOf(request, nullptr, &data);
+        }
+        EXPECT_GT(records[0].size(), size_t(2) * count);
+        EXPECT_EQ(records[0].size(), records[1].size());
+        EXPECT_NE(records[0], records[1]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "chart/styles/plot_style.h"
 #include "chart/styles/series_style.h"
 #include "io/memory_streams.h"
+#include "io/string_records.h"
 #include "io/zlib_streams.h"
 #include "media/font_system.h"
 #include "media/picture.h"
@@ -413,6 +415,118 @@ TEST(StyleFileWrite, FailingTargets)
         EXPECT_FALSE(fcWriteStyle(out, rich, nullptr, nullptr, nullptr, false, nullptr)) << limit;
     }
     delete rich;
+}
+
+namespace {
+
+// A text of count characters that a cut or a shifted keystream would show.
+ZBStringW longText(int count)
+{
+    std::wstring text(static_cast<size_t>(count), L'x');
+    for (size_t i = 0; i < text.size(); i += 5)
+        text[i] = static_cast<wchar_t>(L'a' + i % 17);
+    return ZBStringW(text.c_str());
+}
+
+// The places a style file keeps texts in, each of its records: the masked
+// ones of the chart-area record and wide ones of nested records and of the
+// data sheet.
+struct TextPlace {
+    char const* name;
+    int limit;   // the longest text its record reads back
+    bool inData; // kept in the data section, which the style texts leave out
+    void (*set)(FCChartArea&, FCRawSheet&, ZBStringW const&);
+    ZBStringW (*get)(FCChartArea const&, FCRawSheet const*);
+};
+
+TextPlace const kTextPlaces[] = {
+    {"title", kZbMaxStringWMaskedCount, false,
+     [](FCChartArea& a, FCRawSheet&, ZBStringW const& t) { a.style->title = t; },
+     [](FCChartArea const& a, FCRawSheet const*) { return a.style->title; }},
+    {"axis title", kZbMaxStringWMaskedCount, false,
+     [](FCChartArea& a, FCRawSheet&, ZBStringW const& t) { a.style->setAxisTitle(1, t); },
+     [](FCChartArea const& a, FCRawSheet const*) { return a.style->axisTitles[1]; }},
+    {"chart name", kZbMaxStringWCount, false,
+     [](FCChartArea& a, FCRawSheet&, ZBStringW const& t) { a.style->name = t; },
+     [](FCChartArea const& a, FCRawSheet const*) { return a.style->name; }},
+    {"series style name", kZbMaxStringWCount, false,
+     [](FCChartArea& a, FCRawSheet&, ZBStringW const& t) { a.style->plotAreaStyle->seriesStyles.data[1]->name = t; },
+     [](FCChartArea const& a, FCRawSheet const*) { return a.style->plotAreaStyle->seriesStyles.data[1]->name; }},
+    {"sheet cell", kZbMaxStringWCount, true,
+     [](FCChartArea&, FCRawSheet& s, ZBStringW const& t) { s.setCellText(s.getCell(2, 0), t); },
+     [](FCChartArea const&, FCRawSheet const* s) { return s ? s->cellAt(2, 0)->text() : ZBStringW(); }},
+};
+
+} // namespace
+
+// A text as long as its record reads back is saved and loaded on every
+// road that writes a style; one character more fails the save: the stream
+// writer reports it, no file is left, no style text is made.
+TEST(StyleFileWrite, TextsTheReaderCannotTakeFailTheSave)
+{
+    ZBTempDir dir;
+    for (TextPlace const& place : kTextPlaces) {
+        for (int count : {place.limit, place.limit + 1}) {
+            SCOPED_TRACE(std::string(place.name) + " of " + std::to_string(count));
+            bool const fits = count <= place.limit;
+            ZBStringW const text = longText(count);
+            FCChartArea* chart = richChart();
+            FCRawSheet sheet;
+            FCRSDataSource source;
+            fillData(sheet, source, chart);
+            ASSERT_EQ(chart->style->plotAreaStyle->seriesStyles.count, 2);
+            place.set(*chart, sheet, text);
+            ASSERT_TRUE(place.get(*chart, &sheet) == text);
+
+            ZBOutMemStream out;
+            EXPECT_EQ(fcWriteStyle(out, chart, &sheet, &source, nullptr, false, nullptr), fits);
+            if (!fits) {
+                EXPECT_EQ(out.getError(), kZBOSMalformed);
+            }
+
+            ASSERT_FALSE(dir.exists("s.kcs"));
+            EXPECT_EQ(fcSaveStyleFile(dir.wide("s.kcs"), chart, &sheet, &source, nullptr, false, nullptr), fits);
+            EXPECT_EQ(dir.exists("s.kcs"), fits);
+            if (fits) {
+                FCChartArea* area = nullptr;
+                FCRawSheet* readSheet = nullptr;
+                FCRSDataSource* readSource = nullptr;
+                EXPECT_EQ(fcLoadStyleFile(dir.wide("s.kcs"), &area, &readSheet, &readSource, nullptr, nullptr,
+                                          nullptr),
+                          kFCStyleRead);
+                ASSERT_NE(area, nullptr);
+                EXPECT_TRUE(place.get(*area, readSheet) == text);
+                delete area;
+                delete readSheet;
+                delete readSource;
+                remove(dir.file("s.kcs").c_str());
+            }
+
+            if (place.inData) {
+                delete chart;
+                continue;
+            }
+            ZBTArray<char> plain, digest;
+            EXPECT_EQ(fcStyleToText(chart, plain), fits);
+            EXPECT_EQ(fcStyleToDigestText(chart, digest), fits);
+            if (fits) {
+                FCChartArea* fromPlain = nullptr;
+                FCChartArea* fromDigest = nullptr;
+                EXPECT_EQ(fcLoadStyleFromPlainText(plain.data, plain.count, &fromPlain), kFCStyleRead);
+                EXPECT_EQ(fcLoadStyleFromDigestText(digest.data, digest.count, &fromDigest), kFCStyleRead);
+                ASSERT_NE(fromPlain, nullptr);
+                ASSERT_NE(fromDigest, nullptr);
+                EXPECT_TRUE(place.get(*fromPlain, nullptr) == text);
+                EXPECT_TRUE(place.get(*fromDigest, nullptr) == text);
+                delete fromPlain;
+                delete fromDigest;
+            } else {
+                EXPECT_EQ(plain.count, 0);
+                EXPECT_EQ(digest.count, 0);
+            }
+            delete chart;
+        }
+    }
 }
 
 // --- Reading ----------------------------------------------------------------
