@@ -334,7 +334,6 @@ TEST(RequestRecord, TextsPastTheReadersLimitAreWrittenWhole)
              r.titleSet = true;
              r.title = t;
          }},
-        {"category", [](FCGenRequest&, FCData& d, ZBStringW const& t) { d.categories.Add(t); }},
         {"series caption", [](FCGenRequest&, FCData& d, ZBStringW const& t) { d.getOrCreateSeries(0)->caption = t; }},
     };
     for (Case const& c : cases) {

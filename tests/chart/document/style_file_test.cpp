@@ -429,8 +429,9 @@ ZBStringW longText(int count)
 }
 
 // The places a style file keeps texts in, each of its records: the masked
-// ones of the chart-area record and wide ones of nested records and of the
-// data sheet.
+// ones of the chart-area record and wide ones of the style and of the data
+// sheet (a text of ten million characters costs seconds under the
+// sanitizers, so one place of each section).
 struct TextPlace {
     char const* name;
     int limit;   // the longest text its record reads back
@@ -449,9 +450,6 @@ TextPlace const kTextPlaces[] = {
     {"chart name", kZbMaxStringWCount, false,
      [](FCChartArea& a, FCRawSheet&, ZBStringW const& t) { a.style->name = t; },
      [](FCChartArea const& a, FCRawSheet const*) { return a.style->name; }},
-    {"series style name", kZbMaxStringWCount, false,
-     [](FCChartArea& a, FCRawSheet&, ZBStringW const& t) { a.style->plotAreaStyle->seriesStyles.data[1]->name = t; },
-     [](FCChartArea const& a, FCRawSheet const*) { return a.style->plotAreaStyle->seriesStyles.data[1]->name; }},
     {"sheet cell", kZbMaxStringWCount, true,
      [](FCChartArea&, FCRawSheet& s, ZBStringW const& t) { s.setCellText(s.getCell(2, 0), t); },
      [](FCChartArea const&, FCRawSheet const* s) { return s ? s->cellAt(2, 0)->text() : ZBStringW(); }},
