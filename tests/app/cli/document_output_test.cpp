@@ -482,7 +482,9 @@ TEST(PictureRoads, BundledSampleMakesTheDemoFiles)
 namespace {
 
 // Allocation hooks that count calls and refuse every call from the limit
-// on.
+// on. The calls they let through go to the system's own hooks, so that the
+// blocks made here that outlive the test (fonts, tables) are counted in the
+// memory in use when they are freed later.
 long g_calls = 0;
 long g_limit = LONG_MAX;
 // Refusals are counted as the system's own hooks count them.
@@ -492,7 +494,7 @@ void* countingMalloc(size_t size)
         zbx_count_alloc_failure();
         return nullptr;
     }
-    return malloc(size);
+    return zbx_c_malloc(size);
 }
 void* countingRealloc(void* block, size_t size)
 {
@@ -500,7 +502,7 @@ void* countingRealloc(void* block, size_t size)
         zbx_count_alloc_failure();
         return nullptr;
     }
-    return realloc(block, size);
+    return zbx_c_realloc(block, size);
 }
 
 // A 400 x 300 chart without data.

@@ -52,14 +52,15 @@ uint32_t le32(ByteVec const& b, size_t at)
 
 // Fails allocations above 400000 bytes, counting each refusal as the
 // system's hooks do: the render target of a 400 x 300 chart (480000 bytes)
-// cannot be had.
+// cannot be had. The others go to the system's own hooks, which count the
+// memory in use.
 void* noLargeBlocks(size_t size)
 {
     if (size > 400000) {
         zbx_count_alloc_failure();
         return nullptr;
     }
-    return malloc(size);
+    return zbx_c_malloc(size);
 }
 void* noLargeResize(void* block, size_t size)
 {
@@ -67,7 +68,7 @@ void* noLargeResize(void* block, size_t size)
         zbx_count_alloc_failure();
         return nullptr;
     }
-    return realloc(block, size);
+    return zbx_c_realloc(block, size);
 }
 
 } // namespace
