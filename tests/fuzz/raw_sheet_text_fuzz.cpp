@@ -190,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
               && behindShape.valuelessText == againShape.valuelessText);
         for (int r = 0; r < again.rowCount; ++r) {
             for (int c = 0; c < again.columnCount; ++c) {
-                check(behind.getCell(r, c)->text() == again.getCell(r, c)->text());
-                check(behind.getCell(r, c)->kind == again.getCell(r, c)->kind);
+                check(behind.cellAt(r, c)->text() == again.cellAt(r, c)->text());
+                check(behind.cellAt(r, c)->kind == again.cellAt(r, c)->kind);
             }
         }
     }

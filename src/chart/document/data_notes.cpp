@@ -655,6 +655,14 @@ FCDataNote bareYearsNote(FCRawSheet const& sheet, bool column, BeyondLine const&
     return twoRuns ? FCDataNote() : note;
 }
 
+// The lines of values of a sheet whose title flags are decided: its rows
+// below a title row (rows), or its columns right of a title column.
+int valueLines(FCRawSheet const& sheet, bool rows)
+{
+    return rows ? sheet.rowCount - (sheet.titlesInFirstRow ? 1 : 0)
+                : sheet.columnCount - (sheet.titlesInFirstColumn ? 1 : 0);
+}
+
 // The note on a first line taken for values that holds titles: cells that
 // are no numbers as written, beside values beyond it that hold a number.
 // Titles where cells of the line start with a number and go on in words
@@ -675,8 +683,7 @@ FCDataNote titleCellsNote(FCRawSheet const& sheet, FCTextShape const& shape, boo
     bool lastOther = last.kind == kFCCellNumber && !writtenAsNumber(last, shape, sheet.parser);
     // A line of one cell (of a table of one row or column) tells titles
     // from values only by words.
-    int cells = column ? sheet.rowCount - (sheet.titlesInFirstRow ? 1 : 0)
-                       : sheet.columnCount - (sheet.titlesInFirstColumn ? 1 : 0);
+    int cells = valueLines(sheet, column);
     FCDataNote note;
     if (line.wordy.kind != kFCDataNoteNone && !beyond.wordy) {
         note = line.wordy;
@@ -692,14 +699,6 @@ FCDataNote titleCellsNote(FCRawSheet const& sheet, FCTextShape const& shape, boo
     }
     note.place = column ? kFCDataNoteInFirstColumn : kFCDataNoteInFirstRow;
     return note;
-}
-
-// The lines of values of a sheet whose title flags are decided: its rows
-// below a title row (rows), or its columns right of a title column.
-int valueLines(FCRawSheet const& sheet, bool rows)
-{
-    return rows ? sheet.rowCount - (sheet.titlesInFirstRow ? 1 : 0)
-                : sheet.columnCount - (sheet.titlesInFirstColumn ? 1 : 0);
 }
 
 // The title of line of values line (counted from 0 along the series'
