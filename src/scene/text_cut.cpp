@@ -218,11 +218,6 @@ struct Visit {
     Reach parent;
 };
 
-int32_t clampInt(int64_t v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int32_t(v);
-}
-
 // The glyphs of an element that meet the window where one kind of output
 // draws them: the first and the last, the pens at the first, and the
 // outputs that draw a piece of those glyphs alone.
@@ -356,7 +351,7 @@ void FGText::keepWithin(double xmin, double xmax, double ymin, double ymax)
             join();
         // A piece starts after the first glyph only where its pen in whole
         // twips fits the element's 32 bits.
-        auto pinned = [&](Run const& r) { return r.first == 0 || r.pen == int64_t(clampInt(r.pen)); };
+        auto pinned = [&](Run const& r) { return r.first == 0 || (r.pen >= INT_MIN && r.pen <= INT_MAX); };
         if (b.first >= 0 && !pinned(b))
             join();
         if (!pinned(a)) {
