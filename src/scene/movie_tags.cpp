@@ -166,7 +166,7 @@ bool drawsGlyph(FGText::Element const* element)
 
 int64_t glyphAdvance(FGFont::Glyph const* glyph, int32_t size)
 {
-    return glyph ? int64_t(glyph->advance) * size / 1024 : 0;
+    return glyph ? FGText::wholeAdvance(glyph->advance, size) : 0;
 }
 
 // The base that brings offsets from lo to hi into 16 signed bits: 0 when

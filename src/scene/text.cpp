@@ -138,7 +138,7 @@ void FGText::updateElementBounds(Element* element)
                     box = here;
                 any = true;
             }
-            pen += scaled(size, glyph->advance);
+            pen += wholeAdvance(glyph->advance, size);
         }
     }
     if (!(box == element->bounds)) {

@@ -122,6 +122,9 @@ public:
     {
         return float(advance) * float(size) / 1024.0f;
     }
+    // The same in the outputs that advance it by whole twips (the movie,
+    // the pictures and the boxes): truncated toward zero.
+    static int64_t wholeAdvance(int32_t advance, int32_t size) { return int64_t(size) * advance / 1024; }
 
     // Cuts every element to the glyphs whose box can meet the window
     // (twips, in the text's own coordinates before matrix) where an output

@@ -8,12 +8,12 @@
 // output reads the same smaller scene.
 //
 // Where a glyph is drawn depends on the output: the movie, the pictures and
-// the boxes advance the pen by whole twips (size x advance / 1024 truncated
-// per glyph), the SVG and PDF exporters in single precision
-// (FGText::floatAdvance). The two drift apart by up to a twip a glyph, so
-// a glyph counts as showing when its box meets the window at either place,
-// and a cut element keeps both pens of its first glyph (x and leadPen): the
-// glyphs kept stay exactly where each output drew them before. Along a text
+// the boxes advance the pen by whole twips (FGText::wholeAdvance), the SVG
+// and PDF exporters in single precision (FGText::floatAdvance). The two
+// drift apart by up to a twip a glyph, so a glyph counts as showing when
+// its box meets the window at either place, and a cut element keeps both
+// pens of its first glyph (x and leadPen): the glyphs kept stay exactly
+// where each output drew them before. Along a text
 // of a million glyphs the two places lie thousands of glyphs apart: the
 // glyphs that show in one kind of output and those that show in the other
 // are then kept as two elements, each drawn by the kind that shows it
@@ -218,11 +218,6 @@ struct Visit {
     Reach parent;
 };
 
-int32_t clampInt(int64_t v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int32_t(v);
-}
-
 // The glyphs of an element that meet the window where one kind of output
 // draws them: the first and the last, the pens at the first, and the
 // outputs that draw a piece of those glyphs alone.
@@ -316,7 +311,7 @@ void FGText::keepWithin(double xmin, double xmax, double ymin, double ymax)
                 if (inSingle && meets(double(floatPen), bx.lo, bx.hi, by.lo, by.hi))
                     single.add(i, pen, floatPen);
             }
-            pen += int64_t(size) * glyph->advance / 1024;
+            pen += wholeAdvance(glyph->advance, size);
             floatPen += floatAdvance(glyph->advance, size);
         }
         // A glyph record without an outline (its face did not open) is
@@ -356,7 +351,7 @@ void FGText::keepWithin(double xmin, double xmax, double ymin, double ymax)
             join();
         // A piece starts after the first glyph only where its pen in whole
         // twips fits the element's 32 bits.
-        auto pinned = [&](Run const& r) { return r.first == 0 || r.pen == int64_t(clampInt(r.pen)); };
+        auto pinned = [&](Run const& r) { return r.first == 0 || (r.pen >= INT_MIN && r.pen <= INT_MAX); };
         if (b.first >= 0 && !pinned(b))
             join();
         if (!pinned(a)) {

@@ -519,7 +519,7 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
             }
             // A glyph without outline still moves the pen.
             if (glyph)
-                pen += int64_t(size) * glyph->advance / 1024;
+                pen += FGText::wholeAdvance(glyph->advance, size);
         }
     }
     m_drawer->drawingText = 0;
