@@ -390,9 +390,6 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     C const* stop = findStop(begin, end);
     ZBStringW text;
     ValuelessLines valueless;
-    // The fields of the current line, [begin, end) in turn; kept from line
-    // to line.
-    ZBTArray<C const*> spans;
     int line = 0;
     for (C const* p = begin;;) {
         C const* lineFeed = findLineFeed(p, stop);
@@ -400,19 +397,21 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         if (lineEnd > p && lineEnd[-1] == C('\r'))
             --lineEnd;
 
-        LineFields<C> fields(p, lineEnd, delimiters, merge);
+        // The fields are counted in a first walk over the line, which keeps
+        // nothing of them: a line of empty fields costs no memory.
+        LineFields<C> counted(p, lineEnd, delimiters, merge);
         C const* q;
         C const* fieldEnd;
-        spans.count = 0;
         bool value = false;
         int last = -1; // the last field that holds something
-        while (fields.next(&q, &fieldEnd)) {
-            if (spans.count / 2 >= INT_MAX - 1 || !spans.append(q) || !spans.append(fieldEnd))
+        int fieldCount = 0;
+        while (counted.next(&q, &fieldEnd)) {
+            if (fieldCount == INT_MAX - 1)
                 return false;
             if (fieldEnd > q)
-                last = spans.count / 2 - 1;
+                last = fieldCount;
+            ++fieldCount;
         }
-        int fieldCount = spans.count / 2;
         if (fieldCount > sheet.columnCount)
             sheet.columnCount = fieldCount;
 
@@ -430,9 +429,8 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 return false;
         }
 
-        for (int j = 0; j <= last; ++j) {
-            q = spans.data[2 * j];
-            fieldEnd = spans.data[2 * j + 1];
+        LineFields<C> fields(p, lineEnd, delimiters, merge);
+        for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
             double number;
