@@ -265,10 +265,8 @@ FCSeriesDrawing fcSeriesDrawing(FCPlotStyle const* plot)
         plot->getStacked(&stacked, &percent);
         return stacked || percent ? kFCDrawStackedColumns : kFCDrawColumns;
     }
-    case kFCPlotLine: {
-        FCPlotLineStyle const* line = static_cast<FCPlotLineStyle const*>(plot);
-        return line->highLowLines || line->upDownBoxes ? kFCDrawStock : kFCDrawLines;
-    }
+    case kFCPlotLine:
+        return fcIsStockPlot(plot) ? kFCDrawStock : kFCDrawLines;
     case kFCPlotArea:
         return kFCDrawAreas;
     case kFCPlotPie:
