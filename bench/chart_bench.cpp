@@ -57,6 +57,7 @@
 
 #include "app/cli/cmd_line.h"
 #include "app/cli/document_output.h"
+#include "app/cli/gen_run.h"
 #include "app/cli/picture_output.h"
 #include "base/zbx.h"
 #include "chart/document/chart_area.h"
@@ -392,17 +393,33 @@ std::string lineText(int points)
     return values + "\n";
 }
 
-// The import of the command line: the text parsed into the raw sheet with
-// its titles detected and its size measured, then, where its chart as a
-// picture can take it, the chart data taken from it. The series made, 0 for a table refused
-// for its size; -1 when the text was not loaded.
-int importTable(std::string const& text, FCChartAreaStyle const* style)
+// The import of the command line (fcGenImportData, as a run with options
+// args reads the text from standard input): the text parsed into the raw
+// sheet, its titles decided and its size measured, then, where its chart as
+// a picture can take it, the title lines made and the chart data taken from
+// it. The series made, 0 for a table refused for its size; -1 when the
+// options or the text were not read.
+int importTable(std::string const& text, FCChartAreaStyle* style, std::vector<std::wstring> const& args = {})
 {
-    FCRawSheet sheet;
-    sheet.seriesInRows = true;
-    if (!sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false))
+    std::vector<wchar_t const*> argv{L"klvchart", L"-f", L"png"};
+    for (std::wstring const& arg : args)
+        argv.push_back(arg.c_str());
+    FCGenCmdLine record;
+    record.setArguments(static_cast<int>(argv.size()), argv.data());
+    if (record.parseArguments().stop != kFCGenParseDone)
         return -1;
-    sheet.detectTitles(true);
+    FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (!input)
+        return -1;
+    FCRawSheet sheet;
+    FCGenTableBound bound;
+    bound.style = style;
+    bound.output = kFCOutputPicture;
+    int status = kFCTextRead;
+    bool imported = fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, nullptr, &bound);
+    fclose(input);
+    if (!imported)
+        return bound.refusal.isEmpty() ? -1 : 0;
     if (!fcTableTooLarge(FCRSDataSource::measure(&sheet, style), kFCOutputPicture).isEmpty())
         return 0;
     FCData data;
@@ -575,9 +592,20 @@ void BM_Read_Shapes(benchmark::State& state)
 // the benchmark's argument: one line of 1,000 fields after 50,000 empty
 // lines, the same over 10,000 lines of one number, 2,000 fields after
 // 50,000 empty lines, 10 MB of line feeds, 1,000,000 empty lines inside a
-// two-column table, 100,000 series of two values, and 30,000 of them.
+// two-column table, 100,000 series of two values, and 30,000 of them; 10 MB
+// of delimiters over a line of two numbers (read as it is and with -sc), and
+// 200,000 lines of a title and a number (tableArgs gives them 60,000
+// categories).
 std::string tableText(int shape)
 {
+    if (shape == 7 || shape == 8)
+        return "a" + std::string(10000000, ';') + "\n1;2\n";
+    if (shape == 9) {
+        std::string text;
+        for (int i = 0; i < 200000; ++i)
+            text += "S" + std::to_string(i) + ";1\n";
+        return text;
+    }
     std::string wide;
     int fields = shape == 2 ? 2000 : 1000;
     for (int i = 0; i < fields; ++i)
@@ -607,7 +635,22 @@ std::string tableText(int shape)
 
 char const* const kCostlyTables[] = {"wide-after-empty", "wide-over-numbers", "wide2000-after-empty",
                                     "line-feeds-10MB",  "empty-lines-inside", "series-100000",
-                                    "series-30000"};
+                                    "series-30000",     "delimiters-10MB",    "delimiters-10MB-sc",
+                                    "categories-60000"};
+
+// The options the command line reads such a table with.
+std::vector<std::wstring> tableArgs(int shape)
+{
+    if (shape == 8)
+        return {L"-sc"};
+    if (shape == 9) {
+        std::wstring categories = L"c";
+        for (int i = 1; i < 60000; ++i)
+            categories += L";c";
+        return {L"-c", categories};
+    }
+    return {};
+}
 
 // The command line's import of such a table (importTable). Counter
 // "series": the series made (0 for a table refused for its size).
@@ -616,10 +659,11 @@ void BM_Table(benchmark::State& state)
     int shape = static_cast<int>(state.range(0));
     state.SetLabel(kCostlyTables[shape]);
     std::string text = tableText(shape);
+    std::vector<std::wstring> args = tableArgs(shape);
     FCChartArea area;
     int series = 0;
     auto import = [&]() {
-        series = importTable(text, area.style);
+        series = importTable(text, area.style, args);
         return series >= 0;
     };
     int64_t base = startPeak();
@@ -783,7 +827,7 @@ BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Shapes)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Table)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramLongTexts)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 
     scripts/measure_memory.py [--program PATH] [--values N] [--movie-values N]
                               [--kinds KIND,...] [--styles STYLE,...|all]
-                              [--formats FORMAT,...] [--series N | --empty N]
+                              [--formats FORMAT,...]
+                              [--series N | --empty N | --categories N]
 
 Each kind is drawn with its bundled style (samples/<kind>.kcs) at 640 x 480
 from generated data, twice: with the full number of values and with a fifth
@@ -56,6 +57,13 @@ kind is drawn from a table of 100 series (in rows, as above) over some N /
 100 categories, each series giving its first value only, and from one of a
 fifth of the empty values; the differences are divided by the difference of
 the empty values (KB/empty and us/empty, microseconds).
+
+With --categories N the cost of a category that only the program names
+(the category title line it numbers when the table has none): each kind is
+drawn from one series (in rows, as above) that gives its first value only
+over N categories, one line of delimiters, and from one of a fifth of
+them; the differences are divided by the difference of the categories
+(KB/category and us/category). Each category also holds one empty value.
 
 The program refuses a table whose series and empty values would take the
 run past its bounds; such a row is "n/a" with the program's message.
@@ -142,6 +150,16 @@ def write_empty(path, kind, count):
     return lines * empty
 
 
+def write_categories(path, kind, count):
+    """One series (in rows, as write_series lays it) giving its first value
+    over count categories, with no category titles; returns the
+    categories."""
+    with open(path, "w") as out:
+        for j in range(SERIES_LINES.get(kind, 1)):
+            out.write("S%d;1%s\n" % (j, ";" * (count - 1)))
+    return count
+
+
 def style_of(kind):
     return os.path.join(TOP, "samples", ("column" if kind == "column-rows" else kind) + ".kcs")
 
@@ -194,6 +212,8 @@ def measure(program, home, scratch, kind, style, fmt, large, shape="values"):
             write_series(data, kind, count)
         elif shape == "empty":
             count = write_empty(data, kind, count)
+        elif shape == "categories":
+            count = write_categories(data, kind, count)
         else:
             extra = write_data(data, kind, count)
         args = ["--install-dir", home, "-s", style, "--width", "640", "--height", "480",
@@ -217,6 +237,7 @@ def main():
     parser.add_argument("--formats", default=",".join(FORMATS))
     parser.add_argument("--series", type=int, default=0)
     parser.add_argument("--empty", type=int, default=0)
+    parser.add_argument("--categories", type=int, default=0)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
     if not os.access(program, os.X_OK):
@@ -243,12 +264,14 @@ def main():
         shape, counted, unit, time_unit, time_factor = "series", "series", "KB/series", "ms/series", 1e3
     elif options.empty:
         shape, counted, unit, time_unit, time_factor = "empty", "empty", "KB/empty", "us/empty", 1e6
+    elif options.categories:
+        shape, counted, unit, time_unit, time_factor = "categories", "categories", "KB/categ", "us/categ", 1e6
     heading = "%-*s %-4s %8s %10s %10s %9s" % (label_width, "chart", "fmt", counted, "peak MiB", unit, "seconds")
     print(heading + ("  %9s" % time_unit if time_unit else ""))
     with tempfile.TemporaryDirectory() as scratch:
         for label, kind, style in rows:
             for fmt in options.formats.split(","):
-                large = options.series or options.empty or options.values
+                large = options.series or options.empty or options.categories or options.values
                 peaks, cpu, counts, seconds, problem = measure(program, env_home, scratch, kind, style, fmt, large,
                                                                shape)
                 if len(peaks) < 2 and fmt == "swf" and TOO_MANY_OBJECTS in problem and shape == "values":

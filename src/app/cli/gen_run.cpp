@@ -84,33 +84,47 @@ void forEachPiece(ZBStringW const& text, ZBStringW const& delimiters, Store stor
     }
 }
 
+// The count of pieces forEachPiece gives of text.
+int64_t countPieces(ZBStringW const& text, ZBStringW const& delimiters)
+{
+    wchar_t const* at = text.getChars() + zbByteOrderMarkLength(text.getChars(), size_t(text.getLength()));
+    int64_t pieces = 1;
+    for (wchar_t const* set = delimiters.getChars(); (at = wcspbrk(at, set)) != nullptr; ++at)
+        ++pieces;
+    return pieces;
+}
+
+// Grows the sheet at once to hold line index last along its rows (rows) or
+// its columns, rather than a line at a time for each piece stored: a line
+// added walks every line across. False when the sheet has no line to grow
+// along; a sheet that found no memory for all of them keeps what it was.
+bool growToHold(FCRawSheet& sheet, bool rows, int64_t last)
+{
+    if ((rows ? sheet.columnCount : sheet.rowCount) == 0)
+        return false;
+    int64_t have = rows ? sheet.rowCount : sheet.columnCount;
+    if (last >= have && last < INT32_MAX) {
+        int more = static_cast<int>(last + 1 - have);
+        if (rows)
+            sheet.addRows(more);
+        else
+            sheet.addColumns(more);
+    }
+    return true;
+}
+
 // Category k's title cell: row 0 and column k with series in rows, row k and
-// column 0 with series in columns; the sheet grows one line at a time until
-// the cell exists. A sheet without a line to grow along takes no title.
+// column 0 with series in columns; the sheet grows to hold the last
+// category's cell first. A sheet without a line to grow along takes no
+// title.
 void storeCategories(FCGenCmdLine const& record, FCRawSheet& sheet)
 {
+    bool rows = !sheet.seriesInRows;
+    if (!growToHold(sheet, rows, countPieces(record.categories, record.delimiters)))
+        return;
     forEachPiece(record.categories, record.delimiters, [&](int k, ZBStringW const& piece) {
-        if (sheet.seriesInRows) {
-            if (sheet.rowCount == 0)
-                return;
-            while (sheet.columnCount <= k) {
-                int before = sheet.columnCount;
-                sheet.addColumns(1);
-                if (sheet.columnCount == before)
-                    return; // no memory
-            }
-            setTitleCell(sheet.getCell(0, k), piece);
-        } else {
-            if (sheet.columnCount == 0)
-                return;
-            while (sheet.rowCount <= k) {
-                int before = sheet.rowCount;
-                sheet.addRows(1);
-                if (sheet.rowCount == before)
-                    return;
-            }
-            setTitleCell(sheet.getCell(k, 0), piece);
-        }
+        if (k < (rows ? sheet.rowCount : sheet.columnCount))
+            setTitleCell(rows ? sheet.getCell(k, 0) : sheet.getCell(0, k), piece);
     });
 }
 
@@ -119,33 +133,18 @@ void storeCategories(FCGenCmdLine const& record, FCRawSheet& sheet)
 // an XY chart (two lines per series) and k otherwise.
 void storeSeriesTitles(FCGenCmdLine const& record, FCRawSheet& sheet, int linesPerSeries)
 {
-    forEachPiece(record.seriesTitles, record.delimiters, [&](int k, ZBStringW const& piece) {
+    auto lineOf = [linesPerSeries](int64_t k) {
         // A series of several lines takes the title of its first line.
-        int64_t index = int64_t(linesPerSeries) * (k - 1) + 1;
-        if (index > INT32_MAX - 1)
-            return;
-        int line = static_cast<int>(index);
-        if (sheet.seriesInRows) {
-            if (sheet.columnCount == 0)
-                return;
-            while (sheet.rowCount <= line) {
-                int before = sheet.rowCount;
-                sheet.addRows(1);
-                if (sheet.rowCount == before)
-                    return;
-            }
-            setTitleCell(sheet.getCell(line, 0), piece);
-        } else {
-            if (sheet.rowCount == 0)
-                return;
-            while (sheet.columnCount <= line) {
-                int before = sheet.columnCount;
-                sheet.addColumns(1);
-                if (sheet.columnCount == before)
-                    return;
-            }
-            setTitleCell(sheet.getCell(0, line), piece);
-        }
+        return int64_t(linesPerSeries) * (k - 1) + 1;
+    };
+    bool rows = sheet.seriesInRows;
+    if (!growToHold(sheet, rows, lineOf(countPieces(record.seriesTitles, record.delimiters))))
+        return;
+    forEachPiece(record.seriesTitles, record.delimiters, [&](int k, ZBStringW const& piece) {
+        int64_t line = lineOf(k);
+        if (line < (rows ? sheet.rowCount : sheet.columnCount))
+            setTitleCell(rows ? sheet.getCell(static_cast<int>(line), 0) : sheet.getCell(0, static_cast<int>(line)),
+                         piece);
     });
 }
 
@@ -359,7 +358,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 }
 
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status, FCDataNote* note)
+                     int* status, FCDataNote* note, FCGenTableBound* bound)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
@@ -404,18 +403,28 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     reading.plotType = chartKind;
     reading.areaOption = chartKind == kFCPlotArea && static_cast<FCPlotZoneStyle const*>(firstPlot)->areaOption;
     reading.stock = fcIsStockPlot(firstPlot);
+    bool detect = record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1;
     sheet.detectTitles(false);
-    if (record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1) {
-        if (note)
-            *note = fcFindDataNote(sheet, shape, reading);
-        sheet.detectTitles(true);
-    } else {
+    if (!detect) {
         applyTitleFlag(record.titlesInFirstRow, sheet.titlesInFirstRow);
         applyTitleFlag(record.titlesInFirstColumn, sheet.titlesInFirstColumn);
-        if (note)
-            *note = fcFindDataNote(sheet, shape, reading);
-        sheet.ensureTitles(false);
     }
+    // With its title lines decided the table's series are known: a table
+    // whose chart would outgrow the run's bounds goes before its title
+    // lines are made and labelled (a label per line of a table of
+    // millions of lines) and before the note walks it.
+    if (bound) {
+        bound->measured = FCRSDataSource::measure(&sheet, bound->style, true);
+        bound->refusal = fcTableTooLarge(bound->measured, bound->output);
+        if (!bound->refusal.isEmpty())
+            return false;
+    }
+    if (note)
+        *note = fcFindDataNote(sheet, shape, reading);
+    if (detect)
+        sheet.detectTitles(true);
+    else
+        sheet.ensureTitles(false);
 
     if (record.categoriesGiven)
         storeCategories(record, sheet);
@@ -462,12 +471,19 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     FCDataNote note;
     if (!record.clearCache) {
         int status = kFCTextRead;
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &note))
+        FCGenTableBound bound;
+        bound.style = style;
+        bound.output = tableOutput(record.format);
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &note, &bound)) {
+            if (!bound.refusal.isEmpty())
+                dataFailure(record, bound.refusal.getChars());
             dataFailure(record, status);
+        }
     }
 
     // A table whose chart would outgrow the run's bounds in its output is
-    // refused before its series are made.
+    // refused before its series are made: checked again now that the
+    // categories and series titles given have joined it.
     ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(&sheet, style), tableOutput(record.format));
     if (!tooLarge.isEmpty())
         dataFailure(record, tooLarge.getChars());

@@ -365,36 +365,33 @@ struct SeriesLines {
     FCPlotStyle const* listing; // the plot style that lists the series; null for none
 };
 
-// Calls visit(lines) for every series over sheet, in order, with the plot
-// style of each series by its index: the count of series visit reported
-// as made (it returns true for one made). A sheet below 2 x 2 has none.
+// Calls visit(lines) for every series over lines 1 .. lastLine of a sheet,
+// in order, with the plot style of each series by its index: the count of
+// series visit reported as made (it returns true for one made).
 template <class Visit>
-void forEachSeriesLines(FCRawSheet const& sheet, FCChartAreaStyle const* chartStyle, Visit visit)
+void forEachSeriesLines(int64_t lastLine, FCChartAreaStyle const* chartStyle, Visit visit)
 {
-    if (sheet.rowCount < 2 || sheet.columnCount < 2)
-        return;
-    int lastLine = sheet.seriesInRows ? sheet.rowCount - 1 : sheet.columnCount - 1;
     FCPlotAreaStyle* area = chartStyle ? chartStyle->plotAreaStyle : nullptr;
     FCPlotStyle const* remembered = nullptr;
     int made = 0;
-    int line = 1;
+    int64_t line = 1;
     while (line <= lastLine) {
         FCPlotStyle const* plot = area ? area->findPlotStyleBySeries(made) : nullptr;
-        SeriesLines s = {line, -1, line, -1, false, false, plot};
+        SeriesLines s = {static_cast<int>(line), -1, static_cast<int>(line), -1, false, false, plot};
         if (plot)
             remembered = plot;
         else
             plot = remembered;
         if (plot)
             fcGetPlotValueKinds(plot->plotType, &s.hasX, &s.hasSize);
-        int next = line + 1;
+        int64_t next = line + 1;
         if (s.hasX && line + 1 <= lastLine) {
-            s.x = line;
-            s.y = line + 1;
+            s.x = static_cast<int>(line);
+            s.y = static_cast<int>(line + 1);
             next = line + 2;
         }
         if (s.hasSize && next <= lastLine) {
-            s.size = next;
+            s.size = static_cast<int>(next);
             ++next;
         }
         if (visit(s))
@@ -420,7 +417,10 @@ void FCRSDataSource::buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* 
 
     if (sheet->rowCount >= 2 && sheet->columnCount >= 2)
         setCategories(lineRef(0, 1, valueCount));
-    forEachSeriesLines(*sheet, chartStyle, [&](SeriesLines const& lines) {
+    int lastLine = sheet->rowCount < 2 || sheet->columnCount < 2 ? 0
+                   : inRows                                      ? sheet->rowCount - 1
+                                                                 : sheet->columnCount - 1;
+    forEachSeriesLines(lastLine, chartStyle, [&](SeriesLines const& lines) {
         Series s;
         s.hasX = lines.hasX;
         s.hasSize = lines.hasSize;
@@ -443,17 +443,28 @@ void FCRSDataSource::buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* 
     });
 }
 
-FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle)
+FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle,
+                                    bool titleLinesToCome)
 {
     FCTableSize size;
     if (!sheet)
         return size;
+    // A title line the flags say the sheet lacks is yet to be inserted
+    // before the others: the sheet is counted as it will be then.
+    int rowShift = titleLinesToCome && !sheet->titlesInFirstRow ? 1 : 0;
+    int columnShift = titleLinesToCome && !sheet->titlesInFirstColumn ? 1 : 0;
+    int64_t rows = int64_t(sheet->rowCount) + rowShift;
+    int64_t columns = int64_t(sheet->columnCount) + columnShift;
+    if (rows < 2 || columns < 2)
+        return size;
+    bool inRows = sheet->seriesInRows;
+    int64_t lines = inRows ? rows - 1 : columns - 1;
     FCPlotAreaStyle const* area = chartStyle ? chartStyle->plotAreaStyle : nullptr;
     // A series no plot style lists joins the last one.
     FCPlotStyle const* last = area && area->plotStyles.count > 0 ? area->plotStyles.data[area->plotStyles.count - 1]
                                                                  : nullptr;
-    forEachSeriesLines(*sheet, chartStyle, [&](SeriesLines const& lines) {
-        FCSeriesDrawing drawing = fcSeriesDrawing(lines.listing ? lines.listing : last);
+    forEachSeriesLines(lines, chartStyle, [&](SeriesLines const& seriesLines) {
+        FCSeriesDrawing drawing = fcSeriesDrawing(seriesLines.listing ? seriesLines.listing : last);
         bool labelled = false;
         bool barred = false;
         fcSeriesMarks(area, static_cast<int>(size.series), &labelled, &barred);
@@ -467,13 +478,11 @@ FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle co
         return size;
     // Every line after the first is some series' X, Y or size values,
     // and holds one value per category.
-    bool inRows = sheet->seriesInRows;
-    int64_t lines = inRows ? sheet->rowCount - 1 : sheet->columnCount - 1;
-    size.categories = inRows ? sheet->columnCount - 1 : sheet->rowCount - 1;
+    size.categories = inRows ? columns - 1 : rows - 1;
     size.valueCount = lines * size.categories;
-    for (int r = 1; r < sheet->rowCount; ++r) {
+    for (int r = 1 - rowShift; r < sheet->rowCount; ++r) {
         int stored = sheet->storedCells(r);
-        for (int c = 1; c < stored; ++c) {
+        for (int c = 1 - columnShift; c < stored; ++c) {
             if (sheet->cellAt(r, c)->kind != kFCCellEmpty)
                 ++size.givenValues;
         }

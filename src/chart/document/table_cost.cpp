@@ -60,6 +60,15 @@ constexpr DrawingCost kLabelCosts[kFCOutputCount] = {
 constexpr DrawingCost kErrorBarCosts[kFCOutputCount] = {
     {1.7, 0.03, 0, 0}, {3.1, 0.03, 0, 0}, {1.8, 0.04, 0, 0}, {2.7, 0.02, 0, 0}};
 
+// What a category costs that no value of the table gives, beyond its empty
+// values: its numbered title, its place on the axis (a table of one series
+// over categories only the program names, against its empty values: the
+// most of columns, lines, XY points, bubbles and stock days, in every
+// output alike; measured with --categories 2000000). Categories that
+// values give are in the figures per value. Kilobytes and microseconds.
+constexpr double kBareCategoryKB = 0.1;
+constexpr double kBareCategoryUs = 0.15;
+
 // Labels a series shows at most where its style leaves the choice to the
 // plots (some fifty).
 constexpr int64_t kLabelsPerSeries = 50;
@@ -104,8 +113,9 @@ double labelsPerSeries(int64_t categories)
 
 // The parts of size in output (a known one): the series of each drawing
 // with their labels and error bars, then the empty values, charged at the
-// dearest drawing among those present. Returns how many were filled into
-// parts, which holds kFCDrawingCount + 1.
+// dearest drawing among those present, with the categories that no given
+// value can reach (at least the categories less the values given).
+// Returns how many were filled into parts, which holds kFCDrawingCount + 1.
 int partsOf(FCTableSize const& size, int output, Part* parts)
 {
     int n = 0;
@@ -128,8 +138,11 @@ int partsOf(FCTableSize const& size, int output, Part* parts)
     int64_t empty = size.valueCount - size.givenValues;
     if (empty > 0 && dearestEmpty >= 0) {
         DrawingCost const& cost = kCosts[dearestEmpty][output];
-        parts[n++] = {dearestEmpty, true, double(empty), double(empty) * cost.emptyKB / 1000.0,
-                      double(empty) * cost.emptyUs / 1000000.0};
+        int64_t bare = size.categories - size.givenValues;
+        double bareCategories = bare > 0 ? double(bare) : 0;
+        parts[n++] = {dearestEmpty, true, double(empty),
+                      (double(empty) * cost.emptyKB + bareCategories * kBareCategoryKB) / 1000.0,
+                      (double(empty) * cost.emptyUs + bareCategories * kBareCategoryUs) / 1000000.0};
     }
     return n;
 }

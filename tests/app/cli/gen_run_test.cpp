@@ -462,6 +462,43 @@ TEST(DataImport, CategoriesCutAtEveryDelimiter)
     EXPECT_EQ(cellText(columns, 2, 0), L"x");
 }
 
+// Tens of thousands of titles over thousands of lines: every title in its
+// cell, the sheet grown to hold the last, each line across keeping only its
+// own cells.
+TEST(DataImport, ManyTitlesOverManyLines)
+{
+    std::wstring titles;
+    for (int k = 1; k <= 60000; ++k)
+        titles += (k > 1 ? L";t" : L"t") + std::to_wstring(k);
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "S" + std::to_string(i) + ";1\n";
+    struct Case {
+        char const* name;
+        std::vector<std::wstring> args;
+        bool alongRows; // the titles go down column 0, else along row 0
+    } const cases[] = {
+        {"categories, series in rows", {L"-c", titles}, false},
+        {"categories, series in columns", {L"-sc", L"-c", titles}, true},
+        {"series titles, series in columns", {L"-sc", L"-i", titles}, false},
+        {"series titles, series in rows", {L"-i", titles}, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCRawSheet sheet;
+        ASSERT_TRUE(importWith(c.args, sheet, nullptr, lines));
+        ASSERT_EQ(c.alongRows ? sheet.rowCount : sheet.columnCount, 60001);
+        for (int k : {1, 2, 2001, 59999, 60000}) {
+            FCRawSheet::Cell const* cell = c.alongRows ? sheet.cellAt(k, 0) : sheet.cellAt(0, k);
+            EXPECT_EQ(zbWide(cell->text()), L"t" + std::to_wstring(k)) << k;
+            EXPECT_EQ(cell->kind, kFCCellText);
+        }
+        // The lines of data keep their two cells.
+        for (int line : {1, 2000})
+            EXPECT_EQ(sheet.storedCells(line), 2) << line;
+    }
+}
+
 TEST(DataImport, TitlesNeedALineToGrowAlong)
 {
     FCRawSheet sheet;
@@ -824,7 +861,7 @@ namespace {
 // built-in style) and a memory limit of margin bytes above what the child
 // holds when it starts; its standard error goes to work/err.
 int runWithMemoryLimit(ZBTempDir const& work, size_t margin, std::string const& outputName = "c.png",
-                       std::string const& style = "")
+                       std::string const& style = "", bool seriesInColumns = false)
 {
     ZBStringW output = work.wide(outputName), file = work.wide("d.txt");
     ZBStringW styleFile(style.c_str());
@@ -835,6 +872,8 @@ int runWithMemoryLimit(ZBTempDir const& work, size_t margin, std::string const& 
         std::vector<wchar_t const*> args = {L"klvchart", L"-o", output.getChars(), file.getChars()};
         if (!style.empty())
             args.insert(args.begin() + 1, {L"-s", styleFile.getChars()});
+        if (seriesInColumns)
+            args.insert(args.begin() + 1, L"-sc");
         zbx_set_memory_limit(zbx_memory_in_use() + margin);
         fcGenRun(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
     });
@@ -871,8 +910,9 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
 // A table whose chart would outgrow the run's bounds in its output ends
 // with 110 and what is too large, before its series are made: the run stays
 // within a memory limit far below what its chart would take (gigabytes for
-// the wide lines and the pie rings). Tables of the same shapes that the
-// chart can take are drawn.
+// the wide lines and the pie rings). A line of millions of delimiters is
+// refused before its title lines are labelled, within a few times its
+// bytes. Tables of the same shapes that the chart can take are drawn.
 TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
 {
     TestInstall home;
@@ -893,6 +933,8 @@ TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
         std::string output; // the output file's name
         std::string style;  // empty: the built-in style
         std::string cause;  // after the file's name; empty: charted
+        bool seriesInColumns = false;
+        size_t limitMB = 256; // the memory the run may take beyond what the test holds
     } const cases[] = {
         // The wide line names the categories; the empty lines are series
         // of 999 empty values each.
@@ -903,13 +945,25 @@ TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
         {"a wide line over lines of one number", wide + numbers, "c.png", "",
          "its 10001 series over 1000 categories leave 9990000 of their values empty, more than the 9099960 empty "
          "values a column chart is drawn with as a picture"},
-        // The series' titles are numbered before the table is measured.
+        // The table is measured before its series are numbered.
         {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "",
          "it makes 1000002 series, more than the 226190 a column chart is drawn with as a picture"},
         {"pie rings as a picture", rings, "c.png", pie,
          "it makes 15000 series, more than the 9800 a pie chart is drawn with as a picture"},
         {"pie rings as an SVG document", rings, "c.svg", pie,
          "it makes 15000 series, more than the 12541 a pie chart is drawn with as an SVG document"},
+        // The lines of delimiters hold one given cell; the categories
+        // would each be numbered and drawn.
+        {"10 MB of delimiters over a short line", "a" + std::string(10000000, ';') + "\n1;2\n", "c.png", "",
+         "its 2 series over 10000001 categories leave 19999999 of their values empty, more than the 4222187 empty "
+         "values a column chart is drawn with as a picture",
+         false, 48},
+        {"10 MB of delimiters, series in columns", "a" + std::string(10000000, ';') + "\n1;2\n", "c.png", "",
+         "it makes 10000001 series, more than the 226190 a column chart is drawn with as a picture", true, 48},
+        {"4.7 MB of delimiters over a short line", "a" + std::string(4700000, ';') + "\n1;2\n", "c.svg", "",
+         "its 2 series over 4700001 categories leave 9399999 of their values empty, more than the 4222171 empty "
+         "values a column chart is drawn with as an SVG document",
+         false, 48},
         {"a wide line before empty lines", wide + std::string(50000, '\n'), "c.png", "", ""},
         {"line feeds only", std::string(10000000, '\n'), "c.png", "", ""},
     };
@@ -923,7 +977,7 @@ TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
             EXPECT_TRUE(work.exists(c.output));
             continue;
         }
-        int status = runWithMemoryLimit(work, size_t(256) << 20, c.output, c.style);
+        int status = runWithMemoryLimit(work, c.limitMB << 20, c.output, c.style, c.seriesInColumns);
         EXPECT_EQ(status, 110);
         EXPECT_EQ(work.read("err"),
                   "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": " + c.cause + "\n");

@@ -3363,6 +3363,14 @@ TEST(ReadmeClaims, TableLimitsAreTheRules)
     empty.valueCount = 50000 * 999;
     empty.givenValues = 999;
     EXPECT_README_SAYS("\"" + says(empty, kFCOutputPicture) + "\"");
+    // A line of ten million delimiters over a line of two numbers: its
+    // categories and series, and the cells "a", 1 and 2.
+    FCTableSize delimiters = table(kFCDrawColumns, 2);
+    delimiters.categories = 10000001;
+    delimiters.valueCount = 2 * delimiters.categories;
+    delimiters.givenValues = 3;
+    EXPECT_README_SAYS("(\"" + says(delimiters, kFCOutputPicture) + "\"; with `-sc` \"it makes 10000001 series\")");
+    EXPECT_EQ(says(table(kFCDrawColumns, 10000001), kFCOutputPicture).rfind("it makes 10000001 series, ", 0), 0u);
 
     std::vector<std::string> data = readmeClaims("A table whose series or empty cells would take its chart past "
                                                  "500 MB or 10 s (more than {} column series as a picture, {} pie "

@@ -151,18 +151,34 @@ TEST(TableCost, TablesOfEveryShape)
         {"100,000 column series with error bars as an SVG document",
          tableOf(kFCDrawColumns, 100000, 2, 2, false, true),
          kFCOutputSvg, L"it makes 100000 series, more than the 70370 a column chart is drawn with as an SVG document"},
-        // 10 MB of delimiters: one series over ten million empty values.
+        // 10 MB of delimiters: one series over ten million empty values,
+        // in categories that only the program names.
         {"a line of empty cells", tableOf(kFCDrawColumns, 1, 10000000, 0), kFCOutputPicture,
-         L"its 1 series over 10000000 categories leave 10000000 of their values empty, more than the 9499960 empty "
+         L"its 1 series over 10000000 categories leave 10000000 of their values empty, more than the 2714274 empty "
          L"values a column chart is drawn with as a picture"},
+        {"two lines over 4,700,000 categories of no value", tableOf(kFCDrawColumns, 2, 4700000, 0),
+         kFCOutputSvg,
+         L"its 2 series over 4700000 categories leave 9400000 of their values empty, more than the 4222171 empty "
+         L"values a column chart is drawn with as an SVG document"},
+        {"two lines over 2,000,000 categories of no value", tableOf(kFCDrawColumns, 2, 2000000, 0),
+         kFCOutputUnknown, L""},
+        // Categories that values give cost what their values cost: only
+        // the empty values of the second line count.
+        {"a line of values over 4,700,000 categories beside an empty one",
+         [] {
+             FCTableSize size = tableOf(kFCDrawColumns, 2, 4700000, 0);
+             size.givenValues = 4700000;
+             return size;
+         }(),
+         kFCOutputSvg, L""},
         {"100 column series of a value over 40,000 categories", tableOf(kFCDrawColumns, 100, 40000, 1),
          kFCOutputUnknown, L""},
         {"100 area series of a value over 40,000 categories", tableOf(kFCDrawAreas, 100, 40000, 1),
          kFCOutputPicture,
-         L"its 100 series over 40000 categories leave 3999900 of their values empty, more than the 1724454 empty "
+         L"its 100 series over 40000 categories leave 3999900 of their values empty, more than the 1716670 empty "
          L"values an area chart is drawn with as a picture"},
         {"100 pie rings of a slice over 400 categories", tableOf(kFCDrawPieRings, 100, 400, 1), kFCOutputSvg,
-         L"its 100 series over 400 categories leave 39900 of their values empty, more than the 34584 empty values a "
+         L"its 100 series over 400 categories leave 39900 of their values empty, more than the 34582 empty values a "
          L"pie chart is drawn with as an SVG document"},
         {"counts beyond 32 bits", beyond, kFCOutputMovie,
          L"it makes 3000000000 series, more than the 165217 a column chart is drawn with as a movie"},
