@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/api/gen_request.h"
@@ -460,6 +461,19 @@ TEST(DataImport, CategoriesCutAtEveryDelimiter)
     EXPECT_EQ(columns.cellAt(1, 0)->kind, kFCCellText) << "a category is a text, whatever it reads";
     EXPECT_EQ(columns.cellAt(1, 0)->value, 0);
     EXPECT_EQ(cellText(columns, 2, 0), L"x");
+
+    // Delimiters at the ends give empty titles there: the sheet grows to
+    // hold the empty last one, which replaces the number it was given.
+    FCRawSheet ends;
+    ASSERT_TRUE(importWith({L"-n", L"1;2", L"-c", L";a;", L"-i", L"s;"}, ends));
+    ASSERT_EQ(ends.columnCount, 4);
+    ASSERT_EQ(ends.rowCount, 3);
+    for (auto cell : {std::make_pair(0, 1), std::make_pair(0, 3), std::make_pair(2, 0)}) {
+        EXPECT_EQ(cellText(ends, cell.first, cell.second), L"") << cell.first << "," << cell.second;
+        EXPECT_EQ(ends.cellAt(cell.first, cell.second)->kind, kFCCellText) << cell.first << "," << cell.second;
+    }
+    EXPECT_EQ(cellText(ends, 0, 2), L"a");
+    EXPECT_EQ(cellText(ends, 1, 0), L"s");
 }
 
 // Tens of thousands of titles over thousands of lines: every title in its

@@ -136,6 +136,54 @@ TEST(DataSourceBuild, MeasureCountsTheValuesCellsGive)
     EXPECT_EQ(FCRSDataSource::measure(nullptr, nullptr).series, 0);
 }
 
+// A sheet measured with its title lines to come, as the command line
+// measures it once its title flags are decided, counts what it is once
+// they are made: for every pair of flags, with the lines labelled or not,
+// over sheets too small to chart, ragged ones, an empty corner and series
+// of several lines.
+TEST(DataSourceBuild, MeasureBeforeTheTitleLinesCountsThemAsMade)
+{
+    SheetTexts const sheets[] = {
+        {},
+        {{L"a"}},
+        {{L"a", L"1", L"2"}},
+        {{L"a"}, {L"1"}, {L"2"}},
+        {{L"1", L"2"}},
+        {{L"", L"a", L"b", L"c"}, {L"s", L"1"}, {}, {L"u", L"", L"2", L"x"}, {L"v", L" "}},
+        {{L"x", L"1", L"2"}, {L"3", L"4", L""}, {L"5"}},
+    };
+    auto describeSize = [](FCTableSize const& size) {
+        std::string text = std::to_string(size.series) + " series, " + std::to_string(size.categories)
+                           + " categories, " + std::to_string(size.valueCount) + " values, "
+                           + std::to_string(size.givenValues) + " given, drawn";
+        for (int64_t drawn : size.drawn)
+            text += " " + std::to_string(drawn);
+        return text;
+    };
+    for (std::vector<int> const& plots : {std::vector<int>{}, {kFCPlotXY}, {kFCPlotBubble}}) {
+        FCChartAreaStyle style;
+        addPlots(style, plots);
+        for (size_t shape = 0; shape < sizeof(sheets) / sizeof(sheets[0]); ++shape) {
+            for (int flags = 0; flags < 16; ++flags) {
+                bool rowTitles = flags & 1, columnTitles = flags & 2, inRows = flags & 4, labels = flags & 8;
+                SCOPED_TRACE(testing::Message() << "plots " << plots.size() << ", sheet " << shape << ", flags "
+                                                << flags);
+                FCRawSheet sheet;
+                fillSheet(sheet, sheets[shape]);
+                sheet.seriesInRows = inRows;
+                sheet.titlesInFirstRow = rowTitles;
+                sheet.titlesInFirstColumn = columnTitles;
+                std::string before = describeSize(FCRSDataSource::measure(&sheet, &style, true));
+                sheet.ensureTitles(labels);
+                ASSERT_TRUE(sheet.titlesInFirstRow && sheet.titlesInFirstColumn);
+                EXPECT_EQ(before, describeSize(FCRSDataSource::measure(&sheet, &style)));
+                // Once made, the title lines are not counted again.
+                EXPECT_EQ(describeSize(FCRSDataSource::measure(&sheet, &style, true)), before);
+            }
+        }
+    }
+}
+
 TEST(DataSourceBuild, WithoutAStyleEveryLineIsASeriesOfYValues)
 {
     FCRawSheet sheet;
