@@ -40,6 +40,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
@@ -539,32 +540,16 @@ struct Made {
     std::string problem;      // what went wrong making them; empty when nothing did
 };
 
-std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
-{
-    std::vector<std::wstring> out;
-    for (std::string const& a : args)
-        out.push_back(std::wstring(a.begin(), a.end()));
-    return out;
-}
-
 // Makes the chart of args as the command line does and writes it to file
 // in the format the file's extension names; chart, when given, keeps the
 // chart made.
 std::string writeChart(TestInstall const& home, std::vector<std::string> args, std::string const& file,
                        FCChartArea** chart = nullptr)
 {
-    args.push_back("-o");
-    args.push_back(file);
-    FCGenCmdLine record;
-    if (zbParseArgs(record, wideArgs(args)).stop != kFCGenParseDone)
-        return "options not taken";
-    FILE* input = fopen("/dev/null", "rb");
-    if (!input)
-        return "no input";
     FCData data;
-    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), input, data);
-    fclose(input);
-    fcGenOutputChart(record, *area, data, record.outputFile);
+    FCChartArea* area = zbMakeCommandLineChart(home.path(), std::move(args), file, data);
+    if (!area)
+        return "options not taken";
     if (chart)
         *chart = area;
     else

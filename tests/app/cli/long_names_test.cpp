@@ -15,6 +15,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli/cmd_line.h"
@@ -56,32 +57,12 @@ std::string threeCategories(size_t length)
     return out + "\\nS1;10;20;15\\nS2;12;8;9";
 }
 
-std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
-{
-    std::vector<std::wstring> out;
-    for (std::string const& a : args)
-        out.push_back(std::wstring(a.begin(), a.end()));
-    return out;
-}
-
 // Makes the chart of args as the command line does and writes it to file;
 // the chart made, owned by the caller, or null.
 FCChartArea* makeChart(TestInstall const& home, std::vector<std::string> args, std::string const& file,
                        FCData& data)
 {
-    args.push_back("-o");
-    args.push_back(file);
-    FCGenCmdLine record;
-    if (zbParseArgs(record, wideArgs(args)).stop != kFCGenParseDone)
-        return nullptr;
-    FILE* input = fopen("/dev/null", "rb");
-    if (!input)
-        return nullptr;
-    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), input, data);
-    fclose(input);
-    if (area)
-        fcGenOutputChart(record, *area, data, record.outputFile);
-    return area;
+    return zbMakeCommandLineChart(home.path(), std::move(args), file, data);
 }
 
 // One text element of the finished scene: its chart element's tag, its

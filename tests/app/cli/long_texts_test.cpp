@@ -224,14 +224,6 @@ namespace {
 
 class LongTextCharts : public ProgramFontsTest {};
 
-std::vector<std::wstring> wideArgs(std::vector<std::string> const& args)
-{
-    std::vector<std::wstring> out;
-    for (std::string const& a : args)
-        out.push_back(std::wstring(a.begin(), a.end()));
-    return out;
-}
-
 } // namespace
 
 // A chart of the default style with a title, a subtitle and both axis
@@ -265,17 +257,9 @@ TEST_F(LongTextCharts, TextsOfAMillionCharactersCostWhatTheChartShows)
     std::vector<RgbPicture> pictures;
     for (Format const& f : formats) {
         SCOPED_TRACE(f.file);
-        std::vector<std::string> withOutput = args;
-        withOutput.insert(withOutput.end(), {"-o", work.file(f.file)});
-        FCGenCmdLine record;
-        ASSERT_EQ(zbParseArgs(record, wideArgs(withOutput)).stop, kFCGenParseDone);
-        FILE* input = fopen("/dev/null", "rb");
-        ASSERT_NE(input, nullptr);
         FCData data;
-        FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), input, data);
-        fclose(input);
+        FCChartArea* area = zbMakeCommandLineChart(home.path(), args, work.file(f.file), data);
         ASSERT_NE(area, nullptr);
-        fcGenOutputChart(record, *area, data, record.outputFile);
         delete area;
         std::string bytes = work.read(f.file);
         EXPECT_GT(bytes.size(), 0u);

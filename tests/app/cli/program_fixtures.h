@@ -20,8 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
+#include "app/cli/gen_run.h"
 #include "base/clock.h"
+#include "chart/document/chart_area.h"
+#include "chart/document/chart_data.h"
 #include "export/svg/svg_check.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
@@ -219,6 +223,38 @@ inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstri
         argv.push_back(arg.c_str());
     record.setArguments(static_cast<int>(argv.size()), argv.data());
     return record.parseArguments();
+}
+
+// args as wide arguments, each byte one character.
+inline std::vector<std::wstring> zbWideArgs(std::vector<std::string> const& args)
+{
+    std::vector<std::wstring> out;
+    for (std::string const& a : args)
+        out.push_back(std::wstring(a.begin(), a.end()));
+    return out;
+}
+
+// Makes the chart of args in the test's own process as the command line
+// does, with home as its installation and standard input empty, and writes
+// it to file in the format the options or the file's extension name. The
+// chart made, owned by the caller (data holds its data), or null when the
+// options are not taken.
+inline FCChartArea* zbMakeCommandLineChart(std::string const& home, std::vector<std::string> args,
+                                           std::string const& file, FCData& data)
+{
+    args.push_back("-o");
+    args.push_back(file);
+    FCGenCmdLine record;
+    if (zbParseArgs(record, zbWideArgs(args)).stop != kFCGenParseDone)
+        return nullptr;
+    FILE* input = fopen("/dev/null", "rb");
+    if (!input)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.c_str()), input, data);
+    fclose(input);
+    if (area)
+        fcGenOutputChart(record, *area, data, record.outputFile);
+    return area;
 }
 
 // The base of the tests that lay charts out in their own process: the
