@@ -399,7 +399,7 @@ std::string lineText(int points)
 // a picture can take it, the title lines made and the chart data taken from
 // it. The series made, 0 for a table refused for its size; -1 when the
 // options or the text were not read.
-int importTable(std::string const& text, FCChartAreaStyle* style, std::vector<std::wstring> const& args = {})
+int importTable(std::string const& text, FCChartAreaStyle const* style, std::vector<std::wstring> const& args = {})
 {
     std::vector<wchar_t const*> argv{L"klvchart", L"-f", L"png"};
     for (std::wstring const& arg : args)
