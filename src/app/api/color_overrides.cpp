@@ -2,37 +2,50 @@
 // removal unlinks one slot instead of moving the ones after it, and an
 // open-addressed index by pair, so that a command finds its pair without a
 // walk. A batch that colours every value of a long series one by one
-// therefore costs what its commands cost.
+// therefore costs what its commands cost. A fixed hash would let a client
+// pick pairs that all start their probes in a few buckets, one run that
+// every new pair walks to its end; the keyed hash leaves it no such choice.
 #include "app/api/color_overrides.h"
 
 #include <climits>
+
+#include "base/sip_hash.h"
 
 namespace {
 
 // The fewest index buckets; the index is at most half full.
 const uint32_t kFirstBuckets = 16;
 
-// Fibonacci hashing of the pair: the multiplication spreads consecutive
-// value indices of one series, the commonest keys, over the whole index,
-// and the bucket is taken from the product's top bits.
-uint32_t bucketHome(int32_t series, int32_t value, uint32_t buckets)
+// The bucket where the pair's probe starts in an index of buckets buckets
+// (a power of two): the top bits of the pair's hash under the process key.
+uint32_t homeOf(int32_t series, int32_t value, uint32_t buckets)
 {
-    uint64_t key = (uint64_t(uint32_t(series)) << 32) | uint32_t(value);
-    uint64_t mixed = key * 0x9E3779B97F4A7C15ULL;
+    // The pair's eight bytes, little-endian, whatever the machine; every
+    // bit of the hash is as good as another, and the top ones are taken.
+    unsigned char bytes[8];
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<unsigned char>(uint32_t(series) >> (8 * i));
+        bytes[4 + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
+    }
+    uint64_t hash = zbSipHash24(zbProcessSipKey(), bytes, sizeof bytes);
     int bits = __builtin_ctz(buckets);
-    return static_cast<uint32_t>(mixed >> (64 - bits));
+    return static_cast<uint32_t>(hash >> (64 - bits));
 }
 
 } // namespace
 
-FCGenColorOverrides::FCGenColorOverrides() : m_first(-1), m_last(-1), m_free(-1), m_count(0) {}
+FCGenColorOverrides::FCGenColorOverrides()
+    : m_first(-1), m_last(-1), m_free(-1), m_count(0), m_probes(0)
+{
+}
 
 uint32_t FCGenColorOverrides::bucketOf(int32_t series, int32_t value) const
 {
     uint32_t buckets = static_cast<uint32_t>(m_index.count);
     uint32_t mask = buckets - 1;
-    uint32_t b = bucketHome(series, value, buckets);
+    uint32_t b = homeOf(series, value, buckets);
     for (;;) {
+        ++m_probes;
         int32_t at = m_index.data[b];
         if (at < 0)
             return b;
@@ -54,9 +67,12 @@ bool FCGenColorOverrides::rebuildIndex(uint32_t buckets)
     uint32_t mask = buckets - 1;
     for (int32_t at = m_first; at >= 0; at = m_slots.data[at].next) {
         FCGenColorOverride const& held = m_slots.data[at].override;
-        uint32_t b = bucketHome(held.series, held.value, buckets);
-        while (index.data[b] >= 0)
+        uint32_t b = homeOf(held.series, held.value, buckets);
+        ++m_probes;
+        while (index.data[b] >= 0) {
             b = (b + 1) & mask;
+            ++m_probes;
+        }
         index.data[b] = at;
     }
     zbSwapArrays(index, m_index);
@@ -138,11 +154,12 @@ void FCGenColorOverrides::remove(int32_t series, int32_t value)
     uint32_t next = hole;
     for (;;) {
         next = (next + 1) & mask;
+        ++m_probes;
         int32_t moving = m_index.data[next];
         if (moving < 0)
             break;
         FCGenColorOverride const& held = m_slots.data[moving].override;
-        uint32_t home = bucketHome(held.series, held.value, mask + 1);
+        uint32_t home = homeOf(held.series, held.value, mask + 1);
         bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
         if (stays)
             continue;

@@ -1,8 +1,10 @@
 // The colour overrides of a chart request: at most one per pair (series,
 // what it colours), kept in the order in which their pairs were first set,
-// found by their pair through a hash index. Setting, replacing and removing
-// one costs the same however many are held, and a walk visits them in order
-// at a cost in proportion to how many are held.
+// found by their pair through a hash index keyed with the process's secret
+// key, so that pairs chosen by a client spread over the index as any others
+// do. Setting, replacing and removing one costs the same however many are
+// held, and a walk visits them in order at a cost in proportion to how many
+// are held.
 #ifndef KLV_APP_API_COLOR_OVERRIDES_H
 #define KLV_APP_API_COLOR_OVERRIDES_H
 
@@ -66,6 +68,9 @@ public:
     void remove(int32_t series, int32_t value);
     // Removes every override and releases the storage.
     void clear();
+    // The index buckets looked at so far by every operation: a measure of
+    // the work of the index that does not depend on the machine.
+    uint64_t probes() const { return m_probes; }
 
 private:
     // The index bucket of the pair's slot, or the empty bucket where it
@@ -81,6 +86,7 @@ private:
     int32_t m_last;             // last slot in order, -1 when none is held
     int32_t m_free;             // first free slot, -1 when none
     int m_count;                // overrides held
+    mutable uint64_t m_probes;  // index buckets looked at (probes())
 };
 
 #endif
