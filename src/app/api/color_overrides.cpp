@@ -16,20 +16,24 @@ namespace {
 // The fewest index buckets; the index is at most half full.
 const uint32_t kFirstBuckets = 16;
 
-// The bucket where the pair's probe starts in an index of buckets buckets
-// (a power of two): the top bits of the pair's hash under the process key.
-uint32_t homeOf(int32_t series, int32_t value, uint32_t buckets)
+// The top 32 bits of the pair's hash under the process key: every bit of
+// the hash is as good as another, and the buckets take the top ones.
+uint32_t pairHash(int32_t series, int32_t value)
 {
-    // The pair's eight bytes, little-endian, whatever the machine; every
-    // bit of the hash is as good as another, and the top ones are taken.
+    // The pair's eight bytes, little-endian, whatever the machine.
     unsigned char bytes[8];
     for (int i = 0; i < 4; ++i) {
         bytes[i] = static_cast<unsigned char>(uint32_t(series) >> (8 * i));
         bytes[4 + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
     }
-    uint64_t hash = zbSipHash24(zbProcessSipKey(), bytes, sizeof bytes);
-    int bits = __builtin_ctz(buckets);
-    return static_cast<uint32_t>(hash >> (64 - bits));
+    return static_cast<uint32_t>(zbSipHash24(zbProcessSipKey(), bytes, sizeof bytes) >> 32);
+}
+
+// The bucket where the probe of a pair of hash starts in an index of
+// buckets buckets (a power of two, 16 to 2^30).
+uint32_t homeOf(uint32_t hash, uint32_t buckets)
+{
+    return hash >> (32 - __builtin_ctz(buckets));
 }
 
 } // namespace
@@ -39,11 +43,11 @@ FCGenColorOverrides::FCGenColorOverrides()
 {
 }
 
-uint32_t FCGenColorOverrides::bucketOf(int32_t series, int32_t value) const
+uint32_t FCGenColorOverrides::bucketOf(int32_t series, int32_t value, uint32_t hash) const
 {
     uint32_t buckets = static_cast<uint32_t>(m_index.count);
     uint32_t mask = buckets - 1;
-    uint32_t b = homeOf(series, value, buckets);
+    uint32_t b = homeOf(hash, buckets);
     for (;;) {
         ++m_probes;
         int32_t at = m_index.data[b];
@@ -66,8 +70,7 @@ bool FCGenColorOverrides::rebuildIndex(uint32_t buckets)
         index.data[b] = -1;
     uint32_t mask = buckets - 1;
     for (int32_t at = m_first; at >= 0; at = m_slots.data[at].next) {
-        FCGenColorOverride const& held = m_slots.data[at].override;
-        uint32_t b = homeOf(held.series, held.value, buckets);
+        uint32_t b = homeOf(m_slots.data[at].hash, buckets);
         ++m_probes;
         while (index.data[b] >= 0) {
             b = (b + 1) & mask;
@@ -83,14 +86,19 @@ FCGenColorOverride const* FCGenColorOverrides::find(int32_t series, int32_t valu
 {
     if (m_index.count == 0)
         return nullptr;
-    int32_t at = m_index.data[bucketOf(series, value)];
+    int32_t at = m_index.data[bucketOf(series, value, pairHash(series, value))];
     return at >= 0 ? &m_slots.data[at].override : nullptr;
 }
 
 bool FCGenColorOverrides::set(int32_t series, int32_t value, FCColor const& color)
 {
+    // The empty bucket where a new pair goes, found by the same probe that
+    // looked for the pair, unless the index is made anew.
+    uint32_t hash = pairHash(series, value);
+    uint32_t bucket = 0;
     if (m_index.count > 0) {
-        int32_t at = m_index.data[bucketOf(series, value)];
+        bucket = bucketOf(series, value, hash);
+        int32_t at = m_index.data[bucket];
         if (at >= 0) {
             m_slots.data[at].override.color = color;
             return true;
@@ -103,9 +111,10 @@ bool FCGenColorOverrides::set(int32_t series, int32_t value, FCColor const& colo
         uint32_t grown = buckets == 0 ? kFirstBuckets : buckets * 2;
         if (grown > uint32_t(INT_MAX) || !rebuildIndex(grown))
             return false;
+        bucket = bucketOf(series, value, hash);
     }
     int32_t at = m_free;
-    Slot slot = {{series, value, color}, m_last, -1};
+    Slot slot = {{series, value, color}, hash, m_last, -1};
     if (at >= 0) {
         m_free = m_slots.data[at].next;
         m_slots.data[at] = slot;
@@ -119,7 +128,7 @@ bool FCGenColorOverrides::set(int32_t series, int32_t value, FCColor const& colo
     else
         m_first = at;
     m_last = at;
-    m_index.data[bucketOf(series, value)] = at;
+    m_index.data[bucket] = at;
     ++m_count;
     return true;
 }
@@ -128,7 +137,7 @@ void FCGenColorOverrides::remove(int32_t series, int32_t value)
 {
     if (m_index.count == 0)
         return;
-    uint32_t hole = bucketOf(series, value);
+    uint32_t hole = bucketOf(series, value, pairHash(series, value));
     int32_t at = m_index.data[hole];
     if (at < 0)
         return;
@@ -158,8 +167,7 @@ void FCGenColorOverrides::remove(int32_t series, int32_t value)
         int32_t moving = m_index.data[next];
         if (moving < 0)
             break;
-        FCGenColorOverride const& held = m_slots.data[moving].override;
-        uint32_t home = homeOf(held.series, held.value, mask + 1);
+        uint32_t home = homeOf(m_slots.data[moving].hash, mask + 1);
         bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
         if (stays)
             continue;

@@ -27,6 +27,7 @@ class FCGenColorOverrides {
     // order first set, or a free slot on the free list.
     struct Slot {
         FCGenColorOverride override;
+        uint32_t hash;    // the top 32 bits of the pair's keyed hash, kept for the index's rebuilds
         int32_t previous; // the slot held before this one, -1 at the first; free slots: unused
         int32_t next;     // the slot held after this one, -1 at the last; free slots: the next free one
     };
@@ -74,8 +75,9 @@ public:
 
 private:
     // The index bucket of the pair's slot, or the empty bucket where it
-    // would go (m_index holds at least one empty bucket).
-    uint32_t bucketOf(int32_t series, int32_t value) const;
+    // would go (m_index holds at least one empty bucket); hash is the
+    // pair's (pairHash in the source).
+    uint32_t bucketOf(int32_t series, int32_t value, uint32_t hash) const;
     // The index rebuilt with buckets buckets (a power of two) from the held
     // slots; false, the index unchanged, when memory ran out.
     bool rebuildIndex(uint32_t buckets);
