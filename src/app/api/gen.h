@@ -45,6 +45,7 @@
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "base/zbx.h"
+#include "chart/document/data_values.h"
 #include "chart/styles/style_fields.h"
 
 class FCChartArea;
@@ -61,6 +62,10 @@ class ZBPicture;
 // The highest series index the colour commands take; also the highest index
 // at which the data commands create a series beyond the existing ones.
 constexpr int kFCGenMaxSeriesIndex = 10000;
+// The highest value index SetSeriesValueColor takes: the last of the values
+// a series can hold (kFCMaxListValues). -1 and -2 name the whole series and
+// its trend line, and a lower one the whole series too.
+constexpr int kFCGenMaxValueIndex = kFCMaxListValues - 1;
 
 class FCGen {
 public:
@@ -330,9 +335,10 @@ public:
     int SetSeriesValueColor(int series, int value, wchar_t const* color);
     int SetSeriesTrendlineColor(int series, wchar_t const* color);
     // Sets the record of the pair from a colour name only (opaque black for
-    // an unknown name; the empty text removes the record); no gate, no index
-    // check.
-    void setColorRecord(int series, int value, wchar_t const* name);
+    // an unknown name; the empty text removes the record); no gate. A pair
+    // the colour commands refuse is refused with their failure. 0, or what
+    // the failure's recording returned.
+    int setColorRecord(int series, int value, wchar_t const* name);
 
     // --- Settings (gen_settings.cpp); none has the gate -----------------------
 
@@ -419,6 +425,11 @@ private:
     int importFailure(ZBStringW const& file, int status);
     // The colour commands' common body.
     int setColorCommand(int series, int value, wchar_t const* text);
+    // True for a pair that no colour may be set for, its failure recorded
+    // and status what the recording returned: 3 for a series index outside
+    // 0..kFCGenMaxSeriesIndex, 4 for a value index above
+    // kFCGenMaxValueIndex, which no series can hold.
+    bool colorPairRefused(int series, int value, int& status);
     // True for a series index that may not make a series: a negative one,
     // or one above kFCGenMaxSeriesIndex beyond the series array (which would
     // grow the array, and a series style per slot, to that index).

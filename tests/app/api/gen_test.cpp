@@ -764,6 +764,83 @@ TEST(GenColors, RecordsByPair)
     EXPECT_EQ(0, g.gen.request.seriesValueColors.count());
 }
 
+// Every road that sets a colour override takes the pairs a series can
+// have and refuses the others with their failure, holding nothing of them:
+// a series index outside 0..10000 (3), a value index past the 134217727
+// values a series can hold (4), the series checked first; an empty text,
+// which removes an override, is refused the same. In the quiet mode the
+// refusal answers 0, and the failure stays recorded.
+TEST(GenColors, EveryRoadRefusesAPairNoSeriesCanHave)
+{
+    std::wstring const pastValues = L"Value index out of bounds: Series index= 0, Value index= 134217727, "
+                                    L"nb Values= 134217727";
+    struct Road {
+        char const* name;
+        int (*set)(FCGen1&, int series, int value, wchar_t const* text);
+        bool takesValue; // else its value is fixed and the case's is not used
+        int32_t value;   // the value it sets when it takes none
+    } const roads[] = {
+        {"SetSeriesValueColor", [](FCGen1& g, int s, int v, wchar_t const* t) { return g.SetSeriesValueColor(s, v, t); },
+         true, 0},
+        {"setColorRecord", [](FCGen1& g, int s, int v, wchar_t const* t) { return g.setColorRecord(s, v, t); }, true,
+         0},
+        {"SetSeriesColor", [](FCGen1& g, int s, int, wchar_t const* t) { return g.SetSeriesColor(s, t); }, false, -1},
+        {"SetSeriesTrendlineColor",
+         [](FCGen1& g, int s, int, wchar_t const* t) { return g.SetSeriesTrendlineColor(s, t); }, false, -2},
+    };
+    struct Case {
+        int series, value;
+        int code;             // 0 held
+        std::wstring message; // of a refusal
+    } const cases[] = {
+        {0, 0, 0, L""},
+        {10000, 134217726, 0, L""},
+        {7, -1, 0, L""},
+        {7, -2, 0, L""},
+        {7, INT_MIN, 0, L""},
+        {0, 134217727, 4, pastValues},
+        {5, INT_MAX, 4, L"Value index out of bounds: Series index= 5, Value index= 2147483647, nb Values= 134217727"},
+        {10001, 0, 3, L"Invalid Series index: 10001"},
+        {-1, 0, 3, L"Invalid Series index: -1"},
+        {INT_MIN, 0, 3, L"Invalid Series index: -2147483648"},
+        {10001, INT_MAX, 3, L"Invalid Series index: 10001"},
+    };
+    for (Road const& road : roads) {
+        for (Case const& c : cases) {
+            if (!road.takesValue && c.code == 4)
+                continue;
+            for (bool quiet : {false, true}) {
+                SCOPED_TRACE(std::string(road.name) + " " + std::to_string(c.series) + " "
+                             + std::to_string(c.value) + (quiet ? " quiet" : ""));
+                Gen g;
+                g.failures.quiet = quiet;
+                int32_t const value = road.takesValue ? c.value : road.value;
+                EXPECT_EQ(road.set(g.gen, c.series, c.value, L"red"), quiet ? 0 : c.code);
+                EXPECT_EQ(g.failures.code, c.code);
+                EXPECT_EQ(str(g.failures.message), c.message);
+                std::vector<FCGenColorOverride> held = overridesOf(g.gen);
+                if (c.code != 0) {
+                    EXPECT_TRUE(held.empty());
+                    continue;
+                }
+                ASSERT_EQ(held.size(), 1u);
+                EXPECT_EQ(held[0].series, c.series);
+                EXPECT_EQ(held[0].value, value);
+                EXPECT_EQ(held[0].color, FCColor(255, 0, 0, 255));
+                // The empty text removes what was set.
+                EXPECT_EQ(road.set(g.gen, c.series, c.value, L""), 0);
+                EXPECT_TRUE(overridesOf(g.gen).empty());
+            }
+        }
+    }
+    // A removal names the pair as a setting does.
+    Gen g;
+    ASSERT_EQ(0, g.gen.SetSeriesValueColor(0, 3, L"red"));
+    EXPECT_EQ(4, g.gen.SetSeriesValueColor(0, 134217727, L""));
+    EXPECT_EQ(str(g.failures.message), pastValues);
+    EXPECT_EQ(1u, overridesOf(g.gen).size());
+}
+
 // A colour given to one series reaches that series alone, also where the
 // series shared its look with others until then.
 TEST(GenColors, AColourReachesItsSeriesAlone)
@@ -1074,7 +1151,7 @@ TEST(GenPrepare, HugeIndicesAndSizePrepareSafely)
     Gen g;
     FCChartArea* area = drawMadeChart(g, 3);
     EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"red"));
-    EXPECT_EQ(0, g.gen.SetSeriesValueColor(0, INT_MAX, L"red"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(0, kFCGenMaxValueIndex, L"red"));
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(1, 2, L"#00ff00"));
     EXPECT_EQ(0, g.gen.SetSeriesColor(2, L"blue"));
     EXPECT_EQ(0, g.gen.SetSeriesTrendlineColor(9999, L"red"));

@@ -3756,6 +3756,52 @@ TEST(ReadmeClaims, ColourCommandsColourTheKindsNamed)
         EXPECT_EQ(checked.problems, "ok");
 }
 
+// The indexes the colour commands take are the ones the README gives, from
+// the first to the last, whether the data has the series or not; the next
+// ones fail with the codes it names, the value index's message naming the
+// values a series can hold; -1 and -2 set the overrides of SetSeriesColor
+// and SetSeriesTrendlineColor, which the empty text of those removes.
+TEST(ReadmeBatch, ColourCommandsTakeTheIndexesGiven)
+{
+    std::vector<std::string> series = readmeClaims("The three colour commands take a series index from {} to {}, "
+                                                   "whether the data has that series or not yet (failure {} otherwise)");
+    std::vector<std::string> values = readmeClaims("and SetSeriesValueColor a value index up to {}, the last of the {} "
+                                                   "values a series can hold (failure {} past it)");
+    ASSERT_EQ(series.size(), 3u);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_README_SAYS("its value index -1 is the whole series and -2 the trend line, the overrides that "
+                       "SetSeriesColor and SetSeriesTrendlineColor set.");
+    std::string const past = std::to_string(atol(values[0].c_str()) + 1);
+    std::string const below = std::to_string(atol(series[0].c_str()) - 1);
+    std::string const above = std::to_string(atol(series[1].c_str()) + 1);
+    struct Case {
+        std::vector<std::string> sent;
+        std::string failure; // the code, empty when every command answers 0
+        std::string message;
+    } const cases[] = {
+        {{"72", series[0], "red", "72", series[1], "red", "74", series[1], "red", "73", series[1], values[0], "red"},
+         "", ""},
+        {{"73", "0", past, "red"}, values[2],
+         "Value index out of bounds: Series index= 0, Value index= " + past + ", nb Values= " + values[1]},
+        {{"72", above, "red"}, series[2], "Invalid Series index: " + above},
+        {{"74", below, "red"}, series[2], "Invalid Series index: " + below},
+        {{"73", above, "0", "red"}, series[2], "Invalid Series index: " + above},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sent));
+        std::string answer = answerOf(c.sent);
+        if (c.failure.empty())
+            EXPECT_EQ(answer, "0\n0\n0\n0\n");
+        else
+            EXPECT_EQ(answer, c.failure + "\n" + c.message + "\n");
+    }
+    // -1 and -2 are the other two commands' overrides: their empty texts
+    // remove them.
+    MemoryBatch batch(joinedLines({"73", "0", "-1", "red", "73", "0", "-2", "red", "72", "0", "", "74", "0", ""}));
+    EXPECT_EQ(batch.run(), 0);
+    EXPECT_EQ(batch.commands.generator->request.seriesValueColors.count(), 0);
+}
+
 // The colour names are the ones listed, in any case, each drawn in the
 // colour that rsvg-convert gives the SVG keyword of its name; the keywords
 // the README names as unknown draw black: the values of one column chart,
