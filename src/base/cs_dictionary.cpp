@@ -10,6 +10,7 @@
 #include <xxhash.h>
 
 #include "base/checked_size.h"
+#include "base/sip_hash.h"
 
 namespace {
 
@@ -214,4 +215,9 @@ uint32_t csStringKeyHash(const ZBStringA& key)
 {
     size_t length = static_cast<size_t>(key.getLength());
     return XXH32(key.getChars(), length, static_cast<XXH32_hash_t>(length));
+}
+
+uint32_t csColorKeyHash(const unsigned char bytes[4])
+{
+    return zbProcessHash32(bytes, 4);
 }

@@ -10,7 +10,10 @@
 //
 // Keys are one word: a narrow string (the entry owns a reference), a pointer
 // or a four-byte colour; CSDictionaryKey<K> gives a key type its hash and
-// equality. Values are raw pointers that the dictionary never deletes.
+// equality. Values are raw pointers that the dictionary never deletes. The
+// order above follows the pool alone: a key's hash places it in a bucket
+// and nowhere else, so a hash that differs from process to process (the
+// colour keys') changes no output.
 //
 // Removal keeps the order rule: a freed slot goes to the head of its block's
 // free list and the next new entry of that block takes it, so after a
@@ -59,14 +62,13 @@ struct CSDictionaryKey<ZBStringA> {
     static bool equal(const ZBStringA& a, const ZBStringA& b) { return a == b; }
 };
 
-// The hash of a four-byte colour key: the bytes packed with the first one
-// lowest. A colour key type specialises CSDictionaryKey with it and compares
-// all four bytes.
-inline uint32_t csColorKeyHash(const unsigned char bytes[4])
-{
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
-        | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
+// The hash of a four-byte colour key: the process hash (zbProcessHash32) of
+// the bytes. A colour key type specialises CSDictionaryKey with it and
+// compares all four bytes. Colours come from outside (a client colours
+// every value of a series): packed into a word, those that differ only in
+// their last two bytes would share a bucket up to 65536 buckets, and each
+// new one would walk all the others.
+uint32_t csColorKeyHash(const unsigned char bytes[4]);
 
 // ---------------------------------------------------------------------------
 // The entry pool (cs_dictionary.cpp): untyped, shared by every dictionary.
@@ -148,7 +150,10 @@ public:
     // Entries per pool block; every dictionary of the system uses 32.
     static constexpr int32_t kBlockSize = 32;
 
-    CSDictionary() : m_count(0), m_mask(-1), m_buckets(nullptr), m_pool(nullptr), m_blockSize(kBlockSize) {}
+    CSDictionary()
+        : m_count(0), m_mask(-1), m_buckets(nullptr), m_pool(nullptr), m_blockSize(kBlockSize), m_probes(0)
+    {
+    }
     CSDictionary(const CSDictionary&) = delete;
     CSDictionary& operator=(const CSDictionary&) = delete;
     // Releases the keys' references, the pool and the buckets; the values
@@ -200,6 +205,7 @@ public:
             return false;
         uint32_t hash = CSDictionaryKey<K>::hash(key);
         for (Entry** link = &m_buckets[hash & static_cast<uint32_t>(m_mask)]; *link; link = &(*link)->next) {
+            ++m_probes;
             Entry* entry = *link;
             if (entry->hash == hash && CSDictionaryKey<K>::equal(entry->key, key)) {
                 *link = entry->next;
@@ -240,6 +246,10 @@ public:
     int Count() const { return m_count; }
     // Number of buckets; 0 before the first entry.
     uint32_t BucketCount() const { return static_cast<uint32_t>(m_mask) + 1u; }
+    // Entries that lookups, additions and removals have stepped over in
+    // bucket chains since the dictionary was made: the cost a set of keys
+    // incurs.
+    uint64_t Probes() const { return m_probes; }
 
     // Walks a dictionary's entries in its fixed order. The dictionary must
     // not change or go while an enumerator walks it. Enumerators are made
@@ -356,6 +366,7 @@ private:
     Entry* find(const K& key, uint32_t hash) const
     {
         for (Entry* e = m_buckets[hash & static_cast<uint32_t>(m_mask)]; e; e = e->next) {
+            ++m_probes;
             if (e->hash == hash && CSDictionaryKey<K>::equal(e->key, key))
                 return e;
         }
@@ -411,6 +422,7 @@ private:
     Entry** m_buckets;      // bucket heads, from the hooks
     CSEntryPool* m_pool;    // the entries, null before the first
     int32_t m_blockSize;    // entries per pool block
+    mutable uint64_t m_probes; // see Probes()
 };
 
 #endif

@@ -9,63 +9,96 @@ namespace {
 
 uint64_t rotate(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
 
-uint64_t littleEndianWord(unsigned char const* b, size_t count)
+void round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
 {
-    uint64_t word = 0;
-    for (size_t i = 0; i < count; ++i)
-        word |= uint64_t(b[i]) << (8 * i);
-    return word;
+    v0 += v1;
+    v1 = rotate(v1, 13);
+    v1 ^= v0;
+    v0 = rotate(v0, 32);
+    v2 += v3;
+    v3 = rotate(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotate(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotate(v1, 17);
+    v1 ^= v2;
+    v2 = rotate(v2, 32);
 }
-
-struct State {
-    uint64_t v0, v1, v2, v3;
-
-    void round()
-    {
-        v0 += v1;
-        v1 = rotate(v1, 13);
-        v1 ^= v0;
-        v0 = rotate(v0, 32);
-        v2 += v3;
-        v3 = rotate(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = rotate(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = rotate(v1, 17);
-        v1 ^= v2;
-        v2 = rotate(v2, 32);
-    }
-    void absorb(uint64_t word)
-    {
-        v3 ^= word;
-        round();
-        round();
-        v0 ^= word;
-    }
-};
 
 } // namespace
 
 ZBSipKey zbSipKeyFromBytes(unsigned char const bytes[16])
 {
-    return ZBSipKey{littleEndianWord(bytes, 8), littleEndianWord(bytes + 8, 8)};
+    uint64_t k0 = 0;
+    uint64_t k1 = 0;
+    for (int i = 0; i < 8; ++i) {
+        k0 |= uint64_t(bytes[i]) << (8 * i);
+        k1 |= uint64_t(bytes[8 + i]) << (8 * i);
+    }
+    return ZBSipKey{k0, k1};
+}
+
+ZBSipHasher::ZBSipHasher(ZBSipKey const& key)
+    : m_v0(key.k0 ^ 0x736f6d6570736575ULL), m_v1(key.k1 ^ 0x646f72616e646f6dULL),
+      m_v2(key.k0 ^ 0x6c7967656e657261ULL), m_v3(key.k1 ^ 0x7465646279746573ULL), m_pending(0), m_count(0)
+{
+}
+
+void ZBSipHasher::absorb(uint64_t word)
+{
+    m_v3 ^= word;
+    round(m_v0, m_v1, m_v2, m_v3);
+    round(m_v0, m_v1, m_v2, m_v3);
+    m_v0 ^= word;
+}
+
+void ZBSipHasher::add(void const* bytes, size_t count)
+{
+    unsigned char const* at = static_cast<unsigned char const*>(bytes);
+    size_t i = 0;
+    // Bytes go one by one into an unfinished word, whole words at once.
+    for (;;) {
+        if (m_count % 8 == 0) {
+            for (; count - i >= 8; i += 8, m_count += 8) {
+                uint64_t word = 0;
+                for (int b = 0; b < 8; ++b)
+                    word |= uint64_t(at[i + b]) << (8 * b);
+                absorb(word);
+            }
+        }
+        if (i == count)
+            return;
+        m_pending |= uint64_t(at[i++]) << (8 * (m_count % 8));
+        if (++m_count % 8 == 0) {
+            absorb(m_pending);
+            m_pending = 0;
+        }
+    }
+}
+
+void ZBSipHasher::addWord32(uint32_t value)
+{
+    unsigned char const bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    add(bytes, sizeof bytes);
+}
+
+uint64_t ZBSipHasher::finish()
+{
+    absorb(m_pending | (uint64_t(m_count & 0xFF) << 56));
+    m_v2 ^= 0xFF;
+    for (int i = 0; i < 4; ++i)
+        round(m_v0, m_v1, m_v2, m_v3);
+    return m_v0 ^ m_v1 ^ m_v2 ^ m_v3;
 }
 
 uint64_t zbSipHash24(ZBSipKey const& key, void const* bytes, size_t count)
 {
-    State s = {key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL, key.k0 ^ 0x6c7967656e657261ULL,
-               key.k1 ^ 0x7465646279746573ULL};
-    unsigned char const* at = static_cast<unsigned char const*>(bytes);
-    size_t whole = count - count % 8;
-    for (size_t i = 0; i < whole; i += 8)
-        s.absorb(littleEndianWord(at + i, 8));
-    s.absorb(littleEndianWord(at + whole, count % 8) | (uint64_t(count & 0xFF) << 56));
-    s.v2 ^= 0xFF;
-    for (int i = 0; i < 4; ++i)
-        s.round();
-    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    ZBSipHasher hasher(key);
+    hasher.add(bytes, count);
+    return hasher.finish();
 }
 
 ZBSipKey const& zbProcessSipKey()
@@ -78,4 +111,9 @@ ZBSipKey const& zbProcessSipKey()
         return zbSipKeyFromBytes(bytes);
     }();
     return key;
+}
+
+uint32_t zbProcessHash32(void const* bytes, size_t count)
+{
+    return static_cast<uint32_t>(zbSipHash24(zbProcessSipKey(), bytes, count) >> 32);
 }

@@ -22,5 +22,30 @@ uint64_t zbSipHash24(ZBSipKey const& key, void const* bytes, size_t count);
 // entropy pool (zbRandomBytes), drawn on the first call and the same for
 // every later call of the process.
 ZBSipKey const& zbProcessSipKey();
+// The hash of every table whose keys come from outside input: the top 32
+// bits of the SipHash-2-4 of count bytes under the process key.
+uint32_t zbProcessHash32(void const* bytes, size_t count);
+
+// SipHash-2-4 of a message given in pieces: the hash of their bytes run
+// together, whatever the cut.
+class ZBSipHasher {
+public:
+    explicit ZBSipHasher(ZBSipKey const& key);
+    // Appends count bytes to the message.
+    void add(void const* bytes, size_t count);
+    // Appends the low 32 bits of value, lowest byte first.
+    void addWord32(uint32_t value);
+    // The hash of the message added so far; the hasher is spent.
+    uint64_t finish();
+    // The top 32 bits of finish().
+    uint32_t finish32() { return static_cast<uint32_t>(finish() >> 32); }
+
+private:
+    void absorb(uint64_t word);
+
+    uint64_t m_v0, m_v1, m_v2, m_v3; // the state
+    uint64_t m_pending;              // bytes of the unfinished word, the first lowest
+    size_t m_count;                  // bytes added
+};
 
 #endif

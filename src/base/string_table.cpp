@@ -1,13 +1,12 @@
 // The string table: prime-sized chained buckets and the entry index.
 #include "base/string_table.h"
 
-#include <xxhash.h>
-
 #include <climits>
 #include <cstring>
 #include <new>
 
 #include "base/checked_size.h"
+#include "base/sip_hash.h"
 
 ZBStringTable::Key::Key(const ZBStringW& text)
     : string(text), hash(ZBStringTable::hashOf(text.getChars(), text.getLength()))
@@ -24,7 +23,7 @@ uint32_t ZBStringTable::hashOf(const wchar_t* chars, int length)
 {
     if (!chars || length < 0)
         length = 0;
-    return XXH32(chars, static_cast<size_t>(length) * sizeof(wchar_t), 0);
+    return zbProcessHash32(chars, static_cast<size_t>(length) * sizeof(wchar_t));
 }
 
 bool ZBStringTable::grow()
@@ -76,6 +75,7 @@ bool ZBStringTable::grow()
 ZBStringTable::Entry* ZBStringTable::match(const Key& key) const
 {
     for (Entry* e = buckets.data[bucketOf(key.hash)]; e; e = e->next) {
+        ++m_probes;
         // Equality shares the block test and the character comparison.
         if (e->hash == key.hash && e->key == key.string)
             return e;
@@ -143,6 +143,7 @@ ZBStringTable::Entry* ZBStringTable::find(const wchar_t* chars, int length) cons
         return nullptr;
     uint32_t hash = hashOf(chars, length);
     for (Entry* e = buckets.data[bucketOf(hash)]; e; e = e->next) {
+        ++m_probes;
         if (e->key.getLength() == length
             && memcmp(e->key.getChars(), chars, static_cast<size_t>(length) * sizeof(wchar_t)) == 0)
             return e;

@@ -5,8 +5,14 @@
 // directories keep their name tables here and rely on those indices and on
 // the bucket counts.
 //
-// Callers pass each key with its hash, computed once: XXH32 over the
-// characters as stored (4 bytes each), seed 0 (hashOf).
+// Callers pass each key with its hash, computed once (hashOf): the process
+// hash (zbProcessHash32) of the characters as stored, 4 bytes each. The
+// keys come from outside (the font families that style files name), and a
+// hash known outside would let chosen names share one bucket at every
+// size, so that every lookup walked all of them; under the process's
+// secret key chosen names spread as any others do. The hash, and so the
+// order of the buckets, differs from process to process: nothing written
+// may follow it.
 //
 // Values all have one kind, chosen by the table's owner; the table never
 // frees a value except through the destroying functions at the end of this
@@ -42,8 +48,9 @@ public:
         Entry* next;    // next entry of the same bucket, or null
     };
 
-    // Walks the entries bucket by bucket. The table must not change while an
-    // iterator walks it.
+    // Walks the entries bucket by bucket: in an order of this process only
+    // (the entry index gives a fixed one). The table must not change while
+    // an iterator walks it.
     class Iterator {
     public:
         Iterator() : m_table(nullptr), m_bucket(0), m_current(nullptr) {}
@@ -77,13 +84,14 @@ public:
     // the entry with index i, or null after it was removed.
     ZBTArray<Entry*> entries;
 
-    ZBStringTable() : count(0) {}
+    ZBStringTable() : count(0), m_probes(0) {}
     ZBStringTable(const ZBStringTable&) = delete;
     ZBStringTable& operator=(const ZBStringTable&) = delete;
     // Deletes the entries (not the values) and releases both arrays.
     ~ZBStringTable();
 
-    // XXH32 of length characters (length * 4 bytes), seed 0.
+    // The process hash of length characters (length * 4 bytes); a null or
+    // negative run hashes as the empty one.
     static uint32_t hashOf(const wchar_t* chars, int length);
 
     // The three insertions add an entry unless the key is present; a present
@@ -114,6 +122,9 @@ public:
     void compactIndex();
     // Entries on the longest bucket chain.
     int maxChainLength() const;
+    // Entries that lookups and insertions have stepped over in bucket
+    // chains since the table was made: the cost a set of keys incurs.
+    uint64_t probes() const { return m_probes; }
     // Deletes every entry (not the values) and releases both arrays: the
     // table is as new.
     void clear();
@@ -128,6 +139,8 @@ private:
     Entry* match(const Key& key) const;
     void deleteEntries();
     uint32_t bucketOf(uint32_t hash) const { return hash % static_cast<uint32_t>(buckets.count); }
+
+    mutable uint64_t m_probes; // see probes()
 };
 
 // Deletes every value as a T that was made in zbx_malloc_hook storage (its

@@ -202,8 +202,68 @@ TEST(Dictionary, KeyHashes)
 {
     EXPECT_EQ(CSDictionaryKey<int*>::hash(reinterpret_cast<int*>(0x1000)), 0x6EF36200u);
     EXPECT_EQ(CSDictionaryKey<int*>::hash(reinterpret_cast<int*>(0xDEADBEEF0)), 0x3971F47Eu);
-    const unsigned char bytes[4] = {1, 2, 3, 4};
-    EXPECT_EQ(csColorKeyHash(bytes), 0x04030201u);
+}
+
+namespace {
+
+// The word the colour keys were once hashed to: the bytes packed with the
+// first one lowest.
+uint32_t packed(const Colour& c)
+{
+    return uint32_t(c.bytes[0]) | uint32_t(c.bytes[1]) << 8 | uint32_t(c.bytes[2]) << 16 | uint32_t(c.bytes[3]) << 24;
+}
+
+// The chain steps that adding every colour and then finding each take.
+struct ColourWork {
+    uint64_t adding, finding;
+};
+
+ColourWork colourWork(const std::vector<Colour>& colours)
+{
+    CSDictionary<Colour, const Colour*> d;
+    for (const Colour& c : colours)
+        EXPECT_TRUE(d.Add(c, &c));
+    ColourWork work{d.Probes(), 0};
+    for (const Colour& c : colours)
+        EXPECT_EQ(d.GetValue(c), &c);
+    work.finding = d.Probes() - work.adding;
+    EXPECT_EQ(d.Count(), static_cast<int>(colours.size()));
+    return work;
+}
+
+} // namespace
+
+// Colours that differ only in their blue and alpha bytes, which the packed
+// word put in one bucket at every size up to 65536 buckets (checked here on
+// that word, at the sizes the dictionary passes through), cost what
+// colours that differ in their first bytes cost: a few chain steps each,
+// not a walk along all the colours added before.
+TEST(Dictionary, ChosenColoursCostWhatOrdinaryOnesCost)
+{
+    const int n = 20000;
+    std::vector<Colour> chosen, ordinary;
+    for (int i = 0; i < n; ++i) {
+        chosen.push_back(Colour{{7, 9, static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)}});
+        ordinary.push_back(Colour{{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 0, 255}});
+    }
+    for (uint32_t buckets = 4; buckets <= 2 * n; buckets *= 2) {
+        std::set<uint32_t> homes;
+        for (const Colour& c : chosen)
+            homes.insert(packed(c) & (buckets - 1));
+        EXPECT_EQ(homes.size(), 1u) << buckets;
+    }
+    const ColourWork plain = colourWork(ordinary);
+    const ColourWork crowded = colourWork(chosen);
+    struct Phase {
+        const char* name;
+        uint64_t plain, crowded;
+    } const phases[] = {{"adding", plain.adding, crowded.adding}, {"finding", plain.finding, crowded.finding}};
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        EXPECT_LE(phase.plain, uint64_t(4) * n);
+        EXPECT_LE(phase.crowded, uint64_t(4) * n);
+        EXPECT_LE(phase.crowded, 2 * phase.plain);
+    }
 }
 
 TEST(Dictionary, ColourKeysCompareAllFourBytes)

@@ -4,6 +4,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <new>
 #include <set>
 #include <string>
@@ -71,13 +72,144 @@ TEST(StringTable, BucketCountsAreTheLargestPrimesBelowPowersOfTwo)
     }
 }
 
-TEST(StringTable, HashIsXxh32OfTheStoredCharacters)
+namespace {
+
+uint32_t rotl32(uint32_t x, int bits)
 {
+    return (x << bits) | (x >> (32 - bits));
+}
+
+// One round of XXH32 on one of its four lanes.
+uint32_t xxhRound(uint32_t lane, uint32_t word)
+{
+    return rotl32(lane + word * 2246822519u, 13) * 2654435761u;
+}
+
+// 2^blocks texts of 8 * blocks CJK characters that share one XXH32 with
+// seed 0 over their characters as stored, and so one bucket at every size
+// of a table with that hash. Each block of eight characters feeds the first
+// lane of the hash twice (its characters 0 and 4) and the other lanes a
+// filler; of the two choices of those two characters that each block
+// offers, either leaves the lane in the same state, so that every text
+// ends with the same state. A choice is two pairs (a, b), (a2, b2) with
+// round(s, a) + b * p2 = round(s, a2) + b2 * p2: found among neighbours of
+// the sorted round(s, c) / p2.
+std::vector<ZBStringW> fixedHashCollisions(int blocks)
+{
+    const uint32_t first = 0x4E00, last = 0x9FFF, filler = 0x4E2D;
+    uint32_t inverse = 1;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - 2246822519u * inverse;
+    struct Choice {
+        uint32_t a, b, a2, b2;
+    };
+    std::vector<Choice> choices;
+    uint32_t lane = 2654435761u + 2246822519u;
+    for (int k = 0; k < blocks; ++k) {
+        std::vector<std::pair<uint32_t, uint32_t>> scaled;
+        for (uint32_t c = first; c <= last; ++c)
+            scaled.emplace_back(xxhRound(lane, c) * inverse, c);
+        std::sort(scaled.begin(), scaled.end());
+        for (size_t i = 1; i < scaled.size(); ++i) {
+            uint32_t d = scaled[i].first - scaled[i - 1].first;
+            if (d <= last - first) {
+                choices.push_back({scaled[i].second, first, scaled[i - 1].second, first + d});
+                break;
+            }
+        }
+        EXPECT_EQ(choices.size(), size_t(k + 1));
+        lane = xxhRound(xxhRound(lane, choices.back().a), choices.back().b);
+    }
+    std::vector<ZBStringW> texts;
+    for (uint32_t m = 0; m < (1u << blocks); ++m) {
+        std::wstring text;
+        for (int k = 0; k < blocks; ++k) {
+            const Choice& c = choices[size_t(k)];
+            bool second = (m >> k) & 1;
+            text += wchar_t(second ? c.a2 : c.a);
+            text.append(3, wchar_t(filler));
+            text += wchar_t(second ? c.b2 : c.b);
+            text.append(3, wchar_t(filler));
+        }
+        texts.push_back(wide(text));
+    }
+    return texts;
+}
+
+// The chain steps that adding every key, looking each up and finding each
+// by its characters take.
+struct TableWork {
+    uint64_t adding, lookingUp, finding;
+};
+
+TableWork tableWork(const std::vector<ZBStringW>& texts)
+{
+    ZBStringTable table;
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(table.add(ZBStringTable::Key(texts[i]), tag(int(i))));
+    TableWork work{table.probes(), 0, 0};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ZBStringTable::Entry* e = table.lookup(ZBStringTable::Key(texts[i]));
+        EXPECT_TRUE(e && e->value == tag(int(i)));
+    }
+    work.lookingUp = table.probes() - work.adding;
+    for (const ZBStringW& text : texts)
+        EXPECT_NE(table.find(text.getChars(), text.getLength()), nullptr);
+    work.finding = table.probes() - work.adding - work.lookingUp;
+    return work;
+}
+
+} // namespace
+
+// Texts that share one XXH32 with seed 0 (checked here), the hash the
+// tables once had, cost the table what ordinary texts cost: a few chain
+// steps each for adding, looking up and finding, not a walk along all the
+// texts added before.
+TEST(StringTable, ChosenKeysCostWhatOrdinaryOnesCost)
+{
+    const std::vector<ZBStringW> chosen = fixedHashCollisions(12);
+    const size_t n = chosen.size();
+    std::set<uint32_t> hashes;
+    std::set<std::wstring> distinct;
+    for (const ZBStringW& text : chosen) {
+        hashes.insert(XXH32(text.getChars(), size_t(text.getLength()) * 4, 0));
+        distinct.insert(std::wstring(text.getChars(), size_t(text.getLength())));
+    }
+    EXPECT_EQ(hashes.size(), 1u);
+    EXPECT_EQ(distinct.size(), n);
+    std::vector<ZBStringW> ordinary;
+    for (size_t i = 0; i < n; ++i)
+        ordinary.push_back(wide(name(int(i))));
+
+    const TableWork plain = tableWork(ordinary);
+    const TableWork crowded = tableWork(chosen);
+    struct Phase {
+        const char* name;
+        uint64_t plain, crowded;
+    } const phases[] = {
+        {"adding", plain.adding, crowded.adding},
+        {"looking up", plain.lookingUp, crowded.lookingUp},
+        {"finding", plain.finding, crowded.finding},
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        EXPECT_LE(phase.plain, uint64_t(4) * n);
+        EXPECT_LE(phase.crowded, uint64_t(4) * n);
+        EXPECT_LE(phase.crowded, 2 * phase.plain);
+    }
+}
+
+// A null or negative run hashes as the empty text, and a text hashes alike
+// in any block.
+TEST(StringTable, HashOfTheStoredCharacters)
+{
+    const uint32_t empty = ZBStringTable::hashOf(L"", 0);
+    EXPECT_EQ(ZBStringTable::hashOf(nullptr, 0), empty);
+    EXPECT_EQ(ZBStringTable::hashOf(nullptr, 5), empty);
+    EXPECT_EQ(ZBStringTable::hashOf(L"abc", -1), empty);
     ZBStringW text(L"DejaVu Sans");
-    EXPECT_EQ(ZBStringTable::hashOf(text.getChars(), text.getLength()),
-              XXH32(text.getChars(), 11 * 4, 0));
-    EXPECT_EQ(ZBStringTable::Key(text).hash, XXH32(text.getChars(), 44, 0));
-    EXPECT_EQ(ZBStringTable::hashOf(nullptr, 0), XXH32(nullptr, 0, 0));
+    ZBStringW copy(L"DejaVu Sans!");
+    EXPECT_EQ(ZBStringTable::Key(text).hash, ZBStringTable::hashOf(copy.getChars(), 11));
 }
 
 TEST(StringTable, IndicesCountFromOne)

@@ -26,7 +26,7 @@ uint32_t pairHash(int32_t series, int32_t value)
         bytes[i] = static_cast<unsigned char>(uint32_t(series) >> (8 * i));
         bytes[4 + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
     }
-    return static_cast<uint32_t>(zbSipHash24(zbProcessSipKey(), bytes, sizeof bytes) >> 32);
+    return zbProcessHash32(bytes, sizeof bytes);
 }
 
 // The bucket where the probe of a pair of hash starts in an index of

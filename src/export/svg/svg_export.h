@@ -63,8 +63,9 @@ public:
     ~FCSVGPathData() override {}
 
     int getNEdges() const override { return edgeCount; }
-    // Equal for runs equal up to a translation; reads at most ten start
-    // points. 0 for a run without edges.
+    // Equal for runs equal up to a translation: the process hash of every
+    // edge's kind and points (the control point of a curve only) less the
+    // first start point. 0 for a run without edges.
     unsigned hash() const override;
     // True when other holds this run's edges moved by (*dx, *dy) (both
     // straight or both curves, edge for edge).

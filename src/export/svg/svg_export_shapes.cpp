@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/double_convert.h"
+#include "base/sip_hash.h"
 #include "base/zbx.h"
 #include "export/svg/svg_document.h"
 #include "export/svg/svg_export.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-// Runs hash at most this many of their start points.
-constexpr int kHashedPoints = 10;
 // Bytes of one command: a letter and four signed 64-bit numbers.
 constexpr int kCommandSize = 96;
 // Font units per em of glyph outlines and advances.
@@ -211,18 +210,28 @@ unsigned FCSVGPathData::hash() const
 {
     if (edgeCount <= 0)
         return 0;
-    int n = edgeCount < kHashedPoints ? edgeCount : kHashedPoints;
+    // Everything matchesWithOffset compares, each point from the first one
+    // (32 bits of the difference are enough: equal differences give equal
+    // bits). A hash of some points only would put outlines that differ
+    // elsewhere into one bucket, and a hash known outside would let chosen
+    // data do the same; each of them would be compared with all the others.
     uint32_t x0 = static_cast<uint32_t>(edges[0].from.x);
     uint32_t y0 = static_cast<uint32_t>(edges[0].from.y);
-    uint32_t h = static_cast<uint32_t>(edgeCount);
-    for (int k = 0; k < n; ++k) {
-        int j = static_cast<int>(static_cast<int64_t>(k) * edgeCount / n);
-        uint32_t weight = static_cast<uint32_t>(j) + 1u;
-        uint32_t x = static_cast<uint32_t>(edges[j].from.x);
-        uint32_t y = static_cast<uint32_t>(edges[j].from.y);
-        h += weight * (x - x0) + (weight * (y - y0)) * 1024u;
+    ZBSipHasher hasher(zbProcessSipKey());
+    hasher.addWord32(static_cast<uint32_t>(edgeCount));
+    for (int i = 0; i < edgeCount; ++i) {
+        FGShapeEdge const& e = edges[i];
+        hasher.addWord32(e.isStraight ? 1u : 0u);
+        hasher.addWord32(static_cast<uint32_t>(e.from.x) - x0);
+        hasher.addWord32(static_cast<uint32_t>(e.from.y) - y0);
+        hasher.addWord32(static_cast<uint32_t>(e.to.x) - x0);
+        hasher.addWord32(static_cast<uint32_t>(e.to.y) - y0);
+        if (!e.isStraight) {
+            hasher.addWord32(static_cast<uint32_t>(e.control.x) - x0);
+            hasher.addWord32(static_cast<uint32_t>(e.control.y) - y0);
+        }
     }
-    return ((h << 16) | (h >> 16)) ^ h;
+    return hasher.finish32();
 }
 
 bool FCSVGPathData::matchesWithOffset(ZSVGPathData const& other, int* dx, int* dy) const

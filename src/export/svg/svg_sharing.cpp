@@ -1,13 +1,12 @@
 // The passes that make an SVG document smaller before it is written: equal
 // outlines share one path data, and groups that carry nothing give way to
 // their children.
+#include <climits>
+
 #include "export/svg/svg_document.h"
 
 namespace {
 
-// Buckets of the outline hashes; a prime, so that hashes that differ in
-// their low bits alone still spread.
-constexpr unsigned kShareBuckets = 257;
 // Outlines of this many edges or fewer cost less written out than a
 // reference to a shared definition.
 constexpr int kMostUnsharedEdges = 3;
@@ -26,24 +25,52 @@ bool carriesAttribute(ZSVGGroup const* g)
 
 void ZSVGDoc::sharePathData()
 {
-    ZBTArray<ZSVGPathData*> buckets[kShareBuckets];
+    ZBTArray<ZSVGPathData*> outlines; // the outlines that may share, in list order
     for (int i = 0; i < pathData.count; ++i) {
         ZSVGPathData* data = pathData.data[i];
         if (!data || data->relative || !data->owner || data->owner->noShare || data->owner->shape != data
             || data->getNEdges() <= kMostUnsharedEdges)
             continue;
-        if (!buckets[data->hash() % kShareBuckets].append(data))
+        if (!outlines.append(data)) {
             setNoMemory();
+            return;
+        }
     }
-    for (ZBTArray<ZSVGPathData*>& bucket : buckets) {
-        for (int i = 0; i < bucket.count; ++i) {
-            ZSVGPathData* s = bucket.data[i];
-            // The records after s that it does not take stay in their order,
-            // moved up over the ones it took in the same pass: one walk
-            // however many outlines are equal.
-            int kept = i + 1;
-            for (int j = i + 1; j < bucket.count; ++j) {
-                ZSVGPathData* x = bucket.data[j];
+    if (outlines.count < 2)
+        return;
+    // At least twice as many buckets as outlines, so that outlines that
+    // differ seldom meet in one; equal outlines always do. Each bucket
+    // chains its outlines in list order: the first of a set of equal ones
+    // takes the others, whatever order the buckets come in.
+    uint64_t buckets = 16;
+    while (buckets < 2 * uint64_t(outlines.count))
+        buckets *= 2;
+    ZBTArray<int32_t> heads;
+    ZBTArray<int32_t> next;
+    if (buckets <= uint64_t(INT_MAX))
+        heads.setSize(static_cast<int>(buckets));
+    next.setSize(outlines.count);
+    if (uint64_t(heads.count) != buckets || next.count != outlines.count) {
+        setNoMemory(); // nothing shared: the document is still right, only larger
+        return;
+    }
+    uint32_t const mask = static_cast<uint32_t>(buckets - 1);
+    for (uint32_t b = 0; b <= mask; ++b)
+        heads.data[b] = -1;
+    for (int32_t i = outlines.count - 1; i >= 0; --i) {
+        int32_t& head = heads.data[outlines.data[i]->hash() & mask];
+        next.data[i] = head;
+        head = i;
+    }
+    for (uint32_t b = 0; b <= mask; ++b) {
+        for (int32_t i = heads.data[b]; i >= 0; i = next.data[i]) {
+            ZSVGPathData* s = outlines.data[i];
+            // The outlines after s that it does not take stay chained in
+            // their order: one walk however many outlines are equal.
+            int32_t* link = &next.data[i];
+            while (*link >= 0) {
+                int32_t j = *link;
+                ZSVGPathData* x = outlines.data[j];
                 int dx = 0;
                 int dy = 0;
                 // A record drawn by another path besides its owner, or one
@@ -51,9 +78,10 @@ void ZSVGDoc::sharePathData()
                 bool mergeable = x->useCount == 1 && x->index >= 0 && x->index < pathData.count
                               && pathData.data[x->index] == x;
                 if (!mergeable || !s->matchesWithOffset(*x, &dx, &dy)) {
-                    bucket.data[kept++] = x;
+                    link = &next.data[j];
                     continue;
                 }
+                *link = next.data[j];
                 ZSVGPath* path = x->owner;
                 path->shape = s;
                 path->offsetX = dx;
@@ -70,7 +98,6 @@ void ZSVGDoc::sharePathData()
                     m.ty += fx * m.b + fy * m.d;
                 }
             }
-            bucket.count = kept;
         }
     }
 }

@@ -124,19 +124,48 @@ TEST(SvgPathData, OutlinesEqualUpToATranslationHashAndMatchAlike)
     EXPECT_EQ(0u, none.hash());
 }
 
-TEST(SvgPathData, HashOfALongRunReadsTenPoints)
+// Runs hash alike exactly when they match: every edge counts, wherever it
+// lies in a long run, and so does a curve's control point; what the
+// comparison leaves out (where the run lies, a straight edge's unused
+// control point, the styles and the new-path mark) does not.
+TEST(SvgPathData, RunsHashAlikeWhenTheyMatch)
 {
-    // Two runs of 50 edges that differ only between the sampled start
-    // points hash alike; the outlines do not match.
-    std::vector<FGShapeEdge> a, b;
-    for (int i = 0; i < 50; ++i) {
-        a.push_back(straight(i * 10, 0, i * 10 + 10, 0));
-        b.push_back(straight(i * 10, i == 1 ? 3 : 0, i * 10 + 10, 0));
+    auto run = [](int dx, int dy) {
+        std::vector<FGShapeEdge> edges;
+        for (int i = 0; i < 50; ++i)
+            edges.push_back(straight(dx + i * 10, dy, dx + i * 10 + 10, dy));
+        edges.push_back(curve(dx + 500, dy, dx + 520, dy + 40, dx + 540, dy));
+        return edges;
+    };
+    struct Case {
+        char const* name;
+        std::vector<FGShapeEdge> other;
+        bool matches;
+    };
+    std::vector<FGShapeEdge> const base = run(0, 0);
+    std::vector<Case> cases = {
+        {"moved", run(-700, 3000), true},
+        {"a point between others", run(0, 0), false},
+        {"the last point", run(0, 0), false},
+        {"a curve's control point", run(0, 0), false},
+        {"a straight edge's control point", run(0, 0), true},
+        {"styles and a new path", run(0, 0), true},
+    };
+    cases[1].other[1].from.y = 3;
+    cases[1].other[0].to.y = 3;
+    cases[2].other[50].to.x += 1;
+    cases[3].other[50].control.y += 1;
+    cases[4].other[7].control = FGPoint(99, 99);
+    cases[5].other[7].fill0 = 2;
+    cases[5].other[7].line = 1;
+    cases[5].other[7].newPath = true;
+    FCSVGPathData a(base.data(), 51, false);
+    for (Case const& c : cases) {
+        FCSVGPathData b(c.other.data(), 51, false);
+        int dx, dy;
+        EXPECT_EQ(c.matches, a.matchesWithOffset(b, &dx, &dy)) << c.name;
+        EXPECT_EQ(c.matches, a.hash() == b.hash()) << c.name;
     }
-    FCSVGPathData pa(a.data(), 50, false), pb(b.data(), 50, false);
-    EXPECT_EQ(pa.hash(), pb.hash());
-    int dx, dy;
-    EXPECT_FALSE(pa.matchesWithOffset(pb, &dx, &dy));
 }
 
 // --- Elements of shapes, morphs and texts -----------------------------------------

@@ -2,14 +2,36 @@
 // data, and groups that carry nothing give way to their children.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "export/svg/svg_check.h"
 #include "export/svg/svg_export_fixtures.h"
+#include "support/fresh_process.h"
 
 namespace {
+
+// The exporter's outline record, its comparisons counted.
+class CountedPathData : public FCSVGPathData {
+public:
+    CountedPathData(FGShapeEdge const* first, int count, uint64_t* comparisons)
+        : FCSVGPathData(first, count, false), m_comparisons(comparisons)
+    {
+    }
+    bool matchesWithOffset(ZSVGPathData const& other, int* dx, int* dy) const override
+    {
+        ++*m_comparisons;
+        return FCSVGPathData::matchesWithOffset(other, dx, dy);
+    }
+
+private:
+    uint64_t* m_comparisons;
+};
 
 // A document whose paths draw outlines of the exporter's path data.
 class SharingDoc {
@@ -21,8 +43,10 @@ public:
     }
 
     // A path of a new listed outline through the points, closed, added to
-    // the root group unless detached is set.
-    ZSVGPath* path(std::vector<FGPoint> const& points, bool relative = false, bool detached = false)
+    // the root group unless detached is set; its outline counts its
+    // comparisons into comparisons when that is given.
+    ZSVGPath* path(std::vector<FGPoint> const& points, bool relative = false, bool detached = false,
+                   uint64_t* comparisons = nullptr)
     {
         outlines.push_back({});
         std::vector<FGShapeEdge>& edges = outlines.back();
@@ -33,7 +57,9 @@ public:
             e.to = points[(i + 1) % points.size()];
             edges.push_back(e);
         }
-        FCSVGPathData* data = new FCSVGPathData(edges.data(), static_cast<int>(edges.size()), relative);
+        int n = static_cast<int>(edges.size());
+        FCSVGPathData* data = comparisons ? new CountedPathData(edges.data(), n, comparisons)
+                                          : new FCSVGPathData(edges.data(), n, relative);
         EXPECT_TRUE(doc.addPathData(data));
         ZSVGPath* p = new ZSVGPath(data);
         p->fill = doc.getColorFill(ZSVGColor(0, 0, 255, 255));
@@ -170,6 +196,81 @@ TEST(SvgSharing, ARemovedPathLeavesNoOwnerBehind)
     d.doc.sharePathData();
     EXPECT_EQ(1, static_cast<ZSVGPath*>(d.doc.getRoot()->children[0].get())->shape->useCount);
     EXPECT_EQ("ok", svgCheck(d.write()).problems);
+}
+
+namespace {
+
+// The outline hash the sharing pass once used: the edge count and the start
+// points of at most ten edges spread over the run, weighted, each from the
+// first; its buckets were 257.
+uint32_t sampledHash(std::vector<FGPoint> const& points)
+{
+    uint32_t n = static_cast<uint32_t>(points.size());
+    uint32_t sampled = n < 10 ? n : 10;
+    uint32_t h = n;
+    for (uint32_t k = 0; k < sampled; ++k) {
+        uint32_t j = k * n / sampled;
+        h += (j + 1) * uint32_t(points[j].x - points[0].x) + ((j + 1) * uint32_t(points[j].y - points[0].y)) * 1024u;
+    }
+    return ((h << 16) | (h >> 16)) ^ h;
+}
+
+} // namespace
+
+// Outlines that differ only where a hash of some of their points does not
+// look (checked here on the sampled hash the pass once used, under which
+// all of them share one bucket) are compared with few others each, not
+// every one with all the others; each of them still takes its copy.
+TEST(SvgSharing, OutlinesThatDifferMeetFewOthers)
+{
+    int const n = 300;
+    SharingDoc d;
+    uint64_t comparisons = 0;
+    std::set<uint32_t> sampled;
+    std::vector<ZSVGPath*> firsts;
+    for (int i = 0; i < n; ++i) {
+        // A run of 50 points along a line, point 47 (never sampled) off it
+        // by a height of its own; then the same outline elsewhere.
+        std::vector<FGPoint> points;
+        for (int k = 0; k < 50; ++k)
+            points.push_back(FGPoint(k * 10, k == 47 ? 3 + i : 0));
+        sampled.insert(sampledHash(points));
+        firsts.push_back(d.path(points, false, false, &comparisons));
+        for (FGPoint& p : points)
+            p.y += 5000;
+        d.path(points, false, false, &comparisons);
+    }
+    ASSERT_EQ(1u, sampled.size());
+    d.doc.sharePathData();
+    for (ZSVGPath* p : firsts) {
+        EXPECT_EQ(p, p->shape->owner);
+        EXPECT_EQ(2, p->shape->useCount);
+    }
+    EXPECT_LE(comparisons, uint64_t(2 * n));
+}
+
+// Which outlines share, and so every byte of the document, follows the
+// outlines alone: another process, whose hash key is another, writes the
+// same document. The fresh process runs this test again up to its check;
+// the digest of the first process reaches it through the environment.
+TEST(SvgSharing, TheDocumentIsTheSameInEveryProcess)
+{
+    SharingDoc d;
+    for (int i = 0; i < 200; ++i) {
+        int side = 100 + (i * 37) % 20 * 10;
+        ZSVGPath* p = d.path({FGPoint(i * 13, i * 7), FGPoint(i * 13 + side, i * 7), FGPoint(i * 13 + side, i * 7 + side),
+                              FGPoint(i * 13 + (i % 3) * 5, i * 7 + side)});
+        p->fill = d.doc.getColorFill(ZSVGColor(static_cast<unsigned char>(i % 7), 0, static_cast<unsigned char>(i % 11 * 20),
+                                               static_cast<unsigned char>(255 - i % 5)));
+    }
+    d.doc.sharePathData();
+    std::string const document = d.write();
+    ASSERT_EQ("ok", svgCheck(document).problems);
+    std::string const mine = std::to_string(std::hash<std::string>{}(document));
+    setenv("KLV_TEST_FIRST_SVG_DIGEST", mine.c_str(), 0);
+    std::string const firsts = getenv("KLV_TEST_FIRST_SVG_DIGEST");
+    KLV_EXPECT_IN_FRESH_PROCESS(firsts == mine);
+    unsetenv("KLV_TEST_FIRST_SVG_DIGEST");
 }
 
 // --- Group flattening ---------------------------------------------------------------
