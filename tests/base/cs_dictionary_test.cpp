@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/chosen_keys.h"
 #include "support/hook_guard.h"
 #include "support/python_run.h"
 #include "support/string_probe.h"
@@ -254,16 +255,8 @@ TEST(Dictionary, ChosenColoursCostWhatOrdinaryOnesCost)
     }
     const ColourWork plain = colourWork(ordinary);
     const ColourWork crowded = colourWork(chosen);
-    struct Phase {
-        const char* name;
-        uint64_t plain, crowded;
-    } const phases[] = {{"adding", plain.adding, crowded.adding}, {"finding", plain.finding, crowded.finding}};
-    for (const Phase& phase : phases) {
-        SCOPED_TRACE(phase.name);
-        EXPECT_LE(phase.plain, uint64_t(4) * n);
-        EXPECT_LE(phase.crowded, uint64_t(4) * n);
-        EXPECT_LE(phase.crowded, 2 * phase.plain);
-    }
+    zbExpectChosenKeysCostLikeOrdinary(
+        {{"adding", plain.adding, crowded.adding}, {"finding", plain.finding, crowded.finding}}, n, 4);
 }
 
 TEST(Dictionary, ColourKeysCompareAllFourBytes)

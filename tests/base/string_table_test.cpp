@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/chosen_keys.h"
 #include "support/string_probe.h"
 
 namespace {
@@ -183,20 +184,10 @@ TEST(StringTable, ChosenKeysCostWhatOrdinaryOnesCost)
 
     const TableWork plain = tableWork(ordinary);
     const TableWork crowded = tableWork(chosen);
-    struct Phase {
-        const char* name;
-        uint64_t plain, crowded;
-    } const phases[] = {
-        {"adding", plain.adding, crowded.adding},
-        {"looking up", plain.lookingUp, crowded.lookingUp},
-        {"finding", plain.finding, crowded.finding},
-    };
-    for (const Phase& phase : phases) {
-        SCOPED_TRACE(phase.name);
-        EXPECT_LE(phase.plain, uint64_t(4) * n);
-        EXPECT_LE(phase.crowded, uint64_t(4) * n);
-        EXPECT_LE(phase.crowded, 2 * phase.plain);
-    }
+    zbExpectChosenKeysCostLikeOrdinary({{"adding", plain.adding, crowded.adding},
+                                        {"looking up", plain.lookingUp, crowded.lookingUp},
+                                        {"finding", plain.finding, crowded.finding}},
+                                       n, 4);
 }
 
 // A null or negative run hashes as the empty text, and a text hashes alike

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chosen_keys.h"
 #include "support/refuse_one_alloc.h"
 
 namespace {
@@ -301,18 +302,8 @@ TEST(ColorOverrides, ChosenPairsCostWhatOrdinaryOnesCost)
 
     Work const plain = workOf(ordinary);
     Work const crowded = workOf(chosen);
-    struct Phase {
-        char const* name;
-        uint64_t plain, crowded;
-    } const phases[] = {
-        {"setting", plain.setting, crowded.setting},
-        {"finding", plain.finding, crowded.finding},
-        {"removing", plain.removing, crowded.removing},
-    };
-    for (Phase const& phase : phases) {
-        SCOPED_TRACE(phase.name);
-        EXPECT_LE(phase.plain, uint64_t(8) * n);
-        EXPECT_LE(phase.crowded, uint64_t(8) * n);
-        EXPECT_LE(phase.crowded, 2 * phase.plain);
-    }
+    zbExpectChosenKeysCostLikeOrdinary({{"setting", plain.setting, crowded.setting},
+                                        {"finding", plain.finding, crowded.finding},
+                                        {"removing", plain.removing, crowded.removing}},
+                                       n, 8);
 }
