@@ -36,8 +36,11 @@
 // hold of the terminating signals. Only an
 // index that was read and found damaged, or a link or special file in its
 // place, clears the cache; one that is there but that this process may not
-// write (another user's) is reported and nothing is deleted. The files a
-// killed request leaves, unindexed, go at an eviction once they are stale.
+// write (another user's) is reported and nothing is deleted. A full disk
+// costs the request its own chart alone: an entry that cannot be appended
+// is cut off again, the index back at its length before it, and the
+// request's chart and parameter file go. The files a killed request
+// leaves, unindexed, go at an eviction once they are stale.
 //
 // File modes: the files and directories the cache makes get the modes the
 // process's umask gives (0666 and 0777 less the umask), but for the lock
@@ -373,27 +376,31 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     zbEncodeCacheEntry(entry, bytes);
     unsigned char headerBytes[kZBCacheHeaderBytes];
     zbEncodeCacheHeader(header, headerBytes);
-    // Flushed at once, so that a full disk shows here and not at the close.
-    // A terminating signal finds the entry unwritten and the files
-    // registered, or the entry and the header's total written and the files
-    // kept.
-    bool appended;
+    // Written through the descriptor at the index's end, so that a full
+    // disk shows here and not at the close, and what a failed write left
+    // can be cut off again. A terminating signal finds the entry unwritten
+    // and the files registered, or the entry and the header's total written
+    // and the files kept.
+    int fd = fileno(index);
+    struct stat status;
+    bool appended = false;
     {
         ZBSignalHold hold;
-        appended = fseeko(index, 0, SEEK_END) == 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes
-                   && fflush(index) == 0;
+        off_t end = fstat(fd, &status) == 0 ? status.st_size : -1;
+        appended = end >= 0 && fcGenCacheWriteAt(fd, bytes, sizeof bytes, end);
         if (appended) {
             keepFiles();
-            writeAt(index, 0, headerBytes, sizeof headerBytes);
-            fflush(index);
+            fcGenCacheWriteAt(fd, headerBytes, sizeof headerBytes, 0);
+        } else if (end >= 0) {
+            // A full disk (or a file-size limit) costs this chart alone:
+            // the index goes back to its length before the entry, every
+            // other entry and chart stays.
+            (void)ftruncate(fd, end);
         }
     }
     if (!appended) {
         fclose(index);
-        zbx_unlink(m_indexPath);
         dropFiles(chartPath, &params);
-        // Without its index every other chart has lost its entry too.
-        m_settings.clearCache(0, 0);
         return reportDiskFull();
     }
     fclose(index);
