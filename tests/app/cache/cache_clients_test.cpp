@@ -126,8 +126,10 @@ TEST_F(CacheClients, AChartThatCannotBeWrittenIsNoAnswerAndLeavesNothing)
         {"batch, normal, tag", true, {"1", "58"}, 0, "\n23\nThe Disk is Full\n"},
         {"batch, quiet, location and tag", true, {"0", "59", "58", "0"}, 0, "\n0\n\n0\n0\n"},
         // The second request makes the error chart of the first failure,
-        // which cannot be written either.
-        {"batch, debug, location and tag", true, {"2", "59", "58", "0"}, 0, "\n0\n\n0\n0\n"},
+        // which cannot be written either: with nothing to name, the debug
+        // mode answers the failure, and goes on.
+        {"batch, debug, location and tag", true, {"2", "59", "58", "0"}, 0,
+         "\n23\nThe Disk is Full\n\n23\nThe Disk is Full\n0\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
