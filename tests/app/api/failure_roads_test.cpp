@@ -41,17 +41,7 @@ protected:
     // commands limits.
     ZBCommandResult batch(std::vector<std::string> const& lines, std::string const& limits = "")
     {
-        std::string input;
-        for (std::string const& line : lines)
-            input += line + "\n";
-        if (!dir_.write("input", input))
-            return ZBCommandResult();
-        ProgramRun run;
-        run.home = home_.path();
-        run.args = {"-int"};
-        run.input = dir_.file("input");
-        run.limits = limits;
-        return zbRunProgram(run);
+        return zbRunBatch(home_.path(), lines, limits);
     }
 
     // The lines that set the mode, the document root, a chart of
@@ -98,13 +88,6 @@ bool answers(std::string const& answer, std::string const& pattern, std::vector<
     return a == answer.size();
 }
 
-std::string zeros(int n)
-{
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += "0\n";
-    return text;
-}
 
 } // namespace
 
@@ -157,7 +140,7 @@ TEST_F(FailureRoads, ExportsAnswerAsTheirModeSays)
             ASSERT_TRUE(result.ran);
             EXPECT_EQ(result.status, 0);
             std::vector<std::string> bytes;
-            EXPECT_TRUE(answers(result.out, zeros(7) + road.answer[m], &bytes)) << result.out.substr(0, 400);
+            EXPECT_TRUE(answers(result.out, zbZeroLines(7) + road.answer[m], &bytes)) << result.out.substr(0, 400);
             std::string const file = dir_.read(out);
             if (road.file[m] == "error chart") {
                 // The bytes of ExportAsBinary, and those of the chart the
@@ -203,7 +186,7 @@ TEST_F(FailureRoads, ACacheDirectoryThatCannotBeMade)
         ZBCommandResult result = batch(lines);
         ASSERT_TRUE(result.ran);
         std::vector<std::string> bytes;
-        EXPECT_TRUE(answers(result.out, zeros(7) + answer[m], &bytes)) << result.out.substr(0, 400);
+        EXPECT_TRUE(answers(result.out, zbZeroLines(7) + answer[m], &bytes)) << result.out.substr(0, 400);
         if (m == 0) {
             EXPECT_FALSE(dir_.exists(out));
         } else if (m == 1) {
@@ -234,7 +217,7 @@ TEST_F(FailureRoads, AnIndexEntryThatDoesNotFitCostsOnlyItsChart)
     }
     ZBCommandResult filled = batch(fill);
     ASSERT_TRUE(filled.ran);
-    std::string located = zeros(7);
+    std::string located = zbZeroLines(7);
     for (int i = 0; i < 45; ++i)
         located += "0\n/charts_cache/*\n0\n";
     ASSERT_TRUE(answers(filled.out, located)) << filled.out.substr(0, 400);
@@ -259,7 +242,7 @@ TEST_F(FailureRoads, AnIndexEntryThatDoesNotFitCostsOnlyItsChart)
         lines.insert(lines.end(), requests.begin(), requests.end());
         ZBCommandResult result = batch(lines, kFullDisk);
         ASSERT_TRUE(result.ran);
-        EXPECT_EQ(result.out, zeros(8) + answer[m]);
+        EXPECT_EQ(result.out, zbZeroLines(8) + answer[m]);
         EXPECT_EQ(dir_.names(cache), names);
         EXPECT_EQ(dir_.read(cache + "/" + kIndexName), index);
     }
@@ -296,7 +279,7 @@ TEST_F(FailureRoads, TheErrorChartShowsTheMessageInEveryFormat)
     lines.insert(lines.end(), requests.begin(), requests.end());
     ZBCommandResult result = batch(lines);
     ASSERT_TRUE(result.ran);
-    ASSERT_EQ(result.out, zeros(7 + 10));
+    ASSERT_EQ(result.out, zbZeroLines(7 + 10));
 
     std::string const svg = dir_.read("e.svg");
     EXPECT_NE(svg, dir_.read("chart.svg"));
@@ -354,7 +337,7 @@ TEST_F(FailureRoads, AnErrorChartQuotesABoundedText)
         lines.push_back("0");
         ZBCommandResult result = batch(lines);
         std::vector<std::string> bytes;
-        std::string pattern = zeros(8);
+        std::string pattern = zbZeroLines(8);
         for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i)
             pattern += "0\n#0\n";
         EXPECT_TRUE(result.ran && answers(result.out, pattern + "0\n", &bytes)) << result.out.substr(0, 300);
@@ -364,10 +347,21 @@ TEST_F(FailureRoads, AnErrorChartQuotesABoundedText)
     std::vector<std::string> const longName = errorCharts(std::string(200000, 's'));
     ASSERT_EQ(shortName.size(), 6u);
     ASSERT_EQ(longName.size(), 6u);
+    // A PDF document names the second it was made in, and an identifier
+    // made from it: those two lines aside.
+    auto timeless = [](std::string bytes) {
+        for (char const* line : {"<</CreationDate (", "/ID ["}) {
+            size_t at = bytes.find(line);
+            if (at != std::string::npos)
+                bytes.erase(at, bytes.find('\n', at) - at);
+        }
+        return bytes;
+    };
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(formats[i]);
         EXPECT_TRUE(zbReadsAs(shortName[i], formats[i]));
-        EXPECT_EQ(shortName[i], longName[i]);
+        EXPECT_TRUE(timeless(shortName[i]) == timeless(longName[i]))
+            << shortName[i].size() << " and " << longName[i].size() << " bytes";
     }
 }
 

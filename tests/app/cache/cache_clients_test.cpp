@@ -65,17 +65,7 @@ protected:
     // A batch with its lines, each followed by a line feed.
     ZBCommandResult batch(std::vector<std::string> const& lines, std::string const& limits = "")
     {
-        std::string input;
-        for (std::string const& line : lines)
-            input += line + "\n";
-        if (!dir_.write("input", input))
-            return ZBCommandResult();
-        ProgramRun run;
-        run.home = home_.path();
-        run.args = {"-int"};
-        run.input = dir_.file("input");
-        run.limits = limits;
-        return zbRunProgram(run);
+        return zbRunBatch(home_.path(), lines, limits);
     }
 
     // The batch lines that set the failure mode, the document root, the
@@ -95,14 +85,6 @@ protected:
 // bytes) and the index could.
 const char kSmallFiles[] = "ulimit -f 4";
 
-// The status lines "0" of n requests.
-std::string zeros(int n)
-{
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += "0\n";
-    return text;
-}
 
 } // namespace
 
@@ -112,7 +94,7 @@ std::string zeros(int n)
 // or temporary is left in the cache.
 TEST_F(CacheClients, AChartThatCannotBeWrittenIsNoAnswerAndLeavesNothing)
 {
-    std::string const setUpAnswers = zeros(7);
+    std::string const setUpAnswers = zbZeroLines(7);
     struct Case {
         char const* what;
         bool batch;
@@ -263,7 +245,7 @@ TEST_F(CacheClients, ABitmapIsStoredAndNamedAsABitmap)
     lines.insert(lines.end(), {"59", "60", "59"});
     ZBCommandResult located = batch(lines);
     ASSERT_TRUE(located.ran);
-    std::string const answers = zeros(7);
+    std::string const answers = zbZeroLines(7);
     ASSERT_EQ(located.out.compare(0, answers.size(), answers), 0) << located.out;
     std::string rest = located.out.substr(answers.size());
     std::string const prefix = "/charts_cache/";

@@ -1272,17 +1272,7 @@ public:
 ZBCommandResult runBatch(BundledInstall const& home, std::string const& directory,
                          std::vector<std::string> const& lines)
 {
-    std::string input;
-    for (std::string const& line : lines)
-        input += line + "\n";
-    ZBTempDir in;
-    in.write("in.txt", input);
-    ProgramRun run;
-    run.home = home.path();
-    run.args = {"-int"};
-    run.input = in.file("in.txt");
-    run.directory = directory;
-    return zbRunProgram(run);
+    return zbRunBatch(home.path(), lines, "", directory);
 }
 
 std::string joinedLines(std::vector<std::string> const& lines)
