@@ -57,6 +57,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -376,26 +377,29 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     zbEncodeCacheEntry(entry, bytes);
     unsigned char headerBytes[kZBCacheHeaderBytes];
     zbEncodeCacheHeader(header, headerBytes);
-    // Written through the descriptor at the index's end, so that a full
-    // disk shows here and not at the close, and what a failed write left
-    // can be cut off again. A terminating signal finds the entry unwritten
-    // and the files registered, or the entry and the header's total written
-    // and the files kept.
-    int fd = fileno(index);
-    struct stat status;
-    bool appended = false;
+    // Flushed at once, so that a full disk shows here and not at the close.
+    // A terminating signal finds the entry unwritten and the files
+    // registered, or the entry and the header's total written and the files
+    // kept.
+    bool appended;
     {
         ZBSignalHold hold;
-        off_t end = fstat(fd, &status) == 0 ? status.st_size : -1;
-        appended = end >= 0 && fcGenCacheWriteAt(fd, bytes, sizeof bytes, end);
+        off_t end = fseeko(index, 0, SEEK_END) == 0 ? ftello(index) : -1;
+        appended = end >= 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes && fflush(index) == 0;
         if (appended) {
             keepFiles();
-            fcGenCacheWriteAt(fd, headerBytes, sizeof headerBytes, 0);
-        } else if (end >= 0) {
+            writeAt(index, 0, headerBytes, sizeof headerBytes);
+            fflush(index);
+        } else {
             // A full disk (or a file-size limit) costs this chart alone:
-            // the index goes back to its length before the entry, every
-            // other entry and chart stays.
-            (void)ftruncate(fd, end);
+            // what the stream still holds of the entry is dropped, so that
+            // the close writes nothing more, and the index goes back to its
+            // length before the entry; every other entry and chart stays.
+            __fpurge(index);
+            if (end >= 0 && ftruncate(fileno(index), end) != 0) {
+                // Left longer than its entries: the next request finds the
+                // index damaged and makes it anew.
+            }
         }
     }
     if (!appended) {

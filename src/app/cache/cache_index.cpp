@@ -179,7 +179,22 @@ bool writeEntries(ZBCacheEntry const* entries, int count, Write write)
     return true;
 }
 
-
+// Writes every one of size bytes at offset of the descriptor, repeating
+// short writes; false on an error.
+bool writeFullyAt(int fd, unsigned char const* bytes, size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = pwrite(fd, bytes, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
 
 // Reads count entries from the file into entries (already sized), or, when
 // entries is null, through a block of its own; total receives the exact sum
@@ -264,21 +279,6 @@ wchar_t const* fcGenCacheExtension(int format)
 
 // --- Writing the index whole ------------------------------------------------------------
 
-bool fcGenCacheWriteAt(int fd, unsigned char const* bytes, size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t n = pwrite(fd, bytes, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
 bool fcGenCacheWriteIndex(FILE* file, ZBCacheIndexHeader const& header, ZBCacheEntry const* entries, int count)
 {
     unsigned char bytes[kZBCacheHeaderBytes];
@@ -313,11 +313,11 @@ bool fcGenCacheRewriteIndexInPlace(ZBStringW const& path, ZBCacheIndexHeader con
     errno = 0;
     bool written = writeEntries(entries, count,
                                 [fd, &end](unsigned char const* block, size_t size) {
-                                    bool whole = fcGenCacheWriteAt(fd, block, size, end);
+                                    bool whole = writeFullyAt(fd, block, size, end);
                                     end += static_cast<off_t>(size);
                                     return whole;
                                 })
-                   && ftruncate(fd, end) == 0 && fcGenCacheWriteAt(fd, bytes, sizeof bytes, 0);
+                   && ftruncate(fd, end) == 0 && writeFullyAt(fd, bytes, sizeof bytes, 0);
     int failure = errno != 0 ? errno : EIO;
     written = close(fd) == 0 && written;
     if (!written)

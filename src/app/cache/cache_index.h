@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sys/types.h>
 
 #include "base/wide_string.h"
 
@@ -79,9 +78,6 @@ enum FCGenCacheUnopenedIndex {
 // cause of report_CannotWriteToDir (cache_engine.h).
 FCGenCacheUnopenedIndex fcGenCacheUnopenedIndex(ZBStringW const& path, ZBStringW* cause);
 
-// Writes every one of size bytes at offset of the descriptor fd, repeating
-// short writes; false on an error (errno tells which).
-bool fcGenCacheWriteAt(int fd, unsigned char const* bytes, size_t size, off_t offset);
 // Writes the whole index, header and count entries, into file from its
 // current position; false when a write failed. For the temporary that
 // replaces the index.

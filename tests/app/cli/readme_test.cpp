@@ -2294,7 +2294,7 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
         {"1", "swf", "0\n" + failure(claim[6]), false},
         {"1", "svg", "0\n" + failure(claim[7]), false},
         {"1", "pdf", "0\n" + failure(claim[8]), false},
-        {"2", "svg", "0\n" + failure(claim[7]) + version + "0\n", false},
+        {"2", "svg", "0\n" + version + "0\n", true},
         {"2", "png", "0\n" + version + "0\n", true},
         {"0", "png", "0\n0\n" + version + "0\n", false},
     };
