@@ -65,6 +65,15 @@ int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
     int result = requestCachedFile(gen, name, succeeded);
     if (!succeeded) {
         location = ZBStringW();
+        // The debug mode delivers the location of a cached error chart;
+        // where none could be cached either (a cache directory that cannot
+        // be made, a full disk) there is nothing to name, and the failure
+        // is answered as in the normal mode.
+        FCGenFailures& failures = *gen.failures;
+        if (failures.debug && failures.code != 0) {
+            failures.undelivered = true;
+            result = failures.status;
+        }
         return result;
     }
     ZBStringW built = gen.cacheSettings.cacheName;

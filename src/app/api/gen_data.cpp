@@ -692,7 +692,7 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(sheet, reportedStyle()), kFCOutputUnknown);
     if (!tooLarge.isEmpty()) {
         delete sheet;
-        return failures->setErrorText(18, file + L": " + tooLarge);
+        return failures->setImportError(file, tooLarge);
     }
     {
         FCRSDataSource source;
@@ -718,7 +718,7 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
 
 int FCGen1::importFailure(ZBStringW const& file, int status)
 {
-    return failures->setErrorText(18, file + L": " + fcTextStatusCause(status));
+    return failures->setImportError(file, fcTextStatusCause(status));
 }
 
 int FCGen1::ClearAll()

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "app/api/shown_text.h"
+
 FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false) {}
 
 FCGenFailures::~FCGenFailures() {}
@@ -10,18 +12,20 @@ void FCGenFailures::clear()
 {
     code = 0;
     message = ZBStringW();
+    shown = ZBStringW();
     status = 0;
     outOfMemory = false;
     undelivered = false;
 }
 
-int FCGenFailures::record(int newCode, ZBStringW const& newMessage)
+int FCGenFailures::record(int newCode, ZBStringW const& newMessage, ZBStringW const& shownMessage)
 {
     // The first failure wins: later ones report it again.
     if (code != 0)
         return status;
     code = newCode;
     message = newMessage;
+    shown = shownMessage;
     status = newCode;
     return quiet || debug ? 0 : newCode;
 }
@@ -37,7 +41,9 @@ int FCGenFailures::recordOutOfMemory(ZBStringW const& newMessage)
 
 FCGCmdsFailures::~FCGCmdsFailures() {}
 
-// Each recording builds its message only when it will be stored.
+// Each recording builds its message only when it will be stored; one that
+// quotes an outside text builds it twice, the text whole for the reply and
+// as a message shows it (fcGenShownText) for the error chart.
 
 int FCGCmdsFailures::setError(int newCode)
 {
@@ -46,17 +52,29 @@ int FCGCmdsFailures::setError(int newCode)
 
 int FCGCmdsFailures::setErrorText(int newCode, ZBStringW const& text)
 {
-    return code != 0 ? status : record(newCode, messageForText(newCode, text));
+    if (code != 0)
+        return status;
+    return record(newCode, messageForText(newCode, text), messageForText(newCode, fcGenShownText(text)));
 }
 
 int FCGCmdsFailures::setErrorCause(int newCode, ZBStringW const& text, ZBStringW const& cause)
 {
-    return code != 0 ? status : record(newCode, messageForCause(newCode, text, cause));
+    if (code != 0)
+        return status;
+    return record(newCode, messageForCause(newCode, text, cause),
+                  messageForCause(newCode, fcGenShownText(text), cause));
 }
 
 int FCGCmdsFailures::setErrorNumber(int newCode, int number)
 {
     return code != 0 ? status : record(newCode, messageForNumber(newCode, number));
+}
+
+int FCGCmdsFailures::setImportError(ZBStringW const& file, ZBStringW const& cause)
+{
+    if (code != 0)
+        return status;
+    return record(18, importMessage(file, cause), importMessage(fcGenShownText(file), cause));
 }
 
 int FCGCmdsFailures::setValueIndexError(int series, int value, int count)
@@ -175,6 +193,11 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
         return unknownError(code);
     }
     return zbFormatW(format, text.getChars());
+}
+
+ZBStringW FCGCmdsFailures::importMessage(ZBStringW const& file, ZBStringW const& cause)
+{
+    return messageForText(18, file + L": " + cause);
 }
 
 ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)

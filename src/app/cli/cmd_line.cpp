@@ -291,18 +291,22 @@ int formatOfName(wchar_t const* name)
 }
 
 // Output name extensions that mean a format by another name, and what
-// makes that format here.
+// makes that format here. The advice names only what makes a file that the
+// readers of the name's kind open: a .svgz name is read as gzip, and the
+// compressed SVG document klvchart writes is a zlib stream, so the advice
+// for it is the plain document.
 struct MeantFormat {
     wchar_t const* extension; // without its dot, lower case
     wchar_t const* meant;     // the format meant, as the warning names it
     wchar_t const* advice;    // the extension or options that make it
+    wchar_t const* note;      // what the warning adds after the advice; null for nothing
 };
 
 MeantFormat const kMeantFormats[] = {
-    {L"jpeg", L"a JPEG picture", L".jpg or -f jpg"},
-    {L"jpe", L"a JPEG picture", L".jpg or -f jpg"},
-    {L"jfif", L"a JPEG picture", L".jpg or -f jpg"},
-    {L"svgz", L"a compressed SVG document", L"-f svg with --compress true"},
+    {L"jpeg", L"a JPEG picture", L".jpg or -f jpg", nullptr},
+    {L"jpe", L"a JPEG picture", L".jpg or -f jpg", nullptr},
+    {L"jfif", L"a JPEG picture", L".jpg or -f jpg", nullptr},
+    {L"svgz", L"an SVG document", L".svg or -f svg", L" (klvchart writes no gzip-compressed .svgz file)"},
 };
 
 // The longest extension a warning quotes; a longer one, or one of other
@@ -325,7 +329,7 @@ ZBStringW extensionWarning(ZBStringW const& written, ZBStringW const& lower)
     text = text + L": the chart is written as a movie (SWF); ";
     for (MeantFormat const& entry : kMeantFormats)
         if (quoted && wcscmp(letters, entry.extension) == 0)
-            return text + zbFormatW(L"%s makes %s", entry.advice, entry.meant);
+            return text + zbFormatW(L"%s makes %s%s", entry.advice, entry.meant, entry.note ? entry.note : L"");
     text = text + L"-f names the format (";
     size_t count = sizeof kFormatNames / sizeof kFormatNames[0];
     for (size_t i = 0; i < count; ++i)
@@ -609,7 +613,9 @@ void FCGenCmdLine::decideFormat()
         int named = formatOfName(extension.getChars() + 1);
         if (named)
             format = named;
-        else
+        else if (!htmlTag && !outputLocation)
+            // On the print roads -o names the file of the location or the
+            // tag, not the chart: its extension is no mistake to warn of.
             formatWarning = extensionWarning(written, extension);
     }
 }

@@ -101,7 +101,8 @@ public:
     bool useCacheGiven;               // "use-cache" was given; false
     int format;                       // output format code; -1 until decided
     ZBStringW formatWarning;          // once decided: the warning on an output name whose extension names no
-                                      //   format, so that the chart is a movie; empty for none
+                                      //   format, so that the chart is a movie; empty for none, and where -o
+                                      //   names the location's or the tag's file (--output-loc, --html-tag)
     bool titleGiven;                  // false
     ZBStringW title;                  // chart title; empty
     bool subtitleGiven;               // false

@@ -545,7 +545,7 @@ void fcGenRun(int argc, wchar_t** argv)
     FCGenRequest request;
     FGPoint loadedSize;
     // An output name whose extension names no format still gets the movie,
-    // but the user who wrote .jpeg or .svgz learns what gives the one meant.
+    // but the user who wrote .jpeg or .svgz learns what makes the file meant.
     fcGenWarn(record.formatWarning);
     area = fcGenMakeChart(record, installDir, stdin, data, &request, &loadedSize);
 

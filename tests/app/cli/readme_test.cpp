@@ -41,6 +41,7 @@
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
+#include "app/api/shown_text.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
 #include "app/cache/cache_fixtures.h"
@@ -1271,17 +1272,7 @@ public:
 ZBCommandResult runBatch(BundledInstall const& home, std::string const& directory,
                          std::vector<std::string> const& lines)
 {
-    std::string input;
-    for (std::string const& line : lines)
-        input += line + "\n";
-    ZBTempDir in;
-    in.write("in.txt", input);
-    ProgramRun run;
-    run.home = home.path();
-    run.args = {"-int"};
-    run.input = in.file("in.txt");
-    run.directory = directory;
-    return zbRunProgram(run);
+    return zbRunBatch(home.path(), lines, "", directory);
 }
 
 std::string joinedLines(std::vector<std::string> const& lines)
@@ -2114,6 +2105,31 @@ TEST(ReadmeBatch, SettersWithoutMemoryKeepTheirValueAsTheReadmeSays)
     }
 }
 
+// The README's statements on the failure roads of the batch and the cache,
+// against the codes and bounds they name; the roads themselves run, in
+// every mode, in failure_roads_test.cpp.
+TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
+{
+    std::vector<std::string> shown = readmeClaims("a text the message quotes (a file name, a format name, a "
+                                                  "directory) shows as a warning of the command line shows one: at "
+                                                  "most {} characters, then \"…\";");
+    EXPECT_EQ(atoi(shown[0].c_str()), kFCGenShownChars);
+    EXPECT_README_SAYS("an SVG error chart is a still document, compressed when SetCompressed asks for a compressed "
+                       "chart.");
+    EXPECT_README_SAYS("GetHTMLTag and GetOutputLocation whose error chart cannot be cached (a cache directory that "
+                       "cannot be made, a full disk) have nothing to name, and are answered with the failure's code "
+                       "and message as in the normal mode too.");
+    EXPECT_README_SAYS("The quiet mode's empty file stands also in place of a chart that ExportAsFile could not "
+                       "write, so that a `0` never leaves an older file under the name as this request's chart;");
+    EXPECT_README_SAYS("the status `23` in the normal and debug modes");
+    std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
+                                                 "file are removed, and the index is left as it was");
+    EXPECT_EQ(atoi(disk[0].c_str()), kFCGenErrDiskFull.code);
+    std::wstring message = kFCGenErrDiskFull.message;
+    EXPECT_EQ(disk[1], std::string(message.begin(), message.end()));
+    EXPECT_README_SAYS("as `image/svg+xml` with the header `Content-Encoding: deflate`");
+}
+
 // In the quiet mode after a failure, the getters of data that the README
 // names (and the value getters) answer placeholders where a batch without
 // the failure answers values, the getters of the cache's chart it names
@@ -2243,9 +2259,8 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
         EXPECT_TRUE(endsWith(message, ending)) << message;
     }
     EXPECT_README_SAYS("In the debug mode ExportAsBinary and ExportAsFile deliver instead the error chart that shows "
-                       "this message where there is memory for it (an SVG document's error chart is the chart "
-                       "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
-                       "failure is answered as in the normal mode and the batch goes on.");
+                       "this message where there is memory for it, and no such error chart is ever cached; without "
+                       "one the failure is answered as in the normal mode and the batch goes on.");
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
                        "do\", no room for it either, or a file name that cannot be created) is answered with the "
                        "failure's code and message as in the normal mode, writes no file, and the batch goes on;");
@@ -2279,7 +2294,7 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
         {"1", "swf", "0\n" + failure(claim[6]), false},
         {"1", "svg", "0\n" + failure(claim[7]), false},
         {"1", "pdf", "0\n" + failure(claim[8]), false},
-        {"2", "svg", "0\n" + failure(claim[7]) + version + "0\n", false},
+        {"2", "svg", "0\n" + version + "0\n", true},
         {"2", "png", "0\n" + version + "0\n", true},
         {"0", "png", "0\n0\n" + version + "0\n", false},
     };
