@@ -2,6 +2,8 @@
 // and failure count, and the optional per-thread allocator mode.
 #include "base/zbx.h"
 
+#include "base/run_budget.h"
+
 #include <pthread.h>
 #include <atomic>
 #include <cerrno>
@@ -23,15 +25,17 @@ std::atomic<uint64_t> g_failures{0};
 std::atomic<int64_t> g_inUse{0};
 std::atomic<uint64_t> g_limit{0};
 
-// Whether adding bytes to what the hooks hold stays within the limit.
+// Whether adding bytes to what the hooks hold stays within the limit and
+// within the running chart's budget. Each request is a step of the work,
+// at which the budget's time is looked at too.
 bool withinLimit(size_t bytes)
 {
-    uint64_t limit = g_limit.load(std::memory_order_relaxed);
-    if (limit == 0)
-        return true;
     int64_t inUse = g_inUse.load(std::memory_order_relaxed);
     uint64_t held = inUse > 0 ? uint64_t(inUse) : 0;
-    return held <= limit && bytes <= limit - held;
+    if (!zbBudgetAllows(held, bytes) || !zbBudgetStep())
+        return false;
+    uint64_t limit = g_limit.load(std::memory_order_relaxed);
+    return limit == 0 || (held <= limit && bytes <= limit - held);
 }
 
 void addInUse(int64_t bytes)
