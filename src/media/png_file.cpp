@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/checked_size.h"
+#include "base/run_budget.h"
 #include "base/zbx.h"
 #include "io/file_streams.h"
 #include "io/stream.h"
@@ -338,6 +339,9 @@ bool writeBody(WriteJob* job)
     png_set_packing(png);
     size_t const bufferRowBytes = size_t(job->width) * 4;
     for (int32_t i = 0; i < job->height; ++i) {
+        // A row encoded is a step of the chart's budget.
+        if (!zbBudgetStep())
+            return false;
         // The top of the image goes first: a picture's last stored row
         // (its first with topDown), a buffer's first row, its pixels
         // turned into red, green and blue in the one row of room (a tight
