@@ -13,10 +13,9 @@ ZBBudget fcGenBudget(int32_t megabytes, int32_t seconds)
     return budget;
 }
 
-ZBStringW fcGenBudgetCause()
+ZBStringW fcGenBudgetWords(ZBBudgetPassed what, ZBBudget const& sizes)
 {
-    ZBBudget sizes = zbBudgetSizes();
-    switch (zbBudgetPassed()) {
+    switch (what) {
     case kZBBudgetMemory:
         return zbFormatW(L"the chart passed its budget of %lld MB of memory (a larger one is set with "
                          L"--memory-budget or MemoryBudget in klvchart.ini)",
@@ -28,6 +27,11 @@ ZBStringW fcGenBudgetCause()
     default:
         return ZBStringW();
     }
+}
+
+ZBStringW fcGenBudgetCause()
+{
+    return fcGenBudgetWords(zbBudgetPassed(), zbBudgetSizes());
 }
 
 ZBStringW fcGenMemoryCause()

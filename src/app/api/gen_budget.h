@@ -16,11 +16,14 @@
 // count that is 0 or less takes the default.
 ZBBudget fcGenBudget(int32_t megabytes, int32_t seconds);
 
-// What the running or last budget ran out of, in the words a failure's
-// message ends with: "the chart passed its budget of 500 MB of memory (a
-// larger one is set with --memory-budget or MemoryBudget in klvchart.ini)",
-// or the same of "10 s of CPU time" with --time-budget and TimeBudget.
-// Empty when nothing ran out. It allocates: the budget must have ended.
+// The words a failure's message ends with when a budget of sizes ran out
+// of what: "the chart passed its budget of 500 MB of memory (a larger one
+// is set with --memory-budget or MemoryBudget in klvchart.ini)", or the
+// same of "10 s of CPU time" with --time-budget and TimeBudget. Empty for
+// kZBBudgetWithin.
+ZBStringW fcGenBudgetWords(ZBBudgetPassed what, ZBBudget const& sizes);
+// fcGenBudgetWords of what the running or last budget ran out of. It
+// allocates: the budget must have ended.
 ZBStringW fcGenBudgetCause();
 
 // The cause of a failure that found no memory: fcGenBudgetCause where the
