@@ -27,15 +27,16 @@ std::atomic<uint64_t> g_limit{0};
 
 // Whether adding bytes to what the hooks hold stays within the limit and
 // within the running chart's budget. Each request is a step of the work,
-// at which the budget's time is looked at too.
-bool withinLimit(size_t bytes)
+// at which the budget's time is looked at too. Inlined into the hooks: it
+// runs for every request.
+inline __attribute__((always_inline)) bool withinLimit(size_t bytes)
 {
     int64_t inUse = g_inUse.load(std::memory_order_relaxed);
     uint64_t held = inUse > 0 ? uint64_t(inUse) : 0;
-    if (!zbBudgetAllows(held, bytes) || !zbBudgetStep())
-        return false;
     uint64_t limit = g_limit.load(std::memory_order_relaxed);
-    return limit == 0 || (held <= limit && bytes <= limit - held);
+    if (limit != 0 && (held > limit || bytes > limit - held))
+        return false;
+    return zbBudgetAllows(held, bytes) && zbBudgetStep();
 }
 
 void addInUse(int64_t bytes)

@@ -20,24 +20,25 @@ constexpr int kIdleSteps = 1 << 30;
 } // namespace
 
 std::atomic<int> stepsLeft{kIdleSteps};
+std::atomic<uint64_t> ceiling{UINT64_MAX};
 
 } // namespace zb_budget_detail
 
 namespace {
 
+using zb_budget_detail::ceiling;
 using zb_budget_detail::kIdleSteps;
 using zb_budget_detail::kStepsPerLook;
 using zb_budget_detail::stepsLeft;
 
-// The budget: whether one runs, what it ran out of, the most bytes the
-// hooks may hold under it (0: unbounded), the process CPU time at which it
-// ends (nanoseconds; 0: unbounded), its sizes, and the coarse clock's
-// reading when the CPU clock was last read. Relaxed atomics: one thread
-// does the work a budget bounds; the others only read a consistent enough
-// state.
+// The budget: whether one runs, what it ran out of, the process CPU time
+// at which it ends (nanoseconds; 0: unbounded), its sizes, and the coarse
+// clock's reading when the CPU clock was last read; the most bytes the
+// hooks may hold under it is zb_budget_detail::ceiling. Relaxed atomics:
+// one thread does the work a budget bounds; the others only read a
+// consistent enough state.
 std::atomic<bool> g_running{false};
 std::atomic<int> g_passed{kZBBudgetWithin};
-std::atomic<uint64_t> g_memoryCeiling{0};
 std::atomic<int64_t> g_deadline{0};
 std::atomic<int64_t> g_lastLook{0};
 ZBBudget g_sizes;
@@ -73,6 +74,7 @@ void pass(ZBBudgetPassed what)
     int within = kZBBudgetWithin;
     if (g_passed.compare_exchange_strong(within, what, std::memory_order_relaxed) && what == kZBBudgetTime)
         zbx_count_alloc_failure();
+    ceiling.store(0, std::memory_order_relaxed);
     stepsLeft.store(1, std::memory_order_relaxed);
 }
 
@@ -110,12 +112,12 @@ void zbBudgetBegin(ZBBudget const& budget)
     g_running.store(false, std::memory_order_relaxed);
     g_sizes = budget;
     g_passed.store(kZBBudgetWithin, std::memory_order_relaxed);
-    uint64_t ceiling = 0;
+    uint64_t most = UINT64_MAX;
     if (budget.memoryBytes > 0) {
         uint64_t held = zbx_memory_in_use();
-        ceiling = budget.memoryBytes > UINT64_MAX - held ? UINT64_MAX : held + budget.memoryBytes;
+        most = budget.memoryBytes > UINT64_MAX - held ? UINT64_MAX : held + budget.memoryBytes;
     }
-    g_memoryCeiling.store(ceiling, std::memory_order_relaxed);
+    ceiling.store(most, std::memory_order_relaxed);
     int64_t deadline = 0;
     if (budget.cpuMicros > 0) {
         int64_t const most = INT64_MAX / 2;
@@ -131,7 +133,7 @@ void zbBudgetBegin(ZBBudget const& budget)
 void zbBudgetEnd()
 {
     g_running.store(false, std::memory_order_relaxed);
-    g_memoryCeiling.store(0, std::memory_order_relaxed);
+    ceiling.store(UINT64_MAX, std::memory_order_relaxed);
     g_deadline.store(0, std::memory_order_relaxed);
     stepsLeft.store(kIdleSteps, std::memory_order_relaxed);
 }
@@ -157,15 +159,10 @@ ZBBudgetPassed zbBudgetPassed()
     return static_cast<ZBBudgetPassed>(g_passed.load(std::memory_order_relaxed));
 }
 
-bool zbBudgetAllows(uint64_t inUse, uint64_t bytes)
+bool zb_budget_detail::refuse()
 {
-    if (!g_running.load(std::memory_order_relaxed))
-        return true;
-    if (g_passed.load(std::memory_order_relaxed) != kZBBudgetWithin)
-        return false;
-    uint64_t ceiling = g_memoryCeiling.load(std::memory_order_relaxed);
-    if (ceiling == 0 || (inUse <= ceiling && bytes <= ceiling - inUse))
-        return true;
-    pass(kZBBudgetMemory);
+    // Only a running budget sets a ceiling below UINT64_MAX.
+    if (g_running.load(std::memory_order_relaxed))
+        pass(kZBBudgetMemory);
     return false;
 }

@@ -52,12 +52,13 @@ ZBBudget zbBudgetSizes();
 // What the running budget, or the last one that ran, ran out of.
 ZBBudgetPassed zbBudgetPassed();
 
-// Whether the hooks may add bytes to what they hold under the running
-// budget; false marks it passed (memory). Always true without one. Called
-// by the hooks for each request.
-bool zbBudgetAllows(uint64_t inUse, uint64_t bytes);
-
 namespace zb_budget_detail {
+// The most bytes the hooks may hold under the running budget: UINT64_MAX
+// without one or without a memory bound, 0 once it is passed.
+extern std::atomic<uint64_t> ceiling;
+// The slow part of zbBudgetAllows: marks the running budget passed
+// (memory) unless it is passed already; false.
+bool refuse();
 // Steps left before the clocks are looked at again; large while no budget
 // runs. Relaxed loads and stores: a step taken twice or missed only moves
 // the next look by one.
@@ -65,6 +66,17 @@ extern std::atomic<int> stepsLeft;
 // The slow part of a step: looks at the clocks; false once passed.
 bool lookAtClock();
 } // namespace zb_budget_detail
+
+// Whether the hooks may add bytes to the inUse they hold under the running
+// budget; false marks it passed (memory). Always true without one. Called
+// by the hooks for each request.
+inline bool zbBudgetAllows(uint64_t inUse, uint64_t bytes)
+{
+    uint64_t most = zb_budget_detail::ceiling.load(std::memory_order_relaxed);
+    if (inUse <= most && bytes <= most - inUse)
+        return true;
+    return zb_budget_detail::refuse();
+}
 
 // One step of the work: false once the running budget is passed, true
 // otherwise (always without one). Cheap: the clocks are looked at only

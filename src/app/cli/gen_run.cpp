@@ -375,8 +375,11 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     if (!record.dataFile.isEmpty()) {
         // "-" is a file of that name, like any other.
         if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false,
-                                status, &shape))
+                                status, &shape)) {
+            // A table read in part for want of memory tells its shape so far.
+            adviseSeriesInColumns(record, sheet);
             return false;
+        }
     } else if (record.dataStringGiven) {
         ZBStringW text = record.dataString;
         replaceEscapes(text);
@@ -393,6 +396,9 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
             return false;
         }
     }
+    // The table's shape is known: what a failure for the budget says of it
+    // from here on.
+    adviseSeriesInColumns(record, sheet);
 
     // No plot exists before the chart is built: the plot-area style's
     // first plot style tells what the chart will be (0: no plot).
@@ -467,7 +473,6 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
         int status = kFCTextRead;
         if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &note))
             dataFailure(record, status);
-        adviseSeriesInColumns(record, sheet);
     }
     FCRSDataSource source;
     source.buildRefs(&sheet, style);

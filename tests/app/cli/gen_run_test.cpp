@@ -15,6 +15,7 @@
 
 #include "app/api/gen_request.h"
 #include "app/cli/gen_run.h"
+#include "app/cli/program_entry.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/raw_sheet.h"
@@ -871,7 +872,8 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
 
 namespace {
 
-// The status of the driver run in a child on the data work/d.txt into
+// The status of the program run in a child (its entry after main's set-up)
+// on the data work/d.txt into
 // work/c.png (or the output named), with the style file named (none: the
 // built-in style), the options given and a memory limit of margin bytes
 // above what the child holds when it starts; its standard error goes to
@@ -892,13 +894,20 @@ int runWithMemoryLimit(ZBTempDir const& work, size_t margin, std::string const& 
         int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err < 0 || dup2(err, 2) < 0)
             return 1;
+        // The program ends with exit: its status is kept, but not the leak
+        // check of the whole test process that this copy inherited, which
+        // costs more than the run.
+        on_exit([](int code, void*) {
+            fflush(nullptr);
+            _exit(code);
+        }, nullptr);
         std::vector<wchar_t const*> args = {L"klvchart", L"-o", output.getChars(), file.getChars()};
         for (ZBStringW const& option : given)
             args.insert(args.end() - 1, option.getChars());
         if (!style.empty())
             args.insert(args.begin() + 1, {L"-s", styleFile.getChars()});
         zbx_set_memory_limit(zbx_memory_in_use() + margin);
-        fcGenRun(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
+        return fcGenMain(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
     });
     rusage after;
     getrusage(RUSAGE_CHILDREN, &after);
@@ -968,7 +977,7 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
         std::string style;  // empty: the built-in style
         bool passes;        // the budget stops it
         bool advice;        // -sc is named
-        std::vector<std::string> options;
+        std::vector<std::string> options = {};
     } const cases[] = {
         {"a wide line after empty lines", std::string(50000, '\n') + wide, "c.png", "", true, false},
         {"a wide line over lines of one number", wide + numbers, "c.png", "", true, false},
@@ -976,9 +985,9 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
          true},
         {"pie rings as a picture", rings, "c.png", pie, true, true},
         {"pie rings as an SVG document", rings, "c.svg", pie, true, true},
-        {"10 MB of delimiters over a short line", "a" + std::string(10000000, ';') + "\n1;2\n", "c.png", "", true,
+        {"3 MB of delimiters over a short line", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
          false},
-        {"10 MB of delimiters, series in columns", "a" + std::string(10000000, ';') + "\n1;2\n", "c.png", "", true,
+        {"3 MB of delimiters, series in columns", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
          false, {"-sc"}},
         {"a wide line before empty lines", wide + std::string(50000, '\n'), "c.png", "", false, false},
         {"line feeds only", std::string(1000000, '\n'), "c.png", "", false, false},
@@ -989,7 +998,7 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
         ASSERT_TRUE(work.write("d.txt", c.data));
         unlink(work.file(c.output).c_str());
         std::vector<std::string> options = c.options;
-        options.insert(options.end(), {"--memory-budget", std::to_string(budgetMB)});
+        options.insert(options.end(), {"--install-dir", home.path(), "--memory-budget", std::to_string(budgetMB)});
         int status = runWithMemoryLimit(work, size_t(budgetMB + 16) << 20, c.output, c.style, options);
         std::string err = work.read("err");
         if (!c.passes) {
@@ -1016,6 +1025,7 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
 // picture's error naming it, and nothing is written.
 TEST(DriverRoads, APictureBeyondTheTimeBudgetStopsThere)
 {
+    TestInstall home;
     ZBTempDir work;
     std::string line = "S";
     for (int i = 0; i < 40000; ++i)
@@ -1023,7 +1033,9 @@ TEST(DriverRoads, APictureBeyondTheTimeBudgetStopsThere)
     ASSERT_TRUE(work.write("d.txt", line + "\n"));
     double seconds = 0;
     int status = runWithMemoryLimit(work, size_t(900) << 20, "c.png", KLV_SOURCE_DIR "/samples/line.kcs",
-                                    {"--width", "4000", "--height", "3000", "--time-budget", "1"}, &seconds);
+                                    {"--install-dir", home.path(), "--width", "4000", "--height", "3000",
+                                     "--time-budget", "1"},
+                                    &seconds);
     std::string err = work.read("err");
     EXPECT_EQ(status, 139) << err;
     EXPECT_EQ(err, "ERR139: Error: Cannot generate picture from chart: the chart passed its budget of 1 s of CPU "

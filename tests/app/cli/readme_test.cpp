@@ -3341,10 +3341,12 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
             size_t t = options.find("--time-budget ");
             EXPECT_EQ(m != std::string::npos, memory) << options;
             EXPECT_EQ(t != std::string::npos, time) << options;
-            if (m != std::string::npos)
+            if (m != std::string::npos) {
                 EXPECT_GE(std::stoi(options.substr(m + 16)), megabytes) << options;
-            if (t != std::string::npos)
+            }
+            if (t != std::string::npos) {
                 EXPECT_GE(std::stod(options.substr(t + 14)), most) << options;
+            }
             expected += (expected.empty() ? "" : "; ") + std::string(sizes[k]) + ": `" + options + "`";
         }
         EXPECT_EQ(named, expected.empty() ? "none" : expected);
