@@ -2,19 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "base/zbx.h"
+#include "support/cpu_time.h"
 
 namespace {
-
-// The process's CPU time in seconds.
-double cpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Every test leaves no budget behind, and forgets what one ran out of.
 struct RunBudgetTest : testing::Test {
@@ -114,7 +105,7 @@ TEST_F(RunBudgetTest, HoldsTheHooksToTheBudgetExactly)
 TEST_F(RunBudgetTest, StepsStopSoonAfterTheTimeIsSpent)
 {
     uint64_t refused = zbx_alloc_failures();
-    double start = cpuSeconds();
+    double start = zbCpuSeconds();
     zbBudgetBegin(timeBudget(50000));
     volatile uint64_t work = 0;
     long steps = 0;
@@ -122,9 +113,9 @@ TEST_F(RunBudgetTest, StepsStopSoonAfterTheTimeIsSpent)
         for (int i = 0; i < 200; ++i)
             work = work + uint64_t(i);
         ++steps;
-        ASSERT_LT(cpuSeconds() - start, 5.0) << "the budget never stopped the steps";
+        ASSERT_LT(zbCpuSeconds() - start, 5.0) << "the budget never stopped the steps";
     }
-    double spent = cpuSeconds() - start;
+    double spent = zbCpuSeconds() - start;
     EXPECT_GE(spent, 0.05);
     EXPECT_LT(spent, 0.05 + 0.03) << steps << " steps";
     EXPECT_EQ(zbBudgetPassed(), kZBBudgetTime);
@@ -138,17 +129,17 @@ TEST_F(RunBudgetTest, StepsStopSoonAfterTheTimeIsSpent)
 // takes no step of its own, stops at the budget's time as well.
 TEST_F(RunBudgetTest, RequestsAreStepsOfTheTime)
 {
-    double start = cpuSeconds();
+    double start = zbCpuSeconds();
     zbBudgetBegin(timeBudget(50000));
     for (;;) {
         void* block = zbx_c_malloc(64);
         if (!block)
             break;
         zbx_c_free(block);
-        ASSERT_LT(cpuSeconds() - start, 5.0) << "the budget never refused a request";
+        ASSERT_LT(zbCpuSeconds() - start, 5.0) << "the budget never refused a request";
     }
     EXPECT_EQ(zbBudgetPassed(), kZBBudgetTime);
-    EXPECT_LT(cpuSeconds() - start, 0.05 + 0.03);
+    EXPECT_LT(zbCpuSeconds() - start, 0.05 + 0.03);
     zbBudgetEnd();
 }
 

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +17,7 @@
 #include "export/svg/svg_check.h"
 #include "io/memory_streams.h"
 #include "media/picture_fixtures.h"
+#include "support/cpu_time.h"
 #include "support/peak_memory.h"
 #include "support/render_compare.h"
 #include "support/string_probe.h"
@@ -25,14 +25,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-// The process's CPU time in seconds.
-double cpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Every test leaves no budget behind.
 struct GenBudget : testing::Test {
@@ -238,7 +230,7 @@ TEST_F(GenBudget, RandomChartsEndRightOrWithTheBudgetsErrorWithinIt)
         batch.generator().budget.cpuMicros = micros;
 
         uint64_t before = zbx_memory_in_use();
-        double start = cpuSeconds();
+        double start = zbCpuSeconds();
         std::string answer;
         uint64_t peak = 0;
         {
@@ -246,7 +238,7 @@ TEST_F(GenBudget, RandomChartsEndRightOrWithTheBudgetsErrorWithinIt)
             answer = batch.run("55\n");
             peak = ZBPeakMemory::peak();
         }
-        double spent = cpuSeconds() - start;
+        double spent = zbCpuSeconds() - start;
         // The budget's memory is counted from the command's start, when
         // the process held what it held before the run.
         EXPECT_LE(peak, before + memory + 65536) << "beyond the memory budget by " << peak - before - memory;
