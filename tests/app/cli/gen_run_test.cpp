@@ -1021,8 +1021,8 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
 }
 
 // The time of the budget: a picture whose rows cost more than the time
-// given stops soon after it (the process's teardown aside) with the
-// picture's error naming it, and nothing is written.
+// given stops soon after it with the picture's error naming it, and
+// nothing is written.
 TEST(DriverRoads, APictureBeyondTheTimeBudgetStopsThere)
 {
     TestInstall home;
@@ -1041,8 +1041,11 @@ TEST(DriverRoads, APictureBeyondTheTimeBudgetStopsThere)
     EXPECT_EQ(err, "ERR139: Error: Cannot generate picture from chart: the chart passed its budget of 1 s of CPU "
                    "time (a longer one is set with --time-budget or TimeBudget in klvchart.ini)\n");
     EXPECT_FALSE(work.exists("c.png"));
+    // The child's time holds its start (the font system) and its end (a
+    // copy of the whole test process given back) besides the chart; the
+    // whole chart takes several times the budget.
     EXPECT_GE(seconds, 1.0);
-    EXPECT_LT(seconds, 1.5);
+    EXPECT_LT(seconds, 2.5);
 }
 
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
