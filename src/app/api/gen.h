@@ -42,6 +42,7 @@
 
 #include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
+#include "base/run_budget.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "base/zbx.h"
@@ -80,6 +81,8 @@ public:
     FCGenCacheSettings cacheSettings; // the output cache's settings
     bool useCache;                    // exports go through the output cache; false
     ZBStringW appRootUrl;             // put in front of cache locations; empty
+    ZBBudget budget;                  // the budget each batch command runs under (gen_budget.h); the
+                                      //   defaults until loadConfig
     FCGenRequest request;             // the output settings, the overrides the commands collect and the
                                       //   loaded style's identity; the batch's road
 
@@ -385,7 +388,8 @@ public:
     // --- Output cache (gen_cache.cpp); none has the gate ----------------------
 
     // Loads "klvchart.ini" into cacheSettings, adds its TrueType directory
-    // list to the font directories and takes its use-cache default.
+    // list to the font directories and takes its use-cache default and its
+    // budget.
     void loadConfig();
     // The setters store through cacheSettings' normalising setters; 0, or
     // failure 11 with the setting unchanged when memory ran out for it. A

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/api/gen.h"
+#include "app/api/gen_budget.h"
 #include "app/api/gen_failures.h"
 #include "app/cache/cache_files.h"
 #include "app/cache/html_tags.h"
@@ -167,6 +168,7 @@ void FCGen1::loadConfig()
     if (fonts && fonts->dirs)
         fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
     useCache = cacheSettings.config.forceCache;
+    budget = fcGenBudget(cacheSettings.config.memoryBudgetMB, cacheSettings.config.timeBudgetSeconds);
 }
 
 namespace {

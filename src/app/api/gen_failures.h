@@ -119,6 +119,11 @@ public:
     int setBlobCountError(int maxBytes) override;
     int setNestingError(int maxDepth) override;
 
+    // Whether a failure is yet to be recorded (none is). When so, the chart
+    // budget that runs ends first: the failure ends the work it bounded,
+    // and the message is built in memory the budget would refuse.
+    bool takesFailure();
+
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.
     //
@@ -132,7 +137,9 @@ public:
     // name, ": " and cause.
     static ZBStringW importMessage(ZBStringW const& file, ZBStringW const& cause);
     // The code-11 text for an output that found no memory: "Internal Error
-    // while generating the " made ": out of memory".
+    // while generating the " made ": out of memory", or ": " and the words
+    // of the chart budget that ran out (fcGenMemoryCause) in its place; the
+    // two texts below end the same way.
     static ZBStringW outOfMemoryMessage(wchar_t const* made);
     // The code-11 text for a request whose arguments found no memory.
     static ZBStringW requestOutOfMemoryMessage();

@@ -135,6 +135,14 @@ wchar_t const kUsage[] =
     L"  ~~max-cache-size <kilobytes>\n"
     L"  Specify the maximum size of the cache in KB (default: 4096 KB)\n"
     L"\n"
+    L"  ~~memory-budget <megabytes>\n"
+    L"  Specify the memory a chart may take, in MB (default: 500, or MemoryBudget in\n"
+    L"  klvchart.ini); with ~int, each command of the batch\n"
+    L"\n"
+    L"  ~~time-budget <seconds>\n"
+    L"  Specify the CPU time a chart may take, in seconds (default: 10, or TimeBudget\n"
+    L"  in klvchart.ini); with ~int, each command of the batch\n"
+    L"\n"
     L"  ~~clear-cache\n"
     L"  Clear the cache and exit without generating a chart\n"
     L"\n"
@@ -180,6 +188,8 @@ enum OptionId {
     kOptHtmlTag,
     kOptOutputLoc,
     kOptMaxCacheSize,
+    kOptMemoryBudget,
+    kOptTimeBudget,
     kOptClearCache,
     kOptUseCache,
     kOptAnimate,
@@ -234,6 +244,8 @@ Option const kOptions[] = {
     {L"html-tag", L"html-tag", kOptHtmlTag},
     {L"output-loc", L"output-loc", kOptOutputLoc},
     {L"max-cache-size", L"max-cache-size", kOptMaxCacheSize},
+    {L"memory-budget", L"memory-budget", kOptMemoryBudget},
+    {L"time-budget", L"time-budget", kOptTimeBudget},
     {L"clear-cache", L"clear-cache", kOptClearCache},
     {L"use-cache", L"use-cache", kOptUseCache},
     {L"a", L"animate", kOptAnimate},
@@ -471,7 +483,7 @@ FCGenCmdLine::FCGenCmdLine()
       delimiters(L";"), ignoreMultDelimiters(false), seriesInRows(true), protect(true), compress(false),
       looping(-1), titlesInFirstRow(-1), titlesInFirstColumn(-1), decimalSeparator(L'.'),
       thousandsSeparator(L' '), htmlTag(false), outputLocation(false), width(-1), height(-1), frameRate(-1),
-      jpgQuality(85), pngCompLevel(3), maxCacheSize(0), clearCache(false), useCache(false),
+      jpgQuality(85), pngCompLevel(3), maxCacheSize(0), memoryBudget(0), timeBudget(0), clearCache(false), useCache(false),
       useCacheGiven(false), format(-1), titleGiven(false), subtitleGiven(false), categoriesGiven(false),
       seriesTitlesGiven(false)
 {
@@ -694,6 +706,14 @@ FCGenParseResult FCGenCmdLine::parseArguments()
         case kOptMaxCacheSize:
             if (!takeInteger(maxCacheSize))
                 return errorResult(kFCGenErrMaxCacheRequired);
+            break;
+        case kOptMemoryBudget:
+            if (!takeInteger(memoryBudget))
+                return errorResult(kFCGenErrMemoryBudgetRequired);
+            break;
+        case kOptTimeBudget:
+            if (!takeInteger(timeBudget))
+                return errorResult(kFCGenErrTimeBudgetRequired);
             break;
         case kOptClearCache:
             clearCache = true;

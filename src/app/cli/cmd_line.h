@@ -96,6 +96,8 @@ public:
     ZBStringW cacheName;              // cache directory name; empty
     ZBStringW privateCacheDir;        // private cache directory; empty
     int maxCacheSize;                 // kilobytes; 0 means not given
+    int memoryBudget;                 // megabytes a chart may take; 0 or less means not given
+    int timeBudget;                   // seconds of CPU time a chart may take; 0 or less means not given
     bool clearCache;                  // clear the cache; false
     bool useCache;                    // use the cache; false
     bool useCacheGiven;               // "use-cache" was given; false

@@ -2,6 +2,7 @@
 #include "app/cli/document_output.h"
 
 #include "app/api/gen.h"
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/program_entry.h"
@@ -100,8 +101,7 @@ namespace {
 // the cause.
 [[noreturn]] void documentNotMade(FCGenCmdLine const& record, ZBStringW const& outputName, uint64_t refused)
 {
-    fcGenFatal(&record, fcGenFailureCause(kFCGenErrWriteFile, kFCGenErrWriteFileNoMemory, refused),
-               outputName.getChars());
+    fcGenFailure(record, kFCGenErrWriteFile, kFCGenErrWriteFileNoMemory, refused, outputName.getChars());
 }
 
 // Writes a made document, or ends the run with 122 when none was made.

@@ -42,6 +42,7 @@
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
 #include "app/api/shown_text.h"
+#include "app/api/gen_budget.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
 #include "app/cache/cache_fixtures.h"
@@ -52,7 +53,6 @@
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
-#include "chart/document/table_cost.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
@@ -3296,105 +3296,117 @@ TEST(ReadmeClaims, MemoryTablesCoverEveryBundledStyle)
     }
 }
 
-// The most series of two values that "Memory per value" says each drawing
-// (and the styles that label values or draw error bars) takes in each
-// output are the rule's: a table of that many is charted and one of one
-// more refused. The messages it quotes are the rule's, the least of the
-// outputs bounds a table read before its output is known, and the Data
-// section names the limits of columns and pies that the table gives.
-TEST(ReadmeClaims, TableLimitsAreTheRules)
+// The budget's defaults, settings and words are the program's.
+TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
 {
-    std::map<std::string, int> const drawings = {
-        {"columns or bars", kFCDrawColumns}, {"stacked columns or bars", kFCDrawStackedColumns},
-        {"lines", kFCDrawLines},             {"areas", kFCDrawAreas},
-        {"pie rings", kFCDrawPieRings},      {"XY series", kFCDrawXY},
-        {"bubble series", kFCDrawBubbles},   {"stock price lines", kFCDrawStock}};
-    // A table of series of two values drawn that way.
-    auto table = [](int drawing, int64_t series) {
-        int64_t lines = drawing == kFCDrawXY ? 2 : drawing == kFCDrawBubbles ? 3 : 1;
-        FCTableSize size;
-        size.series = series;
-        size.categories = 2;
-        size.valueCount = size.givenValues = series * lines * 2;
-        size.drawn[drawing] = series;
-        return size;
-    };
-    auto number = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-        return std::stoll(trimmed(text));
-    };
-    // The rule's message, whose characters are ASCII.
-    auto says = [](FCTableSize const& size, FCTableOutput output) {
-        std::wstring text = zbWide(fcTableTooLarge(size, output));
-        return std::string(text.begin(), text.end());
-    };
-    std::map<int, int64_t> least; // by drawing, of every output
-    std::set<std::string> named;
-    for (auto const& row : readmeTable("| Series drawn as |")) {
-        ASSERT_EQ(row.size(), 5u);
-        std::string const name = trimmed(row[0]);
-        ASSERT_EQ(drawings.count(name), 1u) << name;
-        named.insert(name);
-        int drawing = drawings.at(name);
-        for (int o = 0; o < kFCOutputCount; ++o) {
-            SCOPED_TRACE(name + " " + std::to_string(o));
-            int64_t most = number(row[size_t(o) + 1]);
-            FCTableOutput output = static_cast<FCTableOutput>(o);
-            EXPECT_TRUE(fcTableTooLarge(table(drawing, most), output).isEmpty());
-            EXPECT_FALSE(fcTableTooLarge(table(drawing, most + 1), output).isEmpty());
-            least[drawing] = least.count(drawing) ? std::min(least[drawing], most) : most;
+    EXPECT_README_SAYS("every chart is held to a budget of memory and CPU time, "
+                       + std::to_string(kFCGenDefaultMemoryBudgetMB) + " MB and "
+                       + std::to_string(kFCGenDefaultTimeBudgetSeconds) + " s unless `klvchart.ini` sets another");
+    ZBBudget defaults = fcGenBudget(0, 0);
+    EXPECT_EQ(defaults.memoryBytes, uint64_t(kFCGenDefaultMemoryBudgetMB) * 1000000);
+    EXPECT_EQ(defaults.cpuMicros, uint64_t(kFCGenDefaultTimeBudgetSeconds) * 1000000);
+    std::string readme = flatReadme();
+    for (ZBBudgetPassed what : {kZBBudgetMemory, kZBBudgetTime}) {
+        std::wstring wide = zbWide(fcGenBudgetWords(what, defaults));
+        std::string words(wide.begin(), wide.end());
+        EXPECT_NE(readme.find(words), std::string::npos) << words;
+    }
+    EXPECT_NE(readme.find("ERR139: Error: Cannot generate PNG picture from chart: the chart passed its budget of 500 "
+                          "MB of memory"),
+              std::string::npos);
+    std::string help = helpText();
+    for (char const* option : {"--memory-budget <megabytes>", "--time-budget <seconds>"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string ini = zbReadTestFile(KLV_SOURCE_DIR "/install/klvchart.ini");
+    EXPECT_NE(ini.find("\n#MemoryBudget=" + std::to_string(kFCGenDefaultMemoryBudgetMB) + "\n"), std::string::npos);
+    EXPECT_NE(ini.find("\n#TimeBudget=" + std::to_string(kFCGenDefaultTimeBudgetSeconds) + "\n"),
+              std::string::npos);
+}
+
+// "Time and memory of large pictures" names, for each row, every size whose
+// chart passes the default budget (its memory above it, or its slowest run
+// above its time) with a budget at least its figures, and no other.
+TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
+{
+    char const* const sizes[] = {"640 x 480", "2000 x 1500", "4000 x 3000", "8000 x 6000"};
+    int rows = 0;
+    for (auto const& row : readmeTable("| Kind, values |")) {
+        ASSERT_EQ(row.size(), 6u);
+        SCOPED_TRACE(row[0]);
+        ++rows;
+        std::string const named = trimmed(row[5]);
+        std::string expected;
+        for (size_t k = 0; k < 4; ++k) {
+            // "least-most s, memory MB" or "seconds s, memory MB".
+            std::string cell = trimmed(row[k + 1]);
+            size_t dash = cell.find('-');
+            size_t unit = cell.find(" s, ");
+            ASSERT_NE(unit, std::string::npos) << cell;
+            double most = std::stod(cell.substr(dash != std::string::npos && dash < unit ? dash + 1 : 0));
+            int megabytes = std::stoi(cell.substr(unit + 4));
+            bool memory = megabytes > kFCGenDefaultMemoryBudgetMB;
+            bool time = most > kFCGenDefaultTimeBudgetSeconds;
+            size_t at = named.find(std::string(sizes[k]) + ": `");
+            EXPECT_EQ(at != std::string::npos, memory || time) << sizes[k];
+            if (at == std::string::npos)
+                continue;
+            size_t end = named.find('`', at + strlen(sizes[k]) + 3);
+            std::string options = named.substr(at + strlen(sizes[k]) + 3, end - at - strlen(sizes[k]) - 3);
+            size_t m = options.find("--memory-budget ");
+            size_t t = options.find("--time-budget ");
+            EXPECT_EQ(m != std::string::npos, memory) << options;
+            EXPECT_EQ(t != std::string::npos, time) << options;
+            if (m != std::string::npos) {
+                EXPECT_GE(std::stoi(options.substr(m + 16)), megabytes) << options;
+            }
+            if (t != std::string::npos) {
+                EXPECT_GE(std::stod(options.substr(t + 14)), most) << options;
+            }
+            expected += (expected.empty() ? "" : "; ") + std::string(sizes[k]) + ": `" + options + "`";
         }
-        EXPECT_TRUE(fcTableTooLarge(table(drawing, least[drawing]), kFCOutputUnknown).isEmpty());
-        EXPECT_FALSE(fcTableTooLarge(table(drawing, least[drawing] + 1), kFCOutputUnknown).isEmpty());
+        EXPECT_EQ(named, expected.empty() ? "none" : expected);
     }
-    EXPECT_EQ(named.size(), drawings.size());
+    EXPECT_GE(rows, 10);
+}
 
-    // The styles that label their values or draw error bars, as a picture
-    // and as a PDF document.
-    std::vector<std::string> marked = readmeClaims("(`column-labels` {} series as a picture and {} as a PDF document, "
-                                                   "`column-error-bars` {} and {});");
-    for (size_t i = 0; i < marked.size() && !marked[0].empty(); ++i) {
-        SCOPED_TRACE(marked[i]);
-        FCTableOutput output = i % 2 == 0 ? kFCOutputPicture : kFCOutputPdf;
-        auto styled = [&](int64_t series) {
-            FCTableSize size = table(kFCDrawColumns, series);
-            (i < 2 ? size.labelled : size.barred)[kFCDrawColumns] = series;
-            return size;
-        };
-        EXPECT_TRUE(fcTableTooLarge(styled(number(marked[i])), output).isEmpty());
-        EXPECT_FALSE(fcTableTooLarge(styled(number(marked[i]) + 1), output).isEmpty());
+// "Memory per value" names the rows whose chart of the 100,000 values
+// measured passes the default budget (some 15 MB and 100 MB per KB of the
+// figure), with that chart's memory: the pies' SVG documents; the movies
+// of the kinds that are refused for their objects aside.
+TEST(ReadmeClaims, MemoryRowsNameTheChartsBeyondTheBudget)
+{
+    auto figure = [](std::string const& cell) { return std::stod(trimmed(cell)); };
+    auto megabytes = [](double kilobytes) { return 15.0 + kilobytes * 100.0; };
+    // Movies measured with 12,000 values: a shape or a button per value.
+    std::set<std::string> const refusedMovies = {"pie", "XY scatter", "bubble", "`line-events`", "`pie-fan`",
+                                                 "`pie-rotate`"};
+    std::map<std::string, double> beyond; // by name, the most of its outputs
+    for (char const* header : {"| Kind (data) |", "| Bundled style (data) |"}) {
+        for (auto const& row : readmeTable(header)) {
+            if (row.size() != 5)
+                continue;
+            std::string name = trimmed(row[0].substr(0, row[0].find_first_of(",(")));
+            for (size_t k = 1; k < 5; ++k) {
+                if (k == 4 && refusedMovies.count(name))
+                    continue;
+                double mb = megabytes(figure(row[k]));
+                if (mb > kFCGenDefaultMemoryBudgetMB)
+                    beyond[name] = std::max(beyond[name], mb);
+            }
+        }
     }
-
-    std::vector<std::string> pie = readmeClaims("(\"it makes {} series, more than the {} a pie chart is drawn with "
-                                                "as a picture\"");
-    if (!pie[0].empty()) {
-        FCTableSize rings = table(kFCDrawPieRings, number(pie[0]));
-        EXPECT_EQ(says(rings, kFCOutputPicture), "it makes " + pie[0] + " series, more than the " + pie[1]
-                                                     + " a pie chart is drawn with as a picture");
+    ASSERT_FALSE(beyond.empty());
+    for (auto const& [name, mb] : beyond) {
+        SCOPED_TRACE(name);
+        std::string display = name[0] == '`' ? name : "`" + name + "`";
+        char number[32];
+        snprintf(number, sizeof number, "%.0f", mb);
+        std::string text = number;
+        if (text.size() > 3)
+            text.insert(text.size() - 3, ",");
+        EXPECT_README_SAYS(display + " (" + text + " MB)");
     }
-    // A line of 999 fields after 50,000 empty lines.
-    FCTableSize empty = table(kFCDrawColumns, 50000);
-    empty.categories = 999;
-    empty.valueCount = 50000 * 999;
-    empty.givenValues = 999;
-    EXPECT_README_SAYS("\"" + says(empty, kFCOutputPicture) + "\"");
-    // A line of ten million delimiters over a line of two numbers: its
-    // categories and series, and the cells "a", 1 and 2.
-    FCTableSize delimiters = table(kFCDrawColumns, 2);
-    delimiters.categories = 10000001;
-    delimiters.valueCount = 2 * delimiters.categories;
-    delimiters.givenValues = 3;
-    EXPECT_README_SAYS("(\"" + says(delimiters, kFCOutputPicture) + "\"; with `-sc` \"it makes 10000001 series\")");
-    EXPECT_EQ(says(table(kFCDrawColumns, 10000001), kFCOutputPicture).rfind("it makes 10000001 series, ", 0), 0u);
-
-    std::vector<std::string> data = readmeClaims("A table whose series or empty cells would take its chart past "
-                                                 "500 MB or 10 s (more than {} column series as a picture, {} pie "
-                                                 "rings in every output;");
-    if (!data[0].empty()) {
-        EXPECT_TRUE(fcTableTooLarge(table(kFCDrawColumns, number(data[0])), kFCOutputPicture).isEmpty());
-        EXPECT_FALSE(fcTableTooLarge(table(kFCDrawColumns, number(data[0]) + 1), kFCOutputPicture).isEmpty());
-        EXPECT_EQ(number(data[1]), least[kFCDrawPieRings]);
-    }
+    EXPECT_README_SAYS("the default budget of 500 MB holds the rows of at most 4.85 KB per value");
 }
 
 // Documents and movies hold the same shapes at every size but for columns
