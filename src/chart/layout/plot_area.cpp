@@ -46,6 +46,36 @@ bool meetsEnd(FCAxis const& crossing, bool primary, bool farEnd)
     return s->reversed ? atMax : atMin;
 }
 
+// How a category axis' names stand as fitted, to tell which of two places
+// shows them better: more of the names, then in a way the order of giving
+// way names earlier (one row, two rows, turned), turned the less steeply,
+// then larger.
+struct NamesStanding {
+    int64_t characters; // shownCharacters
+    int way;            // 0 one row, 1 two rows, 2 turned
+    int32_t angle;      // degrees, either way round
+    int32_t size;       // labelFontSize, twips
+
+    bool betterThan(NamesStanding const& other) const
+    {
+        if (characters != other.characters)
+            return characters > other.characters;
+        if (way != other.way)
+            return way < other.way;
+        if (angle != other.angle)
+            return angle < other.angle;
+        return size > other.size;
+    }
+};
+
+NamesStanding standingOf(FCAxis const& axis)
+{
+    int32_t angle = axis.style ? axis.style->labelAngle : 0;
+    angle = angle < 0 ? -angle : angle;
+    bool twoRows = axis.horizontal && static_cast<FCHAxis const&>(axis).stagger;
+    return NamesStanding{axis.shownCharacters(), angle != 0 ? 2 : twoRows ? 1 : 0, angle, axis.labelFontSize};
+}
+
 // Adds the annotations up to the layer mark when the chart has a list.
 void addAnnotationLayer(FCAnnotsList* annotations, FGScene* scene, int layer, int* position)
 {
@@ -470,12 +500,12 @@ void FCPlotArea::chooseLabelSides(FGRect const& strips, FCData* data)
         axis->fitLabels();
         if (!axis->givingWay)
             continue;
-        int64_t atLine = axis->shownCharacters();
+        NamesStanding atLine = standingOf(*axis);
         axis->labelRoom = edge;
         axis->roomBefore = before;
         axis->roomAfter = after;
         axis->fitLabels();
-        axis->labelsOutside = axis->shownCharacters() > atLine;
+        axis->labelsOutside = standingOf(*axis).betterThan(atLine);
     }
 }
 

@@ -182,7 +182,9 @@ private:
     // (labelsOutside) where a plot draws past the line on the labels' side
     // (drawsPastLine), or where they give way beside the line (in the room
     // giveLineRoom gives) and show more of the names at the edge (in the
-    // rooms giveRooms gave); else beside the line.
+    // rooms giveRooms gave), or as much in a way named earlier in the
+    // order of giving way, less steeply turned, or larger; else beside
+    // the line.
     // Call after giveRooms with the whole rooms, inner being strips.
     void chooseLabelSides(FGRect const& strips, FCData* data);
     // Whether a plot of slot's axis draws past the axis line on the labels'
