@@ -832,8 +832,10 @@ void FCHAxis::cutNames(int64_t band, int32_t fitted)
                 slanted.room = r;
             }
         }
-        slanted.k = ownSlant ? every(double(fcAddHeld(zbDoubleToInt64(h / std::fabs(std::sin(fcRadians(double(own))))), 80)))
-                             : 1;
+        if (ownSlant) {
+            double across = h / std::fabs(std::sin(fcRadians(double(own))));
+            slanted.k = every(double(fcAddHeld(zbDoubleToInt64(across), 80)));
+        }
         slanted.possible = from <= to && slanted.room >= leastRoom(slanted.fontSize);
     }
     for (Way* way : {&level, &upright, &slanted}) {

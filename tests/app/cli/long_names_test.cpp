@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -557,7 +558,10 @@ std::string namesData(std::mt19937& random, int count, std::string const& kind, 
         out += ";" + name;
     }
     std::vector<int> const profit = {120, 60, 140, 35, 90, 75, 20};
-    auto value = [&](int i) { return signedValues && i % 3 == 1 ? -profit[size_t(i) % profit.size()] : profit[size_t(i) % profit.size()]; };
+    auto value = [&](int i) {
+        int v = profit[size_t(i) % profit.size()];
+        return signedValues && i % 3 == 1 ? -v : v;
+    };
     if (kind == "stock") {
         for (int shift : {0, 15, -15, 5}) {
             out += "\\nPrice";
@@ -616,6 +620,86 @@ NamesShown namesShown(FCChartArea& chart, std::vector<std::string> const& names,
     return shown;
 }
 
+// Where the plot leaves room empty beside it: the axis texts left of the
+// plot (the value axis' labels, the names reaching past its end, the axis
+// title) start further right of the plot area's left edge than a
+// fiftieth of the chart's width, or those below it end further above its
+// bottom edge than a fiftieth of its height; "" where it does not.
+std::string emptyBeside(FCChartArea& chart, int width, int height)
+{
+    FCPlotArea const& area = *chart.plotArea;
+    std::vector<SceneText> texts;
+    collectTexts(chart.scene->root, FGMatrix(), 0, texts);
+    double leftmost = area.inner.xmin;
+    double lowest = area.inner.ymax;
+    for (SceneText const& t : texts) {
+        // The axes' labels and titles.
+        if (t.tag < 17 || t.tag > 24)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            leftmost = t.quad.x[k] < leftmost ? t.quad.x[k] : leftmost;
+            lowest = t.quad.y[k] > lowest ? t.quad.y[k] : lowest;
+        }
+    }
+    std::string out;
+    if (leftmost - area.left > width * 20 / 50)
+        out += "the texts left of the plot start " + std::to_string(int(leftmost - area.left)) + " twips in; ";
+    if (area.bottom - lowest > height * 20 / 50)
+        out += "the texts below the plot end " + std::to_string(int(area.bottom - lowest)) + " twips short; ";
+    return out;
+}
+
+// The dark pixels of a chart's picture (RGB rows, top first) in the band
+// below the plot (and its ticks), out of the legend, that lie in no axis
+// text's box grown by a pixel: the
+// names, slanted or not, are drawn where the scene has them; "" where none
+// does.
+std::string inkAwayFromTexts(FCChartArea& chart, std::vector<uint8_t> const& rgb, int width, int height)
+{
+    FCPlotArea const& area = *chart.plotArea;
+    std::vector<SceneText> texts;
+    collectTexts(chart.scene->root, FGMatrix(), 0, texts);
+    // A point in pixels inside the turned box of a text (its quad grown by
+    // a pixel across each side).
+    auto inText = [&](double x, double y) {
+        for (SceneText const& t : texts) {
+            if (t.tag < 17 || t.tag > 24)
+                continue;
+            SceneQuad const& q = t.quad;
+            bool inside = true;
+            for (int i = 0; i < 4 && inside; ++i) {
+                int j = (i + 1) % 4;
+                double ex = q.x[j] - q.x[i], ey = q.y[j] - q.y[i];
+                double length = std::sqrt(ex * ex + ey * ey);
+                // The quads run clockwise on the screen: inside is right.
+                double side = (ex * (y * 20 - q.y[i]) - ey * (x * 20 - q.x[i])) / (length > 0 ? length : 1);
+                inside = side >= -20 - 1;
+            }
+            if (inside)
+                return true;
+        }
+        return false;
+    };
+    // The legend may reach down beside the band.
+    FCLegend const& legend = *chart.legend;
+    auto inLegend = [&](int x, int y) {
+        return legend.visible && x * 20 >= legend.left - 20 && x * 20 <= legend.right + 20
+               && y * 20 >= legend.top - 20 && y * 20 <= legend.bottom + 20;
+    };
+    std::string out;
+    // Below the ticks of an axis at the plot's edge.
+    int from = area.inner.ymax / 20 + 5;
+    for (int y = from; y < height - 2; ++y) {
+        for (int x = 2; x < width - 2; ++x) {
+            uint8_t const* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            if (p[0] < 96 && p[1] < 96 && p[2] < 96 && !inLegend(x, y) && !inText(x + 0.5, y + 0.5)
+                && out.size() < 200)
+                out += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return out;
+}
+
 // Names of 20 to 60 characters, 3 to 12 of them, on every kind that lays
 // its categories along an axis, at three sizes, beside positive or signed
 // values: every name shows whole (level, in two rows, slanted or upright,
@@ -636,6 +720,20 @@ TEST_F(LongNames, NamesOfTwentyToSixtyCharactersShowWhole)
         int height;
     };
     std::vector<Size> const sizes = {{640, 480}, {1000, 600}, {1600, 1000}};
+    // The SVG documents drawn 320 pixels wide on a margin of 8 empty
+    // pixels, the ring of pixels around the chart.
+    int const margin = 8;
+    std::vector<std::pair<int, int> > ring;
+    for (int y = 0; y < 240 + 2 * margin; ++y) {
+        for (int x = 0; x < 320 + 2 * margin; ++x) {
+            // The chart's frame is drawn on its edge, half outside: the
+            // pixels next to the chart are left out.
+            if (x < margin - 1 || y < margin - 1 || x >= 320 + margin + 1 || y >= 240 + margin + 1)
+                ring.push_back({x, y});
+        }
+    }
+    std::vector<std::string> caseNames;
+    std::vector<SvgToCheck> framedCharts;
     size_t kind = 0;
     for (int count = 3; count <= 12; ++count) {
         for (Size const& size : sizes) {
@@ -663,11 +761,51 @@ TEST_F(LongNames, NamesOfTwentyToSixtyCharactersShowWhole)
                     FGRect const& plot = chart->plotArea->inner;
                     EXPECT_GE((int64_t(plot.xmax) - plot.xmin + 1) * 3, size.width * 20);
                     EXPECT_GE((int64_t(plot.ymax) - plot.ymin + 1) * 3, size.height * 20);
+                    if (!chart->plotArea->vAxis1.categoryAxis) {
+                        EXPECT_EQ(emptyBeside(*chart, size.width, size.height), "");
+                    }
+                    if (size.width == 640 && (count == 5 || count == 12)) {
+                        // Drawn: rsvg-convert's drawing of the SVG document
+                        // leaves the margin around the chart empty, and the
+                        // picture's dark pixels below the plot lie in the
+                        // texts' boxes.
+                        std::string framed = onMargin(work.read("chart.svg"), size.width, size.height, margin, 0.5);
+                        ASSERT_NE(framed, "");
+                        caseNames.push_back(name);
+                        framedCharts.push_back({framed, ring, false});
+                        delete chart;
+                        chart = makeChart(home,
+                                          {"--width", std::to_string(size.width), "--height",
+                                           std::to_string(size.height), "--animate", "false", "-s",
+                                           kSamples + style + ".kcs", "-n", data},
+                                          work.file("chart.png"), chartData);
+                        ASSERT_NE(chart, nullptr);
+                        std::string png = work.read("chart.png");
+                        std::vector<uint8_t> rgb;
+                        int width = 0, height = 0;
+                        ASSERT_TRUE(libpngRead(std::vector<uint8_t>(png.begin(), png.end()), PNG_FORMAT_RGB, &rgb,
+                                               &width, &height));
+                        ASSERT_EQ(width, size.width);
+                        EXPECT_EQ(inkAwayFromTexts(*chart, rgb, width, height), "") << "ink away from the texts";
+                    }
                     delete chart;
                 }
             }
         }
     }
+    std::vector<SvgChecked> checked = svgCheckAll(framedCharts);
+    for (size_t k = 0; k < checked.size(); ++k) {
+        SCOPED_TRACE(caseNames[k]);
+        EXPECT_EQ(checked[k].problems, "ok");
+        ASSERT_EQ(checked[k].pixels.size(), ring.size());
+        std::string drawn;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            if (checked[k].pixels[i].substr(6) != "00" && drawn.size() < 200)
+                drawn += " (" + std::to_string(ring[i].first) + ", " + std::to_string(ring[i].second) + ")";
+        }
+        EXPECT_EQ(drawn, "") << "drawn outside the chart";
+    }
+    EXPECT_FALSE(checked.empty());
 }
 
 } // namespace
