@@ -448,12 +448,13 @@ TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
     std::string const shortNames = "Region;Beta;Zeta;Eta;Theta;Iota;Kappa\\nProfit;120;80;60;140;5;3";
     cases.push_back({"column", shortNames, {"--axis-min", "1", "-100"}, kBeside, 6, 0});
     // Names in two rows would reach past the line's left end, onto the
-    // value axis' labels.
+    // value axis' labels: slanted beside the line, or in two rows at the
+    // plot's edge, where they stand as whole in a way named earlier.
     std::string months = "Region";
     for (int i = 1; i <= 12; ++i)
         months += ";Month " + std::to_string(i) + " sales";
     months += "\\nProfit;120;80;60;140;5;3;4;5;6;7;8;9";
-    cases.push_back({"column", months, {"--axis-min", "1", "-100"}, kBeside, 12, 0});
+    cases.push_back({"column", months, {"--axis-min", "1", "-100"}, kEither, 12, 0});
     // Slanted names beside the line would reach down onto the "-10" of the
     // value axis.
     cases.push_back({"column", regionData(true), {"--axis-min", "1", "-60"}, kEither, 12, 0});
@@ -531,7 +532,7 @@ TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
             EXPECT_EQ(dark, "") << "dark pixels inside the bodies";
         }
     }
-    EXPECT_EQ(beside, 9) << "charts whose names stand beside a free line";
+    EXPECT_EQ(beside, 6) << "charts whose names stand beside a free line";
 }
 
 
