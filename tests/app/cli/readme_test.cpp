@@ -3929,7 +3929,8 @@ class ReadmeCharts : public ProgramFontsTest {};
 // Category names at a zero line inside the plot: outside the plot along
 // its edge wherever a plot draws past the line on their side; beside the
 // line, within its ends, where nothing does, unless they show more at the
-// edge; crossing nothing the plots draw, no axis label and no other name.
+// edge, or as much in a way named earlier; crossing nothing the plots draw,
+// no axis label and no other name.
 TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 {
     EXPECT_README_SAYS("Where negative values put the zero line inside the plot and a column, bar, line or area "
@@ -3939,7 +3940,8 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
     EXPECT_README_SAYS("Where nothing the plots draw reaches past the line on their side (positive columns above "
                        "`--axis-min 1 -100`), the names stand beside that line, within its ends, and give way as "
                        "above to the room from the line to the chart's edge; where they show more of the names at "
-                       "the plot's edge, they stand outside the plot along that edge instead.");
+                       "the plot's edge, or as much in a way named earlier, less steeply slanted or larger, they "
+                       "stand outside the plot along that edge instead.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // Long names of twelve categories, their values of one sign but every
@@ -3980,6 +3982,13 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         {L"column", few, {L"--axis-min", L"1", L"-100"}, false},
         {L"bar", few, {L"--axis-min", L"0", L"-100"}, false},
         {L"column", names(1, 1), {L"--axis-min", L"1", L"-100"}, true},
+        // Whole beside the line only slanted steeply, whole in two level
+        // rows at the edge: at the edge.
+        {L"column",
+         L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and Canada;South "
+         L"America and Caribbean;Alpha Centauri region;Gamma ray region\\nProfit;120;80;60;140;50;30",
+         {L"--axis-min", L"1", L"-100"},
+         true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.options.empty() ? "" : " --axis-min")
@@ -4034,21 +4043,22 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 }
 
 // Category names give way in the ways the README names, and in no other:
-// in one row, in two rows, slanted, upright along the bottom of the plot
-// (with values below 0 too), one below the other along a bar chart's upright
-// axis, at the angle a style sets; and only every second, third, ... one
-// where there are too many.
+// in one row, in two rows, slanted up to upright along the bottom of the
+// plot (with values below 0 too), one below the other along a bar chart's
+// upright axis, at the angle a style sets; and only every second, third,
+// ... one where there are too many.
 TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
 {
     std::string const oneRow = "category names stand in one row";
     std::string const twoRows = "in two rows with every second name lower (where the style staggers them)";
-    std::string const slanted = "slanted as steep as it takes to clear their neighbours";
-    std::string const upright = "or upright,";
+    std::string const slanted = "slanted as steep as it takes to clear their neighbours, up to upright,";
     std::string const belowEachOther = "and along the upright axis of a bar chart level, one below the other";
     std::string const styled = "unless the style sets their angle";
     std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
-    for (std::string const& way : {oneRow, twoRows, slanted, upright, belowEachOther, styled, thinned})
+    for (std::string const& way : {oneRow, twoRows, slanted, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
+    EXPECT_README_SAYS("The first of these ways that shows every name whole is taken, at the names' size or else at "
+                       "the largest smaller size down to 6 pixels");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
@@ -4101,20 +4111,26 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
                     way = angle == 0 ? twoRows : "in two rows and turned";
                 else if (angle == 0)
                     way = oneRow;
-                else if (angle == 90 || angle == -90)
-                    way = upright;
-                else
+                else if (angle > 0 && angle <= 90)
                     way = slanted;
+                else
+                    way = "turned the other way";
                 seen.insert(way);
+                // Names this short show whole in one of the ways, at 6
+                // pixels or more.
                 int shown = 0;
-                for (int i = 0; i < axis.labels.count; ++i)
-                    shown += !axis.labels.data[i]->hidden;
+                for (int i = 0; i < axis.labels.count; ++i) {
+                    FCAxis::AxisLabel const& label = *axis.labels.data[i];
+                    shown += !label.hidden;
+                    EXPECT_TRUE(label.hidden || label.text == label.full) << i;
+                }
+                EXPECT_GE(axis.labelFontSize, 120);
                 EXPECT_GT(shown, 0);
                 thinnedSeen = thinnedSeen || shown < n;
                 delete area;
             }
         }
     }
-    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, upright, belowEachOther, styled}));
+    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
 }
