@@ -20,7 +20,6 @@
 #include <cstdio>
 
 #include "base/wide_string.h"
-#include "chart/document/table_cost.h"
 #include "scene/geometry.h"
 
 class FCChartArea;
@@ -94,17 +93,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 // kFCText code) goes to *status when given. *note, when given, receives
 // the note on data that gives an empty or a wrong chart
 // (chart/document/data_notes.h), found before the title lines are made.
-// With bound, the table is measured as soon as its title lines are decided
-// (bound->measured) and one whose chart style would outgrow the run's
-// bounds in output is refused then: false, with the cause in
-// bound->refusal (fcTableTooLarge's).
-struct FCGenTableBound {
-    FCChartAreaStyle const* style = nullptr;
-    FCTableOutput output = kFCOutputUnknown;
-    FCTableSize measured;
-    ZBStringW refusal;
-};
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status = nullptr, FCDataNote* note = nullptr, FCGenTableBound* bound = nullptr);
+                     int* status = nullptr, FCDataNote* note = nullptr);
 
 #endif

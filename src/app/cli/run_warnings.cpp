@@ -2,6 +2,7 @@
 #include "app/cli/run_warnings.h"
 
 #include "app/api/gen_request.h"
+#include "app/api/shown_text.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "chart/annotations/annots_list.h"
@@ -23,56 +24,10 @@ ZBStringW dataSource(FCGenCmdLine const& record)
     return ZBStringW(L"standard input");
 }
 
-// Characters of a text a message quotes at most: a longer one is cut and
-// ends in an ellipsis, so that a warning is a line of bounded length
-// whatever the data holds.
-constexpr int kShownChars = 40;
-
-// Characters as a message shows them, between quote characters when quote
-// is not 0: at most kShownChars of them, then "…" where there are more; a
-// tab, a line feed and a carriage return as the escapes the delimiter
-// option reads, every other control character as \xHH, so that no byte of
-// the data reaches the terminal as a command. Made in one buffer, whatever
-// the length of the text (a cell may be a line of megabytes).
-ZBStringW sampleText(ZBStringW const& characters, wchar_t quote = 0)
-{
-    // Four characters at most for each shown one, the ellipsis, two
-    // quotes and the terminator.
-    wchar_t buffer[kShownChars * 4 + 4];
-    int n = 0;
-    if (quote)
-        buffer[n++] = quote;
-    wchar_t const* chars = characters.getChars();
-    int length = characters.getLength();
-    int shown = length < kShownChars ? length : kShownChars;
-    static wchar_t const digits[] = L"0123456789abcdef";
-    for (int i = 0; i < shown; ++i) {
-        wchar_t c = chars[i];
-        wchar_t escape = c == L'\t' ? L't' : c == L'\n' ? L'n' : c == L'\r' ? L'r' : 0;
-        if (escape) {
-            buffer[n++] = L'\\';
-            buffer[n++] = escape;
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            buffer[n++] = L'\\';
-            buffer[n++] = L'x';
-            buffer[n++] = digits[(c >> 4) & 0xF];
-            buffer[n++] = digits[c & 0xF];
-        } else {
-            buffer[n++] = c;
-        }
-    }
-    if (length > shown)
-        buffer[n++] = L'\u2026';
-    if (quote)
-        buffer[n++] = quote;
-    buffer[n] = 0;
-    return ZBStringW(buffer);
-}
-
-// Characters as a message shows them, in single quotes (sampleText).
+// Characters as a message shows them, in single quotes (fcGenShownText).
 ZBStringW shown(ZBStringW const& characters)
 {
-    return sampleText(characters, L'\'');
+    return fcGenShownText(characters, L'\'');
 }
 
 // The start of the warning on data each of whose lines is one field
@@ -311,7 +266,7 @@ ZBStringW yearsWarning(FCDataNote const& note)
 {
     FirstLine line = firstLine(note);
     return zbFormatW(L"years such as %s are read as numbers, so %s is taken for values: %s true reads it as titles",
-                     sampleText(note.sample).getChars(), line.name, line.option);
+                     fcGenShownText(note.sample).getChars(), line.name, line.option);
 }
 
 // Whether the chart draws something of its own without data: the style's
@@ -328,15 +283,15 @@ ZBStringW dottedDateWarning(FCDataNote const& note)
     case kFCDataNoteInFirstColumn:
         return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first column is taken for values: "
                          L"-tc 1 reads it as titles",
-                         sampleText(note.sample).getChars(), note.value);
+                         fcGenShownText(note.sample).getChars(), note.value);
     case kFCDataNoteInFirstRow:
         return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first row is taken for values: "
                          L"-tr 1 reads it as titles",
-                         sampleText(note.sample).getChars(), note.value);
+                         fcGenShownText(note.sample).getChars(), note.value);
     default:
         return zbFormatW(L"dates such as %s are read as numbers (as %g): a date is read with '-' or '/' "
                          L"between its numbers, not with dots",
-                         sampleText(note.sample).getChars(), note.value);
+                         fcGenShownText(note.sample).getChars(), note.value);
     }
 }
 
@@ -387,7 +342,7 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, F
     case kFCDataNoteDecimalComma:
         return zbFormatW(L"numbers such as %s are read up to the comma (as %g): the decimal separator is %s "
                          L"(-ds , reads decimal commas, -ts , thousands commas)",
-                         sampleText(note.sample).getChars(), note.value,
+                         fcGenShownText(note.sample).getChars(), note.value,
                          shown(ZBStringW(record.decimalSeparator, 1)).getChars());
     case kFCDataNoteLoneLines:
         return loneLinesWarning(record, source, note);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/api/gen_failures.h"
+#include "base/run_budget.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -394,25 +395,29 @@ TEST(GenData, TextFileImport)
     }
 }
 
-// A table whose chart would outgrow the run's bounds fails with 18 and
-// what is too large, as the command line's error 110 says it; the data
-// imported before stay. The output is not known when the data are read: the
-// dearest one bounds them.
-TEST(GenData, TextFileTooLargeToChartFails)
+// A table whose import passes the command's budget fails with 18, the
+// budget's words after the file's name, and keeps nothing of the table, as
+// an import that finds no memory; without the budget the same table
+// imports.
+TEST(GenData, TextFileBeyondTheBudgetFails)
 {
     ZBTempDir dir;
-    std::string good = dir.path() + "/good.txt";
-    writeFile(good, "x;a;b\nS;1;2\n");
     std::string many = dir.path() + "/many.txt";
     writeFile(many, "x;a\n1;2\n" + std::string(200000, '\n') + "3;4\n");
     Gen g;
-    ASSERT_EQ(0, g.gen.SetDataFromTxtFile(wide(good).c_str(), false, true, true));
+    ZBBudget budget;
+    budget.memoryBytes = 2000000;
+    zbBudgetBegin(budget);
     EXPECT_EQ(18, g.gen.SetDataFromTxtFile(wide(many).c_str(), false, true, true));
+    zbBudgetReset();
     EXPECT_EQ(L"Data Import from text file failed: " + wide(many)
-                  + L": it makes 200002 series, more than the 162393 a column chart is drawn with in every output",
+                  + L": the chart passed its budget of 2 MB of memory (a larger one is set with --memory-budget or "
+                    L"MemoryBudget in klvchart.ini)",
               str(g.failures.message));
-    ASSERT_EQ(1, g.gen.data->series.count);
-    EXPECT_EQ(L"S", str(g.gen.data->series.data[0]->caption));
+    EXPECT_EQ(0, g.gen.data->series.count);
+    Gen h;
+    EXPECT_EQ(0, h.gen.SetDataFromTxtFile(wide(many).c_str(), false, true, true));
+    EXPECT_EQ(200002, h.gen.data->series.count);
 }
 
 // A text file whose data finds no memory on its way (the sheet, a series)
