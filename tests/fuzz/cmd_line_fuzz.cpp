@@ -20,7 +20,7 @@
 #include "app/cli/run_warnings.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
-#include "chart/document/data_notes.h"
+#include "chart/document/reading_judge.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
@@ -88,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         FCData chartData;
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
-            FCDataNote note;
+            FCJudgement judgement;
             // The series are made where the rule charts the table.
             FCGenTableBound bound;
             bound.style = &style;
             uint64_t refused = zbx_alloc_failures();
-            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note, &bound)) {
-                fcGenDataWarning(record, note, style);
+            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &judgement, &bound)) {
+                fcGenDataWarning(record, judgement, fcGenChartTakes(&plots), style);
                 FCTableSize measured = FCRSDataSource::measure(&sheet, &style);
                 // Measured before its title lines were made, the table is
                 // what it is after, unless categories or series titles

@@ -199,6 +199,33 @@ void measureShape(C const* begin, C const* end, FCTextShape* shape)
     shape->crLines = returns > feeds;
 }
 
+// The head of the text into text: its first kFCHeadLines lines, at most
+// kFCHeadChars units of them (a longer first line is cut), decoded.
+void headText(char const* begin, char const* stop, ZBStringW& text)
+{
+    char const* end = begin;
+    for (int lines = 0; lines < kFCHeadLines && end < stop; ++lines) {
+        char const* feed = findChar(end, stop, '\n');
+        end = feed ? feed + 1 : stop;
+    }
+    if (end - begin > kFCHeadChars)
+        end = begin + kFCHeadChars;
+    text.setUTF8(begin, static_cast<int>(end - begin));
+}
+
+void headText(wchar_t const* begin, wchar_t const* stop, ZBStringW& text)
+{
+    wchar_t const* end = begin;
+    for (int lines = 0; lines < kFCHeadLines && end < stop; ++lines) {
+        wchar_t const* feed = findChar(end, stop, L'\n');
+        end = feed ? feed + 1 : stop;
+    }
+    if (end - begin > kFCHeadChars)
+        end = begin + kFCHeadChars;
+    text = ZBStringW();
+    text.append(begin, static_cast<int>(end - begin));
+}
+
 template <class C>
 C const* findLineFeed(C const* begin, C const* end)
 {
@@ -496,6 +523,7 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         return false;
     if (shape) {
         measureShape(begin, end, &seen);
+        headText(begin, findStop(begin, end), seen.head);
         *shape = seen;
     }
     return true;
