@@ -318,7 +318,8 @@ bool isNumberHeader(FCRawSheet const& sheet, FCRawSheetParser const& parser, boo
         return true;
     if (n < 3)
         return false;
-    if (magnitude == 1 && (first == 0 || first == 1))
+    double last = first + step * (n - 1);
+    if (magnitude == 1 && (first == 0 || first == 1 || (first < 0 && last >= 0) || (last < 0 && first >= 0)))
         return true;
     if (plus)
         return true;
@@ -425,6 +426,21 @@ int mode(int const* counts, int n)
     return best;
 }
 
+// Whether a table of one column holds two lines of text over lines of
+// numbers: a title line above the title of its one series.
+bool textOverNumbers(FCRawSheet const& sheet)
+{
+    if (sheet.rowCount < 4 || sheet.columnCount != 1)
+        return false;
+    if (sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
+        return false;
+    for (int r = 2; r < sheet.rowCount; ++r) {
+        if (sheet.cellAt(r, 0)->kind == kFCCellText)
+            return false;
+    }
+    return true;
+}
+
 // The lines of one cell above a table of several (a title line, a "sep="
 // line): how many there are, at most three.
 int linesAbove(FCRawSheet const& sheet)
@@ -454,7 +470,7 @@ int linesAbove(FCRawSheet const& sheet)
                 if (count > 0)
                     cells[n++] = count;
             }
-            if (mode(cells, n) < 2)
+            if (mode(cells, n) < 2 && !(k == 0 && textOverNumbers(sheet)))
                 break;
         }
         above = k + 1;
@@ -574,23 +590,34 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
         }
         int common = mode(widths, n);
         int cells = rowCells(sheet, 0, &width);
-        bool allText = cells == width;
+        bool whole = cells == width;
+        bool allText = whole;
         for (int c = 0; c < width && allText; ++c)
             allText = sheet.cellAt(0, c)->kind == kFCCellText;
+        double first = 0, step = 0;
+        int numbers = 0;
+        bool steady = whole && wholeNumbers(sheet, true, 0, 0, width, 2, &first, &step, &numbers);
         bool titledRows = true;
-        for (int r = 1; r < rows && titledRows; ++r)
-            titledRows = sheet.cellAt(r, 0)->kind != kFCCellNumber;
-        if (common >= 3 && width == common - 1 && allText && titledRows) {
+        bool numberedRows = true;
+        for (int r = 1; r < rows; ++r) {
+            Cell const& start = *sheet.cellAt(r, 0);
+            titledRows = titledRows && start.kind != kFCCellNumber;
+            numberedRows = numberedRows && start.kind != kFCCellText;
+        }
+        Cell::ShortChars buffer;
+        Cell const& corner = *sheet.cellAt(0, 0);
+        bool hash = corner.kind != kFCCellEmpty && textOf(corner, buffer)[0] == L'#';
+        if (common >= 3 && width == common - 1 && (allText || steady) && titledRows) {
+            // A first row of titles over titled rows, a cell short: its
+            // first title stands in the corner (a table saved without its
+            // corner cell).
             Fault& f = score.add(kFCFaultShortHeader, kCell * common);
-            f.sample = sheet.cellAt(0, 0)->text();
-        } else if (common >= 2 && width == common + 1) {
-            bool emptyBelow = true;
-            for (int r = 1; r < rows && emptyBelow; ++r)
-                emptyBelow = sheet.cellAt(r, width - 1)->kind == kFCCellEmpty;
-            if (emptyBelow) {
-                Fault& f = score.add(kFCFaultLongHeader, kCell * common);
-                f.sample = sheet.cellAt(0, 0)->text();
-            }
+            f.sample = corner.text();
+        } else if (common >= 2 && width == common + 1 && (hash || (allText && numberedRows))) {
+            // A first row a cell long over rows without titles: it names
+            // its corner, which the rows do not have, or starts with '#'.
+            Fault& f = score.add(kFCFaultLongHeader, kCell * common);
+            f.sample = corner.text();
         }
     }
 
@@ -792,8 +819,9 @@ bool sameDelimiters(Load const& a, FCReading const& b)
            && (a.delimiters.isEmpty() || wcscmp(a.delimiters.getChars(), b.delimiters.getChars()) == 0);
 }
 
-// Whether the text holds c between two characters other than c and white
-// space (a field separator), or, for a digit mark, between two digits.
+// Whether the text holds c (a run of it) between two characters other than
+// c and white space (a field separator), or, for a digit mark, between two
+// digits.
 bool holdsBetween(ZBStringW const& text, wchar_t c, bool digits)
 {
     wchar_t const* p = text.getChars();
@@ -801,9 +829,17 @@ bool holdsBetween(ZBStringW const& text, wchar_t c, bool digits)
     for (int i = 1; i + 1 < n; ++i) {
         if (p[i] != c)
             continue;
-        if (digits ? isDigit(p[i - 1]) && isDigit(p[i + 1])
-                   : !iswspace(static_cast<wint_t>(p[i - 1])) && !iswspace(static_cast<wint_t>(p[i + 1])))
+        if (digits) {
+            if (isDigit(p[i - 1]) && isDigit(p[i + 1]))
+                return true;
+            continue;
+        }
+        int end = i;
+        while (end < n && p[end] == c)
+            ++end;
+        if (end < n && !iswspace(static_cast<wint_t>(p[i - 1])) && !iswspace(static_cast<wint_t>(p[end])))
             return true;
+        i = end - 1;
     }
     return false;
 }
@@ -848,51 +884,33 @@ bool applyEdit(FCRawSheet& sheet, int edit, int lines)
         return true;
     case kFCEditDropHeaderCell:
     case kFCEditShiftHeader: {
+        // The first row's cells move one column, right (a delimiter before
+        // the first) or left (the first one gone).
+        int width;
+        rowCells(sheet, 0, &width);
+        if (edit == kFCEditShiftHeader && width >= sheet.columnCount)
+            sheet.addColumns(1);
         int columns = sheet.columnCount;
-        if (edit == kFCEditShiftHeader) {
-            int width;
-            rowCells(sheet, 0, &width);
-            if (width >= columns)
-                sheet.addColumns(1);
-            columns = sheet.columnCount;
-            for (int c = columns - 1; c >= 1; --c) {
-                Cell const* from = sheet.cellAt(0, c - 1);
-                Cell* to = sheet.getCell(0, c);
-                if (!to)
-                    return false;
-                ZBStringW text = sheet.cellAt(0, c - 1)->text();
-                int32_t kind = from->kind;
-                double value = from->value;
-                to->setText(text);
-                to->kind = kind;
-                to->value = value;
+        if (columns < 1 || !sheet.getCell(0, columns - 1))
+            return false;
+        int shift = edit == kFCEditShiftHeader ? 1 : -1;
+        int first = shift > 0 ? columns - 1 : 0;
+        for (int c = first; c >= 0 && c < columns; c -= shift) {
+            int source = c - shift;
+            Cell& to = sheet.rows.data[0]->data[c];
+            if (source < 0 || source >= columns) {
+                to.setText(ZBStringW());
+                to.kind = kFCCellEmpty;
+                to.value = 0;
+                continue;
             }
-            Cell* first = sheet.getCell(0, 0);
-            if (!first)
-                return false;
-            first->setText(ZBStringW());
-            first->kind = kFCCellEmpty;
-            first->value = 0;
-            return true;
-        }
-        for (int c = 0; c + 1 < columns; ++c) {
-            Cell* to = sheet.getCell(0, c);
-            if (!to)
-                return false;
-            Cell const* from = sheet.cellAt(0, c + 1);
-            ZBStringW text = from->text();
-            int32_t kind = from->kind;
-            double value = from->value;
-            to = sheet.getCell(0, c);
-            to->setText(text);
-            to->kind = kind;
-            to->value = value;
-        }
-        if (sheet.storedCells(0) >= columns) {
-            Cell* last = sheet.getCell(0, columns - 1);
-            last->setText(ZBStringW());
-            last->kind = kFCCellEmpty;
-            last->value = 0;
+            Cell const& from = sheet.rows.data[0]->data[source];
+            ZBStringW text = from.text();
+            int32_t kind = from.kind;
+            double value = from.value;
+            to.setText(text);
+            to.kind = kind;
+            to.value = value;
         }
         return true;
     }
@@ -902,7 +920,7 @@ bool applyEdit(FCRawSheet& sheet, int edit, int lines)
 }
 
 // The edits a reading's faults call for.
-void editsFor(Score const& score, FCRawSheet const& sheet, int* edits, int* count, int* lines)
+void editsFor(Score const& score, int* edits, int* count, int* lines)
 {
     *count = 0;
     if (score.has(kFCFaultLineAbove)) {
@@ -915,12 +933,8 @@ void editsFor(Score const& score, FCRawSheet const& sheet, int* edits, int* coun
         edits[(*count)++] = kFCEditDropLastField;
     if (score.has(kFCFaultShortHeader))
         edits[(*count)++] = kFCEditShiftHeader;
-    if (score.has(kFCFaultLongHeader)) {
-        Cell::ShortChars buffer;
-        Cell const& first = *sheet.cellAt(0, 0);
-        if (first.kind != kFCCellEmpty && textOf(first, buffer)[0] == L'#')
-            edits[(*count)++] = kFCEditDropHeaderCell;
-    }
+    if (score.has(kFCFaultLongHeader))
+        edits[(*count)++] = kFCEditDropHeaderCell;
 }
 
 // Scores every orientation and pair of title flags of one head sheet,
@@ -1150,9 +1164,9 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
             int edits[4];
             int editCount = 0;
             int lines = 0;
-            editsFor(plain.score, head, edits, &editCount, &lines);
+            editsFor(plain.score, edits, &editCount, &lines);
             if (editCount == 0)
-                editsFor(unedited, head, edits, &editCount, &lines);
+                editsFor(unedited, edits, &editCount, &lines);
             for (int e = 0; e < editCount; ++e) {
                 FCRawSheet edited;
                 edited = head;

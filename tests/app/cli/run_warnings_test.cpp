@@ -244,6 +244,16 @@ std::string number(double value, int decimals)
     return text;
 }
 
+// A number that follows no step from one argument to the next.
+int scrambled(int n)
+{
+    unsigned x = static_cast<unsigned>(n) * 2654435761u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return static_cast<int>(x % 100000u);
+}
+
 // A table of series over categories, series in rows: the corner, category
 // names across, a title and values down each row.
 Table seriesTable(std::string const& name, std::string const& style, std::vector<std::string> const& categories,
@@ -258,7 +268,8 @@ Table seriesTable(std::string const& name, std::string const& style, std::vector
     for (size_t s = 0; s < series.size(); ++s) {
         std::vector<std::string> row{series[s]};
         for (size_t k = 0; k < categories.size(); ++k)
-            row.push_back(number(scale + ((seed + s * 37 + k * 11) * 7919 % 1000) * scale / 400, decimals));
+            row.push_back(number(scale + scrambled(seed * 131 + static_cast<int>(s * 37 + k * 11)) % 1000 * scale / 400,
+                                 decimals));
         table.cells.push_back(row);
     }
     table.singleSeries = series.size() == 1;
@@ -568,14 +579,22 @@ Transformation const kTransformations[] = {
          m.options = t.options;
          return m;
      }},
-    {"a header a cell long", [](Table const& t) {
+    {"a header a cell long over untitled rows", [](Table const& t) {
+         // The rows lost their titles, the first row kept its corner.
          Mistake m;
-         if (!t.header || t.paired || t.stock)
+         if (!t.header || t.paired || t.stock || t.seriesInColumns || t.cells[0][0].empty())
              return Mistake{{}, {}, {}, {}, false};
          Table changed = t;
-         changed.cells[0].push_back("Total");
+         Table meant = t;
+         for (size_t r = 1; r < changed.cells.size(); ++r) {
+             changed.cells[r].erase(changed.cells[r].begin());
+             meant.cells[r].erase(meant.cells[r].begin());
+         }
+         meant.cells[0].erase(meant.cells[0].begin());
          m.text = joined(changed, ";");
          m.options = t.options;
+         m.meantText = joined(meant, ";");
+         m.meantOptions = t.options;
          return m;
      }},
     {"European numbers", [](Table const& t) {
@@ -778,8 +797,10 @@ std::string applyEdit(std::string const& text, FCJudgement const& j, std::string
             line.erase(std::min(line.find_last_not_of(delimiter) + 1, line.size()));
             break;
         case kFCEditDropHeaderCell:
-            if (i == 0)
-                line.erase(0, std::min(line.find_first_not_of(delimiter, 1), line.size()));
+            if (i == 0) {
+                size_t end = std::min(line.find_first_of(delimiter), line.size());
+                line.erase(0, std::min(line.find_first_not_of(delimiter, end), line.size()));
+            }
             break;
         case kFCEditShiftHeader:
             if (i == 0)
