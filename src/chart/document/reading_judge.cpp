@@ -25,7 +25,11 @@ constexpr int kCell = 4;
 // alone are no fault worth a word, but a reading that makes fewer of them
 // is the better one).
 constexpr int kFaultWordCells = kFCFaultCount;
-constexpr int kScoredFaults = kFCFaultCount + 1;
+// Cells that hold a delimiter of another reading between their words (a
+// line of fields read whole, or read at the wrong delimiter), and commas
+// other than between digits.
+constexpr int kFaultHeldDelimiters = kFCFaultCount + 1;
+constexpr int kScoredFaults = kFCFaultCount + 2;
 
 bool isDigit(wchar_t c)
 {
@@ -142,6 +146,20 @@ bool isCutNumber(wchar_t const* text, FCRawSheetParser const& parser)
             }
         }
         run = 0;
+    }
+    return false;
+}
+
+// Whether a text holds a semicolon, tab or bar between two other
+// characters, or a comma that does not stand between two digits.
+bool holdsDelimiter(wchar_t const* text, int length)
+{
+    for (int i = 1; i + 1 < length; ++i) {
+        wchar_t c = text[i];
+        if (c == L';' || c == L'\t' || c == L'|')
+            return true;
+        if (c == L',' && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
+            return true;
     }
     return false;
 }
@@ -653,6 +671,21 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
         }
     }
 
+    // Cells that hold another reading's delimiter.
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            if (cell.textLength() < 3)
+                continue;
+            Cell::ShortChars buffer;
+            if (holdsDelimiter(textOf(cell, buffer), cell.textLength())) {
+                Fault& f = score.add(kFaultHeldDelimiters, kCell);
+                if (f.sample.isEmpty())
+                    f.sample = cell.text();
+            }
+        }
+    }
+
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
     bool anyCell = false;
@@ -912,6 +945,9 @@ bool applyEdit(FCRawSheet& sheet, int edit, int lines)
             to.kind = kind;
             to.value = value;
         }
+        // A cell long over rows without it leaves no empty column behind.
+        if (edit == kFCEditDropHeaderCell && sheet.columnCount > 1 && sheet.isColumnEmpty(sheet.columnCount - 1))
+            sheet.deleteColumns(sheet.columnCount - 1, 1);
         return true;
     }
     default:
@@ -1019,7 +1055,7 @@ bool emptyLines(FCRawSheet const& sheet, FCTextShape const& shape, FCFaultSeen& 
 FCFaultSeen seenOf(int fault, Fault const& evidence)
 {
     FCFaultSeen seen;
-    seen.fault = fault == kFaultWordCells ? kFCFaultWordValues : fault;
+    seen.fault = fault == kFaultWordCells || fault == kFaultHeldDelimiters ? kFCFaultWordValues : fault;
     seen.sample = evidence.sample;
     seen.sampleEnd = evidence.sampleEnd;
     seen.value = evidence.value;

@@ -323,6 +323,8 @@ std::vector<Table> correctTables()
     tables.push_back(seriesTable("quarters", "", {"Q1 2023", "Q2 2023", "Q3 2023", "Q4 2023"}, kRegions, seed++));
     tables.back().spaced = true;
     tables.push_back(seriesTable("age bands", "", {"0-17", "18-64", "65+"}, kRegions, seed++));
+    tables.back().options = {"-tr", "true"};
+    tables.back().titleFlagsGiven = true;
     tables.push_back(seriesTable("decimals", "line", kMonths, kRegions, seed++, 2, 1));
     tables.push_back(seriesTable("thousands with spaces", "", kMonths, kRegions, seed++, 0, 4000));
     for (auto& row : tables.back().cells)
@@ -549,19 +551,9 @@ Transformation const kTransformations[] = {
          if (!t.singleSeries && !t.paired && !t.stock)
              return Mistake{{}, {}, {}, {}, false};
          Mistake m;
-         m.text = joined(inColumns(t), ";");
-         m.meantText = m.text;
+         Table flipped = inColumns(t);
+         m.text = joined(flipped, ";");
          m.options = t.options;
-         m.meantOptions.clear();
-         bool columns = false;
-         for (std::string const& o : t.options) {
-             if (o == "-sc")
-                 columns = true;
-             else
-                 m.meantOptions.push_back(o);
-         }
-         if (!columns)
-             m.meantOptions.push_back("-sc");
          return m;
      }},
     {"years as the header", [](Table const& t) { return numberHeader(t, kYears); }},
