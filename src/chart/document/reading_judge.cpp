@@ -29,7 +29,9 @@ constexpr int kFaultWordCells = kFCFaultCount;
 // line of fields read whole, or read at the wrong delimiter), and commas
 // other than between digits.
 constexpr int kFaultHeldDelimiters = kFCFaultCount + 1;
-constexpr int kScoredFaults = kFCFaultCount + 2;
+// An XY or bubble chart's lines read without a line of titles.
+constexpr int kFaultUntitledPairs = kFCFaultCount + 2;
+constexpr int kScoredFaults = kFCFaultCount + 3;
 
 bool isDigit(wchar_t c)
 {
@@ -286,11 +288,11 @@ bool wholeNumbers(FCRawSheet const& sheet, bool row, int line, int from, int to,
 // over values that are not, or one year ten times the values beside it;
 // and the line beside it is no such run.
 bool isNumberHeader(FCRawSheet const& sheet, FCRawSheetParser const& parser, bool row, int from, int to,
-                    int lines)
+                    int lines, int line = 0)
 {
     double first = 0, step = 0;
     int n = 0;
-    if (!wholeNumbers(sheet, row, 0, from, to, 1, &first, &step, &n))
+    if (!wholeNumbers(sheet, row, line, from, to, 1, &first, &step, &n))
         return false;
     bool years = first >= 1800 && first <= 2200 && first + step * (n - 1) <= 2200;
     if (n == 1) {
@@ -313,7 +315,7 @@ bool isNumberHeader(FCRawSheet const& sheet, FCRawSheetParser const& parser, boo
     bool plus = false;
     bool percent = true;
     for (int p = from; p < to; ++p) {
-        Cell const& cell = lineCell(sheet, row, 0, p);
+        Cell const& cell = lineCell(sheet, row, line, p);
         if (cell.kind == kFCCellEmpty)
             continue;
         Form form = formOf(cell, parser);
@@ -321,12 +323,10 @@ bool isNumberHeader(FCRawSheet const& sheet, FCRawSheetParser const& parser, boo
         percent = percent && form == kFormPercent;
     }
     bool besidePercent = false;
-    if (lines > 1) {
-        double f, s;
-        int m = 0;
-        // The line beside it in the same steady step: two lines of one
-        // kind, and neither names the other.
-        if (wholeNumbers(sheet, row, 1, from, to, 3, &f, &s, &m))
+    if (line == 0 && lines > 1) {
+        // The line beside it of the same kind: two such lines, and neither
+        // names the other.
+        if (isNumberHeader(sheet, parser, row, from, to, lines, 1))
             return false;
         for (int p = from; p < to && !besidePercent; ++p)
             besidePercent = formOf(lineCell(sheet, row, 1, p), parser) == kFormPercent;
@@ -821,13 +821,19 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
         score.add(kFCFaultOneCategory, kCell).count = 1;
     }
     int perSeries = 1 + (hasX ? 1 : 0) + (hasSize ? 1 : 0);
+    // The series of an XY or bubble chart are named by their X lines; a
+    // reading whose lines have no titles reads numbers where they stand.
+    if (perSeries > 1 && seriesLines >= perSeries && !(view.inRows ? view.titleColumn : view.titleRow))
+        score.add(kFaultUntitledPairs, 2 * kCell);
     if (perSeries > 1 && seriesLines % perSeries != 0 && !(!hasSize && seriesLines < perSeries)) {
-        Fault& f = score.add(kFCFaultLoneLines, 2 * kCell);
+        // Every point of the last series is drawn where it does not stand.
+        Fault& f = score.add(kFCFaultLoneLines, kCell * (categories > 2 ? categories : 2));
         f.count = seriesLines;
     }
     if (takes.stock && seriesLines >= 1 && seriesLines != 4) {
+        // Every day opens or closes at another price.
         int off = seriesLines > 4 ? seriesLines - 4 : 4 - seriesLines;
-        Fault& f = score.add(kFCFaultStockSeries, kCell * off);
+        Fault& f = score.add(kFCFaultStockSeries, kCell * off * (categories > 1 ? categories : 1));
         f.count = seriesLines;
     }
     if (takes.stock && seriesLines == 4) {
