@@ -610,8 +610,12 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
         int cells = rowCells(sheet, 0, &width);
         bool whole = cells == width;
         bool allText = whole;
-        for (int c = 0; c < width && allText; ++c)
-            allText = sheet.cellAt(0, c)->kind == kFCCellText;
+        bool anyText = false;
+        for (int c = 0; c < width; ++c) {
+            bool text = sheet.cellAt(0, c)->kind == kFCCellText;
+            allText = allText && text;
+            anyText = anyText || text;
+        }
         double first = 0, step = 0;
         int numbers = 0;
         bool steady = whole && wholeNumbers(sheet, true, 0, 0, width, 2, &first, &step, &numbers);
@@ -625,13 +629,13 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
         Cell::ShortChars buffer;
         Cell const& corner = *sheet.cellAt(0, 0);
         bool hash = corner.kind != kFCCellEmpty && textOf(corner, buffer)[0] == L'#';
-        if (common >= 3 && width == common - 1 && (allText || steady) && titledRows) {
+        if (common >= 3 && width == common - 1 && (anyText || steady) && whole && titledRows) {
             // A first row of titles over titled rows, a cell short: its
             // first title stands in the corner (a table saved without its
             // corner cell).
             Fault& f = score.add(kFCFaultShortHeader, kCell * common);
             f.sample = corner.text();
-        } else if (common >= 2 && width == common + 1 && (hash || (allText && numberedRows))) {
+        } else if (common >= 2 && width == common + 1 && (hash || (anyText && numberedRows))) {
             // A first row a cell long over rows without titles: it names
             // its corner, which the rows do not have, or starts with '#'.
             Fault& f = score.add(kFCFaultLongHeader, kCell * common);
@@ -901,11 +905,11 @@ bool better(Score const& a, Score const& b)
 {
     if (a.primary != b.primary)
         return a.primary < b.primary;
-    if (a.secondary != b.secondary)
-        return a.secondary < b.secondary;
     if (a.edits != b.edits)
         return a.edits < b.edits;
-    return a.changes < b.changes;
+    if (a.changes != b.changes)
+        return a.changes < b.changes;
+    return a.secondary < b.secondary;
 }
 
 // The edits of a head sheet that its faults call for, applied to a copy.
@@ -913,7 +917,9 @@ bool applyEdit(FCRawSheet& sheet, int edit, int lines)
 {
     switch (edit) {
     case kFCEditDropLines:
+        // The columns that only the lines removed reached go with them.
         sheet.deleteRows(0, lines);
+        sheet.removeTrailingEmptyColumns();
         return true;
     case kFCEditDropFirstField:
         sheet.deleteColumns(0, 1);

@@ -469,7 +469,9 @@ Mistake numberHeader(Table const& t, std::vector<std::string> const& names)
     Table changed = t;
     bool columns = t.seriesInColumns;
     size_t count = columns ? changed.cells.size() - 1 : changed.cells[0].size() - 1;
-    if (count > names.size() || count < 2)
+    // Two numbers always make a step: only years tell two categories from
+    // two values.
+    if (count > names.size() || count < 2 || (count < 3 && names[0] != "2015"))
         return Mistake{{}, {}, {}, {}, false};
     for (size_t k = 0; k < count; ++k) {
         if (columns)
@@ -606,7 +608,9 @@ Transformation const kTransformations[] = {
      }},
     {"European thousands", [](Table const& t) {
          Mistake m;
-         if (t.spaced || t.paired)
+         // Tables of integers only: a table that mixes the two forms is no
+         // table of one number format.
+         if (t.spaced || t.paired || anyCell(t, '.'))
              return Mistake{{}, {}, {}, {}, false};
          Table changed = t;
          Table meant = t;
@@ -630,7 +634,7 @@ Transformation const kTransformations[] = {
      }},
     {"spaces aligned left", [](Table const& t) {
          Mistake m;
-         if (t.spaced)
+         if (t.spaced || anyCell(t, ' '))
              return Mistake{{}, {}, {}, {}, false};
          m.text = padded(t, false);
          m.options = t.options;
@@ -644,7 +648,7 @@ Transformation const kTransformations[] = {
      }},
     {"spaces aligned right", [](Table const& t) {
          Mistake m;
-         if (t.spaced)
+         if (t.spaced || anyCell(t, ' '))
              return Mistake{{}, {}, {}, {}, false};
          m.text = padded(t, true);
          m.options = t.options;
@@ -658,7 +662,7 @@ Transformation const kTransformations[] = {
      }},
     {"a '#' header over spaces", [](Table const& t) {
          Mistake m;
-         if (t.spaced)
+         if (t.spaced || anyCell(t, ' '))
              return Mistake{{}, {}, {}, {}, false};
          m.text = padded(t, false, "# ");
          m.options = t.options;
@@ -716,6 +720,33 @@ Transformation const kTransformations[] = {
          return m;
      }},
 };
+
+// The text of a table of stock prices in columns with its columns put in
+// the order open, high, low, close, as the warning names the columns of the
+// highs and lows (from 1, after the title column).
+std::string reorderedPrices(std::string const& text, FCJudgement const& j)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t feed = text.find('\n', at);
+        std::string line = text.substr(at, feed - at);
+        at = feed + 1;
+        std::vector<std::string> cells;
+        size_t from = 0;
+        for (size_t cut; (cut = line.find(';', from)) != std::string::npos; from = cut + 1)
+            cells.push_back(line.substr(from, cut - from));
+        cells.push_back(line.substr(from));
+        std::vector<std::string> prices(cells.begin() + 1, cells.end());
+        std::vector<std::string> others;
+        for (int i = 0; i < static_cast<int>(prices.size()); ++i)
+            if (i != j.highLine && i != j.lowLine)
+                others.push_back(prices[size_t(i)]);
+        out += cells[0] + ";" + others[0] + ";" + prices[size_t(j.highLine)] + ";" + prices[size_t(j.lowLine)] + ";" +
+               others[1] + "\n";
+    }
+    return out;
+}
 
 // The options of a run with the advice's in place of the ones they change.
 std::vector<std::string> applyAdvice(std::vector<std::string> options, FCJudgement const& j)
@@ -882,16 +913,20 @@ TEST(ReadingJudge, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
             EXPECT_TRUE(namesOptions(read.warning, mistake.options, options))
                 << label << ": " << read.warning;
             std::string fixed = mistake.text;
-            if (read.judgement.edit != kFCEditNone) {
+            bool noOption = read.judgement.edit != kFCEditNone || read.judgement.stays.fault != kFCFaultNone;
+            if (noOption) {
                 EXPECT_NE(read.warning.find("no option reads it"), std::string::npos) << label << ": " << read.warning;
-                fixed = applyEdit(mistake.text, read.judgement, delimiterOf(options));
             }
+            if (read.judgement.edit != kFCEditNone)
+                fixed = applyEdit(mistake.text, read.judgement, delimiterOf(options));
+            else if (read.judgement.stays.fault == kFCFaultStockOrder && read.judgement.highLine >= 0)
+                fixed = reorderedPrices(mistake.text, read.judgement);
             Read after = readCommandLine(table.style, fixed, options, file);
             EXPECT_EQ(after.warning, "") << label << ": the advice gives another warning\n"
                                          << read.warning << "\n" << fixed;
             EXPECT_EQ(after.chart, wanted) << label << ": the advice gives another chart\n"
                                            << read.warning << "\n" << fixed;
-            ++(read.judgement.edit != kFCEditNone ? fixedByEdit : fixedByOptions);
+            ++(noOption ? fixedByEdit : fixedByOptions);
             ++perTransformation[transformation.name];
         }
     }
