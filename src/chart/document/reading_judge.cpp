@@ -448,12 +448,13 @@ int mode(int const* counts, int n)
 // numbers: a title line above the title of its one series.
 bool textOverNumbers(FCRawSheet const& sheet)
 {
-    if (sheet.rowCount < 4 || sheet.columnCount != 1)
+    if (sheet.rowCount < 4)
         return false;
     if (sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
         return false;
-    for (int r = 2; r < sheet.rowCount; ++r) {
-        if (sheet.cellAt(r, 0)->kind == kFCCellText)
+    int width;
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        if ((r > 1 && sheet.cellAt(r, 0)->kind == kFCCellText) || rowCells(sheet, r, &width) > 1)
             return false;
     }
     return true;
@@ -635,7 +636,7 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
             // corner cell).
             Fault& f = score.add(kFCFaultShortHeader, kCell * common);
             f.sample = corner.text();
-        } else if (common >= 2 && width == common + 1 && (hash || (anyText && numberedRows))) {
+        } else if (common >= 1 && width == common + 1 && (hash || (anyText && numberedRows))) {
             // A first row a cell long over rows without titles: it names
             // its corner, which the rows do not have, or starts with '#'.
             Fault& f = score.add(kFCFaultLongHeader, kCell * common);

@@ -565,7 +565,8 @@ Transformation const kTransformations[] = {
     {"percents in the header", [](Table const& t) { return numberHeader(t, kPercents); }},
     {"a header a cell short", [](Table const& t) {
          Mistake m;
-         if (!t.header || t.cells[0][0].empty() || t.seriesInColumns || t.paired)
+         // One category under a title of its own is a title line above.
+         if (!t.header || t.cells[0][0].empty() || t.seriesInColumns || t.paired || t.cells[0].size() < 3)
              return Mistake{{}, {}, {}, {}, false};
          Table changed = t;
          changed.cells[0].erase(changed.cells[0].begin());
@@ -624,7 +625,8 @@ Transformation const kTransformations[] = {
                  std::string whole = std::to_string(std::stoi(cell) * 1000 + 500 + (int)(r * 7 + c));
                  meant.cells[r][c] = whole + ".25";
                  std::string dotted = whole;
-                 dotted.insert(dotted.size() - 3, ".");
+                 for (size_t at = dotted.size(); at > 3; at -= 3)
+                     dotted.insert(at - 3, ".");
                  cell = dotted + ",25";
              }
          m.text = joined(changed, ";");
@@ -662,7 +664,7 @@ Transformation const kTransformations[] = {
      }},
     {"a '#' header over spaces", [](Table const& t) {
          Mistake m;
-         if (t.spaced || anyCell(t, ' '))
+         if (t.spaced || anyCell(t, ' ') || t.cells.size() < 2)
              return Mistake{{}, {}, {}, {}, false};
          m.text = padded(t, false, "# ");
          m.options = t.options;
@@ -761,11 +763,15 @@ std::vector<std::string> applyAdvice(std::vector<std::string> options, FCJudgeme
         }
     };
     if (j.delimitersChanged) {
+        bool merged = false;
+        for (size_t i = 0; i + 1 < options.size(); ++i)
+            merged |= options[i] == "-m" && options[i + 1] == "true";
         drop("-d", 1);
         drop("-m", 1);
         wchar_t c = j.advice.delimiters.getChars()[0];
         options.insert(options.end(), {"-d", c == L'\t' ? "\\t" : std::string(1, static_cast<char>(c))});
-        options.insert(options.end(), {"-m", j.advice.merge ? "true" : "false"});
+        if (j.advice.merge || merged)
+            options.insert(options.end(), {"-m", j.advice.merge ? "true" : "false"});
     }
     if (j.decimalChanged) {
         drop("-ds", 1);
