@@ -496,8 +496,10 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
         if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement, &bound)) {
             if (!bound.refusal.isEmpty()) {
                 // A table refused for its size may be one read the wrong
-                // way: the warning says how it reads right.
-                fcGenWarn(fcGenDataWarning(record, judgement, takes, *style));
+                // way: where options read it otherwise, the warning says
+                // which.
+                if (judgement.changesOptions())
+                    fcGenWarn(fcGenDataWarning(record, judgement, takes, *style));
                 dataFailure(record, bound.refusal.getChars());
             }
             dataFailure(record, status);

@@ -152,18 +152,20 @@ bool isCutNumber(wchar_t const* text, FCRawSheetParser const& parser)
     return false;
 }
 
-// Whether a text holds a semicolon, tab or bar between two other
-// characters, or a comma that does not stand between two digits.
-bool holdsDelimiter(wchar_t const* text, int length)
+// The semicolons, tabs and bars a text holds between two other characters,
+// and the commas that do not stand between two digits: fields of another
+// reading glued into one.
+int heldDelimiters(wchar_t const* text, int length)
 {
+    int held = 0;
     for (int i = 1; i + 1 < length; ++i) {
         wchar_t c = text[i];
         if (c == L';' || c == L'\t' || c == L'|')
-            return true;
-        if (c == L',' && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
-            return true;
+            ++held;
+        else if (c == L',' && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
+            ++held;
     }
-    return false;
+    return held;
 }
 
 // How the pieces of a number's text between spaces stand: 0 no space
@@ -413,6 +415,34 @@ bool closesQuote(wchar_t const* text, int length)
     return length > 0 && text[length - 1] == L'"' && text[0] != L'"';
 }
 
+// Whether a cell opens a double quote that a later cell of its row closes:
+// a quoted cell split at a delimiter it holds. The two cells go to *opening
+// and *closing when given.
+bool splitQuote(FCRawSheet const& sheet, ZBStringW* opening, ZBStringW* closing)
+{
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        int open = -1;
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            if (cell.kind == kFCCellEmpty || (cell.kind == kFCCellNumber && open < 0 && cell.textLength() < 2))
+                continue;
+            Cell::ShortChars buffer;
+            wchar_t const* text = textOf(cell, buffer);
+            int length = cell.textLength();
+            if (open >= 0 && closesQuote(text, length)) {
+                if (opening)
+                    *opening = sheet.cellAt(r, open)->text();
+                if (closing)
+                    *closing = cell.text();
+                return true;
+            }
+            if (open < 0 && opensQuote(text, length))
+                open = c;
+        }
+    }
+    return false;
+}
+
 // Non-empty cells of row r, and the end of the last one (its column + 1).
 int rowCells(FCRawSheet const& sheet, int r, int* width)
 {
@@ -593,14 +623,16 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
     int c0 = view.titleColumn ? 1 : 0;
     int width = 0;
 
-    // Lines of one cell above the table; a first row a cell short or long.
+    // Lines of one cell above the table; a first row a cell short or long
+    // (a row that a split quote widened is no row of another width).
+    bool quoted = splitQuote(sheet, nullptr, nullptr);
     int above = edited ? 0 : linesAbove(sheet);
     if (above > 0) {
         Fault& f = score.add(kFCFaultLineAbove, kCell * columns * above);
         f.sample = sheet.cellAt(0, 0)->text();
         f.count = above;
     }
-    if (above == 0 && rows >= 2) {
+    if (above == 0 && rows >= 2 && !quoted) {
         int widths[kFCHeadLines];
         int n = 0;
         for (int r = 1; r < rows && n < kFCHeadLines; ++r) {
@@ -656,24 +688,9 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
     }
 
     // Quotes split at a delimiter.
-    for (int r = 0; r < rows && !score.has(kFCFaultSplitQuotes); ++r) {
-        int open = -1;
-        for (int c = 0; c < sheet.storedCells(r); ++c) {
-            Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.kind == kFCCellEmpty || (cell.kind == kFCCellNumber && open < 0 && cell.textLength() < 2))
-                continue;
-            Cell::ShortChars buffer;
-            wchar_t const* text = textOf(cell, buffer);
-            int length = cell.textLength();
-            if (open >= 0 && closesQuote(text, length)) {
-                Fault& f = score.add(kFCFaultSplitQuotes, kCell);
-                f.sample = sheet.cellAt(r, open)->text();
-                f.sampleEnd = cell.text();
-                break;
-            }
-            if (open < 0 && opensQuote(text, length))
-                open = c;
-        }
+    if (quoted) {
+        Fault& f = score.add(kFCFaultSplitQuotes, kCell);
+        splitQuote(sheet, &f.sample, &f.sampleEnd);
     }
 
     // Cells that hold another reading's delimiter.
@@ -683,8 +700,9 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
             if (cell.textLength() < 3)
                 continue;
             Cell::ShortChars buffer;
-            if (holdsDelimiter(textOf(cell, buffer), cell.textLength())) {
-                Fault& f = score.add(kFaultHeldDelimiters, kCell);
+            int held = heldDelimiters(textOf(cell, buffer), cell.textLength());
+            if (held > 0) {
+                Fault& f = score.add(kFaultHeldDelimiters, kCell * held);
                 if (f.sample.isEmpty())
                     f.sample = cell.text();
             }
@@ -814,7 +832,9 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
     score.categories = categories;
     (void)lineRows;
     bool area = takes.plotType == kFCPlotArea && !takes.areaOption;
-    bool many = pie || takes.plotType == kFCPlotLine || area || hasX || takes.stock;
+    // A stock table of one day is a chart of one day: its lines are the
+    // prices, counted on their own.
+    bool many = pie || (takes.plotType == kFCPlotLine && !takes.stock) || area || hasX;
     if (seriesLines >= 2 && categories == 1) {
         if (many) {
             Fault& f = score.add(kFCFaultOneValue, kCell * seriesLines);
@@ -1101,7 +1121,8 @@ FCFaultSeen stayingFault(Score const& score, FCRawSheet const& sheet, FCTextShap
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
     kFCFaultLineAbove,   kFCFaultShortHeader,  kFCFaultLongHeader,  kFCFaultStartDelimiter, kFCFaultEndDelimiter,
-    kFCFaultSplitQuotes, kFCFaultCutNumbers,   kFCFaultGluedNumbers, kFCFaultTitlesOnly,    kFCFaultWordValues,
+    kFCFaultSplitQuotes, kFCFaultCutNumbers,   kFCFaultDottedDates,  kFCFaultGluedNumbers,   kFCFaultTitlesOnly,
+    kFCFaultWordValues,
     kFCFaultTitleRow,    kFCFaultTitleColumn,  kFCFaultStockOrder,  kFCFaultLoneLines,      kFCFaultStockSeries,
     kFCFaultOneValue,    kFCFaultOneCategory,  kFaultWordCells,
 };

@@ -197,11 +197,10 @@ TEST(GenData, SplittingRule)
         {L"a;;b", {L"a", L"", L"b"}, {L"a", L"b"}},
         {L"a;;", {L"a", L"", L""}, {L"a", L""}},
         {L"", {}, {}},
-        // A byte-order mark at the start is passed over: the text starts
-        // after it; anywhere else it is a character of its piece.
-        {L"\uFEFFa;b", {L"a", L"b"}, {L"a", L"b"}},
-        {L"\uFEFF;;a", {L"", L"", L"a"}, {L"", L"a"}},
-        {L"\uFEFF", {}, {}},
+        // A byte-order mark is a character of its piece here: the batch's
+        // line reader passes one over before a text reaches the splitting
+        // (BatchTexts.AByteOrderMarkStartsNoLineOfTheBatch).
+        {L"\uFEFFa;b", {L"\uFEFFa", L"b"}, {L"\uFEFFa", L"b"}},
         {L"a;\uFEFFb", {L"a", L"\uFEFFb"}, {L"a", L"\uFEFFb"}},
     };
     for (Case const& c : cases) {

@@ -2674,7 +2674,7 @@ struct ImportedData {
 TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
 {
     EXPECT_README_SAYS("warned of in one line on standard error, `klvchart: warning: ` and what was seen, with the "
-                       "option that reads it");
+                       "options that read it");
     EXPECT_README_SAYS("The chart, standard output and the exit status stay as without the warning");
     EXPECT_README_SAYS("Errors 118 and 119 name the style file after the text; 121 and 122 add the system's reason "
                        "after the file name (such as \"no such directory\"");
@@ -2837,9 +2837,10 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
 TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
 {
     EXPECT_README_SAYS("A byte-order mark before the first line, as spreadsheet tools save \"UTF-8\" text, is passed "
-                       "over wherever data text is read (a data file, standard input, `-n`, `-c` and `-i`, and in "
-                       "the batch protocol SetDataFromTxtFile and the texts of the data setters): the chart and the "
-                       "warnings are those of the text without it, and a file of the mark alone is empty.");
+                       "over wherever text enters (a data file, standard input, `-n`, `-c` and `-i`, `klvchart.ini`, "
+                       "and in the batch protocol every line it reads: requests, the texts of every setter, style "
+                       "texts, and the file of SetDataFromTxtFile): the chart and the warnings are those of the text "
+                       "without it, and a file of the mark alone is empty.");
     EXPECT_README_SAYS("Text is UTF-8: a byte-order mark before the first line is passed over");
     TestInstall home;
     ZBTempDir work;
@@ -2867,7 +2868,12 @@ TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
             for (ProgramRun const* run : {&file, &input, &given}) {
                 ZBCommandResult result = zbRunProgram(*run);
                 EXPECT_EQ(result.status, 0) << result.err;
-                roads[marked].push_back({result.err, work.read(run->args[3])});
+                // The warning names the file: the marked one by its own name.
+                std::string err = result.err;
+                size_t named = err.find("marked.txt");
+                if (named != std::string::npos)
+                    err.replace(named, 10, "plain.txt");
+                roads[marked].push_back({err, work.read(run->args[3])});
             }
         }
         EXPECT_EQ(roads[1], roads[0]);

@@ -942,3 +942,108 @@ TEST(ReadingJudge, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
            "that no option reads them and read right by the edit %d (%d not made: the table cannot hold them)\n",
            tables.size(), silentRight, fixedByOptions, fixedByEdit, notApplied);
 }
+
+namespace {
+
+// The options a warning names after "read it with ", as a shell splits
+// them: words, and values in single quotes.
+std::vector<std::string> namedOptions(std::string const& warning)
+{
+    std::vector<std::string> options;
+    size_t at = warning.find("read it with ");
+    if (at == std::string::npos)
+        return options;
+    at += 13;
+    size_t end = warning.find(" (", at);
+    std::string text = warning.substr(at, end - at);
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (text[i] == '\'') {
+            size_t close = text.find('\'', i + 1);
+            word = text.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            size_t space = text.find(' ', i);
+            word = text.substr(i, space == std::string::npos ? std::string::npos : space - i);
+            i = space == std::string::npos ? text.size() : space;
+        }
+        options.push_back(word);
+    }
+    return options;
+}
+
+} // namespace
+
+// A sample of the mistakes through the program itself: its one warning
+// names options that, given as the shell reads them, draw the picture of
+// the table as meant, without a warning.
+TEST(ReadingJudge, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(home.ok() && work.ok());
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
+    struct Case {
+        char const* name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string meantText;
+        std::vector<std::string> meantOptions;
+    } const cases[] = {
+        {"a comma table for a pie", "Product,Units\nLaptops,420\nPhones,380\nTablets,210\n",
+         {"-s", samples + "pie.kcs"}, "Product;Laptops;Phones;Tablets\nUnits;420;380;210\n",
+         {"-s", samples + "pie.kcs"}},
+        {"European numbers", "Month;Sales\nJan;1.234,5\nFeb;2.100,25\nMar;1.980,75\n",
+         {"-sc", "-s", samples + "line.kcs"}, "Month;Sales\nJan;1234.5\nFeb;2100.25\nMar;1980.75\n",
+         {"-sc", "-s", samples + "line.kcs"}},
+        {"years as the header", "Region;2019;2020;2021\nNorth;12;15;11\nSouth;9;14;20\n", {},
+         "Region;2019;2020;2021\nNorth;12;15;11\nSouth;9;14;20\n", {"-tr", "true"}},
+        {"a spaced table", "Month  Sales\n1      120\n2      135\n3      128\n4      141\n",
+         {"-sc", "-s", samples + "line.kcs"}, "Month;Sales\n1;120\n2;135\n3;128\n4;141\n",
+         {"-sc", "-tc", "true", "-s", samples + "line.kcs"}},
+    };
+    for (Case const& c : cases) {
+        auto run = [&](std::string const& text, std::vector<std::string> args, std::string const& out) {
+            work.write("table.txt", text);
+            for (std::string const& arg : {std::string("--animate"), std::string("false"), std::string("-o"),
+                                           work.file(out), work.file("table.txt")})
+                args.push_back(arg);
+            return zbRunProgram(home.path(), args);
+        };
+        ZBCommandResult meant = run(c.meantText, c.meantOptions, "meant.svg");
+        ASSERT_EQ(meant.status, 0) << c.name;
+        ASSERT_EQ(meant.err, "") << c.name;
+        ZBCommandResult warned = run(c.text, c.options, "warned.svg");
+        EXPECT_EQ(warned.status, 0) << c.name;
+        ASSERT_EQ(warned.err.rfind("klvchart: warning: ", 0), 0u) << c.name << ": " << warned.err;
+        EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+        std::vector<std::string> options = c.options;
+        for (std::string const& option : namedOptions(warned.err))
+            options.push_back(option);
+        ZBCommandResult advised = run(c.text, options, "advised.svg");
+        EXPECT_EQ(advised.status, 0) << c.name;
+        EXPECT_EQ(advised.err, "") << c.name << ": " << warned.err;
+        EXPECT_EQ(work.read("advised.svg"), work.read("meant.svg")) << c.name << ": " << warned.err;
+    }
+}
+
+// A batch whose input starts with a byte-order mark answers its first
+// request as without the mark.
+TEST(ReadingJudge, ABatchInputThatStartsWithAByteOrderMarkIsAnswered)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(home.ok() && work.ok());
+    ASSERT_TRUE(work.write("batch.txt", "\xEF\xBB\xBF" "1\n0\n"));
+    ProgramRun run;
+    run.home = home.path();
+    run.args = {"-int"};
+    run.input = work.file("batch.txt");
+    ZBCommandResult result = zbRunProgram(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "4.1.0.0\n0\n0\n");
+}
