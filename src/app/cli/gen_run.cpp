@@ -398,8 +398,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     }
     // The judge looks at the title flags before the title lines are made,
     // so that it sees a first line read as values; it reads the text's
-    // head only, so it comes before a table is measured: a table refused
-    // for its size is still told how it is read.
+    // head only, so it costs the same before a table of any size.
     if (judgement)
         *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
     // With its title lines decided the table's series are known: a table
@@ -494,14 +493,8 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
         bound.style = style;
         bound.output = tableOutput(record.format);
         if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement, &bound)) {
-            if (!bound.refusal.isEmpty()) {
-                // A table refused for its size may be one read the wrong
-                // way: where options read it otherwise, the warning says
-                // which.
-                if (judgement.changesOptions())
-                    fcGenWarn(fcGenDataWarning(record, judgement, takes, *style));
+            if (!bound.refusal.isEmpty())
                 dataFailure(record, bound.refusal.getChars());
-            }
             dataFailure(record, status);
         }
     }

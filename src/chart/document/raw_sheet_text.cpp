@@ -199,6 +199,17 @@ void measureShape(C const* begin, C const* end, FCTextShape* shape)
     shape->crLines = returns > feeds;
 }
 
+// Where a head cut inside a line ends: before the delimiters and spaces at
+// the cut (a field the cut ends is no empty one).
+template <class C>
+C const* cutHead(C const* begin, C const* end)
+{
+    while (end > begin && (end[-1] == C(';') || end[-1] == C(',') || end[-1] == C('\t') || end[-1] == C('|')
+                           || end[-1] == C(' ')))
+        --end;
+    return end;
+}
+
 // The head of the text into text: its first kFCHeadLines lines, at most
 // kFCHeadChars units of them (a longer first line is cut), decoded.
 void headText(char const* begin, char const* stop, ZBStringW& text)
@@ -209,7 +220,7 @@ void headText(char const* begin, char const* stop, ZBStringW& text)
         end = feed ? feed + 1 : stop;
     }
     if (end - begin > kFCHeadChars)
-        end = begin + kFCHeadChars;
+        end = cutHead(begin, begin + kFCHeadChars);
     text.setUTF8(begin, static_cast<int>(end - begin));
 }
 
@@ -221,7 +232,7 @@ void headText(wchar_t const* begin, wchar_t const* stop, ZBStringW& text)
         end = feed ? feed + 1 : stop;
     }
     if (end - begin > kFCHeadChars)
-        end = begin + kFCHeadChars;
+        end = cutHead(begin, begin + kFCHeadChars);
     text = ZBStringW();
     text.append(begin, static_cast<int>(end - begin));
 }

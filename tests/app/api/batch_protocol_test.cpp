@@ -858,6 +858,13 @@ TEST(BatchTexts, AByteOrderMarkStartsNoLineOfTheBatch)
         {"a caption", {"35", "0", "%North", "36", "0"}},
         {"an array of values", {"42", "0", "2", "%7", "8", "45", "0", "0"}},
         {"a title", {"18", "%Sales", "19"}},
+        {"categories in a text", {"27", "%Jan;Feb", "30", "0"}},
+        {"captions in a text", {"33", "%North;South", "36", "0"}},
+        {"Y values in a text", {"41", "0", "%2021-01-05;3", "45", "0", "0"}},
+        {"X values in a text", {"39", "0", "%1/2/2020;4", "44", "0", "0"}},
+        {"Z values in a text", {"69", "0", "%5;6", "71", "0", "0"}},
+        {"X and Y values in a text", {"43", "0", "%2021-01-05;3;2021-01-06;4", "44", "0", "1"}},
+        {"a mark escaped in the plain mode", {"27", "@FEFFJan;Feb", "30", "0"}},
     };
     for (Case const& c : cases) {
         std::string plain, marked;

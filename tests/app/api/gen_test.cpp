@@ -486,27 +486,8 @@ TEST(GenData, AByteOrderMarkIsPassedOver)
     EXPECT_EQ(described(marked), described(plain));
     EXPECT_EQ(L"Sales", str(marked.gen.request.title));
 
-    struct Setter {
-        char const* name;
-        int (*set)(FCGen1&, wchar_t const*);
-        wchar_t const* text;
-    } const setters[] = {
-        {"categories", [](FCGen1& g, wchar_t const* t) { return g.SetCategoriesFromString(t); }, L"Jan;Feb"},
-        {"captions", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesCaptionsFromString(t); }, L"North;South"},
-        {"Y values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesYValuesFromString(0, t); },
-         L"2021-01-05;3"},
-        {"X values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesXValuesFromString(0, t); }, L"1/2/2020;4"},
-        {"Z values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesZValuesFromString(0, t); }, L"5;6"},
-        {"X and Y values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesXYValuesFromString(0, t); },
-         L"2021-01-05;3;2021-01-06;4"},
-        {"nothing but the mark", [](FCGen1& g, wchar_t const* t) { return g.SetCategoriesFromString(t); }, L""},
-    };
-    for (Setter const& setter : setters) {
-        Gen without, with;
-        EXPECT_EQ(0, setter.set(without.gen, setter.text)) << setter.name;
-        EXPECT_EQ(0, setter.set(with.gen, (L"\uFEFF" + std::wstring(setter.text)).c_str())) << setter.name;
-        EXPECT_EQ(described(with), described(without)) << setter.name;
-    }
+    // The texts of the setters pass the mark over where they enter: as the
+    // batch's arguments (BatchTexts.AByteOrderMarkStartsNoLineOfTheBatch).
 }
 
 TEST(GenData, EmptyTitleOverridesTheCornerTitle)
