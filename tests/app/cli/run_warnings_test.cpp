@@ -82,23 +82,40 @@ std::string describe(FCData const& data)
     return out;
 }
 
-// The bundled styles, loaded once.
+// The bundled styles, each loaded once for the test's tables and deleted
+// at the end.
+class BundledStyles {
+public:
+    ~BundledStyles()
+    {
+        for (auto& loaded : m_areas)
+            delete loaded.second;
+    }
+    FCChartArea* get(std::string const& name)
+    {
+        auto found = m_areas.find(name);
+        if (found != m_areas.end())
+            return found->second;
+        FCChartArea* area = nullptr;
+        if (name.empty()) {
+            area = new FCChartArea();
+        } else {
+            std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
+            if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &area) != 0)
+                area = nullptr;
+        }
+        m_areas[name] = area;
+        return area;
+    }
+
+private:
+    std::map<std::string, FCChartArea*> m_areas;
+};
+
 FCChartArea* bundledStyle(std::string const& name)
 {
-    static std::map<std::string, FCChartArea*> loaded;
-    auto found = loaded.find(name);
-    if (found != loaded.end())
-        return found->second;
-    FCChartArea* area = nullptr;
-    if (name.empty()) {
-        area = new FCChartArea();
-    } else {
-        std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
-        if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &area) != 0)
-            area = nullptr;
-    }
-    loaded[name] = area;
-    return area;
+    static BundledStyles styles;
+    return styles.get(name);
 }
 
 // A run of the command line in process: its warning, the judgement, and
@@ -879,7 +896,7 @@ bool namesOptions(std::string const& warning, std::vector<std::string> const& be
 // Every correct table gives its chart without a warning, on the command
 // line and through the batch; every mistake made of it gives the chart
 // meant, or one warning whose advice gives it.
-TEST(ReadingJudge, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceThatReadsThem)
+TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceThatReadsThem)
 {
     ZBTempDir dir;
     ASSERT_TRUE(dir.ok());
@@ -981,7 +998,7 @@ std::vector<std::string> namedOptions(std::string const& warning)
 // A sample of the mistakes through the program itself: its one warning
 // names options that, given as the shell reads them, draw the picture of
 // the table as meant, without a warning.
-TEST(ReadingJudge, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
+TEST(DataWarnings, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
 {
     TestInstall home;
     ZBTempDir work;
@@ -1033,7 +1050,7 @@ TEST(ReadingJudge, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
 
 // A batch whose input starts with a byte-order mark answers its first
 // request as without the mark.
-TEST(ReadingJudge, ABatchInputThatStartsWithAByteOrderMarkIsAnswered)
+TEST(DataWarnings, ABatchInputThatStartsWithAByteOrderMarkIsAnswered)
 {
     TestInstall home;
     ZBTempDir work;
