@@ -58,7 +58,7 @@ enum : int32_t {
 // The head of a text the loader keeps for the judge of its reading
 // (reading_judge.h): its first lines, and at most so many characters.
 constexpr int kFCHeadLines = 40;
-constexpr int kFCHeadChars = 16384;
+constexpr int kFCHeadChars = 8192;
 
 // What the text loader saw of a text besides its cells: the marks of a
 // text that is not in the form the loader reads (reading_judge.h).
