@@ -529,6 +529,35 @@ std::string padded(Table const& t, bool right, std::string const& before = "")
     return out;
 }
 
+bool anyCell(Table const& t, char c)
+{
+    for (auto const& row : t.cells)
+        for (auto const& cell : row)
+            if (cell.find(c) != std::string::npos)
+                return true;
+    return false;
+}
+
+// The table written with spaces between its fields (padded(), the first
+// line after before), its empty cells written "-": the meant chart is that
+// of the table with those cells. None for a table whose cells hold spaces,
+// and no '#' header for a table of one line.
+Mistake spacedMistake(Table const& t, bool right, std::string const& before)
+{
+    if (t.spaced || anyCell(t, ' ') || (!before.empty() && t.cells.size() < 2))
+        return Mistake{{}, {}, {}, {}, false};
+    Mistake m;
+    m.text = padded(t, right, before);
+    m.options = t.options;
+    Table meant = t;
+    for (auto& row : meant.cells)
+        for (auto& cell : row)
+            if (cell.empty())
+                cell = "-";
+    m.meantText = joined(meant, ";");
+    return m;
+}
+
 struct Transformation {
     char const* name;
     Mistake (*make)(Table const&);
@@ -541,14 +570,6 @@ std::vector<std::string> const kSigned{"-2", "-1", "0", "+1", "+2", "+3"};
 std::vector<std::string> const kRanges{"0-9", "10-19", "20-29", "30-39", "40-49", "50+"};
 std::vector<std::string> const kPercents{"10%", "20%", "30%", "40%", "50%", "60%"};
 
-bool anyCell(Table const& t, char c)
-{
-    for (auto const& row : t.cells)
-        for (auto const& cell : row)
-            if (cell.find(c) != std::string::npos)
-                return true;
-    return false;
-}
 
 Transformation const kTransformations[] = {
     {"a title line above", [](Table const& t) {
@@ -651,48 +672,9 @@ Transformation const kTransformations[] = {
          m.meantText = joined(meant, ";");
          return m;
      }},
-    {"spaces aligned left", [](Table const& t) {
-         Mistake m;
-         if (t.spaced || anyCell(t, ' '))
-             return Mistake{{}, {}, {}, {}, false};
-         m.text = padded(t, false);
-         m.options = t.options;
-         Table meant = t;
-         for (auto& row : meant.cells)
-             for (auto& cell : row)
-                 if (cell.empty())
-                     cell = "-";
-         m.meantText = joined(meant, ";");
-         return m;
-     }},
-    {"spaces aligned right", [](Table const& t) {
-         Mistake m;
-         if (t.spaced || anyCell(t, ' '))
-             return Mistake{{}, {}, {}, {}, false};
-         m.text = padded(t, true);
-         m.options = t.options;
-         Table meant = t;
-         for (auto& row : meant.cells)
-             for (auto& cell : row)
-                 if (cell.empty())
-                     cell = "-";
-         m.meantText = joined(meant, ";");
-         return m;
-     }},
-    {"a '#' header over spaces", [](Table const& t) {
-         Mistake m;
-         if (t.spaced || anyCell(t, ' ') || t.cells.size() < 2)
-             return Mistake{{}, {}, {}, {}, false};
-         m.text = padded(t, false, "# ");
-         m.options = t.options;
-         Table meant = t;
-         for (auto& row : meant.cells)
-             for (auto& cell : row)
-                 if (cell.empty())
-                     cell = "-";
-         m.meantText = joined(meant, ";");
-         return m;
-     }},
+    {"spaces aligned left", [](Table const& t) { return spacedMistake(t, false, ""); }},
+    {"spaces aligned right", [](Table const& t) { return spacedMistake(t, true, ""); }},
+    {"a '#' header over spaces", [](Table const& t) { return spacedMistake(t, false, "# "); }},
     {"tabs", [](Table const& t) {
          Mistake m;
          m.text = joined(t, "\t");
