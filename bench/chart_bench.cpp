@@ -55,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/gen_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/document_output.h"
 #include "app/cli/gen_run.h"
@@ -394,11 +395,10 @@ std::string lineText(int points)
 }
 
 // The import of the command line (fcGenImportData, as a run with options
-// args reads the text from standard input): the text parsed into the raw
-// sheet, its titles decided and its size measured, then, where its chart as
-// a picture can take it, the title lines made and the chart data taken from
-// it. The series made, 0 for a table refused for its size; -1 when the
-// options or the text were not read.
+// args reads the text from standard input) under the default chart budget:
+// the text parsed into the raw sheet, its titles decided and made, and the
+// chart data taken from it. The series made, 0 for a table the budget
+// stopped; -1 when the options or the text were not read.
 int importTable(std::string const& text, FCChartAreaStyle const* style, std::vector<std::wstring> const& args = {})
 {
     std::vector<wchar_t const*> argv{L"klvchart", L"-f", L"png"};
@@ -411,22 +411,22 @@ int importTable(std::string const& text, FCChartAreaStyle const* style, std::vec
     FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (!input)
         return -1;
+    zbBudgetBegin(fcGenBudget(0, 0));
     FCRawSheet sheet;
-    FCGenTableBound bound;
-    bound.style = style;
-    bound.output = kFCOutputPicture;
     int status = kFCTextRead;
-    bool imported = fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, nullptr, &bound);
+    bool imported = fcGenImportData(record, sheet, style->plotAreaStyle, input, &status);
     fclose(input);
-    if (!imported)
-        return bound.refusal.isEmpty() ? -1 : 0;
-    if (!fcTableTooLarge(FCRSDataSource::measure(&sheet, style), kFCOutputPicture).isEmpty())
-        return 0;
     FCData data;
-    FCRSDataSource source;
-    source.buildRefs(&sheet, style);
-    data.setFromDataSource(&source, &sheet, false);
-    return data.series.count;
+    if (imported) {
+        FCRSDataSource source;
+        source.buildRefs(&sheet, style);
+        data.setFromDataSource(&source, &sheet, false);
+    }
+    bool passed = zbBudgetPassed() != kZBBudgetWithin;
+    zbBudgetReset();
+    if (passed)
+        return 0;
+    return imported ? data.series.count : -1;
 }
 
 void BM_Import_Line100000(benchmark::State& state)
@@ -656,7 +656,7 @@ std::vector<std::wstring> tableArgs(int shape)
 }
 
 // The command line's import of such a table (importTable). Counter
-// "series": the series made (0 for a table refused for its size).
+// "series": the series made (0 for a table the chart budget stopped).
 void BM_Table(benchmark::State& state)
 {
     int shape = static_cast<int>(state.range(0));

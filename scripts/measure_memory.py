@@ -85,6 +85,11 @@ STYLE_KINDS = {"ring": "pie", "combination": "column", "annotations": "column"}
 TOO_MANY_OBJECTS = "more than 65535 objects"
 
 
+# Options that set the chart budget far beyond what the measured charts
+# take, so that the measurements see each chart whole.
+UNBOUNDED = ["--memory-budget", "1000000", "--time-budget", "100000"]
+
+
 def steady_value(i, j):
     """Value j of record i as the memory runs draw it: climbs of a few dozen
     steps that start again, so that neighbours lie close (see write_data)."""
@@ -216,8 +221,10 @@ def measure(program, home, scratch, kind, style, fmt, large, shape="values"):
             count = write_categories(data, kind, count)
         else:
             extra = write_data(data, kind, count)
+        # What a chart costs is measured whole: the chart budget is set far
+        # beyond it.
         args = ["--install-dir", home, "-s", style, "--width", "640", "--height", "480",
-                "-o", os.path.join(scratch, "chart." + fmt)] + extra + [data]
+                "-o", os.path.join(scratch, "chart." + fmt)] + UNBOUNDED + extra + [data]
         peak, seconds, used, problem = peak_kb(program, args)
         if peak is None:
             break

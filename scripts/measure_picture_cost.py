@@ -94,6 +94,7 @@ def main():
                 for count in counts:
                     args = ["--install-dir", env_home, "-s", measure_memory.style_of(kind), "--width", str(width),
                             "--height", str(height), "-o", os.path.join(scratch, "chart." + options.format)]
+                    args += measure_memory.UNBOUNDED
                     if options.compress:
                         args += ["--compress", "true"]
                     args += extra + [files[count]]

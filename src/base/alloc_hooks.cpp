@@ -2,6 +2,8 @@
 // and failure count, and the optional per-thread allocator mode.
 #include "base/zbx.h"
 
+#include "base/run_budget.h"
+
 #include <pthread.h>
 #include <atomic>
 #include <cerrno>
@@ -23,15 +25,18 @@ std::atomic<uint64_t> g_failures{0};
 std::atomic<int64_t> g_inUse{0};
 std::atomic<uint64_t> g_limit{0};
 
-// Whether adding bytes to what the hooks hold stays within the limit.
-bool withinLimit(size_t bytes)
+// Whether adding bytes to what the hooks hold stays within the limit and
+// within the running chart's budget. Each request is a step of the work,
+// at which the budget's time is looked at too. Inlined into the hooks: it
+// runs for every request.
+inline __attribute__((always_inline)) bool withinLimit(size_t bytes)
 {
-    uint64_t limit = g_limit.load(std::memory_order_relaxed);
-    if (limit == 0)
-        return true;
     int64_t inUse = g_inUse.load(std::memory_order_relaxed);
     uint64_t held = inUse > 0 ? uint64_t(inUse) : 0;
-    return held <= limit && bytes <= limit - held;
+    uint64_t limit = g_limit.load(std::memory_order_relaxed);
+    if (limit != 0 && (held > limit || bytes > limit - held))
+        return false;
+    return zbBudgetAllows(held, bytes) && zbBudgetStep();
 }
 
 void addInUse(int64_t bytes)

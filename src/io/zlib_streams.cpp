@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "base/checked_size.h"
+#include "base/run_budget.h"
 #include "base/tarray.h"
 #include "base/zbx.h"
 
@@ -152,6 +153,12 @@ bool ZBOutZStream::compressBlock(const unsigned char* data, int length)
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(length);
     while (z.avail_in > 0) {
+        // A block compressed is a step of the chart's budget; one passed
+        // ends the stream as memory running out does.
+        if (!zbBudgetStep()) {
+            setError(kZBOSNoMemory);
+            break;
+        }
         // While streaming, only full output buffers go to the target.
         if (z.avail_out == 0 && !writeOutput(kBufferSize)) {
             setError(kZBOSZlibBase + Z_ERRNO);

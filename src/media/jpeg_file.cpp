@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "base/checked_size.h"
+#include "base/run_budget.h"
 #include "base/zbx.h"
 #include "media/jpeg_messages.h"
 
@@ -400,7 +401,10 @@ bool encodeBody(EncodeJob* job)
         int sinceReport = 0;
         while (c->next_scanline < c->image_height) {
             JDIMENSION left = c->image_height - c->next_scanline;
-            JDIMENSION give = o.progress && left > JDIMENSION(chunk) ? JDIMENSION(chunk) : left;
+            JDIMENSION give = left > JDIMENSION(chunk) ? JDIMENSION(chunk) : left;
+            // Rows encoded are steps of the chart's budget.
+            if (!zbBudgetStep())
+                return false;
             JDIMENSION taken = jpeg_write_scanlines(c, job->rows + c->next_scanline, give);
             if (taken == 0)
                 return false;
@@ -420,7 +424,7 @@ bool encodeBody(EncodeJob* job)
         for (int32_t i = 0; i < height; ++i) {
             convertLine(*picture, o.alphaOnly, picture->row(storedRowOf(i)), job->line);
             JSAMPROW line = job->line;
-            if (jpeg_write_scanlines(c, &line, 1) != 1)
+            if (!zbBudgetStep() || jpeg_write_scanlines(c, &line, 1) != 1)
                 return false;
             if (o.progress && i - reported >= chunk) {
                 reported = i;

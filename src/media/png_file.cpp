@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/checked_size.h"
+#include "base/run_budget.h"
 #include "base/zbx.h"
 #include "io/file_streams.h"
 #include "io/stream.h"
@@ -78,8 +79,20 @@ void readStream(png_structp png, png_bytep out, png_size_t length)
 void writeMemory(png_structp png, png_bytep bytes, png_size_t length)
 {
     MemoryIO* io = static_cast<MemoryIO*>(png_get_io_ptr(png));
-    if (length > io->size - io->position)
-        png_error(png, "output block full");
+    if (length > io->size - io->position) {
+        // The block grows by half as the file does: memory is taken for
+        // what the file holds, not for the most a picture could need.
+        size_t wanted = io->size + io->size / 2;
+        if (wanted < io->position + length)
+            wanted = io->position + length;
+        if (wanted > size_t(INT_MAX) || io->position + length < length)
+            png_error(png, "output block full");
+        void* grown = zbx_realloc_hook(io->data, wanted);
+        if (!grown)
+            png_error(png, "no memory for the output");
+        io->data = static_cast<unsigned char*>(grown);
+        io->size = wanted;
+    }
     memcpy(io->data + io->position, bytes, length);
     io->position += length;
 }
@@ -338,6 +351,9 @@ bool writeBody(WriteJob* job)
     png_set_packing(png);
     size_t const bufferRowBytes = size_t(job->width) * 4;
     for (int32_t i = 0; i < job->height; ++i) {
+        // A row encoded is a step of the chart's budget.
+        if (!zbBudgetStep())
+            return false;
         // The top of the image goes first: a picture's last stored row
         // (its first with topDown), a buffer's first row, its pixels
         // turned into red, green and blue in the one row of room (a tight
@@ -417,16 +433,16 @@ ZBStringW slashed(ZBStringW const& path)
 
 namespace {
 
-// Runs the writing job into the file, or into a memory block of
-// (width x height + 64) x 4 bytes handed out through data and size. The
-// job's output fields are filled here.
+// Runs the writing job into the file, or into a memory block that grows
+// with the file, at most INT_MAX bytes, handed out through data and size.
+// The job's output fields are filled here.
 bool writeTo(WriteJob& job, FILE* file, unsigned char** data, int* size)
 {
-    // Memory output goes into one block sized for the picture passed in; a
-    // PNG that does not fit it fails.
+    // Memory output starts at a sixteenth of the pixels' bytes, which most
+    // charts' files stay within, and at least 64 KB.
     MemoryIO memory{nullptr, 0, 0};
     if (!file) {
-        int64_t capacity = (int64_t(job.width) * job.height + 64) * 4;
+        int64_t capacity = int64_t(job.width) * job.height / 4 + 65536;
         memory.size = static_cast<size_t>(capacity < INT_MAX ? capacity : INT_MAX);
         memory.data = static_cast<unsigned char*>(zbx_malloc_hook(memory.size));
         if (!memory.data)

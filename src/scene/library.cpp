@@ -228,13 +228,18 @@ bool FGLib::assignIds()
             FGText* text = static_cast<FGText*>(c);
             for (int e = 0; e < text->elements.count; ++e) {
                 FGText::Element* element = text->elements.data[e];
-                if (!element || !element->font || !element->inWholeTwips())
+                if (!element || !element->font)
                     continue;
                 FGFont* font = element->font;
                 if (font->id == 0)
                     giveId(font);
                 font->addGlyphRecords(element->text.getChars());
-                font->markUsedText(element->text.getChars());
+                // Every glyph that the outputs draw is written, the
+                // characters after a zero one among them.
+                for (FGText::GlyphWalk walk(*element); walk.next();) {
+                    if (walk.glyph)
+                        walk.glyph->used = true;
+                }
             }
             break;
         }

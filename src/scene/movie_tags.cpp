@@ -139,34 +139,50 @@ void writeButtonRecords(FGSWFBuffer& out, FGButton const& button, bool withColor
     out.appendByte(0);
 }
 
-// The glyph a text shows for a code, when its font writes it.
-FGFont::Glyph const* writtenGlyph(FGFont const* font, wchar_t code)
-{
-    FGFont::Glyph const* glyph = font ? font->findGlyph(int(uint32_t(code))) : nullptr;
-    return glyph && glyph->used && glyph->outline && glyph->index >= 0 ? glyph : nullptr;
-}
+// The glyphs the movie writes of an element, each where FGText::GlyphWalk
+// puts it, in the glyph runs of its text records: at most kMaxRun glyphs a
+// run, and a new run wherever a glyph does not stand at the pen the glyph
+// before it left. A character whose glyph the movie does not write draws
+// nothing in any output and is left out: a glyph index of 0 in its place
+// would draw the font's first glyph.
+class TextGlyphs {
+public:
+    explicit TextGlyphs(FGText::Element const& element) : m_walk(element) {}
 
-// Whether an element draws anything: the movie draws it and some character
-// of its text has a written glyph. An element without one is left out of the text records: its
-// font may have no definition at all (no face opened for it, so no glyph
-// was written), and a record naming that font would name an undefined
-// character.
+    // Steps to the next written glyph; false after the last.
+    bool next()
+    {
+        while (m_walk.next()) {
+            FGFont::Glyph const* glyph = m_walk.glyph;
+            if (!glyph || !glyph->used || glyph->index < 0)
+                continue;
+            startsRun = m_inRun == 0 || m_inRun == kMaxRun || m_walk.pen != m_runEnd;
+            m_inRun = startsRun ? 1 : m_inRun + 1;
+            m_runEnd = m_walk.pen + m_walk.advance;
+            return true;
+        }
+        return false;
+    }
+
+    FGText::GlyphWalk const& at() const { return m_walk; }
+    bool startsRun = false; // the glyph begins a glyph run
+
+private:
+    FGText::GlyphWalk m_walk;
+    int m_inRun = 0;      // glyphs in the current run
+    int64_t m_runEnd = 0; // the pen the current run's last glyph left
+};
+
+// Whether the movie writes some glyph of an element. An element without one
+// is left out of the text records: its font may have no definition at all
+// (no face opened for it, so no glyph was written), and a record naming
+// that font would name an undefined character.
 bool drawsGlyph(FGText::Element const* element)
 {
-    if (!element || !element->font || !element->inWholeTwips())
+    if (!element || !element->font)
         return false;
-    wchar_t const* chars = element->text.getChars();
-    int length = element->text.getLength();
-    for (int c = 0; c < length; ++c) {
-        if (writtenGlyph(element->font, chars[c]))
-            return true;
-    }
-    return false;
-}
-
-int64_t glyphAdvance(FGFont::Glyph const* glyph, int32_t size)
-{
-    return glyph ? FGText::wholeAdvance(glyph->advance, size) : 0;
+    TextGlyphs glyphs(*element);
+    return glyphs.next();
 }
 
 // The base that brings offsets from lo to hi into 16 signed bits: 0 when
@@ -515,27 +531,20 @@ bool FGMovie::defineText(int id, FGText& text)
             withAlpha = true;
         if (!drawsGlyph(element))
             continue;
-        wchar_t const* chars = element->text.getChars();
-        int length = element->text.getLength();
-        int64_t pen = element->x;
-        for (int c = 0; c < length; ++c) {
-            if (c % kMaxRun == 0) {
-                xLo = anyOffset && xLo < pen ? xLo : pen;
-                xHi = anyOffset && xHi > pen ? xHi : pen;
+        for (TextGlyphs glyphs(*element); glyphs.next();) {
+            FGText::GlyphWalk const& at = glyphs.at();
+            if (glyphs.startsRun) {
+                xLo = anyOffset && xLo < at.pen ? xLo : at.pen;
+                xHi = anyOffset && xHi > at.pen ? xHi : at.pen;
                 yLo = anyOffset && yLo < element->y ? yLo : element->y;
                 yHi = anyOffset && yHi > element->y ? yHi : element->y;
                 anyOffset = true;
             }
-            FGFont::Glyph const* glyph = writtenGlyph(element->font, chars[c]);
-            if (!glyph)
-                continue;
-            if (uint64_t(glyph->index) > maxIndex)
-                maxIndex = uint64_t(glyph->index);
-            int64_t advance = glyphAdvance(glyph, element->size);
-            uint64_t magnitude = advance < 0 ? uint64_t(-advance) : uint64_t(advance);
+            if (uint64_t(at.glyph->index) > maxIndex)
+                maxIndex = uint64_t(at.glyph->index);
+            uint64_t magnitude = at.advance < 0 ? uint64_t(-at.advance) : uint64_t(at.advance);
             if (magnitude > maxAdvance)
                 maxAdvance = magnitude;
-            pen += advance;
         }
     }
     int glyphBits = bitLength(maxIndex);
@@ -574,20 +583,22 @@ bool FGMovie::defineText(int id, FGText& text)
     int64_t y = 0;
     int64_t pen = 0;
     bool first = true;
+    // The run being gathered: where it starts, its glyphs' indices and
+    // advances.
+    int64_t runX = 0;
+    int run = 0;
+    uint32_t indices[kMaxRun];
+    int64_t advances[kMaxRun];
     for (int e = 0; e < text.elements.count; ++e) {
         FGText::Element const* element = text.elements.data[e];
         if (!drawsGlyph(element))
             continue;
-        wchar_t const* chars = element->text.getChars();
-        int length = element->text.getLength();
         // Every run of the first element states its whole style.
         bool firstElement = first;
         first = false;
-        for (int start = 0; start < length; start += kMaxRun) {
-            int run = length - start < kMaxRun ? length - start : kMaxRun;
-            // A run continues from where the previous run of its element
-            // ended: the element's origin only for its first run.
-            int64_t runX = start == 0 ? int64_t(element->x) : pen;
+        // A run states the pen it starts at unless the run before it
+        // left the pen there.
+        auto writeRun = [&]() {
             unsigned flags = 0;
             if (firstElement) {
                 flags = 0x0F;
@@ -627,20 +638,31 @@ bool FGMovie::defineText(int id, FGText& text)
                     for (int k = 0; k < 4; ++k)
                         color[k] = element->color[k];
                 }
-                if (flags & 0x01)
-                    pen = runX;
                 if (flags & 0x02)
                     y = element->y;
             }
+            pen = runX;
             body.appendByte(unsigned(run));
-            for (int c = start; c < start + run; ++c) {
-                FGFont::Glyph const* glyph = writtenGlyph(element->font, chars[c]);
-                int64_t advance = glyphAdvance(glyph, element->size);
-                body.writeBits(glyphBits, glyph ? uint32_t(glyph->index) : 0);
-                body.writeSignedBits(advanceBits, clampToInt32(advance));
-                pen += advance;
+            for (int k = 0; k < run; ++k) {
+                body.writeBits(glyphBits, indices[k]);
+                body.writeSignedBits(advanceBits, clampToInt32(advances[k]));
+                pen += advances[k];
             }
+            run = 0;
+        };
+        for (TextGlyphs glyphs(*element); glyphs.next();) {
+            FGText::GlyphWalk const& at = glyphs.at();
+            if (glyphs.startsRun) {
+                if (run > 0)
+                    writeRun();
+                runX = at.pen;
+            }
+            indices[run] = uint32_t(at.glyph->index);
+            advances[run] = at.advance;
+            ++run;
         }
+        if (run > 0)
+            writeRun();
     }
     body.appendByte(0);
     return writeTag(withAlpha ? kFGTagDefineText2 : kFGTagDefineText, body);

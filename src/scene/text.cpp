@@ -53,6 +53,28 @@ FGText::Element::~Element()
         font->unref();
 }
 
+FGText::GlyphWalk::GlyphWalk(Element const& element)
+    : index(-1), code(0), glyph(nullptr), pen(element.x), advance(0), m_font(element.font),
+      m_chars(element.text.getChars()), m_length(element.text.getLength()), m_size(element.size)
+{
+}
+
+bool FGText::GlyphWalk::next()
+{
+    pen += advance;
+    advance = 0;
+    glyph = nullptr;
+    if (index >= m_length || ++index >= m_length)
+        return false;
+    code = m_chars[index];
+    FGFont::Glyph* found = m_font ? m_font->findGlyph(int(uint32_t(code) & 0xFFFFu)) : nullptr;
+    if (found && found->outline) {
+        glyph = found;
+        advance = wholeAdvance(found->advance, m_size);
+    }
+    return true;
+}
+
 FGText::FGText() : FGChar(kText), boundsDirty(true) {}
 
 FGText::~FGText()
@@ -116,30 +138,20 @@ void FGText::updateElementBounds(Element* element)
         return;
     FGRect box;
     bool any = false;
-    FGFont const* font = element->font;
-    if (font) {
-        int64_t pen = element->x;
-        int size = element->size;
-        wchar_t const* chars = element->text.getChars();
-        int length = element->text.getLength();
-        for (int i = 0; i < length; ++i) {
-            FGFont::Glyph const* glyph = font->findGlyph(int(uint32_t(chars[i])));
-            if (!glyph || !glyph->outline)
-                continue;
-            FGShape const* outline = glyph->outline;
-            if (outline->edges.count > 0) {
-                FGRect const& b = outline->bounds;
-                FGRect here(clampInt(pen + scaled(size, b.xmin)), clampInt(pen + scaled(size, b.xmax)),
-                            clampInt(int64_t(element->y) + scaled(size, b.ymin)),
-                            clampInt(int64_t(element->y) + scaled(size, b.ymax)));
-                if (any)
-                    unite(box, here);
-                else
-                    box = here;
-                any = true;
-            }
-            pen += wholeAdvance(glyph->advance, size);
-        }
+    int32_t size = element->size;
+    for (GlyphWalk walk(*element); walk.next();) {
+        FGShape const* outline = walk.glyph ? walk.glyph->outline : nullptr;
+        if (!outline || outline->edges.count == 0)
+            continue;
+        FGRect const& b = outline->bounds;
+        FGRect here(clampInt(walk.pen + scaled(size, b.xmin)), clampInt(walk.pen + scaled(size, b.xmax)),
+                    clampInt(int64_t(element->y) + scaled(size, b.ymin)),
+                    clampInt(int64_t(element->y) + scaled(size, b.ymax)));
+        if (any)
+            unite(box, here);
+        else
+            box = here;
+        any = true;
     }
     if (!(box == element->bounds)) {
         element->bounds = box;
@@ -156,7 +168,7 @@ void FGText::updateBounds()
     bool any = false;
     for (int i = 0; i < elements.count; ++i) {
         Element const* element = elements.data[i];
-        if (!element || !element->inWholeTwips() || isZero(element->bounds))
+        if (!element || isZero(element->bounds))
             continue;
         if (any)
             unite(box, element->bounds);
@@ -181,25 +193,20 @@ bool FGText::getElementBounds(int index, FGMatrix const& m, FGRect& out) const
     if (!font)
         return false;
     float s = float(element->size) / 1024.0f;
-    float pen = float(element->x);
     FGMatrix outer = FGMatrix::compose(m, matrix);
     bool any = false;
-    wchar_t const* chars = element->text.getChars();
-    int length = element->text.getLength();
-    for (int i = 0; i < length; ++i) {
-        FGFont::Glyph const* glyph = font->findGlyph(int(uint32_t(chars[i])));
-        if (!glyph || !glyph->outline)
+    for (GlyphWalk walk(*element); walk.next();) {
+        if (!walk.glyph)
             continue;
         FGRect here;
-        FGMatrix place(s, s, 0.0f, 0.0f, pen, float(element->y));
-        if (glyph->outline->getTransformedBounds(FGMatrix::compose(outer, place), here)) {
+        FGMatrix place(s, s, 0.0f, 0.0f, float(walk.pen), float(element->y));
+        if (walk.glyph->outline->getTransformedBounds(FGMatrix::compose(outer, place), here)) {
             if (any)
                 unite(out, here);
             else
                 out = here;
             any = true;
         }
-        pen += s * float(glyph->advance);
     }
     return any;
 }

@@ -31,17 +31,6 @@ public:
         kAlignEnd = 3,    // right / bottom
     };
 
-    // The outputs that draw an element. The movie, the pictures and the
-    // boxes advance the pen by whole twips, the SVG and PDF documents in
-    // single precision; along a long text the two put a glyph far apart,
-    // and a piece cut from it (keepWithin) may hold glyphs that show in one
-    // kind of output only.
-    enum DrawnBy : unsigned char {
-        kEveryOutput = 0,
-        kWholeTwipOutputs = 1, // the movie, the pictures and the boxes only
-        kDocuments = 2,        // the SVG and PDF documents only
-    };
-
     struct Element {
         int32_t x;               // origin of the first glyph, twips
         int32_t y;               // the baseline, twips
@@ -50,15 +39,8 @@ public:
         unsigned char color[4];  // red, green, blue, alpha
         ZBStringW text;          // shared with the string it was made from
         FGRect bounds;           // box of the glyph outlines before the text's matrix
-        float leadPen;           // with leadCut: the first glyph's pen in single precision (floatPen), twips; 0
-        bool leadCut;            // glyphs before the first were cut away (keepWithin); false
-        DrawnBy drawnBy;         // the outputs that draw it; kEveryOutput
 
-        Element()
-            : x(0), y(0), font(nullptr), size(0), color{0, 0, 0, 0}, leadPen(0.0f), leadCut(false),
-              drawnBy(kEveryOutput)
-        {
-        }
+        Element() : x(0), y(0), font(nullptr), size(0), color{0, 0, 0, 0} {}
         // Releases the font reference.
         ~Element();
         Element(Element const&) = delete;
@@ -66,18 +48,35 @@ public:
 
         static void* operator new(size_t size) noexcept;
         static void operator delete(void* block) noexcept;
+    };
 
-        // The pen at the first glyph, twips, for the outputs that advance
-        // the pen in single precision (floatAdvance: the SVG and PDF
-        // exporters): x, or, once the glyphs before it were cut away, the
-        // pen those glyphs left there. The others start at x and advance
-        // by whole twips.
-        float floatPen() const { return leadCut ? leadPen : float(x); }
-        // Whether the outputs advancing by whole twips draw it (and count
-        // it in the boxes).
-        bool inWholeTwips() const { return drawnBy != kDocuments; }
-        // Whether the SVG and PDF documents draw it.
-        bool inDocuments() const { return drawnBy != kWholeTwipOutputs; }
+    // The glyphs of an element where every output draws them: the movie's
+    // text records, the pictures, the SVG and PDF documents, the boxes and
+    // the cut of long texts all walk an element with it. The pen starts at
+    // the element's x and moves over each drawn glyph by its advance in
+    // whole twips (wholeAdvance), the unit the movie's text records carry.
+    // A character is drawn when the element's font holds a glyph record
+    // with an outline for its code's low 16 bits; any other character is
+    // drawn by no output and leaves the pen where it is.
+    class GlyphWalk {
+    public:
+        // Before the first character of element (which must outlive the
+        // walk).
+        explicit GlyphWalk(Element const& element);
+        // Steps to the next character; false after the last.
+        bool next();
+
+        int index;            // the character's position in the element's text; -1 before the first step
+        wchar_t code;         // the character
+        FGFont::Glyph* glyph; // its glyph when it is drawn, else null; owned by the font
+        int64_t pen;          // the glyph's origin on the baseline, twips
+        int64_t advance;      // the pen's move over the character, twips (0 when it is not drawn)
+
+    private:
+        FGFont const* m_font;   // the element's; may be null
+        wchar_t const* m_chars; // the element's text
+        int m_length;
+        int32_t m_size;
     };
 
     ZBTArray<Element*> elements; // in the order they were added; owned
@@ -116,41 +115,31 @@ public:
     // changes. Nothing for an index out of range.
     void updateElementBounds(int index);
     void updateElementBounds(Element* element);
-    // The pen's move over a glyph of advance (em units) at size (twips) in
-    // the outputs that advance it in single precision, twips.
-    static float floatAdvance(int32_t advance, int32_t size)
-    {
-        return float(advance) * float(size) / 1024.0f;
-    }
-    // The same in the outputs that advance it by whole twips (the movie,
-    // the pictures and the boxes): truncated toward zero.
+    // The pen's move over a glyph of advance (em units) at size (twips):
+    // truncated toward zero, whole twips (GlyphWalk).
     static int64_t wholeAdvance(int32_t advance, int32_t size) { return int64_t(size) * advance / 1024; }
 
-    // Cuts every element to the glyphs whose box can meet the window
-    // (twips, in the text's own coordinates before matrix) where an output
-    // draws them: from the first such glyph to the last, or, where the
-    // glyphs that the outputs advancing by whole twips show lie apart from
-    // those that the outputs advancing in single precision show, each of
-    // the two runs as an element of its own, the second inserted after the
-    // first. A piece whose glyphs show in one kind of output only is drawn
-    // by that kind only (drawnBy). An element none of whose glyphs meets
-    // the window keeps its first glyph only (an element is never emptied).
-    // The glyphs kept stay where every output draws them: x moves to the
-    // first one's pen in whole twips and leadPen keeps its pen in single
-    // precision; a run whose first pen lies beyond the 32-bit range keeps
-    // the glyphs before it. An element with a glyph record but no outline
-    // (drawn by no output, but whose advance the outputs count
-    // differently) stays whole. The boxes of the cut elements are
-    // recomputed (text_cut.cpp).
+    // Cuts every element to the glyphs that can show in the window (twips,
+    // in the text's own coordinates before matrix): from the first glyph
+    // whose box meets the window to the last; between them a character
+    // that leaves the pen where it is goes when it draws nothing there or
+    // repeats a glyph already kept at its pen (the same outline drawn again
+    // at the same place). The glyphs kept stay where they were: x moves to
+    // the first one's pen, unless that lies beyond the 32-bit range, where
+    // the glyphs before it stay. An element none of whose glyphs meets the
+    // window keeps its first character only (an element is never
+    // emptied). The boxes of the cut elements are recomputed
+    // (text_cut.cpp).
     void keepWithin(double xmin, double xmax, double ymin, double ymax);
 
     // Recomputes bounds when boundsDirty is set: the union of the boxes of
-    // the elements drawn in whole twips (empty boxes skipped) mapped through matrix, (0, 19, 0, 19)
-    // when there is none.
+    // the elements (empty boxes skipped) mapped through matrix, (0, 19, 0,
+    // 19) when there is none.
     void updateBounds();
 
-    // The box of element index's glyph outlines mapped through matrix, then
-    // m; false (out all 0) when no glyph contributes.
+    // The box of element index's glyph outlines, each at its pen
+    // (GlyphWalk), mapped through matrix, then m; false (out all 0) when no
+    // glyph contributes.
     bool getElementBounds(int index, FGMatrix const& m, FGRect& out) const;
     // The union of getElementBounds over all elements; false, out untouched,
     // when none contributes.

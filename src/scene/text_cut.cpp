@@ -7,18 +7,14 @@
 // FGText::keepWithin drops the glyphs wholly outside that window, so every
 // output reads the same smaller scene.
 //
-// Where a glyph is drawn depends on the output: the movie, the pictures and
-// the boxes advance the pen by whole twips (FGText::wholeAdvance), the SVG
-// and PDF exporters in single precision (FGText::floatAdvance). The two
-// drift apart by up to a twip a glyph, so a glyph counts as showing when
-// its box meets the window at either place, and a cut element keeps both
-// pens of its first glyph (x and leadPen): the glyphs kept stay exactly
-// where each output drew them before. Along a text
-// of a million glyphs the two places lie thousands of glyphs apart: the
-// glyphs that show in one kind of output and those that show in the other
-// are then kept as two elements, each drawn by the kind that shows it
-// (FGText::Element::drawnBy), and the glyphs between them, which show in
-// neither, go.
+// Every output draws a glyph where FGText::GlyphWalk puts it, so a glyph
+// shows in all of them or in none. A glyph whose advance is under a twip
+// does not move the pen: a title shrunk to a twip stands all its glyphs at
+// one place, every one of them on the stage. Drawn again at the place where
+// it was drawn, a glyph adds nothing but the cost of drawing it (an
+// anti-aliased edge painted over itself darkens a little: the one
+// difference in what shows): the cut keeps each glyph once at each pen, so
+// a stack costs what its distinct glyphs cost.
 //
 // The window allows for movement. A node's transform at time t is its
 // position at t applied after a constant part, as long as its pivot, scale
@@ -48,7 +44,7 @@ constexpr double kStageMargin = 40.0;
 // Windows are widened by this share of their coordinates (and a twip):
 // the SVG document writes a glyph's place with six significant digits
 // (within 5e-6 of it) under a scale of 1/1024 written as .000976563, and
-// the outputs compute in single precision.
+// the outputs place glyphs in single precision.
 constexpr double kRelativeMargin = 2e-5;
 
 // A closed interval.
@@ -218,174 +214,170 @@ struct Visit {
     Reach parent;
 };
 
-// The glyphs of an element that meet the window where one kind of output
-// draws them: the first and the last, the pens at the first, and the
-// outputs that draw a piece of those glyphs alone.
-struct Run {
-    FGText::DrawnBy by = FGText::kEveryOutput;
-    int first = -1;
-    int last = -1;
-    int64_t pen = 0;       // where the outputs advancing by whole twips draw the first
-    float floatPen = 0.0f; // where those advancing in single precision draw it
-
-    void add(int i, int64_t atPen, float atFloatPen)
+// The glyph codes kept at one pen of an element: a set over the 65,536
+// codes a font tells apart, emptied whenever the pen moves.
+class PenStack {
+public:
+    // False when its memory cannot be had: no glyph is then taken for a
+    // repeat.
+    bool ready()
     {
-        if (first < 0) {
-            first = i;
-            pen = atPen;
-            floatPen = atFloatPen;
-        }
-        last = i;
+        if (m_bits.count == 0)
+            m_bits.setSize(kWords);
+        if (m_bits.count != kWords)
+            return false;
+        for (int i = 0; i < kWords; ++i)
+            m_bits.data[i] = 0;
+        m_set.count = 0;
+        m_any = false;
+        return true;
     }
-};
 
-// An element of the same look as from with the glyphs of its text from
-// first to last, the first drawn at the pens; null when memory runs out.
-FGText::Element* pieceOf(FGText::Element const& from, Run const& run)
-{
-    FGText::Element* piece = new FGText::Element();
-    if (!piece)
-        return nullptr;
-    piece->x = int32_t(run.pen);
-    piece->y = from.y;
-    piece->font = from.font;
-    piece->font->addRef();
-    piece->size = from.size;
-    for (int k = 0; k < 4; ++k)
-        piece->color[k] = from.color[k];
-    piece->text = from.text.substring(run.first, run.last - run.first + 1);
-    piece->leadPen = run.floatPen;
-    piece->leadCut = true;
-    piece->drawnBy = run.by;
-    return piece;
-}
+    // Empties the stack for the glyphs of another element.
+    void begin()
+    {
+        clear(0);
+        m_any = false;
+    }
+
+    // Whether a glyph of code was kept at pen; the pen becomes the stack's.
+    bool holds(int64_t pen, uint32_t code)
+    {
+        if (!m_any || pen != m_pen)
+            clear(pen);
+        return (m_bits.data[code >> 5] >> (code & 31)) & 1u;
+    }
+
+    // Marks code kept at the stack's pen. When memory runs out the stack
+    // forgets what it held: a repeat is then kept, which costs but shows
+    // the same.
+    void keep(uint32_t code)
+    {
+        if (!m_set.append(code)) {
+            clear(m_pen);
+            return;
+        }
+        m_bits.data[code >> 5] |= 1u << (code & 31);
+    }
+
+private:
+    static constexpr int kWords = 0x10000 / 32;
+
+    void clear(int64_t pen)
+    {
+        for (int i = 0; i < m_set.count; ++i)
+            m_bits.data[m_set.data[i] >> 5] &= ~(1u << (m_set.data[i] & 31));
+        m_set.count = 0;
+        m_pen = pen;
+        m_any = true;
+    }
+
+    ZBTArray<uint32_t> m_bits; // bit code % 32 of word code / 32: kept at m_pen
+    ZBTArray<uint32_t> m_set;  // the codes whose bits are set
+    int64_t m_pen = 0;
+    bool m_any = false; // m_pen holds a pen
+};
 
 } // namespace
 
 void FGText::keepWithin(double xmin, double xmax, double ymin, double ymax)
 {
+    PenStack stack;
+    bool const stacks = stack.ready();
+    ZBTArray<wchar_t> kept;
     for (int e = 0; e < elements.count; ++e) {
         Element* element = elements.data[e];
         if (!element || !element->font)
             continue;
-        FGFont const* font = element->font;
-        wchar_t const* chars = element->text.getChars();
         int length = element->text.getLength();
-        int32_t size = element->size;
-        double s = double(size) / 1024.0;
+        double s = double(element->size) / 1024.0;
         double y = element->y;
-        int64_t pen = element->x;
-        float floatPen = element->floatPen();
-        Run whole;           // where the movie, the pictures and the boxes draw the glyphs
-        Run single;          // where the SVG and PDF documents draw them
-        whole.by = kWholeTwipOutputs;
-        single.by = kDocuments;
-        // A piece cut before is looked at where its outputs draw it.
-        bool const inWhole = element->inWholeTwips();
-        bool const inSingle = element->inDocuments();
-        bool unfixed = false; // a glyph record without an outline was met
-        // A box [x0, x1] x [y0, y1] about the pen p meets the window.
-        auto meets = [&](double p, double x0, double x1, double y0, double y1) {
-            return y + y1 >= ymin && y + y0 <= ymax && p + x1 >= xmin && p + x0 <= xmax;
+        // A glyph shows when its box at its pen meets the window.
+        auto shows = [&](GlyphWalk const& walk) {
+            FGShape const* outline = walk.glyph ? walk.glyph->outline : nullptr;
+            if (!outline || outline->edges.count == 0)
+                return false;
+            FGRect const& b = outline->bounds;
+            Span bx = times(s, Span{double(b.xmin), double(b.xmax)});
+            Span by = times(s, Span{double(b.ymin), double(b.ymax)});
+            double p = double(walk.pen);
+            return y + by.hi >= ymin && y + by.lo <= ymax && p + bx.hi >= xmin && p + bx.lo <= xmax;
         };
-        for (int i = 0; i < length; ++i) {
-            FGFont::Glyph const* glyph = font->findGlyph(int(uint32_t(chars[i]) & 0xFFFFu));
-            if (!glyph) {
-                // Drawn by nothing but the movie, which puts its font's
-                // first glyph at the pen: kept when near the window.
-                double em = 2.0 * std::fabs(double(size));
-                if (inWhole && meets(double(pen), -em, em, -em, em))
-                    whole.add(i, pen, floatPen);
+        int first = -1;
+        int last = -1;
+        int64_t firstPen = 0;
+        for (GlyphWalk walk(*element); walk.next();) {
+            if (!shows(walk))
                 continue;
+            if (first < 0) {
+                first = walk.index;
+                firstPen = walk.pen;
             }
-            if (!glyph->outline) {
-                unfixed = true;
-                break;
-            }
-            if (glyph->outline->edges.count > 0) {
-                FGRect const& b = glyph->outline->bounds;
-                Span bx = times(s, Span{double(b.xmin), double(b.xmax)});
-                Span by = times(s, Span{double(b.ymin), double(b.ymax)});
-                if (inWhole && meets(double(pen), bx.lo, bx.hi, by.lo, by.hi))
-                    whole.add(i, pen, floatPen);
-                if (inSingle && meets(double(floatPen), bx.lo, bx.hi, by.lo, by.hi))
-                    single.add(i, pen, floatPen);
-            }
-            pen += wholeAdvance(glyph->advance, size);
-            floatPen += floatAdvance(glyph->advance, size);
+            last = walk.index;
         }
-        // A glyph record without an outline (its face did not open) is
-        // drawn by no output, but the outputs move their pens over it
-        // differently: such an element stays as it is.
-        if (unfixed)
-            continue;
-        // An element none of whose glyphs can show keeps its first: a
-        // text that showed nothing still stands in the movie, whose depths
-        // the chart counts before it is built.
-        if (whole.first < 0 && single.first < 0) {
+        // An element none of whose glyphs can show keeps its first
+        // character: a text that showed nothing still stands in the movie,
+        // whose depths the chart counts before it is built.
+        if (first < 0) {
             if (length > 1) {
                 element->text = element->text.substring(0, 1);
                 updateElementBounds(element);
             }
             continue;
         }
+        // The kept glyphs start after the first character only where their
+        // pen fits the element's 32 bits.
+        if (firstPen < INT_MIN || firstPen > INT_MAX) {
+            first = 0;
+            firstPen = element->x;
+        }
 
-        // The pieces kept, in the order of the text: one, or two where the
-        // glyphs the two kinds of output show lie apart (a long text at a
-        // small size, where the pens drift apart by up to a twip a glyph).
-        // A piece of glyphs that one kind of output shows alone is drawn by
-        // that kind alone: the other would draw them off the stage, and
-        // the movie could not state where two runs a million twips apart
-        // start. Glyphs that both show, or that are joined to such, are
-        // drawn by the outputs that drew the element.
-        Run a = whole;
-        Run b = single;
-        if (a.first < 0 || (b.first >= 0 && b.first < a.first))
-            std::swap(a, b);
-        auto join = [&]() {
-            a.last = std::max(a.last, b.last);
-            a.by = element->drawnBy;
-            b = Run();
-        };
-        if (b.first >= 0 && b.first <= a.last + 1)
-            join();
-        // A piece starts after the first glyph only where its pen in whole
-        // twips fits the element's 32 bits.
-        auto pinned = [&](Run const& r) { return r.first == 0 || (r.pen >= INT_MIN && r.pen <= INT_MAX); };
-        if (b.first >= 0 && !pinned(b))
-            join();
-        if (!pinned(a)) {
-            a.first = 0;
-            a.pen = element->x;
-            a.floatPen = element->floatPen();
-        }
-        if (b.first >= 0) {
-            Element* piece = pieceOf(*element, b);
-            if (piece && elements.append(piece)) {
-                for (int k = elements.count - 1; k > e + 1; --k)
-                    elements.data[k] = elements.data[k - 1];
-                elements.data[e + 1] = piece;
-                updateElementBounds(piece);
-            } else {
-                delete piece;
-                join();
+        // Between the first and the last glyph that show, a character that
+        // leaves the pen where it is goes when it draws nothing there, or
+        // draws a glyph already kept at that pen: the glyphs after it stay
+        // where they were.
+        kept.count = 0;
+        if (stacks)
+            stack.begin();
+        bool dropped = false;
+        bool complete = true;
+        for (GlyphWalk walk(*element); walk.next() && complete;) {
+            if (walk.index < first || walk.index > last)
+                continue;
+            uint32_t code = uint32_t(walk.code) & 0xFFFFu;
+            bool goes = false;
+            if (walk.advance == 0) {
+                if (!shows(walk)) {
+                    goes = walk.index != first;
+                } else if (stacks) {
+                    goes = stack.holds(walk.pen, code);
+                    if (!goes)
+                        stack.keep(code);
+                }
             }
-        }
-        if (a.first > 0 || a.last < length - 1) {
-            element->text = element->text.substring(a.first, a.last - a.first + 1);
-            if (a.first > 0) {
-                element->x = int32_t(a.pen);
-                element->leadPen = a.floatPen;
-                element->leadCut = true;
+            if (goes) {
+                dropped = true;
+                continue;
             }
-            updateElementBounds(element);
+            complete = kept.append(walk.code);
         }
-        if (element->drawnBy != a.by) {
-            element->drawnBy = a.by;
-            boundsDirty = true;
+        if (!complete)
+            dropped = false;
+
+        if (dropped) {
+            ZBStringW text;
+            text.append(kept.data, kept.count);
+            if (text.getLength() != kept.count)
+                dropped = false;
+            else
+                element->text = text;
         }
-        if (b.first >= 0)
-            ++e;
+        if (!dropped && (first > 0 || last < length - 1))
+            element->text = element->text.substring(first, last - first + 1);
+        else if (!dropped)
+            continue;
+        element->x = int32_t(firstPen);
+        updateElementBounds(element);
     }
 }
 

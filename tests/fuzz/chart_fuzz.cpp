@@ -227,21 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     fcGenApplyRequest(request, *area->style, nullptr, nullptr);
     FCRawSheet sheet;
     FCData data;
-    // A table the rule refuses for its size is not charted, as on the
-    // command line; what it counts is what the references make.
     if (fcGenImportData(record, sheet, area->style->plotAreaStyle, nullptr)) {
-        FCTableSize size = FCRSDataSource::measure(&sheet, area->style);
-        if (!fcTableTooLarge(size, kFCOutputUnknown).isEmpty()) {
-            delete area;
-            return 0;
-        }
         FCRSDataSource source;
         source.buildRefs(&sheet, area->style);
-        int64_t drawn = 0;
-        for (int64_t count : size.drawn)
-            drawn += count;
-        if (size.series != source.series.count || drawn != size.series || size.givenValues > size.valueCount)
-            __builtin_trap();
         data.setFromDataSource(&source, &sheet, false);
 
         makeMovies(*area, data, animate);

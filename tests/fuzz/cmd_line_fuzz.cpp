@@ -89,30 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
             FCJudgement judgement;
-            // The series are made where the rule charts the table.
-            FCGenTableBound bound;
-            bound.style = &style;
-            uint64_t refused = zbx_alloc_failures();
-            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &judgement, &bound)) {
+            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &judgement)) {
                 fcGenDataWarning(record, judgement, fcGenChartTakes(&plots), style);
-                FCTableSize measured = FCRSDataSource::measure(&sheet, &style);
-                // Measured before its title lines were made, the table is
-                // what it is after, unless categories or series titles
-                // given joined it since.
-                bool sameTable = !record.categoriesGiven && !record.seriesTitlesGiven
-                                 && zbx_alloc_failures() == refused;
-                if (sameTable
-                    && (bound.measured.series != measured.series || bound.measured.categories != measured.categories
-                        || bound.measured.valueCount != measured.valueCount
-                        || bound.measured.givenValues != measured.givenValues))
-                    __builtin_trap();
-                if (fcTableTooLarge(measured, kFCOutputUnknown).isEmpty()) {
-                    FCRSDataSource source;
-                    source.buildRefs(&sheet, &style);
-                    if (measured.series != source.series.count)
-                        __builtin_trap();
-                    chartData.setFromDataSource(&source, &sheet, false);
-                }
+                FCRSDataSource source;
+                source.buildRefs(&sheet, &style);
+                chartData.setFromDataSource(&source, &sheet, false);
             }
         }
         fcGenAxisWarning(record, plots);

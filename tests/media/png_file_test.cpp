@@ -230,14 +230,34 @@ TEST(PngWriter, MemoryFailures)
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0);
 
-    // The memory block is (width x height + 64) x 4 bytes: the stored rows
-    // of a tall RGBA picture at level 0 do not fit it, and the writer fails.
-    PicturePtr tall(patterned(kZBPictureRGBA, 1, 300));
-    data = reinterpret_cast<unsigned char*>(1);
-    EXPECT_FALSE(tall->savePNGToMemory(&data, &size, 0));
-    EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(size, 0);
-    EXPECT_FALSE(pngOf(*tall, 6).empty()) << "compressed, it fits";
+    // The memory block grows with the file: the stored rows of an RGBA
+    // picture at level 0, more bytes than the block starts with, are
+    // written whole and read back.
+    PicturePtr large(patterned(kZBPictureRGBA, 200, 200));
+    ByteVec stored = pngOf(*large, 0);
+    EXPECT_GT(stored.size(), size_t(200 * 200 * 4));
+    ByteVec pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(libpngRead(stored, PNG_FORMAT_RGBA, &pixels, &width, &height));
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 200);
+    EXPECT_EQ(pixels, topFirstRows(*large));
+    // Whichever request is refused, the growth's among them, the writer
+    // fails and hands nothing out; with them all it writes.
+    int allowed = 0;
+    for (;; ++allowed) {
+        ASSERT_LT(allowed, 200);
+        ZBAllocFailure failure(allowed);
+        data = reinterpret_cast<unsigned char*>(1);
+        size = 5;
+        if (large->savePNGToMemory(&data, &size, 0))
+            break;
+        EXPECT_EQ(data, nullptr) << allowed;
+        EXPECT_EQ(size, 0) << allowed;
+    }
+    EXPECT_EQ(bytesOf(data, size), stored);
+    zbx_free_hook(data);
+    EXPECT_GT(allowed, 2) << "the block, its growth and the library's own";
 
     PicturePtr empty(ZBPicture::createEmpty(kZBPictureRGB));
     EXPECT_FALSE(empty->savePNGToMemory(&data, &size, 3));

@@ -741,17 +741,25 @@ TEST_F(MovieTextTag, OffsetsSpanningMoreThan16BitsFail)
     EXPECT_FALSE(wrote);
 }
 
-TEST_F(MovieTextTag, ACodeWithoutAWrittenGlyphShowsGlyphZeroWithoutAdvance)
+// A glyph that the movie does not write is left out of the records (a
+// glyph index 0 in its place would draw the font's first glyph): the run
+// ends before it, and the glyph after it starts a run of its own at its pen,
+// where the other outputs draw it.
+TEST_F(MovieTextTag, AGlyphThatIsNotWrittenIsLeftOutAndTheNextKeepsItsPen)
 {
-    add(0, 0, 1024, black_, L"ab");
+    add(0, 0, 1024, black_, L"aba");
     ASSERT_TRUE(library_.assignIds());
     even_->findGlyph('b')->used = false;
     even_->findGlyph('b')->index = -1;
     SwfMovie movie = walkMovie([&](FGMovie& m) { return m.writeLibrary(library_); });
     std::vector<SwfCharacter const*> texts = movie.definitions(11);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0]->records[0].glyphs, (std::vector<int>{0, 0}));
-    EXPECT_EQ(texts[0]->records[0].advances, (std::vector<int>{100, 0}));
+    ASSERT_EQ(texts[0]->records.size(), 2u);
+    EXPECT_EQ(texts[0]->records[0].glyphs, (std::vector<int>{0}));
+    EXPECT_EQ(texts[0]->records[0].advances, (std::vector<int>{100}));
+    EXPECT_EQ(texts[0]->records[1].flags & 0x01, 0x01);
+    EXPECT_EQ(texts[0]->records[1].x, 200);
+    EXPECT_EQ(texts[0]->records[1].glyphs, (std::vector<int>{0}));
 }
 
 // A font whose face opens nowhere (the fallback family is not installed

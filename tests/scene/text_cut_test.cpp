@@ -1,13 +1,14 @@
 // Texts cut to what the stage can show: FGText::keepWithin and
 // FGScene::cutTexts. What matters: every glyph that can show stays, drawn
-// where each output drew it before (the movie and the pictures advance by
-// whole twips, the SVG and PDF documents in single precision), and the
-// glyphs far from the stage go.
+// where it was drawn before (every output puts it where FGText::GlyphWalk
+// does), a glyph drawn again where the same glyph stands is drawn once,
+// and the glyphs far from the stage go.
 #include "scene/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -20,32 +21,25 @@
 
 namespace {
 
-// Where one glyph of an element is drawn by the two kinds of output.
-struct Pens {
-    int64_t whole;  // the movie, the pictures, the boxes
-    float single;   // the SVG and PDF documents
-};
-
-// The pens of every glyph of the element (the Even font: every glyph of
-// the tests has an outline).
-std::vector<Pens> pensOf(FGText::Element const& e)
+// Where every output draws each character of the element (the Even font:
+// a and b advance 100 em units, W 500, the space 50): the pen sums the
+// advances truncated to whole twips; a character without a glyph record
+// (the zero character) moves it not.
+std::vector<int64_t> pensOf(FGText::Element const& e)
 {
-    std::vector<Pens> out;
-    int64_t whole = e.x;
-    float single = e.floatPen();
+    std::vector<int64_t> out;
+    int64_t pen = e.x;
     for (int i = 0; i < e.text.getLength(); ++i) {
-        out.push_back({whole, single});
-        FGFont::Glyph const* glyph = e.font->findGlyph(e.text.getChars()[i]);
-        if (glyph && glyph->outline) {
-            whole += int64_t(e.size) * glyph->advance / 1024;
-            single += FGText::floatAdvance(glyph->advance, e.size);
-        }
+        out.push_back(pen);
+        wchar_t c = e.text.getChars()[i];
+        int advance = c == L'a' || c == L'b' ? 100 : c == L'W' ? 500 : c == L' ' ? 50 : 0;
+        pen += int64_t(e.size) * advance / 1024;
     }
     return out;
 }
 
-// Whether glyph 'a' of the Even font (advance 100, box x 0..90, y -700..0
-// in em units) at the pen meets the box (x0, x1, y0, y1).
+// Whether glyph 'a' of the Even font (box x 0..90, y -700..0 in em units)
+// at the pen meets the box (x0, x1, y0, y1).
 bool meets(double pen, int32_t size, int32_t y, double const box[4])
 {
     double s = size / 1024.0;
@@ -61,14 +55,10 @@ protected:
         ASSERT_NE(even_, nullptr);
     }
 
-    // A text of one element of count glyphs 'a' (with text[at] replaced by
-    // other when at >= 0) at (x, y) and size.
-    FGText* makeText(int count, int32_t x, int32_t y, int32_t size, int at = -1, wchar_t other = 0)
+    // A text of one element of the characters at (x, y) and size.
+    FGText* makeText(std::wstring const& chars, int32_t x, int32_t y, int32_t size)
     {
         FGText* text = scene_.newText();
-        std::wstring chars(size_t(count), L'a');
-        if (at >= 0)
-            chars[size_t(at)] = other;
         // Built from the characters with their length: a zero character
         // would end a terminated text.
         ZBStringW value;
@@ -76,18 +66,24 @@ protected:
         text->addElement(x, y, even_, size, nullptr, value, true);
         return text;
     }
+    // count glyphs 'a' (with text[at] replaced by other when at >= 0).
+    FGText* makeText(int count, int32_t x, int32_t y, int32_t size, int at = -1, wchar_t other = 0)
+    {
+        std::wstring chars(size_t(count), L'a');
+        if (at >= 0)
+            chars[size_t(at)] = other;
+        return makeText(chars, x, y, size);
+    }
 
     FGScene scene_;
     FGFont* even_ = nullptr;
 };
 
 // The cut keeps the glyphs from the first to the last that meets the
-// window where the whole-twip outputs draw them, and likewise where the
-// single-precision outputs draw them: one run where the two overlap, two
-// elements where they lie apart, a piece that one kind of output shows
-// alone drawn by that kind alone. Each glyph kept is drawn where it was; an
-// element that nothing of meets keeps its first glyph only (a text never
-// empties: the movie's depths are counted before the chart is built).
+// window, each drawn where it was; a character between them that draws
+// nothing and leaves the pen (the zero character) goes. An element that
+// nothing of meets keeps its first glyph only (a text never empties: the
+// movie's depths are counted before the chart is built).
 TEST_F(TextCut, AnElementKeepsTheGlyphsThatMeetTheWindowWhereTheyWere)
 {
     struct Case {
@@ -97,105 +93,135 @@ TEST_F(TextCut, AnElementKeepsTheGlyphsThatMeetTheWindowWhereTheyWere)
         int32_t size;
         double box[4]; // xmin, xmax, ymin, ymax
         int zeroAt;    // a zero character at this glyph, -1 none
-        int pieces;    // the elements kept that hold glyphs
+        bool shows;    // some glyph meets the window
     } const cases[] = {
-        {"the whole text", 200, -3000, 1000, {-1e9, 1e9, -1e9, 1e9}, -1, 1},
-        {"a stretch in the middle", 200, -3000, 1000, {0, 5000, -1000, 1000}, -1, 1},
-        {"where the two pens are a glyph apart", 200, -3000, 1000, {12000, 12400, -1000, 1000}, -1, 1},
-        {"where the two pens are ten glyphs apart", 2000, -3000, 1000, {140000, 140400, -1000, 1000}, -1, 2},
-        {"the last glyphs only", 200, -3000, 1000, {16000, 1e9, -1000, 1000}, -1, 1},
-        {"the first glyphs only", 200, -3000, 1000, {-1e9, -2900, -1000, 1000}, -1, 1},
-        {"a size of one twip, where only the single-precision pen moves", 200, 500, 1, {510, 515, -10, 10}, -1, 1},
-        {"a zero character among the glyphs cut away", 200, -3000, 1000, {0, 5000, -1000, 1000}, 10, 1},
-        {"a zero character among the glyphs kept", 200, -3000, 1000, {0, 5000, -1000, 1000}, 40, 1},
-        {"left of the text", 200, -3000, 1000, {-1e9, -3001, -1000, 1000}, -1, 0},
-        {"right of the text", 200, -3000, 1000, {20000, 1e9, -1000, 1000}, -1, 0},
-        {"above the text", 200, -3000, 1000, {-1e9, 1e9, -5000, -700}, -1, 0},
-        {"below the text", 200, -3000, 1000, {-1e9, 1e9, 1, 5000}, -1, 0},
+        {"the whole text", 200, -3000, 1000, {-1e9, 1e9, -1e9, 1e9}, -1, true},
+        {"a stretch in the middle", 200, -3000, 1000, {0, 5000, -1000, 1000}, -1, true},
+        {"far along a long text", 20000, -3000, 1000, {1400000, 1400400, -1000, 1000}, -1, true},
+        {"the last glyphs only", 200, -3000, 1000, {16000, 1e9, -1000, 1000}, -1, true},
+        {"the first glyphs only", 200, -3000, 1000, {-1e9, -2900, -1000, 1000}, -1, true},
+        {"a zero character among the glyphs cut away", 200, -3000, 1000, {0, 5000, -1000, 1000}, 10, true},
+        {"a zero character among the glyphs kept", 200, -3000, 1000, {0, 5000, -1000, 1000}, 40, true},
+        {"left of the text", 200, -3000, 1000, {-1e9, -3001, -1000, 1000}, -1, false},
+        {"right of the text", 200, -3000, 1000, {20000, 1e9, -1000, 1000}, -1, false},
+        {"above the text", 200, -3000, 1000, {-1e9, 1e9, -5000, -700}, -1, false},
+        {"below the text", 200, -3000, 1000, {-1e9, 1e9, 1, 5000}, -1, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         FGText* text = makeText(c.count, c.x, 0, c.size, c.zeroAt, 0);
         FGText::Element const& e = *text->elements.data[0];
-        std::vector<Pens> before = pensOf(e);
-        // The runs that show where each kind of output draws the glyphs.
-        int first[2] = {-1, -1}, last[2] = {-1, -1};
+        std::vector<int64_t> before = pensOf(e);
+        int first = -1, last = -1;
         for (int i = 0; i < c.count; ++i) {
-            if (i == c.zeroAt)
-                continue;
-            double const pens[2] = {double(before[size_t(i)].whole), double(before[size_t(i)].single)};
-            for (int k = 0; k < 2; ++k) {
-                if (meets(pens[k], c.size, 0, c.box)) {
-                    first[k] = first[k] < 0 ? i : first[k];
-                    last[k] = i;
-                }
+            if (i != c.zeroAt && meets(double(before[size_t(i)]), c.size, 0, c.box)) {
+                first = first < 0 ? i : first;
+                last = i;
             }
         }
-        // The runs expected, in the order of the text, and who draws each.
-        struct Expected {
-            int first, last;
-            FGText::DrawnBy by;
-        };
-        FGText::DrawnBy const kinds[2] = {FGText::kWholeTwipOutputs, FGText::kDocuments};
-        std::vector<Expected> runs;
-        for (int k = 0; k < 2; ++k) {
-            if (first[k] >= 0)
-                runs.push_back({first[k], last[k], kinds[k]});
-        }
-        std::sort(runs.begin(), runs.end(), [](Expected const& p, Expected const& q) { return p.first < q.first; });
-        if (runs.size() == 2 && runs[1].first <= runs[0].last + 1) {
-            runs[0] = {runs[0].first, std::max(runs[0].last, runs[1].last), FGText::kEveryOutput};
-            runs.pop_back();
-        }
+        ASSERT_EQ(first >= 0, c.shows);
         wchar_t const* block = e.text.getChars();
         std::wstring chars(block, size_t(e.text.getLength()));
-        ASSERT_EQ(int(runs.size()), c.pieces);
 
         text->keepWithin(c.box[0], c.box[1], c.box[2], c.box[3]);
 
-        if (runs.empty())
-            runs.push_back({0, 0, FGText::kEveryOutput});
-        ASSERT_EQ(text->elements.count, int(runs.size()));
-        if (runs[0].first == 0 && runs[0].last == c.count - 1 && runs[0].by == FGText::kEveryOutput) {
+        ASSERT_EQ(text->elements.count, 1);
+        if (!c.shows) {
+            EXPECT_EQ(e.text.getLength(), 1);
+            EXPECT_EQ(e.x, c.x);
+            continue;
+        }
+        if (first == 0 && last == c.count - 1) {
             EXPECT_EQ(e.text.getChars(), block) << "a text that shows whole is not copied";
-            EXPECT_FALSE(e.leadCut);
         }
-        for (size_t r = 0; r < runs.size(); ++r) {
-            FGText::Element const& piece = *text->elements.data[r];
-            ASSERT_EQ(piece.text.getLength(), runs[r].last - runs[r].first + 1) << r;
-            EXPECT_EQ(piece.drawnBy, runs[r].by) << r;
-            std::vector<Pens> after = pensOf(piece);
-            for (size_t k = 0; k < after.size(); ++k) {
-                size_t i = size_t(runs[r].first) + k;
-                EXPECT_EQ(after[k].whole, before[i].whole) << r << " " << k;
-                EXPECT_EQ(after[k].single, before[i].single) << r << " " << k;
-                EXPECT_EQ(piece.text.getChars()[k], chars[i]) << r << " " << k;
-            }
-            // The box is that of the glyphs kept.
-            EXPECT_EQ(piece.bounds.xmin, after.front().whole);
-            EXPECT_EQ(piece.bounds.xmax, after.back().whole + int64_t(c.size) * 90 / 1024);
-            EXPECT_EQ(piece.size, c.size);
-            EXPECT_EQ(piece.font, even_);
+        // The characters kept: first to last, less a zero character.
+        std::vector<size_t> kept;
+        for (int i = first; i <= last; ++i) {
+            if (i != c.zeroAt)
+                kept.push_back(size_t(i));
         }
+        ASSERT_EQ(size_t(e.text.getLength()), kept.size());
+        std::vector<int64_t> after = pensOf(e);
+        for (size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(after[k], before[kept[k]]) << k;
+            EXPECT_EQ(e.text.getChars()[k], chars[kept[k]]) << k;
+        }
+        // The box is that of the glyphs kept.
+        EXPECT_EQ(e.bounds.xmin, after.front());
+        EXPECT_EQ(e.bounds.xmax, after.back() + int64_t(c.size) * 90 / 1024);
+        EXPECT_EQ(e.size, c.size);
+        EXPECT_EQ(e.font, even_);
     }
 }
 
-// A glyph record without an outline (its face did not load it) draws
-// nothing, but the outputs move their pens over it differently: an element
-// that holds one stays whole.
-TEST_F(TextCut, AGlyphWithoutOutlineKeepsTheElementWhole)
+// Glyphs whose advance is under a twip stand at one pen: drawn again there,
+// a glyph adds nothing, and the cut keeps each glyph once at each pen, in
+// the order met. Characters that move the pen stay, so the glyphs after
+// them keep their places.
+TEST_F(TextCut, AGlyphRepeatedAtItsPenIsKeptOnce)
 {
-    FGText* text = makeText(100, 0, 0, 1024, 5, L'b');
-    FGText::Element& e = *text->elements.data[0];
-    FGFont::Glyph* glyph = even_->findGlyph('b');
-    ASSERT_NE(glyph, nullptr);
-    FGShape* outline = glyph->outline;
-    glyph->outline = nullptr;
-    text->keepWithin(5000, 6000, -1000, 1000);
-    glyph->outline = outline;
-    EXPECT_EQ(e.text.getLength(), 100);
+    struct Case {
+        char const* name;
+        std::wstring chars;
+        int32_t size;
+        std::wstring kept;
+    } const cases[] = {
+        {"a title shrunk to a twip", std::wstring(5000, L'a'), 1, L"a"},
+        {"two glyphs in turn", L"abababbbaaab", 1, L"ab"},
+        {"a space, which draws nothing, between them", L"a a a", 1, L"a"},
+        // At three twips W advances one twip, a and b none.
+        {"stacks a twip apart", L"aaaWaaaWaaabab", 3, L"aWaWab"},
+        {"a glyph after a stack returns", L"baaaWb", 3, L"baWb"},
+        // At eleven twips every glyph moves the pen: nothing is a repeat.
+        {"glyphs that move the pen", L"aaaa", 11, L"aaaa"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FGText* text = makeText(c.chars, 100, 0, c.size);
+        FGText::Element const& e = *text->elements.data[0];
+        std::vector<int64_t> before = pensOf(e);
+        text->keepWithin(-1e9, 1e9, -1e9, 1e9);
+        ASSERT_EQ(text->elements.count, 1);
+        EXPECT_EQ(std::wstring(e.text.getChars(), size_t(e.text.getLength())), c.kept);
+        // Each glyph kept stands where the same glyph stood: the pens of
+        // the kept text are pens the whole text drew that glyph at.
+        std::vector<int64_t> after = pensOf(e);
+        for (size_t k = 0; k < after.size(); ++k) {
+            bool found = false;
+            for (size_t i = 0; i < before.size() && !found; ++i)
+                found = before[i] == after[k] && c.chars[i] == e.text.getChars()[k];
+            EXPECT_TRUE(found) << k;
+        }
+        EXPECT_EQ(e.x, 100);
+    }
+}
+
+// Two elements at one place each keep their own glyph: a repeat is a
+// glyph of the same element.
+TEST_F(TextCut, EachElementKeepsItsOwnGlyphsOfAStack)
+{
+    FGText* text = makeText(std::wstring(100, L'a'), 0, 0, 1);
+    unsigned char const red[4] = {255, 0, 0, 255};
+    ASSERT_EQ(text->addElement(0, 0, even_, 1, red, ZBStringW(std::wstring(100, L'a').c_str()), true), 1);
+    text->keepWithin(-1e9, 1e9, -1e9, 1e9);
+    ASSERT_EQ(text->elements.count, 2);
+    EXPECT_EQ(text->elements.data[0]->text.getLength(), 1);
+    EXPECT_EQ(text->elements.data[1]->text.getLength(), 1);
+}
+
+// Far along a text whose pens pass the 32-bit range, the element cannot
+// start at the first glyph that shows: the glyphs before it stay, so each
+// glyph kept still stands where it was.
+TEST_F(TextCut, GlyphsBeyondTheThirtyTwoBitRangeKeepTheirStart)
+{
+    // W advances 500,000 twips at 1,024,000: pen 4,300 is past 2^31.
+    FGText* text = makeText(std::wstring(5000, L'W'), 0, 0, 1024000);
+    FGText::Element const& e = *text->elements.data[0];
+    double const at = 4300.0 * 500000.0;
+    ASSERT_GT(at, double(INT_MAX));
+    text->keepWithin(at + 1.0, at + 2.0, -1e9, 1e9);
     EXPECT_EQ(e.x, 0);
-    EXPECT_FALSE(e.leadCut);
+    EXPECT_EQ(e.text.getLength(), 4301);
 }
 
 // --- The scene: where each text can show --------------------------------------

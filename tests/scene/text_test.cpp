@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "scene/library.h"
 #include "scene_fonts.h"
 #include "support/alloc_failure.h"
@@ -177,24 +180,104 @@ TEST_F(Text, ElementBoxChangesMarkTheBoundsDirty)
     text.updateElementBounds(-1);
 }
 
-TEST_F(Text, BoxesUnderAnOuterMatrixAreExactInFloatingPoint)
+// Every output draws an element's glyphs where the walk puts them: the pen
+// starts at x and moves over each glyph by its advance in whole twips,
+// truncated toward zero; a character without a glyph, or whose glyph has
+// no outline, is drawn by none and leaves the pen where it is.
+TEST_F(Text, TheWalkPutsEachGlyphAtThePenOfTruncatedAdvances)
+{
+    struct Step {
+        wchar_t code;
+        bool drawn;
+        int64_t pen;
+    };
+    struct Case {
+        char const* name;
+        std::wstring chars;
+        int32_t x;
+        int32_t size;
+        std::vector<Step> steps;
+    } const cases[] = {
+        // Size 1000: a advances 97 twips (97.65625 truncated), the space
+        // 48, W 488; each glyph's pen sums the truncated advances before it.
+        {"size 1000", L"a Wa", 10, 1000, {{L'a', true, 10}, {L' ', true, 107}, {L'W', true, 155}, {L'a', true, 643}}},
+        // Under a twip of advance the pen stays: every glyph at x.
+        {"a twip", L"aWb", -5, 1, {{L'a', true, -5}, {L'W', true, -5}, {L'b', true, -5}}},
+        // W alone moves the pen at three twips (1.46 truncated).
+        {"three twips", L"aWa", 0, 3, {{L'a', true, 0}, {L'W', true, 0}, {L'a', true, 1}}},
+        // A code beyond U+FFFF draws the glyph of its low 16 bits.
+        {"beyond U+FFFF", L"a\U00010061a", 0, 1024, {{L'a', true, 0}, {L'\U00010061', true, 100}, {L'a', true, 200}}},
+        // After a zero character no glyph record was made for the code 0:
+        // it is drawn by no output and leaves the pen.
+        {"a zero character", std::wstring(L"a\0a", 3), 0, 1024, {{L'a', true, 0}, {0, false, 100}, {L'a', true, 100}}},
+        {"nothing", L"", 7, 1024, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FGText text;
+        ZBStringW chars;
+        chars.append(c.chars.data(), int(c.chars.size()));
+        ASSERT_EQ(text.addElement(c.x, 0, even_, c.size, red_, chars, true), 0);
+        std::vector<Step> walked;
+        int64_t end = 0;
+        FGText::GlyphWalk walk(*text.elements.data[0]);
+        while (walk.next()) {
+            EXPECT_EQ(walk.index, int(walked.size()));
+            walked.push_back({walk.code, walk.glyph != nullptr, walk.pen});
+            end = walk.pen + walk.advance;
+        }
+        EXPECT_FALSE(walk.next()) << "the walk stays at its end";
+        ASSERT_EQ(walked.size(), c.steps.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(walked[i].code, c.steps[i].code) << i;
+            EXPECT_EQ(walked[i].drawn, c.steps[i].drawn) << i;
+            EXPECT_EQ(walked[i].pen, c.steps[i].pen) << i;
+        }
+        if (!walked.empty()) {
+            EXPECT_EQ(walk.pen, end) << "past the last character the pen stands after it";
+        }
+    }
+}
+
+// A glyph record whose outline did not load is drawn by no output and
+// leaves the pen where it is, as a missing record does.
+TEST_F(Text, AGlyphWithoutOutlineLeavesThePen)
 {
     FGText text;
-    // Size 1000: s = 0.9765625; the pen moves by 97.65625 exactly.
+    ASSERT_EQ(text.addElement(0, 0, even_, 1024, red_, ZBStringW(L"aba"), true), 0);
+    FGFont::Glyph* b = even_->findGlyph('b');
+    ASSERT_NE(b, nullptr);
+    FGShape* outline = b->outline;
+    b->outline = nullptr;
+    std::vector<int64_t> pens;
+    std::vector<bool> drawn;
+    for (FGText::GlyphWalk walk(*text.elements.data[0]); walk.next();) {
+        pens.push_back(walk.pen);
+        drawn.push_back(walk.glyph != nullptr);
+    }
+    b->outline = outline;
+    EXPECT_EQ(pens, (std::vector<int64_t>{0, 100, 100}));
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(Text, BoxesUnderAnOuterMatrixPlaceEachGlyphAtItsPen)
+{
+    FGText text;
+    // Size 1000: s = 0.9765625; the pen moves by 97, the advance truncated.
     text.addElement(0, 0, even_, 1000, red_, ZBStringW(L"ab"), true);
     text.addElement(0, 0, even_, 1000, red_, ZBStringW(L" "), true);
     FGRect out(1, 2, 3, 4);
     ASSERT_TRUE(text.getElementBounds(0, FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, 5.0f, 0.0f), out));
-    // b ends at 97.65625 + 90 x 0.9765625 = 185.546875, + 5, rounded as
-    // the shape rounds its transformed points.
-    EXPECT_EQ(out, FGRect(5, 191, -683, 0));
+    // b ends at 97 + 90 x 0.9765625 = 184.890625, + 5, rounded as the
+    // shape rounds its transformed points.
+    EXPECT_EQ(out, FGRect(5, 190, -683, 0));
     EXPECT_FALSE(text.getElementBounds(1, FGMatrix(), out));
     EXPECT_EQ(out, FGRect());
     EXPECT_FALSE(text.getElementBounds(2, FGMatrix(), out));
 
     FGRect all(1, 2, 3, 4);
     ASSERT_TRUE(text.getBounds(FGMatrix(), all));
-    EXPECT_EQ(all, FGRect(0, 186, -683, 0));
+    EXPECT_EQ(all, FGRect(0, 185, -683, 0));
     FGText blank;
     FGRect untouched(1, 2, 3, 4);
     EXPECT_FALSE(blank.getBounds(FGMatrix(), untouched));

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/api/gen.h"
+#include "app/api/gen_budget.h"
 #include "app/api/gen_failures.h"
 #include "base/checked_size.h"
 #include "io/memory_streams.h"
@@ -138,6 +139,17 @@ bool FCGCommands::setDocumentRoot(wchar_t const* directory)
     return generator && generator->SetDocumentRoot(directory) == 0;
 }
 
+void FCGCommands::setBudget(int32_t megabytes, int32_t seconds)
+{
+    if (!generator)
+        return;
+    ZBBudget given = fcGenBudget(megabytes, seconds);
+    if (megabytes > 0)
+        generator->budget.memoryBytes = given.memoryBytes;
+    if (seconds > 0)
+        generator->budget.cpuMicros = given.cpuMicros;
+}
+
 int FCGCommands::run()
 {
     if (!recorder || !generator)
@@ -163,8 +175,17 @@ int FCGCommands::run()
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
             failed.undelivered = false;
+            // Each command of the outermost batch, its argument lines
+            // included, runs under a chart's budget of its own: what the
+            // process held before (a long-lived worker's data and style)
+            // is its starting point. A nested batch runs within the
+            // command that runs it.
+            if (!borrowed)
+                zbBudgetBegin(generator->budget);
             uint64_t refused = zbx_alloc_failures();
             bool ok = (this->*handler)();
+            if (!borrowed)
+                zbBudgetEnd();
             if (!ok) {
                 // A handler fails without recording only when its argument
                 // lines do not read; where they found no memory, that is

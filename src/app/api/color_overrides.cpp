@@ -2,37 +2,54 @@
 // removal unlinks one slot instead of moving the ones after it, and an
 // open-addressed index by pair, so that a command finds its pair without a
 // walk. A batch that colours every value of a long series one by one
-// therefore costs what its commands cost.
+// therefore costs what its commands cost. A fixed hash would let a client
+// pick pairs that all start their probes in a few buckets, one run that
+// every new pair walks to its end; the keyed hash leaves it no such choice.
 #include "app/api/color_overrides.h"
 
 #include <climits>
+
+#include "base/sip_hash.h"
 
 namespace {
 
 // The fewest index buckets; the index is at most half full.
 const uint32_t kFirstBuckets = 16;
 
-// Fibonacci hashing of the pair: the multiplication spreads consecutive
-// value indices of one series, the commonest keys, over the whole index,
-// and the bucket is taken from the product's top bits.
-uint32_t bucketHome(int32_t series, int32_t value, uint32_t buckets)
+// The top 32 bits of the pair's hash under the process key: every bit of
+// the hash is as good as another, and the buckets take the top ones.
+uint32_t pairHash(int32_t series, int32_t value)
 {
-    uint64_t key = (uint64_t(uint32_t(series)) << 32) | uint32_t(value);
-    uint64_t mixed = key * 0x9E3779B97F4A7C15ULL;
-    int bits = __builtin_ctz(buckets);
-    return static_cast<uint32_t>(mixed >> (64 - bits));
+    // The pair's eight bytes, little-endian, whatever the machine.
+    unsigned char bytes[8];
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<unsigned char>(uint32_t(series) >> (8 * i));
+        bytes[4 + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
+    }
+    return static_cast<uint32_t>(zbSipHash24(zbProcessSipKey(), bytes, sizeof bytes) >> 32);
+}
+
+// The bucket where the probe of a pair of hash starts in an index of
+// buckets buckets (a power of two, 16 to 2^30).
+uint32_t homeOf(uint32_t hash, uint32_t buckets)
+{
+    return hash >> (32 - __builtin_ctz(buckets));
 }
 
 } // namespace
 
-FCGenColorOverrides::FCGenColorOverrides() : m_first(-1), m_last(-1), m_free(-1), m_count(0) {}
+FCGenColorOverrides::FCGenColorOverrides()
+    : m_first(-1), m_last(-1), m_free(-1), m_count(0), m_probes(0)
+{
+}
 
-uint32_t FCGenColorOverrides::bucketOf(int32_t series, int32_t value) const
+uint32_t FCGenColorOverrides::bucketOf(int32_t series, int32_t value, uint32_t hash) const
 {
     uint32_t buckets = static_cast<uint32_t>(m_index.count);
     uint32_t mask = buckets - 1;
-    uint32_t b = bucketHome(series, value, buckets);
+    uint32_t b = homeOf(hash, buckets);
     for (;;) {
+        ++m_probes;
         int32_t at = m_index.data[b];
         if (at < 0)
             return b;
@@ -53,10 +70,12 @@ bool FCGenColorOverrides::rebuildIndex(uint32_t buckets)
         index.data[b] = -1;
     uint32_t mask = buckets - 1;
     for (int32_t at = m_first; at >= 0; at = m_slots.data[at].next) {
-        FCGenColorOverride const& held = m_slots.data[at].override;
-        uint32_t b = bucketHome(held.series, held.value, buckets);
-        while (index.data[b] >= 0)
+        uint32_t b = homeOf(m_slots.data[at].hash, buckets);
+        ++m_probes;
+        while (index.data[b] >= 0) {
             b = (b + 1) & mask;
+            ++m_probes;
+        }
         index.data[b] = at;
     }
     zbSwapArrays(index, m_index);
@@ -67,14 +86,19 @@ FCGenColorOverride const* FCGenColorOverrides::find(int32_t series, int32_t valu
 {
     if (m_index.count == 0)
         return nullptr;
-    int32_t at = m_index.data[bucketOf(series, value)];
+    int32_t at = m_index.data[bucketOf(series, value, pairHash(series, value))];
     return at >= 0 ? &m_slots.data[at].override : nullptr;
 }
 
 bool FCGenColorOverrides::set(int32_t series, int32_t value, FCColor const& color)
 {
+    // The empty bucket where a new pair goes, found by the same probe that
+    // looked for the pair, unless the index is made anew.
+    uint32_t hash = pairHash(series, value);
+    uint32_t bucket = 0;
     if (m_index.count > 0) {
-        int32_t at = m_index.data[bucketOf(series, value)];
+        bucket = bucketOf(series, value, hash);
+        int32_t at = m_index.data[bucket];
         if (at >= 0) {
             m_slots.data[at].override.color = color;
             return true;
@@ -87,9 +111,10 @@ bool FCGenColorOverrides::set(int32_t series, int32_t value, FCColor const& colo
         uint32_t grown = buckets == 0 ? kFirstBuckets : buckets * 2;
         if (grown > uint32_t(INT_MAX) || !rebuildIndex(grown))
             return false;
+        bucket = bucketOf(series, value, hash);
     }
     int32_t at = m_free;
-    Slot slot = {{series, value, color}, m_last, -1};
+    Slot slot = {{series, value, color}, hash, m_last, -1};
     if (at >= 0) {
         m_free = m_slots.data[at].next;
         m_slots.data[at] = slot;
@@ -103,7 +128,7 @@ bool FCGenColorOverrides::set(int32_t series, int32_t value, FCColor const& colo
     else
         m_first = at;
     m_last = at;
-    m_index.data[bucketOf(series, value)] = at;
+    m_index.data[bucket] = at;
     ++m_count;
     return true;
 }
@@ -112,7 +137,7 @@ void FCGenColorOverrides::remove(int32_t series, int32_t value)
 {
     if (m_index.count == 0)
         return;
-    uint32_t hole = bucketOf(series, value);
+    uint32_t hole = bucketOf(series, value, pairHash(series, value));
     int32_t at = m_index.data[hole];
     if (at < 0)
         return;
@@ -138,11 +163,11 @@ void FCGenColorOverrides::remove(int32_t series, int32_t value)
     uint32_t next = hole;
     for (;;) {
         next = (next + 1) & mask;
+        ++m_probes;
         int32_t moving = m_index.data[next];
         if (moving < 0)
             break;
-        FCGenColorOverride const& held = m_slots.data[moving].override;
-        uint32_t home = bucketHome(held.series, held.value, mask + 1);
+        uint32_t home = homeOf(m_slots.data[moving].hash, mask + 1);
         bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
         if (stays)
             continue;

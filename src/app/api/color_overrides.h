@@ -1,8 +1,10 @@
 // The colour overrides of a chart request: at most one per pair (series,
 // what it colours), kept in the order in which their pairs were first set,
-// found by their pair through a hash index. Setting, replacing and removing
-// one costs the same however many are held, and a walk visits them in order
-// at a cost in proportion to how many are held.
+// found by their pair through a hash index keyed with the process's secret
+// key, so that pairs chosen by a client spread over the index as any others
+// do. Setting, replacing and removing one costs the same however many are
+// held, and a walk visits them in order at a cost in proportion to how many
+// are held.
 #ifndef KLV_APP_API_COLOR_OVERRIDES_H
 #define KLV_APP_API_COLOR_OVERRIDES_H
 
@@ -25,6 +27,7 @@ class FCGenColorOverrides {
     // order first set, or a free slot on the free list.
     struct Slot {
         FCGenColorOverride override;
+        uint32_t hash;    // the top 32 bits of the pair's keyed hash, kept for the index's rebuilds
         int32_t previous; // the slot held before this one, -1 at the first; free slots: unused
         int32_t next;     // the slot held after this one, -1 at the last; free slots: the next free one
     };
@@ -66,11 +69,15 @@ public:
     void remove(int32_t series, int32_t value);
     // Removes every override and releases the storage.
     void clear();
+    // The index buckets looked at so far by every operation: a measure of
+    // the work of the index that does not depend on the machine.
+    uint64_t probes() const { return m_probes; }
 
 private:
     // The index bucket of the pair's slot, or the empty bucket where it
-    // would go (m_index holds at least one empty bucket).
-    uint32_t bucketOf(int32_t series, int32_t value) const;
+    // would go (m_index holds at least one empty bucket); hash is the
+    // pair's (pairHash in the source).
+    uint32_t bucketOf(int32_t series, int32_t value, uint32_t hash) const;
     // The index rebuilt with buckets buckets (a power of two) from the held
     // slots; false, the index unchanged, when memory ran out.
     bool rebuildIndex(uint32_t buckets);
@@ -81,6 +88,7 @@ private:
     int32_t m_last;             // last slot in order, -1 when none is held
     int32_t m_free;             // first free slot, -1 when none
     int m_count;                // overrides held
+    mutable uint64_t m_probes;  // index buckets looked at (probes())
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "app/api/gen_budget.h"
 #include "app/api/gen_failures.h"
 #include "base/date_parser.h"
 #include "chart/document/chart_area.h"
@@ -26,7 +27,7 @@ bool fcGenCopyText(wchar_t const* text, ZBStringW& copy)
 
 FCGen::FCGen(FCGenFailures* failureObject)
     : failures(failureObject), data(new FCData()), chartArea(new FCChartArea()), loadedStyle(nullptr),
-      useCache(false)
+      useCache(false), budget(fcGenBudget(0, 0))
 {
     if (chartArea && chartArea->style)
         loadedStyle = copyLoadedStyle(*chartArea->style);

@@ -42,9 +42,11 @@
 
 #include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
+#include "base/run_budget.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
 #include "base/zbx.h"
+#include "chart/document/data_values.h"
 #include "chart/styles/style_fields.h"
 
 class FCChartArea;
@@ -61,6 +63,10 @@ class ZBPicture;
 // The highest series index the colour commands take; also the highest index
 // at which the data commands create a series beyond the existing ones.
 constexpr int kFCGenMaxSeriesIndex = 10000;
+// The highest value index SetSeriesValueColor takes: the last of the values
+// a series can hold (kFCMaxListValues). -1 and -2 name the whole series and
+// its trend line, and a lower one the whole series too.
+constexpr int kFCGenMaxValueIndex = kFCMaxListValues - 1;
 
 class FCGen {
 public:
@@ -75,6 +81,8 @@ public:
     FCGenCacheSettings cacheSettings; // the output cache's settings
     bool useCache;                    // exports go through the output cache; false
     ZBStringW appRootUrl;             // put in front of cache locations; empty
+    ZBBudget budget;                  // the budget each batch command runs under (gen_budget.h); the
+                                      //   defaults until loadConfig
     FCGenRequest request;             // the output settings, the overrides the commands collect and the
                                       //   loaded style's identity; the batch's road
 
@@ -119,14 +127,14 @@ public:
     // --- Error chart (gen_error_chart.cpp) ---------------------------------------
 
     // A chart-sized picture of message in a yellow box, in format (1 SWF,
-    // 2 JPEG, 3 PNG, 7 BMP, 5 PDF); for 4 (SVG) the chart area's current
-    // scene as SVG, without the message. The size is the one the request's
-    // chart is drawn at (fcGenDrawnSize of the style as loaded).
+    // 2 JPEG, 3 PNG, 4 SVG, 7 BMP, 5 PDF); the SVG document still and
+    // compressed when the request's chart is. The size is the one the
+    // request's chart is drawn at (fcGenDrawnSize of the style as loaded).
     // True with the bytes in *data and *size; false, both untouched, for
     // another format or when anything fails.
     bool exportErrorChart(ZBStringW const& message, unsigned char** data, int* size, int format);
     // exportErrorChart of "Error generating chart:\n" and the recorded
-    // message.
+    // message as shown (every outside text it quotes bounded).
     bool exportFailureChart(unsigned char** data, int* size, int format);
 
     // installDir = directory, normalised; its "ttf" directory joins the end
@@ -199,8 +207,11 @@ public:
     // written, no file, the recorded status and undelivered set, as
     // ExportAsBinary); otherwise the recorded status. Failure 10 with the
     // name when the file cannot be created, 23 when writing fails; the
-    // failures of ExportAsBinary. Under debug a chart that cannot be written
-    // is answered as a failure recorded before: with the error chart.
+    // failures of ExportAsBinary. Under quiet and debug a chart that cannot
+    // be written is answered as a failure recorded before: with an empty
+    // file, with the error chart. Whenever 0 is answered the name holds
+    // what the mode delivers (quiet: an empty file, or no file where not
+    // even that can be written), never an older file.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed
@@ -341,9 +352,10 @@ public:
     int SetSeriesValueColor(int series, int value, wchar_t const* color);
     int SetSeriesTrendlineColor(int series, wchar_t const* color);
     // Sets the record of the pair from a colour name only (opaque black for
-    // an unknown name; the empty text removes the record); no gate, no index
-    // check.
-    void setColorRecord(int series, int value, wchar_t const* name);
+    // an unknown name; the empty text removes the record); no gate. A pair
+    // the colour commands refuse is refused with their failure. 0, or what
+    // the failure's recording returned.
+    int setColorRecord(int series, int value, wchar_t const* name);
 
     // --- Settings (gen_settings.cpp); none has the gate -----------------------
 
@@ -387,7 +399,8 @@ public:
     // --- Output cache (gen_cache.cpp); none has the gate ----------------------
 
     // Loads "klvchart.ini" into cacheSettings, adds its TrueType directory
-    // list to the font directories and takes its use-cache default.
+    // list to the font directories and takes its use-cache default and its
+    // budget.
     void loadConfig();
     // The setters store through cacheSettings' normalising setters; 0, or
     // failure 11 with the setting unchanged when memory ran out for it. A
@@ -409,10 +422,12 @@ public:
     int ClearCache();
     // The current chart's cache location in a new block of the allocation
     // hooks that the caller frees: "" when the request failed without a
-    // status to return, null when it returns one.
+    // status to return (quiet), null when it returns one. Under debug the
+    // location of the cached error chart; where none could be cached either,
+    // null, the recorded status and the failure object's undelivered set.
     int GetOutputLocation(wchar_t*& location);
     // The HTML tag embedding the current chart's cached file; empty on
-    // failure.
+    // failure, with the status as GetOutputLocation answers it.
     int GetHTMLTag(ZBStringW& tag);
     // The content type of outputFormat, a static text ("" for an unknown
     // code); 0.
@@ -430,6 +445,11 @@ private:
     int importFailure(ZBStringW const& file, int status);
     // The colour commands' common body.
     int setColorCommand(int series, int value, wchar_t const* text);
+    // True for a pair that no colour may be set for, its failure recorded
+    // and status what the recording returned: 3 for a series index outside
+    // 0..kFCGenMaxSeriesIndex, 4 for a value index above
+    // kFCGenMaxValueIndex, which no series can hold.
+    bool colorPairRefused(int series, int value, int& status);
     // True for a series index that may not make a series: a negative one,
     // or one above kFCGenMaxSeriesIndex beyond the series array (which would
     // grow the array, and a series style per slot, to that index).
@@ -451,7 +471,8 @@ private:
     // undelivered set and the recorded status.
     int deliverFailureChart(unsigned char** data, int* size);
     // What ExportAsFile writes to path ('/' separated) while a failure is
-    // recorded: quiet an empty file and 0; debug the error chart and 0, or,
+    // recorded: quiet an empty file (the name removed where none can be
+    // written) and 0; debug the error chart and 0, or,
     // when it cannot be made or written, no file, the failure object's
     // undelivered set and the recorded status; otherwise nothing and the
     // recorded status.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/api/gen.h"
+#include "app/api/gen_budget.h"
 #include "app/api/gen_failures.h"
 #include "app/cache/cache_files.h"
 #include "app/cache/html_tags.h"
@@ -65,6 +66,15 @@ int locateCachedFile(FCGen1& gen, ZBStringW& location, bool& succeeded)
     int result = requestCachedFile(gen, name, succeeded);
     if (!succeeded) {
         location = ZBStringW();
+        // The debug mode delivers the location of a cached error chart;
+        // where none could be cached either (a cache directory that cannot
+        // be made, a full disk) there is nothing to name, and the failure
+        // is answered as in the normal mode.
+        FCGenFailures& failures = *gen.failures;
+        if (failures.debug && failures.code != 0) {
+            failures.undelivered = true;
+            result = failures.status;
+        }
         return result;
     }
     ZBStringW built = gen.cacheSettings.cacheName;
@@ -158,6 +168,7 @@ void FCGen1::loadConfig()
     if (fonts && fonts->dirs)
         fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
     useCache = cacheSettings.config.forceCache;
+    budget = fcGenBudget(cacheSettings.config.memoryBudgetMB, cacheSettings.config.timeBudgetSeconds);
 }
 
 namespace {

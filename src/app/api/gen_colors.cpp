@@ -96,12 +96,29 @@ bool fcFindNamedColor(wchar_t const* text, FCColor& color)
     return false;
 }
 
+bool FCGen1::colorPairRefused(int series, int value, int& status)
+{
+    if (static_cast<unsigned>(series) > static_cast<unsigned>(kFCGenMaxSeriesIndex)) {
+        status = failures->setErrorNumber(3, series);
+        return true;
+    }
+    // An index past every value a series can hold would colour nothing in
+    // any chart, yet be held, recorded in the cache's parameters and walked
+    // by every export.
+    if (value > kFCGenMaxValueIndex) {
+        status = failures->setValueIndexError(series, value, kFCMaxListValues);
+        return true;
+    }
+    return false;
+}
+
 int FCGen1::setColorCommand(int series, int value, wchar_t const* text)
 {
     if (gateClosed())
         return gateStatus();
-    if (static_cast<unsigned>(series) > static_cast<unsigned>(kFCGenMaxSeriesIndex))
-        return failures->setErrorNumber(3, series);
+    int refusal = 0;
+    if (colorPairRefused(series, value, refusal))
+        return refusal;
     // A colour text that found no memory would read as another colour, or
     // as the empty text that removes the colour.
     wchar_t const* set = value == -1 ? L"series colour" : value == -2 ? L"trend line colour" : L"value colour";
@@ -142,14 +159,18 @@ int FCGen1::SetSeriesTrendlineColor(int series, wchar_t const* color)
     return setColorCommand(series, -2, color);
 }
 
-void FCGen1::setColorRecord(int series, int value, wchar_t const* name)
+int FCGen1::setColorRecord(int series, int value, wchar_t const* name)
 {
+    int refusal = 0;
+    if (colorPairRefused(series, value, refusal))
+        return refusal;
     ZBStringW colorText(name);
     if (colorText.isEmpty()) {
         request.seriesValueColors.remove(series, value);
-        return;
+        return 0;
     }
     FCColor color(0, 0, 0, 255);
     fcFindNamedColor(colorText.getChars(), color);
     request.seriesValueColors.set(series, value, color);
+    return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cwchar>
 
+#include "app/api/gen_budget.h"
 #include "app/api/gen_failures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
@@ -691,15 +692,6 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->ensureTitles(false);
     sheet->titlesInFirstRow = true;
     sheet->titlesInFirstColumn = true;
-    // A table whose chart would outgrow the run's bounds is refused before
-    // its series are made, as a file that cannot be read is: the data stay
-    // as they were. The chart may yet be exported in any output: the
-    // dearest counts.
-    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(sheet, reportedStyle()), kFCOutputUnknown);
-    if (!tooLarge.isEmpty()) {
-        delete sheet;
-        return failures->setErrorText(18, file + L": " + tooLarge);
-    }
     // The sheet stays while the data are as it gave them: a style loaded
     // after it reads it again for its own chart kind.
     delete importedSheet;
@@ -722,7 +714,11 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
 
 int FCGen1::importFailure(ZBStringW const& file, int status)
 {
-    return failures->setErrorText(18, file + L": " + fcTextStatusCause(status));
+    // The command's budget, when it ran out, is the cause; the message is
+    // made in memory the budget would refuse.
+    zbBudgetEnd();
+    ZBStringW budget = fcGenBudgetCause();
+    return failures->setImportError(file, budget.isEmpty() ? ZBStringW(fcTextStatusCause(status)) : budget);
 }
 
 void FCGen1::readImportedSheet()

@@ -2,7 +2,8 @@
 // chart once a failure is recorded, so that a web page that expects a
 // picture or a movie shows the message instead of a broken image. It is a
 // small scene of its own: a white background and a yellow box holding the
-// message, written in the requested format.
+// message, written in the requested format; in every format the same
+// picture, never the chart of another request.
 #include "app/api/gen.h"
 
 #include "app/api/gen_failures.h"
@@ -136,14 +137,11 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
             }
             break;
         }
-        case kFCGenFormatSVG: {
-            // The chart area's own scene as it stands, with the flags of
-            // the style it was built with; the error scene is not part of
-            // it.
-            FCChartAreaStyle const* working = chartArea->style;
-            ok = working && fcGenEncodeSvg(chartArea, !working->animate, working->compress, data, size);
+        case kFCGenFormatSVG:
+            // Still, and compressed as the chart it stands for would be, so
+            // that whatever reads that chart reads this one.
+            ok = fcGenEncodeSceneSvg(scene, request.compress, data, size);
             break;
-        }
         case kFCGenFormatPDF:
             ok = fcGenEncodePdf(scene, W / 20, H / 20, data, size);
             break;
@@ -161,6 +159,8 @@ bool FCGen::exportErrorChart(ZBStringW const& message, unsigned char** data, int
 
 bool FCGen::exportFailureChart(unsigned char** data, int* size, int format)
 {
-    ZBStringW message = ZBStringW(L"Error generating chart:\n") + failures->message;
+    // The message as shown: a text from outside that it quotes, whatever its
+    // length, costs the chart what a short one costs.
+    ZBStringW message = ZBStringW(L"Error generating chart:\n") + failures->shown;
     return exportErrorChart(message, data, size, format);
 }

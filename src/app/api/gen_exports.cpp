@@ -258,11 +258,13 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
     int answer = 0;
     bool saved = saveChartFile(path, bytes, count, answer);
     zbx_free_hook(bytes);
-    // The debug mode answers a chart that could not be written (a full
-    // disk, a name that cannot be created) as it answers every failure:
-    // with the error chart in its place, small enough to fit where the
-    // chart did not, or else with the failure itself.
-    if (!saved && failures->debug)
+    // The quiet and debug modes answer a chart that could not be written (a
+    // full disk, a name that cannot be created) as they answer every
+    // failure: quiet with an empty file, so that the 0 it answers never
+    // stands for an older chart left under the name; debug with the error
+    // chart in its place, small enough to fit where the chart did not, or
+    // else with the failure itself.
+    if (!saved && (failures->quiet || failures->debug))
         return saveFailureFile(path);
     return answer;
 }
@@ -270,7 +272,10 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
 int FCGen1::saveFailureFile(ZBStringW const& path)
 {
     if (failures->quiet) {
-        saveFile(path, nullptr, 0);
+        // Where not even an empty file can be written, the name loses what
+        // it held: whatever stood there is not this request's chart.
+        if (saveFile(path, nullptr, 0) != 0 && !path.isEmpty())
+            zbx_unlink(path);
         return 0;
     }
     if (!failures->debug)

@@ -2,6 +2,9 @@
 
 #include <cwchar>
 
+#include "app/api/gen_budget.h"
+#include "app/api/shown_text.h"
+
 FCGenFailures::FCGenFailures() : quiet(false), debug(false), code(0), status(0), outOfMemory(false), undelivered(false) {}
 
 FCGenFailures::~FCGenFailures() {}
@@ -10,18 +13,20 @@ void FCGenFailures::clear()
 {
     code = 0;
     message = ZBStringW();
+    shown = ZBStringW();
     status = 0;
     outOfMemory = false;
     undelivered = false;
 }
 
-int FCGenFailures::record(int newCode, ZBStringW const& newMessage)
+int FCGenFailures::record(int newCode, ZBStringW const& newMessage, ZBStringW const& shownMessage)
 {
     // The first failure wins: later ones report it again.
     if (code != 0)
         return status;
     code = newCode;
     message = newMessage;
+    shown = shownMessage;
     status = newCode;
     return quiet || debug ? 0 : newCode;
 }
@@ -37,61 +42,85 @@ int FCGenFailures::recordOutOfMemory(ZBStringW const& newMessage)
 
 FCGCmdsFailures::~FCGCmdsFailures() {}
 
-// Each recording builds its message only when it will be stored.
+bool FCGCmdsFailures::takesFailure()
+{
+    if (code != 0)
+        return false;
+    // A chart that passed its budget is refused every allocation until the
+    // budget ends; the failure ends the chart's work.
+    zbBudgetEnd();
+    return true;
+}
+
+// Each recording builds its message only when it will be stored; one that
+// quotes an outside text builds it twice, the text whole for the reply and
+// as a message shows it (fcGenShownText) for the error chart.
 
 int FCGCmdsFailures::setError(int newCode)
 {
-    return code != 0 ? status : record(newCode, messageFor(newCode));
+    return !takesFailure() ? status : record(newCode, messageFor(newCode));
 }
 
 int FCGCmdsFailures::setErrorText(int newCode, ZBStringW const& text)
 {
-    return code != 0 ? status : record(newCode, messageForText(newCode, text));
+    if (!takesFailure())
+        return status;
+    return record(newCode, messageForText(newCode, text), messageForText(newCode, fcGenShownText(text)));
 }
 
 int FCGCmdsFailures::setErrorCause(int newCode, ZBStringW const& text, ZBStringW const& cause)
 {
-    return code != 0 ? status : record(newCode, messageForCause(newCode, text, cause));
+    if (!takesFailure())
+        return status;
+    return record(newCode, messageForCause(newCode, text, cause),
+                  messageForCause(newCode, fcGenShownText(text), cause));
 }
 
 int FCGCmdsFailures::setErrorNumber(int newCode, int number)
 {
-    return code != 0 ? status : record(newCode, messageForNumber(newCode, number));
+    return !takesFailure() ? status : record(newCode, messageForNumber(newCode, number));
+}
+
+int FCGCmdsFailures::setImportError(ZBStringW const& file, ZBStringW const& cause)
+{
+    if (!takesFailure())
+        return status;
+    return record(18, importMessage(file, cause), importMessage(fcGenShownText(file), cause));
 }
 
 int FCGCmdsFailures::setValueIndexError(int series, int value, int count)
 {
-    return code != 0 ? status : record(4, valueIndexMessage(series, value, count));
+    return !takesFailure() ? status : record(4, valueIndexMessage(series, value, count));
 }
 
 int FCGCmdsFailures::setCategoryIndexError(int category, int count)
 {
-    return code != 0 ? status : record(5, categoryIndexMessage(category, count));
+    return !takesFailure() ? status : record(5, categoryIndexMessage(category, count));
 }
 
 int FCGCmdsFailures::setOutOfMemory(wchar_t const* made)
 {
-    return code != 0 ? status : recordOutOfMemory(outOfMemoryMessage(made));
+    return !takesFailure() ? status : recordOutOfMemory(outOfMemoryMessage(made));
 }
 
 int FCGCmdsFailures::setRequestOutOfMemory()
 {
-    return code != 0 ? status : recordOutOfMemory(requestOutOfMemoryMessage());
+    return !takesFailure() ? status : recordOutOfMemory(requestOutOfMemoryMessage());
 }
 
 int FCGCmdsFailures::setSettingOutOfMemory(wchar_t const* set)
 {
-    return code != 0 ? status : recordOutOfMemory(settingOutOfMemoryMessage(set));
+    return !takesFailure() ? status : recordOutOfMemory(settingOutOfMemoryMessage(set));
 }
 
 int FCGCmdsFailures::setBlobCountError(int maxBytes)
 {
-    return code != 0 ? status : record(1, blobCountMessage(maxBytes));
+    return !takesFailure() ? status : record(1, blobCountMessage(maxBytes));
 }
 
 int FCGCmdsFailures::setNestingError(int maxDepth)
 {
-    return code != 0 ? status : record(1, nestingMessage(maxDepth));
+    return !takesFailure() ? status : record(1, nestingMessage(maxDepth));
 }
 
 namespace {
@@ -177,19 +206,24 @@ ZBStringW FCGCmdsFailures::messageForText(int code, ZBStringW const& text)
     return zbFormatW(format, text.getChars());
 }
 
+ZBStringW FCGCmdsFailures::importMessage(ZBStringW const& file, ZBStringW const& cause)
+{
+    return messageForText(18, file + L": " + cause);
+}
+
 ZBStringW FCGCmdsFailures::outOfMemoryMessage(wchar_t const* made)
 {
-    return zbFormatW(L"Internal Error while generating the %s: out of memory", made);
+    return zbFormatW(L"Internal Error while generating the %s: %s", made, fcGenMemoryCause().getChars());
 }
 
 ZBStringW FCGCmdsFailures::requestOutOfMemoryMessage()
 {
-    return ZBStringW(L"Internal Error while reading the request: out of memory");
+    return ZBStringW(L"Internal Error while reading the request: ") + fcGenMemoryCause();
 }
 
 ZBStringW FCGCmdsFailures::settingOutOfMemoryMessage(wchar_t const* set)
 {
-    return zbFormatW(L"Internal Error while setting the %s: out of memory", set);
+    return zbFormatW(L"Internal Error while setting the %s: %s", set, fcGenMemoryCause().getChars());
 }
 
 ZBStringW FCGCmdsFailures::blobCountMessage(int maxBytes)

@@ -22,6 +22,9 @@ public:
     bool debug;        // failures are reported as success; exports deliver an error chart
     int32_t code;      // code of the recorded failure; 0 while none is recorded
     ZBStringW message; // message of the recorded failure; empty while none is recorded
+    ZBStringW shown;   // the message as the error chart shows it: every outside text it quotes (a file
+                       //   name, a format name, a directory) cut and escaped by fcGenShownText, so that
+                       //   its length is bounded; empty while none is recorded
     int32_t status;    // copy of code, returned by callers while a failure is recorded; 0 after clear
     bool outOfMemory;  // the recorded failure is memory running out for an output, a request's lines or a
                        //   command's argument (the three out-of-memory recordings); false after clear
@@ -55,6 +58,9 @@ public:
     virtual int setErrorCause(int code, ZBStringW const& text, ZBStringW const& cause) = 0;
     // code with a message carrying number.
     virtual int setErrorNumber(int code, int number) = 0;
+    // Code 18: the data file could not be imported; the message names the
+    // file and says why (cause, a text of the program's own).
+    virtual int setImportError(ZBStringW const& file, ZBStringW const& cause) = 0;
     // Code 4: a value index out of range.
     virtual int setValueIndexError(int series, int value, int count) = 0;
     // Code 5: a category index out of range.
@@ -83,9 +89,12 @@ public:
     void clear();
 
 protected:
-    // The common body of the recording operations: stores code and the
-    // message (unless a failure is already recorded) and returns as above.
-    int record(int code, ZBStringW const& message);
+    // The common body of the recording operations: stores code, the
+    // message and the message as shown (the message itself when it quotes
+    // no outside text), unless a failure is already recorded, and returns
+    // as above.
+    int record(int code, ZBStringW const& message, ZBStringW const& shownMessage);
+    int record(int code, ZBStringW const& message) { return record(code, message, message); }
     // record of code 11 with the message, marking the failure as memory
     // running out (outOfMemory).
     int recordOutOfMemory(ZBStringW const& message);
@@ -101,6 +110,7 @@ public:
     int setErrorText(int code, ZBStringW const& text) override;
     int setErrorCause(int code, ZBStringW const& text, ZBStringW const& cause) override;
     int setErrorNumber(int code, int number) override;
+    int setImportError(ZBStringW const& file, ZBStringW const& cause) override;
     int setValueIndexError(int series, int value, int count) override;
     int setCategoryIndexError(int category, int count) override;
     int setOutOfMemory(wchar_t const* made) override;
@@ -108,6 +118,11 @@ public:
     int setSettingOutOfMemory(wchar_t const* set) override;
     int setBlobCountError(int maxBytes) override;
     int setNestingError(int maxDepth) override;
+
+    // Whether a failure is yet to be recorded (none is). When so, the chart
+    // budget that runs ends first: the failure ends the work it bounded,
+    // and the message is built in memory the budget would refuse.
+    bool takesFailure();
 
     // The message builders. A code that a builder does not list gets
     // "Unknown error (code)", the argument being ignored.
@@ -118,8 +133,13 @@ public:
     // an empty text), 18 (the data file's name, ": " and why it could not
     // be imported, as the generator gives it), 20, 21, 22, 26, 28.
     static ZBStringW messageForText(int code, ZBStringW const& text);
+    // The code-18 text: "Data Import from text file failed: ", the file's
+    // name, ": " and cause.
+    static ZBStringW importMessage(ZBStringW const& file, ZBStringW const& cause);
     // The code-11 text for an output that found no memory: "Internal Error
-    // while generating the " made ": out of memory".
+    // while generating the " made ": out of memory", or ": " and the words
+    // of the chart budget that ran out (fcGenMemoryCause) in its place; the
+    // two texts below end the same way.
     static ZBStringW outOfMemoryMessage(wchar_t const* made);
     // The code-11 text for a request whose arguments found no memory.
     static ZBStringW requestOutOfMemoryMessage();

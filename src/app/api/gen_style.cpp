@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "app/api/gen_failures.h"
+#include "base/run_budget.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/data_source.h"
@@ -116,6 +117,9 @@ int FCGen1::LoadStyle(wchar_t const* name)
     // fails as one that found none while it was read.
     if (result != 0 || !area || !takeChartArea(area, identity)) {
         delete area;
+        // A file whose load the command's budget stopped is no bad file.
+        if (zbBudgetPassed() != kZBBudgetWithin)
+            return failures->setSettingOutOfMemory(L"style");
         return failures->setErrorText(styleFailureCode(result), path);
     }
     styleData.clear();
@@ -190,7 +194,10 @@ int FCGen1::loadStyleBytes(ZBTArray<unsigned char>& bytes)
     FCGenStyleIdentity identity;
     if (result != 0 || !area || !identity.setText(bytes.data, bytes.count) || !takeChartArea(area, identity)) {
         delete area;
-        // The style that stays keeps the text it was loaded from.
+        // The style that stays keeps the text it was loaded from. A text
+        // whose load the command's budget stopped is no wrong text.
+        if (zbBudgetPassed() != kZBBudgetWithin)
+            return failures->setSettingOutOfMemory(L"style");
         return failures->setError(24);
     }
     zbSwapArrays(styleData, bytes);

@@ -36,8 +36,11 @@
 // hold of the terminating signals. Only an
 // index that was read and found damaged, or a link or special file in its
 // place, clears the cache; one that is there but that this process may not
-// write (another user's) is reported and nothing is deleted. The files a
-// killed request leaves, unindexed, go at an eviction once they are stale.
+// write (another user's) is reported and nothing is deleted. A full disk
+// costs the request its own chart alone: an entry that cannot be appended
+// is cut off again, the index back at its length before it, and the
+// request's chart and parameter file go. The files a killed request
+// leaves, unindexed, go at an eviction once they are stale.
 //
 // File modes: the files and directories the cache makes get the modes the
 // process's umask gives (0666 and 0777 less the umask), but for the lock
@@ -54,6 +57,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -380,20 +384,27 @@ int CacheRequest::appendToIndex(FILE* index, ZBCacheIndexHeader header, ZBCacheE
     bool appended;
     {
         ZBSignalHold hold;
-        appended = fseeko(index, 0, SEEK_END) == 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes
-                   && fflush(index) == 0;
+        off_t end = fseeko(index, 0, SEEK_END) == 0 ? ftello(index) : -1;
+        appended = end >= 0 && fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes && fflush(index) == 0;
         if (appended) {
             keepFiles();
             writeAt(index, 0, headerBytes, sizeof headerBytes);
             fflush(index);
+        } else {
+            // A full disk (or a file-size limit) costs this chart alone:
+            // what the stream still holds of the entry is dropped, so that
+            // the close writes nothing more, and the index goes back to its
+            // length before the entry; every other entry and chart stays.
+            __fpurge(index);
+            if (end >= 0 && ftruncate(fileno(index), end) != 0) {
+                // Left longer than its entries: the next request finds the
+                // index damaged and makes it anew.
+            }
         }
     }
     if (!appended) {
         fclose(index);
-        zbx_unlink(m_indexPath);
         dropFiles(chartPath, &params);
-        // Without its index every other chart has lost its entry too.
-        m_settings.clearCache(0, 0);
         return reportDiskFull();
     }
     fclose(index);

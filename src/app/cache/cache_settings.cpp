@@ -40,7 +40,8 @@ int32_t leadingInt(ZBStringW const& value)
 
 FCGenConfig::FCGenConfig()
     : installDir(KCGenInstallPathBuffer::_Get()), maxCacheSizeKB(kDefaultMaxCacheSizeKB),
-      cacheName(kDefaultCacheName), hasPrivateCache(false), forceCache(false)
+      cacheName(kDefaultCacheName), hasPrivateCache(false), forceCache(false),
+      memoryBudgetMB(kFCGenDefaultMemoryBudgetMB), timeBudgetSeconds(kFCGenDefaultTimeBudgetSeconds)
 {
     zbNormalizeDirPath(installDir);
 }
@@ -58,6 +59,8 @@ void FCGenConfig::reset()
     hasPrivateCache = false;
     privateCacheDir = ZBStringW();
     forceCache = false;
+    memoryBudgetMB = kFCGenDefaultMemoryBudgetMB;
+    timeBudgetSeconds = kFCGenDefaultTimeBudgetSeconds;
 }
 
 bool FCGenConfig::load()
@@ -86,6 +89,12 @@ bool FCGenConfig::load()
     // Without the key the font list keeps what it held before.
     if (file.getValue(ZBStringW(L"TTFontsDir"), value))
         ttFontsDir = value;
+    // A budget of nothing would refuse every chart: only a larger or
+    // smaller one replaces the default.
+    if (file.getValue(ZBStringW(L"MemoryBudget"), value) && leadingInt(value) > 0)
+        memoryBudgetMB = leadingInt(value);
+    if (file.getValue(ZBStringW(L"TimeBudget"), value) && leadingInt(value) > 0)
+        timeBudgetSeconds = leadingInt(value);
     return true;
 }
 

@@ -23,6 +23,11 @@
 
 class FCGenCacheClient;
 
+// The budget of a chart unless the configuration file or the command line
+// sets another: the bound every input of at most 10 MB is held to.
+constexpr int32_t kFCGenDefaultMemoryBudgetMB = 500;
+constexpr int32_t kFCGenDefaultTimeBudgetSeconds = 10;
+
 // The values of "klvchart.ini".
 class FCGenConfig {
 public:
@@ -33,6 +38,10 @@ public:
     ZBStringW privateCacheDir; // "PrivateCache": directory of the index, lock and parameter files; empty
     bool forceCache;           // "ForceCache": default of the use-cache switch; false
     ZBStringW ttFontsDir;      // "TTFontsDir": list of TrueType font directories; empty
+    int32_t memoryBudgetMB;    // "MemoryBudget": megabytes (1000000 bytes) a chart may take; above 0;
+                               //   kFCGenDefaultMemoryBudgetMB
+    int32_t timeBudgetSeconds; // "TimeBudget": seconds of CPU time a chart may take; above 0;
+                               //   kFCGenDefaultTimeBudgetSeconds
 
     // installDir from the process's installation directory
     // (KCGenInstallPathBuffer), normalised; every other field its default.
@@ -46,7 +55,7 @@ public:
     void reset();
     // Resets, then reads "klvchart.ini" from installDir. A missing or
     // unreadable file, a missing key or a malformed number falls back to
-    // the defaults; always true.
+    // the defaults (a budget that is no number above 0 too); always true.
     bool load();
 };
 

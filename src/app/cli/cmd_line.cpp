@@ -135,6 +135,14 @@ wchar_t const kUsage[] =
     L"  ~~max-cache-size <kilobytes>\n"
     L"  Specify the maximum size of the cache in KB (default: 4096 KB)\n"
     L"\n"
+    L"  ~~memory-budget <megabytes>\n"
+    L"  Specify the memory a chart may take, in MB (default: 500, or MemoryBudget in\n"
+    L"  klvchart.ini); with ~int, each command of the batch\n"
+    L"\n"
+    L"  ~~time-budget <seconds>\n"
+    L"  Specify the CPU time a chart may take, in seconds (default: 10, or TimeBudget\n"
+    L"  in klvchart.ini); with ~int, each command of the batch\n"
+    L"\n"
     L"  ~~clear-cache\n"
     L"  Clear the cache and exit without generating a chart\n"
     L"\n"
@@ -180,6 +188,8 @@ enum OptionId {
     kOptHtmlTag,
     kOptOutputLoc,
     kOptMaxCacheSize,
+    kOptMemoryBudget,
+    kOptTimeBudget,
     kOptClearCache,
     kOptUseCache,
     kOptAnimate,
@@ -234,6 +244,8 @@ Option const kOptions[] = {
     {L"html-tag", L"html-tag", kOptHtmlTag},
     {L"output-loc", L"output-loc", kOptOutputLoc},
     {L"max-cache-size", L"max-cache-size", kOptMaxCacheSize},
+    {L"memory-budget", L"memory-budget", kOptMemoryBudget},
+    {L"time-budget", L"time-budget", kOptTimeBudget},
     {L"clear-cache", L"clear-cache", kOptClearCache},
     {L"use-cache", L"use-cache", kOptUseCache},
     {L"a", L"animate", kOptAnimate},
@@ -291,18 +303,22 @@ int formatOfName(wchar_t const* name)
 }
 
 // Output name extensions that mean a format by another name, and what
-// makes that format here.
+// makes that format here. The advice names only what makes a file that the
+// readers of the name's kind open: a .svgz name is read as gzip, and the
+// compressed SVG document klvchart writes is a zlib stream, so the advice
+// for it is the plain document.
 struct MeantFormat {
     wchar_t const* extension; // without its dot, lower case
     wchar_t const* meant;     // the format meant, as the warning names it
     wchar_t const* advice;    // the extension or options that make it
+    wchar_t const* note;      // what the warning adds after the advice; null for nothing
 };
 
 MeantFormat const kMeantFormats[] = {
-    {L"jpeg", L"a JPEG picture", L".jpg or -f jpg"},
-    {L"jpe", L"a JPEG picture", L".jpg or -f jpg"},
-    {L"jfif", L"a JPEG picture", L".jpg or -f jpg"},
-    {L"svgz", L"a compressed SVG document", L"-f svg with --compress true"},
+    {L"jpeg", L"a JPEG picture", L".jpg or -f jpg", nullptr},
+    {L"jpe", L"a JPEG picture", L".jpg or -f jpg", nullptr},
+    {L"jfif", L"a JPEG picture", L".jpg or -f jpg", nullptr},
+    {L"svgz", L"an SVG document", L".svg or -f svg", L" (klvchart writes no gzip-compressed .svgz file)"},
 };
 
 // The longest extension a warning quotes; a longer one, or one of other
@@ -325,7 +341,7 @@ ZBStringW extensionWarning(ZBStringW const& written, ZBStringW const& lower)
     text = text + L": the chart is written as a movie (SWF); ";
     for (MeantFormat const& entry : kMeantFormats)
         if (quoted && wcscmp(letters, entry.extension) == 0)
-            return text + zbFormatW(L"%s makes %s", entry.advice, entry.meant);
+            return text + zbFormatW(L"%s makes %s%s", entry.advice, entry.meant, entry.note ? entry.note : L"");
     text = text + L"-f names the format (";
     size_t count = sizeof kFormatNames / sizeof kFormatNames[0];
     for (size_t i = 0; i < count; ++i)
@@ -467,7 +483,7 @@ FCGenCmdLine::FCGenCmdLine()
       delimiters(L";"), ignoreMultDelimiters(false), seriesInRows(true), protect(true), compress(false),
       looping(-1), titlesInFirstRow(-1), titlesInFirstColumn(-1), decimalSeparator(L'.'),
       thousandsSeparator(L' '), htmlTag(false), outputLocation(false), width(-1), height(-1), frameRate(-1),
-      jpgQuality(85), pngCompLevel(3), maxCacheSize(0), clearCache(false), useCache(false),
+      jpgQuality(85), pngCompLevel(3), maxCacheSize(0), memoryBudget(0), timeBudget(0), clearCache(false), useCache(false),
       useCacheGiven(false), format(-1), titleGiven(false), subtitleGiven(false), categoriesGiven(false),
       seriesTitlesGiven(false)
 {
@@ -609,7 +625,9 @@ void FCGenCmdLine::decideFormat()
         int named = formatOfName(extension.getChars() + 1);
         if (named)
             format = named;
-        else
+        else if (!htmlTag && !outputLocation)
+            // On the print roads -o names the file of the location or the
+            // tag, not the chart: its extension is no mistake to warn of.
             formatWarning = extensionWarning(written, extension);
     }
 }
@@ -688,6 +706,14 @@ FCGenParseResult FCGenCmdLine::parseArguments()
         case kOptMaxCacheSize:
             if (!takeInteger(maxCacheSize))
                 return errorResult(kFCGenErrMaxCacheRequired);
+            break;
+        case kOptMemoryBudget:
+            if (!takeInteger(memoryBudget))
+                return errorResult(kFCGenErrMemoryBudgetRequired);
+            break;
+        case kOptTimeBudget:
+            if (!takeInteger(timeBudget))
+                return errorResult(kFCGenErrTimeBudgetRequired);
             break;
         case kOptClearCache:
             clearCache = true;

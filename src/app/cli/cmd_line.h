@@ -96,12 +96,15 @@ public:
     ZBStringW cacheName;              // cache directory name; empty
     ZBStringW privateCacheDir;        // private cache directory; empty
     int maxCacheSize;                 // kilobytes; 0 means not given
+    int memoryBudget;                 // megabytes a chart may take; 0 or less means not given
+    int timeBudget;                   // seconds of CPU time a chart may take; 0 or less means not given
     bool clearCache;                  // clear the cache; false
     bool useCache;                    // use the cache; false
     bool useCacheGiven;               // "use-cache" was given; false
     int format;                       // output format code; -1 until decided
     ZBStringW formatWarning;          // once decided: the warning on an output name whose extension names no
-                                      //   format, so that the chart is a movie; empty for none
+                                      //   format, so that the chart is a movie; empty for none, and where -o
+                                      //   names the location's or the tag's file (--output-loc, --html-tag)
     bool titleGiven;                  // false
     ZBStringW title;                  // chart title; empty
     bool subtitleGiven;               // false

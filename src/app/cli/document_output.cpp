@@ -2,6 +2,7 @@
 #include "app/cli/document_output.h"
 
 #include "app/api/gen.h"
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/program_entry.h"
@@ -12,7 +13,12 @@
 #include "export/svg/svg_export.h"
 #include "io/memory_streams.h"
 
-bool fcGenWriteSvgTo(FCChartArea* area, bool staticExport, bool compress, ZBOutStreamBase& out)
+namespace {
+
+// The SVG document that exportContent puts into the exporter, written into
+// out: glyphs as outlines, no indentation.
+template <class ExportContent>
+bool writeSvg(bool staticExport, bool compress, ZBOutStreamBase& out, ExportContent exportContent)
 {
     FCSVGExport* svg = new FCSVGExport();
     if (!svg)
@@ -24,21 +30,46 @@ bool fcGenWriteSvgTo(FCChartArea* area, bool staticExport, bool compress, ZBOutS
     // Each step reports the output's state; every one runs so that the
     // exporter ends in order, and one failure spoils the document.
     bool ok = svg->open(&out);
-    ok = svg->exportChart(area) && ok;
+    ok = exportContent(*svg) && ok;
     ok = svg->close() && ok;
     delete svg;
     return ok;
 }
 
-bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigned char** data, int* size)
+// The document that write puts into a memory stream, handed to the caller.
+template <class Write>
+bool encodeSvg(unsigned char** data, int* size, Write write)
 {
     *data = nullptr;
     *size = 0;
     ZBOutMemStream stream;
-    if (!fcGenWriteSvgTo(area, staticExport, compress, stream))
+    if (!write(stream))
         return false;
     fcGenTakeBytes(stream, data, size);
     return true;
+}
+
+} // namespace
+
+bool fcGenWriteSvgTo(FCChartArea* area, bool staticExport, bool compress, ZBOutStreamBase& out)
+{
+    return writeSvg(staticExport, compress, out, [area](FCSVGExport& svg) { return svg.exportChart(area); });
+}
+
+bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigned char** data, int* size)
+{
+    return encodeSvg(data, size, [&](ZBOutStreamBase& out) {
+        return fcGenWriteSvgTo(area, staticExport, compress, out);
+    });
+}
+
+bool fcGenEncodeSceneSvg(FGScene* scene, bool compress, unsigned char** data, int* size)
+{
+    return encodeSvg(data, size, [&](ZBOutStreamBase& out) {
+        return writeSvg(true, compress, out, [scene](FCSVGExport& svg) {
+            return svg.exportScene(scene, FCSVGSceneSettings());
+        });
+    });
 }
 
 bool fcGenEncodePdf(FGScene* scene, int width, int height, unsigned char** data, int* size)
@@ -70,8 +101,7 @@ namespace {
 // the cause.
 [[noreturn]] void documentNotMade(FCGenCmdLine const& record, ZBStringW const& outputName, uint64_t refused)
 {
-    fcGenFatal(&record, fcGenFailureCause(kFCGenErrWriteFile, kFCGenErrWriteFileNoMemory, refused),
-               outputName.getChars());
+    fcGenFailure(record, kFCGenErrWriteFile, kFCGenErrWriteFileNoMemory, refused, outputName.getChars());
 }
 
 // Writes a made document, or ends the run with 122 when none was made.

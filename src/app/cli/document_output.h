@@ -22,6 +22,9 @@ bool fcGenEncodeSvg(FCChartArea* area, bool staticExport, bool compress, unsigne
 // The same document written into out as it is printed; false when the
 // exporter or out failed.
 bool fcGenWriteSvgTo(FCChartArea* area, bool staticExport, bool compress, ZBOutStreamBase& out);
+// Exports scene, a scene of no chart area, as a still SVG document (its
+// state at time 0), otherwise as fcGenEncodeSvg. Results as there.
+bool fcGenEncodeSceneSvg(FGScene* scene, bool compress, unsigned char** data, int* size);
 // Exports scene as a one-page PDF document whose page is width x height
 // points without margins (one point per chart pixel). Results as above.
 bool fcGenEncodePdf(FGScene* scene, int width, int height, unsigned char** data, int* size);

@@ -62,6 +62,9 @@ constexpr FCGenError kFCGenErrCacheNameRequired = {141, L"Incorrect usage: Cache
 constexpr FCGenError kFCGenErrPrivateCacheRequired = {142, L"Incorrect usage: Private cache directory is required"};
 constexpr FCGenError kFCGenErrMaxCacheRequired = {
     143, L"Incorrect usage: maximum cache size required (in kilobytes)"};
+constexpr FCGenError kFCGenErrMemoryBudgetRequired = {
+    152, L"Incorrect usage: memory budget required (in megabytes)"};
+constexpr FCGenError kFCGenErrTimeBudgetRequired = {153, L"Incorrect usage: time budget required (in seconds)"};
 constexpr FCGenError kFCGenErrFontsRequired = {147, L"Incorrect usage: directories list is required"};
 constexpr FCGenError kFCGenErrInstallDirRequired = {149, L"Incorrect usage: installation directory is required"};
 
@@ -76,7 +79,7 @@ constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid forma
 // Data, fonts, style file.
 // The data could not be read: the file's name (or "(standard input)") and
 // the cause follow the fixed words.
-constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while parsing data file %s: %s"};
+constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while reading data file %s: %s"};
 constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
 // The chart has texts that no font can draw: the fallback family is in none
 // of the font directories (listed in the message) and a text's own face is
@@ -90,6 +93,9 @@ constexpr FCGenError kFCGenErrStyleOpen = {117, L"Unable to open style file %s (
 // without extension).
 constexpr FCGenError kFCGenErrStyleNotStyle = {118, L"Specified style file is not a style file: %s"};
 constexpr FCGenError kFCGenErrStyleFormat = {119, L"Bad style file format: %s"};
+// The style file whose load the chart's budget stopped, and the budget's
+// words.
+constexpr FCGenError kFCGenErrStyleBudget = {119, L"The style file %s could not be loaded: %s"};
 constexpr FCGenError kFCGenErrStyleVersion = {
     120, L"A newer version of the application is needed to read the style file"};
 

@@ -10,12 +10,14 @@
 #include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cache_binding.h"
+#include "app/cli/chart_budget.h"
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/install_path.h"
 #include "app/cli/program_entry.h"
 #include "app/cli/run_warnings.h"
 #include "base/byte_order_mark.h"
+#include "base/run_budget.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -168,6 +170,11 @@ void applyTitleFlag(int given, bool& flag)
 [[noreturn]] void styleFailure(FCGenCmdLine const& record, int result, ZBStringW const& tried,
                                ZBStringW const& last)
 {
+    // A load stopped by the chart's budget is no fault of the file's.
+    zbBudgetEnd();
+    ZBStringW budget = fcGenBudgetFailureWords();
+    if (!budget.isEmpty())
+        fcGenFatal(&record, kFCGenErrStyleBudget, last.getChars(), budget.getChars());
     switch (result) {
     case kFCStyleCannotOpen:
         fcGenFatal(&record, kFCGenErrStyleOpen, record.styleFile.getChars(), tried.getChars());
@@ -186,33 +193,29 @@ void applyTitleFlag(int given, bool& flag)
 // file's name (or standard input) and the cause.
 [[noreturn]] void dataFailure(FCGenCmdLine const& record, wchar_t const* cause)
 {
+    zbBudgetEnd();
     ZBStringW name = record.dataFile.isEmpty() ? ZBStringW(L"(standard input)") : record.dataFile;
     fcGenFatal(&record, kFCGenErrDataFile, name.getChars(), cause);
 }
 
+// The same with the cause of a kFCText status; where the chart's budget ran
+// out, its words.
 [[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
 {
-    dataFailure(record, fcTextStatusCause(status));
+    zbBudgetEnd();
+    ZBStringW budget = fcGenBudgetFailureWords();
+    dataFailure(record, budget.isEmpty() ? fcTextStatusCause(status) : budget.getChars());
 }
 
-// The output of the record's format, as far as what a chart costs goes; a
-// format without a writer counts as the dearest.
-FCTableOutput tableOutput(int format)
+// A table read with each line a series whose lines are many and hold a
+// value or two: read with -sc its columns would be a few series of many
+// values. What a failure for the budget then says besides.
+void adviseSeriesInColumns(FCGenCmdLine const& record, FCRawSheet const& sheet)
 {
-    switch (format) {
-    case kFCGenFormatJpeg:
-    case kFCGenFormatPng:
-    case kFCGenFormatBmp:
-        return kFCOutputPicture;
-    case kFCGenFormatSvg:
-        return kFCOutputSvg;
-    case kFCGenFormatPdf:
-        return kFCOutputPdf;
-    case kFCGenFormatSwf:
-        return kFCOutputMovie;
-    default:
-        return kFCOutputUnknown;
-    }
+    if (!record.seriesInRows || sheet.rowCount < 1000 || sheet.columnCount > 3)
+        return;
+    fcGenSetBudgetAdvice(zbFormatW(L"each of the table's %d lines is a series: -sc reads its columns as series",
+                                   sheet.rowCount));
 }
 
 // The font directories in search order, for a message: their paths
@@ -258,6 +261,7 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
         commands.utf8 = record.utf8Arguments;
         if (!record.documentRoot.isEmpty())
             commands.setDocumentRoot(record.documentRoot.getChars());
+        commands.setBudget(record.memoryBudget, record.timeBudget);
         commands.run();
         output.flush();
     }
@@ -358,7 +362,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 }
 
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status, FCJudgement* judgement, FCGenTableBound* bound)
+                     int* status, FCJudgement* judgement)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
@@ -371,8 +375,11 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     if (!record.dataFile.isEmpty()) {
         // "-" is a file of that name, like any other.
         if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false,
-                                status, &shape))
+                                status, &shape)) {
+            // A table read in part for want of memory tells its shape so far.
+            adviseSeriesInColumns(record, sheet);
             return false;
+        }
     } else if (record.dataStringGiven) {
         ZBStringW text = record.dataString;
         replaceEscapes(text);
@@ -389,6 +396,9 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
             return false;
         }
     }
+    // The table's shape is known: what a failure for the budget says of it
+    // from here on.
+    adviseSeriesInColumns(record, sheet);
 
     bool detect = record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1;
     sheet.detectTitles(false);
@@ -401,16 +411,6 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     // head only, so it costs the same before a table of any size.
     if (judgement)
         *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
-    // With its title lines decided the table's series are known: a table
-    // whose chart would outgrow the run's bounds goes before its title
-    // lines are made and labelled (a label per line of a table of
-    // millions of lines).
-    if (bound) {
-        bound->measured = FCRSDataSource::measure(&sheet, bound->style, true);
-        bound->refusal = fcTableTooLarge(bound->measured, bound->output);
-        if (!bound->refusal.isEmpty())
-            return false;
-    }
     if (detect)
         sheet.detectTitles(true);
     else
@@ -489,22 +489,9 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     FCChartTakes takes = fcGenChartTakes(style->plotAreaStyle);
     if (!record.clearCache) {
         int status = kFCTextRead;
-        FCGenTableBound bound;
-        bound.style = style;
-        bound.output = tableOutput(record.format);
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement, &bound)) {
-            if (!bound.refusal.isEmpty())
-                dataFailure(record, bound.refusal.getChars());
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement))
             dataFailure(record, status);
-        }
     }
-
-    // A table whose chart would outgrow the run's bounds in its output is
-    // refused before its series are made: checked again now that the
-    // categories and series titles given have joined it.
-    ZBStringW tooLarge = fcTableTooLarge(FCRSDataSource::measure(&sheet, style), tableOutput(record.format));
-    if (!tooLarge.isEmpty())
-        dataFailure(record, tooLarge.getChars());
     FCRSDataSource source;
     source.buildRefs(&sheet, style);
     data.setFromDataSource(&source, &sheet, false);
@@ -540,6 +527,9 @@ void fcGenRun(int argc, wchar_t** argv)
     ZBStringW installDir(KCGenInstallPathBuffer::_Get());
     settings.config.setInstallDir(installDir);
     settings.loadConfig();
+    // The whole run is the chart's: the style loaded, the data read, the
+    // chart built and written.
+    fcGenBeginChartBudget(record, settings.config);
 
     // Font directories: the option's list, else the configuration's, and
     // always the installation's own font directory last.
@@ -563,7 +553,7 @@ void fcGenRun(int argc, wchar_t** argv)
     FCGenRequest request;
     FGPoint loadedSize;
     // An output name whose extension names no format still gets the movie,
-    // but the user who wrote .jpeg or .svgz learns what gives the one meant.
+    // but the user who wrote .jpeg or .svgz learns what makes the file meant.
     fcGenWarn(record.formatWarning);
     area = fcGenMakeChart(record, installDir, stdin, data, &request, &loadedSize);
 

@@ -20,7 +20,6 @@
 #include <cstdio>
 
 #include "base/wide_string.h"
-#include "chart/document/table_cost.h"
 #include "scene/geometry.h"
 
 class FCChartArea;
@@ -95,19 +94,9 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 // file cannot be loaded or standard input cannot be held; the cause (a
 // kFCText code) goes to *status when given. *judgement, when given,
 // receives the judgement on the reading (chart/document/reading_judge.h),
-// made before the title lines are made and before the table is measured.
-// With bound, the table is measured as soon as its title lines are decided
-// (bound->measured) and one whose chart style would outgrow the run's
-// bounds in output is refused then: false, with the cause in
-// bound->refusal (fcTableTooLarge's).
-struct FCGenTableBound {
-    FCChartAreaStyle const* style = nullptr;
-    FCTableOutput output = kFCOutputUnknown;
-    FCTableSize measured;
-    ZBStringW refusal;
-};
+// made before the title lines are made.
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status = nullptr, FCJudgement* judgement = nullptr, FCGenTableBound* bound = nullptr);
+                     int* status = nullptr, FCJudgement* judgement = nullptr);
 
 // What the chart of a plot-area style takes from its table, as its first
 // plot style tells (nothing known for null).

@@ -2,6 +2,7 @@
 #include "app/cli/picture_output.h"
 
 #include "app/api/gen.h"
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/program_entry.h"
@@ -79,10 +80,10 @@ void fcGenWritePicture(FCGenCmdLine const& record, FCChartArea& area, FCData* da
                                                       record.format, record.jpgQuality, record.pngCompLevel, &bytes,
                                                       &count, &rendered);
     if (!rendered)
-        fcGenFatal(&record, fcGenFailureCause(kFCGenErrPicture, kFCGenErrPictureNoMemory, refused));
+        fcGenFailure(record, kFCGenErrPicture, kFCGenErrPictureNoMemory, refused);
     if (!encoded)
-        fcGenFatal(&record, fcGenFailureCause(kFCGenErrPictureFormat, kFCGenErrPictureFormatNoMemory, refused),
-                   fcGenPictureName(record.format));
+        fcGenFailure(record, kFCGenErrPictureFormat, kFCGenErrPictureFormatNoMemory, refused,
+                     fcGenPictureName(record.format));
 
     // The block is the process's until it ends: a failed write ends it.
     fcGenWriteResult(record, name, bytes, static_cast<size_t>(count));

@@ -1,6 +1,8 @@
 // Program entry, installation directory and the fatal error exit.
 #include "app/cli/program_entry.h"
 
+#include "base/run_budget.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -252,6 +254,9 @@ int fcGenMain(int argc, wchar_t** argv)
 
 void fcGenVFatal(FCGenCmdLine const* record, int code, wchar_t const* format, va_list args)
 {
+    // A chart that passed its budget is refused every allocation while the
+    // budget runs; the message is written in memory of its own.
+    zbBudgetEnd();
     if (record && record->htmlTag) {
         zbx_fputws(L"<br>\n", stdout);
         printErrorCode(stdout, code);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/api/gen_request.h"
+#include "app/api/shown_text.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "chart/annotations/annots_list.h"
@@ -28,56 +29,10 @@ ZBStringW dataSource(FCGenCmdLine const& record)
     return ZBStringW(L"standard input");
 }
 
-// Characters of a text a message quotes at most: a longer one is cut and
-// ends in an ellipsis, so that a warning is a line of bounded length
-// whatever the data holds.
-constexpr int kShownChars = 40;
-
-// Characters as a message shows them, between quote characters when quote
-// is not 0: at most kShownChars of them, then "…" where there are more; a
-// tab, a line feed and a carriage return as the escapes the delimiter
-// option reads, every other control character as \xHH, so that no byte of
-// the data reaches the terminal as a command. Made in one buffer, whatever
-// the length of the text (a cell may be a line of megabytes).
-ZBStringW sampleText(ZBStringW const& characters, wchar_t quote = 0)
-{
-    // Four characters at most for each shown one, the ellipsis, two
-    // quotes and the terminator.
-    wchar_t buffer[kShownChars * 4 + 4];
-    int n = 0;
-    if (quote)
-        buffer[n++] = quote;
-    wchar_t const* chars = characters.getChars();
-    int length = characters.getLength();
-    int shown = length < kShownChars ? length : kShownChars;
-    static wchar_t const digits[] = L"0123456789abcdef";
-    for (int i = 0; i < shown; ++i) {
-        wchar_t c = chars[i];
-        wchar_t escape = c == L'\t' ? L't' : c == L'\n' ? L'n' : c == L'\r' ? L'r' : 0;
-        if (escape) {
-            buffer[n++] = L'\\';
-            buffer[n++] = escape;
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            buffer[n++] = L'\\';
-            buffer[n++] = L'x';
-            buffer[n++] = digits[(c >> 4) & 0xF];
-            buffer[n++] = digits[c & 0xF];
-        } else {
-            buffer[n++] = c;
-        }
-    }
-    if (length > shown)
-        buffer[n++] = L'\u2026';
-    if (quote)
-        buffer[n++] = quote;
-    buffer[n] = 0;
-    return ZBStringW(buffer);
-}
-
-// Characters as a message shows them, in single quotes (sampleText).
+// Characters as a message shows them, in single quotes (fcGenShownText).
 ZBStringW shown(ZBStringW const& characters)
 {
-    return sampleText(characters, L'\'');
+    return fcGenShownText(characters, L'\'');
 }
 
 // What a line without a value holds, as a message says it: "is empty",
@@ -334,7 +289,7 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
     case kFCFaultDottedDates:
         return zbFormatW(L"dates such as %s are read as numbers (as %.15g): a date is read with '-' or '/' between "
                          L"its numbers, not with dots",
-                         sampleText(seen.sample).getChars(), seen.value);
+                         fcGenShownText(seen.sample).getChars(), seen.value);
     case kFCFaultTitlesOnly:
         return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
     case kFCFaultWordValues:

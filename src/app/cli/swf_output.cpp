@@ -1,6 +1,7 @@
 // The movie of a command-line run.
 #include "app/cli/swf_output.h"
 
+#include "app/cli/chart_budget.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/program_entry.h"
@@ -43,9 +44,10 @@ void fcGenWriteSwf(FCGenCmdLine const& record, FCChartArea& chart, FCData& data,
         *style = *before;
         delete before;
     }
+    if (result < 0 && job.tooManyObjects)
+        fcGenFatal(&record, kFCGenErrSwfTooManyObjects);
     if (result < 0)
-        fcGenFatal(&record, job.tooManyObjects ? kFCGenErrSwfTooManyObjects
-                                               : fcGenFailureCause(kFCGenErrSwf, kFCGenErrSwfNoMemory, refused));
+        fcGenFailure(record, kFCGenErrSwf, kFCGenErrSwfNoMemory, refused);
     if (result != 0)
         fcGenOutputFailed(record, result, outputName, cause);
 }

@@ -362,7 +362,6 @@ struct SeriesLines {
     int size;
     bool hasX;
     bool hasSize;
-    FCPlotStyle const* listing; // the plot style that lists the series; null for none
 };
 
 // Calls visit(lines) for every series over lines 1 .. lastLine of a sheet,
@@ -377,7 +376,7 @@ void forEachSeriesLines(int64_t lastLine, FCChartAreaStyle const* chartStyle, Vi
     int64_t line = 1;
     while (line <= lastLine) {
         FCPlotStyle const* plot = area ? area->findPlotStyleBySeries(made) : nullptr;
-        SeriesLines s = {static_cast<int>(line), -1, static_cast<int>(line), -1, false, false, plot};
+        SeriesLines s = {static_cast<int>(line), -1, static_cast<int>(line), -1, false, false};
         if (plot)
             remembered = plot;
         else
@@ -441,51 +440,4 @@ void FCRSDataSource::buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* 
         }
         return false;
     });
-}
-
-FCTableSize FCRSDataSource::measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle,
-                                    bool titleLinesToCome)
-{
-    FCTableSize size;
-    if (!sheet)
-        return size;
-    // A title line the flags say the sheet lacks is yet to be inserted
-    // before the others: the sheet is counted as it will be then.
-    int rowShift = titleLinesToCome && !sheet->titlesInFirstRow ? 1 : 0;
-    int columnShift = titleLinesToCome && !sheet->titlesInFirstColumn ? 1 : 0;
-    int64_t rows = int64_t(sheet->rowCount) + rowShift;
-    int64_t columns = int64_t(sheet->columnCount) + columnShift;
-    if (rows < 2 || columns < 2)
-        return size;
-    bool inRows = sheet->seriesInRows;
-    int64_t lines = inRows ? rows - 1 : columns - 1;
-    FCPlotAreaStyle const* area = chartStyle ? chartStyle->plotAreaStyle : nullptr;
-    // A series no plot style lists joins the last one.
-    FCPlotStyle const* last = area && area->plotStyles.count > 0 ? area->plotStyles.data[area->plotStyles.count - 1]
-                                                                 : nullptr;
-    forEachSeriesLines(lines, chartStyle, [&](SeriesLines const& seriesLines) {
-        FCSeriesDrawing drawing = fcSeriesDrawing(seriesLines.listing ? seriesLines.listing : last);
-        bool labelled = false;
-        bool barred = false;
-        fcSeriesMarks(area, static_cast<int>(size.series), &labelled, &barred);
-        ++size.drawn[drawing];
-        size.labelled[drawing] += labelled ? 1 : 0;
-        size.barred[drawing] += barred ? 1 : 0;
-        ++size.series;
-        return true;
-    });
-    if (size.series == 0)
-        return size;
-    // Every line after the first is some series' X, Y or size values,
-    // and holds one value per category.
-    size.categories = inRows ? columns - 1 : rows - 1;
-    size.valueCount = lines * size.categories;
-    for (int r = 1 - rowShift; r < sheet->rowCount; ++r) {
-        int stored = sheet->storedCells(r);
-        for (int c = 1 - columnShift; c < stored; ++c) {
-            if (sheet->cellAt(r, c)->kind != kFCCellEmpty)
-                ++size.givenValues;
-        }
-    }
-    return size;
 }

@@ -25,7 +25,6 @@
 #include "base/tarray.h"
 #include "base/zbx.h"
 #include "chart/document/raw_sheet.h"
-#include "chart/document/table_cost.h"
 
 class FCChartAreaStyle;
 class FCDataSource;
@@ -150,16 +149,6 @@ public:
     // wants X values and a further line for size values when it wants
     // them. Nothing for a sheet below 2 x 2.
     void buildRefs(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle);
-    // What buildRefs would make over sheet, counted in one walk over the
-    // lines and the stored cells, allocating nothing: its series by what
-    // the plot and series styles of chartStyle draw them as (as the build
-    // assigns them: the plot style that lists a series, else the last one),
-    // its categories and its values. With titleLinesToCome, a title line
-    // the sheet's flags say it lacks counts as made (the line ensureTitles
-    // inserts), so that a sheet is measured before its title lines are
-    // made as it will be after.
-    static FCTableSize measure(FCRawSheet const* sheet, FCChartAreaStyle const* chartStyle,
-                               bool titleLinesToCome = false);
     // The data-source record.
     void write(ZBOutStreamBase& out) const override;
     // Clears, then reads a data-source record; data is the FCRawSheet the

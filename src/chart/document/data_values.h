@@ -103,4 +103,8 @@ private:
     void copyStatistics(FCDataValues const& other);
 };
 
+// The most values one list can hold, and so one series: their records fill
+// one block of at most kZbMaxBlockSize bytes (134217727 values).
+constexpr int32_t kFCMaxListValues = static_cast<int32_t>(kZbMaxBlockSize / sizeof(FCDataValues::Value));
+
 #endif

@@ -301,6 +301,25 @@ int64_t FCAxis::shownCharacters() const
 
 void FCAxis::measureLabelBoxes()
 {
+    measureLabelTexts();
+    turnLabelBoxes();
+}
+
+void FCAxis::measureLabelTexts()
+{
+    if (!style)
+        return;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        if (!label)
+            continue;
+        label->textWidth = style->labelFrame.getTextBoxWidth(style->labelFont, labelFontSize, label->text.getChars());
+        label->textHeight = style->labelFrame.getTextBoxHeight(labelFontSize);
+    }
+}
+
+void FCAxis::turnLabelBoxes()
+{
     if (!style)
         return;
     int32_t angle = style->labelAngle;
@@ -311,8 +330,6 @@ void FCAxis::measureLabelBoxes()
         AxisLabel* label = labels.data[i];
         if (!label)
             continue;
-        label->textWidth = style->labelFrame.getTextBoxWidth(style->labelFont, labelFontSize, label->text.getChars());
-        label->textHeight = style->labelFrame.getTextBoxHeight(labelFontSize);
         if (angle == 0) {
             label->boxWidth = label->textWidth;
             label->boxHeight = label->textHeight;

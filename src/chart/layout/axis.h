@@ -236,8 +236,13 @@ public:
     // A label for every labelInterval-th category.
     void makeCategoryLabels(FCData* data);
     // Text and box sizes of every label at labelFontSize and the style's
-    // angle.
+    // angle: measureLabelTexts, then turnLabelBoxes.
     void measureLabelBoxes();
+    // The text box of every label at labelFontSize (textWidth, textHeight).
+    void measureLabelTexts();
+    // The bounding box of every label's text box turned by the style's
+    // angle (boxWidth, boxHeight, heightDx, heightDy).
+    void turnLabelBoxes();
     // Takes the axis title from the chart-area style and measures its box.
     void measureTitle();
     // Deletes every label and frees the list.
@@ -267,6 +272,14 @@ public:
     // every shown label's whole text, or of the start kept before the
     // ellipsis where it is cut.
     int64_t shownCharacters() const;
+
+    // How a label's content stands in its rectangle (left, top): frame
+    // receives its frame box in the content's own frame, twips; matrix the
+    // matrix that turns the content by the label angle and centres it in
+    // the label's bounding box (the identity for an unturned label, whose
+    // frame box is 0 .. textWidth - 1 by 0 .. textHeight - 1); shift how
+    // far the text's baseline lies below the top of the frame box, twips.
+    void labelTurn(AxisLabel const& label, FGRect* frame, FGMatrix* matrix, int32_t* shift) const;
 
     // --- Scene ---
 

@@ -379,13 +379,6 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
         return;
     }
     FCFontStyle const& font = st.labelFont;
-    float ratio = fontRatio(axis.labelFontSize, font.size);
-    float angle = fcRadiansF(-float(st.labelAngle));
-    float c = std::cos(angle);
-    float s = std::sin(angle);
-    int64_t ascent = font.getAscent(font.size);
-    float pivotY = float(ascent - font.size / 2) * ratio;
-    int32_t shift = fcTruncFloat(float(ascent) * ratio + 0.5f);
     int64_t lx, ly;
     textInsets(st.labelFrame, axis.labelFontSize, &lx, &ly);
     bool rotated = st.labelAngle != 0;
@@ -402,18 +395,14 @@ void drawLabels(FCAxis& axis, FGScene* scene, bool animate, FCElementSelRep* rep
         label.node = new FGNode();
         if (!label.node)
             continue;
-        FGRect box(0, fcSaturate(int64_t(label.textWidth) - 1), 0, fcSaturate(int64_t(label.textHeight) - 1));
+        FGRect box;
+        FGMatrix turn;
+        int32_t shift = 0;
+        axis.labelTurn(label, &box, &turn, &shift);
         int64_t textY = ly + shift;
         if (rotated) {
-            box.ymin = fcSaturate(-int64_t(shift));
-            box.ymax = fcSaturate(int64_t(label.textHeight) - 1 - shift);
             textY = ly;
-            // Turns the content about (textWidth / 2, pivotY) and centres it
-            // in the label's bounding box.
-            float halfText = float(label.textWidth / 2);
-            float tx = float(label.boxWidth / 2) - halfText * c - pivotY * s;
-            float ty = float(label.boxHeight / 2) - halfText * s + pivotY * c;
-            label.node->setMatrix(FGMatrix(c, c, s, -s, tx, ty));
+            label.node->setMatrix(turn);
         }
         FGNode* frameNode = new FGNode();
         FGNode* effectNode = new FGNode();
@@ -580,6 +569,33 @@ bool FCAxis::TickWalk::next()
 }
 
 // --- FCAxis::draw -------------------------------------------------------------
+
+void FCAxis::labelTurn(AxisLabel const& label, FGRect* frame, FGMatrix* matrix, int32_t* shift) const
+{
+    *frame = FGRect(0, fcSaturate(int64_t(label.textWidth) - 1), 0, fcSaturate(int64_t(label.textHeight) - 1));
+    *matrix = FGMatrix();
+    *shift = 0;
+    if (!style)
+        return;
+    FCFontStyle const& font = style->labelFont;
+    float ratio = fontRatio(labelFontSize, font.size);
+    int64_t ascent = font.getAscent(font.size);
+    *shift = fcTruncFloat(float(ascent) * ratio + 0.5f);
+    if (style->labelAngle == 0)
+        return;
+    float angle = fcRadiansF(-float(style->labelAngle));
+    float c = std::cos(angle);
+    float s = std::sin(angle);
+    float pivotY = float(ascent - font.size / 2) * ratio;
+    frame->ymin = fcSaturate(-int64_t(*shift));
+    frame->ymax = fcSaturate(int64_t(label.textHeight) - 1 - *shift);
+    // Turns the content about (textWidth / 2, pivotY) and centres it in the
+    // label's bounding box.
+    float halfText = float(label.textWidth / 2);
+    float tx = float(label.boxWidth / 2) - halfText * c - pivotY * s;
+    float ty = float(label.boxHeight / 2) - halfText * s + pivotY * c;
+    *matrix = FGMatrix(c, c, s, -s, tx, ty);
+}
 
 void FCAxis::draw(FGScene* scene, bool animate, bool interactive)
 {

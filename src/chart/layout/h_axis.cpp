@@ -5,13 +5,34 @@
 
 #include "base/double_convert.h"
 #include "chart/layout/layout_math.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/text_fit.h"
 #include "chart/layout/v_axis.h"
 #include "chart/styles/axis_style.h"
 
+namespace {
+
+// The least slant at which labels are turned: below it they read as level
+// text out of line.
+constexpr int32_t kLeastSlant = 8;
+
+// The least whole angle in degrees at which labels textHeight high, pitch
+// apart along the axis, clear their neighbours (1.11 x textHeight across
+// them), at least kLeastSlant; 90 where no slant does.
+int32_t clearingSlant(double textHeight, double pitch)
+{
+    double v = pitch > 0 ? 1.11 * textHeight / pitch : 2.0;
+    if (!(v < 1.0))
+        return 90;
+    int32_t a = zbDoubleToInt(std::ceil(std::asin(v) / fcRadians(1.0)), 90);
+    return a < kLeastSlant ? kLeastSlant : a;
+}
+
+} // namespace
+
 FCHAxis::FCHAxis(bool primary_)
     : FCAxis(true, primary_), position(0), start(0), end(0), marginTop(0), marginBottom(0), marginLeft(0),
-      marginRight(0), stagger(false)
+      marginRight(0), stagger(false), clearance(0)
 {
 }
 
@@ -32,14 +53,34 @@ void FCHAxis::fitLabels()
     if (!style)
         return;
     restoreLabels();
+    clearance = 0;
     fitAsStyled();
     if (!categoryAxis || !fitsLabels())
         return;
-    int64_t rows = stagger ? 2 * int64_t(largestBoxHeight()) + 40 : largestBoxHeight();
+    // fitsRoom first: it sets the clearance of the labels as fitted.
+    if (!fitsRoom() || labelsCrowded())
+        giveWay();
+}
+
+bool FCHAxis::fitsRoom()
+{
+    clearance = 0;
+    if (!endsWithin())
+        return false;
+    clearance = fcSaturate(crossingClearance());
+    return rowsDepth() + clearance <= labelBand();
+}
+
+bool FCHAxis::endsWithin() const
+{
     int64_t before = 0, after = 0;
     endOverhangs(plotRect(), &before, &after);
-    if (labelsCrowded() || rows > labelBand() || before > roomBefore || after > roomAfter)
-        giveWay();
+    return before <= roomBefore && after <= roomAfter;
+}
+
+int64_t FCHAxis::rowsDepth() const
+{
+    return stagger ? 2 * int64_t(largestBoxHeight()) + 40 : largestBoxHeight();
 }
 
 void FCHAxis::fitAsStyled()
@@ -220,7 +261,7 @@ int64_t FCHAxis::labelDepth() const
     if (!style || style->labelPosition == kFCAxisLabelsNone)
         return 0;
     int64_t h = largestBoxHeight();
-    return stagger ? 2 * h + style->labelGap + 40 : h + style->labelGap;
+    return (stagger ? 2 * h + style->labelGap + 40 : h + style->labelGap) + clearance;
 }
 
 void FCHAxis::placeAxis(FCVAxis* crossing)
@@ -238,84 +279,205 @@ void FCHAxis::placeLabels(FCAxis* crossing)
     FCAxisStyle& s = *style;
     if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
         return;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        FGRect r = labelRect(i, crossing, start, end, position);
+        label->left = r.xmin;
+        label->top = r.ymin;
+        label->right = r.xmax;
+        label->bottom = r.ymax;
+    }
+}
+
+FGRect FCHAxis::labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const
+{
+    return labelRectOut(i, crossing, first, last, line, clearance, nullptr);
+}
+
+int64_t FCHAxis::labelCentre(int i, int64_t first, int64_t last) const
+{
+    FCAxisStyle const& s = *style;
+    int64_t n = s.tickCount > 1 ? s.tickCount - 1 : 1;
+    int64_t span = s.reversed ? first - last : last - first;
+    int64_t base = s.reversed ? last : first;
+    int64_t x;
+    if (categoryAxis) {
+        x = base + fcMulDivHeld(span, labelStep(), i, n);
+    } else {
+        double v = s.minimum + double(i) * s.majorStep;
+        x = base + fcRoundHalf(double(span) * ((v - s.minimum) / (s.maximum - s.minimum)));
+    }
+    if (categoryAxis && !onTicks)
+        x += span / n / 2;
+    return x;
+}
+
+FGRect FCHAxis::labelRectOut(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line, int64_t out,
+                             bool* above) const
+{
+    FCAxisStyle const& s = *style;
+    AxisLabel const* label = labels.data[i];
     FGRect rect = plotRect();
     CrossInfo cross = crossInfo(crossing);
     bool crossingReversed = crossing && crossing->style && crossing->style->reversed;
-    int64_t n = s.tickCount > 1 ? s.tickCount - 1 : 1;
-    int64_t span = s.reversed ? int64_t(start) - end : int64_t(end) - start;
-    int64_t base = s.reversed ? end : start;
-    int64_t slot = span / n;
     int64_t t = outsideTickExtent();
     int64_t gap = s.labelGap;
-    int64_t interval = labelStep();
-    bool betweenTicks = categoryAxis && !onTicks;
+    int64_t x = labelCentre(i, first, last);
 
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel* label = labels.data[i];
-        int64_t x;
-        if (categoryAxis) {
-            x = base + fcMulDivHeld(span, interval, i, n);
+    int64_t top;
+    bool up;
+    switch (s.labelPosition) {
+    case kFCAxisLabelsHigh:
+        if (!crossingReversed) {
+            int64_t tt = cross.atMax && farSide ? t : 0;
+            top = int64_t(rect.ymin) - (tt + gap + label->boxHeight);
+            up = true;
         } else {
-            double v = s.minimum + double(i) * s.majorStep;
-            x = base + fcRoundHalf(double(span) * ((v - s.minimum) / (s.maximum - s.minimum)));
+            int64_t tt = cross.atMax && !farSide ? t : 0;
+            top = int64_t(rect.ymax) + tt + gap;
+            up = false;
         }
-        if (betweenTicks)
-            x += slot / 2;
-
-        int64_t top;
-        bool above;
-        switch (s.labelPosition) {
-        case kFCAxisLabelsHigh:
-            if (!crossingReversed) {
-                int64_t tt = cross.atMax && farSide ? t : 0;
-                top = int64_t(rect.ymin) - (tt + gap + label->boxHeight);
-                above = true;
-            } else {
-                int64_t tt = cross.atMax && !farSide ? t : 0;
-                top = int64_t(rect.ymax) + tt + gap;
-                above = false;
-            }
-            break;
-        case kFCAxisLabelsLow:
-            if (!crossingReversed) {
-                int64_t tt = cross.atMin && !farSide ? t : 0;
-                top = int64_t(rect.ymax) + tt + gap;
-                above = false;
-            } else {
-                int64_t tt = cross.atMin && farSide ? t : 0;
-                top = int64_t(rect.ymin) - (tt + gap + label->boxHeight);
-                above = true;
-            }
-            break;
-        default:
-            // Next to the axis; any other stored position is placed alike.
-            // Labels moved outside stand at the plot's edge, the ticks
-            // staying at the line.
-            if (farSide) {
-                int64_t from = labelsOutside ? int64_t(rect.ymin) : int64_t(position) - t;
-                top = from - (gap + label->boxHeight);
-                above = true;
-            } else {
-                top = (labelsOutside ? int64_t(rect.ymax) : int64_t(position) + t) + gap;
-                above = false;
-            }
-            break;
+        break;
+    case kFCAxisLabelsLow:
+        if (!crossingReversed) {
+            int64_t tt = cross.atMin && !farSide ? t : 0;
+            top = int64_t(rect.ymax) + tt + gap;
+            up = false;
+        } else {
+            int64_t tt = cross.atMin && farSide ? t : 0;
+            top = int64_t(rect.ymin) - (tt + gap + label->boxHeight);
+            up = true;
         }
-        if (s.labelAngle != 0) {
-            int64_t m = label->boxWidth / 2 + label->heightDx / 2;
-            bool right = (s.labelAngle > 0) == above;
-            x += right ? m : -m;
+        break;
+    default:
+        // Next to the axis; any other stored position is placed alike.
+        // Labels moved outside stand at the plot's edge, the ticks staying
+        // at the line.
+        if (farSide) {
+            int64_t from = labelsOutside ? int64_t(rect.ymin) : line - t;
+            top = from - (gap + label->boxHeight);
+            up = true;
+        } else {
+            top = (labelsOutside ? int64_t(rect.ymax) : line + t) + gap;
+            up = false;
         }
-        if (stagger && i % 2 == 1) {
-            int64_t row = int64_t(label->boxHeight) + 40;
-            top += above ? -row : row;
-        }
-        int64_t left = x - label->boxWidth / 2;
-        label->left = fcSaturate(left);
-        label->top = fcSaturate(top);
-        label->right = fcSaturate(left + label->boxWidth - 1);
-        label->bottom = fcSaturate(top + label->boxHeight - 1);
+        break;
     }
+    top += up ? -out : out;
+    if (s.labelAngle != 0) {
+        int64_t m = label->boxWidth / 2 + label->heightDx / 2;
+        bool right = (s.labelAngle > 0) == up;
+        x += right ? m : -m;
+    }
+    if (stagger && i % 2 == 1) {
+        int64_t row = int64_t(label->boxHeight) + 40;
+        top += up ? -row : row;
+    }
+    if (above)
+        *above = up;
+    int64_t left = x - label->boxWidth / 2;
+    return FGRect(fcSaturate(left), fcSaturate(left + label->boxWidth - 1), fcSaturate(top),
+                  fcSaturate(top + label->boxHeight - 1));
+}
+
+namespace {
+
+// How near to the line across at y line a label's turned frame, the
+// corners xs, ys in order round it, comes within the columns xa .. xb: its
+// least y there (labels below the line, up false) or its greatest (above);
+// false when it has no point in those columns.
+bool nearestWithin(float const xs[4], float const ys[4], double xa, double xb, bool up, double* nearest)
+{
+    bool found = false;
+    double best = 0;
+    auto take = [&](double y) {
+        if (!found || (up ? y > best : y < best))
+            best = y;
+        found = true;
+    };
+    for (int k = 0; k < 4; ++k) {
+        int l = (k + 1) % 4;
+        if (xs[k] >= xa && xs[k] <= xb)
+            take(ys[k]);
+        for (double edge : {xa, xb}) {
+            // An edge of the frame crossing the column's side.
+            if ((xs[k] - edge) * (xs[l] - edge) < 0)
+                take(ys[k] + (edge - xs[k]) / (double(xs[l]) - xs[k]) * (double(ys[l]) - ys[k]));
+        }
+    }
+    *nearest = best;
+    return found;
+}
+
+} // namespace
+
+int64_t FCHAxis::crossingClearance() const
+{
+    int first = firstShownLabel();
+    if (!style || !plotArea || first < 0)
+        return 0;
+    FGRect rect = plotRect();
+    FCAxis* crossing = plotArea->crossingOf(this);
+    int64_t line = getCrossPosition(static_cast<FCVAxis*>(crossing));
+    bool up = false;
+    FGRect firstRow = labelRectOut(first, crossing, rect.xmin, rect.xmax, line, 0, &up);
+    // The edge of the labels' row next to the plot: a label across must
+    // reach past it to meet one of them.
+    int64_t edge = up ? firstRow.ymax : firstRow.ymin;
+    // A label's box lies within its width of its centre.
+    int64_t widest = largestBoxWidth();
+    int64_t need = 0;
+    for (FCVAxis* across : {&plotArea->vAxis1, &plotArea->vAxis2}) {
+        if (across->plots.count == 0 || !across->style || !across->shown
+            || across->style->labelPosition == kFCAxisLabelsNone)
+            continue;
+        FCAxis* itsCrossing = plotArea->crossingOf(across);
+        int64_t itsLine = across->getCrossPosition(static_cast<FCHAxis*>(itsCrossing));
+        for (int j = 0; j < across->labels.count; ++j) {
+            AxisLabel const* other = across->labels.data[j];
+            if (!other || other->hidden || other->boxWidth <= 0 || other->boxHeight <= 0)
+                continue;
+            FGRect box = across->labelRect(j, itsCrossing, rect.ymin, rect.ymax, itsLine);
+            if (up ? box.ymin > edge : box.ymax < edge)
+                continue;
+            for (int i = first; i < labels.count; ++i) {
+                AxisLabel const* label = labels.data[i];
+                if (!label || label->hidden)
+                    continue;
+                int64_t centre = labelCentre(i, rect.xmin, rect.xmax);
+                if (centre + widest < box.xmin || centre - widest > box.xmax)
+                    continue;
+                FGRect r = labelRectOut(i, crossing, rect.xmin, rect.xmax, line, 0, nullptr);
+                if (r.xmax < box.xmin || r.xmin > box.xmax)
+                    continue;
+                // The label's frame as drawn, turned with its text.
+                FGRect frame;
+                FGMatrix turn;
+                int32_t shift = 0;
+                labelTurn(*label, &frame, &turn, &shift);
+                float const fx[4] = {float(frame.xmin), float(frame.xmax + 1), float(frame.xmax + 1),
+                                     float(frame.xmin)};
+                float const fy[4] = {float(frame.ymin), float(frame.ymin), float(frame.ymax + 1),
+                                     float(frame.ymax + 1)};
+                float xs[4], ys[4];
+                for (int k = 0; k < 4; ++k) {
+                    turn.map(fx[k], fy[k], &xs[k], &ys[k]);
+                    xs[k] += float(r.xmin);
+                    ys[k] += float(r.ymin);
+                }
+                double nearest = 0;
+                if (!nearestWithin(xs, ys, box.xmin, double(box.xmax) + 1, up, &nearest))
+                    continue;
+                // Moved out until its nearest point there passes the box.
+                double short_ = up ? nearest - box.ymin : double(box.ymax) + 1 - nearest;
+                if (short_ > 0) {
+                    int64_t n = zbDoubleToInt64(std::ceil(short_));
+                    need = n > need ? n : need;
+                }
+            }
+        }
+    }
+    return need;
 }
 
 // --- Labels that give way -----------------------------------------------------
@@ -425,11 +587,163 @@ bool FCHAxis::labelsMeet() const
     return false;
 }
 
+bool FCHAxis::namesApart() const
+{
+    FCAxisStyle const& s = *style;
+    double d = labelPitch();
+    double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
+    bool upright = s.labelAngle == 90 || s.labelAngle == -90;
+    int32_t size = s.labelFont.size;
+    double space = size > 0 ? double(s.labelFont.getGlyphHeight(' ')) * labelFontSize / size : 0.0;
+    // Each shown label against the shown one before it in its row.
+    int previous[2] = {-1, -1};
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel const* label = labels.data[i];
+        if (!label || label->hidden)
+            continue;
+        int row = stagger ? i % 2 : 0;
+        int j = previous[row];
+        previous[row] = i;
+        if (j < 0)
+            continue;
+        AxisLabel const* before = labels.data[j];
+        double apart = d * double(i - j);
+        double need;
+        if (s.labelAngle == 0) {
+            // A space between the names of a row; a font size between two
+            // rows' names, which would read as one block of text closer.
+            need = (double(label->textWidth) + before->textWidth) / 2 + (stagger ? double(labelFontSize) : space);
+        } else if (upright) {
+            need = double(label->textHeight) + 80;
+        } else {
+            need = 1.11 * label->textHeight / sine;
+        }
+        if (need > apart)
+            return false;
+    }
+    return true;
+}
+
+bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)
+{
+    stagger = twoRows;
+    if (from > to)
+        return false;
+    auto apartWithin = [this](int32_t angle) {
+        style->labelAngle = angle;
+        turnLabelBoxes();
+        return namesApart() && endsWithin();
+    };
+    // Steeper, the labels stand further apart and reach less far past the
+    // ends: the least angle at which they keep apart within the ends is
+    // found by halving.
+    int32_t least = from;
+    if (!apartWithin(from)) {
+        if (from == to || !apartWithin(to))
+            return false;
+        int32_t fails = from;
+        least = to;
+        while (least - fails > 1) {
+            int32_t middle = fails + (least - fails) / 2;
+            if (apartWithin(middle))
+                least = middle;
+            else
+                fails = middle;
+        }
+    }
+    // From there up, the first angle whose rows and clearance the band
+    // holds; rows that pass the band and grow with the angle end the
+    // search.
+    int64_t before = -1;
+    for (int32_t angle = least; angle <= to; ++angle) {
+        if (!apartWithin(angle))
+            continue;
+        if (fitsRoom())
+            return true;
+        int64_t rows = rowsDepth();
+        if (rows > labelBand() && rows >= before)
+            return false;
+        before = rows;
+    }
+    return false;
+}
+
 void FCHAxis::giveWay()
 {
     FCAxisStyle& s = *style;
     givingWay = true;
+    // The style's own angle, where it is not automatic, and the size its
+    // fitting came to.
+    int32_t own = s.labelAngle;
+    int32_t fitted = labelFontSize;
+    bool automatic = s.automaticAngle;
+    int32_t size = s.labelFont.size;
+    int32_t least = fcLeastTextSize(size);
+    double d = labelPitch();
+
+    // Every k-th name only where even at the least size, in the way that
+    // needs the least room along the axis, the names cannot be told apart:
+    // upright, level with room for about four characters, or at the
+    // style's slant.
+    int64_t e = s.labelFrame.getTextBoxHeight(least);
+    double need;
+    if (automatic || own == 90 || own == -90) {
+        need = double(e + 80);
+    } else if (own == 0) {
+        need = 3.0 * least + (size > 0 ? double(s.labelFont.getGlyphHeight(' ')) * least / size : 0.0);
+    } else {
+        double sine = std::fabs(std::sin(fcRadians(double(own))));
+        need = 1.11 * double(e) / sine;
+    }
+    int64_t k = labelsApart(need, d);
+    thinLabels(k);
+
+    // Every name shown whole, in the first way the style allows that holds
+    // them at fontSize.
+    auto wholeAt = [&](int32_t fontSize) {
+        labelFontSize = fontSize;
+        measureLabelTexts();
+        if (!automatic)
+            return layWhole(false, own, own);
+        double height = s.labelFrame.getTextBoxHeight(fontSize);
+        return layWhole(false, 0, 0) || (s.staggerLabels && k == 1 && layWhole(true, 0, 0))
+               || layWhole(false, clearingSlant(height, double(k) * d), 89) || layWhole(false, 90, 90);
+    };
+    if (wholeAt(size))
+        return;
+    if (least < size && wholeAt(least)) {
+        // The largest size between that holds them, found by halving.
+        int32_t holds = least;
+        int32_t fails = size;
+        while (fails - holds > 1) {
+            int32_t middle = holds + (fails - holds) / 2;
+            if (wholeAt(middle))
+                holds = middle;
+            else
+                fails = middle;
+        }
+        wholeAt(holds);
+        return;
+    }
+
+    // Cut last: the names stand further out where they would meet the
+    // labels across, and are cut anew to the room that leaves.
+    int64_t band = labelBand();
+    cutNames(band, fitted);
+    clearance = fcSaturate(crossingClearance());
+    if (clearance > 0 && int64_t(largestBoxHeight()) + clearance > band) {
+        cutNames(band - clearance, fitted);
+        clearance = fcSaturate(crossingClearance());
+    }
+}
+
+void FCHAxis::cutNames(int64_t band, int32_t fitted)
+{
+    FCAxisStyle& s = *style;
+    restoreLabels();
+    givingWay = true;
     stagger = false;
+    int32_t own = s.labelAngle;
     int32_t size = s.labelFont.size;
     int32_t least = fcLeastTextSize(size);
     FGRect rect = plotRect();
@@ -437,7 +751,6 @@ void FCHAxis::giveWay()
     // less than a twip apart, and a pitch rounded up to 1 would show labels
     // that still meet.
     double d = labelPitch();
-    int64_t band = labelBand();
     int64_t spaceAtSize = s.labelFont.getGlyphHeight(' ');
     int32_t e = s.labelFrame.getTextBoxHeight(size);
     // The longest label at the style's size; each way shows it at most
@@ -449,86 +762,106 @@ void FCHAxis::giveWay()
     }
     // A label is worth drawing with room for about four characters.
     auto leastRoom = [](int64_t f) { return 3 * f; };
-    auto every = [d](int64_t need) { return labelsApart(double(need), d); };
+    auto every = [d](double need) { return labelsApart(need, d); };
     // A text that needs no height (a frame of no or negative height) fits
     // at the style's size whatever the room.
     auto scaledSize = [size](int64_t room, int64_t need) {
         return need > room && need > 0 ? int32_t(int64_t(size) * (room > 0 ? room : 0) / need) : size;
     };
 
-    // Flat, in one row: the style's size unless the band is lower.
     struct Way {
         bool possible = false;
         int32_t angle = 0;
         int32_t fontSize = 0;
-        int64_t k = 1;     // every k-th label shown
+        int64_t k = 1;                   // every k-th label shown
         int64_t room = 0;  // the text box width each label may take
         double shows = 0;  // how much of the longest label shows, in font sizes
     };
-    Way flat;
-    flat.fontSize = scaledSize(band, e);
-    if (flat.fontSize >= least && flat.fontSize > 0) {
-        int64_t sp = spaceAtSize * flat.fontSize / (size > 0 ? size : 1);
-        flat.k = every(leastRoom(flat.fontSize) + sp);
-        flat.room = pitchRoom(flat.k, d, sp);
-        flat.possible = true;
+    // Level, in one row: the style's size unless the band is lower; the end
+    // labels reach no further past the ends than allowed.
+    Way level;
+    level.fontSize = scaledSize(band, e);
+    if (level.fontSize >= least && level.fontSize > 0) {
+        int64_t sp = spaceAtSize * level.fontSize / (size > 0 ? size : 1);
+        level.k = every(double(leastRoom(level.fontSize) + sp));
+        level.room = pitchRoom(level.k, d, sp);
+        level.possible = true;
     }
     // Upright: between the ticks, not below the least size; the label's
     // length runs across the axis, into the band.
     Way upright;
     upright.angle = 90;
-    if (s.automaticAngle || s.labelAngle == 90 || s.labelAngle == -90) {
-        upright.angle = s.automaticAngle ? 90 : s.labelAngle;
+    if (s.automaticAngle || own == 90 || own == -90) {
+        upright.angle = s.automaticAngle ? 90 : own;
         upright.fontSize = scaledSize(pitchRoom(1, d, 0), int64_t(e) + 80);
         if (upright.fontSize < least)
             upright.fontSize = least;
-        upright.k = every(int64_t(s.labelFrame.getTextBoxHeight(upright.fontSize)) + 80);
+        upright.k = every(double(s.labelFrame.getTextBoxHeight(upright.fontSize)) + 80);
         upright.room = band;
         upright.possible = upright.fontSize > 0 && band >= leastRoom(upright.fontSize);
     }
-    for (Way* way : {&flat, &upright}) {
+    // Slanted: at the style's size, every label, at the angle from the
+    // least that clears the neighbours that gives the text the most room
+    // within the band and past the end the labels lean towards. The style's
+    // own slant: that angle, the text along it as long as the band allows.
+    Way slanted;
+    bool ownSlant = !s.automaticAngle && own != 0 && own != 90 && own != -90;
+    if (s.automaticAngle || ownSlant) {
+        slanted.fontSize = ownSlant ? (fitted < least ? least : fitted) : size;
+        double h = s.labelFrame.getTextBoxHeight(slanted.fontSize);
+        int32_t from = ownSlant ? own : clearingSlant(h, d);
+        int32_t to = ownSlant ? own : 89;
+        int64_t s0 = 0, t0 = 0;
+        endDistances(rect, &s0, &t0);
+        for (int32_t angle = from; angle <= to; ++angle) {
+            double a = fcRadians(double(angle));
+            double sine = std::fabs(std::sin(a));
+            double cosine = std::fabs(std::cos(a));
+            // Near a half turn the sine is nearly 0: the quotients are held
+            // within range.
+            double room = (double(band) - h * cosine) / sine;
+            if (!ownSlant) {
+                bool leftwards = int64_t(angle) * overhangFactor() > 0;
+                double end = leftwards ? double(roomBefore) + double(s0) : double(roomAfter) + double(t0);
+                double along = (end - h * sine / 2) / cosine;
+                room = along < room ? along : room;
+            }
+            int64_t r = zbDoubleToInt64(room);
+            if (angle == from || r > slanted.room) {
+                slanted.angle = angle;
+                slanted.room = r;
+            }
+        }
+        if (ownSlant) {
+            double across = h / std::fabs(std::sin(fcRadians(double(own))));
+            slanted.k = every(double(fcAddHeld(zbDoubleToInt64(across), 80)));
+        }
+        slanted.possible = from <= to && slanted.room >= leastRoom(slanted.fontSize);
+    }
+    for (Way* way : {&level, &upright, &slanted}) {
         if (way->possible) {
             int64_t w = longest * way->fontSize / (size > 0 ? size : 1);
             way->shows = double(w < way->room ? w : way->room) / double(way->fontSize);
         }
     }
-    // Flat labels that show the longest whole, or this many font sizes of
-    // it (some fifteen characters), need not turn.
-    double const flatEnough = longest * flat.fontSize / (size > 0 ? size : 1) <= flat.room
-                                   ? 0.0
-                                   : 8.0;
     Way chosen;
-    if (!s.automaticAngle && s.labelAngle != 0) {
-        chosen = upright;
-        if (s.labelAngle != 90 && s.labelAngle != -90) {
-            // A slant of the style's own: the text along it, as long as the
-            // band allows.
-            double a = fcRadians(double(s.labelAngle));
-            double sine = std::fabs(std::sin(a));
-            double cosine = std::fabs(std::cos(a));
-            chosen.angle = s.labelAngle;
-            chosen.fontSize = labelFontSize < least ? least : labelFontSize;
-            double h = s.labelFrame.getTextBoxHeight(chosen.fontSize);
-            // Near a half turn the sine is nearly 0: the quotients are
-            // held within range.
-            chosen.k = every(fcAddHeld(zbDoubleToInt64(h / sine), 80));
-            chosen.room = zbDoubleToInt64((double(band) - h * cosine) / sine);
-            chosen.possible = chosen.room >= leastRoom(chosen.fontSize);
-        }
-    } else if (!s.automaticAngle || !upright.possible) {
-        chosen = flat;
-    } else if (!flat.possible) {
-        chosen = upright;
-    } else if (flat.k == 1 && flat.shows >= flatEnough) {
-        // Flat labels read best: kept while they show enough.
-        chosen = flat;
-    } else if (flat.k != upright.k) {
-        chosen = flat.k < upright.k ? flat : upright;
+    if (ownSlant) {
+        chosen = slanted;
+    } else if (!s.automaticAngle) {
+        chosen = own == 0 ? level : upright;
     } else {
-        chosen = flat.shows >= upright.shows ? flat : upright;
+        // The fewest left out, then the most of the longest shown; level
+        // before slanted before upright where they show as much.
+        chosen = level;
+        for (Way const* way : {&slanted, &upright}) {
+            if (!way->possible)
+                continue;
+            if (!chosen.possible || way->k < chosen.k || (way->k == chosen.k && way->shows > chosen.shows))
+                chosen = *way;
+        }
     }
 
-    if (s.automaticAngle)
+    if (s.automaticAngle || ownSlant)
         s.labelAngle = chosen.angle;
     if (!chosen.possible) {
         // No way leaves a label readable: none is drawn.

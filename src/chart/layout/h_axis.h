@@ -24,6 +24,8 @@ public:
     int32_t marginLeft;   // room needed left for labels overhanging the axis' left end; 0
     int32_t marginRight;  // the same on the right; 0
     bool stagger;         // labels alternate between two rows (odd labels in the outer row); false
+    int32_t clearance;    // how much further out than the gap the labels stand so that none meets a
+                          //   label of the vertical axes, twips; set by fitLabels; 0
 
     explicit FCHAxis(bool primary_);
     ~FCHAxis() override;
@@ -31,7 +33,7 @@ public:
     // Automatic rotation, staggering and font fitting, then
     // measureLabelBoxes. Category labels that come out crowded, smaller
     // than the least readable size, or reaching further than labelRoom,
-    // roomBefore or roomAfter give way instead (giveWay).
+    // roomBefore or roomAfter give way instead (giveWay). Sets clearance.
     void fitLabels() override;
     // The four margins for the plot rectangle rect against the crossing
     // axis.
@@ -43,6 +45,10 @@ public:
     int32_t getCrossPosition(FCVAxis* crossing) const;
 
     void placeLabels(FCAxis* crossing) override;
+    // The rectangle placeLabels gives label i (which must exist), the axis
+    // standing from x first to x last with its line at y line, against
+    // crossing in the plot rectangle of now; twips, inclusive.
+    FGRect labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const;
     // (start, position).
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
@@ -52,8 +58,8 @@ public:
     int64_t lineRoom(FCAxis* crossing, FGRect const& outer) const override;
     // p - line below the line, line - p above it (farSide).
     int64_t pastLine(FCAxis* crossing, int64_t p) const override;
-    // The largest box height and the gap; two rows and 40 twips between
-    // them when staggered.
+    // The largest box height, the gap and the clearance; two rows and 40
+    // twips between them when staggered.
     int64_t labelDepth() const override;
 
 protected:
@@ -68,13 +74,57 @@ private:
     // The distance of the first and the last shown label's centre from
     // the axis' left and right ends in rect (s0 and t0 of the overhang).
     void endDistances(FGRect const& rect, int64_t* first, int64_t* last) const;
-    // Lays the category labels out to give way to the plot: flat in one
-    // row at the style's size (made smaller only to fit labelRoom) or
-    // upright (with automatic rotation; the font made smaller to fit
-    // between the ticks, not below the least size), whichever shows more of
-    // the longest label; only every k-th label where the labels would meet
-    // otherwise; each text cut to fit its room with an ellipsis.
+    // Lays the category labels out to give way to the plot. Every name
+    // whole where a way the style allows shows them so: in one row, in two
+    // (where the style staggers), slanted at the least angle that clears
+    // their neighbours, the plot's ends and the vertical axes' labels, or
+    // upright (the automatic angle tries them in this order), at the
+    // style's size, else at the largest smaller size not below the least;
+    // every k-th shown only where even at the least size the names cannot
+    // be told apart. Otherwise each name is cut with an ellipsis, in the
+    // way that shows the most of the longest.
     void giveWay();
+    // Lays the shown labels out whole, level in one row or two (twoRows),
+    // or turned at the least angle from from to to that holds them, and
+    // tells whether one did: the labels apart (namesApart) and within the
+    // room (fitsRoom). Nothing is tried where from > to. The angle is
+    // searched as the labels' shapes have it: the least at which they keep
+    // apart within the ends by halving, then upwards while only the band
+    // fails and the rows do not grow past it.
+    bool layWhole(bool twoRows, int32_t from, int32_t to);
+    // Whether the shown labels as measured keep apart: those of a row level
+    // a space apart (two rows: a font size), slanted 1.11 times their
+    // height across, upright their height and 80 twips.
+    bool namesApart() const;
+    // The cut of giveWay, into a band of the given depth: level, slanted or
+    // upright, whichever leaves out the fewest and shows the most of the
+    // longest name (the style's own angle where it sets one, at the size
+    // fitted, its fitting's size, or the least).
+    void cutNames(int64_t band, int32_t fitted);
+    // Where label i stands along the axis from x first to x last: its
+    // tick, or the middle between two ticks, twips (a slanted label's box
+    // moves aside from it).
+    int64_t labelCentre(int i, int64_t first, int64_t last) const;
+    // labelRect with the labels standing out further than the gap from
+    // the line or the plot's edge (away from the plot); above receives
+    // whether they stand above it (may be null).
+    FGRect labelRectOut(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line, int64_t out,
+                        bool* above) const;
+    // Whether the labels as measured reach no further past the axis' ends
+    // than roomBefore and roomAfter.
+    bool endsWithin() const;
+    // How far the rows of labels as measured reach across the axis: the
+    // largest box height, or two of them and 40 twips when staggered.
+    int64_t rowsDepth() const;
+    // Whether the labels as measured stand within the room: their ends
+    // within roomBefore and roomAfter, their rows and clearance within
+    // labelBand. Sets clearance.
+    bool fitsRoom();
+    // How much further out the labels as measured must stand so that no
+    // label meets a label of a used vertical axis (as that axis measured
+    // them), both placed in the plot rectangle of now, twips; 0 when none
+    // would.
+    int64_t crossingClearance() const;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "chart/layout/plot_area.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "base/number_printer_params.h"
 #include "chart/annotations/annots_list.h"
@@ -43,6 +44,36 @@ bool meetsEnd(FCAxis const& crossing, bool primary, bool farEnd)
     if (farEnd)
         return s->reversed ? atMin : atMax;
     return s->reversed ? atMax : atMin;
+}
+
+// How a category axis' names stand as fitted, to tell which of two places
+// shows them better: more of the names, then in a way the order of giving
+// way names earlier (one row, two rows, turned), turned the less steeply,
+// then larger.
+struct NamesStanding {
+    int64_t characters; // shownCharacters
+    int way;            // 0 one row, 1 two rows, 2 turned
+    int32_t angle;      // degrees, either way round
+    int32_t size;       // labelFontSize, twips
+
+    bool betterThan(NamesStanding const& other) const
+    {
+        if (characters != other.characters)
+            return characters > other.characters;
+        if (way != other.way)
+            return way < other.way;
+        if (angle != other.angle)
+            return angle < other.angle;
+        return size > other.size;
+    }
+};
+
+NamesStanding standingOf(FCAxis const& axis)
+{
+    int32_t angle = axis.style ? axis.style->labelAngle : 0;
+    angle = angle < 0 ? -angle : angle;
+    bool twoRows = axis.horizontal && static_cast<FCHAxis const&>(axis).stagger;
+    return NamesStanding{axis.shownCharacters(), angle != 0 ? 2 : twoRows ? 1 : 0, angle, axis.labelFontSize};
 }
 
 // Adds the annotations up to the layer mark when the chart has a list.
@@ -326,7 +357,40 @@ void FCPlotArea::crossings(FCVAxis** h1, FCVAxis** h2, FCHAxis** v1, FCHAxis** v
     *v2 = usedH2 ? &hAxis2 : (usedH1 ? &hAxis1 : &hAxis2);
 }
 
+FCAxis* FCPlotArea::crossingOf(FCAxis const* axis)
+{
+    Slot all[4];
+    axisSlots(all);
+    for (Slot const& slot : all) {
+        if (slot.axis == axis)
+            return slot.crossing;
+    }
+    return nullptr;
+}
+
 FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
+{
+    Margins margins = {0, 0, 0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        giveLineRooms(strips);
+        fitLabels();
+        margins = axisMargins();
+        inner = margins.inside(strips);
+    }
+    return margins;
+}
+
+void FCPlotArea::fitLabels()
+{
+    Slot all[4];
+    axisSlots(all);
+    for (int i : {2, 3, 0, 1}) {
+        if (all[i].used)
+            all[i].axis->fitLabels();
+    }
+}
+
+FCPlotArea::Margins FCPlotArea::axisMargins()
 {
     bool usedH1 = hAxis1.plots.count > 0;
     bool usedH2 = hAxis2.plots.count > 0;
@@ -335,43 +399,31 @@ FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
     FCVAxis *crossH1, *crossH2;
     FCHAxis *crossV1, *crossV2;
     crossings(&crossH1, &crossH2, &crossV1, &crossV2);
-    Slot all[4];
-    axisSlots(all);
-    Margins margins = {0, 0, 0, 0};
-    for (int pass = 0; pass < 2; ++pass) {
-        giveLineRooms(strips);
-        for (Slot const& slot : all) {
-            if (slot.used)
-                slot.axis->fitLabels();
-        }
-        FGRect current = inner;
-        int32_t marginL = 0, marginR = 0, marginT = 0, marginB = 0;
-        auto take = [&](int32_t ml, int32_t mr, int32_t mt, int32_t mb) {
-            marginL = ml > marginL ? ml : marginL;
-            marginR = mr > marginR ? mr : marginR;
-            marginT = mt > marginT ? mt : marginT;
-            marginB = mb > marginB ? mb : marginB;
-        };
-        if (usedH1) {
-            hAxis1.computeMargins(current, crossH1);
-            take(hAxis1.marginLeft, hAxis1.marginRight, hAxis1.marginTop, hAxis1.marginBottom);
-        }
-        if (usedH2) {
-            hAxis2.computeMargins(current, crossH2);
-            take(hAxis2.marginLeft, hAxis2.marginRight, hAxis2.marginTop, hAxis2.marginBottom);
-        }
-        if (usedV1) {
-            vAxis1.computeMargins(current, crossV1);
-            take(vAxis1.marginLeft, vAxis1.marginRight, vAxis1.marginTop, vAxis1.marginBottom);
-        }
-        if (usedV2) {
-            vAxis2.computeMargins(current, crossV2);
-            take(vAxis2.marginLeft, vAxis2.marginRight, vAxis2.marginTop, vAxis2.marginBottom);
-        }
-        margins = Margins{marginL, marginR, marginT, marginB};
-        inner = margins.inside(strips);
+    FGRect current = inner;
+    int32_t marginL = 0, marginR = 0, marginT = 0, marginB = 0;
+    auto take = [&](int32_t ml, int32_t mr, int32_t mt, int32_t mb) {
+        marginL = ml > marginL ? ml : marginL;
+        marginR = mr > marginR ? mr : marginR;
+        marginT = mt > marginT ? mt : marginT;
+        marginB = mb > marginB ? mb : marginB;
+    };
+    if (usedH1) {
+        hAxis1.computeMargins(current, crossH1);
+        take(hAxis1.marginLeft, hAxis1.marginRight, hAxis1.marginTop, hAxis1.marginBottom);
     }
-    return margins;
+    if (usedH2) {
+        hAxis2.computeMargins(current, crossH2);
+        take(hAxis2.marginLeft, hAxis2.marginRight, hAxis2.marginTop, hAxis2.marginBottom);
+    }
+    if (usedV1) {
+        vAxis1.computeMargins(current, crossV1);
+        take(vAxis1.marginLeft, vAxis1.marginRight, vAxis1.marginTop, vAxis1.marginBottom);
+    }
+    if (usedV2) {
+        vAxis2.computeMargins(current, crossV2);
+        take(vAxis2.marginLeft, vAxis2.marginRight, vAxis2.marginTop, vAxis2.marginBottom);
+    }
+    return Margins{marginL, marginR, marginT, marginB};
 }
 
 void FCPlotArea::axisSlots(Slot out[4])
@@ -448,12 +500,12 @@ void FCPlotArea::chooseLabelSides(FGRect const& strips, FCData* data)
         axis->fitLabels();
         if (!axis->givingWay)
             continue;
-        int64_t atLine = axis->shownCharacters();
+        NamesStanding atLine = standingOf(*axis);
         axis->labelRoom = edge;
         axis->roomBefore = before;
         axis->roomAfter = after;
         axis->fitLabels();
-        axis->labelsOutside = axis->shownCharacters() > atLine;
+        axis->labelsOutside = standingOf(*axis).betterThan(atLine);
     }
 }
 
@@ -567,20 +619,38 @@ void FCPlotArea::layout(FCData* data)
         crowded = crowded || (slot.used && slot.axis->labelsCrowded());
     if (margins.left + margins.right > roomX || margins.top + margins.bottom > roomY || crowded) {
         // Each side takes its part of the room, in proportion to what its
-        // labels asked for; the labels are fitted into it.
+        // labels asked for, where its direction's labels asked for more
+        // than the room; else the room the other side leaves, so that
+        // labels that gave way can take it (names turned to show whole).
+        // The labels are fitted into it.
         Margins shared = margins.sharing(roomX, roomY);
-        giveRooms(shared);
+        Margins rooms = shared;
+        if (margins.left + margins.right <= roomX) {
+            rooms.left = roomX - margins.right;
+            rooms.right = roomX - margins.left;
+        }
+        if (margins.top + margins.bottom <= roomY) {
+            rooms.top = roomY - margins.bottom;
+            rooms.bottom = roomY - margins.top;
+        }
+        giveRooms(rooms);
         inner = shared.inside(strips);
         margins = fitMargins(strips).sharing(roomX, roomY);
         inner = margins.inside(strips);
         // The last fitting is made in the plot rectangle the labels are
-        // placed against, within the margins it leaves.
+        // placed against, within the margins it leaves; where it takes less
+        // of them (names that gave way further than the fitting before),
+        // the plot takes the rest back. Labels that fit a plot keep their
+        // room along it in a wider one.
         giveRooms(margins);
         giveLineRooms(strips);
-        for (Slot& slot : slots) {
-            if (slot.used)
-                slot.axis->fitLabels();
-        }
+        fitLabels();
+        Margins taken = axisMargins();
+        margins.left = taken.left < margins.left ? taken.left : margins.left;
+        margins.right = taken.right < margins.right ? taken.right : margins.right;
+        margins.top = taken.top < margins.top ? taken.top : margins.top;
+        margins.bottom = taken.bottom < margins.bottom ? taken.bottom : margins.bottom;
+        inner = margins.inside(strips);
     }
     // Labels beside a line inside the plot that reach past the edge of the
     // plot rectangle's final strips (the line moved with the last margins)

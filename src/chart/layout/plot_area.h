@@ -118,6 +118,11 @@ public:
     void addLabelsToScene(FGScene* scene, ZBTArray<FCPlot*> const& order, FCAnnotsList* annotations,
                           int* annotationCounter);
 
+    // The axis of the other direction that axis stands against (as the
+    // layout chooses it: its own rank when that is used, else the other);
+    // null for an axis not of this plot area.
+    FCAxis* crossingOf(FCAxis const* axis);
+
     // Whether the axis (kFCAxisV1, kFCAxisV2, kFCAxisH1, kFCAxisH2) has
     // plots; false for other numbers.
     bool isAxisUsed(int which) const;
@@ -166,12 +171,20 @@ private:
     // twice (the second time against the inner rectangle the first left);
     // inner becomes strips less the margins. Returns the margins.
     Margins fitMargins(FGRect const& strips);
+    // Fits the labels of every used axis, the vertical axes first: the
+    // horizontal axes' labels keep clear of theirs as measured.
+    void fitLabels();
+    // The largest margins the used axes ask for around inner of now, their
+    // labels as fitted.
+    Margins axisMargins();
     // Chooses, for every used category axis whose line stands inside the
     // plot, where its labels stand: outside the plot at its edge
     // (labelsOutside) where a plot draws past the line on the labels' side
     // (drawsPastLine), or where they give way beside the line (in the room
     // giveLineRoom gives) and show more of the names at the edge (in the
-    // rooms giveRooms gave); else beside the line.
+    // rooms giveRooms gave), or as much in a way named earlier in the
+    // order of giving way, less steeply turned, or larger; else beside
+    // the line.
     // Call after giveRooms with the whole rooms, inner being strips.
     void chooseLabelSides(FGRect const& strips, FCData* data);
     // Whether a plot of slot's axis draws past the axis line on the labels'

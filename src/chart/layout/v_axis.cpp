@@ -73,6 +73,29 @@ void FCVAxis::giveWay()
         labelFontSize = least;
         measureLabelBoxes();
     }
+    int64_t band = labelBand();
+    if (s.labelAngle == 0 && largestBoxWidth() > band && labelFontSize > least) {
+        // Level names wider than the band: at the largest smaller size, not
+        // below the least, that holds them whole, found by halving.
+        int32_t fails = labelFontSize;
+        labelFontSize = least;
+        measureLabelBoxes();
+        if (largestBoxWidth() <= band) {
+            int32_t holds = least;
+            while (fails - holds > 1) {
+                labelFontSize = holds + (fails - holds) / 2;
+                measureLabelBoxes();
+                if (largestBoxWidth() <= band)
+                    holds = labelFontSize;
+                else
+                    fails = labelFontSize;
+            }
+            labelFontSize = holds;
+        } else {
+            labelFontSize = fails;
+        }
+        measureLabelBoxes();
+    }
     // Unrounded: where the categories outnumber the twips the labels stand
     // less than a twip apart.
     double b = labelPitch();
@@ -86,7 +109,6 @@ void FCVAxis::giveWay()
     int64_t k = labelsApart(need, b);
     thinLabels(k);
     double h = s.labelFrame.getTextBoxHeight(labelFontSize);
-    int64_t band = labelBand();
     int64_t room;
     if (upright)
         room = pitchRoom(k, b, 80);
@@ -303,6 +325,20 @@ void FCVAxis::placeLabels(FCAxis* crossing)
     FCAxisStyle& s = *style;
     if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
         return;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        FGRect r = labelRect(i, crossing, start, end, position);
+        label->left = r.xmin;
+        label->top = r.ymin;
+        label->right = r.xmax;
+        label->bottom = r.ymax;
+    }
+}
+
+FGRect FCVAxis::labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const
+{
+    FCAxisStyle const& s = *style;
+    AxisLabel const* label = labels.data[i];
     FGRect rect = plotRect();
     CrossInfo cross = crossInfo(crossing);
     bool crossingReversed = crossing && crossing->style && crossing->style->reversed;
@@ -311,92 +347,85 @@ void FCVAxis::placeLabels(FCAxis* crossing)
     int64_t valueBase;
     int64_t categoryBase;
     if (!s.reversed) {
-        span = int64_t(end) - start;
-        valueBase = start;
-        categoryBase = int64_t(end) - 1;
+        span = last - first;
+        valueBase = first;
+        categoryBase = last - 1;
     } else {
-        span = int64_t(start) - end;
-        valueBase = end;
-        categoryBase = int64_t(start) - 1;
+        span = first - last;
+        valueBase = last;
+        categoryBase = first - 1;
     }
     int64_t slot = span / n;
     int64_t t = outsideTickExtent();
     int64_t gap = s.labelGap;
-    int64_t interval = labelStep();
-    bool betweenTicks = categoryAxis && !onTicks;
     bool rotated = s.labelAngle != 0 && s.labelAngle != 90 && s.labelAngle != -90;
-    int last = labels.count - 1;
 
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel* label = labels.data[i];
-        int64_t y;
-        if (categoryAxis) {
-            y = categoryBase - fcMulDivHeld(span, interval, i, n);
-            if (betweenTicks)
-                y += slot / 2 - slot;
-        } else {
-            double v = s.minimum + double(i) * s.majorStep;
-            double f = (v - s.minimum) / (s.maximum - s.minimum);
-            y = valueBase + fcRoundHalf((1 - f) * double(span));
-        }
-        int64_t top = y - label->boxHeight / 2;
-        if (s.alignEndLabels) {
-            // The end labels stay inside the axis' length.
-            int bottomEnd = s.reversed ? last : 0;
-            int topEnd = s.reversed ? 0 : last;
-            if (i == bottomEnd)
-                top = y - label->boxHeight;
-            else if (i == topEnd)
-                top = y;
-        }
-
-        int64_t left;
-        bool rightSide;
-        switch (s.labelPosition) {
-        case kFCAxisLabelsHigh:
-            if (!crossingReversed) {
-                int64_t tt = cross.atMax && farSide ? t : 0;
-                left = int64_t(rect.xmax) + tt + gap;
-                rightSide = true;
-            } else {
-                int64_t tt = cross.atMax && !farSide ? t : 0;
-                left = int64_t(rect.xmin) - tt - gap - label->boxWidth;
-                rightSide = false;
-            }
-            break;
-        case kFCAxisLabelsLow:
-            if (!crossingReversed) {
-                int64_t tt = cross.atMin && !farSide ? t : 0;
-                left = int64_t(rect.xmin) - tt - gap - label->boxWidth;
-                rightSide = false;
-            } else {
-                int64_t tt = cross.atMin && farSide ? t : 0;
-                left = int64_t(rect.xmax) + tt + gap;
-                rightSide = true;
-            }
-            break;
-        default:
-            // Next to the axis; any other stored position is placed alike.
-            // Labels moved outside stand at the plot's edge, the ticks
-            // staying at the line.
-            if (farSide) {
-                left = (labelsOutside ? int64_t(rect.xmax) : int64_t(position) + t) + gap;
-                rightSide = true;
-            } else {
-                int64_t from = labelsOutside ? int64_t(rect.xmin) : int64_t(position) - t;
-                left = from - gap - label->boxWidth;
-                rightSide = false;
-            }
-            break;
-        }
-        if (rotated) {
-            int64_t m = label->boxHeight / 2 + label->heightDy / 2;
-            bool up = (s.labelAngle > 0) == rightSide;
-            top += up ? -m : m;
-        }
-        label->left = fcSaturate(left);
-        label->top = fcSaturate(top);
-        label->right = fcSaturate(left + label->boxWidth - 1);
-        label->bottom = fcSaturate(top + label->boxHeight - 1);
+    int64_t y;
+    if (categoryAxis) {
+        y = categoryBase - fcMulDivHeld(span, labelStep(), i, n);
+        if (!onTicks)
+            y += slot / 2 - slot;
+    } else {
+        double v = s.minimum + double(i) * s.majorStep;
+        double f = (v - s.minimum) / (s.maximum - s.minimum);
+        y = valueBase + fcRoundHalf((1 - f) * double(span));
     }
+    int64_t top = y - label->boxHeight / 2;
+    if (s.alignEndLabels) {
+        // The end labels stay inside the axis' length.
+        int lastLabel = labels.count - 1;
+        int bottomEnd = s.reversed ? lastLabel : 0;
+        int topEnd = s.reversed ? 0 : lastLabel;
+        if (i == bottomEnd)
+            top = y - label->boxHeight;
+        else if (i == topEnd)
+            top = y;
+    }
+
+    int64_t left;
+    bool rightSide;
+    switch (s.labelPosition) {
+    case kFCAxisLabelsHigh:
+        if (!crossingReversed) {
+            int64_t tt = cross.atMax && farSide ? t : 0;
+            left = int64_t(rect.xmax) + tt + gap;
+            rightSide = true;
+        } else {
+            int64_t tt = cross.atMax && !farSide ? t : 0;
+            left = int64_t(rect.xmin) - tt - gap - label->boxWidth;
+            rightSide = false;
+        }
+        break;
+    case kFCAxisLabelsLow:
+        if (!crossingReversed) {
+            int64_t tt = cross.atMin && !farSide ? t : 0;
+            left = int64_t(rect.xmin) - tt - gap - label->boxWidth;
+            rightSide = false;
+        } else {
+            int64_t tt = cross.atMin && farSide ? t : 0;
+            left = int64_t(rect.xmax) + tt + gap;
+            rightSide = true;
+        }
+        break;
+    default:
+        // Next to the axis; any other stored position is placed alike.
+        // Labels moved outside stand at the plot's edge, the ticks staying
+        // at the line.
+        if (farSide) {
+            left = (labelsOutside ? int64_t(rect.xmax) : line + t) + gap;
+            rightSide = true;
+        } else {
+            int64_t from = labelsOutside ? int64_t(rect.xmin) : line - t;
+            left = from - gap - label->boxWidth;
+            rightSide = false;
+        }
+        break;
+    }
+    if (rotated) {
+        int64_t m = label->boxHeight / 2 + label->heightDy / 2;
+        bool up = (s.labelAngle > 0) == rightSide;
+        top += up ? -m : m;
+    }
+    return FGRect(fcSaturate(left), fcSaturate(left + label->boxWidth - 1), fcSaturate(top),
+                  fcSaturate(top + label->boxHeight - 1));
 }

@@ -43,6 +43,10 @@ public:
     int32_t getCrossPosition(FCHAxis* crossing) const;
 
     void placeLabels(FCAxis* crossing) override;
+    // The rectangle placeLabels gives label i (which must exist), the axis
+    // standing from y first (its top) to y last with its line at x line,
+    // against crossing in the plot rectangle of now; twips, inclusive.
+    FGRect labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const;
     // (position, start).
     FGPoint getAxisOrigin() const override;
     // end - start + 1.

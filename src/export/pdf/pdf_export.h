@@ -124,7 +124,8 @@ public:
     // as none.
     void drawPath(FGLib* lib, FGShape* shape, FGShapeEdge const* edges, int count, int32_t fill0, int32_t fill1,
                   int32_t line, ZPDFGraphics& g, FGMatrix const& m, FGCXForm const& cx);
-    // Draws every glyph of the text's elements as a filled path.
+    // Draws every glyph of the text's elements as a filled path, each at
+    // its pen (FGText::GlyphWalk).
     void drawText(FGLib* lib, FGText* text, ZPDFGraphics& g, FGMatrix const& m, FGCXForm const& cx);
     // Writes m as one "cm" line, each value rounded to four decimals; g.
     ZPDFGraphics& writeMatrix(ZPDFGraphics& g, FGMatrix const& m);

@@ -454,33 +454,26 @@ void FCPDFExport::drawText(FGLib* lib, FGText* text, ZPDFGraphics& g, FGMatrix c
     FGMatrix textMatrix = FGMatrix::compose(m, text->matrix);
     for (int i = 0; i < text->elements.count; ++i) {
         FGText::Element const* element = text->elements.data[i];
-        if (!element || !element->font || !element->inDocuments())
+        if (!element || !element->font)
             continue;
-        FGFont const* font = element->font;
         unsigned char rgba[4];
         zpdfTransformColor(element->color[0], element->color[1], element->color[2], element->color[3], cx, rgba);
         setFillState(g, rgba);
         float s = static_cast<float>(element->size) / 1024.0f;
-        float penX = element->floatPen();
         float penY = static_cast<float>(element->y);
-        wchar_t const* codes = element->text.getChars();
-        int length = element->text.getLength();
-        for (int c = 0; c < length; ++c) {
-            int code = static_cast<int>(static_cast<uint32_t>(codes[c]) & 0xFFFF);
-            if (code >= font->glyphs.count || !font->glyphs.data[code])
+        for (FGText::GlyphWalk walk(*element); walk.next();) {
+            FGShape const* outline = walk.glyph ? walk.glyph->outline : nullptr;
+            if (!outline)
                 continue;
-            FGFont::Glyph const* glyph = font->glyphs.data[code];
-            if (glyph->outline && glyph->outline->incomplete) {
+            if (outline->incomplete) {
                 noteNoMemory();
                 return;
             }
-            if (glyph->outline && glyph->outline->edges.count > 0) {
-                FGMatrix place(s, s, 0.0f, 0.0f, penX, penY);
-                writePathText(g, glyph->outline->edges.data, glyph->outline->edges.count,
-                              FGMatrix::compose(textMatrix, place));
+            if (outline->edges.count > 0) {
+                FGMatrix place(s, s, 0.0f, 0.0f, static_cast<float>(walk.pen), penY);
+                writePathText(g, outline->edges.data, outline->edges.count, FGMatrix::compose(textMatrix, place));
                 g.printf("f\n");
             }
-            penX += FGText::floatAdvance(glyph->advance, element->size);
         }
     }
 }

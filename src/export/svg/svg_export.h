@@ -264,8 +264,9 @@ public:
     // m places the outline, alpha scales every colour's alpha.
     void exportShape(FGLib* lib, FGNode* node, FGShape* shape, FGShape* endShape, FGMatrix const& m, float alpha,
                      ZSVGGroup* target);
-    // Glyph outline paths (textAsOutlines) or text elements of every text
-    // element whose font exists.
+    // Glyph outline paths (textAsOutlines), each at its pen
+    // (FGText::GlyphWalk), or text elements of every text element whose
+    // font exists.
     void exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGGroup* target);
     // Gives every path below group without a fill the document's fill of
     // its scene fill style.

@@ -492,7 +492,7 @@ void FCSVGExport::exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGG
     FGMatrix t = FGMatrix::compose(m, text->matrix);
     for (int i = 0; i < text->elements.count; ++i) {
         FGText::Element const* element = text->elements.data[i];
-        if (!element || !element->font || !element->inDocuments())
+        if (!element || !element->font)
             continue;
         FGFont* font = element->font;
         ZSVGFill* fill = doc->getColorFill(ZSVGColor(element->color[0], element->color[1], element->color[2],
@@ -509,20 +509,17 @@ void FCSVGExport::exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGG
                 e->setFont(face);
                 e->text = element->text;
                 e->matrix = FGMatrix::compose(
-                    t, FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, element->floatPen(), static_cast<float>(element->y)));
+                    t, FGMatrix(1.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(element->x), static_cast<float>(element->y)));
             }
             attach(target, e);
             continue;
         }
         // Glyph outlines need no font on the viewer's side.
         float scale = size / kEmUnits;
-        float pen = element->floatPen();
-        wchar_t const* chars = element->text.getChars();
-        for (int k = 0; k < element->text.getLength(); ++k) {
-            FGFont::Glyph const* glyph = font->findGlyph(static_cast<int>(static_cast<uint32_t>(chars[k]) & 0xFFFFu));
-            if (!glyph || !glyph->outline)
+        for (FGText::GlyphWalk walk(*element); walk.next();) {
+            FGShape const* outline = walk.glyph ? walk.glyph->outline : nullptr;
+            if (!outline)
                 continue;
-            FGShape const* outline = glyph->outline;
             if (outline->incomplete) {
                 noMemory();
                 return;
@@ -534,13 +531,12 @@ void FCSVGExport::exportText(FGText* text, FGMatrix const& m, float alpha, ZSVGG
                     path->strokeWidth = 0;
                     path->hasStroke = true;
                     path->fill = fill;
-                    path->matrix = FGMatrix::compose(
-                        t, FGMatrix(scale, scale, 0.0f, 0.0f, pen, static_cast<float>(element->y)));
+                    path->matrix = FGMatrix::compose(t, FGMatrix(scale, scale, 0.0f, 0.0f, static_cast<float>(walk.pen),
+                                                                 static_cast<float>(element->y)));
                 }
                 if (data)
                     attach(target, path);
             }
-            pen += FGText::floatAdvance(glyph->advance, element->size);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "player/raster/sw_draw.h"
 
 #include "base/checked_size.h"
+#include "base/run_budget.h"
 #include "player/raster/crossing_rule.h"
 #include "player/raster/edge_blend.h"
 #include "player/model/shape.h"
@@ -422,6 +423,10 @@ bool ZFSWDraw::scanLayers(ZFCXForm const* cxform, ZFRasterEdge** heads, int laye
         }
         if (row >= endRow)
             break;
+        // A row is a step of the chart's budget: a picture whose rows cost
+        // more than the budget stops within it, as one whose memory does.
+        if (!zbBudgetStep())
+            return false;
         if (nextWaiting < waitingCount && startRow(waiting[nextWaiting]) <= row) {
             // The layers that start here join the open ones in their order.
             int from = nextWaiting;

@@ -468,7 +468,7 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
     m_drawer->drawingText = 1;
     for (int i = 0; i < text->elements.count && !m_failed; ++i) {
         FGText::Element* element = text->elements.data[i];
-        if (!element || !element->font || !element->inWholeTwips())
+        if (!element || !element->font)
             continue;
         FGFont* font = element->font;
         ZFFillStyle fill;
@@ -480,16 +480,11 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
             for (int k = 0; k < 4; ++k)
                 fill.color[k] = static_cast<uint8_t>(z.clamped(k, fill.color[k]));
         }
-        wchar_t const* chars = element->text.getChars();
-        font->addText(chars);
-        int64_t pen = element->x;
-        int32_t const size = element->size;
+        font->addText(element->text.getChars());
         int32_t const y = element->y;
-        float const s = static_cast<float>(size) / 1024.0f;
-        int const length = element->text.getLength();
-        for (int k = 0; k < length; ++k) {
-            FGFont::Glyph* glyph = font->findGlyph(static_cast<int>(static_cast<uint32_t>(chars[k]) & 0xFFFF));
-            FGShape const* outline = glyph ? glyph->outline : nullptr;
+        float const s = static_cast<float>(element->size) / 1024.0f;
+        for (FGText::GlyphWalk walk(*element); walk.next();) {
+            FGShape const* outline = walk.glyph ? walk.glyph->outline : nullptr;
             if (outline && outline->incomplete) {
                 m_failed = true;
                 break;
@@ -508,7 +503,7 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
                     e.fill1 = &fill;
                 }
                 m_glyph.linkEdges();
-                float const fp = static_cast<float>(pen);
+                float const fp = static_cast<float>(walk.pen);
                 float const fy = static_cast<float>(y);
                 ZFMatrix g = {s * B.sx, s * B.sy, s * B.r0, s * B.r1, B.sx * fp + B.r1 * fy + B.tx,
                               B.r0 * fp + B.sy * fy + B.ty};
@@ -517,9 +512,6 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
                     break;
                 }
             }
-            // A glyph without outline still moves the pen.
-            if (glyph)
-                pen += FGText::wholeAdvance(glyph->advance, size);
         }
     }
     m_drawer->drawingText = 0;

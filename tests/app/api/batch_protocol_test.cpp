@@ -183,6 +183,44 @@ TEST(BatchProtocol, QuietAndDebugAnswerFailuresLikeSuccess)
     }
 }
 
+// The colour commands refuse a series index outside 0..10000 with failure 3
+// and a value index past the values a series can hold with failure 4, in
+// a nested batch too: the normal mode ends the batch with the code and
+// message, the quiet and debug modes answer 0 and go on with the failure
+// recorded; nothing of a refused pair is held.
+TEST(BatchProtocol, TheColourCommandsRefuseAPairNoSeriesCanHave)
+{
+    std::string const pastValues =
+        "4\nValue index out of bounds: Series index= 2, Value index= 134217727, nb Values= 134217727\n";
+    struct Case {
+        std::string request;
+        std::string failure; // its code and message, empty when the pair is held
+    } const cases[] = {
+        {"73\n2\n134217726\nred\n", ""},
+        {"73\n10000\n-2\nred\n", ""},
+        {"73\n2\n134217727\nred\n", pastValues},
+        {"73\n2\n134217727\n\n", pastValues},
+        {nestedBatch("73\n2\n134217727\nred\n"), pastValues},
+        {"73\n0\n2147483647\nred\n",
+         "4\nValue index out of bounds: Series index= 0, Value index= 2147483647, nb Values= 134217727\n"},
+        {"73\n10001\n2147483647\nred\n", "3\nInvalid Series index: 10001\n"},
+        {"72\n10001\nred\n", "3\nInvalid Series index: 10001\n"},
+        {"74\n-1\nred\n", "3\nInvalid Series index: -1\n"},
+    };
+    for (Case const& c : cases) {
+        for (std::string mode : {"1", "0", "2"}) {
+            SCOPED_TRACE(testing::PrintToString(c.request) + " mode " + mode);
+            MemoryBatch batch("68\n" + mode + "\n" + c.request + "1\n");
+            bool ends = !c.failure.empty() && mode == "1";
+            EXPECT_EQ(batch.run(), ends ? c.failure[0] - '0' : 0);
+            EXPECT_EQ(batch.out(), "0\n" + (ends ? c.failure : "0\n" + kVersion + "0\n"));
+            EXPECT_EQ(batch.rest(), ends ? "1\n" : "");
+            EXPECT_EQ(batch.failures().code, c.failure.empty() ? 0 : c.failure[0] - '0');
+            EXPECT_EQ(batch.commands.generator->request.seriesValueColors.count(), c.failure.empty() ? 1 : 0);
+        }
+    }
+}
+
 TEST(BatchProtocol, ARecordedFailureKeepsItsOwnCode)
 {
     // A failure recorded before the dispatcher looks is answered with its own

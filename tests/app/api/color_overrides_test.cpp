@@ -1,8 +1,9 @@
 // The colour overrides against a plain model of them (a list in the order
 // first set, searched from the front): long random runs of settings,
 // replacements and removals over keys that crowd the index, the order a
-// removed pair takes when set again, and a refused allocation that leaves
-// every override as it was.
+// removed pair takes when set again, a refused allocation that leaves
+// every override as it was, and the work of pairs chosen to collide under a
+// fixed hash, counted in probes of the index.
 #include "app/api/color_overrides.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,4 +204,115 @@ TEST(ColorOverrides, ARefusedAllocationLeavesTheOverrides)
         }
         return calls;
     });
+}
+
+namespace {
+
+using Pair = std::pair<int32_t, int32_t>;
+
+// The bucket of a pair under the fixed hash the index once had: the top
+// bits of (series << 32 | value) times 0x9E3779B97F4A7C15.
+uint32_t fixedHashHome(Pair p, int bits)
+{
+    uint64_t key = (uint64_t(uint32_t(p.first)) << 32) | uint32_t(p.second);
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+}
+
+// n pairs that the fixed hash sends into a few buckets: the keys
+// m * q (m = 0 .. n - 1) for q the largest denominator of a convergent of
+// 0x9E3779B97F4A7C15 / 2^64 that keeps them below series 10001. q times
+// the multiplier lies within 2^64 / q of a multiple of 2^64, so the
+// products of consecutive keys differ by that little and share their top
+// bits.
+std::vector<Pair> fixedHashCollisions(int n)
+{
+    using Wide = unsigned __int128;
+    Wide a = 0x9E3779B97F4A7C15ULL;
+    Wide b = Wide(1) << 64;
+    uint64_t const bound = (uint64_t(10001) << 32) / uint64_t(n);
+    uint64_t q0 = 0;
+    uint64_t q1 = 1;
+    uint64_t q = 1;
+    while (b != 0 && q1 <= bound) {
+        q = q1;
+        Wide t = a / b;
+        Wide r = a - t * b;
+        a = b;
+        b = r;
+        uint64_t next = uint64_t(t) * q1 + q0;
+        q0 = q1;
+        q1 = next;
+    }
+    std::vector<Pair> pairs;
+    for (int m = 0; m < n; ++m) {
+        uint64_t key = uint64_t(m) * q;
+        pairs.emplace_back(int32_t(key >> 32), int32_t(uint32_t(key)));
+    }
+    return pairs;
+}
+
+// The probes that setting every pair, finding each, and removing them all
+// take.
+struct Work {
+    uint64_t setting, finding, removing;
+};
+
+Work workOf(std::vector<Pair> const& pairs)
+{
+    FCGenColorOverrides overrides;
+    Work work{};
+    for (Pair p : pairs)
+        EXPECT_TRUE(overrides.set(p.first, p.second, colorOf(1)));
+    work.setting = overrides.probes();
+    for (Pair p : pairs)
+        EXPECT_NE(overrides.find(p.first, p.second), nullptr);
+    work.finding = overrides.probes() - work.setting;
+    for (Pair p : pairs)
+        overrides.remove(p.first, p.second);
+    work.removing = overrides.probes() - work.setting - work.finding;
+    EXPECT_EQ(overrides.count(), 0);
+    return work;
+}
+
+} // namespace
+
+// Pairs that crowd into a few buckets of the fixed hash (checked here on
+// that hash, at the index sizes their setting passes through) cost the
+// keyed index what a series' consecutive values cost it: a few probes a
+// pair for setting, finding and removing, not a walk along all the pairs
+// held before.
+TEST(ColorOverrides, ChosenPairsCostWhatOrdinaryOnesCost)
+{
+    int const n = 20000;
+    std::vector<Pair> chosen = fixedHashCollisions(n);
+    for (Pair p : chosen) {
+        ASSERT_GE(p.first, 0);
+        ASSERT_LE(p.first, 10000);
+    }
+    for (int bits = 4; (1 << bits) <= 2 * n * 2; ++bits) {
+        std::set<uint32_t> homes;
+        for (Pair p : chosen)
+            homes.insert(fixedHashHome(p, bits));
+        EXPECT_LE(homes.size(), 8u) << bits << " bits";
+    }
+    std::vector<Pair> ordinary;
+    for (int i = 0; i < n; ++i)
+        ordinary.emplace_back(i % 3, i / 3);
+
+    Work const plain = workOf(ordinary);
+    Work const crowded = workOf(chosen);
+    struct Phase {
+        char const* name;
+        uint64_t plain, crowded;
+    } const phases[] = {
+        {"setting", plain.setting, crowded.setting},
+        {"finding", plain.finding, crowded.finding},
+        {"removing", plain.removing, crowded.removing},
+    };
+    for (Phase const& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        EXPECT_LE(phase.plain, uint64_t(8) * n);
+        EXPECT_LE(phase.crowded, uint64_t(8) * n);
+        EXPECT_LE(phase.crowded, 2 * phase.plain);
+    }
 }

@@ -192,17 +192,22 @@ TEST(GenCache, NoDocumentRootFailsWith21)
     EXPECT_EQ(L"", str(tag));
 
     // Debug: the engine stopped before it had a name, so there is nothing
-    // to locate, not even an error chart.
+    // to locate, not even an error chart: the location and the tag answer
+    // the failure as the normal mode does, undelivered. The exports' path
+    // answers 0 with no path: they deliver the error chart themselves.
     Gen debug;
     debug.gen.SetDebugMode(2);
-    EXPECT_EQ(L"", outputLocation(debug.gen, status));
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(L"(null)", outputLocation(debug.gen, status));
+    EXPECT_EQ(21, status);
+    EXPECT_TRUE(debug.failures.undelivered);
     debug.gen.ClearAll();
-    EXPECT_EQ(0, debug.gen.GetHTMLTag(tag));
+    EXPECT_EQ(21, debug.gen.GetHTMLTag(tag));
     EXPECT_EQ(L"", str(tag));
+    EXPECT_TRUE(debug.failures.undelivered);
     debug.gen.ClearAll();
     EXPECT_EQ(0, debug.gen.getCachedFilePath(path));
     EXPECT_EQ(L"", str(path));
+    EXPECT_FALSE(debug.failures.undelivered);
 }
 
 TEST(GenCache, AnExportFailingInsideTheEngineIsTheRequestsFailure)

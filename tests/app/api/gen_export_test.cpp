@@ -14,6 +14,7 @@
 #include "base/narrow_string.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "export/svg/svg_check.h"
 #include "media/picture.h"
 #include "media/picture_fixtures.h"
 #include "support/child_status.h"
@@ -126,15 +127,52 @@ TEST(GenErrorChart, EveryFormatFromTheStyleSize)
     EXPECT_EQ(0u, pdf.text().find("%PDF-1.4"));
     EXPECT_NE(std::string::npos, pdf.text().find("/MediaBox [0 0 600 300]")) << pdf.text().substr(0, 600);
 
-    // SVG: the chart area's own document, not the message, compressed as
-    // the style says.
-    g.gen.chartArea->style->compress = false;
+    // SVG: the error scene as a still document (its pixels are checked
+    // below, against the chart it must not be).
     ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &svg.data, &svg.size, kFCGenFormatSVG));
-    EXPECT_NE(std::string::npos, svg.text().find("<svg"));
+    SvgChecked checked = svgCheck(svg.text());
+    EXPECT_EQ("ok", checked.problems);
+    EXPECT_EQ(0, checked.smil);
+    EXPECT_NE(std::string::npos, svg.text().find("viewBox=\"0 0 600 300\""));
 
     EXPECT_FALSE(g.gen.exportErrorChart(ZBStringW(L"m"), &none.data, &none.size, 6));
     EXPECT_FALSE(g.gen.exportErrorChart(ZBStringW(L"m"), &none.data, &none.size, 0));
     EXPECT_EQ(nullptr, none.data);
+}
+
+// The SVG error chart is the error scene, as every other format's is:
+// never the chart the generator made before (another request's data),
+// made also before any chart, and compressed exactly when the request's
+// chart would be.
+TEST(GenErrorChart, SvgIsTheErrorSceneCompressedAsTheChart)
+{
+    // Box from 30 to 570 and 15 to 285 pixels; the chart's plot area, its
+    // columns and axes, where the box is.
+    std::vector<std::pair<int, int>> const probes = {{10, 150}, {300, 8}, {60, 150}, {300, 270}, {540, 40}};
+    std::vector<std::string> const box = {"FFFFFFFF", "FFFFFFFF", "FFFFCCFF", "FFFFCCFF", "FFFFCCFF"};
+    for (bool chartFirst : {false, true}) {
+        for (bool compress : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (chartFirst ? "after a chart" : "before any chart")
+                                            << (compress ? ", compressed" : ""));
+            Gen g;
+            g.gen.SetOutputFormat(L"svg");
+            ASSERT_EQ(0, g.gen.SetSeriesYValuesFromString(0, L"3;5;2;8"));
+            ASSERT_EQ(0, g.gen.SetCompressed(compress));
+            Block chart, error;
+            if (chartFirst) {
+                ASSERT_EQ(0, g.gen.ExportAsBinary(&chart.data, &chart.size, true));
+            }
+            ASSERT_TRUE(g.gen.exportErrorChart(ZBStringW(L"m"), &error.data, &error.size, kFCGenFormatSVG));
+            // A zlib stream begins 0x78; a plain document with its
+            // declaration.
+            EXPECT_EQ(compress, error.size > 0 && error.data[0] == 0x78);
+            EXPECT_EQ(!compress, error.text().compare(0, 5, "<?xml") == 0);
+            EXPECT_NE(chart.text(), error.text());
+            SvgChecked checked = svgCheck(error.text(), probes);
+            EXPECT_EQ("ok", checked.problems);
+            EXPECT_EQ(box, checked.pixels);
+        }
+    }
 }
 
 TEST(GenErrorChart, HugeSizesAreHeldToTheChartLimits)

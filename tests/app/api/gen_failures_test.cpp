@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/alloc_failure.h"
@@ -109,10 +110,55 @@ TEST(GenFailures, MessagesByBuilderAndCode)
         EXPECT_EQ(failures.code, c.code);
         EXPECT_EQ(failures.status, c.code);
         EXPECT_EQ(zbText(failures.message), c.message);
+        // A short printable text is shown as it is.
+        EXPECT_EQ(zbText(failures.shown), c.message);
         // The three failures of memory running out are marked as such.
         bool noMemory = c.recording.kind == Kind::OutOfMemory || c.recording.kind == Kind::Request
                         || c.recording.kind == Kind::Setting;
         EXPECT_EQ(failures.outOfMemory, noMemory);
+    }
+}
+
+// The message keeps an outside text whole, for the reply; the message as
+// shown (by the error chart) quotes it as every message shows such a text:
+// 40 characters and an ellipsis at most, controls escaped, the message's
+// own line feeds and causes untouched.
+TEST(GenFailures, TheShownMessageBoundsTheTextItQuotes)
+{
+    std::wstring const huge(200000, L's');
+    std::wstring const forty(40, L's');
+    std::wstring const cut = forty + L"\u2026";
+    struct Case {
+        char const* what;
+        std::function<int(FCGenFailures&)> record;
+        std::wstring message;
+        std::wstring shown;
+    } const cases[] = {
+        {"a style name", [&](FCGenFailures& f) { return f.setErrorText(6, ZBStringW((huge + L".kcs").c_str())); },
+         L"File not found: " + huge + L".kcs", L"File not found: " + cut},
+        {"a format name with controls", [](FCGenFailures& f) { return f.setErrorText(26, ZBStringW(L"p\tn\x01g")); },
+         L"Invalid output format: \"p\tn\x01g\"", L"Invalid output format: \"p\\tn\\x01g\""},
+        {"a directory and its cause",
+         [&](FCGenFailures& f) {
+             return f.setErrorCause(28, ZBStringW(huge.c_str()), ZBStringW(L"it cannot be made (Not a directory)"));
+         },
+         L"Cannot create directory: \"" + huge + L"\"\n It cannot be made (Not a directory)",
+         L"Cannot create directory: \"" + cut + L"\"\n It cannot be made (Not a directory)"},
+        {"a data file and why",
+         [&](FCGenFailures& f) { return f.setImportError(ZBStringW(huge.c_str()), ZBStringW(L"no such file")); },
+         L"Data Import from text file failed: " + huge + L": no such file",
+         L"Data Import from text file failed: " + cut + L": no such file"},
+        {"a short data file", [](FCGenFailures& f) { return f.setImportError(ZBStringW(L"d.txt"), ZBStringW(L"it is empty")); },
+         L"Data Import from text file failed: d.txt: it is empty", L"Data Import from text file failed: d.txt: it is empty"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        FCGCmdsFailures failures;
+        c.record(failures);
+        EXPECT_EQ(zbText(failures.message), c.message);
+        EXPECT_EQ(zbText(failures.shown), c.shown);
+        failures.clear();
+        EXPECT_TRUE(failures.shown.isEmpty());
     }
 }
 
@@ -140,11 +186,14 @@ TEST(GenFailures, FirstFailureWinsUnderEveryMode)
         EXPECT_EQ(failures.setSettingOutOfMemory(L"title"), 19);
         EXPECT_EQ(failures.setBlobCountError(5), 19);
         EXPECT_EQ(failures.setNestingError(5), 19);
+        EXPECT_EQ(failures.setImportError(ZBStringW(L"d.txt"), ZBStringW(L"no such file")), 19);
+        EXPECT_EQ(failures.setErrorCause(28, ZBStringW(L"/c"), ZBStringW(L"it is a file")), 19);
         // Memory is not taken for the cause of the first failure.
         EXPECT_FALSE(failures.outOfMemory);
         EXPECT_EQ(failures.code, 19);
         EXPECT_EQ(failures.status, 19);
         EXPECT_EQ(zbText(failures.message), L"Invalid Axis: 4");
+        EXPECT_EQ(zbText(failures.shown), L"Invalid Axis: 4");
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <fcntl.h>
 #include <cstring>
 #include <string>
@@ -406,7 +405,7 @@ TEST(RequestColours, TheRecordNamesExactlyWhatIsApplied)
     } const cases[] = {
         {0, -1, kFCGenColorSeries}, {0, -7, kFCGenColorSeries}, {0, 2, 2},  {2, 2, 2},
         {0, 3, kFCGenColorNothing}, {1, -1, kFCGenColorNothing}, {4, -1, kFCGenColorNothing},
-        {0, -2, kFCGenColorTrend},  {2, -2, kFCGenColorNothing}, {0, INT_MAX, kFCGenColorNothing},
+        {0, -2, kFCGenColorTrend},  {2, -2, kFCGenColorNothing}, {0, kFCGenMaxValueIndex, kFCGenColorNothing},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::to_string(c.series) + " " + std::to_string(c.value));

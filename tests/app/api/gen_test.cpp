@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/api/gen_failures.h"
+#include "base/run_budget.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
@@ -393,25 +394,29 @@ TEST(GenData, TextFileImport)
     }
 }
 
-// A table whose chart would outgrow the run's bounds fails with 18 and
-// what is too large, as the command line's error 110 says it; the data
-// imported before stay. The output is not known when the data are read: the
-// dearest one bounds them.
-TEST(GenData, TextFileTooLargeToChartFails)
+// A table whose import passes the command's budget fails with 18, the
+// budget's words after the file's name, and keeps nothing of the table, as
+// an import that finds no memory; without the budget the same table
+// imports.
+TEST(GenData, TextFileBeyondTheBudgetFails)
 {
     ZBTempDir dir;
-    std::string good = dir.path() + "/good.txt";
-    writeFile(good, "x;a;b\nS;1;2\n");
     std::string many = dir.path() + "/many.txt";
     writeFile(many, "x;a\n1;2\n" + std::string(200000, '\n') + "3;4\n");
     Gen g;
-    ASSERT_EQ(0, g.gen.SetDataFromTxtFile(wide(good).c_str(), false, true, true));
+    ZBBudget budget;
+    budget.memoryBytes = 2000000;
+    zbBudgetBegin(budget);
     EXPECT_EQ(18, g.gen.SetDataFromTxtFile(wide(many).c_str(), false, true, true));
+    zbBudgetReset();
     EXPECT_EQ(L"Data Import from text file failed: " + wide(many)
-                  + L": it makes 200002 series, more than the 162393 a column chart is drawn with in every output",
+                  + L": the chart passed its budget of 2 MB of memory (a larger one is set with --memory-budget or "
+                    L"MemoryBudget in klvchart.ini)",
               str(g.failures.message));
-    ASSERT_EQ(1, g.gen.data->series.count);
-    EXPECT_EQ(L"S", str(g.gen.data->series.data[0]->caption));
+    EXPECT_EQ(0, g.gen.data->series.count);
+    Gen h;
+    EXPECT_EQ(0, h.gen.SetDataFromTxtFile(wide(many).c_str(), false, true, true));
+    EXPECT_EQ(200002, h.gen.data->series.count);
 }
 
 // A text file whose data finds no memory on its way (the sheet, a series)
@@ -744,6 +749,83 @@ TEST(GenColors, RecordsByPair)
     EXPECT_EQ(0, g.gen.request.seriesValueColors.count());
 }
 
+// Every road that sets a colour override takes the pairs a series can
+// have and refuses the others with their failure, holding nothing of them:
+// a series index outside 0..10000 (3), a value index past the 134217727
+// values a series can hold (4), the series checked first; an empty text,
+// which removes an override, is refused the same. In the quiet mode the
+// refusal answers 0, and the failure stays recorded.
+TEST(GenColors, EveryRoadRefusesAPairNoSeriesCanHave)
+{
+    std::wstring const pastValues = L"Value index out of bounds: Series index= 0, Value index= 134217727, "
+                                    L"nb Values= 134217727";
+    struct Road {
+        char const* name;
+        int (*set)(FCGen1&, int series, int value, wchar_t const* text);
+        bool takesValue; // else its value is fixed and the case's is not used
+        int32_t value;   // the value it sets when it takes none
+    } const roads[] = {
+        {"SetSeriesValueColor", [](FCGen1& g, int s, int v, wchar_t const* t) { return g.SetSeriesValueColor(s, v, t); },
+         true, 0},
+        {"setColorRecord", [](FCGen1& g, int s, int v, wchar_t const* t) { return g.setColorRecord(s, v, t); }, true,
+         0},
+        {"SetSeriesColor", [](FCGen1& g, int s, int, wchar_t const* t) { return g.SetSeriesColor(s, t); }, false, -1},
+        {"SetSeriesTrendlineColor",
+         [](FCGen1& g, int s, int, wchar_t const* t) { return g.SetSeriesTrendlineColor(s, t); }, false, -2},
+    };
+    struct Case {
+        int series, value;
+        int code;             // 0 held
+        std::wstring message; // of a refusal
+    } const cases[] = {
+        {0, 0, 0, L""},
+        {10000, 134217726, 0, L""},
+        {7, -1, 0, L""},
+        {7, -2, 0, L""},
+        {7, INT_MIN, 0, L""},
+        {0, 134217727, 4, pastValues},
+        {5, INT_MAX, 4, L"Value index out of bounds: Series index= 5, Value index= 2147483647, nb Values= 134217727"},
+        {10001, 0, 3, L"Invalid Series index: 10001"},
+        {-1, 0, 3, L"Invalid Series index: -1"},
+        {INT_MIN, 0, 3, L"Invalid Series index: -2147483648"},
+        {10001, INT_MAX, 3, L"Invalid Series index: 10001"},
+    };
+    for (Road const& road : roads) {
+        for (Case const& c : cases) {
+            if (!road.takesValue && c.code == 4)
+                continue;
+            for (bool quiet : {false, true}) {
+                SCOPED_TRACE(std::string(road.name) + " " + std::to_string(c.series) + " "
+                             + std::to_string(c.value) + (quiet ? " quiet" : ""));
+                Gen g;
+                g.failures.quiet = quiet;
+                int32_t const value = road.takesValue ? c.value : road.value;
+                EXPECT_EQ(road.set(g.gen, c.series, c.value, L"red"), quiet ? 0 : c.code);
+                EXPECT_EQ(g.failures.code, c.code);
+                EXPECT_EQ(str(g.failures.message), c.message);
+                std::vector<FCGenColorOverride> held = overridesOf(g.gen);
+                if (c.code != 0) {
+                    EXPECT_TRUE(held.empty());
+                    continue;
+                }
+                ASSERT_EQ(held.size(), 1u);
+                EXPECT_EQ(held[0].series, c.series);
+                EXPECT_EQ(held[0].value, value);
+                EXPECT_EQ(held[0].color, FCColor(255, 0, 0, 255));
+                // The empty text removes what was set.
+                EXPECT_EQ(road.set(g.gen, c.series, c.value, L""), 0);
+                EXPECT_TRUE(overridesOf(g.gen).empty());
+            }
+        }
+    }
+    // A removal names the pair as a setting does.
+    Gen g;
+    ASSERT_EQ(0, g.gen.SetSeriesValueColor(0, 3, L"red"));
+    EXPECT_EQ(4, g.gen.SetSeriesValueColor(0, 134217727, L""));
+    EXPECT_EQ(str(g.failures.message), pastValues);
+    EXPECT_EQ(1u, overridesOf(g.gen).size());
+}
+
 // A colour given to one series reaches that series alone, also where the
 // series shared its look with others until then.
 TEST(GenColors, AColourReachesItsSeriesAlone)
@@ -1054,7 +1136,7 @@ TEST(GenPrepare, HugeIndicesAndSizePrepareSafely)
     Gen g;
     FCChartArea* area = drawMadeChart(g, 3);
     EXPECT_EQ(0, g.gen.SetSeriesColor(10000, L"red"));
-    EXPECT_EQ(0, g.gen.SetSeriesValueColor(0, INT_MAX, L"red"));
+    EXPECT_EQ(0, g.gen.SetSeriesValueColor(0, kFCGenMaxValueIndex, L"red"));
     EXPECT_EQ(0, g.gen.SetSeriesValueColor(1, 2, L"#00ff00"));
     EXPECT_EQ(0, g.gen.SetSeriesColor(2, L"blue"));
     EXPECT_EQ(0, g.gen.SetSeriesTrendlineColor(9999, L"red"));

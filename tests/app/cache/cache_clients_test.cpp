@@ -65,17 +65,7 @@ protected:
     // A batch with its lines, each followed by a line feed.
     ZBCommandResult batch(std::vector<std::string> const& lines, std::string const& limits = "")
     {
-        std::string input;
-        for (std::string const& line : lines)
-            input += line + "\n";
-        if (!dir_.write("input", input))
-            return ZBCommandResult();
-        ProgramRun run;
-        run.home = home_.path();
-        run.args = {"-int"};
-        run.input = dir_.file("input");
-        run.limits = limits;
-        return zbRunProgram(run);
+        return zbRunBatch(home_.path(), lines, limits);
     }
 
     // The batch lines that set the failure mode, the document root, the
@@ -95,14 +85,6 @@ protected:
 // bytes) and the index could.
 const char kSmallFiles[] = "ulimit -f 4";
 
-// The status lines "0" of n requests.
-std::string zeros(int n)
-{
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += "0\n";
-    return text;
-}
 
 } // namespace
 
@@ -112,7 +94,7 @@ std::string zeros(int n)
 // or temporary is left in the cache.
 TEST_F(CacheClients, AChartThatCannotBeWrittenIsNoAnswerAndLeavesNothing)
 {
-    std::string const setUpAnswers = zeros(7);
+    std::string const setUpAnswers = zbZeroLines(7);
     struct Case {
         char const* what;
         bool batch;
@@ -126,8 +108,10 @@ TEST_F(CacheClients, AChartThatCannotBeWrittenIsNoAnswerAndLeavesNothing)
         {"batch, normal, tag", true, {"1", "58"}, 0, "\n23\nThe Disk is Full\n"},
         {"batch, quiet, location and tag", true, {"0", "59", "58", "0"}, 0, "\n0\n\n0\n0\n"},
         // The second request makes the error chart of the first failure,
-        // which cannot be written either.
-        {"batch, debug, location and tag", true, {"2", "59", "58", "0"}, 0, "\n0\n\n0\n0\n"},
+        // which cannot be written either: with nothing to name, the debug
+        // mode answers the failure, and goes on.
+        {"batch, debug, location and tag", true, {"2", "59", "58", "0"}, 0,
+         "\n23\nThe Disk is Full\n\n23\nThe Disk is Full\n0\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +245,7 @@ TEST_F(CacheClients, ABitmapIsStoredAndNamedAsABitmap)
     lines.insert(lines.end(), {"59", "60", "59"});
     ZBCommandResult located = batch(lines);
     ASSERT_TRUE(located.ran);
-    std::string const answers = zeros(7);
+    std::string const answers = zbZeroLines(7);
     ASSERT_EQ(located.out.compare(0, answers.size(), answers), 0) << located.out;
     std::string rest = located.out.substr(answers.size());
     std::string const prefix = "/charts_cache/";

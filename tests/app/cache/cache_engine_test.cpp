@@ -916,6 +916,7 @@ bool fullDiskCase(int which, std::string const& root)
     TestCacheClient client;
     client.lockPath = cache + "/lock";
     std::set<std::string> left;
+    std::string index;
     if (which == 0) {
         // The parameter file does not fit.
         client.record = "abcdefgh";
@@ -925,23 +926,37 @@ bool fullDiskCase(int which, std::string const& root)
         client.record = "a";
         limitFilesAfterExport(client, 16);
     } else {
-        // The appended entry does not fit: the index is deleted, and with it
-        // every entry, so both directories are cleared at once.
-        TestCacheClient first;
-        first.record = "first";
-        if (settings.getCachedFile(&first, 3, name) != 0)
-            return false;
+        // The appended entry does not fit, whole or in part: the cache of
+        // three charts (and a file of its directory's owner) stays as it
+        // was, the index back at its length, and every chart still hits.
+        for (char const* record : {"first", "second", "third"}) {
+            TestCacheClient before;
+            before.record = record;
+            if (settings.getCachedFile(&before, 3, name) != 0)
+                return false;
+        }
         FILE* foreign = fopen((cache + "/readme.txt").c_str(), "wb");
         if (!foreign)
             return false;
         fclose(foreign);
-        left.insert("readme.txt");
+        left = directoryNames(cache);
+        index = zbReadTestFile(cache + "/" + kIndexName);
         client.record = "b";
-        limitFilesAfterExport(client, 40);
+        // 8 + 3 x 24 bytes: the entry's first 8 bytes fit (which == 2), or
+        // none of them (3).
+        limitFilesAfterExport(client, which == 2 ? 88 : 80);
     }
     int result = settings.getCachedFile(&client, 3, name);
     bool ok = result == kReportDiskFull && client.report == "DiskFull" && client.exports.size() == 1
               && !client.calledUnderLock && directoryNames(cache) == left;
+    if (which >= 2) {
+        ok = ok && zbReadTestFile(cache + "/" + kIndexName) == index;
+        for (char const* record : {"first", "second", "third"}) {
+            TestCacheClient again;
+            again.record = record;
+            ok = ok && settings.getCachedFile(&again, 3, name) == 0 && again.exports.empty();
+        }
+    }
     if (!ok)
         fprintf(stderr, "case %d: result %d, report %s, %zu files left\n", which, result, client.report.c_str(),
                 directoryNames(cache).size());
@@ -950,9 +965,13 @@ bool fullDiskCase(int which, std::string const& root)
 
 } // namespace
 
+// A full disk costs the request its own chart and nothing else: where its
+// parameter file, a new index or its entry in the index cannot be written,
+// the disk is reported full, no file of the request is left, and a cache
+// that was there stays as it was.
 TEST_F(CacheEngine, FullDiskLeavesNoHalfEntry)
 {
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 4; ++which) {
         SCOPED_TRACE(which);
         std::string clear = "rm -rf '" + root_.file("www/charts_cache") + "'";
         ASSERT_EQ(system(clear.c_str()), 0);

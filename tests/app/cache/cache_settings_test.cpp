@@ -97,6 +97,33 @@ TEST_F(CacheConfig, FileValues)
     }
 }
 
+// The budget of a chart: megabytes and seconds above 0 replace the
+// defaults; anything else (no number, nothing, a negative number or 0,
+// which would refuse every chart) keeps them, and a load that lacks a key
+// goes back to its default.
+TEST_F(CacheConfig, BudgetKeys)
+{
+    struct Case {
+        char const* text;
+        int32_t megabytes;
+        int32_t seconds;
+    } const cases[] = {
+        {"", 500, 10},
+        {"MemoryBudget=2000\n", 2000, 10},
+        {"timebudget=60\nMEMORYBUDGET=64\n", 64, 60},
+        {"MemoryBudget=0\nTimeBudget=-3\n", 500, 10},
+        {"MemoryBudget=abc\nTimeBudget=\n", 500, 10},
+        {"MemoryBudget=99999999999\n", 500, 10},
+        {"TimeBudget=1\n", 500, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        load(c.text);
+        EXPECT_EQ(settings_.config.memoryBudgetMB, c.megabytes);
+        EXPECT_EQ(settings_.config.timeBudgetSeconds, c.seconds);
+    }
+}
+
 TEST_F(CacheConfig, ReloadingForgetsRemovedKeysButKeepsTheFontList)
 {
     load("PrivateCache=/p\nCacheName=/c/\nTTFontsDir=/f1;/f2\nForceCache=1\n");

@@ -340,8 +340,11 @@ TEST(CmdLineFormat, FromTheOptionOrTheOutputExtension)
          L"the output name ends in .jpeg" + movie + L".jpg or -f jpg makes a JPEG picture"},
         {{L"-o", L"out.JFIF"}, kFCGenFormatSwf, L"out.JFIF",
          L"the output name ends in .JFIF" + movie + L".jpg or -f jpg makes a JPEG picture"},
+        // A .svgz name is read as gzip: the advice is the plain document,
+        // not the zlib stream that --compress makes.
         {{L"-o", L"out.svgz"}, kFCGenFormatSwf, L"out.svgz",
-         L"the output name ends in .svgz" + movie + L"-f svg with --compress true makes a compressed SVG document"},
+         L"the output name ends in .svgz" + movie
+             + L".svg or -f svg makes an SVG document (klvchart writes no gzip-compressed .svgz file)"},
         {{L"-o", L"out.tif"}, kFCGenFormatSwf, L"out.tif", L"the output name ends in .tif" + movie + formats},
         {{L"-o", L"v1.2/out.txt"}, kFCGenFormatSwf, L"v1.2/out.txt", L"the output name ends in .txt" + movie + formats},
         // An extension that no user means as a file type is not repeated.
@@ -354,6 +357,13 @@ TEST(CmdLineFormat, FromTheOptionOrTheOutputExtension)
         // The format the option names is the one meant, whatever the name.
         {{L"-f", L"swf", L"-o", L"out.jpeg"}, kFCGenFormatSwf, L"out.jpeg", L""},
         {{L"-o", L"out.svgz", L"-f", L"svg"}, kFCGenFormatSvg, L"out.svgz", L""},
+        // Where -o names the file of the location or the tag, its extension
+        // is no chart's: the format is the one it gives, without a word.
+        {{L"--output-loc", L"-o", L"loc.txt"}, kFCGenFormatSwf, L"loc.txt", L""},
+        {{L"-o", L"tag.html", L"--html-tag"}, kFCGenFormatSwf, L"tag.html", L""},
+        {{L"--html-tag", L"-o", L"tag.svgz"}, kFCGenFormatSwf, L"tag.svgz", L""},
+        {{L"--use-cache", L"-o", L"c.txt"}, kFCGenFormatSwf, L"c.txt",
+         L"the output name ends in .txt" + movie + formats},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "app/api/gen_request.h"
 #include "app/cli/gen_run.h"
+#include "app/cli/program_entry.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/raw_sheet.h"
@@ -846,7 +848,7 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
     for (Case const& c : cases) {
         ZBCommandResult failed = zbRunProgram(home.path(), {c.file});
         EXPECT_EQ(failed.status, 110) << c.file;
-        EXPECT_EQ(failed.err, "ERR110: An error occurred while parsing data file " + c.file + ": " + c.cause + "\n");
+        EXPECT_EQ(failed.err, "ERR110: An error occurred while reading data file " + c.file + ": " + c.cause + "\n");
     }
     // Clearing the cache reads no data and makes no chart.
     ZBCommandResult cleared =
@@ -858,27 +860,53 @@ TEST(DriverRoads, DataThatCannotBeLoadedEndsWith110UnlessTheCacheIsCleared)
 
 namespace {
 
-// The status of the driver run in a child on the data work/d.txt into
+// The status of the program run in a child (its entry after main's set-up)
+// on the data work/d.txt into
 // work/c.png (or the output named), with the style file named (none: the
-// built-in style) and a memory limit of margin bytes above what the child
-// holds when it starts; its standard error goes to work/err.
+// built-in style), the options given and a memory limit of margin bytes
+// above what the child holds when it starts; its standard error goes to
+// work/err. The child's CPU time, user and system, goes to *seconds when
+// given.
 int runWithMemoryLimit(ZBTempDir const& work, size_t margin, std::string const& outputName = "c.png",
-                       std::string const& style = "", bool seriesInColumns = false)
+                       std::string const& style = "", std::vector<std::string> const& options = {},
+                       double* seconds = nullptr)
 {
     ZBStringW output = work.wide(outputName), file = work.wide("d.txt");
     ZBStringW styleFile(style.c_str());
-    return zbStatusInChild([&] {
+    std::vector<ZBStringW> given;
+    for (std::string const& option : options)
+        given.push_back(ZBStringW(option.c_str()));
+    rusage before;
+    getrusage(RUSAGE_CHILDREN, &before);
+    int status = zbStatusInChild([&] {
         int err = open(work.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err < 0 || dup2(err, 2) < 0)
             return 1;
+        // The program ends with exit: its status is kept, but not the leak
+        // check of the whole test process that this copy inherited, which
+        // costs more than the run.
+        on_exit([](int code, void*) {
+            fflush(nullptr);
+            _exit(code);
+        }, nullptr);
         std::vector<wchar_t const*> args = {L"klvchart", L"-o", output.getChars(), file.getChars()};
+        for (ZBStringW const& option : given)
+            args.insert(args.end() - 1, option.getChars());
         if (!style.empty())
             args.insert(args.begin() + 1, {L"-s", styleFile.getChars()});
-        if (seriesInColumns)
-            args.insert(args.begin() + 1, L"-sc");
         zbx_set_memory_limit(zbx_memory_in_use() + margin);
-        fcGenRun(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
+        return fcGenMain(static_cast<int>(args.size()), const_cast<wchar_t**>(args.data()));
     });
+    rusage after;
+    getrusage(RUSAGE_CHILDREN, &after);
+    if (seconds) {
+        auto of = [](rusage const& r) {
+            return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
+                   + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        };
+        *seconds = of(after) - of(before);
+    }
+    return status;
 }
 
 } // namespace
@@ -900,7 +928,7 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
     }
     ASSERT_TRUE(work.write("d.txt", data));
     std::string const expected =
-        "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": out of memory\n";
+        "ERR110: An error occurred while reading data file " + work.file("d.txt") + ": out of memory\n";
     for (size_t margin : {size_t(256) << 10, size_t(1) << 20, size_t(3) << 20}) {
         int status = runWithMemoryLimit(work, margin);
         EXPECT_EQ(status, 110) << margin;
@@ -909,13 +937,14 @@ TEST(DriverRoads, DataThatFindsNoMemoryEndsWith110AndNoChart)
     }
 }
 
-// A table whose chart would outgrow the run's bounds in its output ends
-// with 110 and what is too large, before its series are made: the run stays
-// within a memory limit far below what its chart would take (gigabytes for
-// the wide lines and the pie rings). A line of millions of delimiters is
-// refused before its title lines are labelled, within a few times its
-// bytes. Tables of the same shapes that the chart can take are drawn.
-TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
+// The tables that once were refused for their shape before their series
+// were made meet the chart's budget instead: each ends with the error of
+// the step that passed it (the data's 110, the picture's 139, the
+// document's 122), its message naming the budget, and nothing written,
+// within the budget: the process's own limit, a little above it, never
+// binds. A long table of few columns whose lines are each a series is
+// told of -sc. Tables of the same shapes that fit the budget are drawn.
+TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
 {
     TestInstall home;
     ZBTempDir work;
@@ -934,57 +963,77 @@ TEST(DriverRoads, TablesTooLargeToChartEndWith110WithinTheirMemory)
         std::string data;
         std::string output; // the output file's name
         std::string style;  // empty: the built-in style
-        std::string cause;  // after the file's name; empty: charted
-        bool seriesInColumns = false;
-        size_t limitMB = 256; // the memory the run may take beyond what the test holds
+        bool passes;        // the budget stops it
+        bool advice;        // -sc is named
+        std::vector<std::string> options = {};
     } const cases[] = {
-        // The wide line names the categories; the empty lines are series
-        // of 999 empty values each.
-        {"a wide line after empty lines", std::string(50000, '\n') + wide, "c.png", "",
-         "its 50000 series over 999 categories leave 49949001 of their values empty, more than the 7500000 empty "
-         "values a column chart is drawn with as a picture"},
-        // Neither line holds titles: both title lines are added.
-        {"a wide line over lines of one number", wide + numbers, "c.png", "",
-         "its 10001 series over 1000 categories leave 9990000 of their values empty, more than the 9099960 empty "
-         "values a column chart is drawn with as a picture"},
-        // The table is measured before its series are numbered.
-        {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "",
-         "it makes 1000002 series, more than the 226190 a column chart is drawn with as a picture"},
-        {"pie rings as a picture", rings, "c.png", pie,
-         "it makes 15000 series, more than the 9800 a pie chart is drawn with as a picture"},
-        {"pie rings as an SVG document", rings, "c.svg", pie,
-         "it makes 15000 series, more than the 12541 a pie chart is drawn with as an SVG document"},
-        // The lines of delimiters hold one given cell; the categories
-        // would each be numbered and drawn.
-        {"10 MB of delimiters over a short line", "a" + std::string(10000000, ';') + "\n1;2\n", "c.png", "",
-         "its 2 series over 10000001 categories leave 19999999 of their values empty, more than the 4222187 empty "
-         "values a column chart is drawn with as a picture",
-         false, 48},
-        {"10 MB of delimiters, series in columns", "a" + std::string(10000000, ';') + "\n1;2\n", "c.png", "",
-         "it makes 10000001 series, more than the 226190 a column chart is drawn with as a picture", true, 48},
-        {"4.7 MB of delimiters over a short line", "a" + std::string(4700000, ';') + "\n1;2\n", "c.svg", "",
-         "its 2 series over 4700001 categories leave 9399999 of their values empty, more than the 4222171 empty "
-         "values a column chart is drawn with as an SVG document",
-         false, 48},
-        {"a wide line before empty lines", wide + std::string(50000, '\n'), "c.png", "", ""},
-        {"line feeds only", std::string(10000000, '\n'), "c.png", "", ""},
+        {"a wide line after empty lines", std::string(50000, '\n') + wide, "c.png", "", true, false},
+        {"a wide line over lines of one number", wide + numbers, "c.png", "", true, false},
+        {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "", true,
+         true},
+        {"pie rings as a picture", rings, "c.png", pie, true, true},
+        {"pie rings as an SVG document", rings, "c.svg", pie, true, true},
+        {"3 MB of delimiters over a short line", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
+         false},
+        {"3 MB of delimiters, series in columns", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
+         false, {"-sc"}},
+        {"a wide line before empty lines", wide + std::string(50000, '\n'), "c.png", "", false, false},
+        {"line feeds only", std::string(1000000, '\n'), "c.png", "", false, false},
     };
+    int const budgetMB = 24;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(work.write("d.txt", c.data));
         unlink(work.file(c.output).c_str());
-        if (c.cause.empty()) {
-            ZBCommandResult run = zbRunProgram(home.path(), {"-o", work.file(c.output), work.file("d.txt")});
-            EXPECT_EQ(run.status, 0);
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--install-dir", home.path(), "--memory-budget", std::to_string(budgetMB)});
+        int status = runWithMemoryLimit(work, size_t(budgetMB + 16) << 20, c.output, c.style, options);
+        std::string err = work.read("err");
+        if (!c.passes) {
+            EXPECT_EQ(status, 0) << err;
             EXPECT_TRUE(work.exists(c.output));
             continue;
         }
-        int status = runWithMemoryLimit(work, c.limitMB << 20, c.output, c.style, c.seriesInColumns);
-        EXPECT_EQ(status, 110);
-        EXPECT_EQ(work.read("err"),
-                  "ERR110: An error occurred while parsing data file " + work.file("d.txt") + ": " + c.cause + "\n");
+        int const outputCode = c.output == "c.png" ? 139 : 122;
+        EXPECT_TRUE(status == 110 || status == outputCode) << status << " " << err;
+        EXPECT_NE(err.find(": the chart passed its budget of " + std::to_string(budgetMB)
+                           + " MB of memory (a larger one is set with --memory-budget or MemoryBudget in "
+                             "klvchart.ini)"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("out of memory"), std::string::npos) << err;
+        EXPECT_EQ(err.find("lines is a series: -sc reads its columns as series") != std::string::npos, c.advice)
+            << err;
         EXPECT_FALSE(work.exists(c.output));
     }
+}
+
+// The time of the budget: a picture whose rows cost more than the time
+// given stops soon after it with the picture's error naming it, and
+// nothing is written.
+TEST(DriverRoads, APictureBeyondTheTimeBudgetStopsThere)
+{
+    TestInstall home;
+    ZBTempDir work;
+    std::string line = "S";
+    for (int i = 0; i < 40000; ++i)
+        line += ";" + std::to_string((i * 7919) % 1000 + 1);
+    ASSERT_TRUE(work.write("d.txt", line + "\n"));
+    double seconds = 0;
+    int status = runWithMemoryLimit(work, size_t(900) << 20, "c.png", KLV_SOURCE_DIR "/samples/line.kcs",
+                                    {"--install-dir", home.path(), "--width", "4000", "--height", "3000",
+                                     "--time-budget", "1"},
+                                    &seconds);
+    std::string err = work.read("err");
+    EXPECT_EQ(status, 139) << err;
+    EXPECT_EQ(err, "ERR139: Error: Cannot generate picture from chart: the chart passed its budget of 1 s of CPU "
+                   "time (a longer one is set with --time-budget or TimeBudget in klvchart.ini)\n");
+    EXPECT_FALSE(work.exists("c.png"));
+    // The child's time holds its start (the font system) and its end (a
+    // copy of the whole test process given back) besides the chart; the
+    // whole chart takes several times the budget.
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LT(seconds, 2.5);
 }
 
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)

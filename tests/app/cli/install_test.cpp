@@ -83,7 +83,7 @@ TEST_F(Installation, ConfigurationNamesEveryKeyAtItsDefault)
 {
     std::string ini = zbReadTestFile(s_prefix + "/klvchart.ini");
     for (char const* line : {"\n#MaxCacheSize=4096\n", "\n#CacheName=/charts_cache\n", "\n#PrivateCache=\n",
-                             "\n#ForceCache=0\n", "\n#TTFontsDir=\n"})
+                             "\n#ForceCache=0\n", "\n#TTFontsDir=\n", "\n#MemoryBudget=500\n", "\n#TimeBudget=10\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
     // Nothing but comments: the program runs with the built-in defaults.
     size_t start = 0;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -66,13 +68,21 @@ FCChartArea* makeChart(TestInstall const& home, std::vector<std::string> args, s
 }
 
 // One text element of the finished scene: its chart element's tag, its
-// size and text, and the box of its glyphs in the chart, twips.
+// size and text, and the box of its glyphs in the chart, twips: the upright
+// box around them, and the box in the text's own frame turned with it.
 struct SceneText {
     int32_t tag;
     int32_t size;
     std::wstring text;
     FGRect box;
+    SceneQuad quad;
 };
+
+// A box of whole twips, inclusive, as the figure it covers.
+SceneQuad coverOf(FGRect const& r, FGMatrix const& m = FGMatrix())
+{
+    return zbQuadOf(FGRect(r.xmin, r.xmax + 1, r.ymin, r.ymax + 1), m);
+}
 
 void collectTexts(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneText>& out)
 {
@@ -88,18 +98,13 @@ void collectTexts(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<
         FGText* text = static_cast<FGText*>(content);
         for (int i = 0; i < text->elements.count; ++i) {
             FGText::Element const* e = text->elements.data[i];
-            FGRect box;
-            if (text->getElementBounds(i, m, box))
-                out.push_back(SceneText{tag, e->size, zbWide(e->text), box});
+            FGRect box, own;
+            if (text->getElementBounds(i, m, box) && text->getElementBounds(i, FGMatrix(), own))
+                out.push_back(SceneText{tag, e->size, zbWide(e->text), box, coverOf(own, m)});
         }
     }
     for (int i = 0; i < node->children.count; ++i)
         collectTexts(node->children.data[i], m, tag, out);
-}
-
-bool meet(FGRect const& a, FGRect const& b)
-{
-    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
 std::string boxText(FGRect const& r)
@@ -155,12 +160,13 @@ std::string faults(FCChartArea& chart, std::vector<std::wstring> const& names, i
         SceneText const& t = names_[i];
         if (t.size < kLeastSize)
             out << "\"" << narrow(t.text) << "\" drawn at " << t.size << " twips; ";
-        if (meet(t.box, plot))
+        // Slanted texts by their turned boxes.
+        if (zbQuadsMeet(t.quad, coverOf(plot)))
             out << "\"" << narrow(t.text) << "\" " << boxText(t.box) << " over the plot; ";
-        if (t.tag != 7 && chart.legend->visible && meet(t.box, legend))
+        if (t.tag != 7 && chart.legend->visible && zbQuadsMeet(t.quad, coverOf(legend)))
             out << "\"" << narrow(t.text) << "\" over the legend; ";
         for (size_t j = i + 1; j < names_.size(); ++j) {
-            if (meet(t.box, names_[j].box))
+            if (zbQuadsMeet(t.quad, names_[j].quad))
                 out << "\"" << narrow(t.text) << "\" " << boxText(t.box) << " and \"" << narrow(names_[j].text)
                     << "\" " << boxText(names_[j].box) << " meet; ";
         }
@@ -201,17 +207,18 @@ TEST_F(LongNames, ThePlotKeepsItsShareAndTheNamesGiveWay)
     };
     std::vector<Case> const cases = {
         // Two category names of 63 characters and a series name of 75
-        // beside the plot.
+        // beside the plot: the names level beside the bars cut, the
+        // others staggered or slanted whole; the series name cut.
         {"bar", kLongNames, 3},
-        {"column", kLongNames, 3},
-        {"line", kLongNames, 3},
-        {"area", kLongNames, 3},
-        {"column-stacked", kLongNames, 3},
-        // Three categories: staggered, turned, shrunk and lost today.
+        {"column", kLongNames, 1},
+        {"line", kLongNames, 1},
+        {"area", kLongNames, 1},
+        {"column-stacked", kLongNames, 1},
+        // Three categories: staggered or turned whole.
         {"column", threeCategories(32), 0},
         {"column", threeCategories(42), 0},
         {"column", threeCategories(52), 0},
-        {"column", threeCategories(63), 3},
+        {"column", threeCategories(63), 0},
         {"bar", threeCategories(63), 0},
         {"line", threeCategories(52), 0},
     };
@@ -298,8 +305,9 @@ TEST_F(LongNames, NamesBesideNegativeValuesStayInTheChart)
             int height = width * 3 / 4;
             // The line low: the names leave the plot for its edge.
             cases.push_back({style, width, height, signedNames(12, 70, false), 0});
-            // The line high: names too long for any room, cut beside it.
-            cases.push_back({style, width, height, signedNames(12, 700, true), 6});
+            // The line high: names of 700 characters, cut beside it where
+            // no room holds them, slanted whole 4000 pixels wide.
+            cases.push_back({style, width, height, signedNames(12, 700, true), width < 4000 ? 6 : 0});
         }
     }
     int const margin = 8; // pixels of empty canvas around the chart
@@ -440,12 +448,13 @@ TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
     std::string const shortNames = "Region;Beta;Zeta;Eta;Theta;Iota;Kappa\\nProfit;120;80;60;140;5;3";
     cases.push_back({"column", shortNames, {"--axis-min", "1", "-100"}, kBeside, 6, 0});
     // Names in two rows would reach past the line's left end, onto the
-    // value axis' labels.
+    // value axis' labels: slanted beside the line, or in two rows at the
+    // plot's edge, where they stand as whole in a way named earlier.
     std::string months = "Region";
     for (int i = 1; i <= 12; ++i)
         months += ";Month " + std::to_string(i) + " sales";
     months += "\\nProfit;120;80;60;140;5;3;4;5;6;7;8;9";
-    cases.push_back({"column", months, {"--axis-min", "1", "-100"}, kBeside, 12, 0});
+    cases.push_back({"column", months, {"--axis-min", "1", "-100"}, kEither, 12, 0});
     // Slanted names beside the line would reach down onto the "-10" of the
     // value axis.
     cases.push_back({"column", regionData(true), {"--axis-min", "1", "-60"}, kEither, 12, 0});
@@ -523,7 +532,281 @@ TEST_F(LongNames, NamesAtAZeroLineCrossNoColumnNoLabelAndNoOtherName)
             EXPECT_EQ(dark, "") << "dark pixels inside the bodies";
         }
     }
-    EXPECT_EQ(beside, 9) << "charts whose names stand beside a free line";
+    EXPECT_EQ(beside, 6) << "charts whose names stand beside a free line";
+}
+
+
+// --- Names of every length at every count -----------------------------------
+
+// count names of 20 to 60 characters, told apart by their number, drawn
+// from random: the data of one chart of kind (stock: four price lines, the
+// others one series), with a negative value among them where signedValues.
+std::string namesData(std::mt19937& random, int count, std::string const& kind, bool signedValues,
+                      std::vector<std::string>* names)
+{
+    std::string const words = "Northern Europe and Scandinavia with the islands of the North Sea Southern Europe "
+                              "and the Balkan peninsula North America including Canada and Greenland ";
+    std::uniform_int_distribution<int> length(20, 60);
+    std::uniform_int_distribution<size_t> start(0, words.size() / 2);
+    std::string out = "Region";
+    names->clear();
+    for (int i = 0; i < count; ++i) {
+        std::string name = "Area " + std::to_string(i + 1) + " " + words.substr(start(random));
+        name.resize(size_t(length(random)));
+        if (name.back() == ' ')
+            name.back() = 's';
+        names->push_back(name);
+        out += ";" + name;
+    }
+    std::vector<int> const profit = {120, 60, 140, 35, 90, 75, 20};
+    auto value = [&](int i) {
+        int v = profit[size_t(i) % profit.size()];
+        return signedValues && i % 3 == 1 ? -v : v;
+    };
+    if (kind == "stock") {
+        for (int shift : {0, 15, -15, 5}) {
+            out += "\\nPrice";
+            for (int i = 0; i < count; ++i)
+                out += ";" + std::to_string(value(i) + shift);
+        }
+        return out;
+    }
+    out += "\\nProfit";
+    for (int i = 0; i < count; ++i)
+        out += ";" + std::to_string(value(i));
+    return out;
+}
+
+// The names a chart shows on its primary category axis: how many show
+// whole, cut with the ellipsis, or not at all, and what else is wrong with
+// them: a text that is no name, a name drawn below 6 pixels or outside the
+// chart.
+struct NamesShown {
+    int whole = 0;
+    int cut = 0;
+    int missing = 0;
+    std::string faults;
+};
+
+NamesShown namesShown(FCChartArea& chart, std::vector<std::string> const& names, int width, int height)
+{
+    NamesShown shown;
+    FCPlotArea& area = *chart.plotArea;
+    FCAxis const& axis = area.hAxis1.categoryAxis ? static_cast<FCAxis const&>(area.hAxis1) : area.vAxis1;
+    int32_t nameTag = (axis.horizontal ? 23 : 21) + (axis.primary ? 0 : 1);
+    std::vector<SceneText> texts;
+    collectTexts(chart.scene->root, FGMatrix(), 0, texts);
+    std::vector<bool> seen(names.size(), false);
+    FGRect const whole(0, width * 20 - 1, 0, height * 20 - 1);
+    for (SceneText const& t : texts) {
+        if (t.tag != nameTag)
+            continue;
+        bool known = false;
+        for (size_t i = 0; i < names.size() && !known; ++i) {
+            std::wstring name(names[i].begin(), names[i].end());
+            if (!seen[i] && wholeOrCut(t.text, name)) {
+                known = seen[i] = true;
+                ++(t.text == name ? shown.whole : shown.cut);
+            }
+        }
+        if (!known)
+            shown.faults += "\"" + narrow(t.text) + "\" is no name; ";
+        if (t.size < kLeastSize)
+            shown.faults += "\"" + narrow(t.text) + "\" drawn at " + std::to_string(t.size) + " twips; ";
+        if (t.box.xmin < whole.xmin || t.box.xmax > whole.xmax || t.box.ymin < whole.ymin || t.box.ymax > whole.ymax)
+            shown.faults += "\"" + narrow(t.text) + "\" " + boxText(t.box) + " leaves the chart; ";
+    }
+    for (bool s : seen)
+        shown.missing += s ? 0 : 1;
+    return shown;
+}
+
+// Where the plot leaves room empty beside it: the axis texts left of the
+// plot (the value axis' labels, the names reaching past its end, the axis
+// title) start further right of the plot area's left edge than a
+// fiftieth of the chart's width, or those below it end further above its
+// bottom edge than a fiftieth of its height; "" where it does not.
+std::string emptyBeside(FCChartArea& chart, int width, int height)
+{
+    FCPlotArea const& area = *chart.plotArea;
+    std::vector<SceneText> texts;
+    collectTexts(chart.scene->root, FGMatrix(), 0, texts);
+    double leftmost = area.inner.xmin;
+    double lowest = area.inner.ymax;
+    for (SceneText const& t : texts) {
+        // The axes' labels and titles.
+        if (t.tag < 17 || t.tag > 24)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            leftmost = t.quad.x[k] < leftmost ? t.quad.x[k] : leftmost;
+            lowest = t.quad.y[k] > lowest ? t.quad.y[k] : lowest;
+        }
+    }
+    std::string out;
+    if (leftmost - area.left > width * 20 / 50)
+        out += "the texts left of the plot start " + std::to_string(int(leftmost - area.left)) + " twips in; ";
+    if (area.bottom - lowest > height * 20 / 50)
+        out += "the texts below the plot end " + std::to_string(int(area.bottom - lowest)) + " twips short; ";
+    return out;
+}
+
+// The dark pixels of a chart's picture (RGB rows, top first) in the band
+// below the plot (and its ticks), out of the legend, that lie in no axis
+// text's box grown by a pixel: the
+// names, slanted or not, are drawn where the scene has them; "" where none
+// does.
+std::string inkAwayFromTexts(FCChartArea& chart, std::vector<uint8_t> const& rgb, int width, int height)
+{
+    FCPlotArea const& area = *chart.plotArea;
+    std::vector<SceneText> texts;
+    collectTexts(chart.scene->root, FGMatrix(), 0, texts);
+    // A point in pixels inside the turned box of a text (its quad grown by
+    // a pixel across each side).
+    auto inText = [&](double x, double y) {
+        for (SceneText const& t : texts) {
+            if (t.tag < 17 || t.tag > 24)
+                continue;
+            SceneQuad const& q = t.quad;
+            bool inside = true;
+            for (int i = 0; i < 4 && inside; ++i) {
+                int j = (i + 1) % 4;
+                double ex = q.x[j] - q.x[i], ey = q.y[j] - q.y[i];
+                double length = std::sqrt(ex * ex + ey * ey);
+                // The quads run clockwise on the screen: inside is right.
+                double side = (ex * (y * 20 - q.y[i]) - ey * (x * 20 - q.x[i])) / (length > 0 ? length : 1);
+                inside = side >= -20 - 1;
+            }
+            if (inside)
+                return true;
+        }
+        return false;
+    };
+    // The legend may reach down beside the band.
+    FCLegend const& legend = *chart.legend;
+    auto inLegend = [&](int x, int y) {
+        return legend.visible && x * 20 >= legend.left - 20 && x * 20 <= legend.right + 20
+               && y * 20 >= legend.top - 20 && y * 20 <= legend.bottom + 20;
+    };
+    std::string out;
+    // Below the ticks of an axis at the plot's edge.
+    int from = area.inner.ymax / 20 + 5;
+    for (int y = from; y < height - 2; ++y) {
+        for (int x = 2; x < width - 2; ++x) {
+            uint8_t const* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            if (p[0] < 96 && p[1] < 96 && p[2] < 96 && !inLegend(x, y) && !inText(x + 0.5, y + 0.5)
+                && out.size() < 200)
+                out += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return out;
+}
+
+// Names of 20 to 60 characters, 3 to 12 of them, on every kind that lays
+// its categories along an axis, at three sizes, beside positive or signed
+// values: every name shows whole (level, in two rows, slanted or upright,
+// as the room has it: slanting shows each of them whole at these counts
+// and sizes), no name's box meets another's, a value label's or a shape of
+// the plots, every name stands inside the chart at 6 pixels or more, and
+// the plot keeps its share.
+TEST_F(LongNames, NamesOfTwentyToSixtyCharactersShowWhole)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::mt19937 random(105);
+    std::vector<std::string> const kinds = {"column", "line", "area", "combination", "stock", "bar",
+                                            "column-stacked"};
+    struct Size {
+        int width; // pixels
+        int height;
+    };
+    std::vector<Size> const sizes = {{640, 480}, {1000, 600}, {1600, 1000}};
+    // The SVG documents drawn 320 pixels wide on a margin of 8 empty
+    // pixels, the ring of pixels around the chart.
+    int const margin = 8;
+    std::vector<std::pair<int, int> > ring;
+    for (int y = 0; y < 240 + 2 * margin; ++y) {
+        for (int x = 0; x < 320 + 2 * margin; ++x) {
+            // The chart's frame is drawn on its edge, half outside: the
+            // pixels next to the chart are left out.
+            if (x < margin - 1 || y < margin - 1 || x >= 320 + margin + 1 || y >= 240 + margin + 1)
+                ring.push_back({x, y});
+        }
+    }
+    std::vector<std::string> caseNames;
+    std::vector<SvgToCheck> framedCharts;
+    size_t kind = 0;
+    for (int count = 3; count <= 12; ++count) {
+        for (Size const& size : sizes) {
+            for (bool signedValues : {false, true}) {
+                for (int twice = 0; twice < 2; ++twice) {
+                    std::string const& style = kinds[kind++ % kinds.size()];
+                    std::vector<std::string> names;
+                    std::string data = namesData(random, count, style, signedValues, &names);
+                    std::string name = style + " " + std::to_string(count) + " names at "
+                                       + std::to_string(size.width) + "x" + std::to_string(size.height)
+                                       + (signedValues ? ", signed" : "");
+                    SCOPED_TRACE(name);
+                    FCData chartData;
+                    FCChartArea* chart = makeChart(home,
+                                                   {"--width", std::to_string(size.width), "--height",
+                                                    std::to_string(size.height), "--animate", "false", "-s",
+                                                    kSamples + style + ".kcs", "-n", data},
+                                                   work.file("chart.svg"), chartData);
+                    ASSERT_NE(chart, nullptr);
+                    NamesShown shown = namesShown(*chart, names, size.width, size.height);
+                    EXPECT_EQ(shown.whole, count) << shown.cut << " cut, " << shown.missing << " missing";
+                    EXPECT_EQ(shown.faults, "");
+                    int drawn = 0;
+                    EXPECT_EQ(zbNamesCrossing(*chart, &drawn), "");
+                    FGRect const& plot = chart->plotArea->inner;
+                    EXPECT_GE((int64_t(plot.xmax) - plot.xmin + 1) * 3, size.width * 20);
+                    EXPECT_GE((int64_t(plot.ymax) - plot.ymin + 1) * 3, size.height * 20);
+                    if (!chart->plotArea->vAxis1.categoryAxis) {
+                        EXPECT_EQ(emptyBeside(*chart, size.width, size.height), "");
+                    }
+                    if (size.width == 640 && (count == 5 || count == 12)) {
+                        // Drawn: rsvg-convert's drawing of the SVG document
+                        // leaves the margin around the chart empty, and the
+                        // picture's dark pixels below the plot lie in the
+                        // texts' boxes.
+                        std::string framed = onMargin(work.read("chart.svg"), size.width, size.height, margin, 0.5);
+                        ASSERT_NE(framed, "");
+                        caseNames.push_back(name);
+                        framedCharts.push_back({framed, ring, false});
+                        delete chart;
+                        chart = makeChart(home,
+                                          {"--width", std::to_string(size.width), "--height",
+                                           std::to_string(size.height), "--animate", "false", "-s",
+                                           kSamples + style + ".kcs", "-n", data},
+                                          work.file("chart.png"), chartData);
+                        ASSERT_NE(chart, nullptr);
+                        std::string png = work.read("chart.png");
+                        std::vector<uint8_t> rgb;
+                        int width = 0, height = 0;
+                        ASSERT_TRUE(libpngRead(std::vector<uint8_t>(png.begin(), png.end()), PNG_FORMAT_RGB, &rgb,
+                                               &width, &height));
+                        ASSERT_EQ(width, size.width);
+                        EXPECT_EQ(inkAwayFromTexts(*chart, rgb, width, height), "") << "ink away from the texts";
+                    }
+                    delete chart;
+                }
+            }
+        }
+    }
+    std::vector<SvgChecked> checked = svgCheckAll(framedCharts);
+    for (size_t k = 0; k < checked.size(); ++k) {
+        SCOPED_TRACE(caseNames[k]);
+        EXPECT_EQ(checked[k].problems, "ok");
+        ASSERT_EQ(checked[k].pixels.size(), ring.size());
+        std::string drawn;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            if (checked[k].pixels[i].substr(6) != "00" && drawn.size() < 200)
+                drawn += " (" + std::to_string(ring[i].first) + ", " + std::to_string(ring[i].second) + ")";
+        }
+        EXPECT_EQ(drawn, "") << "drawn outside the chart";
+    }
+    EXPECT_FALSE(checked.empty());
 }
 
 } // namespace

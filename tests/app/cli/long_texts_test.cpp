@@ -9,6 +9,7 @@
 // titles still reach the chart's edges in every format.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@
 #include "app/cli/scene_every_way.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/title.h"
+#include "chart/layout/title_style.h"
+#include "export/pdf/pdf_export.h"
 #include "export/svg/svg_export_fixtures.h"
 #include "player/render/scene_render.h"
 #include "scene/node.h"
@@ -179,13 +184,12 @@ TEST(LongTexts, ACutTextIsDrawnAsTheWholeOneInEveryOutput)
     }
 }
 
-// Far along a line of 23,000 glyphs the pens of the two kinds of output lie
-// some 170 glyphs apart, twice what the stage shows: the cut keeps the
-// glyphs the pictures show and those the documents show as two pieces,
-// each drawn by its kind alone. Each output draws what it drew of the whole
-// line, and the movie, which could not state where the whole line's runs
-// start, is made and shows what the picture shows.
-TEST(LongTexts, FarAlongALongLineEachKindOfOutputKeepsWhatItShows)
+// Far along a line of 23,000 glyphs every output still draws each glyph
+// where the others do: the cut keeps one run, the glyphs the stage shows,
+// and each output draws what it drew of the whole line. The movie, which
+// could not state where the whole line's runs start, is made and shows
+// what the picture shows.
+TEST(LongTexts, FarAlongALongLineEveryOutputKeepsWhatItShows)
 {
     LongLine const line = {23000, 160, -2000000};
     FGScene whole, cut;
@@ -194,14 +198,8 @@ TEST(LongTexts, FarAlongALongLineEachKindOfOutputKeepsWhatItShows)
     if (HasFatalFailure())
         return;
     FGText const* cutText = static_cast<FGText const*>(cut.root->children.data[0]->content);
-    ASSERT_EQ(cutText->elements.count, 2);
-    FGText::Element const& first = *cutText->elements.data[0];
-    FGText::Element const& second = *cutText->elements.data[1];
-    // The documents' pens run ahead: theirs is the earlier piece.
-    EXPECT_EQ(first.drawnBy, FGText::kDocuments);
-    EXPECT_EQ(second.drawnBy, FGText::kWholeTwipOutputs);
-    EXPECT_LE(first.text.getLength(), 8000 / 93 + 10);
-    EXPECT_LE(second.text.getLength(), 8000 / 93 + 10);
+    ASSERT_EQ(cutText->elements.count, 1);
+    EXPECT_LE(cutText->elements.data[0]->text.getLength(), 8000 / 93 + 10);
 
     SceneDrawn before, after;
     drawSceneEveryWay(whole, kWidth, kHeight, {}, before);
@@ -222,43 +220,215 @@ TEST(LongTexts, FarAlongALongLineEachKindOfOutputKeepsWhatItShows)
 
 namespace {
 
-class LongTextCharts : public ProgramFontsTest {};
+// The glyphs of a square (a box of 400 x 700 em units) whose advances (em
+// units) the texts of the property test mix.
+struct SquareGlyph {
+    wchar_t code;
+    int advance;
+};
+SquareGlyph const kSquares[] = {{L'A', 600}, {L'B', 1000}, {L'C', 300}};
+
+// Glyph paths anywhere below group.
+int pathsBelow(ZSVGGroup const* group)
+{
+    int n = 0;
+    for (int i = 0; i < group->children.Count(); ++i) {
+        ZSVGElement const* e = group->children[i].get();
+        if (e->kind == ZSVGElement::kGroup)
+            n += pathsBelow(static_cast<ZSVGGroup const*>(e));
+        else if (e->kind == ZSVGElement::kPath)
+            n += 1;
+    }
+    return n;
+}
+
+// Lines of text that are exactly line.
+int linesEqualTo(std::string const& text, std::string const& line)
+{
+    int n = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        n += text.compare(at, end - at, line) == 0 ? 1 : 0;
+        at = end + 1;
+    }
+    return n;
+}
+
+// The glyphs each output draws of a scene of one text: the glyph entries
+// of the movie's text records, the glyph paths of the SVG document, the
+// filled glyph paths of the PDF's page.
+struct GlyphCounts {
+    int movie = -1;
+    int svg = -1;
+    int pdf = -1;
+};
+
+// The movie is made as c.swf in dir.
+void countGlyphs(FGScene& scene, ZBTempDir const& dir, GlyphCounts& counts)
+{
+    FGCompiler compiler;
+    ASSERT_TRUE(compiler.compileToFile(dir.wide("c.swf"), &scene));
+    std::string swf = dir.read("c.swf");
+    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
+    ASSERT_TRUE(movie.ok()) << movie.report();
+    counts.movie = 0;
+    for (auto const& entry : movie.characters) {
+        for (SwfTextRecord const& r : entry.second.records)
+            counts.movie += int(r.glyphs.size());
+    }
+
+    FCSVGExport* svg = new FCSVGExport();
+    ASSERT_NE(svg, nullptr);
+    ZBOutMemStream svgStream;
+    ASSERT_TRUE(svg->open(&svgStream));
+    ASSERT_TRUE(svg->exportScene(&scene, FCSVGSceneSettings()));
+    counts.svg = pathsBelow(svg->doc->getRoot());
+    ASSERT_TRUE(svg->close());
+    delete svg;
+
+    // The page's content uncompressed: every glyph a path filled by "f".
+    FCPDFExport* pdf = new FCPDFExport();
+    ASSERT_NE(pdf, nullptr);
+    pdf->compressContent = false;
+    ZBOutMemStream pdfStream;
+    bool made = pdf->open(&pdfStream) && pdf->exportScene(&scene) && pdf->close();
+    delete pdf;
+    ASSERT_TRUE(made);
+    counts.pdf = linesEqualTo(std::string(reinterpret_cast<char const*>(pdfStream.data), size_t(pdfStream.size)), "f");
+}
 
 } // namespace
 
-// A chart of the default style with a title, a subtitle and both axis
-// titles of a million characters each, as the command line makes it: the
-// picture, the SVG, the PDF and the movie hold what the chart shows (the
-// title and subtitle shrink to a twip, drawn across the chart by the
-// documents; the axis titles run past its edges), and the axis titles
-// reach the chart's edges in our picture, in rsvg-convert's drawing of the
-// SVG, in pdftoppm's of the PDF and in our player's last frame of the
-// movie (whose text records could not state where the runs of the whole
-// texts start). (The documents do not show the same glyphs of an axis
-// title there as the picture and the movie: half a million glyphs along,
-// their pens run thousands of glyphs ahead.)
-TEST_F(LongTextCharts, TextsOfAMillionCharactersCostWhatTheChartShows)
+// Texts of every length, size, alignment and placing, cut as a chart's
+// build ends: the movie (and with it the pictures, the same pixels as our
+// player's frame of the movie), the SVG and the PDF draw the same number
+// of glyphs, and what the cut keeps is bounded by the stage, not by the
+// text: glyphs whose advance is under a twip stand at one pen, where each
+// is drawn once.
+TEST(LongTexts, EveryOutputDrawsTheSameGlyphsOfAText)
 {
-    TestInstall home;
-    ASSERT_TRUE(home.ok());
-    ZBTempDir work;
-    std::string const text(1000000, 'S');
-    std::vector<std::string> const args = {"--width", "600",          "--height", "300",       "-n",
-                                           "a;b;c\\nS1;1;2;3",       "-t",       text,        "--subtitle",
-                                           text,                     "--haxis-title", text,  "--vaxis-title",
-                                           text};
-    // The bounds: some ten times what the chart without the texts takes,
-    // and a megabyte for the 18,000 glyphs of a twip that the documents
-    // draw across the chart for each of the title and the subtitle.
-    struct Format {
-        char const* file;
-        size_t most;
-    } const formats[] = {{"c.png", 100000}, {"c.svg", 2600000}, {"c.pdf", 1400000}, {"c.swf", 100000}};
+    std::mt19937 random(105);
+    int const lengths[] = {1, 40, 3000, 60000};
+    int32_t const sizes[] = {1, 2, 3, 17, 160, 900};
+    enum Align { kLeft, kCentre, kRight };
+    Placing const placings[] = {Placing::kAcross, Placing::kUpward, Placing::kSliding};
+    for (int round = 0; round < 24; ++round) {
+        int length = lengths[random() % 4];
+        int32_t size = sizes[random() % 6];
+        Align align = Align(random() % 3);
+        Placing placing = placings[random() % 3];
+        std::wstring chars(size_t(length), L' ');
+        for (wchar_t& c : chars)
+            c = kSquares[random() % 3].code;
+        // The text's measure as the chart's layout takes it: the advances
+        // summed, then scaled.
+        int64_t sum = 0;
+        for (wchar_t c : chars)
+            sum += c == L'A' ? 600 : c == L'B' ? 1000 : 300;
+        int64_t measure = int64_t(size) * sum / 1024;
+        int64_t along = placing == Placing::kUpward ? kHeight * 20 : kWidth * 20;
+        int64_t x = align == kLeft ? 200 : align == kCentre ? (along - measure) / 2 : along - 200 - measure;
+        if (x < INT32_MIN)
+            x = INT32_MIN;
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << length << " glyphs of " << size
+                                        << " twips, alignment " << int(align) << ", placing " << int(placing));
+
+        FGScene scene;
+        scene.width = kWidth * 20;
+        scene.height = kHeight * 20;
+        scene.duration = 1.0f;
+        FGFont* font = scene.lib->getFont(ZBFont());
+        ASSERT_NE(font, nullptr);
+        for (SquareGlyph const& g : kSquares) {
+            addSquareGlyph(*font, g.code, g.advance);
+            FGFont::Glyph* glyph = font->findGlyph(g.code);
+            glyph->outline->updateBounds();
+            glyph->bounds = glyph->outline->bounds;
+        }
+        FGText* text = scene.newText();
+        ASSERT_NE(text, nullptr);
+        ZBStringW value;
+        value.append(chars.data(), int(chars.size()));
+        unsigned char const black[4] = {0, 0, 0, 255};
+        ASSERT_EQ(text->addElement(int32_t(x), 0, font, size, black, value, true), 0);
+        FGNode* node = new FGNode(text);
+        scene.addChild(node);
+        using Vec = ZBVector2T<float>;
+        if (placing == Placing::kUpward) {
+            text->matrix = FGMatrix(0.0f, 0.0f, -1.0f, 1.0f, 0.0f, float(kHeight * 20));
+            node->position.value = Vec(3000.0f, 0.0f);
+        } else if (placing == Placing::kSliding) {
+            node->animatePositionPow(0.0f, Vec(5000.0f, 2000.0f), 1.0f, Vec(0.0f, 2000.0f), 3.0f);
+        } else {
+            node->position.value = Vec(0.0f, 2000.0f);
+        }
+        text->boundsDirty = true;
+        scene.finish();
+
+        ZBTempDir dir;
+        GlyphCounts counts;
+        countGlyphs(scene, dir, counts);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(counts.svg, counts.movie);
+        EXPECT_EQ(counts.pdf, counts.movie);
+
+        // What the cut keeps: at most one glyph of each code at each pen
+        // the stage can reach (its length along the line, the slide, a
+        // glyph on either side).
+        int minAdvance = 0;
+        for (SquareGlyph const& g : kSquares) {
+            int a = int(int64_t(size) * g.advance / 1024);
+            if (a > 0 && (minAdvance == 0 || a < minAdvance))
+                minAdvance = a;
+        }
+        int64_t reach = along + (placing == Placing::kSliding ? 5000 : 0) + 2 * int64_t(size) + 200;
+        int64_t most = minAdvance == 0 ? 3 : 3 * (reach / minAdvance + 2);
+        EXPECT_LE(counts.movie, most);
+        EXPECT_LE(counts.movie, length);
+
+        // Our picture is our player's frame of our movie, where the node
+        // stands still.
+        if (placing != Placing::kSliding) {
+            unsigned char* bytes = nullptr;
+            int count = 0;
+            ASSERT_TRUE(fcGenRenderAndEncode(&scene, kWidth, kHeight, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
+            RgbPicture png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+            zbx_free_hook(bytes);
+            ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), kWidth, kHeight, 0);
+            ASSERT_NE(frame, nullptr);
+            RgbPicture played;
+            played.rgb = picturePixels(frame, &played.width, &played.height);
+            delete frame;
+            expectSamePixels({{{"png", &png}, {"movie", &played}}});
+        }
+    }
+}
+
+namespace {
+
+class LongTextCharts : public ProgramFontsTest {};
+
+// One format of a chart and the most bytes it may take.
+struct ChartFormat {
+    char const* file;
+    size_t most;
+};
+
+// Makes the chart of args (with home as its installation) in every format
+// into work, checks its size, and that the axis titles reach the chart's
+// edges in every output.
+void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vector<std::string> const& args,
+                        std::vector<ChartFormat> const& formats)
+{
     std::vector<RgbPicture> pictures;
-    for (Format const& f : formats) {
+    for (ChartFormat const& f : formats) {
         SCOPED_TRACE(f.file);
         FCData data;
-        FCChartArea* area = zbMakeCommandLineChart(home.path(), args, work.file(f.file), data);
+        FCChartArea* area = zbMakeCommandLineChart(home, args, work.file(f.file), data);
         ASSERT_NE(area, nullptr);
         delete area;
         std::string bytes = work.read(f.file);
@@ -296,5 +466,48 @@ TEST_F(LongTextCharts, TextsOfAMillionCharactersCostWhatTheChartShows)
             column = inkIn(p, x, x, 2, 7) > 0 && inkIn(p, x, x, 292, 297) > 0 ? x : -1;
         EXPECT_GE(row, 0) << "the horizontal axis title reaches both sides";
         EXPECT_GE(column, 0) << "the vertical axis title reaches the top and the bottom";
+    }
+}
+
+
+} // namespace
+
+// A chart of the default style with a title, a subtitle and both axis
+// titles of 200,000 characters each, as the command line makes it, with
+// the title block aligned left, centred and right: the title and subtitle
+// shrink to a twip, where every glyph's advance is under the twip and each
+// distinct glyph is drawn once, and the axis titles run far past the
+// chart's edges, so that the picture, the SVG, the PDF and the movie hold
+// what the chart shows, as they do for texts of megabytes. The axis titles
+// reach the chart's edges in our picture, in rsvg-convert's drawing of the
+// SVG, in pdftoppm's of the PDF and in our player's last frame of the
+// movie (whose text records could not state where the runs of the whole
+// texts start).
+TEST_F(LongTextCharts, LongTextsCostWhatTheChartShowsInEveryAlignment)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string const text(200000, 'S');
+    struct Alignment {
+        char const* name;
+        int32_t code;
+    } const alignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
+    for (Alignment const& alignment : alignments) {
+        SCOPED_TRACE(alignment.name);
+        FCChartArea* styled = nullptr;
+        ASSERT_EQ(fcLoadDefaultStyle(&styled), kFCStyleRead);
+        styled->title->style->alignment = alignment.code;
+        std::string style = work.file(std::string(alignment.name) + ".kcs");
+        bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+        delete styled;
+        ASSERT_TRUE(saved);
+        std::vector<std::string> const args = {"-s",           style,         "--width",       "600",
+                                               "--height",     "300",         "-n",            "a;b;c\\nS1;1;2;3",
+                                               "-t",           text,          "--subtitle",    text,
+                                               "--haxis-title", text,         "--vaxis-title", text};
+        // The bounds: a few times what the chart without the texts takes.
+        checkLongTextChart(home.path(), work, args,
+                           {{"c.png", 100000}, {"c.svg", 150000}, {"c.pdf", 150000}, {"c.swf", 60000}});
     }
 }

@@ -195,6 +195,14 @@ void expectErrorChart(std::string const& file, std::string const& format)
         EXPECT_EQ(movie.frameSize.ymax, 6000);
         return;
     }
+    if (format == "svg") {
+        // The still document, drawn by rsvg-convert.
+        SvgChecked checked = svgCheck(file, {{300, 4}, {10, 150}, {300, 30}, {560, 270}});
+        EXPECT_EQ(checked.problems, "ok");
+        EXPECT_EQ(checked.smil, 0);
+        EXPECT_EQ(checked.pixels, (std::vector<std::string>{"FFFFFFFF", "FFFFFFFF", "FFFFCCFF", "FFFFCCFF"}));
+        return;
+    }
     RgbPicture picture = pictureOf(file, format, 600, 300);
     ASSERT_TRUE(picture.ok()) << picture.error;
     ASSERT_EQ(picture.width, 600);
@@ -253,8 +261,7 @@ size_t const kPictureMargin = size_t(96) << 20;
 // memory answers failure 11 with a whole message that names it; no file is
 // left, empty or in part, and no chart is cached. In the debug mode the
 // error chart comes in the chart's place where there is memory for it, and
-// the failure otherwise (an SVG's error chart is the chart itself), the
-// batch going on; the quiet mode answers 0 with no bytes and an empty file.
+// the failure otherwise, the batch going on; the quiet mode answers 0 with no bytes and an empty file.
 TEST(BatchOutOfMemory, EveryExportAnswersTheFailureInEveryMode)
 {
     TestInstall home;
@@ -284,9 +291,9 @@ TEST(BatchOutOfMemory, EveryExportAnswersTheFailureInEveryMode)
         for (std::string format : {"swf", "png", "jpg", "bmp", "svg", "pdf"}) {
             // Only a picture of the second chart needs more than its margin.
             bool noMemory = chart.margin == kSmallMargin || madeName(format) == "picture";
-            // The debug mode's error chart, at the chart's size: none for an
-            // SVG, and no room for one of 8000 x 8000 pixels.
-            bool errorChart = format != "svg" && chart.margin == kSmallMargin;
+            // The debug mode's error chart, at the chart's size: no room
+            // for one of 8000 x 8000 pixels.
+            bool errorChart = chart.margin == kSmallMargin;
             // One batch for each mode and export, each with its own output
             // file and document root.
             std::vector<std::string> batches;

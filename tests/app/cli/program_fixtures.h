@@ -205,6 +205,36 @@ private:
     int m_answers = -1;
 };
 
+// Runs the program in batch mode with home as its installation: lines, each
+// followed by a line feed, on its standard input, under the shell commands
+// limits (ulimit, trap), in directory (the test's when empty).
+inline ZBCommandResult zbRunBatch(std::string const& home, std::vector<std::string> const& lines,
+                                  std::string const& limits = "", std::string const& directory = "")
+{
+    std::string input;
+    for (std::string const& line : lines)
+        input += line + "\n";
+    ZBTempDir in;
+    if (!in.write("in.txt", input))
+        return ZBCommandResult();
+    ProgramRun run;
+    run.home = home;
+    run.args = {"-int"};
+    run.input = in.file("in.txt");
+    run.limits = limits;
+    run.directory = directory;
+    return zbRunProgram(run);
+}
+
+// The status lines "0" of n requests that succeeded.
+inline std::string zbZeroLines(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "0\n";
+    return text;
+}
+
 // Runs the program with a home and arguments; standard input is empty.
 inline ZBCommandResult zbRunProgram(std::string const& home, std::vector<std::string> const& args)
 {

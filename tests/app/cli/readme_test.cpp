@@ -41,6 +41,8 @@
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
+#include "app/api/shown_text.h"
+#include "app/api/gen_budget.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
 #include "app/cache/cache_fixtures.h"
@@ -51,7 +53,6 @@
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
-#include "chart/document/table_cost.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
@@ -1271,17 +1272,7 @@ public:
 ZBCommandResult runBatch(BundledInstall const& home, std::string const& directory,
                          std::vector<std::string> const& lines)
 {
-    std::string input;
-    for (std::string const& line : lines)
-        input += line + "\n";
-    ZBTempDir in;
-    in.write("in.txt", input);
-    ProgramRun run;
-    run.home = home.path();
-    run.args = {"-int"};
-    run.input = in.file("in.txt");
-    run.directory = directory;
-    return zbRunProgram(run);
+    return zbRunBatch(home.path(), lines, "", directory);
 }
 
 std::string joinedLines(std::vector<std::string> const& lines)
@@ -2114,6 +2105,31 @@ TEST(ReadmeBatch, SettersWithoutMemoryKeepTheirValueAsTheReadmeSays)
     }
 }
 
+// The README's statements on the failure roads of the batch and the cache,
+// against the codes and bounds they name; the roads themselves run, in
+// every mode, in failure_roads_test.cpp.
+TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
+{
+    std::vector<std::string> shown = readmeClaims("a text the message quotes (a file name, a format name, a "
+                                                  "directory) shows as a warning of the command line shows one: at "
+                                                  "most {} characters, then \"…\";");
+    EXPECT_EQ(atoi(shown[0].c_str()), kFCGenShownChars);
+    EXPECT_README_SAYS("an SVG error chart is a still document, compressed when SetCompressed asks for a compressed "
+                       "chart.");
+    EXPECT_README_SAYS("GetHTMLTag and GetOutputLocation whose error chart cannot be cached (a cache directory that "
+                       "cannot be made, a full disk) have nothing to name, and are answered with the failure's code "
+                       "and message as in the normal mode too.");
+    EXPECT_README_SAYS("The quiet mode's empty file stands also in place of a chart that ExportAsFile could not "
+                       "write, so that a `0` never leaves an older file under the name as this request's chart;");
+    EXPECT_README_SAYS("the status `23` in the normal and debug modes");
+    std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
+                                                 "file are removed, and the index is left as it was");
+    EXPECT_EQ(atoi(disk[0].c_str()), kFCGenErrDiskFull.code);
+    std::wstring message = kFCGenErrDiskFull.message;
+    EXPECT_EQ(disk[1], std::string(message.begin(), message.end()));
+    EXPECT_README_SAYS("as `image/svg+xml` with the header `Content-Encoding: deflate`");
+}
+
 // In the quiet mode after a failure, the getters of data that the README
 // names (and the value getters) answer placeholders where a batch without
 // the failure answers values, the getters of the cache's chart it names
@@ -2243,9 +2259,8 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
         EXPECT_TRUE(endsWith(message, ending)) << message;
     }
     EXPECT_README_SAYS("In the debug mode ExportAsBinary and ExportAsFile deliver instead the error chart that shows "
-                       "this message where there is memory for it (an SVG document's error chart is the chart "
-                       "itself, so an SVG gets none), and no such error chart is ever cached; without one the "
-                       "failure is answered as in the normal mode and the batch goes on.");
+                       "this message where there is memory for it, and no such error chart is ever cached; without "
+                       "one the failure is answered as in the normal mode and the batch goes on.");
     EXPECT_README_SAYS("an export that cannot deliver one either (no memory for it, see \"What the system does not "
                        "do\", no room for it either, or a file name that cannot be created) is answered with the "
                        "failure's code and message as in the normal mode, writes no file, and the batch goes on;");
@@ -2279,7 +2294,7 @@ TEST(ReadmeBatch, MemoryFailuresAsTheReadmeSays)
         {"1", "swf", "0\n" + failure(claim[6]), false},
         {"1", "svg", "0\n" + failure(claim[7]), false},
         {"1", "pdf", "0\n" + failure(claim[8]), false},
-        {"2", "svg", "0\n" + failure(claim[7]) + version + "0\n", false},
+        {"2", "svg", "0\n" + version + "0\n", true},
         {"2", "png", "0\n" + version + "0\n", true},
         {"0", "png", "0\n0\n" + version + "0\n", false},
     };
@@ -3259,105 +3274,117 @@ TEST(ReadmeClaims, MemoryTablesCoverEveryBundledStyle)
     }
 }
 
-// The most series of two values that "Memory per value" says each drawing
-// (and the styles that label values or draw error bars) takes in each
-// output are the rule's: a table of that many is charted and one of one
-// more refused. The messages it quotes are the rule's, the least of the
-// outputs bounds a table read before its output is known, and the Data
-// section names the limits of columns and pies that the table gives.
-TEST(ReadmeClaims, TableLimitsAreTheRules)
+// The budget's defaults, settings and words are the program's.
+TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
 {
-    std::map<std::string, int> const drawings = {
-        {"columns or bars", kFCDrawColumns}, {"stacked columns or bars", kFCDrawStackedColumns},
-        {"lines", kFCDrawLines},             {"areas", kFCDrawAreas},
-        {"pie rings", kFCDrawPieRings},      {"XY series", kFCDrawXY},
-        {"bubble series", kFCDrawBubbles},   {"stock price lines", kFCDrawStock}};
-    // A table of series of two values drawn that way.
-    auto table = [](int drawing, int64_t series) {
-        int64_t lines = drawing == kFCDrawXY ? 2 : drawing == kFCDrawBubbles ? 3 : 1;
-        FCTableSize size;
-        size.series = series;
-        size.categories = 2;
-        size.valueCount = size.givenValues = series * lines * 2;
-        size.drawn[drawing] = series;
-        return size;
-    };
-    auto number = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-        return std::stoll(trimmed(text));
-    };
-    // The rule's message, whose characters are ASCII.
-    auto says = [](FCTableSize const& size, FCTableOutput output) {
-        std::wstring text = zbWide(fcTableTooLarge(size, output));
-        return std::string(text.begin(), text.end());
-    };
-    std::map<int, int64_t> least; // by drawing, of every output
-    std::set<std::string> named;
-    for (auto const& row : readmeTable("| Series drawn as |")) {
-        ASSERT_EQ(row.size(), 5u);
-        std::string const name = trimmed(row[0]);
-        ASSERT_EQ(drawings.count(name), 1u) << name;
-        named.insert(name);
-        int drawing = drawings.at(name);
-        for (int o = 0; o < kFCOutputCount; ++o) {
-            SCOPED_TRACE(name + " " + std::to_string(o));
-            int64_t most = number(row[size_t(o) + 1]);
-            FCTableOutput output = static_cast<FCTableOutput>(o);
-            EXPECT_TRUE(fcTableTooLarge(table(drawing, most), output).isEmpty());
-            EXPECT_FALSE(fcTableTooLarge(table(drawing, most + 1), output).isEmpty());
-            least[drawing] = least.count(drawing) ? std::min(least[drawing], most) : most;
+    EXPECT_README_SAYS("every chart is held to a budget of memory and CPU time, "
+                       + std::to_string(kFCGenDefaultMemoryBudgetMB) + " MB and "
+                       + std::to_string(kFCGenDefaultTimeBudgetSeconds) + " s unless `klvchart.ini` sets another");
+    ZBBudget defaults = fcGenBudget(0, 0);
+    EXPECT_EQ(defaults.memoryBytes, uint64_t(kFCGenDefaultMemoryBudgetMB) * 1000000);
+    EXPECT_EQ(defaults.cpuMicros, uint64_t(kFCGenDefaultTimeBudgetSeconds) * 1000000);
+    std::string readme = flatReadme();
+    for (ZBBudgetPassed what : {kZBBudgetMemory, kZBBudgetTime}) {
+        std::wstring wide = zbWide(fcGenBudgetWords(what, defaults));
+        std::string words(wide.begin(), wide.end());
+        EXPECT_NE(readme.find(words), std::string::npos) << words;
+    }
+    EXPECT_NE(readme.find("ERR139: Error: Cannot generate PNG picture from chart: the chart passed its budget of 500 "
+                          "MB of memory"),
+              std::string::npos);
+    std::string help = helpText();
+    for (char const* option : {"--memory-budget <megabytes>", "--time-budget <seconds>"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string ini = zbReadTestFile(KLV_SOURCE_DIR "/install/klvchart.ini");
+    EXPECT_NE(ini.find("\n#MemoryBudget=" + std::to_string(kFCGenDefaultMemoryBudgetMB) + "\n"), std::string::npos);
+    EXPECT_NE(ini.find("\n#TimeBudget=" + std::to_string(kFCGenDefaultTimeBudgetSeconds) + "\n"),
+              std::string::npos);
+}
+
+// "Time and memory of large pictures" names, for each row, every size whose
+// chart passes the default budget (its memory above it, or its slowest run
+// above its time) with a budget at least its figures, and no other.
+TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
+{
+    char const* const sizes[] = {"640 x 480", "2000 x 1500", "4000 x 3000", "8000 x 6000"};
+    int rows = 0;
+    for (auto const& row : readmeTable("| Kind, values |")) {
+        ASSERT_EQ(row.size(), 6u);
+        SCOPED_TRACE(row[0]);
+        ++rows;
+        std::string const named = trimmed(row[5]);
+        std::string expected;
+        for (size_t k = 0; k < 4; ++k) {
+            // "least-most s, memory MB" or "seconds s, memory MB".
+            std::string cell = trimmed(row[k + 1]);
+            size_t dash = cell.find('-');
+            size_t unit = cell.find(" s, ");
+            ASSERT_NE(unit, std::string::npos) << cell;
+            double most = std::stod(cell.substr(dash != std::string::npos && dash < unit ? dash + 1 : 0));
+            int megabytes = std::stoi(cell.substr(unit + 4));
+            bool memory = megabytes > kFCGenDefaultMemoryBudgetMB;
+            bool time = most > kFCGenDefaultTimeBudgetSeconds;
+            size_t at = named.find(std::string(sizes[k]) + ": `");
+            EXPECT_EQ(at != std::string::npos, memory || time) << sizes[k];
+            if (at == std::string::npos)
+                continue;
+            size_t end = named.find('`', at + strlen(sizes[k]) + 3);
+            std::string options = named.substr(at + strlen(sizes[k]) + 3, end - at - strlen(sizes[k]) - 3);
+            size_t m = options.find("--memory-budget ");
+            size_t t = options.find("--time-budget ");
+            EXPECT_EQ(m != std::string::npos, memory) << options;
+            EXPECT_EQ(t != std::string::npos, time) << options;
+            if (m != std::string::npos) {
+                EXPECT_GE(std::stoi(options.substr(m + 16)), megabytes) << options;
+            }
+            if (t != std::string::npos) {
+                EXPECT_GE(std::stod(options.substr(t + 14)), most) << options;
+            }
+            expected += (expected.empty() ? "" : "; ") + std::string(sizes[k]) + ": `" + options + "`";
         }
-        EXPECT_TRUE(fcTableTooLarge(table(drawing, least[drawing]), kFCOutputUnknown).isEmpty());
-        EXPECT_FALSE(fcTableTooLarge(table(drawing, least[drawing] + 1), kFCOutputUnknown).isEmpty());
+        EXPECT_EQ(named, expected.empty() ? "none" : expected);
     }
-    EXPECT_EQ(named.size(), drawings.size());
+    EXPECT_GE(rows, 10);
+}
 
-    // The styles that label their values or draw error bars, as a picture
-    // and as a PDF document.
-    std::vector<std::string> marked = readmeClaims("(`column-labels` {} series as a picture and {} as a PDF document, "
-                                                   "`column-error-bars` {} and {});");
-    for (size_t i = 0; i < marked.size() && !marked[0].empty(); ++i) {
-        SCOPED_TRACE(marked[i]);
-        FCTableOutput output = i % 2 == 0 ? kFCOutputPicture : kFCOutputPdf;
-        auto styled = [&](int64_t series) {
-            FCTableSize size = table(kFCDrawColumns, series);
-            (i < 2 ? size.labelled : size.barred)[kFCDrawColumns] = series;
-            return size;
-        };
-        EXPECT_TRUE(fcTableTooLarge(styled(number(marked[i])), output).isEmpty());
-        EXPECT_FALSE(fcTableTooLarge(styled(number(marked[i]) + 1), output).isEmpty());
+// "Memory per value" names the rows whose chart of the 100,000 values
+// measured passes the default budget (some 15 MB and 100 MB per KB of the
+// figure), with that chart's memory: the pies' SVG documents; the movies
+// of the kinds that are refused for their objects aside.
+TEST(ReadmeClaims, MemoryRowsNameTheChartsBeyondTheBudget)
+{
+    auto figure = [](std::string const& cell) { return std::stod(trimmed(cell)); };
+    auto megabytes = [](double kilobytes) { return 15.0 + kilobytes * 100.0; };
+    // Movies measured with 12,000 values: a shape or a button per value.
+    std::set<std::string> const refusedMovies = {"pie", "XY scatter", "bubble", "`line-events`", "`pie-fan`",
+                                                 "`pie-rotate`"};
+    std::map<std::string, double> beyond; // by name, the most of its outputs
+    for (char const* header : {"| Kind (data) |", "| Bundled style (data) |"}) {
+        for (auto const& row : readmeTable(header)) {
+            if (row.size() != 5)
+                continue;
+            std::string name = trimmed(row[0].substr(0, row[0].find_first_of(",(")));
+            for (size_t k = 1; k < 5; ++k) {
+                if (k == 4 && refusedMovies.count(name))
+                    continue;
+                double mb = megabytes(figure(row[k]));
+                if (mb > kFCGenDefaultMemoryBudgetMB)
+                    beyond[name] = std::max(beyond[name], mb);
+            }
+        }
     }
-
-    std::vector<std::string> pie = readmeClaims("(\"it makes {} series, more than the {} a pie chart is drawn with "
-                                                "as a picture\"");
-    if (!pie[0].empty()) {
-        FCTableSize rings = table(kFCDrawPieRings, number(pie[0]));
-        EXPECT_EQ(says(rings, kFCOutputPicture), "it makes " + pie[0] + " series, more than the " + pie[1]
-                                                     + " a pie chart is drawn with as a picture");
+    ASSERT_FALSE(beyond.empty());
+    for (auto const& [name, mb] : beyond) {
+        SCOPED_TRACE(name);
+        std::string display = name[0] == '`' ? name : "`" + name + "`";
+        char number[32];
+        snprintf(number, sizeof number, "%.0f", mb);
+        std::string text = number;
+        if (text.size() > 3)
+            text.insert(text.size() - 3, ",");
+        EXPECT_README_SAYS(display + " (" + text + " MB)");
     }
-    // A line of 999 fields after 50,000 empty lines.
-    FCTableSize empty = table(kFCDrawColumns, 50000);
-    empty.categories = 999;
-    empty.valueCount = 50000 * 999;
-    empty.givenValues = 999;
-    EXPECT_README_SAYS("\"" + says(empty, kFCOutputPicture) + "\"");
-    // A line of ten million delimiters over a line of two numbers: its
-    // categories and series, and the cells "a", 1 and 2.
-    FCTableSize delimiters = table(kFCDrawColumns, 2);
-    delimiters.categories = 10000001;
-    delimiters.valueCount = 2 * delimiters.categories;
-    delimiters.givenValues = 3;
-    EXPECT_README_SAYS("(\"" + says(delimiters, kFCOutputPicture) + "\"; with `-sc` \"it makes 10000001 series\")");
-    EXPECT_EQ(says(table(kFCDrawColumns, 10000001), kFCOutputPicture).rfind("it makes 10000001 series, ", 0), 0u);
-
-    std::vector<std::string> data = readmeClaims("A table whose series or empty cells would take its chart past "
-                                                 "500 MB or 10 s (more than {} column series as a picture, {} pie "
-                                                 "rings in every output;");
-    if (!data[0].empty()) {
-        EXPECT_TRUE(fcTableTooLarge(table(kFCDrawColumns, number(data[0])), kFCOutputPicture).isEmpty());
-        EXPECT_FALSE(fcTableTooLarge(table(kFCDrawColumns, number(data[0]) + 1), kFCOutputPicture).isEmpty());
-        EXPECT_EQ(number(data[1]), least[kFCDrawPieRings]);
-    }
+    EXPECT_README_SAYS("the default budget of 500 MB holds the rows of at most 4.85 KB per value");
 }
 
 // Documents and movies hold the same shapes at every size but for columns
@@ -3734,6 +3761,52 @@ TEST(ReadmeClaims, ColourCommandsColourTheKindsNamed)
         EXPECT_EQ(checked.problems, "ok");
 }
 
+// The indexes the colour commands take are the ones the README gives, from
+// the first to the last, whether the data has the series or not; the next
+// ones fail with the codes it names, the value index's message naming the
+// values a series can hold; -1 and -2 set the overrides of SetSeriesColor
+// and SetSeriesTrendlineColor, which the empty text of those removes.
+TEST(ReadmeBatch, ColourCommandsTakeTheIndexesGiven)
+{
+    std::vector<std::string> series = readmeClaims("The three colour commands take a series index from {} to {}, "
+                                                   "whether the data has that series or not yet (failure {} otherwise)");
+    std::vector<std::string> values = readmeClaims("and SetSeriesValueColor a value index up to {}, the last of the {} "
+                                                   "values a series can hold (failure {} past it)");
+    ASSERT_EQ(series.size(), 3u);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_README_SAYS("its value index -1 is the whole series and -2 the trend line, the overrides that "
+                       "SetSeriesColor and SetSeriesTrendlineColor set.");
+    std::string const past = std::to_string(atol(values[0].c_str()) + 1);
+    std::string const below = std::to_string(atol(series[0].c_str()) - 1);
+    std::string const above = std::to_string(atol(series[1].c_str()) + 1);
+    struct Case {
+        std::vector<std::string> sent;
+        std::string failure; // the code, empty when every command answers 0
+        std::string message;
+    } const cases[] = {
+        {{"72", series[0], "red", "72", series[1], "red", "74", series[1], "red", "73", series[1], values[0], "red"},
+         "", ""},
+        {{"73", "0", past, "red"}, values[2],
+         "Value index out of bounds: Series index= 0, Value index= " + past + ", nb Values= " + values[1]},
+        {{"72", above, "red"}, series[2], "Invalid Series index: " + above},
+        {{"74", below, "red"}, series[2], "Invalid Series index: " + below},
+        {{"73", above, "0", "red"}, series[2], "Invalid Series index: " + above},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sent));
+        std::string answer = answerOf(c.sent);
+        if (c.failure.empty())
+            EXPECT_EQ(answer, "0\n0\n0\n0\n");
+        else
+            EXPECT_EQ(answer, c.failure + "\n" + c.message + "\n");
+    }
+    // -1 and -2 are the other two commands' overrides: their empty texts
+    // remove them.
+    MemoryBatch batch(joinedLines({"73", "0", "-1", "red", "73", "0", "-2", "red", "72", "0", "", "74", "0", ""}));
+    EXPECT_EQ(batch.run(), 0);
+    EXPECT_EQ(batch.commands.generator->request.seriesValueColors.count(), 0);
+}
+
 // The colour names are the ones listed, in any case, each drawn in the
 // colour that rsvg-convert gives the SVG keyword of its name; the keywords
 // the README names as unknown draw black: the values of one column chart,
@@ -3834,7 +3907,8 @@ class ReadmeCharts : public ProgramFontsTest {};
 // Category names at a zero line inside the plot: outside the plot along
 // its edge wherever a plot draws past the line on their side; beside the
 // line, within its ends, where nothing does, unless they show more at the
-// edge; crossing nothing the plots draw, no axis label and no other name.
+// edge, or as much in a way named earlier; crossing nothing the plots draw,
+// no axis label and no other name.
 TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 {
     EXPECT_README_SAYS("Where negative values put the zero line inside the plot and a column, bar, line or area "
@@ -3844,7 +3918,8 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
     EXPECT_README_SAYS("Where nothing the plots draw reaches past the line on their side (positive columns above "
                        "`--axis-min 1 -100`), the names stand beside that line, within its ends, and give way as "
                        "above to the room from the line to the chart's edge; where they show more of the names at "
-                       "the plot's edge, they stand outside the plot along that edge instead.");
+                       "the plot's edge, or as much in a way named earlier, less steeply slanted or larger, they "
+                       "stand outside the plot along that edge instead.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // Long names of twelve categories, their values of one sign but every
@@ -3885,6 +3960,13 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
         {L"column", few, {L"--axis-min", L"1", L"-100"}, false},
         {L"bar", few, {L"--axis-min", L"0", L"-100"}, false},
         {L"column", names(1, 1), {L"--axis-min", L"1", L"-100"}, true},
+        // Whole beside the line only slanted steeply, whole in two level
+        // rows at the edge: at the edge.
+        {L"column",
+         L"Region;Northern Europe and Scandinavia;Southern Europe and the Balkans;North America and Canada;South "
+         L"America and Caribbean;Alpha Centauri region;Gamma ray region\\nProfit;120;80;60;140;50;30",
+         {L"--axis-min", L"1", L"-100"},
+         true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.style.begin(), c.style.end()) + (c.options.empty() ? "" : " --axis-min")
@@ -3939,21 +4021,22 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 }
 
 // Category names give way in the ways the README names, and in no other:
-// in one row, in two rows, slanted, upright along the bottom of the plot
-// (with values below 0 too), one below the other along a bar chart's upright
-// axis, at the angle a style sets; and only every second, third, ... one
-// where there are too many.
+// in one row, in two rows, slanted up to upright along the bottom of the
+// plot (with values below 0 too), one below the other along a bar chart's
+// upright axis, at the angle a style sets; and only every second, third,
+// ... one where there are too many.
 TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
 {
     std::string const oneRow = "category names stand in one row";
     std::string const twoRows = "in two rows with every second name lower (where the style staggers them)";
-    std::string const slanted = "slanted as steep as it takes to clear their neighbours";
-    std::string const upright = "or upright,";
+    std::string const slanted = "slanted as steep as it takes to clear their neighbours, up to upright,";
     std::string const belowEachOther = "and along the upright axis of a bar chart level, one below the other";
     std::string const styled = "unless the style sets their angle";
     std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
-    for (std::string const& way : {oneRow, twoRows, slanted, upright, belowEachOther, styled, thinned})
+    for (std::string const& way : {oneRow, twoRows, slanted, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
+    EXPECT_README_SAYS("The first of these ways that shows every name whole is taken, at the names' size or else at "
+                       "the largest smaller size down to 6 pixels");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
@@ -4006,20 +4089,26 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
                     way = angle == 0 ? twoRows : "in two rows and turned";
                 else if (angle == 0)
                     way = oneRow;
-                else if (angle == 90 || angle == -90)
-                    way = upright;
-                else
+                else if (angle > 0 && angle <= 90)
                     way = slanted;
+                else
+                    way = "turned the other way";
                 seen.insert(way);
+                // Names this short show whole in one of the ways, at 6
+                // pixels or more.
                 int shown = 0;
-                for (int i = 0; i < axis.labels.count; ++i)
-                    shown += !axis.labels.data[i]->hidden;
+                for (int i = 0; i < axis.labels.count; ++i) {
+                    FCAxis::AxisLabel const& label = *axis.labels.data[i];
+                    shown += !label.hidden;
+                    EXPECT_TRUE(label.hidden || label.text == label.full) << i;
+                }
+                EXPECT_GE(axis.labelFontSize, 120);
                 EXPECT_GT(shown, 0);
                 thinnedSeen = thinnedSeen || shown < n;
                 delete area;
             }
         }
     }
-    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, upright, belowEachOther, styled}));
+    EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
 }

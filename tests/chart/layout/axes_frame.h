@@ -7,6 +7,7 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "support/quads.h"
 
 struct AxesFrame {
     FCPlotAreaStyle style;
@@ -63,6 +64,21 @@ inline void addCategoryLabels(FCAxis& axis, int n, wchar_t const* text)
         axis.labels.data[i]->full = ZBStringW(text);
 }
 
+// A placed label's frame as drawn, turned with its text, in the chart.
+inline SceneQuad labelQuad(FCAxis const& axis, FCAxis::AxisLabel const& label)
+{
+    FGRect frame;
+    FGMatrix turn;
+    int32_t shift = 0;
+    axis.labelTurn(label, &frame, &turn, &shift);
+    SceneQuad q = zbQuadOf(frame, turn);
+    for (int k = 0; k < 4; ++k) {
+        q.x[k] += label.left;
+        q.y[k] += label.top;
+    }
+    return q;
+}
+
 // The placed labels shown: how many, and how many of them meet the shown
 // one before them (a horizontal axis' labels run rightwards, a vertical
 // one's upwards); first: the first of those, -1.
@@ -79,8 +95,14 @@ struct ShownLabels {
             if (label->hidden)
                 continue;
             ++shown;
-            bool meets = previous && (axis.horizontal ? label->left <= previous->right
-                                                      : label->bottom >= previous->top);
+            // Slanted labels by their frames as drawn, turned with their
+            // texts; the others by their boxes.
+            int32_t angle = axis.style ? axis.style->labelAngle : 0;
+            bool slanted = angle != 0 && angle != 90 && angle != -90;
+            bool meets = previous
+                         && (slanted ? zbQuadsMeet(labelQuad(axis, *label), labelQuad(axis, *previous))
+                                     : axis.horizontal ? label->left <= previous->right
+                                                       : label->bottom >= previous->top);
             if (meets && meeting++ == 0)
                 first = i;
             previous = label;

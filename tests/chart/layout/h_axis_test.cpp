@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "chart/layout/axes_frame.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/plots/test_plot.h"
+#include "chart/layout/ruler_font.h"
 #include "chart/layout/v_axis.h"
+#include "scene/scene.h"
 #include "support/python_run.h"
 
 namespace {
@@ -460,4 +464,198 @@ TEST(FCHAxis, EndOverhangOfTheLastLabelShown)
             }
         }
     }
+}
+
+// --- Names that give way ------------------------------------------------------
+
+class FCHAxisNames : public RulerFont {};
+
+namespace {
+
+// A category axis below a plot from x 0 to width - 1, its n names of length
+// "X"s between the ticks in the Ruler face at 160 (100 twips an X, 160
+// high): the band below the plot and the rooms past the ends given.
+struct NamesAxis {
+    AxesFrame frame;
+    FGScene scene;
+    FCHAxis& axis;
+
+    NamesAxis(int n, int length, int32_t width, int64_t band, int32_t before, int32_t after)
+        : frame(0, width - 1, 0, 8000), axis(frame.area.hAxis1)
+    {
+        FCAxisStyle& s = *axis.style;
+        useRulerFace(s.labelFont, 160);
+        s.prepare(scene.lib);
+        s.tickCount = n + 1;
+        axis.categoryAxis = true;
+        axis.onTicks = false;
+        setCrossing(*frame.area.vAxis1.style, 0, 10, 1, 0);
+        addLabels(axis, n, 0, 0);
+        for (int i = 0; i < n; ++i)
+            axis.labels.data[i]->full = ZBStringW(std::wstring(size_t(length), L'X').c_str());
+        axis.labelRoom = 0;
+        axis.labelRoom = fcSaturate(band - axis.labelBand());
+        axis.roomBefore = before;
+        axis.roomAfter = after;
+    }
+
+    // How many names show whole, cut (a start of the name and "..."), and
+    // none.
+    void count(int* whole, int* cut, int* hidden) const
+    {
+        *whole = *cut = *hidden = 0;
+        for (int i = 0; i < axis.labels.count; ++i) {
+            FCAxis::AxisLabel const& label = *axis.labels.data[i];
+            std::wstring text(label.text.getChars(), size_t(label.text.getLength()));
+            std::wstring full(label.full.getChars(), size_t(label.full.getLength()));
+            if (label.hidden)
+                ++*hidden;
+            else if (text == full)
+                ++*whole;
+            else if (text.size() > 3 && text.compare(text.size() - 3, 3, L"...") == 0
+                     && full.compare(0, text.size() - 3, text, 0, text.size() - 3) == 0)
+                ++*cut;
+        }
+    }
+
+    // How far the labels reach past the axis' left end at the angle, the
+    // font size as fitted (the overhang margin).
+    int32_t reachBefore(int32_t angle)
+    {
+        int32_t kept = axis.style->labelAngle;
+        axis.style->labelAngle = angle;
+        axis.measureLabelBoxes();
+        axis.computeMargins(frame.area.inner, &frame.area.vAxis1);
+        axis.style->labelAngle = kept;
+        axis.measureLabelBoxes();
+        return axis.marginLeft;
+    }
+};
+
+} // namespace
+
+// Names give way in the order the README gives: level in one row, in two
+// rows, slanted as little as it takes to clear their neighbours, steeper
+// to stay within the room past the axis' end, all at their size; else at
+// the largest smaller size down to the least; every second one where even
+// at the least size they cannot be told apart; cut last.
+TEST_F(FCHAxisNames, WholeBeforeSmallerBeforeCut)
+{
+    enum Shape { kLevel, kTwoRows, kSlanted };
+    struct Case {
+        char const* name;
+        int n;
+        int length;      // X's a name
+        int32_t width;   // of the plot
+        int64_t band;    // below it
+        int32_t before;  // room past the left end
+        Shape shape;
+        int32_t angle;   // 0: any above the least slant, 8
+        bool smaller;    // below 160, not below 120
+        int whole;
+        int cut;
+    } const cases[] = {
+        {"one row", 4, 5, 4000, 3000, 8000, kLevel, 0, false, 4, 0},
+        {"two rows", 6, 12, 6000, 3000, 8000, kTwoRows, 0, false, 6, 0},
+        // Slanted 5 degrees they would clear their neighbours, level they
+        // would shrink below the least size: slanted at the least slant.
+        {"the least slant", 5, 60, 10000, 3000, 8000, kSlanted, 8, false, 5, 0},
+        // Steeper, the first name reaches less far left.
+        {"steeper for the end", 5, 60, 10000, 6000, 3000, kSlanted, 0, false, 5, 0},
+        // 6000 sin 8 + 160 cos 8 = 993 twips deep at 160: smaller.
+        {"smaller", 5, 60, 10000, 800, 8000, kSlanted, 8, true, 5, 0},
+        // 745 deep even at 120: cut.
+        {"cut", 5, 60, 10000, 500, 8000, kSlanted, 0, false, 0, 5},
+        // 100 twips apart: upright names of 120 would need 200.
+        {"every second", 60, 2, 6000, 3000, 8000, kLevel, 0, false, 30, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        NamesAxis a(c.n, c.length, c.width, c.band, c.before, 8000);
+        a.axis.fitLabels();
+        FCAxisStyle const& s = *a.axis.style;
+        int whole = 0, cut = 0, hidden = 0;
+        a.count(&whole, &cut, &hidden);
+        EXPECT_EQ(whole, c.whole);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_EQ(a.axis.stagger, c.shape == kTwoRows);
+        if (c.shape == kSlanted) {
+            EXPECT_GE(s.labelAngle, 8);
+            EXPECT_LE(s.labelAngle, 90);
+        } else {
+            EXPECT_EQ(s.labelAngle, 0);
+        }
+        if (c.angle != 0) {
+            EXPECT_EQ(s.labelAngle, c.angle);
+        }
+        if (c.smaller) {
+            EXPECT_LT(a.axis.labelFontSize, 160);
+            EXPECT_GE(a.axis.labelFontSize, 120);
+        } else if (whole > 0) {
+            EXPECT_EQ(a.axis.labelFontSize, 160);
+        }
+        // Whole names stand within the band and the room past the end; at
+        // a slant one degree less steep, the first would reach further.
+        if (whole > 0) {
+            a.axis.computeMargins(a.frame.area.inner, &a.frame.area.vAxis1);
+            EXPECT_LE(a.axis.labelDepth() - s.labelGap, c.band);
+            EXPECT_LE(a.axis.marginLeft, c.before);
+            if (c.shape == kSlanted && c.angle == 0 && hidden == 0) {
+                EXPECT_GT(a.reachBefore(s.labelAngle - 1), c.before);
+            }
+        }
+    }
+}
+
+// Names that reach past the plot's end under a label of the vertical axis
+// stand further out, just clear of it: names on the ticks below a plot,
+// the first one centred on its left end under the value axis' lowest
+// label.
+TEST_F(FCHAxisNames, NamesKeepClearOfTheValueAxisLabels)
+{
+    NamesAxis a(5, 5, 10000, 3000, 8000, 8000);
+    a.axis.onTicks = true;
+    a.axis.style->tickCount = 5;
+    a.axis.style->minimum = 0;
+    a.axis.style->maximum = 4;
+    a.axis.style->majorStep = 1;
+    // A plot drawn against the vertical axis makes it used.
+    TestPlot plot(&a.frame.area, nullptr);
+    FCVAxis& values = a.frame.area.vAxis1;
+    values.plots.append(&plot);
+    // Three value labels 400 x 300 at y 8000, 4000 and 0, left of the plot.
+    FCAxisStyle& v = *values.style;
+    v.minimum = 0;
+    v.maximum = 10;
+    v.majorStep = 5;
+    v.tickCount = 3;
+    addLabels(values, 3, 400, 300);
+    values.placeAxis(&a.axis);
+    values.placeLabels(&a.axis);
+    FCAxis::AxisLabel const& lowest = *values.labels.data[0];
+    ASSERT_EQ(lowest.bottom, 8000 + 150 - 1);
+    ASSERT_LT(lowest.right, 0);
+    FCAxis::AxisLabel const& first = *a.axis.labels.data[0];
+
+    // Without the vertical axis' labels, where the names stand.
+    values.plots.clear();
+    a.axis.fitLabels();
+    a.axis.placeAxis(&values);
+    a.axis.placeLabels(&values);
+    EXPECT_EQ(a.axis.clearance, 0);
+    int32_t top = first.top;
+    ASSERT_LT(top, lowest.bottom);
+
+    values.plots.append(&plot);
+    a.axis.fitLabels();
+    a.axis.placeLabels(&values);
+    ASSERT_EQ(a.axis.style->labelAngle, 0);
+    EXPECT_LE(first.left, lowest.right);
+    EXPECT_EQ(first.top, lowest.bottom + 1);
+    EXPECT_EQ(a.axis.clearance, first.top - top);
+    // The others stand in that row too, and the margin holds it.
+    EXPECT_EQ(a.axis.labels.data[4]->top, first.top);
+    a.axis.computeMargins(a.frame.area.inner, &values);
+    EXPECT_EQ(a.axis.marginBottom, first.bottom + 1 - 8000);
+    values.plots.clear();
 }

@@ -7,6 +7,9 @@
 #include "chart/document/chart_data.h"
 #include "chart/layout/axes_frame.h"
 #include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
+#include "chart/layout/ruler_font.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -369,4 +372,52 @@ TEST(FCVAxis, EndOverhangOfTheLastLabelShown)
     axis.placeAxis(&f.area.hAxis1);
     axis.placeLabels(&f.area.hAxis1);
     EXPECT_GE(axis.labels.data[10]->top, 0 - axis.marginTop);
+}
+
+// Level names beside the bars wider than the band: whole at the largest
+// smaller size that holds them, not below the least; cut at their size
+// where not even the least does. Four names of 30 X's in the Ruler face,
+// 3000 twips at 160.
+class FCVAxisNames : public RulerFont {};
+
+TEST_F(FCVAxisNames, WholeAtASmallerSizeBeforeCut)
+{
+    struct Case {
+        int64_t band;
+        int32_t least; // of the size
+        int32_t most;
+        bool whole;
+    } const cases[] = {
+        {3000, 160, 160, true},
+        // 3000 x 133 / 160 = 2493.
+        {2500, 133, 133, true},
+        // 3000 x 120 / 160 = 2250 even at the least size.
+        {1500, 160, 160, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.band);
+        AxesFrame f(0, 8000, 0, 7999);
+        FGScene scene;
+        FCVAxis& axis = f.area.vAxis1;
+        FCAxisStyle& s = *axis.style;
+        useRulerFace(s.labelFont, 160);
+        s.prepare(scene.lib);
+        s.tickCount = 5;
+        axis.categoryAxis = true;
+        axis.onTicks = false;
+        addLabels(axis, 4, 0, 0);
+        for (int i = 0; i < 4; ++i)
+            axis.labels.data[i]->full = ZBStringW(std::wstring(30, L'X').c_str());
+        axis.labelRoom = 0;
+        axis.labelRoom = fcSaturate(c.band - axis.labelBand());
+        axis.fitLabels();
+        EXPECT_GE(axis.labelFontSize, c.least);
+        EXPECT_LE(axis.labelFontSize, c.most);
+        for (int i = 0; i < 4; ++i) {
+            FCAxis::AxisLabel const& label = *axis.labels.data[i];
+            EXPECT_FALSE(label.hidden) << i;
+            EXPECT_EQ(label.text == label.full, c.whole) << i;
+            EXPECT_LE(label.boxWidth, c.band) << i;
+        }
+    }
 }

@@ -827,8 +827,9 @@ TEST(PdfExport, TextAsGlyphPaths)
     memcpy(fontless->color, "\xFF\x00\x00\xFF", 4);
     fontless->text = ZBStringW(L"A");
     text->elements.append(fontless);
-    // Size 2048: twice the font units. B is not in the font: the pen stays;
-    // the space has no outline: the pen moves; U+10041 is A modulo 65536.
+    // Size 2048: twice the font units. B is not in the font and the space
+    // has no outline: neither is drawn, and the pen stays; U+10041 is A
+    // modulo 65536.
     FGText::Element* element = new FGText::Element();
     element->x = 100;
     element->y = 1000;
@@ -843,7 +844,7 @@ TEST(PdfExport, TextAsGlyphPaths)
     ASSERT_TRUE(result.ok()) << result.checkReport;
     EXPECT_EQ(result.drawing(), "0 0.502 0 rg\n"
                                 "100 100 m\n1300 100 l\n1300 1500 l\n100 1500 l\n100 100 l\nf\n"
-                                "2100 100 m\n3300 100 l\n3300 1500 l\n2100 1500 l\n2100 100 l\nf\n");
+                                "1500 100 m\n2700 100 l\n2700 1500 l\n1500 1500 l\n1500 100 l\nf\n");
 }
 
 TEST(PdfExport, MatrixOperatorToFourDecimals)

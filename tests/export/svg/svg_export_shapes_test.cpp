@@ -390,9 +390,11 @@ TEST(SvgExportText, GlyphOutlinesAdvanceThePen)
     addTextElement(text, font, 100, 500, 240, {10, 20, 30, 200}, L"AxCB\U00010041");
     addTextElement(text, nullptr, 0, 0, 240, {0, 0, 0, 255}, L"A"); // no font: nothing
     x.exporter.exportText(text, svgMatrix(1, 0, 0, 1, 0, 2000), 0.5f, x.root());
-    // A, B, and the code beyond U+FFFF that ends in the low bits of A.
+    // A, B, and the code beyond U+FFFF that ends in the low bits of A, each
+    // at the pen of whole-twip advances (140.625 and 164.0625 truncated);
+    // x and C, which have no outline, leave the pen.
     ASSERT_EQ(3, x.root()->children.Count());
-    float const pens[] = {1100.0f, 1240.625f, 1404.6875f};
+    float const pens[] = {1100.0f, 1240.0f, 1404.0f};
     for (int i = 0; i < 3; ++i) {
         ZSVGPath* p = x.path(i);
         EXPECT_FLOAT_EQ(240.0f / 1024.0f, p->matrix.a);

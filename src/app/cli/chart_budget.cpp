@@ -1,0 +1,49 @@
+// The command-line run's budget and its failures.
+#include "app/cli/chart_budget.h"
+
+#include "app/api/gen_budget.h"
+#include "app/cache/cache_settings.h"
+#include "app/cli/cmd_line.h"
+#include "app/cli/program_entry.h"
+
+namespace {
+
+// The advice a failure for the budget ends with; the run's, until it ends.
+ZBStringW& budgetAdvice()
+{
+    static ZBStringW advice;
+    return advice;
+}
+
+} // namespace
+
+void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config)
+{
+    int32_t megabytes = record.memoryBudget > 0 ? record.memoryBudget : config.memoryBudgetMB;
+    int32_t seconds = record.timeBudget > 0 ? record.timeBudget : config.timeBudgetSeconds;
+    zbBudgetBegin(fcGenBudget(megabytes, seconds));
+}
+
+void fcGenSetBudgetAdvice(ZBStringW const& advice)
+{
+    budgetAdvice() = advice;
+}
+
+ZBStringW fcGenBudgetFailureWords()
+{
+    ZBStringW words = fcGenBudgetCause();
+    if (!words.isEmpty() && !budgetAdvice().isEmpty())
+        words = words + L"; " + budgetAdvice();
+    return words;
+}
+
+void fcGenFailure(FCGenCmdLine const& record, FCGenError const& error, FCGenError const& noMemory, uint64_t refused,
+                  wchar_t const* argument)
+{
+    zbBudgetEnd();
+    ZBStringW words = fcGenBudgetFailureWords();
+    if (words.isEmpty())
+        fcGenFatal(&record, fcGenFailureCause(error, noMemory, refused), argument);
+    ZBStringW message = zbFormatW(error.message, argument) + L": " + words;
+    fcGenFatal(&record, error.code, L"%s", message.getChars());
+}

@@ -1,0 +1,94 @@
+// The budget of one chart: the memory the allocation hooks may hold beyond
+// what they held when it began, and the CPU time the process may spend from
+// then on. Its cost is measured where it is incurred: the hooks weigh every
+// request against the memory left, and the work reads the process's CPU
+// clock now and then at its natural steps (every allocation, and the loops
+// that allocate nothing: rows painted, elements written, blocks
+// compressed).
+//
+// A budget once passed stays passed until the next one begins: every later
+// allocation request is refused (and counted as zbx_alloc_failures counts
+// a refusal) and every step answers false, so that the work stops soon and
+// each road that handles memory running out carries the failure out: no
+// output is made of a chart built in part. The first time a budget passes
+// counts as a refused request too, so that a step that stops a loop which
+// allocates nothing is seen as a failure by the same comparison of
+// zbx_alloc_failures. What ran out stays readable after the budget ends,
+// for the failure's message.
+//
+// One budget runs at a time, for the whole process; the command line runs
+// one for its chart, the batch one per command.
+#ifndef KLV_BASE_RUN_BUDGET_H
+#define KLV_BASE_RUN_BUDGET_H
+
+#include <atomic>
+#include <cstdint>
+
+// What a budget ran out of.
+enum ZBBudgetPassed : int {
+    kZBBudgetWithin = 0, // nothing: still within it, or no budget ran
+    kZBBudgetMemory = 1, // the memory: a request would have taken the hooks beyond it
+    kZBBudgetTime = 2    // the CPU time
+};
+
+// The two sizes of a budget.
+struct ZBBudget {
+    uint64_t memoryBytes = 0; // bytes the hooks may hold beyond what they held at the start; 0: unbounded
+    uint64_t cpuMicros = 0;   // microseconds of the process's CPU time from the start; 0: unbounded
+};
+
+// Begins a budget (ending the one that runs): what the hooks hold now and
+// the CPU time spent so far are its starting points; nothing has passed.
+void zbBudgetBegin(ZBBudget const& budget);
+// Ends the running budget: requests are no longer weighed or refused for
+// it. zbBudgetPassed still tells what ran out until the next one begins.
+void zbBudgetEnd();
+// Ends the running budget and forgets what it ran out of.
+void zbBudgetReset();
+// Whether a budget runs (begun and not ended).
+bool zbBudgetRunning();
+// The sizes of the budget that runs, or of the last one that ran.
+ZBBudget zbBudgetSizes();
+// What the running budget, or the last one that ran, ran out of.
+ZBBudgetPassed zbBudgetPassed();
+
+namespace zb_budget_detail {
+// The most bytes the hooks may hold under the running budget: UINT64_MAX
+// without one or without a memory bound, 0 once it is passed.
+extern std::atomic<uint64_t> ceiling;
+// The slow part of zbBudgetAllows: marks the running budget passed
+// (memory) unless it is passed already; false.
+bool refuse();
+// Steps left before the clocks are looked at again; large while no budget
+// runs. Relaxed loads and stores: a step taken twice or missed only moves
+// the next look by one.
+extern std::atomic<int> stepsLeft;
+// The slow part of a step: looks at the clocks; false once passed.
+bool lookAtClock();
+} // namespace zb_budget_detail
+
+// Whether the hooks may add bytes to the inUse they hold under the running
+// budget; false marks it passed (memory). Always true without one. Called
+// by the hooks for each request.
+inline bool zbBudgetAllows(uint64_t inUse, uint64_t bytes)
+{
+    uint64_t most = zb_budget_detail::ceiling.load(std::memory_order_relaxed);
+    if (inUse <= most && bytes <= most - inUse)
+        return true;
+    return zb_budget_detail::refuse();
+}
+
+// One step of the work: false once the running budget is passed, true
+// otherwise (always without one). Cheap: the clocks are looked at only
+// every few steps, and the CPU clock only when some time went by.
+inline bool zbBudgetStep()
+{
+    int left = zb_budget_detail::stepsLeft.load(std::memory_order_relaxed) - 1;
+    if (left > 0) {
+        zb_budget_detail::stepsLeft.store(left, std::memory_order_relaxed);
+        return true;
+    }
+    return zb_budget_detail::lookAtClock();
+}
+
+#endif

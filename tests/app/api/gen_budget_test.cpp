@@ -1,0 +1,297 @@
+#include "app/api/gen_budget.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/api/batch_commands.h"
+#include "app/api/batch_fixtures.h"
+#include "app/api/gen.h"
+#include "app/api/gen_failures.h"
+#include "chart/document/chart_area.h"
+#include "export/svg/svg_check.h"
+#include "io/memory_streams.h"
+#include "media/picture_fixtures.h"
+#include "support/cpu_time.h"
+#include "support/peak_memory.h"
+#include "support/render_compare.h"
+#include "support/string_probe.h"
+#include "support/swf_walker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Every test leaves no budget behind.
+struct GenBudget : testing::Test {
+    void TearDown() override { zbBudgetReset(); }
+};
+
+// A batch whose generator lives across several runs of requests: each run
+// reads its own bytes and answers into its own output.
+class LongBatch {
+public:
+    LongBatch() : commands(ZBStringW(), nullptr, &m_output) {}
+
+    // Runs the requests; what they answered.
+    std::string run(std::string const& requests)
+    {
+        m_bytes = requests;
+        m_input.reset(new ZBInMemStream(m_bytes.data(), static_cast<int>(m_bytes.size())));
+        commands.input = m_input.get();
+        m_output.bytes.clear();
+        commands.run();
+        return std::string(m_output.bytes.begin(), m_output.bytes.end());
+    }
+    FCGen1& generator() { return *commands.generator; }
+    FCGenFailures& failures() { return *commands.failures; }
+
+private:
+    std::string m_bytes;
+    std::unique_ptr<ZBInMemStream> m_input;
+    CollectingOutStream m_output;
+
+public:
+    FCGCommands commands;
+};
+
+// A message of ASCII characters as a narrow string.
+std::string ascii(ZBStringW const& text)
+{
+    std::wstring wide = zbText(text);
+    return std::string(wide.begin(), wide.end());
+}
+
+std::string sample(std::string const& name)
+{
+    return std::string(KLV_SOURCE_DIR) + "/samples/" + name + ".kcs";
+}
+
+// The bytes of an ExportAsBinary answer that delivered a chart, or empty.
+std::string binaryOf(std::string const& answer)
+{
+    size_t line = answer.find('\n');
+    if (line == std::string::npos || line == 0 || answer.find_first_not_of("0123456789") != line)
+        return "";
+    size_t size = std::stoul(answer.substr(0, line));
+    if (size == 0 || answer.size() < line + 1 + size)
+        return "";
+    return answer.substr(line + 1, size);
+}
+
+// What the batch calls an output in its message.
+std::string madeName(std::string const& format)
+{
+    return format == "swf" ? "movie" : format == "svg" ? "SVG document" : format == "pdf" ? "PDF document" : "picture";
+}
+
+} // namespace
+
+// Each command runs under a budget of its own, counted from what the
+// process holds when it starts: memory held before (a worker's data, or
+// anything else) does not count against the next export. An export that
+// passes its budget is answered with failure 11 naming it, and in the
+// normal mode the batch ends there; the debug mode delivers the error chart
+// and goes on; a budget raised draws the same chart.
+TEST_F(GenBudget, EachCommandHasItsOwnBudget)
+{
+    ZBTempDir dir;
+    std::string data = "x;a;b;c\n";
+    for (int i = 0; i < 3000; ++i)
+        data += "s" + std::to_string(i) + ";" + std::to_string(i % 7 + 1) + ";3;4\n";
+    ASSERT_TRUE(dir.write("d.txt", data));
+    std::string const setup = "2\n" + sample("column") + "\n26\n" + dir.file("d.txt") + "\n0\n1\n1\n52\npng\n";
+
+    // 40 MB held outside the batch before its commands: the export's 8 MB
+    // are counted from there.
+    void* held = zbx_malloc_hook(40000000);
+    ASSERT_NE(held, nullptr);
+    {
+        LongBatch batch;
+        ASSERT_EQ(batch.run(setup), "0\n0\n0\n");
+        batch.generator().budget.memoryBytes = 8000000;
+        std::string small = "2\n" + sample("column") + "\n31\n41\n0\n1;2;3\n55\n";
+        std::string answer = batch.run(small);
+        ASSERT_EQ(answer.compare(0, 6, "0\n0\n0\n"), 0) << answer.substr(0, 100);
+        RgbPicture picture = zbReadPngBytes(binaryOf(answer.substr(6)));
+        EXPECT_TRUE(picture.ok()) << picture.error;
+    }
+    zbx_free_hook(held);
+
+    // 3,000 series do not fit 2 MB: failure 11 and the budget's words; the
+    // normal mode ends the batch.
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        LongBatch batch;
+        ASSERT_EQ(batch.run("68\n" + std::to_string(mode) + "\n" + setup), "0\n0\n0\n0\n");
+        batch.generator().budget.memoryBytes = 2000000;
+        std::string answer = batch.run("55\n1\n");
+        std::string const failure = "Internal Error while generating the picture: the chart passed its budget of 2 MB "
+                                    "of memory (a larger one is set with --memory-budget or MemoryBudget in "
+                                    "klvchart.ini)";
+        EXPECT_EQ(batch.failures().code, 11);
+        EXPECT_EQ(ascii(batch.failures().message), failure);
+        if (mode == 1) {
+            EXPECT_EQ(answer, "0\n11\n" + failure + "\n") << "the batch ends at the failure";
+        } else {
+            // The error chart, then the version: the batch goes on.
+            RgbPicture picture = zbReadPngBytes(binaryOf(answer));
+            EXPECT_TRUE(picture.ok()) << picture.error;
+            EXPECT_NE(answer.find("\n4.1.0.0\n0\n"), std::string::npos);
+        }
+        // Raised, the same export draws.
+        LongBatch raised;
+        ASSERT_EQ(raised.run(setup), "0\n0\n0\n");
+        raised.generator().budget.memoryBytes = 200000000;
+        RgbPicture picture = zbReadPngBytes(binaryOf(raised.run("55\n")));
+        EXPECT_TRUE(picture.ok()) << picture.error;
+    }
+}
+
+// The command line's options set the batch's budget, each where given.
+TEST_F(GenBudget, OptionsSetTheBatchBudget)
+{
+    MemoryBatch batch("");
+    ZBBudget defaults = fcGenBudget(0, 0);
+    EXPECT_EQ(batch.commands.generator->budget.memoryBytes, defaults.memoryBytes);
+    batch.commands.setBudget(64, 0);
+    EXPECT_EQ(batch.commands.generator->budget.memoryBytes, 64000000u);
+    EXPECT_EQ(batch.commands.generator->budget.cpuMicros, defaults.cpuMicros);
+    batch.commands.setBudget(-1, 3);
+    EXPECT_EQ(batch.commands.generator->budget.memoryBytes, 64000000u);
+    EXPECT_EQ(batch.commands.generator->budget.cpuMicros, 3000000u);
+}
+
+// Random tables (kinds, series and values, empty cells, labels and error
+// bars through the styles that draw them, sizes up to 8000 x 6000,
+// outputs) exported under small budgets: every export ends with a right
+// file or with the budget's error, within the budget (its memory exactly,
+// as the hooks count it; its time but for a small margin), and none is
+// refused for anything but the budget (the movie's object limit aside,
+// which holds whatever the budget).
+TEST_F(GenBudget, RandomChartsEndRightOrWithTheBudgetsErrorWithinIt)
+{
+    char const* const styles[] = {"column", "column-stacked", "bar",  "line",          "area",
+                                  "pie",    "ring",           "xy",   "bubble",        "stock",
+                                  "column-labels", "column-error-bars", "line-events", "combination"};
+    char const* const formats[] = {"png", "jpg", "svg", "pdf", "swf"};
+    std::mt19937 random(20240611);
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    auto logUniform = [&](double low, double high) { return int(std::exp(uniform(std::log(low), std::log(high)))); };
+    ZBTempDir dir;
+    std::vector<SvgToCheck> documents;
+    std::vector<std::string> documentNames;
+    int drawn = 0;
+    int stopped = 0;
+    double worstOvershoot = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::string style = styles[random() % (sizeof styles / sizeof styles[0])];
+        std::string format = formats[random() % 5];
+        int series = logUniform(1, 3000);
+        int values = logUniform(1, 300);
+        if (series * values > 60000)
+            values = 60000 / series + 1;
+        double empty = uniform(0, 1) < 0.3 ? uniform(0, 0.6) : 0;
+        int width = logUniform(32, 8000);
+        int height = logUniform(32, 6000);
+        bool inColumns = random() % 4 == 0;
+        uint64_t memory = uint64_t(uniform(3, 12) * 1e6);
+        uint64_t micros = uint64_t(uniform(0.15, 0.4) * 1e6);
+        std::string name = style + " " + format + " " + std::to_string(series) + "x" + std::to_string(values) + " "
+                           + std::to_string(width) + "x" + std::to_string(height) + (inColumns ? " -sc" : "")
+                           + " empty " + std::to_string(empty) + " budget " + std::to_string(memory) + " B "
+                           + std::to_string(micros) + " us";
+        SCOPED_TRACE(name);
+
+        std::string data = "x";
+        for (int v = 0; v < values; ++v)
+            data += ";c" + std::to_string(v);
+        data += "\n";
+        for (int s = 0; s < series; ++s) {
+            data += "s" + std::to_string(s);
+            for (int v = 0; v < values; ++v)
+                data += uniform(0, 1) < empty ? ";" : ";" + std::to_string(int(uniform(1, 1000)));
+            data += "\n";
+        }
+        ASSERT_TRUE(dir.write("d.txt", data));
+
+        LongBatch batch;
+        std::string setup = "2\n" + sample(style) + "\n26\n" + dir.file("d.txt") + "\n" + (inColumns ? "1" : "0")
+                            + "\n1\n1\n4\n" + std::to_string(width) + "\n6\n" + std::to_string(height) + "\n52\n"
+                            + format + "\n";
+        ASSERT_EQ(batch.run(setup), "0\n0\n0\n0\n0\n");
+        batch.generator().budget.memoryBytes = memory;
+        batch.generator().budget.cpuMicros = micros;
+
+        uint64_t before = zbx_memory_in_use();
+        double start = zbCpuSeconds();
+        std::string answer;
+        uint64_t peak = 0;
+        {
+            ZBPeakMemory watch;
+            answer = batch.run("55\n");
+            peak = ZBPeakMemory::peak();
+        }
+        double spent = zbCpuSeconds() - start;
+        // The budget's memory is counted from the command's start, when
+        // the process held what it held before the run.
+        EXPECT_LE(peak, before + memory + 65536) << "beyond the memory budget by " << peak - before - memory;
+        double overshoot = spent - double(micros) / 1e6;
+        worstOvershoot = std::max(worstOvershoot, overshoot);
+        EXPECT_LT(overshoot, 0.25) << "past the time budget";
+
+        FCGenFailures& failed = batch.failures();
+        if (failed.code == 0) {
+            ++drawn;
+            std::string bytes = binaryOf(answer);
+            ASSERT_FALSE(bytes.empty()) << answer.substr(0, 80);
+            if (format == "png") {
+                RgbPicture picture = zbReadPngBytes(bytes);
+                ASSERT_TRUE(picture.ok()) << picture.error;
+                EXPECT_EQ(picture.width, std::max(16, width));
+                EXPECT_EQ(picture.height, std::max(16, height));
+            } else if (format == "jpg") {
+                JpegImage image;
+                EXPECT_TRUE(libjpegRead(ByteVec(bytes.begin(), bytes.end()), &image));
+                EXPECT_EQ(image.width, std::max(16, width));
+            } else if (format == "swf") {
+                SwfMovie movie = swfWalk(ByteVec(bytes.begin(), bytes.end()));
+                EXPECT_TRUE(movie.ok()) << movie.report();
+            } else if (format == "pdf") {
+                EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+                EXPECT_NE(bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0), std::string::npos);
+            } else if (bytes.size() < 4000000) {
+                documents.push_back(SvgToCheck{bytes, {}, false});
+                documentNames.push_back(name);
+            }
+            continue;
+        }
+        ++stopped;
+        std::string message = ascii(failed.message);
+        if (format == "swf" && zbBudgetPassed() == kZBBudgetWithin) {
+            // The one refusal that is not the budget's: a movie of more
+            // objects than it can hold, certain from the layout.
+            EXPECT_TRUE(batch.generator().chartArea->tooManyObjects) << message;
+            continue;
+        }
+        EXPECT_EQ(failed.code, 11);
+        EXPECT_EQ(message.rfind("Internal Error while generating the " + madeName(format)
+                                    + ": the chart passed its budget of ",
+                                0),
+                  0u)
+            << message;
+    }
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    for (size_t i = 0; i < checked.size(); ++i)
+        EXPECT_EQ(checked[i].problems, "ok") << documentNames[i];
+    // The tables straddle the budgets: some charts of each end.
+    EXPECT_GT(drawn, 5);
+    EXPECT_GT(stopped, 5);
+    RecordProperty("worst_overshoot_ms", int(worstOvershoot * 1000));
+}
