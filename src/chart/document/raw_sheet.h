@@ -75,6 +75,10 @@ struct FCTextShape {
     // The text's first kFCHeadLines lines (at most kFCHeadChars characters
     // of them), past a byte-order mark, up to a zero character, decoded.
     ZBStringW head;
+    // The head is the table's corner: its lines are too long to fit whole,
+    // and each was cut to its first characters (the last field of a cut
+    // line may be cut too).
+    bool headCut = false;
 };
 
 class FCDataSource;

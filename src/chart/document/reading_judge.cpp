@@ -564,7 +564,8 @@ struct View {
     bool inRows;
     bool titleRow;
     bool titleColumn;
-    int rows; // the rows of the whole table as this reading reads it
+    int rows;    // the rows of the whole table as this reading reads it
+    int columns; // its columns (more than the head's where the head is the table's corner)
 };
 
 // The days of a stock chart of four lines in the head that break their
@@ -826,8 +827,9 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
     // What the chart kind takes: series of many values, whole series of
     // an XY or bubble chart, the four prices of a stock day.
     int allRows = view.rows - r0;
-    int seriesLines = view.inRows ? allRows : columns - c0;
-    int categories = view.inRows ? columns - c0 : allRows;
+    int allColumns = view.columns - c0;
+    int seriesLines = view.inRows ? allRows : allColumns;
+    int categories = view.inRows ? allColumns : allRows;
     score.series = seriesLines;
     score.categories = categories;
     (void)lineRows;
@@ -1011,14 +1013,14 @@ void editsFor(Score const& score, int* edits, int* count, int* lines)
 // the best reading in best; the reading of those flags and the run's
 // orientation goes to *own when given.
 void scoreSheet(FCRawSheet const& head, Load const& load, FCReading const& run, FCChartTakes const& takes, int rows,
-                int edit, int editLines, int baseChanges, bool readRow, bool readColumn, Best& best, Score* own)
+                int columns, int edit, int editLines, int baseChanges, bool readRow, bool readColumn, Best& best, Score* own)
 {
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
-            View view = {&head, inRows, titleRow, titleColumn, rows};
+            View view = {&head, inRows, titleRow, titleColumn, rows, columns};
             Score score = scoreView(view, takes, edit != kFCEditNone);
             score.edits = edit != kFCEditNone ? 1 : 0;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
@@ -1049,14 +1051,35 @@ void readFlags(FCRawSheet& head, FCReading const& run, bool* row, bool* column)
     *column = run.titlesInFirstColumn >= 0 ? run.titlesInFirstColumn != 0 : head.titlesInFirstColumn;
 }
 
-// Loads the head with one set of options.
+// Loads the head with one set of options. A head that is the table's
+// corner (its lines cut) keeps the columns every line reaches whole: the
+// last field a line keeps may be cut, and a line that keeps fewer is a
+// line cut shorter, not a shorter line. False when memory ran out, or when
+// the corner keeps fewer than two columns, of which no reading says
+// anything (a reading of one column stays one).
 bool loadHead(FCRawSheet& head, FCRawSheet const& sheet, FCTextShape const& shape, Load const& load)
 {
     head.parser = sheet.parser;
     head.parser.setSeparators(load.decimal, load.thousands);
     head.seriesInRows = true;
-    return head.loadText(shape.head.getChars(), size_t(shape.head.getLength()) * sizeof(wchar_t), load.delimiters,
-                         load.merge, true, false, false);
+    if (!head.loadText(shape.head.getChars(), size_t(shape.head.getLength()) * sizeof(wchar_t), load.delimiters,
+                       load.merge, true, false, false))
+        return false;
+    if (!shape.headCut)
+        return true;
+    int whole = head.columnCount;
+    if (whole < 2)
+        return true;
+    for (int r = 0; r < head.rowCount; ++r) {
+        int cells = head.storedCells(r);
+        if (cells > 0 && cells - 1 < whole)
+            whole = cells - 1;
+    }
+    if (whole < 2)
+        return false;
+    if (whole < head.columnCount)
+        head.deleteColumns(whole, head.columnCount - whole);
+    return true;
 }
 
 // The lines without a value before or inside the whole table, into seen;
@@ -1212,11 +1235,20 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
             load.thousands = formats[f].thousands;
             bool runs = d == 0 && f == 0;
             FCRawSheet head;
-            if (!loadHead(head, sheet, shape, load))
-                return judgement;
-            // The rows of the table beyond its head.
+            // A reading the head cannot give is no alternative; without
+            // the run's own there is nothing to judge.
+            if (!loadHead(head, sheet, shape, load)) {
+                if (runs)
+                    return judgement;
+                continue;
+            }
+            // The rows of the table beyond its head, and the columns beyond
+            // a corner, which only the run's delimiters tell.
             if (runs)
                 extraRows = sheet.rowCount > head.rowCount ? sheet.rowCount - head.rowCount : 0;
+            int extraColumns = 0;
+            if (shape.headCut && d == 0 && sheet.columnCount > head.columnCount)
+                extraColumns = sheet.columnCount - head.columnCount;
             int changes = (d > 0 ? 1 : 0) + (load.decimal != own.decimal) + (load.thousands != own.thousands);
             bool readRow = sheet.titlesInFirstRow;
             bool readColumn = sheet.titlesInFirstColumn;
@@ -1224,7 +1256,7 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
                 readFlags(head, run, &readRow, &readColumn);
             Best plain;
             Score unedited;
-            scoreSheet(head, load, run, takes, head.rowCount + extraRows, kFCEditNone, 0, changes, readRow,
+            scoreSheet(head, load, run, takes, head.rowCount + extraRows, head.columnCount + extraColumns, kFCEditNone, 0, changes, readRow,
                        readColumn, plain, &unedited);
             if (runs)
                 current = unedited;
@@ -1244,7 +1276,7 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
                     continue;
                 bool editedRow, editedColumn;
                 readFlags(edited, run, &editedRow, &editedColumn);
-                scoreSheet(edited, load, run, takes, edited.rowCount + extraRows, edits[e],
+                scoreSheet(edited, load, run, takes, edited.rowCount + extraRows, edited.columnCount + extraColumns, edits[e],
                            edits[e] == kFCEditDropLines ? lines : 0, changes, editedRow, editedColumn, best, nullptr);
             }
         }

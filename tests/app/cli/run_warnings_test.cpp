@@ -877,7 +877,7 @@ bool namesOptions(std::string const& warning, std::vector<std::string> const& be
 
 // Every correct table gives its chart without a warning, on the command
 // line and through the batch; every mistake made of it gives the chart
-// meant, or one warning whose advice gives it.
+// meant, or one warning whose advice gives it, on both roads.
 TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceThatReadsThem)
 {
     ZBTempDir dir;
@@ -909,6 +909,7 @@ TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
             ASSERT_TRUE(read.ok) << label;
             if (read.warning.empty()) {
                 EXPECT_EQ(read.chart, wanted) << label << ": silent and wrong\n" << mistake.text;
+                EXPECT_EQ(readBatch(table.style, file, mistake.options), wanted) << label << ": the batch";
                 ++silentRight;
                 ++perTransformation[transformation.name];
                 continue;
@@ -931,6 +932,10 @@ TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
                                          << read.warning << "\n" << fixed;
             EXPECT_EQ(after.chart, wanted) << label << ": the advice gives another chart\n"
                                            << read.warning << "\n" << fixed;
+            // The batch reads the fixed table with the settings the advice's
+            // options map to as the command line does.
+            EXPECT_EQ(readBatch(table.style, file, options), wanted) << label << ": the batch with the advice\n"
+                                                                     << read.warning << "\n" << fixed;
             ++(noOption ? fixedByEdit : fixedByOptions);
             ++perTransformation[transformation.name];
         }

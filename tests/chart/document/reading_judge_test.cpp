@@ -131,3 +131,69 @@ TEST(ReadingJudge, StockDaysThatBreakTheirHighAndLowAreNamed)
     EXPECT_EQ(j.highLine, 2);
     EXPECT_EQ(j.lowLine, 3);
 }
+
+namespace {
+
+// A table of lines longer than the head holds whole: a title row of
+// count categories and the given series, cells joined by delimiter; one
+// long title among them where longTitle.
+std::wstring wideTable(int count, int series, wchar_t delimiter, bool longTitle = false)
+{
+    std::wstring text = L"Series";
+    for (int i = 0; i < count; ++i)
+        text += delimiter + std::wstring(L"p") + std::to_wstring(i);
+    text += L"\n";
+    for (int s = 0; s < series; ++s) {
+        text += s == 0 && longTitle ? std::wstring(300, L'x') : L"S" + std::to_wstring(s);
+        for (int i = 0; i < count; ++i)
+            text += delimiter + std::to_wstring((i * 7919 + s * 31) % 1000);
+        text += L"\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// Lines too long for the head to hold whole are judged by the table's
+// corner, the first columns of every line: a correct table is silent
+// however wide, a wrong delimiter is named, and the advice counts the
+// whole table's categories.
+TEST(ReadingJudge, TablesOfLongLinesAreJudgedByTheirCorner)
+{
+    struct Case {
+        char const* name;
+        std::wstring text;
+        int32_t plot;
+    } const silent[] = {
+        {"two lines of 2000 values", wideTable(2000, 1, L';'), kFCPlotLine},
+        {"a column chart of 3 series of 5000 values", wideTable(5000, 3, L';'), kFCPlotColumn},
+        {"12 series of 800 values", wideTable(800, 12, L';'), kFCPlotLine},
+        {"a long series title", wideTable(3000, 2, L';', true), kFCPlotLine},
+        {"one line of 20000 values", wideTable(20000, 1, L';').substr(wideTable(20000, 0, L';').size()),
+         kFCPlotColumn},
+    };
+    for (Case const& c : silent) {
+        FCJudgement j = judge(c.text, semicolons(), c.plot);
+        EXPECT_EQ(j.found.fault, kFCFaultNone) << c.name;
+        EXPECT_FALSE(j.changesOptions()) << c.name;
+        EXPECT_EQ(j.edit, kFCEditNone) << c.name;
+    }
+
+    FCReading run = semicolons();
+    FCJudgement j = judge(wideTable(2000, 2, L','), run, kFCPlotLine);
+    EXPECT_EQ(j.found.fault, kFCFaultOneField);
+    EXPECT_TRUE(j.delimitersChanged);
+    EXPECT_EQ(j.edit, kFCEditNone);
+    FCJudgement again = judge(wideTable(2000, 2, L','), advised(run, j), kFCPlotLine);
+    EXPECT_EQ(again.found.fault, kFCFaultNone);
+    EXPECT_FALSE(again.changesOptions());
+
+    // One series of 3000 values read in columns is 3000 series of one
+    // value: the advice reads it in rows and counts the whole table's
+    // categories, not the corner's.
+    run.seriesInRows = false;
+    j = judge(wideTable(3000, 1, L';'), run, kFCPlotLine);
+    EXPECT_TRUE(j.orientationChanged);
+    EXPECT_EQ(j.adviceSeries, 1);
+    EXPECT_EQ(j.adviceCategories, 3000);
+}
