@@ -64,7 +64,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
-#include "chart/document/data_notes.h"
+#include "chart/document/reading_judge.h"
 #include "chart/document/data_source.h"
 #include "chart/document/data_values.h"
 #include "chart/document/raw_sheet.h"
@@ -541,9 +541,9 @@ std::string shapedTable(int shape, bool twin)
 
 // The command line's reading of a table of some 10 MB of a shape, or of
 // its twin: the text into the raw sheet, the title flags decided and the
-// note on the data. The counters give the processor time of the note and
-// that of the reading before it, in milliseconds: the cost of the note's
-// walk over the cells beside the reading's.
+// judgement on the reading. The counters give the processor time of the
+// judge and that of the reading before it, in milliseconds: the cost of
+// the judge's readings of the text's head beside the reading's.
 void BM_Read_Shapes(benchmark::State& state)
 {
     int shape = static_cast<int>(state.range(0));
@@ -551,10 +551,13 @@ void BM_Read_Shapes(benchmark::State& state)
     TableShape const& table = kTableShapes[shape];
     state.SetLabel(std::string(table.name) + (twin ? " (twin)" : ""));
     std::string text = shapedTable(shape, twin);
-    FCDataReading reading;
-    reading.plotType = table.plot;
-    reading.stock = table.stock;
+    FCChartTakes takes;
+    takes.plotType = table.plot;
+    takes.stock = table.stock;
     ZBStringW delimiters(L";");
+    FCReading reading;
+    reading.delimiters = delimiters;
+    reading.seriesInRows = table.inRows;
     int32_t kind = 0;
     // One reading before the timed ones, so that the blocks of the table
     // have been taken from the system once.
@@ -562,7 +565,7 @@ void BM_Read_Shapes(benchmark::State& state)
         FCRawSheet sheet;
         sheet.loadText(text.data(), text.size(), delimiters, false, false, false, false);
     }
-    double noting = 0; // seconds in the note
+    double noting = 0; // seconds in the judge
     double whole = 0;  // seconds in the whole reading
     for (auto _ : state) {
         timespec start, loaded, end;
@@ -577,13 +580,13 @@ void BM_Read_Shapes(benchmark::State& state)
         }
         sheet.detectTitles(false);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &loaded);
-        kind = fcFindDataNote(sheet, shapeSeen, reading).kind;
+        kind = fcJudgeReading(sheet, shapeSeen, reading, takes).found.fault;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         noting += double(end.tv_sec - loaded.tv_sec) + double(end.tv_nsec - loaded.tv_nsec) * 1e-9;
         whole += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
     }
-    state.counters["note"] = kind;
-    state.counters["note_ms"] = benchmark::Counter(noting * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["fault"] = kind;
+    state.counters["judge_ms"] = benchmark::Counter(noting * 1000, benchmark::Counter::kAvgIterations);
     state.counters["read_ms"] = benchmark::Counter((whole - noting) * 1000, benchmark::Counter::kAvgIterations);
     state.counters["MB"] = double(text.size()) / (1 << 20);
 }

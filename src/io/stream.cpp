@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/byte_order_mark.h"
 #include "base/tarray.h"
 
 namespace {
@@ -280,11 +281,15 @@ ZBLineRead readWholeLine(ZBInStreamBase& in, Keep keep)
         int count = in.readLinePart(piece, kLinePiece);
         if (count < 1)
             return line;
+        // A byte-order mark before the line's first character is no
+        // character of it: every line of text that enters (a batch's
+        // requests and arguments, a configuration file) passes it over.
+        int mark = line.arrived ? 0 : static_cast<int>(zbByteOrderMarkLength(piece, size_t(count)));
         line.arrived = true;
         line.fed = piece[count - 1] == '\n';
         if (line.fed)
             --count;
-        if (!line.cut && !keep(piece, count, line.kept))
+        if (!line.cut && !keep(piece + mark, count - mark, line.kept))
             line.cut = true;
         if (line.fed)
             return line;

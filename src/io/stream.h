@@ -256,7 +256,8 @@ struct ZBLineRead {
 // Reads one line whole: every byte through its line feed, or to the end of
 // the input, is consumed, whatever the line's length and whatever zero bytes
 // it holds, so that the next read starts at the next line. The bytes kept
-// never include the line feed (a carriage return before it stays).
+// never include the line feed (a carriage return before it stays), nor a
+// byte-order mark before the line's first character (base/byte_order_mark.h).
 //
 // Into a buffer: at most size bytes of the line are kept, without a
 // terminator; a longer line keeps its first size bytes and is cut, its rest

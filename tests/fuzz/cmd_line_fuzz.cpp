@@ -20,7 +20,7 @@
 #include "app/cli/run_warnings.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
-#include "chart/document/data_notes.h"
+#include "chart/document/reading_judge.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/plot_area_style.h"
@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         FCData chartData;
         if (record.dataStringGiven && record.dataFile.isEmpty()) {
             FCRawSheet sheet;
-            FCDataNote note;
-            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &note)) {
-                fcGenDataWarning(record, note, style);
+            FCJudgement judgement;
+            if (fcGenImportData(record, sheet, &plots, nullptr, nullptr, &judgement)) {
+                fcGenDataWarning(record, judgement, fcGenChartTakes(&plots), style);
                 FCRSDataSource source;
                 source.buildRefs(&sheet, &style);
                 chartData.setFromDataSource(&source, &sheet, false);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/document/data_notes.h"
+#include "chart/document/reading_judge.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/styles/plot_style.h"
 #include "support/raw_sheet_shape.h"
@@ -63,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect, &shape))
         return 0;
     checkShape(sheet);
-    // The note on the loaded data, its title flags decided as the command
-    // line decides them: a kind it knows, with a sample for the kinds that
-    // have one; the sheet unchanged.
+    // The judgement on the loaded data, its title flags decided as the
+    // command line decides them: a fault it knows, an advice of the
+    // delimiters, separators and flags it tried, evidence where the fault
+    // has some; the sheet unchanged.
     {
         int32_t rows = sheet.rowCount;
         int32_t columns = sheet.columnCount;
@@ -73,41 +74,31 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             sheet.detectTitles(false);
         // What the reader decided besides the text: from the text's
         // length, so that every input meets one reading.
-        FCDataReading reading;
-        reading.rowTitlesGiven = (size & 1) != 0;
-        reading.columnTitlesGiven = (size & 2) != 0;
-        reading.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
-        reading.areaOption = (size & 32) != 0;
-        reading.stock = reading.plotType == kFCPlotLine && (size & 64) != 0;
-        FCDataNote note = fcFindDataNote(sheet, shape, reading);
-        check(note.kind >= kFCDataNoteNone && note.kind <= kFCDataNoteNegativeSlices);
-        bool sampled = note.kind == kFCDataNoteDottedDate || note.kind == kFCDataNoteDecimalComma
-                       || note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteWordValues
-                       || note.kind == kFCDataNoteYears || note.kind == kFCDataNoteTitleCells
-                       || note.kind == kFCDataNoteSpaces || note.kind == kFCDataNoteNegativeSlices;
-        // The last line of an XY or bubble chart may have no title, nor the
-        // series of a stock chart.
-        check(sampled != note.sample.isEmpty() || note.kind == kFCDataNoteLoneLines
-              || note.kind == kFCDataNoteStockSeries);
-        check(note.kind == kFCDataNoteSplitQuotes || note.kind == kFCDataNoteStockSeries || note.sampleEnd.isEmpty());
-        check(note.kind != kFCDataNoteSplitQuotes || !note.sampleEnd.isEmpty());
-        check(note.kind != kFCDataNoteStockSeries || (reading.stock && note.count >= 1 && note.count != 4));
-        check(note.kind != kFCDataNoteStockSeries || note.otherLines == 0 || note.otherLines == 4);
-        check(note.kind != kFCDataNoteNegativeSlices || (reading.plotType == kFCPlotPie && note.value < 0));
-        check(note.kind != kFCDataNoteTitleCells || note.place != kFCDataNoteInValues);
-        check(note.kind != kFCDataNoteEmptyLine || (note.lineForm >= kFCLineEmpty && note.lineForm <= kFCLineEmptyFields));
-        check(note.kind != kFCDataNoteLoneLines || note.otherLines == 0 || note.otherLines % note.perSeries == 0);
-        check(note.kind != kFCDataNoteNoData || rows == 0 || columns == 0);
-        // Empty lines lie before the last line, as the loader drops those
-        // after it (the title rules, when they ran, may have emptied or
-        // added more); lone lines leave a series incomplete; only an area
-        // chart has a note on one category.
-        check(note.kind != kFCDataNoteEmptyLine || (note.line >= 1 && note.count >= 1 && note.line <= rows));
-        check(note.kind != kFCDataNoteEmptyLine || detect || note.line + note.count <= rows);
-        check(note.kind != kFCDataNoteLoneLines || (note.perSeries > 1 && note.count % note.perSeries != 0));
-        check(note.kind != kFCDataNoteOneCategory
-              || (reading.plotType == kFCPlotArea && !reading.areaOption && note.count >= 1));
-        check(note.kind != kFCDataNoteSpaces || columns == 1);
+        FCReading reading;
+        reading.delimiters = delimiters;
+        reading.merge = merge;
+        reading.seriesInRows = sheet.seriesInRows;
+        reading.titlesInFirstRow = (size & 1) != 0 ? sheet.titlesInFirstRow : -1;
+        reading.titlesInFirstColumn = (size & 2) != 0 ? sheet.titlesInFirstColumn : -1;
+        FCChartTakes takes;
+        takes.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
+        takes.areaOption = (size & 32) != 0;
+        takes.stock = takes.plotType == kFCPlotLine && (size & 64) != 0;
+        FCJudgement judgement = fcJudgeReading(sheet, shape, reading, takes);
+        check(judgement.found.fault >= kFCFaultNone && judgement.found.fault < kFCFaultCount);
+        check(judgement.stays.fault >= kFCFaultNone && judgement.stays.fault < kFCFaultCount);
+        check(judgement.edit >= kFCEditNone && judgement.edit <= kFCEditShiftHeader);
+        check(judgement.edit != kFCEditDropLines || (judgement.editLines >= 1 && judgement.editLines <= 3));
+        // An advice is a fault's: a reading without fault is told nothing.
+        check(judgement.found.fault != kFCFaultNone
+              || (!judgement.changesOptions() && judgement.edit == kFCEditNone));
+        check(judgement.found.fault != kFCFaultSplitQuotes || !judgement.found.sampleEnd.isEmpty());
+        check(judgement.found.fault != kFCFaultNegativeSlices
+              || (takes.plotType == kFCPlotPie && judgement.found.value < 0));
+        check(judgement.found.fault != kFCFaultNoData || rows == 0 || columns == 0);
+        check(judgement.stays.fault != kFCFaultEmptyLines
+              || (judgement.stays.line >= 1 && judgement.stays.count >= 1 && judgement.stays.line <= rows));
+        check(judgement.advice.delimiters.getLength() >= 1 || delimiters.isEmpty());
         check(sheet.rowCount == rows && sheet.columnCount == columns);
     }
     if (!invariant) {

@@ -178,6 +178,10 @@ public:
     // bytes after it the rest is dropped too; then the bytes are decoded from
     // UTF-8. False when memory runs out.
     static bool decodeUTF8(unsigned char const* bytes, int count, ZBStringW& text);
+    // An argument's bytes decoded by the text mode in force, a byte-order
+    // mark at the start of the decoded text passed over (one the client
+    // wrote as an escape, "@FEFF" or "_EF_BB_BF", as one sent as bytes).
+    bool decodeArgument(ZBTArray<unsigned char> const& bytes, ZBStringW& text) const;
     // Plain mode, appended to out: codes 32-126 as themselves except "%"
     // ("%25") and "@" ("%40"), other codes up to 255 as "%XX", higher ones as
     // "@XXXX" of their low 16 bits; upper-case digits. False when memory runs

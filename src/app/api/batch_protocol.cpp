@@ -2,6 +2,8 @@
 // writers.
 #include "app/api/batch_commands.h"
 
+#include "base/byte_order_mark.h"
+
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -314,7 +316,22 @@ bool FCGCommands::readString(ZBStringW& text)
 {
     if (!readArgument(argument))
         return false;
-    return utf8 ? decodeUTF8(argument.data, argument.count, text) : decodePlain(argument.data, argument.count, text);
+    return decodeArgument(argument, text);
+}
+
+bool FCGCommands::decodeArgument(ZBTArray<unsigned char> const& bytes, ZBStringW& text) const
+{
+    if (!(utf8 ? decodeUTF8(bytes.data, bytes.count, text) : decodePlain(bytes.data, bytes.count, text)))
+        return false;
+    size_t mark = zbByteOrderMarkLength(text.getChars(), size_t(text.getLength()));
+    if (mark > 0) {
+        ZBStringW rest;
+        rest.append(text.getChars() + mark, text.getLength() - static_cast<int>(mark));
+        if (rest.getLength() != text.getLength() - static_cast<int>(mark))
+            return false;
+        text = rest;
+    }
+    return true;
 }
 
 bool FCGCommands::readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t const*>& pointers)
@@ -339,8 +356,7 @@ bool FCGCommands::readStringArray(ZBTOArray<ZBStringW>& texts, ZBTArray<wchar_t 
             continue;
         }
         ZBStringW text;
-        bool decoded =
-            utf8 ? decodeUTF8(argument.data, argument.count, text) : decodePlain(argument.data, argument.count, text);
+        bool decoded = decodeArgument(argument, text);
         ok = decoded && texts.append(text);
     }
     if (!ok)

@@ -132,6 +132,7 @@ FCGen1::FCGen1(FCGenFailures* failureObject)
 
 FCGen1::~FCGen1()
 {
+    forgetImportedSheet();
     delete parser;
     parser = nullptr;
 }

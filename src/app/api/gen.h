@@ -169,6 +169,12 @@ public:
     ZBTArray<unsigned char> styleData; // style text of the style last loaded from a text; emptied when
                                        //   LoadStyle succeeds, kept when a text fails to load (the
                                        //   request's style identity keeps its own copy)
+    // The table SetDataFromTxtFile read, its title lines made, while the
+    // data are as it gave them: a style loaded after it reads it again for
+    // its own chart kind (an XY chart takes X and Y lines), as the export
+    // draws with that style. Owned; null without one, and once a data
+    // command changes the data.
+    FCRawSheet* importedSheet = nullptr;
 
     explicit FCGen1(FCGenFailures* failures);
     ~FCGen1() override;
@@ -275,6 +281,11 @@ public:
     int GetCategory(int index, ZBStringW& text);
     // No gate: empties the data and the colour overrides, clears the failure.
     int ClearAll();
+    // Fills the data from importedSheet for the style as loaded; nothing
+    // without one.
+    void readImportedSheet();
+    // Deletes importedSheet: the data are no longer the table's alone.
+    void forgetImportedSheet();
     // No gate; no effect.
     int AddSeries();
     int SetSeriesCaptionsFromString(wchar_t const* text);

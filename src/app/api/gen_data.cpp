@@ -12,7 +12,6 @@
 
 #include "app/api/gen_budget.h"
 #include "app/api/gen_failures.h"
-#include "base/byte_order_mark.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
@@ -25,8 +24,7 @@ namespace {
 // splitting rule: pieces end at any character of separators; with ignore,
 // separators that directly follow another one (not at the very start) are
 // skipped; an empty text has no pieces, a text ending with a separator a
-// last empty one. A byte-order mark at the start is passed over, as every
-// reader of data text passes it: the text starts after it.
+// last empty one.
 template <typename Piece>
 void forEachPiece(wchar_t const* text, int length, wchar_t const* separators, bool ignore, Piece piece)
 {
@@ -35,17 +33,16 @@ void forEachPiece(wchar_t const* text, int length, wchar_t const* separators, bo
             ++from;
         return from;
     };
-    int const first = static_cast<int>(zbByteOrderMarkLength(text, size_t(length)));
-    int pos = first;
+    int pos = 0;
     while (pos <= length) {
         if (pos == length) {
-            if (length > first)
+            if (length > 0)
                 piece(pos, pos);
             return;
         }
         int next = findSeparator(pos);
         if (ignore)
-            while (next == pos && pos > first && next < length)
+            while (next == pos && pos > 0 && next < length)
                 next = findSeparator(++pos);
         piece(pos, next > pos ? next : pos);
         pos = next + 1;
@@ -232,6 +229,7 @@ bool FCGen1::setCategories(ZBTOArray<ZBStringW> const& strings)
     categories.Clear();
     for (int i = 0; i < n; ++i)
         categories.Add(strings.data[i]);
+    forgetImportedSheet();
     return true;
 }
 
@@ -276,6 +274,7 @@ int FCGen1::SetCategory(int index, wchar_t const* text)
     if (!fcGenCopyText(text, copy))
         return failures->setSettingOutOfMemory(L"category");
     data->categories[index] = copy;
+    forgetImportedSheet();
     return 0;
 }
 
@@ -354,6 +353,7 @@ bool FCGen1::setSeriesCaptions(ZBTOArray<ZBStringW> const& strings)
         if (s && !s->caption.isEmpty())
             s->caption = ZBStringW();
     }
+    forgetImportedSheet();
     return true;
 }
 
@@ -400,6 +400,7 @@ int FCGen1::SetSeriesCaption(int index, wchar_t const* text)
     if (!s)
         return failures->setSettingOutOfMemory(L"series caption");
     s->caption = caption;
+    forgetImportedSheet();
     return 0;
 }
 
@@ -463,6 +464,7 @@ bool FCGen1::setSeriesValuesFromText(int series, wchar_t const* text, ZBStringW 
     if (!s)
         return false;
     replaceValues(axisValues(*s, axis), values);
+    forgetImportedSheet();
     return true;
 }
 
@@ -476,6 +478,7 @@ bool FCGen1::setSeriesXYValuesFromText(int series, wchar_t const* text, ZBString
         return false;
     replaceValues(s->x, x);
     replaceValues(s->y, y);
+    forgetImportedSheet();
     return true;
 }
 
@@ -497,6 +500,7 @@ bool FCGen1::setSeriesValuesFromTexts(int series, wchar_t const* const* texts, i
     if (!s)
         return false;
     replaceValues(axisValues(*s, axis), values);
+    forgetImportedSheet();
     return true;
 }
 
@@ -630,6 +634,7 @@ int FCGen1::addSeriesYValue(int series, double value)
     v.setPresent(value, false);
     if (!appendYValue(*data, series, v))
         return failures->setSettingOutOfMemory(valuesName(kValuesY));
+    forgetImportedSheet();
     return 0;
 }
 
@@ -648,6 +653,7 @@ int FCGen1::addSeriesYValueFromText(int series, wchar_t const* text)
     }
     if (!kept)
         return failures->setSettingOutOfMemory(valuesName(kValuesY));
+    forgetImportedSheet();
     return 0;
 }
 
@@ -686,17 +692,15 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->ensureTitles(false);
     sheet->titlesInFirstRow = true;
     sheet->titlesInFirstColumn = true;
-    {
-        FCRSDataSource source;
-        // The series' kinds of values come from the style as loaded, not
-        // from what the last chart's data made of its plots.
-        source.buildRefs(sheet, reportedStyle());
-        fcGenSetDataFromSource(data, &source, sheet);
-    }
-    delete sheet;
+    // The sheet stays while the data are as it gave them: a style loaded
+    // after it reads it again for its own chart kind.
+    delete importedSheet;
+    importedSheet = sheet;
+    readImportedSheet();
     if (zbx_alloc_failures() != refused) {
         if (data)
             data->clear();
+        forgetImportedSheet();
         return importFailure(file, kFCTextNoMemory);
     }
     // The corner's title comes with the data, not from an import that
@@ -717,8 +721,26 @@ int FCGen1::importFailure(ZBStringW const& file, int status)
     return failures->setImportError(file, budget.isEmpty() ? ZBStringW(fcTextStatusCause(status)) : budget);
 }
 
+void FCGen1::readImportedSheet()
+{
+    if (!importedSheet)
+        return;
+    FCRSDataSource source;
+    // The series' kinds of values come from the style as loaded, not from
+    // what the last chart's data made of its plots.
+    source.buildRefs(importedSheet, reportedStyle());
+    fcGenSetDataFromSource(data, &source, importedSheet);
+}
+
+void FCGen1::forgetImportedSheet()
+{
+    delete importedSheet;
+    importedSheet = nullptr;
+}
+
 int FCGen1::ClearAll()
 {
+    forgetImportedSheet();
     data->clear();
     request.seriesValueColors.clear();
     failures->clear();

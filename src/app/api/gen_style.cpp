@@ -62,6 +62,9 @@ bool FCGen1::takeChartArea(FCChartArea* area, FCGenStyleIdentity& identity)
     delete loadedStyle;
     loadedStyle = loaded;
     request.style.take(identity);
+    // A table read before the style is read again for it, as the export
+    // draws with it.
+    readImportedSheet();
     return true;
 }
 

@@ -21,7 +21,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
-#include "chart/document/data_notes.h"
+#include "chart/document/reading_judge.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
@@ -362,7 +362,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 }
 
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status, FCDataNote* note)
+                     int* status, FCJudgement* judgement)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
@@ -400,27 +400,17 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     // from here on.
     adviseSeriesInColumns(record, sheet);
 
-    // No plot exists before the chart is built: the plot-area style's
-    // first plot style tells what the chart will be (0: no plot).
-    FCPlotStyle const* firstPlot = plots && plots->plotStyles.count > 0 ? plots->plotStyles.data[0] : nullptr;
-    int32_t chartKind = firstPlot ? firstPlot->plotType : 0;
-
-    // The note looks at the title flags before the title lines are made,
-    // so that it sees a first line read as values.
-    FCDataReading reading;
-    reading.rowTitlesGiven = record.titlesInFirstRow != -1;
-    reading.columnTitlesGiven = record.titlesInFirstColumn != -1;
-    reading.plotType = chartKind;
-    reading.areaOption = chartKind == kFCPlotArea && static_cast<FCPlotZoneStyle const*>(firstPlot)->areaOption;
-    reading.stock = fcIsStockPlot(firstPlot);
     bool detect = record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1;
     sheet.detectTitles(false);
     if (!detect) {
         applyTitleFlag(record.titlesInFirstRow, sheet.titlesInFirstRow);
         applyTitleFlag(record.titlesInFirstColumn, sheet.titlesInFirstColumn);
     }
-    if (note)
-        *note = fcFindDataNote(sheet, shape, reading);
+    // The judge looks at the title flags before the title lines are made,
+    // so that it sees a first line read as values; it reads the text's
+    // head only, so it costs the same before a table of any size.
+    if (judgement)
+        *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
     if (detect)
         sheet.detectTitles(true);
     else
@@ -428,9 +418,36 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
 
     if (record.categoriesGiven)
         storeCategories(record, sheet);
-    if (record.seriesTitlesGiven)
+    if (record.seriesTitlesGiven) {
+        int32_t chartKind = fcGenChartTakes(plots).plotType;
         storeSeriesTitles(record, sheet, chartKind == kFCPlotXY ? 2 : chartKind == kFCPlotBubble ? 3 : 1);
+    }
     return true;
+}
+
+FCChartTakes fcGenChartTakes(FCPlotAreaStyle const* plots)
+{
+    // No plot exists before the chart is built: the plot-area style's
+    // first plot style tells what the chart will be (0: no plot).
+    FCPlotStyle const* firstPlot = plots && plots->plotStyles.count > 0 ? plots->plotStyles.data[0] : nullptr;
+    FCChartTakes takes;
+    takes.plotType = firstPlot ? firstPlot->plotType : 0;
+    takes.areaOption = takes.plotType == kFCPlotArea && static_cast<FCPlotZoneStyle const*>(firstPlot)->areaOption;
+    takes.stock = fcIsStockPlot(firstPlot);
+    return takes;
+}
+
+FCReading fcGenReadingOfCmdLine(FCGenCmdLine const& record)
+{
+    FCReading reading;
+    reading.delimiters = record.delimiters;
+    reading.merge = record.ignoreMultDelimiters;
+    reading.decimalSeparator = record.decimalSeparator;
+    reading.thousandsSeparator = record.thousandsSeparator;
+    reading.seriesInRows = record.seriesInRows;
+    reading.titlesInFirstRow = record.titlesInFirstRow;
+    reading.titlesInFirstColumn = record.titlesInFirstColumn;
+    return reading;
 }
 
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
@@ -468,10 +485,11 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     // data: the run fails rather than make a chart of part of it.
     uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
-    FCDataNote note;
+    FCJudgement judgement;
+    FCChartTakes takes = fcGenChartTakes(style->plotAreaStyle);
     if (!record.clearCache) {
         int status = kFCTextRead;
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &note))
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement))
             dataFailure(record, status);
     }
     FCRSDataSource source;
@@ -483,7 +501,7 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     // The chart is made as it is; the warnings only say why it will not
     // show what its data was meant to.
     if (!record.clearCache) {
-        fcGenWarn(fcGenDataWarning(record, note, *style));
+        fcGenWarn(fcGenDataWarning(record, judgement, takes, *style));
         if (style->plotAreaStyle)
             fcGenWarn(fcGenAxisWarning(record, *style->plotAreaStyle));
     }

@@ -25,7 +25,9 @@
 class FCChartArea;
 class FCChartAreaStyle;
 class FCData;
-struct FCDataNote;
+struct FCChartTakes;
+struct FCJudgement;
+struct FCReading;
 class FCGenCmdLine;
 class FCGenRequest;
 struct FCGenStyleIdentity;
@@ -90,10 +92,17 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 // plot-area style, or null; series titles of a chart whose first plot style
 // is XY go to every other row or column (1, 3, 5, ...). False when the data
 // file cannot be loaded or standard input cannot be held; the cause (a
-// kFCText code) goes to *status when given. *note, when given, receives
-// the note on data that gives an empty or a wrong chart
-// (chart/document/data_notes.h), found before the title lines are made.
+// kFCText code) goes to *status when given. *judgement, when given,
+// receives the judgement on the reading (chart/document/reading_judge.h),
+// made before the title lines are made.
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status = nullptr, FCDataNote* note = nullptr);
+                     int* status = nullptr, FCJudgement* judgement = nullptr);
+
+// What the chart of a plot-area style takes from its table, as its first
+// plot style tells (nothing known for null).
+FCChartTakes fcGenChartTakes(FCPlotAreaStyle const* plots);
+
+// The options a record reads its table with.
+FCReading fcGenReadingOfCmdLine(FCGenCmdLine const& record);
 
 #endif

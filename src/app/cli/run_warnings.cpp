@@ -1,13 +1,18 @@
 // The warnings of a command-line run.
 #include "app/cli/run_warnings.h"
 
+#include <cwchar>
+#include <initializer_list>
+
 #include "app/api/gen_request.h"
 #include "app/api/shown_text.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area_style.h"
-#include "chart/document/data_notes.h"
+#include "chart/document/raw_sheet_parser.h"
+#include "chart/document/reading_judge.h"
+#include "chart/styles/plot_style.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/layout/axis.h"
 #include "chart/styles/axis_style.h"
@@ -30,39 +35,6 @@ ZBStringW shown(ZBStringW const& characters)
     return fcGenShownText(characters, L'\'');
 }
 
-// The start of the warning on data each of whose lines is one field
-// holding characters named what: "every line of ... is one field, though
-// each holds commas: the delimiter is ';'".
-ZBStringW oneFieldOpening(FCGenCmdLine const& record, ZBStringW const& source, wchar_t const* what)
-{
-    wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter is" : L"the delimiters are";
-    return zbFormatW(L"every line of %s is one field, though each holds %s: %s %s", source.getChars(), what, which,
-                     shown(record.delimiters).getChars());
-}
-
-// The warning on data each of whose lines is one field holding other.
-ZBStringW oneFieldWarning(FCGenCmdLine const& record, ZBStringW const& source, FCOtherDelimiter const& other)
-{
-    return zbFormatW(L"%s (-d %s splits the fields at %s)", oneFieldOpening(record, source, other.name).getChars(),
-                     other.option, other.name);
-}
-
-// The warning on data each of whose lines is one field holding spaces
-// between numbers: what one such line reads as, and the options that
-// split the fields at spaces (at runs of them with -m).
-ZBStringW spacesWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
-{
-    ZBStringW read = note.textSample
-                         ? zbFormatW(L"so %s is read as one title%s", shown(note.sample).getChars(),
-                                     note.noValues ? L" and the chart has no values" : L"")
-                         : zbFormatW(L"and a space inside a number is passed over, so %s reads as %.15g",
-                                     shown(note.sample).getChars(), note.value);
-    wchar_t const* split = note.spaceRuns ? L"-d ' ' -m true splits the fields at runs of spaces"
-                                          : L"-d ' ' splits the fields at spaces";
-    return zbFormatW(L"%s, %s (%s)", oneFieldOpening(record, source, L"spaces").getChars(), read.getChars(),
-                     split);
-}
-
 // What a line without a value holds, as a message says it: "is empty",
 // "holds only white space", "holds only empty fields".
 wchar_t const* lineHolds(int32_t form)
@@ -77,196 +49,332 @@ wchar_t const* lineHolds(int32_t form)
     }
 }
 
-// The warning on lines without a value before or inside the table: the
-// first one is read as the first row, one after it as an empty line of the
-// table. The first one is named for what it holds; the others are said to
-// be empty only where every one is.
-ZBStringW emptyLineWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
-{
-    bool empty = note.lineForm == kFCLineEmpty && !note.lineText;
-    wchar_t const* remove = note.lineForm == kFCLineEmpty ? L"the empty line" : L"the line";
-    if (note.line == 1) {
-        int more = note.count - 1;
-        ZBStringW others = more == 0   ? ZBStringW()
-                           : empty     ? zbFormatW(L", and %d more %s", more, more == 1 ? L"line is empty"
-                                                                                        : L"lines are empty")
-                                       : zbFormatW(L", and %d more %s", more, more == 1 ? L"line holds no value"
-                                                                                        : L"lines hold no value");
-        return zbFormatW(L"the first line of %s %s, which is read as the first row of the table%s (no option "
-                         L"reads it: remove %s)",
-                         source.getChars(), lineHolds(note.lineForm), others.getChars(),
-                         empty ? L"the empty lines" : more > 0 ? L"those lines" : L"the line");
-    }
-    wchar_t const* lines = record.seriesInRows ? L"series" : L"categories";
-    if (note.count == 1)
-        return zbFormatW(L"line %d of %s %s, which is read as an empty %s (no option reads it: remove %s)",
-                         note.line, source.getChars(), lineHolds(note.lineForm),
-                         record.seriesInRows ? L"series" : L"category", remove);
-    if (empty)
-        return zbFormatW(L"%d lines of %s are empty, the first line %d, which are read as empty %s (no option "
-                         L"reads them: remove the empty lines)",
-                         note.count, source.getChars(), note.line, lines);
-    return zbFormatW(L"%d lines of %s hold no value, the first line %d, which %s, and they are read as empty %s "
-                     L"(no option reads them: remove those lines)",
-                     note.count, source.getChars(), note.line, lineHolds(note.lineForm), lines);
-}
-
 // The run's delimiters as a message names them: "the delimiter ';'", or
 // "one of the delimiters ',;'".
-ZBStringW delimiterNamed(FCGenCmdLine const& record)
+ZBStringW delimiterNamed(ZBStringW const& delimiters)
 {
-    wchar_t const* which = record.delimiters.getLength() == 1 ? L"the delimiter" : L"one of the delimiters";
-    return zbFormatW(L"%s %s", which, shown(record.delimiters).getChars());
+    wchar_t const* which = delimiters.getLength() == 1 ? L"the delimiter" : L"one of the delimiters";
+    return zbFormatW(L"%s %s", which, shown(delimiters).getChars());
 }
 
-ZBStringW endDelimiterWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+// A delimiter the judge tries, as a message names it.
+wchar_t const* delimiterPlural(wchar_t c)
 {
-    wchar_t const* line = record.seriesInRows ? L"category" : L"series";
-    wchar_t const* firstRow = note.place == kFCDataNoteInFirstRow ? L", and the first row as values" : L"";
-    return zbFormatW(L"the lines of %s end with %s, which leaves an empty last column: it is read as an empty "
-                     L"%s%s (no option reads it: remove the delimiter at the ends of the lines)",
-                     source.getChars(), delimiterNamed(record).getChars(), line, firstRow);
-}
-
-ZBStringW splitQuotesWarning(FCGenCmdLine const& record, FCDataNote const& note)
-{
-    return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s), so the cells after "
-                     L"them shift (quotes are not read: save the table with a delimiter that no cell holds, such "
-                     L"as tabs, and read it with -d '\\t')",
-                     delimiterNamed(record).getChars(), shown(note.sample).getChars(),
-                     shown(note.sampleEnd).getChars());
-}
-
-// The first line a note names and the option that reads it as titles.
-struct FirstLine {
-    wchar_t const* name;
-    wchar_t const* option;
-};
-
-FirstLine firstLine(FCDataNote const& note)
-{
-    if (note.place == kFCDataNoteInFirstColumn)
-        return {L"the first column", L"-tc"};
-    return {L"the first row", L"-tr"};
-}
-
-// Whether a text starts with its number: a sign, the decimal separator or
-// a digit before the first digit, nothing else.
-bool startsWithNumber(wchar_t const* text, wchar_t decimal)
-{
-    wchar_t const* p = text;
-    if (*p == L'+' || *p == L'-')
-        ++p;
-    if (*p == decimal)
-        ++p;
-    return *p >= L'0' && *p <= L'9';
-}
-
-// The warning on a first line taken for values that holds titles: the
-// cell that shows it (a number written otherwise, a text), or the empty
-// last cell that made it a line of values.
-ZBStringW titleCellsWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
-{
-    FirstLine line = firstLine(note);
-    ZBStringW sample = shown(note.sample);
-    if (note.lastEmpty && note.place == kFCDataNoteInFirstColumn)
-        return zbFormatW(L"the last line of %s starts with an empty cell, so the first column is taken for values, "
-                         L"though it holds titles such as %s: -tc true reads it as titles",
-                         source.getChars(), sample.getChars());
-    if (note.lastEmpty)
-        return zbFormatW(L"the first row of %s ends with an empty cell where the rows below it hold values, so it is "
-                         L"taken for values, though it holds titles such as %s: -tr true reads it as titles (a "
-                         L"first row of titles over the columns after the first begins with %s)",
-                         source.getChars(), sample.getChars(),
-                         shown(ZBStringW(record.delimiters.isEmpty() ? L';' : record.delimiters.getChars()[0], 1))
-                             .getChars());
-    if (note.textSample)
-        return zbFormatW(L"%s holds titles such as %s, but its last cell is a number, so it is taken for values: %s "
-                         L"true reads it as titles",
-                         line.name, sample.getChars(), line.option);
-    wchar_t const* read = startsWithNumber(note.sample.getChars(), record.decimalSeparator)
-                              ? L"the number they start with"
-                              : L"numbers";
-    return zbFormatW(L"cells such as %s are read as %s (as %.15g), so %s is taken for values: %s true reads it as "
-                     L"titles",
-                     sample.getChars(), read, note.value, line.name, line.option);
-}
-
-// The warning on an XY or bubble chart whose lines of values leave the
-// last series without all of its lines; the other orientation reads the
-// lines across them where they make whole series under a title line.
-ZBStringW loneLinesWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
-{
-    wchar_t const* lines = record.seriesInRows ? L"rows" : L"columns";
-    wchar_t const* line = record.seriesInRows ? L"row" : L"column";
-    int left = note.count % note.perSeries;
-    ZBStringW named = note.sample.isEmpty() ? ZBStringW() : zbFormatW(L" (%s)", shown(note.sample).getChars());
-    ZBStringW other = note.otherLines > 0
-                          ? zbFormatW(L"%s reads its %d %s as %d series", record.seriesInRows ? L"-sc" : L"-sr",
-                                      note.otherLines, record.seriesInRows ? L"columns" : L"rows",
-                                      note.otherLines / note.perSeries)
-                          : ZBStringW();
-    if (note.perSeries == 2) {
-        ZBStringW reads = note.otherLines > 0 ? other
-                                              : zbFormatW(L"no option reads it: give every series a %s of X values "
-                                                          L"before its Y values",
-                                                          line);
-        return zbFormatW(L"an XY chart takes two %s per series, its X values and its Y values, and %s has %d %s "
-                         L"of values: the last one%s is drawn as Y values at X = 1, 2, 3, ... (%s)",
-                         lines, source.getChars(), note.count, lines, named.getChars(), reads.getChars());
+    switch (c) {
+    case L',':
+        return L"commas";
+    case L'\t':
+        return L"tabs";
+    case L';':
+        return L"semicolons";
+    case L'|':
+        return L"bars";
+    case L' ':
+        return L"spaces";
+    default:
+        return L"delimiters";
     }
-    // A series without sizes takes the sizes 1, 2, 3, ..., and one without
-    // X values those X values.
-    ZBStringW last = left == 1 ? zbFormatW(L"the last one%s is drawn as Y values at X = 1, 2, 3, ...", named.getChars())
-                               : zbFormatW(L"the last two%s are drawn as X and Y values", named.getChars());
-    ZBStringW reads =
-        note.otherLines > 0 ? other : zbFormatW(L"no option reads it: give every series its three %s", lines);
-    return zbFormatW(L"a bubble chart takes three %s per series, its X values, Y values and sizes, and %s has %d "
-                     L"%s of values: %s with sizes 1, 2, 3, ... (%s)",
-                     lines, source.getChars(), note.count, lines, last.getChars(), reads.getChars());
 }
 
-// The warning on a stock chart of other than four series: which series
-// open and close the days; the other orientation reads a table of four
-// lines across them.
-ZBStringW stockWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+// A character as an option's value, quoted where a shell needs it.
+ZBStringW optionCharacter(wchar_t c)
 {
-    ZBStringW taken;
-    if (note.count == 1)
-        taken = ZBStringW(L"its one series draws no day, as a day takes two series at least");
-    else if (!note.sample.isEmpty() || !note.sampleEnd.isEmpty())
-        taken = zbFormatW(L"%s is taken as the open and %s as the close", shown(note.sample).getChars(),
-                          shown(note.sampleEnd).getChars());
-    else
-        taken = zbFormatW(L"series 1 is taken as the open and series %d as the close", note.count);
-    ZBStringW reads = note.otherLines > 0
-                          ? zbFormatW(L"%s reads its %d %s as the four series", record.seriesInRows ? L"-sc" : L"-sr",
-                                      note.otherLines, record.seriesInRows ? L"columns" : L"rows")
-                          : ZBStringW(L"no option reads it: give the chart the four series open, high, low and "
-                                      L"close, in this order");
-    return zbFormatW(L"a stock chart takes its first series as the opening prices and its last as the closing "
-                     L"prices, the highs and lows from all of them, and %s has %d series: %s (%s)",
-                     source.getChars(), note.count, taken.getChars(), reads.getChars());
+    switch (c) {
+    case L',':
+    case L'.':
+        return ZBStringW(c, 1);
+    case L'\t':
+        return ZBStringW(L"'\\t'");
+    case L' ':
+        return ZBStringW(L"' '");
+    default: {
+        wchar_t quoted[4] = {L'\'', c, L'\'', 0};
+        return ZBStringW(quoted);
+    }
+    }
 }
 
-// The warning on an area chart of one category; -sc (-sr) reads several
-// series as categories.
-ZBStringW oneCategoryWarning(FCGenCmdLine const& record, ZBStringW const& source, FCDataNote const& note)
+// A title flag's option: "-tr true".
+ZBStringW titleOption(wchar_t const* name, int32_t flag)
 {
-    ZBStringW reads = note.count > 1
-                          ? zbFormatW(L"%s reads its %d %s as categories", record.seriesInRows ? L"-sc" : L"-sr",
-                                      note.count, record.seriesInRows ? L"rows" : L"columns")
-                          : ZBStringW(L"no option reads it: an area needs two categories or more");
-    return zbFormatW(L"%s holds one category, and an area runs from one category to the next: the area chart "
-                     L"draws no area (%s)",
-                     source.getChars(), reads.getChars());
+    return zbFormatW(L"%s %s", name, flag ? L"true" : L"false");
 }
 
-ZBStringW yearsWarning(FCDataNote const& note)
+// The options of the judgement's advice, as a user types them, and what
+// each of them changes ("-sc reads each column as a series: 1 series of 4
+// categories").
+void adviceText(FCGenCmdLine const& record, FCJudgement const& judgement, ZBStringW& options, ZBStringW& effects)
 {
-    FirstLine line = firstLine(note);
-    return zbFormatW(L"years such as %s are read as numbers, so %s is taken for values: %s true reads it as titles",
-                     fcGenShownText(note.sample).getChars(), line.name, line.option);
+    FCReading const& advice = judgement.advice;
+    auto add = [&](ZBStringW const& option, ZBStringW const& effect) {
+        options = options.isEmpty() ? option : options + L" " + option;
+        if (!effect.isEmpty())
+            effects = effects.isEmpty() ? effect : effects + L"; " + effect;
+    };
+    if (judgement.delimitersChanged) {
+        wchar_t c = advice.delimiters.isEmpty() ? L';' : advice.delimiters.getChars()[0];
+        ZBStringW option = zbFormatW(L"-d %s", optionCharacter(c).getChars());
+        if (advice.merge)
+            option = option + L" -m true";
+        else if (record.ignoreMultDelimiters)
+            option = option + L" -m false";
+        ZBStringW effect = advice.merge ? zbFormatW(L"%s splits the fields at runs of %s", option.getChars(),
+                                                    delimiterPlural(c))
+                                        : zbFormatW(L"%s splits the fields at %s", option.getChars(),
+                                                    delimiterPlural(c));
+        add(option, effect);
+    }
+    if (judgement.decimalChanged || judgement.thousandsChanged) {
+        ZBStringW option;
+        if (judgement.decimalChanged)
+            option = zbFormatW(L"-ds %s", optionCharacter(advice.decimalSeparator).getChars());
+        if (judgement.thousandsChanged) {
+            ZBStringW thousands = zbFormatW(L"-ts %s", optionCharacter(advice.thousandsSeparator).getChars());
+            option = option.isEmpty() ? thousands : option + L" " + thousands;
+        }
+        ZBStringW effect;
+        if (judgement.found.fault == kFCFaultCutNumbers && !judgement.found.sample.isEmpty()) {
+            FCRawSheetParser parser;
+            parser.setSeparators(advice.decimalSeparator, advice.thousandsSeparator);
+            double value = 0;
+            int32_t kind = 0;
+            parser.parseValue(judgement.found.sample.getChars(), &value, &kind);
+            effect = zbFormatW(L"%s reads %s as %.15g", option.getChars(), shown(judgement.found.sample).getChars(),
+                               value);
+        }
+        add(option, effect);
+    }
+    bool rows = advice.seriesInRows;
+    if (judgement.orientationChanged) {
+        ZBStringW option(rows ? L"-sr" : L"-sc");
+        add(option, zbFormatW(L"%s reads each %s as a series: %d series of %d %s", option.getChars(),
+                              rows ? L"row" : L"column", judgement.adviceSeries, judgement.adviceCategories,
+                              judgement.adviceCategories == 1 ? L"category" : L"categories"));
+    }
+    if (advice.titlesInFirstRow >= 0) {
+        ZBStringW option = titleOption(L"-tr", advice.titlesInFirstRow);
+        add(option, advice.titlesInFirstRow
+                        ? zbFormatW(L"%s reads the first row as the %s, not as values", option.getChars(),
+                                    rows ? L"categories' names" : L"series' titles")
+                        : zbFormatW(L"%s reads the first row as values", option.getChars()));
+    }
+    if (advice.titlesInFirstColumn >= 0) {
+        ZBStringW option = titleOption(L"-tc", advice.titlesInFirstColumn);
+        add(option, advice.titlesInFirstColumn
+                        ? zbFormatW(L"%s reads the first column as the %s, not as values", option.getChars(),
+                                    rows ? L"series' titles" : L"categories' names")
+                        : zbFormatW(L"%s reads the first column as values", option.getChars()));
+    }
+}
+
+// The edit no option makes, as a message asks for it.
+ZBStringW editText(FCJudgement const& judgement)
+{
+    switch (judgement.edit) {
+    case kFCEditDropLines:
+        return judgement.editLines == 1 ? ZBStringW(L"remove the first line")
+                                        : zbFormatW(L"remove the first %d lines", judgement.editLines);
+    case kFCEditDropFirstField:
+        return ZBStringW(L"remove the delimiters at the start of every line");
+    case kFCEditDropLastField:
+        return ZBStringW(L"remove the delimiter at the end of every line");
+    case kFCEditDropHeaderCell:
+        return judgement.found.sample.getLength() > 0 && judgement.found.sample.getChars()[0] == L'#'
+                   ? ZBStringW(L"remove the '#' at the start of the first line")
+                   : zbFormatW(L"remove the first cell of the first line, %s", shown(judgement.found.sample).getChars());
+    case kFCEditShiftHeader:
+        return ZBStringW(L"put a delimiter before the first cell of the first line");
+    default:
+        return ZBStringW();
+    }
+}
+
+// The name of a chart kind's drawing of a series, for the warning on
+// series of one value.
+wchar_t const* oneValueDrawn(FCChartTakes const& takes)
+{
+    if (takes.stock)
+        return L"days of one price";
+    switch (takes.plotType) {
+    case kFCPlotPie:
+        return L"pies or rings of one slice";
+    case kFCPlotLine:
+        return L"dots at one category";
+    case kFCPlotArea:
+        return L"no area";
+    case kFCPlotXY:
+    case kFCPlotBubble:
+        return L"series of one point";
+    default:
+        return L"series of one value";
+    }
+}
+
+// What is wrong with the run's reading.
+ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFaultSeen const& seen,
+                    FCChartTakes const& takes)
+{
+    wchar_t const* from = source.getChars();
+    wchar_t const* lines = record.seriesInRows ? L"rows" : L"columns";
+    switch (seen.fault) {
+    case kFCFaultOneField: {
+        ZBStringW head = zbFormatW(L"every line of %s is one field, though each holds %s", from,
+                                   L"another delimiter");
+        for (wchar_t c : {L',', L'\t', L';', L'|'}) {
+            if (wcschr(seen.sample.getChars(), c)) {
+                head = zbFormatW(L"every line of %s is one field, though each holds %s", from, delimiterPlural(c));
+                break;
+            }
+        }
+        return zbFormatW(L"%s: %s is %s", head.getChars(),
+                         record.delimiters.getLength() == 1 ? L"the delimiter" : L"the delimiters",
+                         shown(record.delimiters).getChars());
+    }
+    case kFCFaultSpaces:
+        if (seen.textSample)
+            return zbFormatW(L"every line of %s is one field, though each holds spaces between its fields, so %s is "
+                             L"read as one title",
+                             from, shown(seen.sample).getChars());
+        return zbFormatW(L"every line of %s is one field, though each holds spaces between its fields, and a space "
+                         L"inside a number is passed over, so %s reads as %.15g",
+                         from, shown(seen.sample).getChars(), seen.value);
+    case kFCFaultLineAbove:
+        if (seen.count > 1)
+            return zbFormatW(L"the first %d lines of %s hold one cell each above a table of several, such as %s: they "
+                             L"are read as rows of the table",
+                             seen.count, from, shown(seen.sample).getChars());
+        return zbFormatW(L"the first line of %s, %s, holds one cell above a table of several: it is read as the "
+                         L"table's first row",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultShortHeader:
+        return zbFormatW(L"the first row of %s holds a cell fewer than the rows below it, so its titles stand one "
+                         L"column left of their values, and %s is taken for the top-left cell",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultLongHeader:
+        return zbFormatW(L"the first row of %s holds a cell more than the rows below it, starting with %s, so its "
+                         L"titles stand one column right of their values",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultStartDelimiter:
+        return zbFormatW(L"every line of %s starts with %s, which leaves an empty first column", from,
+                         delimiterNamed(record.delimiters).getChars());
+    case kFCFaultEndDelimiter:
+        return zbFormatW(L"the lines of %s end with %s, which leaves an empty last column: it is read as an empty %s",
+                         from, delimiterNamed(record.delimiters).getChars(),
+                         record.seriesInRows ? L"category" : L"series");
+    case kFCFaultEmptyLines: {
+        if (seen.line == 1)
+            return zbFormatW(L"the first line of %s %s, which is read as the first row of the table", from,
+                             lineHolds(seen.lineForm));
+        if (seen.count == 1)
+            return zbFormatW(L"line %d of %s %s, which is read as an empty %s", seen.line, from,
+                             lineHolds(seen.lineForm), record.seriesInRows ? L"series" : L"category");
+        return zbFormatW(L"%d lines of %s hold no value, the first line %d, which are read as empty %s", seen.count,
+                         from, seen.line, record.seriesInRows ? L"series" : L"categories");
+    }
+    case kFCFaultSplitQuotes:
+        return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s), so the cells after "
+                         L"them shift",
+                         delimiterNamed(record.delimiters).getChars(), shown(seen.sample).getChars(),
+                         shown(seen.sampleEnd).getChars());
+    case kFCFaultCutNumbers:
+        return zbFormatW(L"numbers such as %s are read up to a separator they hold (as %.15g): the decimal "
+                         L"separator is %s and the thousands separator %s",
+                         shown(seen.sample).getChars(), seen.value,
+                         shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
+                         shown(ZBStringW(record.thousandsSeparator, 1)).getChars());
+    case kFCFaultGluedNumbers:
+        return zbFormatW(L"numbers such as %s are read with the spaces between their pieces passed over (as %.15g), "
+                         L"though the pieces are fields",
+                         shown(seen.sample).getChars(), seen.value);
+    case kFCFaultDottedDates:
+        return zbFormatW(L"dates such as %s are read as numbers (as %.15g): a date is read with '-' or '/' between "
+                         L"its numbers, not with dots",
+                         fcGenShownText(seen.sample).getChars(), seen.value);
+    case kFCFaultTitlesOnly:
+        return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
+    case kFCFaultWordValues:
+        return zbFormatW(L"%s holds words where its values stand (such as %s), which count as 0", from,
+                         shown(seen.sample).getChars());
+    case kFCFaultTitleRow:
+        return zbFormatW(L"the first row of %s names the columns below it (such as %s), unlike the rows below it, "
+                         L"but is read as values",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultTitleColumn:
+        return zbFormatW(L"the first column of %s names the rows beside it (such as %s), unlike the columns beside "
+                         L"it, but is read as values",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultOneValue:
+        return zbFormatW(L"the chart takes each of the %d %s of %s as a series of one value: they are drawn as %s",
+                         seen.count, lines, from, oneValueDrawn(takes));
+    case kFCFaultLoneLines:
+        if (takes.plotType == kFCPlotBubble)
+            return zbFormatW(L"a bubble chart takes three %s per series, its X values, Y values and sizes, and %s "
+                             L"has %d %s of values: the last series takes X values or sizes 1, 2, 3, ...",
+                             lines, from, seen.count, lines);
+        return zbFormatW(L"an XY chart takes two %s per series, its X values and its Y values, and %s has %d %s of "
+                         L"values: the last one is drawn as Y values at X = 1, 2, 3, ...",
+                         lines, from, seen.count, lines);
+    case kFCFaultStockSeries:
+        return zbFormatW(L"a stock chart takes its first series as the opening prices and its last as the closing "
+                         L"prices, the highs and lows from all of them, and %s has %d series",
+                         from, seen.count);
+    case kFCFaultStockOrder:
+        return zbFormatW(L"a stock chart takes its four series as the open, high, low and close, and on %d %s of %s "
+                         L"the second is not the highest price or the third not the lowest: the prices stand in "
+                         L"another order",
+                         seen.count, seen.count == 1 ? L"day" : L"days", from);
+    case kFCFaultOneCategory:
+        return zbFormatW(L"%s holds one category, and an area runs from one category to the next: the area chart "
+                         L"draws no area",
+                         from);
+    case kFCFaultNegativeSlices:
+        return zbFormatW(L"a pie draws each value as a slice of its size, so negative values such as %s are drawn as "
+                         L"slices of their size (as %.15g)",
+                         shown(seen.sample).getChars(), -seen.value);
+    default:
+        return ZBStringW();
+    }
+}
+
+// What the user does about a fault that no option mends.
+ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
+{
+    FCFaultSeen const& seen = judgement.stays;
+    wchar_t const* line = record.seriesInRows ? L"row" : L"column";
+    switch (seen.fault) {
+    case kFCFaultEmptyLines:
+        return ZBStringW(seen.count > 1 && seen.lineForm == kFCLineEmpty && !seen.lineText ? L"remove the empty lines"
+                         : seen.count > 1                                                    ? L"remove those lines"
+                         : seen.lineForm == kFCLineEmpty                                     ? L"remove the empty line"
+                                                                                            : L"remove the line");
+    case kFCFaultSplitQuotes:
+        return ZBStringW(L"quotes are not read: save the table with a delimiter that no cell holds, such as tabs, and "
+                         L"read it with -d '\\t'");
+    case kFCFaultDottedDates:
+        return ZBStringW(L"write the dates with '-' or '/' between their numbers");
+    case kFCFaultCutNumbers:
+    case kFCFaultGluedNumbers:
+        return ZBStringW(L"write every number in one form");
+    case kFCFaultStockOrder: {
+        ZBStringW where;
+        if (judgement.highLine >= 0 && judgement.lowLine >= 0)
+            where = zbFormatW(L": the highest prices stand in %s %d and the lowest in %s %d", line,
+                              judgement.highLine + 1, line, judgement.lowLine + 1);
+        return zbFormatW(L"put the %ss in the order open, high, low, close%s", line, where.getChars());
+    }
+    case kFCFaultLoneLines:
+        return zbFormatW(L"give every series its %d %ss", judgement.perSeries, line);
+    case kFCFaultStockSeries:
+        return ZBStringW(L"give the chart the four series open, high, low and close, in this order");
+    case kFCFaultOneValue:
+        return ZBStringW(L"give every series two values or more");
+    case kFCFaultOneCategory:
+        return ZBStringW(L"an area needs two categories or more");
+    case kFCFaultNegativeSlices:
+        return ZBStringW(L"no option reads them as negative");
+    default:
+        return ZBStringW();
+    }
 }
 
 // Whether the chart draws something of its own without data: the style's
@@ -277,86 +385,56 @@ bool drawsWithoutData(FCChartAreaStyle const& style)
     return style.annotations && style.annotations->annots.count > 0;
 }
 
-ZBStringW dottedDateWarning(FCDataNote const& note)
-{
-    switch (note.place) {
-    case kFCDataNoteInFirstColumn:
-        return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first column is taken for values: "
-                         L"-tc 1 reads it as titles",
-                         fcGenShownText(note.sample).getChars(), note.value);
-    case kFCDataNoteInFirstRow:
-        return zbFormatW(L"dates such as %s are read as numbers (as %g), so the first row is taken for values: "
-                         L"-tr 1 reads it as titles",
-                         fcGenShownText(note.sample).getChars(), note.value);
-    default:
-        return zbFormatW(L"dates such as %s are read as numbers (as %g): a date is read with '-' or '/' "
-                         L"between its numbers, not with dots",
-                         fcGenShownText(note.sample).getChars(), note.value);
-    }
-}
-
 } // namespace
 
-ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, FCChartAreaStyle const& style)
+ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgement, FCChartTakes const& takes,
+                           FCChartAreaStyle const& style)
 {
     ZBStringW source = dataSource(record);
     wchar_t const* from = source.getChars();
-    switch (note.kind) {
-    case kFCDataNoteZeroBytes:
+    switch (judgement.found.fault) {
+    case kFCFaultNone:
+        return ZBStringW();
+    case kFCFaultZeroBytes:
         return zbFormatW(L"%s holds zero bytes, as UTF-16 text does, and is read only up to the first: "
                          L"convert it to UTF-8",
                          from);
-    case kFCDataNoteNoData:
+    case kFCFaultNoData:
         if (drawsWithoutData(style))
             return ZBStringW();
         if (record.dataFile.isEmpty() && !record.dataStringGiven)
             return ZBStringW(L"standard input holds no data: the chart has no values (name a data file, or give "
                              L"the data with -n)");
         return zbFormatW(L"%s holds no data: the chart has no values", from);
-    case kFCDataNoteCrLines:
+    case kFCFaultCrLines:
         return zbFormatW(L"the lines of %s end with a carriage return alone, which ends no line: they are read "
                          L"as one line (end them with a line feed)",
                          from);
-    case kFCDataNoteOneField:
-        return oneFieldWarning(record, source, *note.delimiter);
-    case kFCDataNoteSpaces:
-        return spacesWarning(record, source, note);
-    case kFCDataNoteEndDelimiter:
-        return endDelimiterWarning(record, source, note);
-    case kFCDataNoteSplitQuotes:
-        return splitQuotesWarning(record, note);
-    case kFCDataNoteEmptyLine:
-        return emptyLineWarning(record, source, note);
-    case kFCDataNoteTitlesOnly:
-        return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
-    case kFCDataNoteWordValues:
-        return zbFormatW(L"%s holds words and no numbers where its values stand (such as %s): the chart has no "
-                         L"values",
-                         from, shown(note.sample).getChars());
-    case kFCDataNoteDottedDate:
-        return dottedDateWarning(note);
-    case kFCDataNoteYears:
-        return yearsWarning(note);
-    case kFCDataNoteTitleCells:
-        return titleCellsWarning(record, source, note);
-    case kFCDataNoteDecimalComma:
-        return zbFormatW(L"numbers such as %s are read up to the comma (as %g): the decimal separator is %s "
-                         L"(-ds , reads decimal commas, -ts , thousands commas)",
-                         fcGenShownText(note.sample).getChars(), note.value,
-                         shown(ZBStringW(record.decimalSeparator, 1)).getChars());
-    case kFCDataNoteLoneLines:
-        return loneLinesWarning(record, source, note);
-    case kFCDataNoteOneCategory:
-        return oneCategoryWarning(record, source, note);
-    case kFCDataNoteStockSeries:
-        return stockWarning(record, source, note);
-    case kFCDataNoteNegativeSlices:
-        return zbFormatW(L"a pie draws each value as a slice of its size, so negative values such as %s are drawn "
-                         L"as slices of their size (as %.15g; no option reads them as negative)",
-                         shown(note.sample).getChars(), -note.value);
     default:
-        return ZBStringW();
+        break;
     }
+    ZBStringW what = faultText(record, source, judgement.found, takes);
+    ZBStringW options, effects;
+    adviceText(record, judgement, options, effects);
+    ZBStringW then = options.isEmpty() ? ZBStringW()
+                                       : zbFormatW(L"; then read it with %s (%s)", options.getChars(),
+                                                   effects.getChars());
+    if (judgement.edit != kFCEditNone) {
+        ZBStringW hint = stayingHint(record, judgement);
+        if (!hint.isEmpty())
+            hint = ZBStringW(L", and ") + hint;
+        return zbFormatW(L"%s (no option reads it: %s%s%s)", what.getChars(), editText(judgement).getChars(),
+                         hint.getChars(), then.getChars());
+    }
+    if (judgement.stays.fault != kFCFaultNone) {
+        ZBStringW hint = stayingHint(record, judgement);
+        ZBStringW also;
+        if (judgement.stays.fault != judgement.found.fault)
+            also = ZBStringW(L", and ") + faultText(record, source, judgement.stays, takes);
+        return zbFormatW(L"%s%s (no option reads it%s%s%s)", what.getChars(), also.getChars(),
+                         hint.isEmpty() ? L"" : L": ", hint.getChars(), then.getChars());
+    }
+    return zbFormatW(L"%s: read it with %s (%s)", what.getChars(), options.getChars(), effects.getChars());
 }
 
 ZBStringW fcGenAxisWarning(FCGenCmdLine const& record, FCPlotAreaStyle const& plots)

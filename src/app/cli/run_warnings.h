@@ -11,13 +11,18 @@
 class FCChartAreaStyle;
 class FCGenCmdLine;
 class FCPlotAreaStyle;
-struct FCDataNote;
+struct FCChartTakes;
+struct FCJudgement;
 
-// The text of the warning on the run's data (chart/document/data_notes.h),
-// naming the data's source as the record gives it; empty for no note, and
-// for no data when the chart's style draws something without data (its
-// annotations).
-ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCDataNote const& note, FCChartAreaStyle const& style);
+// The text of the warning on the run's reading of its data
+// (chart/document/reading_judge.h): what is wrong with it, naming the data's
+// source as the record gives it, and the options that read it right, with
+// what each of them changes, or the edit that no option makes. Empty for a
+// reading without fault, and for no data when the chart's style draws
+// something without data (its annotations). takes is what the chart kind
+// takes, as the judge was told.
+ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgement, FCChartTakes const& takes,
+                           FCChartAreaStyle const& style);
 
 // The text of the warning on axis bounds that the record fixes and the
 // chart will drop: an axis whose fixed minimum and maximum (one of them

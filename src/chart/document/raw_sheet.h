@@ -55,8 +55,13 @@ enum : int32_t {
     kFCLineEmptyFields = 2, // delimiters between empty or blank fields
 };
 
+// The head of a text the loader keeps for the judge of its reading
+// (reading_judge.h): its first lines, and at most so many characters.
+constexpr int kFCHeadLines = 40;
+constexpr int kFCHeadChars = 8192;
+
 // What the text loader saw of a text besides its cells: the marks of a
-// text that is not in the form the loader reads (data_notes.h).
+// text that is not in the form the loader reads (reading_judge.h).
 struct FCTextShape {
     bool zeroCut = false;      // a zero character ended the text with more characters after it (UTF-16 text)
     bool crLines = false;      // more carriage returns stand inside lines than lines end with a line feed: the
@@ -67,6 +72,13 @@ struct FCTextShape {
     int32_t valuelessForm = kFCLineEmpty; // what the first line without a value holds (kFCLine*)
     bool valuelessText = false; // a line without a value that holds white space or delimiters stands before a
                                 // line with a value
+    // The text's first kFCHeadLines lines (at most kFCHeadChars characters
+    // of them), past a byte-order mark, up to a zero character, decoded.
+    ZBStringW head;
+    // The head is the table's corner: its lines are too long to fit whole,
+    // and each was cut to its first characters (the last field of a cut
+    // line may be cut too).
+    bool headCut = false;
 };
 
 class FCDataSource;

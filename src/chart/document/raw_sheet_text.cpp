@@ -199,6 +199,74 @@ void measureShape(C const* begin, C const* end, FCTextShape* shape)
     shape->crLines = returns > feeds;
 }
 
+// Where a line cut inside ends: before the delimiters and spaces at the
+// cut (a field the cut ends is no empty one).
+template <class C>
+C const* cutLine(C const* begin, C const* end)
+{
+    while (end > begin && (end[-1] == C(';') || end[-1] == C(',') || end[-1] == C('\t') || end[-1] == C('|')
+                           || end[-1] == C(' ')))
+        --end;
+    return end;
+}
+
+// Appends the characters [begin, end) to text, decoded.
+void appendDecoded(char const* begin, char const* end, ZBStringW& text)
+{
+    ZBStringW piece;
+    piece.setUTF8(begin, static_cast<int>(end - begin));
+    text.append(piece.getChars(), piece.getLength());
+}
+
+void appendDecoded(wchar_t const* begin, wchar_t const* end, ZBStringW& text)
+{
+    text.append(begin, static_cast<int>(end - begin));
+}
+
+// Whole lines from the text's start while they fit in the head: at least
+// this many of them (or every line of a shorter text), else the head is
+// the table's corner.
+constexpr int kFCHeadWholeLines = 8;
+
+// The head of the text into shape: its first kFCHeadLines lines whole, as
+// many as fit in kFCHeadChars characters. Where fewer than
+// kFCHeadWholeLines of them fit (a table of long lines), the head is the
+// table's corner instead: each of the first kFCHeadLines lines cut to an
+// equal share of kFCHeadChars (shape->headCut), so that the judge reads the
+// first columns of every line rather than one line cut short.
+template <class C>
+void headText(C const* begin, C const* stop, FCTextShape* shape)
+{
+    C const* ends[kFCHeadLines];
+    int lines = 0;
+    for (C const* at = begin; lines < kFCHeadLines && at < stop; ++lines) {
+        C const* feed = findChar(at, stop, C('\n'));
+        at = feed ? feed + 1 : stop;
+        ends[lines] = at;
+    }
+    int whole = 0;
+    while (whole < lines && ends[whole] - begin <= kFCHeadChars)
+        ++whole;
+    ZBStringW& text = shape->head;
+    text = ZBStringW();
+    if (whole == lines || whole >= kFCHeadWholeLines) {
+        appendDecoded(begin, whole > 0 ? ends[whole - 1] : begin, text);
+        return;
+    }
+    shape->headCut = true;
+    ptrdiff_t share = kFCHeadChars / lines;
+    C const* start = begin;
+    for (int i = 0; i < lines; ++i) {
+        C const* end = ends[i];
+        if (end - start > share)
+            end = cutLine(start, start + share);
+        appendDecoded(start, end, text);
+        if (end != ends[i])
+            text.append(L"\n", 1);
+        start = ends[i];
+    }
+}
+
 template <class C>
 C const* findLineFeed(C const* begin, C const* end)
 {
@@ -496,6 +564,7 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
         return false;
     if (shape) {
         measureShape(begin, end, &seen);
+        headText(begin, findStop(begin, end), &seen);
         *shape = seen;
     }
     return true;

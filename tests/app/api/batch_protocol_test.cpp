@@ -16,6 +16,7 @@
 #include "support/refuse_one_alloc.h"
 #include "support/stream_fixtures.h"
 #include "support/string_probe.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -876,4 +877,75 @@ TEST(BatchReplies, ATextLineWithoutMemoryIsEmpty)
         batch.commands.writeTextLine(L"value", 5);
     }
     EXPECT_EQ(batch.out(), "\n");
+}
+
+// Every line a batch reads passes a byte-order mark at its start over: the
+// request that starts the input, the texts of every setter and array, as
+// a client that builds its lines from files saved with the mark sends them.
+TEST(BatchTexts, AByteOrderMarkStartsNoLineOfTheBatch)
+{
+    std::string const mark = "\xEF\xBB\xBF";
+    struct Case {
+        char const* name;
+        std::vector<std::string> lines; // "%" stands for the mark
+    } const cases[] = {
+        {"the first request", {"%1"}},
+        {"an array of categories", {"28", "2", "%Jan", "Feb", "30", "0"}},
+        {"a category", {"27", "Jan;Feb", "29", "0", "%Mar", "30", "0"}},
+        {"an array of captions", {"34", "2", "%North", "South", "36", "0"}},
+        {"a caption", {"35", "0", "%North", "36", "0"}},
+        {"an array of values", {"42", "0", "2", "%7", "8", "45", "0", "0"}},
+        {"a title", {"18", "%Sales", "19"}},
+        {"categories in a text", {"27", "%Jan;Feb", "30", "0"}},
+        {"captions in a text", {"33", "%North;South", "36", "0"}},
+        {"Y values in a text", {"41", "0", "%2021-01-05;3", "45", "0", "0"}},
+        {"X values in a text", {"39", "0", "%1/2/2020;4", "44", "0", "0"}},
+        {"Z values in a text", {"69", "0", "%5;6", "71", "0", "0"}},
+        {"X and Y values in a text", {"43", "0", "%2021-01-05;3;2021-01-06;4", "44", "0", "1"}},
+        {"a mark escaped in the plain mode", {"27", "@FEFFJan;Feb", "30", "0"}},
+    };
+    for (Case const& c : cases) {
+        std::string plain, marked;
+        for (std::string const& line : c.lines) {
+            bool withMark = !line.empty() && line[0] == '%';
+            plain += (withMark ? line.substr(1) : line) + "\n";
+            marked += (withMark ? mark + line.substr(1) : line) + "\n";
+        }
+        MemoryBatch with(marked), without(plain);
+        with.run();
+        without.run();
+        EXPECT_EQ(with.out(), without.out()) << c.name;
+        EXPECT_EQ(with.out().find(mark), std::string::npos) << c.name;
+    }
+}
+
+// A table read by SetDataFromTxtFile is read for the style the export
+// draws with: a style loaded after it reads it again, as one loaded
+// before it would have, until a data command makes the data the client's.
+TEST(BatchData, ATableIsReadForTheStyleLoadedAfterIt)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.write("table.txt", "T;A;B\n1;10;20\n2;30;40\n3;50;60\n"));
+    std::string const xy = KLV_SOURCE_DIR "/samples/xy.kcs";
+    std::vector<std::string> const import = {"26", dir.path() + "/table.txt", "1", "1", "1"};
+    // The series count, the second X and Y values of the first series.
+    std::vector<std::string> const asked = {"37", "44", "0", "1", "45", "0", "1"};
+    auto answer = [&](std::vector<std::vector<std::string>> const& parts) {
+        std::string bytes;
+        for (auto const& part : parts)
+            for (std::string const& line : part)
+                bytes += line + "\n";
+        MemoryBatch batch(bytes);
+        batch.run();
+        return batch.out();
+    };
+    std::string before = answer({{"2", xy}, import, asked});
+    std::string after = answer({import, {"2", xy}, asked});
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(before, "0\n0\n1\n0\n30\n0\n40\n0\n");
+    // A caption set after the import keeps the series as read then: two
+    // series of Y values.
+    std::string edited = answer({import, {"35", "0", "First", "2", xy}, {"37", "45", "0", "1"}});
+    EXPECT_EQ(edited, "0\n0\n0\n2\n0\n30\n0\n");
 }

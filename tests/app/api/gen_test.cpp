@@ -198,11 +198,10 @@ TEST(GenData, SplittingRule)
         {L"a;;b", {L"a", L"", L"b"}, {L"a", L"b"}},
         {L"a;;", {L"a", L"", L""}, {L"a", L""}},
         {L"", {}, {}},
-        // A byte-order mark at the start is passed over: the text starts
-        // after it; anywhere else it is a character of its piece.
-        {L"\uFEFFa;b", {L"a", L"b"}, {L"a", L"b"}},
-        {L"\uFEFF;;a", {L"", L"", L"a"}, {L"", L"a"}},
-        {L"\uFEFF", {}, {}},
+        // A byte-order mark is a character of its piece here: the batch's
+        // line reader passes one over before a text reaches the splitting
+        // (BatchTexts.AByteOrderMarkStartsNoLineOfTheBatch).
+        {L"\uFEFFa;b", {L"\uFEFFa", L"b"}, {L"\uFEFFa", L"b"}},
         {L"a;\uFEFFb", {L"a", L"\uFEFFb"}, {L"a", L"\uFEFFb"}},
     };
     for (Case const& c : cases) {
@@ -492,27 +491,8 @@ TEST(GenData, AByteOrderMarkIsPassedOver)
     EXPECT_EQ(described(marked), described(plain));
     EXPECT_EQ(L"Sales", str(marked.gen.request.title));
 
-    struct Setter {
-        char const* name;
-        int (*set)(FCGen1&, wchar_t const*);
-        wchar_t const* text;
-    } const setters[] = {
-        {"categories", [](FCGen1& g, wchar_t const* t) { return g.SetCategoriesFromString(t); }, L"Jan;Feb"},
-        {"captions", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesCaptionsFromString(t); }, L"North;South"},
-        {"Y values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesYValuesFromString(0, t); },
-         L"2021-01-05;3"},
-        {"X values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesXValuesFromString(0, t); }, L"1/2/2020;4"},
-        {"Z values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesZValuesFromString(0, t); }, L"5;6"},
-        {"X and Y values", [](FCGen1& g, wchar_t const* t) { return g.SetSeriesXYValuesFromString(0, t); },
-         L"2021-01-05;3;2021-01-06;4"},
-        {"nothing but the mark", [](FCGen1& g, wchar_t const* t) { return g.SetCategoriesFromString(t); }, L""},
-    };
-    for (Setter const& setter : setters) {
-        Gen without, with;
-        EXPECT_EQ(0, setter.set(without.gen, setter.text)) << setter.name;
-        EXPECT_EQ(0, setter.set(with.gen, (L"\uFEFF" + std::wstring(setter.text)).c_str())) << setter.name;
-        EXPECT_EQ(described(with), described(without)) << setter.name;
-    }
+    // The texts of the setters pass the mark over where they enter: as the
+    // batch's arguments (BatchTexts.AByteOrderMarkStartsNoLineOfTheBatch).
 }
 
 TEST(GenData, EmptyTitleOverridesTheCornerTitle)

@@ -237,3 +237,12 @@ TEST(CacheSettings, KilobytesInSixtyFourBits)
     for (Case const& c : cases)
         EXPECT_EQ(FCGenCacheSettings::bytesOfKilobytes(c.kilobytes), c.bytes) << c.kilobytes;
 }
+
+// A configuration file saved with a byte-order mark reads as the same file
+// without it: its first key is no key of three more bytes.
+TEST_F(CacheConfig, AByteOrderMarkBeforeTheFirstKeyIsPassedOver)
+{
+    load("\xEF\xBB\xBFMaxCacheSize=7\nForceCache=1\n");
+    EXPECT_EQ(settings_.maxCacheBytes, 7u * 1024);
+    EXPECT_TRUE(settings_.config.forceCache);
+}

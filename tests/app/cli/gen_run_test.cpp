@@ -716,70 +716,58 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
         std::string err;
     } const cases[] = {
         {"commas", "x,a,b\n1,2,3\n", {},
-         "klvchart: warning: every line of the data file " + data +
-             " is one field, though each holds commas: the delimiter is ';' (-d , splits the fields at commas)\n"},
-        {"commas read", "x,a,b\n1,2,3\n", {"-d", ","}, ""},
+         std::string("klvchart: warning: every line of the data file ") + data + " is one field, though each holds commas: the delimiter is ';': read it with -d , (-d , splits the fields at commas)\n"},
+        {"commas read", "x,a,b\n1,2,3\n", {"-d", ","},
+         ""},
         {"tabs", "x\ta\tb\n1\t2\t3\n", {},
-         "klvchart: warning: every line of the data file " + data +
-             " is one field, though each holds tabs: the delimiter is ';' (-d '\\t' splits the fields at tabs)\n"},
-        {"tabs read", "x\ta\tb\n1\t2\t3\n", {"-d", "\\t"}, ""},
-        {"UTF-16", std::string("\xFF\xFEx\0;\0a\0\n\0" "1\0;\0" "2\0\n\0", 18), {},
-         file + " holds zero bytes, as UTF-16 text does, and is read only up to the first: convert it to UTF-8\n"},
-        {"a title line", "x;a;b\n", {}, file + " holds titles and no values: the chart has no values\n"},
-        {"blank lines", "\n \n", {}, file + " holds no data: the chart has no values\n"},
+         std::string("klvchart: warning: every line of the data file ") + data + " is one field, though each holds tabs: the delimiter is ';': read it with -d '\\t' (-d '\\t' splits the fields at tabs)\n"},
+        {"tabs read", "x\ta\tb\n1\t2\t3\n", {"-d", "\\t"},
+         ""},
+        {"a title line", "x;a;b\n", {},
+         std::string("klvchart: warning: the data file ") + data + " holds titles and no values: the chart has no values (no option reads it)\n"},
+        {"blank lines", "\n \n", {},
+         std::string("klvchart: warning: the data file ") + data + " holds no data: the chart has no values\n"},
         {"carriage returns", "x;a;b\r1;2;3\r4;5;6\r", {},
-         "klvchart: warning: the lines of the data file " + data +
-             " end with a carriage return alone, which ends no line: they are read as one line (end them with a "
-             "line feed)\n"},
+         std::string("klvchart: warning: the lines of the data file ") + data + " end with a carriage return alone, which ends no line: they are read as one line (end them with a line feed)\n"},
         {"decimal commas", "x;a;b\nr;1,5;2,5\n", {},
-         warning + "numbers such as 1,5 are read up to the comma (as 1): the decimal separator is '.' (-ds , reads "
-                   "decimal commas, -ts , thousands commas)\n"},
-        {"decimal commas read", "x;a;b\nr;1,5;2,5\n", {"-ds", ","}, ""},
-        {"dotted dates", "Day;Open;High;Low;Close\n02.01.2024;10;12;9;11\n03.01.2024;11;13;10;12\n",
-         {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "-sc"},
-         warning + "dates such as 02.01.2024 are read as numbers (as 2.01), so the first column is taken for "
-                   "values: -tc 1 reads it as titles\n"},
-        {"dotted dates read", "Day;Open;High;Low;Close\n02.01.2024;10;12;9;11\n03.01.2024;11;13;10;12\n",
-         {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "-sc", "-tc", "1"}, ""},
+         std::string("klvchart: warning: numbers such as '1,5' are read up to a separator they hold (as 1): the decimal separator is '.' and the thousands separator ' ': read it with -ds , (-ds , reads '1,5' as 1.5)\n")},
+        {"decimal commas read", "x;a;b\nr;1,5;2,5\n", {"-ds", ","},
+         ""},
+        {"dotted dates", "Day;Open;High;Low;Close\n02.01.2024;10;12;9;11\n03.01.2024;11;13;10;12\n", {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "-sc"},
+         std::string("klvchart: warning: dates such as 02.01.2024 are read as numbers (as 2.01): a date is read with '-' or '/' between its numbers, not with dots: read it with -tc true (-tc true reads the first column as the categories' names, not as values)\n")},
+        {"dotted dates read", "Day;Open;High;Low;Close\n02.01.2024;10;12;9;11\n03.01.2024;11;13;10;12\n", {"-s", KLV_SOURCE_DIR "/samples/stock.kcs", "-sc", "-tc", "1"},
+         ""},
         {"bounds that leave no range", "x;a;b\nr;1;2\n", {"--axis-min", "1", "60", "--axis-max", "1", "-60"},
-         warning + "the bounds of axis 1 leave no range to draw (minimum 60, maximum -60): the axis keeps the "
-                   "bounds of its data (--axis-min, --axis-max)\n"},
-        {"bounds kept", "x;a;b\nr;1;2\n", {"--axis-min", "1", "0", "--axis-max", "1", "60"}, ""},
+         std::string("klvchart: warning: the bounds of axis 1 leave no range to draw (minimum 60, maximum -60): the axis keeps the bounds of its data (--axis-min, --axis-max)\n")},
+        {"bounds kept", "x;a;b\nr;1;2\n", {"--axis-min", "1", "0", "--axis-max", "1", "60"},
+         ""},
         {"a delimiter ending the lines", "Region;Jan;Feb;\nNorth;1.5;1500;\n", {},
-         "klvchart: warning: the lines of the data file " + data +
-             " end with the delimiter ';', which leaves an empty last column: it is read as an empty category, and "
-             "the first row as values (no option reads it: remove the delimiter at the ends of the lines)\n"},
+         std::string("klvchart: warning: the lines of the data file ") + data + " end with the delimiter ';', which leaves an empty last column: it is read as an empty category (no option reads it: remove the delimiter at the end of every line)\n"},
         {"a delimiter ending the lines, series in columns", "Month;North;South;\nJan;1;2;\n", {"-sc", "-tr", "1"},
-         "klvchart: warning: the lines of the data file " + data +
-             " end with the delimiter ';', which leaves an empty last column: it is read as an empty series (no "
-             "option reads it: remove the delimiter at the ends of the lines)\n"},
+         std::string("klvchart: warning: the lines of the data file ") + data + " end with the delimiter ';', which leaves an empty last column: it is read as an empty series (no option reads it: remove the delimiter at the end of every line)\n"},
         {"quoted cells", "Name,Jan,Feb,Mar\n\"North, Inc\",1.5,1500,2.75\n", {"-d", ","},
-         warning + "cells in double quotes that hold the delimiter ',' are split at it (as '\"North' and 'Inc\"'), so "
-                   "the cells after them shift (quotes are not read: save the table with a delimiter that no cell "
-                   "holds, such as tabs, and read it with -d '\\t')\n"},
+         std::string("klvchart: warning: the first row of the data file ") + data + " names the columns below it (such as 'Feb'), unlike the rows below it, but is read as values, and cells in double quotes that hold the delimiter ',' are split at it (as '\"North' and 'Inc\"'), so the cells after them shift (no option reads it: quotes are not read: save the table with a delimiter that no cell holds, such as tabs, and read it with -d '\\t'; then read it with -tr true (-tr true reads the first row as the categories' names, not as values))\n"},
         {"quoted thousands", "R,a,b\nN,\"1,500\",3\n", {"-d", ",;"},
-         warning + "cells in double quotes that hold one of the delimiters ',;' are split at it (as '\"1' and "
-                   "'500\"'), so the cells after them shift (quotes are not read: save the table with a delimiter "
-                   "that no cell holds, such as tabs, and read it with -d '\\t')\n"},
+         std::string("klvchart: warning: the first row of the data file ") + data + " names the columns below it (such as 'a'), unlike the rows below it, but is read as values, and cells in double quotes that hold one of the delimiters ',;' are split at it (as '\"1' and '500\"'), so the cells after them shift (no option reads it: quotes are not read: save the table with a delimiter that no cell holds, such as tabs, and read it with -d '\\t'; then read it with -tr true (-tr true reads the first row as the categories' names, not as values))\n"},
         {"words for values", "R;a;b\nN;x;y\n", {},
-         file + " holds words and no numbers where its values stand (such as 'x'): the chart has no values\n"},
+         std::string("klvchart: warning: the data file ") + data + " holds words where its values stand (such as 'x'), which count as 0 (no option reads it)\n"},
         {"years down the first column", "Year;North;South\n2023;10;20\n2024;30;40\n", {"-sc"},
-         warning + "years such as 2023 are read as numbers, so the first column is taken for values: -tc true "
-                   "reads it as titles\n"},
+         std::string("klvchart: warning: the first column of the data file ") + data + " names the rows beside it (such as '2023'), unlike the columns beside it, but is read as values: read it with -tc true (-tc true reads the first column as the categories' names, not as values)\n"},
         {"years down the first column read", "Year;North;South\n2023;10;20\n2024;30;40\n", {"-sc", "-tc", "true"},
          ""},
-        {"a pie of years", "Product;Laptops;Phones\n2023;420;380\n2024;450;410\n",
-         {"-s", KLV_SOURCE_DIR "/samples/pie.kcs"},
-         warning + "years such as 2023 are read as numbers, so the first column is taken for values: -tc true "
-                   "reads it as titles\n"},
-        {"a pie of years read", "Product;Laptops;Phones\n2023;420;380\n2024;450;410\n",
-         {"-s", KLV_SOURCE_DIR "/samples/pie.kcs", "-tc", "true"}, ""},
+        {"a pie of years", "Product;Laptops;Phones\n2023;420;380\n2024;450;410\n", {"-s", KLV_SOURCE_DIR "/samples/pie.kcs"},
+         std::string("klvchart: warning: the first column of the data file ") + data + " names the rows beside it (such as '2023'), unlike the columns beside it, but is read as values: read it with -tc true (-tc true reads the first column as the series' titles, not as values)\n"},
+        {"a pie of years read", "Product;Laptops;Phones\n2023;420;380\n2024;450;410\n", {"-s", KLV_SOURCE_DIR "/samples/pie.kcs", "-tc", "true"},
+         ""},
         {"years along the first row", "Region;2023;2024\nNorth;1;2\n", {},
-         warning + "years such as 2023 are read as numbers, so the first row is taken for values: -tr true reads "
-                   "it as titles\n"},
-        {"years along the first row read", "Region;2023;2024\nNorth;1;2\n", {"-tr", "true"}, ""},
+         std::string("klvchart: warning: the first row of the data file ") + data + " names the columns below it (such as '2023'), unlike the rows below it, but is read as values: read it with -tr true (-tr true reads the first row as the categories' names, not as values)\n"},
+        {"years along the first row read", "Region;2023;2024\nNorth;1;2\n", {"-tr", "true"},
+         ""},
         {"years as x values", "Year;Sales\n2019;5\n2020;7\n2021;6\n", {"-sc", "-s", KLV_SOURCE_DIR "/samples/xy.kcs"},
          ""},
+
+        {"UTF-16", std::string("\xFF\xFEx\0;\0a\0\n\0" "1\0;\0" "2\0\n\0", 18), {},
+         file + " holds zero bytes, as UTF-16 text does, and is read only up to the first: convert it to UTF-8\n"},
     };
     for (Case const& c : cases) {
         ASSERT_TRUE(work.write("d.txt", c.bytes));
@@ -803,7 +791,7 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
     ZBCommandResult option = zbRunProgram(home.path(), {"-n", "x,a\\n1,2", "-o", work.file("c.png")});
     EXPECT_EQ(option.status, 0);
     EXPECT_EQ(option.err, warning + "every line of the data of -n is one field, though each holds commas: the "
-                                    "delimiter is ';' (-d , splits the fields at commas)\n");
+                                    "delimiter is ';': read it with -d , (-d , splits the fields at commas)\n");
     // The default chart asked for without data gives the line (a style that
     // draws without data gives none: ReadmeClaims.WarningsAndCausesAsTheReadmeSays).
     ZBCommandResult nothing = zbRunProgram(home.path(), {"-n", "", "-o", work.file("c.png")});

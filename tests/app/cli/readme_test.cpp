@@ -2689,7 +2689,7 @@ struct ImportedData {
 TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
 {
     EXPECT_README_SAYS("warned of in one line on standard error, `klvchart: warning: ` and what was seen, with the "
-                       "option that reads it");
+                       "options that read it");
     EXPECT_README_SAYS("The chart, standard output and the exit status stay as without the warning");
     EXPECT_README_SAYS("Errors 118 and 119 name the style file after the text; 121 and 122 add the system's reason "
                        "after the file name (such as \"no such directory\"");
@@ -2719,50 +2719,21 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         home.path(), {"--axis-min", "1", "5", "--axis-max", "1", "2", "-o", work.file("g.svg"), work.file("plain.txt")});
     EXPECT_EQ(bounds.status, 0);
     EXPECT_NE(bounds.err.find("warning: the bounds of axis 1 leave no range"), std::string::npos) << bounds.err;
-    // The common tables read wrong: one line each, none with the option
-    // that reads it where there is one.
-    EXPECT_README_SAYS("words and no numbers where the values stand, lines ended by a carriage return alone, lines "
-                       "that end with a delimiter (which no option reads), cells in double quotes split at a "
-                       "delimiter they hold (quotes are not read)");
-    EXPECT_README_SAYS("years in the first column or row read as values (`-tc true`, `-tr true`)");
-    EXPECT_README_SAYS("or spaces between numbers (`-d ' '`, with `-m true` where runs of spaces stand between the "
-                       "fields)");
-    EXPECT_README_SAYS("empty lines before or inside the table (which no option reads)");
-    EXPECT_README_SAYS("titles there read as values: cells that are no plain numbers, such as ranges, bounds and "
-                       "percentages, or a first row shorter than the rows below it (`-tc true`, `-tr true`), the lines "
-                       "of an XY or bubble chart that leave its last series without its X values or sizes (naming "
-                       "`-sc` or `-sr` where the lines across them make whole series), an area chart of one category, "
-                       "a stock chart of other than four series (naming `-sc` or `-sr` where the lines across them "
-                       "are four), a pie or ring of negative values");
-    EXPECT_README_SAYS("a first row or column read as data is warned of when it holds years in order beside values "
-                       "that are no years (`2021;2022;2023` above `10;20;30`; in a table without titles the years run "
-                       "in a steady step of 1, 2, 5 or 10, and values of year size beside them must not: "
-                       "`2019;2020;2021` above `1200;1350;1280` is warned of, readings such as `1008;1010;1013` are "
-                       "not), or cells that are no plain numbers: titles that start with a number and go on in words "
-                       "(`2023 Q1`, `12 months`, `1st`, which read as 2023, 12 and 1), or a last cell written "
-                       "otherwise that made the line one of data (`Age;0-17;18-64;65+`, `65+` reading 65; likewise "
-                       "`>10` and `30-40%`), or mostly such cells, or a first row shorter than the rows below it");
-    EXPECT_README_SAYS("Cells that read as text (`18-24`, `Q1 2023`, `Route 66 mug`) or dates (`2024-01-02`) make "
-                       "titles, and `1 500` and `1e3` are plain numbers.");
+    // The judge of the reading, and the tables read wrong: one line each,
+    // and where it names options, the run with them is silent.
+    EXPECT_README_SAYS("When another reading has fewer faults than the run's own, one warning says what is wrong and "
+                       "names that reading's options with what each changes");
+    EXPECT_README_SAYS("A tie leaves the run's own reading, so a table read right is never warned of; the warning "
+                       "never changes what is drawn.");
     EXPECT_README_SAYS("So is a line of white space or of delimiters alone (`;;`), and the warning says which it "
                        "holds.");
-    EXPECT_README_SAYS("except under a header line of as many words as the lines have pieces (`Month Sales` over "
-                       "`1 120`), which makes a space-separated table");
     // What the pie draws: DataWarnings.APieDrawsANegativeValueBySize.
     EXPECT_README_SAYS("A negative value is drawn as a slice of its size (`-5` as 5), with a warning.");
-    EXPECT_README_SAYS("A table of other than four series is warned of, naming the series taken as the open and as "
-                       "the close: a price download's `Date,Open,High,Low,Close,Adj Close,Volume` closes every day at "
-                       "its volume. Where the lines across are four, the warning names the option that reads them "
+    EXPECT_README_SAYS("Where the lines across are four, the warning names the option that reads them "
                        "(`samples/stock.txt` read without `-sc` names `-sc`).");
-    EXPECT_README_SAYS("Where the lines across make whole series under a title line, the warning names the option "
-                       "that reads them (`x;A;y;B` over its values, read without `-sc`, names `-sc`).");
-    EXPECT_README_SAYS("(naming `-sc` for `samples/bubble.txt` read without it)");
     EXPECT_README_SAYS("An empty line before or inside the table is a row of empty cells: before it, the table's first "
                        "row; inside it, an empty series (an empty category with `-sc`); a warning names it, and no "
                        "option reads it.");
-    // What the area styles draw: DataWarnings.AnAreaOfOneCategoryDrawsNoArea.
-    EXPECT_README_SAYS("An area runs from one category to the next, so the bundled area styles draw no area for a "
-                       "table of one category, and a warning says so.");
     std::string const samples = KLV_SOURCE_DIR "/samples/";
     struct Table {
         char const* text;
@@ -2772,32 +2743,33 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     } const tables[] = {
         {"Region;Jan;Feb;\nNorth;3;5;\n", {}, {}, "end with the delimiter ';'"},
         {"Name,a,b\n\"North, Inc\",3,5\n", {"-d", ","}, {}, "quotes are not read"},
-        {"Region;a;b\nNorth;x;y\n", {}, {}, "words and no numbers"},
-        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "years such as 2023"},
-        {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "years such as 2023"},
-        {"2021;2022;2023\n10;20;30\n", {}, {"-tr", "true"}, "years such as 2021"},
-        {"Region;2023 Q1;2023 Q2\nNorth;3;5\n", {}, {"-tr", "true"}, "such as '2023 Q1' are read as the number"},
-        {"1.5 1500 2.75\n95 101 99\n", {}, {"-d", " "}, "though each holds spaces"},
+        {"Region;a;b\nNorth;x;y\n", {}, {}, "words where its values stand"},
+        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "names the rows beside it"},
+        {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"2021;2022;2023\n10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"Region;2023 Q1;2023 Q2\nNorth;3;5\n", {}, {"-tr", "true"}, "(such as '2023 Q1')"},
+        {"1.5 1500 2.75\n95 101 99\n", {}, {"-d", " ", "-m", "true"}, "though each holds spaces"},
         {"Region;Jan\nNorth;3\n\nSouth;5\n", {}, {}, "line 3 of the data file"},
         {"x;A;B\n10;2;3\n20;4;6\n", {"-sc", "-s", samples + "xy.kcs"}, {}, "drawn as Y values at X = 1, 2, 3"},
         {"X;Y;S;X2\n10;3;5;7\n20;4;6;8\n", {"-sc", "-s", samples + "bubble.kcs"}, {},
-         "with sizes 1, 2, 3"},
-        {"Age;0-17;18-64;65+\nNorth;10;20;30\n", {}, {"-tr", "true"}, "such as '65+' are read as the number"},
-        {"Range;<5;5-10;>10\nNorth;10;20;30\n", {}, {"-tr", "true"}, "such as '>10' are read as numbers"},
-        {"Score;10-20%;20-30%;30-40%\nNorth;10;20;30\n", {}, {"-tr", "true"}, "such as '30-40%'"},
-        {"Region;Jan;Feb;Mar\nNorth;10;20;30;40\n", {}, {"-tr", "true"}, "ends with an empty cell"},
-        {"2019;2020;2021\n1200;1350;1280\n", {}, {"-tr", "true"}, "years such as 2019"},
-        {"Month Sales\n1 120\n2 250\n3 310\n", {"-sc"}, {"-sc", "-d", " "}, "though each holds spaces"},
+         "takes X values or sizes 1, 2, 3"},
+        {"Age;0-17;18-64;65+\nNorth;10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"Range;<5;5-10;>10\nNorth;10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"Score;10-20%;20-30%;30-40%\nNorth;10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"Region;Jan;Feb;Mar\nNorth;10;20;30;40\n", {}, {}, "holds a cell fewer than the rows below it"},
+        {"2019;2020;2021\n1200;1350;1280\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"Month Sales\n1 120\n2 250\n3 310\n", {"-sc"}, {"-sc", "-d", " ", "-m", "true", "-tc", "true"},
+         "though each holds spaces"},
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "line 3 of the data file"},
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "holds only empty fields"},
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-01-02,100,105,99,104,103.5,1000000\n",
-         {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "'Open' is taken as the open and 'Volume' as the close"},
+         {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "has 6 series"},
         {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-s", samples + "stock.kcs"},
-         {"-sc", "-s", samples + "stock.kcs"}, "(-sc reads its 4 columns as the four series)"},
+         {"-sc", "-s", samples + "stock.kcs"}, "-sc reads each column as a series"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "pie.kcs"}, {}, "drawn as slices of their size"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "ring.kcs"}, {}, "drawn as slices of their size"},
         {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", {"-s", samples + "xy.kcs"}, {"-s", samples + "xy.kcs", "-sc"},
-         "(-sc reads its 4 columns as 2 series)"},
+         "-sc reads each column as a series"},
     };
     // The run of a table's text as a data file with options.
     auto runTable = [&](char const* text, std::vector<std::string> args) {
@@ -2829,7 +2801,7 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
             EXPECT_EQ(run.err, "");
         } else {
             EXPECT_EQ(run.err.rfind("klvchart: warning: ", 0), 0u) << run.err;
-            EXPECT_NE(run.err.find("(-sc reads its 4 columns as the four series)"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("-sc reads each column as a series"), std::string::npos) << run.err;
         }
     }
     EXPECT_README_SAYS("A style that draws something without data, such as the bundled `samples/annotations.kcs` "
@@ -2880,9 +2852,10 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
 TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
 {
     EXPECT_README_SAYS("A byte-order mark before the first line, as spreadsheet tools save \"UTF-8\" text, is passed "
-                       "over wherever data text is read (a data file, standard input, `-n`, `-c` and `-i`, and in "
-                       "the batch protocol SetDataFromTxtFile and the texts of the data setters): the chart and the "
-                       "warnings are those of the text without it, and a file of the mark alone is empty.");
+                       "over wherever text enters (a data file, standard input, `-n`, `-c` and `-i`, `klvchart.ini`, "
+                       "and in the batch protocol every line it reads: requests, the texts of every setter, style "
+                       "texts, and the file of SetDataFromTxtFile): the chart and the warnings are those of the text "
+                       "without it, and a file of the mark alone is empty.");
     EXPECT_README_SAYS("Text is UTF-8: a byte-order mark before the first line is passed over");
     TestInstall home;
     ZBTempDir work;
@@ -2910,7 +2883,12 @@ TEST(ReadmeClaims, AByteOrderMarkIsPassedOverAsTheReadmeSays)
             for (ProgramRun const* run : {&file, &input, &given}) {
                 ZBCommandResult result = zbRunProgram(*run);
                 EXPECT_EQ(result.status, 0) << result.err;
-                roads[marked].push_back({result.err, work.read(run->args[3])});
+                // The warning names the file: the marked one by its own name.
+                std::string err = result.err;
+                size_t named = err.find("marked.txt");
+                if (named != std::string::npos)
+                    err.replace(named, 10, "plain.txt");
+                roads[marked].push_back({err, work.read(run->args[3])});
             }
         }
         EXPECT_EQ(roads[1], roads[0]);

@@ -1,15 +1,25 @@
-// The warnings on data the command line reads into a wrong chart: each
-// common table read wrong gives its whole line, and the line is true: the
-// chart as read is the one it describes, and the option it names reads
-// the chart the table was meant to give, without a warning. The tables
-// read right give none.
+// The warnings on data the command line reads into a wrong chart, tested
+// against mistakes generated from correct tables: every correct table of a
+// set of every chart kind, read with the options it is meant to be read
+// with, gives its chart silently; every mistake a transformation models
+// (a title line above, the table transposed, a header of numbers, a cell
+// short or long, European numbers, spaces aligned left and right, a '#'
+// header, tabs, commas, a byte-order mark, CR LF, stock prices in another
+// order) gives the chart meant, or exactly one warning whose advice (its
+// options, and the edit where it says no option reads the table), applied,
+// gives the chart meant with no warning. Charts are compared by the names
+// and values they hold. The tables are read in process as the command line
+// reads them, and through the batch's data file import with the settings
+// the options map to; a sample of them runs the program itself.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/api/gen.h"
+#include "app/api/gen_failures.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
 #include "app/cli/run_warnings.h"
@@ -17,15 +27,13 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
-#include "chart/document/data_notes.h"
 #include "chart/document/data_source.h"
 #include "chart/document/data_values.h"
 #include "chart/document/raw_sheet.h"
+#include "chart/document/reading_judge.h"
 #include "chart/layout/plot_area_style.h"
-#include "chart/styles/plot_style_kinds.h"
-#include "export/svg/svg_check.h"
 #include "program_fixtures.h"
-#include "support/render_compare.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -34,644 +42,1012 @@ std::string narrow(ZBStringW const& text)
     return ZBStringA(text).getChars();
 }
 
-// A number as a description shows it: "-" for a missing value.
 std::string shownValue(FCDataValues::Value const& value)
 {
     if (value.missing)
         return "-";
     char text[32];
-    snprintf(text, sizeof text, "%.15g", value.value);
+    snprintf(text, sizeof text, "%.12g", value.value);
     return text;
 }
 
-// The chart a command line reads from its data, with a bundled style (a
-// name in samples/, or none for the default chart): the warning's text
-// and what the chart shows, "categories | title: values | ...", a value
-// of an XY or bubble series written x:y (x:y:size).
-struct ReadChart {
-    std::string warning;
-    std::string shown;
-    bool ok = false;
-
-    // input: standard input of a run without a data file or -n.
-    ReadChart(std::string const& style, std::vector<std::wstring> const& args, FILE* input = nullptr)
-    {
-        FCChartArea* area = nullptr;
-        if (style.empty()) {
-            area = new FCChartArea();
-        } else {
-            std::string path = KLV_SOURCE_DIR "/samples/" + style + ".kcs";
-            if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &area) != 0)
-                return;
-        }
-        FCGenCmdLine record;
-        FCRawSheet sheet;
-        FCDataNote note;
-        int status = 0;
-        if (zbParseArgs(record, args).stop == kFCGenParseDone
-            && fcGenImportData(record, sheet, area->style->plotAreaStyle, input, &status, &note)) {
-            warning = narrow(fcGenDataWarning(record, note, *area->style));
-            FCRSDataSource source;
-            source.buildRefs(&sheet, area->style);
-            // The data as the plots take it: categories numbered where
-            // none has a name, X values and sizes that a series lacks.
-            FCData data;
-            data.setFromDataSource(&source, &sheet, false);
-            area->assignSeriesToPlots(data.series.count, &data);
-            data.prepareForPlots(area->style->plotAreaStyle);
-            describe(data);
-            ok = true;
-        }
-        delete area;
-    }
-
-    void describe(FCData const& data)
-    {
-        for (int i = 0; i < data.categories.Count(); ++i)
-            shown += (i ? "," : "") + narrow(data.categories[i]);
-        for (int s = 0; s < data.series.count; ++s) {
-            FCDataSeries const* series = data.series.data[s];
-            shown += " | " + narrow(series->caption) + ":";
-            for (int i = 0; i < series->y.values.count; ++i) {
-                shown += i ? "," : " ";
-                if (i < series->x.values.count)
-                    shown += shownValue(series->x.values.data[i]) + ":";
-                shown += shownValue(series->y.values.data[i]);
-                if (i < series->z.values.count)
-                    shown += ":" + shownValue(series->z.values.data[i]);
-            }
-        }
-    }
-};
-
-// Pixels of a strong colour (a series', not the greys and black of the
-// plot, its grid and its texts) left of x.
-int colouredPixels(RgbPicture const& picture, int right)
+// The chart data as a text that two readings of one table share: the
+// category names, each series' title and values. Names a reading makes up
+// ("1", "2", ... for categories, "Series 1", ... for series) count as none.
+std::string describe(FCData const& data)
 {
-    int count = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < right && x < picture.width; ++x) {
-            unsigned char const* p = picture.at(x, y);
-            int high = std::max(p[0], std::max(p[1], p[2]));
-            int low = std::min(p[0], std::min(p[1], p[2]));
-            count += high - low > 60;
+    std::string out;
+    bool numbered = true;
+    for (int i = 0; i < data.categories.Count(); ++i)
+        numbered = numbered && narrow(data.categories[i]) == std::to_string(i + 1);
+    for (int i = 0; i < data.categories.Count(); ++i)
+        out += (i ? "," : "") + (numbered ? std::string() : narrow(data.categories[i]));
+    for (int s = 0; s < data.series.count; ++s) {
+        FCDataSeries const* series = data.series.data[s];
+        if (!series)
+            continue;
+        std::string caption = narrow(series->caption);
+        if (caption == "Series " + std::to_string(s + 1))
+            caption.clear();
+        out += " | " + caption + ":";
+        for (int i = 0; i < series->y.values.count; ++i) {
+            out += i ? "," : " ";
+            if (i < series->x.values.count)
+                out += shownValue(series->x.values.data[i]) + ":";
+            out += shownValue(series->y.values.data[i]);
+            if (i < series->z.values.count)
+                out += ":" + shownValue(series->z.values.data[i]);
         }
     }
-    return count;
+    return out;
 }
 
-std::vector<std::wstring> withArgs(std::vector<std::wstring> args, std::vector<std::wstring> const& more)
+// The bundled styles, each loaded once for the test's tables and deleted
+// at the end.
+class BundledStyles {
+public:
+    ~BundledStyles()
+    {
+        for (auto& loaded : m_areas)
+            delete loaded.second;
+    }
+    FCChartArea* get(std::string const& name)
+    {
+        auto found = m_areas.find(name);
+        if (found != m_areas.end())
+            return found->second;
+        FCChartArea* area = nullptr;
+        if (name.empty()) {
+            area = new FCChartArea();
+        } else {
+            std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
+            if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &area) != 0)
+                area = nullptr;
+        }
+        m_areas[name] = area;
+        return area;
+    }
+
+private:
+    std::map<std::string, FCChartArea*> m_areas;
+};
+
+FCChartArea* bundledStyle(std::string const& name)
 {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
+    static BundledStyles styles;
+    return styles.get(name);
+}
+
+// A run of the command line in process: its warning, the judgement, and
+// the chart it reads.
+struct Read {
+    bool ok = false;
+    std::string warning;
+    FCJudgement judgement;
+    std::string chart;
+    bool titleRow = false;    // the title flags the run read with
+    bool titleColumn = false;
+};
+
+std::wstring wide(std::string const& text)
+{
+    ZBStringW w;
+    w.setUTF8(text.data(), static_cast<int>(text.size()));
+    return std::wstring(w.getChars(), size_t(w.getLength()));
+}
+
+Read readCommandLine(std::string const& style, std::string const& text, std::vector<std::string> const& options,
+                     std::string const& file)
+{
+    Read read;
+    FCChartArea* area = bundledStyle(style);
+    if (!area)
+        return read;
+    FILE* out = fopen(file.c_str(), "wb");
+    if (!out)
+        return read;
+    fwrite(text.data(), 1, text.size(), out);
+    fclose(out);
+    std::vector<std::wstring> args;
+    for (std::string const& option : options)
+        args.push_back(wide(option));
+    args.push_back(wide(file));
+    FCGenCmdLine record;
+    FCRawSheet sheet;
+    if (zbParseArgs(record, args).stop != kFCGenParseDone
+        || !fcGenImportData(record, sheet, area->style->plotAreaStyle, nullptr, nullptr, &read.judgement))
+        return read;
+    read.warning = narrow(fcGenDataWarning(record, read.judgement, fcGenChartTakes(area->style->plotAreaStyle),
+                                           *area->style));
+    FCRSDataSource source;
+    source.buildRefs(&sheet, area->style);
+    FCData data;
+    data.setFromDataSource(&source, &sheet, false);
+    read.chart = describe(data);
+    read.ok = true;
+    return read;
+}
+
+// The same table through the batch's data file import, with the settings
+// the options map to: delimiters, separators, orientation, and both title
+// flags as the command line decided them.
+std::string readBatch(std::string const& style, std::string const& file, std::vector<std::string> const& options)
+{
+    FCGCmdsFailures failures;
+    FCGen1 gen(&failures);
+    if (!style.empty() && gen.LoadStyle(wide(KLV_SOURCE_DIR "/samples/" + style + ".kcs").c_str()) != 0)
+        return "style not loaded";
+    std::wstring delimiters = L";";
+    bool merge = false;
+    bool columns = false;
+    wchar_t decimal = L'.';
+    wchar_t thousands = L' ';
+    for (size_t i = 0; i < options.size(); ++i) {
+        std::string const& o = options[i];
+        std::string value = i + 1 < options.size() ? options[i + 1] : std::string();
+        if (o == "-d")
+            delimiters = value == "\\t" ? L"\t" : wide(value);
+        else if (o == "-m")
+            merge = value == "true";
+        else if (o == "-sc")
+            columns = true;
+        else if (o == "-sr")
+            columns = false;
+        else if (o == "-ds")
+            decimal = wide(value)[0];
+        else if (o == "-ts")
+            thousands = wide(value)[0];
+    }
+    // The title flags as the command line decides them.
+    FCRawSheet probe;
+    probe.parser.setSeparators(decimal, thousands);
+    if (!probe.loadTextFile(ZBStringW(wide(file).c_str()), ZBStringW(delimiters.c_str()), merge, false, false))
+        return "not read";
+    probe.detectTitles(false);
+    bool titleRow = probe.titlesInFirstRow;
+    bool titleColumn = probe.titlesInFirstColumn;
+    for (size_t i = 0; i + 1 < options.size(); ++i) {
+        if (options[i] == "-tr")
+            titleRow = options[i + 1] == "true";
+        if (options[i] == "-tc")
+            titleColumn = options[i + 1] == "true";
+    }
+    gen.SetSeparators(delimiters.c_str(), merge);
+    wchar_t text[2] = {decimal, 0};
+    gen.SetLocaleInfo(1, text);
+    text[0] = thousands;
+    gen.SetLocaleInfo(2, text);
+    if (gen.SetDataFromTxtFile(wide(file).c_str(), columns, titleRow, titleColumn) != 0)
+        return "not imported";
+    return describe(*gen.data);
+}
+
+// --- The correct tables -------------------------------------------------------
+
+// A table as a grid of cells and the options that read it as meant.
+struct Table {
+    std::string name;
+    std::string style; // a bundled style, or "" for the default chart
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::string> options;
+    // How the table is laid: a title column and a corner cell in the first
+    // row (header), values that hold spaces, commas or other marks that
+    // some transformations cannot keep apart.
+    bool header = true;
+    bool spaced = false;
+    bool commas = false;
+    bool singleSeries = false;
+    bool stock = false;
+    bool paired = false; // XY or bubble
+    bool seriesInColumns = false;
+    bool titleFlagsGiven = false;
+};
+
+std::string joined(Table const& table, std::string const& delimiter, std::string const& end = "\n")
+{
+    std::string out;
+    for (auto const& row : table.cells) {
+        for (size_t c = 0; c < row.size(); ++c)
+            out += (c ? delimiter : "") + row[c];
+        out += end;
+    }
+    return out;
+}
+
+std::string number(double value, int decimals)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A number that follows no step from one argument to the next.
+int scrambled(int n)
+{
+    unsigned x = static_cast<unsigned>(n) * 2654435761u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return static_cast<int>(x % 100000u);
+}
+
+// A table of series over categories, series in rows: the corner, category
+// names across, a title and values down each row.
+Table seriesTable(std::string const& name, std::string const& style, std::vector<std::string> const& categories,
+                  std::vector<std::string> const& series, int seed, int decimals = 0, double scale = 100)
+{
+    Table table;
+    table.name = name;
+    table.style = style;
+    std::vector<std::string> head{"Region"};
+    head.insert(head.end(), categories.begin(), categories.end());
+    table.cells.push_back(head);
+    for (size_t s = 0; s < series.size(); ++s) {
+        std::vector<std::string> row{series[s]};
+        for (size_t k = 0; k < categories.size(); ++k)
+            row.push_back(number(scale + scrambled(seed * 131 + static_cast<int>(s * 37 + k * 11)) % 1000 * scale / 400,
+                                 decimals));
+        table.cells.push_back(row);
+    }
+    table.singleSeries = series.size() == 1;
+    return table;
+}
+
+// The table with rows and columns exchanged, read with -sc.
+Table inColumns(Table table)
+{
+    std::vector<std::vector<std::string>> cells;
+    for (size_t c = 0; c < table.cells[0].size(); ++c) {
+        std::vector<std::string> row;
+        for (auto const& r : table.cells)
+            row.push_back(c < r.size() ? r[c] : "");
+        cells.push_back(row);
+    }
+    table.cells = cells;
+    table.options.push_back("-sc");
+    table.seriesInColumns = true;
+    return table;
+}
+
+std::vector<std::string> const kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun"};
+std::vector<std::string> const kRegions{"North", "South", "East"};
+
+std::vector<Table> correctTables()
+{
+    std::vector<Table> tables;
+    char const* seriesStyles[] = {"", "column", "column-stacked", "bar", "line", "area", "combination", "column-labels"};
+    int seed = 1;
+    for (char const* style : seriesStyles) {
+        tables.push_back(seriesTable(std::string("months, ") + style, style, kMonths, kRegions, seed++));
+        tables.push_back(inColumns(seriesTable(std::string("months in columns, ") + style, style, kMonths, kRegions,
+                                               seed++)));
+    }
+    for (char const* style : {"line", "area", "pie", "ring"}) {
+        Table t = seriesTable(std::string("one series, ") + style, style, kMonths, {"Sales"}, seed++);
+        tables.push_back(t);
+        tables.push_back(inColumns(t));
+        tables.back().name = std::string("one series in a column, ") + style;
+    }
+    for (char const* style : {"pie", "ring"}) {
+        tables.push_back(seriesTable(std::string("two rings, ") + style, style, {"Laptops", "Phones", "Tablets"},
+                                     {"2023", "2024"}, seed++));
+        tables.back().cells[1][0] = "Year 2023";
+        tables.back().cells[2][0] = "Year 2024";
+    }
+    // Categories of every kind of name.
+    tables.push_back(seriesTable("ISO dates", "line", {"2024-01-02", "2024-01-03", "2024-01-04", "2024-01-05"},
+                                 kRegions, seed++));
+    tables.push_back(seriesTable("quarters", "", {"Q1 2023", "Q2 2023", "Q3 2023", "Q4 2023"}, kRegions, seed++));
+    tables.back().spaced = true;
+    tables.push_back(seriesTable("age bands", "", {"0-17", "18-64", "65+"}, kRegions, seed++));
+    tables.back().options = {"-tr", "true"};
+    tables.back().titleFlagsGiven = true;
+    tables.push_back(seriesTable("decimals", "line", kMonths, kRegions, seed++, 2, 1));
+    tables.push_back(seriesTable("thousands with spaces", "", kMonths, kRegions, seed++, 0, 4000));
+    for (auto& row : tables.back().cells)
+        for (size_t c = 1; c < row.size(); ++c)
+            if (row[c].size() > 3 && row[0] != "Region")
+                row[c].insert(row[c].size() - 3, " ");
+    tables.back().spaced = true;
+    tables.push_back(seriesTable("units", "", {"Small", "Medium", "Large"}, kRegions, seed++));
+    for (auto& row : tables.back().cells)
+        for (size_t c = 1; c < row.size(); ++c)
+            if (row[0] != "Region")
+                row[c] += " kg";
+    tables.back().spaced = true;
+    // Years as categories, read with -tc true down the first column.
+    {
+        Table t = inColumns(seriesTable("years down the first column", "line", {"2019", "2020", "2021", "2022", "2023"},
+                                        kRegions, seed++));
+        t.cells[0][0] = "Year";
+        t.options.insert(t.options.end(), {"-tc", "true"});
+        t.titleFlagsGiven = true;
+        tables.push_back(t);
+        Table rows = seriesTable("years across the first row", "column", {"2019", "2020", "2021", "2022"}, kRegions,
+                                 seed++);
+        rows.options = {"-tr", "true"};
+        rows.titleFlagsGiven = true;
+        tables.push_back(rows);
+    }
+    // IDs, and measurements with uneven steps, as values.
+    {
+        Table ids;
+        ids.name = "IDs as category names";
+        ids.style = "column";
+        ids.cells = {{"ID", "Score", "Time"}, {"1042", "55", "12.5"}, {"2210", "61", "11.9"}, {"3375", "58", "13.2"},
+                     {"4120", "70", "10.4"}};
+        ids.options = {"-sc", "-tc", "true"};
+        ids.seriesInColumns = true;
+        ids.titleFlagsGiven = true;
+        tables.push_back(ids);
+        Table uneven;
+        uneven.name = "measurements with uneven steps";
+        uneven.style = "line";
+        uneven.cells = {{"Depth", "Temperature", "Salinity"}, {"Site A", "12.5", "35.1"}, {"Site B", "11.8", "34.9"},
+                        {"Site C", "13.1", "35.4"}};
+        tables.push_back(uneven);
+        Table visitors;
+        visitors.name = "a series of numbers of year size";
+        visitors.style = "line";
+        visitors.cells = {{"Visitors", "1020", "1100", "1180", "1350"}};
+        visitors.header = false;
+        tables.push_back(visitors);
+        Table percent;
+        percent.name = "a first series in percent";
+        percent.style = "column";
+        percent.cells = {{"Share", "12%", "30%", "58%"}, {"Units", "120", "300", "580"}};
+        percent.header = false;
+        tables.push_back(percent);
+        Table total;
+        total.name = "totals with thousands spaces";
+        total.style = "";
+        total.cells = {{"Total sales"}, {"1 500"}, {"2 750"}, {"1 250"}, {"3 100"}};
+        total.header = false;
+        total.spaced = true;
+        tables.push_back(total);
+    }
+    // XY, bubble and stock tables as the bundled samples lay them.
+    {
+        Table xy;
+        xy.name = "xy";
+        xy.style = "xy";
+        xy.cells = {{"", "Beach kiosk", "", "Park kiosk", ""}, {"Temperature", "14", "310", "12", "180"},
+                    {"", "18", "390", "15", "210"}, {"", "21", "460", "19", "260"}, {"", "25", "580", "24", "300"}};
+        xy.cells = {{"x", "Beach kiosk X", "Beach kiosk Y", "Park kiosk X", "Park kiosk Y"}};
+        for (int i = 0; i < 5; ++i)
+            xy.cells.push_back({std::to_string(i + 1), std::to_string(14 + 3 * i), std::to_string(310 + 57 * i % 90),
+                                std::to_string(12 + 4 * i), std::to_string(180 + 31 * i % 70)});
+        xy.options = {"-sc", "-tc", "true"};
+        xy.seriesInColumns = true;
+        xy.paired = true;
+        xy.titleFlagsGiven = true;
+        tables.push_back(xy);
+        Table bubble = xy;
+        bubble.name = "bubble";
+        bubble.style = "bubble";
+        bubble.cells = {{"", "Stores X", "Stores Y", "Stores size"}};
+        for (int i = 0; i < 5; ++i)
+            bubble.cells.push_back({"P" + std::to_string(i + 1), std::to_string(10 + 3 * i),
+                                    std::to_string(40 + 17 * i % 30), std::to_string(5 + i)});
+        bubble.options = {"-sc"};
+        bubble.titleFlagsGiven = false;
+        tables.push_back(bubble);
+        Table stock;
+        stock.name = "stock";
+        stock.style = "stock";
+        stock.cells = {{"Date", "Open", "High", "Low", "Close"}};
+        for (int i = 0; i < 6; ++i) {
+            int open = 100 + (i * 37) % 11;
+            int close = 100 + (i * 53) % 13;
+            stock.cells.push_back({"2024-03-0" + std::to_string(i + 1), std::to_string(open),
+                                   std::to_string((open > close ? open : close) + 3 + i % 2),
+                                   std::to_string((open < close ? open : close) - 2 - i % 3), std::to_string(close)});
+        }
+        stock.options = {"-sc"};
+        stock.seriesInColumns = true;
+        stock.stock = true;
+        tables.push_back(stock);
+    }
+    // Tables of other sizes: one category, many series; two categories.
+    tables.push_back(seriesTable("one category of columns", "column", {"2024"}, kRegions, seed++));
+    tables.back().cells[0][1] = "Total";
+    tables.push_back(seriesTable("two categories", "bar", {"Before", "After"}, kRegions, seed++));
+    tables.push_back(seriesTable("long", "line", {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                                  "Oct", "Nov", "Dec"},
+                                 {"North", "South"}, seed++));
+    tables.push_back(inColumns(seriesTable("negative values", "column", kMonths, kRegions, seed++)));
+    for (auto& row : tables.back().cells)
+        for (size_t c = 1; c < row.size(); ++c)
+            if (row[0] != "Region" && (row[c][0] != '-'))
+                row[c] = "-" + row[c];
+    return tables;
+}
+
+// --- The mistakes ---------------------------------------------------------------
+
+// A mistake made from a correct table: the text a user writes, the options
+// the user gives, and the options that read it as meant (the correct
+// table's, with the title flags that its header now needs).
+struct Mistake {
+    std::string text;
+    std::vector<std::string> options;
+    std::vector<std::string> meantOptions; // empty: the correct table's
+    std::string meantText;                 // empty: the correct table's text
+    bool applies = true;
+};
+
+// The header's category names replaced by names written as numbers: the
+// meant chart takes them as titles.
+Mistake numberHeader(Table const& t, std::vector<std::string> const& names)
+{
+    Mistake m;
+    if (!t.header || t.paired || t.stock || t.titleFlagsGiven)
+        return Mistake{{}, {}, {}, {}, false};
+    Table changed = t;
+    bool columns = t.seriesInColumns;
+    size_t count = columns ? changed.cells.size() - 1 : changed.cells[0].size() - 1;
+    // Two numbers always make a step: only years tell two categories from
+    // two values.
+    if (count > names.size() || count < 2 || (count < 3 && names[0] != "2015"))
+        return Mistake{{}, {}, {}, {}, false};
+    for (size_t k = 0; k < count; ++k) {
+        if (columns)
+            changed.cells[k + 1][0] = names[k];
+        else
+            changed.cells[0][k + 1] = names[k];
+    }
+    m.text = joined(changed, ";");
+    m.options = t.options;
+    m.meantText = m.text;
+    m.meantOptions = t.options;
+    m.meantOptions.insert(m.meantOptions.end(), {columns ? "-tc" : "-tr", "true"});
+    return m;
+}
+
+// Spaces between the fields, each padded to its column's width: on the
+// left of the fields (right) or after them.
+std::string padded(Table const& t, bool right, std::string const& before = "")
+{
+    std::vector<size_t> widths(t.cells[0].size(), 0);
+    for (auto const& row : t.cells)
+        for (size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    std::string out;
+    for (size_t r = 0; r < t.cells.size(); ++r) {
+        auto const& row = t.cells[r];
+        std::string line = r == 0 ? before : "";
+        for (size_t c = 0; c < row.size(); ++c) {
+            std::string cell = row[c].empty() ? "-" : row[c];
+            std::string pad(widths[c] + 2 - cell.size(), ' ');
+            if (right)
+                line += pad + cell;
+            else
+                line += (c ? " " : "") + cell + (c + 1 < row.size() ? pad.substr(1) : "");
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+bool anyCell(Table const& t, char c)
+{
+    for (auto const& row : t.cells)
+        for (auto const& cell : row)
+            if (cell.find(c) != std::string::npos)
+                return true;
+    return false;
+}
+
+// The table written with spaces between its fields (padded(), the first
+// line after before), its empty cells written "-": the meant chart is that
+// of the table with those cells. None for a table whose cells hold spaces,
+// and no '#' header for a table of one line.
+Mistake spacedMistake(Table const& t, bool right, std::string const& before)
+{
+    if (t.spaced || anyCell(t, ' ') || (!before.empty() && t.cells.size() < 2))
+        return Mistake{{}, {}, {}, {}, false};
+    Mistake m;
+    m.text = padded(t, right, before);
+    m.options = t.options;
+    Table meant = t;
+    for (auto& row : meant.cells)
+        for (auto& cell : row)
+            if (cell.empty())
+                cell = "-";
+    m.meantText = joined(meant, ";");
+    return m;
+}
+
+struct Transformation {
+    char const* name;
+    Mistake (*make)(Table const&);
+};
+
+std::vector<std::string> const kYears{"2015", "2016", "2017", "2018", "2019", "2020", "2021", "2022",
+                                      "2023", "2024", "2025", "2026"};
+std::vector<std::string> const kCounts{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+std::vector<std::string> const kSigned{"-2", "-1", "0", "+1", "+2", "+3"};
+std::vector<std::string> const kRanges{"0-9", "10-19", "20-29", "30-39", "40-49", "50+"};
+std::vector<std::string> const kPercents{"10%", "20%", "30%", "40%", "50%", "60%"};
+
+
+Transformation const kTransformations[] = {
+    {"a title line above", [](Table const& t) {
+         Mistake m;
+         m.text = "Sales report 2024\n" + joined(t, ";");
+         m.options = t.options;
+         return m;
+     }},
+    {"a title line of delimiters above", [](Table const& t) {
+         Mistake m;
+         m.text = "Sales report;;;\n" + joined(t, ";");
+         m.options = t.options;
+         return m;
+     }},
+    {"transposed", [](Table const& t) {
+         // Another correct table where the chart kind draws both ways:
+         // only tables of one series, and XY, bubble and stock tables. The
+         // user keeps the options of the table as first written.
+         if (!t.singleSeries && !t.paired && !t.stock)
+             return Mistake{{}, {}, {}, {}, false};
+         Mistake m;
+         Table flipped = inColumns(t);
+         m.text = joined(flipped, ";");
+         m.options = t.options;
+         return m;
+     }},
+    {"years as the header", [](Table const& t) { return numberHeader(t, kYears); }},
+    {"months as numbers in the header", [](Table const& t) { return numberHeader(t, kCounts); }},
+    {"signed numbers in the header", [](Table const& t) { return numberHeader(t, kSigned); }},
+    {"ranges in the header", [](Table const& t) { return numberHeader(t, kRanges); }},
+    {"percents in the header", [](Table const& t) { return numberHeader(t, kPercents); }},
+    {"a header a cell short", [](Table const& t) {
+         Mistake m;
+         // One category under a title of its own is a title line above.
+         if (!t.header || t.cells[0][0].empty() || t.seriesInColumns || t.paired || t.cells[0].size() < 3)
+             return Mistake{{}, {}, {}, {}, false};
+         Table changed = t;
+         changed.cells[0].erase(changed.cells[0].begin());
+         m.text = joined(changed, ";");
+         m.options = t.options;
+         return m;
+     }},
+    {"a header a cell long over untitled rows", [](Table const& t) {
+         // The rows lost their titles, the first row kept its corner.
+         Mistake m;
+         if (!t.header || t.paired || t.stock || t.seriesInColumns || t.cells[0][0].empty())
+             return Mistake{{}, {}, {}, {}, false};
+         Table changed = t;
+         Table meant = t;
+         for (size_t r = 1; r < changed.cells.size(); ++r) {
+             changed.cells[r].erase(changed.cells[r].begin());
+             meant.cells[r].erase(meant.cells[r].begin());
+         }
+         meant.cells[0].erase(meant.cells[0].begin());
+         m.text = joined(changed, ";");
+         m.options = t.options;
+         m.meantText = joined(meant, ";");
+         m.meantOptions = t.options;
+         return m;
+     }},
+    {"European numbers", [](Table const& t) {
+         Mistake m;
+         if (t.spaced || !anyCell(t, '.'))
+             return Mistake{{}, {}, {}, {}, false};
+         Table changed = t;
+         for (auto& row : changed.cells)
+             for (auto& cell : row)
+                 for (char& c : cell)
+                     if (c == '.')
+                         c = ',';
+         m.text = joined(changed, ";");
+         m.options = t.options;
+         m.meantText = joined(t, ";");
+         return m;
+     }},
+    {"European thousands", [](Table const& t) {
+         Mistake m;
+         // Tables of integers only: a table that mixes the two forms is no
+         // table of one number format.
+         if (t.spaced || t.paired || anyCell(t, '.'))
+             return Mistake{{}, {}, {}, {}, false};
+         Table changed = t;
+         Table meant = t;
+         for (size_t r = 0; r < changed.cells.size(); ++r)
+             for (size_t c = 0; c < changed.cells[r].size(); ++c) {
+                 std::string& cell = changed.cells[r][c];
+                 bool digits = !cell.empty() && cell.find_first_not_of("-0123456789") == std::string::npos
+                               && cell.size() <= 4 && (r > 0 || !t.header);
+                 if (!digits || (t.header && c == 0))
+                     continue;
+                 std::string whole = std::to_string(std::stoi(cell) * 1000 + 500 + (int)(r * 7 + c));
+                 meant.cells[r][c] = whole + ".25";
+                 std::string dotted = whole;
+                 for (size_t at = dotted.size(); at > 3; at -= 3)
+                     dotted.insert(at - 3, ".");
+                 cell = dotted + ",25";
+             }
+         m.text = joined(changed, ";");
+         m.options = t.options;
+         m.meantText = joined(meant, ";");
+         return m;
+     }},
+    {"spaces aligned left", [](Table const& t) { return spacedMistake(t, false, ""); }},
+    {"spaces aligned right", [](Table const& t) { return spacedMistake(t, true, ""); }},
+    {"a '#' header over spaces", [](Table const& t) { return spacedMistake(t, false, "# "); }},
+    {"tabs", [](Table const& t) {
+         Mistake m;
+         m.text = joined(t, "\t");
+         m.options = t.options;
+         return m;
+     }},
+    {"commas", [](Table const& t) {
+         Mistake m;
+         if (anyCell(t, ','))
+             return Mistake{{}, {}, {}, {}, false};
+         m.text = joined(t, ",");
+         m.options = t.options;
+         return m;
+     }},
+    {"an Excel sep line", [](Table const& t) {
+         Mistake m;
+         if (anyCell(t, ','))
+             return Mistake{{}, {}, {}, {}, false};
+         m.text = "sep=,\n" + joined(t, ",");
+         m.options = t.options;
+         return m;
+     }},
+    {"a byte-order mark", [](Table const& t) {
+         Mistake m;
+         m.text = "\xEF\xBB\xBF" + joined(t, ";");
+         m.options = t.options;
+         return m;
+     }},
+    {"CR LF", [](Table const& t) {
+         Mistake m;
+         m.text = joined(t, ";", "\r\n");
+         m.options = t.options;
+         return m;
+     }},
+    {"stock prices in another order", [](Table const& t) {
+         Mistake m;
+         if (!t.stock)
+             return Mistake{{}, {}, {}, {}, false};
+         Table changed = t;
+         for (auto& row : changed.cells)
+             std::swap(row[2], row[4]), std::swap(row[3], row[4]);
+         m.text = joined(changed, ";");
+         m.options = t.options;
+         return m;
+     }},
+};
+
+// The text of a table of stock prices in columns with its columns put in
+// the order open, high, low, close, as the warning names the columns of the
+// highs and lows (from 1, after the title column).
+std::string reorderedPrices(std::string const& text, FCJudgement const& j)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t feed = text.find('\n', at);
+        std::string line = text.substr(at, feed - at);
+        at = feed + 1;
+        std::vector<std::string> cells;
+        size_t from = 0;
+        for (size_t cut; (cut = line.find(';', from)) != std::string::npos; from = cut + 1)
+            cells.push_back(line.substr(from, cut - from));
+        cells.push_back(line.substr(from));
+        std::vector<std::string> prices(cells.begin() + 1, cells.end());
+        std::vector<std::string> others;
+        for (int i = 0; i < static_cast<int>(prices.size()); ++i)
+            if (i != j.highLine && i != j.lowLine)
+                others.push_back(prices[size_t(i)]);
+        out += cells[0] + ";" + others[0] + ";" + prices[size_t(j.highLine)] + ";" + prices[size_t(j.lowLine)] + ";" +
+               others[1] + "\n";
+    }
+    return out;
+}
+
+// The options of a run with the advice's in place of the ones they change.
+std::vector<std::string> applyAdvice(std::vector<std::string> options, FCJudgement const& j)
+{
+    auto drop = [&](std::string const& name, int values) {
+        for (size_t i = 0; i < options.size();) {
+            if (options[i] == name)
+                options.erase(options.begin() + static_cast<long>(i),
+                              options.begin() + static_cast<long>(std::min(options.size(), i + 1 + values)));
+            else
+                ++i;
+        }
+    };
+    if (j.delimitersChanged) {
+        bool merged = false;
+        for (size_t i = 0; i + 1 < options.size(); ++i)
+            merged |= options[i] == "-m" && options[i + 1] == "true";
+        drop("-d", 1);
+        drop("-m", 1);
+        wchar_t c = j.advice.delimiters.getChars()[0];
+        options.insert(options.end(), {"-d", c == L'\t' ? "\\t" : std::string(1, static_cast<char>(c))});
+        if (j.advice.merge || merged)
+            options.insert(options.end(), {"-m", j.advice.merge ? "true" : "false"});
+    }
+    if (j.decimalChanged) {
+        drop("-ds", 1);
+        options.insert(options.end(), {"-ds", std::string(1, static_cast<char>(j.advice.decimalSeparator))});
+    }
+    if (j.thousandsChanged) {
+        drop("-ts", 1);
+        options.insert(options.end(), {"-ts", std::string(1, static_cast<char>(j.advice.thousandsSeparator))});
+    }
+    if (j.orientationChanged) {
+        drop("-sc", 0);
+        drop("-sr", 0);
+        options.push_back(j.advice.seriesInRows ? "-sr" : "-sc");
+    }
+    if (j.advice.titlesInFirstRow >= 0) {
+        drop("-tr", 1);
+        options.insert(options.end(), {"-tr", j.advice.titlesInFirstRow ? "true" : "false"});
+    }
+    if (j.advice.titlesInFirstColumn >= 0) {
+        drop("-tc", 1);
+        options.insert(options.end(), {"-tc", j.advice.titlesInFirstColumn ? "true" : "false"});
+    }
+    return options;
+}
+
+// The text with the judgement's edit made: lines removed, the delimiters
+// at the start or end of every line, the '#' of the first line, or a
+// delimiter put before the first line's first cell.
+std::string applyEdit(std::string const& text, FCJudgement const& j, std::string const& delimiter)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t feed = text.find('\n', at);
+        if (feed == std::string::npos)
+            feed = text.size();
+        lines.push_back(text.substr(at, feed - at));
+        at = feed + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        switch (j.edit) {
+        case kFCEditDropLines:
+            if (static_cast<int>(i) < j.editLines)
+                continue;
+            break;
+        case kFCEditDropFirstField:
+            line.erase(0, std::min(line.find_first_not_of(delimiter), line.size()));
+            break;
+        case kFCEditDropLastField:
+            line.erase(std::min(line.find_last_not_of(delimiter) + 1, line.size()));
+            break;
+        case kFCEditDropHeaderCell:
+            if (i == 0) {
+                size_t end = std::min(line.find_first_of(delimiter), line.size());
+                line.erase(0, std::min(line.find_first_not_of(delimiter, end), line.size()));
+            }
+            break;
+        case kFCEditShiftHeader:
+            if (i == 0)
+                line = delimiter + line;
+            break;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string delimiterOf(std::vector<std::string> const& options)
+{
+    for (size_t i = 0; i + 1 < options.size(); ++i)
+        if (options[i] == "-d")
+            return options[i + 1] == "\\t" ? "\t" : options[i + 1];
+    return ";";
+}
+
+// Every option of the advice stands in the warning as the user types it.
+bool namesOptions(std::string const& warning, std::vector<std::string> const& before,
+                  std::vector<std::string> const& after)
+{
+    for (size_t i = 0; i < after.size(); ++i) {
+        std::string option = after[i];
+        if (option[0] != '-')
+            continue;
+        std::string value = i + 1 < after.size() && after[i + 1][0] != '-' ? after[i + 1] : "";
+        bool had = false;
+        for (size_t k = 0; k < before.size(); ++k)
+            had |= before[k] == option && (value.empty() || (k + 1 < before.size() && before[k + 1] == value));
+        if (had)
+            continue;
+        std::string shown = option;
+        if (!value.empty())
+            shown += " " + (value == " " ? std::string("' '") : value == "\\t" ? std::string("'\\t'")
+                                                          : value == ";" || value == "|" ? "'" + value + "'"
+                                                                                           : value);
+        if (warning.find(shown) == std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-// Each table read wrong: the warning, the chart as read, and where an
-// option reads it, the option's chart. The chart as read is what the
-// warning says of it; the option's is the one the table was meant to give.
-TEST(DataWarnings, TablesReadWrongNameTheirCauseAndTheOptionThatReadsThem)
+// Every correct table gives its chart without a warning, on the command
+// line and through the batch; every mistake made of it gives the chart
+// meant, or one warning whose advice gives it, on both roads.
+TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceThatReadsThem)
 {
-    struct Case {
-        char const* name;
-        std::string style;
-        std::vector<std::wstring> args;
-        std::string warning;
-        std::string asRead;                  // the chart the run makes
-        std::vector<std::wstring> reading;   // the options the warning names; none when no option reads it
-        std::string meant;                   // the chart with them
-    } const cases[] = {
-        // Years as the title line of a table without one.
-        {"years as the title row", "column-labels", {L"-n", L"2021;2022;2023\\n10;20;30"},
-         "years such as 2021 are read as numbers, so the first row is taken for values: -tr true reads it as titles",
-         "1,2,3 | Series 1: 2021,2022,2023 | Series 2: 10,20,30", {L"-tr", L"true"},
-         "2021,2022,2023 | : 10,20,30"},
-        {"years down the first column of a line chart", "line", {L"-n", L"2023;10;20\\n2024;30;40"},
-         "years such as 2023 are read as numbers, so the first column is taken for values: -tc true reads it as "
-         "titles",
-         "1,2,3 | Series 1: 2023,10,20 | Series 2: 2024,30,40", {L"-tc", L"true"}, "1,2 | 2023: 10,20 | 2024: 30,40"},
-        {"years as the title row, series in columns", "line", {L"-sc", L"-n", L"2023;2024\\n10;20\\n30;40"},
-         "years such as 2023 are read as numbers, so the first row is taken for values: -tr true reads it as titles",
-         "1,2,3 | Series 1: 2023,10,30 | Series 2: 2024,20,40", {L"-tr", L"true"}, "1,2 | 2023: 10,30 | 2024: 20,40"},
-        {"a pie titled by a year", "pie", {L"-n", L"2023;10;20;30"},
-         "years such as 2023 are read as numbers, so the first column is taken for values: -tc true reads it as "
-         "titles",
-         "1,2,3,4 | Series 1: 2023,10,20,30", {L"-tc", L"true"}, "1,2,3 | 2023: 10,20,30"},
-
-        // Titles that start with a number and go on in words.
-        {"quarters after the year", "", {L"-n", L"Region;2023 Q1;2023 Q2;2023 Q3\\nNorth;10;20;30\\nSouth;5;6;7"},
-         "cells such as '2023 Q1' are read as the number they start with (as 2023), so the first row is taken for "
-         "values: -tr true reads it as titles",
-         "1,2,3 | Region: 2023,2023,2023 | North: 10,20,30 | South: 5,6,7", {L"-tr", L"true"},
-         "2023 Q1,2023 Q2,2023 Q3 | North: 10,20,30 | South: 5,6,7"},
-        {"months counted down the first column", "", {L"-sc", L"-n", L"Term;Rate\\n12 months;1.5\\n24 months;2"},
-         "cells such as '12 months' are read as the number they start with (as 12), so the first column is taken "
-         "for values: -tc true reads it as titles",
-         "1,2 | Term: 12,24 | Rate: 1.5,2", {L"-tc", L"true"}, "12 months,24 months | Rate: 1.5,2"},
-        {"ranks", "", {L"-n", L"Player;1st;2nd\\nAnn;90;80"},
-         "cells such as '1st' are read as the number they start with (as 1), so the first row is taken for values: "
-         "-tr true reads it as titles",
-         "1,2 | Player: 1,2 | Ann: 90,80", {L"-tr", L"true"}, "1st,2nd | Ann: 90,80"},
-
-        // A first line of titles taken for values: its last cell a number
-        // written otherwise (a bound, a range, a percentage), or empty.
-        {"age bands ending in a bound", "", {L"-n", L"Age;0-17;18-64;65+\\nNorth;10;20;30\\nSouth;5;6;7"},
-         "cells such as '65+' are read as the number they start with (as 65), so the first row is taken for values: "
-         "-tr true reads it as titles",
-         "1,2,3 | Age: 0,0,65 | North: 10,20,30 | South: 5,6,7", {L"-tr", L"true"},
-         "0-17,18-64,65+ | North: 10,20,30 | South: 5,6,7"},
-        {"age bands in words", "", {L"-n", L"Age;Under 18;18-64;65+\\nNorth;10;20;30"},
-         "cells such as '65+' are read as the number they start with (as 65), so the first row is taken for values: "
-         "-tr true reads it as titles",
-         "1,2,3 | Age: 0,0,65 | North: 10,20,30", {L"-tr", L"true"}, "Under 18,18-64,65+ | North: 10,20,30"},
-        {"ranges and bounds", "", {L"-n", L"Range;<5;5-10;>10\\nNorth;10;20;30"},
-         "cells such as '>10' are read as numbers (as 10), so the first row is taken for values: -tr true reads it "
-         "as titles",
-         "1,2,3 | Range: 5,40299,10 | North: 10,20,30", {L"-tr", L"true"}, "<5,5-10,>10 | North: 10,20,30"},
-        {"percentage ranges", "", {L"-n", L"Score;10-20%%;20-30%%;30-40%%\\nNorth;10;20;30"},
-         "cells such as '30-40%' are read as the number they start with (as 30), so the first row is taken for "
-         "values: -tr true reads it as titles",
-         "1,2,3 | Score: 10,20,30 | North: 10,20,30", {L"-tr", L"true"}, "10-20%,20-30%,30-40% | North: 10,20,30"},
-        {"age bands down the first column", "", {L"-sc", L"-n", L"Age;North;South\\n0-17;10;5\\n18-64;20;6\\n65+;30;7"},
-         "cells such as '65+' are read as the number they start with (as 65), so the first column is taken for "
-         "values: -tc true reads it as titles",
-         "1,2,3 | Age: 0,0,65 | North: 10,20,30 | South: 5,6,7", {L"-tc", L"true"},
-         "0-17,18-64,65+ | North: 10,20,30 | South: 5,6,7"},
-        {"a first row a cell short", "", {L"-n", L"Region;Jan;Feb;Mar\\nNorth;10;20;30;40\\nSouth;5;6;7;8"},
-         "the first row of the data of -n ends with an empty cell where the rows below it hold values, so it is "
-         "taken for values, though it holds titles such as 'Jan': -tr true reads it as titles (a first row of titles "
-         "over the columns after the first begins with ';')",
-         "1,2,3,4 | Region: 0,0,0,- | North: 10,20,30,40 | South: 5,6,7,8", {L"-tr", L"true"},
-         "Jan,Feb,Mar, | North: 10,20,30,40 | South: 5,6,7,8"},
-        {"a last line without its title", "line", {L"-sc", L"-n", L"Month;North;South\\nJan;1;2\\nFeb;3;4\\n;5;6"},
-         "the last line of the data of -n starts with an empty cell, so the first column is taken for values, though "
-         "it holds titles such as 'Jan': -tc true reads it as titles",
-         "1,2,3 | Month: 0,0,- | North: 1,3,5 | South: 2,4,6", {L"-tc", L"true"}, "Jan,Feb, | North: 1,3,5 | South: 2,4,6"},
-
-        // Years as the title line of a table without one, over readings in
-        // the thousands.
-        {"years down the first column over thousands", "line", {L"-sc", L"-n", L"2021;1500\\n2022;2500\\n2023;2100"},
-         "years such as 2021 are read as numbers, so the first column is taken for values: -tc true reads it as "
-         "titles",
-         "1,2,3 | Series 1: 2021,2022,2023 | Series 2: 1500,2500,2100", {L"-tc", L"true"},
-         "2021,2022,2023 | : 1500,2500,2100"},
-        {"years over thousands", "", {L"-n", L"2019;2020;2021;2022\\n1200;1350;1280;1410"},
-         "years such as 2019 are read as numbers, so the first row is taken for values: -tr true reads it as titles",
-         "1,2,3,4 | Series 1: 2019,2020,2021,2022 | Series 2: 1200,1350,1280,1410", {L"-tr", L"true"},
-         "2019,2020,2021,2022 | : 1200,1350,1280,1410"},
-
-        // Tables the chart kind draws otherwise than they read.
-        {"a stock table of six prices", "stock",
-         {L"-sc", L"-d", L",", L"-n",
-          L"Date,Open,High,Low,Close,Adj Close,Volume\\n2024-01-02,100,105,99,104,103.5,1000000\\n"
-          L"2024-01-03,104,106,101,102,101.5,900000"},
-         "a stock chart takes its first series as the opening prices and its last as the closing prices, the highs "
-         "and lows from all of them, and the data of -n has 6 series: 'Open' is taken as the open and 'Volume' as "
-         "the close (no option reads it: give the chart the four series open, high, low and close, in this order)",
-         "2024-01-02,2024-01-03 | Open: 100,104 | High: 105,106 | Low: 99,101 | Close: 104,102 | Adj Close: "
-         "103.5,101.5 | Volume: 1000000,900000",
-         {}, ""},
-        {"a stock table of one price", "stock", {L"-sc", L"-n", L"Day;Close\\nMon;10\\nTue;12"},
-         "a stock chart takes its first series as the opening prices and its last as the closing prices, the highs "
-         "and lows from all of them, and the data of -n has 1 series: its one series draws no day, as a day takes "
-         "two series at least (no option reads it: give the chart the four series open, high, low and close, in "
-         "this order)",
-         "Mon,Tue | Close: 10,12", {}, ""},
-        {"stock days read as series", "stock", {L"-n", L"Day;Open;High;Low;Close\\nMon;1;3;0;2\\nTue;2;4;1;3"},
-         "a stock chart takes its first series as the opening prices and its last as the closing prices, the highs "
-         "and lows from all of them, and the data of -n has 2 series: 'Mon' is taken as the open and 'Tue' as the "
-         "close (-sc reads its 4 columns as the four series)",
-         "Open,High,Low,Close | Mon: 1,3,0,2 | Tue: 2,4,1,3", {L"-sc"},
-         "Mon,Tue | Open: 1,2 | High: 3,4 | Low: 0,1 | Close: 2,3"},
-        {"stock prices in rows read as days", "stock",
-         {L"-sc", L"-n", L"Day;Mon;Tue;Wed\\nOpen;1;2;3\\nHigh;3;4;5\\nLow;0;1;2\\nClose;2;3;4"},
-         "a stock chart takes its first series as the opening prices and its last as the closing prices, the highs "
-         "and lows from all of them, and the data of -n has 3 series: 'Mon' is taken as the open and 'Wed' as the "
-         "close (-sr reads its 4 rows as the four series)",
-         "Open,High,Low,Close | Mon: 1,3,0,2 | Tue: 2,4,1,3 | Wed: 3,5,2,4", {L"-sr"},
-         "Mon,Tue,Wed | Open: 1,2,3 | High: 3,4,5 | Low: 0,1,2 | Close: 2,3,4"},
-        {"a pie of a negative value", "pie", {L"-n", L"Product;A;B;C\\nUnits;10;-5;20"},
-         "a pie draws each value as a slice of its size, so negative values such as '-5' are drawn as slices of "
-         "their size (as 5; no option reads them as negative)",
-         "A,B,C | Units: 10,-5,20", {}, ""},
-
-        // Empty lines before or inside the table.
-        {"an empty line inside", "", {L"-n", L"Region;Jan;Feb;Mar\\nNorth;1.5;1500;2.75\\n\\nSouth;95;101;99"},
-         "line 3 of the data of -n is empty, which is read as an empty series (no option reads it: remove the empty "
-         "line)",
-         "Jan,Feb,Mar | North: 1.5,1500,2.75 | : -,-,- | South: 95,101,99", {}, ""},
-        {"an empty line inside, series in columns", "line",
-         {L"-sc", L"-n", L"Month;North;South\\nJan;1;2\\n\\nFeb;3;4"},
-         "line 3 of the data of -n is empty, which is read as an empty category (no option reads it: remove the "
-         "empty line)",
-         "Jan,,Feb | North: 1,-,3 | South: 2,-,4", {}, ""},
-        {"two empty lines", "", {L"-n", L"Region;Jan\\nNorth;1\\n\\n\\nSouth;2"},
-         "2 lines of the data of -n are empty, the first line 3, which are read as empty series (no option reads "
-         "them: remove the empty lines)",
-         "Jan | North: 1 | : - | : - | South: 2", {}, ""},
-        {"a line of empty fields", "", {L"-n", L"Region;Jan;Feb\\nNorth;1;2\\n;;\\nSouth;3;4"},
-         "line 3 of the data of -n holds only empty fields, which is read as an empty series (no option reads it: "
-         "remove the line)",
-         "Jan,Feb | North: 1,2 | : -,- | South: 3,4", {}, ""},
-        {"a line of spaces", "line", {L"-sc", L"-n", L"Month;North\\nJan;1\\n   \\nFeb;3"},
-         "line 3 of the data of -n holds only white space, which is read as an empty category (no option reads "
-         "it: remove the line)",
-         "Jan,,Feb | North: 1,-,3", {}, ""},
-        {"an empty line and one of empty fields", "", {L"-n", L"Region;Jan\\nNorth;1\\n\\n;\\nSouth;2"},
-         "2 lines of the data of -n hold no value, the first line 3, which is empty, and they are read as empty "
-         "series (no option reads them: remove those lines)",
-         "Jan | North: 1 | : - | : - | South: 2", {}, ""},
-        {"a first line of empty fields", "", {L"-n", L";;\\nRegion;Jan;Feb\\nNorth;1;2"},
-         "the first line of the data of -n holds only empty fields, which is read as the first row of the table "
-         "(no option reads it: remove the line)",
-         "1,2 | Region: 0,0 | North: 1,2", {}, ""},
-        {"an empty first line", "", {L"-n", L"\\nRegion;Jan;Feb\\nNorth;1;2"},
-         "the first line of the data of -n is empty, which is read as the first row of the table (no option reads "
-         "it: remove the empty lines)",
-         "1,2 | Region: 0,0 | North: 1,2", {}, ""},
-
-        // A table separated by spaces.
-        {"numbers separated by spaces", "", {L"-n", L"1.5 1500 2.75\\n95 101 99"},
-         "every line of the data of -n is one field, though each holds spaces: the delimiter is ';', and a space "
-         "inside a number is passed over, so '1.5 1500 2.75' reads as 1.515002 (-d ' ' splits the fields at spaces)",
-         "1 | Series 1: 1.515002 | Series 2: 9510199", {L"-d", L" "},
-         "1,2,3 | Series 1: 1.5,1500,2.75 | Series 2: 95,101,99"},
-        {"words and numbers separated by spaces", "",
-         {L"-n", L"Region Jan Feb Mar\\nNorth 1.5 1500 2.75\\nSouth 95 101 99"},
-         "every line of the data of -n is one field, though each holds spaces: the delimiter is ';', so 'North 1.5 "
-         "1500 2.75' is read as one title and the chart has no values (-d ' ' splits the fields at spaces)",
-         "", {L"-d", L" "},
-         "Jan,Feb,Mar | North: 1.5,1500,2.75 | South: 95,101,99"},
-        {"columns aligned by spaces", "", {L"-d", L",", L"-n", L"Region  Jan  Feb\\nNorth  12  34\\nSouth  7  9"},
-         "every line of the data of -n is one field, though each holds spaces: the delimiter is ',', so 'North  12  "
-         "34' is read as one title and the chart has no values (-d ' ' -m true splits the fields at runs of spaces)",
-         "", {L"-d", L" ", L"-m", L"true"}, "Jan,Feb | North: 12,34 | South: 7,9"},
-        {"a header of words over spaced numbers", "line", {L"-sc", L"-n", L"Month Sales\\n1 120\\n2 250\\n3 310\\n4 480"},
-         "every line of the data of -n is one field, though each holds spaces: the delimiter is ';', and a space "
-         "inside a number is passed over, so '1 120' reads as 1120 (-d ' ' splits the fields at spaces)",
-         "1,2,3,4 | Month Sales: 1120,2250,3310,4480", {L"-d", L" "},
-         "1,2,3,4 | Month: 1,2,3,4 | Sales: 120,250,310,480"},
-        {"a title row and numbers separated by spaces", "", {L"-n", L"Jan Feb Mar\\n1.5 1500 2.75\\n95 101 99"},
-         "every line of the data of -n is one field, though each holds spaces: the delimiter is ';', and a space "
-         "inside a number is passed over, so '1.5 1500 2.75' reads as 1.515002 (-d ' ' splits the fields at spaces)",
-         "Jan Feb Mar | Series 1: 1.515002 | Series 2: 9510199", {L"-d", L" "},
-         "Jan,Feb,Mar | Series 1: 1.5,1500,2.75 | Series 2: 95,101,99"},
-
-        // The lines of an XY or bubble chart that leave a series incomplete.
-        {"an XY table of one X and two Y", "xy", {L"-sc", L"-n", L"x;A;B\\n10;2;3\\n20;4;6"},
-         "an XY chart takes two columns per series, its X values and its Y values, and the data of -n has 3 columns "
-         "of values: the last one ('B') is drawn as Y values at X = 1, 2, 3, ... (no option reads it: give every "
-         "series a column of X values before its Y values)",
-         "1,2 | x: 10:2,20:4 | B: 1:3,2:6", {}, ""},
-        {"a bubble table of four", "bubble", {L"-n", L"X;10;20\\nY;3;4\\nS;5;6\\nX2;7;8"},
-         "a bubble chart takes three rows per series, its X values, Y values and sizes, and the data of -n has 4 "
-         "rows of values: the last one ('X2') is drawn as Y values at X = 1, 2, 3, ... with sizes 1, 2, 3, ... (no "
-         "option reads it: give every series its three rows)",
-         "1,2 | X: 10:3:5,20:4:6 | X2: 1:7:1,2:8:2", {}, ""},
-        {"a bubble table of five", "bubble", {L"-sc", L"-n", L"X;Y;S;X2;Y2\\n10;3;5;7;8\\n20;4;6;9;9"},
-         "a bubble chart takes three columns per series, its X values, Y values and sizes, and the data of -n has 5 "
-         "columns of values: the last two ('X2') are drawn as X and Y values with sizes 1, 2, 3, ... (no option "
-         "reads it: give every series its three columns)",
-         "1,2 | X: 10:3:5,20:4:6 | X2: 7:8:1,9:9:2", {}, ""},
-
-        // XY and bubble tables laid out in columns, read in rows.
-        {"XY pairs in columns", "xy", {L"-n", L"x;A;y;B\\n1;2;1;3\\n2;3;2;4\\n3;1;3;2"},
-         "an XY chart takes two rows per series, its X values and its Y values, and the data of -n has 3 rows of "
-         "values: the last one is drawn as Y values at X = 1, 2, 3, ... (-sc reads its 4 columns as 2 series)",
-         "x,A,y,B | Series 1: 1:2,2:3,1:2,3:4 | Series 3: 1:3,2:1,3:3,4:2", {L"-sc"},
-         "1,2,3 | x: 1:2,2:3,3:1 | y: 1:3,2:4,3:2"},
-        {"XY pairs in rows", "xy", {L"-sc", L"-n", L"x;1;2;3\\nA;2;3;1\\ny;1;2;3\\nB;3;4;2"},
-         "an XY chart takes two columns per series, its X values and its Y values, and the data of -n has 3 columns "
-         "of values: the last one is drawn as Y values at X = 1, 2, 3, ... (-sr reads its 4 rows as 2 series)",
-         "x,A,y,B | Series 1: 1:2,2:3,1:2,3:4 | Series 3: 1:3,2:1,3:3,4:2", {L"-sr"},
-         "1,2,3 | x: 1:2,2:3,3:1 | y: 1:3,2:4,3:2"},
-        {"the bundled bubble data", "bubble", {L"" KLV_SOURCE_DIR L"/samples/bubble.txt"},
-         "a bubble chart takes three rows per series, its X values, Y values and sizes, and the data file "
-         KLV_SOURCE_DIR "/samples/bubble.txt has 5 rows of values: the last two are drawn as X and Y values with "
-         "sizes 1, 2, 3, ... (-sc reads its 6 columns as 2 series)",
-         "North,North sales,North stores,South,South sales,South stores | Series 1: "
-         "12:18:25,180:260:310,8:14:11,9:15:22,120:205:240,5:9:12 | Series 4: 31:40:1,420:455:2,22:17:3,28:35:4,"
-         "330:370:5,10:16:6",
-         {L"-sc"},
-         "1,2,3,4,5 | North: 12:180:8,18:260:14,25:310:11,31:420:22,40:455:17 | South: "
-         "9:120:5,15:205:9,22:240:12,28:330:10,35:370:16"},
-
-        // An area chart of one category.
-        {"an area of one category", "area", {L"-n", L"R;x\\nA;42"},
-         "the data of -n holds one category, and an area runs from one category to the next: the area chart draws "
-         "no area (no option reads it: an area needs two categories or more)",
-         "x | A: 42", {}, ""},
-        {"areas of one category", "area", {L"-n", L"Region;Total\\nNorth;42\\nSouth;40"},
-         "the data of -n holds one category, and an area runs from one category to the next: the area chart draws "
-         "no area (-sc reads its 2 rows as categories)",
-         "Total | North: 42 | South: 40", {L"-sc"}, "North,South | Total: 42,40"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReadChart read(c.style, c.args);
-        ASSERT_TRUE(read.ok);
-        EXPECT_EQ(read.warning, c.warning);
-        EXPECT_EQ(read.shown, c.asRead);
-        if (c.reading.empty())
-            continue;
-        ReadChart meant(c.style, withArgs(c.args, c.reading));
-        ASSERT_TRUE(meant.ok);
-        EXPECT_EQ(meant.warning, "");
-        EXPECT_EQ(meant.shown, c.meant);
-    }
-}
-
-// Tables read right, among them the near misses of the tables above: no
-// warning.
-TEST(DataWarnings, TablesReadRightGiveNone)
-{
-    struct Case {
-        std::string style;
-        std::vector<std::wstring> args;
-    } const cases[] = {
-        {"", {L"-n", L"Region;Jan;Feb;Mar\\nNorth;120;132;141\\nSouth;95;101;99"}},
-        {"", {L"-sc", L"-tc", L"true", L"-n", L"Year;North;South\\n2023;10;20\\n2024;30;40"}},
-        {"", {L"-n", L"Region;Q1 2023;Q2 2023\\nNorth;1;2"}},
-        {"", {L"-sc", L"-n", L"Month;Sales\\n2024-01;5\\n2024-02;6"}},
-        {"", {L"-sc", L"-n", L"Day;Open\\n2024-01-02;10\\n2024-01-03;11"}},
-        {"", {L"-n", L"Region;Jan;Feb\\nNorth;1 500;2 300\\nSouth;950;1 020"}},
-        {"", {L"-n", L"1 500\\n2 300\\n12 000"}},
-        {"", {L"-n", L"10;20;30\\n40;50;60"}},
-        {"", {L"-n", L"2001;2002;2003\\n2010;2011;2012"}},
-        {"", {L"-n", L"2021;2022;2023"}},
-        {"pie", {L"-n", L"2000;500;800"}},
-        {"", {L"-n", L"North;12 kg;15 kg\\nSouth;10 kg;11 kg"}},
-        {"", {L"-n", L"Region;Jan\\nNorth;1\\n\\n\\n"}},
-        {"xy", {L"-sc", L"-n", L"Year;Sales\\n2019;5\\n2020;7\\n2021;6"}},
-        {"xy", {L"-sc", L"-n", L"x;A;x;B\\n1;2;1;3\\n2;4;2;5"}},
-        {"xy", {L"-sc", L"-n", L"Sales\\n3\\n5"}},
-        {"bubble", {L"-sc", L"-n", L"X;Y;S\\n1;2;3\\n2;3;4"}},
-        {"area", {L"-n", L"R;x;y\\nA;42;43"}},
-        {"column", {L"-n", L"R;x\\nA;42"}},
-        // Titles that hold digits, and first lines of values that hold a
-        // word or a number written otherwise among numbers.
-        {"", {L"-n", L"Age;18-24;25-34;35-44\\nNorth;10;20;30\\nSouth;5;6;7"}},
-        {"", {L"-sc", L"-n", L"Quarter;Sales\\nQ1 2023;10\\nQ2 2023;12"}},
-        {"", {L"-n", L"Product;Route 66 mug;Area 51 cap\\nUnits;120;80"}},
-        {"", {L"-sc", L"-n", L"Product;Units\\nRoute 66 mug;120\\nArea 51 cap;80"}},
-        {"", {L"-n", L"North;n/a;5;6\\nSouth;1;2;3"}},
-        {"", {L"-n", L"North;1;2;\\nSouth;3;4;5"}},
-        {"", {L"-n", L"North;5%%;7%%\\nSouth;1%%;2%%"}},
-        {"", {L"-n", L"12 kg;15 kg\\n10 kg;11 kg"}},
-        {"", {L"-n", L"Amount\\n1 500\\n2 300"}},
-        // Years over values in the thousands with an empty corner or a
-        // title row given, and readings that run in no steady step.
-        {"", {L"-n", L";2021;2022;2023\\nNorth;1500;2500;2100"}},
-        {"", {L"-tr", L"true", L"-n", L"Year;2021;2022;2023\\nNorth;1500;2500;2100"}},
-        {"", {L"-sc", L"-n", L";North;South\\n2021;1500;1700\\n2022;2500;2600"}},
-        {"line", {L"-sc", L"-n", L"1008;12.5\\n1010;13.0\\n1013;14.2\\n1017;15.1"}},
-        {"", {L"-n", L"2001;2002;2003\\n2010;2011;2012"}},
-        // The chart kinds' own shapes: four prices, positive slices, XY
-        // and bubble series in columns.
-        {"stock", {L"-sc", L"" KLV_SOURCE_DIR L"/samples/stock.txt"}},
-        {"pie", {L"-n", L"Product;A;B;C\\nUnits;10;5;20"}},
-        {"column", {L"-n", L"Product;A;B\\nProfit;10;-5"}},
-        {"xy", {L"-sc", L"" KLV_SOURCE_DIR L"/samples/xy.txt"}},
-        {"xy", {L"-sc", L"-n", L"x;A;y;B\\n1;2;1;3\\n2;3;2;4"}},
-        {"bubble", {L"-sc", L"" KLV_SOURCE_DIR L"/samples/bubble.txt"}},
-        {"pie", {L"" KLV_SOURCE_DIR L"/samples/pie.txt"}},
-        {"", {L"" KLV_SOURCE_DIR L"/samples/sales.txt"}},
-        {"", {L"" KLV_SOURCE_DIR L"/samples/quarters.txt"}},
-    };
-    for (Case const& c : cases) {
-        ReadChart read(c.style, c.args);
-        ASSERT_TRUE(read.ok) << narrow(ZBStringW(c.args.back().c_str()));
-        EXPECT_EQ(read.warning, "") << narrow(ZBStringW(c.args.back().c_str()));
-    }
-
-    // The import reads the area option of the chart's area plot: areas that
-    // close half a category beyond their values draw one category.
-    for (bool option : {false, true}) {
-        FCPlotAreaStyle plots;
-        FCPlotZoneStyle* zone = new FCPlotZoneStyle(&plots);
-        zone->areaOption = option;
-        ASSERT_TRUE(plots.plotStyles.append(zone));
-        FCGenCmdLine record;
-        ASSERT_EQ(zbParseArgs(record, {L"-n", L"R;x\\nA;42"}).stop, kFCGenParseDone);
-        FCRawSheet sheet;
-        FCDataNote note;
-        int status = 0;
-        ASSERT_TRUE(fcGenImportData(record, sheet, &plots, nullptr, &status, &note));
-        EXPECT_EQ(note.kind, option ? kFCDataNoteNone : kFCDataNoteOneCategory);
-    }
-}
-
-// An area chart of one category draws no area with the bundled area
-// styles, as its warning and the README say, in our picture and in
-// rsvg-convert's drawing of our SVG document; two categories draw one. The
-// legend, right of the plot, keeps its sample either way.
-TEST(DataWarnings, AnAreaOfOneCategoryDrawsNoArea)
-{
-    TestInstall home;
-    ZBTempDir work;
-    struct Case {
-        char const* style;
-        char const* data;
-        bool drawn;
-    } const cases[] = {
-        {"area", "R;x\\nA;42", false},
-        {"area-percent", "R;x\\nA;42\\nB;40", false},
-        {"area", "R;x;y\\nA;42;43", true},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.style) + " " + c.data);
-        for (char const* format : {"png", "svg"}) {
-            std::string style = KLV_SOURCE_DIR "/samples/" + std::string(c.style) + ".kcs";
-            ZBCommandResult run = zbRunProgram(home.path(), {"-s", style, "--animate", "false", "--width", "640",
-                                                             "--height", "480", "-n", c.data, "-o",
-                                                             work.file("c." + std::string(format))});
-            ASSERT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.err.find("draws no area") != std::string::npos, !c.drawn) << run.err;
-        }
-        EXPECT_EQ(svgCheck(work.read("c.svg")).problems, "ok");
-        RgbPicture ours = zbReadPngFile(work.file("c.png"));
-        ASSERT_TRUE(ours.ok()) << ours.error;
-        RgbPicture svg = zbRenderSvg(work.file("c.svg"), ours.width, ours.height);
-        ASSERT_TRUE(svg.ok()) << svg.error;
-        // The plot ends left of 85 % of the width, where the legend starts.
-        int plotRight = ours.width * 85 / 100;
-        for (RgbPicture const* picture : {&ours, &svg}) {
-            int coloured = colouredPixels(*picture, plotRight);
-            if (c.drawn)
-                EXPECT_GT(coloured, ours.width * ours.height / 4);
-            else
-                EXPECT_EQ(coloured, 0);
-            EXPECT_GT(colouredPixels(*picture, picture->width), coloured) << "no legend sample";
-        }
-    }
-}
-
-// A byte-order mark before the data, as spreadsheet tools save "UTF-8"
-// text, is passed over on every road the command line reads data by: the
-// chart and the warning are those of the same text without it, among them
-// tables whose first line is warned of.
-TEST(DataWarnings, AByteOrderMarkChangesNothing)
-{
-    struct Case {
-        std::string style;
-        std::vector<std::wstring> options;
-        std::string text;
-    } const cases[] = {
-        {"", {}, "Jan;Feb;Mar\n1;2;3\n"},
-        {"", {}, "North;1;2;3\nSouth;3;4;5\n"},
-        {"", {L"-sc"}, "Year;North;South\n2023;3;5\n2024;4;6\n"},
-        {"", {}, "Region;2023;2024\nNorth;3;5\n"},
-        {"", {}, "2021;2022;2023\n10;20;30\n"},
-        {"line", {}, "2023;10;20\n2024;30;40\n"},
-        {"line", {L"-sc"}, "2023;2024\n10;20\n30;40\n"},
-        {"pie", {}, "2023;10;20;30\n"},
-        {"", {}, "1990;2000;2010\n5.5;6;7\n"},
-        {"line", {L"-sc"}, "2021;1500\n2022;2500\n2023;2100\n"},
-        {"", {}, "2019;2020;2021;2022\n1200;1350;1280;1410\n"},
-        {"", {}, "\nRegion;Jan;Feb\nNorth;1;2\n"},
-        {"", {}, "Region;2023 Q1;2023 Q2\nNorth;1;2\n"},
-        {"", {}, "Age;0-17;18-64;65+\nNorth;10;20;30\n"},
-        {"", {}, "1.5 1500 2.75\n95 101 99\n"},
-        {"", {}, ""},
-    };
-    ZBTempDir work;
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string const marked = "\xEF\xBB\xBF" + c.text;
-        // The data option, its line feeds written as the option writes them.
-        std::wstring option;
-        for (char ch : c.text)
-            option += ch == '\n' ? std::wstring(L"\\n") : std::wstring(1, wchar_t(ch));
-        ReadChart plain(c.style, withArgs(c.options, {L"-n", option}));
-        ReadChart withMark(c.style, withArgs(c.options, {L"-n", L"\uFEFF" + option}));
-        EXPECT_EQ(withMark.ok, plain.ok);
-        EXPECT_EQ(withMark.warning, plain.warning);
-        EXPECT_EQ(withMark.shown, plain.shown);
-        // A data file.
-        std::wstring const file = zbWide(work.wide("data.txt"));
-        ASSERT_TRUE(work.write("data.txt", c.text));
-        ReadChart fromFile(c.style, withArgs(c.options, {file}));
-        ASSERT_TRUE(work.write("data.txt", marked));
-        ReadChart fromMarkedFile(c.style, withArgs(c.options, {file}));
-        EXPECT_EQ(fromMarkedFile.ok, fromFile.ok);
-        EXPECT_EQ(fromMarkedFile.warning, fromFile.warning);
-        EXPECT_EQ(fromMarkedFile.shown, fromFile.shown);
-        EXPECT_EQ(fromFile.shown, plain.shown);
-        // Standard input.
-        std::string const* texts[2] = {&c.text, &marked};
-        ReadChart* read[2] = {nullptr, nullptr};
-        for (int k = 0; k < 2; ++k) {
-            FILE* input = tmpfile();
-            ASSERT_NE(input, nullptr);
-            fwrite(texts[k]->data(), 1, texts[k]->size(), input);
-            rewind(input);
-            read[k] = new ReadChart(c.style, c.options, input);
-            fclose(input);
-        }
-        EXPECT_EQ(read[1]->ok, read[0]->ok);
-        EXPECT_EQ(read[1]->warning, read[0]->warning);
-        EXPECT_EQ(read[1]->shown, read[0]->shown);
-        EXPECT_EQ(read[0]->shown, plain.shown);
-        delete read[0];
-        delete read[1];
-    }
-    // The mark is no character of the first cell: the first category and
-    // the first series title read as written.
-    ReadChart categories("", {L"-n", L"\uFEFFJan;Feb;Mar\\n1;2;3"});
-    EXPECT_EQ(categories.shown, "Jan,Feb,Mar | Series 1: 1,2,3");
-    ReadChart series("", {L"-n", L"\uFEFFNorth;1;2;3\\nSouth;3;4;5"});
-    EXPECT_EQ(series.shown, "1,2,3 | North: 1,2,3 | South: 3,4,5");
-    // The categories and series titles given as options pass it over too.
-    ReadChart titled("", {L"-c", L"\uFEFFJan;Feb", L"-i", L"\uFEFFNorth", L"-n", L"1;2"});
-    EXPECT_EQ(titled.shown, "Jan,Feb | North: 1,2");
-    // Only at the start: a mark inside the text is a character of its cell.
-    ReadChart inside("", {L"-n", L"Jan;\uFEFFFeb\\n1;2"});
-    EXPECT_EQ(inside.shown, "Jan,\xEF\xBB\xBF" "Feb | Series 1: 1,2");
-}
-
-// A warning quotes a sample of at most some 40 characters of a cell, with
-// "…" where it is cut, and shows control characters escaped, so that a
-// line of megabytes gives a warning of one short line and no byte of the
-// data reaches the terminal as a command.
-TEST(DataWarnings, AWarningQuotesABoundedSample)
-{
-    std::wstring longLine;
-    for (int i = 0; i < 20000; ++i)
-        longLine += L"1.5 1500 2.75 ";
-    std::wstring longWord(100000, L'w');
-    struct Case {
-        char const* name;
-        std::vector<std::wstring> args;
-        std::string quoted; // the sample as the warning quotes it
-    } const cases[] = {
-        {"a line of spaced numbers", {L"-n", longLine},
-         "'1.5 1500 2.75 1.5 1500 2.75 1.5 1500 2.7\xE2\x80\xA6'"},
-        {"a long word among the values", {L"-n", L"Region;a\\nNorth;" + longWord},
-         "'" + std::string(40, 'w') + "\xE2\x80\xA6'"},
-        {"forty characters whole", {L"-n", L"Region;a\\nNorth;" + std::wstring(40, L'v')},
-         "'" + std::string(40, 'v') + "'"},
-        {"terminal escapes", {L"-n", L"Region;a\\nNorth;x\x1b" L"c\x07y\x9b"}, "'x\\x1b" "c\\x07y\\x9b'"},
-        {"a tab", {L"-d", L",", L"-n", L"Region,a\\nNorth,x\ty"}, "'x\\ty'"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReadChart read("", c.args);
-        ASSERT_TRUE(read.ok);
-        EXPECT_NE(read.warning.find(c.quoted), std::string::npos) << read.warning;
-        EXPECT_LT(read.warning.size(), 400u);
-        for (char ch : read.warning)
-            EXPECT_FALSE((ch >= 0 && ch < 0x20) || ch == 0x7F) << int(ch);
-    }
-}
-
-// A pie draws a negative value as a slice of its size, as its warning and
-// the README say: the slices of 10, -5 and 20 take a seventh, two sevenths
-// and four sevenths of the pie's coloured area, in our picture and in
-// rsvg-convert's drawing of our SVG document, as those of 10, 5 and 20 do.
-TEST(DataWarnings, APieDrawsANegativeValueBySize)
-{
-    TestInstall home;
-    ZBTempDir work;
-    std::string const style = KLV_SOURCE_DIR "/samples/pie.kcs";
-    for (char const* data : {"Product;A;B;C\\nUnits;10;-5;20", "Product;A;B;C\\nUnits;10;5;20"}) {
-        SCOPED_TRACE(data);
-        for (char const* format : {"png", "svg"}) {
-            ZBCommandResult run = zbRunProgram(home.path(), {"-s", style, "--animate", "false", "--width", "400",
-                                                             "--height", "300", "-n", data, "-o",
-                                                             work.file("p." + std::string(format))});
-            ASSERT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.err.find("drawn as slices of their size") != std::string::npos,
-                      std::string(data).find('-') != std::string::npos)
-                << run.err;
-        }
-        EXPECT_EQ(svgCheck(work.read("p.svg")).problems, "ok");
-        RgbPicture ours = zbReadPngFile(work.file("p.png"));
-        ASSERT_TRUE(ours.ok()) << ours.error;
-        RgbPicture svg = zbRenderSvg(work.file("p.svg"), ours.width, ours.height);
-        ASSERT_TRUE(svg.ok()) << svg.error;
-        for (RgbPicture const* picture : {&ours, &svg}) {
-            // The pixels of each strong colour left of the legend, which
-            // stands beyond 85 % of the width.
-            std::map<int, int> colours;
-            for (int y = 0; y < picture->height; ++y) {
-                for (int x = 0; x < picture->width * 85 / 100; ++x) {
-                    unsigned char const* p = picture->at(x, y);
-                    int high = std::max(p[0], std::max(p[1], p[2]));
-                    int low = std::min(p[0], std::min(p[1], p[2]));
-                    if (high - low > 60)
-                        ++colours[(p[0] << 16) | (p[1] << 8) | p[2]];
-                }
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    std::vector<Table> tables = correctTables();
+    int silentRight = 0, fixedByOptions = 0, fixedByEdit = 0, notApplied = 0;
+    std::map<std::string, int> perTransformation;
+    for (Table const& table : tables) {
+        std::string text = joined(table, ";");
+        Read meant = readCommandLine(table.style, text, table.options, file);
+        ASSERT_TRUE(meant.ok) << table.name;
+        EXPECT_EQ(meant.warning, "") << table.name << "\n" << text;
+        EXPECT_EQ(readBatch(table.style, file, table.options), meant.chart) << table.name << ": the batch";
+        for (Transformation const& transformation : kTransformations) {
+            Mistake mistake = transformation.make(table);
+            if (!mistake.applies) {
+                ++notApplied;
+                continue;
             }
-            std::vector<int> counts;
-            for (auto const& colour : colours)
-                counts.push_back(colour.second);
-            std::sort(counts.rbegin(), counts.rend());
-            ASSERT_GE(counts.size(), 3u);
-            double whole = counts[0] + counts[1] + counts[2];
-            EXPECT_NEAR(counts[0] / whole, 4.0 / 7, 0.02);
-            EXPECT_NEAR(counts[1] / whole, 2.0 / 7, 0.02);
-            EXPECT_NEAR(counts[2] / whole, 1.0 / 7, 0.02);
+            std::string label = table.name + " / " + transformation.name;
+            std::string wanted = meant.chart;
+            if (!mistake.meantText.empty() || !mistake.meantOptions.empty()) {
+                Read m = readCommandLine(table.style, mistake.meantText.empty() ? text : mistake.meantText,
+                                         mistake.meantOptions.empty() ? table.options : mistake.meantOptions, file);
+                wanted = m.chart;
+            }
+            Read read = readCommandLine(table.style, mistake.text, mistake.options, file);
+            ASSERT_TRUE(read.ok) << label;
+            if (read.warning.empty()) {
+                EXPECT_EQ(read.chart, wanted) << label << ": silent and wrong\n" << mistake.text;
+                EXPECT_EQ(readBatch(table.style, file, mistake.options), wanted) << label << ": the batch";
+                ++silentRight;
+                ++perTransformation[transformation.name];
+                continue;
+            }
+            EXPECT_EQ(read.warning.find('\n'), std::string::npos) << label;
+            std::vector<std::string> options = applyAdvice(mistake.options, read.judgement);
+            EXPECT_TRUE(namesOptions(read.warning, mistake.options, options))
+                << label << ": " << read.warning;
+            std::string fixed = mistake.text;
+            bool noOption = read.judgement.edit != kFCEditNone || read.judgement.stays.fault != kFCFaultNone;
+            if (noOption) {
+                EXPECT_NE(read.warning.find("no option reads it"), std::string::npos) << label << ": " << read.warning;
+            }
+            if (read.judgement.edit != kFCEditNone)
+                fixed = applyEdit(mistake.text, read.judgement, delimiterOf(options));
+            else if (read.judgement.stays.fault == kFCFaultStockOrder && read.judgement.highLine >= 0)
+                fixed = reorderedPrices(mistake.text, read.judgement);
+            Read after = readCommandLine(table.style, fixed, options, file);
+            EXPECT_EQ(after.warning, "") << label << ": the advice gives another warning\n"
+                                         << read.warning << "\n" << fixed;
+            EXPECT_EQ(after.chart, wanted) << label << ": the advice gives another chart\n"
+                                           << read.warning << "\n" << fixed;
+            // The batch reads the fixed table with the settings the advice's
+            // options map to as the command line does.
+            EXPECT_EQ(readBatch(table.style, file, options), wanted) << label << ": the batch with the advice\n"
+                                                                     << read.warning << "\n" << fixed;
+            ++(noOption ? fixedByEdit : fixedByOptions);
+            ++perTransformation[transformation.name];
         }
     }
+    EXPECT_GE(tables.size(), 40u);
+    EXPECT_GE(perTransformation.size(), 15u);
+    printf("correct tables %zu; mistakes read right silently %d, warned and read right by the options %d, warned "
+           "that no option reads them and read right by the edit %d (%d not made: the table cannot hold them)\n",
+           tables.size(), silentRight, fixedByOptions, fixedByEdit, notApplied);
+}
+
+namespace {
+
+// The options a warning names after "read it with ", as a shell splits
+// them: words, and values in single quotes.
+std::vector<std::string> namedOptions(std::string const& warning)
+{
+    std::vector<std::string> options;
+    size_t at = warning.find("read it with ");
+    if (at == std::string::npos)
+        return options;
+    at += 13;
+    size_t end = warning.find(" (", at);
+    std::string text = warning.substr(at, end - at);
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (text[i] == '\'') {
+            size_t close = text.find('\'', i + 1);
+            word = text.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            size_t space = text.find(' ', i);
+            word = text.substr(i, space == std::string::npos ? std::string::npos : space - i);
+            i = space == std::string::npos ? text.size() : space;
+        }
+        options.push_back(word);
+    }
+    return options;
+}
+
+} // namespace
+
+// A sample of the mistakes through the program itself: its one warning
+// names options that, given as the shell reads them, draw the picture of
+// the table as meant, without a warning.
+TEST(DataWarnings, TheProgramsWarningNamesOptionsThatDrawTheChartMeant)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(home.ok() && work.ok());
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
+    struct Case {
+        char const* name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string meantText;
+        std::vector<std::string> meantOptions;
+    } const cases[] = {
+        {"a comma table for a pie", "Product,Units\nLaptops,420\nPhones,380\nTablets,210\n",
+         {"-s", samples + "pie.kcs"}, "Product;Laptops;Phones;Tablets\nUnits;420;380;210\n",
+         {"-s", samples + "pie.kcs"}},
+        {"European numbers", "Month;Sales\nJan;1.234,5\nFeb;2.100,25\nMar;1.980,75\n",
+         {"-sc", "-s", samples + "line.kcs"}, "Month;Sales\nJan;1234.5\nFeb;2100.25\nMar;1980.75\n",
+         {"-sc", "-s", samples + "line.kcs"}},
+        {"years as the header", "Region;2019;2020;2021\nNorth;12;15;11\nSouth;9;14;20\n", {},
+         "Region;2019;2020;2021\nNorth;12;15;11\nSouth;9;14;20\n", {"-tr", "true"}},
+        {"a spaced table", "Month  Sales\n1      120\n2      135\n3      128\n4      141\n",
+         {"-sc", "-s", samples + "line.kcs"}, "Month;Sales\n1;120\n2;135\n3;128\n4;141\n",
+         {"-sc", "-tc", "true", "-s", samples + "line.kcs"}},
+    };
+    for (Case const& c : cases) {
+        auto run = [&](std::string const& text, std::vector<std::string> args, std::string const& out) {
+            work.write("table.txt", text);
+            for (std::string const& arg : {std::string("--animate"), std::string("false"), std::string("-o"),
+                                           work.file(out), work.file("table.txt")})
+                args.push_back(arg);
+            return zbRunProgram(home.path(), args);
+        };
+        ZBCommandResult meant = run(c.meantText, c.meantOptions, "meant.svg");
+        ASSERT_EQ(meant.status, 0) << c.name;
+        ASSERT_EQ(meant.err, "") << c.name;
+        ZBCommandResult warned = run(c.text, c.options, "warned.svg");
+        EXPECT_EQ(warned.status, 0) << c.name;
+        ASSERT_EQ(warned.err.rfind("klvchart: warning: ", 0), 0u) << c.name << ": " << warned.err;
+        EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+        std::vector<std::string> options = c.options;
+        for (std::string const& option : namedOptions(warned.err))
+            options.push_back(option);
+        ZBCommandResult advised = run(c.text, options, "advised.svg");
+        EXPECT_EQ(advised.status, 0) << c.name;
+        EXPECT_EQ(advised.err, "") << c.name << ": " << warned.err;
+        EXPECT_EQ(work.read("advised.svg"), work.read("meant.svg")) << c.name << ": " << warned.err;
+    }
+}
+
+// A batch whose input starts with a byte-order mark answers its first
+// request as without the mark.
+TEST(DataWarnings, ABatchInputThatStartsWithAByteOrderMarkIsAnswered)
+{
+    TestInstall home;
+    ZBTempDir work;
+    ASSERT_TRUE(home.ok() && work.ok());
+    ASSERT_TRUE(work.write("batch.txt", "\xEF\xBB\xBF" "1\n0\n"));
+    ProgramRun run;
+    run.home = home.path();
+    run.args = {"-int"};
+    run.input = work.file("batch.txt");
+    ZBCommandResult result = zbRunProgram(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "4.1.0.0\n0\n0\n");
 }
