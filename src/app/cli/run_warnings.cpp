@@ -179,9 +179,9 @@ ZBStringW editText(FCJudgement const& judgement)
     case kFCEditDropLastField:
         return ZBStringW(L"remove the delimiter at the end of every line");
     case kFCEditDropHeaderCell:
-        return judgement.found.sample.getLength() > 0 && judgement.found.sample.getChars()[0] == L'#'
+        return judgement.editCell.getLength() > 0 && judgement.editCell.getChars()[0] == L'#'
                    ? ZBStringW(L"remove the '#' at the start of the first line")
-                   : zbFormatW(L"remove the first cell of the first line, %s", shown(judgement.found.sample).getChars());
+                   : zbFormatW(L"remove the first cell of the first line, %s", shown(judgement.editCell).getChars());
     case kFCEditShiftHeader:
         return ZBStringW(L"put a delimiter before the first cell of the first line");
     default:

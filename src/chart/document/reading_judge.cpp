@@ -1313,6 +1313,12 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     judgement.orientationChanged = b.inRows != run.seriesInRows;
     judgement.edit = b.edit;
     judgement.editLines = b.editLines;
+    if (b.edit == kFCEditDropHeaderCell) {
+        // The cell to remove, as the advised delimiters read the first line.
+        FCRawSheet head;
+        if (loadHead(head, sheet, shape, b.load) && head.rowCount > 0 && head.columnCount > 0)
+            judgement.editCell = head.cellAt(0, 0)->text();
+    }
     judgement.adviceSeries = b.score.series;
     judgement.adviceCategories = b.score.categories;
     judgement.highLine = b.score.highLine;

@@ -134,6 +134,7 @@ struct FCJudgement {
     // option alone reads the table.
     int32_t edit = kFCEditNone;
     int32_t editLines = 0;   // kFCEditDropLines: the lines to remove
+    ZBStringW editCell;      // kFCEditDropHeaderCell: the text of the cell to remove
     int32_t perSeries = 1;   // lines of values one series takes (XY 2, bubble 3)
     // The best reading's series and categories.
     int32_t adviceSeries = 0;

@@ -765,6 +765,10 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
          ""},
         {"years as x values", "Year;Sales\n2019;5\n2020;7\n2021;6\n", {"-sc", "-s", KLV_SOURCE_DIR "/samples/xy.kcs"},
          ""},
+        {"a '#' header over spaced numbers", "# x y\n1 2.5\n2 4.1\n3 6.3\n", {"-s", KLV_SOURCE_DIR "/samples/line.kcs"},
+         std::string("klvchart: warning: every line of the data file ") + data + " is one field, though each holds spaces between its fields, and a space inside a number is passed over, so '3 6.3' reads as 36.3 (no option reads it: remove the '#' at the start of the first line; then read it with -d ' ' -m true -sc -tc true (-d ' ' -m true splits the fields at runs of spaces; -sc reads each column as a series: 1 series of 3 categories; -tc true reads the first column as the categories' names, not as values))\n"},
+        {"a '#' header removed, read as advised", "x y\n1 2.5\n2 4.1\n3 6.3\n", {"-s", KLV_SOURCE_DIR "/samples/line.kcs", "-d", " ", "-m", "true", "-sc", "-tc", "true"},
+         ""},
 
         {"UTF-16", std::string("\xFF\xFEx\0;\0a\0\n\0" "1\0;\0" "2\0\n\0", 18), {},
          file + " holds zero bytes, as UTF-16 text does, and is read only up to the first: convert it to UTF-8\n"},

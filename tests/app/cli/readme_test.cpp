@@ -1365,8 +1365,9 @@ TEST(ReadmeBatch, AnOverrideRemovedLeavesNothingBehind)
 // failures, are FailureCodesAreTheOnesTheReadmeLists'.
 TEST(ReadmeBatch, FailureCodesAreTheOnesListed)
 {
-    EXPECT_README_SAYS("3 a negative series index, or in GetSeriesCaption the index of no series (the value "
-                       "getters answer `0` for a series that does not exist, and the setters make it)");
+    EXPECT_README_SAYS("3 a negative series index, one past 10000 the data does not hold, or in GetSeriesCaption "
+                       "the index of no series (the value getters answer `0` for a series that does not exist, and "
+                       "the setters make it)");
     EXPECT_README_SAYS("18 data import failed (SetDataFromTxtFile, among others for a data file not found; its "
                        "message names the file and says why, such as \"no such file\" or \"it is empty\")");
     BundledInstall home;
@@ -1863,6 +1864,7 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
         {{"4", "abc"}, "a malformed argument", ""},
         {{"36", "5"}, "in GetSeriesCaption the index of no series", ""},
         {{"72", "-1", "red"}, "a negative series index", ""},
+        {{"41", "10001", "1;2"}, "one past 10000 the data does not hold", ""},
         {{"41", "0", "1;2", "45", "0", "5"}, "a value index out of bounds", ""},
         {{"30", "9"}, "a category index out of bounds", ""},
         {{"2", "nosuch"}, "a style of LoadStyle not found", ""},
@@ -1885,6 +1887,7 @@ TEST(ReadmeBatch, FailureCodesAreTheOnesTheReadmeLists)
     std::map<std::string, std::string> const answers = {
         {"in GetSeriesCaption the index of no series", "\n3\nInvalid Series index: 5\n"},
         {"a negative series index", "3\nInvalid Series index: -1\n"},
+        {"one past 10000 the data does not hold", "3\nInvalid Series index: 10001\n"},
         {"a style of LoadStyle not found", "6\nFile not found: nosuch.kcs\n"},
         {"data import failed", "18\nData Import from text file failed: nosuch.txt: no such file\n"},
     };

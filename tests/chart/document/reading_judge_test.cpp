@@ -197,3 +197,12 @@ TEST(ReadingJudge, TablesOfLongLinesAreJudgedByTheirCorner)
     EXPECT_EQ(j.adviceSeries, 1);
     EXPECT_EQ(j.adviceCategories, 3000);
 }
+
+// A header cell to remove is named by its own text, as the advised
+// delimiters read it, not by the sample that shows the fault.
+TEST(ReadingJudge, TheHeaderCellToRemoveIsTheFirstLinesFirstCell)
+{
+    FCJudgement j = judge(L"# x y\n1 2.5\n2 4.1\n3 6.3\n", semicolons(), kFCPlotLine);
+    ASSERT_EQ(j.edit, kFCEditDropHeaderCell);
+    EXPECT_TRUE(j.editCell == ZBStringW(L"#"));
+}
