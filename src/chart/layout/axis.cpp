@@ -561,3 +561,20 @@ int FCAxis::overhangFactor() const
                 : -1;
     return farSide ? g : -g;
 }
+
+void FCAxis::placeLabelsAt(FCAxis* crossing, int64_t first, int64_t last, int64_t line)
+{
+    if (!style)
+        return;
+    FCAxisStyle& s = *style;
+    if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
+        return;
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel* label = labels.data[i];
+        FGRect r = labelRect(i, crossing, first, last, line);
+        label->left = r.xmin;
+        label->top = r.ymin;
+        label->right = r.xmax;
+        label->bottom = r.ymax;
+    }
+}

@@ -174,6 +174,11 @@ public:
     virtual void fitLabels() = 0;
     // Sets every label's rectangle against the crossing axis.
     virtual void placeLabels(FCAxis* crossing) = 0;
+    // The rectangle placeLabels gives label i (which must exist), the axis
+    // standing from first to last along its length with its line at line
+    // across it, against crossing in the plot rectangle of now; twips,
+    // inclusive (FCHAxis::labelRect, FCVAxis::labelRect).
+    virtual FGRect labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const = 0;
     // The left end of a horizontal axis, the top end of a vertical one
     // (twips).
     virtual FGPoint getAxisOrigin() const = 0;
@@ -297,6 +302,11 @@ public:
     void addLabelsToScene(FGScene* scene);
 
 protected:
+    // placeLabels of an axis standing from first to last with its line at
+    // line: every label's rectangle from labelRect, where labels are
+    // fitted.
+    void placeLabelsAt(FCAxis* crossing, int64_t first, int64_t last, int64_t line);
+
     // Where this axis meets its crossing axis, from that axis' style: the
     // crossing value (its primary or secondary crossing, by this axis'
     // role), whether that is its minimum or its maximum (within a

@@ -274,19 +274,7 @@ void FCHAxis::placeAxis(FCVAxis* crossing)
 
 void FCHAxis::placeLabels(FCAxis* crossing)
 {
-    if (!style)
-        return;
-    FCAxisStyle& s = *style;
-    if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
-        return;
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel* label = labels.data[i];
-        FGRect r = labelRect(i, crossing, start, end, position);
-        label->left = r.xmin;
-        label->top = r.ymin;
-        label->right = r.xmax;
-        label->bottom = r.ymax;
-    }
+    placeLabelsAt(crossing, start, end, position);
 }
 
 FGRect FCHAxis::labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const
@@ -559,55 +547,26 @@ void FCHAxis::endOverhangs(FGRect const& rect, int64_t* before, int64_t* after) 
 bool FCHAxis::labelsMeet() const
 {
     FCAxisStyle const& s = *style;
-    double d = labelPitch();
     double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
-    // Each shown label against the shown one before it in its row.
-    int previous[2] = {-1, -1};
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel const* label = labels.data[i];
-        if (!label || label->hidden)
-            continue;
-        int row = stagger ? i % 2 : 0;
-        int j = previous[row];
-        previous[row] = i;
-        if (j < 0)
-            continue;
-        AxisLabel const* before = labels.data[j];
-        double apart = d * double(i - j);
+    return anyNeighbours([&](AxisLabel const* label, AxisLabel const* before, double apart) {
         if (s.labelAngle == 0) {
             // Two rows of labels read as one block of text where the labels
             // of a row come closer than a font size.
             double clearance = stagger ? double(labelFontSize) : 0.0;
-            if ((double(label->textWidth) + before->textWidth) / 2 + clearance > apart)
-                return true;
-        } else if (apart * sine < double(label->textHeight)) {
-            return true;
+            return (double(label->textWidth) + before->textWidth) / 2 + clearance > apart;
         }
-    }
-    return false;
+        return apart * sine < double(label->textHeight);
+    });
 }
 
 bool FCHAxis::namesApart() const
 {
     FCAxisStyle const& s = *style;
-    double d = labelPitch();
     double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
     int32_t size = s.labelFont.size;
     double space = size > 0 ? double(s.labelFont.getGlyphHeight(' ')) * labelFontSize / size : 0.0;
-    // Each shown label against the shown one before it in its row.
-    int previous[2] = {-1, -1};
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel const* label = labels.data[i];
-        if (!label || label->hidden)
-            continue;
-        int row = stagger ? i % 2 : 0;
-        int j = previous[row];
-        previous[row] = i;
-        if (j < 0)
-            continue;
-        AxisLabel const* before = labels.data[j];
-        double apart = d * double(i - j);
+    return !anyNeighbours([&](AxisLabel const* label, AxisLabel const* before, double apart) {
         double need;
         if (s.labelAngle == 0) {
             // A space between the names of a row; a font size between two
@@ -618,10 +577,27 @@ bool FCHAxis::namesApart() const
         } else {
             need = 1.11 * label->textHeight / sine;
         }
-        if (need > apart)
-            return false;
+        return need > apart;
+    });
+}
+
+template <class Closer>
+bool FCHAxis::anyNeighbours(Closer closer) const
+{
+    double d = labelPitch();
+    // Each shown label against the shown one before it in its row.
+    int previous[2] = {-1, -1};
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel const* label = labels.data[i];
+        if (!label || label->hidden)
+            continue;
+        int row = stagger ? i % 2 : 0;
+        int j = previous[row];
+        previous[row] = i;
+        if (j >= 0 && closer(label, labels.data[j], d * double(i - j)))
+            return true;
     }
-    return true;
+    return false;
 }
 
 bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)

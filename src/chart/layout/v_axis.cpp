@@ -320,19 +320,7 @@ void FCVAxis::placeAxis(FCHAxis* crossing)
 
 void FCVAxis::placeLabels(FCAxis* crossing)
 {
-    if (!style)
-        return;
-    FCAxisStyle& s = *style;
-    if (!shown || s.labelPosition == kFCAxisLabelsNone || labels.count == 0 || s.tickCount == 0)
-        return;
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel* label = labels.data[i];
-        FGRect r = labelRect(i, crossing, start, end, position);
-        label->left = r.xmin;
-        label->top = r.ymin;
-        label->right = r.xmax;
-        label->bottom = r.ymax;
-    }
+    placeLabelsAt(crossing, start, end, position);
 }
 
 FGRect FCVAxis::labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const

@@ -46,7 +46,7 @@ public:
     // The rectangle placeLabels gives label i (which must exist), the axis
     // standing from y first (its top) to y last with its line at x line,
     // against crossing in the plot rectangle of now; twips, inclusive.
-    FGRect labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const;
+    FGRect labelRect(int i, FCAxis* crossing, int64_t first, int64_t last, int64_t line) const override;
     // (position, start).
     FGPoint getAxisOrigin() const override;
     // end - start + 1.
