@@ -9,6 +9,7 @@
 // wrong chart is found on every loaded sheet, for every plot type.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,11 +25,16 @@ namespace {
 // whose UTF-8 sequences share bytes with other characters.
 wchar_t const* const kDelimiters[4] = {L";", L",\t ", L"\u00A7", L";\u20AC|"};
 
-void check(bool condition)
+// A failed check names its line before the abort: the crash's input and
+// the line tell which property broke.
+void checkAt(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        fprintf(stderr, "raw_sheet_text_fuzz.cpp:%d: check failed\n", line);
         abort();
+    }
 }
+#define check(condition) checkAt((condition), __LINE__)
 
 void checkShape(FCRawSheet const& sheet)
 {

@@ -1286,16 +1286,16 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
 
     // No reading is better: no advice, whatever the ties; what stays is
     // the run's own fault.
+    FCJudgement unmended = judgement;
+    unmended.adviceSeries = current.series;
+    unmended.adviceCategories = current.categories;
+    unmended.highLine = current.highLine;
+    unmended.lowLine = current.lowLine;
+    unmended.stays = stayingFault(current, sheet, shape);
+    unmended.found = unmended.stays;
     bool mended = best.score.primary < current.primary;
-    if (!mended) {
-        judgement.adviceSeries = current.series;
-        judgement.adviceCategories = current.categories;
-        judgement.highLine = current.highLine;
-        judgement.lowLine = current.lowLine;
-        judgement.stays = stayingFault(current, sheet, shape);
-        judgement.found = judgement.stays;
-        return judgement;
-    }
+    if (!mended)
+        return unmended;
 
     // The advice: the best reading's options where they differ from the
     // run's.
@@ -1342,6 +1342,11 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
             return judgement;
         }
     }
+    // The better reading mends only what no message names (cells holding
+    // another reading's delimiter, an XY chart's untitled lines): with no
+    // fault to name, the run's own reading stands and nothing is advised.
+    if (judgement.stays.fault == kFCFaultNone)
+        return unmended;
     judgement.found = judgement.stays;
     return judgement;
 }

@@ -206,3 +206,26 @@ TEST(ReadingJudge, TheHeaderCellToRemoveIsTheFirstLinesFirstCell)
     ASSERT_EQ(j.edit, kFCEditDropHeaderCell);
     EXPECT_TRUE(j.editCell == ZBStringW(L"#"));
 }
+
+// A reading better only in what no message names gives no advice: every
+// judgement that advises names a fault. (Found by fuzzing: a pie table of
+// ranges read in columns, where the other orientation had fewer cells
+// holding a delimiter's neighbours.)
+TEST(ReadingJudge, AdviceAlwaysNamesAFault)
+{
+    FCReading run = semicolons();
+    run.seriesInRows = false;
+    std::wstring const texts[] = {
+        L"Age01;1.78;-64;65+JNorth;10;20;30\nSouth;5;6;7\n",
+        L"Age;0-17;18-64;65+\nNorth;10;20;30\nSouth;5;6;7\n",
+    };
+    for (std::wstring const& text : texts) {
+        for (int32_t plot : {0, kFCPlotColumn, kFCPlotLine, kFCPlotPie, kFCPlotXY, kFCPlotArea, kFCPlotBubble}) {
+            FCJudgement j = judge(text, run, plot);
+            if (j.found.fault == kFCFaultNone) {
+                EXPECT_FALSE(j.changesOptions()) << plot;
+                EXPECT_EQ(j.edit, kFCEditNone) << plot;
+            }
+        }
+    }
+}
