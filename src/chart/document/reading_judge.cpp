@@ -576,6 +576,11 @@ int brokenDays(FCRawSheet const& sheet, View const& view, int* highLine, int* lo
     int firstLine = view.inRows ? (view.titleRow ? 1 : 0) : (view.titleColumn ? 1 : 0);
     int firstDay = view.inRows ? (view.titleColumn ? 1 : 0) : (view.titleRow ? 1 : 0);
     int days = view.inRows ? sheet.columnCount : sheet.rowCount;
+    *highLine = *lowLine = -1;
+    // The four lines of prices must stand in the head: a table of more
+    // lines than the head holds is judged on those it holds.
+    if ((view.inRows ? sheet.rowCount : sheet.columnCount) - firstLine < 4)
+        return 0;
     int broken = 0;
     bool highs[4] = {true, true, true, true};
     bool lows[4] = {true, true, true, true};
@@ -600,7 +605,6 @@ int brokenDays(FCRawSheet const& sheet, View const& view, int* highLine, int* lo
         if (v[1] != high || v[2] != low)
             ++broken;
     }
-    *highLine = *lowLine = -1;
     for (int i = 0; i < 4 && counted > 0; ++i) {
         if (highs[i] && *highLine < 0)
             *highLine = i;

@@ -229,3 +229,26 @@ TEST(ReadingJudge, AdviceAlwaysNamesAFault)
         }
     }
 }
+
+// A stock reading of four lines of prices in a text whose head holds fewer
+// of them (here a narrow text whose malformed bytes the head decodes into
+// fewer lines than the loader reads) is judged on the lines the head holds.
+// (Found by fuzzing: the days were read past the head's last line.)
+TEST(ReadingJudge, StockDaysAreReadOnlyFromTheHead)
+{
+    std::string const bytes("xe\xc6(1  2\bxe\xc6(1  2;\n ;2324444444444;\n ;2324-444444444;4;VVVVVVVVVVVVV60\n");
+    for (bool inRows : {true, false}) {
+        FCRawSheet sheet;
+        sheet.seriesInRows = inRows;
+        FCTextShape shape;
+        ASSERT_TRUE(sheet.loadText(bytes.data(), bytes.size(), ZBStringW(L";"), false, false, false, true, &shape));
+        FCReading run = semicolons();
+        run.seriesInRows = inRows;
+        FCChartTakes takes;
+        takes.plotType = kFCPlotLine;
+        takes.stock = true;
+        FCJudgement j = fcJudgeReading(sheet, shape, run, takes);
+        EXPECT_GE(j.found.fault, kFCFaultNone);
+        EXPECT_LT(j.found.fault, kFCFaultCount);
+    }
+}
