@@ -180,8 +180,10 @@ int FCGCommands::run()
             // process held before (a long-lived worker's data and style)
             // is its starting point. A nested batch runs within the
             // command that runs it.
-            if (!borrowed)
+            if (!borrowed) {
+                fcGenSetBudgetAdvice(generator->importAdvice());
                 zbBudgetBegin(generator->budget);
+            }
             uint64_t refused = zbx_alloc_failures();
             bool ok = (this->*handler)();
             if (!borrowed)

@@ -286,6 +286,10 @@ public:
     void readImportedSheet();
     // Deletes importedSheet: the data are no longer the table's alone.
     void forgetImportedSheet();
+    // The advice a failure for the budget ends with while the data are the
+    // imported table's (fcGenSeriesInColumnsAdvice: a long table of few
+    // columns read with each line a series); empty otherwise.
+    ZBStringW importAdvice() const;
     // No gate; no effect.
     int AddSeries();
     int SetSeriesCaptionsFromString(wchar_t const* text);

@@ -29,9 +29,35 @@ ZBStringW fcGenBudgetWords(ZBBudgetPassed what, ZBBudget const& sizes)
     }
 }
 
+namespace {
+
+// The advice set; the run's or the command's, until the next is set.
+ZBStringW& budgetAdvice()
+{
+    static ZBStringW advice;
+    return advice;
+}
+
+} // namespace
+
+void fcGenSetBudgetAdvice(ZBStringW const& advice)
+{
+    budgetAdvice() = advice;
+}
+
+ZBStringW fcGenSeriesInColumnsAdvice(bool seriesInRows, int32_t rows, int32_t columns, wchar_t const* columnsRead)
+{
+    if (!seriesInRows || rows < 1000 || columns > 3)
+        return ZBStringW();
+    return zbFormatW(L"each of the table's %d lines is a series: %s reads its columns as series", rows, columnsRead);
+}
+
 ZBStringW fcGenBudgetCause()
 {
-    return fcGenBudgetWords(zbBudgetPassed(), zbBudgetSizes());
+    ZBStringW words = fcGenBudgetWords(zbBudgetPassed(), zbBudgetSizes());
+    if (!words.isEmpty() && !budgetAdvice().isEmpty())
+        words = words + L"; " + budgetAdvice();
+    return words;
 }
 
 ZBStringW fcGenMemoryCause()

@@ -22,8 +22,18 @@ ZBBudget fcGenBudget(int32_t megabytes, int32_t seconds);
 // same of "10 s of CPU time" with --time-budget and TimeBudget. Empty for
 // kZBBudgetWithin.
 ZBStringW fcGenBudgetWords(ZBBudgetPassed what, ZBBudget const& sizes);
-// fcGenBudgetWords of what the running or last budget ran out of. It
-// allocates: the budget must have ended.
+// What a failure for the budget adds after its words: the data's own
+// advice (fcGenSeriesInColumnsAdvice); empty for nothing. The command line
+// sets it for its run, the batch for each command.
+void fcGenSetBudgetAdvice(ZBStringW const& advice);
+// The advice on a table of rows lines of at most so many columns read with
+// each line a series, where those lines are many and short (a thousand or
+// more of three columns or fewer: a list meant as one series); columns
+// names how the road reads columns as series ("-sc"). Empty otherwise.
+ZBStringW fcGenSeriesInColumnsAdvice(bool seriesInRows, int32_t rows, int32_t columns, wchar_t const* columnsRead);
+// fcGenBudgetWords of what the running or last budget ran out of, then
+// "; " and the advice set, where there is one. Empty where the budget did
+// not run out. It allocates: the budget must have ended.
 ZBStringW fcGenBudgetCause();
 
 // The cause of a failure that found no memory: fcGenBudgetCause where the

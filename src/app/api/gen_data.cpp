@@ -20,6 +20,15 @@
 
 namespace {
 
+// The advice on a table read with each line a series whose lines are many
+// and short: the batch reads columns as series with SetDataFromTxtFile's
+// second argument.
+ZBStringW seriesInColumnsAdvice(FCRawSheet const& sheet)
+{
+    return fcGenSeriesInColumnsAdvice(sheet.seriesInRows, sheet.rowCount, sheet.columnCount,
+                                      L"SetDataFromTxtFile with its second argument 1");
+}
+
 // Calls piece(start, end) for every piece of text[0 .. length) by the
 // splitting rule: pieces end at any character of separators; with ignore,
 // separators that directly follow another one (not at the very start) are
@@ -680,7 +689,11 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->parser = *parser;
     sheet->seriesInRows = !seriesInColumns;
     int status = kFCTextRead;
-    if (!sheet->loadTextFile(file, separators, ignoreMultDelimiters, unicode, false, &status)) {
+    bool loaded = sheet->loadTextFile(file, separators, ignoreMultDelimiters, unicode, false, &status);
+    // The table's shape is known (in part where memory ran out): what a
+    // failure for the budget says of it from here on.
+    fcGenSetBudgetAdvice(seriesInColumnsAdvice(*sheet));
+    if (!loaded) {
         delete sheet;
         return importFailure(file, status);
     }
@@ -730,6 +743,11 @@ void FCGen1::readImportedSheet()
     // what the last chart's data made of its plots.
     source.buildRefs(importedSheet, reportedStyle());
     fcGenSetDataFromSource(data, &source, importedSheet);
+}
+
+ZBStringW FCGen1::importAdvice() const
+{
+    return importedSheet ? seriesInColumnsAdvice(*importedSheet) : ZBStringW();
 }
 
 void FCGen1::forgetImportedSheet()

@@ -6,17 +6,6 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 
-namespace {
-
-// The advice a failure for the budget ends with; the run's, until it ends.
-ZBStringW& budgetAdvice()
-{
-    static ZBStringW advice;
-    return advice;
-}
-
-} // namespace
-
 void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config)
 {
     int32_t megabytes = record.memoryBudget > 0 ? record.memoryBudget : config.memoryBudgetMB;
@@ -24,24 +13,11 @@ void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config
     zbBudgetBegin(fcGenBudget(megabytes, seconds));
 }
 
-void fcGenSetBudgetAdvice(ZBStringW const& advice)
-{
-    budgetAdvice() = advice;
-}
-
-ZBStringW fcGenBudgetFailureWords()
-{
-    ZBStringW words = fcGenBudgetCause();
-    if (!words.isEmpty() && !budgetAdvice().isEmpty())
-        words = words + L"; " + budgetAdvice();
-    return words;
-}
-
 void fcGenFailure(FCGenCmdLine const& record, FCGenError const& error, FCGenError const& noMemory, uint64_t refused,
                   wchar_t const* argument)
 {
     zbBudgetEnd();
-    ZBStringW words = fcGenBudgetFailureWords();
+    ZBStringW words = fcGenBudgetCause();
     if (words.isEmpty())
         fcGenFatal(&record, fcGenFailureCause(error, noMemory, refused), argument);
     ZBStringW message = zbFormatW(error.message, argument) + L": " + words;

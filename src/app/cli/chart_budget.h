@@ -17,19 +17,9 @@ class FCGenConfig;
 // else the configuration file's.
 void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config);
 
-// What a failure for the budget adds after its words (the data's own
-// advice: a long table of few columns whose lines are each a series);
-// empty for nothing.
-void fcGenSetBudgetAdvice(ZBStringW const& advice);
-
-// The budget's words (fcGenBudgetCause), then "; " and the advice set;
-// empty where the budget did not run out. It allocates: the budget must
-// have ended.
-ZBStringW fcGenBudgetFailureWords();
-
 // Ends the run for what could not be made. Where the chart's budget ran
 // out: error's code and message (argument its "%s"), then ": ", the
-// budget's words (fcGenBudgetCause) and the advice set. Otherwise noMemory
+// budget's words and the advice set (fcGenBudgetCause). Otherwise noMemory
 // where an allocation was refused since refused was read from
 // zbx_alloc_failures, else error. The budget ends first.
 [[noreturn]] void fcGenFailure(FCGenCmdLine const& record, FCGenError const& error, FCGenError const& noMemory,

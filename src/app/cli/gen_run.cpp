@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/api/batch_commands.h"
+#include "app/api/gen_budget.h"
 #include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
 #include "app/cli/cache_binding.h"
@@ -172,7 +173,7 @@ void applyTitleFlag(int given, bool& flag)
 {
     // A load stopped by the chart's budget is no fault of the file's.
     zbBudgetEnd();
-    ZBStringW budget = fcGenBudgetFailureWords();
+    ZBStringW budget = fcGenBudgetCause();
     if (!budget.isEmpty())
         fcGenFatal(&record, kFCGenErrStyleBudget, last.getChars(), budget.getChars());
     switch (result) {
@@ -203,7 +204,7 @@ void applyTitleFlag(int given, bool& flag)
 [[noreturn]] void dataFailure(FCGenCmdLine const& record, int status)
 {
     zbBudgetEnd();
-    ZBStringW budget = fcGenBudgetFailureWords();
+    ZBStringW budget = fcGenBudgetCause();
     dataFailure(record, budget.isEmpty() ? fcTextStatusCause(status) : budget.getChars());
 }
 
@@ -212,10 +213,7 @@ void applyTitleFlag(int given, bool& flag)
 // values. What a failure for the budget then says besides.
 void adviseSeriesInColumns(FCGenCmdLine const& record, FCRawSheet const& sheet)
 {
-    if (!record.seriesInRows || sheet.rowCount < 1000 || sheet.columnCount > 3)
-        return;
-    fcGenSetBudgetAdvice(zbFormatW(L"each of the table's %d lines is a series: -sc reads its columns as series",
-                                   sheet.rowCount));
+    fcGenSetBudgetAdvice(fcGenSeriesInColumnsAdvice(record.seriesInRows, sheet.rowCount, sheet.columnCount, L"-sc"));
 }
 
 // The font directories in search order, for a message: their paths

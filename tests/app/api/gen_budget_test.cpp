@@ -152,6 +152,48 @@ TEST_F(GenBudget, EachCommandHasItsOwnBudget)
     }
 }
 
+// A long table of two columns imported with each line a series: the
+// budget's failure names SetDataFromTxtFile's argument that reads its
+// columns as series, at the export as at the import, while the data are
+// the table's; read in columns, or once a data command changed the data,
+// nothing is advised.
+TEST_F(GenBudget, ALongTableReadInRowsNamesTheArgumentThatReadsItsColumns)
+{
+    ZBTempDir dir;
+    std::string data = "Product;Units\n";
+    for (int i = 0; i < 2000; ++i)
+        data += "P" + std::to_string(i) + ";" + std::to_string(i % 97 + 1) + "\n";
+    ASSERT_TRUE(dir.write("d.txt", data));
+    std::string const advice = "; each of the table's 2001 lines is a series: SetDataFromTxtFile with its second "
+                               "argument 1 reads its columns as series";
+    std::string const budget = "Internal Error while generating the picture: the chart passed its budget of 1 MB "
+                               "of memory (a larger one is set with --memory-budget or MemoryBudget in "
+                               "klvchart.ini)";
+    struct Case {
+        char const* name;
+        char const* columns; // SetDataFromTxtFile's second argument
+        std::string more;    // commands between the import and the export
+        bool advised;
+    } const cases[] = {
+        {"in rows", "0", "", true},
+        {"in rows, a style loaded after", "0", "2\n" + sample("pie") + "\n", true},
+        {"in columns", "1", "", false},
+        {"in rows, then a value set", "0", "41\n0\n5;6\n", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        LongBatch batch;
+        std::string setup = "2\n" + sample("pie") + "\n26\n" + dir.file("d.txt") + "\n" + c.columns + "\n1\n1\n" +
+                            c.more + "52\npng\n";
+        std::string answered = batch.run(setup);
+        ASSERT_EQ(answered.find_first_not_of("0\n"), std::string::npos) << answered;
+        batch.generator().budget.memoryBytes = 1000000;
+        batch.run("55\n");
+        EXPECT_EQ(batch.failures().code, 11);
+        EXPECT_EQ(ascii(batch.failures().message), budget + (c.advised ? advice : std::string()));
+    }
+}
+
 // The command line's options set the batch's budget, each where given.
 TEST_F(GenBudget, OptionsSetTheBatchBudget)
 {

@@ -3295,6 +3295,13 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
     EXPECT_NE(readme.find("ERR139: Error: Cannot generate PNG picture from chart: the chart passed its budget of 500 "
                           "MB of memory"),
               std::string::npos);
+    // The advice on a long table read with each line a series, on both
+    // roads, in the program's words.
+    for (wchar_t const* columns : {L"-sc", L"SetDataFromTxtFile with its second argument 1"}) {
+        std::wstring wide = zbWide(fcGenSeriesInColumnsAdvice(true, 150000, 2, columns));
+        std::string words = "; " + std::string(wide.begin(), wide.end());
+        EXPECT_NE(readme.find(words), std::string::npos) << words;
+    }
     std::string help = helpText();
     for (char const* option : {"--memory-budget <megabytes>", "--time-budget <seconds>"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
