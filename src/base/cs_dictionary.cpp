@@ -219,5 +219,6 @@ uint32_t csStringKeyHash(const ZBStringA& key)
 
 uint32_t csColorKeyHash(const unsigned char bytes[4])
 {
-    return zbProcessHash32(bytes, 4);
+    return zbProcessHashWord(uint64_t(bytes[0]) | (uint64_t(bytes[1]) << 8) | (uint64_t(bytes[2]) << 16)
+                             | (uint64_t(bytes[3]) << 24));
 }

@@ -25,6 +25,14 @@ ZBSipKey const& zbProcessSipKey();
 // The hash of every table whose keys come from outside input: the top 32
 // bits of the SipHash-2-4 of count bytes under the process key.
 uint32_t zbProcessHash32(void const* bytes, size_t count);
+// The hash of a key of one word (a colour, a pair of indices) in a table
+// of outside keys: the top 32 bits of its product with an odd multiplier
+// drawn from the process key. Multiplying by a random odd number and
+// keeping the top bits is a universal family: keys not chosen against this
+// process' multiplier collide as seldom as random ones, whatever their
+// bits have in common, at a few instructions a key. Every run of low bits
+// of the result is itself such a hash of a key of 32 bits.
+uint32_t zbProcessHashWord(uint64_t key);
 
 // SipHash-2-4 of a message given in pieces: the hash of their bytes run
 // together, whatever the cut.
@@ -35,6 +43,8 @@ public:
     void add(void const* bytes, size_t count);
     // Appends the low 32 bits of value, lowest byte first.
     void addWord32(uint32_t value);
+    // Appends the 64 bits of value, lowest byte first.
+    void addWord64(uint64_t value);
     // The hash of the message added so far; the hasher is spent.
     uint64_t finish();
     // The top 32 bits of finish().

@@ -1,13 +1,16 @@
 // The keyed hash against the published SipHash-2-4 vectors (key 00 01 .. 0f,
 // message 00 01 .. of each length), and the process key: drawn once, the same
-// for every call of a process, another in another process.
+// for every call of a process, another in another process; a message in
+// pieces.
 #include "base/sip_hash.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/fresh_process.h"
 
@@ -58,4 +61,37 @@ TEST(SipHash, TheProcessKeyIsDrawnOncePerProcess)
     std::string const firsts = getenv("KLV_TEST_FIRST_SIP_KEY");
     KLV_EXPECT_IN_FRESH_PROCESS(firsts != mine);
     unsetenv("KLV_TEST_FIRST_SIP_KEY");
+}
+
+// A message given in pieces (bytes of any length, words of four and of
+// eight at any offset) hashes as the same bytes given whole.
+TEST(SipHash, PiecesHashAsTheWholeMessage)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<unsigned char> message;
+        ZBSipHasher hasher(vectorKey());
+        int pieces = static_cast<int>(random() % 12);
+        for (int p = 0; p < pieces; ++p) {
+            int form = static_cast<int>(random() % 3);
+            if (form == 0) {
+                uint32_t word = static_cast<uint32_t>(random());
+                hasher.addWord32(word);
+                for (int b = 0; b < 4; ++b)
+                    message.push_back(static_cast<unsigned char>(word >> (8 * b)));
+            } else if (form == 1) {
+                uint64_t word = (uint64_t(random()) << 32) | random();
+                hasher.addWord64(word);
+                for (int b = 0; b < 8; ++b)
+                    message.push_back(static_cast<unsigned char>(word >> (8 * b)));
+            } else {
+                std::vector<unsigned char> bytes(random() % 19);
+                for (unsigned char& b : bytes)
+                    b = static_cast<unsigned char>(random());
+                hasher.add(bytes.data(), bytes.size());
+                message.insert(message.end(), bytes.begin(), bytes.end());
+            }
+        }
+        EXPECT_EQ(hasher.finish(), zbSipHash24(vectorKey(), message.data(), message.size())) << round;
+    }
 }

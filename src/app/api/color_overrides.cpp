@@ -16,17 +16,11 @@ namespace {
 // The fewest index buckets; the index is at most half full.
 const uint32_t kFirstBuckets = 16;
 
-// The top 32 bits of the pair's hash under the process key: every bit of
-// the hash is as good as another, and the buckets take the top ones.
+// The pair's hash under the process' multiplier (zbProcessHashWord): the
+// buckets take its top bits, which are the best ones.
 uint32_t pairHash(int32_t series, int32_t value)
 {
-    // The pair's eight bytes, little-endian, whatever the machine.
-    unsigned char bytes[8];
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<unsigned char>(uint32_t(series) >> (8 * i));
-        bytes[4 + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
-    }
-    return zbProcessHash32(bytes, sizeof bytes);
+    return zbProcessHashWord(uint64_t(uint32_t(series)) | (uint64_t(uint32_t(value)) << 32));
 }
 
 // The bucket where the probe of a pair of hash starts in an index of

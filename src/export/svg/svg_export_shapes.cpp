@@ -215,20 +215,39 @@ unsigned FCSVGPathData::hash() const
     // bits). A hash of some points only would put outlines that differ
     // elsewhere into one bucket, and a hash known outside would let chosen
     // data do the same; each of them would be compared with all the others.
+    //
+    // A point is one message word. An edge that starts where the one
+    // before it ended gives its end (and control) point only; each block
+    // of 32 edges is preceded by a word of two bits an edge (a curve; a
+    // start elsewhere), so that the words read back one way only.
     uint32_t x0 = static_cast<uint32_t>(edges[0].from.x);
     uint32_t y0 = static_cast<uint32_t>(edges[0].from.y);
+    auto word = [x0, y0](FGPoint const& p) {
+        return uint64_t(static_cast<uint32_t>(p.x) - x0) | (uint64_t(static_cast<uint32_t>(p.y) - y0) << 32);
+    };
+    auto moved = [this](int i) {
+        FGPoint const& at = i > 0 ? edges[i - 1].to : edges[0].from;
+        return edges[i].from.x != at.x || edges[i].from.y != at.y;
+    };
     ZBSipHasher hasher(zbProcessSipKey());
     hasher.addWord32(static_cast<uint32_t>(edgeCount));
-    for (int i = 0; i < edgeCount; ++i) {
-        FGShapeEdge const& e = edges[i];
-        hasher.addWord32(e.isStraight ? 1u : 0u);
-        hasher.addWord32(static_cast<uint32_t>(e.from.x) - x0);
-        hasher.addWord32(static_cast<uint32_t>(e.from.y) - y0);
-        hasher.addWord32(static_cast<uint32_t>(e.to.x) - x0);
-        hasher.addWord32(static_cast<uint32_t>(e.to.y) - y0);
-        if (!e.isStraight) {
-            hasher.addWord32(static_cast<uint32_t>(e.control.x) - x0);
-            hasher.addWord32(static_cast<uint32_t>(e.control.y) - y0);
+    hasher.addWord32(0);
+    for (int block = 0; block < edgeCount; block += 32) {
+        int end = edgeCount - block < 32 ? edgeCount : block + 32;
+        uint64_t kinds = 0;
+        for (int i = block; i < end; ++i) {
+            int bit = 2 * (i - block);
+            kinds |= uint64_t(edges[i].isStraight ? 0 : 1) << bit;
+            kinds |= uint64_t(moved(i) ? 1 : 0) << (bit + 1);
+        }
+        hasher.addWord64(kinds);
+        for (int i = block; i < end; ++i) {
+            FGShapeEdge const& e = edges[i];
+            if (moved(i))
+                hasher.addWord64(word(e.from));
+            hasher.addWord64(word(e.to));
+            if (!e.isStraight)
+                hasher.addWord64(word(e.control));
         }
     }
     return hasher.finish32();
