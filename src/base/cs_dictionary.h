@@ -62,8 +62,8 @@ struct CSDictionaryKey<ZBStringA> {
     static bool equal(const ZBStringA& a, const ZBStringA& b) { return a == b; }
 };
 
-// The hash of a four-byte colour key: the process' word hash
-// (zbProcessHashWord) of the bytes packed with the first one lowest. A colour key type specialises CSDictionaryKey with it and
+// The hash of a four-byte colour key: the process hash of the bytes packed
+// into a word with the first one lowest (zbProcessHashWord). A colour key type specialises CSDictionaryKey with it and
 // compares all four bytes. Colours come from outside (a client colours
 // every value of a series): packed into a word, those that differ only in
 // their last two bytes would share a bucket up to 65536 buckets, and each

@@ -142,8 +142,9 @@ ZBSipKey const& zbProcessSipKey()
 
 uint32_t zbProcessHashWord(uint64_t key)
 {
-    static uint64_t const multiplier = zbProcessSipKey().k1 | 1;
-    return static_cast<uint32_t>((multiplier * key) >> 32);
+    ZBSipHasher hasher(zbProcessSipKey());
+    hasher.addWord64(key);
+    return hasher.finish32();
 }
 
 uint32_t zbProcessHash32(void const* bytes, size_t count)

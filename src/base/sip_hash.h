@@ -25,13 +25,9 @@ ZBSipKey const& zbProcessSipKey();
 // The hash of every table whose keys come from outside input: the top 32
 // bits of the SipHash-2-4 of count bytes under the process key.
 uint32_t zbProcessHash32(void const* bytes, size_t count);
-// The hash of a key of one word (a colour, a pair of indices) in a table
-// of outside keys: the top 32 bits of its product with an odd multiplier
-// drawn from the process key. Multiplying by a random odd number and
-// keeping the top bits is a universal family: keys not chosen against this
-// process' multiplier collide as seldom as random ones, whatever their
-// bits have in common, at a few instructions a key. Every run of low bits
-// of the result is itself such a hash of a key of 32 bits.
+// zbProcessHash32 of the eight bytes of key, lowest first, for a table
+// whose keys are one word (a colour, a pair of indices): one message word,
+// taken whole.
 uint32_t zbProcessHashWord(uint64_t key);
 
 // SipHash-2-4 of a message given in pieces: the hash of their bytes run

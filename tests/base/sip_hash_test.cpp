@@ -95,3 +95,14 @@ TEST(SipHash, PiecesHashAsTheWholeMessage)
         EXPECT_EQ(hasher.finish(), zbSipHash24(vectorKey(), message.data(), message.size())) << round;
     }
 }
+
+// A word's process hash is the process hash of its eight bytes.
+TEST(SipHash, AWordHashesAsItsBytes)
+{
+    for (uint64_t word : {uint64_t(0), uint64_t(1), uint64_t(0x0807060504030201ULL), ~uint64_t(0)}) {
+        unsigned char bytes[8];
+        for (int b = 0; b < 8; ++b)
+            bytes[b] = static_cast<unsigned char>(word >> (8 * b));
+        EXPECT_EQ(zbProcessHashWord(word), zbProcessHash32(bytes, 8)) << word;
+    }
+}

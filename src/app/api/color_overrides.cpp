@@ -16,8 +16,8 @@ namespace {
 // The fewest index buckets; the index is at most half full.
 const uint32_t kFirstBuckets = 16;
 
-// The pair's hash under the process' multiplier (zbProcessHashWord): the
-// buckets take its top bits, which are the best ones.
+// The pair's hash under the process key (zbProcessHashWord of its eight
+// bytes): the buckets take its top bits.
 uint32_t pairHash(int32_t series, int32_t value)
 {
     return zbProcessHashWord(uint64_t(uint32_t(series)) | (uint64_t(uint32_t(value)) << 32));

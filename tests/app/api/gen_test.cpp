@@ -395,9 +395,10 @@ TEST(GenData, TextFileImport)
 }
 
 // A table whose import passes the command's budget fails with 18, the
-// budget's words after the file's name, and keeps nothing of the table, as
-// an import that finds no memory; without the budget the same table
-// imports.
+// budget's words after the file's name (and, its many lines read each as a
+// series, the argument that reads its columns), and keeps nothing of the
+// table, as an import that finds no memory; without the budget the same
+// table imports.
 TEST(GenData, TextFileBeyondTheBudgetFails)
 {
     ZBTempDir dir;
@@ -411,7 +412,8 @@ TEST(GenData, TextFileBeyondTheBudgetFails)
     zbBudgetReset();
     EXPECT_EQ(L"Data Import from text file failed: " + wide(many)
                   + L": the chart passed its budget of 2 MB of memory (a larger one is set with --memory-budget or "
-                    L"MemoryBudget in klvchart.ini)",
+                    L"MemoryBudget in klvchart.ini); each of the table's 200003 lines is a series: SetDataFromTxtFile "
+                    L"with its second argument 1 reads its columns as series",
               str(g.failures.message));
     EXPECT_EQ(0, g.gen.data->series.count);
     Gen h;
