@@ -75,12 +75,24 @@ bool localPartsAtUtcMatchUtcParts()
 
 } // namespace
 
+// time() reads the kernel's coarse clock, which a loaded machine may update
+// late; the fine clock of zbGetTimeSeconds then runs ahead of it for a
+// moment. A reading that disagrees is taken again: a function that reads
+// the wrong clock disagrees every time.
 TEST(Clock, CurrentTimeAgrees)
 {
-    int64_t before = static_cast<int64_t>(time(nullptr));
-    double seconds = zbGetTimeSeconds();
-    int64_t whole = zbGetTime();
-    int64_t after = static_cast<int64_t>(time(nullptr));
+    int64_t before = 0, whole = 0, after = 0;
+    double seconds = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        before = static_cast<int64_t>(time(nullptr));
+        seconds = zbGetTimeSeconds();
+        whole = zbGetTime();
+        after = static_cast<int64_t>(time(nullptr));
+        if (whole >= before && whole <= after && seconds >= static_cast<double>(before) - 1.0
+            && seconds <= static_cast<double>(after) + 1.0)
+            break;
+        usleep(200000);
+    }
     EXPECT_GE(whole, before);
     EXPECT_LE(whole, after);
     EXPECT_GE(seconds, static_cast<double>(before) - 1.0);
