@@ -5,15 +5,18 @@
 // through the title rules, a transpose and the text output, its cells must
 // hold what the parser's whole rule reads in their texts, and narrow text
 // must load as the same text decoded whole and loaded wide, and as the same
-// text behind a byte-order mark. The note on data that gives an empty or a
-// wrong chart is found on every loaded sheet, for every plot type.
+// text behind a byte-order mark. The judgement on the reading is made on
+// every loaded sheet, for every plot type, and on the same lines made too
+// wide for the judge to read them whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/narrow_string.h"
 #include "chart/document/reading_judge.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/styles/plot_style.h"
@@ -39,6 +42,47 @@ void checkAt(bool condition, int line)
 void checkShape(FCRawSheet const& sheet)
 {
     check(rawSheetShapeOK(sheet));
+}
+
+// The judgement on a loaded sheet, its title flags decided as the command
+// line decides them (size, the input's, picks the reading's flags and the
+// chart kind): a fault it knows, an advice of the delimiters, separators and
+// flags it tried, evidence where the fault has some; the sheet unchanged.
+void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, ZBStringW const& delimiters, bool merge, bool detect,
+                   size_t size)
+{
+    int32_t rows = sheet.rowCount;
+    int32_t columns = sheet.columnCount;
+    if (!detect)
+        sheet.detectTitles(false);
+    // What the reader decided besides the text: from the text's
+    // length, so that every input meets one reading.
+    FCReading reading;
+    reading.delimiters = delimiters;
+    reading.merge = merge;
+    reading.seriesInRows = sheet.seriesInRows;
+    reading.titlesInFirstRow = (size & 1) != 0 ? sheet.titlesInFirstRow : -1;
+    reading.titlesInFirstColumn = (size & 2) != 0 ? sheet.titlesInFirstColumn : -1;
+    FCChartTakes takes;
+    takes.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
+    takes.areaOption = (size & 32) != 0;
+    takes.stock = takes.plotType == kFCPlotLine && (size & 64) != 0;
+    FCJudgement judgement = fcJudgeReading(sheet, shape, reading, takes);
+    check(judgement.found.fault >= kFCFaultNone && judgement.found.fault < kFCFaultCount);
+    check(judgement.stays.fault >= kFCFaultNone && judgement.stays.fault < kFCFaultCount);
+    check(judgement.edit >= kFCEditNone && judgement.edit <= kFCEditShiftHeader);
+    check(judgement.edit != kFCEditDropLines || (judgement.editLines >= 1 && judgement.editLines <= 3));
+    // An advice is a fault's: a reading without fault is told nothing.
+    check(judgement.found.fault != kFCFaultNone
+          || (!judgement.changesOptions() && judgement.edit == kFCEditNone));
+    check(judgement.found.fault != kFCFaultSplitQuotes || !judgement.found.sampleEnd.isEmpty());
+    check(judgement.found.fault != kFCFaultNegativeSlices
+          || (takes.plotType == kFCPlotPie && judgement.found.value < 0));
+    check(judgement.found.fault != kFCFaultNoData || rows == 0 || columns == 0);
+    check(judgement.stays.fault != kFCFaultEmptyLines
+          || (judgement.stays.line >= 1 && judgement.stays.count >= 1 && judgement.stays.line <= rows));
+    check(judgement.advice.delimiters.getLength() >= 1 || delimiters.isEmpty());
+    check(sheet.rowCount == rows && sheet.columnCount == columns);
 }
 
 } // namespace
@@ -69,43 +113,36 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect, &shape))
         return 0;
     checkShape(sheet);
-    // The judgement on the loaded data, its title flags decided as the
-    // command line decides them: a fault it knows, an advice of the
-    // delimiters, separators and flags it tried, evidence where the fault
-    // has some; the sheet unchanged.
-    {
-        int32_t rows = sheet.rowCount;
-        int32_t columns = sheet.columnCount;
-        if (!detect)
-            sheet.detectTitles(false);
-        // What the reader decided besides the text: from the text's
-        // length, so that every input meets one reading.
-        FCReading reading;
-        reading.delimiters = delimiters;
-        reading.merge = merge;
-        reading.seriesInRows = sheet.seriesInRows;
-        reading.titlesInFirstRow = (size & 1) != 0 ? sheet.titlesInFirstRow : -1;
-        reading.titlesInFirstColumn = (size & 2) != 0 ? sheet.titlesInFirstColumn : -1;
-        FCChartTakes takes;
-        takes.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
-        takes.areaOption = (size & 32) != 0;
-        takes.stock = takes.plotType == kFCPlotLine && (size & 64) != 0;
-        FCJudgement judgement = fcJudgeReading(sheet, shape, reading, takes);
-        check(judgement.found.fault >= kFCFaultNone && judgement.found.fault < kFCFaultCount);
-        check(judgement.stays.fault >= kFCFaultNone && judgement.stays.fault < kFCFaultCount);
-        check(judgement.edit >= kFCEditNone && judgement.edit <= kFCEditShiftHeader);
-        check(judgement.edit != kFCEditDropLines || (judgement.editLines >= 1 && judgement.editLines <= 3));
-        // An advice is a fault's: a reading without fault is told nothing.
-        check(judgement.found.fault != kFCFaultNone
-              || (!judgement.changesOptions() && judgement.edit == kFCEditNone));
-        check(judgement.found.fault != kFCFaultSplitQuotes || !judgement.found.sampleEnd.isEmpty());
-        check(judgement.found.fault != kFCFaultNegativeSlices
-              || (takes.plotType == kFCPlotPie && judgement.found.value < 0));
-        check(judgement.found.fault != kFCFaultNoData || rows == 0 || columns == 0);
-        check(judgement.stays.fault != kFCFaultEmptyLines
-              || (judgement.stays.line >= 1 && judgement.stays.count >= 1 && judgement.stays.line <= rows));
-        check(judgement.advice.delimiters.getLength() >= 1 || delimiters.isEmpty());
-        check(sheet.rowCount == rows && sheet.columnCount == columns);
+    judgeAndCheck(sheet, shape, delimiters, merge, detect, size);
+
+    // The first lines made wide (each its own text many times over, joined
+    // by the first delimiter), so that the head cannot hold them whole and
+    // the judge reads the table's corner; for the inputs whose length has
+    // bit 7 set, as the judge of a corner costs more.
+    if (!wide && (size & 128) != 0) {
+        size_t const wideLines = 12;      // more than the head takes whole when long
+        size_t const wideChars = kFCHeadChars / 7; // a line the head cannot take 8 of
+        ZBStringA joiner(ZBStringW(delimiters.getChars()[0], 1));
+        std::string widened;
+        size_t line = 0;
+        for (size_t start = 1; start < size; ++line) {
+            uint8_t const* feed = static_cast<uint8_t const*>(memchr(data + start, '\n', size - start));
+            size_t end = feed ? size_t(feed - data) : size;
+            std::string text(reinterpret_cast<char const*>(data + start), end - start);
+            widened += text;
+            for (size_t length = text.size(); line < wideLines && length < wideChars; length += text.size() + 1) {
+                widened.append(joiner.getChars(), size_t(joiner.getLength()));
+                widened += text;
+            }
+            widened += '\n';
+            start = end + 1;
+        }
+        FCRawSheet wideSheet;
+        wideSheet.seriesInRows = sheet.seriesInRows;
+        FCTextShape wideShape;
+        if (wideSheet.loadText(widened.data(), widened.size(), delimiters, merge, false, invariant, detect,
+                               &wideShape))
+            judgeAndCheck(wideSheet, wideShape, delimiters, merge, detect, size);
     }
     if (!invariant) {
         // Cells read in place as plain numbers included; a bounded number of
