@@ -152,6 +152,17 @@ bool isCutNumber(wchar_t const* text, FCRawSheetParser const& parser)
     return false;
 }
 
+// The commas, points and apostrophes a text holds between two digits.
+int separatorMarks(wchar_t const* text)
+{
+    int marks = 0;
+    for (wchar_t const* p = text; *p; ++p) {
+        if ((*p == L',' || *p == L'.' || *p == L'\'') && p > text && isDigit(p[-1]) && isDigit(p[1]))
+            ++marks;
+    }
+    return marks;
+}
+
 // The semicolons, tabs and bars a text holds between two other characters,
 // and the commas that do not stand between two digits: fields of another
 // reading glued into one.
@@ -758,7 +769,11 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
                     f.value = cell.value;
                 }
             } else if (isCutNumber(text, parser)) {
-                Fault& f = score.add(kFCFaultCutNumbers, kCell);
+                // A number cut at one separator too many loses one piece; a
+                // line of fields glued at another reading's delimiter
+                // (a price download's day read at spaces) loses one a mark.
+                int marks = separatorMarks(text);
+                Fault& f = score.add(kFCFaultCutNumbers, kCell * (marks > 2 ? marks - 1 : 1));
                 if (f.sample.isEmpty()) {
                     f.sample = cell.text();
                     f.value = cell.value;
@@ -1341,16 +1356,16 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
         }
     }
     for (int fault : kMendedOrder) {
-        if (current.has(fault) && current.faults[fault].weight > b.score.faults[fault].weight) {
+        if (current.has(fault) && !b.score.has(fault)) {
             judgement.found = seenOf(fault, current.faults[fault]);
             return judgement;
         }
     }
-    // The better reading mends only what no message names (cells holding
-    // another reading's delimiter, an XY chart's untitled lines): with no
-    // fault to name, the run's own reading stands and nothing is advised.
-    if (judgement.stays.fault == kFCFaultNone)
-        return unmended;
-    judgement.found = judgement.stays;
-    return judgement;
+    // The better reading mends no fault a message names, only what none
+    // names (cells holding another reading's delimiter, an XY chart's
+    // untitled lines) or a fault it keeps in a smaller weight (a stock
+    // table of six price columns read in rows has fewer lines too many, but
+    // is no stock table either): its options would draw another wrong
+    // chart, so the run's own reading stands and nothing is advised.
+    return unmended;
 }

@@ -2767,6 +2767,15 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "holds only empty fields"},
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-01-02,100,105,99,104,103.5,1000000\n",
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "has 6 series"},
+        // A price download of several days: no option reads it, and none is
+        // named (runs of spaces once read each day as one glued cell).
+        {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-02-01,100.00,102.63,99.70,102.17,101.14,4883235\n"
+         "2024-02-02,102.17,103.50,101.20,103.10,102.06,5123400\n2024-02-05,103.10,104.00,102.00,102.50,101.47,"
+         "4011200\n2024-02-06,102.50,103.20,100.90,101.30,100.28,3990100\n2024-02-07,101.30,102.00,100.10,101.90,"
+         "100.88,3870000\n",
+         {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {},
+         "has 6 series (no option reads it: give the chart the four series open, high, low and close, in this "
+         "order)\n"},
         {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-s", samples + "stock.kcs"},
          {"-sc", "-s", samples + "stock.kcs"}, "-sc reads each column as a series"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "pie.kcs"}, {}, "drawn as slices of their size"},
@@ -2774,6 +2783,8 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"x;A;y;B\n1;2;1;3\n2;3;2;4\n3;1;3;2\n", {"-s", samples + "xy.kcs"}, {"-s", samples + "xy.kcs", "-sc"},
          "-sc reads each column as a series"},
     };
+    // The README quotes the price download's warning as the program gives it.
+    EXPECT_README_SAYS("(\"give the chart the four series open, high, low and close, in this order\")");
     // The run of a table's text as a data file with options.
     auto runTable = [&](char const* text, std::vector<std::string> args) {
         work.write("table.txt", text);
