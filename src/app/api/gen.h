@@ -261,6 +261,11 @@ public:
     // False, the generator unchanged and area and identity still the
     // caller's, when memory ran out for the copy.
     bool takeChartArea(FCChartArea* area, FCGenStyleIdentity& identity);
+    // After a style is taken: a table imported before it is read again for
+    // it, as the export draws with it. 0; where memory (or the command's
+    // budget) ran out, the data are emptied and the table forgotten, and
+    // the style command's failure is answered.
+    int readImportedSheetForStyle();
 
     // --- Data (gen_data.cpp) --------------------------------------------------
 

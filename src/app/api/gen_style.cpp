@@ -8,6 +8,7 @@
 #include "base/run_budget.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_area_style.h"
+#include "chart/document/chart_data.h"
 #include "chart/document/data_source.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/style_file.h"
@@ -62,10 +63,20 @@ bool FCGen1::takeChartArea(FCChartArea* area, FCGenStyleIdentity& identity)
     delete loadedStyle;
     loadedStyle = loaded;
     request.style.take(identity);
-    // A table read before the style is read again for it, as the export
-    // draws with it.
-    readImportedSheet();
     return true;
+}
+
+int FCGen1::readImportedSheetForStyle()
+{
+    uint64_t refused = zbx_alloc_failures();
+    readImportedSheet();
+    if (zbx_alloc_failures() == refused)
+        return 0;
+    // Data read in part are not the table's: emptied, as a failed import
+    // leaves them.
+    data->clear();
+    forgetImportedSheet();
+    return failures->setSettingOutOfMemory(L"style");
 }
 
 int FCGen1::LoadStyle(wchar_t const* name)
@@ -92,7 +103,7 @@ int FCGen1::LoadStyle(wchar_t const* name)
                 if (fcGenLoadStyleFile(candidate, &area, nullptr, nullptr, &identity) == 0 && area
                     && takeChartArea(area, identity)) {
                     styleData.clear();
-                    return 0;
+                    return readImportedSheetForStyle();
                 }
                 delete area;
             }
@@ -123,7 +134,7 @@ int FCGen1::LoadStyle(wchar_t const* name)
         return failures->setErrorText(styleFailureCode(result), path);
     }
     styleData.clear();
-    return 0;
+    return readImportedSheetForStyle();
 }
 
 namespace {
@@ -201,5 +212,5 @@ int FCGen1::loadStyleBytes(ZBTArray<unsigned char>& bytes)
         return failures->setError(24);
     }
     zbSwapArrays(styleData, bytes);
-    return 0;
+    return readImportedSheetForStyle();
 }

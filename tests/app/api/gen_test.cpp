@@ -425,6 +425,46 @@ TEST(GenData, TextFileBeyondTheBudgetFails)
 // is not imported at all: whichever allocation is refused, the call fails
 // with 18 and leaves no series and no title from its corner, rather than
 // give a chart of part of the data.
+// A style loaded after an import reads the table again; where memory runs
+// out on the way, LoadStyle fails and the data are the table's as read
+// before, or none: never a table read in part answered as loaded.
+TEST(GenData, AStyleThatCannotReadTheImportedTableAgainLeavesNoPartOfIt)
+{
+    ZBTempDir dir;
+    std::string file = dir.path() + "/data.txt";
+    writeFile(file, "x;a;b\n1;2;3\n2;4;5\n3;6;7\n4;8;9\n");
+    std::wstring const xy = wide(KLV_SOURCE_DIR "/samples/xy.kcs");
+    ZBRefuseOneAlloc refusing;
+    long whole = 0;
+    {
+        Gen g;
+        ASSERT_EQ(0, g.gen.SetDataFromTxtFile(wide(file).c_str(), true, true, true));
+        ASSERT_EQ(2, g.gen.data->series.count);
+        ZBRefuseOneAlloc::restart(0);
+        ASSERT_EQ(0, g.gen.LoadStyle(xy.c_str()));
+        whole = ZBRefuseOneAlloc::calls();
+        ASSERT_EQ(1, g.gen.data->series.count);
+    }
+    ASSERT_GT(whole, 10);
+    int emptied = 0;
+    for (long refused = 1; refused <= whole; ++refused) {
+        Gen g;
+        ASSERT_EQ(0, g.gen.SetDataFromTxtFile(wide(file).c_str(), true, true, true));
+        ZBRefuseOneAlloc::restart(refused);
+        int result = g.gen.LoadStyle(xy.c_str());
+        ZBRefuseOneAlloc::restart(0);
+        if (result == 0) {
+            EXPECT_EQ(1, g.gen.data->series.count) << refused << " of " << whole;
+            continue;
+        }
+        int series = g.gen.data->series.count;
+        EXPECT_TRUE(series == 2 || (series == 0 && g.gen.importedSheet == nullptr))
+            << refused << " of " << whole << ": " << series;
+        emptied += series == 0;
+    }
+    EXPECT_GT(emptied, 0) << "no refusal fell in the table's second reading";
+}
+
 TEST(GenData, TextFileImportWithoutMemoryFails)
 {
     ZBTempDir dir;
