@@ -181,7 +181,7 @@ int FCGCommands::run()
             // is its starting point. A nested batch runs within the
             // command that runs it.
             if (!borrowed) {
-                fcGenSetBudgetAdvice(generator->importAdvice());
+                generator->adviseOnImport();
                 zbBudgetBegin(generator->budget);
             }
             uint64_t refused = zbx_alloc_failures();

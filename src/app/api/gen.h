@@ -291,10 +291,11 @@ public:
     void readImportedSheet();
     // Deletes importedSheet: the data are no longer the table's alone.
     void forgetImportedSheet();
-    // The advice a failure for the budget ends with while the data are the
-    // imported table's (fcGenSeriesInColumnsAdvice: a long table of few
-    // columns read with each line a series); empty otherwise.
-    ZBStringW importAdvice() const;
+    // Sets the advice a failure for the budget ends with
+    // (fcGenSetBudgetAdvice): while the data are the imported table's, its
+    // shape (a long table of few columns read with each line a series);
+    // none otherwise.
+    void adviseOnImport() const;
     // No gate; no effect.
     int AddSeries();
     int SetSeriesCaptionsFromString(wchar_t const* text);

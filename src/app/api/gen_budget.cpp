@@ -31,18 +31,31 @@ ZBStringW fcGenBudgetWords(ZBBudgetPassed what, ZBBudget const& sizes)
 
 namespace {
 
-// The advice set; the run's or the command's, until the next is set.
-ZBStringW& budgetAdvice()
+// The table's shape the advice is made of; the run's or the command's,
+// until the next is set. No rows: no advice.
+struct BudgetAdvice {
+    bool seriesInRows = false;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    wchar_t const* columnsRead = L"";
+};
+
+BudgetAdvice& budgetAdvice()
 {
-    static ZBStringW advice;
+    static BudgetAdvice advice;
     return advice;
 }
 
 } // namespace
 
-void fcGenSetBudgetAdvice(ZBStringW const& advice)
+void fcGenSetBudgetAdvice(bool seriesInRows, int32_t rows, int32_t columns, wchar_t const* columnsRead)
 {
-    budgetAdvice() = advice;
+    budgetAdvice() = BudgetAdvice{seriesInRows, rows, columns, columnsRead};
+}
+
+void fcGenClearBudgetAdvice()
+{
+    budgetAdvice() = BudgetAdvice();
 }
 
 ZBStringW fcGenSeriesInColumnsAdvice(bool seriesInRows, int32_t rows, int32_t columns, wchar_t const* columnsRead)
@@ -55,8 +68,10 @@ ZBStringW fcGenSeriesInColumnsAdvice(bool seriesInRows, int32_t rows, int32_t co
 ZBStringW fcGenBudgetCause()
 {
     ZBStringW words = fcGenBudgetWords(zbBudgetPassed(), zbBudgetSizes());
-    if (!words.isEmpty() && !budgetAdvice().isEmpty())
-        words = words + L"; " + budgetAdvice();
+    BudgetAdvice const& shape = budgetAdvice();
+    ZBStringW advice = fcGenSeriesInColumnsAdvice(shape.seriesInRows, shape.rows, shape.columns, shape.columnsRead);
+    if (!words.isEmpty() && !advice.isEmpty())
+        words = words + L"; " + advice;
     return words;
 }
 

@@ -23,9 +23,13 @@ ZBBudget fcGenBudget(int32_t megabytes, int32_t seconds);
 // kZBBudgetWithin.
 ZBStringW fcGenBudgetWords(ZBBudgetPassed what, ZBBudget const& sizes);
 // What a failure for the budget adds after its words: the data's own
-// advice (fcGenSeriesInColumnsAdvice); empty for nothing. The command line
-// sets it for its run, the batch for each command.
-void fcGenSetBudgetAdvice(ZBStringW const& advice);
+// advice on a table of rows lines of at most columns columns
+// (fcGenSeriesInColumnsAdvice, made when the failure's words are). Kept as
+// plain values, as the budget may have run out when the table's shape is
+// known; columnsRead is a static text. The command line sets it for its
+// run, the batch for each command; fcGenClearBudgetAdvice sets none.
+void fcGenSetBudgetAdvice(bool seriesInRows, int32_t rows, int32_t columns, wchar_t const* columnsRead);
+void fcGenClearBudgetAdvice();
 // The advice on a table of rows lines of at most so many columns read with
 // each line a series, where those lines are many and short (a thousand or
 // more of three columns or fewer: a list meant as one series); columns

@@ -20,13 +20,12 @@
 
 namespace {
 
-// The advice on a table read with each line a series whose lines are many
-// and short: the batch reads columns as series with SetDataFromTxtFile's
-// second argument.
-ZBStringW seriesInColumnsAdvice(FCRawSheet const& sheet)
+// The advice on a table of rows lines of at most columns columns read with
+// each line a series, where they are many and short: the batch reads
+// columns as series with SetDataFromTxtFile's second argument.
+void adviseSeriesInColumns(bool seriesInRows, int32_t rows, int32_t columns)
 {
-    return fcGenSeriesInColumnsAdvice(sheet.seriesInRows, sheet.rowCount, sheet.columnCount,
-                                      L"SetDataFromTxtFile with its second argument 1");
+    fcGenSetBudgetAdvice(seriesInRows, rows, columns, L"SetDataFromTxtFile with its second argument 1");
 }
 
 // Calls piece(start, end) for every piece of text[0 .. length) by the
@@ -689,10 +688,14 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     sheet->parser = *parser;
     sheet->seriesInRows = !seriesInColumns;
     int status = kFCTextRead;
-    bool loaded = sheet->loadTextFile(file, separators, ignoreMultDelimiters, unicode, false, &status);
+    FCTextShape shape;
+    bool loaded = sheet->loadTextFile(file, separators, ignoreMultDelimiters, unicode, false, &status, &shape);
     // The table's shape is known (in part where memory ran out): what a
     // failure for the budget says of it from here on.
-    fcGenSetBudgetAdvice(seriesInColumnsAdvice(*sheet));
+    if (loaded)
+        adviseSeriesInColumns(sheet->seriesInRows, sheet->rowCount, sheet->columnCount);
+    else
+        adviseSeriesInColumns(sheet->seriesInRows, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
     if (!loaded) {
         delete sheet;
         return importFailure(file, status);
@@ -745,9 +748,12 @@ void FCGen1::readImportedSheet()
     fcGenSetDataFromSource(data, &source, importedSheet);
 }
 
-ZBStringW FCGen1::importAdvice() const
+void FCGen1::adviseOnImport() const
 {
-    return importedSheet ? seriesInColumnsAdvice(*importedSheet) : ZBStringW();
+    if (importedSheet)
+        adviseSeriesInColumns(importedSheet->seriesInRows, importedSheet->rowCount, importedSheet->columnCount);
+    else
+        fcGenClearBudgetAdvice();
 }
 
 void FCGen1::forgetImportedSheet()

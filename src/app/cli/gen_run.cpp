@@ -210,10 +210,11 @@ void applyTitleFlag(int given, bool& flag)
 
 // A table read with each line a series whose lines are many and hold a
 // value or two: read with -sc its columns would be a few series of many
-// values. What a failure for the budget then says besides.
-void adviseSeriesInColumns(FCGenCmdLine const& record, FCRawSheet const& sheet)
+// values. What a failure for the budget then says besides; rows and
+// columns are the table's, or those read before memory ran out.
+void adviseSeriesInColumns(FCGenCmdLine const& record, int32_t rows, int32_t columns)
 {
-    fcGenSetBudgetAdvice(fcGenSeriesInColumnsAdvice(record.seriesInRows, sheet.rowCount, sheet.columnCount, L"-sc"));
+    fcGenSetBudgetAdvice(record.seriesInRows, rows, columns, L"-sc");
 }
 
 // The font directories in search order, for a message: their paths
@@ -375,7 +376,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false,
                                 status, &shape)) {
             // A table read in part for want of memory tells its shape so far.
-            adviseSeriesInColumns(record, sheet);
+            adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             return false;
         }
     } else if (record.dataStringGiven) {
@@ -390,13 +391,15 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
             return false;
         *status = kFCTextRead;
         if (!text.isEmpty() && !loadWideText(sheet, text, record, shape)) {
+            // As a file's table read in part.
+            adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             *status = kFCTextNoMemory;
             return false;
         }
     }
     // The table's shape is known: what a failure for the budget says of it
     // from here on.
-    adviseSeriesInColumns(record, sheet);
+    adviseSeriesInColumns(record, sheet.rowCount, sheet.columnCount);
 
     bool detect = record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1;
     sheet.detectTitles(false);

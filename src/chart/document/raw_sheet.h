@@ -75,6 +75,11 @@ struct FCTextShape {
     // The text's first kFCHeadLines lines (at most kFCHeadChars characters
     // of them), past a byte-order mark, up to a zero character, decoded.
     ZBStringW head;
+    // Where memory ran out while the text was loaded: the rows loaded until
+    // then and the widest of them (the sheet keeps none of them); 0
+    // otherwise.
+    int32_t rowsBeforeFailure = 0;
+    int32_t columnsBeforeFailure = 0;
     // The head is the table's corner: its lines are too long to fit whole,
     // and each was cut to its first characters (the last field of a cut
     // line may be cut too).
@@ -270,7 +275,8 @@ public:
     // fields; merge makes a run of them one. A zero character ends the text.
     // A byte-order mark at its start is passed over (base/byte_order_mark.h).
     // False (the sheet empty) when memory ran out. *shape, when given,
-    // receives what was seen of the text.
+    // receives what was seen of the text (where memory ran out, the rows
+    // and columns loaded until then only).
     bool loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
                   bool invariant, bool detectTitles, FCTextShape* shape = nullptr);
 

@@ -606,8 +606,13 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
         char const* chars = static_cast<char const*>(text);
         loaded = !set.failed && loadWhole(*this, chars, chars + size, set, merge, invariant, shape ? &seen : nullptr);
     }
-    if (shape)
+    if (shape) {
         *shape = loaded ? seen : FCTextShape();
+        if (!loaded) {
+            shape->rowsBeforeFailure = rowCount;
+            shape->columnsBeforeFailure = columnCount;
+        }
+    }
     if (!loaded) {
         // Half a table would be charted as if it were the data.
         clear();

@@ -961,6 +961,10 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
     std::string rings = "s;a;b\n";
     for (int i = 0; i < 15000; ++i)
         rings += "S" + std::to_string(i) + ";1;2\n";
+    // Long enough that its reading alone passes the budget.
+    std::string pairs = "s;a\n";
+    for (int i = 0; i < 600000; ++i)
+        pairs += "S" + std::to_string(i) + ";" + std::to_string(i % 97) + "\n";
     std::string const pie = KLV_SOURCE_DIR "/samples/pie.kcs";
     struct Case {
         char const* name;
@@ -976,6 +980,7 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
         {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "", true,
          true},
         {"pie rings as a picture", rings, "c.png", pie, true, true},
+        {"a long table of two columns, stopped while it is read", pairs, "c.png", "", true, true},
         {"pie rings as an SVG document", rings, "c.svg", pie, true, true},
         {"3 MB of delimiters over a short line", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
          false},
