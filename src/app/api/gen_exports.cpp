@@ -140,7 +140,15 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
 
 int FCGen1::deliverFailureChart(unsigned char** bytes, int* count)
 {
-    if (exportFailureChart(bytes, count, request.outputFormat))
+    // The error chart is a chart of the client's size: where the failure
+    // ended the command's budget, it runs under one of its own.
+    bool own = !zbBudgetRunning();
+    if (own)
+        zbBudgetBegin(budget);
+    bool made = exportFailureChart(bytes, count, request.outputFormat);
+    if (own)
+        zbBudgetEnd();
+    if (made)
         return 0;
     // No error chart either (no memory for it, a format without one): the
     // caller gets the failure itself rather than nothing answered as a

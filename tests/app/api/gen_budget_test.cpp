@@ -194,6 +194,21 @@ TEST_F(GenBudget, ALongTableReadInRowsNamesTheArgumentThatReadsItsColumns)
     }
 }
 
+// The debug mode's error chart after a failure for the budget is a chart
+// of the client's size too: it is drawn under a budget, and where that
+// passes as well, the export is answered with its failure as in the normal
+// mode, not with a chart made past the bound.
+TEST_F(GenBudget, TheDebugModesErrorChartKeepsToABudget)
+{
+    LongBatch batch;
+    ASSERT_EQ(batch.run("68\n2\n2\n" + sample("column") + "\n41\n0\n1;2;3\n4\n16000\n6\n16000\n52\npng\n"),
+              "0\n0\n0\n0\n0\n0\n");
+    batch.generator().budget.memoryBytes = 8000000;
+    std::string answer = batch.run("55\n");
+    EXPECT_EQ(answer, "0\n11\nInternal Error while generating the picture: the chart passed its budget of 8 MB of "
+                      "memory (a larger one is set with --memory-budget or MemoryBudget in klvchart.ini)\n");
+}
+
 // The command line's options set the batch's budget, each where given.
 TEST_F(GenBudget, OptionsSetTheBatchBudget)
 {
