@@ -63,11 +63,12 @@ struct CSDictionaryKey<ZBStringA> {
 };
 
 // The hash of a four-byte colour key: the process hash of the bytes packed
-// into a word with the first one lowest (zbProcessHashWord). A colour key type specialises CSDictionaryKey with it and
-// compares all four bytes. Colours come from outside (a client colours
-// every value of a series): packed into a word, those that differ only in
-// their last two bytes would share a bucket up to 65536 buckets, and each
-// new one would walk all the others.
+// into a word with the first one lowest (zbProcessHashWord). A colour key
+// type specialises CSDictionaryKey with it and compares all four bytes.
+// Colours come from outside (a client colours every value of a series):
+// packed into a word, those that differ only in their last two bytes would
+// share a bucket up to 65536 buckets, and each new one would walk all the
+// others.
 uint32_t csColorKeyHash(const unsigned char bytes[4]);
 
 // ---------------------------------------------------------------------------

@@ -336,23 +336,6 @@ void FGFont::clearUsed()
     }
 }
 
-void FGFont::markUsedText(wchar_t const* codes)
-{
-    if (!codes)
-        return;
-    for (wchar_t const* p = codes; *p; ++p)
-        markUsed(int(uint32_t(*p)));
-}
-
-void FGFont::markUsed(int code)
-{
-    if (code == 0)
-        return;
-    Glyph* glyph = findGlyph(code);
-    if (glyph && glyph->outline)
-        glyph->used = true;
-}
-
 int FGFont::numberUsed()
 {
     int next = 0;

@@ -129,9 +129,6 @@ public:
 
     // Every glyph: not used, index -1.
     void clearUsed();
-    // Every code whose glyph has an outline becomes used.
-    void markUsedText(wchar_t const* codes);
-    void markUsed(int code);
     // Numbers the used glyphs 0, 1, 2, ... in code order; their count - 1.
     int numberUsed();
     // Each used glyph's outline encodes its shape records (no style arrays)

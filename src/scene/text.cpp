@@ -189,9 +189,6 @@ bool FGText::getElementBounds(int index, FGMatrix const& m, FGRect& out) const
     if (index < 0 || index >= elements.count || !elements.data[index])
         return false;
     Element const* element = elements.data[index];
-    FGFont const* font = element->font;
-    if (!font)
-        return false;
     float s = float(element->size) / 1024.0f;
     FGMatrix outer = FGMatrix::compose(m, matrix);
     bool any = false;

@@ -180,8 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (whole.loadText(decoded.data(), size_t(count) * sizeof(wchar_t), delimiters, merge, true, invariant,
                            detect, &wholeShape)) {
             if (static_cast<unsigned char>(bytes[length - 1]) < 0x80)
-                check(wholeShape.crLines == shape.crLines && wholeShape.otherNumbers == shape.otherNumbers
-                      && wholeShape.otherNumbersInside == shape.otherNumbersInside);
+                check(wholeShape.crLines == shape.crLines);
             // A text of nothing but a cut sequence is one empty line in
             // bytes and no line at all decoded: both leave no row, and then
             // their column counts do not matter.
@@ -218,8 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         check(loaded == reloaded);
         check(behind.rowCount == again.rowCount && behind.columnCount == again.columnCount);
         check(behindShape.zeroCut == againShape.zeroCut && behindShape.crLines == againShape.crLines
-              && behindShape.otherNumbers == againShape.otherNumbers
-              && behindShape.otherNumbersInside == againShape.otherNumbersInside
               && behindShape.valuelessForm == againShape.valuelessForm
               && behindShape.valuelessText == againShape.valuelessText);
         for (int r = 0; r < again.rowCount; ++r) {

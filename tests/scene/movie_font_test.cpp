@@ -265,8 +265,6 @@ TEST_F(MovieFont, WithoutAFaceGlyphsStayWithoutOutlines)
     EXPECT_FALSE(font->loadAllGlyphs());
     EXPECT_EQ(font->getTextWidth(1024, L"AB"), 0);
     EXPECT_EQ(font->getCharInkWidth(1024, 'A'), 0);
-    font->markUsedText(L"AB");
-    EXPECT_FALSE(font->findGlyph('A')->used);
     EXPECT_EQ(font->numberUsed(), -1);
     font->unref();
 }
@@ -276,21 +274,19 @@ TEST_F(MovieFont, UsedGlyphsAreNumberedInCodeOrder)
     FGFont* font = makeFont(L"Glyphs");
     font->addText(L"ABCD");
     EXPECT_EQ(font->numberUsed(), -1);
-    font->markUsedText(L"CAB");
+    for (wchar_t code : {L'C', L'A', L'B'})
+        font->findGlyph(code)->used = true;
     EXPECT_EQ(font->numberUsed(), 2);
     EXPECT_EQ(font->findGlyph('A')->index, 0);
     EXPECT_EQ(font->findGlyph('B')->index, 1);
     EXPECT_EQ(font->findGlyph('C')->index, 2);
     EXPECT_EQ(font->findGlyph('D')->index, -1);
-    // A code without a record marks nothing.
-    font->markUsed('Z');
-    EXPECT_EQ(font->findGlyph('Z'), nullptr);
-    font->markUsed('D');
+    font->findGlyph('D')->used = true;
     EXPECT_EQ(font->numberUsed(), 3);
 
     FGLib library;
     font->clearUsed();
-    font->markUsedText(L"A");
+    font->findGlyph('A')->used = true;
     EXPECT_EQ(font->numberUsed(), 0);
     EXPECT_EQ(font->findGlyph('B')->index, -1);
     font->encodeUsedGlyphs(library);

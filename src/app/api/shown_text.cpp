@@ -1,3 +1,4 @@
+// Outside texts as a message quotes them, bounded.
 #include "app/api/shown_text.h"
 
 ZBStringW fcGenShownText(ZBStringW const& characters, wchar_t quote)

@@ -66,9 +66,6 @@ struct FCTextShape {
     bool zeroCut = false;      // a zero character ended the text with more characters after it (UTF-16 text)
     bool crLines = false;      // more carriage returns stand inside lines than lines end with a line feed: the
                                // lines end with a carriage return alone
-    bool otherNumbers = false; // a field of another form than a plain number (a sign, digits, one decimal
-                               // separator) was read as a number: one with units, separators, or cut short
-    bool otherNumbersInside = false; // such a field stands after the first line and the first field of its line
     int32_t valuelessForm = kFCLineEmpty; // what the first line without a value holds (kFCLine*)
     bool valuelessText = false; // a line without a value that holds white space or delimiters stands before a
                                 // line with a value

@@ -519,16 +519,6 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
             if (!text.isEmpty()) {
                 Cell* cell = sheet.getCell(line, j);
                 sheet.setCellText(cell, text, invariant);
-                // A field whose bytes were not a plain number may still
-                // decode to one (a sequence cut at the text's end is
-                // dropped): only the decoded text's form counts, as it does
-                // for wide text.
-                bool inside = line > 0 && j > 0;
-                if (cell->kind == kFCCellNumber && (!shape->otherNumbers || (inside && !shape->otherNumbersInside))
-                    && !sheet.parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &number)) {
-                    shape->otherNumbers = true;
-                    shape->otherNumbersInside |= inside;
-                }
                 value |= cell->kind != kFCCellEmpty;
             }
         }

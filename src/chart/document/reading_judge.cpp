@@ -809,7 +809,6 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
             }
         }
     }
-    int lineRows = rows - r0;
     if (!anyCell) {
         score.add(kFCFaultTitlesOnly, 2 * kCell * (rows > 1 ? rows : 1));
     } else if (!anyNumber) {
@@ -851,7 +850,6 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
     int categories = view.inRows ? allColumns : allRows;
     score.series = seriesLines;
     score.categories = categories;
-    (void)lineRows;
     bool area = takes.plotType == kFCPlotArea && !takes.areaOption;
     // A stock table of one day is a chart of one day: its lines are the
     // prices, counted on their own.
@@ -1130,7 +1128,7 @@ bool emptyLines(FCRawSheet const& sheet, FCTextShape const& shape, FCFaultSeen& 
 FCFaultSeen seenOf(int fault, Fault const& evidence)
 {
     FCFaultSeen seen;
-    seen.fault = fault == kFaultWordCells || fault == kFaultHeldDelimiters ? kFCFaultWordValues : fault;
+    seen.fault = fault == kFaultWordCells ? kFCFaultWordValues : fault;
     seen.sample = evidence.sample;
     seen.sampleEnd = evidence.sampleEnd;
     seen.value = evidence.value;

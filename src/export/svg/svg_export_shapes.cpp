@@ -230,8 +230,7 @@ unsigned FCSVGPathData::hash() const
         return edges[i].from.x != at.x || edges[i].from.y != at.y;
     };
     ZBSipHasher hasher(zbProcessSipKey());
-    hasher.addWord32(static_cast<uint32_t>(edgeCount));
-    hasher.addWord32(0);
+    hasher.addWord64(static_cast<uint32_t>(edgeCount));
     for (int block = 0; block < edgeCount; block += 32) {
         int end = edgeCount - block < 32 ? edgeCount : block + 32;
         uint64_t kinds = 0;
@@ -243,7 +242,7 @@ unsigned FCSVGPathData::hash() const
         hasher.addWord64(kinds);
         for (int i = block; i < end; ++i) {
             FGShapeEdge const& e = edges[i];
-            if (moved(i))
+            if ((kinds >> (2 * (i - block) + 1)) & 1)
                 hasher.addWord64(word(e.from));
             hasher.addWord64(word(e.to));
             if (!e.isStraight)

@@ -411,8 +411,6 @@ std::vector<Table> correctTables()
         Table xy;
         xy.name = "xy";
         xy.style = "xy";
-        xy.cells = {{"", "Beach kiosk", "", "Park kiosk", ""}, {"Temperature", "14", "310", "12", "180"},
-                    {"", "18", "390", "15", "210"}, {"", "21", "460", "19", "260"}, {"", "25", "580", "24", "300"}};
         xy.cells = {{"x", "Beach kiosk X", "Beach kiosk Y", "Park kiosk X", "Park kiosk Y"}};
         for (int i = 0; i < 5; ++i)
             xy.cells.push_back({std::to_string(i + 1), std::to_string(14 + 3 * i), std::to_string(310 + 57 * i % 90),
