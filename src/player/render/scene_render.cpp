@@ -470,7 +470,6 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
         FGText::Element* element = text->elements.data[i];
         if (!element || !element->font)
             continue;
-        FGFont* font = element->font;
         ZFFillStyle fill;
         memset(static_cast<void*>(&fill), 0, sizeof fill);
         fill.type = ZFFillStyle::kSolid;
@@ -480,7 +479,6 @@ void SceneWalk::drawText(FGText* text, ZFMatrix const& matrix, SceneCx const* cx
             for (int k = 0; k < 4; ++k)
                 fill.color[k] = static_cast<uint8_t>(z.clamped(k, fill.color[k]));
         }
-        font->addText(element->text.getChars());
         int32_t const y = element->y;
         float const s = static_cast<float>(element->size) / 1024.0f;
         for (FGText::GlyphWalk walk(*element); walk.next();) {
