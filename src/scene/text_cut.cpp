@@ -342,7 +342,9 @@ void FGText::keepWithin(double xmin, double xmax, double ymin, double ymax)
         bool dropped = false;
         bool complete = true;
         for (GlyphWalk walk(*element); walk.next() && complete;) {
-            if (walk.index < first || walk.index > last)
+            if (walk.index > last)
+                break;
+            if (walk.index < first)
                 continue;
             uint32_t code = uint32_t(walk.code) & 0xFFFFu;
             bool goes = false;
