@@ -82,11 +82,13 @@ void writeMemory(png_structp png, png_bytep bytes, png_size_t length)
     if (length > io->size - io->position) {
         // The block grows by half as the file does: memory is taken for
         // what the file holds, not for the most a picture could need.
+        if (io->position + length < length || io->position + length > size_t(INT_MAX))
+            png_error(png, "output block full");
         size_t wanted = io->size + io->size / 2;
+        if (wanted > size_t(INT_MAX))
+            wanted = size_t(INT_MAX);
         if (wanted < io->position + length)
             wanted = io->position + length;
-        if (wanted > size_t(INT_MAX) || io->position + length < length)
-            png_error(png, "output block full");
         void* grown = zbx_realloc_hook(io->data, wanted);
         if (!grown)
             png_error(png, "no memory for the output");
