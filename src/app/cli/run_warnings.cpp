@@ -419,22 +419,21 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     ZBStringW then = options.isEmpty() ? ZBStringW()
                                        : zbFormatW(L"; then read it with %s (%s)", options.getChars(),
                                                    effects.getChars());
-    if (judgement.edit != kFCEditNone) {
-        ZBStringW hint = stayingHint(record, judgement);
-        if (!hint.isEmpty())
-            hint = ZBStringW(L", and ") + hint;
-        return zbFormatW(L"%s (no option reads it: %s%s%s)", what.getChars(), editText(judgement).getChars(),
-                         hint.getChars(), then.getChars());
-    }
-    if (judgement.stays.fault != kFCFaultNone) {
-        ZBStringW hint = stayingHint(record, judgement);
-        ZBStringW also;
-        if (judgement.stays.fault != judgement.found.fault)
-            also = ZBStringW(L", and ") + faultText(record, source, judgement.stays, takes);
-        return zbFormatW(L"%s%s (no option reads it%s%s%s)", what.getChars(), also.getChars(),
-                         hint.isEmpty() ? L"" : L": ", hint.getChars(), then.getChars());
-    }
-    return zbFormatW(L"%s: read it with %s (%s)", what.getChars(), options.getChars(), effects.getChars());
+    if (judgement.edit == kFCEditNone && judgement.stays.fault == kFCFaultNone)
+        return zbFormatW(L"%s: read it with %s (%s)", what.getChars(), options.getChars(), effects.getChars());
+    // No option reads it: the fault that stays is named beside the one
+    // found, then what to change in the text, the edit first.
+    ZBStringW also;
+    if (judgement.stays.fault != kFCFaultNone && judgement.stays.fault != judgement.found.fault)
+        also = ZBStringW(L", and ") + faultText(record, source, judgement.stays, takes);
+    ZBStringW change = judgement.edit != kFCEditNone ? editText(judgement) : ZBStringW();
+    ZBStringW hint = stayingHint(record, judgement);
+    if (!change.isEmpty() && !hint.isEmpty())
+        change = change + L", and " + hint;
+    else if (change.isEmpty())
+        change = hint;
+    return zbFormatW(L"%s%s (no option reads it%s%s%s)", what.getChars(), also.getChars(),
+                     change.isEmpty() ? L"" : L": ", change.getChars(), then.getChars());
 }
 
 ZBStringW fcGenAxisWarning(FCGenCmdLine const& record, FCPlotAreaStyle const& plots)

@@ -767,6 +767,8 @@ TEST(DriverRoads, DataThatGivesNothingIsWarnedOfOnStandardError)
          ""},
         {"a '#' header over spaced numbers", "# x y\n1 2.5\n2 4.1\n3 6.3\n", {"-s", KLV_SOURCE_DIR "/samples/line.kcs"},
          std::string("klvchart: warning: every line of the data file ") + data + " is one field, though each holds spaces between its fields, and a space inside a number is passed over, so '3 6.3' reads as 36.3 (no option reads it: remove the '#' at the start of the first line; then read it with -d ' ' -m true -sc -tc true (-d ' ' -m true splits the fields at runs of spaces; -sc reads each column as a series: 1 series of 3 categories; -tc true reads the first column as the categories' names, not as values))\n"},
+        {"a title line above stock prices in another order", "Prices 2024\nDate;Open;Close;High;Low\n2024-03-01;100;104;106;98\n2024-03-02;104;101;107;99\n2024-03-03;101;103;105;100\n", {"-sc", "-s", KLV_SOURCE_DIR "/samples/stock.kcs"},
+         std::string("klvchart: warning: the first line of the data file ") + data + ", 'Prices 2024', holds one cell above a table of several: it is read as the table's first row, and a stock chart takes its four series as the open, high, low and close, and on 3 days of the data file " + data + " the second is not the highest price or the third not the lowest: the prices stand in another order (no option reads it: remove the first line, and put the columns in the order open, high, low, close: the highest prices stand in column 3 and the lowest in column 4)\n"},
         {"a '#' header removed, read as advised", "x y\n1 2.5\n2 4.1\n3 6.3\n", {"-s", KLV_SOURCE_DIR "/samples/line.kcs", "-d", " ", "-m", "true", "-sc", "-tc", "true"},
          ""},
 
