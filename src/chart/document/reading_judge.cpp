@@ -1303,16 +1303,20 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
 
     // No reading is better: no advice, whatever the ties; what stays is
     // the run's own fault.
-    FCJudgement unmended = judgement;
-    unmended.adviceSeries = current.series;
-    unmended.adviceCategories = current.categories;
-    unmended.highLine = current.highLine;
-    unmended.lowLine = current.lowLine;
-    unmended.stays = stayingFault(current, sheet, shape);
-    unmended.found = unmended.stays;
+    FCJudgement const advised = judgement;
+    auto unmended = [&]() {
+        FCJudgement own = advised;
+        own.adviceSeries = current.series;
+        own.adviceCategories = current.categories;
+        own.highLine = current.highLine;
+        own.lowLine = current.lowLine;
+        own.stays = stayingFault(current, sheet, shape);
+        own.found = own.stays;
+        return own;
+    };
     bool mended = best.score.primary < current.primary;
     if (!mended)
-        return unmended;
+        return unmended();
 
     // The advice: the best reading's options where they differ from the
     // run's.
@@ -1365,5 +1369,5 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     // table of six price columns read in rows has fewer lines too many, but
     // is no stock table either): its options would draw another wrong
     // chart, so the run's own reading stands and nothing is advised.
-    return unmended;
+    return unmended();
 }
