@@ -474,8 +474,10 @@ FT_Face ZBFontDirs::findFace(ZBStringW const& family, bool italic, bool bold)
     if (dirty)
         rescan();
     ZBStringW key = makeKey(family, italic, bold);
+    // Hashed once for the lookup and the insertion.
+    ZBStringTable::Key cacheKey(key);
     if (cache) {
-        ZBStringTable::Entry* remembered = cache->lookup(ZBStringTable::Key(key));
+        ZBStringTable::Entry* remembered = cache->lookup(cacheKey);
         if (remembered)
             return remembered->value ? static_cast<FontEntry*>(remembered->value)->face : nullptr;
     } else {
@@ -487,7 +489,7 @@ FT_Face ZBFontDirs::findFace(ZBStringW const& family, bool italic, bool bold)
     // Found or not, the answer stands until the next scan; a cache that could
     // not be made only costs the next lookup its speed.
     if (cache)
-        cache->insert(ZBStringTable::Key(key), answer);
+        cache->insert(cacheKey, answer);
     return answer ? answer->face : nullptr;
 }
 

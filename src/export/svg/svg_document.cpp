@@ -185,15 +185,21 @@ bool ZSVGDoc::storeFill(ZSVGFill* fill)
 
 ZSVGFill* ZSVGDoc::getColorFill(ZSVGColor const& color)
 {
-    ZSVGFill* fill = colorFills.GetValue(color);
-    if (fill)
-        return fill;
-    fill = new ZSVGFill(ZSVGFill::kColor);
+    // One lookup of the colour: its slot is filled where it was empty.
+    ZSVGFill** slot = colorFills.FindOrAdd(color);
+    if (slot && *slot)
+        return *slot;
+    ZSVGFill* fill = new ZSVGFill(ZSVGFill::kColor);
     if (fill)
         fill->color = color;
-    if (!storeFill(fill))
+    if (!storeFill(fill)) {
+        if (slot)
+            colorFills.Remove(color);
         return nullptr;
-    if (!colorFills.Add(color, fill))
+    }
+    if (slot)
+        *slot = fill;
+    else
         setNoMemory();
     return fill;
 }
