@@ -948,4 +948,31 @@ TEST(BatchData, ATableIsReadForTheStyleLoadedAfterIt)
     // series of Y values.
     std::string edited = answer({import, {"35", "0", "First", "2", xy}, {"37", "45", "0", "1"}});
     EXPECT_EQ(edited, "0\n0\n0\n2\n0\n30\n0\n");
+    // Every command that changes the data makes them the client's: a style
+    // loaded after it reads nothing again (two series of Y values stay, or
+    // none after ClearAll).
+    struct Change {
+        char const* name;
+        std::vector<std::string> command;
+        char const* series;
+    } const changes[] = {
+        {"SetCategoriesFromString", {"27", "a;b;c"}, "2"},
+        {"SetCategoriesFromArray", {"28", "1", "a"}, "2"},
+        {"SetCategory", {"29", "0", "a"}, "2"},
+        {"ClearAll", {"31"}, "0"},
+        {"SetSeriesCaptionsFromString", {"33", "P;Q"}, "2"},
+        {"SetSeriesCaptionsFromArray", {"34", "1", "P"}, "2"},
+        {"SetSeriesXValuesFromString", {"39", "0", "1;2;3"}, "2"},
+        {"SetSeriesXValuesFromArray", {"40", "0", "1", "5"}, "2"},
+        {"SetSeriesYValuesFromString", {"41", "1", "1;2;3"}, "2"},
+        {"SetSeriesYValuesFromArray", {"42", "1", "1", "5"}, "2"},
+        {"SetSeriesXYValuesFromString", {"43", "0", "1;2;3;4"}, "2"},
+        {"SetSeriesZValuesFromString", {"69", "0", "1;2;3"}, "2"},
+        {"SetSeriesZValuesFromArray", {"70", "0", "1", "5"}, "2"},
+    };
+    for (Change const& change : changes) {
+        SCOPED_TRACE(change.name);
+        std::string answered = answer({import, change.command, {"2", xy, "37"}});
+        EXPECT_EQ(answered, std::string("0\n0\n0\n") + change.series + "\n0\n");
+    }
 }
