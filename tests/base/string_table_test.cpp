@@ -271,14 +271,16 @@ TEST(StringTable, MatchingRules)
     ASSERT_NE(copy.getChars(), text.getChars());
     ASSERT_NE(table.lookup(ZBStringTable::Key(copy)), nullptr);
 
-    // Equal hashes never make different texts match.
-    table.insert(ZBStringTable::Key(wide(L"ab"), 5), tag(2));
-    EXPECT_EQ(table.lookup(ZBStringTable::Key(wide(L"abc"), 5)), nullptr);
-    EXPECT_EQ(table.lookup(ZBStringTable::Key(wide(L"ax"), 5)), nullptr);
-    EXPECT_EQ(table.insert(ZBStringTable::Key(wide(L"abc"), 5), tag(3)), 3);
-    EXPECT_EQ(table.maxChainLength(), 2);
+    // Equal hashes never make different texts match. A table of its own:
+    // the seeded hash of "Helvetica" may share a bucket with hash 5.
+    ZBStringTable same;
+    same.insert(ZBStringTable::Key(wide(L"ab"), 5), tag(2));
+    EXPECT_EQ(same.lookup(ZBStringTable::Key(wide(L"abc"), 5)), nullptr);
+    EXPECT_EQ(same.lookup(ZBStringTable::Key(wide(L"ax"), 5)), nullptr);
+    EXPECT_EQ(same.insert(ZBStringTable::Key(wide(L"abc"), 5), tag(3)), 2);
+    EXPECT_EQ(same.maxChainLength(), 2);
     // A wrong hash does not find the text.
-    EXPECT_EQ(table.lookup(ZBStringTable::Key(wide(L"ab"), 6)), nullptr);
+    EXPECT_EQ(same.lookup(ZBStringTable::Key(wide(L"ab"), 6)), nullptr);
 }
 
 TEST(StringTable, FindHashesBareCharacters)
