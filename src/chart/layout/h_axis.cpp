@@ -617,15 +617,7 @@ bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)
     if (!apartWithin(from)) {
         if (from == to || !apartWithin(to))
             return false;
-        int32_t fails = from;
-        least = to;
-        while (least - fails > 1) {
-            int32_t middle = fails + (least - fails) / 2;
-            if (apartWithin(middle))
-                least = middle;
-            else
-                fails = middle;
-        }
+        least = fcHalve(to, from, apartWithin);
     }
     // From there up, the first angle whose rows and clearance the band
     // holds; rows that pass the band and grow with the angle end the
@@ -688,17 +680,8 @@ void FCHAxis::giveWay()
     if (wholeAt(size))
         return;
     if (least < size && wholeAt(least)) {
-        // The largest size between that holds them, found by halving.
-        int32_t holds = least;
-        int32_t fails = size;
-        while (fails - holds > 1) {
-            int32_t middle = holds + (fails - holds) / 2;
-            if (wholeAt(middle))
-                holds = middle;
-            else
-                fails = middle;
-        }
-        wholeAt(holds);
+        // The largest size between that holds them.
+        wholeAt(fcHalve(least, size, wholeAt));
         return;
     }
 

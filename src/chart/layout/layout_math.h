@@ -82,6 +82,26 @@ inline int64_t fcAddHeld(int64_t a, int64_t b)
     return fcHoldLength(static_cast<__int128>(a) + b);
 }
 
+// Of two values where holds(good) is true and holds(bad) false, and holds
+// changes once between them, the one nearest bad at which it is still
+// true, found by halving: the largest size that holds names whole, the
+// least angle that keeps them apart.
+template <class Holds>
+int32_t fcHalve(int32_t good, int32_t bad, Holds holds)
+{
+    for (;;) {
+        int64_t low = good < bad ? good : bad;
+        int64_t high = good < bad ? bad : good;
+        if (high - low <= 1)
+            return good;
+        int32_t middle = int32_t(low + (high - low) / 2);
+        if (holds(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+}
+
 // a x b x c / d (d not 0), the quotient truncated toward zero, held. a and
 // b are taken whole; c only while the product stays far inside 128 bits.
 inline int64_t fcMulDivHeld(int64_t a, int64_t b, int64_t c, int64_t d)

@@ -76,24 +76,14 @@ void FCVAxis::giveWay()
     int64_t band = labelBand();
     if (s.labelAngle == 0 && largestBoxWidth() > band && labelFontSize > least) {
         // Level names wider than the band: at the largest smaller size, not
-        // below the least, that holds them whole, found by halving.
+        // below the least, that holds them whole.
+        auto wholeAt = [&](int32_t fontSize) {
+            labelFontSize = fontSize;
+            measureLabelBoxes();
+            return largestBoxWidth() <= band;
+        };
         int32_t fails = labelFontSize;
-        labelFontSize = least;
-        measureLabelBoxes();
-        if (largestBoxWidth() <= band) {
-            int32_t holds = least;
-            while (fails - holds > 1) {
-                labelFontSize = holds + (fails - holds) / 2;
-                measureLabelBoxes();
-                if (largestBoxWidth() <= band)
-                    holds = labelFontSize;
-                else
-                    fails = labelFontSize;
-            }
-            labelFontSize = holds;
-        } else {
-            labelFontSize = fails;
-        }
+        labelFontSize = wholeAt(least) ? fcHalve(least, fails, wholeAt) : fails;
         measureLabelBoxes();
     }
     // Unrounded: where the categories outnumber the twips the labels stand

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "chart/document/chart_area_style.h"
 #include "chart/document/chart_data.h"
 #include "chart/layout/h_axis.h"
+#include "chart/layout/layout_math.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/layout/v_axis.h"
@@ -297,4 +299,31 @@ TEST(FCAxis, ValuePositions)
     f.area.hAxis1.style = nullptr;
     EXPECT_EQ(f.area.vAxis1.valuePosition(75), 2000);
     EXPECT_EQ(f.area.hAxis1.valuePosition(75), 1000);
+}
+
+// The halving between a value that holds and one that does not, in either
+// direction: the last value that holds, asked only strictly between the
+// two, about log2 of their distance times.
+TEST(FCAxis, HalvingFindsTheLastValueThatHolds)
+{
+    struct Case {
+        int32_t good, bad, edge; // holds from good up to edge (or down to it)
+    } const cases[] = {
+        {120, 160, 133}, {120, 160, 159}, {120, 160, 120}, {120, 121, 120},
+        {89, 8, 8 + 1}, {89, 8, 47}, {89, 8, 88}, {1, INT32_MAX, 1 << 30},
+        {INT32_MAX, INT32_MIN, -5},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.good) + " " + std::to_string(c.bad) + " " + std::to_string(c.edge));
+        bool up = c.good < c.bad;
+        int asked = 0;
+        int32_t found = fcHalve(c.good, c.bad, [&](int32_t v) {
+            ++asked;
+            EXPECT_TRUE(up ? v > c.good && v < c.bad : v < c.good && v > c.bad) << v;
+            return up ? v <= c.edge : v >= c.edge;
+        });
+        EXPECT_EQ(found, c.edge);
+        double distance = up ? double(c.bad) - c.good : double(c.good) - c.bad;
+        EXPECT_LE(asked, int(std::ceil(std::log2(distance))) + 1);
+    }
 }
