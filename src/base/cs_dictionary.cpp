@@ -7,7 +7,6 @@
 
 #include <initializer_list>
 
-#include <xxhash.h>
 
 #include "base/checked_size.h"
 #include "base/sip_hash.h"
@@ -213,8 +212,7 @@ void csPoolDestroy(CSEntryPool* pool, void (*destroyEntry)(void* entry))
 
 uint32_t csStringKeyHash(const ZBStringA& key)
 {
-    size_t length = static_cast<size_t>(key.getLength());
-    return XXH32(key.getChars(), length, static_cast<XXH32_hash_t>(length));
+    return zbProcessHash32(key.getChars(), static_cast<size_t>(key.getLength()));
 }
 
 uint32_t csColorKeyHash(const unsigned char bytes[4])

@@ -52,8 +52,10 @@ struct CSDictionaryKey<T*> {
     static bool equal(T* a, T* b) { return a == b; }
 };
 
-// Narrow-string keys: XXH32 of the bytes with the byte length as both length
-// and seed; equal when they share a block or hold the same bytes.
+// Narrow-string keys: the process hash of their bytes, so that keys from
+// outside (the SVG document's animation lines, whose times a style sets)
+// cannot be chosen to crowd one bucket; equal when they share a block or
+// hold the same bytes.
 uint32_t csStringKeyHash(const ZBStringA& key);
 
 template <>

@@ -214,21 +214,22 @@ uint32_t packed(const Colour& c)
     return uint32_t(c.bytes[0]) | uint32_t(c.bytes[1]) << 8 | uint32_t(c.bytes[2]) << 16 | uint32_t(c.bytes[3]) << 24;
 }
 
-// The chain steps that adding every colour and then finding each take.
-struct ColourWork {
+// The chain steps that adding every key and then finding each take.
+struct KeyWork {
     uint64_t adding, finding;
 };
 
-ColourWork colourWork(const std::vector<Colour>& colours)
+template <class K>
+KeyWork keyWork(const std::vector<K>& keys)
 {
-    CSDictionary<Colour, const Colour*> d;
-    for (const Colour& c : colours)
-        EXPECT_TRUE(d.Add(c, &c));
-    ColourWork work{d.Probes(), 0};
-    for (const Colour& c : colours)
-        EXPECT_EQ(d.GetValue(c), &c);
+    CSDictionary<K, const K*> d;
+    for (const K& k : keys)
+        EXPECT_TRUE(d.Add(k, &k));
+    KeyWork work{d.Probes(), 0};
+    for (const K& k : keys)
+        EXPECT_EQ(d.GetValue(k), &k);
     work.finding = d.Probes() - work.adding;
-    EXPECT_EQ(d.Count(), static_cast<int>(colours.size()));
+    EXPECT_EQ(d.Count(), static_cast<int>(keys.size()));
     return work;
 }
 
@@ -253,8 +254,8 @@ TEST(Dictionary, ChosenColoursCostWhatOrdinaryOnesCost)
             homes.insert(packed(c) & (buckets - 1));
         EXPECT_EQ(homes.size(), 1u) << buckets;
     }
-    const ColourWork plain = colourWork(ordinary);
-    const ColourWork crowded = colourWork(chosen);
+    const KeyWork plain = keyWork(ordinary);
+    const KeyWork crowded = keyWork(chosen);
     zbExpectChosenKeysCostLikeOrdinary(
         {{"adding", plain.adding, crowded.adding}, {"finding", plain.finding, crowded.finding}}, n, 4);
 }
@@ -342,12 +343,96 @@ TEST(StringKeyDictionary, SameTextInOtherBlocksIsTheSameKey)
     EXPECT_STREQ(d.GetValue(narrow("")), "empty");
 }
 
-TEST(StringKeyDictionary, HashIsXxh32SeededWithTheLength)
+namespace {
+
+uint32_t rotl32(uint32_t x, int bits)
 {
-    for (const char* text : {"", "a", "Length", "Filter and more bytes than sixteen"}) {
-        size_t n = strlen(text);
-        EXPECT_EQ(csStringKeyHash(narrow(text)), XXH32(text, n, static_cast<XXH32_hash_t>(n))) << text;
+    return (x << bits) | (x >> (32 - bits));
+}
+
+// One round of XXH32 on one of its four lanes.
+uint32_t xxhRound(uint32_t lane, uint32_t word)
+{
+    return rotl32(lane + word * 2246822519u, 13) * 2654435761u;
+}
+
+void appendWord(ZBStringA& text, uint32_t word)
+{
+    char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
+    text.append(bytes, 4);
+}
+
+// 2^blocks texts of 32 * blocks bytes that share one XXH32 seeded with
+// their length, the hash the string keys once had. Each block of two
+// 16-byte stripes feeds the first lane of the hash twice (its bytes 0-3
+// and 16-19) and the other lanes a filler; of the two choices of those two
+// words that each block offers, either leaves the lane in the same state:
+// round(round(s, a), b) = round(round(s, a2), b2) where b2 - b is
+// (round(s, a) - round(s, a2)) / p2.
+std::vector<ZBStringA> fixedHashTexts(int blocks)
+{
+    uint32_t inverse = 1;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - 2246822519u * inverse;
+    struct Choice {
+        uint32_t a, b, a2, b2;
+    };
+    std::vector<Choice> choices;
+    uint32_t lane = uint32_t(32 * blocks) + 2654435761u + 2246822519u;
+    for (int k = 0; k < blocks; ++k) {
+        Choice c{uint32_t(k + 1), 0, 0x9E3779B9u ^ uint32_t(k), 0};
+        c.b2 = (xxhRound(lane, c.a) - xxhRound(lane, c.a2)) * inverse;
+        EXPECT_EQ(xxhRound(xxhRound(lane, c.a), c.b), xxhRound(xxhRound(lane, c.a2), c.b2));
+        choices.push_back(c);
+        lane = xxhRound(xxhRound(lane, c.a), c.b);
     }
+    std::vector<ZBStringA> texts;
+    for (uint32_t m = 0; m < (1u << blocks); ++m) {
+        ZBStringA text;
+        for (int k = 0; k < blocks; ++k) {
+            const Choice& c = choices[size_t(k)];
+            bool second = (m >> k) & 1;
+            appendWord(text, second ? c.a2 : c.a);
+            text.append(ZBStringA('f', 12).getChars(), 12);
+            appendWord(text, second ? c.b2 : c.b);
+            text.append(ZBStringA('f', 12).getChars(), 12);
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+// Texts that share one XXH32 seeded with their length (checked here), the
+// hash the string keys once had, cost what ordinary texts of that length
+// cost: a few chain steps each, not a walk along all the texts added
+// before.
+TEST(StringKeyDictionary, ChosenTextsCostWhatOrdinaryOnesCost)
+{
+    const std::vector<ZBStringA> chosen = fixedHashTexts(12);
+    const size_t n = chosen.size();
+    std::set<uint32_t> hashes;
+    std::set<std::string> distinct;
+    for (const ZBStringA& text : chosen) {
+        size_t length = size_t(text.getLength());
+        hashes.insert(XXH32(text.getChars(), length, static_cast<XXH32_hash_t>(length)));
+        distinct.insert(std::string(text.getChars(), length));
+    }
+    EXPECT_EQ(hashes.size(), 1u);
+    EXPECT_EQ(distinct.size(), n);
+    std::vector<ZBStringA> ordinary;
+    for (size_t i = 0; i < n; ++i) {
+        ZBStringA text('o', 32 * 12 - 8);
+        char number[24];
+        snprintf(number, sizeof number, "%08zu", i % 100000000);
+        text.append(number, 8);
+        ordinary.push_back(text);
+    }
+    const KeyWork plain = keyWork(ordinary);
+    const KeyWork crowded = keyWork(chosen);
+    zbExpectChosenKeysCostLikeOrdinary(
+        {{"adding", plain.adding, crowded.adding}, {"finding", plain.finding, crowded.finding}}, n, 4);
 }
 
 TEST(StringKeyDictionary, KeysHoldTheirOwnReferences)

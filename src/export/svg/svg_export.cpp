@@ -140,13 +140,14 @@ ZBStringA FCSVGExport::sharedText(ZBStringA const& text)
 {
     if (text.isEmpty())
         return text;
-    int position = textIndex.GetValue(text);
-    if (position > 0)
-        return texts[position - 1];
-    // A text the table cannot take is only not shared: the document is the
-    // same, so nothing is reported.
-    if (texts.Add(text))
-        textIndex.Add(text, texts.Count());
+    // The text is hashed once for its lookup and its insertion. A text the
+    // tables cannot take is only not shared: the document is the same, so
+    // nothing is reported (an entry left at 0 holds no position).
+    int* position = textIndex.FindOrAdd(text);
+    if (position && *position > 0)
+        return texts[*position - 1];
+    if (position && texts.Add(text))
+        *position = texts.Count();
     return text;
 }
 
@@ -166,13 +167,13 @@ void FCSVGExport::shareLines(ZSVGLines& lines)
     }
     if (key.getLength() != expected)
         return;
-    int position = lineSetIndex.GetValue(key);
-    if (position > 0) {
-        lines = lineSets[position - 1];
+    int* position = lineSetIndex.FindOrAdd(key);
+    if (position && *position > 0) {
+        lines = lineSets[*position - 1];
         return;
     }
-    if (lineSets.Add(lines))
-        lineSetIndex.Add(key, lineSets.Count());
+    if (position && lineSets.Add(lines))
+        *position = lineSets.Count();
 }
 
 void FCSVGExport::noMemory()
