@@ -401,10 +401,9 @@ bool ZBFontDirs::tryEntry(int index, ZBStringW const& family, bool italic, bool 
     return entry->matches(family, italic, bold);
 }
 
-ZBFontDirs::FontEntry* ZBFontDirs::searchIndexes(ZBStringW const& key, ZBStringW const& family, bool italic,
-                                                 bool bold)
+ZBFontDirs::FontEntry* ZBFontDirs::searchIndexes(ZBStringTable::Key const& hashed, ZBStringW const& family,
+                                                 bool italic, bool bold)
 {
-    ZBStringTable::Key hashed(key);
     for (int d = 0; d < directories.count; ++d) {
         DirEntry* dir = directories.data[d];
         if (!dir->index)
@@ -483,7 +482,7 @@ FT_Face ZBFontDirs::findFace(ZBStringW const& family, bool italic, bool bold)
     } else {
         cache = newTable();
     }
-    FontEntry* answer = searchIndexes(key, family, italic, bold);
+    FontEntry* answer = searchIndexes(cacheKey, family, italic, bold);
     if (!answer)
         answer = search(family, italic, bold);
     // Found or not, the answer stands until the next scan; a cache that could

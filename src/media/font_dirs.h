@@ -163,7 +163,7 @@ private:
     // Opens the entry when needed and tests it; an entry that fails to open
     // is removed. *removed tells the caller that index now holds the next one.
     bool tryEntry(int index, ZBStringW const& family, bool italic, bool bold, bool* removed);
-    FontEntry* searchIndexes(ZBStringW const& key, ZBStringW const& family, bool italic, bool bold);
+    FontEntry* searchIndexes(ZBStringTable::Key const& hashed, ZBStringW const& family, bool italic, bool bold);
     FontEntry* search(ZBStringW const& family, bool italic, bool bold);
 };
 
