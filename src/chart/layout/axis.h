@@ -363,6 +363,26 @@ protected:
     void thinLabels(int64_t every);
     // Hides every label and measures them again.
     void hideLabels();
+    // Whether closer(label, before, apart) holds for a shown label and the
+    // shown one before it in its row (of two where twoRows staggers them),
+    // apart the distance between their slots, twips.
+    template <class Closer>
+    bool anyNeighbours(bool twoRows, Closer closer) const
+    {
+        double d = labelPitch();
+        int previous[2] = {-1, -1};
+        for (int i = 0; i < labels.count; ++i) {
+            AxisLabel const* label = labels.data[i];
+            if (!label || label->hidden)
+                continue;
+            int row = twoRows ? i % 2 : 0;
+            int j = previous[row];
+            previous[row] = i;
+            if (j >= 0 && closer(label, labels.data[j], d * double(i - j)))
+                return true;
+        }
+        return false;
+    }
 };
 
 #endif

@@ -89,7 +89,7 @@ void FCHAxis::fitAsStyled()
     int32_t size = s.labelFont.size;
     stagger = false;
     labelFontSize = size;
-    if (s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1) {
+    if (!fitsLabels()) {
         if (s.automaticAngle)
             s.labelAngle = 0;
         measureLabelBoxes();
@@ -260,8 +260,7 @@ int64_t FCHAxis::labelDepth() const
 {
     if (!style || style->labelPosition == kFCAxisLabelsNone)
         return 0;
-    int64_t h = largestBoxHeight();
-    return (stagger ? 2 * h + style->labelGap + 40 : h + style->labelGap) + clearance;
+    return rowsDepth() + style->labelGap + clearance;
 }
 
 void FCHAxis::placeAxis(FCVAxis* crossing)
@@ -548,7 +547,7 @@ bool FCHAxis::labelsMeet() const
 {
     FCAxisStyle const& s = *style;
     double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
-    return anyNeighbours([&](AxisLabel const* label, AxisLabel const* before, double apart) {
+    return anyNeighbours(stagger, [&](AxisLabel const* label, AxisLabel const* before, double apart) {
         if (s.labelAngle == 0) {
             // Two rows of labels read as one block of text where the labels
             // of a row come closer than a font size.
@@ -566,7 +565,7 @@ bool FCHAxis::namesApart() const
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
     int32_t size = s.labelFont.size;
     double space = size > 0 ? double(s.labelFont.getGlyphHeight(' ')) * labelFontSize / size : 0.0;
-    return !anyNeighbours([&](AxisLabel const* label, AxisLabel const* before, double apart) {
+    return !anyNeighbours(stagger, [&](AxisLabel const* label, AxisLabel const* before, double apart) {
         double need;
         if (s.labelAngle == 0) {
             // A space between the names of a row; a font size between two
@@ -579,25 +578,6 @@ bool FCHAxis::namesApart() const
         }
         return need > apart;
     });
-}
-
-template <class Closer>
-bool FCHAxis::anyNeighbours(Closer closer) const
-{
-    double d = labelPitch();
-    // Each shown label against the shown one before it in its row.
-    int previous[2] = {-1, -1};
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel const* label = labels.data[i];
-        if (!label || label->hidden)
-            continue;
-        int row = stagger ? i % 2 : 0;
-        int j = previous[row];
-        previous[row] = i;
-        if (j >= 0 && closer(label, labels.data[j], d * double(i - j)))
-            return true;
-    }
-    return false;
 }
 
 bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)

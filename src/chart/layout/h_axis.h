@@ -96,11 +96,6 @@ private:
     // a space apart (two rows: a font size), slanted 1.11 times their
     // height across, upright their height and 80 twips.
     bool namesApart() const;
-    // Whether closer(label, before, apart) holds for a shown label and the
-    // shown one before it in its row (of two where the labels stagger),
-    // apart the distance between their slots, twips.
-    template <class Closer>
-    bool anyNeighbours(Closer closer) const;
     // The cut of giveWay, into a band of the given depth: level, slanted or
     // upright, whichever leaves out the fewest and shows the most of the
     // longest name (the style's own angle where it sets one, at the size

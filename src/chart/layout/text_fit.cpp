@@ -1,5 +1,6 @@
 #include "chart/layout/text_fit.h"
 
+#include "chart/layout/layout_math.h"
 #include "chart/styles/font_style.h"
 #include "scene/movie_font.h"
 
@@ -27,23 +28,14 @@ ZBStringW fcCutText(ZBStringW const& text, int64_t room, ZBStringW const& ellips
     if (measure(context, text.getChars()) <= room)
         return text;
     // The longest start that fits with the ellipsis after it, found by
-    // halving: each try measures one candidate.
-    int length = text.getLength();
-    int low = 0;       // starts of this length fit (0: the ellipsis alone, when it fits)
-    int high = length; // the whole text does not
-    auto cutAt = [&](int n) {
+    // halving: each try measures one candidate. A start of 0 is the
+    // ellipsis alone, when it fits; the whole text does not.
+    auto cutAt = [&](int32_t n) {
         ZBStringW start = text.left(n);
         start.trimRight();
         return start + ellipsis;
     };
     if (measure(context, ellipsis.getChars()) > room)
         return ZBStringW();
-    while (high - low > 1) {
-        int middle = low + (high - low) / 2;
-        if (measure(context, cutAt(middle).getChars()) <= room)
-            low = middle;
-        else
-            high = middle;
-    }
-    return cutAt(low);
+    return cutAt(fcHalve(0, text.getLength(), [&](int32_t n) { return measure(context, cutAt(n).getChars()) <= room; }));
 }

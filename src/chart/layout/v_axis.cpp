@@ -41,27 +41,15 @@ void FCVAxis::fitLabels()
 bool FCVAxis::labelsMeet() const
 {
     FCAxisStyle const& s = *style;
-    double b = labelPitch();
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
     double cosine = std::fabs(std::cos(fcRadians(double(s.labelAngle))));
-    int previous = -1;
-    for (int i = 0; i < labels.count; ++i) {
-        AxisLabel const* label = labels.data[i];
-        if (!label || label->hidden)
-            continue;
-        int j = previous;
-        previous = i;
-        if (j < 0)
-            continue;
-        double apart = b * double(i - j);
+    return anyNeighbours(false, [&](AxisLabel const* label, AxisLabel const* before, double apart) {
         // Upright labels run along the axis; the others stand one above
         // the other, as high as their font (the longer at a slant).
-        double need = upright ? (double(label->textWidth) + labels.data[j]->textWidth) / 2
+        double need = upright ? (double(label->textWidth) + before->textWidth) / 2
                               : double(labelFontSize) / (cosine > 0 ? cosine : 1.0);
-        if (need > apart)
-            return true;
-    }
-    return false;
+        return need > apart;
+    });
 }
 
 void FCVAxis::giveWay()
@@ -120,7 +108,7 @@ void FCVAxis::fitAsStyled()
     // Vertical axes are never turned automatically.
     if (s.automaticAngle)
         s.labelAngle = 0;
-    if (s.labelPosition == kFCAxisLabelsNone || !shown || labels.count == 0 || s.tickCount <= 1) {
+    if (!fitsLabels()) {
         labelFontSize = size;
         measureLabelBoxes();
         return;
