@@ -379,18 +379,19 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
             adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             return false;
         }
-    } else if (record.dataStringGiven) {
-        ZBStringW text = record.dataString;
-        replaceEscapes(text);
-        loadWideText(sheet, text, record, shape);
     } else {
-        // Read whole and decoded once: pieces read line by line in a fixed
-        // buffer would cut a character that straddles two pieces.
+        // The text of -n, or standard input read whole and decoded once:
+        // pieces read line by line in a fixed buffer would cut a character
+        // that straddles two pieces.
         ZBStringW text;
-        if (!fcGenReadDataInput(input, text, status))
+        if (record.dataStringGiven) {
+            text = record.dataString;
+            replaceEscapes(text);
+        } else if (!fcGenReadDataInput(input, text, status)) {
             return false;
+        }
         *status = kFCTextRead;
-        if (!text.isEmpty() && !loadWideText(sheet, text, record, shape)) {
+        if ((record.dataStringGiven || !text.isEmpty()) && !loadWideText(sheet, text, record, shape)) {
             // As a file's table read in part.
             adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
             *status = kFCTextNoMemory;
