@@ -163,17 +163,18 @@ int separatorMarks(wchar_t const* text)
     return marks;
 }
 
-// The semicolons, tabs and bars a text holds between two other characters,
-// and the commas that do not stand between two digits: fields of another
-// reading glued into one.
+// The semicolons, tabs and bars a text holds, and the commas between two
+// other characters that do not stand between two digits: fields of another
+// reading glued into one, or a delimiter that ends or starts every line
+// left on a field.
 int heldDelimiters(wchar_t const* text, int length)
 {
     int held = 0;
-    for (int i = 1; i + 1 < length; ++i) {
+    for (int i = 0; i < length; ++i) {
         wchar_t c = text[i];
         if (c == L';' || c == L'\t' || c == L'|')
             ++held;
-        else if (c == L',' && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
+        else if (c == L',' && i > 0 && i + 1 < length && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
             ++held;
     }
     return held;
@@ -1137,6 +1138,28 @@ FCFaultSeen seenOf(int fault, Fault const& evidence)
     return seen;
 }
 
+// The first negative value of a pie's table below its head (whose lines
+// the readings score), into seen; false for none. A walk over the loaded
+// sheet's cells, once.
+bool negativeBelowHead(FCRawSheet const& sheet, int headRows, FCFaultSeen& seen)
+{
+    int c0 = sheet.titlesInFirstColumn ? 1 : 0;
+    int r0 = headRows > (sheet.titlesInFirstRow ? 1 : 0) ? headRows : (sheet.titlesInFirstRow ? 1 : 0);
+    for (int r = r0; r < sheet.rowCount; ++r) {
+        for (int c = c0; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            if (cell.kind == kFCCellNumber && cell.value < 0) {
+                seen = FCFaultSeen();
+                seen.fault = kFCFaultNegativeSlices;
+                seen.sample = cell.text();
+                seen.value = cell.value;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Reported faults that no option mends, in the order a message names them.
 int const kStayingOrder[] = {
     kFCFaultLineAbove,    kFCFaultShortHeader, kFCFaultLongHeader,  kFCFaultStartDelimiter, kFCFaultEndDelimiter,
@@ -1145,14 +1168,18 @@ int const kStayingOrder[] = {
     kFCFaultOneCategory,  kFCFaultNegativeSlices,
 };
 
-// The first fault of a reading that stays in it, empty lines of the whole
-// table after the others.
-FCFaultSeen stayingFault(Score const& score, FCRawSheet const& sheet, FCTextShape const& shape)
+// The first fault of a reading that stays in it; then a negative slice
+// below the head (below, where the reading reads the run's cells); then
+// empty lines of the whole table.
+FCFaultSeen stayingFault(Score const& score, FCRawSheet const& sheet, FCTextShape const& shape,
+                         FCFaultSeen const* below)
 {
     for (int fault : kStayingOrder) {
         if (score.has(fault))
             return seenOf(fault, score.faults[fault]);
     }
+    if (below && below->fault != kFCFaultNone)
+        return *below;
     FCFaultSeen seen;
     emptyLines(sheet, shape, seen);
     return seen;
@@ -1300,6 +1327,10 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     }
     if (!best.set)
         return judgement;
+    // A pie's negative values below the head, in the run's cells.
+    FCFaultSeen negativeBelow;
+    if (fcIsPiePlotType(takes.plotType))
+        negativeBelowHead(sheet, sheet.rowCount - extraRows, negativeBelow);
 
     // No reading is better: no advice, whatever the ties; what stays is
     // the run's own fault.
@@ -1310,7 +1341,7 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
         own.adviceCategories = current.categories;
         own.highLine = current.highLine;
         own.lowLine = current.lowLine;
-        own.stays = stayingFault(current, sheet, shape);
+        own.stays = stayingFault(current, sheet, shape, &negativeBelow);
         own.found = own.stays;
         return own;
     };
@@ -1344,7 +1375,8 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     judgement.adviceCategories = b.score.categories;
     judgement.highLine = b.score.highLine;
     judgement.lowLine = b.score.lowLine;
-    judgement.stays = stayingFault(b.score, sheet, shape);
+    bool sameCells = !judgement.delimitersChanged && !judgement.decimalChanged && !judgement.thousandsChanged;
+    judgement.stays = stayingFault(b.score, sheet, shape, sameCells ? &negativeBelow : nullptr);
 
     // What is wrong with the run's reading: lines of one field that
     // another delimiter splits, else the first fault the best reading

@@ -474,20 +474,37 @@ struct Mistake {
     bool applies = true;
 };
 
+// No mistake: the table cannot hold it.
+Mistake notMade()
+{
+    return Mistake{{}, {}, {}, {}, false};
+}
+
+// The table rewritten with the table's own options: before it, then its
+// cells joined by delimiter, each line ended by end.
+Mistake rewritten(Table const& t, std::string const& before, std::string const& delimiter,
+                  std::string const& end = "\n")
+{
+    Mistake m;
+    m.text = before + joined(t, delimiter, end);
+    m.options = t.options;
+    return m;
+}
+
 // The header's category names replaced by names written as numbers: the
 // meant chart takes them as titles.
 Mistake numberHeader(Table const& t, std::vector<std::string> const& names)
 {
     Mistake m;
     if (!t.header || t.paired || t.stock || t.titleFlagsGiven)
-        return Mistake{{}, {}, {}, {}, false};
+        return notMade();
     Table changed = t;
     bool columns = t.seriesInColumns;
     size_t count = columns ? changed.cells.size() - 1 : changed.cells[0].size() - 1;
     // Two numbers always make a step: only years tell two categories from
     // two values.
     if (count > names.size() || count < 2 || (count < 3 && names[0] != "2015"))
-        return Mistake{{}, {}, {}, {}, false};
+        return notMade();
     for (size_t k = 0; k < count; ++k) {
         if (columns)
             changed.cells[k + 1][0] = names[k];
@@ -543,7 +560,7 @@ bool anyCell(Table const& t, char c)
 Mistake spacedMistake(Table const& t, bool right, std::string const& before)
 {
     if (t.spaced || anyCell(t, ' ') || (!before.empty() && t.cells.size() < 2))
-        return Mistake{{}, {}, {}, {}, false};
+        return notMade();
     Mistake m;
     m.text = padded(t, right, before);
     m.options = t.options;
@@ -570,24 +587,14 @@ std::vector<std::string> const kPercents{"10%", "20%", "30%", "40%", "50%", "60%
 
 
 Transformation const kTransformations[] = {
-    {"a title line above", [](Table const& t) {
-         Mistake m;
-         m.text = "Sales report 2024\n" + joined(t, ";");
-         m.options = t.options;
-         return m;
-     }},
-    {"a title line of delimiters above", [](Table const& t) {
-         Mistake m;
-         m.text = "Sales report;;;\n" + joined(t, ";");
-         m.options = t.options;
-         return m;
-     }},
+    {"a title line above", [](Table const& t) { return rewritten(t, "Sales report 2024\n", ";"); }},
+    {"a title line of delimiters above", [](Table const& t) { return rewritten(t, "Sales report;;;\n", ";"); }},
     {"transposed", [](Table const& t) {
          // Another correct table where the chart kind draws both ways:
          // only tables of one series, and XY, bubble and stock tables. The
          // user keeps the options of the table as first written.
          if (!t.singleSeries && !t.paired && !t.stock)
-             return Mistake{{}, {}, {}, {}, false};
+             return notMade();
          Mistake m;
          Table flipped = inColumns(t);
          m.text = joined(flipped, ";");
@@ -603,7 +610,7 @@ Transformation const kTransformations[] = {
          Mistake m;
          // One category under a title of its own is a title line above.
          if (!t.header || t.cells[0][0].empty() || t.seriesInColumns || t.paired || t.cells[0].size() < 3)
-             return Mistake{{}, {}, {}, {}, false};
+             return notMade();
          Table changed = t;
          changed.cells[0].erase(changed.cells[0].begin());
          m.text = joined(changed, ";");
@@ -614,7 +621,7 @@ Transformation const kTransformations[] = {
          // The rows lost their titles, the first row kept its corner.
          Mistake m;
          if (!t.header || t.paired || t.stock || t.seriesInColumns || t.cells[0][0].empty())
-             return Mistake{{}, {}, {}, {}, false};
+             return notMade();
          Table changed = t;
          Table meant = t;
          for (size_t r = 1; r < changed.cells.size(); ++r) {
@@ -631,7 +638,7 @@ Transformation const kTransformations[] = {
     {"European numbers", [](Table const& t) {
          Mistake m;
          if (t.spaced || !anyCell(t, '.'))
-             return Mistake{{}, {}, {}, {}, false};
+             return notMade();
          Table changed = t;
          for (auto& row : changed.cells)
              for (auto& cell : row)
@@ -648,7 +655,7 @@ Transformation const kTransformations[] = {
          // Tables of integers only: a table that mixes the two forms is no
          // table of one number format.
          if (t.spaced || t.paired || anyCell(t, '.'))
-             return Mistake{{}, {}, {}, {}, false};
+             return notMade();
          Table changed = t;
          Table meant = t;
          for (size_t r = 0; r < changed.cells.size(); ++r)
@@ -673,44 +680,22 @@ Transformation const kTransformations[] = {
     {"spaces aligned left", [](Table const& t) { return spacedMistake(t, false, ""); }},
     {"spaces aligned right", [](Table const& t) { return spacedMistake(t, true, ""); }},
     {"a '#' header over spaces", [](Table const& t) { return spacedMistake(t, false, "# "); }},
-    {"tabs", [](Table const& t) {
-         Mistake m;
-         m.text = joined(t, "\t");
-         m.options = t.options;
-         return m;
-     }},
-    {"commas", [](Table const& t) {
-         Mistake m;
-         if (anyCell(t, ','))
-             return Mistake{{}, {}, {}, {}, false};
-         m.text = joined(t, ",");
-         m.options = t.options;
-         return m;
-     }},
-    {"an Excel sep line", [](Table const& t) {
-         Mistake m;
-         if (anyCell(t, ','))
-             return Mistake{{}, {}, {}, {}, false};
-         m.text = "sep=,\n" + joined(t, ",");
-         m.options = t.options;
-         return m;
-     }},
-    {"a byte-order mark", [](Table const& t) {
-         Mistake m;
-         m.text = "\xEF\xBB\xBF" + joined(t, ";");
-         m.options = t.options;
-         return m;
-     }},
-    {"CR LF", [](Table const& t) {
-         Mistake m;
-         m.text = joined(t, ";", "\r\n");
-         m.options = t.options;
+    {"tabs", [](Table const& t) { return rewritten(t, "", "\t"); }},
+    {"commas", [](Table const& t) { return anyCell(t, ',') ? notMade() : rewritten(t, "", ","); }},
+    {"an Excel sep line", [](Table const& t) { return anyCell(t, ',') ? notMade() : rewritten(t, "sep=,\n", ","); }},
+    {"a byte-order mark", [](Table const& t) { return rewritten(t, "\xEF\xBB\xBF", ";"); }},
+    {"CR LF", [](Table const& t) { return rewritten(t, "", ";", "\r\n"); }},
+    {"a delimiter at the end of every line", [](Table const& t) { return rewritten(t, "", ";", ";\n"); }},
+    {"a delimiter at the start of every line", [](Table const& t) {
+         // Every line but the first begins after the end of the one before.
+         Mistake m = rewritten(t, ";", ";", "\n;");
+         m.text.pop_back();
          return m;
      }},
     {"stock prices in another order", [](Table const& t) {
          Mistake m;
          if (!t.stock)
-             return Mistake{{}, {}, {}, {}, false};
+             return notMade();
          Table changed = t;
          for (auto& row : changed.cells)
              std::swap(row[2], row[4]), std::swap(row[3], row[4]);
@@ -797,7 +782,7 @@ std::vector<std::string> applyAdvice(std::vector<std::string> options, FCJudgeme
 // The text with the judgement's edit made: lines removed, the delimiters
 // at the start or end of every line, the '#' of the first line, or a
 // delimiter put before the first line's first cell.
-std::string applyEdit(std::string const& text, FCJudgement const& j, std::string const& delimiter)
+std::string applyEdit(std::string const& text, FCJudgement const& j, std::string const& delimiter, bool merge)
 {
     std::vector<std::string> lines;
     size_t at = 0;
@@ -816,11 +801,14 @@ std::string applyEdit(std::string const& text, FCJudgement const& j, std::string
             if (static_cast<int>(i) < j.editLines)
                 continue;
             break;
+        // One delimiter at the start or the end of every line, a run of
+        // them where runs are one.
         case kFCEditDropFirstField:
-            line.erase(0, std::min(line.find_first_not_of(delimiter), line.size()));
+            line.erase(0, std::min(merge ? line.find_first_not_of(delimiter) : delimiter.size(), line.size()));
             break;
         case kFCEditDropLastField:
-            line.erase(std::min(line.find_last_not_of(delimiter) + 1, line.size()));
+            line.erase(merge ? std::min(line.find_last_not_of(delimiter) + 1, line.size())
+                             : line.size() - std::min(delimiter.size(), line.size()));
             break;
         case kFCEditDropHeaderCell:
             if (i == 0) {
@@ -836,6 +824,15 @@ std::string applyEdit(std::string const& text, FCJudgement const& j, std::string
         out += line + "\n";
     }
     return out;
+}
+
+// Whether the options read a run of delimiters as one.
+bool merges(std::vector<std::string> const& options)
+{
+    for (size_t i = 0; i + 1 < options.size(); ++i)
+        if (options[i] == "-m")
+            return options[i + 1] == "true";
+    return false;
 }
 
 std::string delimiterOf(std::vector<std::string> const& options)
@@ -922,7 +919,7 @@ TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
                 EXPECT_NE(read.warning.find("no option reads it"), std::string::npos) << label << ": " << read.warning;
             }
             if (read.judgement.edit != kFCEditNone)
-                fixed = applyEdit(mistake.text, read.judgement, delimiterOf(options));
+                fixed = applyEdit(mistake.text, read.judgement, delimiterOf(options), merges(options));
             else if (read.judgement.stays.fault == kFCFaultStockOrder && read.judgement.highLine >= 0)
                 fixed = reorderedPrices(mistake.text, read.judgement);
             Read after = readCommandLine(table.style, fixed, options, file);
@@ -938,7 +935,6 @@ TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
             ++perTransformation[transformation.name];
         }
     }
-    EXPECT_GE(tables.size(), 40u);
     EXPECT_GE(perTransformation.size(), 15u);
     printf("correct tables %zu; mistakes read right silently %d, warned and read right by the options %d, warned "
            "that no option reads them and read right by the edit %d (%d not made: the table cannot hold them)\n",

@@ -248,7 +248,40 @@ TEST(ReadingJudge, StockDaysAreReadOnlyFromTheHead)
         takes.plotType = kFCPlotLine;
         takes.stock = true;
         FCJudgement j = fcJudgeReading(sheet, shape, run, takes);
-        EXPECT_GE(j.found.fault, kFCFaultNone);
-        EXPECT_LT(j.found.fault, kFCFaultCount);
+        // The head holds a line of one field above the rest, not four
+        // lines of prices to judge as days.
+        EXPECT_EQ(j.found.fault, kFCFaultLineAbove);
+        EXPECT_NE(j.stays.fault, kFCFaultStockOrder);
+    }
+}
+
+// A pie's negative value is named wherever it stands: in the head the
+// readings score, or below it in a table longer than the head, read in
+// rows or in columns; a table of positive values is silent.
+TEST(ReadingJudge, APiesNegativeValueIsNamedBelowTheHeadToo)
+{
+    struct Case {
+        char const* name;
+        int negativeLine; // 1-based line of the table holding a negative value, 0 for none
+    } const cases[] = {{"in the head", 7}, {"below the head", 52}, {"the last line", 61}, {"none", 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring text = L"Product;Units\n";
+        for (int i = 0; i < 60; ++i) {
+            int value = 100 + i;
+            text += L"P" + std::to_wstring(i) + L";" + std::to_wstring(i + 2 == c.negativeLine ? -value : value) + L"\n";
+        }
+        FCReading run = semicolons();
+        run.seriesInRows = false;
+        FCJudgement j = judge(text, run, kFCPlotPie);
+        if (c.negativeLine == 0) {
+            EXPECT_EQ(j.found.fault, kFCFaultNone);
+            EXPECT_EQ(j.stays.fault, kFCFaultNone);
+            continue;
+        }
+        EXPECT_EQ(j.found.fault, kFCFaultNegativeSlices);
+        EXPECT_EQ(j.stays.fault, kFCFaultNegativeSlices);
+        EXPECT_EQ(j.found.value, -(100 + c.negativeLine - 2));
+        EXPECT_FALSE(j.changesOptions());
     }
 }
