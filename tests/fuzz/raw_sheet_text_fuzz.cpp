@@ -218,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         check(behind.rowCount == again.rowCount && behind.columnCount == again.columnCount);
         check(behindShape.zeroCut == againShape.zeroCut && behindShape.crLines == againShape.crLines
               && behindShape.valuelessForm == againShape.valuelessForm
-              && behindShape.valuelessText == againShape.valuelessText);
+              && behindShape.valuelessText == againShape.valuelessText && behindShape.head == againShape.head
+              && behindShape.headCut == againShape.headCut);
         for (int r = 0; r < again.rowCount; ++r) {
             for (int c = 0; c < again.columnCount; ++c) {
                 check(behind.cellAt(r, c)->text() == again.cellAt(r, c)->text());

@@ -443,8 +443,7 @@ private:
 };
 
 // The line and field loops of loadText for narrow (char) or wide text.
-// What they see of the text goes to *shape: a number read from a field of
-// another form than a plain number, and the lines without a value.
+// What they see of the text goes to *shape: the lines without a value.
 //
 // The sheet's columns are the most fields of any line, but a row stores
 // only its cells up to its last field that holds something, and a line
