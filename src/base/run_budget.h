@@ -3,7 +3,7 @@
 // then on. Its cost is measured where it is incurred: the hooks weigh every
 // request against the memory left, and the work reads the process's CPU
 // clock now and then at its natural steps (every allocation, and the loops
-// that allocate nothing: rows painted, elements written, blocks
+// that allocate nothing: pixel rows scanned, picture rows encoded, blocks
 // compressed).
 //
 // A budget once passed stays passed until the next one begins: every later

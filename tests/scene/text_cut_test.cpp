@@ -230,8 +230,8 @@ TEST_F(TextCut, GlyphsBeyondTheThirtyTwoBitRangeKeepTheirStart)
 constexpr int32_t kStageWidth = 2000;
 constexpr int32_t kStageHeight = 1000;
 
-// The glyphs of a text (one element of 'a' at size 1024, where both pens
-// advance 100 twips) that show on the stage at some time of [-1, 4]
+// The glyphs of a text (one element of 'a' at size 1024, where the pen
+// advances 100 twips) that show on the stage at some time of [-1, 4]
 // seconds, sampled every millisecond through the transforms the outputs
 // evaluate (FGNode::getMatrixAt), for each of the given chains of
 // transforms (node chains, then matrices applied before the text's).

@@ -32,7 +32,7 @@ void fcGenSetBudgetAdvice(bool seriesInRows, int32_t rows, int32_t columns, wcha
 void fcGenClearBudgetAdvice();
 // The advice on a table of rows lines of at most so many columns read with
 // each line a series, where those lines are many and short (a thousand or
-// more of three columns or fewer: a list meant as one series); columns
+// more of three columns or fewer: a list meant as one series); columnsRead
 // names how the road reads columns as series ("-sc"). Empty otherwise.
 ZBStringW fcGenSeriesInColumnsAdvice(bool seriesInRows, int32_t rows, int32_t columns, wchar_t const* columnsRead);
 // fcGenBudgetWords of what the running or last budget ran out of, then

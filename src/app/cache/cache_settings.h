@@ -24,7 +24,7 @@
 class FCGenCacheClient;
 
 // The budget of a chart unless the configuration file or the command line
-// sets another: the bound every input of at most 10 MB is held to.
+// sets another.
 constexpr int32_t kFCGenDefaultMemoryBudgetMB = 500;
 constexpr int32_t kFCGenDefaultTimeBudgetSeconds = 10;
 

@@ -40,9 +40,9 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 200;
 
 // A line of count glyphs (squares 100..500 of an em, advance 600) at size
-// twips from x = start: at 160 twips the movie and the pictures advance 93
-// twips a glyph, the SVG and PDF documents 93.75, so the two draw the
-// glyphs on the stage up to some 250 twips apart.
+// twips from x = start: at 160 twips every output advances 93 twips a
+// glyph, the whole twips of 93.75, so that a pen of fractions would draw
+// the glyphs on the stage up to some 250 twips from where the others do.
 struct LongLine {
     int count;
     int32_t size;

@@ -101,8 +101,6 @@ TEST(SvgPathData, OutlinesEqualUpToATranslationHashAndMatchAlike)
     bent[1] = curve(bent[1].from.x, bent[1].from.y, bent[1].from.x, bent[1].from.y, bent[1].to.x, bent[1].to.y);
     FCSVGPathData pa(a.data(), 4, false), pb(b.data(), 4, false);
     FCSVGPathData pw(wider.data(), 4, false), pc(bent.data(), 4, false), p3(a.data(), 3, false);
-    EXPECT_EQ(pa.hash(), pb.hash());
-    EXPECT_NE(pa.hash(), pw.hash());
     struct Case {
         FCSVGPathData const* other;
         bool matches;
@@ -113,6 +111,7 @@ TEST(SvgPathData, OutlinesEqualUpToATranslationHashAndMatchAlike)
     for (Case const& c : cases) {
         int dx = 7, dy = 7;
         EXPECT_EQ(c.matches, pa.matchesWithOffset(*c.other, &dx, &dy));
+        EXPECT_EQ(c.matches, pa.hash() == c.other->hash());
         if (c.matches) {
             EXPECT_EQ(c.dx, dx);
             EXPECT_EQ(c.dy, dy);
