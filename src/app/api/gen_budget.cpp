@@ -62,7 +62,7 @@ ZBStringW fcGenSeriesInColumnsAdvice(bool seriesInRows, int32_t rows, int32_t co
 {
     if (!seriesInRows || rows < 1000 || columns > 3)
         return ZBStringW();
-    return zbFormatW(L"each of the table's %d lines is a series: %s reads its columns as series", rows, columnsRead);
+    return zbFormatW(L"each of the table's %d series is one line: %s reads its columns as series", rows, columnsRead);
 }
 
 ZBStringW fcGenBudgetCause()

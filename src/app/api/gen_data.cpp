@@ -693,7 +693,8 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     // The table's shape is known (in part where memory ran out): what a
     // failure for the budget says of it from here on.
     if (loaded)
-        adviseSeriesInColumns(sheet->seriesInRows, sheet->rowCount, sheet->columnCount);
+        adviseSeriesInColumns(sheet->seriesInRows, sheet->rowCount - (titlesInFirstRow && sheet->rowCount > 0 ? 1 : 0),
+                              sheet->columnCount);
     else
         adviseSeriesInColumns(sheet->seriesInRows, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
     if (!loaded) {
@@ -751,7 +752,9 @@ void FCGen1::readImportedSheet()
 void FCGen1::adviseOnImport() const
 {
     if (importedSheet)
-        adviseSeriesInColumns(importedSheet->seriesInRows, importedSheet->rowCount, importedSheet->columnCount);
+        adviseSeriesInColumns(importedSheet->seriesInRows,
+                              importedSheet->rowCount - (importedSheet->titlesInFirstRow ? 1 : 0),
+                              importedSheet->columnCount);
     else
         fcGenClearBudgetAdvice();
 }

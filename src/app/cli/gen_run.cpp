@@ -417,6 +417,8 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         sheet.detectTitles(true);
     else
         sheet.ensureTitles(false);
+    // The series, now that the title line is known.
+    adviseSeriesInColumns(record, sheet.rowCount - (sheet.titlesInFirstRow ? 1 : 0), sheet.columnCount);
 
     if (record.categoriesGiven)
         storeCategories(record, sheet);

@@ -164,7 +164,7 @@ TEST_F(GenBudget, ALongTableReadInRowsNamesTheArgumentThatReadsItsColumns)
     for (int i = 0; i < 2000; ++i)
         data += "P" + std::to_string(i) + ";" + std::to_string(i % 97 + 1) + "\n";
     ASSERT_TRUE(dir.write("d.txt", data));
-    std::string const advice = "; each of the table's 2001 lines is a series: SetDataFromTxtFile with its second "
+    std::string const advice = "; each of the table's 2000 series is one line: SetDataFromTxtFile with its second "
                                "argument 1 reads its columns as series";
     std::string const budget = "Internal Error while generating the picture: the chart passed its budget of 1 MB "
                                "of memory (a larger one is set with --memory-budget or MemoryBudget in "

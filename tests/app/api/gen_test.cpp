@@ -412,7 +412,7 @@ TEST(GenData, TextFileBeyondTheBudgetFails)
     zbBudgetReset();
     EXPECT_EQ(L"Data Import from text file failed: " + wide(many)
                   + L": the chart passed its budget of 2 MB of memory (a larger one is set with --memory-budget or "
-                    L"MemoryBudget in klvchart.ini); each of the table's 200003 lines is a series: SetDataFromTxtFile "
+                    L"MemoryBudget in klvchart.ini); each of the table's 200002 series is one line: SetDataFromTxtFile "
                     L"with its second argument 1 reads its columns as series",
               str(g.failures.message));
     EXPECT_EQ(0, g.gen.data->series.count);

@@ -976,14 +976,16 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
         bool passes;        // the budget stops it
         bool advice;        // -sc is named
         std::vector<std::string> options = {};
+        int series = 0;     // the series the advice counts, where the whole table was read
+
     } const cases[] = {
         {"a wide line after empty lines", std::string(50000, '\n') + wide, "c.png", "", true, false},
         {"a wide line over lines of one number", wide + numbers, "c.png", "", true, false},
         {"empty lines inside a table", "x;a\n1;2\n" + std::string(1000000, '\n') + "3;4\n", "c.png", "", true,
          true},
-        {"pie rings as a picture", rings, "c.png", pie, true, true},
+        {"pie rings as a picture", rings, "c.png", pie, true, true, {}, 15000},
         {"a long table of two columns, stopped while it is read", pairs, "c.png", "", true, true},
-        {"pie rings as an SVG document", rings, "c.svg", pie, true, true},
+        {"pie rings as an SVG document", rings, "c.svg", pie, true, true, {}, 15000},
         {"3 MB of delimiters over a short line", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
          false},
         {"3 MB of delimiters, series in columns", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
@@ -1013,8 +1015,13 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
                   std::string::npos)
             << err;
         EXPECT_EQ(err.find("out of memory"), std::string::npos) << err;
-        EXPECT_EQ(err.find("lines is a series: -sc reads its columns as series") != std::string::npos, c.advice)
+        EXPECT_EQ(err.find("series is one line: -sc reads its columns as series") != std::string::npos, c.advice)
             << err;
+        if (c.series > 0) {
+            EXPECT_NE(err.find("; each of the table's " + std::to_string(c.series) + " series is one line"),
+                      std::string::npos)
+                << err;
+        }
         EXPECT_FALSE(work.exists(c.output));
     }
 }
