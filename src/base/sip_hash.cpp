@@ -78,29 +78,6 @@ void ZBSipHasher::add(void const* bytes, size_t count)
     }
 }
 
-void ZBSipHasher::addWord32(uint32_t value)
-{
-    // Words added on their own fill half a message word each: the first
-    // half waits, the second completes it. Elsewhere they go as bytes.
-    switch (m_count % 8) {
-    case 0:
-        m_pending = value;
-        break;
-    case 4:
-        absorb(m_pending | (uint64_t(value) << 32));
-        m_pending = 0;
-        break;
-    default: {
-        unsigned char const bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                        static_cast<unsigned char>(value >> 16),
-                                        static_cast<unsigned char>(value >> 24)};
-        add(bytes, sizeof bytes);
-        return;
-    }
-    }
-    m_count += 4;
-}
-
 void ZBSipHasher::addWord64(uint64_t value)
 {
     if (m_count % 8 == 0) {
@@ -108,8 +85,11 @@ void ZBSipHasher::addWord64(uint64_t value)
         m_count += 8;
         return;
     }
-    addWord32(static_cast<uint32_t>(value));
-    addWord32(static_cast<uint32_t>(value >> 32));
+    // Elsewhere it goes as its bytes.
+    unsigned char bytes[8];
+    for (int b = 0; b < 8; ++b)
+        bytes[b] = static_cast<unsigned char>(value >> (8 * b));
+    add(bytes, sizeof bytes);
 }
 
 uint64_t ZBSipHasher::finish()

@@ -37,8 +37,6 @@ public:
     explicit ZBSipHasher(ZBSipKey const& key);
     // Appends count bytes to the message.
     void add(void const* bytes, size_t count);
-    // Appends the low 32 bits of value, lowest byte first.
-    void addWord32(uint32_t value);
     // Appends the 64 bits of value, lowest byte first.
     void addWord64(uint64_t value);
     // The hash of the message added so far; the hasher is spent.

@@ -63,8 +63,8 @@ TEST(SipHash, TheProcessKeyIsDrawnOncePerProcess)
     unsetenv("KLV_TEST_FIRST_SIP_KEY");
 }
 
-// A message given in pieces (bytes of any length, words of four and of
-// eight at any offset) hashes as the same bytes given whole.
+// A message given in pieces (bytes of any length, words of eight at any
+// offset) hashes as the same bytes given whole.
 TEST(SipHash, PiecesHashAsTheWholeMessage)
 {
     std::mt19937 random(20261216);
@@ -73,13 +73,7 @@ TEST(SipHash, PiecesHashAsTheWholeMessage)
         ZBSipHasher hasher(vectorKey());
         int pieces = static_cast<int>(random() % 12);
         for (int p = 0; p < pieces; ++p) {
-            int form = static_cast<int>(random() % 3);
-            if (form == 0) {
-                uint32_t word = static_cast<uint32_t>(random());
-                hasher.addWord32(word);
-                for (int b = 0; b < 4; ++b)
-                    message.push_back(static_cast<unsigned char>(word >> (8 * b)));
-            } else if (form == 1) {
+            if (random() % 2 == 0) {
                 uint64_t word = (uint64_t(random()) << 32) | random();
                 hasher.addWord64(word);
                 for (int b = 0; b < 8; ++b)
