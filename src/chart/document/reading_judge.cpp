@@ -626,18 +626,17 @@ int brokenDays(FCRawSheet const& sheet, View const& view, int* highLine, int* lo
     return broken;
 }
 
-// Scores one reading of the head.
-Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
+// The faults of a head that its readings share, whatever their orientation
+// and title flags: lines above the table, a first row of another width,
+// empty first or last columns, split quotes, cells holding another
+// reading's delimiter.
+Score scoreHead(FCRawSheet const& sheet, bool edited)
 {
-    FCRawSheet const& sheet = *view.sheet;
-    FCRawSheetParser const& parser = sheet.parser;
     Score score;
     int rows = sheet.rowCount;
     int columns = sheet.columnCount;
     if (rows == 0 || columns == 0)
         return score;
-    int r0 = view.titleRow ? 1 : 0;
-    int c0 = view.titleColumn ? 1 : 0;
     int width = 0;
 
     // Lines of one cell above the table; a first row a cell short or long
@@ -725,6 +724,24 @@ Score scoreView(View const& view, FCChartTakes const& takes, bool edited)
             }
         }
     }
+
+    return score;
+}
+
+// Scores one reading of the head, from the faults its head gives every
+// reading.
+Score scoreView(View const& view, FCChartTakes const& takes, Score const& head)
+{
+    FCRawSheet const& sheet = *view.sheet;
+    FCRawSheetParser const& parser = sheet.parser;
+    Score score = head;
+    int rows = sheet.rowCount;
+    int columns = sheet.columnCount;
+    if (rows == 0 || columns == 0)
+        return score;
+    int r0 = view.titleRow ? 1 : 0;
+    int c0 = view.titleColumn ? 1 : 0;
+    int width = 0;
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
@@ -1033,13 +1050,14 @@ void editsFor(Score const& score, int* edits, int* count, int* lines)
 void scoreSheet(FCRawSheet const& head, Load const& load, FCReading const& run, FCChartTakes const& takes, int rows,
                 int columns, int edit, int editLines, int baseChanges, bool readRow, bool readColumn, Best& best, Score* own)
 {
+    Score const shared = scoreHead(head, edit != kFCEditNone);
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
             View view = {&head, inRows, titleRow, titleColumn, rows, columns};
-            Score score = scoreView(view, takes, edit != kFCEditNone);
+            Score score = scoreView(view, takes, shared);
             score.edits = edit != kFCEditNone ? 1 : 0;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
             if (own && orientation == 0 && flags == 0)
