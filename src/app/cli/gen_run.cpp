@@ -28,6 +28,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/styles/chart_types.h"
 #include "chart/styles/plot_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "io/cs_path.h"
@@ -423,8 +424,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     if (record.categoriesGiven)
         storeCategories(record, sheet);
     if (record.seriesTitlesGiven) {
-        int32_t chartKind = fcGenChartTakes(plots).plotType;
-        storeSeriesTitles(record, sheet, chartKind == kFCPlotXY ? 2 : chartKind == kFCPlotBubble ? 3 : 1);
+        storeSeriesTitles(record, sheet, fcLinesPerSeries(fcGenChartTakes(plots).plotType));
     }
     return true;
 }

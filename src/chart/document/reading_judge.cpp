@@ -882,7 +882,7 @@ Score scoreView(View const& view, FCChartTakes const& takes, Score const& head)
     } else if (area && seriesLines == 1 && categories == 1) {
         score.add(kFCFaultOneCategory, kCell).count = 1;
     }
-    int perSeries = 1 + (hasX ? 1 : 0) + (hasSize ? 1 : 0);
+    int perSeries = fcLinesPerSeries(takes.plotType);
     // The series of an XY or bubble chart are named by their X lines; a
     // reading whose lines have no titles reads numbers where they stand.
     if (perSeries > 1 && seriesLines >= perSeries && !(view.inRows ? view.titleColumn : view.titleRow))
@@ -1247,9 +1247,7 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
     judgement.advice = run;
     judgement.advice.titlesInFirstRow = -1;
     judgement.advice.titlesInFirstColumn = -1;
-    bool hasX = false, hasSize = false;
-    fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
-    judgement.perSeries = 1 + (hasX ? 1 : 0) + (hasSize ? 1 : 0);
+    judgement.perSeries = fcLinesPerSeries(takes.plotType);
     if (shape.zeroCut || sheet.rowCount == 0 || sheet.columnCount == 0 || shape.crLines) {
         judgement.found.fault = shape.zeroCut ? kFCFaultZeroBytes
                                 : shape.crLines && sheet.rowCount > 0 ? kFCFaultCrLines

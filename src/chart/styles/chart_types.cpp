@@ -306,6 +306,13 @@ void fcGetPlotValueKinds(int32_t plotType, bool* hasX, bool* hasSize)
         *hasSize = plotType == kFCPlotBubble;
 }
 
+int fcLinesPerSeries(int32_t plotType)
+{
+    bool hasX = false, hasSize = false;
+    fcGetPlotValueKinds(plotType, &hasX, &hasSize);
+    return 1 + (hasX ? 1 : 0) + (hasSize ? 1 : 0);
+}
+
 int fcPlotTypeHasCategories(int32_t plotType)
 {
     return plotType == kFCPlotXY || plotType == kFCPlotBubble ? 0 : 1;

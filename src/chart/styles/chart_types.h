@@ -55,6 +55,9 @@ ZBStringW fcGetSeriesRoleName(int32_t chartType, int32_t subType, int32_t number
 void fcGetChartValueKinds(int32_t chartType, bool* hasX, bool* hasSize);
 // The same by plot type (XY and bubble; bubble).
 void fcGetPlotValueKinds(int32_t plotType, bool* hasX, bool* hasSize);
+// The lines of data one series of a plot type takes: its values, and its X
+// values and sizes where it has them (1, 2 for XY, 3 for bubble).
+int fcLinesPerSeries(int32_t plotType);
 // 1 unless the plot type is XY or bubble.
 int fcPlotTypeHasCategories(int32_t plotType);
 // 1 for column, pie, bar and bubble plots, else 0.
