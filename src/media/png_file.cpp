@@ -18,6 +18,7 @@
 #include "base/run_budget.h"
 #include "base/zbx.h"
 #include "io/file_streams.h"
+#include "io/memory_streams.h"
 #include "io/stream.h"
 
 namespace {
@@ -76,27 +77,13 @@ void readStream(png_structp png, png_bytep out, png_size_t length)
         png_error(png, "short read");
 }
 
+// Into a memory stream that grows as the file does: memory is taken for
+// what the file holds, not for the most a picture could need.
 void writeMemory(png_structp png, png_bytep bytes, png_size_t length)
 {
-    MemoryIO* io = static_cast<MemoryIO*>(png_get_io_ptr(png));
-    if (length > io->size - io->position) {
-        // The block grows by half as the file does: memory is taken for
-        // what the file holds, not for the most a picture could need.
-        if (io->position + length < length || io->position + length > size_t(INT_MAX))
-            png_error(png, "output block full");
-        size_t wanted = io->size + io->size / 2;
-        if (wanted > size_t(INT_MAX))
-            wanted = size_t(INT_MAX);
-        if (wanted < io->position + length)
-            wanted = io->position + length;
-        void* grown = zbx_realloc_hook(io->data, wanted);
-        if (!grown)
-            png_error(png, "no memory for the output");
-        io->data = static_cast<unsigned char*>(grown);
-        io->size = wanted;
-    }
-    memcpy(io->data + io->position, bytes, length);
-    io->position += length;
+    ZBOutMemStream* out = static_cast<ZBOutMemStream*>(png_get_io_ptr(png));
+    if (length > size_t(INT_MAX) || !out->ZBOutMemStream::write(bytes, static_cast<int>(length)))
+        png_error(png, "no room or no memory for the output");
 }
 
 void writeFile(png_structp png, png_bytep bytes, png_size_t length)
@@ -441,27 +428,21 @@ namespace {
 bool writeTo(WriteJob& job, FILE* file, unsigned char** data, int* size)
 {
     // Memory output starts at a sixteenth of the pixels' bytes, which most
-    // charts' files stay within, and at least 64 KB.
-    MemoryIO memory{nullptr, 0, 0};
-    if (!file) {
-        int64_t capacity = int64_t(job.width) * job.height / 4 + 65536;
-        memory.size = static_cast<size_t>(capacity < INT_MAX ? capacity : INT_MAX);
-        memory.data = static_cast<unsigned char*>(zbx_malloc_hook(memory.size));
-        if (!memory.data)
-            return false;
-    }
+    // charts' files stay within, and at least 64 KB. The stream lives here,
+    // outside the frames the writer's error jump leaves.
+    int64_t capacity = int64_t(job.width) * job.height / 4 + 65536;
+    ZBOutMemStream memory(file ? 0 : static_cast<int>(capacity < INT_MAX ? capacity : INT_MAX));
     job.writeFn = file ? writeFile : writeMemory;
     job.io = file ? static_cast<void*>(file) : static_cast<void*>(&memory);
     bool ok = runWrite(&job);
-    if (file)
+    if (file || !ok)
         return ok;
-    if (!ok) {
-        zbx_free_hook(memory.data);
-        return false;
-    }
-    unsigned char* trimmed = static_cast<unsigned char*>(zbx_realloc_hook(memory.data, memory.position));
-    *data = trimmed ? trimmed : memory.data;
-    *size = static_cast<int>(memory.position);
+    memory.shrinkToFit();
+    *data = memory.data;
+    *size = memory.size;
+    memory.data = nullptr;
+    memory.capacity = 0;
+    memory.reset();
     return true;
 }
 
