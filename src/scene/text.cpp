@@ -70,7 +70,7 @@ bool FGText::GlyphWalk::next()
     FGFont::Glyph* found = m_font ? m_font->findGlyph(int(uint32_t(code) & 0xFFFFu)) : nullptr;
     if (found && found->outline) {
         glyph = found;
-        advance = wholeAdvance(found->advance, m_size);
+        advance = scaled(m_size, found->advance);
     }
     return true;
 }

@@ -54,7 +54,8 @@ public:
     // text records, the pictures, the SVG and PDF documents, the boxes and
     // the cut of long texts all walk an element with it. The pen starts at
     // the element's x and moves over each drawn glyph by its advance in
-    // whole twips (wholeAdvance), the unit the movie's text records carry.
+    // whole twips (size x advance / 1024, truncated toward zero), the unit
+    // the movie's text records carry.
     // A character is drawn when the element's font holds a glyph record
     // with an outline for its code's low 16 bits; any other character is
     // drawn by no output and leaves the pen where it is.
@@ -115,9 +116,6 @@ public:
     // changes. Nothing for an index out of range.
     void updateElementBounds(int index);
     void updateElementBounds(Element* element);
-    // The pen's move over a glyph of advance (em units) at size (twips):
-    // truncated toward zero, whole twips (GlyphWalk).
-    static int64_t wholeAdvance(int32_t advance, int32_t size) { return int64_t(size) * advance / 1024; }
 
     // Cuts every element to the glyphs that can show in the window (twips,
     // in the text's own coordinates before matrix): from the first glyph
