@@ -315,9 +315,9 @@ bool isNumberHeader(FCRawSheet const& sheet, FCRawSheetParser const& parser, boo
             return false;
         double largest = 0;
         bool any = false;
-        for (int line = 1; line < lines && line < 4; ++line) {
+        for (int beside = line + 1; beside < lines && beside < line + 4; ++beside) {
             for (int p = from; p < to; ++p) {
-                Cell const& cell = lineCell(sheet, row, line, p);
+                Cell const& cell = lineCell(sheet, row, beside, p);
                 if (cell.kind == kFCCellNumber) {
                     largest = std::fmax(largest, std::fabs(cell.value));
                     any = true;
