@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/chosen_keys.h"
+#include "support/xxh32_rounds.h"
 #include "support/hook_guard.h"
 #include "support/python_run.h"
 #include "support/string_probe.h"
@@ -345,17 +346,6 @@ TEST(StringKeyDictionary, SameTextInOtherBlocksIsTheSameKey)
 
 namespace {
 
-uint32_t rotl32(uint32_t x, int bits)
-{
-    return (x << bits) | (x >> (32 - bits));
-}
-
-// One round of XXH32 on one of its four lanes.
-uint32_t xxhRound(uint32_t lane, uint32_t word)
-{
-    return rotl32(lane + word * 2246822519u, 13) * 2654435761u;
-}
-
 void appendWord(ZBStringA& text, uint32_t word)
 {
     char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
@@ -371,20 +361,18 @@ void appendWord(ZBStringA& text, uint32_t word)
 // (round(s, a) - round(s, a2)) / p2.
 std::vector<ZBStringA> fixedHashTexts(int blocks)
 {
-    uint32_t inverse = 1;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2 - 2246822519u * inverse;
+    uint32_t const inverse = zbXxh32Prime2Inverse();
     struct Choice {
         uint32_t a, b, a2, b2;
     };
     std::vector<Choice> choices;
-    uint32_t lane = uint32_t(32 * blocks) + 2654435761u + 2246822519u;
+    uint32_t lane = uint32_t(32 * blocks) + kXxh32Prime1 + kXxh32Prime2;
     for (int k = 0; k < blocks; ++k) {
         Choice c{uint32_t(k + 1), 0, 0x9E3779B9u ^ uint32_t(k), 0};
-        c.b2 = (xxhRound(lane, c.a) - xxhRound(lane, c.a2)) * inverse;
-        EXPECT_EQ(xxhRound(xxhRound(lane, c.a), c.b), xxhRound(xxhRound(lane, c.a2), c.b2));
+        c.b2 = (zbXxh32Round(lane, c.a) - zbXxh32Round(lane, c.a2)) * inverse;
+        EXPECT_EQ(zbXxh32Round(zbXxh32Round(lane, c.a), c.b), zbXxh32Round(zbXxh32Round(lane, c.a2), c.b2));
         choices.push_back(c);
-        lane = xxhRound(xxhRound(lane, c.a), c.b);
+        lane = zbXxh32Round(zbXxh32Round(lane, c.a), c.b);
     }
     std::vector<ZBStringA> texts;
     for (uint32_t m = 0; m < (1u << blocks); ++m) {

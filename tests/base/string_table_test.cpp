@@ -12,6 +12,7 @@
 
 #include "support/alloc_failure.h"
 #include "support/chosen_keys.h"
+#include "support/xxh32_rounds.h"
 #include "support/string_probe.h"
 
 namespace {
@@ -75,17 +76,6 @@ TEST(StringTable, BucketCountsAreTheLargestPrimesBelowPowersOfTwo)
 
 namespace {
 
-uint32_t rotl32(uint32_t x, int bits)
-{
-    return (x << bits) | (x >> (32 - bits));
-}
-
-// One round of XXH32 on one of its four lanes.
-uint32_t xxhRound(uint32_t lane, uint32_t word)
-{
-    return rotl32(lane + word * 2246822519u, 13) * 2654435761u;
-}
-
 // 2^blocks texts of 8 * blocks CJK characters that share one XXH32 with
 // seed 0 over their characters as stored, and so one bucket at every size
 // of a table with that hash. Each block of eight characters feeds the first
@@ -98,18 +88,16 @@ uint32_t xxhRound(uint32_t lane, uint32_t word)
 std::vector<ZBStringW> fixedHashCollisions(int blocks)
 {
     const uint32_t first = 0x4E00, last = 0x9FFF, filler = 0x4E2D;
-    uint32_t inverse = 1;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2 - 2246822519u * inverse;
+    uint32_t const inverse = zbXxh32Prime2Inverse();
     struct Choice {
         uint32_t a, b, a2, b2;
     };
     std::vector<Choice> choices;
-    uint32_t lane = 2654435761u + 2246822519u;
+    uint32_t lane = kXxh32Prime1 + kXxh32Prime2;
     for (int k = 0; k < blocks; ++k) {
         std::vector<std::pair<uint32_t, uint32_t>> scaled;
         for (uint32_t c = first; c <= last; ++c)
-            scaled.emplace_back(xxhRound(lane, c) * inverse, c);
+            scaled.emplace_back(zbXxh32Round(lane, c) * inverse, c);
         std::sort(scaled.begin(), scaled.end());
         for (size_t i = 1; i < scaled.size(); ++i) {
             uint32_t d = scaled[i].first - scaled[i - 1].first;
@@ -119,7 +107,7 @@ std::vector<ZBStringW> fixedHashCollisions(int blocks)
             }
         }
         EXPECT_EQ(choices.size(), size_t(k + 1));
-        lane = xxhRound(xxhRound(lane, choices.back().a), choices.back().b);
+        lane = zbXxh32Round(zbXxh32Round(lane, choices.back().a), choices.back().b);
     }
     std::vector<ZBStringW> texts;
     for (uint32_t m = 0; m < (1u << blocks); ++m) {
