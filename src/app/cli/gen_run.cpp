@@ -362,7 +362,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 }
 
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status, FCJudgement* judgement)
+                     int* status, FCJudgement* judgement, FCPassedOver* passedOver)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
@@ -414,6 +414,13 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     // head only, so it costs the same before a table of any size.
     if (judgement)
         *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
+    // Only a table in which the loader saw such a cell is looked through
+    // again, for those that stand where values stand.
+    if (passedOver) {
+        *passedOver = FCPassedOver();
+        if (shape.passedOver > 0)
+            sheet.findPassedOver(*passedOver);
+    }
     if (detect)
         sheet.detectTitles(true);
     else
@@ -490,10 +497,11 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
     FCJudgement judgement;
+    FCPassedOver passedOver;
     FCChartTakes takes = fcGenChartTakes(style->plotAreaStyle);
     if (!record.clearCache) {
         int status = kFCTextRead;
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement))
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement, &passedOver))
             dataFailure(record, status);
     }
     FCRSDataSource source;
@@ -506,6 +514,7 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     // show what its data was meant to.
     if (!record.clearCache) {
         fcGenWarn(fcGenDataWarning(record, judgement, takes, *style));
+        fcGenWarn(fcGenPassedOverWarning(record, passedOver));
         if (style->plotAreaStyle)
             fcGenWarn(fcGenAxisWarning(record, *style->plotAreaStyle));
     }

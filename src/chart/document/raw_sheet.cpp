@@ -304,8 +304,10 @@ FCRawSheet::Cell* FCRawSheet::getCell(int row, int column)
     return rows.data[row]->data + column;
 }
 
-void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
+void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, int32_t* passed)
 {
+    if (passed)
+        *passed = kFCPassedNothing;
     if (cell->textEquals(text))
         return;
     // A plain number is read where it lies; every other text goes through
@@ -319,7 +321,7 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
     // The invariant parse may rewrite the text: the cell keeps what it
     // makes of it.
     ZBStringW parsed = text;
-    parser.parseCell(parsed, &cell->value, &cell->kind, invariant);
+    parser.parseCell(parsed, &cell->value, &cell->kind, invariant, passed);
     cell->setText(parsed);
 }
 
@@ -575,6 +577,37 @@ void FCRawSheet::reparse()
             Cell::ShortChars buffer;
             if (!cell->textIsEmpty())
                 parser.parseText(cell->textChars(buffer), &cell->value, &cell->kind);
+        }
+    }
+}
+
+void FCRawSheet::findPassedOver(FCPassedOver& found) const
+{
+    found = FCPassedOver();
+    for (int r = titlesInFirstRow ? 1 : 0; r < rowCount; ++r) {
+        CellRow const* row = rows.data[r];
+        for (int c = titlesInFirstColumn ? 1 : 0; row && c < row->count; ++c) {
+            Cell const* cell = row->data + c;
+            Cell::ShortChars buffer;
+            wchar_t const* text = cell->textChars(buffer);
+            int length = cell->textLength();
+            double value = 0;
+            // A plain number passes nothing over, and is most of a table.
+            if (length == 0 || parser.parsePlainNumber(text, text + length, &value))
+                continue;
+            int32_t kind = kFCCellEmpty;
+            int32_t passed = kFCPassedNothing;
+            parser.parseText(text, &value, &kind, &passed);
+            if (passed == kFCPassedNothing)
+                continue;
+            if (found.cells++ == 0) {
+                found.row = r;
+                found.column = c;
+                found.what = passed;
+                found.text = cell->text();
+                found.kind = kind;
+                found.value = value;
+            }
         }
     }
 }

@@ -81,6 +81,21 @@ struct FCTextShape {
     // and each was cut to its first characters (the last field of a cut
     // line may be cut too).
     bool headCut = false;
+    // Cells, title lines among them, whose reading passed over characters
+    // that change what they say (FCRawSheetParser::parseText's passed).
+    int64_t passedOver = 0;
+};
+
+// The cells where values stand whose reading passed over characters that
+// change what they say (FCRawSheet::findPassedOver).
+struct FCPassedOver {
+    int64_t cells = 0;               // such cells
+    int32_t row = -1;                // the first of them, row by row: its row and column (from 0)
+    int32_t column = -1;
+    int32_t what = kFCPassedNothing; // what its reading passed over (kFCPassed*)
+    ZBStringW text;                  // its text
+    int32_t kind = kFCCellEmpty;     // what it reads as (kFCCell*), and its number
+    double value = 0;
 };
 
 class FCDataSource;
@@ -183,8 +198,10 @@ public:
     // The one rule by which a cell takes a text: a text equal to the
     // cell's (same characters) changes nothing; another one is stored and
     // parsed into value and kind (with the parser's invariant form when
-    // invariant is set).
-    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false);
+    // invariant is set). *passed, when given, receives what the reading
+    // passed over that changes what the text says (kFCPassed*; nothing for
+    // an unchanged text).
+    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false, int32_t* passed = nullptr);
 
     // --- Grid --------------------------------------------------------------
     // Indices must lie within the sheet (0 to the count for insertion
@@ -226,6 +243,9 @@ public:
     void trimTexts();
     // Parses every non-empty text again with the current parser settings.
     void reparse();
+    // Fills found with the cells past the title lines that the title flags
+    // give whose reading passed over characters that change what they say.
+    void findPassedOver(FCPassedOver& found) const;
     // Swaps rows and columns and inverts seriesInRows; title flags stay.
     void transpose();
 

@@ -517,8 +517,10 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 return false;
             if (!text.isEmpty()) {
                 Cell* cell = sheet.getCell(line, j);
-                sheet.setCellText(cell, text, invariant);
+                int32_t passed = kFCPassedNothing;
+                sheet.setCellText(cell, text, invariant, &passed);
                 value |= cell->kind != kFCCellEmpty;
+                shape->passedOver += passed != kFCPassedNothing;
             }
         }
         valueless.line(lineEnd > p, fieldCount > 1, value, shape);

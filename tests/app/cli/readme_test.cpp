@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "app/api/gen_budget.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
+#include "app/cli/run_warnings.h"
 #include "app/cache/cache_fixtures.h"
 #include "app/cache/cache_settings.h"
 #include "chart/document/chart_area.h"
@@ -2955,6 +2957,92 @@ TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
     ASSERT_EQ(commas.data.series.count, 1);
     EXPECT_EQ(zbWide(commas.data.series.data[0]->caption), L"S");
     EXPECT_EQ(commas.values(0), (std::vector<double>{1, 5, 3}));
+}
+
+// The marks of a missing value, the minus signs and the spaces of the
+// Numbers rule read as the README lists them, and the cells it names as
+// read with a character passed over read so, with the warning.
+TEST(ReadmeClaims, MissingMarksMinusSignsAndPassedOverCharactersAsTheReadmeSays)
+{
+    // The cells of one series (a plain 1 after each), read by the command
+    // line: the values, a gap as NaN, and the warning on the cells read
+    // other than written.
+    auto read = [](std::vector<std::string> const& cells, std::string* warning) {
+        std::string head = "R", line = "S";
+        for (size_t i = 0; i < cells.size(); ++i) {
+            head += ";a" + std::to_string(i) + ";b" + std::to_string(i);
+            line += ";" + cells[i] + ";1";
+        }
+        ZBTempDir work;
+        work.write("d.txt", head + "\n" + line + "\n");
+        std::vector<double> values;
+        FCGenCmdLine record;
+        FCChartArea area;
+        FCRawSheet sheet;
+        FCPassedOver passed;
+        std::string const file = work.file("d.txt");
+        std::vector<std::wstring> args = {std::wstring(file.begin(), file.end())};
+        if (zbParseArgs(record, args).stop != kFCGenParseDone
+            || !fcGenImportData(record, sheet, area.style->plotAreaStyle, nullptr, nullptr, nullptr, &passed))
+            return values;
+        if (warning)
+            *warning = ZBStringA(fcGenPassedOverWarning(record, passed)).getChars();
+        FCRSDataSource source;
+        source.buildRefs(&sheet, area.style);
+        FCData data;
+        data.setFromDataSource(&source, &sheet, false);
+        FCDataValues const& y = data.series.data[0]->y;
+        for (int i = 0; i < y.values.count; i += 2)
+            values.push_back(y.values.data[i].missing ? std::nan("") : y.values.data[i].value);
+        return values;
+    };
+
+    std::vector<std::string> marks =
+        backticked(readmeClaims("data tools write one ({}: every spreadsheet error, a run of `#`, a dash alone, in "
+                                "any case and with or without double quotes)")[0]);
+    std::vector<std::string> beyond = backticked(readmeClaims("and a number beyond the largest double ({}).")[0]);
+    ASSERT_GE(marks.size(), 20u);
+    ASSERT_EQ(beyond.size(), 3u);
+    marks.insert(marks.end(), beyond.begin(), beyond.end());
+    std::string warning;
+    std::vector<double> gaps = read(marks, &warning);
+    ASSERT_EQ(gaps.size(), marks.size());
+    for (size_t i = 0; i < marks.size(); ++i)
+        EXPECT_TRUE(std::isnan(gaps[i])) << marks[i] << " reads " << gaps[i];
+    EXPECT_EQ(warning, "");
+
+    // A minus sign, and thousands between no-break spaces.
+    std::vector<std::string> minus = readmeClaims("reads as `-` (`{}` reads {}), `1e3` reads 1000");
+    std::vector<std::string> spaced = readmeClaims("so `{}` written with a no-break space, as French spreadsheets "
+                                                   "write it, reads {}.");
+    ASSERT_EQ(minus.size(), 2u);
+    ASSERT_EQ(spaced.size(), 2u);
+    std::string noBreak = spaced[0];
+    size_t space = noBreak.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    noBreak.replace(space, 1, "\xC2\xA0");
+    std::vector<double> signs = read({minus[0], noBreak}, &warning);
+    EXPECT_EQ(signs, (std::vector<double>{atof(minus[1].c_str()), atof(spaced[1].c_str())}));
+    EXPECT_EQ(warning, "");
+
+    // The cells read with a character passed over, each warned of.
+    std::vector<std::string> passed = readmeClaims(
+        "a dash that is no minus before the number (`{}` reads {}), a minus after it as some ledgers write it "
+        "(`{}` reads {}), digits other than 0 to 9 or a fraction sign (`{}` counts as 0, `{}` reads {}), reads so all "
+        "the same, and the command line warns once");
+    ASSERT_EQ(passed.size(), 7u);
+    struct Named {
+        std::string cell;
+        double value;
+    } const named[] = {{passed[0], atof(passed[1].c_str())},
+                       {passed[2], atof(passed[3].c_str())},
+                       {passed[4], 0},
+                       {passed[5], atof(passed[6].c_str())}};
+    for (Named const& n : named) {
+        std::vector<double> value = read({n.cell}, &warning);
+        EXPECT_EQ(value, std::vector<double>{n.value}) << n.cell;
+        EXPECT_NE(warning.find("the cell '" + n.cell + "' (line 2, column 2)"), std::string::npos) << warning;
+    }
 }
 
 // Titles in the first row and column: recognised by the last cells and an
