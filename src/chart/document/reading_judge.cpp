@@ -758,7 +758,11 @@ Score scoreView(View const& view, FCChartTakes const& takes, Score const& head)
         double spacedValue = 0;
         for (int r = r0; r < rows; ++r) {
             Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.kind == kFCCellEmpty)
+            // A missing value's mark is a gap, as an empty cell is: no word
+            // that counts as 0.
+            Cell::ShortChars markBuffer;
+            if (FCRawSheetParser::isGap(cell.kind, cell.value,
+                                        cell.kind == kFCCellText ? textOf(cell, markBuffer) : nullptr))
                 continue;
             anyCell = true;
             if (cell.kind == kFCCellText) {

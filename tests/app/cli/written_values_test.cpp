@@ -435,6 +435,13 @@ TEST(WrittenValues, CellsReadOtherThanWrittenAreWarnedOfOnce)
                              "which reads as 5: the dash before its number is not read as a minus (write a minus "
                              "as '-')\n");
     EXPECT_EQ(work.read("c.png").substr(0, 4), "\x89PNG");
+    // Marks of missing values alone are gaps: no warning calls them words
+    // that count as 0.
+    ASSERT_TRUE(work.write("d.txt", "Region;Jan;Feb\nNorth;n/a;#N/A\nSouth;-;NaN\n"));
+    ZBCommandResult marks = zbRunProgram(home.path(), {"-o", work.file("c.png"), file});
+    EXPECT_EQ(marks.status, 0);
+    EXPECT_EQ(marks.err.find("count as 0"), std::string::npos) << marks.err;
+    ASSERT_TRUE(work.write("d.txt", "Item;a;b;c\nS;4;\xE2\x80\x94" "5;6\nT;1;2-;3\n"));
     ASSERT_TRUE(work.write("in", "26\n" + file + "\n0\n1\n1\n"));
     ProgramRun batch;
     batch.home = home.path();
