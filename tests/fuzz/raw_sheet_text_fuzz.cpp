@@ -149,9 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         // Cells read in place as plain numbers included; a bounded number of
         // them, as the grid can be large. The cells whose reading passed
         // something over are those the loader counted, and those where
-        // values stand are among them.
+        // values stand are the ones found for the warning, the first first.
         int checked = 0;
         int64_t passedOver = 0;
+        int64_t valuesPassedOver = 0;
+        int firstRow = -1, firstColumn = -1;
         for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
             for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
                 FCRawSheet::Cell const* cell = sheet.cellAt(r, c);
@@ -167,6 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                 check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
                 check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
                 passedOver += passed != kFCPassedNothing;
+                if (passed != kFCPassedNothing && r >= (sheet.titlesInFirstRow ? 1 : 0)
+                    && c >= (sheet.titlesInFirstColumn ? 1 : 0) && valuesPassedOver++ == 0) {
+                    firstRow = r;
+                    firstColumn = c;
+                }
                 // A gap is an empty cell, a missing value's mark (a text)
                 // or a number beyond the largest double.
                 bool gap = FCRawSheetParser::isGap(kind, value, text);
@@ -177,12 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (!detect && checked < 4096) {
             check(passedOver == shape.passedOver);
             FCPassedOver found;
-            sheet.findPassedOver(found);
-            check(found.cells <= passedOver);
+            sheet.findPassedOver(shape, found);
+            check(found.cells == valuesPassedOver);
             check(found.cells == 0
-                  || (found.row >= (sheet.titlesInFirstRow ? 1 : 0) && found.row < sheet.rowCount
-                      && found.column >= (sheet.titlesInFirstColumn ? 1 : 0) && found.column < sheet.columnCount
-                      && found.what != kFCPassedNothing && !found.text.isEmpty()));
+                  || (found.row == firstRow && found.column == firstColumn && found.what != kFCPassedNothing
+                      && found.text == sheet.cellAt(firstRow, firstColumn)->text()));
         }
     }
 

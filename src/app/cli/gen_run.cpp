@@ -414,13 +414,8 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     // head only, so it costs the same before a table of any size.
     if (judgement)
         *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
-    // Only a table in which the loader saw such a cell is looked through
-    // again, for those that stand where values stand.
-    if (passedOver) {
-        *passedOver = FCPassedOver();
-        if (shape.passedOver > 0)
-            sheet.findPassedOver(*passedOver);
-    }
+    if (passedOver)
+        sheet.findPassedOver(shape, *passedOver);
     if (detect)
         sheet.detectTitles(true);
     else

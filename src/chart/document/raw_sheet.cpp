@@ -581,35 +581,39 @@ void FCRawSheet::reparse()
     }
 }
 
-void FCRawSheet::findPassedOver(FCPassedOver& found) const
+void FCRawSheet::findPassedOver(FCTextShape const& shape, FCPassedOver& found) const
 {
     found = FCPassedOver();
-    for (int r = titlesInFirstRow ? 1 : 0; r < rowCount; ++r) {
+    found.cells = shape.passedOver - (titlesInFirstRow ? shape.passedInFirstRow : 0)
+                  - (titlesInFirstColumn ? shape.passedInFirstColumn : 0)
+                  + (titlesInFirstRow && titlesInFirstColumn && shape.passedInCorner ? 1 : 0);
+    if (found.cells <= 0 || shape.firstPassedLine < 0) {
+        found.cells = 0;
+        return;
+    }
+    // The loader read every cell once; the first of them past the title
+    // lines is found again from the first line that holds one, so that a
+    // table of such cells is not read twice.
+    int top = titlesInFirstRow ? 1 : 0;
+    for (int r = shape.firstPassedLine > top ? shape.firstPassedLine : top; r < rowCount; ++r) {
         CellRow const* row = rows.data[r];
         for (int c = titlesInFirstColumn ? 1 : 0; row && c < row->count; ++c) {
             Cell const* cell = row->data + c;
             Cell::ShortChars buffer;
             wchar_t const* text = cell->textChars(buffer);
-            int length = cell->textLength();
-            double value = 0;
-            // A plain number passes nothing over, and is most of a table.
-            if (length == 0 || parser.parsePlainNumber(text, text + length, &value))
-                continue;
-            int32_t kind = kFCCellEmpty;
             int32_t passed = kFCPassedNothing;
-            parser.parseText(text, &value, &kind, &passed);
-            if (passed == kFCPassedNothing)
-                continue;
-            if (found.cells++ == 0) {
+            if (!cell->textIsEmpty())
+                parser.parseText(text, &found.value, &found.kind, &passed);
+            if (passed != kFCPassedNothing) {
                 found.row = r;
                 found.column = c;
                 found.what = passed;
                 found.text = cell->text();
-                found.kind = kind;
-                found.value = value;
+                return;
             }
         }
     }
+    found = FCPassedOver();
 }
 
 void FCRawSheet::transpose()

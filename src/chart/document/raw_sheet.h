@@ -81,9 +81,16 @@ struct FCTextShape {
     // and each was cut to its first characters (the last field of a cut
     // line may be cut too).
     bool headCut = false;
-    // Cells, title lines among them, whose reading passed over characters
-    // that change what they say (FCRawSheetParser::parseText's passed).
+    // The cells whose reading passed over characters that change what they
+    // say (FCRawSheetParser::parseText's passed): how many, how many of
+    // them stand in the first row and in the first column (the corner in
+    // both), whether the corner is one, and the first line that holds one
+    // (from 0; -1 for none).
     int64_t passedOver = 0;
+    int64_t passedInFirstRow = 0;
+    int64_t passedInFirstColumn = 0;
+    bool passedInCorner = false;
+    int32_t firstPassedLine = -1;
 };
 
 // The cells where values stand whose reading passed over characters that
@@ -244,8 +251,11 @@ public:
     // Parses every non-empty text again with the current parser settings.
     void reparse();
     // Fills found with the cells past the title lines that the title flags
-    // give whose reading passed over characters that change what they say.
-    void findPassedOver(FCPassedOver& found) const;
+    // give whose reading passed over characters that change what they say,
+    // from what the text loader saw of them (shape, of the text that filled
+    // the sheet, whose lines are still its rows): their count, and the
+    // first of them, looked for from the first line that holds one.
+    void findPassedOver(FCTextShape const& shape, FCPassedOver& found) const;
     // Swaps rows and columns and inverts seriesInRows; title flags stay.
     void transpose();
 

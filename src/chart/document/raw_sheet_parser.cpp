@@ -37,6 +37,8 @@ wchar_t const* skipSpace(wchar_t const* p)
 // its place.
 bool isMinusLike(wchar_t c)
 {
+    if (c < 0x02D7)
+        return false;
     switch (c) {
     case 0x02D7: // modifier letter minus sign
     case 0x2010: // hyphen
@@ -309,7 +311,6 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     // like before it are skipped, a letter means it is a word. A minus may
     // be written as a dash, and starts the number as '-' does.
     wchar_t const* p = text;
-    wchar_t before = 0;  // the last character passed over that is no space
     bool digits = false; // a fraction sign was passed over
     for (;; ++p) {
         wchar_t c = *p;
@@ -330,9 +331,12 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         } else if (iswalpha(static_cast<wint_t>(c))) {
             return false;
         }
-        if (!isSpace(c))
-            before = c;
     }
+    // The last character passed over that is no space.
+    wchar_t const* q = p;
+    while (q > text && isSpace(q[-1]))
+        --q;
+    wchar_t before = q > text ? q[-1] : 0;
 
     // The thousands separator is tested first: when both separators are the
     // same character it is dropped, never read as a point.
@@ -363,7 +367,7 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     return true;
 }
 
-bool FCRawSheetParser::isNumberSpace(wchar_t c)
+bool FCRawSheetParser::isWideNumberSpace(wchar_t c)
 {
     if (iswspace(static_cast<wint_t>(c)))
         return true;
@@ -447,14 +451,6 @@ bool FCRawSheetParser::isMissingMark(wchar_t const* text)
     return false;
 }
 
-bool FCRawSheetParser::isGap(int32_t kind, double value, wchar_t const* text)
-{
-    if (kind == kFCCellEmpty)
-        return true;
-    if (kind == kFCCellText)
-        return isMissingMark(text);
-    return kind == kFCCellNumber && !std::isfinite(value);
-}
 
 bool FCRawSheetParser::parsePlainNumber(char const* begin, char const* end, double* value) const
 {

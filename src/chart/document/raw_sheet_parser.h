@@ -11,6 +11,7 @@
 #ifndef KLV_CHART_DOCUMENT_RAW_SHEET_PARSER_H
 #define KLV_CHART_DOCUMENT_RAW_SHEET_PARSER_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -83,8 +84,12 @@ public:
     // Whether the number rule passes c over as it passes a space: white
     // space, the no-break spaces (U+00A0, U+2007, U+202F) and the
     // invisible marks that web pages leave between digits (zero-width
-    // space, direction marks, word joiner, byte-order mark).
-    static bool isNumberSpace(wchar_t c);
+    // space, direction marks, word joiner, byte-order mark). ASCII is
+    // answered here, as most characters of a table are.
+    static bool isNumberSpace(wchar_t c)
+    {
+        return c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : isWideNumberSpace(c);
+    }
     // Whether a text marks a missing value as spreadsheets, databases and
     // data tools write one: a spreadsheet's error (#N/A, #DIV/0!, #VALUE!,
     // ..., Err:502), NA, N/A, n.a., NaN, NULL, (null), [null], <NA>, NaT,
@@ -96,7 +101,12 @@ public:
     // empty, a text that isMissingMark, or a number beyond the largest
     // double. text is read for a text's kind only and may be null
     // otherwise.
-    static bool isGap(int32_t kind, double value, wchar_t const* text);
+    static bool isGap(int32_t kind, double value, wchar_t const* text)
+    {
+        if (kind == kFCCellNumber)
+            return !std::isfinite(value);
+        return kind == kFCCellEmpty || (kind == kFCCellText && isMissingMark(text));
+    }
     // The loader's shortcut for a field read where it lies (narrow UTF-8 or
     // wide characters, [begin, end)): true when the field is a plain number
     // (an optional sign, digits and at most one decimal separator, at least
@@ -116,6 +126,8 @@ public:
     void parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed = nullptr);
 
 private:
+    // isNumberSpace for a character outside ASCII.
+    static bool isWideNumberSpace(wchar_t c);
     // The invariant parse of parseCell.
     void parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed);
 };
