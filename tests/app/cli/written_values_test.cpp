@@ -442,12 +442,7 @@ TEST(WrittenValues, CellsReadOtherThanWrittenAreWarnedOfOnce)
     EXPECT_EQ(marks.status, 0);
     EXPECT_EQ(marks.err.find("count as 0"), std::string::npos) << marks.err;
     ASSERT_TRUE(work.write("d.txt", "Item;a;b;c\nS;4;\xE2\x80\x94" "5;6\nT;1;2-;3\n"));
-    ASSERT_TRUE(work.write("in", "26\n" + file + "\n0\n1\n1\n"));
-    ProgramRun batch;
-    batch.home = home.path();
-    batch.args = {"-int"};
-    batch.input = work.file("in");
-    ZBCommandResult batched = zbRunProgram(batch);
+    ZBCommandResult batched = zbRunBatch(home.path(), {"26", file, "0", "1", "1"});
     EXPECT_EQ(batched.status, 0);
     EXPECT_EQ(batched.out, "0\n");
     EXPECT_EQ(batched.err, "");
