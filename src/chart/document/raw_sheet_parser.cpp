@@ -125,9 +125,8 @@ bool sameWord(wchar_t const* begin, wchar_t const* end, char const* word)
 // statistics offices ('..', '...') write for a value that is not there.
 // A number beyond the largest double (inf) counts as missing as well.
 char const* const kMissingWords[] = {
-    "na",   "n/a",    "n.a.",   "n.a",    "nan",      "-nan",      "+nan",      "null",
-    "(null)", "[null]", "<null>", "<na>", "nat",      "\\n",       "..",        "...",
-    "inf",  "-inf",   "+inf",   "infinity", "-infinity", "+infinity",
+    "na", "n/a", "n.a.", "n.a", "nan", "-nan", "+nan", "null", "(null)", "[null]", "<null>", "<na>",
+    "nat", "\\n", "..", "...", "inf", "-inf", "+inf", "infinity", "-infinity", "+infinity",
 };
 
 bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
@@ -378,17 +377,17 @@ bool FCRawSheetParser::isWideNumberSpace(wchar_t c)
     case 0x200B: // zero-width space
     case 0x200E: // left-to-right mark
     case 0x200F: // right-to-left mark
-    case 0x202A: // the direction embeddings, overrides and isolates
+    case 0x202A: // the direction embeddings and overrides
     case 0x202B:
     case 0x202C:
     case 0x202D:
     case 0x202E:
-    case 0x2066:
+    case 0x202F: // narrow no-break space
+    case 0x2060: // word joiner
+    case 0x2066: // the direction isolates
     case 0x2067:
     case 0x2068:
     case 0x2069:
-    case 0x202F: // narrow no-break space
-    case 0x2060: // word joiner
     case 0xFEFF: // zero-width no-break space
         return true;
     default:
@@ -450,7 +449,6 @@ bool FCRawSheetParser::isMissingMark(wchar_t const* text)
     }
     return false;
 }
-
 
 bool FCRawSheetParser::parsePlainNumber(char const* begin, char const* end, double* value) const
 {
