@@ -173,6 +173,11 @@ int32_t FCAxis::labelWidth(wchar_t const* text) const
     return style ? style->labelFrame.getTextBoxWidth(style->labelFont, labelFontSize, text) : 0;
 }
 
+int32_t FCAxis::labelSpace(int32_t fontSize) const
+{
+    return style ? style->labelFont.getTextAdvanceAt(L" ", fontSize) : 0;
+}
+
 namespace {
 
 int32_t measureLabel(void const* axis, wchar_t const* text)

@@ -7,8 +7,8 @@
 // finished nodes to the scene with their tags.
 //
 // Every layout runs, per used axis: prepareScale (which ends by making the
-// labels), measureTitle, the subclass' fitLabels and computeMargins (twice,
-// the second time against the plot rectangle the first margins left),
+// labels), measureTitle, the subclass' fitLabels and computeMargins (twice
+// or more, each time against the plot rectangle the margins before left),
 // placeAxis and placeLabels. The scale lives in the axis style: minimum,
 // maximum, majorStep, tickCount, logarithmic, reversed and the two
 // crossings are what the plots and the grid lines read.
@@ -261,6 +261,10 @@ public:
     bool labelsCrowded() const;
     // The text box width of text at labelFontSize, twips.
     int32_t labelWidth(wchar_t const* text) const;
+    // The advance of a space of the label font at fontSize, twips: the
+    // least gap between two labels side by side, which closer read as one
+    // text.
+    int32_t labelSpace(int32_t fontSize) const;
     // Whether labels are fitted at all: a style with a label position, the
     // axis shown, labels, and more than one tick position.
     bool fitsLabels() const;

@@ -4056,8 +4056,10 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
     for (std::string const& way : {oneRow, twoRows, slanted, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
-    EXPECT_README_SAYS("The first of these ways that shows every name whole is taken, at the names' size or else at "
-                       "the largest smaller size down to 6 pixels");
+    EXPECT_README_SAYS("Every way is tried at the names' size (which grows with the chart, as its other texts do) "
+                       "before any smaller size: the first of these ways that shows every name whole at the names' "
+                       "size is taken, and where none does, the first that does at the largest smaller size down to "
+                       "6 pixels.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
@@ -4132,4 +4134,57 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     }
     EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
+}
+
+// An axis names at most 31 categories: past 30 (31 where the names stand at
+// the ticks, as in an area chart) every second, third, ... one from the
+// first, the least step that leaves no more than 30 steps of it.
+TEST_F(ReadmeCharts, AnAxisNamesAtMostThirtyOneCategories)
+{
+    EXPECT_README_SAYS("An axis names at most 31 categories: of 31 to 61 categories it names every second one, from "
+                       "the first, of 62 to 92 every third, and so on (where the names stand at the ticks, as in an "
+                       "area chart, of 32 to 62 every second, of 63 to 93 every third, ...).");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    for (std::wstring const style : {L"column", L"line", L"area", L"bar", L"stock", L"combination"}) {
+        for (int n : {30, 31, 32, 61, 62, 63, 92, 93, 94}) {
+            SCOPED_TRACE(std::string(style.begin(), style.end()) + ", " + std::to_string(n) + " categories");
+            std::wstring names = L"Region";
+            std::wstring values;
+            for (int series = 0; series < (style == L"stock" ? 4 : 1); ++series) {
+                values += L"\\nS" + std::to_wstring(series);
+                for (int i = 0; i < n; ++i)
+                    values += L";" + std::to_wstring(20 + i % 7 + series);
+            }
+            for (int i = 0; i < n; ++i)
+                names += L";N" + std::to_wstring(i);
+            FCGenCmdLine record;
+            std::wstring path = KLV_SOURCE_DIR L"/samples/" + style + L".kcs";
+            ASSERT_EQ(zbParseArgs(record, {L"-s", path, L"--width", L"1600", L"--height", L"1000", L"-n",
+                                           names + values})
+                          .stop,
+                      kFCGenParseDone);
+            FCData data;
+            FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+            ASSERT_NE(area, nullptr);
+            fcGenBuildScene(area, &data, true, false);
+            FCPlotArea const& plot = *area->plotArea;
+            FCAxis const& axis = style == L"bar" ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+            ASSERT_TRUE(axis.categoryAxis);
+            // The area chart alone places its names at the ticks.
+            EXPECT_EQ(axis.onTicks, style == L"area");
+            int first = axis.onTicks ? 32 : 31;
+            int step = n < first ? 1 : (n - first) / 31 + 2;
+            std::wstring named, expected;
+            for (int i = 0; i < n; i += step)
+                expected += L" N" + std::to_wstring(i);
+            for (int i = 0; i < axis.labels.count; ++i) {
+                FCAxis::AxisLabel const& label = *axis.labels.data[i];
+                if (!label.hidden)
+                    named += L" " + std::wstring(label.text.getChars(), size_t(label.text.getLength()));
+            }
+            EXPECT_EQ(std::string(named.begin(), named.end()), std::string(expected.begin(), expected.end()));
+            delete area;
+        }
+    }
 }
