@@ -369,6 +369,28 @@ void FCAxis::measureTitle()
     titleHeight = horizontal ? h : w;
 }
 
+namespace {
+
+int32_t measureTitleText(void const* axis, wchar_t const* text)
+{
+    FCAxis const* a = static_cast<FCAxis const*>(axis);
+    return a->style->titleFrame.getTextBoxWidth(a->style->titleFont, a->titleFontSize, text);
+}
+
+} // namespace
+
+void FCAxis::cutTitle(int64_t room)
+{
+    if (!style || (horizontal ? titleWidth : titleHeight) <= room)
+        return;
+    title = fcCutText(title, room, fcEllipsis(style->titleFont), measureTitleText, this);
+    int32_t w = measureTitleText(this, title.getChars());
+    if (horizontal)
+        titleWidth = w;
+    else
+        titleHeight = w;
+}
+
 // --- Scene -------------------------------------------------------------------
 
 void FCAxis::addToScene(FGScene* scene)

@@ -685,11 +685,13 @@ void FCPlotArea::layout(FCData* data)
         axis->fitLabels();
     }
 
-    // Titles centred along their axes.
+    // Titles centred along their axes, each cut to the side of the plot it
+    // names: within it, no title reaches another's strip.
     for (Slot& slot : slots) {
         FCAxis* axis = slot.axis;
         if (!slot.used || axis->title.isEmpty())
             continue;
+        axis->cutTitle(axis->horizontal ? int64_t(inner.xmax) - inner.xmin + 1 : int64_t(inner.ymax) - inner.ymin + 1);
         if (axis->horizontal) {
             int64_t l0 = (int64_t(inner.xmin) + inner.xmax) / 2 - axis->titleWidth / 2;
             axis->titleRect.xmin = fcSaturate(l0);

@@ -4188,3 +4188,51 @@ TEST_F(ReadmeCharts, AnAxisNamesAtMostThirtyOneCategories)
         }
     }
 }
+
+// An axis title longer than the side of the plot it names is cut with the
+// ellipsis to that side: with a title of 99 characters as the chart's
+// title and the vertical axis title of the sales chart, the axis title
+// ends in the ellipsis within the plot's height, crossing no other text.
+TEST_F(ReadmeCharts, AxisTitlesAreCutToThePlot)
+{
+    EXPECT_README_SAYS("An axis title longer than the side of the plot it names is cut with the ellipsis to that "
+                       "side; the chart's title and subtitle and the value labels are not cut.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    std::wstring const title =
+        L"Sales of the northern region in thousands of units, adjusted for returns and the seasonal effects S";
+    FCGenCmdLine record;
+    ASSERT_EQ(zbParseArgs(record, {L"-s", KLV_SOURCE_DIR L"/samples/column.kcs", L"-t", title, L"--vaxis-title", title,
+                                   KLV_SOURCE_DIR L"/samples/sales.txt"})
+                  .stop,
+              kFCGenParseDone);
+    FCData data;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+    ASSERT_NE(area, nullptr);
+    fcGenBuildScene(area, &data, true, false);
+    FCPlotArea const& plot = *area->plotArea;
+    std::wstring shown(plot.vAxis1.title.getChars(), size_t(plot.vAxis1.title.getLength()));
+    ASSERT_GT(shown.size(), 20u);
+    EXPECT_EQ(shown.back(), wchar_t(0x2026));
+    EXPECT_EQ(title.compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+    std::vector<SceneDrawn> drawn;
+    zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
+    std::vector<SceneDrawn> texts;
+    for (SceneDrawn const& d : drawn) {
+        if (!d.text.empty())
+            texts.push_back(d);
+        // The vertical axis title (tag 17) within the plot's height.
+        if (d.tag == 17) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_GE(d.quad.y[k], plot.inner.ymin - 1);
+                EXPECT_LE(d.quad.y[k], plot.inner.ymax + 1);
+            }
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(zbQuadsMeet(texts[i].quad, texts[j].quad)) << zbQuadText(texts[i].quad) << " and "
+                                                                    << zbQuadText(texts[j].quad);
+    }
+    delete area;
+}

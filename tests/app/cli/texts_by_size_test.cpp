@@ -1,6 +1,7 @@
 // Texts swept over chart sizes. The same category names in the same chart
 // kind, drawn at every size from 320 x 240 to 1600 x 1000 pixels, are laid
-// out by one rule. Each chart is made as the command line makes it and its
+// out by one rule; titles of every length in every slot and alignment keep
+// to their room. Each chart is made as the command line makes it and its
 // finished scene is read: every name's text, size, angle and glyph box,
 // and the glyph boxes of every other text.
 #include <gtest/gtest.h>
@@ -17,12 +18,16 @@
 #include "app/cli/program_fixtures.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/title.h"
+#include "chart/layout/title_style.h"
 #include "chart/layout/plot_area.h"
 #include "chart/styles/axis_style.h"
 #include "scene/movie_font.h"
 #include "scene/node.h"
 #include "scene/scene.h"
 #include "scene/text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -296,6 +301,105 @@ TEST_F(NamesBySize, OneRuleAtEverySize)
                     }
                     for (size_t k = 0; k < set.names.size(); ++k)
                         EXPECT_TRUE(!small.whole[k] || large.whole[k]) << pair;
+                }
+            }
+        }
+    }
+}
+
+class TitlesBySize : public ProgramFontsTest {};
+
+// A title, a subtitle and both axis titles of 100, 1,000 and 1,000,000
+// characters at once, in the column and bar charts with the title block
+// aligned left, centred and right, from 160 x 120 to 1600 x 1000 pixels:
+// no text's glyphs cross another's, and each axis title lies along the
+// side of the plot it names, ending in the ellipsis where it is cut.
+TEST_F(TitlesBySize, LongTitlesCrossNoText)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    struct Alignment {
+        char const* name;
+        int32_t code;
+    } const alignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
+    std::string const words = "Sales of the northern region in thousands of units, adjusted for returns and the "
+                              "seasonal effects ";
+    for (std::string style : {"column", "bar"}) {
+        for (Alignment const& alignment : alignments) {
+            FCChartArea* styled = nullptr;
+            std::string sample = KLV_SOURCE_DIR "/samples/" + style + ".kcs";
+            ASSERT_EQ(fcGenLoadStyle(ZBStringW(sample.c_str()), ZBStringW(), &styled), 0);
+            styled->title->style->alignment = alignment.code;
+            std::string file = work.file(style + "-" + alignment.name + ".kcs");
+            bool saved = fcSaveStyleFile(ZBStringW(file.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+            delete styled;
+            ASSERT_TRUE(saved);
+            for (size_t length : {size_t(100), size_t(1000), size_t(1000000)}) {
+                std::string text;
+                while (text.size() < length)
+                    text += words;
+                text.resize(length);
+                struct Size {
+                    int width; // pixels
+                    int height;
+                };
+                std::vector<Size> sizes = {{640, 480}};
+                if (length < 1000000)
+                    sizes = {{160, 120}, {320, 240}, {640, 480}, {1000, 700}, {1600, 1000}};
+                for (Size const& size : sizes) {
+                    SCOPED_TRACE(style + ", " + alignment.name + ", " + std::to_string(length) + " characters at "
+                                 + std::to_string(size.width) + "x" + std::to_string(size.height));
+                    FCGenCmdLine record;
+                    std::vector<std::string> args = {"-s",           file,
+                                                     "--width",      std::to_string(size.width),
+                                                     "--height",     std::to_string(size.height),
+                                                     "-t",           text,
+                                                     "--subtitle",   text,
+                                                     "--haxis-title", text,
+                                                     "--vaxis-title", text,
+                                                     KLV_SOURCE_DIR "/samples/sales.txt"};
+                    ASSERT_EQ(zbParseArgs(record, zbWideArgs(args)).stop, kFCGenParseDone);
+                    FCData data;
+                    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+                    ASSERT_NE(area, nullptr);
+                    fcGenBuildScene(area, &data, true, false);
+                    FGRect const inner = area->plotArea->inner;
+                    std::vector<SceneDrawn> drawn;
+                    zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
+                    delete area;
+                    std::vector<SceneDrawn> texts;
+                    std::wstring const whole(text.begin(), text.end());
+                    for (SceneDrawn const& d : drawn) {
+                        if (d.text.empty())
+                            continue;
+                        texts.push_back(d);
+                        // The axis titles: 17 and 18 up the plot's left and
+                        // right sides, 19 and 20 along its bottom and top.
+                        if (d.tag < 17 || d.tag > 20)
+                            continue;
+                        EXPECT_TRUE(d.text == whole || cutFrom(d.text, whole)) << narrow(d.text);
+                        for (int k = 0; k < 4; ++k) {
+                            if (d.tag <= 18) {
+                                EXPECT_GE(d.quad.y[k], inner.ymin - 1) << narrow(d.text);
+                                EXPECT_LE(d.quad.y[k], inner.ymax + 1) << narrow(d.text);
+                            } else {
+                                EXPECT_GE(d.quad.x[k], inner.xmin - 1) << narrow(d.text);
+                                EXPECT_LE(d.quad.x[k], inner.xmax + 1) << narrow(d.text);
+                            }
+                        }
+                    }
+                    std::string crossing;
+                    for (size_t i = 0; i < texts.size(); ++i) {
+                        for (size_t j = i + 1; j < texts.size(); ++j) {
+                            if (zbQuadsMeet(texts[i].quad, texts[j].quad) && crossing.size() < 600)
+                                crossing += "\"" + narrow(texts[i].text.substr(0, 30)) + "\" (" + std::to_string(texts[i].tag)
+                                            + ") " + zbQuadText(texts[i].quad) + " crosses \""
+                                            + narrow(texts[j].text.substr(0, 30)) + "\" (" + std::to_string(texts[j].tag)
+                                            + ") " + zbQuadText(texts[j].quad) + "; ";
+                        }
+                    }
+                    EXPECT_EQ(crossing, "");
                 }
             }
         }
