@@ -4146,44 +4146,41 @@ TEST_F(ReadmeCharts, AnAxisNamesAtMostThirtyOneCategories)
                        "area chart, of 32 to 62 every second, of 63 to 93 every third, ...).");
     TestInstall home;
     ASSERT_TRUE(home.ok());
-    for (std::wstring const style : {L"column", L"line", L"area", L"bar", L"stock", L"combination"}) {
+    for (std::string const style : {"column", "line", "area", "bar", "stock", "combination"}) {
         for (int n : {30, 31, 32, 61, 62, 63, 92, 93, 94}) {
-            SCOPED_TRACE(std::string(style.begin(), style.end()) + ", " + std::to_string(n) + " categories");
-            std::wstring names = L"Region";
-            std::wstring values;
-            for (int series = 0; series < (style == L"stock" ? 4 : 1); ++series) {
-                values += L"\\nS" + std::to_wstring(series);
+            SCOPED_TRACE(style + ", " + std::to_string(n) + " categories");
+            std::string names = "Region";
+            std::string values;
+            for (int series = 0; series < (style == "stock" ? 4 : 1); ++series) {
+                values += "\\nS" + std::to_string(series);
                 for (int i = 0; i < n; ++i)
-                    values += L";" + std::to_wstring(20 + i % 7 + series);
+                    values += ";" + std::to_string(20 + i % 7 + series);
             }
             for (int i = 0; i < n; ++i)
-                names += L";N" + std::to_wstring(i);
-            FCGenCmdLine record;
-            std::wstring path = KLV_SOURCE_DIR L"/samples/" + style + L".kcs";
-            ASSERT_EQ(zbParseArgs(record, {L"-s", path, L"--width", L"1600", L"--height", L"1000", L"-n",
-                                           names + values})
-                          .stop,
-                      kFCGenParseDone);
+                names += ";N" + std::to_string(i);
             FCData data;
-            FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+            FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                        {"-s", KLV_SOURCE_DIR "/samples/" + style + ".kcs", "--width",
+                                                         "1600", "--height", "1000", "-n", names + values},
+                                                        data);
             ASSERT_NE(area, nullptr);
-            fcGenBuildScene(area, &data, true, false);
             FCPlotArea const& plot = *area->plotArea;
-            FCAxis const& axis = style == L"bar" ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+            FCAxis const& axis = style == "bar" ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
             ASSERT_TRUE(axis.categoryAxis);
             // The area chart alone places its names at the ticks.
-            EXPECT_EQ(axis.onTicks, style == L"area");
+            EXPECT_EQ(axis.onTicks, style == "area");
             int first = axis.onTicks ? 32 : 31;
             int step = n < first ? 1 : (n - first) / 31 + 2;
-            std::wstring named, expected;
+            std::string named, expected;
             for (int i = 0; i < n; i += step)
-                expected += L" N" + std::to_wstring(i);
+                expected += " N" + std::to_string(i);
             for (int i = 0; i < axis.labels.count; ++i) {
                 FCAxis::AxisLabel const& label = *axis.labels.data[i];
+                std::wstring text(label.text.getChars(), size_t(label.text.getLength()));
                 if (!label.hidden)
-                    named += L" " + std::wstring(label.text.getChars(), size_t(label.text.getLength()));
+                    named += " " + std::string(text.begin(), text.end());
             }
-            EXPECT_EQ(std::string(named.begin(), named.end()), std::string(expected.begin(), expected.end()));
+            EXPECT_EQ(named, expected);
             delete area;
         }
     }
@@ -4199,22 +4196,19 @@ TEST_F(ReadmeCharts, AxisTitlesAreCutToThePlot)
                        "side; the chart's title and subtitle and the value labels are not cut.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
-    std::wstring const title =
-        L"Sales of the northern region in thousands of units, adjusted for returns and the seasonal effects S";
-    FCGenCmdLine record;
-    ASSERT_EQ(zbParseArgs(record, {L"-s", KLV_SOURCE_DIR L"/samples/column.kcs", L"-t", title, L"--vaxis-title", title,
-                                   KLV_SOURCE_DIR L"/samples/sales.txt"})
-                  .stop,
-              kFCGenParseDone);
+    std::string const title =
+        "Sales of the northern region in thousands of units, adjusted for returns and the seasonal effects S";
     FCData data;
-    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+    FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                {"-s", KLV_SOURCE_DIR "/samples/column.kcs", "-t", title,
+                                                 "--vaxis-title", title, KLV_SOURCE_DIR "/samples/sales.txt"},
+                                                data);
     ASSERT_NE(area, nullptr);
-    fcGenBuildScene(area, &data, true, false);
     FCPlotArea const& plot = *area->plotArea;
     std::wstring shown(plot.vAxis1.title.getChars(), size_t(plot.vAxis1.title.getLength()));
     ASSERT_GT(shown.size(), 20u);
     EXPECT_EQ(shown.back(), wchar_t(0x2026));
-    EXPECT_EQ(title.compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+    EXPECT_EQ(std::wstring(title.begin(), title.end()).compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
     std::vector<SceneDrawn> drawn;
     zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
     std::vector<SceneDrawn> texts;

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/api/gen.h"
-#include "app/cli/gen_run.h"
 #include "app/cli/name_crossings.h"
 #include "app/cli/program_fixtures.h"
 #include "chart/document/chart_area.h"
@@ -255,15 +253,13 @@ TEST_F(NamesBySize, OneRuleAtEverySize)
             for (Size const& size : sizes) {
                 std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
                 SCOPED_TRACE(set.what + " in " + style + " at " + at);
-                FCGenCmdLine record;
-                std::vector<std::string> args = {"-s", KLV_SOURCE_DIR "/samples/" + style + ".kcs", "--width",
-                                                 std::to_string(size.width), "--height", std::to_string(size.height),
-                                                 "-t", "Regions", "-n", tableOf(set.names)};
-                ASSERT_EQ(zbParseArgs(record, zbWideArgs(args)).stop, kFCGenParseDone);
                 FCData data;
-                FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+                FCChartArea* area = zbBuildCommandLineScene(
+                    home.path(),
+                    {"-s", KLV_SOURCE_DIR "/samples/" + style + ".kcs", "--width", std::to_string(size.width),
+                     "--height", std::to_string(size.height), "-t", "Regions", "-n", tableOf(set.names)},
+                    data);
                 ASSERT_NE(area, nullptr);
-                fcGenBuildScene(area, &data, true, false);
                 Shown shown = shownNames(*area, set.names);
                 delete area;
                 EXPECT_EQ(shown.faults, "");
@@ -350,20 +346,15 @@ TEST_F(TitlesBySize, LongTitlesCrossNoText)
                 for (Size const& size : sizes) {
                     SCOPED_TRACE(style + ", " + alignment.name + ", " + std::to_string(length) + " characters at "
                                  + std::to_string(size.width) + "x" + std::to_string(size.height));
-                    FCGenCmdLine record;
-                    std::vector<std::string> args = {"-s",           file,
-                                                     "--width",      std::to_string(size.width),
-                                                     "--height",     std::to_string(size.height),
-                                                     "-t",           text,
-                                                     "--subtitle",   text,
-                                                     "--haxis-title", text,
-                                                     "--vaxis-title", text,
-                                                     KLV_SOURCE_DIR "/samples/sales.txt"};
-                    ASSERT_EQ(zbParseArgs(record, zbWideArgs(args)).stop, kFCGenParseDone);
                     FCData data;
-                    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.path().c_str()), nullptr, data);
+                    FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                                {"-s", file, "--width", std::to_string(size.width),
+                                                                 "--height", std::to_string(size.height), "-t", text,
+                                                                 "--subtitle", text, "--haxis-title", text,
+                                                                 "--vaxis-title", text,
+                                                                 KLV_SOURCE_DIR "/samples/sales.txt"},
+                                                                data);
                     ASSERT_NE(area, nullptr);
-                    fcGenBuildScene(area, &data, true, false);
                     FGRect const inner = area->plotArea->inner;
                     std::vector<SceneDrawn> drawn;
                     zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
