@@ -9,8 +9,8 @@
 // Every layout runs, per used axis: prepareScale (which ends by making the
 // labels), measureTitle, the subclass' fitLabels and computeMargins (twice
 // or more, each time against the plot rectangle the margins before left),
-// cutTitle, placeAxis and placeLabels. The scale lives in the axis style: minimum,
-// maximum, majorStep, tickCount, logarithmic, reversed and the two
+// cutTitle, placeAxis and placeLabels. The scale lives in the axis style:
+// minimum, maximum, majorStep, tickCount, logarithmic, reversed and the two
 // crossings are what the plots and the grid lines read.
 #ifndef KLV_CHART_LAYOUT_AXIS_H
 #define KLV_CHART_LAYOUT_AXIS_H
