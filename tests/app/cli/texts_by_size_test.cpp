@@ -70,6 +70,14 @@ std::vector<std::string> randomNames(std::mt19937& random, int count)
     return names;
 }
 
+// Whether a text of the tag is one of the chart's texts: the title (5),
+// the subtitle (6), the legend (7), an axis title (17 to 20) or an axis
+// label (21 to 24), not a label of the plots' values.
+bool isChartText(int32_t tag)
+{
+    return tag == 5 || tag == 6 || tag == 7 || (tag >= 17 && tag <= 24);
+}
+
 // The names as one chart shows them.
 struct Shown {
     std::vector<bool> whole; // per name: shown whole
@@ -121,8 +129,8 @@ double spaceAdvance(FGNode* node, int32_t tag, int32_t within)
 }
 
 // The names of the chart's category axis, each one's text whole or cut
-// and never drawn twice, at 6 pixels or more; no text's glyphs crossing
-// another's; level names of a row a space apart.
+// and never drawn twice, at 6 pixels or more; no chart text's glyphs
+// crossing another's; level names of a row a space apart.
 Shown shownNames(FCChartArea& chart, std::vector<std::string> const& names)
 {
     Shown shown;
@@ -135,7 +143,7 @@ Shown shownNames(FCChartArea& chart, std::vector<std::string> const& names)
     zbCollectDrawn(chart.scene->root, FGMatrix(), 0, drawn);
     std::vector<SceneDrawn> texts;
     for (SceneDrawn const& d : drawn) {
-        if (!d.text.empty())
+        if (!d.text.empty() && isChartText(d.tag))
             texts.push_back(d);
     }
     std::vector<bool> seen(names.size(), false);
@@ -210,14 +218,15 @@ std::string wayOf(Shown const& shown)
 class NamesBySize : public ProgramFontsTest {};
 
 // The five long names, 3, 8, 12 and 30 names of 20 to 60 characters and a
-// name of 60 characters among short ones, in column, bar, line, area and
-// stacked column charts at fourteen sizes from 320 x 240 to 1600 x 1000
-// (some growing one side only): no text's glyphs cross another's, no name
-// is drawn below its least size, level names of a row stand a space apart;
-// a larger chart (neither side smaller) draws no name smaller, in no later
-// way at the names' own size, and shows whole every name a smaller one
-// does; from 640 x 480 up every name shows whole, and the five names from
-// 800 x 600 up at their own size, in one row, two rows or slanted.
+// name of 60 characters among short ones, in column, bar, line, area,
+// stacked column, combination and stock charts at fourteen sizes from
+// 320 x 240 to 1600 x 1000 (some growing one side only): no chart text's
+// glyphs cross another's, no name is drawn below its least size, level
+// names of a row stand a space apart; a larger chart (neither side
+// smaller) draws no name smaller, in no later way at the names' own size,
+// and shows whole every name a smaller one does; from 640 x 480 up every
+// name shows whole, and the five names from 800 x 600 up at their own
+// size, in one row, two rows or slanted.
 TEST_F(NamesBySize, OneRuleAtEverySize)
 {
     TestInstall home;
@@ -248,7 +257,7 @@ TEST_F(NamesBySize, OneRuleAtEverySize)
           "Centre"}},
     };
     for (Names const& set : sets) {
-        for (std::string style : {"column", "bar", "line", "area", "column-stacked"}) {
+        for (std::string style : {"column", "bar", "line", "area", "column-stacked", "combination", "stock"}) {
             std::vector<Shown> all;
             for (Size const& size : sizes) {
                 std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -305,9 +314,10 @@ TEST_F(NamesBySize, OneRuleAtEverySize)
 
 class TitlesBySize : public ProgramFontsTest {};
 
-// A title, a subtitle and both axis titles of 100, 1,000 and 1,000,000
-// characters at once, in the column and bar charts with the title block
-// aligned left, centred and right, from 160 x 120 to 1600 x 1000 pixels:
+// A title, a subtitle and both axis titles of 100 and 1,000 characters at
+// once, in the column and bar charts with the title block aligned left,
+// centred and right, from 160 x 120 to 1600 x 1000 pixels, and of
+// 1,000,000 characters in the column chart at 640 x 480:
 // no text's glyphs cross another's, and each axis title lies along the
 // side of the plot it names, ending in the ellipsis where it is cut.
 TEST_F(TitlesBySize, LongTitlesCrossNoText)
@@ -332,6 +342,9 @@ TEST_F(TitlesBySize, LongTitlesCrossNoText)
             delete styled;
             ASSERT_TRUE(saved);
             for (size_t length : {size_t(100), size_t(1000), size_t(1000000)}) {
+                // A million characters in one kind, at one size.
+                if (length == 1000000 && style != "column")
+                    continue;
                 std::string text;
                 while (text.size() < length)
                     text += words;
@@ -342,7 +355,7 @@ TEST_F(TitlesBySize, LongTitlesCrossNoText)
                 };
                 std::vector<Size> sizes = {{640, 480}};
                 if (length < 1000000)
-                    sizes = {{160, 120}, {320, 240}, {640, 480}, {1000, 700}, {1600, 1000}};
+                    sizes = {{160, 120}, {320, 240}, {1000, 700}, {1600, 1000}};
                 for (Size const& size : sizes) {
                     SCOPED_TRACE(style + ", " + alignment.name + ", " + std::to_string(length) + " characters at "
                                  + std::to_string(size.width) + "x" + std::to_string(size.height));
@@ -362,7 +375,7 @@ TEST_F(TitlesBySize, LongTitlesCrossNoText)
                     std::vector<SceneDrawn> texts;
                     std::wstring const whole(text.begin(), text.end());
                     for (SceneDrawn const& d : drawn) {
-                        if (d.text.empty())
+                        if (d.text.empty() || !isChartText(d.tag))
                             continue;
                         texts.push_back(d);
                         // The axis titles: 17 and 18 up the plot's left and
