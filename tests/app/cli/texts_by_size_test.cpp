@@ -17,9 +17,9 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/style_file.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/title.h"
 #include "chart/layout/title_style.h"
-#include "chart/layout/plot_area.h"
 #include "chart/styles/axis_style.h"
 #include "scene/movie_font.h"
 #include "scene/node.h"
@@ -31,11 +31,6 @@ namespace {
 
 constexpr wchar_t kEllipsis = 0x2026;
 constexpr int32_t kLeastSize = 120; // 6 pixels, twips
-
-// The five long names of a chart of regions, with two series.
-std::string const kFive = "R;Northern Europe and Scandinavia;Southern Europe and the Balkan peninsula;North America "
-                          "including Canada and Greenland;South America and the Caribbean islands;Australia and "
-                          "New Zealand with the Pacific islands of Oceania\\nP;40;25;60;70;15\\nQ;30;45;20;50;35";
 
 // The data of a chart of names, with two series of positive values.
 std::string tableOf(std::vector<std::string> const& names)
@@ -174,12 +169,20 @@ Shown shownNames(FCChartArea& chart, std::vector<std::string> const& names)
     }
     if (shown.size == INT32_MAX)
         shown.size = 0;
-    if (axis.horizontal && shown.angle > 89.5)
+    // Level names of which two share no row stand in two rows.
+    auto oneRow = [](SceneDrawn const* a, SceneDrawn const* b) {
+        return a->quad.y[0] < b->quad.y[2] && b->quad.y[0] < a->quad.y[2];
+    };
+    if (axis.horizontal && shown.angle > 89.5) {
         shown.rank = 3;
-    else if (axis.horizontal && shown.angle > 0.5)
+    } else if (axis.horizontal && shown.angle > 0.5) {
         shown.rank = 2;
-    else if (axis.horizontal && area.hAxis1.stagger)
-        shown.rank = 1;
+    } else if (axis.horizontal) {
+        for (SceneDrawn const* a : level) {
+            for (SceneDrawn const* b : level)
+                shown.rank = oneRow(a, b) ? shown.rank : 1;
+        }
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = i + 1; j < texts.size(); ++j) {
             if (zbQuadsMeet(texts[i].quad, texts[j].quad))
@@ -192,7 +195,7 @@ Shown shownNames(FCChartArea& chart, std::vector<std::string> const& names)
     if (axis.horizontal) {
         for (SceneDrawn const* a : level) {
             for (SceneDrawn const* b : level) {
-                bool row = a->quad.y[0] < b->quad.y[2] && b->quad.y[0] < a->quad.y[2];
+                bool row = oneRow(a, b);
                 double gap = b->quad.x[0] - a->quad.x[1];
                 double space = double(a->size) * advance / 1024.0;
                 if (a != b && row && gap >= 0 && gap < space)
