@@ -6,7 +6,7 @@
 // of our movie, rsvg-convert's drawing of our SVG and pdftoppm's of our
 // PDF are the same pixels with the cut as without it. Charts made as the
 // command line makes them with such texts come out small, and the axis
-// titles still reach the chart's edges in every format.
+// titles, cut to the plot's sides, run along them in every format.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,6 +21,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/style_file.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/title.h"
 #include "chart/layout/title_style.h"
 #include "export/pdf/pdf_export.h"
@@ -419,17 +420,25 @@ struct ChartFormat {
 };
 
 // Makes the chart of args (with home as its installation) in every format
-// into work, checks its size, and that the axis titles reach the chart's
-// edges in every output.
+// into work, checks its size, and that in every output the axis titles
+// stand cut to the sides of the plot they name: each one's ink, in its
+// strip, runs from the one end of the plot's side to the other and no
+// further.
 void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vector<std::string> const& args,
                         std::vector<ChartFormat> const& formats)
 {
     std::vector<RgbPicture> pictures;
+    FGRect plot, across, upward; // pixels: the plot, the strips of the two axis titles
     for (ChartFormat const& f : formats) {
         SCOPED_TRACE(f.file);
         FCData data;
         FCChartArea* area = zbMakeCommandLineChart(home, args, work.file(f.file), data);
         ASSERT_NE(area, nullptr);
+        FCPlotArea const& p = *area->plotArea;
+        auto pixels = [](FGRect const& r) { return FGRect(r.xmin / 20, r.xmax / 20, r.ymin / 20, r.ymax / 20); };
+        plot = pixels(p.inner);
+        across = pixels(p.hAxis1.titleRect);
+        upward = pixels(p.vAxis1.titleRect);
         delete area;
         std::string bytes = work.read(f.file);
         EXPECT_GT(bytes.size(), 0u);
@@ -453,22 +462,37 @@ void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vec
         }
     }
     ASSERT_EQ(pictures.size(), 4u);
+    ASSERT_LT(across.ymax, 299);
+    ASSERT_GT(upward.xmin, 0);
     for (RgbPicture const& p : pictures) {
         ASSERT_TRUE(p.ok()) << p.error;
-        // The horizontal axis title runs along a row near the bottom, the
-        // vertical one up a column near the left edge, each to the chart's
-        // border (a pixel wide) and beyond; the column crosses the row's
-        // left end.
-        int row = -1, column = -1;
-        for (int y = 250; y < 299 && row < 0; ++y)
-            row = inkIn(p, 12, 17, y, y) > 0 && inkIn(p, 592, 597, y, y) > 0 ? y : -1;
-        for (int x = 1; x < 40 && column < 0; ++x)
-            column = inkIn(p, x, x, 2, 7) > 0 && inkIn(p, x, x, 292, 297) > 0 ? x : -1;
-        EXPECT_GE(row, 0) << "the horizontal axis title reaches both sides";
-        EXPECT_GE(column, 0) << "the vertical axis title reaches the top and the bottom";
+        // Pixels of the titles' black text in the box, inclusive: darker
+        // than the background's gradient at the chart's left edge in
+        // their row.
+        auto black = [&p](int x0, int x1, int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y <= y1; ++y) {
+                unsigned char const* edge = p.at(2, y);
+                for (int x = x0; x <= x1; ++x) {
+                    unsigned char const* c = p.at(x, y);
+                    n += c[0] + c[1] + c[2] + 60 < edge[0] + edge[1] + edge[2] ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        // The horizontal axis title below the plot, the vertical one left
+        // of it, each within a pixel of the plot's side, reaching to
+        // within 15 pixels of both its ends.
+        EXPECT_EQ(black(1, plot.xmin - 2, across.ymin, across.ymax), 0);
+        EXPECT_EQ(black(plot.xmax + 2, 598, across.ymin, across.ymax), 0);
+        EXPECT_GT(black(plot.xmin - 1, plot.xmin + 15, across.ymin, across.ymax), 0);
+        EXPECT_GT(black(plot.xmax - 15, plot.xmax + 1, across.ymin, across.ymax), 0);
+        EXPECT_EQ(black(upward.xmin, upward.xmax, 1, plot.ymin - 2), 0);
+        EXPECT_EQ(black(upward.xmin, upward.xmax, plot.ymax + 2, 298), 0);
+        EXPECT_GT(black(upward.xmin, upward.xmax, plot.ymin - 1, plot.ymin + 15), 0);
+        EXPECT_GT(black(upward.xmin, upward.xmax, plot.ymax - 15, plot.ymax + 1), 0);
     }
 }
-
 
 } // namespace
 
@@ -476,13 +500,12 @@ void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vec
 // titles of 200,000 characters each, as the command line makes it, with
 // the title block aligned left, centred and right: the title and subtitle
 // shrink to a twip, where every glyph's advance is under the twip and each
-// distinct glyph is drawn once, and the axis titles run far past the
-// chart's edges, so that the picture, the SVG, the PDF and the movie hold
-// what the chart shows, as they do for texts of megabytes. The axis titles
-// reach the chart's edges in our picture, in rsvg-convert's drawing of the
-// SVG, in pdftoppm's of the PDF and in our player's last frame of the
-// movie (whose text records could not state where the runs of the whole
-// texts start).
+// distinct glyph is drawn once, and the axis titles are cut with an
+// ellipsis to the sides of the plot, so that the picture, the SVG, the PDF
+// and the movie hold what the chart shows, as they do for texts of
+// megabytes. The axis titles run along the plot's sides, and no further,
+// in our picture, in rsvg-convert's drawing of the SVG, in pdftoppm's of
+// the PDF and in our player's last frame of the movie.
 TEST_F(LongTextCharts, LongTextsCostWhatTheChartShowsInEveryAlignment)
 {
     TestInstall home;
@@ -502,8 +525,11 @@ TEST_F(LongTextCharts, LongTextsCostWhatTheChartShowsInEveryAlignment)
         bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
         delete styled;
         ASSERT_TRUE(saved);
+        // Not looping: the movie's last frame shows the chart, not the
+        // cover a loop fades into.
         std::vector<std::string> const args = {"-s",           style,         "--width",       "600",
-                                               "--height",     "300",         "-n",            "a;b;c\\nS1;1;2;3",
+                                               "--height",     "300",         "--looping",     "false",
+                                               "-n",           "a;b;c\\nS1;1;2;3",
                                                "-t",           text,          "--subtitle",    text,
                                                "--haxis-title", text,         "--vaxis-title", text};
         // The bounds: a few times what the chart without the texts takes.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/api/gen.h"
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
@@ -284,6 +285,23 @@ inline FCChartArea* zbMakeCommandLineChart(std::string const& home, std::vector<
     fclose(input);
     if (area)
         fcGenOutputChart(record, *area, data, record.outputFile);
+    return area;
+}
+
+// Makes the chart of args in the test's own process as the command line
+// does, with home as its installation and no standard input, and builds
+// its scene in the end state of its animation, as the outputs read it,
+// writing nothing. The chart made, owned by the caller (data holds its
+// data), or null when the options are not taken.
+inline FCChartArea* zbBuildCommandLineScene(std::string const& home, std::vector<std::string> const& args,
+                                            FCData& data)
+{
+    FCGenCmdLine record;
+    if (zbParseArgs(record, zbWideArgs(args)).stop != kFCGenParseDone)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.c_str()), nullptr, data);
+    if (area)
+        fcGenBuildScene(area, &data, true, false);
     return area;
 }
 

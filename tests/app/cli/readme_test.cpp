@@ -4144,8 +4144,10 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
     for (std::string const& way : {oneRow, twoRows, slanted, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
-    EXPECT_README_SAYS("The first of these ways that shows every name whole is taken, at the names' size or else at "
-                       "the largest smaller size down to 6 pixels");
+    EXPECT_README_SAYS("Every way is tried at the names' size (which grows with the chart, as its other texts do) "
+                       "before any smaller size: the first of these ways that shows every name whole at the names' "
+                       "size is taken, and where none does, the first that does at the largest smaller size down to "
+                       "6 pixels.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
@@ -4220,4 +4222,99 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     }
     EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
+}
+
+// An axis names at most 31 categories: past 30 (31 where the names stand at
+// the ticks, as in an area chart) every second, third, ... one from the
+// first, the least step that leaves no more than 30 steps of it.
+TEST_F(ReadmeCharts, AnAxisNamesAtMostThirtyOneCategories)
+{
+    EXPECT_README_SAYS("An axis names at most 31 categories: of 31 to 61 categories it names every second one, from "
+                       "the first, of 62 to 92 every third, and so on (where the names stand at the ticks, as in an "
+                       "area chart, of 32 to 62 every second, of 63 to 93 every third, ...).");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    for (std::string const style : {"column", "line", "area", "bar", "stock", "combination"}) {
+        for (int n : {30, 31, 32, 61, 62, 63, 92, 93, 94}) {
+            SCOPED_TRACE(style + ", " + std::to_string(n) + " categories");
+            std::string names = "Region";
+            std::string values;
+            for (int series = 0; series < (style == "stock" ? 4 : 1); ++series) {
+                values += "\\nS" + std::to_string(series);
+                for (int i = 0; i < n; ++i)
+                    values += ";" + std::to_string(20 + i % 7 + series);
+            }
+            for (int i = 0; i < n; ++i)
+                names += ";N" + std::to_string(i);
+            FCData data;
+            FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                        {"-s", KLV_SOURCE_DIR "/samples/" + style + ".kcs", "--width",
+                                                         "1600", "--height", "1000", "-n", names + values},
+                                                        data);
+            ASSERT_NE(area, nullptr);
+            FCPlotArea const& plot = *area->plotArea;
+            FCAxis const& axis = style == "bar" ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+            ASSERT_TRUE(axis.categoryAxis);
+            // The area chart alone places its names at the ticks.
+            EXPECT_EQ(axis.onTicks, style == "area");
+            int first = axis.onTicks ? 32 : 31;
+            int step = n < first ? 1 : (n - first) / 31 + 2;
+            std::string named, expected;
+            for (int i = 0; i < n; i += step)
+                expected += " N" + std::to_string(i);
+            for (int i = 0; i < axis.labels.count; ++i) {
+                FCAxis::AxisLabel const& label = *axis.labels.data[i];
+                std::wstring text(label.text.getChars(), size_t(label.text.getLength()));
+                if (!label.hidden)
+                    named += " " + std::string(text.begin(), text.end());
+            }
+            EXPECT_EQ(named, expected);
+            delete area;
+        }
+    }
+}
+
+// An axis title longer than the side of the plot it names is cut with the
+// ellipsis to that side: with a title of 99 characters as the chart's
+// title and the vertical axis title of the sales chart, the axis title
+// ends in the ellipsis within the plot's height, crossing no other text.
+TEST_F(ReadmeCharts, AxisTitlesAreCutToThePlot)
+{
+    EXPECT_README_SAYS("An axis title longer than the side of the plot it names is cut with the ellipsis to that "
+                       "side; the chart's title and subtitle and the value labels are not cut.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    std::string const title =
+        "Sales of the northern region in thousands of units, adjusted for returns and the seasonal effects S";
+    FCData data;
+    FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                {"-s", KLV_SOURCE_DIR "/samples/column.kcs", "-t", title,
+                                                 "--vaxis-title", title, KLV_SOURCE_DIR "/samples/sales.txt"},
+                                                data);
+    ASSERT_NE(area, nullptr);
+    FCPlotArea const& plot = *area->plotArea;
+    std::wstring shown(plot.vAxis1.title.getChars(), size_t(plot.vAxis1.title.getLength()));
+    ASSERT_GT(shown.size(), 20u);
+    EXPECT_EQ(shown.back(), wchar_t(0x2026));
+    EXPECT_EQ(std::wstring(title.begin(), title.end()).compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+    std::vector<SceneDrawn> drawn;
+    zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
+    std::vector<SceneDrawn> texts;
+    for (SceneDrawn const& d : drawn) {
+        if (!d.text.empty())
+            texts.push_back(d);
+        // The vertical axis title (tag 17) within the plot's height.
+        if (d.tag == 17) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_GE(d.quad.y[k], plot.inner.ymin - 1);
+                EXPECT_LE(d.quad.y[k], plot.inner.ymax + 1);
+            }
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(zbQuadsMeet(texts[i].quad, texts[j].quad)) << zbQuadText(texts[i].quad) << " and "
+                                                                    << zbQuadText(texts[j].quad);
+    }
+    delete area;
 }
