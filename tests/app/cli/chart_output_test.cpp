@@ -1106,7 +1106,6 @@ namespace {
 struct SceneLine {
     std::vector<std::pair<FGPoint, FGPoint>> segments;
     int32_t width = 0;
-    unsigned char rgb[3] = {0, 0, 0};
 };
 
 // One value label as the scene shows it: its series (its text's sub-tag)
@@ -1134,13 +1133,8 @@ void collectSceneLines(FGNode* node, FGMatrix const& parent, int tag, int subTag
     if (tag == 41 && node->content && node->content->kind == FGChar::kShape) {
         FGShape const* shape = static_cast<FGShape const*>(node->content);
         SceneLine& line = lines[subTag];
-        if (shape->lineStyles.count > 0) {
-            FGLineStyle const& style = shape->lineStyles.data[0];
-            line.width = style.width;
-            line.rgb[0] = style.red;
-            line.rgb[1] = style.green;
-            line.rgb[2] = style.blue;
-        }
+        if (shape->lineStyles.count > 0)
+            line.width = shape->lineStyles.data[0].width;
         for (int i = 0; i < shape->edges.count; ++i) {
             FGShapeEdge const& e = shape->edges.data[i];
             float ax, ay, bx, by;

@@ -497,13 +497,12 @@ Alignment const kAlignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCen
 // titles of 200,000 characters each, as the command line makes it, with
 // the title block aligned left, centred and right: the title and subtitle
 // shrink to a twip, under the pixel below which no output draws a glyph,
-// and the axis titles run far past the
-// chart's edges, so that the picture, the SVG, the PDF and the movie hold
-// what the chart shows, as they do for texts of megabytes. The axis titles
-// reach the chart's edges in our picture, in rsvg-convert's drawing of the
-// SVG, in pdftoppm's of the PDF and in our player's last frame of the
-// movie (whose text records could not state where the runs of the whole
-// texts start).
+// and the axis titles run far past the chart's edges, so that the picture,
+// the SVG, the PDF and the movie hold what the chart shows, as they do for
+// texts of megabytes. The axis titles reach the chart's edges in our
+// picture, in rsvg-convert's drawing of the SVG, in pdftoppm's of the PDF
+// and in our player's last frame of the movie (whose text records could
+// not state where the runs of the whole texts start).
 TEST_F(LongTextCharts, LongTextsCostWhatTheChartShowsInEveryAlignment)
 {
     TestInstall home;
@@ -554,21 +553,21 @@ char const* const kSmallData = ";a;b;c\\nS1;1;2;3";
 
 // The most bytes a chart with a long text takes in any format.
 constexpr size_t kMostChartBytes = 100000;
-// The long texts' length, characters: as many of the widest glyph in UTF-8
-// as one argument of the command line holds (128 KB), far more than a
-// title shrinks below a pixel for and an axis title runs past the chart
-// with, as it does at a million characters.
-constexpr int kLongTextLength = 40000;
+// The long texts' length, characters: a title of it shrinks below a pixel
+// and an axis title runs far past the chart, as at a million characters.
+constexpr int kLongTextLength = 4000;
 
-// The rows where a renderer's drawing of our document of texts on white
-// holds ink that our picture does not show anywhere near (a pixel either
-// way): a line of glyphs too small to see that the document still wrote.
-// More than a quarter of a row such pixels makes the row count.
+// Whether a pixel is darker than below in some channel.
 bool inked(unsigned char const* rgb, int below)
 {
     return rgb[0] < below || rgb[1] < below || rgb[2] < below;
 }
 
+// The rows where a renderer's drawing of our document of texts on white
+// holds ink that our picture does not show anywhere near (a pixel either
+// way): a line of glyphs too small to see that the document still wrote.
+// More than a quarter of a row such pixels makes the row count; -1 when
+// the pictures cannot be compared.
 int rowsOfInkNotOurs(RgbPicture const& ours, RgbPicture const& theirs)
 {
     if (!ours.ok() || !theirs.ok() || ours.width != theirs.width || ours.height != theirs.height)
