@@ -24,6 +24,7 @@
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
+#include "base/zbx.h"
 #include "base/clock.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
@@ -256,12 +257,18 @@ inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstri
     return record.parseArguments();
 }
 
-// args as wide arguments, each byte one character.
+// args as wide arguments, each decoded from UTF-8 as the program decodes
+// its own.
 inline std::vector<std::wstring> zbWideArgs(std::vector<std::string> const& args)
 {
     std::vector<std::wstring> out;
-    for (std::string const& a : args)
-        out.push_back(std::wstring(a.begin(), a.end()));
+    for (std::string const& a : args) {
+        int n = static_cast<int>(a.size());
+        std::wstring wide(static_cast<size_t>(zbx_utf8_count(a.data(), n)), L'\0');
+        if (!wide.empty())
+            zbx_utf8_to_wcs(a.data(), n, &wide[0], static_cast<int>(wide.size()));
+        out.push_back(wide);
+    }
     return out;
 }
 

@@ -58,6 +58,7 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/styles/series_style.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
@@ -3290,6 +3291,39 @@ TEST(ReadmeClaims, LineEventsLabelsShowAndMarkersGrowUnderThePointer)
         }
         EXPECT_EQ(markers, 1) << "button " << button->id;
         EXPECT_GE(labels, 1) << "button " << button->id;
+    }
+}
+
+// The bundled styles that label values give every series' labels a backing
+// of the plot's grey: a solid grey between the plot's two band greys,
+// which the chart draws over the lines and columns (the chart tests check
+// the pictures).
+TEST(ReadmeClaims, ValueLabelsStandOnABackingOfThePlotsGrey)
+{
+    EXPECT_README_SAYS("Every value's number above its column, on a backing of the plot's grey");
+    EXPECT_README_SAYS("each on a backing of the plot's grey, so that a line passing where a label stands runs behind it, "
+                       "not through its digits");
+    for (std::string const style : {"column-labels", "line-events"}) {
+        SCOPED_TRACE(style);
+        std::string path = KLV_SOURCE_DIR "/samples/" + style + ".kcs";
+        FCChartArea* area = nullptr;
+        ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  kFCStyleRead);
+        FCPlotAreaStyle const* plot = area->style->plotAreaStyle;
+        FCColor const& a = plot->gridLines[0].bandFill1.color;
+        FCColor const& b = plot->gridLines[0].bandFill2.color;
+        ASSERT_GE(plot->seriesStyles.count, 3);
+        for (int i = 0; i < plot->seriesStyles.count; ++i) {
+            FCLabelStyle const& label = plot->seriesStyles.data[i]->defaultLabelStyle;
+            FCColor const& backing = label.frame.fill.color;
+            EXPECT_NE(label.contents, 0) << i;
+            EXPECT_EQ(label.frame.fill.type, kFCFillSolid) << i;
+            EXPECT_EQ(backing.alpha, 255) << i;
+            EXPECT_TRUE(backing.red == backing.green && backing.green == backing.blue) << i;
+            EXPECT_GE(backing.red, std::min(a.red, b.red)) << i;
+            EXPECT_LE(backing.red, std::max(a.red, b.red)) << i;
+        }
+        delete area;
     }
 }
 
