@@ -139,15 +139,14 @@ bool FCGCommands::setDocumentRoot(wchar_t const* directory)
     return generator && generator->SetDocumentRoot(directory) == 0;
 }
 
-void FCGCommands::setBudget(int32_t megabytes, int32_t seconds)
+void FCGCommands::setBudget(uint64_t memoryBytes, uint64_t cpuMicros)
 {
     if (!generator)
         return;
-    ZBBudget given = fcGenBudget(megabytes, seconds);
-    if (megabytes > 0)
-        generator->budget.memoryBytes = given.memoryBytes;
-    if (seconds > 0)
-        generator->budget.cpuMicros = given.cpuMicros;
+    if (memoryBytes)
+        generator->budget.memoryBytes = memoryBytes;
+    if (cpuMicros)
+        generator->budget.cpuMicros = cpuMicros;
 }
 
 int FCGCommands::run()

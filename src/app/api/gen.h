@@ -175,6 +175,9 @@ public:
     // draws with that style. Owned; null without one, and once a data
     // command changes the data.
     FCRawSheet* importedSheet = nullptr;
+    // The columns of that table as its text has them, before a title
+    // column was made: what the budget's advice counts.
+    int32_t importedColumns = 0;
 
     explicit FCGen1(FCGenFailures* failures);
     ~FCGen1() override;

@@ -168,7 +168,7 @@ void FCGen1::loadConfig()
     if (fonts && fonts->dirs)
         fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
     useCache = cacheSettings.config.forceCache;
-    budget = fcGenBudget(cacheSettings.config.memoryBudgetMB, cacheSettings.config.timeBudgetSeconds);
+    budget = fcGenBudget(cacheSettings.config.memoryBudgetBytes, cacheSettings.config.timeBudgetMicros);
 }
 
 namespace {

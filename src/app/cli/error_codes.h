@@ -65,6 +65,10 @@ constexpr FCGenError kFCGenErrMaxCacheRequired = {
 constexpr FCGenError kFCGenErrMemoryBudgetRequired = {
     152, L"Incorrect usage: memory budget required (in megabytes)"};
 constexpr FCGenError kFCGenErrTimeBudgetRequired = {153, L"Incorrect usage: time budget required (in seconds)"};
+// A budget's value that reads no budget: "%s" is the value as a message
+// shows an outside text, then " is not " and the form a value must have.
+constexpr FCGenError kFCGenErrMemoryBudgetValue = {152, L"Incorrect usage: memory budget %s"};
+constexpr FCGenError kFCGenErrTimeBudgetValue = {153, L"Incorrect usage: time budget %s"};
 constexpr FCGenError kFCGenErrFontsRequired = {147, L"Incorrect usage: directories list is required"};
 constexpr FCGenError kFCGenErrInstallDirRequired = {149, L"Incorrect usage: installation directory is required"};
 
