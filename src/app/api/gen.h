@@ -411,9 +411,10 @@ public:
 
     // --- Output cache (gen_cache.cpp); none has the gate ----------------------
 
-    // Loads "klvchart.ini" into cacheSettings, adds its TrueType directory
-    // list to the font directories and takes its use-cache default and its
-    // budget.
+    // Loads "klvchart.ini" into cacheSettings, takes its use-cache default
+    // and its budget, and adds its TrueType directory list to the font
+    // directories under that budget: a list that passes it, or finds no
+    // memory, adds nothing and records failure 11 for the font directories.
     void loadConfig();
     // The setters store through cacheSettings' normalising setters; 0, or
     // failure 11 with the setting unchanged when memory ran out for it. A
@@ -426,9 +427,11 @@ public:
     // maxCacheBytes = kilobytes × 1024 in 64 bits; a negative count gives 0.
     int SetMaxCacheSize(int kilobytes);
     int UseCache(bool on);
-    // Puts the directory at the front of the font directory list; failure
-    // 11, the list unchanged, when memory ran out for it.
-    int SetTTFontsDir(wchar_t const* directory);
+    // Puts a list of directories separated by ':' or ';' at the front of
+    // the font directory list, in the list's order, as klvchart.ini's
+    // TTFontsDir is read (ZBFontDirs::addDirectories); failure 11, the
+    // list unchanged, when memory ran out for it.
+    int SetTTFontsDir(wchar_t const* directories);
     // Deletes every chart, parameter and index file of the cache; 22 (with
     // the directory, index or file named) when this process may not, as
     // FCGenCacheSettings::clearCache with a client says.

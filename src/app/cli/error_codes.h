@@ -85,6 +85,8 @@ constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid forma
 // the cause follow the fixed words.
 constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while reading data file %s: %s"};
 constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
+// The font directories found no memory while they were listed.
+constexpr FCGenError kFCGenErrFontsNoMemory = {115, L"Unable to initialize fonts: out of memory"};
 // The chart has texts that no font can draw: the fallback family is in none
 // of the font directories (listed in the message) and a text's own face is
 // not found either.

@@ -559,14 +559,18 @@ void fcGenRun(int argc, wchar_t** argv)
     fcGenBeginChartBudget(record, settings.config);
 
     // Font directories: the option's list, else the configuration's, and
-    // always the installation's own font directory last.
+    // always the installation's own font directory last. A list that
+    // passes the budget, or finds no memory, ends the run here with its
+    // words, before a step that needs the fonts fails for it.
+    uint64_t refused = zbx_alloc_failures();
     ZBStringW fonts = record.fontDirectories;
     if (fonts.isEmpty())
         fonts = settings.config.ttFontsDir;
     fonts = fonts + L":" + CSPath::Combine(installDir, ZBStringW(L"ttf"));
     ZBFontSystem* fontSystem = ZBFontSystem::instance();
-    if (fontSystem && fontSystem->dirs)
-        fontSystem->dirs->addDirectories(fonts);
+    bool listed = !fontSystem || !fontSystem->dirs || fontSystem->dirs->addDirectories(fonts);
+    if (!listed || zbx_alloc_failures() != refused)
+        fcGenFailure(record, kFCGenErrFonts, kFCGenErrFontsNoMemory, refused);
 
     // Clearing the cache makes no chart. Only the print road, whose caller
     // reads the text, still prints the location or tag, of nothing.

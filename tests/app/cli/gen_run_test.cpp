@@ -1194,6 +1194,46 @@ TEST(DriverRoads, BudgetValuesAreReadStrictlyOnBothRoads)
     }
 }
 
+// A font directory list of 100,000 directories in klvchart.ini is listed
+// in time that grows with it: the chart is drawn. Where the list passes
+// the budget, the command line ends with the fonts' error and the budget's
+// words, with or without a style to load, and the batch answers its first
+// gated command with the font directories' failure and the same words,
+// after its other answers.
+TEST(DriverRoads, AFontListOfManyDirectoriesIsListedOrEndsWithTheBudgetsWords)
+{
+    std::string list = "TTFontsDir=";
+    for (int i = 0; i < 100000; ++i)
+        list += (i ? ":" : "") + std::string("/nonexistent/fonts/dir") + std::to_string(i);
+    list += "\n";
+    std::string const words = "the chart passed its budget of 2 MB of memory (a larger one is set with "
+                              "--memory-budget or MemoryBudget in klvchart.ini)";
+    TestInstall home;
+    ASSERT_TRUE(home.writeConfig(list));
+    ZBTempDir work;
+    ZBCommandResult drawn = zbRunProgram(home.path(), {"-n", "A;1;2", "-o", work.file("c.png")});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(work.exists("c.png"));
+    for (std::vector<std::string> style : {std::vector<std::string>{}, {"-s", KLV_SOURCE_DIR "/samples/pie.kcs"}}) {
+        std::vector<std::string> args = {"--memory-budget", "2", "-n", "A;1;2", "-o", work.file("d.png")};
+        args.insert(args.end(), style.begin(), style.end());
+        ZBCommandResult passed = zbRunProgram(home.path(), args);
+        EXPECT_EQ(passed.status, 115);
+        EXPECT_EQ(passed.err, "ERR115: Unable to initialize fonts: " + words + "\n");
+        EXPECT_FALSE(work.exists("d.png"));
+    }
+    ASSERT_TRUE(home.writeConfig(list + "MemoryBudget=2\n"));
+    ProgramBatch batch(home.path());
+    ASSERT_TRUE(batch.started());
+    ASSERT_TRUE(batch.send("1\n2\ncolumn\n"));
+    batch.closeRequests();
+    std::string answers;
+    for (std::string line; !(line = batch.readLine(60)).empty();)
+        answers += line;
+    EXPECT_EQ(answers, "4.1.0.0\n0\n11\nInternal Error while setting the font directories: " + words + "\n");
+    EXPECT_EQ(batch.wait(), 0);
+}
+
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)
 {
     TestInstall home;
