@@ -65,7 +65,7 @@ class ZBPicture;
 constexpr int kFCGenMaxSeriesIndex = 10000;
 // The highest value index SetSeriesValueColor takes: the last of the values
 // a series can hold (kFCMaxListValues). -1 and -2 name the whole series and
-// its trend line, and a lower one the whole series too.
+// its trend line; no lower one is taken.
 constexpr int kFCGenMaxValueIndex = kFCMaxListValues - 1;
 
 class FCGen {
@@ -464,7 +464,7 @@ private:
     // True for a pair that no colour may be set for, its failure recorded
     // and status what the recording returned: 3 for a series index outside
     // 0..kFCGenMaxSeriesIndex, 4 for a value index above
-    // kFCGenMaxValueIndex, which no series can hold.
+    // kFCGenMaxValueIndex, which no series can hold, or below -2.
     bool colorPairRefused(int series, int value, int& status);
     // True for a series index that may not make a series: a negative one,
     // or one above kFCGenMaxSeriesIndex beyond the series array (which would

@@ -154,9 +154,11 @@ int32_t fcGenColorTarget(FCGenColorOverride const& c, FCPlotAreaStyle const& loa
         return loaded.getTrendSeriesStyle(c.series) ? kFCGenColorTrend : kFCGenColorNothing;
     if (c.series < loaded.seriesStyles.count && !loaded.seriesStyles.data[c.series])
         return kFCGenColorNothing;
-    // Every other negative value colours the whole series, as -1 does.
-    if (c.value < 0)
+    if (c.value == kFCGenColorSeries)
         return kFCGenColorSeries;
+    // No setter takes another negative index.
+    if (c.value < 0)
+        return kFCGenColorNothing;
     // A value past every list would only grow the series style's per-value
     // list up to the index.
     return c.value < values ? c.value : kFCGenColorNothing;

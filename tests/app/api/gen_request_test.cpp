@@ -403,7 +403,7 @@ TEST(RequestColours, TheRecordNamesExactlyWhatIsApplied)
         int series, value;
         int32_t target; // fcGenColorTarget
     } const cases[] = {
-        {0, -1, kFCGenColorSeries}, {0, -7, kFCGenColorSeries}, {0, 2, 2},  {2, 2, 2},
+        {0, -1, kFCGenColorSeries}, {0, 2, 2},  {2, 2, 2},
         {0, 3, kFCGenColorNothing}, {1, -1, kFCGenColorNothing}, {4, -1, kFCGenColorNothing},
         {0, -2, kFCGenColorTrend},  {2, -2, kFCGenColorNothing}, {0, kFCGenMaxValueIndex, kFCGenColorNothing},
     };

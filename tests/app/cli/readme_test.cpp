@@ -3792,7 +3792,7 @@ TEST(ReadmeBatch, ColourCommandsTakeTheIndexesGiven)
     std::vector<std::string> series = readmeClaims("The three colour commands take a series index from {} to {}, "
                                                    "whether the data has that series or not yet (failure {} otherwise)");
     std::vector<std::string> values = readmeClaims("and SetSeriesValueColor a value index up to {}, the last of the {} "
-                                                   "values a series can hold (failure {} past it)");
+                                                   "values a series can hold (failure {} past it or below -2)");
     ASSERT_EQ(series.size(), 3u);
     ASSERT_EQ(values.size(), 3u);
     EXPECT_README_SAYS("its value index -1 is the whole series and -2 the trend line, the overrides that "
@@ -3809,6 +3809,10 @@ TEST(ReadmeBatch, ColourCommandsTakeTheIndexesGiven)
          "", ""},
         {{"73", "0", past, "red"}, values[2],
          "Value index out of bounds: Series index= 0, Value index= " + past + ", nb Values= " + values[1]},
+        {{"73", "0", "-3", "red"}, values[2],
+         "Value index out of bounds: Series index= 0, Value index= -3, nb Values= " + values[1]},
+        {{"73", "0", "-5", "red"}, values[2],
+         "Value index out of bounds: Series index= 0, Value index= -5, nb Values= " + values[1]},
         {{"72", above, "red"}, series[2], "Invalid Series index: " + above},
         {{"74", below, "red"}, series[2], "Invalid Series index: " + below},
         {{"73", above, "0", "red"}, series[2], "Invalid Series index: " + above},
