@@ -195,17 +195,19 @@ int FCGCommands::run()
                     failed.setRequestOutOfMemory();
                 else if (failed.code == 0)
                     failed.setError(1);
-                // The debug mode answers a failure like a success, but for
-                // an export that delivered not even the error chart: that
-                // one is answered as in the normal mode, and the batch
-                // goes on.
-                if (!failed.quiet && (!failed.debug || failed.undelivered)) {
+                // The quiet and debug modes answer a failure like a
+                // success, but for an export that delivered nothing it
+                // stands for (debug: not even the error chart; quiet:
+                // neither an empty file nor the name removed): that one is
+                // answered as in the normal mode, and the batch goes on.
+                bool moded = failed.quiet || failed.debug;
+                if (!moded || failed.undelivered) {
                     if (!iForm) {
                         writeIntLine(failed.code);
                         writeTextLine(failed.message.getChars(), failed.message.getLength());
                     }
                     deliver();
-                    if (!failed.debug)
+                    if (!moded)
                         break;
                     continue;
                 }

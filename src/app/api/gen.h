@@ -197,7 +197,8 @@ public:
     // is recorded: quiet gives no bytes and 0, debug the error chart and 0
     // (without one, the recorded status, and the failure object's
     // undelivered set), otherwise the recorded status. With useCache and
-    // not direct, the cached chart file's bytes. Failure 11 when the chart
+    // not direct, the cached chart file's bytes; a failure the cache
+    // answers is delivered as one recorded before. Failure 11 when the chart
     // cannot be made or the format has no writer (for want of memory with
     // a message that names what was made and the chart area's build given
     // back); 1 when the cached file cannot be read.
@@ -212,9 +213,12 @@ public:
     // name when the file cannot be created, 23 when writing fails; the
     // failures of ExportAsBinary. Under quiet and debug a chart that cannot
     // be written is answered as a failure recorded before: with an empty
-    // file, with the error chart. Whenever 0 is answered the name holds
-    // what the mode delivers (quiet: an empty file, or no file where not
-    // even that can be written), never an older file.
+    // file, with the error chart; so is, with useCache, a failure the cache
+    // answered (a chart that found no memory, a cache directory that
+    // cannot be made). Whenever 0 is answered the name holds what the mode
+    // delivers (quiet: an empty file, or no file where not even that can
+    // be written), never an older file: where quiet can neither empty nor
+    // remove it, the recorded status and undelivered set.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed
@@ -488,7 +492,9 @@ private:
     int deliverFailureChart(unsigned char** data, int* size);
     // What ExportAsFile writes to path ('/' separated) while a failure is
     // recorded: quiet an empty file (the name removed where none can be
-    // written) and 0; debug the error chart and 0, or,
+    // written) and 0, or, where the name can be neither emptied nor
+    // removed, the failure object's undelivered set and the recorded
+    // status; debug the error chart and 0, or,
     // when it cannot be made or written, no file, the failure object's
     // undelivered set and the recorded status; otherwise nothing and the
     // recorded status.

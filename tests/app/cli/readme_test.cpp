@@ -2123,7 +2123,14 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
                        "cannot be made, a full disk) have nothing to name, and are answered with the failure's code "
                        "and message as in the normal mode too.");
     EXPECT_README_SAYS("The quiet mode's empty file stands also in place of a chart that ExportAsFile could not "
-                       "write, so that a `0` never leaves an older file under the name as this request's chart;");
+                       "write, so that a `0` never leaves an older file under the name as this request's chart: it "
+                       "is written in place where the directory takes no new file, and where not even the empty "
+                       "file can be written, the name is removed. Where the name can be neither emptied nor removed "
+                       "(a file and a directory that the process may not write), the export is answered with the "
+                       "failure's code and message as in the normal mode, and the batch goes on.");
+    EXPECT_README_SAYS("and under UseCache both exports also where the cache answered the failure (a chart that "
+                       "found no memory, whose error chart the cache does not keep; a cache directory that cannot be "
+                       "made)");
     EXPECT_README_SAYS("the status `23` in the normal and debug modes");
     std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
                                                  "file are removed, and the index is left as it was");
