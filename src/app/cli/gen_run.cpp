@@ -477,7 +477,7 @@ FCReading fcGenReadingOfCmdLine(FCGenCmdLine const& record)
 }
 
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
-                            FCGenRequest* request, FGPoint* loadedSize)
+                            FCGenRequest* request)
 {
     FCGenRequest ownRequest;
     if (!request)
@@ -499,8 +499,9 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     if (!area || !area->style || !area->style->isComplete())
         outOfMemory();
     FCChartAreaStyle* style = area->style;
-    if (loadedSize)
-        *loadedSize = FGPoint(style->width, style->height);
+    // The chart's style takes the request's size below; the drawn size
+    // and the record start from the style's own.
+    request->styleSize = FGPoint(style->width, style->height);
     // The texts, bounds, size and flags before the data: the warnings read
     // the bounds, and the size scales the style's contents before the build
     // makes the series styles the data needs.
@@ -582,11 +583,10 @@ void fcGenRun(int argc, wchar_t** argv)
     static FCChartArea* area = nullptr;
     FCData data;
     FCGenRequest request;
-    FGPoint loadedSize;
     // An output name whose extension names no format still gets the movie,
     // but the user who wrote .jpeg or .svgz learns what makes the file meant.
     fcGenWarn(record.formatWarning);
-    area = fcGenMakeChart(record, installDir, stdin, data, &request, &loadedSize);
+    area = fcGenMakeChart(record, installDir, stdin, data, &request);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
@@ -596,7 +596,7 @@ void fcGenRun(int argc, wchar_t** argv)
         checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
-        fcGenPrintRoad(record, request, loadedSize, *area, data, settings);
+        fcGenPrintRoad(record, request, *area, data, settings);
     if (record.useCache)
         fcGenCopyRoad(record, request, *area, data, settings);
     fcGenOutputChart(record, *area, data, record.outputFile);

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <png.h>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -2478,6 +2479,92 @@ TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
     EXPECT_TRUE(fresh.send("2\n" + work.file("s.kcs") + "\n"));
     EXPECT_EQ(fresh.readLine(60), "0\n");
     EXPECT_EQ(batchLocation(fresh), column);
+}
+
+// One chart, one name, whichever road asked for it: requests of many
+// settings (styles, formats, sizes, movie and document flags, qualities,
+// titles) made through the command line's print road and then asked of a
+// batch with the same settings are named once, the batch finding the
+// command line's file, whose bytes are the batch's own chart; a movie the
+// two roads draw at different sizes is named by each for itself.
+TEST(ReadmeClaims, OneChartHasOneNameWhicheverRoadAskedForIt)
+{
+    EXPECT_README_SAYS("so that one chart has one name, whichever road asked for it: the command line's cache roads "
+                       "and the batch protocol find each other's charts, but for a movie that the two draw at "
+                       "different sizes");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("www"));
+    ASSERT_TRUE(work.write("d.txt", ";Jan;Feb;Mar\nNorth;12;15;9\nSouth;7;11;14\n"));
+    struct Setting {
+        char const* option;   // the command line's option and value
+        char const* value;
+        char const* command;  // the batch's command and argument
+        char const* argument;
+    };
+    std::vector<Setting> const settings = {
+        {"--width", "300", "4", "300"},          {"--height", "200", "6", "200"},
+        {"-a", "false", "10", "0"},              {"--compress", "true", "8", "1"},
+        {"--looping", "true", "14", "1"},        {"--fps", "7", "12", "7"},
+        {"--jpg-quality", "40", "53", "40"},     {"--png-comp-level", "9", "54", "9"},
+        {"--protect", "false", "16", "0"},       {"-t", "Units", "18", "Units"},
+        {"--haxis-title", "Month", "50", "0\nMonth"},
+    };
+    char const* const styles[] = {"column", "pie", "line-events", "area", "column-appear"};
+    char const* const formats[] = {"png", "jpg", "bmp", "svg", "swf"};
+    std::mt19937 random(111);
+    struct Case {
+        std::string style, format;
+        std::vector<Setting> chosen;
+        bool apart; // the roads draw it at different sizes
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 6; ++i) {
+        Case c{styles[random() % 5], formats[random() % 5], {}, false};
+        for (Setting const& setting : settings)
+            if (random() % 3 == 0)
+                c.chosen.push_back(setting);
+        cases.push_back(c);
+    }
+    // A movie set beyond the movie's limits, and one within them.
+    cases.push_back({"column", "swf", {{"--width", "3000", "4", "3000"}}, true});
+    cases.push_back({"column", "swf", {{"--width", "2000", "4", "2000"}, {"--height", "900", "6", "900"}}, false});
+    for (Case const& c : cases) {
+        std::string const style = std::string(KLV_SOURCE_DIR "/samples/") + c.style + ".kcs";
+        std::vector<std::string> args = {"--doc-root", work.file("www"), "--output-loc", "-s", style, "-f", c.format};
+        std::string batch = "57\n" + work.file("www") + "\n2\n" + style + "\n26\n" + work.file("d.txt") + "\n0\n1\n1\n52\n"
+                            + c.format + "\n";
+        std::string traced = c.style + " " + c.format;
+        for (Setting const& setting : c.chosen) {
+            args.insert(args.end(), {setting.option, setting.value});
+            batch += std::string(setting.command) + "\n" + setting.argument + "\n";
+            traced += std::string(" ") + setting.option + " " + setting.value;
+        }
+        SCOPED_TRACE(traced);
+        args.push_back(work.file("d.txt"));
+        ZBCommandResult made = zbRunProgram(home.path(), args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::string const located = made.out.substr(0, made.out.size() - 1);
+        // The batch's location, then its own chart made without the cache.
+        ZBCommandResult asked = zbRunBatch(home.path(), {batch + "59\n65\n0\n55\n0"});
+        ASSERT_TRUE(asked.ran);
+        size_t from = asked.out.find("/charts_cache/");
+        ASSERT_NE(from, std::string::npos) << asked.out.substr(0, 300);
+        std::string const batchLocated = asked.out.substr(from, asked.out.find('\n', from) - from);
+        EXPECT_EQ(batchLocated != located, c.apart) << located << " " << batchLocated;
+        size_t count = from + batchLocated.size();
+        ASSERT_EQ(asked.out.compare(count, 5, "\n0\n0\n"), 0) << asked.out.substr(count, 40);
+        count += 5;
+        size_t countEnd = asked.out.find('\n', count);
+        ASSERT_NE(countEnd, std::string::npos);
+        size_t bytes = std::stoul(asked.out.substr(count, countEnd - count));
+        std::string const own = asked.out.substr(countEnd + 1, bytes);
+        EXPECT_TRUE(own == work.read("www" + batchLocated)) << "the batch's chart differs from the file it names";
+        if (!c.apart) {
+            EXPECT_TRUE(own == work.read("www" + located)) << "the batch's chart differs from the command line's";
+        }
+    }
 }
 
 // An upgrade makes every chart anew: the cache holds a chart of the
