@@ -1287,6 +1287,19 @@ std::string joinedLines(std::vector<std::string> const& lines)
     return text;
 }
 
+// The most memory a batch of requests held at once beyond what the process
+// held before, as the allocation hooks count it; its answer to answer.
+uint64_t batchPeak(std::string const& requests, std::string* answer = nullptr)
+{
+    MemoryBatch batch(requests);
+    uint64_t before = zbx_memory_in_use();
+    ZBPeakMemory measuring;
+    batch.run();
+    if (answer)
+        *answer = batch.out();
+    return ZBPeakMemory::peak() - before;
+}
+
 } // namespace
 
 // The transcript of the batch section is what the program answers, its
@@ -2083,15 +2096,9 @@ TEST(ReadmeBatch, SettersWithoutMemoryKeepTheirValueAsTheReadmeSays)
                        "modes go on as after any failure.");
     std::string const title(1 << 20, 'a');
     std::string const requests = "18\nold\n18\n" + title + "\n19\n";
-    uint64_t taken = 0;
-    {
-        MemoryBatch batch(requests);
-        uint64_t before = zbx_memory_in_use();
-        ZBPeakMemory measuring;
-        batch.run();
-        taken = ZBPeakMemory::peak() - before;
-        EXPECT_EQ(batch.out(), "0\n0\n" + title + "\n0\n");
-    }
+    std::string answered;
+    uint64_t const taken = batchPeak(requests, &answered);
+    EXPECT_EQ(answered, "0\n0\n" + title + "\n0\n");
     // Room for the line's bytes and characters, not for the title's copy
     // beside them.
     struct Case {
@@ -4506,14 +4513,7 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
             // Run once to learn what the requests take, then with a share
             // of that left.
             std::string const requests = joinedLines(lines);
-            uint64_t taken = 0;
-            {
-                MemoryBatch batch(requests);
-                uint64_t before = zbx_memory_in_use();
-                ZBPeakMemory measuring;
-                batch.run();
-                taken = ZBPeakMemory::peak() - before;
-            }
+            uint64_t const taken = batchPeak(requests);
             MemoryBatch batch(requests);
             uint64_t limit = zbx_memory_limit();
             zbx_set_memory_limit(zbx_memory_in_use() + uint64_t(double(taken) * m.share));
