@@ -72,7 +72,6 @@ wchar_t asciiUpper(wchar_t c)
     return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c;
 }
 
-// Inserts entry at the front of an array.
 // Puts the elements of more into array, after its elements (atEnd) or
 // before them, in their order: one move whatever their counts. The storage
 // grows by half at least, so that adding one at a time stays linear. False,

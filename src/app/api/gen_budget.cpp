@@ -7,7 +7,7 @@ namespace {
 
 // A megabyte in bytes and a second in microseconds.
 constexpr uint64_t kMillion = 1000000;
-// The least whole part a budget setting may not reach.
+// A budget setting's whole part stays below this.
 constexpr uint64_t kMostWholeUnits = 1000000000;
 // The most digits a budget setting holds after its point: a byte of
 // megabytes, a microsecond of seconds.
