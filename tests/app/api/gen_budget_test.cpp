@@ -152,6 +152,45 @@ TEST_F(GenBudget, EachCommandHasItsOwnBudget)
     }
 }
 
+// The commands of a blob (BatchCommands) each run under a budget of their
+// own, counted from what the process holds when each starts, as they
+// would sent one by one: series titles that each fit the budget are all
+// kept, though together they hold several times it. A command of the blob
+// that passes its own budget fails the blob with the budget's words, and
+// nested blobs split theirs the same way.
+TEST_F(GenBudget, EachCommandOfABlobHasItsOwnBudget)
+{
+    std::string const text(300000, 'x'); // held as 1.2 MB of wide characters
+    std::string blob;
+    for (int series = 0; series < 12; ++series)
+        blob += "35\n" + std::to_string(series) + "\n" + text + "\n";
+    std::string const words = "the chart passed its budget of 8 MB of memory (a larger one is set with "
+                              "--memory-budget or MemoryBudget in klvchart.ini)";
+    for (int depth : {1, 2}) {
+        SCOPED_TRACE(depth);
+        std::string request = blob;
+        for (int d = 0; d < depth; ++d)
+            request = "67\n" + std::to_string(request.size()) + "\n" + request;
+        LongBatch batch;
+        batch.generator().budget.memoryBytes = 8000000;
+        EXPECT_EQ(batch.run(request + "36\n11\n"), "0\n" + text + "\n0\n");
+        EXPECT_EQ(batch.failures().code, 0) << ascii(batch.failures().message);
+
+        // One title of 3 MB does not fit 8 MB: the blob fails there, with
+        // the budget's words, and the batch ends.
+        LongBatch passed;
+        passed.generator().budget.memoryBytes = 8000000;
+        std::string large = "35\n0\n" + std::string(3000000, 'x') + "\n";
+        for (int d = 0; d < depth; ++d)
+            large = "67\n" + std::to_string(large.size()) + "\n" + large;
+        std::string answer = passed.run(large + "1\n");
+        EXPECT_EQ(passed.failures().code, 11);
+        EXPECT_NE(ascii(passed.failures().message).find(words), std::string::npos)
+            << ascii(passed.failures().message);
+        EXPECT_EQ(answer, "11\n" + ascii(passed.failures().message) + "\n");
+    }
+}
+
 // A long table of two columns imported with each line a series: the
 // budget's failure names SetDataFromTxtFile's argument that reads its
 // columns as series, at the export as at the import, while the data are
