@@ -54,6 +54,29 @@ ZBBudget timeBudget(uint64_t micros)
     return budget;
 }
 
+// Takes steps until the resident memory was read so many times in all;
+// false where a step answered false first, or no look came within 5 s of
+// CPU time.
+bool stepUntilRead(int readings)
+{
+    double began = zbCpuSeconds();
+    while (FakeResident::readings < readings)
+        if (!zbBudgetStep() || zbCpuSeconds() - began > 5.0)
+            return false;
+    return true;
+}
+
+// Takes steps until one answers false; false where none did within 5 s of
+// CPU time.
+bool stepUntilStopped()
+{
+    double began = zbCpuSeconds();
+    while (zbBudgetStep())
+        if (zbCpuSeconds() - began > 5.0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 // The memory a budget begins with is not its own: requests count from
@@ -202,17 +225,12 @@ TEST_F(RunBudgetTest, ResidentMemoryBeyondTheBudgetStopsTheSteps)
     EXPECT_EQ(FakeResident::readings, 1) << "read where the budget begins";
     // At the bound: within, look after look.
     FakeResident::bytes = start + budget;
-    double began = zbCpuSeconds();
-    while (FakeResident::readings < 3) {
-        ASSERT_TRUE(zbBudgetStep());
-        ASSERT_LT(zbCpuSeconds() - began, 5.0) << "no look at the resident memory";
-    }
+    ASSERT_TRUE(stepUntilRead(3));
     EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
     // A page beyond: the next look stops the work.
     FakeResident::bytes = start + budget + 4096;
     uint64_t refused = zbx_alloc_failures();
-    while (zbBudgetStep())
-        ASSERT_LT(zbCpuSeconds() - began, 5.0) << "the resident memory never stopped the steps";
+    ASSERT_TRUE(stepUntilStopped()) << "the resident memory never stopped the steps";
     EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
     EXPECT_EQ(zbx_alloc_failures(), refused + 1);
     EXPECT_EQ(zbx_c_malloc(16), nullptr);
@@ -288,14 +306,9 @@ TEST_F(RunBudgetTest, ABudgetBeginsFromTheLastReadingWhileItServes)
     zbBudgetBegin(memoryBudget(uint64_t(64) << 20));
     EXPECT_EQ(FakeResident::readings, 1);
     FakeResident::bytes = (uint64_t(100 + 64) << 20) + (1 << 20);
-    double began = zbCpuSeconds();
-    while (FakeResident::readings < 2) {
-        ASSERT_TRUE(zbBudgetStep()) << "at the bound";
-        ASSERT_LT(zbCpuSeconds() - began, 5.0);
-    }
+    ASSERT_TRUE(stepUntilRead(2)) << "at the bound";
     FakeResident::bytes += 8192; // beyond it, whatever the block's few bytes of overhead
-    while (zbBudgetStep())
-        ASSERT_LT(zbCpuSeconds() - began, 5.0);
+    ASSERT_TRUE(stepUntilStopped());
     EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
     zbBudgetEnd();
 

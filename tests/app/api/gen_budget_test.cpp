@@ -83,12 +83,6 @@ std::string binaryOf(std::string const& answer)
     return answer.substr(line + 1, size);
 }
 
-// What the batch calls an output in its message.
-std::string madeName(std::string const& format)
-{
-    return format == "swf" ? "movie" : format == "svg" ? "SVG document" : format == "pdf" ? "PDF document" : "picture";
-}
-
 } // namespace
 
 // Each command runs under a budget of its own, counted from what the
@@ -170,7 +164,7 @@ TEST_F(GenBudget, EachCommandOfABlobHasItsOwnBudget)
         SCOPED_TRACE(depth);
         std::string request = blob;
         for (int d = 0; d < depth; ++d)
-            request = "67\n" + std::to_string(request.size()) + "\n" + request;
+            request = nestedBatch(request);
         LongBatch batch;
         batch.generator().budget.memoryBytes = 8000000;
         EXPECT_EQ(batch.run(request + "36\n11\n"), "0\n" + text + "\n0\n");
@@ -182,7 +176,7 @@ TEST_F(GenBudget, EachCommandOfABlobHasItsOwnBudget)
         passed.generator().budget.memoryBytes = 8000000;
         std::string large = "35\n0\n" + std::string(3000000, 'x') + "\n";
         for (int d = 0; d < depth; ++d)
-            large = "67\n" + std::to_string(large.size()) + "\n" + large;
+            large = nestedBatch(large);
         std::string answer = passed.run(large + "1\n");
         EXPECT_EQ(passed.failures().code, 11);
         EXPECT_NE(ascii(passed.failures().message).find(words), std::string::npos)

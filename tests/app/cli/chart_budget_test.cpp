@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/batch_fixtures.h"
 #include "app/cli/program_fixtures.h"
 
 namespace {
@@ -51,19 +52,7 @@ std::string columnsTable(int categories)
     return table;
 }
 
-// What each output is called in the batch's failure, and the command
-// line's error of the output.
-std::string madeName(std::string const& format)
-{
-    if (format == "swf")
-        return "movie";
-    if (format == "svg")
-        return "SVG document";
-    if (format == "pdf")
-        return "PDF document";
-    return "picture";
-}
-
+// The command line's error of an output that could not be made.
 int outputError(std::string const& format)
 {
     return format == "swf" ? 116 : format == "svg" || format == "pdf" ? 122 : 139;
