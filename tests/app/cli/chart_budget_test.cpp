@@ -66,9 +66,9 @@ int outputError(std::string const& format)
 // the command line, the batch's commands before its export), on the
 // command line and in the batch, for every output: the JPEG library's own
 // blocks, the PNG encoder's and zlib's buffers and the allocator's
-// overhead count as the hooks' blocks do. Charts of growing size and
-// values are swept until the budget refuses them; a refused run ends with
-// the budget's error, within it too, and nothing is written.
+// overhead count as the hooks' blocks do. Each output is drawn small,
+// within the budget, and large, beyond it; a refused run ends with the
+// budget's error, within it too, and nothing is written.
 TEST(ChartBudget, PeakResidentMemoryStaysWithinTheBudget)
 {
     TestInstall home;
