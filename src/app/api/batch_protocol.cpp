@@ -174,19 +174,17 @@ int FCGCommands::run()
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
             failed.undelivered = false;
-            // Each command of the outermost batch, its argument lines
-            // included, runs under a chart's budget of its own: what the
-            // process held before (a long-lived worker's data and style)
-            // is its starting point. A nested batch runs within the
-            // command that runs it.
-            if (!borrowed) {
-                generator->adviseOnImport();
-                zbBudgetBegin(generator->budget);
-            }
+            // Each command, its argument lines included, runs under a
+            // chart's budget of its own: what the process held before (a
+            // long-lived worker's data and style) is its starting point.
+            // The commands of a blob are commands too: each has a budget
+            // of its own, as it would have sent alone (BatchCommands ends
+            // its own once the blob is read).
+            generator->adviseOnImport();
+            zbBudgetBegin(generator->budget);
             uint64_t refused = zbx_alloc_failures();
             bool ok = (this->*handler)();
-            if (!borrowed)
-                zbBudgetEnd();
+            zbBudgetEnd();
             if (!ok) {
                 // A handler fails without recording only when its argument
                 // lines do not read; where they found no memory, that is

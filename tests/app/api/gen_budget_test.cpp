@@ -83,12 +83,6 @@ std::string binaryOf(std::string const& answer)
     return answer.substr(line + 1, size);
 }
 
-// What the batch calls an output in its message.
-std::string madeName(std::string const& format)
-{
-    return format == "swf" ? "movie" : format == "svg" ? "SVG document" : format == "pdf" ? "PDF document" : "picture";
-}
-
 } // namespace
 
 // Each command runs under a budget of its own, counted from what the
@@ -149,6 +143,45 @@ TEST_F(GenBudget, EachCommandHasItsOwnBudget)
         raised.generator().budget.memoryBytes = 200000000;
         RgbPicture picture = zbReadPngBytes(binaryOf(raised.run("55\n")));
         EXPECT_TRUE(picture.ok()) << picture.error;
+    }
+}
+
+// The commands of a blob (BatchCommands) each run under a budget of their
+// own, counted from what the process holds when each starts, as they
+// would sent one by one: series titles that each fit the budget are all
+// kept, though together they hold several times it. A command of the blob
+// that passes its own budget fails the blob with the budget's words, and
+// nested blobs split theirs the same way.
+TEST_F(GenBudget, EachCommandOfABlobHasItsOwnBudget)
+{
+    std::string const text(300000, 'x'); // held as 1.2 MB of wide characters
+    std::string blob;
+    for (int series = 0; series < 12; ++series)
+        blob += "35\n" + std::to_string(series) + "\n" + text + "\n";
+    std::string const words = "the chart passed its budget of 8 MB of memory (a larger one is set with "
+                              "--memory-budget or MemoryBudget in klvchart.ini)";
+    for (int depth : {1, 2}) {
+        SCOPED_TRACE(depth);
+        std::string request = blob;
+        for (int d = 0; d < depth; ++d)
+            request = nestedBatch(request);
+        LongBatch batch;
+        batch.generator().budget.memoryBytes = 8000000;
+        EXPECT_EQ(batch.run(request + "36\n11\n"), "0\n" + text + "\n0\n");
+        EXPECT_EQ(batch.failures().code, 0) << ascii(batch.failures().message);
+
+        // One title of 3 MB does not fit 8 MB: the blob fails there, with
+        // the budget's words, and the batch ends.
+        LongBatch passed;
+        passed.generator().budget.memoryBytes = 8000000;
+        std::string large = "35\n0\n" + std::string(3000000, 'x') + "\n";
+        for (int d = 0; d < depth; ++d)
+            large = nestedBatch(large);
+        std::string answer = passed.run(large + "1\n");
+        EXPECT_EQ(passed.failures().code, 11);
+        EXPECT_NE(ascii(passed.failures().message).find(words), std::string::npos)
+            << ascii(passed.failures().message);
+        EXPECT_EQ(answer, "11\n" + ascii(passed.failures().message) + "\n");
     }
 }
 

@@ -3548,11 +3548,37 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
               std::string::npos);
 }
 
+// In the batch each command has a budget of its own, the commands of a blob
+// too: series titles that each fit the budget are all kept, though
+// together they hold more than it.
+TEST(ReadmeClaims, EachCommandOfABlobHasABudgetOfItsOwn)
+{
+    EXPECT_README_SAYS("each command of a BatchCommands blob too, as if it came alone");
+    TestInstall home;
+    ZBTempDir work;
+    std::string const text(300000, 'x'); // 1.2 MB held, some 4 MB while it is read
+    std::string blob;
+    for (int series = 0; series < 12; ++series)
+        blob += "35\n" + std::to_string(series) + "\n" + text + "\n";
+    ASSERT_TRUE(work.write("in.txt", "67\n" + std::to_string(blob.size()) + "\n" + blob + "36\n11\n"));
+    ProgramRun run;
+    run.home = home.path();
+    run.args = {"-int", "--memory-budget", "16"};
+    run.input = work.file("in.txt");
+    ZBCommandResult result = zbRunProgram(run);
+    EXPECT_EQ(result.out, "0\n" + text + "\n0\n") << result.out.substr(0, 200);
+}
+
 // "Time and memory of large pictures" names, for each row, every size whose
-// chart passes the default budget (its memory above it, or its slowest run
-// above its time) with a budget at least its figures, and no other.
+// chart passes the default budget's memory or takes more than 60 % of its
+// time in its slowest run (CPU time grows with the machine's load), with a
+// budget at least its memory and keeping that margin on its time, and no
+// other.
 TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
 {
+    double const kTimeMargin = 0.6;
+    EXPECT_README_SAYS("or takes more than 60 % of its " + std::to_string(kFCGenDefaultTimeBudgetSeconds) + " s ("
+                       + std::to_string(kFCGenDefaultTimeBudgetSeconds * 6 / 10) + " s) in its slowest run here");
     char const* const sizes[] = {"640 x 480", "2000 x 1500", "4000 x 3000", "8000 x 6000"};
     int rows = 0;
     for (auto const& row : readmeTable("| Kind, values |")) {
@@ -3570,7 +3596,7 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
             double most = std::stod(cell.substr(dash != std::string::npos && dash < unit ? dash + 1 : 0));
             int megabytes = std::stoi(cell.substr(unit + 4));
             bool memory = megabytes > kFCGenDefaultMemoryBudgetMB;
-            bool time = most > kFCGenDefaultTimeBudgetSeconds;
+            bool time = most > kTimeMargin * kFCGenDefaultTimeBudgetSeconds;
             size_t at = named.find(std::string(sizes[k]) + ": `");
             EXPECT_EQ(at != std::string::npos, memory || time) << sizes[k];
             if (at == std::string::npos)
@@ -3585,7 +3611,7 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
                 EXPECT_GE(std::stoi(options.substr(m + 16)), megabytes) << options;
             }
             if (t != std::string::npos) {
-                EXPECT_GE(std::stod(options.substr(t + 14)), most) << options;
+                EXPECT_GE(std::stod(options.substr(t + 14)) * kTimeMargin, most) << options;
             }
             expected += (expected.empty() ? "" : "; ") + std::string(sizes[k]) + ": `" + options + "`";
         }
