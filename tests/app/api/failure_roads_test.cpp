@@ -209,12 +209,12 @@ TEST_F(FailureRoads, ACacheDirectoryThatCannotBeMade)
 // not keep), the older file gone in both.
 TEST_F(FailureRoads, AChartPastItsBudgetAnswersAlikeThroughTheCache)
 {
-    ASSERT_TRUE(home_.writeConfig("MemoryBudget=16\n"));
+    ASSERT_TRUE(home_.writeConfig("MemoryBudget=48\n"));
     std::string table;
     for (int i = 0; i < 20000; ++i)
         table += std::to_string(i % 7 + 1) + ";" + std::to_string(i % 97) + ";" + std::to_string(i % 5) + "\n";
     ASSERT_TRUE(dir_.write("d.txt", table));
-    std::string const failure = "11\nInternal Error while generating the picture: the chart passed its budget of 16 MB "
+    std::string const failure = "11\nInternal Error while generating the picture: the chart passed its budget of 48 MB "
                                 "of memory*\n";
     std::string const answer[3] = {failure, "0\n0\n0\n0\n", "0\n#0\n0\n"};
     for (int m = 0; m < 3; ++m) {

@@ -4628,13 +4628,15 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
         {"Internal Error while generating the picture: out of memory", kNoMemory, picture},
         {"ERR139: Error: Cannot generate picture from chart: the chart passed its budget of 500 MB of memory (a "
          "larger one is set with --memory-budget or MemoryBudget in klvchart.ini)",
-         kCommandLine, {"--memory-budget", "1", "-n", "A;1", "-o", "{W}/c.png"}, "", "", {"500 MB", "1 MB"}},
+         kCommandLine,
+         {"--memory-budget", "8", "--width", "4000", "--height", "3000", "-n", "A;1", "-o", "{W}/c.png"}, "", "",
+         {"500 MB", "8 MB"}},
         {"... the chart passed its budget of 10 s of CPU time (a longer one is set with --time-budget or TimeBudget "
          "in klvchart.ini)",
          kCommandLine, {"--time-budget", "0.000001", "-n", "A;1", "-o", "{W}/c.png"}, "", "",
          {"10 s", "0.000001 s"}},
         {"An error occurred while reading data file big.txt: the chart passed its budget of ...", kCommandLine,
-         {"--memory-budget", "1", "big.txt", "-o", "c.png"}},
+         {"--memory-budget", "8", "big.txt", "-o", "c.png"}},
         {"The style file ... could not be loaded: the chart passed its budget of ...", kCommandLine,
          {"--memory-budget", "0.1", "-s", samples + "column.kcs", "-n", "A;1", "-o", "{W}/c.png"}},
         {"; each of the table's 150000 series is one line: -sc reads its columns as series", kCommandLine,
