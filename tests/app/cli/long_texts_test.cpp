@@ -496,26 +496,6 @@ void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vec
 }
 
 
-// The default style with the title block aligned (a kFCTitle code), saved
-// in work as name; its path, empty when it cannot be saved.
-std::string alignedStyle(ZBTempDir const& work, std::string const& name, int32_t alignment)
-{
-    FCChartArea* styled = nullptr;
-    if (fcLoadDefaultStyle(&styled) != kFCStyleRead)
-        return std::string();
-    styled->title->style->alignment = alignment;
-    std::string style = work.file(name + ".kcs");
-    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
-    delete styled;
-    return saved ? style : std::string();
-}
-
-struct Alignment {
-    char const* name;
-    int32_t code;
-};
-Alignment const kAlignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
-
 } // namespace
 
 // A chart of the default style with a title, a subtitle and both axis
@@ -534,9 +514,9 @@ TEST_F(LongTextCharts, LongTextsCostWhatTheChartShowsInEveryAlignment)
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
     std::string const text(200000, 'S');
-    for (Alignment const& alignment : kAlignments) {
+    for (TitleAlignment const& alignment : kTitleAlignments) {
         SCOPED_TRACE(alignment.name);
-        std::string style = alignedStyle(work, alignment.name, alignment.code);
+        std::string style = zbAlignedStyle(work, "", alignment.name, alignment.code);
         ASSERT_FALSE(style.empty());
         // Not looping: the movie's last frame shows the chart, not the
         // cover a loop fades into.
@@ -722,7 +702,7 @@ TEST_F(LongTextCharts, EveryGlyphInEverySlotCostsWhatTheChartShows)
     ZBTempDir work;
     std::string styles[3];
     for (int a = 0; a < 3; ++a) {
-        styles[a] = alignedStyle(work, kAlignments[a].name, kAlignments[a].code);
+        styles[a] = zbAlignedStyle(work, "", kTitleAlignments[a].name, kTitleAlignments[a].code);
         ASSERT_FALSE(styles[a].empty());
     }
     for (char const* glyph : kLongTextGlyphs) {
@@ -736,14 +716,14 @@ TEST_F(LongTextCharts, EveryGlyphInEverySlotCostsWhatTheChartShows)
         std::vector<std::string> names;
         for (TextSlot const& slot : kTextSlots) {
             for (int a = 0; a < 3; ++a) {
-                if (!slot.aligned && kAlignments[a].code != kFCTitleCentered)
+                if (!slot.aligned && kTitleAlignments[a].code != kFCTitleCentered)
                     continue;
                 SCOPED_TRACE(testing::Message() << glyph << " in the " << slot.name << ", "
-                                                << kAlignments[a].name);
+                                                << kTitleAlignments[a].name);
                 std::string value = std::string(slot.option) == "-c" ? "a;" + text + ";c" : text;
                 // The slots that shrink their text, where a glyph too small
                 // to show was written, drawn by the independent renderers.
-                bool const drawnByRenderers = slot.aligned && kAlignments[a].code == kFCTitleLeft;
+                bool const drawnByRenderers = slot.aligned && kTitleAlignments[a].code == kFCTitleLeft;
                 std::vector<std::string> const args = {"-s",   styles[a], "--width", "600", "--height", "300",
                                                        "-n",   kSmallData, slot.option, value};
                 for (char const* file : {"c.png", "c.svg", "c.pdf", "c.swf"}) {
@@ -779,7 +759,7 @@ TEST_F(LongTextCharts, EveryGlyphInEverySlotCostsWhatTheChartShows)
                     }
                     if (std::string(file) == "c.swf") {
                         commandLineMovieGlyphs.push_back(movieGlyphs(work.read(file)));
-                        names.push_back(std::string(slot.name) + ", " + kAlignments[a].name);
+                        names.push_back(std::string(slot.name) + ", " + kTitleAlignments[a].name);
                     }
                     delete area;
                 }

@@ -28,6 +28,9 @@
 #include "base/clock.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
+#include "chart/document/style_file.h"
+#include "chart/layout/title.h"
+#include "chart/layout/title_style.h"
 #include "export/svg/svg_check.h"
 #include "media/font_dirs.h"
 #include "media/font_system.h"
@@ -310,6 +313,32 @@ inline FCChartArea* zbBuildCommandLineScene(std::string const& home, std::vector
     if (area)
         fcGenBuildScene(area, &data, true, false);
     return area;
+}
+
+// The title block's alignments, by name.
+struct TitleAlignment {
+    char const* name;
+    int32_t code; // a kFCTitle alignment
+};
+inline TitleAlignment const kTitleAlignments[] = {
+    {"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
+
+// The style file at path (the default style where path is empty) with its
+// title block aligned (a kFCTitle code), saved in work as name.kcs; its
+// path, empty when it cannot be loaded or saved.
+inline std::string zbAlignedStyle(ZBTempDir const& work, std::string const& path, std::string const& name,
+                                  int32_t alignment)
+{
+    FCChartArea* styled = nullptr;
+    bool loaded = path.empty() ? fcLoadDefaultStyle(&styled) == kFCStyleRead
+                               : fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &styled) == 0;
+    if (!loaded)
+        return std::string();
+    styled->title->style->alignment = alignment;
+    std::string style = work.file(name + ".kcs");
+    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    return saved ? style : std::string();
 }
 
 // The base of the tests that lay charts out in their own process: the

@@ -328,22 +328,13 @@ TEST_F(TitlesBySize, LongTitlesCrossNoText)
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
-    struct Alignment {
-        char const* name;
-        int32_t code;
-    } const alignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
     std::string const words = "Sales of the northern region in thousands of units, adjusted for returns and the "
                               "seasonal effects ";
     for (std::string style : {"column", "bar"}) {
-        for (Alignment const& alignment : alignments) {
-            FCChartArea* styled = nullptr;
-            std::string sample = KLV_SOURCE_DIR "/samples/" + style + ".kcs";
-            ASSERT_EQ(fcGenLoadStyle(ZBStringW(sample.c_str()), ZBStringW(), &styled), 0);
-            styled->title->style->alignment = alignment.code;
-            std::string file = work.file(style + "-" + alignment.name + ".kcs");
-            bool saved = fcSaveStyleFile(ZBStringW(file.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
-            delete styled;
-            ASSERT_TRUE(saved);
+        for (TitleAlignment const& alignment : kTitleAlignments) {
+            std::string file = zbAlignedStyle(work, KLV_SOURCE_DIR "/samples/" + style + ".kcs",
+                                              style + "-" + alignment.name, alignment.code);
+            ASSERT_FALSE(file.empty());
             for (size_t length : {size_t(100), size_t(1000), size_t(1000000)}) {
                 // A million characters in one kind, at one size.
                 if (length == 1000000 && style != "column")
