@@ -3549,24 +3549,29 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
 }
 
 // In the batch each command has a budget of its own, the commands of a blob
-// too: series titles that each fit the budget are all kept, though
-// together they hold more than it.
+// too: series of values that each fit the budget with room to spare (some
+// 15 MB each as the program is built for use, three times that in the
+// checked build) are all kept, though together they hold well over it
+// (some 200 MB and 500 MB). The blob itself, 9.6 MB of lines, is read
+// within the budget of the command that carries it.
 TEST(ReadmeClaims, EachCommandOfABlobHasABudgetOfItsOwn)
 {
     EXPECT_README_SAYS("each command of a BatchCommands blob too, as if it came alone");
     TestInstall home;
     ZBTempDir work;
-    std::string const text(300000, 'x'); // 1.2 MB held, some 4 MB while it is read
+    std::string values;
+    for (int i = 0; i < 300000; ++i)
+        values += "1;";
     std::string blob;
-    for (int series = 0; series < 12; ++series)
-        blob += "35\n" + std::to_string(series) + "\n" + text + "\n";
-    ASSERT_TRUE(work.write("in.txt", "67\n" + std::to_string(blob.size()) + "\n" + blob + "36\n11\n"));
+    for (int series = 0; series < 16; ++series)
+        blob += "41\n" + std::to_string(series) + "\n" + values + "\n";
+    ASSERT_TRUE(work.write("in.txt", "67\n" + std::to_string(blob.size()) + "\n" + blob + "37\n"));
     ProgramRun run;
     run.home = home.path();
-    run.args = {"-int", "--memory-budget", "16"};
+    run.args = {"-int", "--memory-budget", "128"};
     run.input = work.file("in.txt");
     ZBCommandResult result = zbRunProgram(run);
-    EXPECT_EQ(result.out, "0\n" + text + "\n0\n") << result.out.substr(0, 200);
+    EXPECT_EQ(result.out, "0\n16\n0\n") << result.out.substr(0, 200);
 }
 
 // "Time and memory of large pictures" names, for each row, every size whose
