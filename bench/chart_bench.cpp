@@ -19,6 +19,8 @@
 //   level 3), the renderer alone, the PNG encoder alone;
 // - Import: a data text of 100,000 points parsed into the raw sheet and the
 //   chart data;
+// - Read_Written: tables of 10 MB of numbers as spreadsheets of several
+//   countries write them, read as the command line reads them;
 // - Table: tables of wide lines over empty ones, of line feeds and of many
 //   series imported as the command line imports them, up to the refusal
 //   of those too large to chart;
@@ -591,6 +593,129 @@ void BM_Read_Shapes(benchmark::State& state)
     state.counters["MB"] = double(text.size()) / (1 << 20);
 }
 
+// Tables of some 10 MB of numbers written as the tools users copy from
+// write them, by the benchmark's argument (kWrittenForms): plain numbers,
+// a US spreadsheet's thousands commas, a French one's narrow no-break
+// spaces and minus signs (U+2212), a German one's thousands points, and
+// plain numbers with a missing value's mark in every 50th cell and a
+// number read other than it is written (an em dash before it) in every
+// 1,000th, which the command line counts and names in its warning.
+struct WrittenForm {
+    char const* name;
+    wchar_t const* options[4]; // the command line's separators for it
+};
+
+WrittenForm const kWrittenForms[] = {
+    {"plain", {L"-ds", L".", L"-ts", L" "}},
+    {"US", {L"-ds", L".", L"-ts", L","}},
+    {"French", {L"-ds", L",", L"-ts", L" "}},
+    {"German", {L"-ds", L",", L"-ts", L"."}},
+    {"marks and dashes", {L"-ds", L".", L"-ts", L" "}},
+};
+
+std::string writtenTable(int form)
+{
+    size_t const size = 10u << 20;
+    std::string text = "Region";
+    for (int j = 0; j < 99; ++j)
+        text += ";M" + std::to_string(j);
+    text += "\n";
+    char cell[64];
+    for (int i = 0; text.size() < size; ++i) {
+        text += "R" + std::to_string(i);
+        for (int j = 0; j < 99; ++j) {
+            int n = i * 99 + j;
+            int whole = 1 + (i * 37 + j * 11) % 99999;
+            int cents = (i * 7 + j * 13) % 100;
+            bool negative = n % 3 == 0;
+            char const* minus = negative ? (form == 2 ? "\xE2\x88\x92" : "-") : "";
+            switch (form) {
+            case 1:
+                snprintf(cell, sizeof cell, ";%s%d,%03d.%02d", minus, whole / 1000, whole % 1000, cents);
+                break;
+            case 2:
+                snprintf(cell, sizeof cell, ";%s%d\xE2\x80\xAF%03d,%02d", minus, whole / 1000, whole % 1000, cents);
+                break;
+            case 3:
+                snprintf(cell, sizeof cell, ";%s%d.%03d,%02d", minus, whole / 1000, whole % 1000, cents);
+                break;
+            case 4:
+                if (n % 50 == 0) {
+                    snprintf(cell, sizeof cell, ";#N/A");
+                    break;
+                }
+                if (n % 1000 == 1) {
+                    snprintf(cell, sizeof cell, ";\xE2\x80\x94%d.%02d", whole, cents);
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                snprintf(cell, sizeof cell, ";%s%d.%02d", minus, whole, cents);
+                break;
+            }
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The command line's reading of a table of a written form: the text into
+// the raw sheet, the title lines made and the cells read other than they
+// are written found (fcGenImportData), then the chart data taken from it.
+// The counter gives the processor time of the reading in milliseconds.
+void BM_Read_Written(benchmark::State& state)
+{
+    WrittenForm const& form = kWrittenForms[state.range(0)];
+    state.SetLabel(form.name);
+    std::string text = writtenTable(static_cast<int>(state.range(0)));
+    std::vector<wchar_t const*> argv{L"klvchart", L"-f", L"png"};
+    argv.insert(argv.end(), form.options, form.options + 4);
+    FCGenCmdLine record;
+    record.setArguments(static_cast<int>(argv.size()), argv.data());
+    if (record.parseArguments().stop != kFCGenParseDone) {
+        state.SkipWithError("the options were not read");
+        return;
+    }
+    FCChartArea area;
+    int64_t passedOver = 0;
+    auto read = [&]() {
+        FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        if (!input)
+            return false;
+        FCRawSheet sheet;
+        FCPassedOver passed;
+        bool imported = fcGenImportData(record, sheet, area.style->plotAreaStyle, input, nullptr, nullptr, &passed);
+        fclose(input);
+        if (!imported)
+            return false;
+        FCRSDataSource source;
+        source.buildRefs(&sheet, area.style);
+        FCData data;
+        data.setFromDataSource(&source, &sheet, false);
+        passedOver = passed.cells;
+        return data.series.count > 0;
+    };
+    // One reading before the timed ones, so that the blocks of the table
+    // have been taken from the system once.
+    read();
+    double seconds = 0;
+    for (auto _ : state) {
+        timespec start, end;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        bool done = read();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        if (!done) {
+            state.SkipWithError("the table was not read");
+            break;
+        }
+        seconds += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    }
+    state.counters["read_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["passed_over"] = double(passedOver);
+    state.counters["MB"] = double(text.size()) / (1 << 20);
+}
+
 // Tables of the shapes whose cost once ran away from what they hold, by
 // the benchmark's argument: one line of 1,000 fields after 50,000 empty
 // lines, the same over 10,000 lines of one number, 2,000 fields after
@@ -830,6 +955,7 @@ BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Shapes)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Written)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramLongTexts)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);

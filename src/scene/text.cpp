@@ -54,7 +54,8 @@ FGText::Element::~Element()
 }
 
 FGText::GlyphWalk::GlyphWalk(Element const& element)
-    : index(-1), code(0), glyph(nullptr), pen(element.x), advance(0), m_font(element.font),
+    : index(-1), code(0), glyph(nullptr), pen(element.x), advance(0),
+      m_font(element.size >= kLeastDrawnSize ? element.font : nullptr),
       m_chars(element.text.getChars()), m_length(element.text.getLength()), m_size(element.size)
 {
 }

@@ -56,9 +56,10 @@ public:
     // the element's x and moves over each drawn glyph by its advance in
     // whole twips (size x advance / 1024, truncated toward zero), the unit
     // the movie's text records carry.
-    // A character is drawn when the element's font holds a glyph record
-    // with an outline for its code's low 16 bits; any other character is
-    // drawn by no output and leaves the pen where it is.
+    // A character is drawn when the element's size is at least
+    // kLeastDrawnSize and its font holds a glyph record with an outline for
+    // the code's low 16 bits; any other character is drawn by no output and
+    // leaves the pen where it is.
     class GlyphWalk {
     public:
         // Before the first character of element (which must outlive the
@@ -74,11 +75,19 @@ public:
         int64_t advance;      // the pen's move over the character, twips (0 when it is not drawn)
 
     private:
-        FGFont const* m_font;   // the element's; may be null
+        FGFont const* m_font;   // the element's, null when it draws nothing
         wchar_t const* m_chars; // the element's text
         int m_length;
         int32_t m_size;
     };
+
+    // The least em size (twips) whose glyphs are drawn: a pixel at the
+    // chart's own size. A smaller glyph lies within a pixel and cannot show
+    // as a letter, only as a speck of grey that one renderer paints and
+    // another does not; a title shrunk to fit thousands of characters on a
+    // line gets down to a twip, and every output would still pay for each
+    // of its glyphs.
+    static constexpr int32_t kLeastDrawnSize = 20;
 
     ZBTArray<Element*> elements; // in the order they were added; owned
     FGRect bounds;               // the whole text after matrix; valid after updateBounds

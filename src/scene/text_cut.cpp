@@ -8,13 +8,15 @@
 // output reads the same smaller scene.
 //
 // Every output draws a glyph where FGText::GlyphWalk puts it, so a glyph
-// shows in all of them or in none. A glyph whose advance is under a twip
-// does not move the pen: a title shrunk to a twip stands all its glyphs at
-// one place, every one of them on the stage. Drawn again at the place where
-// it was drawn, a glyph adds nothing but the cost of drawing it (an
-// anti-aliased edge painted over itself darkens a little: the one
-// difference in what shows): the cut keeps each glyph once at each pen, so
-// a stack costs what its distinct glyphs cost.
+// shows in all of them or in none; a glyph smaller than a pixel is drawn by
+// none, so a title shrunk to a twip costs nothing whatever its glyphs'
+// widths. A glyph whose advance is under a twip (a combining mark's is 0)
+// does not move the pen: a run of them stands at one place, every one of
+// them on the stage. Drawn again at the place where it was drawn, a glyph
+// adds nothing but the cost of drawing it (an anti-aliased edge painted
+// over itself darkens a little: the one difference in what shows): the cut
+// keeps each glyph once at each pen, so a stack costs what its distinct
+// glyphs cost.
 //
 // The window allows for movement. A node's transform at time t is its
 // position at t applied after a constant part, as long as its pivot, scale

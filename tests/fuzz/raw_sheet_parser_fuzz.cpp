@@ -3,7 +3,10 @@
 // is classified plainly and through both forms of the loader's parse, and
 // the parser must come back with the user's settings. The loader's plain
 // number shortcut, narrow and wide, must read only what the whole rule
-// reads as the same number.
+// reads as the same number. A minus written as a dash and the spaces the
+// number rule passes over read as '-' and ' ' read; a gap is an empty
+// text, a missing value's mark or a number beyond the largest double.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,6 +67,43 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     double number = -1;
     if (!parser.parseNumber(text.getChars(), &number))
         check(number == 0);
+
+    // What a reading passes over that changes what the text says is one of
+    // its kinds, and only a number's or a word's.
+    int32_t passed = -1;
+    parser.parseText(text.getChars(), &value, &kind, &passed);
+    checkResult(kind, value);
+    check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
+    check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
+    // A gap is an empty text, a missing value's mark (a word) or a number
+    // beyond the largest double.
+    bool gap = FCRawSheetParser::isGap(kind, value, text.getChars());
+    check(kind != kFCCellEmpty || gap);
+    check(!gap || kind == kFCCellEmpty || kind == kFCCellText || !std::isfinite(value));
+    check(!FCRawSheetParser::isMissingMark(text.getChars()) || kind != kFCCellNumber || !std::isfinite(value)
+          || text.getLength() == 0);
+    // The minus sign and the en dash read as '-', and every character the
+    // number rule passes over as a space reads as ' ', where neither
+    // separator is one of them.
+    auto own = [](wchar_t c) { return c == L'-' || c == L' ' || c == L'\u00A0'; };
+    if (!own(decimal) && !own(thousands)) {
+        std::wstring ascii(text.getChars());
+        bool changed = false;
+        for (wchar_t& c : ascii) {
+            wchar_t plainChar = c == L'\u2212' || c == L'\u2013' ? L'-'
+                                : c != L' ' && FCRawSheetParser::isNumberSpace(c) ? L' '
+                                                                                  : c;
+            changed |= plainChar != c;
+            c = plainChar;
+        }
+        double written = -1;
+        double asciiNumber = -1;
+        if (changed) {
+            bool read = parser.parseNumber(text.getChars(), &written);
+            check(read == parser.parseNumber(ascii.c_str(), &asciiNumber));
+            check(memcmp(&written, &asciiNumber, sizeof written) == 0);
+        }
+    }
 
     ZBStringW cell = text;
     parser.parseCell(cell, &value, &kind, false);

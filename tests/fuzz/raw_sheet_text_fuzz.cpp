@@ -8,6 +8,7 @@
 // text behind a byte-order mark. The judgement on the reading is made on
 // every loaded sheet, for every plot type, and on the same lines made too
 // wide for the judge to read them whole.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -189,8 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     if (!invariant) {
         // Cells read in place as plain numbers included; a bounded number of
-        // them, as the grid can be large.
+        // them, as the grid can be large. The cells whose reading passed
+        // something over are those the loader counted, and those where
+        // values stand are the ones found for the warning, the first first.
         int checked = 0;
+        int64_t passedOver = 0;
+        int64_t valuesPassedOver = 0;
+        int firstRow = -1, firstColumn = -1;
         for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
             for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
                 FCRawSheet::Cell const* cell = sheet.cellAt(r, c);
@@ -198,10 +204,34 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                     continue;
                 double value = -1;
                 int32_t kind = -1;
+                int32_t passed = -1;
                 FCRawSheet::Cell::ShortChars buffer;
-                sheet.parser.parseText(cell->textChars(buffer), &value, &kind);
+                wchar_t const* text = cell->textChars(buffer);
+                sheet.parser.parseText(text, &value, &kind, &passed);
                 check(kind == cell->kind && memcmp(&value, &cell->value, sizeof value) == 0);
+                check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
+                check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
+                passedOver += passed != kFCPassedNothing;
+                if (passed != kFCPassedNothing && r >= (sheet.titlesInFirstRow ? 1 : 0)
+                    && c >= (sheet.titlesInFirstColumn ? 1 : 0) && valuesPassedOver++ == 0) {
+                    firstRow = r;
+                    firstColumn = c;
+                }
+                // A gap is an empty cell, a missing value's mark (a text)
+                // or a number beyond the largest double.
+                bool gap = FCRawSheetParser::isGap(kind, value, text);
+                check(!gap || kind == kFCCellEmpty || kind == kFCCellText || !std::isfinite(value));
+                check(kind != kFCCellEmpty || gap);
             }
+        }
+        if (!detect && checked < 4096) {
+            check(passedOver == shape.passedOver);
+            FCPassedOver found;
+            sheet.findPassedOver(shape, found);
+            check(found.cells == valuesPassedOver);
+            check(found.cells == 0
+                  || (found.row == firstRow && found.column == firstColumn && found.what != kFCPassedNothing
+                      && found.text == sheet.cellAt(firstRow, firstColumn)->text()));
         }
     }
 

@@ -9,7 +9,9 @@
 //             cases of the outline conversion (glyphFontJson).
 //   "Even"    1024 units per em, so that em units are font units: ascender
 //             800, descender -224; space advance 50; a and b advance 100,
-//             box 0..90 x 0..700; W advance 500, box 0..490 x 0..700.
+//             box 0..90 x 0..700; W advance 500, box 0..490 x 0..700;
+//             the full stop advance 40, box 0..30 x 0..100; the combining
+//             acute accent (U+0301) advance 0, box 0..90 x 600..700.
 //   "Alpha"   the script's standard face: 1000 units per em.
 //   "Flat"    a standard face whose line distance is 0.
 #ifndef KLV_TESTS_SCENE_SCENE_FONTS_H
@@ -49,7 +51,9 @@ inline std::string evenFontJson()
            R"({"code":32,"advance":50},)"
            R"({"code":97,"advance":100,"contours":[[[0,0,1],[0,700,1],[90,700,1],[90,0,1]]]},)"
            R"({"code":98,"advance":100,"contours":[[[0,0,1],[0,700,1],[90,700,1],[90,0,1]]]},)"
-           R"({"code":87,"advance":500,"contours":[[[0,0,1],[0,700,1],[490,700,1],[490,0,1]]]})"
+           R"({"code":87,"advance":500,"contours":[[[0,0,1],[0,700,1],[490,700,1],[490,0,1]]]},)"
+           R"({"code":46,"advance":40,"contours":[[[0,0,1],[0,100,1],[30,100,1],[30,0,1]]]},)"
+           R"({"code":769,"advance":0,"contours":[[[0,600,1],[0,700,1],[90,700,1],[90,600,1]]]})"
            R"(]}]})";
 }
 

@@ -22,9 +22,9 @@
 namespace {
 
 // Where every output draws each character of the element (the Even font:
-// a and b advance 100 em units, W 500, the space 50): the pen sums the
-// advances truncated to whole twips; a character without a glyph record
-// (the zero character) moves it not.
+// a and b advance 100 em units, W 500, the space 50, the full stop 40, the
+// combining accent 0): the pen sums the advances truncated to whole twips;
+// a character without a glyph record (the zero character) moves it not.
 std::vector<int64_t> pensOf(FGText::Element const& e)
 {
     std::vector<int64_t> out;
@@ -32,7 +32,7 @@ std::vector<int64_t> pensOf(FGText::Element const& e)
     for (int i = 0; i < e.text.getLength(); ++i) {
         out.push_back(pen);
         wchar_t c = e.text.getChars()[i];
-        int advance = c == L'a' || c == L'b' ? 100 : c == L'W' ? 500 : c == L' ' ? 50 : 0;
+        int advance = c == L'a' || c == L'b' ? 100 : c == L'W' ? 500 : c == L' ' ? 50 : c == L'.' ? 40 : 0;
         pen += int64_t(e.size) * advance / 1024;
     }
     return out;
@@ -157,23 +157,27 @@ TEST_F(TextCut, AnElementKeepsTheGlyphsThatMeetTheWindowWhereTheyWere)
 // Glyphs whose advance is under a twip stand at one pen: drawn again there,
 // a glyph adds nothing, and the cut keeps each glyph once at each pen, in
 // the order met. Characters that move the pen stay, so the glyphs after
-// them keep their places.
+// them keep their places. At 20 twips, a pixel, the full stop and the
+// accent advance no whole twip, a and b one.
 TEST_F(TextCut, AGlyphRepeatedAtItsPenIsKeptOnce)
 {
+    std::wstring const accents(5000, L'\u0301');
     struct Case {
         char const* name;
         std::wstring chars;
         int32_t size;
         std::wstring kept;
     } const cases[] = {
-        {"a title shrunk to a twip", std::wstring(5000, L'a'), 1, L"a"},
-        {"two glyphs in turn", L"abababbbaaab", 1, L"ab"},
-        {"a space, which draws nothing, between them", L"a a a", 1, L"a"},
-        // At three twips W advances one twip, a and b none.
-        {"stacks a twip apart", L"aaaWaaaWaaabab", 3, L"aWaWab"},
-        {"a glyph after a stack returns", L"baaaWb", 3, L"baWb"},
-        // At eleven twips every glyph moves the pen: nothing is a repeat.
-        {"glyphs that move the pen", L"aaaa", 11, L"aaaa"},
+        {"a run of accents after a letter", L"a" + accents, 20, L"a\u0301"},
+        {"two glyphs in turn", L".\u0301.\u0301..\u0301\u0301", 20, L".\u0301"},
+        {"a space, which draws nothing, between them", L". . .", 20, L"."},
+        {"stacks a twip apart", L"...a...a...\u0301.\u0301", 20, L".a.a.\u0301"},
+        {"a glyph after a stack returns", L".\u0301\u0301\u0301a.", 20, L".\u0301a."},
+        // At 26 twips the full stop moves the pen: nothing is a repeat.
+        {"glyphs that move the pen", L"....", 26, L"...."},
+        // Under a pixel no glyph is drawn: the first character stands for
+        // the text.
+        {"a title shrunk to a twip", std::wstring(5000, L'W'), 1, L"W"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,9 +204,10 @@ TEST_F(TextCut, AGlyphRepeatedAtItsPenIsKeptOnce)
 // glyph of the same element.
 TEST_F(TextCut, EachElementKeepsItsOwnGlyphsOfAStack)
 {
-    FGText* text = makeText(std::wstring(100, L'a'), 0, 0, 1);
+    std::wstring const dots(100, L'.');
+    FGText* text = makeText(dots, 0, 0, 20);
     unsigned char const red[4] = {255, 0, 0, 255};
-    ASSERT_EQ(text->addElement(0, 0, even_, 1, red, ZBStringW(std::wstring(100, L'a').c_str()), true), 1);
+    ASSERT_EQ(text->addElement(0, 0, even_, 20, red, ZBStringW(dots.c_str()), true), 1);
     text->keepWithin(-1e9, 1e9, -1e9, 1e9);
     ASSERT_EQ(text->elements.count, 2);
     EXPECT_EQ(text->elements.data[0]->text.getLength(), 1);

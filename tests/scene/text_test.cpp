@@ -183,7 +183,8 @@ TEST_F(Text, ElementBoxChangesMarkTheBoundsDirty)
 // Every output draws an element's glyphs where the walk puts them: the pen
 // starts at x and moves over each glyph by its advance in whole twips,
 // truncated toward zero; a character without a glyph, or whose glyph has
-// no outline, is drawn by none and leaves the pen where it is.
+// no outline, and every character of an element smaller than a pixel, is
+// drawn by none and leaves the pen where it is.
 TEST_F(Text, TheWalkPutsEachGlyphAtThePenOfTruncatedAdvances)
 {
     struct Step {
@@ -201,10 +202,12 @@ TEST_F(Text, TheWalkPutsEachGlyphAtThePenOfTruncatedAdvances)
         // Size 1000: a advances 97 twips (97.65625 truncated), the space
         // 48, W 488; each glyph's pen sums the truncated advances before it.
         {"size 1000", L"a Wa", 10, 1000, {{L'a', true, 10}, {L' ', true, 107}, {L'W', true, 155}, {L'a', true, 643}}},
-        // Under a twip of advance the pen stays: every glyph at x.
-        {"a twip", L"aWb", -5, 1, {{L'a', true, -5}, {L'W', true, -5}, {L'b', true, -5}}},
-        // W alone moves the pen at three twips (1.46 truncated).
-        {"three twips", L"aWa", 0, 3, {{L'a', true, 0}, {L'W', true, 0}, {L'a', true, 1}}},
+        // At a pixel (20 twips) a advances a twip (1.95 truncated); under a
+        // twip of advance the space leaves the pen where it is.
+        {"a pixel", L"a aW", 3, 20, {{L'a', true, 3}, {L' ', true, 4}, {L'a', true, 4}, {L'W', true, 5}}},
+        // Under a pixel nothing is drawn, however wide the glyph.
+        {"under a pixel", L"aWb", -5, 19, {{L'a', false, -5}, {L'W', false, -5}, {L'b', false, -5}}},
+        {"a twip", L"aW", 0, 1, {{L'a', false, 0}, {L'W', false, 0}}},
         // A code beyond U+FFFF draws the glyph of its low 16 bits.
         {"beyond U+FFFF", L"a\U00010061a", 0, 1024, {{L'a', true, 0}, {L'\U00010061', true, 100}, {L'a', true, 200}}},
         // After a zero character no glyph record was made for the code 0:

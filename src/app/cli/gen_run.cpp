@@ -362,7 +362,7 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status)
 }
 
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status, FCJudgement* judgement)
+                     int* status, FCJudgement* judgement, FCPassedOver* passedOver)
 {
     sheet.parser.setSeparators(record.decimalSeparator, record.thousandsSeparator);
     sheet.seriesInRows = record.seriesInRows;
@@ -414,6 +414,8 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     // head only, so it costs the same before a table of any size.
     if (judgement)
         *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
+    if (passedOver)
+        sheet.findPassedOver(shape, *passedOver);
     if (detect)
         sheet.detectTitles(true);
     else
@@ -490,10 +492,11 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     uint64_t refused = zbx_alloc_failures();
     FCRawSheet sheet;
     FCJudgement judgement;
+    FCPassedOver passedOver;
     FCChartTakes takes = fcGenChartTakes(style->plotAreaStyle);
     if (!record.clearCache) {
         int status = kFCTextRead;
-        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement))
+        if (!fcGenImportData(record, sheet, style->plotAreaStyle, input, &status, &judgement, &passedOver))
             dataFailure(record, status);
     }
     FCRSDataSource source;
@@ -506,6 +509,7 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     // show what its data was meant to.
     if (!record.clearCache) {
         fcGenWarn(fcGenDataWarning(record, judgement, takes, *style));
+        fcGenWarn(fcGenPassedOverWarning(record, passedOver));
         if (style->plotAreaStyle)
             fcGenWarn(fcGenAxisWarning(record, *style->plotAreaStyle));
     }

@@ -27,6 +27,7 @@ class FCChartAreaStyle;
 class FCData;
 struct FCChartTakes;
 struct FCJudgement;
+struct FCPassedOver;
 struct FCReading;
 class FCGenCmdLine;
 class FCGenRequest;
@@ -94,9 +95,12 @@ bool fcGenReadDataInput(FILE* input, ZBStringW& text, int* status = nullptr);
 // file cannot be loaded or standard input cannot be held; the cause (a
 // kFCText code) goes to *status when given. *judgement, when given,
 // receives the judgement on the reading (chart/document/reading_judge.h),
-// made before the title lines are made.
+// made before the title lines are made; *passedOver, when given, the cells
+// where values stand whose reading passed over characters that change what
+// they say (FCRawSheet::findPassedOver), their rows and columns those of
+// the text's lines and fields.
 bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaStyle const* plots, FILE* input,
-                     int* status = nullptr, FCJudgement* judgement = nullptr);
+                     int* status = nullptr, FCJudgement* judgement = nullptr, FCPassedOver* passedOver = nullptr);
 
 // What the chart of a plot-area style takes from its table, as its first
 // plot style tells (nothing known for null).

@@ -734,6 +734,35 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
                      change.isEmpty() ? L"" : L": ", change.getChars(), then.getChars(), both.getChars());
 }
 
+ZBStringW fcGenPassedOverWarning(FCGenCmdLine const& record, FCPassedOver const& passed)
+{
+    if (passed.cells == 0)
+        return ZBStringW();
+    ZBStringW source = dataSource(record);
+    ZBStringW reads = passed.kind == kFCCellNumber ? zbFormatW(L"reads as %.15g", passed.value)
+                                                   : ZBStringW(L"counts as 0");
+    wchar_t const* why;
+    switch (passed.what) {
+    case kFCPassedSign:
+        why = L"the dash before its number is not read as a minus (write a minus as '-')";
+        break;
+    case kFCPassedMinusAfter:
+        why = L"the minus after its number is not read (write the minus before the number)";
+        break;
+    default:
+        why = L"its digits other than 0 to 9 or its fraction sign are not read (write the number with the digits "
+              L"0 to 9)";
+        break;
+    }
+    if (passed.cells == 1)
+        return zbFormatW(L"the cell %s (line %d, column %d) of %s %s: %s", shown(passed.text).getChars(),
+                         passed.row + 1, passed.column + 1, source.getChars(), reads.getChars(), why);
+    return zbFormatW(L"%lld cells of %s read other than they are written, the first %s (line %d, column %d), "
+                     L"which %s: %s",
+                     static_cast<long long>(passed.cells), source.getChars(), shown(passed.text).getChars(),
+                     passed.row + 1, passed.column + 1, reads.getChars(), why);
+}
+
 ZBStringW fcGenAxisWarning(FCGenCmdLine const& record, FCPlotAreaStyle const& plots)
 {
     for (int number = 0; number < kFCGenAxisNumbers; ++number) {

@@ -13,6 +13,7 @@ class FCGenCmdLine;
 class FCPlotAreaStyle;
 struct FCChartTakes;
 struct FCJudgement;
+struct FCPassedOver;
 
 // The text of the warning on the run's reading of its data
 // (chart/document/reading_judge.h): what is wrong with it, naming the data's
@@ -23,6 +24,13 @@ struct FCJudgement;
 // takes, as the judge was told.
 ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgement, FCChartTakes const& takes,
                            FCChartAreaStyle const& style);
+
+// The text of the warning on the cells where values stand whose reading
+// passed over characters that change what they say (a dash that is no
+// minus before a number, a minus after it, digits other than 0 to 9): how
+// many there are, the first one's text, line and column and what it reads
+// as, what was passed over and how to write it. Empty for none.
+ZBStringW fcGenPassedOverWarning(FCGenCmdLine const& record, FCPassedOver const& passed);
 
 // The text of the warning on axis bounds that the record fixes and the
 // chart will drop: an axis whose fixed minimum and maximum (one of them

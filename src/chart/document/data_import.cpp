@@ -3,7 +3,6 @@
 // index them.
 #include "chart/document/chart_data.h"
 
-#include <cmath>
 #include <initializer_list>
 
 #include "chart/document/data_source.h"
@@ -22,10 +21,10 @@ int lengthOf(FCSDSRef* ref, FCDataSource* source, FCRawSheet* sheet)
     return n > 0 ? n : 0;
 }
 
-// The values of ref: a cell that is absent or empty is missing, any other
-// present with its number (a text's number is 0). A number beyond the
-// largest double (1e309 reads as infinity) is missing too: no scale could
-// hold it.
+// The values of ref: a cell that is absent or gives no value is missing
+// (an empty cell, a missing value's mark, a number beyond the largest
+// double, which no scale could hold), any other present with its number (a
+// text's number is 0).
 void importValues(FCDataValues& set, FCSDSRef* ref, FCDataSource* source, FCRawSheet* sheet)
 {
     set.resize(lengthOf(ref, source, sheet));
@@ -33,7 +32,7 @@ void importValues(FCDataValues& set, FCSDSRef* ref, FCDataSource* source, FCRawS
     for (int k = 0; k < set.values.count; ++k) {
         double number = 0;
         int status = ref->value(source, sheet, k, &number);
-        if ((status & (kFCRefValueMissing | kFCRefValueEmpty)) || !std::isfinite(number))
+        if (status & (kFCRefValueMissing | kFCRefValueEmpty))
             set.values.data[k].setMissing();
         else
             set.values.data[k].setPresent(number, (status & kFCRefValueDate) != 0);

@@ -111,7 +111,9 @@ int FCRS_SDSRef::value(FCDataSource*, void* data, int index, double* out)
     FCRawSheet::Cell const* found = cell(static_cast<FCRawSheet const*>(data), index);
     if (!found)
         return kFCRefValueMissing;
-    if (found->kind == kFCCellEmpty)
+    FCRawSheet::Cell::ShortChars buffer;
+    if (FCRawSheetParser::isGap(found->kind, found->value,
+                                found->kind == kFCCellText ? found->textChars(buffer) : nullptr))
         return kFCRefValueEmpty;
     *out = found->value;
     return found->kind == kFCCellDate ? kFCRefValueDate : kFCRefValueOk;

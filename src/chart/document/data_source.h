@@ -43,9 +43,10 @@ public:
     // The text of cell index, or null; valid while the cell keeps its text
     // and buffer lives (a short text is widened into it).
     virtual wchar_t const* text(FCDataSource* source, void* data, int index, FCRawSheet::Cell::ShortChars buffer) = 0;
-    // The number of cell index: 1 outside the run or the data, 2 for an
-    // empty cell (out untouched), 4 for a date, 0 for a number or a text
-    // (a text gives 0).
+    // The number of cell index: 1 outside the run or the data, 2 for a
+    // cell that gives no value (FCRawSheetParser::isGap: empty, a missing
+    // value's mark, a number beyond the largest double; out untouched), 4
+    // for a date, 0 for a number or a text (a text gives 0).
     virtual int value(FCDataSource* source, void* data, int index, double* out) = 0;
 };
 

@@ -64,18 +64,12 @@ void FCDataValues::Value::setFromText(FCRawSheetParser const& parser, wchar_t co
     double number = 0;
     int32_t kind = kFCCellEmpty;
     parser.parseValue(text, &number, &kind);
-    switch (kind) {
-    case kFCCellEmpty:
+    // A word among numbers stands for 0, unless it marks a missing value;
+    // it is then a gap in the line, as an empty text is.
+    if (FCRawSheetParser::isGap(kind, number, text))
         setMissing();
-        break;
-    case kFCCellText:
-        // A word among numbers stands for 0; it is not a gap in the line.
-        setPresent(0, false);
-        break;
-    default:
+    else
         setPresent(number, kind == kFCCellDate);
-        break;
-    }
 }
 
 void FCDataValues::Value::format(ZBNumberPrinter& printer, ZBNumberPrinterParams& params, ZBStringW& out) const

@@ -37,9 +37,10 @@ public:
         // Makes the value present with number v (a date when date is set);
         // the marks stay.
         void setPresent(double v, bool date);
-        // Sets the value from a cell text through the parser: empty makes
-        // it missing, a word gives a present 0, a number or a date that
-        // number.
+        // Sets the value from a cell text through the parser: a text that
+        // gives no value (FCRawSheetParser::isGap: empty, a missing value's
+        // mark, a number beyond the largest double) makes it missing, a word
+        // gives a present 0, a number or a date that number.
         void setFromText(FCRawSheetParser const& parser, wchar_t const* text);
         // The text of the value: empty when missing, else printed by the
         // printer, a date with the printer's kind set to time (below 86400)

@@ -304,8 +304,10 @@ FCRawSheet::Cell* FCRawSheet::getCell(int row, int column)
     return rows.data[row]->data + column;
 }
 
-void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
+void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, int32_t* passed)
 {
+    if (passed)
+        *passed = kFCPassedNothing;
     if (cell->textEquals(text))
         return;
     // A plain number is read where it lies; every other text goes through
@@ -319,7 +321,7 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant)
     // The invariant parse may rewrite the text: the cell keeps what it
     // makes of it.
     ZBStringW parsed = text;
-    parser.parseCell(parsed, &cell->value, &cell->kind, invariant);
+    parser.parseCell(parsed, &cell->value, &cell->kind, invariant, passed);
     cell->setText(parsed);
 }
 
@@ -577,6 +579,41 @@ void FCRawSheet::reparse()
                 parser.parseText(cell->textChars(buffer), &cell->value, &cell->kind);
         }
     }
+}
+
+void FCRawSheet::findPassedOver(FCTextShape const& shape, FCPassedOver& found) const
+{
+    found = FCPassedOver();
+    found.cells = shape.passedOver - (titlesInFirstRow ? shape.passedInFirstRow : 0)
+                  - (titlesInFirstColumn ? shape.passedInFirstColumn : 0)
+                  + (titlesInFirstRow && titlesInFirstColumn && shape.passedInCorner ? 1 : 0);
+    if (found.cells <= 0 || shape.firstPassedLine < 0) {
+        found.cells = 0;
+        return;
+    }
+    // The loader read every cell once; the first of them past the title
+    // lines is found again from the first line that holds one, so that a
+    // table of such cells is not read twice.
+    int top = titlesInFirstRow ? 1 : 0;
+    for (int r = shape.firstPassedLine > top ? shape.firstPassedLine : top; r < rowCount; ++r) {
+        CellRow const* row = rows.data[r];
+        for (int c = titlesInFirstColumn ? 1 : 0; row && c < row->count; ++c) {
+            Cell const* cell = row->data + c;
+            Cell::ShortChars buffer;
+            wchar_t const* text = cell->textChars(buffer);
+            int32_t passed = kFCPassedNothing;
+            if (!cell->textIsEmpty())
+                parser.parseText(text, &found.value, &found.kind, &passed);
+            if (passed != kFCPassedNothing) {
+                found.row = r;
+                found.column = c;
+                found.what = passed;
+                found.text = cell->text();
+                return;
+            }
+        }
+    }
+    found = FCPassedOver();
 }
 
 void FCRawSheet::transpose()

@@ -90,6 +90,28 @@ struct FCTextShape {
     // kFCTailChars characters of them, whole lines), decoded; empty
     // otherwise, and where the last line alone is longer.
     ZBStringW tail;
+    // The cells whose reading passed over characters that change what they
+    // say (FCRawSheetParser::parseText's passed): how many, how many of
+    // them stand in the first row and in the first column (the corner in
+    // both), whether the corner is one, and the first line that holds one
+    // (from 0; -1 for none).
+    int64_t passedOver = 0;
+    int64_t passedInFirstRow = 0;
+    int64_t passedInFirstColumn = 0;
+    bool passedInCorner = false;
+    int32_t firstPassedLine = -1;
+};
+
+// The cells where values stand whose reading passed over characters that
+// change what they say (FCRawSheet::findPassedOver).
+struct FCPassedOver {
+    int64_t cells = 0;               // such cells
+    int32_t row = -1;                // the first of them, row by row: its row and column (from 0)
+    int32_t column = -1;
+    int32_t what = kFCPassedNothing; // what its reading passed over (kFCPassed*)
+    ZBStringW text;                  // its text
+    int32_t kind = kFCCellEmpty;     // what it reads as (kFCCell*), and its number
+    double value = 0;
 };
 
 class FCDataSource;
@@ -192,8 +214,10 @@ public:
     // The one rule by which a cell takes a text: a text equal to the
     // cell's (same characters) changes nothing; another one is stored and
     // parsed into value and kind (with the parser's invariant form when
-    // invariant is set).
-    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false);
+    // invariant is set). *passed, when given, receives what the reading
+    // passed over that changes what the text says (kFCPassed*; nothing for
+    // an unchanged text).
+    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false, int32_t* passed = nullptr);
 
     // --- Grid --------------------------------------------------------------
     // Indices must lie within the sheet (0 to the count for insertion
@@ -235,6 +259,12 @@ public:
     void trimTexts();
     // Parses every non-empty text again with the current parser settings.
     void reparse();
+    // Fills found with the cells past the title lines that the title flags
+    // give whose reading passed over characters that change what they say,
+    // from what the text loader saw of them (shape, of the text that filled
+    // the sheet, whose lines are still its rows): their count, and the
+    // first of them, looked for from the first line that holds one.
+    void findPassedOver(FCTextShape const& shape, FCPassedOver& found) const;
     // Swaps rows and columns and inverts seriesInRows; title flags stay.
     void transpose();
 

@@ -1,5 +1,6 @@
 #include "chart/document/raw_sheet_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -16,7 +17,7 @@ constexpr int32_t kInvariantDateLcid = 1024;
 
 bool isSpace(wchar_t c)
 {
-    return iswspace(static_cast<wint_t>(c)) != 0;
+    return FCRawSheetParser::isNumberSpace(c);
 }
 
 bool isDigit(wchar_t c)
@@ -30,6 +31,80 @@ wchar_t const* skipSpace(wchar_t const* p)
         ++p;
     return p;
 }
+
+// The other dashes: no minus, but a dash before a number says something
+// that reading the number alone drops.
+bool isOtherDash(wchar_t c)
+{
+    switch (c) {
+    case 0x058A: // Armenian hyphen
+    case 0x05BE: // Hebrew maqaf
+    case 0x1806: // Mongolian todo soft hyphen
+    case 0x2014: // em dash
+    case 0x2015: // horizontal bar
+    case 0x207B: // superscript minus
+    case 0x208B: // subscript minus
+    case 0x2E17: // double oblique hyphen
+    case 0x2E1A: // hyphen with diaeresis
+    case 0x2E3A: // two-em dash
+    case 0x2E3B: // three-em dash
+    case 0x2E40: // double hyphen
+    case 0xFE31: // vertical em dash
+    case 0xFE32: // vertical en dash
+    case 0xFE58: // small em dash
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The zero of every block of ten decimal digits in the Basic Multilingual
+// Plane besides 0 to 9 (Arabic-Indic, Devanagari, Thai, fullwidth, ...).
+constexpr wchar_t kOtherDigitZeros[] = {
+    0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66,
+    0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90,
+    0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10,
+};
+
+// A character that says a number but that the number rule does not read:
+// a digit of another script (which the C library counts as a letter) or a
+// fraction sign ('½', '⅓', ...).
+bool isOtherDigit(wchar_t c)
+{
+    if (c < 0xBC)
+        return false;
+    if (c <= 0xBE || (c >= 0x2150 && c <= 0x215E) || c == 0x2189)
+        return true;
+    wchar_t const* end = kOtherDigitZeros + sizeof kOtherDigitZeros / sizeof kOtherDigitZeros[0];
+    wchar_t const* zero = std::upper_bound(kOtherDigitZeros, end, c);
+    return zero != kOtherDigitZeros && c - zero[-1] < 10;
+}
+
+void report(int32_t* passed, int32_t what)
+{
+    if (passed)
+        *passed = what;
+}
+
+// Whether [begin, end) is word, compared without regard to ASCII case.
+bool sameWord(wchar_t const* begin, wchar_t const* end, char const* word)
+{
+    for (; begin < end && *word; ++begin, ++word) {
+        wchar_t c = *begin >= L'A' && *begin <= L'Z' ? *begin + (L'a' - L'A') : *begin;
+        if (c != static_cast<unsigned char>(*word))
+            return false;
+    }
+    return begin == end && *word == 0;
+}
+
+// The words that mark a missing value, in lower case: what spreadsheets,
+// R, pandas, database clients (NULL, MySQL's and PostgreSQL's \N) and
+// statistics offices ('..', '...') write for a value that is not there.
+// A number beyond the largest double (inf) counts as missing as well.
+char const* const kMissingWords[] = {
+    "na", "n/a", "n.a.", "n.a", "nan", "-nan", "+nan", "null", "(null)", "[null]", "<null>", "<na>",
+    "nat", "\\n", "..", "...", "inf", "-inf", "+inf", "infinity", "-infinity", "+infinity",
+};
 
 bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
 {
@@ -150,8 +225,9 @@ void FCRawSheetParser::parseValue(wchar_t const* text, double* value, int32_t* k
     parseText(text, value, kind);
 }
 
-void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind) const
+void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed) const
 {
+    report(passed, kFCPassedNothing);
     wchar_t const* start = skipSpace(text);
     if (*start == 0) {
         *value = 0;
@@ -181,7 +257,7 @@ void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* ki
                 }
             }
         } else {
-            int result = dates.parseOADate(text, &date);
+            int result = dates.parseOADate(start, &date);
             if (result == kZbDateParsed) {
                 *value = date;
                 *kind = kFCCellDate;
@@ -197,27 +273,46 @@ void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* ki
         }
     }
 
-    if (parseNumber(text, value))
+    if (parseNumber(text, value, passed))
         *kind = kFCCellNumber;
     else
         *kind = kFCCellText;
 }
 
-bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value) const
+bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* passed) const
 {
     *value = 0;
+    report(passed, kFCPassedNothing);
     // Find where the number starts: currency signs, brackets, quotes and the
-    // like before it are skipped, a letter means it is a word.
+    // like before it are skipped, a letter means it is a word. A minus may
+    // be written as a dash, and starts the number as '-' does.
     wchar_t const* p = text;
+    bool digits = false; // a fraction sign was passed over
     for (;; ++p) {
         wchar_t c = *p;
-        if (c == 0)
+        if (c == 0) {
+            report(passed, digits ? kFCPassedDigits : kFCPassedNothing);
             return false;
-        if (isDigit(c) || c == decimalSeparator || c == L'+' || c == L'-')
+        }
+        if (isDigit(c) || c == decimalSeparator || c == L'+' || c == L'-' || isMinusLike(c))
             break;
-        if (iswalpha(static_cast<wint_t>(c)))
+        if (isOtherDigit(c)) {
+            // Digits of other scripts are letters to the C library: the
+            // text is a word, but one that says a number.
+            if (iswalpha(static_cast<wint_t>(c))) {
+                report(passed, kFCPassedDigits);
+                return false;
+            }
+            digits = true;
+        } else if (iswalpha(static_cast<wint_t>(c))) {
             return false;
+        }
     }
+    // The last character passed over that is no space.
+    wchar_t const* q = p;
+    while (q > text && isSpace(q[-1]))
+        --q;
+    wchar_t before = q > text ? q[-1] : 0;
 
     // The thousands separator is tested first: when both separators are the
     // same character it is dropped, never read as a point.
@@ -227,15 +322,129 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value) const
         wchar_t c = *p;
         if (isSpace(c) || c == thousandsSeparator)
             continue;
-        buffer[n++] = c == decimalSeparator ? L'.' : c;
+        buffer[n++] = c == decimalSeparator ? L'.' : isMinusLike(c) ? L'-' : c;
     }
     buffer[n] = 0;
 
     double number = 0;
-    if (zbx_wparse_double(buffer, &number) == 0)
+    int used = zbx_wparse_double(buffer, &number);
+    // What stands where the number ends (where a sign without digits
+    // failed) tells what reading it passes over.
+    wchar_t const* stop = buffer + (used > 0 ? used : buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0);
+    if (digits || isOtherDigit(*stop))
+        report(passed, kFCPassedDigits);
+    else if (used > 0 && *stop == L'-' && stop[1] == 0)
+        report(passed, kFCPassedMinusAfter);
+    else if (used > 0 && isOtherDash(before))
+        report(passed, kFCPassedSign);
+    if (used == 0)
         return false;
     *value = number;
     return true;
+}
+
+bool FCRawSheetParser::isMinusLike(wchar_t c)
+{
+    if (c < 0x02D7)
+        return false;
+    switch (c) {
+    case 0x02D7: // modifier letter minus sign
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2212: // minus sign
+    case 0x2796: // heavy minus sign
+    case 0xFE63: // small hyphen-minus
+    case 0xFF0D: // fullwidth hyphen-minus
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FCRawSheetParser::isWideNumberSpace(wchar_t c)
+{
+    if (iswspace(static_cast<wint_t>(c)))
+        return true;
+    switch (c) {
+    case 0x00A0: // no-break space
+    case 0x00AD: // soft hyphen
+    case 0x2007: // figure space
+    case 0x200B: // zero-width space
+    case 0x200E: // left-to-right mark
+    case 0x200F: // right-to-left mark
+    case 0x202A: // the direction embeddings and overrides
+    case 0x202B:
+    case 0x202C:
+    case 0x202D:
+    case 0x202E:
+    case 0x202F: // narrow no-break space
+    case 0x2060: // word joiner
+    case 0x2066: // the direction isolates
+    case 0x2067:
+    case 0x2068:
+    case 0x2069:
+    case 0xFEFF: // zero-width no-break space
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FCRawSheetParser::isMissingMark(wchar_t const* text)
+{
+    if (!text)
+        return false;
+    wchar_t const* begin = skipSpace(text);
+    wchar_t const* end = begin + wcslen(begin);
+    while (end > begin && isSpace(end[-1]))
+        --end;
+    if (end - begin >= 2 && *begin == L'"' && end[-1] == L'"') {
+        begin = skipSpace(begin + 1);
+        --end;
+        while (end > begin && isSpace(end[-1]))
+            --end;
+    }
+    if (begin == end)
+        return true;
+    wchar_t first = *begin;
+    if (end - begin == 1
+        && (first == L'-' || isMinusLike(first) || isOtherDash(first) || first == L'.' || first == L':'
+            || first == 0x2026))
+        return true;
+    if (first == L'#') {
+        // A run of '#' (a spreadsheet's cell too narrow for its number), a
+        // spreadsheet's error: #N/A and what follows it, or '#' and a word
+        // of letters, digits, '/', '_', '!' and '?' (#DIV/0!, #NAME?,
+        // #GETTING_DATA).
+        wchar_t const* p = begin;
+        while (p < end && *p == L'#')
+            ++p;
+        if (p == end || (end - begin >= 4 && sameWord(begin, begin + 4, "#n/a")))
+            return true;
+        if (p != begin + 1 || !iswalpha(static_cast<wint_t>(*p)))
+            return false;
+        for (; p < end; ++p) {
+            wchar_t c = *p;
+            if (!(c < 0x80 && (iswalnum(static_cast<wint_t>(c)) || c == L'/' || c == L'_' || c == L'!' || c == L'?')))
+                return false;
+        }
+        return true;
+    }
+    if (end - begin > 4 && sameWord(begin, begin + 4, "err:")) {
+        // A spreadsheet's error by its number (Err:502).
+        for (wchar_t const* p = begin + 4; p < end; ++p) {
+            if (!isDigit(*p))
+                return false;
+        }
+        return true;
+    }
+    for (char const* word : kMissingWords) {
+        if (sameWord(begin, end, word))
+            return true;
+    }
+    return false;
 }
 
 bool FCRawSheetParser::parsePlainNumber(char const* begin, char const* end, double* value) const
@@ -248,22 +457,24 @@ bool FCRawSheetParser::parsePlainNumber(wchar_t const* begin, wchar_t const* end
     return plainNumber(*this, begin, end, value);
 }
 
-void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant)
+void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed)
 {
     if (invariant) {
-        parseInvariant(text, value, kind);
+        parseInvariant(text, value, kind, passed);
         return;
     }
     if (text.isEmpty()) {
+        report(passed, kFCPassedNothing);
         *value = 0;
         *kind = kFCCellEmpty;
         return;
     }
-    parseText(text.getChars(), value, kind);
+    parseText(text.getChars(), value, kind, passed);
 }
 
-void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* kind)
+void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed)
 {
+    report(passed, kFCPassedNothing);
     wchar_t const* start = skipSpace(text.getChars());
     if (*start == 0) {
         *value = 0;
@@ -291,7 +502,7 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
             *value = 0;
             *kind = kFCCellEmpty;
         } else {
-            parseText(inner.getChars(), value, kind);
+            parseText(inner.getChars(), value, kind, passed);
         }
         // A quoted word keeps its quotes; anything else loses them.
         if (*kind == kFCCellEmpty)
@@ -299,7 +510,7 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
         else if (*kind != kFCCellText)
             text = inner;
     } else {
-        parseText(text.getChars(), value, kind);
+        parseText(text.getChars(), value, kind, passed);
     }
 
     decimalSeparator = userDecimal;

@@ -11,6 +11,7 @@
 #ifndef KLV_CHART_DOCUMENT_RAW_SHEET_PARSER_H
 #define KLV_CHART_DOCUMENT_RAW_SHEET_PARSER_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,14 @@ constexpr int32_t kFCCellDate = 3;   // an OLE automation date
 // Characters of the number buffer: what follows is cut before the number is
 // read.
 constexpr int kFCNumberBufferChars = 100;
+
+// What the number rule passed over in a text that changes what the text
+// says (parseText's *passed): the text reads as another value than it is
+// written.
+constexpr int32_t kFCPassedNothing = 0;
+constexpr int32_t kFCPassedSign = 1;       // a dash that is no minus before the number ("—5" reads 5)
+constexpr int32_t kFCPassedMinusAfter = 2; // a minus after the number, as some ledgers write it ("5-" reads 5)
+constexpr int32_t kFCPassedDigits = 3;     // digits other than 0 to 9, or a fraction sign ("1½" reads 1)
 
 class FCRawSheetParser {
 public:
@@ -60,13 +69,48 @@ public:
     // Classifies a NUL-terminated text (null counts as empty): *kind is one
     // of kFCCell*, *value the number or date (0 for empty and text).
     void parseValue(wchar_t const* text, double* value, int32_t* kind) const;
-    // parseValue for a text that is not null.
-    void parseText(wchar_t const* text, double* value, int32_t* kind) const;
+    // parseValue for a text that is not null. *passed, when given, receives
+    // what the number rule passed over that changes what the text says
+    // (kFCPassed*; kFCPassedNothing for a date or a blank).
+    void parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed = nullptr) const;
     // The number tokenizer: skips what stands before the number (a letter
-    // first fails), drops white space and thousands separators, reads the
-    // longest leading number of the first kFCNumberBufferChars kept
-    // characters. False (and *value 0) when there is none.
-    bool parseNumber(wchar_t const* text, double* value) const;
+    // first fails), drops white space (the no-break spaces and the
+    // invisible marks of web text among it, isNumberSpace) and thousands
+    // separators, reads a minus written as a dash (U+2212, U+2013, ...) as
+    // '-', and reads the longest leading number of the first
+    // kFCNumberBufferChars kept characters. False (and *value 0) when there
+    // is none. *passed as for parseText.
+    bool parseNumber(wchar_t const* text, double* value, int32_t* passed = nullptr) const;
+    // Whether the number rule passes c over as it passes a space: white
+    // space, the no-break spaces (U+00A0, U+2007, U+202F) and the
+    // invisible marks that web pages leave between digits (zero-width
+    // space, direction marks, word joiner, byte-order mark). ASCII is
+    // answered here, as most characters of a table are.
+    static bool isNumberSpace(wchar_t c)
+    {
+        return c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : isWideNumberSpace(c);
+    }
+    // Whether the number rule reads c as a minus besides '-': the minus
+    // sign, and the hyphens and dashes that word processors, web pages and
+    // East Asian fonts write in its place (U+2212, U+2013, ...).
+    static bool isMinusLike(wchar_t c);
+    // Whether a text marks a missing value as spreadsheets, databases and
+    // data tools write one: a spreadsheet's error (#N/A, #DIV/0!, #VALUE!,
+    // ..., Err:502), NA, N/A, n.a., NaN, NULL, (null), [null], <NA>, NaT,
+    // \N, inf, infinity, a dash alone, a run of '#', '.', '..', '...',
+    // '…' or ':' alone; in any case, between white space and within one
+    // pair of double quotes (whose inside may be empty).
+    static bool isMissingMark(wchar_t const* text);
+    // Whether a parsed text gives no value where values are drawn (a gap):
+    // empty, a text that isMissingMark, or a number beyond the largest
+    // double. text is read for a text's kind only and may be null
+    // otherwise.
+    static bool isGap(int32_t kind, double value, wchar_t const* text)
+    {
+        if (kind == kFCCellNumber)
+            return !std::isfinite(value);
+        return kind == kFCCellEmpty || (kind == kFCCellText && isMissingMark(text));
+    }
     // The loader's shortcut for a field read where it lies (narrow UTF-8 or
     // wide characters, [begin, end)): true when the field is a plain number
     // (an optional sign, digits and at most one decimal separator, at least
@@ -82,11 +126,14 @@ public:
     // (empty gives kind 0). With invariant the text is read with '.' and ','
     // and the built-in date form, may lose its enclosing double quotes, and
     // is rewritten into the user's separators (numbers) or printed (dates).
-    void parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant);
+    // *passed as for parseText.
+    void parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed = nullptr);
 
 private:
+    // isNumberSpace for a character outside ASCII.
+    static bool isWideNumberSpace(wchar_t c);
     // The invariant parse of parseCell.
-    void parseInvariant(ZBStringW& text, double* value, int32_t* kind);
+    void parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed);
 };
 
 #endif

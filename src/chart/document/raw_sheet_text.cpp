@@ -547,8 +547,17 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 return false;
             if (!text.isEmpty()) {
                 Cell* cell = sheet.getCell(line, j);
-                sheet.setCellText(cell, text, invariant);
+                int32_t passed = kFCPassedNothing;
+                sheet.setCellText(cell, text, invariant, &passed);
                 value |= cell->kind != kFCCellEmpty;
+                if (passed != kFCPassedNothing) {
+                    ++shape->passedOver;
+                    shape->passedInFirstRow += line == 0;
+                    shape->passedInFirstColumn += j == 0;
+                    shape->passedInCorner |= line == 0 && j == 0;
+                    if (shape->firstPassedLine < 0)
+                        shape->firstPassedLine = line;
+                }
             }
         }
         valueless.line(lineEnd > p, fieldCount > 1, value, shape);

@@ -26,6 +26,45 @@ wchar_t const* textOf(Cell const& cell, Cell::ShortChars buffer)
     return cell.textChars(buffer);
 }
 
+// A number cell's text as the number reader reads its marks: a minus
+// written as a dash (U+2212, ...) as '-', and what it passes over as a
+// space (no-break and narrow spaces, invisible marks) as ' '; so that the
+// forms below see the number the reader reads.
+class ReadText {
+public:
+    explicit ReadText(Cell const& cell)
+        : m_chars(cell.textChars(m_short))
+    {
+        wchar_t const* p = m_chars;
+        while (*p && !(*p >= 0x80 && isReadAs(*p)))
+            ++p;
+        if (!*p)
+            return;
+        m_read.append(m_chars, int(p - m_chars));
+        for (; *p; ++p) {
+            wchar_t c = *p;
+            if (c >= 0x80 && isReadAs(c))
+                c = FCRawSheetParser::isMinusLike(c) ? L'-' : L' ';
+            m_read.append(&c, 1);
+        }
+        m_chars = m_read.getChars();
+    }
+    ReadText(ReadText const&) = delete;
+    ReadText& operator=(ReadText const&) = delete;
+
+    wchar_t const* chars() const { return m_chars; }
+
+private:
+    static bool isReadAs(wchar_t c)
+    {
+        return FCRawSheetParser::isMinusLike(c) || FCRawSheetParser::isNumberSpace(c);
+    }
+
+    Cell::ShortChars m_short;
+    wchar_t const* m_chars;
+    ZBStringW m_read;
+};
+
 // The end of the run of digits at p; null when it holds fewer than least
 // or more than most.
 wchar_t const* digitRun(wchar_t const* p, int least, int most)
@@ -277,8 +316,8 @@ Form formOf(Cell const& cell, FCRawSheetParser const& parser)
         return kFormText;
     if (cell.kind == kFCCellDate)
         return kFormDate;
-    Cell::ShortChars buffer;
-    wchar_t const* text = textOf(cell, buffer);
+    ReadText read(cell);
+    wchar_t const* text = read.chars();
     if (isWrittenNumber(text, parser))
         return text[0] == L'+' ? kFormSigned : kFormPlain;
     wchar_t const* p = text;
@@ -727,9 +766,9 @@ bool splitGroups(FCRawSheet const& sheet)
             Cell const& b = *sheet.cellAt(r, c + 1);
             if (a.kind != kFCCellNumber || b.kind != kFCCellNumber)
                 continue;
-            Cell::ShortChars ba, bb;
-            wchar_t const* ta = textOf(a, ba);
-            wchar_t const* tb = textOf(b, bb);
+            ReadText readA(a), readB(b);
+            wchar_t const* ta = readA.chars();
+            wchar_t const* tb = readB.chars();
             if (*ta == L'-' || *ta == L'+')
                 ++ta;
             wchar_t const* ea = digitRun(ta, 1, 3);
@@ -782,8 +821,8 @@ int groupEvidence(FCRawSheet const& sheet, ZBStringW* sample, double* value, ZBS
             Cell const& cell = *sheet.cellAt(r, c);
             if (cell.kind != kFCCellNumber)
                 continue;
-            Cell::ShortChars buffer;
-            wchar_t const* text = textOf(cell, buffer);
+            ReadText read(cell);
+            wchar_t const* text = read.chars();
             int marks = separatorMarks(text);
             wchar_t const* mark = nullptr;
             for (wchar_t const* p = text; *p && !mark; ++p) {
@@ -978,12 +1017,16 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
         ++b;
     if (b + 1 < limit && rowCells(sheet, b, &cells) >= 1 && !rowHoldsNumbers(sheet, b) && rowHoldsNumbers(sheet, b + 1)
         && (sheet.cellAt(a, 0)->kind == kFCCellEmpty || sheet.cellAt(a, 0)->kind == kFCCellText)) {
-        // Texts that name columns: one at least beside the first column.
+        // Texts that name columns: one at least beside the first column
+        // that is no missing value's mark (a row of its own with its values
+        // missing names nothing).
         bool texts = true;
         bool named = false;
         for (int c = 0; c < sheet.storedCells(b) && texts; ++c) {
-            texts = sheet.cellAt(b, c)->kind != kFCCellDate;
-            named |= c > 0 && sheet.cellAt(b, c)->kind == kFCCellText;
+            Cell const& cell = *sheet.cellAt(b, c);
+            texts = cell.kind != kFCCellDate;
+            Cell::ShortChars buffer;
+            named |= c > 0 && cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(textOf(cell, buffer));
         }
         texts = texts && named;
         int aCells = rowCells(sheet, a, &cells);
@@ -1464,7 +1507,11 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         double spacedValue = 0;
         for (int r = r0; r < rows; ++r) {
             Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.kind == kFCCellEmpty)
+            // A missing value's mark is a gap, as an empty cell is: no word
+            // that counts as 0.
+            Cell::ShortChars markBuffer;
+            if (FCRawSheetParser::isGap(cell.kind, cell.value,
+                                        cell.kind == kFCCellText ? textOf(cell, markBuffer) : nullptr))
                 continue;
             anyCell = true;
             if (cell.kind == kFCCellText) {
@@ -1489,10 +1536,10 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
                     f.value = cell.value;
                 }
             }
-            Cell::ShortChars buffer;
-            wchar_t const* text = textOf(cell, buffer);
             if (cell.textLength() < 3)
                 continue;
+            ReadText read(cell);
+            wchar_t const* text = read.chars();
             if (isDottedDate(text)) {
                 FCScoredFault& f = score.add(kFCFaultDottedDates, kCell);
                 if (f.sample.isEmpty()) {

@@ -173,6 +173,11 @@ int32_t FCAxis::labelWidth(wchar_t const* text) const
     return style ? style->labelFrame.getTextBoxWidth(style->labelFont, labelFontSize, text) : 0;
 }
 
+int32_t FCAxis::labelSpace(int32_t fontSize) const
+{
+    return style ? style->labelFont.getTextAdvanceAt(L" ", fontSize) : 0;
+}
+
 namespace {
 
 int32_t measureLabel(void const* axis, wchar_t const* text)
@@ -362,6 +367,28 @@ void FCAxis::measureTitle()
     // height.
     titleWidth = horizontal ? w : h;
     titleHeight = horizontal ? h : w;
+}
+
+namespace {
+
+int32_t measureTitleText(void const* axis, wchar_t const* text)
+{
+    FCAxis const* a = static_cast<FCAxis const*>(axis);
+    return a->style->titleFrame.getTextBoxWidth(a->style->titleFont, a->titleFontSize, text);
+}
+
+} // namespace
+
+void FCAxis::cutTitle(int64_t room)
+{
+    if (!style || (horizontal ? titleWidth : titleHeight) <= room)
+        return;
+    title = fcCutText(title, room, fcEllipsis(style->titleFont), measureTitleText, this);
+    int32_t w = measureTitleText(this, title.getChars());
+    if (horizontal)
+        titleWidth = w;
+    else
+        titleHeight = w;
 }
 
 // --- Scene -------------------------------------------------------------------

@@ -7,10 +7,10 @@
 // finished nodes to the scene with their tags.
 //
 // Every layout runs, per used axis: prepareScale (which ends by making the
-// labels), measureTitle, the subclass' fitLabels and computeMargins (twice,
-// the second time against the plot rectangle the first margins left),
-// placeAxis and placeLabels. The scale lives in the axis style: minimum,
-// maximum, majorStep, tickCount, logarithmic, reversed and the two
+// labels), measureTitle, the subclass' fitLabels and computeMargins (twice
+// or more, each time against the plot rectangle the margins before left),
+// cutTitle, placeAxis and placeLabels. The scale lives in the axis style:
+// minimum, maximum, majorStep, tickCount, logarithmic, reversed and the two
 // crossings are what the plots and the grid lines read.
 #ifndef KLV_CHART_LAYOUT_AXIS_H
 #define KLV_CHART_LAYOUT_AXIS_H
@@ -141,7 +141,8 @@ public:
     ZBTArray<AxisLabel*> labels;   // owned
     bool onTicks;                  // categories sit on the tick positions (value axes: always); false
     FGNode* axisNode;              // node of the axis line; owned; null
-    ZBStringW title;               // title text, shared with the chart-area style; empty
+    ZBStringW title;               // title text as drawn: the chart-area style's, or that cut to the
+                                   //   plot's side with an ellipsis; empty
     int32_t titleWidth;            // extent of the title box along x, twips (a vertical axis'
                                    //   title is turned: its width is the text height); 0
     int32_t titleHeight;           // along y; 0
@@ -250,6 +251,10 @@ public:
     void turnLabelBoxes();
     // Takes the axis title from the chart-area style and measures its box.
     void measureTitle();
+    // Cuts the title with an ellipsis (fcCutText) so that its box runs no
+    // longer along the axis than room, twips, and measures it again; a
+    // title whose ellipsis alone is longer is emptied.
+    void cutTitle(int64_t room);
     // Deletes every label and frees the list.
     void deleteLabels();
     // Category labels take their whole texts again and all show; givingWay
@@ -261,6 +266,10 @@ public:
     bool labelsCrowded() const;
     // The text box width of text at labelFontSize, twips.
     int32_t labelWidth(wchar_t const* text) const;
+    // The advance of a space of the label font at fontSize, twips: the
+    // least gap between two labels side by side, which closer read as one
+    // text.
+    int32_t labelSpace(int32_t fontSize) const;
     // Whether labels are fitted at all: a style with a label position, the
     // axis shown, labels, and more than one tick position.
     bool fitsLabels() const;

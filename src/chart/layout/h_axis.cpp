@@ -57,8 +57,10 @@ void FCHAxis::fitLabels()
     fitAsStyled();
     if (!categoryAxis || !fitsLabels())
         return;
-    // fitsRoom first: it sets the clearance of the labels as fitted.
-    if (!fitsRoom() || labelsCrowded())
+    // fitsRoom first: it sets the clearance of the labels as fitted. Names
+    // the fitting made smaller give way too: every way is tried at their
+    // own size before a smaller one.
+    if (!fitsRoom() || labelsCrowded() || labelFontSize < style->labelFont.size)
         giveWay();
 }
 
@@ -103,7 +105,7 @@ void FCHAxis::fitAsStyled()
     int64_t room = (int64_t(rect.xmax) - rect.xmin + 1) * interval / (s.tickCount - 1);
     float d = float(room < 1 ? 1 : room);
     float e = float(s.labelFrame.getTextBoxHeight(size));
-    float sp = float(s.labelFont.getGlyphHeight(' '));
+    float sp = float(labelSpace(size));
 
     bool rotate = false;
     if (s.automaticAngle) {
@@ -547,11 +549,13 @@ bool FCHAxis::labelsMeet() const
 {
     FCAxisStyle const& s = *style;
     double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
+    double space = labelSpace(labelFontSize);
     return anyNeighbours(stagger, [&](AxisLabel const* label, AxisLabel const* before, double apart) {
         if (s.labelAngle == 0) {
-            // Two rows of labels read as one block of text where the labels
-            // of a row come closer than a font size.
-            double clearance = stagger ? double(labelFontSize) : 0.0;
+            // Labels of a row closer than a space read as one text; two
+            // rows of labels read as one block of text where the labels of
+            // a row come closer than a font size.
+            double clearance = stagger ? double(labelFontSize) : space;
             return (double(label->textWidth) + before->textWidth) / 2 + clearance > apart;
         }
         return apart * sine < double(label->textHeight);
@@ -563,8 +567,7 @@ bool FCHAxis::namesApart() const
     FCAxisStyle const& s = *style;
     double sine = std::fabs(std::sin(fcRadians(double(s.labelAngle))));
     bool upright = s.labelAngle == 90 || s.labelAngle == -90;
-    int32_t size = s.labelFont.size;
-    double space = size > 0 ? double(s.labelFont.getGlyphHeight(' ')) * labelFontSize / size : 0.0;
+    double space = labelSpace(labelFontSize);
     return !anyNeighbours(stagger, [&](AxisLabel const* label, AxisLabel const* before, double apart) {
         double need;
         if (s.labelAngle == 0) {
@@ -638,7 +641,7 @@ void FCHAxis::giveWay()
     if (automatic || own == 90 || own == -90) {
         need = double(e + 80);
     } else if (own == 0) {
-        need = 3.0 * least + (size > 0 ? double(s.labelFont.getGlyphHeight(' ')) * least / size : 0.0);
+        need = 3.0 * least + labelSpace(least);
     } else {
         double sine = std::fabs(std::sin(fcRadians(double(own))));
         need = 1.11 * double(e) / sine;
@@ -690,7 +693,6 @@ void FCHAxis::cutNames(int64_t band, int32_t fitted)
     // less than a twip apart, and a pitch rounded up to 1 would show labels
     // that still meet.
     double d = labelPitch();
-    int64_t spaceAtSize = s.labelFont.getGlyphHeight(' ');
     int32_t e = s.labelFrame.getTextBoxHeight(size);
     // The longest label at the style's size; each way shows it at most
     // this wide, scaled to its own size.
@@ -721,7 +723,7 @@ void FCHAxis::cutNames(int64_t band, int32_t fitted)
     Way level;
     level.fontSize = scaledSize(band, e);
     if (level.fontSize >= least && level.fontSize > 0) {
-        int64_t sp = spaceAtSize * level.fontSize / (size > 0 ? size : 1);
+        int64_t sp = labelSpace(level.fontSize);
         level.k = every(double(leastRoom(level.fontSize) + sp));
         level.room = pitchRoom(level.k, d, sp);
         level.possible = true;

@@ -294,6 +294,9 @@ void FCPlotArea::assignAxes()
 
 namespace {
 
+// The most times settledMargins asks the margins again.
+constexpr int kSettleSteps = 64;
+
 // a and b shrunk in proportion so that they add up to room, when they add
 // up to more.
 void share(int64_t& a, int64_t& b, int64_t room)
@@ -374,7 +377,24 @@ FCPlotArea::Margins FCPlotArea::fitMargins(FGRect const& strips)
     for (int pass = 0; pass < 2; ++pass) {
         giveLineRooms(strips);
         fitLabels();
-        margins = axisMargins();
+        margins = settledMargins(strips);
+    }
+    return margins;
+}
+
+FCPlotArea::Margins FCPlotArea::settledMargins(FGRect const& strips)
+{
+    // The end labels of a narrower plot reach further past its ends: the
+    // margins asked around the plot they leave are asked again until they
+    // stay. They move one way only, by less each time, and settle.
+    Margins margins = axisMargins();
+    inner = margins.inside(strips);
+    for (int i = 0; i < kSettleSteps; ++i) {
+        Margins again = axisMargins();
+        if (again.left == margins.left && again.right == margins.right && again.top == margins.top
+            && again.bottom == margins.bottom)
+            break;
+        margins = again;
         inner = margins.inside(strips);
     }
     return margins;
@@ -665,11 +685,13 @@ void FCPlotArea::layout(FCData* data)
         axis->fitLabels();
     }
 
-    // Titles centred along their axes.
+    // Titles centred along their axes, each cut to the side of the plot it
+    // names: within it, no title reaches another's strip.
     for (Slot& slot : slots) {
         FCAxis* axis = slot.axis;
         if (!slot.used || axis->title.isEmpty())
             continue;
+        axis->cutTitle(axis->horizontal ? int64_t(inner.xmax) - inner.xmin + 1 : int64_t(inner.ymax) - inner.ymin + 1);
         if (axis->horizontal) {
             int64_t l0 = (int64_t(inner.xmin) + inner.xmax) / 2 - axis->titleWidth / 2;
             axis->titleRect.xmin = fcSaturate(l0);

@@ -167,10 +167,14 @@ private:
     // left and right rooms for its end labels; a vertical one the same
     // across.
     void giveRooms(Margins const& rooms);
-    // Fits the labels of the used axes and takes their largest margins,
+    // Fits the labels of the used axes and takes their settled margins,
     // twice (the second time against the inner rectangle the first left);
     // inner becomes strips less the margins. Returns the margins.
     Margins fitMargins(FGRect const& strips);
+    // The largest margins the used axes ask for, their labels as fitted,
+    // around the inner rectangle those margins leave in strips (asked again
+    // until they stay, at most 64 times); inner becomes that rectangle.
+    Margins settledMargins(FGRect const& strips);
     // Fits the labels of every used axis, the vertical axes first: the
     // horizontal axes' labels keep clear of theirs as measured.
     void fitLabels();

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/api/gen.h"
 #include "app/cli/gen_run.h"
+#include "app/cli/picture_output.h"
 #include "chart/annotations/annot_shape_gen.h"
 #include "chart/annotations/annots_list.h"
 #include "chart/document/chart_area.h"
@@ -22,6 +24,7 @@
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/chart_types.h"
+#include "chart/styles/frame_style.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "chart/styles/series_style.h"
 #include "chart/styles/trend_style.h"
@@ -655,11 +658,20 @@ FCColor const kStockLines(0x40, 0x40, 0x40, 0xFF);
 // Error bars and the trend line are drawn in dark grey over the series.
 FCColor const kOverlayGrey(0x40, 0x40, 0x40, 0xFF);
 
-// The value's own number as its label.
-void showValueLabels(FCSeriesStyle& series)
+// The value's own number as its label, on a backing of the plot's fill
+// (the mean of its two band colours): a line or a column of another series
+// that passes where a label stands runs behind it, not through its digits.
+void showValueLabels(FCSeriesStyle& series, FCPlotAreaStyle const& plot)
 {
     series.defaultLabelStyle.contents = 0x04;
     series.labelMode = kFCShowEveryNth;
+    FCColor const& a = plot.gridLines[0].bandFill1.color;
+    FCColor const& b = plot.gridLines[0].bandFill2.color;
+    FCFrameStyle& backing = series.defaultLabelStyle.frame;
+    backing.setNone();
+    backing.fill.type = kFCFillSolid;
+    backing.fill.color = FCColor(uint8_t((a.red + b.red + 1) / 2), uint8_t((a.green + b.green + 1) / 2),
+                                 uint8_t((a.blue + b.blue + 1) / 2), 0xFF);
 }
 
 void applySampleLook(FCPlotAreaStyle& plot, SampleKind const& kind)
@@ -671,12 +683,12 @@ void applySampleLook(FCPlotAreaStyle& plot, SampleKind const& kind)
         case SampleLook::Plain:
             break;
         case SampleLook::ValueLabels:
-            showValueLabels(*series);
+            showValueLabels(*series, plot);
             break;
         case SampleLook::ChartEvents:
             // The labels show all the time, in the movie as in pictures and
             // documents; the pointer over a value grows its marker.
-            showValueLabels(*series);
+            showValueLabels(*series, plot);
             series->chartEvents = 1;
             break;
         case SampleLook::ErrorBarsTrend:
@@ -823,6 +835,8 @@ TEST(SampleStyles, ChartKindSamplesAreWhatTheWriterMakes)
         ASSERT_NE(first, nullptr);
         bool labels = kind.look == SampleLook::ValueLabels || kind.look == SampleLook::ChartEvents;
         EXPECT_EQ(first->defaultLabelStyle.contents, labels ? 0x04 : 0);
+        // Labels stand on a backing of the plot's fill.
+        EXPECT_EQ(first->defaultLabelStyle.frame.shows(), labels);
         EXPECT_EQ(first->chartEvents != 0, kind.look == SampleLook::ChartEvents);
         bool errorBars = kind.look == SampleLook::ErrorBarsTrend;
         EXPECT_EQ(first->valueErrorBars.display, errorBars ? kFCErrBarBoth : kFCErrBarNone);
@@ -1033,11 +1047,11 @@ std::string lineEventsName(LineEventsCase const& c)
     return std::to_string(c.width) + " x " + std::to_string(c.height) + " " + narrow(c.data.back());
 }
 
-// The bundled line-events chart of the case with the gallery's titles, its
-// still scene built; null when it cannot be made.
-FCChartArea* lineEventsChart(LineEventsCase const& c, FCData& data)
+// The chart of the case with a bundled style (a file of samples/) and the
+// gallery's titles, its still scene built; null when it cannot be made.
+FCChartArea* bundledChart(std::wstring const& style, LineEventsCase const& c, FCData& data)
 {
-    std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/line-events.kcs", L"--width",
+    std::vector<std::wstring> args = {L"-s", KLV_SOURCE_DIR L"/samples/" + style, L"--width",
                                       std::to_wstring(c.width), L"--height", std::to_wstring(c.height), L"-t",
                                       L"Sales by region", L"--subtitle", L"Units sold per quarter", L"--haxis-title",
                                       L"Quarter", L"--vaxis-title", L"Units"};
@@ -1053,6 +1067,11 @@ FCChartArea* lineEventsChart(LineEventsCase const& c, FCData& data)
         area = nullptr;
     }
     return area;
+}
+
+FCChartArea* lineEventsChart(LineEventsCase const& c, FCData& data)
+{
+    return bundledChart(L"line-events.kcs", c, data);
 }
 
 } // namespace
@@ -1087,7 +1106,6 @@ namespace {
 struct SceneLine {
     std::vector<std::pair<FGPoint, FGPoint>> segments;
     int32_t width = 0;
-    unsigned char rgb[3] = {0, 0, 0};
 };
 
 // One value label as the scene shows it: its series (its text's sub-tag)
@@ -1115,13 +1133,8 @@ void collectSceneLines(FGNode* node, FGMatrix const& parent, int tag, int subTag
     if (tag == 41 && node->content && node->content->kind == FGChar::kShape) {
         FGShape const* shape = static_cast<FGShape const*>(node->content);
         SceneLine& line = lines[subTag];
-        if (shape->lineStyles.count > 0) {
-            FGLineStyle const& style = shape->lineStyles.data[0];
-            line.width = style.width;
-            line.rgb[0] = style.red;
-            line.rgb[1] = style.green;
-            line.rgb[2] = style.blue;
-        }
+        if (shape->lineStyles.count > 0)
+            line.width = shape->lineStyles.data[0].width;
         for (int i = 0; i < shape->edges.count; ++i) {
             FGShapeEdge const& e = shape->edges.data[i];
             float ax, ay, bx, by;
@@ -1134,13 +1147,126 @@ void collectSceneLines(FGNode* node, FGMatrix const& parent, int tag, int subTag
         collectSceneLines(node->children.data[i], m, tag, subTag, lines);
 }
 
+// The value labels (tag 45) of a still scene, by series (the sub-tag).
+std::vector<SceneLabel> sceneLabels(FGScene const& scene)
+{
+    std::vector<ShownText> texts;
+    collectShownTexts(scene.root, FGMatrix(), texts);
+    std::vector<SceneLabel> labels;
+    for (ShownText const& text : texts)
+        if (text.tag == 45)
+            labels.push_back({text.subTag, text});
+    return labels;
+}
+
+// Our picture of a still scene, width x height pixels.
+RgbPicture ourPicture(FGScene* scene, int width, int height)
+{
+    unsigned char* png = nullptr;
+    int bytes = 0;
+    if (!fcGenRenderAndEncode(scene, width, height, kFCGenFormatPng, 85, 1, &png, &bytes, nullptr)) {
+        RgbPicture failed;
+        failed.error = "no picture";
+        return failed;
+    }
+    RgbPicture picture = zbReadPngBytes(std::string(reinterpret_cast<char*>(png), size_t(bytes)));
+    zbx_free_hook(png);
+    return picture;
+}
+
+// In the picture, no pixel wholly inside a label's glyph box is of the
+// colour of any of the first series (their lines, markers and columns),
+// and the label's text shows dark in the pixels its box meets: nothing of
+// a series runs through its digits. Labels that stand on each other (their
+// glyph boxes within three pixels) are left out.
+void expectLabelsClearOfSeries(RgbPicture const& drawn, std::vector<SceneLabel> const& labels, int series)
+{
+    ASSERT_TRUE(drawn.ok()) << drawn.error;
+    for (SceneLabel const& label : labels) {
+        FGRect const& box = label.text.box;
+        FGRect const near(box.xmin - 60, box.xmax + 60, box.ymin - 60, box.ymax + 60);
+        bool crowded = false;
+        for (SceneLabel const& other : labels)
+            crowded = crowded || (&other != &label && overlap(near, other.text.box));
+        if (crowded)
+            continue;
+        std::vector<int> coloured(size_t(series), 0);
+        int dark = 0;
+        for (int y = box.ymin / 20; y <= (box.ymax - 1) / 20 && y < drawn.height; ++y) {
+            for (int x = box.xmin / 20; x <= (box.xmax - 1) / 20 && x < drawn.width; ++x) {
+                unsigned char const* p = drawn.at(x, y);
+                // An edge pixel blends what lies beside the box.
+                bool inside = y * 20 >= box.ymin && (y + 1) * 20 <= box.ymax && x * 20 >= box.xmin
+                              && (x + 1) * 20 <= box.xmax;
+                for (int i = 0; i < series; ++i) {
+                    FCColor const& color = kSampleColors[i];
+                    coloured[size_t(i)] += inside && std::abs(int(p[0]) - int(color.red)) <= 48
+                                                   && std::abs(int(p[1]) - int(color.green)) <= 48
+                                                   && std::abs(int(p[2]) - int(color.blue)) <= 48
+                                               ? 1
+                                               : 0;
+                }
+                // Far darker than the plot's greys and the labels' backing.
+                dark += p[0] < 140 && p[1] < 140 && p[2] < 140 ? 1 : 0;
+            }
+        }
+        for (int i = 0; i < series; ++i)
+            EXPECT_EQ(coloured[size_t(i)], 0)
+                << narrow(label.text.text) << " of series " << label.series << ", the colour of series " << i;
+        EXPECT_GT(dark, 0) << narrow(label.text.text);
+    }
+}
+
 } // namespace
 
+class BundledValueLabels : public ProgramFontsTest {};
+
+// The bundled styles that label values, with tables whose three series
+// run close together and cross each other, both signs: another series'
+// line passes by almost every label of the line chart, and the columns of
+// twelve categories stand narrower than their labels, which reach over
+// their neighbours. In our picture nothing of a series runs through a
+// label's digits.
+TEST_F(BundledValueLabels, AmongOtherSeriesStayReadable)
+{
+    zfInitialize();
+    std::mt19937 random(110);
+    struct Style {
+        wchar_t const* file;
+        int categories;
+    } const styles[] = {{L"line-events.kcs", 4}, {L"column-labels.kcs", 12}};
+    for (Style const& style : styles) {
+        for (int round = 0; round < 8; ++round) {
+            std::wstring table = L"Region";
+            for (int j = 1; j <= style.categories; ++j)
+                table += L";C" + std::to_wstring(j);
+            std::vector<int> bases(size_t(style.categories));
+            for (int& base : bases)
+                base = int(random() % 1000) - 350;
+            for (wchar_t const* name : {L"North", L"South", L"West"}) {
+                table += std::wstring(L"\\n") + name;
+                for (int base : bases)
+                    table += L";" + std::to_wstring(base + int(random() % 121) - 60);
+            }
+            LineEventsCase const c = {round % 2 ? 640 : 480, round % 2 ? 480 : 360, {L"-n", table}};
+            SCOPED_TRACE(narrow(style.file) + " " + lineEventsName(c));
+            FCData data;
+            FCChartArea* area = bundledChart(style.file, c, data);
+            ASSERT_NE(area, nullptr);
+            std::vector<SceneLabel> labels = sceneLabels(*area->scene);
+            EXPECT_EQ(labels.size(), size_t(3 * style.categories));
+            expectLabelsClearOfSeries(ourPicture(area->scene, c.width, c.height), labels, 3);
+            delete area;
+        }
+    }
+}
+
 // The glyphs of no value label of the line-events chart meet the stroke of
-// their own series' line in the scene, and in rsvg-convert's drawing of
-// our SVG no pixel inside a label's glyph box is of its line's colour,
-// while its text shows dark there.
-TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
+// their own series' line in the scene, and in our picture and in
+// rsvg-convert's drawing of our SVG no pixel inside a label's glyph box is
+// of any series line's colour, while its text shows dark there: a label
+// that another series' line crosses reads as another value.
+TEST_F(BundledLineEvents, ValueLabelsStandClearOfEveryLine)
 {
     zfInitialize();
     ZBTempDir work;
@@ -1153,13 +1279,7 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         ASSERT_NE(area, nullptr);
         std::map<int, SceneLine> lines;
         collectSceneLines(area->scene->root, FGMatrix(), 0, -1, lines);
-        // The value labels (tag 45), by series (the sub-tag).
-        std::vector<ShownText> texts;
-        collectShownTexts(area->scene->root, FGMatrix(), texts);
-        std::vector<SceneLabel> labels;
-        for (ShownText const& text : texts)
-            if (text.tag == 45)
-                labels.push_back({text.subTag, text});
+        std::vector<SceneLabel> labels = sceneLabels(*area->scene);
         // Four values in each of three series.
         ASSERT_EQ(labels.size(), 12u);
         ASSERT_EQ(lines.size(), 3u);
@@ -1181,26 +1301,13 @@ TEST_F(BundledLineEvents, ValueLabelsStandClearOfTheirOwnLine)
         std::string svgText(reinterpret_cast<char const*>(svgStream.data), size_t(svgStream.size));
         documents.push_back({svgText, {}, false});
         ASSERT_TRUE(work.write("c.svg", svgText));
-        RgbPicture drawn = zbRenderSvg(work.file("c.svg"), c.width, c.height);
-        ASSERT_TRUE(drawn.ok()) << drawn.error;
-        for (SceneLabel const& label : labels) {
-            SceneLine const& line = lines[label.series];
-            FGRect const& box = label.text.box;
-            int lineColoured = 0;
-            int dark = 0;
-            // The pixels wholly inside the glyph box.
-            for (int y = (box.ymin + 19) / 20; y < box.ymax / 20 && y < drawn.height; ++y) {
-                for (int x = (box.xmin + 19) / 20; x < box.xmax / 20 && x < drawn.width; ++x) {
-                    unsigned char const* p = drawn.at(x, y);
-                    bool near = true;
-                    for (int k = 0; k < 3; ++k)
-                        near = near && std::abs(int(p[k]) - int(line.rgb[k])) <= 48;
-                    lineColoured += near ? 1 : 0;
-                    dark += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
-                }
-            }
-            EXPECT_EQ(lineColoured, 0) << narrow(label.text.text);
-            EXPECT_GT(dark, 0) << narrow(label.text.text);
+        {
+            SCOPED_TRACE("our picture");
+            expectLabelsClearOfSeries(ourPicture(area->scene, c.width, c.height), labels, 3);
+        }
+        {
+            SCOPED_TRACE("rsvg-convert's drawing of our SVG");
+            expectLabelsClearOfSeries(zbRenderSvg(work.file("c.svg"), c.width, c.height), labels, 3);
         }
         delete area;
     }

@@ -6,13 +6,14 @@
 // of our movie, rsvg-convert's drawing of our SVG and pdftoppm's of our
 // PDF are the same pixels with the cut as without it. Charts made as the
 // command line makes them with such texts come out small, and the axis
-// titles still reach the chart's edges in every format.
+// titles, cut to the plot's sides, run along them in every format.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/api/batch_fixtures.h"
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
@@ -21,6 +22,7 @@
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
 #include "chart/document/style_file.h"
+#include "chart/layout/plot_area.h"
 #include "chart/layout/title.h"
 #include "chart/layout/title_style.h"
 #include "export/pdf/pdf_export.h"
@@ -419,17 +421,25 @@ struct ChartFormat {
 };
 
 // Makes the chart of args (with home as its installation) in every format
-// into work, checks its size, and that the axis titles reach the chart's
-// edges in every output.
+// into work, checks its size, and that in every output the axis titles
+// stand cut to the sides of the plot they name: each one's ink, in its
+// strip, runs from the one end of the plot's side to the other and no
+// further.
 void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vector<std::string> const& args,
                         std::vector<ChartFormat> const& formats)
 {
     std::vector<RgbPicture> pictures;
+    FGRect plot, across, upward; // pixels: the plot, the strips of the two axis titles
     for (ChartFormat const& f : formats) {
         SCOPED_TRACE(f.file);
         FCData data;
         FCChartArea* area = zbMakeCommandLineChart(home, args, work.file(f.file), data);
         ASSERT_NE(area, nullptr);
+        FCPlotArea const& p = *area->plotArea;
+        auto pixels = [](FGRect const& r) { return FGRect(r.xmin / 20, r.xmax / 20, r.ymin / 20, r.ymax / 20); };
+        plot = pixels(p.inner);
+        across = pixels(p.hAxis1.titleRect);
+        upward = pixels(p.vAxis1.titleRect);
         delete area;
         std::string bytes = work.read(f.file);
         EXPECT_GT(bytes.size(), 0u);
@@ -453,61 +463,343 @@ void checkLongTextChart(std::string const& home, ZBTempDir const& work, std::vec
         }
     }
     ASSERT_EQ(pictures.size(), 4u);
+    ASSERT_LT(across.ymax, 299);
+    ASSERT_GT(upward.xmin, 0);
     for (RgbPicture const& p : pictures) {
         ASSERT_TRUE(p.ok()) << p.error;
-        // The horizontal axis title runs along a row near the bottom, the
-        // vertical one up a column near the left edge, each to the chart's
-        // border (a pixel wide) and beyond; the column crosses the row's
-        // left end.
-        int row = -1, column = -1;
-        for (int y = 250; y < 299 && row < 0; ++y)
-            row = inkIn(p, 12, 17, y, y) > 0 && inkIn(p, 592, 597, y, y) > 0 ? y : -1;
-        for (int x = 1; x < 40 && column < 0; ++x)
-            column = inkIn(p, x, x, 2, 7) > 0 && inkIn(p, x, x, 292, 297) > 0 ? x : -1;
-        EXPECT_GE(row, 0) << "the horizontal axis title reaches both sides";
-        EXPECT_GE(column, 0) << "the vertical axis title reaches the top and the bottom";
+        // Pixels of the titles' black text in the box, inclusive: darker
+        // than the background's gradient at the chart's left edge in
+        // their row.
+        auto black = [&p](int x0, int x1, int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y <= y1; ++y) {
+                unsigned char const* edge = p.at(2, y);
+                for (int x = x0; x <= x1; ++x) {
+                    unsigned char const* c = p.at(x, y);
+                    n += c[0] + c[1] + c[2] + 60 < edge[0] + edge[1] + edge[2] ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        // The horizontal axis title below the plot, the vertical one left
+        // of it, each within a pixel of the plot's side, reaching to
+        // within 15 pixels of both its ends.
+        EXPECT_EQ(black(1, plot.xmin - 2, across.ymin, across.ymax), 0);
+        EXPECT_EQ(black(plot.xmax + 2, 598, across.ymin, across.ymax), 0);
+        EXPECT_GT(black(plot.xmin - 1, plot.xmin + 15, across.ymin, across.ymax), 0);
+        EXPECT_GT(black(plot.xmax - 15, plot.xmax + 1, across.ymin, across.ymax), 0);
+        EXPECT_EQ(black(upward.xmin, upward.xmax, 1, plot.ymin - 2), 0);
+        EXPECT_EQ(black(upward.xmin, upward.xmax, plot.ymax + 2, 298), 0);
+        EXPECT_GT(black(upward.xmin, upward.xmax, plot.ymin - 1, plot.ymin + 15), 0);
+        EXPECT_GT(black(upward.xmin, upward.xmax, plot.ymax - 15, plot.ymax + 1), 0);
     }
 }
 
+
+// The default style with the title block aligned (a kFCTitle code), saved
+// in work as name; its path, empty when it cannot be saved.
+std::string alignedStyle(ZBTempDir const& work, std::string const& name, int32_t alignment)
+{
+    FCChartArea* styled = nullptr;
+    if (fcLoadDefaultStyle(&styled) != kFCStyleRead)
+        return std::string();
+    styled->title->style->alignment = alignment;
+    std::string style = work.file(name + ".kcs");
+    bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
+    delete styled;
+    return saved ? style : std::string();
+}
+
+struct Alignment {
+    char const* name;
+    int32_t code;
+};
+Alignment const kAlignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
 
 } // namespace
 
 // A chart of the default style with a title, a subtitle and both axis
 // titles of 200,000 characters each, as the command line makes it, with
 // the title block aligned left, centred and right: the title and subtitle
-// shrink to a twip, where every glyph's advance is under the twip and each
-// distinct glyph is drawn once, and the axis titles run far past the
-// chart's edges, so that the picture, the SVG, the PDF and the movie hold
-// what the chart shows, as they do for texts of megabytes. The axis titles
-// reach the chart's edges in our picture, in rsvg-convert's drawing of the
-// SVG, in pdftoppm's of the PDF and in our player's last frame of the
-// movie (whose text records could not state where the runs of the whole
-// texts start).
+// shrink to a twip, under the pixel below which no output draws a glyph,
+// and the axis titles are cut with an ellipsis to the sides of the plot,
+// so that the picture, the SVG, the PDF and the movie hold what the chart
+// shows, as they do for texts of megabytes. The axis titles run along the
+// plot's sides, and no further, in our picture, in rsvg-convert's drawing
+// of the SVG, in pdftoppm's of the PDF and in our player's last frame of
+// the movie.
 TEST_F(LongTextCharts, LongTextsCostWhatTheChartShowsInEveryAlignment)
 {
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
     std::string const text(200000, 'S');
-    struct Alignment {
-        char const* name;
-        int32_t code;
-    } const alignments[] = {{"left", kFCTitleLeft}, {"centred", kFCTitleCentered}, {"right", kFCTitleRight}};
-    for (Alignment const& alignment : alignments) {
+    for (Alignment const& alignment : kAlignments) {
         SCOPED_TRACE(alignment.name);
-        FCChartArea* styled = nullptr;
-        ASSERT_EQ(fcLoadDefaultStyle(&styled), kFCStyleRead);
-        styled->title->style->alignment = alignment.code;
-        std::string style = work.file(std::string(alignment.name) + ".kcs");
-        bool saved = fcSaveStyleFile(ZBStringW(style.c_str()), styled, nullptr, nullptr, nullptr, false, nullptr);
-        delete styled;
-        ASSERT_TRUE(saved);
+        std::string style = alignedStyle(work, alignment.name, alignment.code);
+        ASSERT_FALSE(style.empty());
+        // Not looping: the movie's last frame shows the chart, not the
+        // cover a loop fades into.
         std::vector<std::string> const args = {"-s",           style,         "--width",       "600",
-                                               "--height",     "300",         "-n",            "a;b;c\\nS1;1;2;3",
+                                               "--height",     "300",         "--looping",     "false",
+                                               "-n",           "a;b;c\\nS1;1;2;3",
                                                "-t",           text,          "--subtitle",    text,
                                                "--haxis-title", text,         "--vaxis-title", text};
         // The bounds: a few times what the chart without the texts takes.
         checkLongTextChart(home.path(), work, args,
                            {{"c.png", 100000}, {"c.svg", 150000}, {"c.pdf", 150000}, {"c.swf", 60000}});
+    }
+}
+
+namespace {
+
+// A slot a long text is given in: the command line's option (the names'
+// option takes the text between two short names), the batch's request
+// lines before the text and the text the batch gives the slot back, and
+// whether the title block's alignment moves it.
+struct TextSlot {
+    char const* name;
+    char const* option;
+    char const* request;
+    char const* restore;
+    bool aligned;
+};
+TextSlot const kTextSlots[] = {
+    {"title", "-t", "18\n", "", true},
+    {"subtitle", "--subtitle", "20\n", "", true},
+    {"horizontal axis title", "--haxis-title", "50\n0\n", "", false},
+    {"vertical axis title", "--vaxis-title", "50\n1\n", "", false},
+    {"legend", "-i", "35\n0\n", "S1", false},
+    {"category name", "-c", "29\n1\n", "b", false},
+};
+
+// Glyphs narrower than an em, about an em and wider (UTF-8).
+char const* const kLongTextGlyphs[] = {"a", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x84\xA2", "@"};
+
+// The chart of the long texts: three categories of one series at 600 x 300.
+char const* const kSmallData = ";a;b;c\\nS1;1;2;3";
+
+// The most bytes a chart with a long text takes in any format.
+constexpr size_t kMostChartBytes = 100000;
+// The long texts' length, characters: a title of it shrinks below a pixel
+// and an axis title runs far past the chart, as at a million characters.
+constexpr int kLongTextLength = 4000;
+
+// Whether a pixel is darker than below in some channel.
+bool inked(unsigned char const* rgb, int below)
+{
+    return rgb[0] < below || rgb[1] < below || rgb[2] < below;
+}
+
+// The rows where a renderer's drawing of our document of texts on white
+// holds ink that our picture does not show anywhere near (a pixel either
+// way): a line of glyphs too small to see that the document still wrote.
+// More than a quarter of a row such pixels makes the row count; -1 when
+// the pictures cannot be compared.
+int rowsOfInkNotOurs(RgbPicture const& ours, RgbPicture const& theirs)
+{
+    if (!ours.ok() || !theirs.ok() || ours.width != theirs.width || ours.height != theirs.height)
+        return -1;
+    int rows = 0;
+    for (int y = 0; y < ours.height; ++y) {
+        int foreign = 0;
+        for (int x = 0; x < ours.width; ++x) {
+            if (!inked(theirs.at(x, y), 224))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    int u = x + dx, v = y + dy;
+                    near = u >= 0 && v >= 0 && u < ours.width && v < ours.height && inked(ours.at(u, v), 250);
+                }
+            foreign += near ? 0 : 1;
+        }
+        rows += foreign * 4 > ours.width ? 1 : 0;
+    }
+    return rows;
+}
+
+// A batch's answers to exports: the bytes of each ExportAsBinary, in turn;
+// false when an answer is not a chart and its status 0.
+bool exportedCharts(std::string const& out, std::vector<std::string>& charts)
+{
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        std::string line = out.substr(at, end - at);
+        at = end + 1;
+        if (line == "0")
+            continue;
+        size_t count = size_t(std::stoul(line));
+        if (at + count + 2 > out.size() || out.compare(at + count, 2, "0\n") != 0)
+            return false;
+        charts.push_back(out.substr(at, count));
+        at += count + 2;
+    }
+    return true;
+}
+
+// A text as an argument of the batch's UTF-8 mode, where + is a space and
+// _XX the byte XX.
+std::string batchArgument(std::string const& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '_' ? "_5F" : c == '+' ? "_2B" : std::string(1, c);
+    return out;
+}
+
+// Strips every node below node of its content but texts.
+void keepTextsOnly(FGNode* node)
+{
+    if (!node)
+        return;
+    if (node->content && node->content->kind != FGChar::kText) {
+        node->clipLayer = false;
+        node->setContent(nullptr);
+    }
+    for (int i = 0; i < node->children.count; ++i)
+        keepTextsOnly(node->children.data[i]);
+}
+
+// The scene's texts alone on a white stage, so that what each output draws
+// of it is the glyphs of its texts.
+void keepTextsOnly(FGScene& scene)
+{
+    keepTextsOnly(scene.root);
+    for (unsigned char& channel : scene.background)
+        channel = 255;
+}
+
+// Our picture of scene and our player's first frame of its movie (made as
+// c.swf in dir) into drawn.
+void picturesOfTexts(FGScene& scene, ZBTempDir const& dir, SceneDrawn& drawn)
+{
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    ASSERT_TRUE(fcGenRenderAndEncode(&scene, 600, 300, kFCGenFormatPng, 85, 1, &bytes, &count, nullptr));
+    drawn.png = zbReadPngBytes(std::string(reinterpret_cast<char*>(bytes), size_t(count)));
+    zbx_free_hook(bytes);
+    ZBPicture* frame = FCRenderZlash::renderMovieFile(dir.wide("c.swf"), 600, 300, 0);
+    ASSERT_NE(frame, nullptr);
+    RgbPicture played;
+    played.rgb = picturePixels(frame, &played.width, &played.height);
+    delete frame;
+    drawn.played.push_back(played);
+}
+
+// The glyphs of a movie's text records; -1 when the walker refuses it.
+int movieGlyphs(std::string const& swf)
+{
+    SwfMovie movie = swfWalk(ByteVec(swf.begin(), swf.end()));
+    if (!movie.ok())
+        return -1;
+    int glyphs = 0;
+    for (auto const& entry : movie.characters)
+        for (SwfTextRecord const& r : entry.second.records)
+            glyphs += int(r.glyphs.size());
+    return glyphs;
+}
+
+} // namespace
+
+// A long text of glyphs of every width, in every slot and every alignment
+// of the title block, made as the command line makes it and through the
+// batch: every output of the chart stays under 100 KB. The picture, the
+// movie, the SVG and the PDF draw the same glyphs: of the chart's texts,
+// the movie's text records, the SVG's glyph paths and the PDF's filled
+// glyphs count the same and our picture is our player's frame of the
+// movie; neither rsvg-convert's drawing of the SVG nor pdftoppm's of the
+// PDF holds a line of ink that our picture does not show (the glyphs of a
+// title shrunk below a pixel, which those documents used to hold). The
+// batch's movie holds the glyphs the command line's does.
+TEST_F(LongTextCharts, EveryGlyphInEverySlotCostsWhatTheChartShows)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    std::string styles[3];
+    for (int a = 0; a < 3; ++a) {
+        styles[a] = alignedStyle(work, kAlignments[a].name, kAlignments[a].code);
+        ASSERT_FALSE(styles[a].empty());
+    }
+    for (char const* glyph : kLongTextGlyphs) {
+        std::string text;
+        for (int i = 0; i < kLongTextLength; ++i)
+            text += glyph;
+        std::string batch = "76\n1\n4\n600\n6\n300\n27\na;b;c\n41\n0\n1;2;3\n35\n0\nS1\n";
+        // The movie glyphs of the command line's charts, in the order the
+        // batch exports them.
+        std::vector<int> commandLineMovieGlyphs;
+        std::vector<std::string> names;
+        for (TextSlot const& slot : kTextSlots) {
+            for (int a = 0; a < 3; ++a) {
+                if (!slot.aligned && kAlignments[a].code != kFCTitleCentered)
+                    continue;
+                SCOPED_TRACE(testing::Message() << glyph << " in the " << slot.name << ", "
+                                                << kAlignments[a].name);
+                std::string value = std::string(slot.option) == "-c" ? "a;" + text + ";c" : text;
+                // The slots that shrink their text, where a glyph too small
+                // to show was written, drawn by the independent renderers.
+                bool const drawnByRenderers = slot.aligned && kAlignments[a].code == kFCTitleLeft;
+                std::vector<std::string> const args = {"-s",   styles[a], "--width", "600", "--height", "300",
+                                                       "-n",   kSmallData, slot.option, value};
+                for (char const* file : {"c.png", "c.svg", "c.pdf", "c.swf"}) {
+                    SCOPED_TRACE(file);
+                    FCData data;
+                    FCChartArea* area = zbMakeCommandLineChart(home.path(), args, work.file(file), data);
+                    ASSERT_NE(area, nullptr);
+                    size_t size = work.read(file).size();
+                    EXPECT_GT(size, 0u);
+                    EXPECT_LT(size, kMostChartBytes);
+                    if (std::string(file) == "c.png") {
+                        // The still scene's texts alone: every output writes
+                        // the glyphs the picture draws.
+                        keepTextsOnly(*area->scene);
+                        ZBTempDir still;
+                        GlyphCounts counts;
+                        countGlyphs(*area->scene, still, counts);
+                        EXPECT_EQ(counts.svg, counts.movie);
+                        EXPECT_EQ(counts.pdf, counts.movie);
+                        SceneDrawn drawn;
+                        if (drawnByRenderers) {
+                            drawSceneEveryWay(*area->scene, 600, 300, {0}, drawn);
+                            EXPECT_EQ(rowsOfInkNotOurs(drawn.png, drawn.pdf), 0);
+                            EXPECT_EQ(rowsOfInkNotOurs(drawn.png, drawn.svg), 0);
+                        } else {
+                            picturesOfTexts(*area->scene, still, drawn);
+                        }
+                        ASSERT_EQ(drawn.played.size(), 1u);
+                        // A channel may differ where a glyph's edge crosses a
+                        // pixel: the movie states places in whole twips.
+                        PixelDifference d = zbComparePictures(drawn.png, drawn.played[0], 72);
+                        EXPECT_EQ(d.differing, 0u) << d.report();
+                    }
+                    if (std::string(file) == "c.swf") {
+                        commandLineMovieGlyphs.push_back(movieGlyphs(work.read(file)));
+                        names.push_back(std::string(slot.name) + ", " + kAlignments[a].name);
+                    }
+                    delete area;
+                }
+                batch += "2\n" + batchArgument(styles[a]) + "\n" + slot.request + text + "\n";
+                for (char const* format : {"png", "svg", "pdf", "swf"})
+                    batch += std::string("52\n") + format + "\n55\n";
+                batch += slot.request + std::string(slot.restore) + "\n";
+            }
+        }
+        SCOPED_TRACE(testing::Message() << glyph << " through the batch");
+        MemoryBatch run(batch);
+        run.run();
+        std::vector<std::string> charts;
+        ASSERT_TRUE(exportedCharts(run.out(), charts)) << run.out().substr(0, 200);
+        ASSERT_EQ(charts.size(), 4 * commandLineMovieGlyphs.size());
+        for (size_t i = 0; i < charts.size(); ++i) {
+            EXPECT_LT(charts[i].size(), kMostChartBytes) << "chart " << i;
+            if (i % 4 == 3) {
+                EXPECT_EQ(movieGlyphs(charts[i]), commandLineMovieGlyphs[i / 4]) << names[i / 4];
+            }
+        }
     }
 }

@@ -6,6 +6,7 @@
 #ifndef KLV_TESTS_APP_CLI_NAME_CROSSINGS_H
 #define KLV_TESTS_APP_CLI_NAME_CROSSINGS_H
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct SceneDrawn {
     int32_t tag;
     std::wstring text; // empty for a shape
     SceneQuad quad;
+    int32_t size;      // a text's size, twips; 0 for a shape
+    double angle;      // the angle of a text's baseline, degrees counter-clockwise on the screen; 0
 };
 
 // Everything under node as it stands once every entrance is over.
@@ -39,16 +42,19 @@ inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std
     FGChar* content = node->getContent();
     if (content && content->kind == FGChar::kText) {
         FGText* text = static_cast<FGText*>(content);
+        FGMatrix whole = FGMatrix::compose(m, text->matrix);
+        double angle = std::atan2(-double(whole.b), double(whole.a)) * 180.0 / M_PI;
         for (int i = 0; i < text->elements.count; ++i) {
             // The box in the text's own frame, turned with it.
+            FGText::Element const* element = text->elements.data[i];
             FGRect box;
             if (text->getElementBounds(i, FGMatrix(), box))
-                out.push_back(SceneDrawn{tag, zbWide(text->elements.data[i]->text), zbQuadOf(box, m)});
+                out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m), element->size, angle});
         }
     } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
         FGRect box;
         if (static_cast<FGShape*>(content)->getTransformedBounds(m, box))
-            out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix())});
+            out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix()), 0, 0.0});
     }
     for (int i = 0; i < node->children.count; ++i)
         zbCollectDrawn(node->children.data[i], m, tag, out);

@@ -20,9 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/api/gen.h"
 #include "app/cli/chart_output.h"
 #include "app/cli/cmd_line.h"
 #include "app/cli/gen_run.h"
+#include "base/zbx.h"
 #include "base/clock.h"
 #include "chart/document/chart_area.h"
 #include "chart/document/chart_data.h"
@@ -255,12 +257,18 @@ inline FCGenParseResult zbParseArgs(FCGenCmdLine& record, std::vector<std::wstri
     return record.parseArguments();
 }
 
-// args as wide arguments, each byte one character.
+// args as wide arguments, each decoded from UTF-8 as the program decodes
+// its own.
 inline std::vector<std::wstring> zbWideArgs(std::vector<std::string> const& args)
 {
     std::vector<std::wstring> out;
-    for (std::string const& a : args)
-        out.push_back(std::wstring(a.begin(), a.end()));
+    for (std::string const& a : args) {
+        int n = static_cast<int>(a.size());
+        std::wstring wide(static_cast<size_t>(zbx_utf8_count(a.data(), n)), L'\0');
+        if (!wide.empty())
+            zbx_utf8_to_wcs(a.data(), n, &wide[0], static_cast<int>(wide.size()));
+        out.push_back(wide);
+    }
     return out;
 }
 
@@ -284,6 +292,23 @@ inline FCChartArea* zbMakeCommandLineChart(std::string const& home, std::vector<
     fclose(input);
     if (area)
         fcGenOutputChart(record, *area, data, record.outputFile);
+    return area;
+}
+
+// Makes the chart of args in the test's own process as the command line
+// does, with home as its installation and no standard input, and builds
+// its scene in the end state of its animation, as the outputs read it,
+// writing nothing. The chart made, owned by the caller (data holds its
+// data), or null when the options are not taken.
+inline FCChartArea* zbBuildCommandLineScene(std::string const& home, std::vector<std::string> const& args,
+                                            FCData& data)
+{
+    FCGenCmdLine record;
+    if (zbParseArgs(record, zbWideArgs(args)).stop != kFCGenParseDone)
+        return nullptr;
+    FCChartArea* area = fcGenMakeChart(record, ZBStringW(home.c_str()), nullptr, data);
+    if (area)
+        fcGenBuildScene(area, &data, true, false);
     return area;
 }
 

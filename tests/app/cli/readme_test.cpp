@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "app/api/gen_budget.h"
 #include "app/cli/error_codes.h"
 #include "app/cli/gen_run.h"
+#include "app/cli/run_warnings.h"
 #include "app/cache/cache_fixtures.h"
 #include "app/cache/cache_settings.h"
 #include "chart/document/chart_area.h"
@@ -56,6 +58,7 @@
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
 #include "chart/styles/axis_style.h"
+#include "chart/styles/series_style.h"
 #include "chart/layout/plots/plot_line.h"
 #include "chart/styles/plot_style_kinds.h"
 #include "export/svg/svg_check.h"
@@ -2967,6 +2970,92 @@ TEST(ReadmeClaims, NumbersPassOverWhatStandsBeforeThemTitlesKeepQuotes)
     EXPECT_EQ(commas.values(0), (std::vector<double>{1, 5, 3}));
 }
 
+// The marks of a missing value, the minus signs and the spaces of the
+// Numbers rule read as the README lists them, and the cells it names as
+// read with a character passed over read so, with the warning.
+TEST(ReadmeClaims, MissingMarksMinusSignsAndPassedOverCharactersAsTheReadmeSays)
+{
+    // The cells of one series (a plain 1 after each), read by the command
+    // line: the values, a gap as NaN, and the warning on the cells read
+    // other than written.
+    auto read = [](std::vector<std::string> const& cells, std::string* warning) {
+        std::string head = "R", line = "S";
+        for (size_t i = 0; i < cells.size(); ++i) {
+            head += ";a" + std::to_string(i) + ";b" + std::to_string(i);
+            line += ";" + cells[i] + ";1";
+        }
+        ZBTempDir work;
+        work.write("d.txt", head + "\n" + line + "\n");
+        std::vector<double> values;
+        FCGenCmdLine record;
+        FCChartArea area;
+        FCRawSheet sheet;
+        FCPassedOver passed;
+        std::string const file = work.file("d.txt");
+        std::vector<std::wstring> args = {std::wstring(file.begin(), file.end())};
+        if (zbParseArgs(record, args).stop != kFCGenParseDone
+            || !fcGenImportData(record, sheet, area.style->plotAreaStyle, nullptr, nullptr, nullptr, &passed))
+            return values;
+        if (warning)
+            *warning = ZBStringA(fcGenPassedOverWarning(record, passed)).getChars();
+        FCRSDataSource source;
+        source.buildRefs(&sheet, area.style);
+        FCData data;
+        data.setFromDataSource(&source, &sheet, false);
+        FCDataValues const& y = data.series.data[0]->y;
+        for (int i = 0; i < y.values.count; i += 2)
+            values.push_back(y.values.data[i].missing ? std::nan("") : y.values.data[i].value);
+        return values;
+    };
+
+    std::vector<std::string> marks =
+        backticked(readmeClaims("data tools write one ({}: every spreadsheet error, a run of `#`, a dash alone, in "
+                                "any case and with or without double quotes)")[0]);
+    std::vector<std::string> beyond = backticked(readmeClaims("and a number beyond the largest double ({}).")[0]);
+    ASSERT_GE(marks.size(), 20u);
+    ASSERT_EQ(beyond.size(), 3u);
+    marks.insert(marks.end(), beyond.begin(), beyond.end());
+    std::string warning;
+    std::vector<double> gaps = read(marks, &warning);
+    ASSERT_EQ(gaps.size(), marks.size());
+    for (size_t i = 0; i < marks.size(); ++i)
+        EXPECT_TRUE(std::isnan(gaps[i])) << marks[i] << " reads " << gaps[i];
+    EXPECT_EQ(warning, "");
+
+    // A minus sign, and thousands between no-break spaces.
+    std::vector<std::string> minus = readmeClaims("reads as `-` (`{}` reads {}), `1e3` reads 1000");
+    std::vector<std::string> spaced = readmeClaims("so `{}` written with a no-break space, as French spreadsheets "
+                                                   "write it, reads {}.");
+    ASSERT_EQ(minus.size(), 2u);
+    ASSERT_EQ(spaced.size(), 2u);
+    std::string noBreak = spaced[0];
+    size_t space = noBreak.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    noBreak.replace(space, 1, "\xC2\xA0");
+    std::vector<double> signs = read({minus[0], noBreak}, &warning);
+    EXPECT_EQ(signs, (std::vector<double>{atof(minus[1].c_str()), atof(spaced[1].c_str())}));
+    EXPECT_EQ(warning, "");
+
+    // The cells read with a character passed over, each warned of.
+    std::vector<std::string> passed = readmeClaims(
+        "a dash that is no minus before the number (`{}` reads {}), a minus after it as some ledgers write it "
+        "(`{}` reads {}), digits other than 0 to 9 or a fraction sign (`{}` counts as 0, `{}` reads {}), reads so all "
+        "the same, and the command line warns once");
+    ASSERT_EQ(passed.size(), 7u);
+    struct Named {
+        std::string cell;
+        double value;
+    } const named[] = {{passed[0], atof(passed[1].c_str())},
+                       {passed[2], atof(passed[3].c_str())},
+                       {passed[4], 0},
+                       {passed[5], atof(passed[6].c_str())}};
+    for (Named const& n : named) {
+        std::vector<double> value = read({n.cell}, &warning);
+        EXPECT_EQ(value, std::vector<double>{n.value}) << n.cell;
+        EXPECT_NE(warning.find("the cell '" + n.cell + "' (line 2, column 2)"), std::string::npos) << warning;
+    }
+}
+
 // Titles in the first row and column: recognised by the last cells and an
 // empty corner; a line recognised as data gets the numbered title line the
 // README shows; with -tr or -tc every title line added stays empty.
@@ -3212,6 +3301,39 @@ TEST(ReadmeClaims, LineEventsLabelsShowAndMarkersGrowUnderThePointer)
         }
         EXPECT_EQ(markers, 1) << "button " << button->id;
         EXPECT_GE(labels, 1) << "button " << button->id;
+    }
+}
+
+// The bundled styles that label values give every series' labels a backing
+// of the plot's grey: a solid grey between the plot's two band greys,
+// which the chart draws over the lines and columns (the chart tests check
+// the pictures).
+TEST(ReadmeClaims, ValueLabelsStandOnABackingOfThePlotsGrey)
+{
+    EXPECT_README_SAYS("Every value's number above its column, on a backing of the plot's grey");
+    EXPECT_README_SAYS("each on a backing of the plot's grey, so that a line passing where a label stands runs behind it, "
+                       "not through its digits");
+    for (std::string const style : {"column-labels", "line-events"}) {
+        SCOPED_TRACE(style);
+        std::string path = KLV_SOURCE_DIR "/samples/" + style + ".kcs";
+        FCChartArea* area = nullptr;
+        ASSERT_EQ(fcLoadStyleFile(ZBStringW(path.c_str()), &area, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  kFCStyleRead);
+        FCPlotAreaStyle const* plot = area->style->plotAreaStyle;
+        FCColor const& a = plot->gridLines[0].bandFill1.color;
+        FCColor const& b = plot->gridLines[0].bandFill2.color;
+        ASSERT_GE(plot->seriesStyles.count, 3);
+        for (int i = 0; i < plot->seriesStyles.count; ++i) {
+            FCLabelStyle const& label = plot->seriesStyles.data[i]->defaultLabelStyle;
+            FCColor const& backing = label.frame.fill.color;
+            EXPECT_NE(label.contents, 0) << i;
+            EXPECT_EQ(label.frame.fill.type, kFCFillSolid) << i;
+            EXPECT_EQ(backing.alpha, 255) << i;
+            EXPECT_TRUE(backing.red == backing.green && backing.green == backing.blue) << i;
+            EXPECT_GE(backing.red, std::min(a.red, b.red)) << i;
+            EXPECT_LE(backing.red, std::max(a.red, b.red)) << i;
+        }
+        delete area;
     }
 }
 
@@ -4066,8 +4188,10 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
     for (std::string const& way : {oneRow, twoRows, slanted, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
-    EXPECT_README_SAYS("The first of these ways that shows every name whole is taken, at the names' size or else at "
-                       "the largest smaller size down to 6 pixels");
+    EXPECT_README_SAYS("Every way is tried at the names' size (which grows with the chart, as its other texts do) "
+                       "before any smaller size: the first of these ways that shows every name whole at the names' "
+                       "size is taken, and where none does, the first that does at the largest smaller size down to "
+                       "6 pixels.");
     TestInstall home;
     ASSERT_TRUE(home.ok());
     // n categories named "Month i sales"; with negative values every third
@@ -4142,4 +4266,99 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     }
     EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
+}
+
+// An axis names at most 31 categories: past 30 (31 where the names stand at
+// the ticks, as in an area chart) every second, third, ... one from the
+// first, the least step that leaves no more than 30 steps of it.
+TEST_F(ReadmeCharts, AnAxisNamesAtMostThirtyOneCategories)
+{
+    EXPECT_README_SAYS("An axis names at most 31 categories: of 31 to 61 categories it names every second one, from "
+                       "the first, of 62 to 92 every third, and so on (where the names stand at the ticks, as in an "
+                       "area chart, of 32 to 62 every second, of 63 to 93 every third, ...).");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    for (std::string const style : {"column", "line", "area", "bar", "stock", "combination"}) {
+        for (int n : {30, 31, 32, 61, 62, 63, 92, 93, 94}) {
+            SCOPED_TRACE(style + ", " + std::to_string(n) + " categories");
+            std::string names = "Region";
+            std::string values;
+            for (int series = 0; series < (style == "stock" ? 4 : 1); ++series) {
+                values += "\\nS" + std::to_string(series);
+                for (int i = 0; i < n; ++i)
+                    values += ";" + std::to_string(20 + i % 7 + series);
+            }
+            for (int i = 0; i < n; ++i)
+                names += ";N" + std::to_string(i);
+            FCData data;
+            FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                        {"-s", KLV_SOURCE_DIR "/samples/" + style + ".kcs", "--width",
+                                                         "1600", "--height", "1000", "-n", names + values},
+                                                        data);
+            ASSERT_NE(area, nullptr);
+            FCPlotArea const& plot = *area->plotArea;
+            FCAxis const& axis = style == "bar" ? static_cast<FCAxis const&>(plot.vAxis1) : plot.hAxis1;
+            ASSERT_TRUE(axis.categoryAxis);
+            // The area chart alone places its names at the ticks.
+            EXPECT_EQ(axis.onTicks, style == "area");
+            int first = axis.onTicks ? 32 : 31;
+            int step = n < first ? 1 : (n - first) / 31 + 2;
+            std::string named, expected;
+            for (int i = 0; i < n; i += step)
+                expected += " N" + std::to_string(i);
+            for (int i = 0; i < axis.labels.count; ++i) {
+                FCAxis::AxisLabel const& label = *axis.labels.data[i];
+                std::wstring text(label.text.getChars(), size_t(label.text.getLength()));
+                if (!label.hidden)
+                    named += " " + std::string(text.begin(), text.end());
+            }
+            EXPECT_EQ(named, expected);
+            delete area;
+        }
+    }
+}
+
+// An axis title longer than the side of the plot it names is cut with the
+// ellipsis to that side: with a title of 99 characters as the chart's
+// title and the vertical axis title of the sales chart, the axis title
+// ends in the ellipsis within the plot's height, crossing no other text.
+TEST_F(ReadmeCharts, AxisTitlesAreCutToThePlot)
+{
+    EXPECT_README_SAYS("An axis title longer than the side of the plot it names is cut with the ellipsis to that "
+                       "side; the chart's title and subtitle and the value labels are not cut.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    std::string const title =
+        "Sales of the northern region in thousands of units, adjusted for returns and the seasonal effects S";
+    FCData data;
+    FCChartArea* area = zbBuildCommandLineScene(home.path(),
+                                                {"-s", KLV_SOURCE_DIR "/samples/column.kcs", "-t", title,
+                                                 "--vaxis-title", title, KLV_SOURCE_DIR "/samples/sales.txt"},
+                                                data);
+    ASSERT_NE(area, nullptr);
+    FCPlotArea const& plot = *area->plotArea;
+    std::wstring shown(plot.vAxis1.title.getChars(), size_t(plot.vAxis1.title.getLength()));
+    ASSERT_GT(shown.size(), 20u);
+    EXPECT_EQ(shown.back(), wchar_t(0x2026));
+    EXPECT_EQ(std::wstring(title.begin(), title.end()).compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+    std::vector<SceneDrawn> drawn;
+    zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
+    std::vector<SceneDrawn> texts;
+    for (SceneDrawn const& d : drawn) {
+        if (!d.text.empty())
+            texts.push_back(d);
+        // The vertical axis title (tag 17) within the plot's height.
+        if (d.tag == 17) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_GE(d.quad.y[k], plot.inner.ymin - 1);
+                EXPECT_LE(d.quad.y[k], plot.inner.ymax + 1);
+            }
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(zbQuadsMeet(texts[i].quad, texts[j].quad)) << zbQuadText(texts[i].quad) << " and "
+                                                                    << zbQuadText(texts[j].quad);
+    }
+    delete area;
 }

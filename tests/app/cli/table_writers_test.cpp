@@ -31,7 +31,7 @@ namespace {
 // and narrow no-break spaces between thousands, the minus sign U+2212,
 // "#N/A" and "-" for a missing value. Until it does, the writers that use
 // them are left out.
-constexpr bool kReaderReadsMarks = false;
+constexpr bool kReaderReadsMarks = true;
 
 // A table as its values: the chart kind (a bundled style), the category
 // names, the series' titles and values ([series][category]; NaN for a

@@ -143,6 +143,11 @@ TEST(DataValues, SetFromText)
         {L"", true, false, 0},
         {L"   ", true, false, 0},
         {L"word", false, false, 0}, // a word is a present 0, not a gap
+        {L"#N/A", true, false, 0},  // a missing value's mark is a gap
+        {L"n/a", true, false, 0},
+        {L"\u2212", true, false, 0},
+        {L"1e309", true, false, 0}, // beyond the largest double
+        {L"\u22123", false, false, -3},
         {L"12.5", false, false, 12.5},
         {L"1/2/2021", false, true, zbOADateFromYMD(2021, 1, 2)},
     };

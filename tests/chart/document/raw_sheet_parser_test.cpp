@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -325,4 +326,127 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
             }
         }
     }
+}
+
+// Cells as spreadsheets, word processors, web pages and data tools write
+// them (UTF-8 bytes as they save them), under the command line's
+// separators: what each reads as, and what the reading passed over that
+// changes what the cell says.
+TEST(RawSheetParser, CellsAsToolsWriteThem)
+{
+    struct Case {
+        char const* bytes;
+        int32_t kind;
+        double value;
+        int32_t passed;
+    };
+    const Case cases[] = {
+        // A minus written as word processors and web pages write it.
+        {"\xE2\x88\x92" "3", NUMBER, -3, kFCPassedNothing},           // U+2212
+        {"\xE2\x80\x93" "3.5", NUMBER, -3.5, kFCPassedNothing},       // en dash
+        {"\xE2\x80\x92" "7", NUMBER, -7, kFCPassedNothing},           // figure dash
+        {"\xE2\x80\x90" "7", NUMBER, -7, kFCPassedNothing},           // hyphen
+        {"\xEF\xB9\xA3" "7", NUMBER, -7, kFCPassedNothing},           // small hyphen-minus
+        {"\xEF\xBC\x8D" "7", NUMBER, -7, kFCPassedNothing},           // fullwidth hyphen-minus
+        {"\xE2\x88\x92 1 234", NUMBER, -1234, kFCPassedNothing},      // spaces after the sign, as after '-'
+        {"$\xE2\x88\x92" "12", NUMBER, -12, kFCPassedNothing},        // as "$-12"
+        {"\xE2\x88\x92$12", TEXT, 0, kFCPassedNothing},               // as "-$12": a sign and no digit
+        {"1e\xE2\x88\x92" "3", NUMBER, 0.001, kFCPassedNothing},      // in the exponent
+        {"10\xE2\x80\x93" "20", NUMBER, 10, kFCPassedNothing},        // a range reads its start, as 10-20
+        // Thousands between no-break, narrow no-break and thin spaces.
+        {"1\xC2\xA0" "234", NUMBER, 1234, kFCPassedNothing},
+        {"1\xE2\x80\xAF" "234\xE2\x80\xAF" "567", NUMBER, 1234567, kFCPassedNothing},
+        {"1\xE2\x80\x89" "234.5", NUMBER, 1234.5, kFCPassedNothing},
+        {"1\xE2\x80\x87" "234", NUMBER, 1234, kFCPassedNothing},      // figure space
+        {"\xE2\x88\x92\xE2\x80\xAF" "1\xE2\x80\xAF" "234", NUMBER, -1234, kFCPassedNothing},
+        {"12\xC2\xA0%", NUMBER, 12, kFCPassedNothing},
+        {"\xC2\xA0", EMPTY, 0, kFCPassedNothing},                     // a blank of no-break spaces
+        // Invisible marks web pages leave between digits.
+        {"1\xE2\x80\x8B" "234", NUMBER, 1234, kFCPassedNothing},      // zero-width space
+        {"\xE2\x80\x8E\xE2\x88\x92" "5", NUMBER, -5, kFCPassedNothing}, // a direction mark first
+        // Signs and digits the reading passes over: flagged.
+        {"\xE2\x80\x94" "5", NUMBER, 5, kFCPassedSign},               // em dash
+        {"\xE2\x80\x95 5", NUMBER, 5, kFCPassedSign},                 // horizontal bar
+        {"\xE2\x81\xBB" "5", NUMBER, 5, kFCPassedSign},               // superscript minus
+        {"5-", NUMBER, 5, kFCPassedMinusAfter},                       // a ledger's minus after the number
+        {"1 234.56-", NUMBER, 1234.56, kFCPassedMinusAfter},
+        {"5 \xE2\x88\x92", NUMBER, 5, kFCPassedMinusAfter},
+        {"\xEF\xBC\x91\xEF\xBC\x92", TEXT, 0, kFCPassedDigits},       // fullwidth 12
+        {"\xD9\xA3", TEXT, 0, kFCPassedDigits},                       // Arabic-Indic 3
+        {"1\xC2\xBD", NUMBER, 1, kFCPassedDigits},                    // 1 and a half
+        {"\xC2\xBD", TEXT, 0, kFCPassedDigits},
+        // Nothing that changes the meaning is passed over.
+        {"5 - 10 kg", NUMBER, 5, kFCPassedNothing},
+        {"-5", NUMBER, -5, kFCPassedNothing},
+        {"$5", NUMBER, 5, kFCPassedNothing},
+        {"12 m\xC2\xB2", NUMBER, 12, kFCPassedNothing},
+        {"Q\xEF\xBC\x91", TEXT, 0, kFCPassedNothing},                 // a word
+        {"\xE2\x80\x94", TEXT, 0, kFCPassedNothing},                  // a dash alone: a missing value's mark
+        {"#N/A", TEXT, 0, kFCPassedNothing},
+        {"3/4/2021", DATE, oaDate(2021, 3, 4), kFCPassedNothing},
+    };
+    FCRawSheetParser parser;
+    parser.setSeparators(L'.', L' ');
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ZBStringW text;
+        text.setUTF8(c.bytes, static_cast<int>(strlen(c.bytes)));
+        double value = -1;
+        int32_t kind = -1;
+        int32_t passed = -1;
+        parser.parseText(text.getChars(), &value, &kind, &passed);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_DOUBLE_EQ(value, c.value);
+        EXPECT_EQ(passed, c.passed);
+        // The loader's form reads the same.
+        ZBStringW cell = text;
+        double loaded = -1;
+        int32_t loadedKind = -1;
+        int32_t loadedPassed = -1;
+        parser.parseCell(cell, &loaded, &loadedKind, false, &loadedPassed);
+        EXPECT_EQ(loadedKind, c.kind);
+        EXPECT_EQ(loadedPassed, c.passed);
+    }
+}
+
+// The marks of a missing value that spreadsheets, databases and data tools
+// write, against words and numbers that are no such mark; and the gaps
+// they make among the kinds of a parsed text.
+TEST(RawSheetParser, MissingValueMarks)
+{
+    char const* const marks[] = {
+        "#N/A", "#n/a", "#N/A N/A", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!", "#SPILL!",
+        "#GETTING_DATA", "#######", "Err:502", "NA", "na", "N/A", "n/a", "n.a.", "N.A", "NaN", "nan", "-nan",
+        "NULL", "null", "(null)", "[NULL]", "<NA>", "NaT", "\\N", "inf", "-Inf", "Infinity", "-", "\xE2\x80\x93",
+        "\xE2\x80\x94", "\xE2\x88\x92", ".", "..", "...", "\xE2\x80\xA6", ":", " n/a ", "\xC2\xA0-\xC2\xA0", "\"\"",
+        "\"NA\"", "\" #N/A \"",
+    };
+    char const* const others[] = {
+        "North", "NAME", "none", "0", "-5", "--", "#5", "# 1", "Err:", "Err:5x", "nulls", "N/A2", "\"", "x", "?",
+        "\"North\"",
+    };
+    for (char const* mark : marks) {
+        ZBStringW text;
+        text.setUTF8(mark, static_cast<int>(strlen(mark)));
+        EXPECT_TRUE(FCRawSheetParser::isMissingMark(text.getChars())) << mark;
+        EXPECT_TRUE(FCRawSheetParser::isGap(TEXT, 0, text.getChars())) << mark;
+    }
+    for (char const* other : others) {
+        ZBStringW text;
+        text.setUTF8(other, static_cast<int>(strlen(other)));
+        EXPECT_FALSE(FCRawSheetParser::isMissingMark(text.getChars())) << other;
+        EXPECT_FALSE(FCRawSheetParser::isGap(TEXT, 0, text.getChars())) << other;
+    }
+    // "#" alone is a run of '#'.
+    EXPECT_TRUE(FCRawSheetParser::isMissingMark(L"#"));
+    EXPECT_FALSE(FCRawSheetParser::isMissingMark(nullptr));
+    // The kinds: an empty text and a number beyond the largest double are
+    // gaps, a number, a date and a word are not; the text of another kind
+    // is not read.
+    EXPECT_TRUE(FCRawSheetParser::isGap(EMPTY, 0, nullptr));
+    EXPECT_TRUE(FCRawSheetParser::isGap(NUMBER, HUGE_VAL, nullptr));
+    EXPECT_TRUE(FCRawSheetParser::isGap(NUMBER, -HUGE_VAL, L"-1e309"));
+    EXPECT_FALSE(FCRawSheetParser::isGap(NUMBER, 5, L"n/a"));
+    EXPECT_FALSE(FCRawSheetParser::isGap(DATE, 44000, nullptr));
+    EXPECT_FALSE(FCRawSheetParser::isGap(TEXT, 0, L"word"));
 }

@@ -148,6 +148,57 @@ TEST(RawSheetText, KindsComeFromTheUntrimmedTexts)
     EXPECT_EQ(sheet.cellAt(0, 4)->value, 1234.5);
 }
 
+// The cells whose reading passed over what changes their meaning, counted
+// as the text is loaded; those past the title lines the flags give, and
+// the first of them, for every pair of flags: the corner stands in both
+// title lines.
+TEST(RawSheetText, CellsReadOtherThanWrittenPastTheTitleLines)
+{
+    std::string const text = "5-;\xE2\x80\x94" "1;b\n"   // corner and first row
+                             "2-;1;2\n"                      // first column
+                             "S;3;4-\n"
+                             "T;\xEF\xBC\x91;\xE2\x80\x94" "6\n";
+    FCRawSheet sheet;
+    FCTextShape shape;
+    ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false, &shape));
+    EXPECT_EQ(shape.passedOver, 6);
+    EXPECT_EQ(shape.passedInFirstRow, 2);
+    EXPECT_EQ(shape.passedInFirstColumn, 2);
+    EXPECT_TRUE(shape.passedInCorner);
+    EXPECT_EQ(shape.firstPassedLine, 0);
+    struct Case {
+        bool row, column;
+        int64_t cells;
+        int32_t firstRow, firstColumn, what;
+        wchar_t const* text;
+    } const cases[] = {
+        {false, false, 6, 0, 0, kFCPassedMinusAfter, L"5-"},
+        {true, false, 4, 1, 0, kFCPassedMinusAfter, L"2-"},
+        {false, true, 4, 0, 1, kFCPassedSign, L"\u20141"},
+        {true, true, 3, 2, 2, kFCPassedMinusAfter, L"4-"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "titles " << c.row << c.column);
+        sheet.titlesInFirstRow = c.row;
+        sheet.titlesInFirstColumn = c.column;
+        FCPassedOver found;
+        sheet.findPassedOver(shape, found);
+        EXPECT_EQ(found.cells, c.cells);
+        EXPECT_EQ(found.row, c.firstRow);
+        EXPECT_EQ(found.column, c.firstColumn);
+        EXPECT_EQ(found.what, c.what);
+        EXPECT_EQ(zbText(found.text), c.text);
+    }
+    // A table of none finds none.
+    FCRawSheet plain;
+    FCTextShape plainShape;
+    ASSERT_TRUE(plain.loadText("a;b\n1;2\n", 8, ZBStringW(L";"), false, false, false, false, &plainShape));
+    FCPassedOver none;
+    plain.findPassedOver(plainShape, none);
+    EXPECT_EQ(none.cells, 0);
+    EXPECT_EQ(none.row, -1);
+}
+
 TEST(RawSheetText, WideTextSizes)
 {
     FCRawSheet sheet;

@@ -167,6 +167,49 @@ TEST(ReadingJudge, FirstLinesOfNumbersInOrderReadBothWays)
     }
 }
 
+// The judge reads a number's marks as the number reader does: a minus
+// written as U+2212 or a dash, and thousands set apart by no-break or
+// narrow no-break spaces, judge as '-' and ' ' do; a missing value's mark
+// where values stand is a gap, as an empty cell is.
+TEST(ReadingJudge, MarksTheReaderReadsJudgeAsTheirPlainForms)
+{
+    struct Case {
+        char const* name;
+        std::wstring marked;
+        std::wstring plain;
+        bool inRows;
+        int32_t plot;
+    } const cases[] = {
+        {"signed offsets with minus signs", L"Shift;\u22122;\u22121;0;+1;+2\nTeam A;5;8;12;9;4\n",
+         L"Shift;-2;-1;0;+1;+2\nTeam A;5;8;12;9;4\n", true, kFCPlotLine},
+        {"en dashes as minus", L"Delta;\u20131;0;1;2\nLevel;50;48;52;51\n", L"Delta;-1;0;1;2\nLevel;50;48;52;51\n",
+         true, kFCPlotLine},
+        {"no-break thousands", L"Mois;Ventes\nJan;1\u00A0234,5\nF\u00E9v;2\u00A0100,25\nMar;1\u00A0980,75\n",
+         L"Mois;Ventes\nJan;1 234,5\nF\u00E9v;2 100,25\nMar;1 980,75\n", false, kFCPlotColumn},
+        {"narrow no-break thousands",
+         L"Region;Jan;Feb;Mar\nNorth;1\u202F200;1\u202F350;1\u202F100\nSouth;2\u202F250;2\u202F400;2\u202F150\n",
+         L"Region;Jan;Feb;Mar\nNorth;1 200;1 350;1 100\nSouth;2 250;2 400;2 150\n", true, kFCPlotColumn},
+        {"missing values", L"Region;Jan;Feb;Mar\nNorth;12;#N/A;11\nSouth;9;14;-\n",
+         L"Region;Jan;Feb;Mar\nNorth;12;;11\nSouth;9;14;\n", true, kFCPlotColumn},
+        {"a missing value in a column of words", L"City;Temp\nOslo;n/a\nRome;15\nNice;16\n",
+         L"City;Temp\nOslo;\nRome;15\nNice;16\n", false, kFCPlotColumn},
+    };
+    for (Case const& c : cases) {
+        FCReading run = semicolons();
+        run.seriesInRows = c.inRows;
+        FCJudgement marked = judge(c.marked, run, c.plot);
+        FCJudgement plain = judge(c.plain, run, c.plot);
+        EXPECT_EQ(marked.found.fault, plain.found.fault) << c.name;
+        EXPECT_EQ(marked.stays.fault, plain.stays.fault) << c.name;
+        EXPECT_EQ(marked.rivalLine, plain.rivalLine) << c.name;
+        EXPECT_EQ(marked.best.options.decimalSeparator, plain.best.options.decimalSeparator) << c.name;
+        EXPECT_EQ(marked.best.options.thousandsSeparator, plain.best.options.thousandsSeparator) << c.name;
+        EXPECT_EQ(marked.best.options.titlesInFirstRow, plain.best.options.titlesInFirstRow) << c.name;
+        EXPECT_EQ(marked.best.options.titlesInFirstColumn, plain.best.options.titlesInFirstColumn) << c.name;
+        EXPECT_EQ(marked.best.editCount, plain.best.editCount) << c.name;
+    }
+}
+
 // A stock table of prices in another order: no option reads it; the lines
 // of the highs and lows are named.
 TEST(ReadingJudge, StockDaysThatBreakTheirHighAndLowAreNamed)

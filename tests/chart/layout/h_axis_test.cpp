@@ -560,14 +560,19 @@ TEST_F(FCHAxisNames, WholeBeforeSmallerBeforeCut)
         // Slanted 5 degrees they would clear their neighbours, level they
         // would shrink below the least size: slanted at the least slant.
         {"the least slant", 5, 60, 10000, 3000, 8000, kSlanted, 8, false, 5, 0},
+        // Level they would stand a space apart at 140: in two rows at
+        // their size first.
+        {"two rows before smaller", 5, 60, 27000, 3000, 8000, kTwoRows, 0, false, 5, 0},
         // Steeper, the first name reaches less far left.
         {"steeper for the end", 5, 60, 10000, 6000, 3000, kSlanted, 0, false, 5, 0},
         // 6000 sin 8 + 160 cos 8 = 993 twips deep at 160: smaller.
         {"smaller", 5, 60, 10000, 800, 8000, kSlanted, 8, true, 5, 0},
         // 745 deep even at 120: cut.
         {"cut", 5, 60, 10000, 500, 8000, kSlanted, 0, false, 0, 5},
-        // 100 twips apart: upright names of 120 would need 200.
-        {"every second", 60, 2, 6000, 3000, 8000, kLevel, 0, false, 30, 0},
+        // 100 twips apart: upright names of 120 would need 200. Every
+        // second one, 200 twips apart, is as wide: level, it would meet
+        // its neighbours without a space between; slanted.
+        {"every second", 60, 2, 6000, 3000, 8000, kSlanted, 0, false, 30, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
