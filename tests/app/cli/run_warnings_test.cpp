@@ -647,6 +647,12 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         {"a data frame's index column", "column", ",Region,Jan,Feb\n0,North,12,15\n1,South,9,14\n2,East,3,4\n",
          {"-d", ","}, "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, false},
         {"an empty spreadsheet column", "column", "Region;Jan;;Feb\nNorth;12;;15\nSouth;9;;14\n", {}, table, {}, false},
+        {"a minus sign of a word processor", "column", "Item;Change\nA;5\nB;\xE2\x88\x92" "3\nC;2\n", {"-sc"},
+         "Item;Change\nA;5\nB;-3\nC;2\n", {"-sc"}, false},
+        {"no-break spaces between thousands", "pie", "Item;Cost\nRent;1\xC2\xA0" "234\nFood;450\n", {"-sc"},
+         "Item;Cost\nRent;1234\nFood;450\n", {"-sc"}, false},
+        {"missing values as #N/A, - and n/a", "column", "Region;Jan;Feb;Mar\nNorth;12;#N/A;11\nSouth;9;-;n/a\n", {},
+         "Region;Jan;Feb;Mar\nNorth;12;;11\nSouth;9;;\n", {}, false},
         // Rows that read both ways: silent, or both named; values meant.
         {"income over tax", "bar", "Income;1900\nTax;120\n", {}, "Income;1900\nTax;120\n", {}, false},
         {"defects over hours", "column", "Defects;0;1;2;3\nHours;8;7;9;8\n", {}, "Defects;0;1;2;3\nHours;8;7;9;8\n",
