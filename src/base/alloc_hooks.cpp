@@ -25,18 +25,25 @@ std::atomic<uint64_t> g_failures{0};
 std::atomic<int64_t> g_inUse{0};
 std::atomic<uint64_t> g_limit{0};
 
+// The size from which the C library gives a block a mapping of its own
+// (the largest its own threshold reaches, and the one
+// zbx_mem_keep_large_blocks sets): such a block grows in its place or is
+// remapped, never copied.
+size_t const kMappedBlock = size_t(32) << 20;
+
 // Whether adding bytes to what the hooks hold stays within the limit and
-// within the running chart's budget. Each request is a step of the work,
-// at which the budget's time is looked at too. Inlined into the hooks: it
-// runs for every request.
-inline __attribute__((always_inline)) bool withinLimit(size_t bytes)
+// within the running chart's budget, the process touching so many bytes
+// (at least those). Each request is a step of the work, at which the
+// budget's time is looked at too. Inlined into the hooks: it runs for
+// every request.
+inline __attribute__((always_inline)) bool withinLimit(size_t bytes, size_t touched)
 {
     int64_t inUse = g_inUse.load(std::memory_order_relaxed);
     uint64_t held = inUse > 0 ? uint64_t(inUse) : 0;
     uint64_t limit = g_limit.load(std::memory_order_relaxed);
     if (limit != 0 && (held > limit || bytes > limit - held))
         return false;
-    return zbBudgetAllows(held, bytes) && zbBudgetStep();
+    return zbBudgetAllows(held, bytes, touched) && zbBudgetStep();
 }
 
 void addInUse(int64_t bytes)
@@ -112,7 +119,7 @@ void adviseLargeBlock(void*, size_t) {}
 
 void* zbx_c_malloc(size_t size)
 {
-    void* block = withinLimit(size) ? malloc(size) : nullptr;
+    void* block = withinLimit(size, size) ? malloc(size) : nullptr;
     if (!block) {
         zbx_count_alloc_failure();
         return nullptr;
@@ -135,7 +142,9 @@ void zbx_c_free(void* block)
 void* zbx_c_realloc(void* block, size_t size)
 {
     size_t old = block ? malloc_usable_size(block) : 0;
-    if (size > old && !withinLimit(size - old)) {
+    // A block of the heap that grows may move: the whole new block is
+    // touched, and the old one stays with the allocator for reuse.
+    if (size > old && !withinLimit(size - old, old >= kMappedBlock ? size - old : size)) {
         zbx_count_alloc_failure();
         return nullptr;
     }
@@ -191,7 +200,7 @@ void zbx_mem_keep_large_blocks()
 #if defined(__GLIBC__)
     // Fixed values also end the library's own threshold adjustment, which
     // would trim the heap after each chart and fault the pages in again.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlock));
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
 }

@@ -2,11 +2,16 @@
 // the machine's. Read once at start-up to bound the allocation hooks, so
 // that a chart too large for the process fails as memory running out,
 // soon, instead of taking the machine's memory until something else fails.
+// And the memory it holds: its resident set, which the chart budget reads
+// as its work goes on.
 #include "base/zbx.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -113,4 +118,56 @@ uint64_t zbx_process_memory()
     keepSmaller(&limit, groupLimit());
     keepSmaller(&limit, machineMemory());
     return limit;
+}
+
+namespace {
+
+// The descriptor of /proc/self/statm, opened at the first reading and kept:
+// an open per reading would cost three system calls. A forked child's
+// descriptor would still name its parent, so a fork forgets it (the child
+// closes it and opens its own at its first reading). -1: not open; -2:
+// cannot be opened, not tried again.
+int g_statm = -1;
+
+void forgetStatmInChild()
+{
+    if (g_statm >= 0)
+        close(g_statm);
+    g_statm = -1;
+}
+
+} // namespace
+
+uint64_t zbx_resident_memory()
+{
+    if (g_statm == -2)
+        return 0;
+    if (g_statm == -1) {
+        static bool const watched = pthread_atfork(nullptr, nullptr, forgetStatmInChild) == 0;
+        if (!watched) {
+            g_statm = -2;
+            return 0;
+        }
+        g_statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        if (g_statm < 0) {
+            // Out of descriptors now need not mean for ever.
+            bool lasting = errno != EMFILE && errno != ENFILE;
+            g_statm = lasting ? -2 : -1;
+            return 0;
+        }
+    }
+    // "size resident shared text lib data dt", in pages.
+    char text[128];
+    ssize_t length = pread(g_statm, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return 0;
+    text[length] = 0;
+    char const* p = strchr(text, ' ');
+    if (!p)
+        return 0;
+    uint64_t pages = 0;
+    for (++p; *p >= '0' && *p <= '9'; ++p)
+        pages = pages * 10 + uint64_t(*p - '0');
+    static long const pageSize = sysconf(_SC_PAGESIZE);
+    return pageSize > 0 ? pages * uint64_t(pageSize) : 0;
 }

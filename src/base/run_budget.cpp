@@ -1,5 +1,5 @@
 // The budget of one chart: its state, the weighing of allocation requests
-// and the looks at the clocks.
+// and the looks at the clocks and at the process's resident memory.
 #include "base/run_budget.h"
 
 #include "base/zbx.h"
@@ -14,8 +14,8 @@ namespace {
 // well under a millisecond, so a budget is seen passed within some
 // milliseconds of it.
 constexpr int kStepsPerLook = 16;
-// Steps while no budget runs or one runs without a time bound: the count
-// then only wraps now and then.
+// Steps while no budget runs or one runs without a bound: the count then
+// only wraps now and then.
 constexpr int kIdleSteps = 1 << 30;
 } // namespace
 
@@ -31,17 +31,49 @@ using zb_budget_detail::kIdleSteps;
 using zb_budget_detail::kStepsPerLook;
 using zb_budget_detail::stepsLeft;
 
+// The growth of the hooks' count between two readings of the resident
+// memory: at most a step, and no more than the room the last reading left
+// (down to the least step near the bound), so that what the hooks take
+// cannot carry the process past it unread. What the hooks count is
+// weighed at once; what they do not see (a library's own blocks, the
+// allocator's overhead) shows in the next reading, at this growth or at
+// the next look at the clock, whichever comes first. A reading is a
+// system call of some microseconds: a chart of 500 MB takes some 125 of
+// them, and some more near its bound.
+constexpr uint64_t kResidentStep = uint64_t(4) << 20;
+constexpr uint64_t kLeastResidentStep = uint64_t(64) << 10;
+
 // The budget: whether one runs, what it ran out of, the process CPU time
-// at which it ends (nanoseconds; 0: unbounded), its sizes, and the coarse
-// clock's reading when the CPU clock was last read; the most bytes the
-// hooks may hold under it is zb_budget_detail::ceiling. Relaxed atomics:
-// one thread does the work a budget bounds; the others only read a
-// consistent enough state.
+// at which it ends (nanoseconds; 0: unbounded), its sizes, the most bytes
+// the hooks may hold and the most resident memory the process may have
+// under it (UINT64_MAX: unbounded), and the coarse clock's reading when
+// the clocks were last read; zb_budget_detail::ceiling is the first of
+// those bounds or the count of the next reading. Relaxed atomics: one
+// thread does the work a budget bounds; the others only read a consistent
+// enough state.
 std::atomic<bool> g_running{false};
 std::atomic<int> g_passed{kZBBudgetWithin};
 std::atomic<int64_t> g_deadline{0};
 std::atomic<int64_t> g_lastLook{0};
+std::atomic<uint64_t> g_mostHeld{UINT64_MAX};
+std::atomic<uint64_t> g_mostResident{UINT64_MAX};
 ZBBudget g_sizes;
+
+// The last reading of the resident memory and the hooks' count then; a
+// reading is stale (not taken, or taken by a budget as it ran, when
+// unhooked blocks may have been held that are gone since) until the next.
+struct ResidentReading {
+    uint64_t resident = 0;
+    uint64_t held = 0;
+    bool fresh = false;
+};
+ResidentReading g_reading;
+ZBResidentReader g_reader = zbx_resident_memory;
+
+uint64_t saturatedSum(uint64_t a, uint64_t b)
+{
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
 
 int64_t nanosOf(clockid_t clock)
 {
@@ -64,15 +96,65 @@ int64_t coarseNanos()
     return nanosOf(CLOCK_MONOTONIC_COARSE);
 }
 
+// Reads the resident memory (0: unknown) and notes it with the hooks'
+// count.
+uint64_t readResident()
+{
+    g_reading.resident = g_reader();
+    g_reading.held = zbx_memory_in_use();
+    g_reading.fresh = true;
+    return g_reading.resident;
+}
+
+// Whether the process's resident memory, with bytes more, stays within the
+// running budget; true where it is not weighed or cannot be read. A
+// reading made while the budget runs is stale once it ends. Sets the
+// hooks' count at which it is read next, held being what they hold with
+// the bytes.
+bool residentAllows(uint64_t bytes, uint64_t held)
+{
+    uint64_t most = g_mostResident.load(std::memory_order_relaxed);
+    uint64_t mostHeld = g_mostHeld.load(std::memory_order_relaxed);
+    if (most == UINT64_MAX) {
+        ceiling.store(mostHeld, std::memory_order_relaxed);
+        return true;
+    }
+    uint64_t resident = readResident();
+    g_reading.fresh = false;
+    uint64_t after = saturatedSum(resident, bytes);
+    if (resident != 0 && after > most)
+        return false;
+    uint64_t room = resident == 0 ? kResidentStep : most - after;
+    room = room > kResidentStep ? kResidentStep : room < kLeastResidentStep ? kLeastResidentStep : room;
+    uint64_t next = saturatedSum(held, room);
+    ceiling.store(next < mostHeld ? next : mostHeld, std::memory_order_relaxed);
+    return true;
+}
+
+// The resident memory at a budget's start: read anew unless the last
+// reading is fresh and the hooks' count is within a step of what it was
+// then, where the reading moved by the hooks' change serves; 0: unknown.
+uint64_t residentAtStart(uint64_t held)
+{
+    ResidentReading const& last = g_reading;
+    bool near = held >= last.held ? held - last.held < kResidentStep : last.held - held < kResidentStep;
+    if (!last.fresh || !near || last.resident == 0)
+        return readResident();
+    if (held >= last.held)
+        return last.resident + (held - last.held);
+    return last.resident > last.held - held ? last.resident - (last.held - held) : 0;
+}
+
 // Marks the budget passed by what ran out, the first time: from now on
-// every request is refused and every step stops. A time that runs out
-// counts as a refused request, so that the builds and outputs that compare
-// zbx_alloc_failures see the failure also where a loop that allocates
-// nothing stopped.
-void pass(ZBBudgetPassed what)
+// every request is refused and every step stops. Passed at a look at the
+// clocks (the time, or the resident memory), it counts as a refused
+// request, so that the builds and outputs that compare zbx_alloc_failures
+// see the failure also where a loop that allocates nothing stopped; a
+// request refused is counted by its hook.
+void pass(ZBBudgetPassed what, bool atLook)
 {
     int within = kZBBudgetWithin;
-    if (g_passed.compare_exchange_strong(within, what, std::memory_order_relaxed) && what == kZBBudgetTime)
+    if (g_passed.compare_exchange_strong(within, what, std::memory_order_relaxed) && atLook)
         zbx_count_alloc_failure();
     ceiling.store(0, std::memory_order_relaxed);
     stepsLeft.store(1, std::memory_order_relaxed);
@@ -91,20 +173,41 @@ bool zb_budget_detail::lookAtClock()
         return false;
     }
     int64_t deadline = g_deadline.load(std::memory_order_relaxed);
-    if (deadline == 0) {
+    bool weighed = g_mostResident.load(std::memory_order_relaxed) != UINT64_MAX;
+    if (deadline == 0 && !weighed) {
         stepsLeft.store(kIdleSteps, std::memory_order_relaxed);
         return true;
     }
     stepsLeft.store(kStepsPerLook, std::memory_order_relaxed);
-    // The CPU time cannot have grown more than the time that went by.
+    // Neither the CPU time nor, but by the hooks, the memory is likely to
+    // have grown much in less time than the coarse clock's step.
     int64_t now = coarseNanos();
     if (now == g_lastLook.load(std::memory_order_relaxed))
         return true;
     g_lastLook.store(now, std::memory_order_relaxed);
-    if (cpuNanos() < deadline)
-        return true;
-    pass(kZBBudgetTime);
-    return false;
+    if (deadline != 0 && cpuNanos() >= deadline) {
+        pass(kZBBudgetTime, true);
+        return false;
+    }
+    if (!residentAllows(0, zbx_memory_in_use())) {
+        pass(kZBBudgetMemory, true);
+        return false;
+    }
+    return true;
+}
+
+bool zb_budget_detail::weigh(uint64_t inUse, uint64_t bytes, uint64_t touched)
+{
+    // Only a running budget sets a ceiling below UINT64_MAX; one passed
+    // sets 0.
+    if (!g_running.load(std::memory_order_relaxed) || g_passed.load(std::memory_order_relaxed) != kZBBudgetWithin)
+        return false;
+    uint64_t wanted = saturatedSum(inUse, bytes);
+    if (wanted > g_mostHeld.load(std::memory_order_relaxed) || !residentAllows(touched, wanted)) {
+        pass(kZBBudgetMemory, false);
+        return false;
+    }
+    return true;
 }
 
 void zbBudgetBegin(ZBBudget const& budget)
@@ -112,12 +215,21 @@ void zbBudgetBegin(ZBBudget const& budget)
     g_running.store(false, std::memory_order_relaxed);
     g_sizes = budget;
     g_passed.store(kZBBudgetWithin, std::memory_order_relaxed);
-    uint64_t most = UINT64_MAX;
+    uint64_t mostHeld = UINT64_MAX;
+    uint64_t mostResident = UINT64_MAX;
+    uint64_t first = UINT64_MAX;
     if (budget.memoryBytes > 0) {
         uint64_t held = zbx_memory_in_use();
-        most = budget.memoryBytes > UINT64_MAX - held ? UINT64_MAX : held + budget.memoryBytes;
+        mostHeld = saturatedSum(held, budget.memoryBytes);
+        uint64_t resident = residentAtStart(held);
+        if (resident > 0)
+            mostResident = saturatedSum(resident, budget.memoryBytes);
+        uint64_t step = budget.memoryBytes < kResidentStep ? budget.memoryBytes : kResidentStep;
+        first = mostResident == UINT64_MAX ? mostHeld : saturatedSum(held, step);
     }
-    ceiling.store(most, std::memory_order_relaxed);
+    g_mostHeld.store(mostHeld, std::memory_order_relaxed);
+    g_mostResident.store(mostResident, std::memory_order_relaxed);
+    ceiling.store(first, std::memory_order_relaxed);
     int64_t deadline = 0;
     if (budget.cpuMicros > 0) {
         int64_t const most = INT64_MAX / 2;
@@ -127,13 +239,16 @@ void zbBudgetBegin(ZBBudget const& budget)
     g_deadline.store(deadline, std::memory_order_relaxed);
     g_lastLook.store(0, std::memory_order_relaxed);
     g_running.store(true, std::memory_order_relaxed);
-    stepsLeft.store(deadline != 0 ? kStepsPerLook : kIdleSteps, std::memory_order_relaxed);
+    bool looks = deadline != 0 || mostResident != UINT64_MAX;
+    stepsLeft.store(looks ? kStepsPerLook : kIdleSteps, std::memory_order_relaxed);
 }
 
 void zbBudgetEnd()
 {
     g_running.store(false, std::memory_order_relaxed);
     ceiling.store(UINT64_MAX, std::memory_order_relaxed);
+    g_mostHeld.store(UINT64_MAX, std::memory_order_relaxed);
+    g_mostResident.store(UINT64_MAX, std::memory_order_relaxed);
     g_deadline.store(0, std::memory_order_relaxed);
     stepsLeft.store(kIdleSteps, std::memory_order_relaxed);
 }
@@ -159,10 +274,8 @@ ZBBudgetPassed zbBudgetPassed()
     return static_cast<ZBBudgetPassed>(g_passed.load(std::memory_order_relaxed));
 }
 
-bool zb_budget_detail::refuse()
+void zbBudgetReadResidentWith(ZBResidentReader reader)
 {
-    // Only a running budget sets a ceiling below UINT64_MAX.
-    if (g_running.load(std::memory_order_relaxed))
-        pass(kZBBudgetMemory);
-    return false;
+    g_reader = reader ? reader : zbx_resident_memory;
+    g_reading = ResidentReading();
 }

@@ -1,10 +1,13 @@
-// The budget of one chart: the memory the allocation hooks may hold beyond
-// what they held when it began, and the CPU time the process may spend from
-// then on. Its cost is measured where it is incurred: the hooks weigh every
-// request against the memory left, and the work reads the process's CPU
-// clock now and then at its natural steps (every allocation, and the loops
-// that allocate nothing: pixel rows scanned, picture rows encoded, blocks
-// compressed).
+// The budget of one chart: the memory the process may take beyond what it
+// held when it began, and the CPU time it may spend from then on. Its cost
+// is measured where it is incurred, as an operator measures it: the hooks
+// weigh every request against the memory left; the process's resident
+// memory (every library's blocks, the allocator's own, the pages the
+// program touches) is read each time the hooks' count has grown by a step
+// since the last reading, and at the looks at the clock; the work reads
+// the process's CPU clock now and then at its natural steps (every
+// allocation, and the loops that allocate nothing: pixel rows scanned,
+// picture rows encoded, blocks compressed).
 //
 // A budget once passed stays passed until the next one begins: every later
 // allocation request is refused (and counted as zbx_alloc_failures counts
@@ -27,18 +30,24 @@
 // What a budget ran out of.
 enum ZBBudgetPassed : int {
     kZBBudgetWithin = 0, // nothing: still within it, or no budget ran
-    kZBBudgetMemory = 1, // the memory: a request would have taken the hooks beyond it
+    kZBBudgetMemory = 1, // the memory: a request would have taken the hooks beyond it, or the
+                         // process's resident memory grew beyond it
     kZBBudgetTime = 2    // the CPU time
 };
 
 // The two sizes of a budget.
 struct ZBBudget {
-    uint64_t memoryBytes = 0; // bytes the hooks may hold beyond what they held at the start; 0: unbounded
+    uint64_t memoryBytes = 0; // bytes the hooks may hold beyond what they held at the start, and the
+                              // process's resident memory beyond what it was then; 0: unbounded
     uint64_t cpuMicros = 0;   // microseconds of the process's CPU time from the start; 0: unbounded
 };
 
-// Begins a budget (ending the one that runs): what the hooks hold now and
-// the CPU time spent so far are its starting points; nothing has passed.
+// Begins a budget (ending the one that runs): what the hooks hold now, the
+// process's resident memory and the CPU time spent so far are its starting
+// points; nothing has passed. The resident memory is read anew only where
+// the hooks' count moved by a step since the last reading, or the last
+// budget read it as it ran (a budget of little work begins without a
+// system call).
 void zbBudgetBegin(ZBBudget const& budget);
 // Ends the running budget: requests are no longer weighed or refused for
 // it. zbBudgetPassed still tells what ran out until the next one begins.
@@ -51,31 +60,45 @@ bool zbBudgetRunning();
 ZBBudget zbBudgetSizes();
 // What the running budget, or the last one that ran, ran out of.
 ZBBudgetPassed zbBudgetPassed();
+// The reader of the process's resident memory, in bytes (0: unknown, no
+// bound from it): zbx_resident_memory, or another one set here (null sets
+// zbx_resident_memory back). For tests.
+using ZBResidentReader = uint64_t (*)();
+void zbBudgetReadResidentWith(ZBResidentReader reader);
 
 namespace zb_budget_detail {
-// The most bytes the hooks may hold under the running budget: UINT64_MAX
-// without one or without a memory bound, 0 once it is passed.
+// The most bytes the hooks may hold before a request is weighed on the slow
+// path: UINT64_MAX without a budget or without a memory bound, 0 once it
+// is passed; otherwise the budget's bound or, below it, the count at which
+// the resident memory is read next.
 extern std::atomic<uint64_t> ceiling;
-// The slow part of zbBudgetAllows: marks the running budget passed
-// (memory) unless it is passed already; false.
-bool refuse();
+// The slow part of zbBudgetAllows: whether the hooks may add bytes to the
+// inUse they hold, the process touching so many more. Marks the running
+// budget passed (memory) where they would hold more than its bound, or
+// where the process's resident memory with the touched bytes would;
+// otherwise sets the next reading.
+bool weigh(uint64_t inUse, uint64_t bytes, uint64_t touched);
 // Steps left before the clocks are looked at again; large while no budget
 // runs. Relaxed loads and stores: a step taken twice or missed only moves
 // the next look by one.
 extern std::atomic<int> stepsLeft;
-// The slow part of a step: looks at the clocks; false once passed.
+// The slow part of a step: looks at the clocks (the CPU clock, and the
+// resident memory, when the coarse clock moved); false once passed.
 bool lookAtClock();
 } // namespace zb_budget_detail
 
 // Whether the hooks may add bytes to the inUse they hold under the running
-// budget; false marks it passed (memory). Always true without one. Called
-// by the hooks for each request.
-inline bool zbBudgetAllows(uint64_t inUse, uint64_t bytes)
+// budget, where the request has the process touch so many bytes, at least
+// those (a block that grows may move: the process then touches all of it,
+// and its old place stays with the allocator); false marks the budget
+// passed (memory). Always true without one. Called by the hooks for each
+// request.
+inline bool zbBudgetAllows(uint64_t inUse, uint64_t bytes, uint64_t touched)
 {
     uint64_t most = zb_budget_detail::ceiling.load(std::memory_order_relaxed);
-    if (inUse <= most && bytes <= most - inUse)
+    if (inUse <= most && touched <= most - inUse)
         return true;
-    return zb_budget_detail::refuse();
+    return zb_budget_detail::weigh(inUse, bytes, touched);
 }
 
 // One step of the work: false once the running budget is passed, true

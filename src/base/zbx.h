@@ -46,6 +46,11 @@ uint64_t zbx_memory_in_use();
 // memory limit and the memory the machine has available now; 0 when none
 // can be read.
 uint64_t zbx_process_memory();
+// The process's resident memory now, in bytes (base/process_memory.cpp):
+// what the kernel counts as its resident set (the program's pages, every
+// library's blocks and the allocator's own, as `ps` shows it); 0 when it
+// cannot be read. A system call each time: read it now and then.
+uint64_t zbx_resident_memory();
 // Allocation requests refused since the process started: the hooks of this
 // layer count their own refusals, and a hook installed in their place counts
 // its refusals with zbx_count_alloc_failure. A caller compares two readings

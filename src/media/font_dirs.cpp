@@ -2,6 +2,7 @@
 #include "media/font_dirs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -71,14 +72,27 @@ wchar_t asciiUpper(wchar_t c)
     return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c;
 }
 
-// Inserts entry at the front of an array.
+// Puts the elements of more into array, after its elements (atEnd) or
+// before them, in their order: one move whatever their counts. The storage
+// grows by half at least, so that adding one at a time stays linear. False,
+// the array as it was, when it cannot grow.
 template <class T>
-bool prepend(ZBTArray<T*>& array, T* entry)
+bool insertAll(ZBTArray<T*>& array, ZBTArray<T*> const& more, bool atEnd)
 {
-    if (!array.append(entry))
+    if (more.count == 0)
+        return true;
+    if (more.count > INT_MAX - array.count)
         return false;
-    memmove(array.data + 1, array.data, size_t(array.count - 1) * sizeof(T*));
-    array.data[0] = entry;
+    int total = array.count + more.count;
+    if (total > array.capacity) {
+        int64_t grown = int64_t(array.capacity) + array.capacity / 2;
+        if (!array.reserve(grown > total && grown <= INT_MAX ? static_cast<int>(grown) : total))
+            return false;
+    }
+    if (!atEnd)
+        memmove(array.data + more.count, array.data, size_t(array.count) * sizeof(T*));
+    memcpy(array.data + (atEnd ? array.count : 0), more.data, size_t(more.count) * sizeof(T*));
+    array.count = total;
     return true;
 }
 
@@ -261,27 +275,55 @@ ZBStringW ZBFontDirs::decodeName(int platform, int encoding, const unsigned char
 
 bool ZBFontDirs::isListed(ZBStringW const& normalizedPath) const
 {
-    for (int i = 0; i < directories.count; ++i) {
-        if (directories.data[i]->path == normalizedPath)
-            return true;
+    return listedPaths.lookup(ZBStringTable::Key(normalizedPath)) != nullptr;
+}
+
+int ZBFontDirs::gather(ZBTArray<DirEntry*>& fresh, ZBStringW const& normalizedPath, ZBPredefFontDir* index)
+{
+    if (normalizedPath.isEmpty() || isListed(normalizedPath))
+        return 0;
+    DirEntry* entry = new DirEntry(normalizedPath, index);
+    if (!entry)
+        return -1;
+    if (fresh.append(entry)) {
+        if (listedPaths.add(ZBStringTable::Key(normalizedPath), entry))
+            return 1;
+        --fresh.count;
     }
-    return false;
+    entry->index = nullptr; // stays with the caller
+    delete entry;
+    return -1;
+}
+
+bool ZBFontDirs::place(ZBTArray<DirEntry*>& fresh, bool atEnd)
+{
+    if (!insertAll(directories, fresh, atEnd)) {
+        forget(fresh);
+        return false;
+    }
+    if (fresh.count > 0)
+        dirty = true;
+    fresh.count = 0; // the list owns them now
+    return true;
+}
+
+void ZBFontDirs::forget(ZBTArray<DirEntry*>& fresh)
+{
+    for (int i = 0; i < fresh.count; ++i) {
+        DirEntry* entry = fresh.data[i];
+        ZBStringTable::Entry* listed = listedPaths.lookup(ZBStringTable::Key(entry->path));
+        if (listed && listed->value == entry)
+            listedPaths.remove(listed);
+        entry->index = nullptr; // stays with the caller
+        delete entry;
+    }
+    fresh.count = 0;
 }
 
 bool ZBFontDirs::addNormalized(ZBStringW const& path, ZBPredefFontDir* index, bool atEnd)
 {
-    if (path.isEmpty() || isListed(path))
-        return false;
-    DirEntry* entry = new DirEntry(path, index);
-    if (!entry)
-        return false;
-    if (!(atEnd ? directories.append(entry) : prepend(directories, entry))) {
-        entry->index = nullptr; // stays with the caller
-        delete entry;
-        return false;
-    }
-    dirty = true;
-    return true;
+    ZBTArray<DirEntry*> fresh;
+    return gather(fresh, path, index) == 1 && place(fresh, atEnd);
 }
 
 bool ZBFontDirs::addDirectoryEntry(ZBStringW const& path, ZBPredefFontDir* index, bool atEnd)
@@ -299,20 +341,33 @@ bool ZBFontDirs::addDirectory(ZBStringW const& path, bool atEnd)
     return addDirectoryEntry(path, nullptr, atEnd);
 }
 
-void ZBFontDirs::addDirectories(ZBStringW const& list)
+bool ZBFontDirs::addDirectories(ZBStringW const& list, bool atEnd)
 {
     ZBFontSystem::Lock lock(owner);
+    // The pieces are gathered first and placed together: a list of many
+    // directories costs one pass, whether it goes to the end or the front,
+    // and a list that runs out of memory on the way adds none of them.
+    ZBTArray<DirEntry*> fresh;
     const wchar_t* chars = list.getChars();
     int length = list.getLength();
     int start = 0;
+    uint64_t refused = zbx_alloc_failures();
     while (start < length) {
         int end = start;
         while (end < length && chars[end] != L';' && chars[end] != L':')
             ++end;
-        if (end > start)
-            addDirectoryEntry(list.substring(start, end - start), nullptr, true);
+        if (end > start) {
+            ZBStringW piece = list.substring(start, end - start);
+            zbNormalizeDirPath(piece);
+            // A piece that found no memory would be listed in part.
+            if (zbx_alloc_failures() != refused || gather(fresh, piece, nullptr) < 0) {
+                forget(fresh);
+                return false;
+            }
+        }
         start = end + 1;
     }
+    return place(fresh, atEnd);
 }
 
 bool ZBFontDirs::addPredefinedDirectory(const void* data, int size, bool atEnd)

@@ -104,6 +104,8 @@ public:
 
     ZBFontSystem* owner;               // supplies the mutex and the library; borrowed
     ZBTArray<DirEntry*> directories;   // search order; owned
+    ZBStringTable listedPaths;         // the path of every directory -> its DirEntry (borrowed), so that a
+                                       //   path is found listed in constant time
     bool dirty;                        // entries must be rebuilt before the next lookup
     ZBTArray<FontEntry*> entries;      // files of the last scan, in scan order; owned
     ZBStringTable pathTable;           // full file path -> its FontEntry (borrowed)
@@ -120,11 +122,16 @@ public:
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
 
     // Adds the normalised directory at the end (atEnd) or the front and marks
-    // the list dirty. False for an empty path or one already listed.
+    // the list dirty. False for an empty path or one already listed, and
+    // when memory ran out (the list then as it was).
     bool addDirectory(ZBStringW const& path, bool atEnd);
-    // Adds every non-empty piece of a list separated by ';' or ':' at the end,
-    // unless already listed; dirty when at least one was added.
-    void addDirectories(ZBStringW const& list);
+    // Adds every non-empty piece of a list separated by ';' or ':',
+    // normalised, unless it is listed already (before, or earlier in the
+    // list): at the end (atEnd) or at the front, in the list's order either
+    // way; dirty when at least one was added. Time linear in the list. All
+    // or nothing: false, the directories as they were, when memory ran out
+    // on the way; true otherwise, also when nothing was new.
+    bool addDirectories(ZBStringW const& list, bool atEnd = true);
     // Adds a directory with the precomputed index loaded from data. False
     // when the index does not load, names no directory or names one already
     // listed.
@@ -160,6 +167,18 @@ private:
     // addDirectoryEntry for a path already normalised.
     bool addNormalized(ZBStringW const& path, ZBPredefFontDir* index, bool atEnd);
     bool isListed(ZBStringW const& normalizedPath) const;
+    // Gathers a normalised path that is neither empty nor listed: a new
+    // entry holding index, appended to fresh and listed in listedPaths. 1
+    // when gathered, 0 when there was nothing to gather, -1 when memory
+    // ran out (the entry not made; index stays the caller's).
+    int gather(ZBTArray<DirEntry*>& fresh, ZBStringW const& normalizedPath, ZBPredefFontDir* index);
+    // Puts the gathered entries into directories, at the end or the front
+    // in their order, dirty when there are any; or, when memory runs out
+    // for that, forgets them (false). fresh is empty afterwards.
+    bool place(ZBTArray<DirEntry*>& fresh, bool atEnd);
+    // Unlists and deletes gathered entries, leaving their indexes to the
+    // callers; fresh is empty afterwards.
+    void forget(ZBTArray<DirEntry*>& fresh);
     // Opens the entry when needed and tests it; an entry that fails to open
     // is removed. *removed tells the caller that index now holds the next one.
     bool tryEntry(int index, ZBStringW const& family, bool italic, bool bold, bool* removed);

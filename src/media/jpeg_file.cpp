@@ -11,7 +11,9 @@
 //
 // The library allocates with its own memory manager: the shared library
 // that the system links takes no allocation functions from its caller, so
-// only the buffers of this file go through the allocation hooks.
+// only the buffers of this file go through the allocation hooks; the
+// chart's budget sees the library's blocks in the process's resident
+// memory (base/run_budget.h), and the encoder's passes are its steps.
 #include "media/picture.h"
 
 #include <cstdio>
@@ -270,6 +272,7 @@ struct EncodeJob {
 
     jpeg_compress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress; // the budget's steps
     MemoryDestination* dest; // in the library's pool; its own buffer is ours
     JSAMPROW* rows;          // owned
     JSAMPLE* line;           // owned
@@ -331,12 +334,24 @@ void convertLine(ZBPicture const& picture, bool alphaOnly, unsigned char const* 
     }
 }
 
+// The library's progress through its passes (the rows taken, then the
+// whole picture's coefficients encoded as the compression ends) are steps
+// of the chart's budget: a budget passed ends the session as an error
+// does.
+void budgetStep(j_common_ptr cinfo)
+{
+    if (!zbBudgetStep())
+        (*cinfo->err->error_exit)(cinfo);
+}
+
 bool encodeBody(EncodeJob* job)
 {
     ZBPicture const* picture = job->picture;
     ZBPicture::JPEGWriteOptions const& o = *job->options;
     jpeg_compress_struct* c = &job->cinfo;
     jpeg_create_compress(c);
+    job->progress.progress_monitor = budgetStep;
+    c->progress = &job->progress;
     bool grey = picture && (o.alphaOnly || picture->format == kZBPictureGray || picture->format == kZBPictureGrayAlpha);
     int32_t const width = job->width;
     int32_t const height = job->height;
@@ -402,9 +417,6 @@ bool encodeBody(EncodeJob* job)
         while (c->next_scanline < c->image_height) {
             JDIMENSION left = c->image_height - c->next_scanline;
             JDIMENSION give = left > JDIMENSION(chunk) ? JDIMENSION(chunk) : left;
-            // Rows encoded are steps of the chart's budget.
-            if (!zbBudgetStep())
-                return false;
             JDIMENSION taken = jpeg_write_scanlines(c, job->rows + c->next_scanline, give);
             if (taken == 0)
                 return false;
@@ -424,7 +436,7 @@ bool encodeBody(EncodeJob* job)
         for (int32_t i = 0; i < height; ++i) {
             convertLine(*picture, o.alphaOnly, picture->row(storedRowOf(i)), job->line);
             JSAMPROW line = job->line;
-            if (!zbBudgetStep() || jpeg_write_scanlines(c, &line, 1) != 1)
+            if (jpeg_write_scanlines(c, &line, 1) != 1)
                 return false;
             if (o.progress && i - reported >= chunk) {
                 reported = i;

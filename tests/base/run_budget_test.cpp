@@ -2,14 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/mman.h>
+
 #include "base/zbx.h"
+#include "support/budget_resident.h"
+#include "support/child_status.h"
 #include "support/cpu_time.h"
 
 namespace {
 
-// Every test leaves no budget behind, and forgets what one ran out of.
+// Every test leaves no budget behind, forgets what one ran out of, and
+// puts the suite's reader of the resident memory back.
 struct RunBudgetTest : testing::Test {
-    void TearDown() override { zbBudgetReset(); }
+    void TearDown() override
+    {
+        zbBudgetReset();
+        zbBudgetReadResidentWith(zbUnknownResident);
+    }
+};
+
+// A resident memory that the test sets, and the readings made of it.
+struct FakeResident {
+    static inline uint64_t bytes = 0;
+    static inline int readings = 0;
+    static uint64_t read()
+    {
+        ++readings;
+        return bytes;
+    }
+    // Installs it at the given size.
+    static void install(uint64_t at)
+    {
+        bytes = at;
+        readings = 0;
+        zbBudgetReadResidentWith(read);
+    }
 };
 
 ZBBudget memoryBudget(uint64_t bytes)
@@ -26,6 +54,29 @@ ZBBudget timeBudget(uint64_t micros)
     return budget;
 }
 
+// Takes steps until the resident memory was read so many times in all;
+// false where a step answered false first, or no look came within 5 s of
+// CPU time.
+bool stepUntilRead(int readings)
+{
+    double began = zbCpuSeconds();
+    while (FakeResident::readings < readings)
+        if (!zbBudgetStep() || zbCpuSeconds() - began > 5.0)
+            return false;
+    return true;
+}
+
+// Takes steps until one answers false; false where none did within 5 s of
+// CPU time.
+bool stepUntilStopped()
+{
+    double began = zbCpuSeconds();
+    while (zbBudgetStep())
+        if (zbCpuSeconds() - began > 5.0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 // The memory a budget begins with is not its own: requests count from
@@ -34,7 +85,7 @@ ZBBudget timeBudget(uint64_t micros)
 // the budget ends, when what it ran out of is still known.
 TEST_F(RunBudgetTest, MemoryCountsFromWhereTheBudgetBegins)
 {
-    void* held = zbx_c_malloc(1 << 20); // held before: not the budget's
+        void* held = zbx_c_malloc(1 << 20); // held before: not the budget's
     ASSERT_NE(held, nullptr);
     zbBudgetBegin(memoryBudget(256 * 1024));
     EXPECT_TRUE(zbBudgetRunning());
@@ -75,7 +126,7 @@ TEST_F(RunBudgetTest, MemoryCountsFromWhereTheBudgetBegins)
 // within it; the hooks never hold more than the budget beyond its start.
 TEST_F(RunBudgetTest, HoldsTheHooksToTheBudgetExactly)
 {
-    uint64_t const budget = 1 << 20;
+        uint64_t const budget = 1 << 20;
     zbBudgetBegin(memoryBudget(budget));
     uint64_t start = zbx_memory_in_use();
     void* blocks[4096];
@@ -158,4 +209,147 @@ TEST_F(RunBudgetTest, NoBudgetBoundsNothing)
         EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
         zbBudgetEnd();
     }
+}
+
+// Memory the hooks do not see (a library's own blocks, the allocator's
+// overhead) counts too: the process's resident memory is read at the looks
+// at the clock, and once it grew beyond the budget from where it was when
+// the budget began, the next look stops the steps, counted as a refused
+// request, and every request is refused.
+TEST_F(RunBudgetTest, ResidentMemoryBeyondTheBudgetStopsTheSteps)
+{
+    uint64_t const start = uint64_t(100) << 20;
+    uint64_t const budget = uint64_t(64) << 20;
+    FakeResident::install(start);
+    zbBudgetBegin(memoryBudget(budget));
+    EXPECT_EQ(FakeResident::readings, 1) << "read where the budget begins";
+    // At the bound: within, look after look.
+    FakeResident::bytes = start + budget;
+    ASSERT_TRUE(stepUntilRead(3));
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
+    // A page beyond: the next look stops the work.
+    FakeResident::bytes = start + budget + 4096;
+    uint64_t refused = zbx_alloc_failures();
+    ASSERT_TRUE(stepUntilStopped()) << "the resident memory never stopped the steps";
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
+    EXPECT_EQ(zbx_alloc_failures(), refused + 1);
+    EXPECT_EQ(zbx_c_malloc(16), nullptr);
+    zbBudgetEnd();
+}
+
+// A request is weighed against the resident memory as soon as the hooks'
+// count grew by a step of some megabytes since the last reading: memory
+// held outside the hooks leaves that much less room for it, and the
+// request that would take the process beyond the budget is refused before
+// it is made.
+TEST_F(RunBudgetTest, RequestsAreWeighedAgainstTheResidentMemory)
+{
+    uint64_t const start = uint64_t(100) << 20;
+    uint64_t const budget = uint64_t(64) << 20;
+    FakeResident::install(start);
+    zbBudgetBegin(memoryBudget(budget));
+    // 60 MB taken outside the hooks: 4 MB are left.
+    FakeResident::bytes = start + (uint64_t(60) << 20);
+    void* small = zbx_c_malloc(1 << 20);
+    EXPECT_NE(small, nullptr) << "within a step of the last reading: not read";
+    EXPECT_EQ(FakeResident::readings, 1);
+    uint64_t refused = zbx_alloc_failures();
+    void* large = zbx_c_malloc(8 << 20);
+    EXPECT_EQ(large, nullptr);
+    EXPECT_EQ(FakeResident::readings, 2);
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
+    EXPECT_EQ(zbx_alloc_failures(), refused + 1) << "the refused request, counted once";
+    zbBudgetEnd();
+    zbx_c_free(small);
+
+    // Without that memory the same request is taken, and reading goes on
+    // at each step of the hooks' growth.
+    FakeResident::install(start);
+    zbBudgetBegin(memoryBudget(budget));
+    void* blocks[40];
+    for (void*& block : blocks) {
+        block = zbx_c_malloc(1 << 20);
+        EXPECT_NE(block, nullptr);
+    }
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
+    int const byGrowth = FakeResident::readings - 1;
+    EXPECT_GE(byGrowth, 8) << "40 MB in steps of 4 MB";
+    EXPECT_LE(byGrowth, 10 + 40 / 16) << "and no more, but for the looks at the clock";
+    zbBudgetEnd();
+    for (void* block : blocks)
+        zbx_c_free(block);
+}
+
+// A budget of little work (a batch's setter) begins without reading the
+// resident memory: the last reading serves, moved by what the hooks took
+// or gave back since, while they moved by less than a step and no budget
+// read it as it ran (when a library's blocks may have been held that are
+// gone since).
+TEST_F(RunBudgetTest, ABudgetBeginsFromTheLastReadingWhileItServes)
+{
+    FakeResident::install(uint64_t(100) << 20);
+    zbBudgetBegin(memoryBudget(uint64_t(64) << 20));
+    zbBudgetEnd();
+    EXPECT_EQ(FakeResident::readings, 1);
+    for (int i = 0; i < 1000; ++i) {
+        zbBudgetBegin(memoryBudget(uint64_t(64) << 20));
+        void* block = zbx_c_malloc(64);
+        zbx_c_free(block);
+        zbBudgetEnd();
+    }
+    EXPECT_EQ(FakeResident::readings, 1) << "little work, no reading";
+
+    // What the hooks took since moves the starting point: 1 MB more held
+    // leaves 1 MB less to the resident memory's growth.
+    void* held = zbx_c_malloc(1 << 20);
+    ASSERT_NE(held, nullptr);
+    zbBudgetBegin(memoryBudget(uint64_t(64) << 20));
+    EXPECT_EQ(FakeResident::readings, 1);
+    FakeResident::bytes = (uint64_t(100 + 64) << 20) + (1 << 20);
+    ASSERT_TRUE(stepUntilRead(2)) << "at the bound";
+    FakeResident::bytes += 8192; // beyond it, whatever the block's few bytes of overhead
+    ASSERT_TRUE(stepUntilStopped());
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
+    zbBudgetEnd();
+
+    // That budget read as it ran: the next one reads anew, and so does
+    // one after the hooks moved by a step or more.
+    FakeResident::bytes = uint64_t(100) << 20;
+    int readings = FakeResident::readings;
+    zbBudgetBegin(memoryBudget(uint64_t(64) << 20));
+    zbBudgetEnd();
+    EXPECT_EQ(FakeResident::readings, readings + 1);
+    void* more = zbx_c_malloc(8 << 20);
+    ASSERT_NE(more, nullptr);
+    zbBudgetBegin(memoryBudget(uint64_t(64) << 20));
+    zbBudgetEnd();
+    EXPECT_EQ(FakeResident::readings, readings + 2);
+    zbx_c_free(more);
+    zbx_c_free(held);
+}
+
+// The process's own resident memory is what the kernel counts: it grows
+// with the pages the process touches, also where no hook allocated them.
+TEST_F(RunBudgetTest, TheResidentMemoryIsTheProcesss)
+{
+    uint64_t before = zbx_resident_memory();
+    ASSERT_GT(before, 0u);
+    size_t const size = 32 << 20;
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    memset(block, 1, size);
+    uint64_t touched = zbx_resident_memory();
+    munmap(block, size);
+    EXPECT_GE(touched, before + size - (1 << 20));
+    EXPECT_LT(zbx_resident_memory(), touched - size / 2);
+    // A forked child reads its own.
+    int status = zbStatusInChild([&] {
+        void* own = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (own == MAP_FAILED)
+            return 2;
+        uint64_t start = zbx_resident_memory();
+        memset(own, 1, size);
+        return zbx_resident_memory() >= start + size - (1 << 20) ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }

@@ -1,6 +1,14 @@
 // Parameter text files of any content: loaded by path and read line by line,
-// then every key looked up again.
+// then every key looked up again; then read as the installation's
+// klvchart.ini (its budgets read strictly, their warnings made) and its
+// font directory list added to a list of directories, at the end and at
+// the front.
 #include "io/param_file.h"
+
+#include <cstdlib>
+
+#include "app/cache/cache_settings.h"
+#include "media/font_dirs.h"
 
 #include <cstdio>
 #include <string>
@@ -38,5 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fclose(file);
     }
     close(fd);
+
+    // The same bytes as klvchart.ini of an installation directory of its
+    // own, made once.
+    static std::string installDir;
+    if (installDir.empty()) {
+        char pattern[] = "/tmp/klv_param_fuzz_XXXXXX";
+        if (!mkdtemp(pattern))
+            return 0;
+        installDir = std::string(pattern) + "/";
+    }
+    FILE* ini = fopen((installDir + "klvchart.ini").c_str(), "wb");
+    if (!ini)
+        return 0;
+    bool written = size == 0 || fwrite(data, 1, size, ini) == size;
+    fclose(ini);
+    if (!written)
+        return 0;
+    FCGenConfig config;
+    config.setInstallDir(ZBStringW(std::wstring(installDir.begin(), installDir.end()).c_str()));
+    config.load();
+    ZBFontDirs dirs(nullptr);
+    dirs.addDirectories(config.ttFontsDir);
+    dirs.addDirectories(config.ttFontsDir, false);
     return 0;
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 #include <zlib.h>
 
+#include "base/run_budget.h"
 #include "media/font.h"
 #include "media/font_system.h"
 #include "support/string_probe.h"
@@ -34,6 +37,15 @@ std::vector<unsigned char> rawDeflate(std::string const& text)
 std::wstring familyOf(FT_Face f)
 {
     return f ? zbText(ZBStringW(f->family_name)) : L"<none>";
+}
+
+// The budget of a chart unless an operator sets another: 500 MB and 10 s.
+ZBBudget defaultChartBudget()
+{
+    ZBBudget budget;
+    budget.memoryBytes = 500000000;
+    budget.cpuMicros = 10000000;
+    return budget;
 }
 
 class FontDirs : public testing::Test {
@@ -137,6 +149,70 @@ TEST_F(FontDirs, AddingADirectory)
     EXPECT_TRUE(dirs_->addDirectory(ZBStringW(L"/first"), false));
     dirs_->addDirectories(ZBStringW(L"/more;/fonts"));
     EXPECT_EQ(directories(), (std::vector<std::wstring>{L"/first/", L"/fonts/", L"/Fonts/", L"/more/"}));
+}
+
+// Lists of every shape (pieces repeated, listed before, empty, written
+// with backslashes or doubled separators, either separator) added at the
+// end or the front give the directories a list of the pieces in order
+// would: each new piece once, in the list's order, before or after those
+// listed; and the list is dirty exactly when one was new.
+TEST_F(FontDirs, ListsAddEachNewDirectoryOnceInTheirOrder)
+{
+    std::mt19937 random(1111);
+    for (int round = 0; round < 200; ++round) {
+        ZBFontDirs dirs(system_);
+        std::vector<std::wstring> model;
+        for (int list = 0; list < 4; ++list) {
+            std::wstring text;
+            std::vector<std::wstring> pieces;
+            int count = static_cast<int>(random() % 6);
+            for (int k = 0; k < count; ++k) {
+                std::wstring name = L"d" + std::to_wstring(random() % 8);
+                std::wstring written = random() % 2 ? L"/" + name : L"\\" + name + L"//";
+                if (k > 0 || random() % 4 == 0)
+                    text += random() % 2 ? L":" : L";";
+                if (random() % 5 == 0)
+                    text += L";";
+                text += written;
+                pieces.push_back(L"/" + name + L"/");
+            }
+            bool atEnd = random() % 2;
+            std::vector<std::wstring> fresh;
+            for (std::wstring const& piece : pieces)
+                if (std::find(model.begin(), model.end(), piece) == model.end()
+                    && std::find(fresh.begin(), fresh.end(), piece) == fresh.end())
+                    fresh.push_back(piece);
+            model.insert(atEnd ? model.end() : model.begin(), fresh.begin(), fresh.end());
+            dirs.dirty = false;
+            EXPECT_TRUE(dirs.addDirectories(ZBStringW(text.c_str()), atEnd));
+            std::vector<std::wstring> paths;
+            for (int i = 0; i < dirs.directories.count; ++i)
+                paths.push_back(zbText(dirs.directories.data[i]->path));
+            ASSERT_EQ(paths, model) << zbText(ZBStringW(text.c_str())) << (atEnd ? " at the end" : " at the front");
+            EXPECT_EQ(dirs.dirty, !fresh.empty());
+        }
+    }
+}
+
+// A list of many directories costs time in proportion to its length: the
+// 200,000 of a long configuration line are listed well within a chart's
+// default budget, the last of them found listed as the first is.
+TEST_F(FontDirs, ALongListIsListedInLinearTime)
+{
+    std::wstring text;
+    for (int i = 0; i < 200000; ++i)
+        text += L"/usr/share/fonts/dir" + std::to_wstring(i) + L":";
+    zbBudgetBegin(defaultChartBudget());
+    bool listed = dirs_->addDirectories(ZBStringW(text.c_str()));
+    // Given again, none is new.
+    bool again = dirs_->addDirectories(ZBStringW(text.c_str()), false);
+    ZBBudgetPassed passed = zbBudgetPassed();
+    zbBudgetEnd();
+    EXPECT_EQ(passed, kZBBudgetWithin);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(again);
+    ASSERT_EQ(dirs_->directories.count, 200000);
+    EXPECT_EQ(zbText(dirs_->directories.data[199999]->path), L"/usr/share/fonts/dir199999/");
 }
 
 TEST_F(FontDirs, ScanKeepsTheFontFilesOfEachDirectory)

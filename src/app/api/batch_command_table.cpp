@@ -8,6 +8,7 @@
 
 #include "app/api/gen.h"
 #include "app/api/gen_failures.h"
+#include "base/run_budget.h"
 #include "base/zbx.h"
 
 namespace {
@@ -630,6 +631,10 @@ bool FCGCommands::BatchCommands()
     ZBTArray<unsigned char> bytes;
     if (!readBlob(bytes))
         return false;
+    // Each of the blob's commands runs under a budget of its own, counted
+    // from what the process holds when it starts (the blob's bytes among
+    // it).
+    zbBudgetEnd();
     return generator->BatchCommands(bytes.count > 0 ? bytes.data : nullptr, bytes.count) == 0;
 }
 

@@ -87,10 +87,10 @@ public:
     // Passes the directory to the generator's SetDocumentRoot: the document
     // root of the output cache, given before run. True when that returned 0.
     bool setDocumentRoot(wchar_t const* directory);
-    // The generator's budget takes the megabytes and the seconds of CPU
-    // time each command may take (gen_budget.h), each where it is above 0
+    // The generator's budget takes the bytes and the microseconds of CPU
+    // time each command may take (gen_budget.h), each where it is not 0
     // (the command line's options, which win over the configuration file).
-    void setBudget(int32_t megabytes, int32_t seconds);
+    void setBudget(uint64_t memoryBytes, uint64_t cpuMicros);
 
     // Runs a nested batch of count bytes (none for null or a count below 1)
     // on generator, recording in failures: a memory stream over the bytes

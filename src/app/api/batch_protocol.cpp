@@ -139,15 +139,14 @@ bool FCGCommands::setDocumentRoot(wchar_t const* directory)
     return generator && generator->SetDocumentRoot(directory) == 0;
 }
 
-void FCGCommands::setBudget(int32_t megabytes, int32_t seconds)
+void FCGCommands::setBudget(uint64_t memoryBytes, uint64_t cpuMicros)
 {
     if (!generator)
         return;
-    ZBBudget given = fcGenBudget(megabytes, seconds);
-    if (megabytes > 0)
-        generator->budget.memoryBytes = given.memoryBytes;
-    if (seconds > 0)
-        generator->budget.cpuMicros = given.cpuMicros;
+    if (memoryBytes)
+        generator->budget.memoryBytes = memoryBytes;
+    if (cpuMicros)
+        generator->budget.cpuMicros = cpuMicros;
 }
 
 int FCGCommands::run()
@@ -175,19 +174,17 @@ int FCGCommands::run()
                 break;
             bool (FCGCommands::*handler)() = commands[row].handler;
             failed.undelivered = false;
-            // Each command of the outermost batch, its argument lines
-            // included, runs under a chart's budget of its own: what the
-            // process held before (a long-lived worker's data and style)
-            // is its starting point. A nested batch runs within the
-            // command that runs it.
-            if (!borrowed) {
-                generator->adviseOnImport();
-                zbBudgetBegin(generator->budget);
-            }
+            // Each command, its argument lines included, runs under a
+            // chart's budget of its own: what the process held before (a
+            // long-lived worker's data and style) is its starting point.
+            // The commands of a blob are commands too: each has a budget
+            // of its own, as it would have sent alone (BatchCommands ends
+            // its own once the blob is read).
+            generator->adviseOnImport();
+            zbBudgetBegin(generator->budget);
             uint64_t refused = zbx_alloc_failures();
             bool ok = (this->*handler)();
-            if (!borrowed)
-                zbBudgetEnd();
+            zbBudgetEnd();
             if (!ok) {
                 // A handler fails without recording only when its argument
                 // lines do not read; where they found no memory, that is
@@ -196,17 +193,19 @@ int FCGCommands::run()
                     failed.setRequestOutOfMemory();
                 else if (failed.code == 0)
                     failed.setError(1);
-                // The debug mode answers a failure like a success, but for
-                // an export that delivered not even the error chart: that
-                // one is answered as in the normal mode, and the batch
-                // goes on.
-                if (!failed.quiet && (!failed.debug || failed.undelivered)) {
+                // The quiet and debug modes answer a failure like a
+                // success, but for an export that delivered nothing it
+                // stands for (debug: not even the error chart; quiet:
+                // neither an empty file nor the name removed): that one is
+                // answered as in the normal mode, and the batch goes on.
+                bool moded = failed.quiet || failed.debug;
+                if (!moded || failed.undelivered) {
                     if (!iForm) {
                         writeIntLine(failed.code);
                         writeTextLine(failed.message.getChars(), failed.message.getLength());
                     }
                     deliver();
-                    if (!failed.debug)
+                    if (!moded)
                         break;
                     continue;
                 }

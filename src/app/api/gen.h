@@ -65,7 +65,7 @@ class ZBPicture;
 constexpr int kFCGenMaxSeriesIndex = 10000;
 // The highest value index SetSeriesValueColor takes: the last of the values
 // a series can hold (kFCMaxListValues). -1 and -2 name the whole series and
-// its trend line, and a lower one the whole series too.
+// its trend line; no lower one is taken.
 constexpr int kFCGenMaxValueIndex = kFCMaxListValues - 1;
 
 class FCGen {
@@ -175,6 +175,9 @@ public:
     // draws with that style. Owned; null without one, and once a data
     // command changes the data.
     FCRawSheet* importedSheet = nullptr;
+    // The columns of that table as its text has them, before a title
+    // column was made: what the budget's advice counts.
+    int32_t importedColumns = 0;
 
     explicit FCGen1(FCGenFailures* failures);
     ~FCGen1() override;
@@ -194,7 +197,8 @@ public:
     // is recorded: quiet gives no bytes and 0, debug the error chart and 0
     // (without one, the recorded status, and the failure object's
     // undelivered set), otherwise the recorded status. With useCache and
-    // not direct, the cached chart file's bytes. Failure 11 when the chart
+    // not direct, the cached chart file's bytes; a failure the cache
+    // answers is delivered as one recorded before. Failure 11 when the chart
     // cannot be made or the format has no writer (for want of memory with
     // a message that names what was made and the chart area's build given
     // back); 1 when the cached file cannot be read.
@@ -209,9 +213,12 @@ public:
     // name when the file cannot be created, 23 when writing fails; the
     // failures of ExportAsBinary. Under quiet and debug a chart that cannot
     // be written is answered as a failure recorded before: with an empty
-    // file, with the error chart. Whenever 0 is answered the name holds
-    // what the mode delivers (quiet: an empty file, or no file where not
-    // even that can be written), never an older file.
+    // file, with the error chart; so is, with useCache, a failure the cache
+    // answered (a chart that found no memory, a cache directory that
+    // cannot be made). Whenever 0 is answered the name holds what the mode
+    // delivers (quiet: an empty file, or no file where not even that can
+    // be written), never an older file: where quiet can neither empty nor
+    // remove it, the recorded status and undelivered set.
     int ExportAsFile(wchar_t const* name, bool direct);
     // Writes count bytes as the whole chart file at path ('\' read as '/')
     // as fcGenSaveResult writes: into a temporary file beside it, renamed
@@ -408,9 +415,10 @@ public:
 
     // --- Output cache (gen_cache.cpp); none has the gate ----------------------
 
-    // Loads "klvchart.ini" into cacheSettings, adds its TrueType directory
-    // list to the font directories and takes its use-cache default and its
-    // budget.
+    // Loads "klvchart.ini" into cacheSettings, takes its use-cache default
+    // and its budget, and adds its TrueType directory list to the font
+    // directories under that budget: a list that passes it, or finds no
+    // memory, adds nothing and records failure 11 for the font directories.
     void loadConfig();
     // The setters store through cacheSettings' normalising setters; 0, or
     // failure 11 with the setting unchanged when memory ran out for it. A
@@ -423,9 +431,11 @@ public:
     // maxCacheBytes = kilobytes × 1024 in 64 bits; a negative count gives 0.
     int SetMaxCacheSize(int kilobytes);
     int UseCache(bool on);
-    // Puts the directory at the front of the font directory list; failure
-    // 11, the list unchanged, when memory ran out for it.
-    int SetTTFontsDir(wchar_t const* directory);
+    // Puts a list of directories separated by ':' or ';' at the front of
+    // the font directory list, in the list's order, as klvchart.ini's
+    // TTFontsDir is read (ZBFontDirs::addDirectories); failure 11, the
+    // list unchanged, when memory ran out for it.
+    int SetTTFontsDir(wchar_t const* directories);
     // Deletes every chart, parameter and index file of the cache; 22 (with
     // the directory, index or file named) when this process may not, as
     // FCGenCacheSettings::clearCache with a client says.
@@ -458,7 +468,7 @@ private:
     // True for a pair that no colour may be set for, its failure recorded
     // and status what the recording returned: 3 for a series index outside
     // 0..kFCGenMaxSeriesIndex, 4 for a value index above
-    // kFCGenMaxValueIndex, which no series can hold.
+    // kFCGenMaxValueIndex, which no series can hold, or below -2.
     bool colorPairRefused(int series, int value, int& status);
     // True for a series index that may not make a series: a negative one,
     // or one above kFCGenMaxSeriesIndex beyond the series array (which would
@@ -482,7 +492,9 @@ private:
     int deliverFailureChart(unsigned char** data, int* size);
     // What ExportAsFile writes to path ('/' separated) while a failure is
     // recorded: quiet an empty file (the name removed where none can be
-    // written) and 0; debug the error chart and 0, or,
+    // written) and 0, or, where the name can be neither emptied nor
+    // removed, the failure object's undelivered set and the recorded
+    // status; debug the error chart and 0, or,
     // when it cannot be made or written, no file, the failure object's
     // undelivered set and the recorded status; otherwise nothing and the
     // recorded status.

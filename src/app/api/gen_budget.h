@@ -12,9 +12,30 @@
 #include "base/run_budget.h"
 #include "base/wide_string.h"
 
-// The budget of megabytes (1000000 bytes) and seconds of CPU time; each
-// count that is 0 or less takes the default.
-ZBBudget fcGenBudget(int32_t megabytes, int32_t seconds);
+// The budget of memoryBytes and cpuMicros (microseconds of CPU time); each
+// that is 0 takes the default.
+ZBBudget fcGenBudget(uint64_t memoryBytes, uint64_t cpuMicros);
+
+// The two budget settings: --memory-budget and MemoryBudget in megabytes,
+// --time-budget and TimeBudget in seconds.
+enum FCGenBudgetSetting : int {
+    kFCGenMemorySetting = 0,
+    kFCGenTimeSetting = 1,
+};
+// Reads the value of a budget setting, one rule for the command line and
+// the configuration file: a decimal number above 0 written with digits and
+// at most one decimal point ("500", "1500.5", "0.5", ".5", "5."), at most
+// 6 digits after the point and below 1000000000; no sign, exponent, unit,
+// grouping or white space. millionths receives the number times 1000000:
+// the bytes of megabytes, the microseconds of seconds, exactly. False, and
+// millionths 0, for anything else.
+bool fcGenReadBudgetSetting(wchar_t const* text, uint64_t& millionths);
+// What a value of the setting must be, for the messages that refuse one:
+// "a number of megabytes above 0 such as 500 or 1500.5 (...)". Static text.
+wchar_t const* fcGenBudgetSettingForm(FCGenBudgetSetting setting);
+// A count of millionths as the decimal number it stands for, without
+// trailing zeros: 500000000 gives "500", 500000 "0.5".
+ZBStringW fcGenMillionthsText(uint64_t millionths);
 
 // The words a failure's message ends with when a budget of sizes ran out
 // of what: "the chart passed its budget of 500 MB of memory (a larger one

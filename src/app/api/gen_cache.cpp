@@ -164,11 +164,23 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
 void FCGen1::loadConfig()
 {
     cacheSettings.loadConfig();
-    ZBFontSystem* fonts = ZBFontSystem::instance();
-    if (fonts && fonts->dirs)
-        fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
     useCache = cacheSettings.config.forceCache;
-    budget = fcGenBudget(cacheSettings.config.memoryBudgetMB, cacheSettings.config.timeBudgetSeconds);
+    budget = fcGenBudget(cacheSettings.config.memoryBudgetBytes, cacheSettings.config.timeBudgetMicros);
+    ZBFontSystem* fonts = ZBFontSystem::instance();
+    if (!fonts || !fonts->dirs)
+        return;
+    // The font list is the one part of the set-up whose cost grows with
+    // the file: it runs under a command's budget, and a list that passes
+    // it (or finds no memory) is not taken. The failure stays recorded, so
+    // that the first command that meets the gate answers it.
+    bool own = !zbBudgetRunning();
+    if (own)
+        zbBudgetBegin(budget);
+    bool added = fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
+    if (own)
+        zbBudgetEnd();
+    if (!added)
+        failures->setSettingOutOfMemory(L"font directories");
 }
 
 namespace {
@@ -239,20 +251,17 @@ int FCGen1::UseCache(bool on)
     return 0;
 }
 
-int FCGen1::SetTTFontsDir(wchar_t const* directory)
+int FCGen1::SetTTFontsDir(wchar_t const* directories)
 {
     ZBFontSystem* fonts = ZBFontSystem::instance();
     if (!fonts || !fonts->dirs)
         return 0;
-    // The list takes a directory whole or not at all; its name is put in
-    // its listed form here first, so that a name that found no memory on
-    // the way is never listed in part.
-    uint64_t refused = zbx_alloc_failures();
-    ZBStringW normalized(directory);
-    zbNormalizeDirPath(normalized);
-    if (zbx_alloc_failures() == refused)
-        fonts->dirs->addDirectory(normalized, false);
-    if (zbx_alloc_failures() != refused)
+    // A list, read as klvchart.ini's TTFontsDir is read, put before the
+    // directories listed so far in its own order. It is taken whole or not
+    // at all: a text that found no memory on the way would list a
+    // directory in part.
+    ZBStringW list;
+    if (!fcGenCopyText(directories, list) || !fonts->dirs->addDirectories(list, false))
         return failures->setSettingOutOfMemory(L"font directories");
     return 0;
 }

@@ -102,10 +102,11 @@ bool FCGen1::colorPairRefused(int series, int value, int& status)
         status = failures->setErrorNumber(3, series);
         return true;
     }
-    // An index past every value a series can hold would colour nothing in
-    // any chart, yet be held, recorded in the cache's parameters and walked
-    // by every export.
-    if (value > kFCGenMaxValueIndex) {
+    // An index past every value a series can hold, or below the two that
+    // name the whole series and its trend line, would colour nothing in
+    // any chart (or the whole series a second time), yet be held, recorded
+    // in the cache's parameters and walked by every export.
+    if (value > kFCGenMaxValueIndex || value < kFCGenColorTrend) {
         status = failures->setValueIndexError(series, value, kFCMaxListValues);
         return true;
     }

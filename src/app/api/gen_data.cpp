@@ -701,6 +701,7 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
         delete sheet;
         return importFailure(file, status);
     }
+    int32_t textColumns = sheet->columnCount;
     sheet->titlesInFirstRow = titlesInFirstRow;
     sheet->titlesInFirstColumn = titlesInFirstColumn;
     ZBStringW corner;
@@ -713,6 +714,7 @@ int FCGen1::SetDataFromTxtFile(wchar_t const* path, bool seriesInColumns, bool t
     // after it reads it again for its own chart kind.
     delete importedSheet;
     importedSheet = sheet;
+    importedColumns = textColumns;
     readImportedSheet();
     if (zbx_alloc_failures() != refused) {
         if (data)
@@ -753,8 +755,7 @@ void FCGen1::adviseOnImport() const
 {
     if (importedSheet)
         adviseSeriesInColumns(importedSheet->seriesInRows,
-                              importedSheet->rowCount - (importedSheet->titlesInFirstRow ? 1 : 0),
-                              importedSheet->columnCount);
+                              importedSheet->rowCount - (importedSheet->titlesInFirstRow ? 1 : 0), importedColumns);
     else
         fcGenClearBudgetAdvice();
 }

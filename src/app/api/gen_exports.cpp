@@ -4,6 +4,8 @@
 // failure is recorded rather than ending the process.
 #include "app/api/gen.h"
 
+#include <unistd.h>
+
 #include "app/api/gen_failures.h"
 #include "app/cache/cache_files.h"
 #include "app/cli/document_output.h"
@@ -128,11 +130,14 @@ int FCGen1::ExportAsBinary(unsigned char** bytes, int* count, bool direct)
         result = exportChartBytes(bytes, count);
     }
     // A failure just recorded under the debug flag delivers the error chart,
-    // as one recorded earlier does.
-    if (result == 0 && gateClosed() && failures->debug) {
+    // as one recorded earlier does: also where the cache answered it, as it
+    // keeps no error chart of a chart that found no memory and has nowhere
+    // to keep one where its directory cannot be made.
+    if (gateClosed() && failures->debug) {
         zbx_free_hook(*bytes);
         *bytes = nullptr;
         *count = 0;
+        failures->undelivered = false;
         return deliverFailureChart(bytes, count);
     }
     return result;
@@ -232,12 +237,17 @@ int FCGen1::ExportAsFile(wchar_t const* name, bool direct)
     if (useCache && !direct) {
         ZBStringW cached;
         int result = cachedChartPath(cached);
+        // A failure just recorded under the quiet or debug flag: the file
+        // gets what those flags deliver, as without the cache, also where
+        // the cache answered the failure (a chart that found no memory,
+        // whose error chart it does not keep; a cache directory that cannot
+        // be made).
+        if (gateClosed() && (failures->quiet || failures->debug)) {
+            failures->undelivered = false;
+            return saveFailureFile(path);
+        }
         if (result != 0)
             return result;
-        // A failure just recorded under the quiet or debug flag: the file
-        // gets what those flags deliver.
-        if (gateClosed())
-            return saveFailureFile(path);
         if (path.isEmpty()) {
             int answer = failures->setErrorText(kFailedCreate, path);
             return failures->debug ? saveFailureFile(path) : answer;
@@ -281,10 +291,15 @@ int FCGen1::saveFailureFile(ZBStringW const& path)
 {
     if (failures->quiet) {
         // Where not even an empty file can be written, the name loses what
-        // it held: whatever stood there is not this request's chart.
-        if (saveFile(path, nullptr, 0) != 0 && !path.isEmpty())
-            zbx_unlink(path);
-        return 0;
+        // it held: whatever stood there is not this request's chart. Where
+        // it cannot lose it either (a file and a directory this process may
+        // not write), a 0 would pass that older file off as this request's
+        // chart: the failure is answered instead, as the debug mode answers
+        // an export that delivered nothing.
+        if (saveFile(path, nullptr, 0) == 0 || path.isEmpty() || zbx_unlink(path) || zbx_access(path, F_OK) == 2)
+            return 0;
+        failures->undelivered = true;
+        return failures->status;
     }
     if (!failures->debug)
         return failures->status;

@@ -28,9 +28,10 @@ public:
     int32_t status;    // copy of code, returned by callers while a failure is recorded; 0 after clear
     bool outOfMemory;  // the recorded failure is memory running out for an output, a request's lines or a
                        //   command's argument (the three out-of-memory recordings); false after clear
-    bool undelivered;  // the debug mode's error chart could not be made or written for the last export:
-                       //   the batch answers that export with the recorded failure; cleared by the batch
-                       //   before each command and by clear
+    bool undelivered;  // the last export delivered nothing its mode stands for (debug: the error chart
+                       //   could not be made or written; quiet: the file could be neither emptied nor
+                       //   removed): the batch answers that export with the recorded failure; cleared by
+                       //   the batch before each command and by clear
 
     // Both flags off, nothing recorded.
     FCGenFailures();

@@ -111,15 +111,20 @@ void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twi
 
 FGPoint fcGenDrawnSize(FCGenRequest const& request, int32_t w, int32_t h)
 {
+    return fcGenDrawnSizeOn(request.road, request, w, h);
+}
+
+FGPoint fcGenDrawnSizeOn(uint8_t road, FCGenRequest const& request, int32_t w, int32_t h)
+{
     bool movie = request.outputFormat == kFCGenFormatSWF;
     FGPoint size(w, h);
-    if (movie && request.road == kFCGenRoadBatch)
+    if (movie && road == kFCGenRoadBatch)
         size = fcClampMovieSize(size.x, size.y);
     if (request.width > 0 || request.height > 0) {
         fcGenRequestSize(request, size.x, size.y);
         size = fcClampChartSize(size.x, size.y);
     }
-    if (movie && request.road == kFCGenRoadCommandLine)
+    if (movie && road == kFCGenRoadCommandLine)
         size = fcClampMovieSize(size.x, size.y);
     return size;
 }
@@ -154,9 +159,11 @@ int32_t fcGenColorTarget(FCGenColorOverride const& c, FCPlotAreaStyle const& loa
         return loaded.getTrendSeriesStyle(c.series) ? kFCGenColorTrend : kFCGenColorNothing;
     if (c.series < loaded.seriesStyles.count && !loaded.seriesStyles.data[c.series])
         return kFCGenColorNothing;
-    // Every other negative value colours the whole series, as -1 does.
-    if (c.value < 0)
+    if (c.value == kFCGenColorSeries)
         return kFCGenColorSeries;
+    // No setter takes another negative index.
+    if (c.value < 0)
+        return kFCGenColorNothing;
     // A value past every list would only grow the series style's per-value
     // list up to the index.
     return c.value < values ? c.value : kFCGenColorNothing;
@@ -331,6 +338,19 @@ void putStyle(ZBOutStreamBase& out, FCGenStyleIdentity const& style)
     }
 }
 
+// The road byte: the request's road where the other road would draw its
+// chart at another size (only a movie's limits are taken in another order
+// on the two roads), 0 where both draw it alike.
+uint8_t recordedRoad(FCGenRequest const& request, FCChartAreaStyle const* style)
+{
+    FGPoint loaded = request.styleSize;
+    if (loaded.x == 0 && loaded.y == 0 && style)
+        loaded = FGPoint(style->width, style->height);
+    uint8_t other = request.road == kFCGenRoadBatch ? kFCGenRoadCommandLine : kFCGenRoadBatch;
+    bool alike = fcGenDrawnSize(request, loaded.x, loaded.y) == fcGenDrawnSizeOn(other, request, loaded.x, loaded.y);
+    return alike ? 0 : request.road;
+}
+
 // The text the chart shows: the request's when set, else the style's.
 ZBStringW const& shownText(bool set, ZBStringW const& given, ZBStringW const* styleText)
 {
@@ -347,7 +367,7 @@ void fcGenWriteRequestRecord(ZBOutStreamBase& target, FCGenRequest const& reques
     putInt(out, static_cast<int32_t>(kFCGenRequestRecordVersion));
     zbWriteLE32(out, kProgramVersion);
     out.write(fcGenBuildIdentity(), kFCGenBuildIdentitySize);
-    out.writeUByte(request.road);
+    out.writeUByte(recordedRoad(request, style));
     zbWriteLE32(out, static_cast<uint32_t>(unique));
     zbWriteLE32(out, static_cast<uint32_t>(unique >> 32));
     putInt(out, request.outputFormat);

@@ -6,13 +6,16 @@
 //
 // The record is what the output cache compares: its key is computed over
 // the bytes and a stored record must equal a new one byte for byte, so its
-// layout is a stored format. Version 5, integers 32-bit and doubles 64-bit
+// layout is a stored format. Version 6, integers 32-bit and doubles 64-bit
 // IEEE, all little-endian, flags one byte 0 or 1, strings wide records
 // (io/string_records.h) of any length, never read back:
-//   version 5; the program's version 00 00 01 04; the build's identity (32
+//   version 6; the program's version 00 00 01 04; the build's identity (32
 //   bytes, build_identity.h), so that a cache kept across an upgrade never
-//   serves a chart that another build drew; the road (1 byte: 1 the
-//   command line, 2 the batch generator, whose charts differ in details);
+//   serves a chart that another build drew; the road (1 byte) where the
+//   two roads draw the request's chart differently (a movie whose size the
+//   roads hold to the movie's limits in another order, fcGenDrawnSize): 1
+//   the command line, 2 the batch generator; 0 where they draw it alike,
+//   so that the same chart has one name whichever road asked for it;
 //   the uniqueness words (2 x 4: 0, or a clock reading while the batch has a
 //   failure recorded, so that the record matches no stored one); the format;
 //   the width and height in pixels (-1 not set); then only what the
@@ -37,8 +40,8 @@
 //   series (4), what it colours (4: -1 the series, -2 its trend line, else
 //   a value index) and red, green, blue, alpha (1 each).
 // Earlier versions (3 of the batch, 2 of the command line) named the style
-// by its file's time and wrote dates as floats; version 4 named no build.
-// They match no new record.
+// by its file's time and wrote dates as floats; version 4 named no build;
+// version 5 named the road of every chart. They match no new record.
 #ifndef KLV_APP_API_GEN_REQUEST_H
 #define KLV_APP_API_GEN_REQUEST_H
 
@@ -73,7 +76,7 @@ constexpr uint8_t kFCGenRoadCommandLine = 1;
 constexpr uint8_t kFCGenRoadBatch = 2;
 
 // The version of the request record.
-constexpr uint32_t kFCGenRequestRecordVersion = 5;
+constexpr uint32_t kFCGenRequestRecordVersion = 6;
 
 // What colour override targets: the whole series, its trend line; value
 // indices are 0 and up. kFCGenColorNothing: the override colours nothing.
@@ -135,6 +138,9 @@ public:
     double axisCross[4];           // 0.0
     FCGenColorOverrides seriesValueColors; // one per pair, in the order pairs were first set
     FCGenStyleIdentity style;      // the style the chart is drawn with
+    FGPoint styleSize;             // the size in twips of that style as loaded where the chart's style
+                                   //   takes the request's size (the command line); (0, 0): the style the
+                                   //   record is written with is the style as loaded (the batch)
 
     // The defaults above.
     FCGenRequest();
@@ -156,6 +162,8 @@ void fcGenRequestSize(FCGenRequest const& request, int32_t& twipsX, int32_t& twi
 // steps in this order; the HTML tag of a cached chart and the batch's error
 // chart take their size from here.
 FGPoint fcGenDrawnSize(FCGenRequest const& request, int32_t w, int32_t h);
+// The same as road draws it, whichever road the request came by.
+FGPoint fcGenDrawnSizeOn(uint8_t road, FCGenRequest const& request, int32_t w, int32_t h);
 
 // The axis style of a slot (0 first vertical, 1 second vertical, 2 first
 // horizontal, 3 second horizontal axis), by name; null for another slot.

@@ -1,6 +1,8 @@
 // The cache settings and the configuration file "klvchart.ini".
 #include "app/cache/cache_settings.h"
 
+#include "app/api/gen_budget.h"
+#include "app/api/shown_text.h"
 #include "app/cli/install_path.h"
 #include "io/cs_path.h"
 #include "io/param_file.h"
@@ -41,7 +43,7 @@ int32_t leadingInt(ZBStringW const& value)
 FCGenConfig::FCGenConfig()
     : installDir(KCGenInstallPathBuffer::_Get()), maxCacheSizeKB(kDefaultMaxCacheSizeKB),
       cacheName(kDefaultCacheName), hasPrivateCache(false), forceCache(false),
-      memoryBudgetMB(kFCGenDefaultMemoryBudgetMB), timeBudgetSeconds(kFCGenDefaultTimeBudgetSeconds)
+      memoryBudgetBytes(fcGenBudget(0, 0).memoryBytes), timeBudgetMicros(fcGenBudget(0, 0).cpuMicros)
 {
     zbNormalizeDirPath(installDir);
 }
@@ -59,8 +61,10 @@ void FCGenConfig::reset()
     hasPrivateCache = false;
     privateCacheDir = ZBStringW();
     forceCache = false;
-    memoryBudgetMB = kFCGenDefaultMemoryBudgetMB;
-    timeBudgetSeconds = kFCGenDefaultTimeBudgetSeconds;
+    ZBBudget defaults = fcGenBudget(0, 0);
+    memoryBudgetBytes = defaults.memoryBytes;
+    timeBudgetMicros = defaults.cpuMicros;
+    warnings.clear();
 }
 
 bool FCGenConfig::load()
@@ -89,13 +93,28 @@ bool FCGenConfig::load()
     // Without the key the font list keeps what it held before.
     if (file.getValue(ZBStringW(L"TTFontsDir"), value))
         ttFontsDir = value;
-    // A budget of nothing would refuse every chart: only a larger or
-    // smaller one replaces the default.
-    if (file.getValue(ZBStringW(L"MemoryBudget"), value) && leadingInt(value) > 0)
-        memoryBudgetMB = leadingInt(value);
-    if (file.getValue(ZBStringW(L"TimeBudget"), value) && leadingInt(value) > 0)
-        timeBudgetSeconds = leadingInt(value);
+    readBudget(file, L"MemoryBudget", kFCGenMemorySetting, memoryBudgetBytes);
+    readBudget(file, L"TimeBudget", kFCGenTimeSetting, timeBudgetMicros);
     return true;
+}
+
+void FCGenConfig::readBudget(ZBParamTextFile const& file, wchar_t const* key, int setting, uint64_t& millionths)
+{
+    ZBStringW value;
+    if (!file.getValue(ZBStringW(key), value))
+        return;
+    uint64_t read = 0;
+    if (fcGenReadBudgetSetting(value.getChars(), read)) {
+        millionths = read;
+        return;
+    }
+    // A value read some other way would be a budget the operator did not
+    // set (half a second read as the default ten, 1e30 as one megabyte):
+    // it is passed over, and said so.
+    FCGenBudgetSetting which = static_cast<FCGenBudgetSetting>(setting);
+    ZBStringW warning = zbFormatW(L"klvchart.ini: %s %s is not %s; the key is passed over", key,
+                                  fcGenShownText(value, L'"').getChars(), fcGenBudgetSettingForm(which));
+    warnings.append(warning);
 }
 
 // --- FCGenCacheSettings -----------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "base/wide_string.h"
 
 class FCGenCacheClient;
+class ZBParamTextFile;
 
 // The budget of a chart unless the configuration file or the command line
 // sets another.
@@ -38,10 +39,13 @@ public:
     ZBStringW privateCacheDir; // "PrivateCache": directory of the index, lock and parameter files; empty
     bool forceCache;           // "ForceCache": default of the use-cache switch; false
     ZBStringW ttFontsDir;      // "TTFontsDir": list of TrueType font directories; empty
-    int32_t memoryBudgetMB;    // "MemoryBudget": megabytes (1000000 bytes) a chart may take; above 0;
-                               //   kFCGenDefaultMemoryBudgetMB
-    int32_t timeBudgetSeconds; // "TimeBudget": seconds of CPU time a chart may take; above 0;
-                               //   kFCGenDefaultTimeBudgetSeconds
+    uint64_t memoryBudgetBytes; // "MemoryBudget" (megabytes of 1000000 bytes), in bytes; above 0;
+                                //   kFCGenDefaultMemoryBudgetMB megabytes
+    uint64_t timeBudgetMicros;  // "TimeBudget" (seconds of CPU time), in microseconds; above 0;
+                                //   kFCGenDefaultTimeBudgetSeconds seconds
+    ZBTOArray<ZBStringW> warnings; // after load: one text per key whose value was passed over, saying
+                                   //   why (a budget that is no number as fcGenReadBudgetSetting reads
+                                   //   one); empty
 
     // installDir from the process's installation directory
     // (KCGenInstallPathBuffer), normalised; every other field its default.
@@ -55,8 +59,15 @@ public:
     void reset();
     // Resets, then reads "klvchart.ini" from installDir. A missing or
     // unreadable file, a missing key or a malformed number falls back to
-    // the defaults (a budget that is no number above 0 too); always true.
+    // the defaults; a budget key whose value fcGenReadBudgetSetting does
+    // not read falls back too, with its warning in warnings. Always true.
     bool load();
+
+private:
+    // The budget key of file, read into millionths (bytes or microseconds)
+    // as fcGenReadBudgetSetting reads it; a value it does not read leaves
+    // millionths and adds its warning. setting is an FCGenBudgetSetting.
+    void readBudget(ZBParamTextFile const& file, wchar_t const* key, int setting, uint64_t& millionths);
 };
 
 // The settings of cache operations, and the operations themselves.

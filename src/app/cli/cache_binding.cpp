@@ -140,8 +140,8 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, 
         *fileName = name;
 }
 
-void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FGPoint loadedSize, FCChartArea& chart,
-                    FCData& data, FCGenCacheSettings& settings, FCGenChartOutput output)
+void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart, FCData& data,
+                    FCGenCacheSettings& settings, FCGenChartOutput output)
 {
     ZBStringW location;
     fcGenCacheRequest(record, &request, &chart, &data, settings, location, nullptr, output);
@@ -152,7 +152,7 @@ void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FGP
     } else {
         // The size drawn: the style holds the request's size by now, but a
         // movie's limit is taken only while the movie is made.
-        FGPoint drawn = fcGenDrawnSize(request, loadedSize.x, loadedSize.y);
+        FGPoint drawn = fcGenDrawnSize(request, request.styleSize.x, request.styleSize.y);
         FCGenCacheSettings::getHTMLTag(text, location, drawn.x / 20, drawn.y / 20, record.format);
     }
 

@@ -92,14 +92,14 @@ void fcGenCacheRequest(FCGenCmdLine const& record, FCGenRequest const* request, 
 
 // The print road: the cached chart's location and a line end when the
 // record asks for the location, else its HTML tag (in the size the chart is
-// drawn at in whole pixels: fcGenDrawnSize of the request and loadedSize,
-// the size in twips of the chart's style as loaded), written as UTF-8 to
+// drawn at in whole pixels: fcGenDrawnSize of the request from its
+// styleSize, the size in twips of the chart's style as loaded), written as UTF-8 to
 // the output file ('\' read as '/') or standard output; then the process
 // exits with status 0. After clearing the cache the location is empty. 121
 // when the output cannot be created, 122 when it cannot be written whole (a
 // named output is then not left half written).
-[[noreturn]] void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FGPoint loadedSize,
-                                 FCChartArea& chart, FCData& data, FCGenCacheSettings& settings,
+[[noreturn]] void fcGenPrintRoad(FCGenCmdLine const& record, FCGenRequest const& request, FCChartArea& chart,
+                                 FCData& data, FCGenCacheSettings& settings,
                                  FCGenChartOutput output = fcGenOutputChart);
 
 // The clear road, for the clear-cache option off the print road: applies

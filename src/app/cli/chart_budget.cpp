@@ -8,9 +8,9 @@
 
 void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config)
 {
-    int32_t megabytes = record.memoryBudget > 0 ? record.memoryBudget : config.memoryBudgetMB;
-    int32_t seconds = record.timeBudget > 0 ? record.timeBudget : config.timeBudgetSeconds;
-    zbBudgetBegin(fcGenBudget(megabytes, seconds));
+    uint64_t bytes = record.memoryBudgetBytes ? record.memoryBudgetBytes : config.memoryBudgetBytes;
+    uint64_t micros = record.timeBudgetMicros ? record.timeBudgetMicros : config.timeBudgetMicros;
+    zbBudgetBegin(fcGenBudget(bytes, micros));
 }
 
 void fcGenFailure(FCGenCmdLine const& record, FCGenError const& error, FCGenError const& noMemory, uint64_t refused,

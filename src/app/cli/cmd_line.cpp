@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "app/api/gen_budget.h"
+#include "app/api/shown_text.h"
 #include "app/cli/install_path.h"
 #include "app/cli/program_entry.h"
 #include "base/version.h"
@@ -136,12 +138,14 @@ wchar_t const kUsage[] =
     L"  Specify the maximum size of the cache in KB (default: 4096 KB)\n"
     L"\n"
     L"  ~~memory-budget <megabytes>\n"
-    L"  Specify the memory a chart may take, in MB (default: 500, or MemoryBudget in\n"
-    L"  klvchart.ini); with ~int, each command of the batch\n"
+    L"  Specify the memory a chart may take, in MB: a number above 0 such as 500 or\n"
+    L"  1500.5 (default: 500, or MemoryBudget in klvchart.ini); with ~int, each\n"
+    L"  command of the batch\n"
     L"\n"
     L"  ~~time-budget <seconds>\n"
-    L"  Specify the CPU time a chart may take, in seconds (default: 10, or TimeBudget\n"
-    L"  in klvchart.ini); with ~int, each command of the batch\n"
+    L"  Specify the CPU time a chart may take, in seconds: a number above 0 such as\n"
+    L"  10 or 0.5 (default: 10, or TimeBudget in klvchart.ini); with ~int, each\n"
+    L"  command of the batch\n"
     L"\n"
     L"  ~~clear-cache\n"
     L"  Clear the cache and exit without generating a chart\n"
@@ -483,7 +487,7 @@ FCGenCmdLine::FCGenCmdLine()
       delimiters(L";"), ignoreMultDelimiters(false), seriesInRows(true), protect(true), compress(false),
       looping(-1), titlesInFirstRow(-1), titlesInFirstColumn(-1), decimalSeparator(L'.'),
       thousandsSeparator(L' '), htmlTag(false), outputLocation(false), width(-1), height(-1), frameRate(-1),
-      jpgQuality(85), pngCompLevel(3), maxCacheSize(0), memoryBudget(0), timeBudget(0), clearCache(false), useCache(false),
+      jpgQuality(85), pngCompLevel(3), maxCacheSize(0), memoryBudgetBytes(0), timeBudgetMicros(0), clearCache(false), useCache(false),
       useCacheGiven(false), format(-1), titleGiven(false), subtitleGiven(false), categoriesGiven(false),
       seriesTitlesGiven(false)
 {
@@ -551,6 +555,22 @@ bool FCGenCmdLine::takeInteger(int& value)
     value = 0;
     zbx_wparse_int(text.getChars(), &value);
     return true;
+}
+
+bool FCGenCmdLine::takeBudget(int setting, uint64_t& millionths, FCGenError const& missing,
+                              FCGenError const& refused, FCGenParseResult& result)
+{
+    ZBStringW text;
+    if (!takeValue(text, false)) {
+        result = errorResult(missing);
+        return false;
+    }
+    if (fcGenReadBudgetSetting(text.getChars(), millionths))
+        return true;
+    result = errorResult(refused);
+    result.errorArgument = fcGenShownText(text, L'"') + L" is not " +
+                           fcGenBudgetSettingForm(static_cast<FCGenBudgetSetting>(setting));
+    return false;
 }
 
 bool FCGenCmdLine::takeSeparator(wchar_t& separator)
@@ -707,14 +727,20 @@ FCGenParseResult FCGenCmdLine::parseArguments()
             if (!takeInteger(maxCacheSize))
                 return errorResult(kFCGenErrMaxCacheRequired);
             break;
-        case kOptMemoryBudget:
-            if (!takeInteger(memoryBudget))
-                return errorResult(kFCGenErrMemoryBudgetRequired);
+        case kOptMemoryBudget: {
+            FCGenParseResult refusal;
+            if (!takeBudget(kFCGenMemorySetting, memoryBudgetBytes, kFCGenErrMemoryBudgetRequired,
+                            kFCGenErrMemoryBudgetValue, refusal))
+                return refusal;
             break;
-        case kOptTimeBudget:
-            if (!takeInteger(timeBudget))
-                return errorResult(kFCGenErrTimeBudgetRequired);
+        }
+        case kOptTimeBudget: {
+            FCGenParseResult refusal;
+            if (!takeBudget(kFCGenTimeSetting, timeBudgetMicros, kFCGenErrTimeBudgetRequired,
+                            kFCGenErrTimeBudgetValue, refusal))
+                return refusal;
             break;
+        }
         case kOptClearCache:
             clearCache = true;
             break;

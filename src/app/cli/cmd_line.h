@@ -96,8 +96,8 @@ public:
     ZBStringW cacheName;              // cache directory name; empty
     ZBStringW privateCacheDir;        // private cache directory; empty
     int maxCacheSize;                 // kilobytes; 0 means not given
-    int memoryBudget;                 // megabytes a chart may take; 0 or less means not given
-    int timeBudget;                   // seconds of CPU time a chart may take; 0 or less means not given
+    uint64_t memoryBudgetBytes;       // the memory a chart may take, bytes; 0 means not given
+    uint64_t timeBudgetMicros;        // the CPU time a chart may take, microseconds; 0 means not given
     bool clearCache;                  // clear the cache; false
     bool useCache;                    // use the cache; false
     bool useCacheGiven;               // "use-cache" was given; false
@@ -167,6 +167,11 @@ private:
     // An integer value (white space, sign, digits; anything else reads 0);
     // false when none is left.
     bool takeInteger(int& value);
+    // A budget setting's value (fcGenReadBudgetSetting) into millionths.
+    // False with result filled when it is missing (missing) or reads no
+    // budget (refused, its argument the value and the form it must have).
+    bool takeBudget(int setting, uint64_t& millionths, FCGenError const& missing, FCGenError const& refused,
+                    FCGenParseResult& result);
     // A separator character: an empty value leaves separator unchanged,
     // else its first character. False when none is left.
     bool takeSeparator(wchar_t& separator);

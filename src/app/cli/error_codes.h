@@ -65,6 +65,10 @@ constexpr FCGenError kFCGenErrMaxCacheRequired = {
 constexpr FCGenError kFCGenErrMemoryBudgetRequired = {
     152, L"Incorrect usage: memory budget required (in megabytes)"};
 constexpr FCGenError kFCGenErrTimeBudgetRequired = {153, L"Incorrect usage: time budget required (in seconds)"};
+// A budget's value that reads no budget: "%s" is the value as a message
+// shows an outside text, then " is not " and the form a value must have.
+constexpr FCGenError kFCGenErrMemoryBudgetValue = {152, L"Incorrect usage: memory budget %s"};
+constexpr FCGenError kFCGenErrTimeBudgetValue = {153, L"Incorrect usage: time budget %s"};
 constexpr FCGenError kFCGenErrFontsRequired = {147, L"Incorrect usage: directories list is required"};
 constexpr FCGenError kFCGenErrInstallDirRequired = {149, L"Incorrect usage: installation directory is required"};
 
@@ -81,6 +85,8 @@ constexpr FCGenError kFCGenErrBadFormat = {138, L"Incorrect usage: invalid forma
 // the cause follow the fixed words.
 constexpr FCGenError kFCGenErrDataFile = {110, L"An error occurred while reading data file %s: %s"};
 constexpr FCGenError kFCGenErrFonts = {115, L"Unable to initialize fonts"};
+// The font directories found no memory while they were listed.
+constexpr FCGenError kFCGenErrFontsNoMemory = {115, L"Unable to initialize fonts: out of memory"};
 // The chart has texts that no font can draw: the fallback family is in none
 // of the font directories (listed in the message) and a text's own face is
 // not found either.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/api/batch_commands.h"
+#include "app/api/gen.h"
 #include "app/api/gen_budget.h"
 #include "app/api/gen_request.h"
 #include "app/cache/cache_settings.h"
@@ -159,10 +160,15 @@ void applyTitleFlag(int given, bool& flag)
         flag = given != 0;
 }
 
-// Ends a run whose chart objects could not be made.
+// Ends a run whose chart objects could not be made: for want of memory,
+// or, where the chart's budget ran out, with the budget's words.
 [[noreturn]] void outOfMemory()
 {
-    zbx_eputs("klvchart: out of memory\n");
+    zbBudgetEnd();
+    ZBStringA cause(fcGenMemoryCause());
+    zbx_eputs("klvchart: ");
+    zbx_eputs(cause.isEmpty() ? "out of memory" : cause.getChars());
+    zbx_eputs("\n");
     exit(1);
 }
 
@@ -175,8 +181,11 @@ void applyTitleFlag(int given, bool& flag)
     // A load stopped by the chart's budget is no fault of the file's.
     zbBudgetEnd();
     ZBStringW budget = fcGenBudgetCause();
+    // The name the load was given where the one it tried last could not be
+    // had.
     if (!budget.isEmpty())
-        fcGenFatal(&record, kFCGenErrStyleBudget, last.getChars(), budget.getChars());
+        fcGenFatal(&record, kFCGenErrStyleBudget, (last.isEmpty() ? record.styleFile : last).getChars(),
+                   budget.getChars());
     switch (result) {
     case kFCStyleCannotOpen:
         fcGenFatal(&record, kFCGenErrStyleOpen, record.styleFile.getChars(), tried.getChars());
@@ -249,6 +258,14 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
         fcGenFatal(&record, kFCGenErrFontsMissing, fontDirectoryList(*fonts->dirs).getChars());
 }
 
+// The configuration file's keys that were passed over, each with its
+// warning.
+void warnOfConfig(FCGenConfig const& config)
+{
+    for (int i = 0; i < config.warnings.count; ++i)
+        fcGenWarn(config.warnings.data[i]);
+}
+
 // The batch road: one batch over standard input and output with the
 // installation directory, the text mode and the document root of the
 // options; the process then exits with 0 whatever the batch returned.
@@ -258,10 +275,12 @@ void checkFonts(FCGenCmdLine const& record, FCChartArea& chart, FCData& data)
         ZBInFileStream input(stdin);
         ZBOutFileStream output(stdout);
         FCGCommands commands(ZBStringW(KCGenInstallPathBuffer::_Get()), &input, &output);
+        if (commands.generator)
+            warnOfConfig(commands.generator->cacheSettings.config);
         commands.utf8 = record.utf8Arguments;
         if (!record.documentRoot.isEmpty())
             commands.setDocumentRoot(record.documentRoot.getChars());
-        commands.setBudget(record.memoryBudget, record.timeBudget);
+        commands.setBudget(record.memoryBudgetBytes, record.timeBudgetMicros);
         commands.run();
         output.flush();
     }
@@ -402,6 +421,9 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     // The table's shape is known: what a failure for the budget says of it
     // from here on.
     adviseSeriesInColumns(record, sheet.rowCount, sheet.columnCount);
+    // The advice counts the columns the text has, not a title column made
+    // for it below.
+    int32_t textColumns = sheet.columnCount;
 
     bool detect = record.titlesInFirstRow == -1 && record.titlesInFirstColumn == -1;
     sheet.detectTitles(false);
@@ -421,7 +443,7 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
     else
         sheet.ensureTitles(false);
     // The series, now that the title line is known.
-    adviseSeriesInColumns(record, sheet.rowCount - (sheet.titlesInFirstRow ? 1 : 0), sheet.columnCount);
+    adviseSeriesInColumns(record, sheet.rowCount - (sheet.titlesInFirstRow ? 1 : 0), textColumns);
 
     if (record.categoriesGiven)
         storeCategories(record, sheet);
@@ -457,7 +479,7 @@ FCReading fcGenReadingOfCmdLine(FCGenCmdLine const& record)
 }
 
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
-                            FCGenRequest* request, FGPoint* loadedSize)
+                            FCGenRequest* request)
 {
     FCGenRequest ownRequest;
     if (!request)
@@ -479,8 +501,9 @@ FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& install
     if (!area || !area->style || !area->style->isComplete())
         outOfMemory();
     FCChartAreaStyle* style = area->style;
-    if (loadedSize)
-        *loadedSize = FGPoint(style->width, style->height);
+    // The chart's style takes the request's size below; the drawn size
+    // and the record start from the style's own.
+    request->styleSize = FGPoint(style->width, style->height);
     // The texts, bounds, size and flags before the data: the warnings read
     // the bounds, and the size scales the style's contents before the build
     // makes the series styles the data needs.
@@ -535,19 +558,24 @@ void fcGenRun(int argc, wchar_t** argv)
     ZBStringW installDir(KCGenInstallPathBuffer::_Get());
     settings.config.setInstallDir(installDir);
     settings.loadConfig();
+    warnOfConfig(settings.config);
     // The whole run is the chart's: the style loaded, the data read, the
     // chart built and written.
     fcGenBeginChartBudget(record, settings.config);
 
     // Font directories: the option's list, else the configuration's, and
-    // always the installation's own font directory last.
+    // always the installation's own font directory last. A list that
+    // passes the budget, or finds no memory, ends the run here with its
+    // words, before a step that needs the fonts fails for it.
+    uint64_t refused = zbx_alloc_failures();
     ZBStringW fonts = record.fontDirectories;
     if (fonts.isEmpty())
         fonts = settings.config.ttFontsDir;
     fonts = fonts + L":" + CSPath::Combine(installDir, ZBStringW(L"ttf"));
     ZBFontSystem* fontSystem = ZBFontSystem::instance();
-    if (fontSystem && fontSystem->dirs)
-        fontSystem->dirs->addDirectories(fonts);
+    bool listed = !fontSystem || !fontSystem->dirs || fontSystem->dirs->addDirectories(fonts);
+    if (!listed || zbx_alloc_failures() != refused)
+        fcGenFailure(record, kFCGenErrFonts, kFCGenErrFontsNoMemory, refused);
 
     // Clearing the cache makes no chart. Only the print road, whose caller
     // reads the text, still prints the location or tag, of nothing.
@@ -559,11 +587,10 @@ void fcGenRun(int argc, wchar_t** argv)
     static FCChartArea* area = nullptr;
     FCData data;
     FCGenRequest request;
-    FGPoint loadedSize;
     // An output name whose extension names no format still gets the movie,
     // but the user who wrote .jpeg or .svgz learns what makes the file meant.
     fcGenWarn(record.formatWarning);
-    area = fcGenMakeChart(record, installDir, stdin, data, &request, &loadedSize);
+    area = fcGenMakeChart(record, installDir, stdin, data, &request);
 
     if (!record.useCacheGiven)
         record.useCache = settings.config.forceCache;
@@ -573,7 +600,7 @@ void fcGenRun(int argc, wchar_t** argv)
         checkFonts(record, *area, data);
 
     if (record.htmlTag || record.outputLocation)
-        fcGenPrintRoad(record, request, loadedSize, *area, data, settings);
+        fcGenPrintRoad(record, request, *area, data, settings);
     if (record.useCache)
         fcGenCopyRoad(record, request, *area, data, settings);
     fcGenOutputChart(record, *area, data, record.outputFile);

@@ -45,8 +45,8 @@ class FCAxisStyle;
 // (fcGenRequestOfCmdLine: the options' texts, axis bounds, size, frame rate
 // and movie flags) applied to it, and the data imported into data
 // (standard input read from input). The request, with the identity of the
-// style loaded, goes to *request when given, and the size in twips of the
-// style as loaded, before the request's size, to *loadedSize. With the
+// style loaded and its size in twips as loaded, before the request's size
+// (styleSize), goes to *request when given. With the
 // clear-cache option no
 // data is imported; otherwise data that gives an empty or a wrong chart,
 // and axis bounds that the chart drops, are warned of on standard error
@@ -54,7 +54,7 @@ class FCAxisStyle;
 // loaded, data that cannot be imported and memory running out end the
 // process through the fatal exit.
 FCChartArea* fcGenMakeChart(FCGenCmdLine const& record, ZBStringW const& installDir, FILE* input, FCData& data,
-                            FCGenRequest* request = nullptr, FGPoint* loadedSize = nullptr);
+                            FCGenRequest* request = nullptr);
 
 // The request of a run's options (app/api/gen_request.h), on the command
 // line's road: format, JPEG quality, PNG level, the size and frame rate

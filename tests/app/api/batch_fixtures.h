@@ -49,6 +49,13 @@ inline std::string nestedBatch(std::string const& bytes)
     return "67\n" + std::to_string(bytes.size()) + "\n" + bytes;
 }
 
+// What the batch calls the output of a format ("png", "swf", ...) in the
+// failure of its export.
+inline std::string madeName(std::string const& format)
+{
+    return format == "swf" ? "movie" : format == "svg" ? "SVG document" : format == "pdf" ? "PDF document" : "picture";
+}
+
 // Writes bytes into fd from a child process and closes it, so that the
 // parent may read more than a pipe holds. The child's id, or -1.
 inline pid_t writeFromChild(int fd, std::string const& bytes)

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/cli/program_fixtures.h"
+#include "batch_fixtures.h"
+#include "support/as_other_user.h"
 #include "support/render_compare.h"
 
 namespace {
@@ -198,6 +200,97 @@ TEST_F(FailureRoads, ACacheDirectoryThatCannotBeMade)
         }
         EXPECT_EQ(dir_.read("www/blocked"), "a file");
     }
+}
+
+// A chart that passes its budget, its error chart within it, answers alike
+// with and without the cache in each mode: the normal mode the failure and
+// the batch's end, the quiet mode an empty file and no bytes, the debug
+// mode the error chart in the file and in the bytes (which the cache does
+// not keep), the older file gone in both.
+TEST_F(FailureRoads, AChartPastItsBudgetAnswersAlikeThroughTheCache)
+{
+    ASSERT_TRUE(home_.writeConfig("MemoryBudget=48\n"));
+    std::string table;
+    for (int i = 0; i < 20000; ++i)
+        table += std::to_string(i % 7 + 1) + ";" + std::to_string(i % 97) + ";" + std::to_string(i % 5) + "\n";
+    ASSERT_TRUE(dir_.write("d.txt", table));
+    std::string const failure = "11\nInternal Error while generating the picture: the chart passed its budget of 48 MB "
+                                "of memory*\n";
+    std::string const answer[3] = {failure, "0\n0\n0\n0\n", "0\n#0\n0\n"};
+    for (int m = 0; m < 3; ++m) {
+        std::string bytesSeen[2];
+        std::string filesSeen[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            SCOPED_TRACE(testing::Message() << "mode " << kModes[m] << (cached ? ", through the cache" : ""));
+            std::string const out = "c" + std::to_string(m) + std::to_string(cached) + ".png";
+            ASSERT_TRUE(dir_.write(out, "older"));
+            std::vector<std::string> lines = {"68", kModes[m], "57", dir_.file("www"), "26", dir_.file("d.txt"), "0",
+                                              "0", "0", "52", "png"};
+            if (cached)
+                lines.insert(lines.end(), {"65", "1"});
+            lines.insert(lines.end(), {"56", dir_.file(out), "55", "0"});
+            ZBCommandResult result = batch(lines);
+            ASSERT_TRUE(result.ran);
+            std::vector<std::string> bytes;
+            EXPECT_TRUE(answers(result.out, zbZeroLines(cached ? 5 : 4) + answer[m], &bytes))
+                << result.out.substr(0, 400);
+            filesSeen[cached] = dir_.read(out);
+            if (m == 0) {
+                EXPECT_EQ(filesSeen[cached], "older");
+            } else if (m == 1) {
+                EXPECT_EQ(filesSeen[cached], "");
+            } else {
+                EXPECT_TRUE(zbReadsAs(filesSeen[cached], "png"));
+                ASSERT_EQ(bytes.size(), 1u);
+                EXPECT_EQ(bytes[0], filesSeen[cached]);
+                bytesSeen[cached] = bytes[0];
+            }
+        }
+        EXPECT_EQ(filesSeen[0], filesSeen[1]);
+        EXPECT_EQ(bytesSeen[0], bytesSeen[1]);
+    }
+    // Nothing of the failed chart, nor its error chart, was cached.
+    for (std::string const& name : dir_.names("www/charts_cache"))
+        EXPECT_EQ(name.find(".png"), std::string::npos) << name;
+}
+
+// The quiet mode's export to a name in a directory this process may not
+// write: a file it may write takes the chart where it stands, answered 0;
+// one it may not write can be neither emptied nor removed, and a 0 would
+// pass the older file off as this request's chart: that export is answered
+// with the failure as in the normal mode, the file left as it was, and the
+// batch goes on; the next export to the first name empties it in place.
+TEST_F(FailureRoads, TheQuietModeAnswersAFileItCanNeitherEmptyNorRemove)
+{
+    ASSERT_TRUE(dir_.mkdir("shut"));
+    ASSERT_TRUE(dir_.write("shut/open.png", "older"));
+    ASSERT_TRUE(dir_.write("shut/kept.png", "older"));
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir_.file("shut").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir_.file("shut/open.png").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir_.file("shut/kept.png").c_str(), 0644), 0);
+    std::string const requests = "68\n0\n41\n0\n1;2;3\n52\npng\n56\n" + dir_.file("shut/open.png") + "\n56\n"
+                                 + dir_.file("shut/kept.png") + "\n56\n" + dir_.file("shut/open.png") + "\n1\n0\n";
+    // Where the child hands its answer to the parent.
+    ZBTempDir drop;
+    ASSERT_EQ(chmod(drop.path().c_str(), 0777), 0);
+    int ran = zbRunAsNobody([&] {
+        std::pair<int, std::string> run = runOverPipes(requests);
+        // Handed to the parent for its checks.
+        FILE* file = fopen(drop.file("answer").c_str(), "wb");
+        return run.first == 0 && file && fwrite(run.second.data(), 1, run.second.size(), file) == run.second.size()
+               && fclose(file) == 0;
+    });
+    if (ran < 0)
+        GTEST_SKIP() << "cannot run as another user here";
+    chmod(dir_.path().c_str(), 0700);
+    EXPECT_EQ(ran, 1);
+    std::string const answer = drop.read("answer");
+    EXPECT_TRUE(answers(answer, zbZeroLines(4) + "10\nInvalid Filename: *\n0\n4.1.0.0\n0\n0\n")) << answer;
+    // After the failure the quiet mode's empty file stands where the chart
+    // stood.
+    EXPECT_EQ(dir_.read("shut/open.png"), "");
+    EXPECT_EQ(dir_.read("shut/kept.png"), "older");
 }
 
 // A full disk while a new chart's entry is appended to the cache's index

@@ -83,12 +83,6 @@ std::string binaryOf(std::string const& answer)
     return answer.substr(line + 1, size);
 }
 
-// What the batch calls an output in its message.
-std::string madeName(std::string const& format)
-{
-    return format == "swf" ? "movie" : format == "svg" ? "SVG document" : format == "pdf" ? "PDF document" : "picture";
-}
-
 } // namespace
 
 // Each command runs under a budget of its own, counted from what the
@@ -152,18 +146,62 @@ TEST_F(GenBudget, EachCommandHasItsOwnBudget)
     }
 }
 
-// A long table of two columns imported with each line a series: the
+// The commands of a blob (BatchCommands) each run under a budget of their
+// own, counted from what the process holds when each starts, as they
+// would sent one by one: series titles that each fit the budget are all
+// kept, though together they hold several times it. A command of the blob
+// that passes its own budget fails the blob with the budget's words, and
+// nested blobs split theirs the same way.
+TEST_F(GenBudget, EachCommandOfABlobHasItsOwnBudget)
+{
+    std::string const text(300000, 'x'); // held as 1.2 MB of wide characters
+    std::string blob;
+    for (int series = 0; series < 12; ++series)
+        blob += "35\n" + std::to_string(series) + "\n" + text + "\n";
+    std::string const words = "the chart passed its budget of 8 MB of memory (a larger one is set with "
+                              "--memory-budget or MemoryBudget in klvchart.ini)";
+    for (int depth : {1, 2}) {
+        SCOPED_TRACE(depth);
+        std::string request = blob;
+        for (int d = 0; d < depth; ++d)
+            request = nestedBatch(request);
+        LongBatch batch;
+        batch.generator().budget.memoryBytes = 8000000;
+        EXPECT_EQ(batch.run(request + "36\n11\n"), "0\n" + text + "\n0\n");
+        EXPECT_EQ(batch.failures().code, 0) << ascii(batch.failures().message);
+
+        // One title of 3 MB does not fit 8 MB: the blob fails there, with
+        // the budget's words, and the batch ends.
+        LongBatch passed;
+        passed.generator().budget.memoryBytes = 8000000;
+        std::string large = "35\n0\n" + std::string(3000000, 'x') + "\n";
+        for (int d = 0; d < depth; ++d)
+            large = nestedBatch(large);
+        std::string answer = passed.run(large + "1\n");
+        EXPECT_EQ(passed.failures().code, 11);
+        EXPECT_NE(ascii(passed.failures().message).find(words), std::string::npos)
+            << ascii(passed.failures().message);
+        EXPECT_EQ(answer, "11\n" + ascii(passed.failures().message) + "\n");
+    }
+}
+
+// A long table of a few columns imported with each line a series: the
 // budget's failure names SetDataFromTxtFile's argument that reads its
 // columns as series, at the export as at the import, while the data are
-// the table's; read in columns, or once a data command changed the data,
+// the table's, also where the import makes the title column the text
+// lacks; read in columns, or once a data command changed the data,
 // nothing is advised.
 TEST_F(GenBudget, ALongTableReadInRowsNamesTheArgumentThatReadsItsColumns)
 {
     ZBTempDir dir;
-    std::string data = "Product;Units\n";
-    for (int i = 0; i < 2000; ++i)
-        data += "P" + std::to_string(i) + ";" + std::to_string(i % 97 + 1) + "\n";
-    ASSERT_TRUE(dir.write("d.txt", data));
+    std::string titled = "Product;Units\n";
+    std::string bare;
+    for (int i = 0; i < 2000; ++i) {
+        titled += "P" + std::to_string(i) + ";" + std::to_string(i % 97 + 1) + "\n";
+        bare += std::to_string(i % 7 + 1) + ";" + std::to_string(i % 97 + 1) + ";" + std::to_string(i % 5) + "\n";
+    }
+    ASSERT_TRUE(dir.write("titled.txt", titled));
+    ASSERT_TRUE(dir.write("bare.txt", bare));
     std::string const advice = "; each of the table's 2000 series is one line: SetDataFromTxtFile with its second "
                                "argument 1 reads its columns as series";
     std::string const budget = "Internal Error while generating the picture: the chart passed its budget of 1 MB "
@@ -171,20 +209,23 @@ TEST_F(GenBudget, ALongTableReadInRowsNamesTheArgumentThatReadsItsColumns)
                                "klvchart.ini)";
     struct Case {
         char const* name;
-        char const* columns; // SetDataFromTxtFile's second argument
+        char const* file;
+        char const* flags;   // SetDataFromTxtFile's second to fourth arguments
         std::string more;    // commands between the import and the export
         bool advised;
     } const cases[] = {
-        {"in rows", "0", "", true},
-        {"in rows, a style loaded after", "0", "2\n" + sample("pie") + "\n", true},
-        {"in columns", "1", "", false},
-        {"in rows, then a value set", "0", "41\n0\n5;6\n", false},
+        {"in rows", "titled.txt", "0\n1\n1\n", "", true},
+        {"in rows, a style loaded after", "titled.txt", "0\n1\n1\n", "2\n" + sample("pie") + "\n", true},
+        {"three values a line, no title lines", "bare.txt", "0\n0\n0\n", "", true},
+        {"three values a line, titles in the first column", "bare.txt", "0\n0\n1\n", "", true},
+        {"in columns", "titled.txt", "1\n1\n1\n", "", false},
+        {"in rows, then a value set", "titled.txt", "0\n1\n1\n", "41\n0\n5;6\n", false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         LongBatch batch;
-        std::string setup = "2\n" + sample("pie") + "\n26\n" + dir.file("d.txt") + "\n" + c.columns + "\n1\n1\n" +
-                            c.more + "52\npng\n";
+        std::string setup = "2\n" + sample("pie") + "\n26\n" + dir.file(c.file) + "\n" + c.flags + c.more +
+                            "52\npng\n";
         std::string answered = batch.run(setup);
         ASSERT_EQ(answered.find_first_not_of("0\n"), std::string::npos) << answered;
         batch.generator().budget.memoryBytes = 1000000;
@@ -215,12 +256,12 @@ TEST_F(GenBudget, OptionsSetTheBatchBudget)
     MemoryBatch batch("");
     ZBBudget defaults = fcGenBudget(0, 0);
     EXPECT_EQ(batch.commands.generator->budget.memoryBytes, defaults.memoryBytes);
-    batch.commands.setBudget(64, 0);
+    batch.commands.setBudget(64000000, 0);
     EXPECT_EQ(batch.commands.generator->budget.memoryBytes, 64000000u);
     EXPECT_EQ(batch.commands.generator->budget.cpuMicros, defaults.cpuMicros);
-    batch.commands.setBudget(-1, 3);
+    batch.commands.setBudget(0, 500000);
     EXPECT_EQ(batch.commands.generator->budget.memoryBytes, 64000000u);
-    EXPECT_EQ(batch.commands.generator->budget.cpuMicros, 3000000u);
+    EXPECT_EQ(batch.commands.generator->budget.cpuMicros, 500000u);
 }
 
 // Random tables (kinds, series and values, empty cells, labels and error

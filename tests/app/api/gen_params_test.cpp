@@ -36,17 +36,18 @@ const size_t kUniqueness = 9 + kFCGenBuildIdentitySize;
 
 } // namespace
 
-// The generator writes the request's record with its road and, while a
-// failure is recorded, a clock reading that makes every record unique; the
-// rest stays what the request says.
+// The generator writes the request's record (its road named only where
+// the roads draw it differently, which a default chart is not) and, while
+// a failure is recorded, a clock reading that makes every record unique;
+// the rest stays what the request says.
 TEST(GenParams, FailureMakesEveryRecordUnique)
 {
     Gen g;
     Bytes before = record(g.gen);
     ASSERT_GT(before.size(), kUniqueness + 8);
-    Bytes head = {5, 0, 0, 0, 0, 0, 1, 4};
+    Bytes head = {6, 0, 0, 0, 0, 0, 1, 4};
     head.insert(head.end(), fcGenBuildIdentity(), fcGenBuildIdentity() + kFCGenBuildIdentitySize);
-    head.push_back(2);
+    head.push_back(0);
     EXPECT_EQ(head, slice(before, 0, kUniqueness));
     EXPECT_EQ(Bytes(8, 0), slice(before, kUniqueness, 8));
     EXPECT_EQ(before, record(g.gen));

@@ -148,7 +148,8 @@ Expected& smallDataBytes(Expected& e)
 
 } // namespace
 
-// Two small requests byte for byte, one per road: the version, the road, the
+// Two small requests byte for byte, one per road: the version, no road (both
+// roads draw them alike), the
 // settings of the format, the style's identity, the axis bounds, the texts
 // the chart shows, the data (dates as doubles) and the colours applied.
 TEST(RequestRecord, SmallRequestsByteForByte)
@@ -175,7 +176,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     ASSERT_TRUE(png.seriesValueColors.set(0, 2, FCColor(0x10, 0x20, 0x30, 0xFF)));
     ASSERT_TRUE(png.seriesValueColors.set(5, -1, FCColor(1, 2, 3, 4)));
     Expected batch;
-    batch.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(2).le64(0);
+    batch.field(6).bytes(std::string("\0\0\1\4", 4)).identity().flag(0).le64(0);
     batch.field(3).field(320).field(0xFFFFFFFF).field(7);
     batch.flag(2).field(3).bytes(std::string("ab\0", 3));
     batch.flag(0).flag(0).flag(0).flag(0).flag(0).flag(0);
@@ -203,7 +204,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     for (int i = 0; i < 16; ++i)
         swf.style.digest[i] = static_cast<unsigned char>(0xA0 + i);
     Expected line;
-    line.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(1).le64(0x0102030405060708ULL);
+    line.field(6).bytes(std::string("\0\0\1\4", 4)).identity().flag(0).le64(0x0102030405060708ULL);
     line.field(1).field(0xFFFFFFFF).field(0xFFFFFFFF);
     line.flag(0).flag(1).flag(1).field(1).field(24);
     line.flag(1).wide(L"/s/\u00e9.kcs").le64(0x100000002ULL);
@@ -220,7 +221,7 @@ TEST(RequestRecord, SmallRequestsByteForByte)
     FCGenRequest bare;
     bare.outputFormat = 7;
     Expected none;
-    none.field(5).bytes(std::string("\0\0\1\4", 4)).identity().flag(2).le64(0);
+    none.field(6).bytes(std::string("\0\0\1\4", 4)).identity().flag(0).le64(0);
     none.field(7).field(0xFFFFFFFF).field(0xFFFFFFFF);
     none.flag(0);
     none.fill(12 + 6 * 4, 0);
@@ -403,7 +404,7 @@ TEST(RequestColours, TheRecordNamesExactlyWhatIsApplied)
         int series, value;
         int32_t target; // fcGenColorTarget
     } const cases[] = {
-        {0, -1, kFCGenColorSeries}, {0, -7, kFCGenColorSeries}, {0, 2, 2},  {2, 2, 2},
+        {0, -1, kFCGenColorSeries}, {0, 2, 2},  {2, 2, 2},
         {0, 3, kFCGenColorNothing}, {1, -1, kFCGenColorNothing}, {4, -1, kFCGenColorNothing},
         {0, -2, kFCGenColorTrend},  {2, -2, kFCGenColorNothing}, {0, kFCGenMaxValueIndex, kFCGenColorNothing},
     };
@@ -520,6 +521,56 @@ TEST(RequestSize, TheSizeDrawnOnEachRoad)
             << int(c.road) << " " << c.format << " " << c.width << " x " << c.height << " from " << c.styleX << " x "
             << c.styleY << ": " << drawn.x << " x " << drawn.y;
     }
+}
+
+// The record names the road exactly where the two roads draw the chart at
+// different sizes (a movie, its size set, held to the movie's limits in
+// another order), so that every other chart has one record whichever road
+// asked for it; the style's size as loaded is the request's own where it
+// holds one (the command line), else the style's the record is written
+// with.
+TEST(RequestRecord, TheRoadIsNamedWhereTheRoadsDrawDifferently)
+{
+    int32_t const formats[] = {kFCGenFormatSWF, kFCGenFormatPNG, kFCGenFormatSVG};
+    int const sides[] = {-1, 5, 640, 2880, 2881, 9000};
+    int32_t const styleSides[] = {6000, 57600, 57630, 64000};
+    int named = 0;
+    for (int32_t format : formats)
+        for (int width : sides)
+            for (int height : sides)
+                for (int32_t styleX : styleSides) {
+                    FCChartAreaStyle style;
+                    style.setSize(styleX, 6000, false);
+                    FCGenRequest request[2];
+                    ByteVec records[2];
+                    for (int r = 0; r < 2; ++r) {
+                        request[r].road = r == 0 ? kFCGenRoadCommandLine : kFCGenRoadBatch;
+                        request[r].outputFormat = format;
+                        request[r].width = width;
+                        request[r].height = height;
+                    }
+                    // The command line's chart style takes the request's size
+                    // before the record is written: the request keeps the
+                    // style's own.
+                    request[0].styleSize = FGPoint(styleX, 6000);
+                    FCChartAreaStyle sized;
+                    sized.setSize(12345, 678, false);
+                    records[0] = recordOf(request[0], &sized, nullptr);
+                    records[1] = recordOf(request[1], &style, nullptr);
+                    FGPoint drawn[2];
+                    for (int r = 0; r < 2; ++r)
+                        drawn[r] = fcGenDrawnSize(request[r], styleX, 6000);
+                    size_t const at = 8 + kFCGenBuildIdentitySize;
+                    ASSERT_GT(records[0].size(), at);
+                    SCOPED_TRACE(testing::Message() << format << " " << width << " x " << height << " from "
+                                                    << styleX);
+                    bool alike = drawn[0] == drawn[1];
+                    EXPECT_EQ(records[0][at], alike ? 0 : kFCGenRoadCommandLine);
+                    EXPECT_EQ(records[1][at], alike ? 0 : kFCGenRoadBatch);
+                    EXPECT_EQ(records[0] == records[1], alike);
+                    named += alike ? 0 : 1;
+                }
+    EXPECT_GT(named, 0);
 }
 
 // The applier's order and flags on a style: texts and bounds set, flags

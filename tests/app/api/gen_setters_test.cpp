@@ -307,8 +307,8 @@ TEST(GenSetters, AStyleTextThatFailsKeepsTheTextOfTheStyleThatStays)
     EXPECT_EQ(std::string(g.gen.styleData.data, g.gen.styleData.data + g.gen.styleData.count), oldStyle());
 }
 
-// The font directory list takes a directory in its listed form or not at
-// all.
+// The font directory list takes a list of directories, each in its listed
+// form and in the list's order, or none of them.
 TEST(GenSetters, SetTTFontsDirListsTheWholeDirectoryOrNone)
 {
     bool started = ZBFontSystem::instance() == nullptr;
@@ -326,10 +326,13 @@ TEST(GenSetters, SetTTFontsDirListsTheWholeDirectoryOrNone)
     ZBRefuseOneAlloc refusing;
     int failed = 0;
     zbRefuseEachAllocation(1000, [&](long refused) {
-        // A directory of its own for each round, backslashes and a double
-        // separator in its name.
-        std::wstring const name = L"\\klv-fonts-" + std::to_wstring(refused) + L"//sub";
-        std::wstring const form = L"/klv-fonts-" + std::to_wstring(refused) + L"/sub/";
+        // Directories of their own for each round, backslashes and a
+        // double separator in a name, both separators between them and one
+        // given twice.
+        std::wstring const base = L"/klv-fonts-" + std::to_wstring(refused) + L"/";
+        std::wstring const name = L"\\klv-fonts-" + std::to_wstring(refused) + L"//sub:" + base + L"b;" + base
+                                  + L"sub";
+        std::wstring const form = L"[" + base + L"sub/][" + base + L"b/]";
         Gen g;
         ZBRefuseOneAlloc::restart(refused);
         int status = g.gen.SetTTFontsDir(name.c_str());
@@ -337,7 +340,7 @@ TEST(GenSetters, SetTTFontsDirListsTheWholeDirectoryOrNone)
         ZBRefuseOneAlloc::restart(0);
         std::wstring const found = listed(L"/klv-fonts-" + std::to_wstring(refused) + L"/");
         if (status == 0) {
-            EXPECT_EQ(found, L"[" + form + L"]") << refused;
+            EXPECT_EQ(found, form) << refused;
         } else {
             ++failed;
             EXPECT_EQ(11, status);

@@ -794,7 +794,8 @@ TEST(GenColors, RecordsByPair)
 // Every road that sets a colour override takes the pairs a series can
 // have and refuses the others with their failure, holding nothing of them:
 // a series index outside 0..10000 (3), a value index past the 134217727
-// values a series can hold (4), the series checked first; an empty text,
+// values a series can hold or below the -1 and -2 of the whole series and
+// its trend line (4), the series checked first; an empty text,
 // which removes an override, is refused the same. In the quiet mode the
 // refusal answers 0, and the failure stays recorded.
 TEST(GenColors, EveryRoadRefusesAPairNoSeriesCanHave)
@@ -824,7 +825,8 @@ TEST(GenColors, EveryRoadRefusesAPairNoSeriesCanHave)
         {10000, 134217726, 0, L""},
         {7, -1, 0, L""},
         {7, -2, 0, L""},
-        {7, INT_MIN, 0, L""},
+        {7, -3, 4, L"Value index out of bounds: Series index= 7, Value index= -3, nb Values= 134217727"},
+        {7, INT_MIN, 4, L"Value index out of bounds: Series index= 7, Value index= -2147483648, nb Values= 134217727"},
         {0, 134217727, 4, pastValues},
         {5, INT_MAX, 4, L"Value index out of bounds: Series index= 5, Value index= 2147483647, nb Values= 134217727"},
         {10001, 0, 3, L"Invalid Series index: 10001"},

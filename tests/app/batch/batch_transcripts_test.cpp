@@ -373,12 +373,12 @@ print('%08x' % zlib.crc32(bytes(data)))
 )";
     std::string output;
     ASSERT_TRUE(zbRunPython(program, mixed, &output));
-    // Version 5, the program's version, the build's identity, the batch's
-    // road, no uniqueness, the movie format, no size, the movie's flags,
+    // Version 6, the program's version, the build's identity, no road
+    // (both draw this chart alike), no uniqueness, the movie format, no size, the movie's flags,
     // looping and frame rate, the default style, no axis bounds.
     std::string const identity =
         hexOf(std::string(reinterpret_cast<char const*>(fcGenBuildIdentity()), kFCGenBuildIdentitySize));
-    std::string const start = "05000000" "00000104" + identity + "02" "0000000000000000" "01000000" "ffffffff"
+    std::string const start = "06000000" "00000104" + identity + "00" "0000000000000000" "01000000" "ffffffff"
                               "ffffffff" "010100" "ffffffff" "ffffffff" "00" "000000000000000000000000";
     EXPECT_EQ(output.compare(0, start.size(), start), 0) << output;
     std::string key = output.substr(output.find('\n') + 1, 8);

@@ -97,30 +97,35 @@ TEST_F(CacheConfig, FileValues)
     }
 }
 
-// The budget of a chart: megabytes and seconds above 0 replace the
-// defaults; anything else (no number, nothing, a negative number or 0,
-// which would refuse every chart) keeps them, and a load that lacks a key
-// goes back to its default.
+// The budget of a chart: a number of megabytes or seconds above 0 (digits
+// and a point) replaces the default exactly; anything else (no number,
+// nothing, 0, which would refuse every chart, a unit, an exponent) keeps
+// it with a warning that names the key, and a load that lacks a key goes
+// back to its default and forgets the warnings before.
 TEST_F(CacheConfig, BudgetKeys)
 {
     struct Case {
         char const* text;
-        int32_t megabytes;
-        int32_t seconds;
+        uint64_t bytes;
+        uint64_t micros;
+        int warnings;
     } const cases[] = {
-        {"", 500, 10},
-        {"MemoryBudget=2000\n", 2000, 10},
-        {"timebudget=60\nMEMORYBUDGET=64\n", 64, 60},
-        {"MemoryBudget=0\nTimeBudget=-3\n", 500, 10},
-        {"MemoryBudget=abc\nTimeBudget=\n", 500, 10},
-        {"MemoryBudget=99999999999\n", 500, 10},
-        {"TimeBudget=1\n", 500, 1},
+        {"", 500000000, 10000000, 0},
+        {"MemoryBudget=2000\n", 2000000000, 10000000, 0},
+        {"timebudget=60\nMEMORYBUDGET=64\n", 64000000, 60000000, 0},
+        {"TimeBudget=0.25\nMemoryBudget=1500.5\n", 1500500000, 250000, 0},
+        {"MemoryBudget=0\nTimeBudget=-3\n", 500000000, 10000000, 2},
+        {"MemoryBudget=abc\nTimeBudget=\n", 500000000, 10000000, 2},
+        {"MemoryBudget=99999999999\n", 500000000, 10000000, 1},
+        {"MemoryBudget=500MB\nTimeBudget=1e3\n", 500000000, 10000000, 2},
+        {"TimeBudget=1\n", 500000000, 1000000, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         load(c.text);
-        EXPECT_EQ(settings_.config.memoryBudgetMB, c.megabytes);
-        EXPECT_EQ(settings_.config.timeBudgetSeconds, c.seconds);
+        EXPECT_EQ(settings_.config.memoryBudgetBytes, c.bytes);
+        EXPECT_EQ(settings_.config.timeBudgetMicros, c.micros);
+        EXPECT_EQ(settings_.config.warnings.count, c.warnings);
     }
 }
 

@@ -84,12 +84,12 @@ public:
         ASSERT_EQ(zbParseArgs(record_, args).stop, kFCGenParseDone);
     }
     std::wstring www() const { return std::wstring(zbWide(dir_.wide("www"))); }
-    // The run's request of record, as the driver fills it.
-    // The size in twips of the test's chart style, which no request changes.
-    FGPoint styleSize() const { return FGPoint(chart_.style->width, chart_.style->height); }
+    // The run's request of record, as the driver fills it, with the size
+    // in twips of the test's chart style, which no request changes.
     FCGenRequest const& requestOf(FCGenCmdLine const& record)
     {
         fcGenRequestOfCmdLine(record, request_);
+        request_.styleSize = FGPoint(chart_.style->width, chart_.style->height);
         return request_;
     }
     // The record as the client writes it for the chart.
@@ -452,7 +452,7 @@ TEST_F(CacheBindingDeath, PrintRoadWritesTheLocationOrTheTag)
         std::vector<std::wstring> args = {L"--doc-root", www()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ASSERT_EQ(zbParseArgs(record, args).stop, kFCGenParseDone);
-        EXPECT_EXIT(fcGenPrintRoad(record, requestOf(record), styleSize(), chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(fcGenPrintRoad(record, requestOf(record), chart_, data_, settings_, testOutput), testing::ExitedWithCode(0), "");
         // The run's location, now a hit.
         std::string location;
         if (!record.clearCache) {
@@ -476,7 +476,7 @@ TEST_F(CacheBindingDeath, PrintRoadOutputThatCannotBeCreated)
     GTEST_FLAG_SET(death_test_style, "fast");
     std::wstring out = zbWide(dir_.wide("none/x.txt"));
     parse({L"--doc-root", www(), L"--output-loc", L"-o", out});
-    EXPECT_EXIT(fcGenPrintRoad(record_, requestOf(record_), styleSize(), chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
+    EXPECT_EXIT(fcGenPrintRoad(record_, requestOf(record_), chart_, data_, settings_, testOutput), testing::ExitedWithCode(121),
                 "^ERR121: Unable to create file " + dir_.file("none/x.txt") + ": no such directory\n$");
 }
 

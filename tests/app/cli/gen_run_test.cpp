@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/gen_budget.h"
 #include "app/api/gen_request.h"
+#include "app/api/shown_text.h"
+#include "app/cache/cache_settings.h"
 #include "app/cli/gen_run.h"
 #include "app/cli/program_entry.h"
 #include "chart/document/chart_area.h"
@@ -967,6 +970,11 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
     std::string pairs = "s;a\n";
     for (int i = 0; i < 600000; ++i)
         pairs += "S" + std::to_string(i) + ";" + std::to_string(i % 97) + "\n";
+    // Three values a line and no title line, read whole within the budget:
+    // the run makes the title column, which the advice does not count.
+    std::string triples;
+    for (int i = 0; i < 20000; ++i)
+        triples += std::to_string(i % 7 + 1) + ";" + std::to_string(i % 97) + ";" + std::to_string(i % 5) + "\n";
     std::string const pie = KLV_SOURCE_DIR "/samples/pie.kcs";
     struct Case {
         char const* name;
@@ -985,6 +993,9 @@ TEST(DriverRoads, TablesTooLargeForTheBudgetEndWithItsError)
          true},
         {"pie rings as a picture", rings, "c.png", pie, true, true, {}, 15000},
         {"a long table of two columns, stopped while it is read", pairs, "c.png", "", true, true},
+        {"three values a line, titles recognised", triples, "c.png", "", true, true, {}, 20000},
+        {"three values a line, without title lines", triples, "c.png", "", true, true,
+         {"-tr", "false", "-tc", "false"}, 20000},
         {"pie rings as an SVG document", rings, "c.svg", pie, true, true, {}, 15000},
         {"3 MB of delimiters over a short line", "a" + std::string(3000000, ';') + "\n1;2\n", "c.png", "", true,
          false},
@@ -1052,6 +1063,175 @@ TEST(DriverRoads, APictureBeyondTheTimeBudgetStopsThere)
     // whole chart takes several times the budget.
     EXPECT_GE(seconds, 1.0);
     EXPECT_LT(seconds, 2.5);
+}
+
+// The budget's values as an operator writes them, one table on both roads:
+// the options refuse what does not read as a budget with 152 and 153 and
+// their form, klvchart.ini passes such a key over with a warning (its
+// reading trims the white space around a value); what reads is taken
+// exactly (a fraction of a second as such, never a default or a
+// truncation in its place), and the option wins over the file. The table
+// is read as each road reads it, then the program runs a few of it.
+TEST(DriverRoads, BudgetValuesAreReadStrictlyOnBothRoads)
+{
+    struct Form {
+        char const* text;
+        uint64_t millionths; // what it reads as; 0: refused
+        bool spaced = false; // white space around it, which the file's reading trims
+    } const forms[] = {
+        {"500", 500000000},        {"1500.5", 1500500000},     {"0.5", 500000},
+        {".5", 500000},            {"5.", 5000000},            {"0007", 7000000},
+        {"600.9", 600900000},      {"0.000001", 1},            {"999999999.999999", 999999999999999},
+        {"0", 0},                  {"0.0", 0},                 {"0.0000001", 0},
+        {"-1", 0},                 {"+5", 0},                  {"abc", 0},
+        {"", 0},                   {".", 0},                   {"0x300", 0},
+        {"1e30", 0},               {"500MB", 0},               {"10s", 0},
+        {" 500", 0, true},         {"500 ", 0, true},          {"1,5", 0},
+        {"1.2.3", 0},              {"1000000000", 0},          {"99999999999", 0},
+        {"18446744073709551617", 0}, {"1.0000001", 0},
+    };
+    struct Setting {
+        FCGenBudgetSetting setting;
+        wchar_t const* option;
+        char const* key;
+        int code;
+        char const* name;
+    } const settings[] = {
+        {kFCGenMemorySetting, L"--memory-budget", "MemoryBudget", 152, "memory"},
+        {kFCGenTimeSetting, L"--time-budget", "TimeBudget", 153, "time"},
+    };
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    for (Form const& form : forms) {
+        SCOPED_TRACE(std::string("\"") + form.text + "\"");
+        uint64_t read = 12345;
+        EXPECT_EQ(fcGenReadBudgetSetting(ZBStringW(form.text).getChars(), read), form.millionths != 0);
+        EXPECT_EQ(read, form.millionths);
+        std::wstring shown = zbWide(fcGenShownText(ZBStringW(form.text), L'"'));
+        std::wstring wideText(form.text, form.text + strlen(form.text));
+        uint64_t inFile = form.spaced ? 500000000 : form.millionths;
+        for (Setting const& s : settings) {
+            std::wstring must = fcGenBudgetSettingForm(s.setting);
+            // The option.
+            FCGenCmdLine record;
+            FCGenParseResult parsed = zbParseArgs(record, {s.option, wideText});
+            uint64_t taken = s.setting == kFCGenMemorySetting ? record.memoryBudgetBytes : record.timeBudgetMicros;
+            if (form.millionths) {
+                EXPECT_EQ(parsed.stop, kFCGenParseDone);
+                EXPECT_EQ(taken, form.millionths);
+            } else {
+                EXPECT_EQ(parsed.stop, kFCGenParseError);
+                EXPECT_EQ(parsed.error.code, s.code);
+                EXPECT_EQ(zbWide(zbFormatW(parsed.error.message, parsed.errorArgument.getChars())),
+                          L"Incorrect usage: " + std::wstring(s.name, s.name + strlen(s.name)) + L" budget " + shown
+                              + L" is not " + must);
+            }
+            // The file: the same value under the key.
+            ASSERT_TRUE(home.writeConfig(std::string(s.key) + " = " + form.text + "\n"));
+            FCGenConfig config;
+            config.setInstallDir(ZBStringW(home.path().c_str()));
+            config.load();
+            uint64_t loaded = s.setting == kFCGenMemorySetting ? config.memoryBudgetBytes : config.timeBudgetMicros;
+            uint64_t fallback = s.setting == kFCGenMemorySetting ? fcGenBudget(0, 0).memoryBytes
+                                                                 : fcGenBudget(0, 0).cpuMicros;
+            EXPECT_EQ(loaded, inFile ? inFile : fallback);
+            ASSERT_EQ(config.warnings.count, inFile ? 0 : 1);
+            if (!inFile) {
+                std::wstring key(s.key, s.key + strlen(s.key));
+                EXPECT_EQ(zbWide(config.warnings.data[0]),
+                          L"klvchart.ini: " + key + L" " + shown + L" is not " + must + L"; the key is passed over");
+            }
+        }
+    }
+    // The program: a refusal's status and message, a key passed over with
+    // its warning on standard error, on the command line and in the batch;
+    // what is read is the budget the chart runs under, in its words; the
+    // option wins over the file.
+    ZBCommandResult refused = zbRunProgram(home.path(), {"--time-budget", "0.5s", "-n", "A;1"});
+    EXPECT_EQ(refused.status, 153);
+    EXPECT_EQ(refused.err.find("ERR153: Incorrect usage: time budget \"0.5s\" is not a number of seconds above 0"),
+              0u)
+        << refused.err;
+    ASSERT_TRUE(home.writeConfig("MemoryBudget=500MB\n"));
+    std::string const warning = "klvchart: warning: klvchart.ini: MemoryBudget \"500MB\" is not a number of megabytes "
+                                "above 0";
+    ZBTempDir work;
+    ZBCommandResult warned = zbRunProgram(home.path(), {"-n", "A;1", "-o", work.file("w.png")});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err.find(warning), 0u) << warned.err;
+    ZBCommandResult batch = zbRunBatch(home.path(), {"1", "0"});
+    EXPECT_EQ(batch.out, "4.1.0.0\n0\n0\n");
+    EXPECT_EQ(batch.err.find(warning), 0u) << batch.err;
+    struct Run {
+        std::string config;
+        std::vector<std::string> options;
+        std::string words; // the budget's words the failure ends with; empty: drawn
+    } const runs[] = {
+        {"", {"--time-budget", "0.000001"}, "0.000001 s of CPU time"},
+        {"TimeBudget=.000002\n", {}, "0.000002 s of CPU time"},
+        {"MemoryBudget=0.5\n", {}, "0.5 MB of memory"},
+        {"MemoryBudget=0.5\n", {"--memory-budget", "1.25"}, "1.25 MB of memory"},
+        {"MemoryBudget=1500.5\n", {"--memory-budget", ".75"}, "0.75 MB of memory"},
+        {"MemoryBudget=0.5MB\nTimeBudget=1e-9\n", {}, ""},
+        {"MemoryBudget=0.5\n", {"--memory-budget", "600.9"}, ""},
+    };
+    for (Run const& run : runs) {
+        SCOPED_TRACE(run.config);
+        ASSERT_TRUE(home.writeConfig(run.config));
+        std::vector<std::string> args = run.options;
+        args.insert(args.end(), {"-n", "A;1;2", "-o", work.file("c.png")});
+        unlink(work.file("c.png").c_str());
+        ZBCommandResult result = zbRunProgram(home.path(), args);
+        if (run.words.empty()) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_TRUE(work.exists("c.png"));
+            continue;
+        }
+        EXPECT_NE(result.status, 0);
+        EXPECT_NE(result.err.find(": the chart passed its budget of " + run.words + " ("), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(work.exists("c.png"));
+    }
+}
+
+// A font directory list of 100,000 directories in klvchart.ini is listed
+// in time that grows with it: the chart is drawn. Where the list passes
+// the budget, the command line ends with the fonts' error and the budget's
+// words, with or without a style to load, and the batch answers its first
+// gated command with the font directories' failure and the same words,
+// after its other answers.
+TEST(DriverRoads, AFontListOfManyDirectoriesIsListedOrEndsWithTheBudgetsWords)
+{
+    std::string list = "TTFontsDir=";
+    for (int i = 0; i < 100000; ++i)
+        list += (i ? ":" : "") + std::string("/nonexistent/fonts/dir") + std::to_string(i);
+    list += "\n";
+    std::string const words = "the chart passed its budget of 2 MB of memory (a larger one is set with "
+                              "--memory-budget or MemoryBudget in klvchart.ini)";
+    TestInstall home;
+    ASSERT_TRUE(home.writeConfig(list));
+    ZBTempDir work;
+    ZBCommandResult drawn = zbRunProgram(home.path(), {"-n", "A;1;2", "-o", work.file("c.png")});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(work.exists("c.png"));
+    for (std::vector<std::string> style : {std::vector<std::string>{}, {"-s", KLV_SOURCE_DIR "/samples/pie.kcs"}}) {
+        std::vector<std::string> args = {"--memory-budget", "2", "-n", "A;1;2", "-o", work.file("d.png")};
+        args.insert(args.end(), style.begin(), style.end());
+        ZBCommandResult passed = zbRunProgram(home.path(), args);
+        EXPECT_EQ(passed.status, 115);
+        EXPECT_EQ(passed.err, "ERR115: Unable to initialize fonts: " + words + "\n");
+        EXPECT_FALSE(work.exists("d.png"));
+    }
+    ASSERT_TRUE(home.writeConfig(list + "MemoryBudget=2\n"));
+    ProgramBatch batch(home.path());
+    ASSERT_TRUE(batch.started());
+    ASSERT_TRUE(batch.send("1\n2\ncolumn\n"));
+    batch.closeRequests();
+    std::string answers;
+    for (std::string line; !(line = batch.readLine(60)).empty();)
+        answers += line;
+    EXPECT_EQ(answers, "4.1.0.0\n0\n11\nInternal Error while setting the font directories: " + words + "\n");
+    EXPECT_EQ(batch.wait(), 0);
 }
 
 TEST(DriverRoads, ConfigurationForcesTheCacheUnlessTheOptionWasGiven)

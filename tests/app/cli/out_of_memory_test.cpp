@@ -237,18 +237,6 @@ void emptyDirectory(ZBTempDir const& dir, std::string const& name)
         unlink(dir.file(name + "/" + file).c_str());
 }
 
-// What the batch protocol calls each format's output in its message.
-std::string madeName(std::string const& format)
-{
-    if (format == "swf")
-        return "movie";
-    if (format == "svg")
-        return "SVG document";
-    if (format == "pdf")
-        return "PDF document";
-    return "picture";
-}
-
 // The margins: a little for the run's set-up and data, not nearly enough
 // for their chart; and enough for a small chart's scene but not for the
 // pixels of an 8000 x 8000 picture.

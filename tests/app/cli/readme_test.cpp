@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <png.h>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -42,6 +43,7 @@
 #include "app/api/batch_commands.h"
 #include "app/api/batch_fixtures.h"
 #include "app/api/gen.h"
+#include "app/api/gen_failures.h"
 #include "app/api/shown_text.h"
 #include "app/api/gen_budget.h"
 #include "app/cli/error_codes.h"
@@ -67,7 +69,9 @@
 #include "program_fixtures.h"
 #include "scene/node.h"
 #include "scene/shape.h"
+#include "support/as_other_user.h"
 #include "support/peak_memory.h"
+#include "support/render_compare.h"
 #include "support/string_probe.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -1286,6 +1290,19 @@ std::string joinedLines(std::vector<std::string> const& lines)
     return text;
 }
 
+// The most memory a batch of requests held at once beyond what the process
+// held before, as the allocation hooks count it; its answer to answer.
+uint64_t batchPeak(std::string const& requests, std::string* answer = nullptr)
+{
+    MemoryBatch batch(requests);
+    uint64_t before = zbx_memory_in_use();
+    ZBPeakMemory measuring;
+    batch.run();
+    if (answer)
+        *answer = batch.out();
+    return ZBPeakMemory::peak() - before;
+}
+
 } // namespace
 
 // The transcript of the batch section is what the program answers, its
@@ -2082,15 +2099,9 @@ TEST(ReadmeBatch, SettersWithoutMemoryKeepTheirValueAsTheReadmeSays)
                        "modes go on as after any failure.");
     std::string const title(1 << 20, 'a');
     std::string const requests = "18\nold\n18\n" + title + "\n19\n";
-    uint64_t taken = 0;
-    {
-        MemoryBatch batch(requests);
-        uint64_t before = zbx_memory_in_use();
-        ZBPeakMemory measuring;
-        batch.run();
-        taken = ZBPeakMemory::peak() - before;
-        EXPECT_EQ(batch.out(), "0\n0\n" + title + "\n0\n");
-    }
+    std::string answered;
+    uint64_t const taken = batchPeak(requests, &answered);
+    EXPECT_EQ(answered, "0\n0\n" + title + "\n0\n");
     // Room for the line's bytes and characters, not for the title's copy
     // beside them.
     struct Case {
@@ -2126,7 +2137,14 @@ TEST(ReadmeBatch, FailureRoadsAsTheReadmeSays)
                        "cannot be made, a full disk) have nothing to name, and are answered with the failure's code "
                        "and message as in the normal mode too.");
     EXPECT_README_SAYS("The quiet mode's empty file stands also in place of a chart that ExportAsFile could not "
-                       "write, so that a `0` never leaves an older file under the name as this request's chart;");
+                       "write, so that a `0` never leaves an older file under the name as this request's chart: it "
+                       "is written in place where the directory takes no new file, and where not even the empty "
+                       "file can be written, the name is removed. Where the name can be neither emptied nor removed "
+                       "(a file and a directory that the process may not write), the export is answered with the "
+                       "failure's code and message as in the normal mode, and the batch goes on.");
+    EXPECT_README_SAYS("and under UseCache both exports also where the cache answered the failure (a chart that "
+                       "found no memory, whose error chart the cache does not keep; a cache directory that cannot be "
+                       "made)");
     EXPECT_README_SAYS("the status `23` in the normal and debug modes");
     std::vector<std::string> disk = readmeClaims("the run ends with error {} (\"{}\"), the chart and its parameter "
                                                  "file are removed, and the index is left as it was");
@@ -2474,6 +2492,92 @@ TEST(ReadmeClaims, CacheKnowsTheStyleByTheBytesLoaded)
     EXPECT_TRUE(fresh.send("2\n" + work.file("s.kcs") + "\n"));
     EXPECT_EQ(fresh.readLine(60), "0\n");
     EXPECT_EQ(batchLocation(fresh), column);
+}
+
+// One chart, one name, whichever road asked for it: requests of many
+// settings (styles, formats, sizes, movie and document flags, qualities,
+// titles) made through the command line's print road and then asked of a
+// batch with the same settings are named once, the batch finding the
+// command line's file, whose bytes are the batch's own chart; a movie the
+// two roads draw at different sizes is named by each for itself.
+TEST(ReadmeClaims, OneChartHasOneNameWhicheverRoadAskedForIt)
+{
+    EXPECT_README_SAYS("so that one chart has one name, whichever road asked for it: the command line's cache roads "
+                       "and the batch protocol find each other's charts, but for a movie that the two draw at "
+                       "different sizes");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    ASSERT_TRUE(work.mkdir("www"));
+    ASSERT_TRUE(work.write("d.txt", ";Jan;Feb;Mar\nNorth;12;15;9\nSouth;7;11;14\n"));
+    struct Setting {
+        char const* option;   // the command line's option and value
+        char const* value;
+        char const* command;  // the batch's command and argument
+        char const* argument;
+    };
+    std::vector<Setting> const settings = {
+        {"--width", "300", "4", "300"},          {"--height", "200", "6", "200"},
+        {"-a", "false", "10", "0"},              {"--compress", "true", "8", "1"},
+        {"--looping", "true", "14", "1"},        {"--fps", "7", "12", "7"},
+        {"--jpg-quality", "40", "53", "40"},     {"--png-comp-level", "9", "54", "9"},
+        {"--protect", "false", "16", "0"},       {"-t", "Units", "18", "Units"},
+        {"--haxis-title", "Month", "50", "0\nMonth"},
+    };
+    char const* const styles[] = {"column", "pie", "line-events", "area", "column-appear"};
+    char const* const formats[] = {"png", "jpg", "bmp", "svg", "swf"};
+    std::mt19937 random(111);
+    struct Case {
+        std::string style, format;
+        std::vector<Setting> chosen;
+        bool apart; // the roads draw it at different sizes
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 6; ++i) {
+        Case c{styles[random() % 5], formats[random() % 5], {}, false};
+        for (Setting const& setting : settings)
+            if (random() % 3 == 0)
+                c.chosen.push_back(setting);
+        cases.push_back(c);
+    }
+    // A movie set beyond the movie's limits, and one within them.
+    cases.push_back({"column", "swf", {{"--width", "3000", "4", "3000"}}, true});
+    cases.push_back({"column", "swf", {{"--width", "2000", "4", "2000"}, {"--height", "900", "6", "900"}}, false});
+    for (Case const& c : cases) {
+        std::string const style = std::string(KLV_SOURCE_DIR "/samples/") + c.style + ".kcs";
+        std::vector<std::string> args = {"--doc-root", work.file("www"), "--output-loc", "-s", style, "-f", c.format};
+        std::string batch = "57\n" + work.file("www") + "\n2\n" + style + "\n26\n" + work.file("d.txt") + "\n0\n1\n1\n52\n"
+                            + c.format + "\n";
+        std::string traced = c.style + " " + c.format;
+        for (Setting const& setting : c.chosen) {
+            args.insert(args.end(), {setting.option, setting.value});
+            batch += std::string(setting.command) + "\n" + setting.argument + "\n";
+            traced += std::string(" ") + setting.option + " " + setting.value;
+        }
+        SCOPED_TRACE(traced);
+        args.push_back(work.file("d.txt"));
+        ZBCommandResult made = zbRunProgram(home.path(), args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::string const located = made.out.substr(0, made.out.size() - 1);
+        // The batch's location, then its own chart made without the cache.
+        ZBCommandResult asked = zbRunBatch(home.path(), {batch + "59\n65\n0\n55\n0"});
+        ASSERT_TRUE(asked.ran);
+        size_t from = asked.out.find("/charts_cache/");
+        ASSERT_NE(from, std::string::npos) << asked.out.substr(0, 300);
+        std::string const batchLocated = asked.out.substr(from, asked.out.find('\n', from) - from);
+        EXPECT_EQ(batchLocated != located, c.apart) << located << " " << batchLocated;
+        size_t count = from + batchLocated.size();
+        ASSERT_EQ(asked.out.compare(count, 5, "\n0\n0\n"), 0) << asked.out.substr(count, 40);
+        count += 5;
+        size_t countEnd = asked.out.find('\n', count);
+        ASSERT_NE(countEnd, std::string::npos);
+        size_t bytes = std::stoul(asked.out.substr(count, countEnd - count));
+        std::string const own = asked.out.substr(countEnd + 1, bytes);
+        EXPECT_TRUE(own == work.read("www" + batchLocated)) << "the batch's chart differs from the file it names";
+        if (!c.apart) {
+            EXPECT_TRUE(own == work.read("www" + located)) << "the batch's chart differs from the command line's";
+        }
+    }
 }
 
 // An upgrade makes every chart anew: the cache holds a chart of the
@@ -3435,7 +3539,7 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
         std::string words(wide.begin(), wide.end());
         EXPECT_NE(readme.find(words), std::string::npos) << words;
     }
-    EXPECT_NE(readme.find("ERR139: Error: Cannot generate PNG picture from chart: the chart passed its budget of 500 "
+    EXPECT_NE(readme.find("ERR139: Error: Cannot generate picture from chart: the chart passed its budget of 500 "
                           "MB of memory"),
               std::string::npos);
     // The advice on a long table read with each line a series, on both
@@ -3454,11 +3558,37 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
               std::string::npos);
 }
 
+// In the batch each command has a budget of its own, the commands of a blob
+// too: series titles that each fit the budget are all kept, though
+// together they hold more than it.
+TEST(ReadmeClaims, EachCommandOfABlobHasABudgetOfItsOwn)
+{
+    EXPECT_README_SAYS("each command of a BatchCommands blob too, as if it came alone");
+    TestInstall home;
+    ZBTempDir work;
+    std::string const text(300000, 'x'); // 1.2 MB held, some 4 MB while it is read
+    std::string blob;
+    for (int series = 0; series < 12; ++series)
+        blob += "35\n" + std::to_string(series) + "\n" + text + "\n";
+    ASSERT_TRUE(work.write("in.txt", "67\n" + std::to_string(blob.size()) + "\n" + blob + "36\n11\n"));
+    ProgramRun run;
+    run.home = home.path();
+    run.args = {"-int", "--memory-budget", "16"};
+    run.input = work.file("in.txt");
+    ZBCommandResult result = zbRunProgram(run);
+    EXPECT_EQ(result.out, "0\n" + text + "\n0\n") << result.out.substr(0, 200);
+}
+
 // "Time and memory of large pictures" names, for each row, every size whose
-// chart passes the default budget (its memory above it, or its slowest run
-// above its time) with a budget at least its figures, and no other.
+// chart passes the default budget's memory or takes more than 60 % of its
+// time in its slowest run (CPU time grows with the machine's load), with a
+// budget at least its memory and keeping that margin on its time, and no
+// other.
 TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
 {
+    double const kTimeMargin = 0.6;
+    EXPECT_README_SAYS("or takes more than 60 % of its " + std::to_string(kFCGenDefaultTimeBudgetSeconds) + " s ("
+                       + std::to_string(kFCGenDefaultTimeBudgetSeconds * 6 / 10) + " s) in its slowest run here");
     char const* const sizes[] = {"640 x 480", "2000 x 1500", "4000 x 3000", "8000 x 6000"};
     int rows = 0;
     for (auto const& row : readmeTable("| Kind, values |")) {
@@ -3476,7 +3606,7 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
             double most = std::stod(cell.substr(dash != std::string::npos && dash < unit ? dash + 1 : 0));
             int megabytes = std::stoi(cell.substr(unit + 4));
             bool memory = megabytes > kFCGenDefaultMemoryBudgetMB;
-            bool time = most > kFCGenDefaultTimeBudgetSeconds;
+            bool time = most > kTimeMargin * kFCGenDefaultTimeBudgetSeconds;
             size_t at = named.find(std::string(sizes[k]) + ": `");
             EXPECT_EQ(at != std::string::npos, memory || time) << sizes[k];
             if (at == std::string::npos)
@@ -3491,7 +3621,7 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
                 EXPECT_GE(std::stoi(options.substr(m + 16)), megabytes) << options;
             }
             if (t != std::string::npos) {
-                EXPECT_GE(std::stod(options.substr(t + 14)), most) << options;
+                EXPECT_GE(std::stod(options.substr(t + 14)) * kTimeMargin, most) << options;
             }
             expected += (expected.empty() ? "" : "; ") + std::string(sizes[k]) + ": `" + options + "`";
         }
@@ -3924,7 +4054,7 @@ TEST(ReadmeBatch, ColourCommandsTakeTheIndexesGiven)
     std::vector<std::string> series = readmeClaims("The three colour commands take a series index from {} to {}, "
                                                    "whether the data has that series or not yet (failure {} otherwise)");
     std::vector<std::string> values = readmeClaims("and SetSeriesValueColor a value index up to {}, the last of the {} "
-                                                   "values a series can hold (failure {} past it)");
+                                                   "values a series can hold (failure {} past it or below -2)");
     ASSERT_EQ(series.size(), 3u);
     ASSERT_EQ(values.size(), 3u);
     EXPECT_README_SAYS("its value index -1 is the whole series and -2 the trend line, the overrides that "
@@ -3941,6 +4071,10 @@ TEST(ReadmeBatch, ColourCommandsTakeTheIndexesGiven)
          "", ""},
         {{"73", "0", past, "red"}, values[2],
          "Value index out of bounds: Series index= 0, Value index= " + past + ", nb Values= " + values[1]},
+        {{"73", "0", "-3", "red"}, values[2],
+         "Value index out of bounds: Series index= 0, Value index= -3, nb Values= " + values[1]},
+        {{"73", "0", "-5", "red"}, values[2],
+         "Value index out of bounds: Series index= 0, Value index= -5, nb Values= " + values[1]},
         {{"72", above, "red"}, series[2], "Invalid Series index: " + above},
         {{"74", below, "red"}, series[2], "Invalid Series index: " + below},
         {{"73", above, "0", "red"}, series[2], "Invalid Series index: " + above},
@@ -4361,4 +4495,328 @@ TEST_F(ReadmeCharts, AxisTitlesAreCutToThePlot)
                                                                     << zbQuadText(texts[j].quad);
     }
     delete area;
+}
+
+namespace {
+
+// The texts the README quotes in its prose: between double quotes (a
+// quote never running past its paragraph; code blocks and `code` spans
+// left out), and the `code` spans that hold a message's ": ". Each once,
+// white space runs as one space. The error texts its code blocks show are
+// ErrorTextsAreThePrograms'.
+std::vector<std::string> quotedTexts()
+{
+    std::string const text = readmeText();
+    std::vector<std::string> lines = splitLines(text);
+    std::vector<bool> code(lines.size(), false);
+    for (CodeBlock const& block : codeBlocks(text))
+        for (size_t i = 0; i < block.lines.size() && block.line - 1 + i < code.size(); ++i)
+            code[block.line - 1 + i] = true;
+    std::vector<std::string> quotes;
+    auto keep = [&](std::string const& quote) {
+        if (std::find(quotes.begin(), quotes.end(), quote) == quotes.end())
+            quotes.push_back(quote);
+    };
+    std::string paragraph;
+    auto take = [&]() {
+        std::string plain;
+        bool inCode = false;
+        std::string span;
+        for (char c : paragraph) {
+            if (c == '`') {
+                if (inCode && span.find(": ") != std::string::npos)
+                    keep(span);
+                inCode = !inCode;
+                span.clear();
+                plain += ' ';
+                continue;
+            }
+            (inCode ? span : plain) += c;
+        }
+        for (size_t at = 0;;) {
+            size_t open = plain.find('"', at);
+            size_t close = open == std::string::npos ? open : plain.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            keep(plain.substr(open + 1, close - open - 1));
+            at = close + 1;
+        }
+        paragraph.clear();
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        size_t start = lines[i].find_first_not_of(" \t");
+        if (code[i] || start == std::string::npos) {
+            take();
+            continue;
+        }
+        if (!paragraph.empty())
+            paragraph += ' ';
+        paragraph += lines[i].substr(start);
+    }
+    take();
+    return quotes;
+}
+
+// Whether a line of output says quote: its pieces between "..." and "…"
+// (which stand for any text) in order on one line, after the README's
+// words in stands.first are read as stands.second.
+bool saysQuote(std::string const& output, std::string quote, std::pair<std::string, std::string> const& stands)
+{
+    if (!stands.first.empty()) {
+        size_t at = quote.find(stands.first);
+        if (at == std::string::npos)
+            return false;
+        quote.replace(at, stands.first.size(), stands.second);
+    }
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < quote.size();) {
+        if (quote.compare(i, 3, "...") == 0 || quote.compare(i, 3, "\xE2\x80\xA6") == 0) {
+            pieces.emplace_back();
+            i += 3;
+        } else {
+            pieces.back() += quote[i++];
+        }
+    }
+    for (std::string const& line : splitLines(output)) {
+        size_t at = 0;
+        bool all = true;
+        for (std::string const& piece : pieces) {
+            if (piece.empty())
+                continue;
+            at = line.find(piece, at);
+            if (at == std::string::npos) {
+                all = false;
+                break;
+            }
+            at += piece.size();
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Every message the README quotes is what the program prints, for a run
+// that makes it: each quoted text of its prose is either such a message,
+// made here by the command line, the batch protocol, a batch that finds no
+// memory, or the debug mode's error chart, or one of the names, titles and
+// values its examples quote. A quote the README gains fails here until it
+// is made or named.
+TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
+{
+    enum Road { kCommandLine, kBatch, kNoMemory, kErrorChart };
+    struct Message {
+        std::string quote;
+        Road road;
+        std::vector<std::string> lines; // the arguments, or the batch's requests; {W} the work directory
+        std::string config = "";        // klvchart.ini
+        std::string limits = "";        // shell commands before the program
+        std::pair<std::string, std::string> stands = {}; // the README's words and the run's in their place
+        double share = 0.8;             // kNoMemory: the share of the run's peak memory it is left
+        bool asNobody = false;          // the command line as another user
+    };
+    std::string const samples = KLV_SOURCE_DIR "/samples/";
+    std::string directories = "TTFontsDir=";
+    for (int i = 0; i < 20000; ++i)
+        directories += (i ? ":" : "") + std::string("/nonexistent/fonts/dir") + std::to_string(i);
+    directories += "\n";
+    std::string const fullDisk = "trap '' XFSZ; ulimit -f 1";
+    std::string nested = "1\n";
+    for (int depth = 0; depth < 33; ++depth)
+        nested = "67\n" + std::to_string(nested.size()) + "\n" + nested;
+    std::vector<std::string> const picture = {"26", "{W}/m.txt", "1", "0", "0", "52", "png", "55"};
+    std::vector<Message> const messages = {
+        {"Unable to initialize fonts: the chart passed its budget of ...", kCommandLine,
+         {"--memory-budget", "1", "-n", "A;1", "-o", "{W}/c.png"}, directories},
+        {"Internal Error while setting the font directories: the chart passed its budget of ...", kBatch,
+         {"2", samples + "column.kcs"}, directories + "MemoryBudget=1\n"},
+        {"; the key is passed over", kCommandLine, {"-n", "A;1", "-o", "{W}/c.png"}, "MemoryBudget=abc\n"},
+        {"out of memory", kNoMemory, picture},
+        {": out of memory", kNoMemory, picture},
+        {"Internal Error while generating the picture: out of memory", kNoMemory, picture},
+        {"ERR139: Error: Cannot generate picture from chart: the chart passed its budget of 500 MB of memory (a "
+         "larger one is set with --memory-budget or MemoryBudget in klvchart.ini)",
+         kCommandLine,
+         {"--memory-budget", "8", "--width", "4000", "--height", "3000", "-n", "A;1", "-o", "{W}/c.png"}, "", "",
+         {"500 MB", "8 MB"}},
+        {"... the chart passed its budget of 10 s of CPU time (a longer one is set with --time-budget or TimeBudget "
+         "in klvchart.ini)",
+         kCommandLine, {"--time-budget", "0.000001", "-n", "A;1", "-o", "{W}/c.png"}, "", "",
+         {"10 s", "0.000001 s"}},
+        {"An error occurred while reading data file big.txt: the chart passed its budget of ...", kCommandLine,
+         {"--memory-budget", "8", "big.txt", "-o", "c.png"}},
+        {"The style file ... could not be loaded: the chart passed its budget of ...", kCommandLine,
+         {"--memory-budget", "0.1", "-s", samples + "column.kcs", "-n", "A;1", "-o", "{W}/c.png"}},
+        {"; each of the table's 150000 series is one line: -sc reads its columns as series", kCommandLine,
+         {"--memory-budget", "16", "{W}/pairs.txt", "-o", "{W}/c.png"}, "", "", {"150000", "20000"}},
+        {"Internal Error while generating the picture: the chart passed its budget of ...", kBatch,
+         {"41", "0", "1;2;3", "52", "png", "55"}, "MemoryBudget=1\n"},
+        {"Internal Error while setting the style: ...", kBatch, {"2", samples + "column.kcs"},
+         "MemoryBudget=0.1\n"},
+        {"; each of the table's 150000 series is one line: SetDataFromTxtFile with its second argument 1 reads its "
+         "columns as series",
+         kBatch, {"26", "{W}/pairs.txt", "0", "1", "1", "52", "png", "55"}, "MemoryBudget=16\n", "",
+         {"150000", "20000"}},
+        {"Bad style file format", kCommandLine, {"-s", "{W}/bad.kcs", "-n", "A;1", "-o", "{W}/c.png"}},
+        {"Internal Error while reading the request: out of memory", kNoMemory,
+         {"18", std::string(2 << 20, 'a')}, "", "", {}, 0.05},
+        {"Internal Error while setting the title: out of memory", kNoMemory,
+         {"18", "old", "18", std::string(1 << 20, 'a'), "19"}},
+        {"no such directory", kCommandLine, {"-n", "A;1", "-o", "{W}/none/c.png"}},
+        {"permission denied", kCommandLine, {"-n", "A;1", "-o", "{W}/shut/c.png"}, "", "", {}, 0.8, true},
+        {"file size limit reached", kCommandLine, {"-n", "A;1", "-o", "{W}/c.png"}, "", fullDisk},
+        {"The Disk is Full", kBatch, {"41", "0", "1;2;3", "52", "png", "56", "{W}/d.png"}, "", fullDisk},
+        {"-sc reads each column as a series: 1 series of 4 categories", kCommandLine,
+         {"-s", samples + "line.kcs", "-n", "Jan;1\\nFeb;2\\nMar;3\\nApr;4", "-o", "{W}/c.png"}},
+        {"give the chart the four series open, high, low and close, in this order", kCommandLine,
+         {"-s", samples + "stock.kcs", "-sc", "-d", ",", "-n",
+          "Date,Open,High,Low,Close,Adj Close,Volume\\n2024-01-02,10,12,9,11,11,1000\\n"
+          "2024-01-03,11,13,10,12,12,1200",
+          "-o", "{W}/c.png"}},
+        {"ERR100: Incorrect usage: more that one data file specified", kCommandLine,
+         {"--widht", "300", "{W}/pairs.txt"}},
+        {"Blob count out of range: a blob holds at most 2147483647 bytes", kBatch, {"67", "2147483648"}},
+        {"BatchCommands nested more than 32 deep", kBatch, {nested}},
+        {"Error generating chart:", kErrorChart, {"68", "2", "2", "nosuch", "52", "png", "56", "{W}/e.png"}},
+        {"no such file", kBatch, {"26", "{W}/none.txt", "0", "1", "1"}},
+        {"it is empty", kBatch, {"26", "{W}/empty.txt", "0", "1", "1"}},
+        {"klvchart: warning: ", kCommandLine, {"-n", "Region,Jan,Feb\\nNorth,1,2", "-o", "{W}/c.png"}},
+        {"File not found: nosuch.kcs", kBatch, {"2", "nosuch"}},
+    };
+    // Quoted texts that are no messages: names of fonts, styles,
+    // animation kinds and README sections, titles and values of examples,
+    // and the shape of a message rather than one.
+    std::set<std::string> const names = {
+        "Arial", "DejaVu Sans", "Linear (North)", "Grow", "Horizontal Scale", "Slide", "Slide From Left", "From Top",
+        "Slide Fast", "Rotate Fast", "madvise", "always", "Budget", "What the system does not do", "UTF-8", "azzb",
+        "ab", "Growth 5 in 2024", "Up 5", "Series 1", "Series 2", "Titles in the first row and column", "line",
+        "Beach kiosk", "Park kiosk", "\xE2\x80\xA6", "...", "300", "-", "Batch mode", "Styles as text",
+        "\xC3\xA9", "Sales 100%", "Units sold 100%", "Memory per value", "Time and memory of large pictures", "Options", "Data",
+        "Set-up", "Command line", "Output format", "Content-Encoding: deflate", "ERRnnn: ",
+    };
+
+    ZBTempDir work;
+    ASSERT_TRUE(work.ok());
+    ASSERT_EQ(chmod(work.path().c_str(), 0755), 0);
+    std::string table, pairs = "Product;Units\n", big;
+    for (int row = 0; row < 300; ++row) {
+        for (int column = 0; column < 40; ++column)
+            table += (column ? ";" : "") + std::to_string((row * 7 + column * 13) % 97 + 1);
+        table += "\n";
+    }
+    for (int i = 0; i < 20000; ++i)
+        pairs += "P" + std::to_string(i) + ";" + std::to_string(i % 97 + 1) + "\n";
+    for (int i = 0; i < 100000; ++i)
+        big += std::to_string(i) + ";" + std::to_string(i % 7) + "\n";
+    ASSERT_TRUE(work.write("m.txt", table) && work.write("pairs.txt", pairs) && work.write("big.txt", big)
+                && work.write("empty.txt", "") && work.mkdir("shut"));
+    ASSERT_TRUE(work.write("bad.kcs", zbReadTestFile(samples + "column.kcs").substr(0, 3000)));
+    // A wrapper that starts the program as another user, where that can be.
+    std::vector<std::string> nobody = zbAsNobodyWords();
+    std::string wrapper = "#!/bin/sh\nexec";
+    for (std::string const& word : nobody)
+        wrapper += " " + zbShellQuote(word);
+    wrapper += " " + zbShellQuote(KLV_PROGRAM_PATH) + " \"$@\"\n";
+    ASSERT_TRUE(work.write("as-nobody", wrapper));
+    ASSERT_EQ(chmod(work.file("as-nobody").c_str(), 0755), 0);
+
+    auto filled = [&](std::string line) {
+        for (size_t at; (at = line.find("{W}")) != std::string::npos;)
+            line.replace(at, 3, work.path());
+        return line;
+    };
+    std::set<std::string> made;
+    // The output of each run, for the quotes that one run makes.
+    std::map<std::string, std::string> outputs;
+    for (Message const& m : messages) {
+        SCOPED_TRACE(m.quote.substr(0, 80));
+        made.insert(m.quote);
+        std::string const key = std::to_string(m.road) + joinedLines(m.lines) + m.config + m.limits;
+        if (outputs.count(key)) {
+            EXPECT_TRUE(saysQuote(outputs[key], m.quote, m.stands)) << outputs[key].substr(0, 600);
+            continue;
+        }
+        TestInstall home;
+        ASSERT_TRUE(home.ok());
+        ASSERT_TRUE(home.writeConfig(m.config));
+        std::vector<std::string> lines;
+        for (std::string const& line : m.lines)
+            lines.push_back(filled(line));
+        std::string output;
+        if (m.road == kCommandLine) {
+            if (m.asNobody && nobody.empty())
+                continue; // no other user here
+            ProgramRun run;
+            run.home = home.path();
+            // The other user reads the installation too.
+            if (m.asNobody) {
+                ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+            }
+            run.args = lines;
+            run.directory = work.path();
+            run.limits = m.limits;
+            if (m.asNobody)
+                run.program = work.file("as-nobody");
+            ZBCommandResult result = zbRunProgram(run);
+            ASSERT_TRUE(result.ran);
+            output = result.err;
+        } else if (m.road == kBatch) {
+            ZBCommandResult result = zbRunBatch(home.path(), lines, m.limits, work.path());
+            ASSERT_TRUE(result.ran);
+            output = result.out;
+        } else if (m.road == kNoMemory) {
+            // Run once to learn what the requests take, then with a share
+            // of that left.
+            std::string const requests = joinedLines(lines);
+            uint64_t const taken = batchPeak(requests);
+            MemoryBatch batch(requests);
+            uint64_t limit = zbx_memory_limit();
+            zbx_set_memory_limit(zbx_memory_in_use() + uint64_t(double(taken) * m.share));
+            batch.run();
+            zbx_set_memory_limit(limit);
+            output = batch.out();
+        } else {
+            // The debug mode's error chart of a failure, against the chart
+            // of the quoted words and the failure's message, and of other
+            // words.
+            ZBCommandResult result = zbRunBatch(home.path(), lines, "", work.path());
+            ASSERT_TRUE(result.ran);
+            RgbPicture drawn = zbReadPngFile(work.file("e.png"));
+            ASSERT_TRUE(drawn.ok()) << drawn.error << " " << result.out;
+            // The program's fonts: the fallback family it finds beside it.
+            bool started = ZBFontSystem::instance() == nullptr;
+            ASSERT_TRUE(ZBFontSystem::init());
+            ZBFontSystem::instance()->dirs->addDirectory(
+                ZBStringW((zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf").c_str()), true);
+            auto errorChart = [&](std::string const& lead) {
+                FCGCmdsFailures failures;
+                FCGen1 gen(&failures);
+                gen.SetOutputFormat(L"png");
+                unsigned char* bytes = nullptr;
+                int size = 0;
+                EXPECT_TRUE(gen.exportErrorChart(ZBStringW((lead + "\nFile not found: nosuch.kcs").c_str()), &bytes,
+                                                 &size, kFCGenFormatPNG));
+                std::string png(reinterpret_cast<char*>(bytes), size_t(size));
+                zbx_free_hook(bytes);
+                return zbReadPngBytes(png);
+            };
+            PixelDifference quoted = zbComparePictures(drawn, errorChart(m.quote));
+            PixelDifference other = zbComparePictures(drawn, errorChart("Error drawing chart:"));
+            EXPECT_LE(quoted.share(), 0.001) << quoted.report();
+            EXPECT_GT(other.differing, quoted.differing + 20) << other.report();
+            if (started)
+                ZBFontSystem::done();
+            continue;
+        }
+        outputs[key] = output;
+        EXPECT_TRUE(saysQuote(output, m.quote, m.stands)) << output.substr(0, 600);
+    }
+    for (std::string const& quote : quotedTexts()) {
+        if (names.count(quote))
+            continue;
+        EXPECT_TRUE(made.count(quote)) << "the README quotes \"" << quote
+                                       << "\": give this test a run that makes it, or name it as no message";
+    }
 }
