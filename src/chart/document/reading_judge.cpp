@@ -220,13 +220,21 @@ void scoreSheet(FCRawSheet const& head, Context const& context, Load const& load
     int columns = head.columnCount + (sameDelimiters(load, context.run) ? context.extraColumns : 0);
     FCReadingScore const shared = fcJudgeScoreHead(head, context.shape->headCut, context.whole);
     FCReading const& run = context.run;
+    // The cells where values stand are the same in both orientations:
+    // their faults are found once for each pair of title flags.
+    FCReadingScore values[4];
+    for (int flags = 0; flags < 4; ++flags) {
+        bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
+        bool titleColumn = flags < 2 ? readColumn : !readColumn;
+        values[flags] = fcJudgeScoreValues(head, titleRow ? 1 : 0, titleColumn ? 1 : 0, context.takes);
+    }
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
             FCReadingView view = {&head,   inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
-                                  run.titlesInFirstColumn};
+                                  run.titlesInFirstColumn, &values[flags]};
             FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
             score.edits = edits.count;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);

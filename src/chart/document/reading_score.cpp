@@ -1475,24 +1475,18 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
 
 } // namespace
 
-FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head)
+FCReadingScore fcJudgeScoreValues(FCRawSheet const& sheet, int r0, int c0, FCChartTakes const& takes)
 {
-    FCRawSheet const& sheet = *view.sheet;
     FCRawSheetParser const& parser = sheet.parser;
-    FCReadingScore score = head;
+    FCReadingScore score;
     int rows = sheet.rowCount;
     int columns = sheet.columnCount;
     if (rows == 0 || columns == 0)
         return score;
-    int r0 = view.titleRow ? 1 : 0;
-    int c0 = view.titleColumn ? 1 : 0;
-    int width = 0;
-
     bool hasX = false;
     bool hasSize = false;
     fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
 
-    // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
     bool anyCell = false;
     bool anyNumber = false;
@@ -1598,6 +1592,31 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
         f.sample = firstWord;
         f.textSample = true;
     }
+    return score;
+}
+
+FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head)
+{
+    FCRawSheet const& sheet = *view.sheet;
+    FCReadingScore score = head;
+    int rows = sheet.rowCount;
+    int columns = sheet.columnCount;
+    if (rows == 0 || columns == 0)
+        return score;
+    int r0 = view.titleRow ? 1 : 0;
+    int c0 = view.titleColumn ? 1 : 0;
+    int width = 0;
+
+    bool hasX = false;
+    bool hasSize = false;
+    fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
+
+    // The cells where values stand.
+    bool pie = fcIsPiePlotType(takes.plotType) != 0;
+    if (view.values)
+        score.join(*view.values);
+    else
+        score.join(fcJudgeScoreValues(sheet, r0, c0, takes));
 
     // A first line of titles read as values, or of values read as titles
     // (not a line of labels, which reads both ways).

@@ -63,6 +63,23 @@ struct FCReadingScore {
         return faults[fault];
     }
     bool has(int fault) const { return faults[fault].weight > 0; }
+
+    // Adds the faults of more: their weights, and their evidence where
+    // this score has none of that fault (a word's sample replaces it).
+    void join(FCReadingScore const& more)
+    {
+        for (int i = 0; i < kFCScoredFaults; ++i) {
+            FCScoredFault const& m = more.faults[i];
+            if (m.weight == 0)
+                continue;
+            FCScoredFault& f = add(i, m.weight);
+            if (f.sample.isEmpty() || m.textSample) {
+                f.sample = m.sample;
+                f.value = m.value;
+                f.textSample = m.textSample;
+            }
+        }
+    }
 };
 
 // One reading of a head sheet to score.
@@ -77,6 +94,9 @@ struct FCReadingView {
     // no fault of the reading.
     int32_t givenRow;
     int32_t givenColumn;
+    // The faults of the cells where values stand in this view, as
+    // fcJudgeScoreValues gives them; null: found by fcJudgeScoreView.
+    FCReadingScore const* values = nullptr;
 };
 
 // The edits of a head sheet's text that mend its faults, found on the
@@ -124,6 +144,12 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
 // three digits read as decimals. cut: the head is the table's corner;
 // whole: the head holds the whole text.
 FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole);
+
+// The faults of the cells where values stand, from row r0 and column c0
+// on (those below and right of the title lines), whatever the orientation:
+// words, missing values' marks aside, cut numbers, dates written with dots,
+// fields glued into a cell, a pie's negative values.
+FCReadingScore fcJudgeScoreValues(FCRawSheet const& sheet, int r0, int c0, FCChartTakes const& takes);
 
 // Scores one reading of the head, from the faults its head gives every
 // reading.
