@@ -40,14 +40,27 @@ public:
             ++p;
         if (!*p)
             return;
-        m_read.append(m_chars, int(p - m_chars));
-        for (; *p; ++p) {
-            wchar_t c = *p;
+        int length = cell.textLength();
+        wchar_t* out = m_buffer;
+        if (length > kBufferChars) {
+            m_long = ZBStringW(m_chars);
+            out = nullptr;
+        }
+        for (int i = 0; i < length; ++i) {
+            wchar_t c = m_chars[i];
             if (c >= 0x80 && isReadAs(c))
                 c = FCRawSheetParser::isMinusLike(c) ? L'-' : L' ';
-            m_read.append(&c, 1);
+            if (out)
+                out[i] = c;
+            else if (c != m_chars[i])
+                m_long.replace(m_chars[i], c);
         }
-        m_chars = m_read.getChars();
+        if (out) {
+            out[length] = 0;
+            m_chars = out;
+        } else {
+            m_chars = m_long.getChars();
+        }
     }
     ReadText(ReadText const&) = delete;
     ReadText& operator=(ReadText const&) = delete;
@@ -55,6 +68,8 @@ public:
     wchar_t const* chars() const { return m_chars; }
 
 private:
+    static constexpr int kBufferChars = 64;
+
     static bool isReadAs(wchar_t c)
     {
         return FCRawSheetParser::isMinusLike(c) || FCRawSheetParser::isNumberSpace(c);
@@ -62,7 +77,8 @@ private:
 
     Cell::ShortChars m_short;
     wchar_t const* m_chars;
-    ZBStringW m_read;
+    wchar_t m_buffer[kBufferChars + 1];
+    ZBStringW m_long;
 };
 
 // The end of the run of digits at p; null when it holds fewer than least
