@@ -20,7 +20,8 @@
 // - Import: a data text of 100,000 points parsed into the raw sheet and the
 //   chart data;
 // - Read_Written: tables of 10 MB of numbers as spreadsheets of several
-//   countries write them, read as the command line reads them;
+//   countries write them, read as the command line reads them, with and
+//   without the judge of the reading;
 // - Table: tables of wide lines over empty ones, of line feeds and of many
 //   series imported as the command line imports them, up to the refusal
 //   of those too large to chart;
@@ -602,15 +603,19 @@ void BM_Read_Shapes(benchmark::State& state)
 // 1,000th, which the command line counts and names in its warning.
 struct WrittenForm {
     char const* name;
+    int table;                 // the table written (writtenTable's form)
     wchar_t const* options[4]; // the command line's separators for it
 };
 
 WrittenForm const kWrittenForms[] = {
-    {"plain", {L"-ds", L".", L"-ts", L" "}},
-    {"US", {L"-ds", L".", L"-ts", L","}},
-    {"French", {L"-ds", L",", L"-ts", L" "}},
-    {"German", {L"-ds", L",", L"-ts", L"."}},
-    {"marks and dashes", {L"-ds", L".", L"-ts", L" "}},
+    {"plain", 0, {L"-ds", L".", L"-ts", L" "}},
+    {"US", 1, {L"-ds", L".", L"-ts", L","}},
+    {"French", 2, {L"-ds", L",", L"-ts", L" "}},
+    {"German", 3, {L"-ds", L",", L"-ts", L"."}},
+    {"marks and dashes", 4, {L"-ds", L".", L"-ts", L" "}},
+    // A German table read with the default separators: the judge finds
+    // its numbers cut and checks the readings it may advise.
+    {"German, its separators not given", 3, {L"-ds", L".", L"-ts", L" "}},
 };
 
 std::string writtenTable(int form)
@@ -662,13 +667,16 @@ std::string writtenTable(int form)
 
 // The command line's reading of a table of a written form: the text into
 // the raw sheet, the title lines made and the cells read other than they
-// are written found (fcGenImportData), then the chart data taken from it.
-// The counter gives the processor time of the reading in milliseconds.
+// are written found (fcGenImportData), then the chart data taken from it;
+// with the second argument 1, the reading judged too, as the command line
+// judges it. The counter gives the processor time of the reading in
+// milliseconds.
 void BM_Read_Written(benchmark::State& state)
 {
     WrittenForm const& form = kWrittenForms[state.range(0)];
-    state.SetLabel(form.name);
-    std::string text = writtenTable(static_cast<int>(state.range(0)));
+    bool judged = state.range(1) != 0;
+    state.SetLabel(std::string(form.name) + (judged ? ", judged" : ""));
+    std::string text = writtenTable(form.table);
     std::vector<wchar_t const*> argv{L"klvchart", L"-f", L"png"};
     argv.insert(argv.end(), form.options, form.options + 4);
     FCGenCmdLine record;
@@ -685,7 +693,9 @@ void BM_Read_Written(benchmark::State& state)
             return false;
         FCRawSheet sheet;
         FCPassedOver passed;
-        bool imported = fcGenImportData(record, sheet, area.style->plotAreaStyle, input, nullptr, nullptr, &passed);
+        FCJudgement judgement;
+        bool imported = fcGenImportData(record, sheet, area.style->plotAreaStyle, input, nullptr,
+                                        judged ? &judgement : nullptr, &passed);
         fclose(input);
         if (!imported)
             return false;
@@ -955,7 +965,7 @@ BENCHMARK(BM_Render_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_12x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Line100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Shapes)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_Written)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Written)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramLongTexts)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);

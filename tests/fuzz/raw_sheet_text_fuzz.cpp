@@ -71,18 +71,61 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, ZBStringW const&
     FCJudgement judgement = fcJudgeReading(sheet, shape, reading, takes);
     check(judgement.found.fault >= kFCFaultNone && judgement.found.fault < kFCFaultCount);
     check(judgement.stays.fault >= kFCFaultNone && judgement.stays.fault < kFCFaultCount);
-    check(judgement.edit >= kFCEditNone && judgement.edit <= kFCEditShiftHeader);
-    check(judgement.edit != kFCEditDropLines || (judgement.editLines >= 1 && judgement.editLines <= 3));
-    // An advice is a fault's: a reading without fault is told nothing.
-    check(judgement.found.fault != kFCFaultNone
-          || (!judgement.changesOptions() && judgement.edit == kFCEditNone));
+    check(judgement.best.editCount >= 0 && judgement.best.editCount <= kFCMaxEdits);
+    for (int e = 0; e < judgement.best.editCount; ++e) {
+        FCTextEdit const& edit = judgement.best.edits[e];
+        check(edit.kind > kFCEditNone && edit.kind <= kFCEditShareX);
+        check(edit.kind != kFCEditDropLines || (edit.line >= 1 && (edit.count >= 1 || edit.count == -1)));
+        check(edit.kind != kFCEditDropColumn || edit.column >= 1);
+    }
+    // An advice is a fault's: a reading without fault is told nothing but
+    // that its first line reads both ways.
+    check(judgement.found.fault != kFCFaultNone || !judgement.best.changes() || judgement.rivalLine != 0);
+    check(judgement.rivalLine >= 0 && judgement.rivalLine <= 3);
+    // Every reading named, followed (the head edited as its edits say,
+    // read with its options), is judged silent, or keeps the fault no
+    // option mends. Where the head is the whole table: it reads as the
+    // sheet's rows (a text of malformed bytes may decode into other lines).
+    FCRawSheet whole;
+    bool headIsTable = !shape.headCut
+                       && whole.loadText(shape.head.getChars(), size_t(shape.head.getLength()) * sizeof(wchar_t),
+                                         delimiters, merge, true, false, false)
+                       && whole.rowCount == sheet.rowCount;
+    auto followed = [&](FCAdvisedReading const& named) {
+        FCReading next = named.options;
+        next.titlesInFirstRow = next.titlesInFirstRow >= 0 ? next.titlesInFirstRow : reading.titlesInFirstRow;
+        next.titlesInFirstColumn =
+            next.titlesInFirstColumn >= 0 ? next.titlesInFirstColumn : reading.titlesInFirstColumn;
+        ZBStringW text = fcEditedText(shape.head, named.edits, named.editCount, next.delimiters, next.merge);
+        FCRawSheet advised;
+        advised.parser = sheet.parser;
+        advised.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
+        advised.seriesInRows = next.seriesInRows;
+        FCTextShape advisedShape;
+        if (!advised.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters,
+                              next.merge, true, false, false, &advisedShape))
+            return;
+        advised.detectTitles(false);
+        if (next.titlesInFirstRow >= 0)
+            advised.titlesInFirstRow = next.titlesInFirstRow != 0;
+        if (next.titlesInFirstColumn >= 0)
+            advised.titlesInFirstColumn = next.titlesInFirstColumn != 0;
+        FCJudgement again = fcJudgeReading(advised, advisedShape, next, takes);
+        check(!again.advises() || advised.rowCount == 0);
+        check(again.found.fault == judgement.stays.fault || advised.rowCount == 0);
+    };
+    if (headIsTable && (judgement.best.changes() || judgement.rivalLine != 0)) {
+        followed(judgement.best);
+        if (judgement.rivalLine != 0)
+            followed(judgement.rival);
+    }
     check(judgement.found.fault != kFCFaultSplitQuotes || !judgement.found.sampleEnd.isEmpty());
     check(judgement.found.fault != kFCFaultNegativeSlices
           || (takes.plotType == kFCPlotPie && judgement.found.value < 0));
     check(judgement.found.fault != kFCFaultNoData || rows == 0 || columns == 0);
     check(judgement.stays.fault != kFCFaultEmptyLines
           || (judgement.stays.line >= 1 && judgement.stays.count >= 1 && judgement.stays.line <= rows));
-    check(judgement.advice.delimiters.getLength() >= 1 || delimiters.isEmpty());
+    check(judgement.best.options.delimiters.getLength() >= 1 || delimiters.isEmpty());
     check(sheet.rowCount == rows && sheet.columnCount == columns);
 }
 

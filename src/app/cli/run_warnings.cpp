@@ -87,6 +87,8 @@ ZBStringW optionCharacter(wchar_t c)
         return ZBStringW(L"'\\t'");
     case L' ':
         return ZBStringW(L"' '");
+    case L'\'':
+        return ZBStringW(L"\"'\"");
     default: {
         wchar_t quoted[4] = {L'\'', c, L'\'', 0};
         return ZBStringW(quoted);
@@ -100,93 +102,250 @@ ZBStringW titleOption(wchar_t const* name, int32_t flag)
     return zbFormatW(L"%s %s", name, flag ? L"true" : L"false");
 }
 
-// The options of the judgement's advice, as a user types them, and what
-// each of them changes ("-sc reads each column as a series: 1 series of 4
-// categories").
-void adviceText(FCGenCmdLine const& record, FCJudgement const& judgement, ZBStringW& options, ZBStringW& effects)
+// "N series of M categories".
+ZBStringW drawnCounts(FCAdvisedReading const& reading)
 {
-    FCReading const& advice = judgement.advice;
+    return zbFormatW(L"%d series of %d %s", reading.series, reading.categories,
+                     reading.categories == 1 ? L"category" : L"categories");
+}
+
+// What a number's text reads as with a reading's separators.
+double readAs(FCAdvisedReading const& reading, ZBStringW const& text)
+{
+    FCRawSheetParser parser;
+    parser.setSeparators(reading.options.decimalSeparator, reading.options.thousandsSeparator);
+    double value = 0;
+    int32_t kind = 0;
+    parser.parseValue(text.getChars(), &value, &kind);
+    return value;
+}
+
+// The options of a reading, as a user types them, and what each of them
+// changes ("-sc reads each column as a series: 1 series of 4 categories").
+// sample: a number's text the separators read otherwise (none: empty).
+void adviceText(FCGenCmdLine const& record, FCAdvisedReading const& advice, ZBStringW const& sample,
+                ZBStringW& options, ZBStringW& effects)
+{
+    FCReading const& reading = advice.options;
     auto add = [&](ZBStringW const& option, ZBStringW const& effect) {
         options = options.isEmpty() ? option : options + L" " + option;
         if (!effect.isEmpty())
             effects = effects.isEmpty() ? effect : effects + L"; " + effect;
     };
-    if (judgement.delimitersChanged) {
-        wchar_t c = advice.delimiters.isEmpty() ? L';' : advice.delimiters.getChars()[0];
+    if (advice.delimitersChanged) {
+        wchar_t c = reading.delimiters.isEmpty() ? L';' : reading.delimiters.getChars()[0];
         ZBStringW option = zbFormatW(L"-d %s", optionCharacter(c).getChars());
-        if (advice.merge)
+        if (reading.merge)
             option = option + L" -m true";
         else if (record.ignoreMultDelimiters)
             option = option + L" -m false";
-        ZBStringW effect = advice.merge ? zbFormatW(L"%s splits the fields at runs of %s", option.getChars(),
-                                                    delimiterPlural(c))
-                                        : zbFormatW(L"%s splits the fields at %s", option.getChars(),
-                                                    delimiterPlural(c));
+        ZBStringW effect = reading.merge ? zbFormatW(L"%s splits the fields at runs of %s", option.getChars(),
+                                                     delimiterPlural(c))
+                                         : zbFormatW(L"%s splits the fields at %s", option.getChars(),
+                                                     delimiterPlural(c));
         add(option, effect);
     }
-    if (judgement.decimalChanged || judgement.thousandsChanged) {
+    if (advice.decimalChanged || advice.thousandsChanged) {
         ZBStringW option;
-        if (judgement.decimalChanged)
-            option = zbFormatW(L"-ds %s", optionCharacter(advice.decimalSeparator).getChars());
-        if (judgement.thousandsChanged) {
-            ZBStringW thousands = zbFormatW(L"-ts %s", optionCharacter(advice.thousandsSeparator).getChars());
+        if (advice.decimalChanged)
+            option = zbFormatW(L"-ds %s", optionCharacter(reading.decimalSeparator).getChars());
+        if (advice.thousandsChanged) {
+            ZBStringW thousands = zbFormatW(L"-ts %s", optionCharacter(reading.thousandsSeparator).getChars());
             option = option.isEmpty() ? thousands : option + L" " + thousands;
         }
         ZBStringW effect;
-        if (judgement.found.fault == kFCFaultCutNumbers && !judgement.found.sample.isEmpty()) {
-            FCRawSheetParser parser;
-            parser.setSeparators(advice.decimalSeparator, advice.thousandsSeparator);
-            double value = 0;
-            int32_t kind = 0;
-            parser.parseValue(judgement.found.sample.getChars(), &value, &kind);
-            effect = zbFormatW(L"%s reads %s as %.15g", option.getChars(), shown(judgement.found.sample).getChars(),
-                               value);
-        }
+        if (!sample.isEmpty())
+            effect = zbFormatW(L"%s reads %s as %.15g", option.getChars(), shown(sample).getChars(),
+                               readAs(advice, sample));
         add(option, effect);
     }
-    bool rows = advice.seriesInRows;
-    if (judgement.orientationChanged) {
+    bool rows = reading.seriesInRows;
+    if (advice.orientationChanged) {
         ZBStringW option(rows ? L"-sr" : L"-sc");
-        add(option, zbFormatW(L"%s reads each %s as a series: %d series of %d %s", option.getChars(),
-                              rows ? L"row" : L"column", judgement.adviceSeries, judgement.adviceCategories,
-                              judgement.adviceCategories == 1 ? L"category" : L"categories"));
+        add(option, zbFormatW(L"%s reads each %s as a series: %s", option.getChars(), rows ? L"row" : L"column",
+                              drawnCounts(advice).getChars()));
     }
-    if (advice.titlesInFirstRow >= 0) {
-        ZBStringW option = titleOption(L"-tr", advice.titlesInFirstRow);
-        add(option, advice.titlesInFirstRow
+    if (reading.titlesInFirstRow >= 0) {
+        ZBStringW option = titleOption(L"-tr", reading.titlesInFirstRow);
+        add(option, reading.titlesInFirstRow
                         ? zbFormatW(L"%s reads the first row as the %s, not as values", option.getChars(),
                                     rows ? L"categories' names" : L"series' titles")
                         : zbFormatW(L"%s reads the first row as values", option.getChars()));
     }
-    if (advice.titlesInFirstColumn >= 0) {
-        ZBStringW option = titleOption(L"-tc", advice.titlesInFirstColumn);
-        add(option, advice.titlesInFirstColumn
+    if (reading.titlesInFirstColumn >= 0) {
+        ZBStringW option = titleOption(L"-tc", reading.titlesInFirstColumn);
+        add(option, reading.titlesInFirstColumn
                         ? zbFormatW(L"%s reads the first column as the %s, not as values", option.getChars(),
                                     rows ? L"series' titles" : L"categories' names")
                         : zbFormatW(L"%s reads the first column as values", option.getChars()));
     }
 }
 
-// The edit no option makes, as a message asks for it.
-ZBStringW editText(FCJudgement const& judgement)
+// Line numbers as a message lists them: "2", "2 and 5", "1, 3 and 6", with
+// a run of three or more "4 to 6".
+ZBStringW lineList(int const* lines, int n)
 {
-    switch (judgement.edit) {
-    case kFCEditDropLines:
-        return judgement.editLines == 1 ? ZBStringW(L"remove the first line")
-                                        : zbFormatW(L"remove the first %d lines", judgement.editLines);
-    case kFCEditDropFirstField:
-        return ZBStringW(L"remove the delimiters at the start of every line");
-    case kFCEditDropLastField:
-        return ZBStringW(L"remove the delimiter at the end of every line");
-    case kFCEditDropHeaderCell:
-        return judgement.editCell.getLength() > 0 && judgement.editCell.getChars()[0] == L'#'
-                   ? ZBStringW(L"remove the '#' at the start of the first line")
-                   : zbFormatW(L"remove the first cell of the first line, %s", shown(judgement.editCell).getChars());
-    case kFCEditShiftHeader:
-        return ZBStringW(L"put a delimiter before the first cell of the first line");
-    default:
-        return ZBStringW();
+    ZBStringW out;
+    int i = 0;
+    int parts = 0;
+    ZBStringW pieces[kFCHeadLines];
+    while (i < n) {
+        int j = i;
+        while (j + 1 < n && lines[j + 1] == lines[j] + 1)
+            ++j;
+        if (j - i >= 2) {
+            pieces[parts++] = zbFormatW(L"%d to %d", lines[i], lines[j]);
+        } else {
+            for (int k = i; k <= j; ++k)
+                pieces[parts++] = zbFormatW(L"%d", lines[k]);
+        }
+        i = j + 1;
     }
+    for (int k = 0; k < parts; ++k) {
+        if (k > 0)
+            out = out + (k == parts - 1 ? L" and " : L", ");
+        out = out + pieces[k];
+    }
+    return out;
+}
+
+// The lines an advice removes, as a message asks for it: "remove the first
+// line", "remove lines 2 and 5", "remove line 4 and every line after it".
+ZBStringW dropText(FCAdvisedReading const& advice)
+{
+    int lines[kFCHeadLines];
+    int n = 0;
+    int toEnd = 0;
+    for (int i = 0; i < advice.editCount; ++i) {
+        FCTextEdit const& edit = advice.edits[i];
+        if (edit.kind != kFCEditDropLines)
+            continue;
+        if (edit.count < 0) {
+            toEnd = edit.line;
+            continue;
+        }
+        for (int k = 0; k < edit.count && n < kFCHeadLines; ++k)
+            lines[n++] = edit.line + k;
+    }
+    // In their order.
+    for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && lines[j] < lines[j - 1]; --j) {
+            int t = lines[j];
+            lines[j] = lines[j - 1];
+            lines[j - 1] = t;
+        }
+    }
+    if (n == 0 && toEnd == 0)
+        return ZBStringW();
+    bool first = n > 0 && lines[0] == 1 && lines[n - 1] == n && toEnd == 0;
+    if (first)
+        return n == 1 ? ZBStringW(L"remove the first line") : zbFormatW(L"remove the first %d lines", n);
+    ZBStringW listed = n > 0 ? zbFormatW(L"%s %s", n == 1 ? L"line" : L"lines", lineList(lines, n).getChars())
+                             : ZBStringW();
+    if (toEnd == 0)
+        return ZBStringW(L"remove ") + listed;
+    ZBStringW end = zbFormatW(L"every line from line %d on", toEnd);
+    return listed.isEmpty() ? ZBStringW(L"remove ") + end : ZBStringW(L"remove ") + listed + L" and " + end;
+}
+
+// A delimiter as the edits name it: "the ';'", "the spaces".
+ZBStringW delimiterWord(FCReading const& reading)
+{
+    wchar_t c = reading.delimiters.isEmpty() ? L';' : reading.delimiters.getChars()[0];
+    if (c == L' ')
+        return ZBStringW(L"the spaces");
+    if (c == L'\t')
+        return ZBStringW(L"the tabs");
+    return zbFormatW(L"the %s", shown(ZBStringW(c, 1)).getChars());
+}
+
+// The edits no option makes, as a message asks for them, in their order.
+ZBStringW editText(FCAdvisedReading const& advice)
+{
+    ZBStringW parts[kFCMaxEdits + 1];
+    int n = 0;
+    ZBStringW drops = dropText(advice);
+    bool dropsSaid = false;
+    FCReading const& reading = advice.options;
+    for (int i = 0; i < advice.editCount; ++i) {
+        FCTextEdit const& edit = advice.edits[i];
+        switch (edit.kind) {
+        case kFCEditDropLines:
+            if (!dropsSaid)
+                parts[n++] = drops;
+            dropsSaid = true;
+            break;
+        case kFCEditReplaceLines:
+            parts[n++] = edit.count == 1 && edit.line == 1
+                             ? zbFormatW(L"write the first line as %s", shown(edit.text).getChars())
+                         : edit.line == 1
+                             ? zbFormatW(L"write the first %d lines as the one line %s", edit.count,
+                                         shown(edit.text).getChars())
+                             : zbFormatW(L"write lines %d to %d as the one line %s", edit.line,
+                                         edit.line + edit.count - 1, shown(edit.text).getChars());
+            break;
+        case kFCEditGlueGroups:
+            parts[n++] = ZBStringW(L"remove the spaces inside the numbers ('1 500' as '1500')");
+            break;
+        case kFCEditDropColumn: {
+            // Columns removed one after the other, the last first: named as
+            // the lines stand before.
+            int columns[kFCMaxEdits];
+            ZBStringW names;
+            int m = 0;
+            int j = i;
+            for (; j < advice.editCount && advice.edits[j].kind == kFCEditDropColumn; ++j) {
+                columns[m++] = advice.edits[j].column;
+                if (!advice.edits[j].text.isEmpty())
+                    names = names.isEmpty() ? shown(advice.edits[j].text) : shown(advice.edits[j].text) + L" and " + names;
+            }
+            i = j - 1;
+            int ordered[kFCMaxEdits];
+            for (int k = 0; k < m; ++k)
+                ordered[k] = columns[m - 1 - k];
+            bool descending = true;
+            for (int k = 1; k < m; ++k)
+                descending = descending && columns[k] < columns[k - 1];
+            ZBStringW list = descending ? lineList(ordered, m) : lineList(columns, m);
+            parts[n++] = zbFormatW(L"remove %s %s of every line%s%s%s", m == 1 ? L"column" : L"columns", list.getChars(),
+                                   names.isEmpty() ? L"" : L" (", names.getChars(), names.isEmpty() ? L"" : L")");
+            break;
+        }
+        case kFCEditDropFirstField: {
+            bool last = i + 1 < advice.editCount && advice.edits[i + 1].kind == kFCEditDropLastField;
+            parts[n++] = zbFormatW(L"remove %s at the start%s of every line", delimiterWord(reading).getChars(),
+                                   last ? L" and at the end" : L"");
+            if (last)
+                ++i;
+            break;
+        }
+        case kFCEditDropLastField:
+            parts[n++] = zbFormatW(L"remove %s at the end of every line", delimiterWord(reading).getChars());
+            break;
+        case kFCEditDropHeaderCell:
+            parts[n++] = edit.text.getLength() > 0 && edit.text.getChars()[0] == L'#'
+                             ? ZBStringW(L"remove the '#' at the start of the first line")
+                             : zbFormatW(L"remove the first cell of the first line, %s", shown(edit.text).getChars());
+            break;
+        case kFCEditShiftHeader:
+            parts[n++] = ZBStringW(L"put a delimiter before the first cell of the first line");
+            break;
+        case kFCEditShareX:
+            parts[n++] = zbFormatW(L"give every series its own copy of the X values: write each line's first cell "
+                                   L"before each of its other cells, and the first line's names after %s twice each",
+                                   shown(edit.text).getChars());
+            break;
+        default:
+            break;
+        }
+    }
+    ZBStringW out;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0)
+            out = out + (k == n - 1 ? L", and " : L", ");
+        out = out + parts[k];
+    }
+    return out;
 }
 
 // The name of a chart kind's drawing of a series, for the warning on
@@ -210,23 +369,45 @@ wchar_t const* oneValueDrawn(FCChartTakes const& takes)
     }
 }
 
+// Why lines are no rows of the table, as a message says it.
+wchar_t const* strayWhy(int32_t reason)
+{
+    switch (reason) {
+    case kFCStrayRule:
+        return L"a rule";
+    case kFCStrayNote:
+        return L"a note below the table";
+    case kFCStrayRepeat:
+        return L"the first line again";
+    case kFCStraySecondTable:
+        return L"a second table";
+    default:
+        return L"no row";
+    }
+}
+
 // What is wrong with the run's reading.
 ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFaultSeen const& seen,
-                    FCChartTakes const& takes)
+                    FCChartTakes const& takes, FCJudgement const& judgement)
 {
     wchar_t const* from = source.getChars();
     wchar_t const* lines = record.seriesInRows ? L"rows" : L"columns";
     switch (seen.fault) {
     case kFCFaultOneField: {
-        ZBStringW head = zbFormatW(L"every line of %s is one field, though each holds %s", from,
-                                   L"another delimiter");
-        for (wchar_t c : {L',', L'\t', L';', L'|'}) {
-            if (wcschr(seen.sample.getChars(), c)) {
-                head = zbFormatW(L"every line of %s is one field, though each holds %s", from, delimiterPlural(c));
-                break;
+        // The delimiter the advice splits at, else the first one the line
+        // holds.
+        ZBStringW held(L"another delimiter");
+        if (judgement.best.delimitersChanged && !judgement.best.options.delimiters.isEmpty()) {
+            held = ZBStringW(delimiterPlural(judgement.best.options.delimiters.getChars()[0]));
+        } else {
+            for (wchar_t c : {L'\t', L';', L'|', L','}) {
+                if (wcschr(seen.sample.getChars(), c)) {
+                    held = ZBStringW(delimiterPlural(c));
+                    break;
+                }
             }
         }
-        return zbFormatW(L"%s: %s is %s", head.getChars(),
+        return zbFormatW(L"every line of %s is one field, though each holds %s: %s is %s", from, held.getChars(),
                          record.delimiters.getLength() == 1 ? L"the delimiter" : L"the delimiters",
                          shown(record.delimiters).getChars());
     }
@@ -246,6 +427,20 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         return zbFormatW(L"the first line of %s, %s, holds one cell above a table of several: it is read as the "
                          L"table's first row",
                          from, shown(seen.sample).getChars());
+    case kFCFaultHeaderDelimiter:
+        return zbFormatW(L"the first line of %s, %s, writes its titles with another delimiter than the lines below "
+                         L"it: it is read as one title",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultStrayLines:
+        if (seen.count > 1)
+            return zbFormatW(L"%d lines of %s are no rows of the table (%s, such as %s): they are read as rows",
+                             seen.count, from, strayWhy(seen.lineForm), shown(seen.sample).getChars());
+        return zbFormatW(L"line %d of %s, %s, is no row of the table (%s): it is read as a row", seen.line, from,
+                         shown(seen.sample).getChars(), strayWhy(seen.lineForm));
+    case kFCFaultSecondHeader:
+        return zbFormatW(L"the first %d lines of %s name the columns (the second one such as units), but only the "
+                         L"first is read as titles: the second is read as a %s of zeros",
+                         seen.count, from, record.seriesInRows ? L"series" : L"category");
     case kFCFaultShortHeader:
         return zbFormatW(L"the first row of %s holds a cell fewer than the rows below it, so its titles stand one "
                          L"column left of their values, and %s is taken for the top-left cell",
@@ -261,6 +456,13 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         return zbFormatW(L"the lines of %s end with %s, which leaves an empty last column: it is read as an empty %s",
                          from, delimiterNamed(record.delimiters).getChars(),
                          record.seriesInRows ? L"category" : L"series");
+    case kFCFaultEmptyColumn:
+        return zbFormatW(L"column %d of %s is empty in every line: it is read as an empty %s", seen.line, from,
+                         record.seriesInRows ? L"category" : L"series");
+    case kFCFaultIndexColumn:
+        return zbFormatW(L"the first column of %s numbers the lines (0, 1, 2, ...) before the column of their "
+                         L"titles: the numbers are read as the titles and the titles as values",
+                         from);
     case kFCFaultEmptyLines: {
         if (seen.line == 1)
             return zbFormatW(L"the first line of %s %s, which is read as the first row of the table", from,
@@ -282,6 +484,13 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
                          shown(seen.sample).getChars(), seen.value,
                          shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
                          shown(ZBStringW(record.thousandsSeparator, 1)).getChars());
+    case kFCFaultGroupsAsDecimals:
+        return zbFormatW(L"numbers such as %s are read with %s as the decimal separator (as %.15g), though every %s "
+                         L"stands before three digits and the numbers without one are whole, such as %s: %s "
+                         L"separates thousands",
+                         shown(seen.sample).getChars(), shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
+                         seen.value, shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
+                         shown(seen.sampleEnd).getChars(), shown(ZBStringW(record.decimalSeparator, 1)).getChars());
     case kFCFaultGluedNumbers:
         return zbFormatW(L"numbers such as %s are read with the spaces between their pieces passed over (as %.15g), "
                          L"though the pieces are fields",
@@ -302,6 +511,14 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
     case kFCFaultTitleColumn:
         return zbFormatW(L"the first column of %s names the rows beside it (such as %s), unlike the columns beside "
                          L"it, but is read as values",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultValueRow:
+        return zbFormatW(L"the first row of %s holds values like the rows below it (such as %s), but is read as "
+                         L"names",
+                         from, shown(seen.sample).getChars());
+    case kFCFaultValueColumn:
+        return zbFormatW(L"the first column of %s holds values like the columns beside it (such as %s), but is read "
+                         L"as names",
                          from, shown(seen.sample).getChars());
     case kFCFaultOneValue:
         return zbFormatW(L"the chart takes each of the %d %s of %s as a series of one value: they are drawn as %s",
@@ -336,7 +553,8 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
     }
 }
 
-// What the user does about a fault that no option mends.
+// What the user changes in the text about a fault that no checked reading
+// mends.
 ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
 {
     FCFaultSeen const& seen = judgement.stays;
@@ -347,14 +565,47 @@ ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
                          : seen.count > 1                                                    ? L"remove those lines"
                          : seen.lineForm == kFCLineEmpty                                     ? L"remove the empty line"
                                                                                             : L"remove the line");
+    case kFCFaultLineAbove:
+        return ZBStringW(seen.count > 1 ? L"remove those lines" : L"remove the first line");
+    case kFCFaultStrayLines:
+        return ZBStringW(seen.count > 1 ? L"remove those lines" : L"remove the line");
+    case kFCFaultHeaderDelimiter:
+        return ZBStringW(L"write the first line with the delimiter of the lines below it");
+    case kFCFaultSecondHeader:
+        return ZBStringW(L"write the two lines of names as one");
+    case kFCFaultShortHeader:
+        return ZBStringW(L"put a delimiter before the first cell of the first line");
+    case kFCFaultLongHeader:
+        return ZBStringW(L"remove the first cell of the first line");
+    case kFCFaultStartDelimiter:
+        return ZBStringW(L"remove the delimiters at the start of every line");
+    case kFCFaultEndDelimiter:
+        return ZBStringW(L"remove the delimiters at the end of every line");
+    case kFCFaultEmptyColumn:
+        return zbFormatW(L"remove column %d of every line", seen.line);
+    case kFCFaultIndexColumn:
+        return ZBStringW(L"remove the first column of every line");
     case kFCFaultSplitQuotes:
         return ZBStringW(L"quotes are not read: save the table with a delimiter that no cell holds, such as tabs, and "
                          L"read it with -d '\\t'");
     case kFCFaultDottedDates:
         return ZBStringW(L"write the dates with '-' or '/' between their numbers");
     case kFCFaultCutNumbers:
+    case kFCFaultGroupsAsDecimals:
+        return ZBStringW(L"write every number with one decimal separator and no other mark between its digits");
     case kFCFaultGluedNumbers:
-        return ZBStringW(L"write every number in one form");
+        return ZBStringW(L"write every number without spaces inside it, and the fields with one delimiter between "
+                         L"them");
+    case kFCFaultTitlesOnly:
+        return ZBStringW(L"give the table lines of values below its titles");
+    case kFCFaultWordValues:
+        return ZBStringW(L"write the values as numbers, the titles in the first row and column");
+    case kFCFaultTitleRow:
+    case kFCFaultValueRow:
+        return ZBStringW(L"write the names of the columns in the first line alone, above the values");
+    case kFCFaultTitleColumn:
+    case kFCFaultValueColumn:
+        return ZBStringW(L"write the names of the rows in the first column alone, before the values");
     case kFCFaultStockOrder: {
         ZBStringW where;
         if (judgement.highLine >= 0 && judgement.lowLine >= 0)
@@ -377,6 +628,27 @@ ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
     }
 }
 
+// The two readings of a first line that reads both ways, as a message
+// names them: the flag, and what each draws.
+ZBStringW rivalText(FCGenCmdLine const& record, ZBStringW const& source, FCJudgement const& judgement,
+                    bool afterAdvice)
+{
+    bool row = judgement.rivalLine == 1;
+    bool rows = judgement.best.options.seriesInRows;
+    wchar_t const* name = row ? L"-tr" : L"-tc";
+    ZBStringW what = afterAdvice ? zbFormatW(L"its first %s, %s, then", row ? L"row" : L"column",
+                                             shown(judgement.rivalSample).getChars())
+                                 : zbFormatW(L"the first %s of %s, %s,", row ? L"row" : L"column", source.getChars(),
+                                             shown(judgement.rivalSample).getChars());
+    wchar_t const* names = row ? (rows ? L"the categories' names" : L"the series' titles")
+                               : (rows ? L"the series' titles" : L"the categories' names");
+    (void)record;
+    return zbFormatW(L"%s reads both ways, as values or as names: with %s false it is values (%s), with %s true "
+                     L"%s (%s)",
+                     what.getChars(), name, drawnCounts(judgement.best).getChars(), name, names,
+                     drawnCounts(judgement.rival).getChars());
+}
+
 // Whether the chart draws something of its own without data: the style's
 // annotations. Such a chart asked for without data is no chart whose data
 // gives nothing.
@@ -394,6 +666,8 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     wchar_t const* from = source.getChars();
     switch (judgement.found.fault) {
     case kFCFaultNone:
+        if (judgement.rivalLine == 1 || judgement.rivalLine == 2)
+            return rivalText(record, source, judgement, false);
         return ZBStringW();
     case kFCFaultZeroBytes:
         return zbFormatW(L"%s holds zero bytes, as UTF-16 text does, and is read only up to the first: "
@@ -413,27 +687,51 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
     default:
         break;
     }
-    ZBStringW what = faultText(record, source, judgement.found, takes);
+    FCAdvisedReading advice = judgement.best;
+    // The flag of a line that reads both ways is named with the two
+    // readings, not among the options.
+    if (judgement.rivalLine == 1)
+        advice.options.titlesInFirstRow = -1;
+    if (judgement.rivalLine == 2)
+        advice.options.titlesInFirstColumn = -1;
+    ZBStringW what = faultText(record, source, judgement.found, takes, judgement);
+    ZBStringW sample;
+    if (judgement.found.fault == kFCFaultCutNumbers || judgement.found.fault == kFCFaultGroupsAsDecimals)
+        sample = judgement.found.sample;
     ZBStringW options, effects;
-    adviceText(record, judgement, options, effects);
+    adviceText(record, advice, sample, options, effects);
+    ZBStringW both;
+    if (judgement.rivalLine == 1 || judgement.rivalLine == 2) {
+        both = ZBStringW(L"; ") + rivalText(record, source, judgement, true);
+    } else if (judgement.rivalLine == 3) {
+        // Another number format reads the table as well, and other values.
+        ZBStringW rivalOptions, rivalEffects;
+        adviceText(record, judgement.rival, judgement.rivalSample, rivalOptions, rivalEffects);
+        options = ZBStringW();
+        effects = ZBStringW();
+        adviceText(record, advice, judgement.rivalSample, options, effects);
+        both = zbFormatW(L", or with %s (%s): no number of the table tells thousands from decimals",
+                         rivalOptions.getChars(), rivalEffects.getChars());
+    }
+    if (advice.editCount == 0 && judgement.stays.fault == kFCFaultNone)
+        return zbFormatW(L"%s: read it with %s (%s)%s", what.getChars(), options.getChars(), effects.getChars(),
+                         both.getChars());
     ZBStringW then = options.isEmpty() ? ZBStringW()
                                        : zbFormatW(L"; then read it with %s (%s)", options.getChars(),
                                                    effects.getChars());
-    if (judgement.edit == kFCEditNone && judgement.stays.fault == kFCFaultNone)
-        return zbFormatW(L"%s: read it with %s (%s)", what.getChars(), options.getChars(), effects.getChars());
     // No option reads it: the fault that stays is named beside the one
-    // found, then what to change in the text, the edit first.
+    // found, then what to change in the text, the edits first.
     ZBStringW also;
     if (judgement.stays.fault != kFCFaultNone && judgement.stays.fault != judgement.found.fault)
-        also = ZBStringW(L", and ") + faultText(record, source, judgement.stays, takes);
-    ZBStringW change = judgement.edit != kFCEditNone ? editText(judgement) : ZBStringW();
-    ZBStringW hint = stayingHint(record, judgement);
+        also = ZBStringW(L", and ") + faultText(record, source, judgement.stays, takes, judgement);
+    ZBStringW change = editText(advice);
+    ZBStringW hint = judgement.stays.fault != kFCFaultNone ? stayingHint(record, judgement) : ZBStringW();
     if (!change.isEmpty() && !hint.isEmpty())
         change = change + L", and " + hint;
     else if (change.isEmpty())
         change = hint;
-    return zbFormatW(L"%s%s (no option reads it%s%s%s)", what.getChars(), also.getChars(),
-                     change.isEmpty() ? L"" : L": ", change.getChars(), then.getChars());
+    return zbFormatW(L"%s%s (no option reads it%s%s%s)%s", what.getChars(), also.getChars(),
+                     change.isEmpty() ? L"" : L": ", change.getChars(), then.getChars(), both.getChars());
 }
 
 ZBStringW fcGenPassedOverWarning(FCGenCmdLine const& record, FCPassedOver const& passed)

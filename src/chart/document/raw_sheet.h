@@ -59,6 +59,10 @@ enum : int32_t {
 // (reading_judge.h): its first lines, and at most so many characters.
 constexpr int kFCHeadLines = 40;
 constexpr int kFCHeadChars = 8192;
+// The tail of a longer text it keeps: its last lines, at most so many
+// characters.
+constexpr int kFCTailLines = 8;
+constexpr int kFCTailChars = 2048;
 
 // What the text loader saw of a text besides its cells: the marks of a
 // text that is not in the form the loader reads (reading_judge.h).
@@ -81,6 +85,11 @@ struct FCTextShape {
     // and each was cut to its first characters (the last field of a cut
     // line may be cut too).
     bool headCut = false;
+    // A text of more lines than the head holds: its last kFCTailLines lines
+    // that end with the last one holding more than white space (at most
+    // kFCTailChars characters of them, whole lines), decoded; empty
+    // otherwise, and where the last line alone is longer.
+    ZBStringW tail;
     // The cells whose reading passed over characters that change what they
     // say (FCRawSheetParser::parseText's passed): how many, how many of
     // them stand in the first row and in the first column (the corner in

@@ -32,29 +32,6 @@ wchar_t const* skipSpace(wchar_t const* p)
     return p;
 }
 
-// A character read as a minus besides '-': the minus sign, and the hyphens
-// and dashes that word processors, web pages and East Asian fonts write in
-// its place.
-bool isMinusLike(wchar_t c)
-{
-    if (c < 0x02D7)
-        return false;
-    switch (c) {
-    case 0x02D7: // modifier letter minus sign
-    case 0x2010: // hyphen
-    case 0x2011: // non-breaking hyphen
-    case 0x2012: // figure dash
-    case 0x2013: // en dash
-    case 0x2212: // minus sign
-    case 0x2796: // heavy minus sign
-    case 0xFE63: // small hyphen-minus
-    case 0xFF0D: // fullwidth hyphen-minus
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The other dashes: no minus, but a dash before a number says something
 // that reading the number alone drops.
 bool isOtherDash(wchar_t c)
@@ -364,6 +341,26 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         return false;
     *value = number;
     return true;
+}
+
+bool FCRawSheetParser::isMinusLike(wchar_t c)
+{
+    if (c < 0x02D7)
+        return false;
+    switch (c) {
+    case 0x02D7: // modifier letter minus sign
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2212: // minus sign
+    case 0x2796: // heavy minus sign
+    case 0xFE63: // small hyphen-minus
+    case 0xFF0D: // fullwidth hyphen-minus
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool FCRawSheetParser::isWideNumberSpace(wchar_t c)

@@ -90,6 +90,10 @@ public:
     {
         return c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : isWideNumberSpace(c);
     }
+    // Whether the number rule reads c as a minus besides '-': the minus
+    // sign, and the hyphens and dashes that word processors, web pages and
+    // East Asian fonts write in its place (U+2212, U+2013, ...).
+    static bool isMinusLike(wchar_t c);
     // Whether a text marks a missing value as spreadsheets, databases and
     // data tools write one: a spreadsheet's error (#N/A, #DIV/0!, #VALUE!,
     // ..., Err:502), NA, N/A, n.a., NaN, NULL, (null), [null], <NA>, NaT,

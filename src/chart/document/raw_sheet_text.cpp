@@ -223,6 +223,33 @@ void appendDecoded(wchar_t const* begin, wchar_t const* end, ZBStringW& text)
     text.append(begin, static_cast<int>(end - begin));
 }
 
+// The tail of a text whose lines from headEnd on the head does not hold
+// into shape (FCTextShape::tail): its last lines, read back from the end of
+// the last one that holds more than white space, whole, while they fit.
+template <class C>
+void tailText(C const* headEnd, C const* stop, FCTextShape* shape)
+{
+    C const* end = stop;
+    while (end > headEnd && (end[-1] == C(' ') || end[-1] == C('\t') || end[-1] == C('\r') || end[-1] == C('\n')))
+        --end;
+    C const* cut = end;
+    int lines = 0;
+    C const* p = end;
+    for (; p > headEnd && lines < kFCTailLines && end - p < kFCTailChars; --p) {
+        if (p[-1] == C('\n')) {
+            cut = p;
+            ++lines;
+        }
+    }
+    // The head ends where a line starts.
+    if (p == headEnd && lines < kFCTailLines && end - p < kFCTailChars) {
+        cut = p;
+        ++lines;
+    }
+    if (lines > 0 && cut < end)
+        appendDecoded(cut, end, shape->tail);
+}
+
 // Whole lines from the text's start while they fit in the head: at least
 // this many of them (or every line of a shorter text), else the head is
 // the table's corner.
@@ -250,7 +277,10 @@ void headText(C const* begin, C const* stop, FCTextShape* shape)
     ZBStringW& text = shape->head;
     text = ZBStringW();
     if (whole == lines || whole >= kFCHeadWholeLines) {
-        appendDecoded(begin, whole > 0 ? ends[whole - 1] : begin, text);
+        C const* headEnd = whole > 0 ? ends[whole - 1] : begin;
+        appendDecoded(begin, headEnd, text);
+        if (headEnd < stop)
+            tailText(headEnd, stop, shape);
         return;
     }
     shape->headCut = true;

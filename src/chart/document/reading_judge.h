@@ -1,18 +1,26 @@
 // The judge of a table's reading: after a data text is read with the
 // options a run gives (delimiters, number format, title lines,
 // orientation), the same text is read again with each alternative of those
-// options, and with the few edits no option makes (a line above the table
-// removed, an empty first or last field of every line removed, a first row
-// that is a cell short or long set right), and every reading is scored by
-// general properties of a table: a first row or column unlike the lines
-// beside it, a line unlike every other line, cells where values stand that
-// hold words, numbers cut at a separator or glued at spaces, series of one
-// value where the chart kind draws series of many, lines that leave a
-// series of an XY, bubble or stock chart incomplete, days that break their
-// own high and low. The reading of fewest faults wins; the run's own
-// reading wins every tie. The judgement says what is wrong with the run's
-// reading and which options (and edits) read the table best; the chart is
-// drawn from the run's reading whatever the judgement says.
+// options, and with the edits of the text no option makes (lines that are
+// no rows of the table removed, a first line written with the rows'
+// delimiter, two lines of titles joined, empty or numbering columns
+// removed, a first row a cell short or long set right, spaces inside
+// numbers removed), and every reading is scored by what it does to the
+// values: cells of words or rules where values stand, numbers cut at a
+// separator or glued at spaces, marks before groups of three digits read
+// as decimals, a first row or column unlike the lines beside it, a line
+// unlike its neighbours at either end of the table, series of one value
+// where the chart kind draws series of many, lines that leave a series of
+// an XY, bubble or stock chart incomplete, days that break their own high
+// and low. The reading of fewest faults wins; the run's own reading wins
+// every tie.
+//
+// Advice is checked before it is given: the text is edited as the advice
+// words it, read with the advised options as the command line would read
+// it, and judged again; the advice stands only where that run is silent.
+// Where two readings score alike and read other values (a first row of
+// numbers that names the columns or is a series of its own), the
+// judgement names both.
 //
 // The alternatives are read from the text's first lines (FCTextShape::head),
 // so that the judge costs the same for a table of any length; the line
@@ -60,19 +68,28 @@ enum FCReadingFault : int32_t {
     kFCFaultOneField,      // every line is one field, though each holds another delimiter
     kFCFaultSpaces,        // every line is one field, with spaces between numbers
     kFCFaultLineAbove,     // lines of one cell above a table of several
+    kFCFaultHeaderDelimiter, // the first line's titles stand between another delimiter than the rows' cells
+    kFCFaultStrayLines,    // lines inside or below the table that are no rows of it (rules, notes, a repeated
+                           // first line, a second table)
+    kFCFaultSecondHeader,  // a second line of titles (units, a second row of names) below the first
     kFCFaultShortHeader,   // the first row is a cell short of the rows below it
     kFCFaultLongHeader,    // the first row is a cell longer than the rows below it
     kFCFaultStartDelimiter, // every line starts with a delimiter: an empty first column
     kFCFaultEndDelimiter,  // every line ends with a delimiter: an empty last column
+    kFCFaultEmptyColumn,   // a column empty in every line, inside the table
+    kFCFaultIndexColumn,   // a first column that numbers the lines before the column of their titles
     kFCFaultEmptyLines,    // lines without a value before or inside the table
     kFCFaultSplitQuotes,   // a cell in double quotes split at a delimiter it holds
     kFCFaultCutNumbers,    // numbers read up to a separator they hold
+    kFCFaultGroupsAsDecimals, // a mark before groups of three digits read as the decimal separator
     kFCFaultGluedNumbers,  // numbers whose pieces between spaces are fields
     kFCFaultDottedDates,   // dates written with dots, read as numbers
     kFCFaultTitlesOnly,    // titles and no cell where values stand
     kFCFaultWordValues,    // words and no number where values stand
     kFCFaultTitleRow,      // the first row holds titles and is read as values
     kFCFaultTitleColumn,   // the first column likewise
+    kFCFaultValueRow,      // the first row holds values and is read as titles
+    kFCFaultValueColumn,   // the first column likewise
     kFCFaultOneValue,      // series of one value where the kind draws many
     kFCFaultLoneLines,     // an XY or bubble chart's last series lacks lines
     kFCFaultStockSeries,   // a stock chart of other than four series
@@ -82,34 +99,98 @@ enum FCReadingFault : int32_t {
     kFCFaultCount
 };
 
-// An edit of the text that no option makes, which the judgement asks for
-// where the best reading needs it.
+// Why a line is no row of the table (FCFaultSeen::lineForm of
+// kFCFaultStrayLines, FCTextEdit::reason).
+enum : int32_t {
+    kFCStrayRule = 1,        // a rule of dashes, pluses or bars
+    kFCStrayNote = 2,        // a note or a count of rows below the table
+    kFCStrayRepeat = 3,      // the first line repeated
+    kFCStraySecondTable = 4, // a second table, from the empty line before it to the end
+    kFCStrayEmpty = 5,       // an empty line (a line without a value)
+    kFCStrayAbove = 6,       // a line of one cell above the table
+};
+
+// An edit of the text that no option makes, as a warning words it. The
+// edits of a judgement are made in their order, each on the text the ones
+// before it left; lines are numbered from 1 in the text as given, columns
+// from 1 in the lines as the edits before left them.
 enum FCReadingEdit : int32_t {
     kFCEditNone = 0,
-    kFCEditDropLines = 1,      // remove the first editLines lines
-    kFCEditDropFirstField = 2, // remove the empty first field of every line
-    kFCEditDropLastField = 3,  // remove the empty last field of every line
-    kFCEditDropHeaderCell = 4, // remove the first cell of the first line (a '#')
-    kFCEditShiftHeader = 5,    // put a delimiter before the first cell of the first line
+    kFCEditDropLines,      // remove lines [line, line + count); count -1: every line from line on
+    kFCEditReplaceLines,   // write lines [line, line + count) as the one line text
+    kFCEditGlueGroups,     // remove the spaces between a number's groups of digits ("1 500" as "1500")
+    kFCEditDropColumn,     // remove column `column` of every line (its cell and one delimiter)
+    kFCEditDropFirstField, // remove the delimiters at the start of every line
+    kFCEditDropLastField,  // remove the delimiters at the end of every line
+    kFCEditDropHeaderCell, // remove the first cell of the first line (text) and the delimiters after it
+    kFCEditShiftHeader,    // put a delimiter before the first cell of the first line
+    kFCEditShareX,         // write every line's first cell before each of its other cells, and the first
+                           // line's cells after the first twice each (an XY chart's X column for every series)
+};
+
+// One edit (kFCEdit*).
+struct FCTextEdit {
+    int32_t kind = kFCEditNone;
+    int32_t line = 0;   // kFCEditDropLines, kFCEditReplaceLines: the first line (from 1)
+    int32_t count = 0;  // their lines; -1: to the end
+    int32_t column = 0; // kFCEditDropColumn: the column (from 1)
+    int32_t reason = 0; // kFCEditDropLines: why (kFCStray*)
+    // kFCEditReplaceLines: the line to write; kFCEditDropLines: the first
+    // line removed that is not empty; kFCEditDropColumn: the column's
+    // first cell; kFCEditDropHeaderCell: the cell.
+    ZBStringW text;
 };
 
 // A fault and what shows it.
 struct FCFaultSeen {
     int32_t fault = kFCFaultNone; // kFCFault*
     // The first cell text that shows it (a line's text for a line above or
-    // for lines of one field), the cell that closes a split quote.
+    // for lines of one field), the cell that closes a split quote, the
+    // cell of a number that shows the format (an unmarked whole number).
     ZBStringW sample;
     ZBStringW sampleEnd;
     double value = 0;        // the number the sample is read as
     bool textSample = false; // the sample reads as a text, not as a number
-    // Empty lines: the first one's number (from 1) and their count, and
-    // what the first holds (kFCLine*, raw_sheet.h); lines above: their
-    // count; series of one value, lone lines, stock series: the lines of
-    // values; stock order: the days that break their high and low.
+    // Empty lines and lines that are no rows: the first one's number (from
+    // 1) and their count, and what the first holds (kFCLine*, raw_sheet.h,
+    // or kFCStray*); lines above: their count; series of one value, lone
+    // lines, stock series: the lines of values; stock order: the days that
+    // break their high and low; a column: its number (from 1).
     int32_t line = 0;
     int32_t count = 0;
     int32_t lineForm = 0;
     bool lineText = false; // empty lines: one of them holds white space or delimiters
+};
+
+// The most edits a reading asks for.
+constexpr int kFCMaxEdits = 10;
+
+// A reading of the table: options beside the run's, the edits of the text
+// it needs, and what it draws.
+struct FCAdvisedReading {
+    // The options; title flags 1 or 0 where the reading needs them other
+    // than the run recognises or gives them, -1 where it leaves them.
+    FCReading options;
+    bool delimitersChanged = false; // options.delimiters and merge differ from the run's
+    bool decimalChanged = false;
+    bool thousandsChanged = false;
+    bool orientationChanged = false;
+    // The edits the reading needs besides the options: no option alone
+    // reads the table so.
+    FCTextEdit edits[kFCMaxEdits];
+    int32_t editCount = 0;
+    // The reading's series and categories.
+    int32_t series = 0;
+    int32_t categories = 0;
+
+    // Whether the reading names an option.
+    bool changesOptions() const
+    {
+        return delimitersChanged || decimalChanged || thousandsChanged || orientationChanged
+               || options.titlesInFirstRow >= 0 || options.titlesInFirstColumn >= 0;
+    }
+    // Whether it names an option or an edit.
+    bool changes() const { return changesOptions() || editCount > 0; }
 };
 
 // What the judge found.
@@ -122,34 +203,30 @@ struct FCJudgement {
     // when it has none): no option reads the table.
     FCFaultSeen stays;
     // The reading that reads the table best: the run's own where none
-    // reads it better. Its title flags are 1 or 0 where the best reading
-    // needs them other than the run recognises or gives them, -1 where it
-    // leaves them as they are.
-    FCReading advice;
-    bool delimitersChanged = false; // advice.delimiters and merge differ from the run's
-    bool decimalChanged = false;
-    bool thousandsChanged = false;
-    bool orientationChanged = false;
-    // The edit the best reading needs besides the options (kFCEdit*): no
-    // option alone reads the table.
-    int32_t edit = kFCEditNone;
-    int32_t editLines = 0;   // kFCEditDropLines: the lines to remove
-    ZBStringW editCell;      // kFCEditDropHeaderCell: the text of the cell to remove
-    int32_t perSeries = 1;   // lines of values one series takes (XY 2, bubble 3)
-    // The best reading's series and categories.
-    int32_t adviceSeries = 0;
-    int32_t adviceCategories = 0;
+    // reads it better; checked (the text edited as its edits say and read
+    // with its options, the run is silent) or the run's own.
+    FCAdvisedReading best;
+    // A second reading that scores as the best one does and reads other
+    // values: the first row (rivalLine 1) or column (2) of numbers names
+    // the lines across it, or is a line of values of its own (of an XY
+    // chart: the X values every series shares); the number format (3): a
+    // mark stands before three digits where nothing tells thousands from
+    // decimals. 0: none. Both readings are checked.
+    int32_t rivalLine = 0;
+    FCAdvisedReading rival;
+    // rivalLine 1, 2: the line's first cells; 3: a cell each reading reads
+    // otherwise, and what each reads it as.
+    ZBStringW rivalSample;
+    double bestValue = 0;
+    double rivalValue = 0;
+    int32_t perSeries = 1; // lines of values one series takes (XY 2, bubble 3)
     // A stock chart: the lines (from 0) that hold every day's highest and
     // lowest price in the best reading; -1 where none does.
     int32_t highLine = -1;
     int32_t lowLine = -1;
 
-    // Whether the judgement names an option.
-    bool changesOptions() const
-    {
-        return delimitersChanged || decimalChanged || thousandsChanged || orientationChanged
-               || advice.titlesInFirstRow >= 0 || advice.titlesInFirstColumn >= 0;
-    }
+    // Whether the judgement names an option, an edit or a second reading.
+    bool advises() const { return best.changes() || rivalLine != 0; }
 };
 
 // The judgement on sheet, just filled by the text loader with the options
@@ -157,5 +234,11 @@ struct FCJudgement {
 // shape. Reads shape.head again with the alternatives of run's options.
 FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FCReading const& run,
                            FCChartTakes const& takes);
+
+// The text with the judgement's edits made, in their order, on the lines
+// as delimiters and merge (the options the edits are read with) split
+// them.
+ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count, ZBStringW const& delimiters,
+                       bool merge);
 
 #endif

@@ -2831,8 +2831,14 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_NE(bounds.err.find("warning: the bounds of axis 1 leave no range"), std::string::npos) << bounds.err;
     // The judge of the reading, and the tables read wrong: one line each,
     // and where it names options, the run with them is silent.
-    EXPECT_README_SAYS("When another reading has fewer faults than the run's own, one warning says what is wrong and "
-                       "names that reading's options with what each changes");
+    EXPECT_README_SAYS("When another reading has fewer faults than the run's own, its advice is checked before it is "
+                       "given: the text is edited as the advice words it, read with the advised options as a run with "
+                       "them reads it, and judged again, and only advice whose run is silent is given.");
+    EXPECT_README_SAYS("One warning then says what is wrong and names that reading's options with what each changes");
+    EXPECT_README_SAYS("the warning names both readings, each with its flag (`-tr false` or `-tr true`, `-tc false` or "
+                       "`-tc true`), and either given is silent");
+    EXPECT_README_SAYS("a mark before exactly three digits in every number that holds one, beside whole numbers "
+                       "without one, separates thousands (`1,200` beside `450` is read with `-ts ,`)");
     EXPECT_README_SAYS("A tie leaves the run's own reading, so a table read right is never warned of; the warning "
                        "never changes what is drawn.");
     EXPECT_README_SAYS("So is a line of white space or of delimiters alone (`;;`), and the warning says which it "
@@ -2854,9 +2860,10 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Region;Jan;Feb;\nNorth;3;5;\n", {}, {}, "end with the delimiter ';'"},
         {"Name,a,b\n\"North, Inc\",3,5\n", {"-d", ","}, {}, "quotes are not read"},
         {"Region;a;b\nNorth;x;y\n", {}, {}, "words where its values stand"},
-        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "names the rows beside it"},
-        {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "names the columns below it"},
-        {"2021;2022;2023\n10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "reads both ways"},
+        {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "false"}, "with -tc false it is values"},
+        {"Region;2023;2024\nNorth;3;5\n", {}, {"-tr", "true"}, "reads both ways"},
+        {"2021;2022;2023\n10;20;30\n", {}, {"-tr", "true"}, "with -tr true the categories' names"},
         {"Region;2023 Q1;2023 Q2\nNorth;3;5\n", {}, {"-tr", "true"}, "(such as '2023 Q1')"},
         {"1.5 1500 2.75\n95 101 99\n", {}, {"-d", " ", "-m", "true"}, "though each holds spaces"},
         {"Region;Jan\nNorth;3\n\nSouth;5\n", {}, {}, "line 3 of the data file"},
@@ -2867,7 +2874,11 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Range;<5;5-10;>10\nNorth;10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
         {"Score;10-20%;20-30%;30-40%\nNorth;10;20;30\n", {}, {"-tr", "true"}, "names the columns below it"},
         {"Region;Jan;Feb;Mar\nNorth;10;20;30;40\n", {}, {}, "holds a cell fewer than the rows below it"},
-        {"2019;2020;2021\n1200;1350;1280\n", {}, {"-tr", "true"}, "names the columns below it"},
+        {"2019;2020;2021\n1200;1350;1280\n", {}, {"-tr", "true"}, "reads both ways"},
+        {"1008;12.5\n1010;13.0\n1013;14.2\n1017;15.1\n", {"-sc", "-s", samples + "line.kcs"},
+         {"-sc", "-tc", "false", "-s", samples + "line.kcs"}, "reads both ways"},
+        {"Region Sales\nNorth 1 500\nSouth 2 250\n", {"-sc"}, {}, "remove the spaces inside the numbers"},
+        {"Item;Cost\nRent;1,200\nFood;450\n", {"-sc"}, {"-sc", "-ts", ","}, "read it with -ts ,"},
         {"Month Sales\n1 120\n2 250\n3 310\n", {"-sc"}, {"-sc", "-d", " ", "-m", "true", "-tc", "true"},
          "though each holds spaces"},
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "line 3 of the data file"},
@@ -2875,14 +2886,14 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-01-02,100,105,99,104,103.5,1000000\n",
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "has 6 series"},
         // A price download of several days: no option reads it, and none is
-        // named (runs of spaces once read each day as one glued cell).
+        // named (runs of spaces once read each day as one glued cell); the
+        // columns to remove are.
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-02-01,100.00,102.63,99.70,102.17,101.14,4883235\n"
          "2024-02-02,102.17,103.50,101.20,103.10,102.06,5123400\n2024-02-05,103.10,104.00,102.00,102.50,101.47,"
          "4011200\n2024-02-06,102.50,103.20,100.90,101.30,100.28,3990100\n2024-02-07,101.30,102.00,100.10,101.90,"
          "100.88,3870000\n",
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {},
-         "has 6 series (no option reads it: give the chart the four series open, high, low and close, in this "
-         "order)\n"},
+         "has 6 series (no option reads it: remove columns 6 and 7 of every line ('Adj Close' and 'Volume'))\n"},
         {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-s", samples + "stock.kcs"},
          {"-sc", "-s", samples + "stock.kcs"}, "-sc reads each column as a series"},
         {"Product;A;B;C\nUnits;10;-5;20\n", {"-s", samples + "pie.kcs"}, {}, "drawn as slices of their size"},
@@ -2891,7 +2902,7 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
          "-sc reads each column as a series"},
     };
     // The README quotes the price download's warning as the program gives it.
-    EXPECT_README_SAYS("(\"give the chart the four series open, high, low and close, in this order\")");
+    EXPECT_README_SAYS("(\"remove columns 6 and 7 of every line ('Adj Close' and 'Volume')\")");
     // The run of a table's text as a data file with options.
     auto runTable = [&](char const* text, std::vector<std::string> args) {
         work.write("table.txt", text);
@@ -2945,7 +2956,6 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         {"Day;Open\n2024-01-02;10\n2024-01-03;11\n", {"-sc"}},
         {"Amount;a\n1 500;1\n2 300;2\n", {"-sc"}},
         {"x;1e3;2e3\nNorth;1;2\n", {}},
-        {"1008;12.5\n1010;13.0\n1013;14.2\n1017;15.1\n", {"-sc", "-s", samples + "line.kcs"}},
         {"Day;Open;High;Low;Close\nMon;1;3;0;2\nTue;2;4;1;3\n", {"-sc", "-s", samples + "stock.kcs"}},
         {"North;North sales;North stores;South;South sales;South stores\n12;180;8;9;120;5\n18;260;14;15;205;9\n",
          {"-sc", "-s", samples + "bubble.kcs"}},
@@ -4665,11 +4675,18 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
         {"The Disk is Full", kBatch, {"41", "0", "1;2;3", "52", "png", "56", "{W}/d.png"}, "", fullDisk},
         {"-sc reads each column as a series: 1 series of 4 categories", kCommandLine,
          {"-s", samples + "line.kcs", "-n", "Jan;1\\nFeb;2\\nMar;3\\nApr;4", "-o", "{W}/c.png"}},
-        {"give the chart the four series open, high, low and close, in this order", kCommandLine,
+        {"remove columns 6 and 7 of every line ('Adj Close' and 'Volume')", kCommandLine,
          {"-s", samples + "stock.kcs", "-sc", "-d", ",", "-n",
           "Date,Open,High,Low,Close,Adj Close,Volume\\n2024-01-02,10,12,9,11,11,1000\\n"
           "2024-01-03,11,13,10,12,12,1200",
           "-o", "{W}/c.png"}},
+        {"remove lines 2 and 5", kCommandLine,
+         {"-n", "Region;Jan;Feb\\n---;---;---\\nNorth;12;15\\nSouth;9;14\\n---;---;---\\nEast;3;4", "-o",
+          "{W}/c.png"}},
+        {"write the first line as 'Region;Jan;Feb'", kCommandLine,
+         {"-n", "Region,Jan,Feb\\nNorth;12;15\\nSouth;9;14", "-o", "{W}/c.png"}},
+        {"remove column 1 of every line", kCommandLine,
+         {"-d", ",", "-n", ",Region,Jan,Feb\\n0,North,12,15\\n1,South,9,14", "-o", "{W}/c.png"}},
         {"ERR100: Incorrect usage: more that one data file specified", kCommandLine,
          {"--widht", "300", "{W}/pairs.txt"}},
         {"Blob count out of range: a blob holds at most 2147483647 bytes", kBatch, {"67", "2147483648"}},

@@ -32,195 +32,13 @@
 #include "chart/document/raw_sheet.h"
 #include "chart/document/reading_judge.h"
 #include "chart/layout/plot_area_style.h"
+#include "advice_follower.h"
 #include "program_fixtures.h"
 #include "support/temp_dir.h"
 
+using namespace advice;
+
 namespace {
-
-std::string narrow(ZBStringW const& text)
-{
-    return ZBStringA(text).getChars();
-}
-
-std::string shownValue(FCDataValues::Value const& value)
-{
-    if (value.missing)
-        return "-";
-    char text[32];
-    snprintf(text, sizeof text, "%.12g", value.value);
-    return text;
-}
-
-// The chart data as a text that two readings of one table share: the
-// category names, each series' title and values. Names a reading makes up
-// ("1", "2", ... for categories, "Series 1", ... for series) count as none.
-std::string describe(FCData const& data)
-{
-    std::string out;
-    bool numbered = true;
-    for (int i = 0; i < data.categories.Count(); ++i)
-        numbered = numbered && narrow(data.categories[i]) == std::to_string(i + 1);
-    for (int i = 0; i < data.categories.Count(); ++i)
-        out += (i ? "," : "") + (numbered ? std::string() : narrow(data.categories[i]));
-    for (int s = 0; s < data.series.count; ++s) {
-        FCDataSeries const* series = data.series.data[s];
-        if (!series)
-            continue;
-        std::string caption = narrow(series->caption);
-        if (caption == "Series " + std::to_string(s + 1))
-            caption.clear();
-        out += " | " + caption + ":";
-        for (int i = 0; i < series->y.values.count; ++i) {
-            out += i ? "," : " ";
-            if (i < series->x.values.count)
-                out += shownValue(series->x.values.data[i]) + ":";
-            out += shownValue(series->y.values.data[i]);
-            if (i < series->z.values.count)
-                out += ":" + shownValue(series->z.values.data[i]);
-        }
-    }
-    return out;
-}
-
-// The bundled styles, each loaded once for the test's tables and deleted
-// at the end.
-class BundledStyles {
-public:
-    ~BundledStyles()
-    {
-        for (auto& loaded : m_areas)
-            delete loaded.second;
-    }
-    FCChartArea* get(std::string const& name)
-    {
-        auto found = m_areas.find(name);
-        if (found != m_areas.end())
-            return found->second;
-        FCChartArea* area = nullptr;
-        if (name.empty()) {
-            area = new FCChartArea();
-        } else {
-            std::string path = KLV_SOURCE_DIR "/samples/" + name + ".kcs";
-            if (fcGenLoadStyle(ZBStringW(path.c_str()), ZBStringW(), &area) != 0)
-                area = nullptr;
-        }
-        m_areas[name] = area;
-        return area;
-    }
-
-private:
-    std::map<std::string, FCChartArea*> m_areas;
-};
-
-FCChartArea* bundledStyle(std::string const& name)
-{
-    static BundledStyles styles;
-    return styles.get(name);
-}
-
-// A run of the command line in process: its warning, the judgement, and
-// the chart it reads.
-struct Read {
-    bool ok = false;
-    std::string warning;
-    FCJudgement judgement;
-    std::string chart;
-    bool titleRow = false;    // the title flags the run read with
-    bool titleColumn = false;
-};
-
-std::wstring wide(std::string const& text)
-{
-    ZBStringW w;
-    w.setUTF8(text.data(), static_cast<int>(text.size()));
-    return std::wstring(w.getChars(), size_t(w.getLength()));
-}
-
-Read readCommandLine(std::string const& style, std::string const& text, std::vector<std::string> const& options,
-                     std::string const& file)
-{
-    Read read;
-    FCChartArea* area = bundledStyle(style);
-    if (!area)
-        return read;
-    FILE* out = fopen(file.c_str(), "wb");
-    if (!out)
-        return read;
-    fwrite(text.data(), 1, text.size(), out);
-    fclose(out);
-    std::vector<std::wstring> args;
-    for (std::string const& option : options)
-        args.push_back(wide(option));
-    args.push_back(wide(file));
-    FCGenCmdLine record;
-    FCRawSheet sheet;
-    if (zbParseArgs(record, args).stop != kFCGenParseDone
-        || !fcGenImportData(record, sheet, area->style->plotAreaStyle, nullptr, nullptr, &read.judgement))
-        return read;
-    read.warning = narrow(fcGenDataWarning(record, read.judgement, fcGenChartTakes(area->style->plotAreaStyle),
-                                           *area->style));
-    FCRSDataSource source;
-    source.buildRefs(&sheet, area->style);
-    FCData data;
-    data.setFromDataSource(&source, &sheet, false);
-    read.chart = describe(data);
-    read.ok = true;
-    return read;
-}
-
-// The same table through the batch's data file import, with the settings
-// the options map to: delimiters, separators, orientation, and both title
-// flags as the command line decided them.
-std::string readBatch(std::string const& style, std::string const& file, std::vector<std::string> const& options)
-{
-    FCGCmdsFailures failures;
-    FCGen1 gen(&failures);
-    if (!style.empty() && gen.LoadStyle(wide(KLV_SOURCE_DIR "/samples/" + style + ".kcs").c_str()) != 0)
-        return "style not loaded";
-    std::wstring delimiters = L";";
-    bool merge = false;
-    bool columns = false;
-    wchar_t decimal = L'.';
-    wchar_t thousands = L' ';
-    for (size_t i = 0; i < options.size(); ++i) {
-        std::string const& o = options[i];
-        std::string value = i + 1 < options.size() ? options[i + 1] : std::string();
-        if (o == "-d")
-            delimiters = value == "\\t" ? L"\t" : wide(value);
-        else if (o == "-m")
-            merge = value == "true";
-        else if (o == "-sc")
-            columns = true;
-        else if (o == "-sr")
-            columns = false;
-        else if (o == "-ds")
-            decimal = wide(value)[0];
-        else if (o == "-ts")
-            thousands = wide(value)[0];
-    }
-    // The title flags as the command line decides them.
-    FCRawSheet probe;
-    probe.parser.setSeparators(decimal, thousands);
-    if (!probe.loadTextFile(ZBStringW(wide(file).c_str()), ZBStringW(delimiters.c_str()), merge, false, false))
-        return "not read";
-    probe.detectTitles(false);
-    bool titleRow = probe.titlesInFirstRow;
-    bool titleColumn = probe.titlesInFirstColumn;
-    for (size_t i = 0; i + 1 < options.size(); ++i) {
-        if (options[i] == "-tr")
-            titleRow = options[i + 1] == "true";
-        if (options[i] == "-tc")
-            titleColumn = options[i + 1] == "true";
-    }
-    gen.SetSeparators(delimiters.c_str(), merge);
-    wchar_t text[2] = {decimal, 0};
-    gen.SetLocaleInfo(1, text);
-    text[0] = thousands;
-    gen.SetLocaleInfo(2, text);
-    if (gen.SetDataFromTxtFile(wide(file).c_str(), columns, titleRow, titleColumn) != 0)
-        return "not imported";
-    return describe(*gen.data);
-}
 
 // --- The correct tables -------------------------------------------------------
 
@@ -705,169 +523,6 @@ Transformation const kTransformations[] = {
      }},
 };
 
-// The text of a table of stock prices in columns with its columns put in
-// the order open, high, low, close, as the warning names the columns of the
-// highs and lows (from 1, after the title column).
-std::string reorderedPrices(std::string const& text, FCJudgement const& j)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t feed = text.find('\n', at);
-        std::string line = text.substr(at, feed - at);
-        at = feed + 1;
-        std::vector<std::string> cells;
-        size_t from = 0;
-        for (size_t cut; (cut = line.find(';', from)) != std::string::npos; from = cut + 1)
-            cells.push_back(line.substr(from, cut - from));
-        cells.push_back(line.substr(from));
-        std::vector<std::string> prices(cells.begin() + 1, cells.end());
-        std::vector<std::string> others;
-        for (int i = 0; i < static_cast<int>(prices.size()); ++i)
-            if (i != j.highLine && i != j.lowLine)
-                others.push_back(prices[size_t(i)]);
-        out += cells[0] + ";" + others[0] + ";" + prices[size_t(j.highLine)] + ";" + prices[size_t(j.lowLine)] + ";" +
-               others[1] + "\n";
-    }
-    return out;
-}
-
-// The options of a run with the advice's in place of the ones they change.
-std::vector<std::string> applyAdvice(std::vector<std::string> options, FCJudgement const& j)
-{
-    auto drop = [&](std::string const& name, int values) {
-        for (size_t i = 0; i < options.size();) {
-            if (options[i] == name)
-                options.erase(options.begin() + static_cast<long>(i),
-                              options.begin() + static_cast<long>(std::min(options.size(), i + 1 + values)));
-            else
-                ++i;
-        }
-    };
-    if (j.delimitersChanged) {
-        bool merged = false;
-        for (size_t i = 0; i + 1 < options.size(); ++i)
-            merged |= options[i] == "-m" && options[i + 1] == "true";
-        drop("-d", 1);
-        drop("-m", 1);
-        wchar_t c = j.advice.delimiters.getChars()[0];
-        options.insert(options.end(), {"-d", c == L'\t' ? "\\t" : std::string(1, static_cast<char>(c))});
-        if (j.advice.merge || merged)
-            options.insert(options.end(), {"-m", j.advice.merge ? "true" : "false"});
-    }
-    if (j.decimalChanged) {
-        drop("-ds", 1);
-        options.insert(options.end(), {"-ds", std::string(1, static_cast<char>(j.advice.decimalSeparator))});
-    }
-    if (j.thousandsChanged) {
-        drop("-ts", 1);
-        options.insert(options.end(), {"-ts", std::string(1, static_cast<char>(j.advice.thousandsSeparator))});
-    }
-    if (j.orientationChanged) {
-        drop("-sc", 0);
-        drop("-sr", 0);
-        options.push_back(j.advice.seriesInRows ? "-sr" : "-sc");
-    }
-    if (j.advice.titlesInFirstRow >= 0) {
-        drop("-tr", 1);
-        options.insert(options.end(), {"-tr", j.advice.titlesInFirstRow ? "true" : "false"});
-    }
-    if (j.advice.titlesInFirstColumn >= 0) {
-        drop("-tc", 1);
-        options.insert(options.end(), {"-tc", j.advice.titlesInFirstColumn ? "true" : "false"});
-    }
-    return options;
-}
-
-// The text with the judgement's edit made: lines removed, the delimiters
-// at the start or end of every line, the '#' of the first line, or a
-// delimiter put before the first line's first cell.
-std::string applyEdit(std::string const& text, FCJudgement const& j, std::string const& delimiter, bool merge)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t feed = text.find('\n', at);
-        if (feed == std::string::npos)
-            feed = text.size();
-        lines.push_back(text.substr(at, feed - at));
-        at = feed + 1;
-    }
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        switch (j.edit) {
-        case kFCEditDropLines:
-            if (static_cast<int>(i) < j.editLines)
-                continue;
-            break;
-        // One delimiter at the start or the end of every line, a run of
-        // them where runs are one.
-        case kFCEditDropFirstField:
-            line.erase(0, std::min(merge ? line.find_first_not_of(delimiter) : delimiter.size(), line.size()));
-            break;
-        case kFCEditDropLastField:
-            line.erase(merge ? std::min(line.find_last_not_of(delimiter) + 1, line.size())
-                             : line.size() - std::min(delimiter.size(), line.size()));
-            break;
-        case kFCEditDropHeaderCell:
-            if (i == 0) {
-                size_t end = std::min(line.find_first_of(delimiter), line.size());
-                line.erase(0, std::min(line.find_first_not_of(delimiter, end), line.size()));
-            }
-            break;
-        case kFCEditShiftHeader:
-            if (i == 0)
-                line = delimiter + line;
-            break;
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-// Whether the options read a run of delimiters as one.
-bool merges(std::vector<std::string> const& options)
-{
-    for (size_t i = 0; i + 1 < options.size(); ++i)
-        if (options[i] == "-m")
-            return options[i + 1] == "true";
-    return false;
-}
-
-std::string delimiterOf(std::vector<std::string> const& options)
-{
-    for (size_t i = 0; i + 1 < options.size(); ++i)
-        if (options[i] == "-d")
-            return options[i + 1] == "\\t" ? "\t" : options[i + 1];
-    return ";";
-}
-
-// Every option of the advice stands in the warning as the user types it.
-bool namesOptions(std::string const& warning, std::vector<std::string> const& before,
-                  std::vector<std::string> const& after)
-{
-    for (size_t i = 0; i < after.size(); ++i) {
-        std::string option = after[i];
-        if (option[0] != '-')
-            continue;
-        std::string value = i + 1 < after.size() && after[i + 1][0] != '-' ? after[i + 1] : "";
-        bool had = false;
-        for (size_t k = 0; k < before.size(); ++k)
-            had |= before[k] == option && (value.empty() || (k + 1 < before.size() && before[k + 1] == value));
-        if (had)
-            continue;
-        std::string shown = option;
-        if (!value.empty())
-            shown += " " + (value == " " ? std::string("' '") : value == "\\t" ? std::string("'\\t'")
-                                                          : value == ";" || value == "|" ? "'" + value + "'"
-                                                                                           : value);
-        if (warning.find(shown) == std::string::npos)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // Every correct table gives its chart without a warning, on the command
@@ -879,7 +534,8 @@ TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
     ASSERT_TRUE(dir.ok());
     std::string file = dir.path() + "/table.txt";
     std::vector<Table> tables = correctTables();
-    int silentRight = 0, fixedByOptions = 0, fixedByEdit = 0, notApplied = 0;
+    Outcomes outcomes;
+    int notApplied = 0;
     std::map<std::string, int> perTransformation;
     for (Table const& table : tables) {
         std::string text = joined(table, ";");
@@ -900,54 +556,153 @@ TEST(DataWarnings, MistakesMadeFromCorrectTablesAreReadRightOrWarnedWithAdviceTh
                                          mistake.meantOptions.empty() ? table.options : mistake.meantOptions, file);
                 wanted = m.chart;
             }
-            Read read = readCommandLine(table.style, mistake.text, mistake.options, file);
-            ASSERT_TRUE(read.ok) << label;
-            if (read.warning.empty()) {
-                EXPECT_EQ(read.chart, wanted) << label << ": silent and wrong\n" << mistake.text;
-                EXPECT_EQ(readBatch(table.style, file, mistake.options), wanted) << label << ": the batch";
-                ++silentRight;
-                ++perTransformation[transformation.name];
-                continue;
-            }
-            EXPECT_EQ(read.warning.find('\n'), std::string::npos) << label;
-            std::vector<std::string> options = applyAdvice(mistake.options, read.judgement);
-            EXPECT_TRUE(namesOptions(read.warning, mistake.options, options))
-                << label << ": " << read.warning;
-            std::string fixed = mistake.text;
-            bool noOption = read.judgement.edit != kFCEditNone || read.judgement.stays.fault != kFCFaultNone;
-            if (noOption) {
-                EXPECT_NE(read.warning.find("no option reads it"), std::string::npos) << label << ": " << read.warning;
-            }
-            if (read.judgement.edit != kFCEditNone)
-                fixed = applyEdit(mistake.text, read.judgement, delimiterOf(options), merges(options));
-            else if (read.judgement.stays.fault == kFCFaultStockOrder && read.judgement.highLine >= 0)
-                fixed = reorderedPrices(mistake.text, read.judgement);
-            Read after = readCommandLine(table.style, fixed, options, file);
-            EXPECT_EQ(after.warning, "") << label << ": the advice gives another warning\n"
-                                         << read.warning << "\n" << fixed;
-            EXPECT_EQ(after.chart, wanted) << label << ": the advice gives another chart\n"
-                                           << read.warning << "\n" << fixed;
-            // The batch reads the fixed table with the settings the advice's
-            // options map to as the command line does.
-            EXPECT_EQ(readBatch(table.style, file, options), wanted) << label << ": the batch with the advice\n"
-                                                                     << read.warning << "\n" << fixed;
-            ++(noOption ? fixedByEdit : fixedByOptions);
+            Outcome outcome = followWarning(label, table.style, mistake.text, mistake.options, wanted, file);
+            EXPECT_NE(outcome, kNoAdvice) << label;
+            outcomes.add(outcome);
             ++perTransformation[transformation.name];
         }
     }
     EXPECT_GE(perTransformation.size(), 15u);
-    printf("correct tables %zu; mistakes read right silently %d, warned and read right by the options %d, warned "
-           "that no option reads them and read right by the edit %d (%d not made: the table cannot hold them)\n",
-           tables.size(), silentRight, fixedByOptions, fixedByEdit, notApplied);
+    printf("correct tables %zu; mistakes: %s (%d not made: the table cannot hold them)\n", tables.size(),
+           outcomes.text().c_str(), notApplied);
+}
+
+// Tables as users write them that were once read wrong, or warned with
+// advice that, followed, drew another wrong chart: each gives the chart
+// meant, or one warning whose every named reading, followed as worded,
+// runs silent and one of which gives it. Rows that read both ways are
+// silent or named as both.
+TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    std::string const prices = "2024-02-01,100.00,102.63,99.70,102.17,101.14,4883235\n"
+                               "2024-02-02,102.17,103.50,101.20,103.10,102.06,5123400\n"
+                               "2024-02-05,103.10,104.00,102.00,102.50,101.47,4011200\n";
+    std::string const meantPrices = "Date;Open;High;Low;Close\n2024-02-01;100.00;102.63;99.70;102.17\n"
+                                    "2024-02-02;102.17;103.50;101.20;103.10\n2024-02-05;103.10;104.00;102.00;102.50\n";
+    std::string const regions = "region;jan;feb\nnorth;12;15\nsouth;9;14\n";
+    std::string const table = "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n";
+    // A table longer than the judge's head: its end is judged in its tail.
+    std::string longTable = "Region;Jan;Feb\n";
+    for (int i = 0; i < 60; ++i)
+        longTable += "R" + std::to_string(i) + ";" + std::to_string(10 + i % 7) + ";" + std::to_string(20 + i % 5) + "\n";
+    struct Case {
+        char const* name;
+        std::string style;
+        std::string text;
+        std::vector<std::string> options;
+        std::string meantText; // read with meantOptions, the chart meant
+        std::vector<std::string> meantOptions;
+        bool thousands; // the warning names -ts and never -ds ,
+    } const cases[] = {
+        {"US thousands", "pie", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", {"-sc"},
+         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, true},
+        {"US thousands with a dollar", "pie", "Item;Cost\nRent;$1,200\nFood;$450\nTravel;$1,050\n", {"-sc"},
+         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, true},
+        {"thousands of thousands", "pie", "Item;Cost\nRent;12,000\nFood;4,500\n", {"-sc"},
+         "Item;Cost\nRent;12000\nFood;4500\n", {"-sc"}, true},
+        {"a tab file from a US spreadsheet", "pie", "Item\tCost\nRent\t1,200\nFood\t450\nTravel\t1,050\n", {"-sc"},
+         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, true},
+        {"every mark before three digits", "column", "Region;Q1;Q2;Q3;Q4\nNorth;1,200;1,350;1,100;12,500\n", {},
+         "Region;Q1;Q2;Q3;Q4\nNorth;1200;1350;1100;12500\n", {}, true},
+        {"German thousands without decimals", "pie", "Item;Cost\nRent;\xE2\x82\xAC" "1.200\nFood;\xE2\x82\xAC" "450\n"
+         "Travel;\xE2\x82\xAC" "1.050\n", {"-sc"}, "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, false},
+        {"Swiss thousands", "pie", "Item;Cost\nRent;1'553'423\nFood;45'000\n", {"-sc"},
+         "Item;Cost\nRent;1553423\nFood;45000\n", {"-sc"}, false},
+        {"the README's spaced table", "column", "Region Sales\nNorth 1 500\nSouth 2 250\n", {"-sc"},
+         "Region;Sales\nNorth;1500\nSouth;2250\n", {"-sc"}, false},
+        {"an XY table sharing one X column", "xy", "x;A;B\n1;2;3\n2;4;5\n3;6;7\n", {"-sc"},
+         "A;A;B;B\n1;2;1;3\n2;4;2;5\n3;6;3;7\n", {"-sc"}, false},
+        {"a database client's text", "column", " region | jan | feb \n--------+-----+-----\n north  |  12 |  15\n"
+         " south  |   9 |  14\n(2 rows)\n\n", {}, regions, {}, false},
+        {"a box table", "column", "+--------+-----+-----+\n| region | jan | feb |\n+--------+-----+-----+\n"
+         "| north  |  12 |  15 |\n| south  |   9 |  14 |\n+--------+-----+-----+\n2 rows in set (0.00 sec)\n", {},
+         regions, {}, false},
+        {"markdown", "column", "| region | jan | feb |\n|---|---|---|\n| north | 12 | 15 |\n| south | 9 | 14 |\n", {},
+         regions, {}, false},
+        {"a notes line under an empty line", "column", table + "\nSource: company data 2024\n", {}, table, {}, false},
+        {"a notes line below the table", "column", table + "Source: company data 2024\n", {}, table, {}, false},
+        {"a notes line below a long table", "column", longTable + "\nSource: company data 2024\n", {}, longTable, {},
+         false},
+        {"two tables one under the other", "column", table + "\nRegion;Mar;Apr\nNorth;13;16\nSouth;10;12\n", {},
+         table, {}, false},
+        {"a comma header over rows of semicolons", "column", "Region,Jan,Feb\nNorth;12;15\nSouth;9;14\n", {}, table,
+         {}, false},
+        {"a price download of seven columns", "stock", "Date,Open,High,Low,Close,Adj Close,Volume\n" + prices,
+         {"-sc", "-d", ","}, meantPrices, {"-sc"}, false},
+        {"months and profits in spaced columns", "line", "Month Profit\n1 -120\n2 -340\n3 -650\n4 -200\n", {"-sc"},
+         "Month;Profit\n1;-120\n2;-340\n3;-650\n4;-200\n", {"-sc", "-tc", "true"}, false},
+        {"a right-aligned space table", "column", "   Region   Jan   Feb\n    North    12    15\n    South     9    14\n",
+         {}, table, {}, false},
+        {"two delimiters at every line's end", "column", "Region;Jan;Feb;;\nNorth;12;15;;\nSouth;9;14;;\n", {}, table,
+         {}, false},
+        {"a units row", "column", "City;Temp;Rain\n;\xC2\xB0" "C;mm\nOslo;5;60\nRome;15;70\n", {"-sc"},
+         "City;Temp \xC2\xB0" "C;Rain mm\nOslo;5;60\nRome;15;70\n", {"-sc"}, false},
+        {"two header rows", "column", ";2023;2023;2024;2024\nRegion;H1;H2;H1;H2\nNorth;1;2;3;4\nSouth;5;6;7;8\n", {},
+         "Region;2023 H1;2023 H2;2024 H1;2024 H2\nNorth;1;2;3;4\nSouth;5;6;7;8\n", {"-tr", "true"}, false},
+        {"a repeated header", "column", table + "Region;Jan;Feb\nEast;3;4\n", {},
+         "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, false},
+        {"a data frame's index column", "column", ",Region,Jan,Feb\n0,North,12,15\n1,South,9,14\n2,East,3,4\n",
+         {"-d", ","}, "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, false},
+        {"an empty spreadsheet column", "column", "Region;Jan;;Feb\nNorth;12;;15\nSouth;9;;14\n", {}, table, {}, false},
+        {"a minus sign of a word processor", "column", "Item;Change\nA;5\nB;\xE2\x88\x92" "3\nC;2\n", {"-sc"},
+         "Item;Change\nA;5\nB;-3\nC;2\n", {"-sc"}, false},
+        {"no-break spaces between thousands", "pie", "Item;Cost\nRent;1\xC2\xA0" "234\nFood;450\n", {"-sc"},
+         "Item;Cost\nRent;1234\nFood;450\n", {"-sc"}, false},
+        {"missing values as #N/A, - and n/a", "column", "Region;Jan;Feb;Mar\nNorth;12;#N/A;11\nSouth;9;-;n/a\n", {},
+         "Region;Jan;Feb;Mar\nNorth;12;;11\nSouth;9;;\n", {}, false},
+        // Rows that read both ways: silent, or both named; values meant.
+        {"income over tax", "bar", "Income;1900\nTax;120\n", {}, "Income;1900\nTax;120\n", {}, false},
+        {"defects over hours", "column", "Defects;0;1;2;3\nHours;8;7;9;8\n", {}, "Defects;0;1;2;3\nHours;8;7;9;8\n",
+         {"-tr", "false"}, false},
+        {"deltas over levels", "line", "Delta;-1;0;1;2\nLevel;50;48;52;51\n", {}, "Delta;-1;0;1;2\nLevel;50;48;52;51\n",
+         {"-tr", "false"}, false},
+        {"rents over heating", "column", "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", {},
+         "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", {"-tr", "false"}, false},
+        {"changes over levels", "line", "Change;+1;+2;+3;+4\nLevel;50;48;52;51\n", {},
+         "Change;+1;+2;+3;+4\nLevel;50;48;52;51\n", {"-tr", "false"}, false},
+        {"years of step 3", "column", "S;2000;2003;2006;2009\nA;5;6;7;8\n", {}, "S;2000;2003;2006;2009\nA;5;6;7;8\n",
+         {"-tr", "true"}, false},
+        {"a year column with gaps", "line", "Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", {"-sc"},
+         "Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", {"-sc", "-tc", "true"}, false},
+    };
+    Outcomes outcomes;
+    for (Case const& c : cases) {
+        Read meant = readCommandLine(c.style, c.meantText, c.meantOptions, file);
+        ASSERT_TRUE(meant.ok) << c.name;
+        ASSERT_EQ(meant.warning, "") << c.name;
+        Outcome outcome = followWarning(c.name, c.style, c.text, c.options, meant.chart, file);
+        EXPECT_NE(outcome, kNoAdvice) << c.name;
+        outcomes.add(outcome);
+        if (c.thousands) {
+            Read read = readCommandLine(c.style, c.text, c.options, file);
+            EXPECT_NE(read.warning.find("-ts ,"), std::string::npos) << c.name << ": " << read.warning;
+            EXPECT_EQ(read.warning.find("-ds ,"), std::string::npos) << c.name << ": " << read.warning;
+        }
+    }
+    printf("%s\n", outcomes.text().c_str());
+    // A bubble table without its sizes: no option and no edit reads it, and
+    // none is named; what to give it is.
+    Read bubble = readCommandLine("bubble", "X;Y\n1;2\n2;3\n3;5\n", {"-sc"}, file);
+    EXPECT_EQ(bubble.warning.find("read it with"), std::string::npos) << bubble.warning;
+    EXPECT_NE(bubble.warning.find("no option reads it: give every series its 3 columns"), std::string::npos)
+        << bubble.warning;
 }
 
 namespace {
 
 // The options a warning names after "read it with ", as a shell splits
-// them: words, and values in single quotes.
+// them: words, and values in single quotes; for a first line that reads
+// both ways, the flag that reads it as names.
 std::vector<std::string> namedOptions(std::string const& warning)
 {
     std::vector<std::string> options;
+    for (char const* names : {"with -tr true", "with -tc true"}) {
+        if (warning.find("reads both ways") != std::string::npos && warning.find(names) != std::string::npos)
+            options = {std::string(names).substr(5, 3), "true"};
+    }
     size_t at = warning.find("read it with ");
     if (at == std::string::npos)
         return options;

@@ -43,11 +43,21 @@ FCReading semicolons()
 // The reading the judgement advises, its flags given where it names them.
 FCReading advised(FCReading run, FCJudgement const& j)
 {
-    FCReading next = j.advice;
-    next.titlesInFirstRow = j.advice.titlesInFirstRow >= 0 ? j.advice.titlesInFirstRow : run.titlesInFirstRow;
-    next.titlesInFirstColumn =
-        j.advice.titlesInFirstColumn >= 0 ? j.advice.titlesInFirstColumn : run.titlesInFirstColumn;
+    FCReading const& advice = j.best.options;
+    FCReading next = advice;
+    next.titlesInFirstRow = advice.titlesInFirstRow >= 0 ? advice.titlesInFirstRow : run.titlesInFirstRow;
+    next.titlesInFirstColumn = advice.titlesInFirstColumn >= 0 ? advice.titlesInFirstColumn : run.titlesInFirstColumn;
     return next;
+}
+
+// The judgement on the text as the judgement's advice has it: edited as
+// its edits say and read with its options.
+FCJudgement judgeAdvised(std::wstring const& text, FCReading const& run, FCJudgement const& j, int32_t plotType)
+{
+    FCReading next = advised(run, j);
+    ZBStringW edited = fcEditedText(ZBStringW(text.c_str()), j.best.edits, j.best.editCount, next.delimiters,
+                                    next.merge);
+    return judge(std::wstring(edited.getChars(), size_t(edited.getLength())), next, plotType);
 }
 
 } // namespace
@@ -70,8 +80,8 @@ TEST(ReadingJudge, TablesReadRightAreSilent)
     for (Case const& c : cases) {
         FCJudgement j = judge(c.text, semicolons(), c.plot);
         EXPECT_EQ(j.found.fault, kFCFaultNone) << c.name;
-        EXPECT_FALSE(j.changesOptions()) << c.name;
-        EXPECT_EQ(j.edit, kFCEditNone) << c.name;
+        EXPECT_FALSE(j.best.changesOptions()) << c.name;
+        EXPECT_EQ(j.best.editCount, 0) << c.name;
     }
 }
 
@@ -89,11 +99,12 @@ TEST(ReadingJudge, MistakesGetAdviceWhoseReadingIsSilent)
         {"commas", L"Month,Sales\nJan,120\nFeb,135\nMar,128\n", kFCPlotLine, kFCFaultOneField, kFCEditNone},
         {"a pie read in rows", L"Product;Units\nLaptops;420\nPhones;380\nTablets;210\n", kFCPlotPie,
          kFCFaultOneValue, kFCEditNone},
-        {"ranks over values", L"Rank;1;2;3;4\nNorth;1200;1350;1280;1410\nSouth;900;950;990;1010\n", kFCPlotColumn,
-         kFCFaultTitleRow, kFCEditNone},
-        {"signed offsets", L"Shift;-2;-1;0;+1;+2\nTeam A;5;8;12;9;4\n", kFCPlotLine, kFCFaultTitleRow, kFCEditNone},
-        {"days down a column", L"Day;Visitors\n1;150\n2;170\n3;160\n4;190\n", kFCPlotLine, kFCFaultTitleColumn,
+        {"ranges over values", L"Age;0-17;18-64;65+\nNorth;10;20;30\n", kFCPlotColumn, kFCFaultTitleRow,
          kFCEditNone},
+        {"a units row", L"City;Temp;Rain\n;C;mm\nOslo;5;60\nRome;15;70\n", kFCPlotColumn, kFCFaultSecondHeader,
+         kFCEditReplaceLines},
+        {"a rule under the first line", L"Region;Jan;Feb\n---;---;---\nNorth;12;15\nSouth;9;14\n", kFCPlotColumn,
+         kFCFaultStrayLines, kFCEditDropLines},
         {"European numbers", L"Month;Sales\nJan;1.234,5\nFeb;2.100,25\nMar;1.980,75\n", kFCPlotColumn,
          kFCFaultCutNumbers, kFCEditNone},
         {"a title line above", L"Sales report 2024\nRegion;Jan;Feb\nNorth;12;15\nSouth;9;14\n", kFCPlotColumn,
@@ -106,13 +117,96 @@ TEST(ReadingJudge, MistakesGetAdviceWhoseReadingIsSilent)
         FCReading run = semicolons();
         FCJudgement j = judge(c.text, run, c.plot);
         EXPECT_EQ(j.found.fault, c.fault) << c.name;
-        EXPECT_EQ(j.edit, c.edit) << c.name;
-        if (c.edit != kFCEditNone)
-            continue;
-        FCReading next = advised(run, j);
-        FCJudgement again = judge(c.text, next, c.plot);
+        EXPECT_EQ(j.best.editCount > 0 ? j.best.edits[0].kind : int32_t(kFCEditNone), c.edit) << c.name;
+        FCJudgement again = judgeAdvised(c.text, run, j, c.plot);
         EXPECT_EQ(again.found.fault, kFCFaultNone) << c.name;
-        EXPECT_FALSE(again.changesOptions()) << c.name;
+        EXPECT_FALSE(again.advises()) << c.name;
+    }
+}
+
+// A first row or column of numbers in order, unlike the lines beside it,
+// reads both ways: as a line of values or as the names of the lines
+// across it. Nothing is found; both readings are named, each with its
+// flag, and each, given, is judged silent. A first line of numbers that
+// are no such sequence stays values, silently.
+TEST(ReadingJudge, FirstLinesOfNumbersInOrderReadBothWays)
+{
+    struct Case {
+        char const* name;
+        std::wstring text;
+        bool inRows;
+        int32_t plot;
+        int32_t rivalLine; // 0: silent
+    } const cases[] = {
+        {"ranks over values", L"Rank;1;2;3;4\nNorth;1200;1350;1280;1410\nSouth;900;950;990;1010\n", true,
+         kFCPlotColumn, 1},
+        {"signed offsets", L"Shift;-2;-1;0;+1;+2\nTeam A;5;8;12;9;4\n", true, kFCPlotLine, 1},
+        {"years of step 3 over a steady row", L"S;2000;2003;2006;2009\nA;5;6;7;8\n", true, kFCPlotColumn, 1},
+        {"days down a column", L"Day;Visitors\n1;150\n2;170\n3;160\n4;190\n", false, kFCPlotLine, 2},
+        {"years with gaps down a column", L"Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", false,
+         kFCPlotLine, 2},
+        {"one number of year size", L"Income;1900\nTax;120\n", true, kFCPlotBar, 0},
+        {"two rows that grow alike", L"Sales;100;120;140\nCosts;90;110;130\n", true, kFCPlotColumn, 0},
+        {"values in no order", L"Share;12;30;58\nUnits;120;300;580\n", true, kFCPlotColumn, 0},
+    };
+    for (Case const& c : cases) {
+        FCReading run = semicolons();
+        run.seriesInRows = c.inRows;
+        FCJudgement j = judge(c.text, run, c.plot);
+        EXPECT_EQ(j.found.fault, kFCFaultNone) << c.name;
+        EXPECT_EQ(j.rivalLine, c.rivalLine) << c.name;
+        if (c.rivalLine == 0)
+            continue;
+        for (FCAdvisedReading const* reading : {&j.best, &j.rival}) {
+            FCJudgement named;
+            named.best = *reading;
+            FCJudgement again = judgeAdvised(c.text, run, named, c.plot);
+            EXPECT_EQ(again.found.fault, kFCFaultNone) << c.name;
+            EXPECT_FALSE(again.advises()) << c.name;
+        }
+    }
+}
+
+// The judge reads a number's marks as the number reader does: a minus
+// written as U+2212 or a dash, and thousands set apart by no-break or
+// narrow no-break spaces, judge as '-' and ' ' do; a missing value's mark
+// where values stand is a gap, as an empty cell is.
+TEST(ReadingJudge, MarksTheReaderReadsJudgeAsTheirPlainForms)
+{
+    struct Case {
+        char const* name;
+        std::wstring marked;
+        std::wstring plain;
+        bool inRows;
+        int32_t plot;
+    } const cases[] = {
+        {"signed offsets with minus signs", L"Shift;\u22122;\u22121;0;+1;+2\nTeam A;5;8;12;9;4\n",
+         L"Shift;-2;-1;0;+1;+2\nTeam A;5;8;12;9;4\n", true, kFCPlotLine},
+        {"en dashes as minus", L"Delta;\u20131;0;1;2\nLevel;50;48;52;51\n", L"Delta;-1;0;1;2\nLevel;50;48;52;51\n",
+         true, kFCPlotLine},
+        {"no-break thousands", L"Mois;Ventes\nJan;1\u00A0234,5\nF\u00E9v;2\u00A0100,25\nMar;1\u00A0980,75\n",
+         L"Mois;Ventes\nJan;1 234,5\nF\u00E9v;2 100,25\nMar;1 980,75\n", false, kFCPlotColumn},
+        {"narrow no-break thousands",
+         L"Region;Jan;Feb;Mar\nNorth;1\u202F200;1\u202F350;1\u202F100\nSouth;2\u202F250;2\u202F400;2\u202F150\n",
+         L"Region;Jan;Feb;Mar\nNorth;1 200;1 350;1 100\nSouth;2 250;2 400;2 150\n", true, kFCPlotColumn},
+        {"missing values", L"Region;Jan;Feb;Mar\nNorth;12;#N/A;11\nSouth;9;14;-\n",
+         L"Region;Jan;Feb;Mar\nNorth;12;;11\nSouth;9;14;\n", true, kFCPlotColumn},
+        {"a missing value in a column of words", L"City;Temp\nOslo;n/a\nRome;15\nNice;16\n",
+         L"City;Temp\nOslo;\nRome;15\nNice;16\n", false, kFCPlotColumn},
+    };
+    for (Case const& c : cases) {
+        FCReading run = semicolons();
+        run.seriesInRows = c.inRows;
+        FCJudgement marked = judge(c.marked, run, c.plot);
+        FCJudgement plain = judge(c.plain, run, c.plot);
+        EXPECT_EQ(marked.found.fault, plain.found.fault) << c.name;
+        EXPECT_EQ(marked.stays.fault, plain.stays.fault) << c.name;
+        EXPECT_EQ(marked.rivalLine, plain.rivalLine) << c.name;
+        EXPECT_EQ(marked.best.options.decimalSeparator, plain.best.options.decimalSeparator) << c.name;
+        EXPECT_EQ(marked.best.options.thousandsSeparator, plain.best.options.thousandsSeparator) << c.name;
+        EXPECT_EQ(marked.best.options.titlesInFirstRow, plain.best.options.titlesInFirstRow) << c.name;
+        EXPECT_EQ(marked.best.options.titlesInFirstColumn, plain.best.options.titlesInFirstColumn) << c.name;
+        EXPECT_EQ(marked.best.editCount, plain.best.editCount) << c.name;
     }
 }
 
@@ -127,7 +221,7 @@ TEST(ReadingJudge, StockDaysThatBreakTheirHighAndLowAreNamed)
     FCJudgement j = judge(text, run, kFCPlotLine, true);
     EXPECT_EQ(j.found.fault, kFCFaultStockOrder);
     EXPECT_EQ(j.stays.fault, kFCFaultStockOrder);
-    EXPECT_FALSE(j.changesOptions());
+    EXPECT_FALSE(j.best.changesOptions());
     EXPECT_EQ(j.highLine, 2);
     EXPECT_EQ(j.lowLine, 3);
 }
@@ -175,27 +269,27 @@ TEST(ReadingJudge, TablesOfLongLinesAreJudgedByTheirCorner)
     for (Case const& c : silent) {
         FCJudgement j = judge(c.text, semicolons(), c.plot);
         EXPECT_EQ(j.found.fault, kFCFaultNone) << c.name;
-        EXPECT_FALSE(j.changesOptions()) << c.name;
-        EXPECT_EQ(j.edit, kFCEditNone) << c.name;
+        EXPECT_FALSE(j.best.changesOptions()) << c.name;
+        EXPECT_EQ(j.best.editCount, 0) << c.name;
     }
 
     FCReading run = semicolons();
     FCJudgement j = judge(wideTable(2000, 2, L','), run, kFCPlotLine);
     EXPECT_EQ(j.found.fault, kFCFaultOneField);
-    EXPECT_TRUE(j.delimitersChanged);
-    EXPECT_EQ(j.edit, kFCEditNone);
+    EXPECT_TRUE(j.best.delimitersChanged);
+    EXPECT_EQ(j.best.editCount, 0);
     FCJudgement again = judge(wideTable(2000, 2, L','), advised(run, j), kFCPlotLine);
     EXPECT_EQ(again.found.fault, kFCFaultNone);
-    EXPECT_FALSE(again.changesOptions());
+    EXPECT_FALSE(again.best.changesOptions());
 
     // One series of 3000 values read in columns is 3000 series of one
     // value: the advice reads it in rows and counts the whole table's
     // categories, not the corner's.
     run.seriesInRows = false;
     j = judge(wideTable(3000, 1, L';'), run, kFCPlotLine);
-    EXPECT_TRUE(j.orientationChanged);
-    EXPECT_EQ(j.adviceSeries, 1);
-    EXPECT_EQ(j.adviceCategories, 3000);
+    EXPECT_TRUE(j.best.orientationChanged);
+    EXPECT_EQ(j.best.series, 1);
+    EXPECT_EQ(j.best.categories, 3000);
 }
 
 // A header cell to remove is named by its own text, as the advised
@@ -203,8 +297,9 @@ TEST(ReadingJudge, TablesOfLongLinesAreJudgedByTheirCorner)
 TEST(ReadingJudge, TheHeaderCellToRemoveIsTheFirstLinesFirstCell)
 {
     FCJudgement j = judge(L"# x y\n1 2.5\n2 4.1\n3 6.3\n", semicolons(), kFCPlotLine);
-    ASSERT_EQ(j.edit, kFCEditDropHeaderCell);
-    EXPECT_TRUE(j.editCell == ZBStringW(L"#"));
+    ASSERT_EQ(j.best.editCount, 1);
+    ASSERT_EQ(j.best.edits[0].kind, kFCEditDropHeaderCell);
+    EXPECT_TRUE(j.best.edits[0].text == ZBStringW(L"#"));
 }
 
 // A reading better only in what no message names gives no advice: every
@@ -223,8 +318,8 @@ TEST(ReadingJudge, AdviceAlwaysNamesAFault)
         for (int32_t plot : {0, kFCPlotColumn, kFCPlotLine, kFCPlotPie, kFCPlotXY, kFCPlotArea, kFCPlotBubble}) {
             FCJudgement j = judge(text, run, plot);
             if (j.found.fault == kFCFaultNone) {
-                EXPECT_FALSE(j.changesOptions()) << plot;
-                EXPECT_EQ(j.edit, kFCEditNone) << plot;
+                EXPECT_FALSE(j.best.changesOptions()) << plot;
+                EXPECT_EQ(j.best.editCount, 0) << plot;
             }
         }
     }
@@ -282,6 +377,97 @@ TEST(ReadingJudge, APiesNegativeValueIsNamedBelowTheHeadToo)
         EXPECT_EQ(j.found.fault, kFCFaultNegativeSlices);
         EXPECT_EQ(j.stays.fault, kFCFaultNegativeSlices);
         EXPECT_EQ(j.found.value, -(100 + c.negativeLine - 2));
-        EXPECT_FALSE(j.changesOptions());
+        EXPECT_FALSE(j.best.changesOptions());
+    }
+}
+
+namespace {
+
+// The judgement on a narrow text read with delimiters, its title flags
+// recognised, and the judgement on each reading it names followed: the
+// text's head edited as its edits say, read with its options as a run with
+// them reads it (the text's form measured again).
+struct Followed {
+    FCJudgement judgement;
+    FCJudgement again[2];
+    int named = 0;
+};
+
+Followed follow(std::string const& bytes, std::wstring const& delimiters, bool merge, bool inRows, int32_t plotType)
+{
+    Followed out;
+    FCRawSheet sheet;
+    sheet.seriesInRows = inRows;
+    FCTextShape shape;
+    if (!sheet.loadText(bytes.data(), bytes.size(), ZBStringW(delimiters.c_str()), merge, false, false, false, &shape))
+        return out;
+    sheet.detectTitles(false);
+    FCReading run;
+    run.delimiters = ZBStringW(delimiters.c_str());
+    run.merge = merge;
+    run.seriesInRows = inRows;
+    FCChartTakes takes;
+    takes.plotType = plotType;
+    out.judgement = fcJudgeReading(sheet, shape, run, takes);
+    FCAdvisedReading const* readings[2] = {&out.judgement.best, &out.judgement.rival};
+    for (int i = 0; i < (out.judgement.rivalLine != 0 ? 2 : 1); ++i) {
+        FCAdvisedReading const& named = *readings[i];
+        if (!named.changes() && out.judgement.rivalLine == 0)
+            continue;
+        FCReading next = named.options;
+        ZBStringW text = fcEditedText(shape.head, named.edits, named.editCount, next.delimiters, next.merge);
+        FCRawSheet advised;
+        advised.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
+        advised.seriesInRows = next.seriesInRows;
+        FCTextShape advisedShape;
+        advised.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), next.delimiters, next.merge,
+                         true, false, false, &advisedShape);
+        advised.detectTitles(false);
+        if (next.titlesInFirstRow >= 0)
+            advised.titlesInFirstRow = next.titlesInFirstRow != 0;
+        if (next.titlesInFirstColumn >= 0)
+            advised.titlesInFirstColumn = next.titlesInFirstColumn != 0;
+        out.again[out.named++] = fcJudgeReading(advised, advisedShape, next, takes);
+    }
+    return out;
+}
+
+} // namespace
+
+// Every reading a judgement names, followed as it is worded, is judged
+// silent (or keeps the fault no reading mends). Found by fuzzing: titles
+// joined from cells that hold a carriage return, and a line removed that
+// left a line ended by a carriage return alone, gave advice whose run was
+// not silent; such advice is not given.
+TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        std::wstring delimiters;
+        bool merge;
+        int32_t plot;
+    } const cases[] = {
+        {"titles joined from a cell holding a return", std::string("City;Temp;Rain\n;C\rx;mm\nOslo;5;60\nRome;15;70\n"),
+         L";", false, kFCPlotColumn},
+        {"a drop that leaves a lone return", std::string("a,\n\xCE\xDF\xDF\xCD -\r\x12", 11), L",\t ", true,
+         kFCPlotPie},
+        {"a units row", "City;Temp;Rain\n;C;mm\nOslo;5;60\nRome;15;70\n", L";", false, kFCPlotColumn},
+        {"a database client's text", " region | jan | feb \n--------+-----+-----\n north  |  12 |  15\n"
+                                     " south  |   9 |  14\n(2 rows)\n", L";", false, kFCPlotColumn},
+        {"US thousands", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", L";", false, kFCPlotPie},
+        {"a first row that reads both ways", "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", L";", false,
+         kFCPlotColumn},
+    };
+    for (Case const& c : cases) {
+        for (bool inRows : {true, false}) {
+            Followed f = follow(c.bytes, c.delimiters, c.merge, inRows, c.plot);
+            for (int i = 0; i < f.named; ++i) {
+                EXPECT_FALSE(f.again[i].advises()) << c.name << inRows;
+                EXPECT_EQ(f.again[i].found.fault, f.judgement.stays.fault) << c.name << inRows;
+            }
+            for (int e = 0; e < f.judgement.best.editCount; ++e)
+                EXPECT_EQ(f.judgement.best.edits[e].text.findOneOf(L"\r\n", 0), -1) << c.name;
+        }
     }
 }

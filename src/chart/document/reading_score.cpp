@@ -1,0 +1,1721 @@
+// The properties by which the judge scores a reading of a table's head,
+// and the edits of its text that mend what no option mends.
+#include "chart/document/reading_score.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+
+#include "chart/document/raw_sheet.h"
+#include "chart/styles/chart_types.h"
+#include "chart/styles/plot_style.h"
+
+namespace {
+
+typedef FCRawSheet::Cell Cell;
+
+constexpr int kCell = kFCJudgeCell;
+
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+wchar_t const* textOf(Cell const& cell, Cell::ShortChars buffer)
+{
+    return cell.textChars(buffer);
+}
+
+// A number cell's text as the number reader reads its marks: a minus
+// written as a dash (U+2212, ...) as '-', and what it passes over as a
+// space (no-break and narrow spaces, invisible marks) as ' '; so that the
+// forms below see the number the reader reads.
+class ReadText {
+public:
+    explicit ReadText(Cell const& cell)
+        : m_chars(cell.textChars(m_short))
+    {
+        wchar_t const* p = m_chars;
+        while (*p && !(*p >= 0x80 && isReadAs(*p)))
+            ++p;
+        if (!*p)
+            return;
+        int length = cell.textLength();
+        wchar_t* out = m_buffer;
+        if (length > kBufferChars) {
+            m_long = ZBStringW(m_chars);
+            out = nullptr;
+        }
+        for (int i = 0; i < length; ++i) {
+            wchar_t c = m_chars[i];
+            if (c >= 0x80 && isReadAs(c))
+                c = FCRawSheetParser::isMinusLike(c) ? L'-' : L' ';
+            if (out)
+                out[i] = c;
+            else if (c != m_chars[i])
+                m_long.replace(m_chars[i], c);
+        }
+        if (out) {
+            out[length] = 0;
+            m_chars = out;
+        } else {
+            m_chars = m_long.getChars();
+        }
+    }
+    ReadText(ReadText const&) = delete;
+    ReadText& operator=(ReadText const&) = delete;
+
+    wchar_t const* chars() const { return m_chars; }
+
+private:
+    static constexpr int kBufferChars = 64;
+
+    static bool isReadAs(wchar_t c)
+    {
+        return FCRawSheetParser::isMinusLike(c) || FCRawSheetParser::isNumberSpace(c);
+    }
+
+    Cell::ShortChars m_short;
+    wchar_t const* m_chars;
+    wchar_t m_buffer[kBufferChars + 1];
+    ZBStringW m_long;
+};
+
+// The end of the run of digits at p; null when it holds fewer than least
+// or more than most.
+wchar_t const* digitRun(wchar_t const* p, int least, int most)
+{
+    int n = 0;
+    while (isDigit(p[n]))
+        ++n;
+    return n >= least && n <= most ? p + n : nullptr;
+}
+
+// A date written with dots: day and month of one or two digits, a year of
+// two or four, then the end or white space. The parser reads it as a
+// number: a dot is the decimal separator and never a date separator.
+bool isDottedDate(wchar_t const* text)
+{
+    wchar_t const* p = digitRun(text, 1, 2);
+    if (!p || *p != L'.')
+        return false;
+    p = digitRun(p + 1, 1, 2);
+    if (!p || *p != L'.')
+        return false;
+    wchar_t const* year = p + 1;
+    p = digitRun(year, 2, 4);
+    if (!p || p - year == 3)
+        return false;
+    return *p == 0 || iswspace(static_cast<wint_t>(*p));
+}
+
+// Whether a text is a number as written, which reads as what it shows: a
+// sign, digits (in groups of three after the first one to three where the
+// thousands separator stands between them), the decimal separator and its
+// digits, an exponent. Not: units, currency, percent, ranges, brackets.
+bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
+{
+    wchar_t const* p = text;
+    if (*p == L'+' || *p == L'-')
+        ++p;
+    wchar_t const* whole = p;
+    wchar_t const thousands = parser.thousandsSeparator;
+    wchar_t const* group = digitRun(p, 1, 3);
+    if (group && thousands != 0 && *group == thousands) {
+        p = group;
+        while (*p == thousands && digitRun(p + 1, 3, 3))
+            p += 4;
+        if (*p == thousands || isDigit(*p))
+            return false;
+    } else {
+        while (isDigit(*p))
+            ++p;
+    }
+    bool digits = p > whole;
+    if (*p == parser.decimalSeparator && parser.decimalSeparator != 0) {
+        wchar_t const* fraction = ++p;
+        while (isDigit(*p))
+            ++p;
+        digits |= p > fraction;
+    }
+    if (!digits)
+        return false;
+    if (*p == L'e' || *p == L'E') {
+        ++p;
+        if (*p == L'+' || *p == L'-')
+            ++p;
+        if (!isDigit(*p))
+            return false;
+        while (isDigit(*p))
+            ++p;
+    }
+    return *p == 0;
+}
+
+// Whether a number's text holds a mark between two digits that the parser
+// does not read as what it is: a comma, dot or apostrophe that is neither
+// separator (the number ends at it), a second decimal separator, or a
+// thousands separator not followed by a group of three digits (or after
+// more than three digits).
+bool isCutNumber(wchar_t const* text, FCRawSheetParser const& parser)
+{
+    bool decimal = false;
+    int run = 0; // digits right before p
+    for (wchar_t const* p = text; *p; ++p) {
+        if (isDigit(*p)) {
+            ++run;
+            continue;
+        }
+        wchar_t c = *p;
+        bool between = run > 0 && isDigit(p[1]);
+        if (between && (c == L',' || c == L'.' || c == L'\'')) {
+            if (c == parser.thousandsSeparator) {
+                if (decimal || !digitRun(p + 1, 3, 3) || (run > 3 && p - run == text))
+                    return true;
+                int before = 0;
+                while (p - before > text && isDigit(p[-before - 1]))
+                    ++before;
+                if (before > 3)
+                    return true;
+            } else if (c == parser.decimalSeparator) {
+                if (decimal)
+                    return true;
+                decimal = true;
+            } else {
+                return true;
+            }
+        }
+        run = 0;
+    }
+    return false;
+}
+
+// The commas, points and apostrophes a text holds between two digits.
+int separatorMarks(wchar_t const* text)
+{
+    int marks = 0;
+    for (wchar_t const* p = text; *p; ++p) {
+        if ((*p == L',' || *p == L'.' || *p == L'\'') && p > text && isDigit(p[-1]) && isDigit(p[1]))
+            ++marks;
+    }
+    return marks;
+}
+
+// The semicolons, tabs and bars a text holds, and the commas between two
+// other characters that do not stand between two digits: fields of another
+// reading glued into one, or a delimiter that ends or starts every line
+// left on a field.
+int heldDelimiters(wchar_t const* text, int length)
+{
+    int held = 0;
+    for (int i = 0; i < length; ++i) {
+        wchar_t c = text[i];
+        if (c == L';' || c == L'\t' || c == L'|')
+            ++held;
+        else if (c == L',' && i > 0 && i + 1 < length && !(isDigit(text[i - 1]) && isDigit(text[i + 1])))
+            ++held;
+    }
+    return held;
+}
+
+// Whether c draws rules in text tables: dashes, equals signs, pluses, bars,
+// colons (markdown's alignment), underscores, tildes, stars.
+bool isRuleCharacter(wchar_t c)
+{
+    return c == L'-' || c == L'=' || c == L'+' || c == L'|' || c == L':' || c == L'_' || c == L'~' || c == L'*'
+           || c == 0x2500 || c == 0x2502 || c == 0x253C;
+}
+
+// The rule characters of a text made of nothing else (and white space);
+// 0 for any other text.
+int ruleCharacters(wchar_t const* text)
+{
+    int n = 0;
+    for (wchar_t const* p = text; *p; ++p) {
+        if (isRuleCharacter(*p))
+            ++n;
+        else if (!iswspace(static_cast<wint_t>(*p)))
+            return 0;
+    }
+    return n;
+}
+
+// Whether a text holds pieces between spaces of which two or more start
+// with a digit (or a sign and a digit), with a word between them: fields
+// of a line read as one cell ("0  Jan  981.00").
+bool wordedPieces(wchar_t const* text)
+{
+    int numbers = 0;
+    bool word = false;
+    for (wchar_t const* p = text; *p;) {
+        while (*p == L' ')
+            ++p;
+        if (!*p)
+            break;
+        wchar_t const* q = *p == L'+' || *p == L'-' ? p + 1 : p;
+        if (isDigit(*q))
+            ++numbers;
+        else
+            word = word || numbers > 0;
+        while (*p && *p != L' ')
+            ++p;
+    }
+    return numbers >= 2 && word;
+}
+
+// How the pieces of a number's text between spaces stand: 0 no space
+// between digits; 1 the thousands groups of one number ("1 500", "12 345.5":
+// one to three digits, then groups of three); 2 anything else ("1.5 1500",
+// "1 2", "0  Jan  981.00"), fields glued into one.
+int spacedPieces(wchar_t const* text, int* firstPiece)
+{
+    if (wordedPieces(text)) {
+        *firstPiece = 0;
+        return 2;
+    }
+    wchar_t const* p = text;
+    while (*p == L' ')
+        ++p;
+    if (*p == L'+' || *p == L'-')
+        ++p;
+    wchar_t const* first = p;
+    while (isDigit(*p))
+        ++p;
+    if (p == first || *p != L' ')
+        return 0;
+    int digits = static_cast<int>(p - first);
+    int number = 0;
+    for (wchar_t const* q = first; q < p && number < 100000; ++q)
+        number = number * 10 + (*q - L'0');
+    *firstPiece = number;
+    bool groups = digits <= 3;
+    int pieces = 1;
+    while (*p == L' ') {
+        while (*p == L' ')
+            ++p;
+        // A piece with a sign of its own is another number.
+        bool signed_ = *p == L'-' || *p == L'+';
+        if (signed_)
+            ++p;
+        wchar_t const* start = p;
+        while (isDigit(*p))
+            ++p;
+        if (p == start)
+            return pieces > 1 ? (groups ? 1 : 2) : 0;
+        ++pieces;
+        groups = groups && p - start == 3 && !signed_;
+    }
+    if (*p != 0 && *p != L'.' && *p != L',')
+        groups = false;
+    return groups ? 1 : 2;
+}
+
+// The form of a cell's text, by which a first line is told from the lines
+// beside it.
+enum Form {
+    kFormEmpty,
+    kFormText,
+    kFormDate,
+    kFormPlain,   // a number as written
+    kFormSigned,  // a number written with its plus sign ("+2")
+    kFormPercent, // a number and a percent sign
+    kFormWords,   // a number that goes on in words ("12 months", "2023 Q1", "12 kg")
+    kFormRange,   // a range or a bound ("0-17", "65+", ">10")
+    kFormOther,   // a number among other marks (currency, a cut number)
+};
+
+Form formOf(Cell const& cell, FCRawSheetParser const& parser)
+{
+    if (cell.kind == kFCCellEmpty)
+        return kFormEmpty;
+    if (cell.kind == kFCCellText)
+        return kFormText;
+    if (cell.kind == kFCCellDate)
+        return kFormDate;
+    ReadText read(cell);
+    wchar_t const* text = read.chars();
+    if (isWrittenNumber(text, parser))
+        return text[0] == L'+' ? kFormSigned : kFormPlain;
+    wchar_t const* p = text;
+    if (*p == L'<' || *p == L'>' || *p == 0x2264 || *p == 0x2265)
+        return kFormRange;
+    while (*p && !isDigit(*p))
+        ++p;
+    while (isDigit(*p) || *p == parser.decimalSeparator || *p == parser.thousandsSeparator || *p == L' ')
+        ++p;
+    if (*p == L'%')
+        return kFormPercent;
+    if (*p == L'+' && p[1] == 0)
+        return kFormRange;
+    if ((*p == L'-' || *p == 0x2013) && isDigit(p[1]))
+        return kFormRange;
+    if (iswalpha(static_cast<wint_t>(*p)))
+        return kFormWords;
+    return kFormOther;
+}
+
+// A cell of a line: along a row (row set, line the row) or down a column.
+Cell const& lineCell(FCRawSheet const& sheet, bool row, int line, int position)
+{
+    return row ? *sheet.cellAt(line, position) : *sheet.cellAt(position, line);
+}
+
+// The numbers of a line at positions [from, to) that may name the lines
+// across it, into values (at most kMost, in order): false when a cell
+// holds no whole number written as a number (plain, signed or in percent)
+// or when they are fewer than two.
+constexpr int kMostNumbers = 64;
+
+bool lineNumbers(FCRawSheet const& sheet, bool row, int line, int from, int to, double* values, int* count)
+{
+    int n = 0;
+    int percent = 0;
+    for (int p = from; p < to; ++p) {
+        Cell const& cell = lineCell(sheet, row, line, p);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        if (cell.kind != kFCCellNumber || cell.value != std::floor(cell.value) || std::fabs(cell.value) > 1e9)
+            return false;
+        Form form = formOf(cell, sheet.parser);
+        if (form != kFormPlain && form != kFormSigned && form != kFormPercent)
+            return false;
+        percent += form == kFormPercent;
+        if (n < kMostNumbers)
+            values[n++] = cell.value;
+    }
+    *count = n;
+    // Written alike: in percent all, or none.
+    return n >= 2 && (percent == 0 || percent == n);
+}
+
+// Whether numbers make a sequence that can name lines: distinct and in
+// order, and evenly stepped (three or more) or close together for their
+// size (within a twentieth of the largest, as years are); *size the
+// largest magnitude.
+bool isSequence(double const* values, int n, double* size)
+{
+    double largest = 0;
+    for (int i = 0; i < n; ++i)
+        largest = std::fmax(largest, std::fabs(values[i]));
+    *size = largest;
+    if (n < 2)
+        return false;
+    double step = values[1] - values[0];
+    if (step == 0)
+        return false;
+    bool even = true;
+    for (int i = 1; i < n; ++i) {
+        double d = values[i] - values[i - 1];
+        if (d == 0 || (d > 0) != (step > 0))
+            return false;
+        even = even && d == step;
+    }
+    double span = std::fabs(values[n - 1] - values[0]);
+    return (even && n >= 3) || span * 20 <= largest;
+}
+
+// Whether a cell's text opens a quote that it does not close: it starts
+// with a double quote and does not end with another one.
+bool opensQuote(wchar_t const* text, int length)
+{
+    return length > 0 && text[0] == L'"' && (length == 1 || text[length - 1] != L'"');
+}
+
+bool closesQuote(wchar_t const* text, int length)
+{
+    return length > 0 && text[length - 1] == L'"' && text[0] != L'"';
+}
+
+// Whether a cell opens a double quote that a later cell of its row closes:
+// a quoted cell split at a delimiter it holds. The two cells go to *opening
+// and *closing when given.
+bool splitQuote(FCRawSheet const& sheet, ZBStringW* opening, ZBStringW* closing)
+{
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        int open = -1;
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            if (cell.kind == kFCCellEmpty || (cell.kind == kFCCellNumber && open < 0 && cell.textLength() < 2))
+                continue;
+            Cell::ShortChars buffer;
+            wchar_t const* text = textOf(cell, buffer);
+            int length = cell.textLength();
+            if (open >= 0 && closesQuote(text, length)) {
+                if (opening)
+                    *opening = sheet.cellAt(r, open)->text();
+                if (closing)
+                    *closing = cell.text();
+                return true;
+            }
+            if (open < 0 && opensQuote(text, length))
+                open = c;
+        }
+    }
+    return false;
+}
+
+// Non-empty cells of row r, and the end of the last one (its column + 1).
+int rowCells(FCRawSheet const& sheet, int r, int* width)
+{
+    int n = 0;
+    *width = 0;
+    int stored = sheet.storedCells(r);
+    for (int c = 0; c < stored; ++c) {
+        if (sheet.cellAt(r, c)->kind != kFCCellEmpty) {
+            ++n;
+            *width = c + 1;
+        }
+    }
+    return n;
+}
+
+// Whether every non-empty cell of row r is a rule (dashes, pluses, bars),
+// with three rule characters at least.
+bool isRuleRow(FCRawSheet const& sheet, int r)
+{
+    int rules = 0;
+    int cells = 0;
+    for (int c = 0; c < sheet.storedCells(r); ++c) {
+        Cell const& cell = *sheet.cellAt(r, c);
+        if (cell.kind == kFCCellEmpty && cell.textIsEmpty())
+            continue;
+        Cell::ShortChars buffer;
+        int n = ruleCharacters(textOf(cell, buffer));
+        if (n == 0)
+            return false;
+        rules += n;
+        ++cells;
+    }
+    return cells > 0 && rules >= 3;
+}
+
+// The most common value of counts[0 .. n), the larger on a tie; 0 for none.
+int mode(int const* counts, int n)
+{
+    int best = 0, bestCount = 0;
+    for (int i = 0; i < n; ++i) {
+        int same = 0;
+        for (int j = 0; j < n; ++j)
+            same += counts[j] == counts[i];
+        if (same > bestCount || (same == bestCount && counts[i] > best)) {
+            best = counts[i];
+            bestCount = same;
+        }
+    }
+    return best;
+}
+
+// Whether a table of one column holds two lines of text over lines of
+// numbers: a title line above the title of its one series.
+bool textOverNumbers(FCRawSheet const& sheet)
+{
+    if (sheet.rowCount < 4)
+        return false;
+    if (sheet.cellAt(0, 0)->kind != kFCCellText || sheet.cellAt(1, 0)->kind != kFCCellText)
+        return false;
+    int width;
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        if ((r > 1 && sheet.cellAt(r, 0)->kind == kFCCellText) || rowCells(sheet, r, &width) > 1)
+            return false;
+    }
+    return true;
+}
+
+// The common width of the table's rows of two cells or more (the most
+// common end of their last cell); 0 where no row has two.
+int commonWidth(FCRawSheet const& sheet)
+{
+    int widths[kFCHeadLines];
+    int n = 0;
+    int width;
+    for (int r = 0; r < sheet.rowCount && n < kFCHeadLines; ++r) {
+        if (rowCells(sheet, r, &width) >= 2)
+            widths[n++] = width;
+    }
+    return mode(widths, n);
+}
+
+// The characters that may stand between the fields of a first line written
+// otherwise than the rows below it.
+wchar_t const kOtherDelimiters[] = {L',', L'\t', L';', L'|'};
+
+// The one cell of a first line that holds the titles of a table of width
+// columns, written with another delimiter: the delimiter, or 0.
+wchar_t headerDelimiter(FCRawSheet const& sheet, int width)
+{
+    int cellWidth;
+    if (sheet.rowCount < 2 || rowCells(sheet, 0, &cellWidth) != 1 || cellWidth != 1 || width < 2)
+        return 0;
+    Cell const& cell = *sheet.cellAt(0, 0);
+    if (cell.kind != kFCCellText)
+        return 0;
+    Cell::ShortChars buffer;
+    wchar_t const* text = textOf(cell, buffer);
+    for (wchar_t other : kOtherDelimiters) {
+        // Titles written as a table writes them: no title of a comma's
+        // pieces starts with a space, as words after a comma do.
+        int pieces = 1;
+        bool prose = false;
+        for (wchar_t const* p = text; *p; ++p) {
+            pieces += *p == other;
+            prose |= *p == other && other == L',' && p[1] == L' ';
+        }
+        if (!prose && pieces >= 2 && (pieces == width || pieces == width - 1))
+            return other;
+    }
+    return 0;
+}
+
+// The line that a first row written with another delimiter is written as
+// with the rows' delimiter.
+ZBStringW headerRewritten(FCRawSheet const& sheet, wchar_t other, wchar_t delimiter)
+{
+    ZBStringW text = sheet.cellAt(0, 0)->text();
+    text.replace(other, delimiter);
+    return text;
+}
+
+// The line of titles two title rows a and b make, cell by cell: a cell of
+// a left empty (a merged cell's end) takes the one before it.
+ZBStringW joinedTitles(FCRawSheet const& sheet, int a, int b, wchar_t delimiter)
+{
+    int widthA, widthB;
+    rowCells(sheet, a, &widthA);
+    rowCells(sheet, b, &widthB);
+    int width = widthA > widthB ? widthA : widthB;
+    ZBStringW line;
+    ZBStringW carried;
+    for (int c = 0; c < width; ++c) {
+        ZBStringW top = sheet.cellAt(a, c)->text();
+        if (top.isEmpty() && c > 1)
+            top = carried;
+        else if (c > 0)
+            carried = top;
+        ZBStringW below = sheet.cellAt(b, c)->text();
+        ZBStringW cell = top;
+        if (!top.isEmpty() && !below.isEmpty())
+            cell = cell + L" ";
+        cell = cell + below;
+        if (c > 0)
+            line.append(&delimiter, 1);
+        line.append(cell.getChars(), cell.getLength());
+    }
+    return line;
+}
+
+// Whether a line written anew holds no character that ends or cuts a line
+// (a carriage return, a line feed, a zero): a cell may hold one.
+bool plainLine(ZBStringW const& text)
+{
+    for (int i = 0; i < text.getLength(); ++i) {
+        wchar_t c = text.getChars()[i];
+        if (c == L'\r' || c == L'\n' || c == 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether row r holds a number in any cell.
+bool rowHoldsNumbers(FCRawSheet const& sheet, int r)
+{
+    for (int c = 0; c < sheet.storedCells(r); ++c) {
+        if (sheet.cellAt(r, c)->kind == kFCCellNumber)
+            return true;
+    }
+    return false;
+}
+
+// Whether rows a and b hold the same texts.
+bool sameRow(FCRawSheet const& sheet, int a, int b)
+{
+    int wa, wb;
+    if (rowCells(sheet, a, &wa) == 0 || rowCells(sheet, b, &wb) == 0 || wa != wb)
+        return false;
+    for (int c = 0; c < wa; ++c) {
+        if (!sheet.cellAt(a, c)->textEquals(sheet.cellAt(b, c)->text()))
+            return false;
+    }
+    return true;
+}
+
+// Whether row r is a note: one cell, in the first column, of words with
+// spaces or marks among them.
+bool isNoteRow(FCRawSheet const& sheet, int r)
+{
+    int width;
+    if (rowCells(sheet, r, &width) != 1 || width != 1)
+        return false;
+    Cell const& cell = *sheet.cellAt(r, 0);
+    Cell::ShortChars buffer;
+    wchar_t const* text = textOf(cell, buffer);
+    bool letters = false;
+    bool marks = false;
+    for (wchar_t const* p = text; *p; ++p) {
+        letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
+        marks |= *p == L' ' || *p == L'(' || *p == L':';
+    }
+    return letters && marks;
+}
+
+// Adds a drop of lines [first, first + count) (from 0; count -1: to the
+// end) for reason.
+void addDrop(FCRawSheet const& sheet, FCEditList& edits, int first, int count, int reason)
+{
+    FCTextEdit edit;
+    edit.kind = kFCEditDropLines;
+    edit.line = first + 1;
+    edit.count = count;
+    edit.reason = reason;
+    int last = count < 0 ? sheet.rowCount : first + count;
+    int width;
+    for (int r = first; r < last && r < sheet.rowCount && edit.text.isEmpty(); ++r) {
+        if (rowCells(sheet, r, &width) > 0) {
+            ZBStringW line;
+            for (int c = 0; c < width; ++c) {
+                if (c > 0)
+                    line.append(L";", 1);
+                ZBStringW cell = sheet.cellAt(r, c)->text();
+                line.append(cell.getChars(), cell.getLength());
+            }
+            edit.text = width == 1 ? sheet.cellAt(r, 0)->text() : line;
+        }
+    }
+    edits.add(edit);
+}
+
+// Whether a column holds only empty cells in the rows that hold anything.
+bool emptyColumn(FCRawSheet const& sheet, int c)
+{
+    return sheet.isColumnEmpty(c);
+}
+
+// The numbers of column c below the first row, into values; false where a
+// cell holds no whole number or they are fewer than two.
+bool columnIndex(FCRawSheet const& sheet, int c)
+{
+    double values[kMostNumbers];
+    int n = 0;
+    for (int r = 1; r < sheet.rowCount && n < kMostNumbers; ++r) {
+        Cell const& cell = *sheet.cellAt(r, c);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        if (cell.kind != kFCCellNumber || cell.value != std::floor(cell.value))
+            return false;
+        values[n++] = cell.value;
+    }
+    if (n < 2 || (values[0] != 0 && values[0] != 1))
+        return false;
+    for (int i = 1; i < n; ++i) {
+        if (values[i] != values[i - 1] + 1)
+            return false;
+    }
+    return true;
+}
+
+// Whether column c below the first row holds texts alone.
+bool textColumn(FCRawSheet const& sheet, int c)
+{
+    int texts = 0;
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        int32_t kind = sheet.cellAt(r, c)->kind;
+        if (kind == kFCCellNumber || kind == kFCCellDate)
+            return false;
+        texts += kind == kFCCellText;
+    }
+    return texts > 0;
+}
+
+// The header widths: whether the first row is a cell short of the rows
+// below it (titled rows whose first title stands in the corner), or a cell
+// long (a header over rows without titles, or a '#' header).
+void headerWidths(FCRawSheet const& sheet, bool* shortHeader, bool* longHeader, int* common)
+{
+    *shortHeader = *longHeader = false;
+    *common = 0;
+    int rows = sheet.rowCount;
+    if (rows < 2 || splitQuote(sheet, nullptr, nullptr))
+        return;
+    int width = 0;
+    int widths[kFCHeadLines];
+    int n = 0;
+    for (int r = 1; r < rows && n < kFCHeadLines; ++r) {
+        if (rowCells(sheet, r, &width) > 0)
+            widths[n++] = width;
+    }
+    int commonWidth = mode(widths, n);
+    *common = commonWidth;
+    int cells = rowCells(sheet, 0, &width);
+    bool whole = cells == width;
+    bool anyText = false;
+    for (int c = 0; c < width; ++c)
+        anyText = anyText || sheet.cellAt(0, c)->kind == kFCCellText;
+    double values[kMostNumbers];
+    int numbers = 0;
+    double size = 0;
+    bool steady = whole && lineNumbers(sheet, true, 0, 0, width, values, &numbers) && isSequence(values, numbers, &size);
+    bool titledRows = true;
+    bool numberedRows = true;
+    for (int r = 1; r < rows; ++r) {
+        Cell const& start = *sheet.cellAt(r, 0);
+        titledRows = titledRows && start.kind != kFCCellNumber;
+        numberedRows = numberedRows && start.kind != kFCCellText;
+    }
+    Cell::ShortChars buffer;
+    Cell const& corner = *sheet.cellAt(0, 0);
+    bool hash = corner.kind != kFCCellEmpty && textOf(corner, buffer)[0] == L'#';
+    if (commonWidth >= 2 && width == commonWidth - 1 && (anyText || steady) && whole && titledRows)
+        *shortHeader = true;
+    else if (commonWidth >= 1 && width == commonWidth + 1 && (hash || (anyText && numberedRows)))
+        *longHeader = true;
+}
+
+// Whether the rows below the first split numbers at the spaces between
+// their groups: in every row, a cell of one to three digits stands before
+// a cell of three.
+bool splitGroups(FCRawSheet const& sheet)
+{
+    int rows = 0;
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        bool pair = false;
+        for (int c = 0; c + 1 < sheet.storedCells(r) && !pair; ++c) {
+            Cell const& a = *sheet.cellAt(r, c);
+            Cell const& b = *sheet.cellAt(r, c + 1);
+            if (a.kind != kFCCellNumber || b.kind != kFCCellNumber)
+                continue;
+            ReadText readA(a), readB(b);
+            wchar_t const* ta = readA.chars();
+            wchar_t const* tb = readB.chars();
+            if (*ta == L'-' || *ta == L'+')
+                ++ta;
+            wchar_t const* ea = digitRun(ta, 1, 3);
+            wchar_t const* eb = digitRun(tb, 3, 3);
+            pair = ea && *ea == 0 && eb && *eb == 0;
+        }
+        if (!pair)
+            return false;
+        ++rows;
+    }
+    return rows > 0;
+}
+
+// The values of column c below the first row, their count into *n; the
+// median of their magnitudes into *size.
+bool columnValues(FCRawSheet const& sheet, int c, double* values, int* n, double* size)
+{
+    *n = 0;
+    for (int r = 1; r < sheet.rowCount && *n < kMostNumbers; ++r) {
+        Cell const& cell = *sheet.cellAt(r, c);
+        if (cell.kind != kFCCellNumber)
+            return false;
+        values[(*n)++] = cell.value;
+    }
+    if (*n == 0)
+        return false;
+    double largest = 0, smallest = INFINITY;
+    for (int i = 0; i < *n; ++i) {
+        largest = std::fmax(largest, std::fabs(values[i]));
+        smallest = std::fmin(smallest, std::fabs(values[i]));
+    }
+    *size = (largest + smallest) / 2;
+    return true;
+}
+
+// The number format's evidence: marks of the decimal separator that stand
+// before exactly three digits (after one to three, not a lone zero) in
+// every number that holds one, where the numbers without a mark are whole
+// numbers below 1000: thousands read as decimals. Their count, the first
+// such cell and the first unmarked whole number (empty for none) to
+// *sample and *unmarked.
+int groupEvidence(FCRawSheet const& sheet, ZBStringW* sample, double* value, ZBStringW* unmarked)
+{
+    wchar_t const decimal = sheet.parser.decimalSeparator;
+    if (decimal != L',' && decimal != L'.' && decimal != L'\'')
+        return 0;
+    int grouped = 0, decimals = 0, small = 0, large = 0;
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            if (cell.kind != kFCCellNumber)
+                continue;
+            ReadText read(cell);
+            wchar_t const* text = read.chars();
+            int marks = separatorMarks(text);
+            wchar_t const* mark = nullptr;
+            for (wchar_t const* p = text; *p && !mark; ++p) {
+                if (*p == decimal && p > text && isDigit(p[-1]) && isDigit(p[1]))
+                    mark = p;
+            }
+            if (marks == 0) {
+                if (cell.value == std::floor(cell.value)) {
+                    if (std::fabs(cell.value) < 1000) {
+                        if (small++ == 0)
+                            *unmarked = cell.text();
+                    } else {
+                        ++large;
+                    }
+                }
+                continue;
+            }
+            if (!mark || marks > 1)
+                continue;
+            // One to three digits before the mark, not a lone zero's, and
+            // three after it.
+            int before = 0;
+            while (mark - before > text && isDigit(mark[-before - 1]))
+                ++before;
+            wchar_t const* after = digitRun(mark + 1, 3, 3);
+            bool group = before >= 1 && before <= 3 && mark[-before] != L'0' && after && !isDigit(*after);
+            if (group) {
+                if (grouped++ == 0) {
+                    *sample = cell.text();
+                    *value = cell.value;
+                }
+            } else {
+                ++decimals;
+            }
+        }
+    }
+    return decimals > 0 || large > 0 ? 0 : grouped;
+}
+
+} // namespace
+
+int fcJudgeLinesAbove(FCRawSheet const& sheet)
+{
+    int rows = sheet.rowCount;
+    if (rows < 2)
+        return 0;
+    int cells[kFCHeadLines];
+    int n = 0;
+    int above = 0;
+    int width;
+    for (int k = 0; k < 3 && k < rows - 1; ++k) {
+        Cell const& first = *sheet.cellAt(k, 0);
+        bool sepLine = k == 0 && first.kind != kFCCellEmpty && first.textLength() >= 4;
+        if (sepLine) {
+            Cell::ShortChars buffer;
+            wchar_t const* text = textOf(first, buffer);
+            sepLine = (text[0] == L's' || text[0] == L'S') && (text[1] == L'e' || text[1] == L'E')
+                      && (text[2] == L'p' || text[2] == L'P') && text[3] == L'=';
+        }
+        if ((rowCells(sheet, k, &width) > 1 || isRuleRow(sheet, k)) && !sepLine)
+            break;
+        // One title over rows of a title and a value each is the title of
+        // their values, the header a cell short (R's, for one series).
+        if (k == 0 && !sepLine && rows >= 3 && commonWidth(sheet) == 2 && rowCells(sheet, 1, &width) == 2
+            && sheet.cellAt(1, 0)->kind == kFCCellText && rowHoldsNumbers(sheet, 1))
+            break;
+        if (!sepLine) {
+            n = 0;
+            for (int r = k + 1; r < rows && n < kFCHeadLines; ++r) {
+                int count = rowCells(sheet, r, &width);
+                if (count > 0)
+                    cells[n++] = count;
+            }
+            if (mode(cells, n) < 2 && !(k == 0 && textOverNumbers(sheet)))
+                break;
+        }
+        above = k + 1;
+    }
+    return above;
+}
+
+void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCEditList& edits)
+{
+    int rows = sheet.rowCount;
+    int width = commonWidth(sheet);
+    if (rows < 2)
+        return;
+    bool dropped[kFCHeadLines] = {};
+    int limit = rows < kFCHeadLines ? rows : kFCHeadLines;
+    int cells;
+
+    // The first line: its titles written with another delimiter, else lines
+    // of one cell above the table (of one column too: a "sep=" line, a
+    // title over the title of one series).
+    int top = 0;
+    wchar_t other = width >= 2 ? headerDelimiter(sheet, width) : 0;
+    if (width < 2) {
+        top = fcJudgeLinesAbove(sheet);
+        if (top > 0)
+            addDrop(sheet, edits, 0, top, kFCStrayAbove);
+        return;
+    }
+    if (other != 0 && !plainLine(headerRewritten(sheet, other, delimiter)))
+        other = 0;
+    if (other != 0) {
+        FCTextEdit edit;
+        edit.kind = kFCEditReplaceLines;
+        edit.line = 1;
+        edit.count = 1;
+        edit.text = headerRewritten(sheet, other, delimiter);
+        edits.add(edit);
+    } else {
+        top = fcJudgeLinesAbove(sheet);
+        if (top > 0)
+            addDrop(sheet, edits, 0, top, kFCStrayAbove);
+        for (int r = 0; r < top; ++r)
+            dropped[r] = true;
+    }
+
+    // Rules, and the first line repeated.
+    int first = top;
+    while (first < limit && (rowCells(sheet, first, &cells) == 0 || isRuleRow(sheet, first)))
+        ++first;
+    for (int r = top; r < limit; ++r) {
+        if (dropped[r])
+            continue;
+        if (isRuleRow(sheet, r)) {
+            addDrop(sheet, edits, r, 1, kFCStrayRule);
+            dropped[r] = true;
+        } else if (r > first && first < limit && sameRow(sheet, r, first) && !rowHoldsNumbers(sheet, r)) {
+            addDrop(sheet, edits, r, 1, kFCStrayRepeat);
+            dropped[r] = true;
+        }
+    }
+
+    // Empty lines: before the table, inside it, or before what follows it
+    // (notes, a second table), which goes with them.
+    int lastFull = -1; // the last row of two cells or more
+    for (int r = 0; r < limit; ++r) {
+        if (!dropped[r] && rowCells(sheet, r, &cells) >= 2)
+            lastFull = r;
+    }
+    for (int r = 0; r < limit; ++r) {
+        if (dropped[r] || rowCells(sheet, r, &cells) > 0)
+            continue;
+        int end = r;
+        while (end < limit && rowCells(sheet, end, &cells) == 0)
+            ++end;
+        if (end >= limit)
+            break;
+        // What follows the empty lines: notes alone, or a second table whose
+        // first line names its columns.
+        bool notes = whole;
+        for (int k = end; k < limit && notes; ++k)
+            notes = dropped[k] || rowCells(sheet, k, &cells) <= 1;
+        bool secondTable = r > first && !rowHoldsNumbers(sheet, end) && end + 1 < limit
+                           && rowHoldsNumbers(sheet, end + 1) && rowCells(sheet, end, &cells) >= 2;
+        if (r > first && (notes || secondTable)) {
+            addDrop(sheet, edits, r, -1, notes ? kFCStrayNote : kFCStraySecondTable);
+            for (int k = r; k < limit; ++k)
+                dropped[k] = true;
+            break;
+        }
+        addDrop(sheet, edits, r, end - r, kFCStrayEmpty);
+        for (int k = r; k < end; ++k)
+            dropped[k] = true;
+        r = end - 1;
+    }
+
+    // Notes below the table: its last lines of one cell of words.
+    int below = lastFull + 1;
+    while (below < limit && dropped[below])
+        ++below;
+    if (whole && lastFull >= 0 && below < limit) {
+        bool notes = true;
+        for (int r = below; r < limit && notes; ++r)
+            notes = dropped[r] || rowCells(sheet, r, &cells) == 0 || isNoteRow(sheet, r);
+        if (notes) {
+            addDrop(sheet, edits, below, -1, kFCStrayNote);
+            for (int r = below; r < limit; ++r)
+                dropped[r] = true;
+        }
+    }
+
+    // A second line of titles: the line after the first one kept holds
+    // texts alone, where the lines below hold numbers.
+    int a = 0;
+    while (a < limit && (dropped[a] || rowCells(sheet, a, &cells) == 0))
+        ++a;
+    int b = a + 1;
+    while (b < limit && (dropped[b] || rowCells(sheet, b, &cells) == 0))
+        ++b;
+    if (b + 1 < limit && rowCells(sheet, b, &cells) >= 1 && !rowHoldsNumbers(sheet, b) && rowHoldsNumbers(sheet, b + 1)
+        && (sheet.cellAt(a, 0)->kind == kFCCellEmpty || sheet.cellAt(a, 0)->kind == kFCCellText)) {
+        // Texts that name columns: one at least beside the first column
+        // that is no missing value's mark (a row of its own with its values
+        // missing names nothing).
+        bool texts = true;
+        bool named = false;
+        for (int c = 0; c < sheet.storedCells(b) && texts; ++c) {
+            Cell const& cell = *sheet.cellAt(b, c);
+            texts = cell.kind != kFCCellDate;
+            Cell::ShortChars buffer;
+            named |= c > 0 && cell.kind == kFCCellText && !FCRawSheetParser::isMissingMark(textOf(cell, buffer));
+        }
+        texts = texts && named;
+        int aCells = rowCells(sheet, a, &cells);
+        if (texts && aCells >= 2) {
+            if (delimiter == L' ') {
+                addDrop(sheet, edits, b, 1, kFCStrayRepeat);
+            } else if (plainLine(joinedTitles(sheet, a, b, delimiter))) {
+                FCTextEdit edit;
+                edit.kind = kFCEditReplaceLines;
+                edit.line = a + 1;
+                edit.count = b - a + 1;
+                edit.text = joinedTitles(sheet, a, b, delimiter);
+                edits.add(edit);
+            }
+        }
+    }
+}
+
+bool fcJudgeTailNotes(FCRawSheet const& tail, int* firstRow, ZBStringW* sample)
+{
+    int cells;
+    int lastFull = -1;
+    for (int r = 0; r < tail.rowCount; ++r) {
+        if (rowCells(tail, r, &cells) >= 2)
+            lastFull = r;
+    }
+    if (lastFull < 0 || lastFull + 1 >= tail.rowCount)
+        return false;
+    for (int r = lastFull + 1; r < tail.rowCount; ++r) {
+        int n = rowCells(tail, r, &cells);
+        if (n == 0)
+            continue;
+        if (!isNoteRow(tail, r))
+            return false;
+        if (sample->isEmpty())
+            *sample = tail.cellAt(r, 0)->text();
+    }
+    *firstRow = lastFull + 1;
+    return true;
+}
+
+void fcJudgeFieldEdits(FCRawSheet const& sheet, bool spaces, bool cut, FCEditList& edits)
+{
+    int columns = sheet.columnCount;
+    if (sheet.rowCount < 1 || columns < 2)
+        return;
+    // Empty columns inside the table, the last first, as the lines read
+    // before the delimiters at their ends go.
+    int firstFull = 0;
+    while (firstFull < columns && emptyColumn(sheet, firstFull))
+        ++firstFull;
+    int lastFull = columns - 1;
+    while (lastFull > firstFull && emptyColumn(sheet, lastFull))
+        --lastFull;
+    for (int c = lastFull - 1; c > firstFull; --c) {
+        if (!emptyColumn(sheet, c))
+            continue;
+        FCTextEdit edit;
+        edit.kind = kFCEditDropColumn;
+        edit.column = c + 1;
+        edits.add(edit);
+    }
+    if (firstFull > 0) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropFirstField;
+        edits.add(edit);
+    }
+    if (lastFull < columns - 1 && !cut) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropLastField;
+        edits.add(edit);
+    }
+    if (edits.count > 0 || sheet.rowCount < 2)
+        return;
+    // A column that numbers the lines (0, 1, 2, ...) before the column of
+    // their titles: a data frame's index.
+    Cell const& corner = *sheet.cellAt(0, 0);
+    bool fromZero = corner.kind == kFCCellEmpty && sheet.cellAt(1, 0)->kind == kFCCellNumber
+                    && sheet.cellAt(1, 0)->value == 0;
+    if (columns >= 3 && corner.kind != kFCCellNumber && sheet.cellAt(0, 1)->kind == kFCCellText && columnIndex(sheet, 0)
+        && (textColumn(sheet, 1) || fromZero)) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropColumn;
+        edit.column = 1;
+        edit.text = corner.text();
+        edits.add(edit);
+        return;
+    }
+    // The first row's width, and numbers split at the spaces between their
+    // groups.
+    bool shortHeader, longHeader;
+    int common;
+    headerWidths(sheet, &shortHeader, &longHeader, &common);
+    // Rows a cell wider than their first row whose numbers' groups stand
+    // apart: one number each, not two cells.
+    bool groups = spaces && shortHeader && splitGroups(sheet);
+    if (groups) {
+        FCTextEdit edit;
+        edit.kind = kFCEditGlueGroups;
+        edits.add(edit);
+    } else if (shortHeader) {
+        FCTextEdit edit;
+        edit.kind = kFCEditShiftHeader;
+        edits.add(edit);
+    } else if (longHeader) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropHeaderCell;
+        edit.text = corner.text();
+        edits.add(edit);
+    }
+}
+
+void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits)
+{
+    int columns = sheet.columnCount;
+    if (columns - 1 <= 4 || columns - 1 > 12 || sheet.rowCount < 2)
+        return;
+    double values[12][kMostNumbers];
+    int counts[12];
+    double sizes[12];
+    bool numbers[12];
+    for (int c = 1; c < columns; ++c)
+        numbers[c - 1] = columnValues(sheet, c, values[c - 1], &counts[c - 1], &sizes[c - 1]);
+    int n = columns - 1;
+    // The first four columns in their order, of prices of one size, whose
+    // second is every day's highest and third its lowest.
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = j + 1; k < n; ++k)
+                for (int l = k + 1; l < n; ++l) {
+                    int pick[4] = {i, j, k, l};
+                    bool fit = true;
+                    double smallest = INFINITY, largest = 0;
+                    for (int p : pick) {
+                        fit = fit && numbers[p] && counts[p] == counts[i];
+                        smallest = std::fmin(smallest, sizes[p]);
+                        largest = std::fmax(largest, sizes[p]);
+                    }
+                    if (!fit || largest > smallest * 3)
+                        continue;
+                    for (int d = 0; d < counts[i] && fit; ++d) {
+                        double o = values[i][d], h = values[j][d], lo = values[k][d], cl = values[l][d];
+                        fit = h >= o && h >= lo && h >= cl && lo <= o && lo <= cl;
+                    }
+                    if (!fit)
+                        continue;
+                    for (int c = n - 1; c >= 0; --c) {
+                        if (c == i || c == j || c == k || c == l)
+                            continue;
+                        FCTextEdit edit;
+                        edit.kind = kFCEditDropColumn;
+                        edit.column = c + 2;
+                        edit.text = sheet.cellAt(0, c + 1)->text();
+                        edits.add(edit);
+                    }
+                    return;
+                }
+}
+
+void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits)
+{
+    // A first row of titles over columns of numbers alone, the first of
+    // them the X values the others share.
+    int columns = sheet.columnCount;
+    if (columns < 3 || sheet.rowCount < 3)
+        return;
+    double values[kMostNumbers];
+    int n;
+    double size;
+    for (int c = 0; c < columns; ++c) {
+        if (sheet.cellAt(0, c)->kind != kFCCellText || !columnValues(sheet, c, values, &n, &size))
+            return;
+    }
+    FCTextEdit edit;
+    edit.kind = kFCEditShareX;
+    edit.text = sheet.cellAt(0, 0)->text();
+    edits.add(edit);
+}
+
+FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
+{
+    FCReadingScore score;
+    int rows = sheet.rowCount;
+    int columns = sheet.columnCount;
+    if (rows == 0 || columns == 0)
+        return score;
+    wchar_t delimiter = L';';
+    FCEditList lineEdits;
+    fcJudgeLineEdits(sheet, delimiter, whole, lineEdits);
+    int width = commonWidth(sheet);
+    int weightOfLine = kCell * (width > columns ? width : columns);
+    for (int e = 0; e < lineEdits.count; ++e) {
+        FCTextEdit const& edit = lineEdits.edits[e];
+        int lines = edit.count < 0 ? rows - (edit.line - 1) : edit.count;
+        if (edit.kind == kFCEditReplaceLines) {
+            // A first line of another delimiter, or a second line of titles.
+            bool header = edit.count == 1;
+            FCScoredFault& f = score.add(header ? kFCFaultHeaderDelimiter : kFCFaultSecondHeader, weightOfLine);
+            f.sample = header ? sheet.cellAt(0, 0)->text() : edit.text;
+            f.line = edit.line;
+            f.count = edit.count;
+            continue;
+        }
+        if (edit.reason == kFCStrayAbove) {
+            FCScoredFault& f = score.add(kFCFaultLineAbove, kCell * columns * lines);
+            f.sample = sheet.cellAt(0, 0)->text();
+            f.count = lines;
+            continue;
+        }
+        int fault = edit.reason == kFCStrayEmpty ? kFCFaultEmptyLines : kFCFaultStrayLines;
+        FCScoredFault& f = score.add(fault, weightOfLine * (lines > 0 ? lines : 1));
+        if (f.line == 0) {
+            f.line = edit.line;
+            f.form = edit.reason;
+            f.sample = edit.text;
+        }
+        f.count += lines;
+    }
+
+    // The fields' faults: empty columns, an index column, the first row's
+    // width.
+    FCEditList fieldEdits;
+    fcJudgeFieldEdits(sheet, false, cut, fieldEdits);
+    for (int e = 0; e < fieldEdits.count; ++e) {
+        FCTextEdit const& edit = fieldEdits.edits[e];
+        switch (edit.kind) {
+        case kFCEditDropFirstField:
+            score.add(kFCFaultStartDelimiter, kCell * rows);
+            break;
+        case kFCEditDropLastField:
+            score.add(kFCFaultEndDelimiter, kCell * rows);
+            break;
+        case kFCEditDropColumn: {
+            bool index = !edit.text.isEmpty() || edit.column == 1;
+            FCScoredFault& f = score.add(index ? kFCFaultIndexColumn : kFCFaultEmptyColumn, kCell * rows);
+            f.line = edit.column;
+            f.sample = sheet.cellAt(rows > 1 ? 1 : 0, edit.column - 1)->text();
+            break;
+        }
+        case kFCEditShiftHeader:
+            score.add(kFCFaultShortHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
+            break;
+        case kFCEditDropHeaderCell:
+            score.add(kFCFaultLongHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Quotes split at a delimiter.
+    if (splitQuote(sheet, nullptr, nullptr)) {
+        FCScoredFault& f = score.add(kFCFaultSplitQuotes, kCell);
+        splitQuote(sheet, &f.sample, &f.sampleEnd);
+    }
+
+    // Cells that hold another reading's delimiter, and cells of rules or
+    // bars alone in lines that are more than a rule.
+    for (int r = 0; r < rows; ++r) {
+        bool ruleRow = isRuleRow(sheet, r);
+        for (int c = 0; c < sheet.storedCells(r); ++c) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            if (cell.textIsEmpty())
+                continue;
+            Cell::ShortChars buffer;
+            wchar_t const* text = textOf(cell, buffer);
+            int held = cell.textLength() >= 3 ? heldDelimiters(text, cell.textLength()) : 0;
+            // A lone dash is a missing value's mark, not a rule.
+            int rules = ruleCharacters(text);
+            if (held == 0 && !ruleRow && cell.kind != kFCCellNumber
+                && (rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+'))))
+                held = 1;
+            if (held > 0) {
+                FCScoredFault& f = score.add(kFCFaultHeldDelimiters, kCell * held);
+                if (f.sample.isEmpty())
+                    f.sample = cell.text();
+            }
+        }
+    }
+
+    // Marks before groups of three digits read as decimals.
+    ZBStringW sample, unmarked;
+    double value = 0;
+    int grouped = groupEvidence(sheet, &sample, &value, &unmarked);
+    if (grouped > 0) {
+        FCScoredFault& f = score.add(kFCFaultGroupsAsDecimals, kCell * grouped);
+        f.sample = sample;
+        f.value = value;
+        f.sampleEnd = unmarked;
+    }
+    return score;
+}
+
+bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int lines)
+{
+    double values[kMostNumbers];
+    int n = 0;
+    double size = 0;
+    if (!lineNumbers(sheet, row, 0, from, to, values, &n) || !isSequence(values, n, &size))
+        return false;
+    // Unlike the lines beside it: one of them is no such sequence, or is
+    // of another size.
+    bool beside = false;
+    bool unlike = false;
+    for (int line = 1; line < lines && line < 4; ++line) {
+        double others[kMostNumbers];
+        int m = 0;
+        int numbers = 0;
+        for (int p = from; p < to; ++p)
+            numbers += lineCell(sheet, row, line, p).kind == kFCCellNumber;
+        if (numbers == 0)
+            continue;
+        beside = true;
+        double otherSize = 0;
+        bool sequence = lineNumbers(sheet, row, line, from, to, others, &m) && isSequence(others, m, &otherSize);
+        if (!sequence) {
+            double largest = 0;
+            for (int p = from; p < to; ++p) {
+                Cell const& cell = lineCell(sheet, row, line, p);
+                if (cell.kind == kFCCellNumber)
+                    largest = std::fmax(largest, std::fabs(cell.value));
+            }
+            otherSize = largest;
+        }
+        bool apart = size >= otherSize * 10 || otherSize >= size * 10;
+        unlike = unlike || !sequence || apart;
+    }
+    return beside && unlike;
+}
+
+int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
+{
+    FCRawSheet const& sheet = *view.sheet;
+    int firstLine = view.inRows ? (view.titleRow ? 1 : 0) : (view.titleColumn ? 1 : 0);
+    int firstDay = view.inRows ? (view.titleColumn ? 1 : 0) : (view.titleRow ? 1 : 0);
+    int days = view.inRows ? sheet.columnCount : sheet.rowCount;
+    *highLine = *lowLine = -1;
+    // The four lines of prices must stand in the head: a table of more
+    // lines than the head holds is judged on those it holds.
+    if ((view.inRows ? sheet.rowCount : sheet.columnCount) - firstLine < 4)
+        return 0;
+    int broken = 0;
+    bool highs[4] = {true, true, true, true};
+    bool lows[4] = {true, true, true, true};
+    int counted = 0;
+    for (int day = firstDay; day < days; ++day) {
+        double v[4];
+        bool whole = true;
+        for (int i = 0; i < 4 && whole; ++i) {
+            Cell const& cell = view.inRows ? *sheet.cellAt(firstLine + i, day) : *sheet.cellAt(day, firstLine + i);
+            whole = cell.kind == kFCCellNumber;
+            v[i] = cell.value;
+        }
+        if (!whole)
+            continue;
+        ++counted;
+        double high = std::fmax(std::fmax(v[0], v[1]), std::fmax(v[2], v[3]));
+        double low = std::fmin(std::fmin(v[0], v[1]), std::fmin(v[2], v[3]));
+        for (int i = 0; i < 4; ++i) {
+            highs[i] = highs[i] && v[i] == high;
+            lows[i] = lows[i] && v[i] == low;
+        }
+        if (v[1] != high || v[2] != low)
+            ++broken;
+    }
+    for (int i = 0; i < 4 && counted > 0; ++i) {
+        if (highs[i] && *highLine < 0)
+            *highLine = i;
+        if (lows[i] && *lowLine < 0 && i != *highLine)
+            *lowLine = i;
+    }
+    return broken;
+}
+
+namespace {
+
+// Whether the first line (row 0 when row, else column 0) at positions
+// [from, to) holds titles of the lines across it, judged against the lines
+// beside it (up to three): cells in words or written as labels (ranges,
+// bounds, numbers that go on in words) over values that are not so
+// written.
+bool isTitleLine(FCRawSheet const& sheet, bool row, int from, int to, int lines, ZBStringW* sample)
+{
+    if (lines < 2 || to <= from)
+        return false;
+    FCRawSheetParser const& parser = sheet.parser;
+    int titles = 0;
+    int values = 0;
+    ZBStringW first;
+    for (int p = from; p < to; ++p) {
+        Cell const& cell = lineCell(sheet, row, 0, p);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        bool numbers = false;
+        bool dates = false;
+        bool sameForm = false;
+        Form form = formOf(cell, parser);
+        for (int line = 1; line < lines && line < 4; ++line) {
+            Cell const& beside = lineCell(sheet, row, line, p);
+            numbers |= beside.kind == kFCCellNumber || beside.kind == kFCCellDate;
+            dates |= beside.kind == kFCCellDate;
+            if (beside.kind == kFCCellNumber)
+                sameForm |= formOf(beside, parser) == form;
+        }
+        if (!numbers)
+            continue;
+        bool title = form == kFormText || (form == kFormDate && !dates)
+                     || ((form == kFormWords || form == kFormRange) && !sameForm);
+        if (title) {
+            ++titles;
+            if (first.isEmpty())
+                first = cell.text();
+        } else {
+            ++values;
+        }
+    }
+    if (titles > values) {
+        *sample = first;
+        return true;
+    }
+    return false;
+}
+
+// The number cells of a first line read as titles, where they are values
+// (no line of labels): their count, the first one to *sample; 0 where the
+// line holds anything but numbers written as numbers.
+int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, ZBStringW* sample)
+{
+    if (to <= from)
+        return 0;
+    int numbers = 0;
+    for (int p = from; p < to; ++p) {
+        Cell const& cell = lineCell(sheet, row, 0, p);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        Form form = formOf(cell, sheet.parser);
+        if (cell.kind != kFCCellNumber || (form != kFormPlain && form != kFormSigned && form != kFormPercent))
+            return 0;
+        if (numbers++ == 0)
+            *sample = cell.text();
+    }
+    if (numbers == 0 || fcJudgeLabelLine(sheet, row, from, to, lines))
+        return 0;
+    return numbers;
+}
+
+} // namespace
+
+FCReadingScore fcJudgeScoreValues(FCRawSheet const& sheet, int r0, int c0, FCChartTakes const& takes)
+{
+    FCRawSheetParser const& parser = sheet.parser;
+    FCReadingScore score;
+    int rows = sheet.rowCount;
+    int columns = sheet.columnCount;
+    if (rows == 0 || columns == 0)
+        return score;
+    bool hasX = false;
+    bool hasSize = false;
+    fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
+
+    bool pie = fcIsPiePlotType(takes.plotType) != 0;
+    bool anyCell = false;
+    bool anyNumber = false;
+    ZBStringW firstWord;
+    int wordCells = 0;
+    for (int c = c0; c < columns; ++c) {
+        int spaced = 0;        // cells with spaces between digits
+        int groups = 0;        // of them, thousands groups
+        int index = 0;         // of those, their first pieces counting up 1, 2, 3, ...
+        int previous = -1;
+        ZBStringW spacedSample;
+        double spacedValue = 0;
+        for (int r = r0; r < rows; ++r) {
+            Cell const& cell = *sheet.cellAt(r, c);
+            // A missing value's mark is a gap, as an empty cell is: no word
+            // that counts as 0.
+            Cell::ShortChars markBuffer;
+            if (FCRawSheetParser::isGap(cell.kind, cell.value,
+                                        cell.kind == kFCCellText ? textOf(cell, markBuffer) : nullptr))
+                continue;
+            anyCell = true;
+            if (cell.kind == kFCCellText) {
+                if (wordCells++ == 0)
+                    firstWord = cell.text();
+                continue;
+            }
+            if (cell.kind == kFCCellDate && !hasX) {
+                // A date where a value stands counts its days: a value only
+                // on an axis of time, which the chart's values have not.
+                if (wordCells++ == 0)
+                    firstWord = cell.text();
+                continue;
+            }
+            anyNumber = true;
+            if (cell.kind != kFCCellNumber)
+                continue;
+            if (pie && cell.value < 0) {
+                FCScoredFault& f = score.add(kFCFaultNegativeSlices, kCell);
+                if (f.sample.isEmpty()) {
+                    f.sample = cell.text();
+                    f.value = cell.value;
+                }
+            }
+            if (cell.textLength() < 3)
+                continue;
+            ReadText read(cell);
+            wchar_t const* text = read.chars();
+            if (isDottedDate(text)) {
+                FCScoredFault& f = score.add(kFCFaultDottedDates, kCell);
+                if (f.sample.isEmpty()) {
+                    f.sample = cell.text();
+                    f.value = cell.value;
+                }
+            } else if (isCutNumber(text, parser)) {
+                // A number cut at one separator too many loses one piece; a
+                // line of fields glued at another reading's delimiter
+                // (a price download's day read at spaces) loses one a mark.
+                int marks = separatorMarks(text);
+                FCScoredFault& f = score.add(kFCFaultCutNumbers, kCell * (marks > 2 ? marks - 1 : 1));
+                if (f.sample.isEmpty()) {
+                    f.sample = cell.text();
+                    f.value = cell.value;
+                }
+            }
+            int piece = 0;
+            int pieces = spacedPieces(text, &piece);
+            if (pieces == 0)
+                continue;
+            if (spaced++ == 0) {
+                spacedSample = cell.text();
+                spacedValue = cell.value;
+            }
+            if (pieces == 2) {
+                FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell);
+                if (f.sample.isEmpty()) {
+                    f.sample = cell.text();
+                    f.value = cell.value;
+                }
+                continue;
+            }
+            ++groups;
+            index += previous < 0 ? (piece == 0 || piece == 1) : piece == previous + 1;
+            previous = piece;
+        }
+        // Thousands groups whose first pieces count the lines (1 500, 2 300,
+        // 3 100) are an index column glued to the values beside it.
+        if (groups >= 3 && groups == spaced && index == groups) {
+            FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell * groups);
+            if (f.sample.isEmpty()) {
+                f.sample = spacedSample;
+                f.value = spacedValue;
+            }
+        }
+    }
+    if (!anyCell) {
+        score.add(kFCFaultTitlesOnly, 2 * kCell * (rows > 1 ? rows : 1));
+    } else if (!anyNumber) {
+        FCScoredFault& f = score.add(kFCFaultWordValues, 2 * kCell * (rows > 1 ? rows : 1));
+        f.sample = firstWord;
+        f.textSample = true;
+    } else if (wordCells > 0) {
+        FCScoredFault& f = score.add(kFCFaultWordCells, kCell * wordCells);
+        f.sample = firstWord;
+        f.textSample = true;
+    }
+    return score;
+}
+
+FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head)
+{
+    FCRawSheet const& sheet = *view.sheet;
+    FCReadingScore score = head;
+    int rows = sheet.rowCount;
+    int columns = sheet.columnCount;
+    if (rows == 0 || columns == 0)
+        return score;
+    int r0 = view.titleRow ? 1 : 0;
+    int c0 = view.titleColumn ? 1 : 0;
+    int width = 0;
+
+    bool hasX = false;
+    bool hasSize = false;
+    fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
+
+    // The cells where values stand.
+    bool pie = fcIsPiePlotType(takes.plotType) != 0;
+    if (view.values)
+        score.join(*view.values);
+    else
+        score.join(fcJudgeScoreValues(sheet, r0, c0, takes));
+
+    // A first line of titles read as values, or of values read as titles
+    // (not a line of labels, which reads both ways).
+    // A first line of labels where the series' titles stand, read as
+    // values, gives every series a label for its first value: the line
+    // names the series. (Where the categories' names stand, it reads both
+    // ways.)
+    ZBStringW sample;
+    bool labelTitles = !hasX && !view.titleRow && !view.inRows && view.givenRow != 0
+                       && fcJudgeLabelLine(sheet, true, c0, columns, rows);
+    bool labelColumn = !hasX && !view.titleColumn && view.inRows && view.givenColumn != 0
+                       && fcJudgeLabelLine(sheet, false, r0, rows, columns);
+    if (labelTitles) {
+        FCScoredFault& f = score.add(kFCFaultTitleRow, kCell * (columns - c0));
+        f.sample = sheet.cellAt(0, c0)->text();
+    }
+    if (labelColumn) {
+        FCScoredFault& f = score.add(kFCFaultTitleColumn, kCell * (rows - r0));
+        f.sample = sheet.cellAt(r0, 0)->text();
+    }
+    if (!view.titleRow) {
+        if (!labelTitles && isTitleLine(sheet, true, c0, columns, rows, &sample)) {
+            int cells = rowCells(sheet, 0, &width) - (c0 > 0 && sheet.cellAt(0, 0)->kind != kFCCellEmpty ? 1 : 0);
+            FCScoredFault& f = score.add(kFCFaultTitleRow, kCell * (cells > 0 ? cells : 1));
+            f.sample = sample;
+        }
+    } else if (view.givenRow != 1) {
+        int cells = valuesAsTitles(sheet, true, c0, columns, rows, &sample);
+        if (cells > 0)
+            score.add(kFCFaultValueRow, kCell * cells).sample = sample;
+    }
+    if (!view.titleColumn) {
+        if (!labelColumn && isTitleLine(sheet, false, r0, rows, columns, &sample)) {
+            int cells = 0;
+            for (int r = r0; r < rows; ++r)
+                cells += sheet.cellAt(r, 0)->kind != kFCCellEmpty;
+            FCScoredFault& f = score.add(kFCFaultTitleColumn, kCell * (cells > 0 ? cells : 1));
+            f.sample = sample;
+        }
+    } else if (view.givenColumn != 1) {
+        int cells = valuesAsTitles(sheet, false, r0, rows, columns, &sample);
+        if (cells > 0)
+            score.add(kFCFaultValueColumn, kCell * cells).sample = sample;
+    }
+
+    // What the chart kind takes: series of many values, whole series of
+    // an XY or bubble chart, the four prices of a stock day.
+    int allRows = view.rows - r0;
+    int allColumns = view.columns - c0;
+    int seriesLines = view.inRows ? allRows : allColumns;
+    int categories = view.inRows ? allColumns : allRows;
+    score.series = seriesLines;
+    score.categories = categories;
+    bool area = takes.plotType == kFCPlotArea && !takes.areaOption;
+    // A stock table of one day is a chart of one day: its lines are the
+    // prices, counted on their own.
+    bool many = pie || (takes.plotType == kFCPlotLine && !takes.stock) || area || hasX;
+    if (seriesLines >= 2 && categories == 1) {
+        if (many)
+            score.add(kFCFaultOneValue, kCell * seriesLines).count = seriesLines;
+        else
+            score.secondary += seriesLines;
+    } else if (area && seriesLines == 1 && categories == 1) {
+        score.add(kFCFaultOneCategory, kCell).count = 1;
+    }
+    int perSeries = fcLinesPerSeries(takes.plotType);
+    // The series of an XY or bubble chart are named by their X lines; a
+    // reading whose lines have no titles reads numbers where they stand.
+    if (perSeries > 1 && seriesLines >= perSeries && !(view.inRows ? view.titleColumn : view.titleRow))
+        score.add(kFCFaultUntitledPairs, kCell * seriesLines);
+    if (perSeries > 1 && seriesLines % perSeries != 0 && !(!hasSize && seriesLines < perSeries)) {
+        // Every point of the last series is drawn where it does not stand.
+        score.add(kFCFaultLoneLines, kCell * (categories > 2 ? categories : 2)).count = seriesLines;
+    }
+    if (takes.stock && seriesLines >= 1 && seriesLines != 4) {
+        // Every day opens or closes at another price.
+        int off = seriesLines > 4 ? seriesLines - 4 : 4 - seriesLines;
+        score.add(kFCFaultStockSeries, kCell * off * (categories > 1 ? categories : 1)).count = seriesLines;
+    }
+    if (takes.stock && seriesLines == 4) {
+        int broken = fcJudgeBrokenDays(view, &score.highLine, &score.lowLine);
+        if (broken > 0)
+            score.add(kFCFaultStockOrder, kCell * broken).count = broken;
+    }
+    return score;
+}

@@ -1,0 +1,296 @@
+// The edits of a data text that the judge of its reading asks for, made as
+// a warning words them: on whole lines first (their numbers those of the
+// text as given), then on the fields of every line in their order.
+#include "chart/document/reading_judge.h"
+
+#include <cwctype>
+
+namespace {
+
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+bool isSpace(wchar_t c)
+{
+    return iswspace(static_cast<wint_t>(c)) != 0;
+}
+
+// Whether c is one of the delimiters.
+bool isDelimiter(wchar_t c, ZBStringW const& delimiters)
+{
+    for (int i = 0; i < delimiters.getLength(); ++i) {
+        if (delimiters.getChars()[i] == c)
+            return true;
+    }
+    return false;
+}
+
+// The fields of a line as the text loader splits them: each runs to the
+// next delimiter; with merge a run of delimiters after the first field
+// counts as one; a delimiter at the end leaves one more, empty field.
+// Field k is [start[k], end[k]); the delimiters after it end at next[k].
+struct Fields {
+    static constexpr int kMost = 512;
+    int count = 0;
+    int start[kMost];
+    int end[kMost];
+    int next[kMost];
+    bool whole = true; // every field of the line is here (false past kMost)
+};
+
+void splitFields(wchar_t const* line, int length, ZBStringW const& delimiters, bool merge, Fields& fields)
+{
+    fields.count = 0;
+    fields.whole = true;
+    int q = 0;
+    for (;;) {
+        if (fields.count == Fields::kMost) {
+            fields.whole = false;
+            return;
+        }
+        int e = q;
+        while (e < length && !isDelimiter(line[e], delimiters))
+            ++e;
+        int n = e;
+        if (n < length) {
+            ++n;
+            // A run after the first field counts as one.
+            while (merge && n < length && isDelimiter(line[n], delimiters))
+                ++n;
+        }
+        int k = fields.count++;
+        fields.start[k] = q;
+        fields.end[k] = e;
+        fields.next[k] = n;
+        if (e >= length)
+            return;
+        q = n;
+        if (merge && k == 0 && e == 0) {
+            // The empty first field of a line that starts with a run: the
+            // loader takes one delimiter, then the run after the first field.
+            q = e + 1;
+            while (q < length && isDelimiter(line[q], delimiters))
+                ++q;
+            fields.next[k] = q;
+        }
+    }
+}
+
+// A line of the text: its characters without the line feed and the
+// carriage return before it.
+struct Line {
+    wchar_t const* chars;
+    int length;
+    bool cr; // a carriage return stood before the line feed
+};
+
+// The spaces between a number's groups of digits removed: a space between
+// a number's first one to three digits (or a group already joined to
+// them) and a group of exactly three digits.
+ZBStringW glued(wchar_t const* chars, int length)
+{
+    ZBStringW out;
+    int i = 0;
+    bool joined = false; // the digits before i continue a number whose groups were joined
+    while (i < length) {
+        wchar_t c = chars[i];
+        if (c == L' ' && i > 0 && isDigit(chars[i - 1]) && i + 3 < length) {
+            int run = 0;
+            while (i - run > 0 && isDigit(chars[i - run - 1]))
+                ++run;
+            wchar_t before = i - run > 0 ? chars[i - run - 1] : L' ';
+            // The number's first digits: not the digits after a decimal
+            // separator, nor digits that go on a word.
+            bool lead = run <= 3 && before != L'.' && before != L',' && before != L'\''
+                        && !iswalpha(static_cast<wint_t>(before));
+            bool group = isDigit(chars[i + 1]) && isDigit(chars[i + 2]) && isDigit(chars[i + 3])
+                         && (i + 4 >= length || !isDigit(chars[i + 4]));
+            if (group && (lead || joined)) {
+                joined = true;
+                ++i;
+                continue;
+            }
+        }
+        if (!isDigit(c))
+            joined = false;
+        out.append(&chars[i], 1);
+        ++i;
+    }
+    return out;
+}
+
+// The field edits of one line (the lines' edits are made already): line is
+// its number in the edited text, from 1.
+ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit const& edit, ZBStringW const& delimiters,
+                     bool merge)
+{
+    ZBStringW out;
+    switch (edit.kind) {
+    case kFCEditGlueGroups:
+        return glued(chars, length);
+    case kFCEditDropFirstField: {
+        int b = 0;
+        while (b < length && (isSpace(chars[b]) || isDelimiter(chars[b], delimiters)))
+            ++b;
+        // A line that holds no delimiter before its first cell keeps it.
+        bool held = false;
+        for (int i = 0; i < b && !held; ++i)
+            held = isDelimiter(chars[i], delimiters);
+        if (!held)
+            b = 0;
+        out.append(chars + b, length - b);
+        return out;
+    }
+    case kFCEditDropLastField: {
+        int e = length;
+        while (e > 0 && (isSpace(chars[e - 1]) || isDelimiter(chars[e - 1], delimiters)))
+            --e;
+        bool held = false;
+        for (int i = e; i < length && !held; ++i)
+            held = isDelimiter(chars[i], delimiters);
+        if (!held)
+            e = length;
+        out.append(chars, e);
+        return out;
+    }
+    case kFCEditDropColumn:
+    case kFCEditDropHeaderCell: {
+        if (edit.kind == kFCEditDropHeaderCell && line != 1)
+            break;
+        Fields fields;
+        splitFields(chars, length, delimiters, merge, fields);
+        int k = edit.kind == kFCEditDropColumn ? edit.column - 1 : 0;
+        if (k < 0 || k >= fields.count)
+            break;
+        int from = fields.start[k];
+        int to = fields.next[k];
+        if (k == fields.count - 1 && k > 0) {
+            // The last field goes with the delimiters before it.
+            from = fields.end[k - 1];
+            to = length;
+        }
+        out.append(chars, from);
+        out.append(chars + to, length - to);
+        return out;
+    }
+    case kFCEditShiftHeader:
+        if (line != 1 || delimiters.isEmpty())
+            break;
+        out.append(delimiters.getChars(), 1);
+        out.append(chars, length);
+        return out;
+    case kFCEditShareX: {
+        // The first line: each title after the first twice; every other
+        // line: its first cell before each of the others.
+        Fields fields;
+        splitFields(chars, length, delimiters, merge, fields);
+        if (fields.count < 2 || delimiters.isEmpty())
+            break;
+        wchar_t delimiter = delimiters.getChars()[0];
+        for (int k = 1; k < fields.count; ++k) {
+            for (int twice = 0; twice < 2; ++twice) {
+                if (out.getLength() > 0 || k > 1 || twice > 0)
+                    out.append(&delimiter, 1);
+                int from = line == 1 || twice == 1 ? k : 0;
+                out.append(chars + fields.start[from], fields.end[from] - fields.start[from]);
+            }
+        }
+        return out;
+    }
+    default:
+        break;
+    }
+    out.append(chars, length);
+    return out;
+}
+
+bool isLineEdit(int kind)
+{
+    return kind == kFCEditDropLines || kind == kFCEditReplaceLines;
+}
+
+// Appends line and its end to text.
+void appendLine(ZBStringW& text, ZBStringW const& line, bool cr)
+{
+    text.append(line.getChars(), line.getLength());
+    if (cr)
+        text.append(L"\r", 1);
+    text.append(L"\n", 1);
+}
+
+} // namespace
+
+ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count, ZBStringW const& delimiters,
+                       bool merge)
+{
+    // The lines' edits, on the lines as given.
+    ZBStringW lines;
+    wchar_t const* chars = text.getChars();
+    int length = text.getLength();
+    int number = 0;
+    for (int at = 0; at < length;) {
+        int feed = at;
+        while (feed < length && chars[feed] != L'\n')
+            ++feed;
+        ++number;
+        Line line = {chars + at, feed - at, false};
+        if (line.length > 0 && line.chars[line.length - 1] == L'\r') {
+            --line.length;
+            line.cr = true;
+        }
+        bool kept = true;
+        for (int e = 0; e < count && kept; ++e) {
+            FCTextEdit const& edit = edits[e];
+            if (!isLineEdit(edit.kind))
+                continue;
+            bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
+            if (!inside)
+                continue;
+            kept = false;
+            if (edit.kind == kFCEditReplaceLines && number == edit.line)
+                appendLine(lines, edit.text, line.cr);
+        }
+        if (kept) {
+            ZBStringW own;
+            own.append(line.chars, line.length);
+            appendLine(lines, own, line.cr);
+        }
+        at = feed + 1;
+    }
+    // A text that does not end with a line feed keeps its end.
+    if (length > 0 && chars[length - 1] != L'\n' && lines.getLength() > 0
+        && lines.getChars()[lines.getLength() - 1] == L'\n')
+        lines.erase(lines.getLength() - 1, 1);
+
+    // The fields' edits, in their order, each on every line.
+    ZBStringW edited = lines;
+    for (int e = 0; e < count; ++e) {
+        if (isLineEdit(edits[e].kind) || edits[e].kind == kFCEditNone)
+            continue;
+        ZBStringW next;
+        wchar_t const* p = edited.getChars();
+        int n = edited.getLength();
+        int line = 0;
+        for (int at = 0; at < n;) {
+            int feed = at;
+            while (feed < n && p[feed] != L'\n')
+                ++feed;
+            ++line;
+            int end = feed;
+            bool cr = end > at && p[end - 1] == L'\r';
+            if (cr)
+                --end;
+            ZBStringW changed = editedLine(p + at, end - at, line, edits[e], delimiters, merge);
+            next.append(changed.getChars(), changed.getLength());
+            if (cr)
+                next.append(L"\r", 1);
+            if (feed < n)
+                next.append(L"\n", 1);
+            at = feed + 1;
+        }
+        edited = next;
+    }
+    return edited;
+}
