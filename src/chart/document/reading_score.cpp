@@ -1338,6 +1338,10 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
 
 bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int lines)
 {
+    // A head left without lines (every line a rule the reading drops) has
+    // no first line to read.
+    if (lines < 1 || to <= from)
+        return false;
     double values[kMostNumbers];
     int n = 0;
     double size = 0;

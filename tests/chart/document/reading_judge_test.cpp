@@ -325,6 +325,30 @@ TEST(ReadingJudge, AdviceAlwaysNamesAFault)
     }
 }
 
+// A text of rules alone (a database client's frame with no rows between)
+// leaves the reading that drops the rules without a line: the judge reads
+// no first line of it, in either orientation and for every kind of chart,
+// and whatever it advises reads silent. (Found by fuzzing: the rival
+// reading looked for a line of labels in a head of no lines.)
+TEST(ReadingJudge, ATextOfRulesAloneLeavesNoLineToRead)
+{
+    std::wstring const texts[] = {L"|||||||\n", L"+---+---+\n", L"|||\n|||\n", L"---;---\n", L"|\t|\t|\n"};
+    for (std::wstring const& text : texts) {
+        for (bool inRows : {true, false}) {
+            for (int32_t plot : {0, kFCPlotColumn, kFCPlotLine, kFCPlotPie, kFCPlotXY, kFCPlotArea, kFCPlotBubble}) {
+                SCOPED_TRACE(testing::Message() << std::string(text.begin(), text.end()) << " rows " << inRows
+                                                << " plot " << plot);
+                FCReading run = semicolons();
+                run.seriesInRows = inRows;
+                FCJudgement j = judge(text, run, plot);
+                if (j.best.changes()) {
+                    EXPECT_FALSE(judgeAdvised(text, run, j, plot).best.changes());
+                }
+            }
+        }
+    }
+}
+
 // A stock reading of four lines of prices in a text whose head holds fewer
 // of them (here a narrow text whose malformed bytes the head decodes into
 // fewer lines than the loader reads) is judged on the lines the head holds.
