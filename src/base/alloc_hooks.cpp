@@ -28,8 +28,15 @@ std::atomic<uint64_t> g_limit{0};
 // The size from which the C library gives a block a mapping of its own
 // (the largest its own threshold reaches, and the one
 // zbx_mem_keep_large_blocks sets): such a block grows in its place or is
-// remapped, never copied.
+// remapped, never copied. The address sanitizer's allocator copies every
+// block that grows into a new one, and keeps the old one in its
+// quarantine: there no block grows without a copy.
 size_t const kMappedBlock = size_t(32) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+size_t const kGrowsWithoutCopy = SIZE_MAX;
+#else
+size_t const kGrowsWithoutCopy = kMappedBlock;
+#endif
 
 // Whether adding bytes to what the hooks hold stays within the limit and
 // within the running chart's budget, the process touching so many bytes
@@ -99,16 +106,21 @@ void adviseHeapGrowth()
 }
 
 // Blocks beyond the heap's threshold come in mappings of their own: a block
-// of several large pages is advised alone, before anybody touches it.
+// of several large pages is advised alone, before anybody touches it. The
+// advice covers the pages the block lies in, which for a mapped block are
+// its whole mapping (its header in the first page, its end the mapping's):
+// advice given to a part of a mapping splits it in the kernel's records,
+// and a mapping in several parts can no longer be remapped whole, so that
+// a growing block would be copied into a new one beside the old instead of
+// growing in place or moving without a copy.
 void adviseLargeBlock(void* block, size_t size)
 {
     if (size < 2 * kLargePage || g_advisedEnd.load(std::memory_order_relaxed) == 0)
         return;
     uintptr_t start = reinterpret_cast<uintptr_t>(block);
-    uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
-    uintptr_t to = (start + size) & ~(kLargePage - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    uintptr_t from = start & ~(g_pageSize - 1);
+    uintptr_t to = (start + size + g_pageSize - 1) & ~(g_pageSize - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 #else
 void adviseHeapGrowth() {}
@@ -143,8 +155,10 @@ void* zbx_c_realloc(void* block, size_t size)
 {
     size_t old = block ? malloc_usable_size(block) : 0;
     // A block of the heap that grows may move: the whole new block is
-    // touched, and the old one stays with the allocator for reuse.
-    if (size > old && !withinLimit(size - old, old >= kMappedBlock ? size - old : size)) {
+    // touched, and the old one stays with the allocator for reuse. A
+    // mapped block grows in place or is remapped without a copy (see
+    // adviseLargeBlock), touching only what it adds.
+    if (size > old && !withinLimit(size - old, old >= kGrowsWithoutCopy ? size - old : size)) {
         zbx_count_alloc_failure();
         return nullptr;
     }
@@ -241,6 +255,23 @@ void zbx_mem_prefer_large_pages(uint64_t memory)
     adviseHeapGrowth();
 #else
     (void)memory;
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+bool zbx_mem_give_back()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+    return true;
+#elif defined(__GLIBC__)
+    // The heap's top beyond the pad and every free block's whole pages.
+    return malloc_trim(0) != 0;
+#else
+    return false;
 #endif
 }
 

@@ -69,6 +69,22 @@ struct ResidentReading {
 };
 ResidentReading g_reading;
 ZBResidentReader g_reader = zbx_resident_memory;
+ZBGiveBack g_giveBack = zbx_mem_give_back;
+
+// What the resident memory holds beside the hooks' count (the program, the
+// libraries' blocks, the allocator's overhead) as read right after the
+// allocator last gave back what it kept for reuse, or less where a later
+// reading found less. A budget begins from what the hooks hold and this:
+// memory that the allocator kept from the work before and that a chart
+// takes again without the resident memory growing is the chart's too.
+uint64_t g_unhooked = 0;
+bool g_unhookedKnown = false;
+
+// Where the running budget began: the hooks' count, the resident memory
+// (0: unknown) and the CPU time (nanoseconds), from which its sizes count.
+uint64_t g_startHeld = 0;
+uint64_t g_startResident = 0;
+int64_t g_startCpu = 0;
 
 uint64_t saturatedSum(uint64_t a, uint64_t b)
 {
@@ -131,18 +147,79 @@ bool residentAllows(uint64_t bytes, uint64_t held)
     return true;
 }
 
-// The resident memory at a budget's start: read anew unless the last
-// reading is fresh and the hooks' count is within a step of what it was
-// then, where the reading moved by the hooks' change serves; 0: unknown.
-uint64_t residentAtStart(uint64_t held)
+// The resident memory a budget of so many bytes begins from, the hooks
+// holding held: what they hold and what lies beside them (g_unhooked),
+// without what the allocator keeps for reuse; 0: unknown. The resident
+// memory is read anew unless the last reading is fresh and the hooks'
+// count is within a step of what it was then (a budget of little work
+// begins without a system call). What the reading finds beside the hooks
+// beyond g_unhooked is what the allocator kept of the work before (the
+// blocks of the chart before, of a file's reading): a budget that began
+// above it would let the chart take it again unseen, so it counts against
+// the budget. Where it is more than an eighth of the budget (at least a
+// step), the allocator gives it back first, so that a chart that takes
+// its memory otherwise (a large picture in a mapping of its own) is not
+// refused for memory nobody uses; less is kept for the chart to take
+// again, as a worker's next chart of the same kind does, without its
+// pages being faulted in anew.
+uint64_t residentAtStart(uint64_t held, uint64_t budget)
 {
     ResidentReading const& last = g_reading;
     bool near = held >= last.held ? held - last.held < kResidentStep : last.held - held < kResidentStep;
-    if (!last.fresh || !near || last.resident == 0)
-        return readResident();
-    if (held >= last.held)
-        return last.resident + (held - last.held);
-    return last.resident > last.held - held ? last.resident - (last.held - held) : 0;
+    if (last.fresh && near && last.resident != 0)
+        return held + g_unhooked;
+    uint64_t resident = readResident();
+    if (resident == 0)
+        return 0;
+    uint64_t unhooked = resident > held ? resident - held : 0;
+    uint64_t most = budget / 8 > kResidentStep ? budget / 8 : kResidentStep;
+    bool kept = !g_unhookedKnown || unhooked > saturatedSum(g_unhooked, most);
+    if (kept && g_giveBack()) {
+        resident = readResident();
+        if (resident == 0)
+            return 0;
+        unhooked = resident > held ? resident - held : 0;
+    }
+    // Beyond that after the allocator gave back what it could: the
+    // program's own (a library's blocks, the allocator's overhead of the
+    // blocks held).
+    if (kept || unhooked < g_unhooked)
+        g_unhooked = unhooked;
+    g_unhookedKnown = true;
+    return held + g_unhooked;
+}
+
+// Sets the running budget's bounds from its sizes and starting points, and
+// the hooks' count at which the resident memory is read first.
+void applySizes(ZBBudget const& budget)
+{
+    g_sizes = budget;
+    uint64_t mostHeld = UINT64_MAX;
+    uint64_t mostResident = UINT64_MAX;
+    uint64_t first = UINT64_MAX;
+    if (budget.memoryBytes > 0) {
+        mostHeld = saturatedSum(g_startHeld, budget.memoryBytes);
+        if (g_startResident > 0)
+            mostResident = saturatedSum(g_startResident, budget.memoryBytes);
+        uint64_t step = budget.memoryBytes < kResidentStep ? budget.memoryBytes : kResidentStep;
+        uint64_t held = zbx_memory_in_use();
+        first = mostResident == UINT64_MAX ? mostHeld : saturatedSum(held > g_startHeld ? held : g_startHeld, step);
+        first = first < mostHeld ? first : mostHeld;
+    }
+    g_mostHeld.store(mostHeld, std::memory_order_relaxed);
+    g_mostResident.store(mostResident, std::memory_order_relaxed);
+    int64_t deadline = 0;
+    if (budget.cpuMicros > 0) {
+        int64_t const most = INT64_MAX / 2;
+        int64_t span = budget.cpuMicros > uint64_t(most / 1000) ? most : int64_t(budget.cpuMicros) * 1000;
+        deadline = g_startCpu + span;
+    }
+    g_deadline.store(deadline, std::memory_order_relaxed);
+    if (g_passed.load(std::memory_order_relaxed) != kZBBudgetWithin)
+        return;
+    ceiling.store(first, std::memory_order_relaxed);
+    bool looks = deadline != 0 || mostResident != UINT64_MAX;
+    stepsLeft.store(looks ? kStepsPerLook : kIdleSteps, std::memory_order_relaxed);
 }
 
 // Marks the budget passed by what ran out, the first time: from now on
@@ -213,34 +290,27 @@ bool zb_budget_detail::weigh(uint64_t inUse, uint64_t bytes, uint64_t touched)
 void zbBudgetBegin(ZBBudget const& budget)
 {
     g_running.store(false, std::memory_order_relaxed);
-    g_sizes = budget;
     g_passed.store(kZBBudgetWithin, std::memory_order_relaxed);
-    uint64_t mostHeld = UINT64_MAX;
-    uint64_t mostResident = UINT64_MAX;
-    uint64_t first = UINT64_MAX;
-    if (budget.memoryBytes > 0) {
-        uint64_t held = zbx_memory_in_use();
-        mostHeld = saturatedSum(held, budget.memoryBytes);
-        uint64_t resident = residentAtStart(held);
-        if (resident > 0)
-            mostResident = saturatedSum(resident, budget.memoryBytes);
-        uint64_t step = budget.memoryBytes < kResidentStep ? budget.memoryBytes : kResidentStep;
-        first = mostResident == UINT64_MAX ? mostHeld : saturatedSum(held, step);
-    }
-    g_mostHeld.store(mostHeld, std::memory_order_relaxed);
-    g_mostResident.store(mostResident, std::memory_order_relaxed);
-    ceiling.store(first, std::memory_order_relaxed);
-    int64_t deadline = 0;
-    if (budget.cpuMicros > 0) {
-        int64_t const most = INT64_MAX / 2;
-        int64_t span = budget.cpuMicros > uint64_t(most / 1000) ? most : int64_t(budget.cpuMicros) * 1000;
-        deadline = cpuNanos() + span;
-    }
-    g_deadline.store(deadline, std::memory_order_relaxed);
+    g_startHeld = zbx_memory_in_use();
+    g_startResident = budget.memoryBytes > 0 ? residentAtStart(g_startHeld, budget.memoryBytes) : 0;
+    g_startCpu = budget.cpuMicros > 0 ? cpuNanos() : 0;
+    applySizes(budget);
     g_lastLook.store(0, std::memory_order_relaxed);
     g_running.store(true, std::memory_order_relaxed);
-    bool looks = deadline != 0 || mostResident != UINT64_MAX;
-    stepsLeft.store(looks ? kStepsPerLook : kIdleSteps, std::memory_order_relaxed);
+}
+
+void zbBudgetResize(ZBBudget const& budget)
+{
+    if (!g_running.load(std::memory_order_relaxed))
+        return;
+    // A bound the budget began without is measured from now on.
+    if (budget.memoryBytes > 0 && g_sizes.memoryBytes == 0) {
+        g_startHeld = zbx_memory_in_use();
+        g_startResident = residentAtStart(g_startHeld, budget.memoryBytes);
+    }
+    if (budget.cpuMicros > 0 && g_sizes.cpuMicros == 0)
+        g_startCpu = cpuNanos();
+    applySizes(budget);
 }
 
 void zbBudgetEnd()
@@ -274,8 +344,11 @@ ZBBudgetPassed zbBudgetPassed()
     return static_cast<ZBBudgetPassed>(g_passed.load(std::memory_order_relaxed));
 }
 
-void zbBudgetReadResidentWith(ZBResidentReader reader)
+void zbBudgetReadResidentWith(ZBResidentReader reader, ZBGiveBack giveBack)
 {
     g_reader = reader ? reader : zbx_resident_memory;
+    g_giveBack = giveBack ? giveBack : zbx_mem_give_back;
     g_reading = ResidentReading();
+    g_unhooked = 0;
+    g_unhookedKnown = false;
 }

@@ -47,7 +47,9 @@ struct ZBBudget {
 // points; nothing has passed. The resident memory is read anew only where
 // the hooks' count moved by a step since the last reading, or the last
 // budget read it as it ran (a budget of little work begins without a
-// system call).
+// system call). Memory the allocator keeps for reuse is not the starting
+// point's: more than a step of it is given back to the system first
+// (zbx_mem_give_back), and the rest counts against the budget.
 void zbBudgetBegin(ZBBudget const& budget);
 // Ends the running budget: requests are no longer weighed or refused for
 // it. zbBudgetPassed still tells what ran out until the next one begins.
@@ -60,11 +62,19 @@ bool zbBudgetRunning();
 ZBBudget zbBudgetSizes();
 // What the running budget, or the last one that ran, ran out of.
 ZBBudgetPassed zbBudgetPassed();
+// Sets new sizes to the running budget, keeping where it began: what was
+// taken since counts against the new sizes (a size that was 0 counts from
+// now). A budget passed stays passed. Nothing where none runs. The command
+// line begins its budget before it reads the configuration file, whose
+// sizes it takes then.
+void zbBudgetResize(ZBBudget const& budget);
 // The reader of the process's resident memory, in bytes (0: unknown, no
-// bound from it): zbx_resident_memory, or another one set here (null sets
-// zbx_resident_memory back). For tests.
+// bound from it), and what gives back the memory the allocator keeps for
+// reuse (true where it may have given some back): zbx_resident_memory and
+// zbx_mem_give_back, or others set here (null sets those back). For tests.
 using ZBResidentReader = uint64_t (*)();
-void zbBudgetReadResidentWith(ZBResidentReader reader);
+using ZBGiveBack = bool (*)();
+void zbBudgetReadResidentWith(ZBResidentReader reader, ZBGiveBack giveBack = nullptr);
 
 namespace zb_budget_detail {
 // The most bytes the hooks may hold before a request is weighed on the slow

@@ -86,6 +86,14 @@ void zbx_mem_keep_large_blocks();
 // No effect where the C library or kernel offers no such request, or under
 // the sanitizers' allocators.
 void zbx_mem_prefer_large_pages(uint64_t memory);
+// Gives the memory that the allocator keeps for reuse (freed blocks, the
+// free space at the heap's top; under the address sanitizer its
+// quarantine too) back to the system, so that the process's resident
+// memory holds only what is in use. Costs a walk over the free blocks and
+// a system call for each large one, and the pages are faulted in again
+// when used: the chart budget calls it only where much is kept. True where
+// something may have been given back.
+bool zbx_mem_give_back();
 // Switches per-thread allocator mode on (non-zero) or off.
 void zbx_set_thread_allocators(int on);
 // Installs the calling thread's allocator (null: the C library); the former one

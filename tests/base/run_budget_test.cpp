@@ -9,6 +9,8 @@
 #include "support/budget_resident.h"
 #include "support/child_status.h"
 #include "support/cpu_time.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,21 +24,35 @@ struct RunBudgetTest : testing::Test {
     }
 };
 
-// A resident memory that the test sets, and the readings made of it.
+// A resident memory that the test sets, the readings made of it, and an
+// allocator that keeps so many bytes of it for reuse until it is asked to
+// give them back.
 struct FakeResident {
     static inline uint64_t bytes = 0;
     static inline int readings = 0;
+    static inline uint64_t kept = 0;
+    static inline int givenBack = 0;
     static uint64_t read()
     {
         ++readings;
         return bytes;
     }
-    // Installs it at the given size.
+    static bool giveBack()
+    {
+        ++givenBack;
+        bool some = kept > 0;
+        bytes -= kept;
+        kept = 0;
+        return some;
+    }
+    // Installs it at the given size, with nothing kept.
     static void install(uint64_t at)
     {
         bytes = at;
         readings = 0;
-        zbBudgetReadResidentWith(read);
+        kept = 0;
+        givenBack = 0;
+        zbBudgetReadResidentWith(read, giveBack);
     }
 };
 
@@ -352,4 +368,175 @@ TEST_F(RunBudgetTest, TheResidentMemoryIsTheProcesss)
         return zbx_resident_memory() >= start + size - (1 << 20) ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
+}
+
+// Memory the allocator kept of the work before (the blocks of a chart a
+// worker drew, of a file read) is no starting point of the next budget: a
+// chart that takes it again grows no resident memory, and would pass its
+// budget unseen. More than an eighth of the budget is given back to the
+// system before the budget begins, which then begins from what is in use;
+// less counts against it. The first reading gives back what the process
+// kept before any budget.
+TEST_F(RunBudgetTest, MemoryKeptForReuseIsNoStartingPoint)
+{
+    uint64_t const mb = uint64_t(1) << 20;
+    uint64_t const budget = 64 * mb;
+    uint64_t const held = zbx_memory_in_use();
+    FakeResident::install(100 * mb);
+    FakeResident::kept = 6 * mb;
+    zbBudgetBegin(memoryBudget(budget));
+    zbBudgetEnd();
+    EXPECT_EQ(FakeResident::givenBack, 1) << "the first reading gives back what was kept";
+    EXPECT_EQ(FakeResident::readings, 2) << "and reads again";
+    uint64_t const inUse = 94 * mb; // beside the hooks' count, after the first give-back
+
+    // A table of what the work before left kept: the bound the next budget
+    // begins from, and whether it was given back first.
+    struct Case {
+        uint64_t kept;
+        bool givenBack;
+    } const cases[] = {
+        {0, false}, {2 * mb, false}, {8 * mb, false}, {9 * mb, true}, {300 * mb, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.kept / mb);
+        FakeResident::bytes = inUse + c.kept;
+        FakeResident::kept = c.kept;
+        int givenBack = FakeResident::givenBack;
+        // The last budget read as it ran: this one reads anew.
+        zbBudgetBegin(memoryBudget(budget));
+        EXPECT_EQ(FakeResident::givenBack - givenBack, c.givenBack ? 1 : 0);
+        // The bound is what is in use and the budget: at it the work goes
+        // on, a page beyond it stops it, whatever was kept.
+        uint64_t bound = inUse + (zbx_memory_in_use() - held) + budget;
+        FakeResident::bytes = bound;
+        int readings = FakeResident::readings;
+        ASSERT_TRUE(stepUntilRead(readings + 2));
+        EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin);
+        FakeResident::bytes = bound + 4096;
+        ASSERT_TRUE(stepUntilStopped());
+        EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
+        zbBudgetReset();
+        FakeResident::bytes = inUse;
+    }
+}
+
+// A budget given new sizes keeps where it began: what was taken before
+// counts against them, a larger one lets the work go on, a smaller one
+// that is passed already stops it, and one passed stays passed.
+TEST_F(RunBudgetTest, NewSizesKeepWhereTheBudgetBegan)
+{
+    uint64_t const mb = uint64_t(1) << 20;
+    FakeResident::install(100 * mb);
+    zbBudgetBegin(memoryBudget(500 * mb));
+    FakeResident::bytes = 130 * mb; // 30 MB taken under the first size
+    zbBudgetResize(memoryBudget(40 * mb));
+    EXPECT_EQ(zbBudgetSizes().memoryBytes, 40 * mb);
+    FakeResident::bytes = 140 * mb;
+    ASSERT_TRUE(stepUntilRead(FakeResident::readings + 2));
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetWithin) << "at the new bound, from where it began";
+    FakeResident::bytes = 140 * mb + 4096;
+    ASSERT_TRUE(stepUntilStopped());
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetMemory);
+    zbBudgetResize(memoryBudget(1000 * mb));
+    EXPECT_FALSE(zbBudgetStep()) << "a budget passed stays passed";
+    EXPECT_EQ(zbx_c_malloc(16), nullptr);
+    zbBudgetReset();
+
+    // A time bound the budget began without counts from where it is set;
+    // without a budget running nothing is set.
+    zbBudgetBegin(memoryBudget(500 * mb));
+    zbBudgetResize(timeBudget(30000));
+    double start = zbCpuSeconds();
+    EXPECT_TRUE(stepUntilStopped());
+    EXPECT_EQ(zbBudgetPassed(), kZBBudgetTime);
+    EXPECT_LT(zbCpuSeconds() - start, 0.03 + 0.03);
+    zbBudgetReset();
+    zbBudgetResize(memoryBudget(mb));
+    EXPECT_FALSE(zbBudgetRunning());
+    void* block = zbx_c_malloc(2 * mb);
+    EXPECT_NE(block, nullptr);
+    zbx_c_free(block);
+}
+
+namespace {
+
+// A run of the budget probe (tests/tools/budget_probe.cpp, the budget over
+// the allocator the program is built with) through klv_peak_rss: its
+// status, the megabytes it printed and its peak resident memory in bytes.
+struct ProbeRun {
+    int status = -1;
+    uint64_t megabytes = 0;
+    uint64_t peak = 0;
+};
+
+ProbeRun runProbe(char const* mode, uint64_t budgetMB, uint64_t sizeMB)
+{
+    ZBTempDir dir;
+    ProbeRun run;
+    ZBCommandResult result = zbRunCommand(zbShellQuote(KLV_PEAK_RSS) + " " + zbShellQuote(dir.file("peak")) + " "
+                                          + zbShellQuote(KLV_BUDGET_PROBE) + " " + mode + " "
+                                          + std::to_string(budgetMB) + " " + std::to_string(sizeMB));
+    run.status = result.ran ? result.status : -1;
+    run.megabytes = strtoull(result.out.c_str(), nullptr, 10);
+    run.peak = strtoull(dir.read("peak").c_str(), nullptr, 10) * 1024;
+    return run;
+}
+
+} // namespace
+
+// A buffer that grows past the size from which the allocator maps each
+// block on its own (an encoded picture or document held in memory) grows
+// in place or moves without a copy, as the budget counts it: the process
+// never holds the old and the new mapped block at once. A growth that fits
+// the budget is taken, one that does not is refused, and either way the
+// process's peak stays within the budget.
+TEST(RunBudgetOfTheProgram, AGrowingBufferStaysWithinTheBudget)
+{
+    uint64_t const mb = 1000000;
+    uint64_t const mib = uint64_t(1) << 20;
+    // The process with the first 16 MiB of the block.
+    ProbeRun base = runProbe("grow", 1000, 16);
+    ASSERT_EQ(base.status, 0);
+    ASSERT_GT(base.peak, 16 * mib);
+    uint64_t const start = base.peak - 16 * mib;
+    uint64_t const slack = 8 * mib;
+    // Budgets just above what the growth takes (the block, and the last
+    // copy of it that the heap keeps where it passed into a mapping of its
+    // own), and below it.
+    struct Case {
+        uint64_t budgetMB;
+        uint64_t finalMiB;
+        bool taken;
+    } const cases[] = {{170, 120, true}, {300, 220, true}, {200, 220, false}, {100, 220, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.finalMiB) + " MiB under " + std::to_string(c.budgetMB) + " MB");
+        ProbeRun run = runProbe("grow", c.budgetMB, c.finalMiB);
+        ASSERT_EQ(run.status, c.taken ? 0 : 3);
+        EXPECT_LE(run.peak, start + c.budgetMB * mb + slack)
+            << "beyond the budget by " << (double(run.peak) - double(start + c.budgetMB * mb)) / 1e6 << " MB";
+        if (c.taken)
+            EXPECT_EQ(run.megabytes, c.finalMiB);
+        else
+            EXPECT_GE(run.megabytes * mib + 32 * mib, c.budgetMB * mb / 2) << "refused long before the budget";
+    }
+}
+
+// Memory the allocator kept of the work before is given back before a
+// budget begins (or counted against it): a library that takes its blocks
+// past the hooks, into memory the allocator kept, is stopped at the
+// budget as it would be in a fresh process, not at the budget and what
+// was kept.
+TEST(RunBudgetOfTheProgram, MemoryKeptOfTheWorkBeforeIsCounted)
+{
+    ProbeRun fresh = runProbe("reuse", 100, 0);
+    ASSERT_EQ(fresh.status, 3) << "the budget stops the library";
+    ASSERT_GT(fresh.megabytes, 80u);
+    for (uint64_t kept : {8, 40, 160}) {
+        SCOPED_TRACE(std::to_string(kept) + " MiB kept");
+        ProbeRun run = runProbe("reuse", 100, kept);
+        ASSERT_EQ(run.status, 3);
+        EXPECT_LE(run.megabytes, fresh.megabytes + 4);
+        EXPECT_GE(run.megabytes + 4, fresh.megabytes);
+    }
 }

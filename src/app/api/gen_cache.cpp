@@ -163,20 +163,21 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
 
 void FCGen1::loadConfig()
 {
+    // The set-up, whose cost grows with the file (its reading, the font
+    // list), runs under a command's budget: the default one while the file
+    // is read, then the file's own. A font list that passes it (or finds
+    // no memory) is not taken. The failure stays recorded, so that the
+    // first command that meets the gate answers it.
+    bool own = !zbBudgetRunning();
+    if (own)
+        zbBudgetBegin(fcGenBudget(0, 0));
     cacheSettings.loadConfig();
     useCache = cacheSettings.config.forceCache;
     budget = fcGenBudget(cacheSettings.config.memoryBudgetBytes, cacheSettings.config.timeBudgetMicros);
-    ZBFontSystem* fonts = ZBFontSystem::instance();
-    if (!fonts || !fonts->dirs)
-        return;
-    // The font list is the one part of the set-up whose cost grows with
-    // the file: it runs under a command's budget, and a list that passes
-    // it (or finds no memory) is not taken. The failure stays recorded, so
-    // that the first command that meets the gate answers it.
-    bool own = !zbBudgetRunning();
     if (own)
-        zbBudgetBegin(budget);
-    bool added = fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
+        zbBudgetResize(budget);
+    ZBFontSystem* fonts = ZBFontSystem::instance();
+    bool added = !fonts || !fonts->dirs || fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
     if (own)
         zbBudgetEnd();
     if (!added)

@@ -207,17 +207,21 @@ int FCGen1::exportChartBytes(unsigned char** bytes, int* count)
     default:
         break; // no writer
     }
+    // The build goes with the export that made it: every export builds its
+    // own, under its own budget. Kept, it would stay in what the worker
+    // holds when the next command begins, and the next export, which
+    // drops it as it builds anew, would take its memory again uncounted.
+    chartArea->releaseBuild();
     if (!ok) {
         zbx_free_hook(*bytes);
         *bytes = nullptr;
         *count = 0;
         if (zbx_alloc_failures() == refused)
             return failures->setError(kFailedChart);
-        // A refused allocation stopped the chart. What the chart holds of
-        // it goes first, so that the message, and the error chart that
+        // A refused allocation stopped the chart. What the chart held of
+        // it went first, so that the message, and the error chart that
         // shows it, find the memory they need; the message names what was
         // being made and memory as the cause.
-        chartArea->releaseBuild();
         return failures->setOutOfMemory(madeName(request.outputFormat));
     }
     return 0;

@@ -6,11 +6,16 @@
 #include "app/cli/cmd_line.h"
 #include "app/cli/program_entry.h"
 
-void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config)
+void fcGenBeginChartBudget(FCGenCmdLine const& record)
+{
+    zbBudgetBegin(fcGenBudget(record.memoryBudgetBytes, record.timeBudgetMicros));
+}
+
+void fcGenSizeChartBudget(FCGenCmdLine const& record, FCGenConfig const& config)
 {
     uint64_t bytes = record.memoryBudgetBytes ? record.memoryBudgetBytes : config.memoryBudgetBytes;
     uint64_t micros = record.timeBudgetMicros ? record.timeBudgetMicros : config.timeBudgetMicros;
-    zbBudgetBegin(fcGenBudget(bytes, micros));
+    zbBudgetResize(fcGenBudget(bytes, micros));
 }
 
 void fcGenFailure(FCGenCmdLine const& record, FCGenError const& error, FCGenError const& noMemory, uint64_t refused,

@@ -1,6 +1,7 @@
 // The budget of a command-line run's chart (app/api/gen_budget.h): begun
-// once the configuration is read, before the style is loaded and the data
-// read, so that the whole run is held to it; and the run's end where
+// before the configuration file is read, and sized by it, so that the
+// whole run is held to it (the file, the font list, the style, the data,
+// the chart built and written); and the run's end where
 // something could not be made, with words that say which budget ran out.
 #ifndef KLV_APP_CLI_CHART_BUDGET_H
 #define KLV_APP_CLI_CHART_BUDGET_H
@@ -13,9 +14,14 @@
 class FCGenCmdLine;
 class FCGenConfig;
 
-// Begins the run's budget: the options' megabytes and seconds where given,
-// else the configuration file's.
-void fcGenBeginChartBudget(FCGenCmdLine const& record, FCGenConfig const& config);
+// Begins the run's budget before anything of the run is read: the
+// options' megabytes and seconds where given, else the defaults, until
+// fcGenSizeChartBudget gives it the configuration file's.
+void fcGenBeginChartBudget(FCGenCmdLine const& record);
+// Sizes the running budget once the configuration file is read: the
+// options' megabytes and seconds where given, else the file's; what the
+// reading took counts against them.
+void fcGenSizeChartBudget(FCGenCmdLine const& record, FCGenConfig const& config);
 
 // Ends the run for what could not be made. Where the chart's budget ran
 // out: error's code and message (argument its "%s"), then ": ", the

@@ -554,14 +554,16 @@ void fcGenRun(int argc, wchar_t** argv)
     if (record.batchMode)
         runBatch(record);
 
+    // The whole run is the chart's: the configuration file read, the
+    // style loaded, the data read, the chart built and written. The file
+    // is read under the options' budget or the default one, then sizes it.
+    fcGenBeginChartBudget(record);
     FCGenCacheSettings settings;
     ZBStringW installDir(KCGenInstallPathBuffer::_Get());
     settings.config.setInstallDir(installDir);
     settings.loadConfig();
     warnOfConfig(settings.config);
-    // The whole run is the chart's: the style loaded, the data read, the
-    // chart built and written.
-    fcGenBeginChartBudget(record, settings.config);
+    fcGenSizeChartBudget(record, settings.config);
 
     // Font directories: the option's list, else the configuration's, and
     // always the installation's own font directory last. A list that
