@@ -28,6 +28,7 @@
 
 #include <cstdint>
 
+#include "base/run_budget.h"
 #include "base/tarray.h"
 #include "base/wide_string.h"
 
@@ -74,8 +75,10 @@ public:
     // generator (made on that object; when either cannot be made run runs
     // nothing and returns 1). A non-empty installation directory becomes the
     // generator's (styles, "ttf" fonts); the generator then loads the
-    // configuration file.
-    FCGCommands(ZBStringW const& installDir, ZBInStreamBase* input, ZBOutStreamBase* output);
+    // configuration file, under options' budget where its sizes are not 0
+    // (the command line's, which win over the file's).
+    FCGCommands(ZBStringW const& installDir, ZBInStreamBase* input, ZBOutStreamBase* output,
+                ZBBudget const& options = ZBBudget());
     // A nested batch over input without output: it drives generator and
     // records in shared, the generator's failure object; it owns neither.
     FCGCommands(ZBInStreamBase* input, FCGen1* generator, FCGenFailures* shared);

@@ -93,7 +93,8 @@ bool numberBeyondInt(ZBTArray<unsigned char> const& line)
 
 } // namespace
 
-FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutStreamBase* out)
+FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutStreamBase* out,
+                         ZBBudget const& options)
     : input(in), output(out), failures(nullptr), generator(nullptr), utf8(false), borrowed(false),
       recorder(nullptr), unflushed(false)
 {
@@ -106,7 +107,7 @@ FCGCommands::FCGCommands(ZBStringW const& installDir, ZBInStreamBase* in, ZBOutS
         return;
     if (!installDir.isEmpty())
         generator->setInstallDir(installDir);
-    generator->loadConfig();
+    generator->loadConfig(options);
 }
 
 FCGCommands::FCGCommands(ZBInStreamBase* in, FCGen1* gen, FCGenFailures* shared)

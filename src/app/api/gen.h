@@ -416,10 +416,13 @@ public:
     // --- Output cache (gen_cache.cpp); none has the gate ----------------------
 
     // Loads "klvchart.ini" into cacheSettings, takes its use-cache default
-    // and its budget, and adds its TrueType directory list to the font
+    // and its budget (options' sizes, each where not 0, win over it: the
+    // command line's), and adds its TrueType directory list to the font
     // directories under that budget: a list that passes it, or finds no
     // memory, adds nothing and records failure 11 for the font directories.
-    void loadConfig();
+    // The file is read under the options' budget or the default one, whose
+    // start the file's own then keeps.
+    void loadConfig(ZBBudget const& options = ZBBudget());
     // The setters store through cacheSettings' normalising setters; 0, or
     // failure 11 with the setting unchanged when memory ran out for it. A
     // null text counts as empty.

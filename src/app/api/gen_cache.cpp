@@ -161,23 +161,31 @@ int FCGenCacheImpl::exportAsFile(ZBStringW const& path)
 
 // --- The generator's cache operations ------------------------------------------
 
-void FCGen1::loadConfig()
+void FCGen1::loadConfig(ZBBudget const& options)
 {
     // The set-up, whose cost grows with the file (its reading, the font
-    // list), runs under a command's budget: the default one while the file
-    // is read, then the file's own. A font list that passes it (or finds
-    // no memory) is not taken. The failure stays recorded, so that the
-    // first command that meets the gate answers it.
+    // list), runs under a command's budget: the options' or the default
+    // one while the file is read, as the file's own is known only then,
+    // then the options' or the file's. A font list that passes it (or
+    // finds no memory), in its reading or as it is taken, is not taken:
+    // a line of the file that could not be read whole is passed over, and
+    // a list passed over must not leave the batch running without it. The
+    // failure stays recorded, so that the first command that meets the
+    // gate answers it.
+    uint64_t refused = zbx_alloc_failures();
     bool own = !zbBudgetRunning();
     if (own)
-        zbBudgetBegin(fcGenBudget(0, 0));
+        zbBudgetBegin(fcGenBudget(options.memoryBytes, options.cpuMicros));
     cacheSettings.loadConfig();
     useCache = cacheSettings.config.forceCache;
-    budget = fcGenBudget(cacheSettings.config.memoryBudgetBytes, cacheSettings.config.timeBudgetMicros);
+    FCGenConfig const& config = cacheSettings.config;
+    budget = fcGenBudget(options.memoryBytes ? options.memoryBytes : config.memoryBudgetBytes,
+                         options.cpuMicros ? options.cpuMicros : config.timeBudgetMicros);
     if (own)
         zbBudgetResize(budget);
     ZBFontSystem* fonts = ZBFontSystem::instance();
-    bool added = !fonts || !fonts->dirs || fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir);
+    bool read = zbx_alloc_failures() == refused;
+    bool added = read && (!fonts || !fonts->dirs || fonts->dirs->addDirectories(cacheSettings.config.ttFontsDir));
     if (own)
         zbBudgetEnd();
     if (!added)

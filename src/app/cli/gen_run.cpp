@@ -274,7 +274,10 @@ void warnOfConfig(FCGenConfig const& config)
     {
         ZBInFileStream input(stdin);
         ZBOutFileStream output(stdout);
-        FCGCommands commands(ZBStringW(KCGenInstallPathBuffer::_Get()), &input, &output);
+        ZBBudget options;
+        options.memoryBytes = record.memoryBudgetBytes;
+        options.cpuMicros = record.timeBudgetMicros;
+        FCGCommands commands(ZBStringW(KCGenInstallPathBuffer::_Get()), &input, &output, options);
         if (commands.generator)
             warnOfConfig(commands.generator->cacheSettings.config);
         commands.utf8 = record.utf8Arguments;
@@ -557,6 +560,7 @@ void fcGenRun(int argc, wchar_t** argv)
     // The whole run is the chart's: the configuration file read, the
     // style loaded, the data read, the chart built and written. The file
     // is read under the options' budget or the default one, then sizes it.
+    uint64_t refused = zbx_alloc_failures();
     fcGenBeginChartBudget(record);
     FCGenCacheSettings settings;
     ZBStringW installDir(KCGenInstallPathBuffer::_Get());
@@ -568,8 +572,9 @@ void fcGenRun(int argc, wchar_t** argv)
     // Font directories: the option's list, else the configuration's, and
     // always the installation's own font directory last. A list that
     // passes the budget, or finds no memory, ends the run here with its
-    // words, before a step that needs the fonts fails for it.
-    uint64_t refused = zbx_alloc_failures();
+    // words, before a step that needs the fonts fails for it; so does a
+    // configuration file whose reading did (its long list, a line passed
+    // over as it could not be read whole).
     ZBStringW fonts = record.fontDirectories;
     if (fonts.isEmpty())
         fonts = settings.config.ttFontsDir;
