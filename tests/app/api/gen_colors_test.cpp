@@ -302,6 +302,9 @@ TEST(GenDrawnColours, TheColourAskedIsDrawnWhateverCameBefore)
                                        + (exported ? " drawn" : "") + ", then " + a.text;
                     drawn.push_back({what, exportSvg(g.gen), freshSvg, plainSvg, a.rgb, &k});
                     if (exported && previous == before[1] && a.rgb == asked[0].rgb) {
+                        // The export's build went with it: built again as
+                        // the export built it, for its layout.
+                        g.gen.prepareChart(false, false);
                         std::pair<int, int> at = placeOf(g.gen, k.kind.place);
                         EXPECT_GE(at.first, 0) << what << ": no layout to read";
                         documents[drawn.back().svg].push_back(at);

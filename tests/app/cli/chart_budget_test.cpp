@@ -235,12 +235,14 @@ TEST(ChartBudget, EveryOutputOptionAndOrderStaysWithinTheBudget)
     TestInstall home;
     ASSERT_TRUE(home.ok());
     ZBTempDir work;
-    uint64_t const budgetMB = 30;
+    uint64_t const budgetMB = 20;
     uint64_t const budget = budgetMB * 1000000;
     // The growth between two readings, and what the checked build's
     // allocator keeps of an export after it gave back what it could (the
-    // shadow of the blocks it used).
-    uint64_t const slack = uint64_t(12) << 20;
+    // shadow of the blocks it used): some 6 MB. An export that left its
+    // build, or memory kept for reuse, to the next one passes this by up
+    // to the budget.
+    uint64_t const slack = uint64_t(10) << 20;
     std::string const words = "the chart passed its budget of " + std::to_string(budgetMB)
                               + " MB of memory (a larger one is set with --memory-budget or MemoryBudget in "
                                 "klvchart.ini)";
@@ -249,14 +251,14 @@ TEST(ChartBudget, EveryOutputOptionAndOrderStaysWithinTheBudget)
     std::string const many = work.file("many.txt");
     std::string const most = work.file("most.txt");
     ASSERT_TRUE(work.write("few.txt", columnsTable(40)));
-    ASSERT_TRUE(work.write("many.txt", columnsTable(500)));
-    ASSERT_TRUE(work.write("most.txt", columnsTable(2500)));
+    ASSERT_TRUE(work.write("many.txt", columnsTable(300)));
+    ASSERT_TRUE(work.write("most.txt", columnsTable(1500)));
 
     // Each output's variants, taken in turn each time the output is drawn:
     // pictures at sizes within the budget and beyond it, documents and
     // movies of values within it and beyond it, compressed or not.
-    std::pair<int, int> const pictureSizes[] = {{1000, 1000}, {700, 700}, {640, 480}, {1600, 1600}, {8000, 8000}};
-    std::pair<int, int> const documentSizes[] = {{640, 480}, {2000, 1500}, {8000, 8000}};
+    std::pair<int, int> const pictureSizes[] = {{800, 800}, {600, 600}, {400, 300}, {1300, 1300}, {8000, 8000}};
+    std::pair<int, int> const documentSizes[] = {{640, 480}, {1600, 1200}, {8000, 8000}};
     std::map<std::string, std::vector<SweepExport>> variants;
     for (int i = 0; i < 10; ++i) {
         auto picture = pictureSizes[i % 5];
