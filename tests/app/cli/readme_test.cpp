@@ -3558,6 +3558,39 @@ TEST(ReadmeClaims, TheBudgetIsWhatTheReadmeSays)
               std::string::npos);
 }
 
+// What the budget counts from: klvchart.ini's values as its reading takes
+// them, without the blanks around them (the same value as written with no
+// blanks); where a command begins, memory the allocator kept of the work
+// before counts against the budget up to an eighth of it and is given back
+// beyond (RunBudgetTest.MemoryKeptForReuseIsNoStartingPoint); what a
+// worker holds and an export leaves (ChartBudget's sweep of every output,
+// option and order measures it); the set-up's budget
+// (ChartBudget.TheConfigurationFileCountsAgainstTheBudget).
+TEST(ReadmeClaims, WhatTheBudgetCountsFrom)
+{
+    EXPECT_README_SAYS("whose reading takes away the blanks around every key's value, as a file laid out `key = "
+                       "value` needs (`MemoryBudget = 500` and `MemoryBudget= 500 ` read 500)");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    for (char const* line : {"MemoryBudget = 500\n", "MemoryBudget= 500 \n", "MemoryBudget=\t500\t\n"}) {
+        ASSERT_TRUE(home.writeConfig(line));
+        FCGenConfig config;
+        config.setInstallDir(ZBStringW(home.path().c_str()));
+        config.load();
+        EXPECT_EQ(config.memoryBudgetBytes, uint64_t(500) * 1000000) << line;
+        EXPECT_EQ(config.warnings.count, 0) << line;
+    }
+    EXPECT_README_SAYS("`klvchart.ini` is read under the option's budget or the default one, as its own is known "
+                       "only once it is read, and its font list is taken under the option's or its own");
+    EXPECT_README_SAYS("An export leaves nothing of its chart behind, and memory that the allocator keeps of the "
+                       "commands before for reuse is no part of what the process holds: it counts against the next "
+                       "command's budget, and where it is more than an eighth of that budget it is given back to "
+                       "the system before the command begins");
+    EXPECT_README_SAYS("and the running command's budget, and some 8 MB more, whatever it exported before");
+    EXPECT_README_SAYS("within its budget and some 8 MB more (the program as it starts, some 5 MB, and the growth "
+                       "between two readings), whatever the output and its options");
+}
+
 // In the batch each command has a budget of its own, the commands of a blob
 // too: series of values that each fit the budget with room to spare (some
 // 15 MB each as the program is built for use, three times that in the
