@@ -172,8 +172,10 @@ uint64_t residentAtStart(uint64_t held, uint64_t budget)
     if (resident == 0)
         return 0;
     uint64_t unhooked = resident > held ? resident - held : 0;
+    // The first reading finds what the program holds as it starts: its
+    // heap laid out for large pages, nothing of a chart kept.
     uint64_t most = budget / 8 > kResidentStep ? budget / 8 : kResidentStep;
-    bool kept = !g_unhookedKnown || unhooked > saturatedSum(g_unhooked, most);
+    bool kept = g_unhookedKnown && unhooked > saturatedSum(g_unhooked, most);
     if (kept && g_giveBack()) {
         resident = readResident();
         if (resident == 0)
@@ -183,7 +185,7 @@ uint64_t residentAtStart(uint64_t held, uint64_t budget)
     // Beyond that after the allocator gave back what it could: the
     // program's own (a library's blocks, the allocator's overhead of the
     // blocks held).
-    if (kept || unhooked < g_unhooked)
+    if (kept || !g_unhookedKnown || unhooked < g_unhooked)
         g_unhooked = unhooked;
     g_unhookedKnown = true;
     return held + g_unhooked;

@@ -375,20 +375,19 @@ TEST_F(RunBudgetTest, TheResidentMemoryIsTheProcesss)
 // chart that takes it again grows no resident memory, and would pass its
 // budget unseen. More than an eighth of the budget is given back to the
 // system before the budget begins, which then begins from what is in use;
-// less counts against it. The first reading gives back what the process
-// kept before any budget.
+// less counts against it. The first reading is what the program holds as
+// it starts, and gives nothing back.
 TEST_F(RunBudgetTest, MemoryKeptForReuseIsNoStartingPoint)
 {
     uint64_t const mb = uint64_t(1) << 20;
     uint64_t const budget = 64 * mb;
     uint64_t const held = zbx_memory_in_use();
-    FakeResident::install(100 * mb);
-    FakeResident::kept = 6 * mb;
+    FakeResident::install(94 * mb);
     zbBudgetBegin(memoryBudget(budget));
     zbBudgetEnd();
-    EXPECT_EQ(FakeResident::givenBack, 1) << "the first reading gives back what was kept";
-    EXPECT_EQ(FakeResident::readings, 2) << "and reads again";
-    uint64_t const inUse = 94 * mb; // beside the hooks' count, after the first give-back
+    EXPECT_EQ(FakeResident::givenBack, 0);
+    EXPECT_EQ(FakeResident::readings, 1);
+    uint64_t const inUse = 94 * mb; // beside the hooks' count
 
     // A table of what the work before left kept: the bound the next budget
     // begins from, and whether it was given back first.
