@@ -52,6 +52,14 @@ std::string columnsTable(int categories)
     return table;
 }
 
+// The words a failure ends with where a memory budget of so many
+// megabytes ran out.
+std::string memoryWords(uint64_t budgetMB)
+{
+    return "the chart passed its budget of " + std::to_string(budgetMB)
+           + " MB of memory (a larger one is set with --memory-budget or MemoryBudget in klvchart.ini)";
+}
+
 // The command line's error of an output that could not be made.
 int outputError(std::string const& format)
 {
@@ -79,9 +87,7 @@ TEST(ChartBudget, PeakResidentMemoryStaysWithinTheBudget)
     // What the process may take beyond the budget before it is read: the
     // growth of a coarse clock's step outside the hooks.
     uint64_t const slack = uint64_t(4) << 20;
-    std::string const words = "the chart passed its budget of " + std::to_string(budgetMB)
-                              + " MB of memory (a larger one is set with --memory-budget or MemoryBudget in "
-                                "klvchart.ini)";
+    std::string const words = memoryWords(budgetMB);
     std::string const style = KLV_SOURCE_DIR "/samples/column.kcs";
 
     // Each output drawn within the budget and beyond it on both roads (the
@@ -243,9 +249,7 @@ TEST(ChartBudget, EveryOutputOptionAndOrderStaysWithinTheBudget)
     // build, or memory kept for reuse, to the next one passes this by up
     // to the budget.
     uint64_t const slack = uint64_t(10) << 20;
-    std::string const words = "the chart passed its budget of " + std::to_string(budgetMB)
-                              + " MB of memory (a larger one is set with --memory-budget or MemoryBudget in "
-                                "klvchart.ini)";
+    std::string const words = memoryWords(budgetMB);
     std::string const style = KLV_SOURCE_DIR "/samples/column.kcs";
     std::string const few = work.file("few.txt");
     std::string const many = work.file("many.txt");
@@ -363,9 +367,7 @@ TEST(ChartBudget, TheConfigurationFileCountsAgainstTheBudget)
     ZBTempDir work;
     uint64_t const budgetMB = 20;
     uint64_t const slack = uint64_t(8) << 20;
-    std::string const words = "the chart passed its budget of " + std::to_string(budgetMB)
-                              + " MB of memory (a larger one is set with --memory-budget or MemoryBudget in "
-                                "klvchart.ini)";
+    std::string const words = memoryWords(budgetMB);
     std::vector<std::string> const chart = {"--memory-budget", std::to_string(budgetMB), "-n", "A;1", "-o",
                                             work.file("c.png")};
     MeasuredRun plain = runMeasured(home.path(), chart);
