@@ -228,8 +228,9 @@ std::string exportLines(SweepExport const& e, std::string const& path)
 // cost (PNG levels 0 to 9, JPEG qualities from 1 to 100, documents and
 // movies compressed or not) at sizes up to 8000 x 8000, first in a worker
 // and after each other output (every ordered pair once), in the quiet mode
-// (a refused export leaves an empty file) and the debug mode (it delivers
-// the error chart, which has a budget of its own, or answers the failure).
+// (a refused export leaves an empty file), also as the commands of a blob,
+// and the debug mode (it delivers the error chart, which has a budget of
+// its own, or answers the failure).
 // Each worker's peak resident memory stays within what it holds with its
 // largest data and the budget: an export leaves nothing behind that the
 // next one takes uncounted (its build, the memory the allocator kept of
@@ -296,18 +297,23 @@ TEST(ChartBudget, EveryOutputOptionAndOrderStaysWithinTheBudget)
             if (std::string(first) == second)
                 continue;
             bool debug = ++run % 5 == 0;
+            bool blob = run % 5 == 2;
             std::vector<SweepExport> const exports = {next(first), next(second)};
             std::string trace;
-            std::string lines = "68\n" + std::string(debug ? "2" : "0") + "\n" + setup;
+            std::string commands;
             for (size_t i = 0; i < exports.size(); ++i) {
                 SweepExport const& e = exports[i];
                 trace += " " + e.format + "(" + std::to_string(e.option) + ") " + std::to_string(e.width) + "x"
                          + std::to_string(e.height) + " " + e.data.substr(e.data.rfind('/') + 1);
                 std::string const name = "e" + std::to_string(i) + "." + e.format;
                 unlink(work.file(name).c_str());
-                lines += readLines(e.data) + exportLines(e, work.file(name));
+                commands += readLines(e.data) + exportLines(e, work.file(name));
             }
-            SCOPED_TRACE(std::string(debug ? "debug" : "quiet") + ":" + trace);
+            // Some runs send the exports as the commands of a blob.
+            if (blob)
+                commands = "67\n" + std::to_string(commands.size()) + "\n" + commands;
+            SCOPED_TRACE(std::string(debug ? "debug" : blob ? "quiet, in a blob" : "quiet") + ":" + trace);
+            std::string const lines = "68\n" + std::string(debug ? "2" : "0") + "\n" + setup + commands;
             ASSERT_TRUE(work.write("run.txt", lines + "0\n"));
             MeasuredRun measured = runMeasured(home.path(), options, work.file("run.txt"));
             ASSERT_GT(measured.peak, 0u);
