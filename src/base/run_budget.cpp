@@ -72,9 +72,9 @@ ZBResidentReader g_reader = zbx_resident_memory;
 ZBGiveBack g_giveBack = zbx_mem_give_back;
 
 // What the resident memory holds beside the hooks' count (the program, the
-// libraries' blocks, the allocator's overhead) as read right after the
-// allocator last gave back what it kept for reuse, or less where a later
-// reading found less. A budget begins from what the hooks hold and this:
+// libraries' blocks, the allocator's overhead) as the process's first
+// reading found it or as read right after the allocator last gave back
+// what it kept for reuse, or less where a later reading found less. A budget begins from what the hooks hold and this:
 // memory that the allocator kept from the work before and that a chart
 // takes again without the resident memory growing is the chart's too.
 uint64_t g_unhooked = 0;

@@ -38,7 +38,8 @@ enum ZBBudgetPassed : int {
 // The two sizes of a budget.
 struct ZBBudget {
     uint64_t memoryBytes = 0; // bytes the hooks may hold beyond what they held at the start, and the
-                              // process's resident memory beyond what it was then; 0: unbounded
+                              // process's resident memory beyond what it held in use then (see
+                              // zbBudgetBegin); 0: unbounded
     uint64_t cpuMicros = 0;   // microseconds of the process's CPU time from the start; 0: unbounded
 };
 
@@ -47,8 +48,9 @@ struct ZBBudget {
 // points; nothing has passed. The resident memory is read anew only where
 // the hooks' count moved by a step since the last reading, or the last
 // budget read it as it ran (a budget of little work begins without a
-// system call). Memory the allocator keeps for reuse is not the starting
-// point's: more than a step of it is given back to the system first
+// system call). Memory the allocator keeps for reuse (of the work since
+// the process's first budget) is not the starting point's: more than an
+// eighth of the budget of it is given back to the system first
 // (zbx_mem_give_back), and the rest counts against the budget.
 void zbBudgetBegin(ZBBudget const& budget);
 // Ends the running budget: requests are no longer weighed or refused for
