@@ -3623,16 +3623,70 @@ TEST(ReadmeClaims, EachCommandOfABlobHasABudgetOfItsOwn)
     EXPECT_EQ(result.out, "0\n16\n0\n") << result.out.substr(0, 200);
 }
 
+namespace {
+
+// The CPU time of a chart at a load of twice the machine's cores, as a
+// multiple of its time with its cores to itself: the README's margin on the
+// rows of "Time and memory of large pictures", which covers every factor
+// its load table gives at that load.
+double const kLoadFactorAtTwiceTheCores = 2.0;
+
+// A figure of seconds as the README writes it ("4.73" of "4.73-7.88 s").
+double secondsOf(std::string const& text)
+{
+    return std::stod(trimmed(text));
+}
+
+} // namespace
+
+// "Time and memory of large pictures" gives, for a chart of each kind, its
+// least and most seconds with no load on its cores and at loads of one, two
+// and four times their cores, and the factor of each load: the larger of
+// the ratios of the least and of the most seconds. At twice the cores no
+// factor is above the margin the rows keep.
+TEST(ReadmeClaims, LoadFactorsAreTheirSecondsRatiosAndWithinTheMargin)
+{
+    int rows = 0;
+    for (auto const& row : readmeTable("| Kind, values, size | No load |")) {
+        ASSERT_EQ(row.size(), 5u);
+        SCOPED_TRACE(row[0]);
+        ++rows;
+        auto range = [](std::string const& cell) {
+            size_t dash = cell.find('-');
+            size_t unit = cell.find(" s");
+            EXPECT_NE(dash, std::string::npos) << cell;
+            EXPECT_NE(unit, std::string::npos) << cell;
+            return std::make_pair(secondsOf(cell.substr(0, dash)), secondsOf(cell.substr(dash + 1, unit - dash - 1)));
+        };
+        std::pair<double, double> const alone = range(row[1]);
+        for (size_t load = 2; load < 5; ++load) {
+            // "least-most s, factor".
+            std::pair<double, double> const loaded = range(row[load]);
+            size_t comma = row[load].find(", ");
+            ASSERT_NE(comma, std::string::npos) << row[load];
+            double factor = secondsOf(row[load].substr(comma + 2));
+            EXPECT_NEAR(factor, std::max(loaded.first / alone.first, loaded.second / alone.second), 0.006)
+                << row[load];
+            if (load == 3) {
+                EXPECT_LE(factor, kLoadFactorAtTwiceTheCores) << row[load];
+            }
+        }
+    }
+    EXPECT_GE(rows, 10);
+}
+
 // "Time and memory of large pictures" names, for each row, every size whose
-// chart passes the default budget's memory or takes more than 60 % of its
-// time in its slowest run (CPU time grows with the machine's load), with a
-// budget at least its memory and keeping that margin on its time, and no
-// other.
+// chart passes the default budget's memory or would pass its time at the
+// load factor measured at twice the cores (its slowest run here times that
+// factor), with a budget at least its memory and its time at that factor,
+// and no other.
 TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
 {
-    double const kTimeMargin = 0.6;
-    EXPECT_README_SAYS("or takes more than 60 % of its " + std::to_string(kFCGenDefaultTimeBudgetSeconds) + " s ("
-                       + std::to_string(kFCGenDefaultTimeBudgetSeconds * 6 / 10) + " s) in its slowest run here");
+    double const seconds = kFCGenDefaultTimeBudgetSeconds / kLoadFactorAtTwiceTheCores;
+    char margin[64];
+    snprintf(margin, sizeof margin, "more than %g s (its %d s divided by %g)", seconds, kFCGenDefaultTimeBudgetSeconds,
+             kLoadFactorAtTwiceTheCores);
+    EXPECT_README_SAYS(std::string("or takes ") + margin + " in its slowest run here");
     char const* const sizes[] = {"640 x 480", "2000 x 1500", "4000 x 3000", "8000 x 6000"};
     int rows = 0;
     for (auto const& row : readmeTable("| Kind, values |")) {
@@ -3650,7 +3704,7 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
             double most = std::stod(cell.substr(dash != std::string::npos && dash < unit ? dash + 1 : 0));
             int megabytes = std::stoi(cell.substr(unit + 4));
             bool memory = megabytes > kFCGenDefaultMemoryBudgetMB;
-            bool time = most > kTimeMargin * kFCGenDefaultTimeBudgetSeconds;
+            bool time = most > seconds;
             size_t at = named.find(std::string(sizes[k]) + ": `");
             EXPECT_EQ(at != std::string::npos, memory || time) << sizes[k];
             if (at == std::string::npos)
@@ -3665,7 +3719,7 @@ TEST(ReadmeClaims, LargePictureRowsNameTheBudgetTheyNeed)
                 EXPECT_GE(std::stoi(options.substr(m + 16)), megabytes) << options;
             }
             if (t != std::string::npos) {
-                EXPECT_GE(std::stod(options.substr(t + 14)) * kTimeMargin, most) << options;
+                EXPECT_GE(std::stod(options.substr(t + 14)), most * kLoadFactorAtTwiceTheCores) << options;
             }
             expected += (expected.empty() ? "" : "; ") + std::string(sizes[k]) + ": `" + options + "`";
         }
