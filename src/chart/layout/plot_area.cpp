@@ -100,7 +100,7 @@ void collectGroup(ZBTArray<FCPlot*> const& plots, int32_t const* types, int type
 
 FCPlotArea::FCPlotArea()
     : chartArea(nullptr), style(nullptr), gridLines{FCGridLine(0), FCGridLine(1)}, hAxis1(true), hAxis2(false),
-      vAxis1(true), vAxis2(false), background(nullptr)
+      vAxis1(true), vAxis2(false), background(nullptr), settling(false)
 {
 }
 
@@ -620,6 +620,8 @@ void FCPlotArea::layout(FCData* data)
     }
     FGRect strips(fcSaturate(l), fcSaturate(r), fcSaturate(t), fcSaturate(b));
     inner = strips;
+    settling = true;
+    settlingStrips = strips;
 
     // The plot keeps a share of the chart; the axis labels may take the
     // rest of the strips (each direction's room), and give way when they
@@ -684,6 +686,8 @@ void FCPlotArea::layout(FCData* data)
         giveLineRoom(slot, strips);
         axis->fitLabels();
     }
+
+    settling = false;
 
     // Titles centred along their axes, each cut to the side of the plot it
     // names: within it, no title reaches another's strip.
