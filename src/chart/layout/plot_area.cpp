@@ -182,6 +182,15 @@ bool FCPlotArea::isAxisUsed(int which) const
     }
 }
 
+FCVAxis* FCPlotArea::uprightNames()
+{
+    for (FCVAxis* axis : {&vAxis1, &vAxis2}) {
+        if (axis->plots.count > 0 && axis->categoryAxis)
+            return axis;
+    }
+    return nullptr;
+}
+
 ZBNumberPrinterParams* FCPlotArea::getNumberParams() const
 {
     return chartArea && chartArea->style ? chartArea->style->numberFormat : nullptr;

@@ -123,6 +123,10 @@ public:
     // null for an axis not of this plot area.
     FCAxis* crossingOf(FCAxis const* axis);
 
+    // The used vertical axis that carries categories (a bar chart's names,
+    // level one below the other beside the plot), the primary first; null
+    // when none does.
+    FCVAxis* uprightNames();
     // Whether the axis (kFCAxisV1, kFCAxisV2, kFCAxisH1, kFCAxisH2) has
     // plots; false for other numbers.
     bool isAxisUsed(int which) const;

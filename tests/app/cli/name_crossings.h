@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cli/program_fixtures.h"
+#include "base/double_convert.h"
 #include "chart/document/chart_area.h"
 #include "chart/layout/plot_area.h"
 #include "scene/node.h"
@@ -27,7 +28,8 @@ struct SceneDrawn {
     int32_t tag;
     std::wstring text; // empty for a shape
     SceneQuad quad;
-    int32_t size;      // a text's size, twips; 0 for a shape
+    int32_t size;      // a text's size as drawn: its element's size scaled by every matrix it is
+                       //   drawn with (the nodes' and the text's own), twips; 0 for a shape
     double angle;      // the angle of a text's baseline, degrees counter-clockwise on the screen; 0
 };
 
@@ -44,12 +46,16 @@ inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std
         FGText* text = static_cast<FGText*>(content);
         FGMatrix whole = FGMatrix::compose(m, text->matrix);
         double angle = std::atan2(-double(whole.b), double(whole.a)) * 180.0 / M_PI;
+        // A scale of the nodes or of the text draws it larger or smaller
+        // than its element's size says.
+        double scale = std::sqrt(std::fabs(double(whole.a) * whole.d - double(whole.b) * whole.c));
         for (int i = 0; i < text->elements.count; ++i) {
             // The box in the text's own frame, turned with it.
             FGText::Element const* element = text->elements.data[i];
             FGRect box;
             if (text->getElementBounds(i, FGMatrix(), box))
-                out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m), element->size, angle});
+                out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m),
+                                         zbDoubleToInt(double(element->size) * scale + 0.5), angle});
         }
     } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
         FGRect box;
