@@ -342,13 +342,37 @@ inline std::vector<Field> fieldsOf(std::string const& line, std::string const& d
 // the fields of every line in its order.
 inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a, std::string const& delimiter, bool merge)
 {
-    std::vector<std::string> lines = linesOf(text);
+    // The byte-order marks before the text show in no editor: the edits
+    // are made on the text after them.
+    size_t marks = 0;
+    while (text.compare(marks, 3, "\xEF\xBB\xBF") == 0)
+        marks += 3;
+    std::vector<std::string> lines = linesOf(text.substr(marks));
     std::vector<std::string> kept;
+    auto isDelimiter = [&](char c) { return delimiter.find(c) != std::string::npos; };
+    // A line of rules alone: dashes, equals signs, pluses, bars, colons,
+    // underscores, tildes and stars (three at least, the delimiters aside)
+    // among delimiters and spaces.
+    auto ruleLine = [&](std::string const& line) {
+        int rules = 0;
+        for (char c : line) {
+            if (isDelimiter(c) || c == ' ' || c == '\t' || c == '\r')
+                continue;
+            if (std::string("-=+|:_~*").find(c) == std::string::npos)
+                return false;
+            ++rules;
+        }
+        return rules >= 3;
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         int number = static_cast<int>(i) + 1;
         bool keep = true;
         for (int e = 0; e < a.editCount; ++e) {
             FCTextEdit const& edit = a.edits[e];
+            if (edit.kind == kFCEditDropRules && ruleLine(lines[i]))
+                keep = false;
+            if (edit.kind == kFCEditDropRepeats && i > 0 && lines[i] == lines[0])
+                keep = false;
             bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
             if ((edit.kind != kFCEditDropLines && edit.kind != kFCEditReplaceLines) || !inside)
                 continue;
@@ -359,7 +383,6 @@ inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a
         if (keep)
             kept.push_back(lines[i]);
     }
-    auto isDelimiter = [&](char c) { return delimiter.find(c) != std::string::npos; };
     for (int e = 0; e < a.editCount; ++e) {
         FCTextEdit const& edit = a.edits[e];
         for (size_t i = 0; i < kept.size(); ++i) {
@@ -428,6 +451,32 @@ inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a
                 if (i == 0)
                     line = delimiter.substr(0, 1) + line;
                 break;
+            case kFCEditTabSave: {
+                // As a spreadsheet saves with tabs a table it read with the
+                // edit's delimiter and double quotes around cells: each
+                // quoted cell without its quotes (a doubled quote as one),
+                // the delimiters outside quotes made tabs.
+                char quoted = narrow(edit.text).empty() ? ',' : narrow(edit.text)[0];
+                std::string out;
+                bool inside = false;
+                for (size_t k = 0; k < line.size(); ++k) {
+                    char c = line[k];
+                    if (c == '"') {
+                        if (inside && k + 1 < line.size() && line[k + 1] == '"') {
+                            out += '"';
+                            ++k;
+                        } else {
+                            inside = !inside;
+                        }
+                    } else if (c == quoted && !inside) {
+                        out += '\t';
+                    } else {
+                        out += c;
+                    }
+                }
+                line = out;
+                break;
+            }
             case kFCEditShareX: {
                 std::vector<Field> fields = fieldsOf(line, delimiter, merge);
                 std::string out;
