@@ -33,37 +33,48 @@ struct SceneDrawn {
     double angle;      // the angle of a text's baseline, degrees counter-clockwise on the screen; 0
 };
 
-// Everything under node as it stands once every entrance is over.
-inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneDrawn>& out)
+// visit(node, m, tag) for node and every node under it as they stand once
+// every entrance is over: m the node's matrix composed with outer and
+// those of the nodes above it, tag the nearest tag at or above it.
+template <class Visit>
+void zbVisitDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, Visit const& visit)
 {
     if (!node)
         return;
     FGMatrix own;
     FGMatrix m = node->getMatrixAt(1.0e6f, own) ? FGMatrix::compose(outer, own) : outer;
     tag = node->tag != 0 ? node->tag : tag;
-    FGChar* content = node->getContent();
-    if (content && content->kind == FGChar::kText) {
-        FGText* text = static_cast<FGText*>(content);
-        FGMatrix whole = FGMatrix::compose(m, text->matrix);
-        double angle = std::atan2(-double(whole.b), double(whole.a)) * 180.0 / M_PI;
-        // A scale of the nodes or of the text draws it larger or smaller
-        // than its element's size says.
-        double scale = std::sqrt(std::fabs(double(whole.a) * whole.d - double(whole.b) * whole.c));
-        for (int i = 0; i < text->elements.count; ++i) {
-            // The box in the text's own frame, turned with it.
-            FGText::Element const* element = text->elements.data[i];
-            FGRect box;
-            if (text->getElementBounds(i, FGMatrix(), box))
-                out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m),
-                                         zbDoubleToInt(double(element->size) * scale + 0.5), angle});
-        }
-    } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
-        FGRect box;
-        if (static_cast<FGShape*>(content)->getTransformedBounds(m, box))
-            out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix()), 0, 0.0});
-    }
+    visit(node, m, tag);
     for (int i = 0; i < node->children.count; ++i)
-        zbCollectDrawn(node->children.data[i], m, tag, out);
+        zbVisitDrawn(node->children.data[i], m, tag, visit);
+}
+
+// Everything under node as it stands once every entrance is over.
+inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneDrawn>& out)
+{
+    zbVisitDrawn(node, outer, tag, [&out](FGNode* node, FGMatrix const& m, int32_t tag) {
+        FGChar* content = node->getContent();
+        if (content && content->kind == FGChar::kText) {
+            FGText* text = static_cast<FGText*>(content);
+            FGMatrix whole = FGMatrix::compose(m, text->matrix);
+            double angle = std::atan2(-double(whole.b), double(whole.a)) * 180.0 / M_PI;
+            // A scale of the nodes or of the text draws it larger or smaller
+            // than its element's size says.
+            double scale = std::sqrt(std::fabs(double(whole.a) * whole.d - double(whole.b) * whole.c));
+            for (int i = 0; i < text->elements.count; ++i) {
+                // The box in the text's own frame, turned with it.
+                FGText::Element const* element = text->elements.data[i];
+                FGRect box;
+                if (text->getElementBounds(i, FGMatrix(), box))
+                    out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m),
+                                             zbDoubleToInt(double(element->size) * scale + 0.5), angle});
+            }
+        } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
+            FGRect box;
+            if (static_cast<FGShape*>(content)->getTransformedBounds(m, box))
+                out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix()), 0, 0.0});
+        }
+    });
 }
 
 // Where the category names of the chart's scene (the labels of its

@@ -357,33 +357,29 @@ std::string pricesOf(std::vector<std::string> const& names)
 // SVG document's pixels (20 twips each) as the SVG writer composes it: the
 // nodes' matrices as they stand once every entrance is over, the text's
 // own, then the glyph's em square (1024 units) scaled to its size at its
-// pen. nameTag: the tag of the names' nodes (the nearest tagged node).
-void nameGlyphs(FGNode* node, FGMatrix const& outer, int32_t tag, int32_t nameTag,
-                std::vector<std::pair<std::wstring, FGMatrix> >& out)
+// pen, for every name text under root. nameTag: the tag of the names'
+// nodes (the nearest tagged node).
+void nameGlyphs(FGNode* root, int32_t nameTag, std::vector<std::pair<std::wstring, FGMatrix> >& out)
 {
-    if (!node)
-        return;
-    FGMatrix own;
-    FGMatrix m = node->getMatrixAt(1.0e6f, own) ? FGMatrix::compose(outer, own) : outer;
-    tag = node->tag != 0 ? node->tag : tag;
-    FGChar* content = node->getContent();
-    if (tag == nameTag && content && content->kind == FGChar::kText) {
-        FGText* text = static_cast<FGText*>(content);
-        FGMatrix t = FGMatrix::compose(FGMatrix(0.05f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f), FGMatrix::compose(m, text->matrix));
-        for (int i = 0; i < text->elements.count; ++i) {
-            FGText::Element const& e = *text->elements.data[i];
-            float scale = float(e.size) / 1024.0f;
-            for (FGText::GlyphWalk walk(e); walk.next();) {
-                if (!walk.glyph || !walk.glyph->outline || walk.glyph->outline->edges.count == 0)
-                    continue;
-                out.push_back({zbWide(e.text),
-                               FGMatrix::compose(t, FGMatrix(scale, scale, 0.0f, 0.0f, float(walk.pen), float(e.y)))});
-                break;
+    zbVisitDrawn(root, FGMatrix(), 0, [&](FGNode* node, FGMatrix const& m, int32_t tag) {
+        FGChar* content = node->getContent();
+        if (tag == nameTag && content && content->kind == FGChar::kText) {
+            FGText* text = static_cast<FGText*>(content);
+            FGMatrix t = FGMatrix::compose(FGMatrix(0.05f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f),
+                                           FGMatrix::compose(m, text->matrix));
+            for (int i = 0; i < text->elements.count; ++i) {
+                FGText::Element const& e = *text->elements.data[i];
+                float scale = float(e.size) / 1024.0f;
+                for (FGText::GlyphWalk walk(e); walk.next();) {
+                    if (!walk.glyph || !walk.glyph->outline || walk.glyph->outline->edges.count == 0)
+                        continue;
+                    FGMatrix em(scale, scale, 0.0f, 0.0f, float(walk.pen), float(e.y));
+                    out.push_back({zbWide(e.text), FGMatrix::compose(t, em)});
+                    break;
+                }
             }
         }
-    }
-    for (int i = 0; i < node->children.count; ++i)
-        nameGlyphs(node->children.data[i], m, tag, nameTag, out);
+    });
 }
 
 // The glyphs of glyphs the document's marks do not draw as given: at the
@@ -482,7 +478,8 @@ TEST_F(NamesBySize, LongNamesAtEverySize)
                 shown.push_back(shownNames(*area, sweep.names));
                 EXPECT_EQ(shown.back().faults, "");
                 FCPlotArea& plots = *area->plotArea;
-                FCAxis const& axis = plots.hAxis1.categoryAxis ? static_cast<FCAxis const&>(plots.hAxis1) : plots.vAxis1;
+                FCAxis const& axis =
+                    plots.hAxis1.categoryAxis ? static_cast<FCAxis const&>(plots.hAxis1) : plots.vAxis1;
                 own.push_back(axis.style->labelFont.size);
                 int count = 0;
                 for (int i = 0; i < axis.labels.count; ++i)
@@ -500,7 +497,7 @@ TEST_F(NamesBySize, LongNamesAtEverySize)
                     EXPECT_EQ(whole, 16) << wayOf(shown.back());
                 }
                 charts.push_back({name, {}});
-                nameGlyphs(area->scene->root, FGMatrix(), 0, axis.horizontal ? 23 : 21, charts.back().glyphs);
+                nameGlyphs(area->scene->root, axis.horizontal ? 23 : 21, charts.back().glyphs);
                 EXPECT_EQ(int(charts.back().glyphs.size()), count);
                 documents.push_back({work.read("chart.svg"), {}, false, true});
                 delete area;
