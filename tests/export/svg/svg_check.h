@@ -8,7 +8,7 @@
 #ifndef KLV_TESTS_EXPORT_SVG_SVG_CHECK_H
 #define KLV_TESTS_EXPORT_SVG_SVG_CHECK_H
 
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -55,8 +55,11 @@ inline std::vector<SvgChecked> svgCheckAll(std::vector<SvgToCheck> const& docume
     std::string output;
     bool ran = zbRunPython(program, input, &output);
     std::vector<SvgChecked> results(documents.size());
+    // A document the report leaves out holds the report's start (the
+    // marks make it megabytes long: no copy of it for each document).
+    std::string const unreported = (ran ? "no report: " : "check failed: ") + output.substr(0, 2000);
     for (SvgChecked& r : results)
-        r.problems = (ran ? "no report: " : "check failed: ") + output;
+        r.problems = unreported;
     if (!ran)
         return results;
     std::istringstream lines(output);
@@ -85,12 +88,20 @@ inline std::vector<SvgChecked> svgCheckAll(std::vector<SvgToCheck> const& docume
         std::string colour;
         while (std::getline(colours, colour, ','))
             r.pixels.push_back(colour);
-        std::istringstream drawn(marks);
-        std::string mark;
-        while (std::getline(drawn, mark, ';')) {
-            SvgMark m = {0, 0, 0, 0, 0, 0};
-            if (std::sscanf(mark.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &m.a, &m.b, &m.c, &m.d, &m.e, &m.f) == 6)
-                r.marks.push_back(m);
+        // Six numbers a mark, each ended by "," or by ";" after the sixth
+        // (read in place: a document draws thousands of glyphs).
+        char const* at = marks.c_str();
+        while (*at) {
+            double v[6];
+            int read = 0;
+            for (char* end = nullptr; read < 6; ++read, at = *end ? end + 1 : end) {
+                v[read] = std::strtod(at, &end);
+                if (end == at || (*end && *end != (read == 5 ? ';' : ',')))
+                    break;
+            }
+            if (read < 6)
+                break;
+            r.marks.push_back(SvgMark{v[0], v[1], v[2], v[3], v[4], v[5]});
         }
     }
     return results;
