@@ -28,6 +28,7 @@
 #include "scene/scene.h"
 
 #include <cfloat>
+#include <utility>
 
 namespace {
 
@@ -139,7 +140,7 @@ FCChartArea::FCChartArea()
     : scene(new FGScene()), style(new FCChartAreaStyle()), plotArea(new FCPlotArea()), title(new FCTitle()),
       legend(new FCLegend()), backgroundNode(nullptr), borderNode(nullptr), loopCoverNode(nullptr),
       embeddedFonts(nullptr), selectionReps(nullptr), wantSelectionReps(false), selection(new FCSelection()),
-      transparentBackground(true), spare(false), tooManyObjects(false), leastDepths(0)
+      transparentBackground(true), spare(false), tooManyObjects(false), leastDepths(0), builtStyle(nullptr)
 {
     if (title)
         title->owner = this;
@@ -164,6 +165,7 @@ FCChartArea::~FCChartArea()
     delete selection;
     delete selectionReps;
     delete style;
+    delete builtStyle;
     delete plotArea;
     delete title;
     delete legend;
@@ -450,6 +452,7 @@ void FCChartArea::buildScene(FCData* data, bool noAnimation, bool interactive)
     data->prepareForPlots(&area);
     area.ensureSeriesStyles(n);
     int trendSeries = area.trends ? area.trends->buildTrendSeries(data) : 0;
+    dropBuiltStyle();
     plotArea->createPlots();
     build(data, noAnimation, interactive);
     area.removeGeneratedPlots();
@@ -468,6 +471,7 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
     if (!data || !style || !style->isComplete() || !scene || !scene->lib || !scene->root || !plotArea || !title ||
         !legend)
         return;
+    dropBuiltStyle();
     uint64_t refused = zbx_alloc_failures();
     bool animate = !noAnimation && style->animate;
     bool forMovie = interactive;
@@ -490,7 +494,20 @@ void FCChartArea::build(FCData* data, bool noAnimation, bool interactive)
     style->plotAreaStyle->ensureSeriesStyles(data->series.count);
     style->prepare(scene->lib);
     layout(data);
+    FCChartAreaStyle* kept = style;
+    holdNamesSize(data, kept);
+    buildNodes(data, animate, forMovie, refused);
+    if (style != kept) {
+        // The elements go back to the style given; the plots and the
+        // annotations' nodes keep the scaled copy until the next build.
+        std::swap(style->numberFormat, kept->numberFormat);
+        style = kept;
+        pointElementsAtStyle();
+    }
+}
 
+void FCChartArea::buildNodes(FCData* data, bool animate, bool forMovie, uint64_t refused)
+{
     // A movie holds kFGMaxMovieObjects display depths at most. A chart
     // whose plots certainly need more, as their data and the layout tell,
     // fails here rather than once every node is made and the compiler
@@ -594,6 +611,11 @@ void FCChartArea::releaseBuild()
     scene->detachAll();
     if (plotArea)
         plotArea->releasePlots();
+    if (builtStyle) {
+        pointElementsAtStyle();
+        delete builtStyle;
+        builtStyle = nullptr;
+    }
     if (scene->lib)
         scene->lib->clearKeepFonts();
     delete selectionReps;

@@ -181,9 +181,39 @@ public:
     void readPictures(ZBInStreamBase& in, ZBDecodeBudget* budget = nullptr);
 
 private:
+    FCChartAreaStyle* builtStyle; // the record the last build laid the chart out with where its
+                                  //   texts were scaled down for the names (holdNamesSize): its
+                                  //   plots and its annotations' nodes use it until the next build
+                                  //   or releaseBuild; owned; null
+
     // Points the title and the legend at the style record's title and
     // legend styles (null without a style record).
     void pointElementsAtStyle();
+    // What build does once the chart is laid out: the scene's size, rate,
+    // duration and colour, every element's nodes in z-order; refused is
+    // the count of refused allocations when the build began.
+    void buildNodes(FCData* data, bool animate, bool forMovie, uint64_t refused);
+
+    // --- The names' size held (chart_names_scale.cpp) ---
+
+    // Where the names of the upright category axis (a bar chart's, which
+    // stand level beside the plot) come out smaller than their own size,
+    // cut or left out, because the texts, gaps and lines beside them,
+    // which grow with the chart, leave them too little of its width: lays
+    // the chart out with a copy of the style whose contents are scaled
+    // down (scaleContents) to the largest scale, not below the one at
+    // which the names' own size is the least size (6 pixels), at which
+    // every name shows whole at its own size, where that draws them larger
+    // or shows them whole. style is then that copy (builtStyle, with the
+    // number format of the style given, which kept takes back) until the
+    // build ends. A taller chart thus keeps the names of a shorter one.
+    void holdNamesSize(FCData* data, FCChartAreaStyle* kept);
+    // Lays the chart out with a copy of kept whose contents are scaled by
+    // factor (kept itself for 1): the elements and new plots point at it,
+    // the copy becomes builtStyle. False when memory for the copy ran out.
+    bool layOutScaled(FCData* data, FCChartAreaStyle* kept, float factor);
+    // The elements back on style, new plots from it, builtStyle deleted.
+    void dropBuiltStyle();
 };
 
 #endif

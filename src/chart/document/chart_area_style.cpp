@@ -203,9 +203,12 @@ void FCChartAreaStyle::setSize(int32_t w, int32_t h, bool scale)
     FGPoint old(width, height);
     width = size.x;
     height = size.y;
-    if (!scale)
-        return;
-    float f = fcGetSizeScale(old, size);
+    if (scale)
+        scaleContents(fcGetSizeScale(old, size));
+}
+
+void FCChartAreaStyle::scaleContents(float f)
+{
     int32_t* fields[18];
     layoutFields(fields);
     // Fields up to the title gap; the legend gap only counts while a

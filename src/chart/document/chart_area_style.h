@@ -138,6 +138,10 @@ public:
     // 320. With scale, the layout fields, the border and the element styles
     // scale by fcGetSizeScale(old, new).
     void setSize(int32_t w, int32_t h, bool scale);
+    // The layout fields, the border and the element styles (their texts,
+    // gaps and lines) scaled by factor, the size kept: the chart laid out
+    // as at a smaller (below 1) size in its own frame.
+    void scaleContents(float factor);
     // Limits the size to a movie's (fcClampMovieSize): null when the size
     // stays as it is; otherwise a copy made before (texts and number
     // format at their defaults, owned by the caller) for restoring with

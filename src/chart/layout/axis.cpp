@@ -304,6 +304,16 @@ int64_t FCAxis::shownCharacters() const
     return shown;
 }
 
+bool FCAxis::namesWhole() const
+{
+    for (int i = 0; i < labels.count; ++i) {
+        AxisLabel const* label = labels.data[i];
+        if (label && (label->hidden || !(label->text == label->full)))
+            return false;
+    }
+    return true;
+}
+
 void FCAxis::measureLabelBoxes()
 {
     measureLabelTexts();

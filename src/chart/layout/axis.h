@@ -286,6 +286,9 @@ public:
     // every shown label's whole text, or of the start kept before the
     // ellipsis where it is cut.
     int64_t shownCharacters() const;
+    // Whether every category label made shows its whole name: none left
+    // out or cut by giving way.
+    bool namesWhole() const;
 
     // How a label's content stands in its rectangle (left, top): frame
     // receives its frame box in the content's own frame, twips; matrix the

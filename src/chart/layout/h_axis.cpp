@@ -15,6 +15,8 @@ namespace {
 // The least slant at which labels are turned: below it they read as level
 // text out of line.
 constexpr int32_t kLeastSlant = 8;
+// The steepest slant; a quarter turn stands the labels upright.
+constexpr int32_t kSteepestSlant = 89;
 
 // The least whole angle in degrees at which labels textHeight high, pitch
 // apart along the axis, clear their neighbours (1.11 x textHeight across
@@ -26,6 +28,14 @@ int32_t clearingSlant(double textHeight, double pitch)
         return 90;
     int32_t a = zbDoubleToInt(std::ceil(std::asin(v) / fcRadians(1.0)), 90);
     return a < kLeastSlant ? kLeastSlant : a;
+}
+
+// judge() in the plot the labels as measured would leave (the plot area's
+// inSettledPlot); without a plot area, as it is.
+template <class Judge>
+bool judged(FCPlotArea* area, Judge judge)
+{
+    return area ? area->inSettledPlot(judge) : judge();
 }
 
 } // namespace
@@ -588,10 +598,12 @@ bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)
     stagger = twoRows;
     if (from > to)
         return false;
+    // Each angle is judged in the plot its labels would leave: the further
+    // they reach past the plot's ends, the narrower it grows.
     auto apartWithin = [this](int32_t angle) {
         style->labelAngle = angle;
         turnLabelBoxes();
-        return namesApart() && endsWithin();
+        return judged(plotArea, [this] { return namesApart() && endsWithin(); });
     };
     // Steeper, the labels stand further apart and reach less far past the
     // ends: the least angle at which they keep apart within the ends is
@@ -609,7 +621,7 @@ bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)
     for (int32_t angle = least; angle <= to; ++angle) {
         if (!apartWithin(angle))
             continue;
-        if (fitsRoom())
+        if (judged(plotArea, [this] { return fitsRoom(); }))
             return true;
         int64_t rows = rowsDepth();
         if (rows > labelBand() && rows >= before)
@@ -619,34 +631,82 @@ bool FCHAxis::layWhole(bool twoRows, int32_t from, int32_t to)
     return false;
 }
 
+int64_t FCHAxis::thinningAt(int32_t fontSize, int32_t own)
+{
+    FCAxisStyle& s = *style;
+    // The pitch in the plot the names leave at the style's angle, or
+    // upright, where they reach least far past the plot's ends.
+    labelFontSize = fontSize;
+    measureLabelTexts();
+    s.labelAngle = s.automaticAngle ? 90 : own;
+    turnLabelBoxes();
+    double d = 0;
+    judged(plotArea, [&] {
+        d = labelPitch();
+        return true;
+    });
+    int64_t e = s.labelFrame.getTextBoxHeight(fontSize);
+    if (!s.automaticAngle) {
+        // The style's own angle: upright, level with room for about four
+        // characters (level names are cut rather than left out), or its
+        // slant.
+        double need;
+        if (own == 90 || own == -90) {
+            need = double(e + 80);
+        } else if (own == 0) {
+            need = 3.0 * fontSize + labelSpace(fontSize);
+        } else {
+            double sine = std::fabs(std::sin(fcRadians(double(own))));
+            need = 1.11 * double(e) / sine;
+        }
+        return labelsApart(need, d);
+    }
+    // Upright, or slanted as steep as a slant goes, whichever keeps the
+    // names apart at the lesser distance (namesApart's measures).
+    double steepest = 1.11 * double(e) / std::sin(fcRadians(double(kSteepestSlant)));
+    double upright = double(e + 80);
+    int64_t k = labelsApart(steepest < upright ? steepest : upright, d);
+    if (k <= 1)
+        return 1;
+    // Short names may keep apart level, in one row or (every name shown)
+    // in two, at a lesser distance still: each thinning below k is tried,
+    // every shown name against the one shown before it in its row.
+    double space = labelSpace(fontSize);
+    auto levelApart = [&](int64_t every, int64_t rows) {
+        double apart = double(every * rows) * d;
+        double clearance = rows > 1 ? double(fontSize) : space;
+        for (int64_t i = every * rows; i < labels.count; i += every) {
+            AxisLabel const* label = labels.data[i];
+            AxisLabel const* before = labels.data[i - every * rows];
+            if (!label || !before)
+                continue;
+            if ((double(label->textWidth) + before->textWidth) / 2 + clearance > apart)
+                return false;
+        }
+        return true;
+    };
+    if (s.staggerLabels && levelApart(1, 2))
+        return 1;
+    for (int64_t every = 1; every < k && every < labels.count; ++every) {
+        if (levelApart(every, 1))
+            return every;
+    }
+    return k;
+}
+
 void FCHAxis::giveWay()
 {
     FCAxisStyle& s = *style;
     givingWay = true;
-    // The style's own angle, where it is not automatic, and the size its
-    // fitting came to.
+    // The style's own angle, where it is not automatic.
     int32_t own = s.labelAngle;
-    int32_t fitted = labelFontSize;
     bool automatic = s.automaticAngle;
     int32_t size = s.labelFont.size;
     int32_t least = fcLeastTextSize(size);
-    double d = labelPitch();
 
-    // Every k-th name only where even at the least size, in the way that
-    // needs the least room along the axis, the names cannot be told apart:
-    // upright, level with room for about four characters, or at the
-    // style's slant.
-    int64_t e = s.labelFrame.getTextBoxHeight(least);
-    double need;
-    if (automatic || own == 90 || own == -90) {
-        need = double(e + 80);
-    } else if (own == 0) {
-        need = 3.0 * least + labelSpace(least);
-    } else {
-        double sine = std::fabs(std::sin(fcRadians(double(own))));
-        need = 1.11 * double(e) / sine;
-    }
-    int64_t k = labelsApart(need, d);
+    // Every k-th name only where even at the least size no way the style
+    // allows keeps every name apart.
+    int64_t k = thinningAt(least, own);
     thinLabels(k);
 
     // Every name shown whole, in the first way the style allows that holds
@@ -656,9 +716,8 @@ void FCHAxis::giveWay()
         measureLabelTexts();
         if (!automatic)
             return layWhole(false, own, own);
-        double height = s.labelFrame.getTextBoxHeight(fontSize);
         return layWhole(false, 0, 0) || (s.staggerLabels && k == 1 && layWhole(true, 0, 0))
-               || layWhole(false, clearingSlant(height, double(k) * d), 89) || layWhole(false, 90, 90);
+               || layWhole(false, kLeastSlant, kSteepestSlant) || layWhole(false, 90, 90);
     };
     if (wholeAt(size))
         return;
@@ -671,15 +730,15 @@ void FCHAxis::giveWay()
     // Cut last: the names stand further out where they would meet the
     // labels across, and are cut anew to the room that leaves.
     int64_t band = labelBand();
-    cutNames(band, fitted);
+    cutNames(band);
     clearance = fcSaturate(crossingClearance());
     if (clearance > 0 && int64_t(largestBoxHeight()) + clearance > band) {
-        cutNames(band - clearance, fitted);
+        cutNames(band - clearance);
         clearance = fcSaturate(crossingClearance());
     }
 }
 
-void FCHAxis::cutNames(int64_t band, int32_t fitted)
+void FCHAxis::cutNames(int64_t band)
 {
     FCAxisStyle& s = *style;
     restoreLabels();
@@ -693,7 +752,9 @@ void FCHAxis::cutNames(int64_t band, int32_t fitted)
     // less than a twip apart, and a pitch rounded up to 1 would show labels
     // that still meet.
     double d = labelPitch();
-    int32_t e = s.labelFrame.getTextBoxHeight(size);
+    // Names that show whole at no size down to the least are cut at the
+    // least, where the most of them shows.
+    int64_t e = s.labelFrame.getTextBoxHeight(least);
     // The longest label at the style's size; each way shows it at most
     // this wide, scaled to its own size.
     int64_t longest = 0;
@@ -704,11 +765,6 @@ void FCHAxis::cutNames(int64_t band, int32_t fitted)
     // A label is worth drawing with room for about four characters.
     auto leastRoom = [](int64_t f) { return 3 * f; };
     auto every = [d](double need) { return labelsApart(need, d); };
-    // A text that needs no height (a frame of no or negative height) fits
-    // at the style's size whatever the room.
-    auto scaledSize = [size](int64_t room, int64_t need) {
-        return need > room && need > 0 ? int32_t(int64_t(size) * (room > 0 ? room : 0) / need) : size;
-    };
 
     struct Way {
         bool possible = false;
@@ -718,40 +774,38 @@ void FCHAxis::cutNames(int64_t band, int32_t fitted)
         int64_t room = 0;  // the text box width each label may take
         double shows = 0;  // how much of the longest label shows, in font sizes
     };
-    // Level, in one row: the style's size unless the band is lower; the end
-    // labels reach no further past the ends than allowed.
+    // Level, in one row, where the band holds their height (a text that
+    // needs no height, a frame of no or negative height, fits whatever the
+    // room); the end labels reach no further past the ends than allowed.
     Way level;
-    level.fontSize = scaledSize(band, e);
-    if (level.fontSize >= least && level.fontSize > 0) {
+    level.fontSize = least;
+    if (least > 0 && (e <= band || e <= 0)) {
         int64_t sp = labelSpace(level.fontSize);
         level.k = every(double(leastRoom(level.fontSize) + sp));
         level.room = pitchRoom(level.k, d, sp);
         level.possible = true;
     }
-    // Upright: between the ticks, not below the least size; the label's
-    // length runs across the axis, into the band.
+    // Upright: the label's length runs across the axis, into the band.
     Way upright;
     upright.angle = 90;
     if (s.automaticAngle || own == 90 || own == -90) {
         upright.angle = s.automaticAngle ? 90 : own;
-        upright.fontSize = scaledSize(pitchRoom(1, d, 0), int64_t(e) + 80);
-        if (upright.fontSize < least)
-            upright.fontSize = least;
-        upright.k = every(double(s.labelFrame.getTextBoxHeight(upright.fontSize)) + 80);
+        upright.fontSize = least;
+        upright.k = every(double(e) + 80);
         upright.room = band;
-        upright.possible = upright.fontSize > 0 && band >= leastRoom(upright.fontSize);
+        upright.possible = least > 0 && band >= leastRoom(least);
     }
-    // Slanted: at the style's size, every label, at the angle from the
-    // least that clears the neighbours that gives the text the most room
-    // within the band and past the end the labels lean towards. The style's
-    // own slant: that angle, the text along it as long as the band allows.
+    // Slanted: every label, at the angle from the least that clears the
+    // neighbours that gives the text the most room within the band and past
+    // the end the labels lean towards. The style's own slant: that angle,
+    // the text along it as long as the band allows.
     Way slanted;
     bool ownSlant = !s.automaticAngle && own != 0 && own != 90 && own != -90;
     if (s.automaticAngle || ownSlant) {
-        slanted.fontSize = ownSlant ? (fitted < least ? least : fitted) : size;
-        double h = s.labelFrame.getTextBoxHeight(slanted.fontSize);
+        slanted.fontSize = least;
+        double h = double(e);
         int32_t from = ownSlant ? own : clearingSlant(h, d);
-        int32_t to = ownSlant ? own : 89;
+        int32_t to = ownSlant ? own : kSteepestSlant;
         int64_t s0 = 0, t0 = 0;
         endDistances(rect, &s0, &t0);
         for (int32_t angle = from; angle <= to; ++angle) {

@@ -80,10 +80,16 @@ private:
     // their neighbours, the plot's ends and the vertical axes' labels, or
     // upright (the automatic angle tries them in this order), at the
     // style's size, else at the largest smaller size not below the least;
-    // every k-th shown only where even at the least size the names cannot
-    // be told apart. Otherwise each name is cut with an ellipsis, in the
-    // way that shows the most of the longest.
+    // each way judged in the plot it leaves. Every k-th shown only where
+    // in no way even at the least size the names can be told apart.
+    // Otherwise each name is cut with an ellipsis at the least size, in
+    // the way that shows the most of the longest.
     void giveWay();
+    // Every how many of the names one is shown so that the shown ones keep
+    // apart at fontSize, twips, in some way the style allows (own: its
+    // angle where it is not automatic): 1 where every name does, level in
+    // one row or two, slanted or upright. Measures the labels at fontSize.
+    int64_t thinningAt(int32_t fontSize, int32_t own);
     // Lays the shown labels out whole, level in one row or two (twoRows),
     // or turned at the least angle from from to to that holds them, and
     // tells whether one did: the labels apart (namesApart) and within the
@@ -96,11 +102,11 @@ private:
     // a space apart (two rows: a font size), slanted 1.11 times their
     // height across, upright their height and 80 twips.
     bool namesApart() const;
-    // The cut of giveWay, into a band of the given depth: level, slanted or
-    // upright, whichever leaves out the fewest and shows the most of the
-    // longest name (the style's own angle where it sets one, at the size
-    // fitted, its fitting's size, or the least).
-    void cutNames(int64_t band, int32_t fitted);
+    // The cut of giveWay, into a band of the given depth, at the least
+    // size: level, slanted or upright, whichever leaves out the fewest and
+    // shows the most of the longest name (the style's own angle where it
+    // sets one).
+    void cutNames(int64_t band);
     // Where label i stands along the axis from x first to x last: its
     // tick, or the middle between two ticks, twips (a slanted label's box
     // moves aside from it).

@@ -100,7 +100,7 @@ void collectGroup(ZBTArray<FCPlot*> const& plots, int32_t const* types, int type
 
 FCPlotArea::FCPlotArea()
     : chartArea(nullptr), style(nullptr), gridLines{FCGridLine(0), FCGridLine(1)}, hAxis1(true), hAxis2(false),
-      vAxis1(true), vAxis2(false), background(nullptr)
+      vAxis1(true), vAxis2(false), background(nullptr), settling(false)
 {
 }
 
@@ -180,6 +180,15 @@ bool FCPlotArea::isAxisUsed(int which) const
     default:
         return false;
     }
+}
+
+FCVAxis* FCPlotArea::uprightNames()
+{
+    for (FCVAxis* axis : {&vAxis1, &vAxis2}) {
+        if (axis->plots.count > 0 && axis->categoryAxis)
+            return axis;
+    }
+    return nullptr;
 }
 
 ZBNumberPrinterParams* FCPlotArea::getNumberParams() const
@@ -620,6 +629,8 @@ void FCPlotArea::layout(FCData* data)
     }
     FGRect strips(fcSaturate(l), fcSaturate(r), fcSaturate(t), fcSaturate(b));
     inner = strips;
+    settling = true;
+    settlingStrips = strips;
 
     // The plot keeps a share of the chart; the axis labels may take the
     // rest of the strips (each direction's room), and give way when they
@@ -684,6 +695,8 @@ void FCPlotArea::layout(FCData* data)
         giveLineRoom(slot, strips);
         axis->fitLabels();
     }
+
+    settling = false;
 
     // Titles centred along their axes, each cut to the side of the plot it
     // names: within it, no title reaches another's strip.

@@ -123,9 +123,30 @@ public:
     // null for an axis not of this plot area.
     FCAxis* crossingOf(FCAxis const* axis);
 
+    // The used vertical axis that carries categories (a bar chart's names,
+    // level one below the other beside the plot), the primary first; null
+    // when none does.
+    FCVAxis* uprightNames();
     // Whether the axis (kFCAxisV1, kFCAxisV2, kFCAxisH1, kFCAxisH2) has
     // plots; false for other numbers.
     bool isAxisUsed(int which) const;
+    // Runs judge (a callable returning bool) with inner set to the
+    // rectangle the margins of the used axes settle to around the labels
+    // as they are measured now (settledMargins in the layout's strips),
+    // and gives back inner as it was: a way of laying labels out is judged
+    // in the plot it would leave them. Outside a layout judge runs against
+    // inner as it is.
+    template <class Judge>
+    bool inSettledPlot(Judge judge)
+    {
+        if (!settling)
+            return judge();
+        FGRect kept = inner;
+        settledMargins(settlingStrips);
+        bool good = judge();
+        inner = kept;
+        return good;
+    }
     // The chart's locale identifier from the chart area's style; 0 without
     // one.
     int32_t getLocale() const;
@@ -135,6 +156,10 @@ public:
     FCChartSelRep* getChartSelRep() const;
 
 private:
+    bool settling;             // a layout fits the labels: inSettledPlot settles the margins in
+                               //   settlingStrips; false
+    FGRect settlingStrips;     // the element rectangle less the axis titles' strips, while settling
+
     // The room the axes take beside each side of the inner rectangle,
     // twips.
     struct Margins {

@@ -64,14 +64,15 @@ void FCVAxis::giveWay()
     int64_t band = labelBand();
     if (s.labelAngle == 0 && largestBoxWidth() > band && labelFontSize > least) {
         // Level names wider than the band: at the largest smaller size, not
-        // below the least, that holds them whole.
+        // below the least, that holds them whole; else cut at the least,
+        // where the most of them shows.
         auto wholeAt = [&](int32_t fontSize) {
             labelFontSize = fontSize;
             measureLabelBoxes();
             return largestBoxWidth() <= band;
         };
         int32_t fails = labelFontSize;
-        labelFontSize = wholeAt(least) ? fcHalve(least, fails, wholeAt) : fails;
+        labelFontSize = wholeAt(least) ? fcHalve(least, fails, wholeAt) : least;
         measureLabelBoxes();
     }
     // Unrounded: where the categories outnumber the twips the labels stand

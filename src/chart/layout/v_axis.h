@@ -31,8 +31,9 @@ public:
     // axes are not rotated automatically.
     // Category labels that come out crowded, smaller than the least
     // readable size or wider than labelRoom allows give way instead: not
-    // below the least size, every k-th shown where they would meet, each
-    // cut to fit with an ellipsis.
+    // below the least size (level names wider than the band at the largest
+    // size down to it that holds them whole, else at it), every k-th shown
+    // where they would meet, each cut to fit with an ellipsis.
     void fitLabels() override;
     // The four margins for the plot rectangle rect against the crossing
     // axis.

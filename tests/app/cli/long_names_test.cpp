@@ -72,7 +72,7 @@ FCChartArea* makeChart(TestInstall const& home, std::vector<std::string> args, s
 // box around them, and the box in the text's own frame turned with it.
 struct SceneText {
     int32_t tag;
-    int32_t size;
+    int32_t size; // as drawn, twips
     std::wstring text;
     FGRect box;
     SceneQuad quad;
@@ -96,11 +96,16 @@ void collectTexts(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<
     FGChar* content = node->getContent();
     if (content && content->kind == FGChar::kText) {
         FGText* text = static_cast<FGText*>(content);
+        // The size as drawn: a scale of the nodes or of the text draws it
+        // larger or smaller than its element's size says.
+        FGMatrix whole = FGMatrix::compose(m, text->matrix);
+        double scale = std::sqrt(std::fabs(double(whole.a) * whole.d - double(whole.b) * whole.c));
         for (int i = 0; i < text->elements.count; ++i) {
             FGText::Element const* e = text->elements.data[i];
             FGRect box, own;
             if (text->getElementBounds(i, m, box) && text->getElementBounds(i, FGMatrix(), own))
-                out.push_back(SceneText{tag, e->size, zbWide(e->text), box, coverOf(own, m)});
+                out.push_back(SceneText{tag, zbDoubleToInt(double(e->size) * scale + 0.5), zbWide(e->text), box,
+                                        coverOf(own, m)});
         }
     }
     for (int i = 0; i < node->children.count; ++i)

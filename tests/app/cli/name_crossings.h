@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cli/program_fixtures.h"
+#include "base/double_convert.h"
 #include "chart/document/chart_area.h"
 #include "chart/layout/plot_area.h"
 #include "scene/node.h"
@@ -27,37 +28,53 @@ struct SceneDrawn {
     int32_t tag;
     std::wstring text; // empty for a shape
     SceneQuad quad;
-    int32_t size;      // a text's size, twips; 0 for a shape
+    int32_t size;      // a text's size as drawn: its element's size scaled by every matrix it is
+                       //   drawn with (the nodes' and the text's own), twips; 0 for a shape
     double angle;      // the angle of a text's baseline, degrees counter-clockwise on the screen; 0
 };
 
-// Everything under node as it stands once every entrance is over.
-inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneDrawn>& out)
+// visit(node, m, tag) for node and every node under it as they stand once
+// every entrance is over: m the node's matrix composed with outer and
+// those of the nodes above it, tag the nearest tag at or above it.
+template <class Visit>
+void zbVisitDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, Visit const& visit)
 {
     if (!node)
         return;
     FGMatrix own;
     FGMatrix m = node->getMatrixAt(1.0e6f, own) ? FGMatrix::compose(outer, own) : outer;
     tag = node->tag != 0 ? node->tag : tag;
-    FGChar* content = node->getContent();
-    if (content && content->kind == FGChar::kText) {
-        FGText* text = static_cast<FGText*>(content);
-        FGMatrix whole = FGMatrix::compose(m, text->matrix);
-        double angle = std::atan2(-double(whole.b), double(whole.a)) * 180.0 / M_PI;
-        for (int i = 0; i < text->elements.count; ++i) {
-            // The box in the text's own frame, turned with it.
-            FGText::Element const* element = text->elements.data[i];
-            FGRect box;
-            if (text->getElementBounds(i, FGMatrix(), box))
-                out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m), element->size, angle});
-        }
-    } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
-        FGRect box;
-        if (static_cast<FGShape*>(content)->getTransformedBounds(m, box))
-            out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix()), 0, 0.0});
-    }
+    visit(node, m, tag);
     for (int i = 0; i < node->children.count; ++i)
-        zbCollectDrawn(node->children.data[i], m, tag, out);
+        zbVisitDrawn(node->children.data[i], m, tag, visit);
+}
+
+// Everything under node as it stands once every entrance is over.
+inline void zbCollectDrawn(FGNode* node, FGMatrix const& outer, int32_t tag, std::vector<SceneDrawn>& out)
+{
+    zbVisitDrawn(node, outer, tag, [&out](FGNode* node, FGMatrix const& m, int32_t tag) {
+        FGChar* content = node->getContent();
+        if (content && content->kind == FGChar::kText) {
+            FGText* text = static_cast<FGText*>(content);
+            FGMatrix whole = FGMatrix::compose(m, text->matrix);
+            double angle = std::atan2(-double(whole.b), double(whole.a)) * 180.0 / M_PI;
+            // A scale of the nodes or of the text draws it larger or smaller
+            // than its element's size says.
+            double scale = std::sqrt(std::fabs(double(whole.a) * whole.d - double(whole.b) * whole.c));
+            for (int i = 0; i < text->elements.count; ++i) {
+                // The box in the text's own frame, turned with it.
+                FGText::Element const* element = text->elements.data[i];
+                FGRect box;
+                if (text->getElementBounds(i, FGMatrix(), box))
+                    out.push_back(SceneDrawn{tag, zbWide(element->text), zbQuadOf(box, m),
+                                             zbDoubleToInt(double(element->size) * scale + 0.5), angle});
+            }
+        } else if (content && content->kind == FGChar::kShape && !node->clipLayer) {
+            FGRect box;
+            if (static_cast<FGShape*>(content)->getTransformedBounds(m, box))
+                out.push_back(SceneDrawn{tag, std::wstring(), zbQuadOf(box, FGMatrix()), 0, 0.0});
+        }
+    });
 }
 
 // Where the category names of the chart's scene (the labels of its

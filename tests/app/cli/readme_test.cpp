@@ -59,6 +59,7 @@
 #include "chart/document/style_file.h"
 #include "chart/layout/plot_area.h"
 #include "chart/layout/plot_area_style.h"
+#include "chart/layout/title_style.h"
 #include "chart/styles/axis_style.h"
 #include "chart/styles/series_style.h"
 #include "chart/layout/plots/plot_line.h"
@@ -4409,7 +4410,7 @@ TEST_F(ReadmeCharts, NamesStandBesideTheZeroLineOrOutsideThePlot)
 // in one row, in two rows, slanted up to upright along the bottom of the
 // plot (with values below 0 too), one below the other along a bar chart's
 // upright axis, at the angle a style sets; and only every second, third,
-// ... one where there are too many.
+// ... one where no way keeps them apart even at 6 pixels.
 TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
 {
     std::string const oneRow = "category names stand in one row";
@@ -4417,7 +4418,8 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     std::string const slanted = "slanted as steep as it takes to clear their neighbours, up to upright,";
     std::string const belowEachOther = "and along the upright axis of a bar chart level, one below the other";
     std::string const styled = "unless the style sets their angle";
-    std::string const thinned = "(only every second, third, ... one where there are too many to tell apart)";
+    std::string const thinned = "Only where no way keeps the names apart even at 6 pixels is every second, third, ... "
+                                "one shown (as few left out as that takes).";
     for (std::string const& way : {oneRow, twoRows, slanted, belowEachOther, styled, thinned})
         EXPECT_README_SAYS(way);
     EXPECT_README_SAYS("Every way is tried at the names' size (which grows with the chart, as its other texts do) "
@@ -4498,6 +4500,62 @@ TEST_F(ReadmeCharts, CategoryNamesStandInTheWaysNamed)
     }
     EXPECT_EQ(seen, (std::set<std::string>{oneRow, twoRows, slanted, belowEachOther, styled}));
     EXPECT_TRUE(thinnedSeen);
+}
+
+// The names beside the bars of a bar chart keep their size in a taller
+// chart: twelve names of 40 to 70 characters without spaces in a bar
+// chart 1200 pixels wide, from 700 to 1200 high, each drawn whole and no
+// smaller than in a shorter chart; where they would come out smaller, the
+// chart's other texts are drawn smaller than their own size too (the
+// title, in the scene as the outputs draw it).
+TEST_F(ReadmeCharts, BarNamesKeepTheirSizeInATallerChart)
+{
+    EXPECT_README_SAYS("The names beside the bars of a bar chart share the chart's width with the texts beside the "
+                       "plot, which grow with the chart: where they would come out smaller than their size, cut or "
+                       "left out, the chart's texts, gaps and lines are all drawn as much smaller as it takes (not so "
+                       "far that the names' own size is below 6 pixels) to show every name whole at its size, or as "
+                       "many whole as any smaller size of the texts shows.");
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    std::string names = "Region";
+    std::string values = "\\nProfit";
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "Segment" + std::to_string(i) + "_";
+        while (name.size() < size_t(40 + 3 * i % 31))
+            name += "NorthEasternRegionSubtotal";
+        name.resize(size_t(40 + 3 * i % 31));
+        names += ";" + name;
+        values += ";" + std::to_string(20 + 7 * i % 50);
+    }
+    int32_t before = 0;
+    for (int height : {700, 800, 900, 1000, 1200}) {
+        SCOPED_TRACE(std::to_string(height) + " pixels high");
+        FCData data;
+        FCChartArea* area =
+            zbBuildCommandLineScene(home.path(),
+                                    {"-s", KLV_SOURCE_DIR "/samples/bar.kcs", "--width", "1200", "--height",
+                                     std::to_string(height), "-t", "Profit by segment", "-n", names + values},
+                                    data);
+        ASSERT_NE(area, nullptr);
+        std::vector<SceneDrawn> drawn;
+        zbCollectDrawn(area->scene->root, FGMatrix(), 0, drawn);
+        int32_t least = INT32_MAX, title = 0, whole = 0;
+        for (SceneDrawn const& d : drawn) {
+            if (d.tag == 21 && !d.text.empty()) {
+                least = d.size < least ? d.size : least;
+                whole += d.text.back() != 0x2026 ? 1 : 0;
+            }
+            if (d.tag == 5 && !d.text.empty())
+                title = d.size;
+        }
+        EXPECT_EQ(whole, 12);
+        EXPECT_GE(least, before);
+        if (least < area->style->plotAreaStyle->vAxis1Style.labelFont.size) {
+            EXPECT_LT(title, area->style->titleStyle->titleFont.size);
+        }
+        before = least;
+        delete area;
+    }
 }
 
 // An axis names at most 31 categories: past 30 (31 where the names stand at

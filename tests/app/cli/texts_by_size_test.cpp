@@ -1,9 +1,11 @@
 // Texts swept over chart sizes. The same category names in the same chart
-// kind, drawn at every size from 320 x 240 to 1600 x 1000 pixels, are laid
+// kind, drawn at every size from 240 x 180 to 1600 x 1000 pixels, are laid
 // out by one rule; titles of every length in every slot and alignment keep
 // to their room. Each chart is made as the command line makes it and its
-// finished scene is read: every name's text, size, angle and glyph box,
-// and the glyph boxes of every other text.
+// finished scene is read: every name's text, size as drawn (its matrices'
+// scale included), angle and glyph box, and the glyph boxes of every other
+// text; where the chart is written as an SVG document, the document's
+// transforms of every form are read for each name's glyphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +23,11 @@
 #include "chart/layout/title.h"
 #include "chart/layout/title_style.h"
 #include "chart/styles/axis_style.h"
+#include "export/svg/svg_check.h"
 #include "scene/movie_font.h"
 #include "scene/node.h"
 #include "scene/scene.h"
+#include "scene/shape.h"
 #include "scene/text.h"
 #include "support/temp_dir.h"
 
@@ -312,6 +316,218 @@ TEST_F(NamesBySize, OneRuleAtEverySize)
                 }
             }
         }
+    }
+}
+
+// count names of 10 to 70 letters, digits and underscores without a space,
+// drawn from random, each starting with its number: the codes and joined
+// words a spreadsheet's or a database's column holds.
+std::vector<std::string> unbrokenNames(std::mt19937& random, int count)
+{
+    std::string const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+    std::uniform_int_distribution<int> length(10, 70);
+    std::uniform_int_distribution<size_t> letter(0, letters.size() - 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "N" + std::to_string(i + 1);
+        size_t wanted = size_t(length(random));
+        while (name.size() < wanted)
+            name += letters[letter(random)];
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The data of a stock chart of names: four price series, open, high, low
+// and close.
+std::string pricesOf(std::vector<std::string> const& names)
+{
+    std::string out = "Region";
+    std::string rows[4] = {"\\nOpen", "\\nHigh", "\\nLow", "\\nClose"};
+    int const shift[4] = {0, 15, -15, 5};
+    for (size_t i = 0; i < names.size(); ++i) {
+        out += ";" + names[i];
+        for (int k = 0; k < 4; ++k)
+            rows[k] += ";" + std::to_string(40 + 37 * i % 100 + shift[k]);
+    }
+    return out + rows[0] + rows[1] + rows[2] + rows[3];
+}
+
+// The transform each name text's first drawn glyph is drawn with, in the
+// SVG document's pixels (20 twips each) as the SVG writer composes it: the
+// nodes' matrices as they stand once every entrance is over, the text's
+// own, then the glyph's em square (1024 units) scaled to its size at its
+// pen, for every name text under root. nameTag: the tag of the names'
+// nodes (the nearest tagged node).
+void nameGlyphs(FGNode* root, int32_t nameTag, std::vector<std::pair<std::wstring, FGMatrix> >& out)
+{
+    zbVisitDrawn(root, FGMatrix(), 0, [&](FGNode* node, FGMatrix const& m, int32_t tag) {
+        FGChar* content = node->getContent();
+        if (tag == nameTag && content && content->kind == FGChar::kText) {
+            FGText* text = static_cast<FGText*>(content);
+            FGMatrix t = FGMatrix::compose(FGMatrix(0.05f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f),
+                                           FGMatrix::compose(m, text->matrix));
+            for (int i = 0; i < text->elements.count; ++i) {
+                FGText::Element const& e = *text->elements.data[i];
+                float scale = float(e.size) / 1024.0f;
+                for (FGText::GlyphWalk walk(e); walk.next();) {
+                    if (!walk.glyph || !walk.glyph->outline || walk.glyph->outline->edges.count == 0)
+                        continue;
+                    FGMatrix em(scale, scale, 0.0f, 0.0f, float(walk.pen), float(e.y));
+                    out.push_back({zbWide(e.text), FGMatrix::compose(t, em)});
+                    break;
+                }
+            }
+        }
+    });
+}
+
+// The glyphs of glyphs the document's marks do not draw as given: at the
+// place, the size and the angle (the same transform within what the
+// writer's printed numbers keep); "" where it draws every one so.
+std::string glyphsNotDrawn(std::vector<std::pair<std::wstring, FGMatrix> > const& glyphs,
+                           std::vector<SvgMark> const& marks)
+{
+    std::string out;
+    for (auto const& g : glyphs) {
+        FGMatrix const& m = g.second;
+        double size = 1024.0 * std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c));
+        bool found = false;
+        for (SvgMark const& k : marks) {
+            double linear = std::fabs(k.a - m.a) + std::fabs(k.b - m.b) + std::fabs(k.c - m.c) + std::fabs(k.d - m.d);
+            if (linear <= 1e-4 * size / 1024.0 && std::fabs(k.e - m.tx) <= 0.05 && std::fabs(k.f - m.ty) <= 0.05) {
+                found = true;
+                break;
+            }
+        }
+        if (!found && out.size() < 400)
+            out += "\"" + narrow(g.first).substr(0, 20) + "\" at " + std::to_string(size) + " px; ";
+    }
+    return out;
+}
+
+// Long names without spaces, 20 and 40 of them (31 in a line chart, whose
+// axis names every second), in every kind that names categories, at sizes
+// from 240 x 180 to 800 x 600 growing both ways and one side only, and 12
+// in a bar chart 1200 pixels wide from 600 to 1200 high in steps of 25:
+// the SVG document draws the names where, as large and at the angle the
+// scene has them (read from every transform it writes); no chart text's
+// glyphs cross another's; every name drawn is whole or cut, at its least
+// size or more. A chart no smaller either way shows no fewer names, draws
+// them no smaller, and cuts none that the smaller one shows whole (where
+// the smaller one's names have an own size of 6 pixels or more: below it
+// they keep their own size, never made smaller). From 480 x 360 up every
+// name shows whole (beside the bars of a bar chart, from 640 x 480), and
+// every second of the 31 names.
+TEST_F(NamesBySize, LongNamesAtEverySize)
+{
+    TestInstall home;
+    ASSERT_TRUE(home.ok());
+    ZBTempDir work;
+    struct Size {
+        int width; // pixels
+        int height;
+    };
+    // Both sides growing, the width kept at 480, the height kept at 360.
+    std::vector<Size> const sizes = {{240, 180}, {320, 240}, {400, 300}, {480, 360}, {480, 400}, {512, 384},
+                                     {640, 480}, {800, 600}, {480, 300}, {480, 480}, {480, 600}, {320, 360},
+                                     {400, 360}, {560, 360}, {640, 360}, {800, 360}};
+    std::vector<Size> taller;
+    for (int height = 600; height <= 1200; height += 25)
+        taller.push_back({1200, height});
+    std::mt19937 random(116);
+    struct Sweep {
+        std::string what;
+        std::vector<std::string> names;
+        std::vector<std::string> kinds;
+        std::vector<Size> const* sizes;
+    };
+    std::vector<std::string> const all = {"column", "line",        "area", "column-stacked", "column-percent",
+                                          "combination", "stock", "bar",  "bar-stacked"};
+    std::vector<Sweep> const sweeps = {
+        {"20 names", unbrokenNames(random, 20), all, &sizes},
+        {"40 names", unbrokenNames(random, 40), {"column", "line", "bar"}, &sizes},
+        {"31 names", unbrokenNames(random, 31), {"line"}, &sizes},
+        {"12 names", unbrokenNames(random, 12), {"bar"}, &taller},
+    };
+    struct Chart {
+        std::string name;
+        std::vector<std::pair<std::wstring, FGMatrix> > glyphs;
+    };
+    std::vector<Chart> charts;
+    std::vector<SvgToCheck> documents;
+    for (Sweep const& sweep : sweeps) {
+        for (std::string const& kind : sweep.kinds) {
+            std::vector<Shown> shown;
+            std::vector<int> drawn;
+            std::vector<int32_t> own;
+            std::vector<Size> const& at = *sweep.sizes;
+            bool bars = kind.compare(0, 3, "bar") == 0;
+            for (Size const& size : at) {
+                std::string name = sweep.what + " in " + kind + " at " + std::to_string(size.width) + "x"
+                                   + std::to_string(size.height);
+                SCOPED_TRACE(name);
+                FCData data;
+                FCChartArea* area = zbMakeCommandLineChart(
+                    home.path(),
+                    {"-s", KLV_SOURCE_DIR "/samples/" + kind + ".kcs", "--width", std::to_string(size.width),
+                     "--height", std::to_string(size.height), "--animate", "false", "-n",
+                     kind == "stock" ? pricesOf(sweep.names) : tableOf(sweep.names)},
+                    work.file("chart.svg"), data);
+                ASSERT_NE(area, nullptr);
+                shown.push_back(shownNames(*area, sweep.names));
+                EXPECT_EQ(shown.back().faults, "");
+                FCPlotArea& plots = *area->plotArea;
+                FCAxis const& axis =
+                    plots.hAxis1.categoryAxis ? static_cast<FCAxis const&>(plots.hAxis1) : plots.vAxis1;
+                own.push_back(axis.style->labelFont.size);
+                int count = 0;
+                for (int i = 0; i < axis.labels.count; ++i)
+                    count += axis.labels.data[i]->hidden ? 0 : 1;
+                drawn.push_back(count);
+                int whole = 0;
+                for (bool w : shown.back().whole)
+                    whole += w ? 1 : 0;
+                bool large = size.width >= (bars ? 640 : 480) && size.height >= (bars ? 480 : 360);
+                if (large && sweep.what != "31 names") {
+                    EXPECT_EQ(whole, count) << wayOf(shown.back());
+                }
+                if (sweep.what == "31 names" && size.width >= 480 && size.height >= 360) {
+                    EXPECT_EQ(count, 16) << wayOf(shown.back());
+                    EXPECT_EQ(whole, 16) << wayOf(shown.back());
+                }
+                charts.push_back({name, {}});
+                nameGlyphs(area->scene->root, axis.horizontal ? 23 : 21, charts.back().glyphs);
+                EXPECT_EQ(int(charts.back().glyphs.size()), count);
+                documents.push_back({work.read("chart.svg"), {}, false, true});
+                delete area;
+            }
+            // Every smaller chart against every larger one.
+            for (size_t i = 0; i < at.size(); ++i) {
+                for (size_t j = 0; j < at.size(); ++j) {
+                    if (i == j || at[j].width < at[i].width || at[j].height < at[i].height)
+                        continue;
+                    std::string pair = sweep.what + " in " + kind + ": " + std::to_string(at[i].width) + "x"
+                                       + std::to_string(at[i].height) + " " + wayOf(shown[i]) + ", "
+                                       + std::to_string(drawn[i]) + " shown; " + std::to_string(at[j].width) + "x"
+                                       + std::to_string(at[j].height) + " " + wayOf(shown[j]) + ", "
+                                       + std::to_string(drawn[j]) + " shown";
+                    EXPECT_GE(shown[j].size, shown[i].size) << pair;
+                    EXPECT_GE(drawn[j], drawn[i]) << pair;
+                    if (own[i] < kLeastSize)
+                        continue;
+                    for (size_t k = 0; k < sweep.names.size(); ++k)
+                        EXPECT_TRUE(!shown[i].whole[k] || shown[j].whole[k]) << pair;
+                }
+            }
+        }
+    }
+    std::vector<SvgChecked> checked = svgCheckAll(documents);
+    ASSERT_EQ(checked.size(), charts.size());
+    for (size_t k = 0; k < checked.size(); ++k) {
+        SCOPED_TRACE(charts[k].name);
+        EXPECT_EQ(checked[k].problems, "ok");
+        EXPECT_EQ(glyphsNotDrawn(charts[k].glyphs, checked[k].marks), "");
     }
 }
 

@@ -537,8 +537,9 @@ struct NamesAxis {
 // Names give way in the order the README gives: level in one row, in two
 // rows, slanted as little as it takes to clear their neighbours, steeper
 // to stay within the room past the axis' end, all at their size; else at
-// the largest smaller size down to the least; every second one where even
-// at the least size they cannot be told apart; cut last.
+// the largest smaller size down to the least; every second one where in no
+// way even at the least size they can be told apart; cut last, at the
+// least size.
 TEST_F(FCHAxisNames, WholeBeforeSmallerBeforeCut)
 {
     enum Shape { kLevel, kTwoRows, kSlanted };
@@ -569,9 +570,13 @@ TEST_F(FCHAxisNames, WholeBeforeSmallerBeforeCut)
         {"smaller", 5, 60, 10000, 800, 8000, kSlanted, 8, true, 5, 0},
         // 745 deep even at 120: cut.
         {"cut", 5, 60, 10000, 500, 8000, kSlanted, 0, false, 0, 5},
-        // 100 twips apart: upright names of 120 would need 200. Every
-        // second one, 200 twips apart, is as wide: level, it would meet
-        // its neighbours without a space between; slanted.
+        // 150 twips apart: at 160 no slant clears the neighbours, at 120
+        // a steep one does (1.11 x 120 = 133), where upright they would
+        // need 200: every name, slanted at a smaller size.
+        {"every name smaller before every second", 40, 8, 6000, 3000, 8000, kSlanted, 0, true, 40, 0},
+        // 100 twips apart: upright names of 120 would need 200, slanted
+        // 133. Every second one, 200 twips apart, is as wide: level, it
+        // would meet its neighbours without a space between; slanted.
         {"every second", 60, 2, 6000, 3000, 8000, kSlanted, 0, false, 30, 0},
     };
     for (Case const& c : cases) {
@@ -598,14 +603,18 @@ TEST_F(FCHAxisNames, WholeBeforeSmallerBeforeCut)
             EXPECT_GE(a.axis.labelFontSize, 120);
         } else if (whole > 0) {
             EXPECT_EQ(a.axis.labelFontSize, 160);
+        } else {
+            // Cut at the least size, where the most of each name shows.
+            EXPECT_EQ(a.axis.labelFontSize, 120);
         }
         // Whole names stand within the band and the room past the end; at
-        // a slant one degree less steep, the first would reach further.
+        // a slant one degree less steep, the first would reach further
+        // where that room is short.
         if (whole > 0) {
             a.axis.computeMargins(a.frame.area.inner, &a.frame.area.vAxis1);
             EXPECT_LE(a.axis.labelDepth() - s.labelGap, c.band);
             EXPECT_LE(a.axis.marginLeft, c.before);
-            if (c.shape == kSlanted && c.angle == 0 && hidden == 0) {
+            if (c.shape == kSlanted && c.angle == 0 && hidden == 0 && c.before < 8000) {
                 EXPECT_GT(a.reachBefore(s.labelAngle - 1), c.before);
             }
         }

@@ -375,8 +375,8 @@ TEST(FCVAxis, EndOverhangOfTheLastLabelShown)
 }
 
 // Level names beside the bars wider than the band: whole at the largest
-// smaller size that holds them, not below the least; cut at their size
-// where not even the least does. Four names of 30 X's in the Ruler face,
+// smaller size that holds them, not below the least; cut at the least
+// where not even the least holds them. Four names of 30 X's in the Ruler face,
 // 3000 twips at 160.
 class FCVAxisNames : public RulerFont {};
 
@@ -391,8 +391,9 @@ TEST_F(FCVAxisNames, WholeAtASmallerSizeBeforeCut)
         {3000, 160, 160, true},
         // 3000 x 133 / 160 = 2493.
         {2500, 133, 133, true},
-        // 3000 x 120 / 160 = 2250 even at the least size.
-        {1500, 160, 160, false},
+        // 3000 x 120 / 160 = 2250 even at the least size: cut there,
+        // where the most of each shows.
+        {1500, 120, 120, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.band);

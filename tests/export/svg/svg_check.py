@@ -7,11 +7,19 @@
 # "DOC <byte count> <pixel list> <moment>" and then the bytes; the pixel list
 # is "-" or x:y pairs joined by commas, in pixels of the view box; the moment
 # is "start" (the document as written, which is what rsvg-convert draws: it
-# plays no SMIL) or "end" (the document once every animation has ended,
-# drawn as end_state makes it).
+# plays no SMIL), "end" (the document once every animation has ended,
+# drawn as end_state makes it) or "marks" (the document as written, checked
+# but not drawn: its marks are reported instead).
 # Output, one line per document: "doc <n> <problems>" where the problems are
 # "ok" when there are none, then "smil=<count of SMIL elements>", and
-# "pixels=" with the RGBA of each listed pixel as eight hex digits.
+# "pixels=" with the RGBA of each listed pixel as eight hex digits; for
+# "marks", then "marks=" with every use and path drawn (outside defs and
+# clip paths) whose transform, composed from the root down with every form
+# a transform attribute takes (matrix, translate, scale, rotate, skewX,
+# skewY), scales otherwise than the root's: its six numbers a,b,c,d,e,f
+# joined by ";", in document order. A glyph's mark tells the size and the
+# angle it is drawn at, however the writer split its transform.
+import math
 import os
 import re
 import struct
@@ -102,6 +110,65 @@ def end_state(root):
     return ET.tostring(root)
 
 
+TRANSFORM = re.compile(r'(matrix|translate|scale|rotate|skewX|skewY)\s*\(([^)]*)\)')
+
+
+def multiply(m, n):
+    """The transform m after n: points go through n first."""
+    a, b, c, d, e, f = m
+    p, q, r, s, t, u = n
+    return (a * p + c * q, b * p + d * q, a * r + c * s, b * r + d * s, a * t + c * u + e, b * t + d * u + f)
+
+
+def parse_transform(text):
+    """The matrix of a transform attribute, its parts applied right to left."""
+    m = (1.0, 0.0, 0.0, 1.0, 0.0, 0.0)
+    for name, args in TRANSFORM.findall(text or ''):
+        v = [float(x) for x in re.split(r'[\s,]+', args.strip()) if x]
+        if name == 'matrix':
+            n = tuple(v)
+        elif name == 'translate':
+            n = (1.0, 0.0, 0.0, 1.0, v[0], v[1] if len(v) > 1 else 0.0)
+        elif name == 'scale':
+            n = (v[0], 0.0, 0.0, v[1] if len(v) > 1 else v[0], 0.0, 0.0)
+        elif name == 'rotate':
+            r = math.radians(v[0])
+            n = (math.cos(r), math.sin(r), -math.sin(r), math.cos(r), 0.0, 0.0)
+            if len(v) > 2:
+                n = multiply(multiply((1.0, 0.0, 0.0, 1.0, v[1], v[2]), n), (1.0, 0.0, 0.0, 1.0, -v[1], -v[2]))
+        elif name == 'skewX':
+            n = (1.0, 0.0, math.tan(math.radians(v[0])), 1.0, 0.0, 0.0)
+        else:
+            n = (1.0, math.tan(math.radians(v[0])), 0.0, 1.0, 0.0, 0.0)
+        m = multiply(m, n)
+    return m
+
+
+def marks(root):
+    """The composed transforms of the uses and paths drawn whose linear part
+    is other than the drawing's: the scale of the root's first group, at
+    which the writer draws its shapes."""
+    out = []
+    unit = None
+    for child in root:
+        if child.tag == SVG + 'g':
+            unit = parse_transform(child.get('transform'))[:4]
+            break
+
+    def walk(el, m):
+        name = el.tag[len(SVG):] if el.tag.startswith(SVG) else el.tag
+        if name in ('defs', 'clipPath', 'mask', 'symbol', 'pattern', 'linearGradient', 'radialGradient'):
+            return
+        m = multiply(m, parse_transform(el.get('transform')))
+        if name in ('use', 'path') and (unit is None or any(abs(m[i] - unit[i]) > 1e-9 for i in range(4))):
+            out.append(','.join('%.9g' % v for v in m))
+        for child in el:
+            walk(child, m)
+
+    walk(root, (1.0, 0.0, 0.0, 1.0, 0.0, 0.0))
+    return out
+
+
 def check(data, pixels, work, moment='start'):
     problems = []
     smil = 0
@@ -153,6 +220,8 @@ def check(data, pixels, work, moment='start'):
                         problems.append('animated d %s' % part[:40])
     problems += ['id %s defined %d times' % (i, n) for i, n in ids.items() if n != 1]
     problems += ['reference %s unresolved' % r for r in refs if r not in ids]
+    if moment == 'marks':
+        return problems, smil, marks(root)
 
     source = os.path.join(work, 'in.svg')
     picture = os.path.join(work, 'out.png')
@@ -193,7 +262,10 @@ def main():
             pixels = [] if wanted == '-' else [tuple(int(v) for v in p.split(':')) for p in wanted.split(',')]
             problems, smil, colours = check(document, pixels, work, moment)
             found = ' '.join('; '.join(problems).split()) if problems else 'ok'
-            out.append('doc %d %s smil=%d pixels=%s' % (n, found, smil, ','.join(colours)))
+            if moment == 'marks':
+                out.append('doc %d %s smil=%d pixels= marks=%s' % (n, found, smil, ';'.join(colours)))
+            else:
+                out.append('doc %d %s smil=%d pixels=%s' % (n, found, smil, ','.join(colours)))
             n += 1
     print('\n'.join(out))
 
