@@ -179,7 +179,7 @@ void markForm(wchar_t const* first, wchar_t decimal, wchar_t thousands, FCNumber
             numbers[runs] = number;
         }
         ++runs;
-        if (isMark(*p) && isDigit(p[1])) {
+        if (length > 0 && isMark(*p) && isDigit(p[1])) {
             ++markCount;
             mark = *p++;
             continue;

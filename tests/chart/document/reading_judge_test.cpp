@@ -503,6 +503,19 @@ TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
         {"US thousands", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", L";", false, kFCPlotPie},
         {"a first row that reads both ways", "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", L";", false,
          kFCPlotColumn},
+        // Found by fuzzing: a line behind two byte-order marks, among
+        // malformed bytes; the second mark stayed in the first cell, and
+        // the advice followed named a fault the first one left out.
+        {"two byte-order marks before malformed bytes",
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF;202\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x86"
+                     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0;13501%;\xF7\xEF\xBB\xBF" "20\xFF\xFF\xFF\xFF\xFF\xFF"
+                     "\xFF\xFF\xFF\xFF" "280\n"),
+         L";", false, kFCPlotBubble},
+        {"two byte-order marks before malformed bytes, an area chart",
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF;202\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x86"
+                     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0;13501%;\xF7\xEF\xBB\xBF" "20\xFF\xFF\xFF\xFF\xFF\xFF"
+                     "\xFF\xFF\xFF\xFF" "280\n"),
+         L";", false, kFCPlotArea},
     };
     for (Case const& c : cases) {
         for (bool inRows : {true, false}) {
