@@ -543,65 +543,63 @@ public:
     // (null for a plain number).
     template <class Text>
     bool cell(int32_t line, int32_t column, int32_t kind, double value, int32_t passed, FCNumberForm const& form,
-              wchar_t const* chars, Text const& text)
+              wchar_t const* chars, int length, Text const& text)
     {
         int place = (line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
-        if (passed != kFCPassedNothing && !count(kFCFactPassed, place, line, column, kind, value, text, passed))
-            return false;
+        if (passed != kFCPassedNothing)
+            count(kFCFactPassed, place, line, column, kind, value, text, passed);
         if (kind == kFCCellEmpty)
             return true;
         ++m_cells;
         if (kind == kFCCellNumber) {
             m_notRule = true;
             m_number = true;
-            if (!count(kFCFactNumber, place, line, column, kind, value, text, 0))
-                return false;
-            if (value < 0 && !count(kFCFactNegative, place, line, column, kind, value, text, 0))
-                return false;
-            if (form.dottedDate) {
-                if (!count(kFCFactDottedDate, place, line, column, kind, value, text, 0))
-                    return false;
-            } else if (form.cut && !count(kFCFactCut, place, line, column, kind, value, text, 0)) {
-                return false;
+            count(kFCFactNumber, place, line, column, kind, value, text, 0);
+            if (value < 0)
+                count(kFCFactNegative, place, line, column, kind, value, text, 0);
+            if (form.cut || form.looseMark || form.looseSpace) {
+                if (form.dottedDate)
+                    count(kFCFactDottedDate, place, line, column, kind, value, text, 0);
+                else if (form.cut)
+                    count(kFCFactCut, place, line, column, kind, value, text, 0);
+                if (form.looseMark)
+                    count(kFCFactLooseMark, place, line, column, kind, value, text, 0);
+                if (form.looseSpace)
+                    count(kFCFactLooseSpace, place, line, column, kind, value, text, 0);
             }
-            if (form.looseMark && !count(kFCFactLooseMark, place, line, column, kind, value, text, 0))
-                return false;
-            if (form.looseSpace && !count(kFCFactLooseSpace, place, line, column, kind, value, text, 0))
-                return false;
-            if (form.marks == kFCMarksThree) {
-                if (!count(kFCFactThree, place, line, column, kind, value, text, form.mark))
-                    return false;
-                if (!magnitude(line, column, static_cast<float>(form.marked), true))
-                    return false;
-            } else if (form.marks == kFCMarksOther) {
-                if (!count(kFCFactDecimals, place, line, column, kind, value, text, 0))
-                    return false;
-            } else if (value == std::floor(value) && std::fabs(value) >= 1 && std::fabs(value) < 1e30) {
-                if (!magnitude(line, column, static_cast<float>(std::fabs(value)), false))
-                    return false;
+            bool stored = true;
+            if (form.marks == kFCMarksNone) {
+                double size = std::fabs(value);
+                if (size >= 1 && size < 1e30 && size == std::floor(size))
+                    stored = magnitude(line, column, static_cast<float>(size), false);
+            } else if (form.marks == kFCMarksThree) {
+                count(kFCFactThree, place, line, column, kind, value, text, form.mark);
+                stored = magnitude(line, column, static_cast<float>(form.marked), true);
+            } else {
+                count(kFCFactDecimals, place, line, column, kind, value, text, 0);
             }
+            if (!chars || !stored)
+                return stored;
         } else if (kind == kFCCellDate) {
             m_notRule = true;
-            if (!count(kFCFactDate, place, line, column, kind, value, text, 0))
-                return false;
+            count(kFCFactDate, place, line, column, kind, value, text, 0);
         } else if (chars) {
             int rules = FCRawSheet::ruleCharacters(chars);
             m_ruleCharacters += rules;
             m_notRule |= rules == 0;
-            if (!FCRawSheetParser::isMissingMark(chars)
-                && !count(kFCFactWord, place, line, column, kind, value, text, 0))
-                return false;
+            if (!FCRawSheetParser::isMissingMark(chars))
+                count(kFCFactWord, place, line, column, kind, value, text, 0);
             if (column == 0)
                 m_note = isNote(chars);
         }
         // A double quote opened by one cell and closed by a later one: a
         // quoted cell split at a delimiter it holds.
-        if (chars && !m_split) {
+        if (chars && !m_split && length > 0) {
             wchar_t const* from = chars;
-            while (*from && iswspace(static_cast<wint_t>(*from)))
+            wchar_t const* to = chars + length;
+            while (from < to && (*from == L' ' || *from == L'\t'))
                 ++from;
-            wchar_t const* to = from + wcslen(from);
-            while (to > from && iswspace(static_cast<wint_t>(to[-1])))
+            while (to > from && (to[-1] == L' ' || to[-1] == L'\t'))
                 --to;
             bool opens = to > from && *from == L'"' && (to - from == 1 || to[-1] != L'"');
             bool closes = to > from && to[-1] == L'"' && *from != L'"';
@@ -698,12 +696,12 @@ private:
     // Counts a cell of a fact at its place; the first one at that place is
     // kept whole.
     template <class Text>
-    bool count(int fact, int place, int32_t line, int32_t column, int32_t kind, double value, Text const& text,
+    void count(int fact, int place, int32_t line, int32_t column, int32_t kind, double value, Text const& text,
                int32_t what)
     {
         FCCellFact& f = m_facts->cells[fact];
         if (f.count[place]++ > 0)
-            return true;
+            return;
         FCFactCell& first = f.first[place];
         first.line = line;
         first.column = column;
@@ -711,7 +709,6 @@ private:
         first.value = value;
         first.what = what;
         first.text = text();
-        return true;
     }
 
     // A number of a line's magnitudes: in its row past the first column, in
@@ -870,7 +867,7 @@ public:
                         ZBStringW plain;
                         return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
                     };
-                    if (!m_facts.cell(m_line, j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, text))
+                    if (!m_facts.cell(m_line, j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
                         return false;
                 }
                 continue;
@@ -899,7 +896,8 @@ public:
                     trimmed.trimRight();
                     return trimmed;
                 };
-                if (!m_facts.cell(m_line, j, kind, cellValue, passed, form, m_text.getChars(), text))
+                if (!m_facts.cell(m_line, j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
+                                  text))
                     return false;
             }
         }
