@@ -160,6 +160,9 @@ struct FCReadFacts {
     // decimals.
     int64_t marksForThousands = 0;
     int64_t marksForDecimals = 0;
+    // The numbers that hold an apostrophe between digits (FCNumberForm::
+    // apostrophe): a number format of apostrophes may read them.
+    int64_t apostropheNumbers = 0;
 };
 
 // What the text loader saw of a text besides its cells: the marks of a
@@ -216,11 +219,16 @@ public:
 
     // Reads the next line, its length characters without its end. False
     // when memory ran out (the scan is then of no use).
-    bool line(wchar_t const* chars, int length);
+    // given: the line's number in the text as given before any edit (from
+    // 0), for notesGiven.
+    bool line(wchar_t const* chars, int length, int32_t given = -1);
     // Ends the text: what its reading saw into *shape (its head stays
     // empty), the rows it makes (to the last line of a value) and its
     // columns. False when memory ran out on the way.
     bool finish(FCTextShape* shape, int32_t* rows, int32_t* columns);
+    // The number given with the first line of the notes below the table
+    // (FCReadFacts::notesFrom); -1 where none.
+    int32_t notesGiven() const { return m_notesGiven; }
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
@@ -229,6 +237,8 @@ private:
     struct Reader;
     Reader* m_reader; // owned; null when memory ran out
     bool m_failed = false;
+    int32_t m_lines = 0;       // lines read
+    int32_t m_notesGiven = -1;
 };
 
 class FCDataSource;
@@ -408,6 +418,10 @@ public:
     // tildes, stars, box lines: the rules of text tables); 0 for any other
     // text.
     static int ruleCharacters(wchar_t const* text);
+    // Whether a line's one cell of text is a note below a table (a count of
+    // rows, a source): words with spaces or marks among them, whatever the
+    // parser reads the cell as ("(60 rows)" reads as the number 60).
+    static bool isNoteText(wchar_t const* text);
     // Reads a whole file as loadTextFile reads it, terminated. True when at
     // least one byte was read; otherwise out is freed.
     static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);

@@ -457,6 +457,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
                 if (apart & kDroppedThousands) {
                     ++marks;
                     mark = thousandsSeparator;
+                    form->apostrophe |= mark == L'\'';
                 } else {
                     spaced = true;
                 }
@@ -482,6 +483,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
         }
         ++marks;
         mark = (kept[k] & kWasDecimal) ? decimalSeparator : c;
+        form->apostrophe |= mark == L'\'';
         if (runs < 2) {
             lengths[runs] = length;
             ends[runs] = k;

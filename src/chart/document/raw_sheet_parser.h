@@ -67,6 +67,7 @@ struct FCNumberForm {
     bool looseSpace = false;
     int32_t marks = kFCMarksNone; // kFCMarks*
     wchar_t mark = 0;             // kFCMarksThree: the mark
+    bool apostrophe = false;      // a mark between its digits is an apostrophe
     double marked = 0;            // kFCMarksThree: the number with the mark read as the decimal separator
 };
 

@@ -551,12 +551,19 @@ public:
         if (kind == kFCCellEmpty)
             return true;
         ++m_cells;
+        // A first cell of words may be a note whatever it reads as.
+        if (column == 0 && chars && FCRawSheet::isNoteText(chars)) {
+            m_note = true;
+            m_noteText = ZBStringW(chars);
+        }
         if (kind == kFCCellNumber) {
             m_notRule = true;
             m_number = true;
             count(kFCFactNumber, place, line, column, kind, value, text, 0);
             if (value < 0)
                 count(kFCFactNegative, place, line, column, kind, value, text, 0);
+            if (form.apostrophe)
+                ++m_facts->apostropheNumbers;
             if (form.cut || form.looseMark || form.looseSpace) {
                 if (form.dottedDate)
                     count(kFCFactDottedDate, place, line, column, kind, value, text, 0);
@@ -589,8 +596,6 @@ public:
             m_notRule |= rules == 0;
             if (!FCRawSheetParser::isMissingMark(chars))
                 count(kFCFactWord, place, line, column, kind, value, text, 0);
-            if (column == 0)
-                m_note = isNote(chars);
         }
         // A double quote opened by one cell and closed by a later one: a
         // quoted cell split at a delimiter it holds.
@@ -736,20 +741,6 @@ private:
         }
         widen(m_columns.data[column], value, marked);
         return true;
-    }
-
-    // A note: words with spaces or marks among them.
-    bool isNote(wchar_t const* text)
-    {
-        bool letters = false;
-        bool marks = false;
-        for (wchar_t const* p = text; *p; ++p) {
-            letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
-            marks |= *p == L' ' || *p == L'(' || *p == L':';
-        }
-        if (letters && marks)
-            m_noteText = ZBStringW(text);
-        return letters && marks;
     }
 
     static void appendChars(C const* begin, C const* end, ZBStringW& text)
@@ -995,6 +986,17 @@ int FCRawSheet::ruleCharacters(wchar_t const* text)
     return n;
 }
 
+bool FCRawSheet::isNoteText(wchar_t const* text)
+{
+    bool letters = false;
+    bool marks = false;
+    for (wchar_t const* p = text; *p; ++p) {
+        letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
+        marks |= *p == L' ' || *p == L'(' || *p == L':';
+    }
+    return letters && marks;
+}
+
 int64_t FCCellFact::cells(bool titleRow, bool titleColumn) const
 {
     return count[kFCPlaceInside] + (titleRow ? 0 : count[kFCPlaceRow]) + (titleColumn ? 0 : count[kFCPlaceColumn])
@@ -1041,11 +1043,15 @@ FCLineScan::~FCLineScan()
     delete m_reader;
 }
 
-bool FCLineScan::line(wchar_t const* chars, int length)
+bool FCLineScan::line(wchar_t const* chars, int length, int32_t given)
 {
     if (m_failed)
         return false;
     m_failed = !m_reader->reader.line(chars, chars + length, true);
+    // The notes start at the line just read: its number as given.
+    if (m_reader->shape.facts.notesFrom == m_lines)
+        m_notesGiven = given;
+    ++m_lines;
     return !m_failed;
 }
 

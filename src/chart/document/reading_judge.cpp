@@ -95,7 +95,7 @@ struct Values {
 // the reading of the text edited as an advice words it, kept for the next
 // check of the same text and options (another orientation or title flag
 // reads the same cells).
-constexpr int kMostScans = 3;
+constexpr int kMostScans = 4;
 
 struct Scan {
     FCEditList edits;
@@ -107,6 +107,7 @@ struct Scan {
     FCTextShape shape;
     int32_t rows = 0;
     int32_t columns = 0;
+    int32_t notesGiven = -1; // the first line of the notes below the table, in the text as given (from 0)
 };
 
 struct Scans {
@@ -733,7 +734,8 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
         ++stop;
     ZBStringW line;
     ZBStringW edited;
-    for (C const* p = begin; p < end;) {
+    int32_t given = 0;
+    for (C const* p = begin; p < end; ++given) {
         C const* feed = p;
         while (feed < stop && *feed != C('\n'))
             ++feed;
@@ -746,7 +748,8 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
         } else {
             line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
         }
-        if (editor.edit(line.getChars(), line.getLength(), &edited) && !scan.line(edited.getChars(), edited.getLength()))
+        if (editor.edit(line.getChars(), line.getLength(), &edited)
+            && !scan.line(edited.getChars(), edited.getLength(), given))
             return false;
         if (feed >= stop)
             break;
@@ -804,6 +807,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
                          lines);
     }
     scan.read = read && lines.finish(&scan.shape, &scan.rows, &scan.columns);
+    scan.notesGiven = scan.shape.facts.notesFrom >= 0 ? lines.notesGiven() : -1;
     return scan.read ? &scan : nullptr;
 }
 
@@ -814,7 +818,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
 // text read once more for its facts. The judgement on it; *rows and
 // *columns, the table it reads (the rows to its last line of a value).
 FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, int32_t* rows = nullptr,
-                         int32_t* columns = nullptr)
+                         int32_t* columns = nullptr, Scan const** whole = nullptr)
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
@@ -878,26 +882,67 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             *rows = scan->rows;
         if (columns)
             *columns = scan->columns;
+        if (whole)
+            *whole = scan;
     }
     return judge(advised, false);
+}
+
+// Whether the advice drops the notes below the table.
+bool dropsNotes(FCAdvisedReading const& advice)
+{
+    for (int i = 0; i < advice.editCount; ++i) {
+        if (advice.edits[i].kind == kFCEditDropLines && advice.edits[i].reason == kFCStrayNote)
+            return true;
+    }
+    return false;
 }
 
 // Whether the advised run is silent: nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
 // advise. The series and categories the advice draws become those of the
-// whole text it reads.
+// whole text it reads. An advice drawn from the head lacks what only the
+// whole text it reads shows: the notes below the table as its delimiters
+// split the lines, and numbers beyond the head that another number format
+// reads whole. Where the advised run shows either, the advice takes it
+// (the notes removed, the other format) and is checked once more.
 bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 {
-    FCJudgement again = judgeAdvised(context, advice);
-    if (again.rivalLine != 0 || again.best.changes())
-        return false;
-    if (again.found.fault != staying)
-        return false;
-    if (again.best.series > 0 || again.best.categories > 0) {
-        advice.series = again.best.series;
-        advice.categories = again.best.categories;
+    for (int round = 0;; ++round) {
+        Scan const* whole = nullptr;
+        FCJudgement again = judgeAdvised(context, advice, nullptr, nullptr, &whole);
+        if (again.rivalLine == 0 && !again.best.changes() && again.found.fault == staying) {
+            if (again.best.series > 0 || again.best.categories > 0) {
+                advice.series = again.best.series;
+                advice.categories = again.best.categories;
+            }
+            return true;
+        }
+        if (round > 0 || again.rivalLine != 0)
+            return false;
+        FCAdvisedReading const& more = again.best;
+        if (whole && whole->notesGiven >= 0 && !dropsNotes(advice) && advice.editCount < kFCMaxEdits) {
+            FCTextEdit& edit = advice.edits[advice.editCount++];
+            edit = FCTextEdit();
+            edit.kind = kFCEditDropLines;
+            edit.line = whole->notesGiven + 1;
+            edit.count = -1;
+            edit.reason = kFCStrayNote;
+            edit.text = whole->shape.facts.noteText;
+            edit.text.trimLeft();
+            edit.text.trimRight();
+        } else if ((more.decimalChanged || more.thousandsChanged) && !more.delimitersChanged
+                   && !more.orientationChanged && more.options.titlesInFirstRow < 0
+                   && more.options.titlesInFirstColumn < 0 && more.editCount == 0) {
+            FCReading const& run = context.run;
+            advice.options.decimalSeparator = more.options.decimalSeparator;
+            advice.options.thousandsSeparator = more.options.thousandsSeparator;
+            advice.decimalChanged = advice.options.decimalSeparator != run.decimalSeparator;
+            advice.thousandsChanged = advice.options.thousandsSeparator != run.thousandsSeparator;
+        } else {
+            return false;
+        }
     }
-    return true;
 }
 
 // The first number of one mark before three digits in the whole text (its
@@ -1082,7 +1127,7 @@ int loadsOf(Context const& context, Load* loads, int most)
     int formatCount = 1;
     bool commas = holdsBetween(head, L',', true);
     bool points = holdsBetween(head, L'.', true);
-    bool apostrophes = holdsBetween(head, L'\'', true);
+    bool apostrophes = holdsBetween(head, L'\'', true) || context.shape->facts.apostropheNumbers > 0;
     if (commas || points || apostrophes || marksInFacts(context.shape->facts)) {
         for (Format const& f : kFormats) {
             if (f.decimal != own.decimal || f.thousands != own.thousands)
@@ -1128,6 +1173,9 @@ FCJudgement judge(Context const& context, bool check)
         int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
                       + (load.thousands != run.thousandsSeparator);
         split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
+        // The run's delimiters split quotes anywhere in the whole text.
+        if (sameDelimiters(load, run) && context.shape->facts.cells[kFCFactSplitQuote].cells(false, false) > 0)
+            split[i] = true;
         // Without the run's own reading there is nothing to judge.
         if (runs && !current.set)
             return judgement;
