@@ -226,6 +226,11 @@ public:
     // empty), the rows it makes (to the last line of a value) and its
     // columns. False when memory ran out on the way.
     bool finish(FCTextShape* shape, int32_t* rows, int32_t* columns);
+    // The kinds (kFCCell*) of the cells title recognition reads beyond the
+    // corner (FCRawSheet::recognisedTitles): the end of row 0 (the cell of
+    // the last column) and the start of the last row; valid after finish.
+    int32_t rowEndKind() const { return m_rowEndKind; }
+    int32_t lastRowStartKind() const { return m_lastRowStartKind; }
     // The number given with the first line of the notes below the table
     // (FCReadFacts::notesFrom); -1 where none.
     int32_t notesGiven() const { return m_notesGiven; }
@@ -239,6 +244,8 @@ private:
     bool m_failed = false;
     int32_t m_lines = 0;       // lines read
     int32_t m_notesGiven = -1;
+    int32_t m_rowEndKind = 0;
+    int32_t m_lastRowStartKind = 0;
 };
 
 class FCDataSource;
@@ -487,6 +494,9 @@ public:
     // Decides the two title flags from the corner, the end of row 0 and the
     // start of the last row; with ensure, ensureTitles(true) follows.
     void detectTitles(bool ensure);
+    // The two title flags detectTitles decides from the kinds (kFCCell*) of
+    // the corner, the end of row 0 and the start of the last row.
+    static void recognisedTitles(int32_t corner, int32_t rowEnd, int32_t lastRowStart, bool* row, bool* column);
     // Makes row 0 and column 0 title lines, inserting them where missing;
     // with labels, new title lines are numbered ("%d" / "Series %d").
     void ensureTitles(bool labels);

@@ -793,6 +793,11 @@ public:
 
     int32_t rows = 0;    // lines up to the last that holds a value
     int32_t columns = 0; // the most fields of a line
+    // The kinds of the first line's last field and of the first field of
+    // the last line that holds a value, and the first line's fields.
+    int32_t firstLineEndKind = kFCCellEmpty;
+    int32_t lastRowStartKind = kFCCellEmpty;
+    int32_t firstLineFields = 0;
 
     // Reads the next line, [p, lineEnd) without its end; textGoesOn: more
     // of the text follows the line. False when memory ran out.
@@ -837,11 +842,15 @@ public:
 
         LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
         FCNumberForm form;
+        int32_t startKind = kFCCellEmpty;
+        int32_t endKind = kFCCellEmpty;
         for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
             double number;
             if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, m_facts.on() ? &form : nullptr)) {
+                startKind = j == 0 ? kFCCellNumber : startKind;
+                endKind = j == fieldCount - 1 ? kFCCellNumber : endKind;
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
@@ -880,6 +889,8 @@ public:
                 m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, &form);
             }
             value |= kind != kFCCellEmpty;
+            startKind = j == 0 ? kind : startKind;
+            endKind = j == fieldCount - 1 ? kind : endKind;
             if (m_facts.on()) {
                 auto text = [&]() {
                     ZBStringW trimmed = m_text;
@@ -896,8 +907,14 @@ public:
             m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
         if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value))
             return false;
-        if (value)
+        if (value) {
             rows = m_line + 1;
+            lastRowStartKind = startKind;
+        }
+        if (m_line == 0) {
+            firstLineEndKind = endKind;
+            firstLineFields = fieldCount;
+        }
         if (m_line == INT_MAX - 1)
             return false;
         ++m_line;
@@ -1063,6 +1080,9 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
     *shape = m_reader->shape;
     *rows = m_reader->reader.rows;
     *columns = m_reader->reader.columns;
+    LineReader<wchar_t> const& read = m_reader->reader;
+    m_rowEndKind = read.firstLineFields == read.columns ? read.firstLineEndKind : kFCCellEmpty;
+    m_lastRowStartKind = read.lastRowStartKind;
     return true;
 }
 

@@ -95,7 +95,7 @@ struct Values {
 // the reading of the text edited as an advice words it, kept for the next
 // check of the same text and options (another orientation or title flag
 // reads the same cells).
-constexpr int kMostScans = 4;
+constexpr int kMostScans = 6;
 
 struct Scan {
     FCEditList edits;
@@ -108,6 +108,8 @@ struct Scan {
     int32_t rows = 0;
     int32_t columns = 0;
     int32_t notesGiven = -1; // the first line of the notes below the table, in the text as given (from 0)
+    int32_t rowEndKind = 0;  // the kinds of the cells title recognition reads (FCLineScan)
+    int32_t lastRowStartKind = 0;
 };
 
 struct Scans {
@@ -808,6 +810,8 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     }
     scan.read = read && lines.finish(&scan.shape, &scan.rows, &scan.columns);
     scan.notesGiven = scan.shape.facts.notesFrom >= 0 ? lines.notesGiven() : -1;
+    scan.rowEndKind = lines.rowEndKind();
+    scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
 }
 
@@ -884,6 +888,15 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             *columns = scan->columns;
         if (whole)
             *whole = scan;
+        // The title flags a run recognises from the whole table: the end
+        // of its first row and the start of its last row.
+        bool row = false, column = false;
+        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, scan->rowEndKind,
+                                     scan->lastRowStartKind, &row, &column);
+        if (next.titlesInFirstRow < 0)
+            sheet.titlesInFirstRow = row;
+        if (next.titlesInFirstColumn < 0)
+            sheet.titlesInFirstColumn = column;
     }
     return judge(advised, false);
 }
@@ -903,9 +916,11 @@ bool dropsNotes(FCAdvisedReading const& advice)
 // advise. The series and categories the advice draws become those of the
 // whole text it reads. An advice drawn from the head lacks what only the
 // whole text it reads shows: the notes below the table as its delimiters
-// split the lines, and numbers beyond the head that another number format
-// reads whole. Where the advised run shows either, the advice takes it
-// (the notes removed, the other format) and is checked once more.
+// split the lines, numbers beyond the head that another number format
+// reads whole, a last row that makes a run recognise the title flags
+// otherwise than the head's last row does. Where the advised run shows
+// them, the advice takes them (the notes removed, the other format, the
+// flags named) and is checked again, twice at most.
 bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 {
     for (int round = 0;; ++round) {
@@ -918,7 +933,7 @@ bool checked(Context const& context, FCAdvisedReading& advice, int staying)
             }
             return true;
         }
-        if (round > 0 || again.rivalLine != 0)
+        if (round == 2 || again.rivalLine != 0)
             return false;
         FCAdvisedReading const& more = again.best;
         if (whole && whole->notesGiven >= 0 && !dropsNotes(advice) && advice.editCount < kFCMaxEdits) {
@@ -931,14 +946,20 @@ bool checked(Context const& context, FCAdvisedReading& advice, int staying)
             edit.text = whole->shape.facts.noteText;
             edit.text.trimLeft();
             edit.text.trimRight();
-        } else if ((more.decimalChanged || more.thousandsChanged) && !more.delimitersChanged
-                   && !more.orientationChanged && more.options.titlesInFirstRow < 0
-                   && more.options.titlesInFirstColumn < 0 && more.editCount == 0) {
+        } else if (more.changesOptions() && !more.delimitersChanged && !more.orientationChanged
+                   && more.editCount == 0) {
+            // Options alone: the number format, or the title flags the
+            // whole table's first and last rows make a run recognise
+            // otherwise than the head does.
             FCReading const& run = context.run;
             advice.options.decimalSeparator = more.options.decimalSeparator;
             advice.options.thousandsSeparator = more.options.thousandsSeparator;
             advice.decimalChanged = advice.options.decimalSeparator != run.decimalSeparator;
             advice.thousandsChanged = advice.options.thousandsSeparator != run.thousandsSeparator;
+            if (more.options.titlesInFirstRow >= 0)
+                advice.options.titlesInFirstRow = more.options.titlesInFirstRow;
+            if (more.options.titlesInFirstColumn >= 0)
+                advice.options.titlesInFirstColumn = more.options.titlesInFirstColumn;
         } else {
             return false;
         }

@@ -535,12 +535,16 @@ TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
 // number format the head gives no cause to try), quoted thousands split at
 // the commas (the tab save, and the thousands separator the saved cells
 // need), a database client's count of rows below the table (read as the
-// number 60, and split by bars only in the advised reading).
+// number 60, and split by bars only in the advised reading), a last row
+// whose first cell is a number (the whole table's first column is then
+// recognised as values, the head's as names).
 TEST(ReadingJudge, WhatOnlyTheWholeTextShowsGoesIntoTheAdvice)
 {
     auto table = [](int form) {
-        std::wstring text = form == 0 ? L"Date;Sales\n" : form == 1 ? L"Date,Sales,Costs\n"
-                                                                    : L" Date       | Sales  \n------------+--------\n";
+        std::wstring text = form == 0   ? L"Date;Sales\n"
+                            : form == 1 ? L"Date,Sales,Costs\n"
+                            : form == 2 ? L" Date       | Sales  \n------------+--------\n"
+                                        : L"Store;Sales\n";
         for (int i = 0; i < 60; ++i) {
             std::wstring date = L"2024-0" + std::to_wstring(1 + i / 28) + L"-" + (i % 28 < 9 ? L"0" : L"")
                                 + std::to_wstring(1 + i % 28);
@@ -553,8 +557,10 @@ TEST(ReadingJudge, WhatOnlyTheWholeTextShowsGoesIntoTheAdvice)
             else if (form == 1)
                 text += date + L"," + (value >= 1000 ? L"\"" + thousands + L"," + rest + L".50\"" : std::to_wstring(value) + L".50")
                         + L",12.25\n";
-            else
+            else if (form == 2)
                 text += L" " + date + L" | " + std::to_wstring(value) + L".10 \n";
+            else
+                text += (i < 59 ? L"Store " + std::to_wstring(i) : L"60") + L";" + std::to_wstring(value) + L"\n";
         }
         if (form == 2)
             text += L"(60 rows)\n\n";
@@ -567,7 +573,8 @@ TEST(ReadingJudge, WhatOnlyTheWholeTextShowsGoesIntoTheAdvice)
         double last; // the last Sales value meant
     } const cases[] = {{"Swiss thousands from line 44", 0, L';', 1531},
                        {"quoted US thousands from line 44", 1, L',', 1531.5},
-                       {"a database client's text and its count of rows", 2, L';', 1531.1}};
+                       {"a database client's text and its count of rows", 2, L';', 1531.1},
+                       {"a last row named by a number", 3, L',', 1531}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::wstring text = table(c.form);
