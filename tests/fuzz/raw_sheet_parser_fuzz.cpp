@@ -57,10 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     checkResult(kind, value);
     char const* bytes = reinterpret_cast<char const*>(data + 1);
     double plain = -1;
-    if (parser.parsePlainNumber(bytes, bytes + (size - 1), &plain))
+    FCNumberForm plainForm;
+    if (parser.parsePlainNumber(bytes, bytes + (size - 1), &plain, &plainForm)) {
         check(kind == kFCCellNumber && memcmp(&plain, &value, sizeof plain) == 0);
-    else
+        // The form of a plain number is the one the whole rule finds.
+        FCNumberForm form;
+        double again = 0;
+        int32_t againKind = 0;
+        parser.parseText(text.getChars(), &again, &againKind, nullptr, &form);
+        check(form.cut == plainForm.cut && form.looseMark == plainForm.looseMark
+              && form.looseSpace == plainForm.looseSpace && form.marks == plainForm.marks
+              && form.mark == plainForm.mark && memcmp(&form.marked, &plainForm.marked, sizeof form.marked) == 0);
+    } else {
         check(plain == -1);
+    }
     double plainWide = -1;
     if (parser.parsePlainNumber(text.getChars(), text.getChars() + text.getLength(), &plainWide))
         check(kind == kFCCellNumber && memcmp(&plainWide, &value, sizeof plainWide) == 0);

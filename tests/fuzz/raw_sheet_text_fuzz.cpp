@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, FCDataText const
     check(judgement.best.editCount >= 0 && judgement.best.editCount <= kFCMaxEdits);
     for (int e = 0; e < judgement.best.editCount; ++e) {
         FCTextEdit const& edit = judgement.best.edits[e];
-        check(edit.kind > kFCEditNone && edit.kind <= kFCEditShareX);
+        check(edit.kind > kFCEditNone && edit.kind <= kFCEditDropRepeats);
         check(edit.kind != kFCEditDropLines || (edit.line >= 1 && (edit.count >= 1 || edit.count == -1)));
         check(edit.kind != kFCEditDropColumn || edit.column >= 1);
     }
@@ -207,6 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         int checked = 0;
         int64_t passedOver = 0;
         int64_t valuesPassedOver = 0;
+        // The facts of the numbers' forms, counted again from the cells.
+        int64_t forms[kFCFactKinds] = {};
         int firstRow = -1, firstColumn = -1;
         for (int r = 0; r < sheet.rowCount && checked < 4096; ++r) {
             for (int c = 0; c < sheet.columnCount && checked < 4096; ++c, ++checked) {
@@ -218,8 +221,21 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                 int32_t passed = -1;
                 FCRawSheet::Cell::ShortChars buffer;
                 wchar_t const* text = cell->textChars(buffer);
-                sheet.parser.parseText(text, &value, &kind, &passed);
+                FCNumberForm form;
+                sheet.parser.parseText(text, &value, &kind, &passed, &form);
                 check(kind == cell->kind && memcmp(&value, &cell->value, sizeof value) == 0);
+                check(kind == kFCCellNumber || (!form.cut && !form.looseMark && !form.looseSpace
+                                                && form.marks == kFCMarksNone));
+                if (kind == kFCCellNumber) {
+                    forms[kFCFactCut] += form.cut && !form.dottedDate;
+                    forms[kFCFactDottedDate] += form.dottedDate;
+                    forms[kFCFactLooseMark] += form.looseMark;
+                    forms[kFCFactLooseSpace] += form.looseSpace;
+                    forms[kFCFactThree] += form.marks == kFCMarksThree;
+                    forms[kFCFactDecimals] += form.marks == kFCMarksOther;
+                    forms[kFCFactNumber] += 1;
+                    forms[kFCFactNegative] += value < 0;
+                }
                 check(passed >= kFCPassedNothing && passed <= kFCPassedDigits);
                 check(passed == kFCPassedNothing || kind == kFCCellNumber || kind == kFCCellText);
                 passedOver += passed != kFCPassedNothing;
@@ -237,6 +253,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         }
         if (!detect && checked < 4096) {
             check(passedOver == shape.facts.cells[kFCFactPassed].cells(false, false));
+            // The loader counts with the same rule, whichever road a cell
+            // took (read in place as a plain number or parsed whole).
+            for (int fact : {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace, kFCFactThree,
+                             kFCFactDecimals, kFCFactNumber, kFCFactNegative})
+                check(forms[fact] == shape.facts.cells[fact].cells(false, false));
             FCPassedOver found;
             sheet.findPassedOver(shape, found);
             check(found.cells == valuesPassedOver);
@@ -277,9 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         }
     }
 
-    // A byte-order mark before the text changes nothing: the same cells and
+    // Byte-order marks before the text change nothing: the same cells and
     // the same shape. The text without the marks it starts with, and
-    // behind one (a second mark would be a character of the first cell).
+    // behind one or two (a tool that saves the text again adds its own).
     if (!wide) {
         uint8_t const* plain = data + 1;
         size_t plainSize = size - 1;
@@ -288,6 +309,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             plainSize -= 3;
         }
         std::vector<uint8_t> marked = {0xEF, 0xBB, 0xBF};
+        if (size & 4)
+            marked.insert(marked.end(), {0xEF, 0xBB, 0xBF});
         marked.insert(marked.end(), plain, plain + plainSize);
         FCRawSheet behind;
         behind.seriesInRows = sheet.seriesInRows;

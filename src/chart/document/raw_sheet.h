@@ -160,6 +160,9 @@ struct FCReadFacts {
     // decimals.
     int64_t marksForThousands = 0;
     int64_t marksForDecimals = 0;
+    // The numbers that hold an apostrophe between digits (FCNumberForm::
+    // apostrophe): a number format of apostrophes may read them.
+    int64_t apostropheNumbers = 0;
 };
 
 // What the text loader saw of a text besides its cells: the marks of a
@@ -216,11 +219,21 @@ public:
 
     // Reads the next line, its length characters without its end. False
     // when memory ran out (the scan is then of no use).
-    bool line(wchar_t const* chars, int length);
+    // given: the line's number in the text as given before any edit (from
+    // 0), for notesGiven.
+    bool line(wchar_t const* chars, int length, int32_t given = -1);
     // Ends the text: what its reading saw into *shape (its head stays
     // empty), the rows it makes (to the last line of a value) and its
     // columns. False when memory ran out on the way.
     bool finish(FCTextShape* shape, int32_t* rows, int32_t* columns);
+    // The kinds (kFCCell*) of the cells title recognition reads beyond the
+    // corner (FCRawSheet::recognisedTitles): the end of row 0 (the cell of
+    // the last column) and the start of the last row; valid after finish.
+    int32_t rowEndKind() const { return m_rowEndKind; }
+    int32_t lastRowStartKind() const { return m_lastRowStartKind; }
+    // The number given with the first line of the notes below the table
+    // (FCReadFacts::notesFrom); -1 where none.
+    int32_t notesGiven() const { return m_notesGiven; }
 
     static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
     static void operator delete(void* block) noexcept { zbx_free_hook(block); }
@@ -229,6 +242,10 @@ private:
     struct Reader;
     Reader* m_reader; // owned; null when memory ran out
     bool m_failed = false;
+    int32_t m_lines = 0;       // lines read
+    int32_t m_notesGiven = -1;
+    int32_t m_rowEndKind = 0;
+    int32_t m_lastRowStartKind = 0;
 };
 
 class FCDataSource;
@@ -408,6 +425,10 @@ public:
     // tildes, stars, box lines: the rules of text tables); 0 for any other
     // text.
     static int ruleCharacters(wchar_t const* text);
+    // Whether a line's one cell of text is a note below a table (a count of
+    // rows, a source): words with spaces or marks among them, whatever the
+    // parser reads the cell as ("(60 rows)" reads as the number 60).
+    static bool isNoteText(wchar_t const* text);
     // Reads a whole file as loadTextFile reads it, terminated. True when at
     // least one byte was read; otherwise out is freed.
     static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);
@@ -473,6 +494,9 @@ public:
     // Decides the two title flags from the corner, the end of row 0 and the
     // start of the last row; with ensure, ensureTitles(true) follows.
     void detectTitles(bool ensure);
+    // The two title flags detectTitles decides from the kinds (kFCCell*) of
+    // the corner, the end of row 0 and the start of the last row.
+    static void recognisedTitles(int32_t corner, int32_t rowEnd, int32_t lastRowStart, bool* row, bool* column);
     // Makes row 0 and column 0 title lines, inserting them where missing;
     // with labels, new title lines are numbered ("%d" / "Series %d").
     void ensureTitles(bool labels);

@@ -109,6 +109,13 @@ bool isDottedDate(wchar_t const* text)
     return *p == 0 || iswspace(static_cast<wint_t>(*p));
 }
 
+// What a character kept for the number was (the form's notes): a space or
+// a thousands separator was dropped before it, or it is the decimal
+// separator read as a point.
+constexpr uint8_t kDroppedSpace = 1;
+constexpr uint8_t kDroppedThousands = 2;
+constexpr uint8_t kWasDecimal = 4;
+
 void report(int32_t* passed, int32_t what)
 {
     if (passed)
@@ -144,65 +151,6 @@ bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
     return false;
 }
 
-// The digits of a number's text from first, as three runs of digits apart
-// by marks at most are read (kFCMarks*): *marks, the mark of kFCMarksThree
-// and the number with it read as the decimal separator. Marks are ',',
-// '.', the apostrophe and the separators other than a space, each between
-// two digits; spaces between digits set groups apart and are no mark.
-void markForm(wchar_t const* first, wchar_t decimal, wchar_t thousands, FCNumberForm* form)
-{
-    auto isMark = [&](wchar_t c) {
-        return c == L',' || c == L'.' || c == L'\'' || (c == decimal && c != L' ' && c != 0)
-               || (c == thousands && c != L' ' && c != 0);
-    };
-    wchar_t const* p = first;
-    if (*p == L'+' || *p == L'-' || FCRawSheetParser::isMinusLike(*p))
-        ++p;
-    int runs = 0;
-    int lengths[2] = {0, 0};
-    double numbers[2] = {0, 0};
-    int markCount = 0;
-    bool spaced = false;
-    wchar_t mark = 0;
-    bool leadingZero = *p == L'0';
-    for (;;) {
-        int length = 0;
-        double number = 0;
-        while (isDigit(*p)) {
-            if (length < 4)
-                number = number * 10 + (*p - L'0');
-            ++length;
-            ++p;
-        }
-        if (runs < 2) {
-            lengths[runs] = length;
-            numbers[runs] = number;
-        }
-        ++runs;
-        if (isMark(*p) && isDigit(p[1])) {
-            ++markCount;
-            mark = *p++;
-            continue;
-        }
-        wchar_t const* q = p;
-        while (length > 0 && FCRawSheetParser::isNumberSpace(*q) && *q != 0)
-            ++q;
-        if (q > p && isDigit(*q)) {
-            spaced = true;
-            p = q;
-            continue;
-        }
-        break;
-    }
-    form->marks = markCount == 0 ? kFCMarksNone : kFCMarksOther;
-    if (markCount == 1 && !spaced && runs == 2 && lengths[0] >= 1 && lengths[0] <= 3
-        && !(lengths[0] == 1 && leadingZero) && lengths[1] == 3) {
-        form->marks = kFCMarksThree;
-        form->mark = mark;
-        form->marked = numbers[0] + numbers[1] / 1000;
-    }
-}
-
 // The body of parsePlainNumber for either character type.
 template <class C>
 bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, double* value, FCNumberForm* form)
@@ -234,17 +182,14 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     if (*p == C('+') || *p == C('-'))
         buffer[n++] = static_cast<char>(*p++);
     bool digit = false;
-    bool point = false;
-    int whole = 0;    // digits before the point
-    int fraction = 0; // digits after it
+    int point = -1; // where the point stands in buffer
     for (; p < end; ++p) {
         wchar_t c = static_cast<wchar_t>(*p);
         if (isDigit(c)) {
             digit = true;
             buffer[n++] = static_cast<char>(c);
-            ++(point ? fraction : whole);
-        } else if (c == decimal && pointAllowed && !point) {
-            point = true;
+        } else if (c == decimal && pointAllowed && point < 0) {
+            point = n;
             buffer[n++] = '.';
         } else {
             return false;
@@ -256,13 +201,15 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         return false;
     *value = number;
     if (form) {
-        // The form markForm finds: a plain number holds one mark at most,
+        // The form numberForm finds: a plain number holds one mark at most,
         // its decimal separator, between digits where both runs hold some.
         *form = FCNumberForm();
-        if (whole > 0 && fraction > 0) {
+        int sign = buffer[0] == '-' || buffer[0] == '+' ? 1 : 0;
+        int whole = point - sign;
+        int fraction = n - point - 1;
+        if (point >= 0 && whole > 0 && fraction > 0) {
             form->marks = kFCMarksOther;
-            char const* digits = buffer + (buffer[0] == '-' || buffer[0] == '+' ? 1 : 0);
-            if (whole <= 3 && fraction == 3 && !(whole == 1 && digits[0] == '0')) {
+            if (whole <= 3 && fraction == 3 && !(whole == 1 && buffer[sign] == '0')) {
                 form->marks = kFCMarksThree;
                 form->mark = decimal;
                 form->marked = std::fabs(number);
@@ -425,26 +372,26 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     wchar_t before = q > text ? q[-1] : 0;
 
     // The thousands separator is tested first: when both separators are the
-    // same character it is dropped, never read as a point. What is dropped
-    // before each kept character is noted for the form: 1 a space, 2 a
-    // thousands separator.
+    // same character it is dropped, never read as a point. What each kept
+    // character was is noted for the form (kDropped*).
     wchar_t const* first = p;
     wchar_t buffer[kFCNumberBufferChars + 1];
-    uint8_t droppedBefore[kFCNumberBufferChars + 1];
+    uint8_t kept[kFCNumberBufferChars + 1];
     uint8_t dropped = 0;
     int n = 0;
     for (; *p && n < kFCNumberBufferChars; ++p) {
         wchar_t c = *p;
         if (isSpace(c) || c == thousandsSeparator) {
-            dropped = isSpace(c) ? (dropped | 1) : (dropped | 2);
+            dropped |= isSpace(c) ? kDroppedSpace : kDroppedThousands;
             continue;
         }
-        droppedBefore[n] = dropped;
+        bool point = c == decimalSeparator;
+        kept[n] = dropped | (point ? kWasDecimal : 0);
         dropped = 0;
-        buffer[n++] = c == decimalSeparator ? L'.' : isMinusLike(c) ? L'-' : c;
+        buffer[n++] = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
     }
     buffer[n] = 0;
-    droppedBefore[n] = dropped;
+    kept[n] = dropped;
 
     double number = 0;
     int used = zbx_wparse_double(buffer, &number);
@@ -461,11 +408,11 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
         return false;
     *value = number;
     if (form)
-        numberForm(first, buffer, droppedBefore, used, form);
+        numberForm(first, buffer, kept, n, used, form);
     return true;
 }
 
-void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* droppedBefore,
+void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* kept, int n,
                                   int used, FCNumberForm* form) const
 {
     // Where the number ended: a digit, or a mark before a digit, left over
@@ -475,32 +422,108 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
     wchar_t next = buffer[used];
     form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]));
     form->dottedDate = form->cut && isDottedDate(first);
-    // The groups of the digits read: the first of one to three digits, the
-    // others of three, none among the decimals.
-    int i = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
-    int start = i;
-    bool firstGroup = true;
+
+    // One walk over the digits kept, from the number's first: its runs of
+    // digits apart by one mark each (a comma, a point, an apostrophe, a
+    // separator, each between two digits) or by spaces, whatever the
+    // separators; and, within the number read, the groups its dropped marks
+    // set apart: the first of one to three digits, the others of three,
+    // none among the decimals.
+    int start = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
+    int runs = 0;
+    int length = 0;
+    int lengths[2] = {0, 0};
+    int ends[2] = {0, 0};
+    int marks = 0;
+    wchar_t mark = 0;
+    bool spaced = false;
+    bool decimals = false; // past the decimal point of the number read
+    int grouped = 0;       // the dropped marks of the whole part read
     uint8_t loose = 0;
     uint8_t groups = 0;
-    for (; i < used && isDigit(buffer[i]); ++i) {
-        if (i == start || droppedBefore[i] == 0)
+    int k = start;
+    for (; k < n; ++k) {
+        wchar_t c = buffer[k];
+        if (static_cast<unsigned>(c - L'0') < 10) {
+            uint8_t apart = kept[k] & (kDroppedSpace | kDroppedThousands);
+            if (apart != 0 && length > 0) {
+                if (k < used) {
+                    if (decimals)
+                        loose |= apart;
+                    else if (grouped++ == 0 ? length > 3 : length != 3)
+                        loose |= apart;
+                    groups |= apart;
+                }
+                if (apart & kDroppedThousands) {
+                    ++marks;
+                    mark = thousandsSeparator;
+                    form->apostrophe |= mark == L'\'';
+                } else {
+                    spaced = true;
+                }
+                if (runs < 2) {
+                    lengths[runs] = length;
+                    ends[runs] = k;
+                }
+                ++runs;
+                length = 0;
+            }
+            ++length;
             continue;
-        int length = i - start;
-        if (firstGroup ? length > 3 : length != 3)
-            loose |= droppedBefore[i];
-        groups |= droppedBefore[i];
-        firstGroup = false;
-        start = i;
+        }
+        if (length == 0 || (c != L',' && c != L'.' && c != L'\'') || k + 1 >= n
+            || static_cast<unsigned>(buffer[k + 1] - L'0') >= 10)
+            break;
+        if (k < used && c == L'.' && !decimals) {
+            // The decimal point of the number read: its whole part's last
+            // group ends here.
+            if (grouped > 0 && length != 3)
+                loose |= groups;
+            decimals = true;
+        }
+        ++marks;
+        mark = (kept[k] & kWasDecimal) ? decimalSeparator : c;
+        form->apostrophe |= mark == L'\'';
+        if (runs < 2) {
+            lengths[runs] = length;
+            ends[runs] = k;
+        }
+        ++runs;
+        length = 0;
     }
-    if (!firstGroup && i - start != 3)
-        loose |= groups;
-    if (i < used && buffer[i] == L'.') {
-        for (++i; i < used && isDigit(buffer[i]); ++i)
-            loose |= isDigit(buffer[i - 1]) ? droppedBefore[i] : 0;
+    // A whole part that ends with the number read (no decimal point).
+    if (!decimals && grouped > 0) {
+        // Its last group: the digits read after its last dropped mark.
+        int last = 0;
+        for (int i = (used < k ? used : k) - 1; i >= start && isDigit(buffer[i]); --i) {
+            ++last;
+            if (kept[i] & (kDroppedSpace | kDroppedThousands))
+                break;
+        }
+        if (last != 3)
+            loose |= groups;
     }
-    form->looseSpace = (loose & 1) != 0;
-    form->looseMark = (loose & 2) != 0;
-    markForm(first, decimalSeparator, thousandsSeparator, form);
+    form->looseSpace = (loose & kDroppedSpace) != 0;
+    form->looseMark = (loose & kDroppedThousands) != 0;
+    if (length > 0 && runs < 2) {
+        lengths[runs] = length;
+        ends[runs] = k;
+    }
+    runs += length > 0 ? 1 : 0;
+    form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
+    if (marks == 1 && !spaced && runs == 2 && lengths[0] >= 1 && lengths[0] <= 3
+        && !(lengths[0] == 1 && buffer[start] == L'0') && lengths[1] == 3) {
+        // The number with the mark read as the decimal separator.
+        int whole = 0;
+        for (int i = start; i < ends[0]; ++i)
+            whole = whole * 10 + static_cast<int>(buffer[i] - L'0');
+        int three = 0;
+        for (int i = ends[1] - 3; i < ends[1]; ++i)
+            three = three * 10 + static_cast<int>(buffer[i] - L'0');
+        form->marks = kFCMarksThree;
+        form->mark = mark;
+        form->marked = whole + three / 1000.0;
+    }
 }
 
 bool FCRawSheetParser::isMinusLike(wchar_t c)

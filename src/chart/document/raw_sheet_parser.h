@@ -67,6 +67,7 @@ struct FCNumberForm {
     bool looseSpace = false;
     int32_t marks = kFCMarksNone; // kFCMarks*
     wchar_t mark = 0;             // kFCMarksThree: the mark
+    bool apostrophe = false;      // a mark between its digits is an apostrophe
     double marked = 0;            // kFCMarksThree: the number with the mark read as the decimal separator
 };
 
@@ -170,10 +171,10 @@ public:
 
 private:
     // The form of the number parseNumber read (*form): the text from the
-    // number's first character, the characters kept for it (buffer), what
-    // was dropped before each (droppedBefore: 1 a space, 2 a thousands
-    // separator) and how many of them the number took.
-    void numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* droppedBefore, int used,
+    // number's first character, the n characters kept for it (buffer),
+    // what each was (kept: what was dropped before it, whether it was the
+    // decimal separator) and how many of them the number took.
+    void numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* kept, int n, int used,
                     FCNumberForm* form) const;
     // isNumberSpace for a character outside ASCII.
     static bool isWideNumberSpace(wchar_t c);

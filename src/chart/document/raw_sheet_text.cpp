@@ -543,65 +543,68 @@ public:
     // (null for a plain number).
     template <class Text>
     bool cell(int32_t line, int32_t column, int32_t kind, double value, int32_t passed, FCNumberForm const& form,
-              wchar_t const* chars, Text const& text)
+              wchar_t const* chars, int length, Text const& text)
     {
         int place = (line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
-        if (passed != kFCPassedNothing && !count(kFCFactPassed, place, line, column, kind, value, text, passed))
-            return false;
+        if (passed != kFCPassedNothing)
+            count(kFCFactPassed, place, line, column, kind, value, text, passed);
         if (kind == kFCCellEmpty)
             return true;
         ++m_cells;
+        // A first cell of words may be a note whatever it reads as.
+        if (column == 0 && chars && FCRawSheet::isNoteText(chars)) {
+            m_note = true;
+            m_noteText = ZBStringW(chars);
+        }
         if (kind == kFCCellNumber) {
             m_notRule = true;
             m_number = true;
-            if (!count(kFCFactNumber, place, line, column, kind, value, text, 0))
-                return false;
-            if (value < 0 && !count(kFCFactNegative, place, line, column, kind, value, text, 0))
-                return false;
-            if (form.dottedDate) {
-                if (!count(kFCFactDottedDate, place, line, column, kind, value, text, 0))
-                    return false;
-            } else if (form.cut && !count(kFCFactCut, place, line, column, kind, value, text, 0)) {
-                return false;
+            count(kFCFactNumber, place, line, column, kind, value, text, 0);
+            if (value < 0)
+                count(kFCFactNegative, place, line, column, kind, value, text, 0);
+            if (form.apostrophe)
+                ++m_facts->apostropheNumbers;
+            if (form.cut || form.looseMark || form.looseSpace) {
+                if (form.dottedDate)
+                    count(kFCFactDottedDate, place, line, column, kind, value, text, 0);
+                else if (form.cut)
+                    count(kFCFactCut, place, line, column, kind, value, text, 0);
+                if (form.looseMark)
+                    count(kFCFactLooseMark, place, line, column, kind, value, text, 0);
+                if (form.looseSpace)
+                    count(kFCFactLooseSpace, place, line, column, kind, value, text, 0);
             }
-            if (form.looseMark && !count(kFCFactLooseMark, place, line, column, kind, value, text, 0))
-                return false;
-            if (form.looseSpace && !count(kFCFactLooseSpace, place, line, column, kind, value, text, 0))
-                return false;
-            if (form.marks == kFCMarksThree) {
-                if (!count(kFCFactThree, place, line, column, kind, value, text, form.mark))
-                    return false;
-                if (!magnitude(line, column, static_cast<float>(form.marked), true))
-                    return false;
-            } else if (form.marks == kFCMarksOther) {
-                if (!count(kFCFactDecimals, place, line, column, kind, value, text, 0))
-                    return false;
-            } else if (value == std::floor(value) && std::fabs(value) >= 1 && std::fabs(value) < 1e30) {
-                if (!magnitude(line, column, static_cast<float>(std::fabs(value)), false))
-                    return false;
+            bool stored = true;
+            if (form.marks == kFCMarksNone) {
+                double size = std::fabs(value);
+                if (size >= 1 && size < 1e30 && size == std::floor(size))
+                    stored = magnitude(line, column, static_cast<float>(size), false);
+            } else if (form.marks == kFCMarksThree) {
+                count(kFCFactThree, place, line, column, kind, value, text, form.mark);
+                stored = magnitude(line, column, static_cast<float>(form.marked), true);
+            } else {
+                count(kFCFactDecimals, place, line, column, kind, value, text, 0);
             }
+            if (!chars || !stored)
+                return stored;
         } else if (kind == kFCCellDate) {
             m_notRule = true;
-            if (!count(kFCFactDate, place, line, column, kind, value, text, 0))
-                return false;
+            count(kFCFactDate, place, line, column, kind, value, text, 0);
         } else if (chars) {
             int rules = FCRawSheet::ruleCharacters(chars);
             m_ruleCharacters += rules;
             m_notRule |= rules == 0;
-            if (!FCRawSheetParser::isMissingMark(chars)
-                && !count(kFCFactWord, place, line, column, kind, value, text, 0))
-                return false;
-            if (column == 0)
-                m_note = isNote(chars);
+            if (!FCRawSheetParser::isMissingMark(chars))
+                count(kFCFactWord, place, line, column, kind, value, text, 0);
         }
         // A double quote opened by one cell and closed by a later one: a
         // quoted cell split at a delimiter it holds.
-        if (chars && !m_split) {
+        if (chars && !m_split && length > 0) {
             wchar_t const* from = chars;
-            while (*from && iswspace(static_cast<wint_t>(*from)))
+            wchar_t const* to = chars + length;
+            while (from < to && (*from == L' ' || *from == L'\t'))
                 ++from;
-            wchar_t const* to = from + wcslen(from);
-            while (to > from && iswspace(static_cast<wint_t>(to[-1])))
+            while (to > from && (to[-1] == L' ' || to[-1] == L'\t'))
                 --to;
             bool opens = to > from && *from == L'"' && (to - from == 1 || to[-1] != L'"');
             bool closes = to > from && to[-1] == L'"' && *from != L'"';
@@ -698,12 +701,12 @@ private:
     // Counts a cell of a fact at its place; the first one at that place is
     // kept whole.
     template <class Text>
-    bool count(int fact, int place, int32_t line, int32_t column, int32_t kind, double value, Text const& text,
+    void count(int fact, int place, int32_t line, int32_t column, int32_t kind, double value, Text const& text,
                int32_t what)
     {
         FCCellFact& f = m_facts->cells[fact];
         if (f.count[place]++ > 0)
-            return true;
+            return;
         FCFactCell& first = f.first[place];
         first.line = line;
         first.column = column;
@@ -711,7 +714,6 @@ private:
         first.value = value;
         first.what = what;
         first.text = text();
-        return true;
     }
 
     // A number of a line's magnitudes: in its row past the first column, in
@@ -739,20 +741,6 @@ private:
         }
         widen(m_columns.data[column], value, marked);
         return true;
-    }
-
-    // A note: words with spaces or marks among them.
-    bool isNote(wchar_t const* text)
-    {
-        bool letters = false;
-        bool marks = false;
-        for (wchar_t const* p = text; *p; ++p) {
-            letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
-            marks |= *p == L' ' || *p == L'(' || *p == L':';
-        }
-        if (letters && marks)
-            m_noteText = ZBStringW(text);
-        return letters && marks;
     }
 
     static void appendChars(C const* begin, C const* end, ZBStringW& text)
@@ -805,6 +793,11 @@ public:
 
     int32_t rows = 0;    // lines up to the last that holds a value
     int32_t columns = 0; // the most fields of a line
+    // The kinds of the first line's last field and of the first field of
+    // the last line that holds a value, and the first line's fields.
+    int32_t firstLineEndKind = kFCCellEmpty;
+    int32_t lastRowStartKind = kFCCellEmpty;
+    int32_t firstLineFields = 0;
 
     // Reads the next line, [p, lineEnd) without its end; textGoesOn: more
     // of the text follows the line. False when memory ran out.
@@ -849,11 +842,15 @@ public:
 
         LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
         FCNumberForm form;
+        int32_t startKind = kFCCellEmpty;
+        int32_t endKind = kFCCellEmpty;
         for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
             double number;
             if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, m_facts.on() ? &form : nullptr)) {
+                startKind = j == 0 ? kFCCellNumber : startKind;
+                endKind = j == fieldCount - 1 ? kFCCellNumber : endKind;
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
@@ -870,7 +867,7 @@ public:
                         ZBStringW plain;
                         return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
                     };
-                    if (!m_facts.cell(m_line, j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, text))
+                    if (!m_facts.cell(m_line, j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
                         return false;
                 }
                 continue;
@@ -892,6 +889,8 @@ public:
                 m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, &form);
             }
             value |= kind != kFCCellEmpty;
+            startKind = j == 0 ? kind : startKind;
+            endKind = j == fieldCount - 1 ? kind : endKind;
             if (m_facts.on()) {
                 auto text = [&]() {
                     ZBStringW trimmed = m_text;
@@ -899,7 +898,8 @@ public:
                     trimmed.trimRight();
                     return trimmed;
                 };
-                if (!m_facts.cell(m_line, j, kind, cellValue, passed, form, m_text.getChars(), text))
+                if (!m_facts.cell(m_line, j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
+                                  text))
                     return false;
             }
         }
@@ -907,8 +907,14 @@ public:
             m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
         if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value))
             return false;
-        if (value)
+        if (value) {
             rows = m_line + 1;
+            lastRowStartKind = startKind;
+        }
+        if (m_line == 0) {
+            firstLineEndKind = endKind;
+            firstLineFields = fieldCount;
+        }
         if (m_line == INT_MAX - 1)
             return false;
         ++m_line;
@@ -997,6 +1003,17 @@ int FCRawSheet::ruleCharacters(wchar_t const* text)
     return n;
 }
 
+bool FCRawSheet::isNoteText(wchar_t const* text)
+{
+    bool letters = false;
+    bool marks = false;
+    for (wchar_t const* p = text; *p; ++p) {
+        letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
+        marks |= *p == L' ' || *p == L'(' || *p == L':';
+    }
+    return letters && marks;
+}
+
 int64_t FCCellFact::cells(bool titleRow, bool titleColumn) const
 {
     return count[kFCPlaceInside] + (titleRow ? 0 : count[kFCPlaceRow]) + (titleColumn ? 0 : count[kFCPlaceColumn])
@@ -1043,11 +1060,15 @@ FCLineScan::~FCLineScan()
     delete m_reader;
 }
 
-bool FCLineScan::line(wchar_t const* chars, int length)
+bool FCLineScan::line(wchar_t const* chars, int length, int32_t given)
 {
     if (m_failed)
         return false;
     m_failed = !m_reader->reader.line(chars, chars + length, true);
+    // The notes start at the line just read: its number as given.
+    if (m_reader->shape.facts.notesFrom == m_lines)
+        m_notesGiven = given;
+    ++m_lines;
     return !m_failed;
 }
 
@@ -1059,6 +1080,9 @@ bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
     *shape = m_reader->shape;
     *rows = m_reader->reader.rows;
     *columns = m_reader->reader.columns;
+    LineReader<wchar_t> const& read = m_reader->reader;
+    m_rowEndKind = read.firstLineFields == read.columns ? read.firstLineEndKind : kFCCellEmpty;
+    m_lastRowStartKind = read.lastRowStartKind;
     return true;
 }
 

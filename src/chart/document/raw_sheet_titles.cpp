@@ -32,17 +32,18 @@ void FCRawSheet::detectTitles(bool ensure)
         titlesInFirstColumn = false;
         return;
     }
-    if (cellAt(0, 0)->kind != kFCCellEmpty) {
-        titlesInFirstRow = isTitleKind(cellAt(0, columnCount - 1)->kind);
-        titlesInFirstColumn = isTitleKind(cellAt(rowCount - 1, 0)->kind);
-    } else {
-        // An empty corner is the mark of a sheet laid out with both title
-        // lines, whatever the lines hold.
-        titlesInFirstRow = true;
-        titlesInFirstColumn = true;
-    }
+    recognisedTitles(cellAt(0, 0)->kind, cellAt(0, columnCount - 1)->kind, cellAt(rowCount - 1, 0)->kind,
+                     &titlesInFirstRow, &titlesInFirstColumn);
     if (ensure)
         ensureTitles(true);
+}
+
+void FCRawSheet::recognisedTitles(int32_t corner, int32_t rowEnd, int32_t lastRowStart, bool* row, bool* column)
+{
+    // An empty corner is the mark of a sheet laid out with both title
+    // lines, whatever the lines hold.
+    *row = corner == kFCCellEmpty || isTitleKind(rowEnd);
+    *column = corner == kFCCellEmpty || isTitleKind(lastRowStart);
 }
 
 void FCRawSheet::clearCorner()

@@ -7,6 +7,7 @@
 #include "chart/document/reading_judge.h"
 
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <initializer_list>
@@ -94,7 +95,7 @@ struct Values {
 // the reading of the text edited as an advice words it, kept for the next
 // check of the same text and options (another orientation or title flag
 // reads the same cells).
-constexpr int kMostScans = 3;
+constexpr int kMostScans = 6;
 
 struct Scan {
     FCEditList edits;
@@ -106,6 +107,9 @@ struct Scan {
     FCTextShape shape;
     int32_t rows = 0;
     int32_t columns = 0;
+    int32_t notesGiven = -1; // the first line of the notes below the table, in the text as given (from 0)
+    int32_t rowEndKind = 0;  // the kinds of the cells title recognition reads (FCLineScan)
+    int32_t lastRowStartKind = 0;
 };
 
 struct Scans {
@@ -732,7 +736,8 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
         ++stop;
     ZBStringW line;
     ZBStringW edited;
-    for (C const* p = begin; p < end;) {
+    int32_t given = 0;
+    for (C const* p = begin; p < end; ++given) {
         C const* feed = p;
         while (feed < stop && *feed != C('\n'))
             ++feed;
@@ -745,7 +750,8 @@ bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& s
         } else {
             line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
         }
-        if (editor.edit(line.getChars(), line.getLength(), &edited) && !scan.line(edited.getChars(), edited.getLength()))
+        if (editor.edit(line.getChars(), line.getLength(), &edited)
+            && !scan.line(edited.getChars(), edited.getLength(), given))
             return false;
         if (feed >= stop)
             break;
@@ -783,12 +789,29 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     FCLineScan lines(parser, reading.delimiters, reading.merge);
     FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
     FCDataText const& text = context.text;
-    bool read = text.wide ? scanLines(static_cast<wchar_t const*>(text.data),
-                                      static_cast<wchar_t const*>(text.data) + text.size / sizeof(wchar_t), editor,
-                                      lines)
-                          : scanLines(static_cast<char const*>(text.data),
-                                      static_cast<char const*>(text.data) + text.size, editor, lines);
+    bool read;
+    if (text.wide) {
+        // Wide characters are read in place only where they are aligned,
+        // as the loader reads them.
+        size_t n = text.size / sizeof(wchar_t);
+        wchar_t const* chars = static_cast<wchar_t const*>(text.data);
+        ZBTArray<wchar_t> aligned;
+        if (reinterpret_cast<uintptr_t>(text.data) % alignof(wchar_t) != 0) {
+            aligned.setSize(static_cast<int>(n));
+            if (aligned.count != static_cast<int>(n))
+                return nullptr;
+            memcpy(aligned.data, text.data, n * sizeof(wchar_t));
+            chars = aligned.data;
+        }
+        read = scanLines(chars, chars + n, editor, lines);
+    } else {
+        read = scanLines(static_cast<char const*>(text.data), static_cast<char const*>(text.data) + text.size, editor,
+                         lines);
+    }
     scan.read = read && lines.finish(&scan.shape, &scan.rows, &scan.columns);
+    scan.notesGiven = scan.shape.facts.notesFrom >= 0 ? lines.notesGiven() : -1;
+    scan.rowEndKind = lines.rowEndKind();
+    scan.lastRowStartKind = lines.lastRowStartKind();
     return scan.read ? &scan : nullptr;
 }
 
@@ -799,7 +822,7 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
 // text read once more for its facts. The judgement on it; *rows and
 // *columns, the table it reads (the rows to its last line of a value).
 FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, int32_t* rows = nullptr,
-                         int32_t* columns = nullptr)
+                         int32_t* columns = nullptr, Scan const** whole = nullptr)
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
@@ -863,26 +886,84 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice,
             *rows = scan->rows;
         if (columns)
             *columns = scan->columns;
+        if (whole)
+            *whole = scan;
+        // The title flags a run recognises from the whole table: the end
+        // of its first row and the start of its last row.
+        bool row = false, column = false;
+        FCRawSheet::recognisedTitles(sheet.rowCount > 0 ? sheet.cellAt(0, 0)->kind : kFCCellEmpty, scan->rowEndKind,
+                                     scan->lastRowStartKind, &row, &column);
+        if (next.titlesInFirstRow < 0)
+            sheet.titlesInFirstRow = row;
+        if (next.titlesInFirstColumn < 0)
+            sheet.titlesInFirstColumn = column;
     }
     return judge(advised, false);
+}
+
+// Whether the advice drops the notes below the table.
+bool dropsNotes(FCAdvisedReading const& advice)
+{
+    for (int i = 0; i < advice.editCount; ++i) {
+        if (advice.edits[i].kind == kFCEditDropLines && advice.edits[i].reason == kFCStrayNote)
+            return true;
+    }
+    return false;
 }
 
 // Whether the advised run is silent: nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
 // advise. The series and categories the advice draws become those of the
-// whole text it reads.
+// whole text it reads. An advice drawn from the head lacks what only the
+// whole text it reads shows: the notes below the table as its delimiters
+// split the lines, numbers beyond the head that another number format
+// reads whole, a last row that makes a run recognise the title flags
+// otherwise than the head's last row does. Where the advised run shows
+// them, the advice takes them (the notes removed, the other format, the
+// flags named) and is checked again, twice at most.
 bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 {
-    FCJudgement again = judgeAdvised(context, advice);
-    if (again.rivalLine != 0 || again.best.changes())
-        return false;
-    if (again.found.fault != staying)
-        return false;
-    if (again.best.series > 0 || again.best.categories > 0) {
-        advice.series = again.best.series;
-        advice.categories = again.best.categories;
+    for (int round = 0;; ++round) {
+        Scan const* whole = nullptr;
+        FCJudgement again = judgeAdvised(context, advice, nullptr, nullptr, &whole);
+        if (again.rivalLine == 0 && !again.best.changes() && again.found.fault == staying) {
+            if (again.best.series > 0 || again.best.categories > 0) {
+                advice.series = again.best.series;
+                advice.categories = again.best.categories;
+            }
+            return true;
+        }
+        if (round == 2 || again.rivalLine != 0)
+            return false;
+        FCAdvisedReading const& more = again.best;
+        if (whole && whole->notesGiven >= 0 && !dropsNotes(advice) && advice.editCount < kFCMaxEdits) {
+            FCTextEdit& edit = advice.edits[advice.editCount++];
+            edit = FCTextEdit();
+            edit.kind = kFCEditDropLines;
+            edit.line = whole->notesGiven + 1;
+            edit.count = -1;
+            edit.reason = kFCStrayNote;
+            edit.text = whole->shape.facts.noteText;
+            edit.text.trimLeft();
+            edit.text.trimRight();
+        } else if (more.changesOptions() && !more.delimitersChanged && !more.orientationChanged
+                   && more.editCount == 0) {
+            // Options alone: the number format, or the title flags the
+            // whole table's first and last rows make a run recognise
+            // otherwise than the head does.
+            FCReading const& run = context.run;
+            advice.options.decimalSeparator = more.options.decimalSeparator;
+            advice.options.thousandsSeparator = more.options.thousandsSeparator;
+            advice.decimalChanged = advice.options.decimalSeparator != run.decimalSeparator;
+            advice.thousandsChanged = advice.options.thousandsSeparator != run.thousandsSeparator;
+            if (more.options.titlesInFirstRow >= 0)
+                advice.options.titlesInFirstRow = more.options.titlesInFirstRow;
+            if (more.options.titlesInFirstColumn >= 0)
+                advice.options.titlesInFirstColumn = more.options.titlesInFirstColumn;
+        } else {
+            return false;
+        }
     }
-    return true;
 }
 
 // The first number of one mark before three digits in the whole text (its
@@ -1067,7 +1148,7 @@ int loadsOf(Context const& context, Load* loads, int most)
     int formatCount = 1;
     bool commas = holdsBetween(head, L',', true);
     bool points = holdsBetween(head, L'.', true);
-    bool apostrophes = holdsBetween(head, L'\'', true);
+    bool apostrophes = holdsBetween(head, L'\'', true) || context.shape->facts.apostropheNumbers > 0;
     if (commas || points || apostrophes || marksInFacts(context.shape->facts)) {
         for (Format const& f : kFormats) {
             if (f.decimal != own.decimal || f.thousands != own.thousands)
@@ -1113,6 +1194,9 @@ FCJudgement judge(Context const& context, bool check)
         int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
                       + (load.thousands != run.thousandsSeparator);
         split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
+        // The run's delimiters split quotes anywhere in the whole text.
+        if (sameDelimiters(load, run) && context.shape->facts.cells[kFCFactSplitQuote].cells(false, false) > 0)
+            split[i] = true;
         // Without the run's own reading there is nothing to judge.
         if (runs && !current.set)
             return judgement;

@@ -582,14 +582,7 @@ bool isNoteRow(FCRawSheet const& sheet, int r)
         return false;
     Cell const& cell = *sheet.cellAt(r, 0);
     Cell::ShortChars buffer;
-    wchar_t const* text = textOf(cell, buffer);
-    bool letters = false;
-    bool marks = false;
-    for (wchar_t const* p = text; *p; ++p) {
-        letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
-        marks |= *p == L' ' || *p == L'(' || *p == L':';
-    }
-    return letters && marks;
+    return FCRawSheet::isNoteText(textOf(cell, buffer));
 }
 
 // Adds a drop of lines [first, first + count) (from 0; count -1: to the

@@ -2846,6 +2846,13 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
                        "numbers, the warning names both.");
     EXPECT_README_SAYS("The check edits and reads the whole text, through the reader a run uses, line by line: a "
                        "warned run reads its text once more.");
+    // ReadingJudge.WhatOnlyTheWholeTextShowsGoesIntoTheAdvice.
+    EXPECT_README_SAYS("Where that run shows what the first 40 lines do not (notes below the table as the advised "
+                       "delimiters split the lines, numbers that another number format reads whole), the advice takes "
+                       "it and is checked once more.");
+    EXPECT_README_SAYS("A line of one cell of words with spaces, brackets or colons among them after the table's last "
+                       "line of two cells or more is a note below the table, whatever it reads as (`(60 rows)`, which "
+                       "reads as the number 60).");
     EXPECT_README_SAYS("A tie leaves the run's own reading, so a table read right is never warned of; the warning "
                        "never changes what is drawn.");
     EXPECT_README_SAYS("So is a line of white space or of delimiters alone (`;;`), and the warning says which it "
@@ -2890,6 +2897,7 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
          "though each holds spaces"},
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "line 3 of the data file"},
         {"Region;Jan\nNorth;3\n;\nSouth;5\n", {}, {}, "holds only empty fields"},
+        {"Region;Jan;Feb\nNorth;3;4\nSouth;5;6\n(2 rows)\n", {}, {}, "'(2 rows)', is no row of the table (a note"},
         {"Date,Open,High,Low,Close,Adj Close,Volume\n2024-01-02,100,105,99,104,103.5,1000000\n",
          {"-sc", "-d", ",", "-s", samples + "stock.kcs"}, {}, "has 6 series"},
         // A price download of several days: no option reads it, and none is

@@ -503,6 +503,19 @@ TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
         {"US thousands", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", L";", false, kFCPlotPie},
         {"a first row that reads both ways", "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", L";", false,
          kFCPlotColumn},
+        // Found by fuzzing: a line behind two byte-order marks, among
+        // malformed bytes; the second mark stayed in the first cell, and
+        // the advice followed named a fault the first one left out.
+        {"two byte-order marks before malformed bytes",
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF;202\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x86"
+                     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0;13501%;\xF7\xEF\xBB\xBF" "20\xFF\xFF\xFF\xFF\xFF\xFF"
+                     "\xFF\xFF\xFF\xFF" "280\n"),
+         L";", false, kFCPlotBubble},
+        {"two byte-order marks before malformed bytes, an area chart",
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF;202\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x86"
+                     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "0;13501%;\xF7\xEF\xBB\xBF" "20\xFF\xFF\xFF\xFF\xFF\xFF"
+                     "\xFF\xFF\xFF\xFF" "280\n"),
+         L";", false, kFCPlotArea},
     };
     for (Case const& c : cases) {
         for (bool inRows : {true, false}) {
@@ -514,5 +527,77 @@ TEST(ReadingJudge, EveryReadingNamedFollowedIsSilent)
             for (int e = 0; e < f.judgement.best.editCount; ++e)
                 EXPECT_EQ(f.judgement.best.edits[e].text.findOneOf(L"\r\n", 0), -1) << c.name;
         }
+    }
+}
+
+// What only the lines past the head show goes into the advice, which read
+// on the whole text gives the table meant: thousands in apostrophes (a
+// number format the head gives no cause to try), quoted thousands split at
+// the commas (the tab save, and the thousands separator the saved cells
+// need), a database client's count of rows below the table (read as the
+// number 60, and split by bars only in the advised reading), a last row
+// whose first cell is a number (the whole table's first column is then
+// recognised as values, the head's as names).
+TEST(ReadingJudge, WhatOnlyTheWholeTextShowsGoesIntoTheAdvice)
+{
+    auto table = [](int form) {
+        std::wstring text = form == 0   ? L"Date;Sales\n"
+                            : form == 1 ? L"Date,Sales,Costs\n"
+                            : form == 2 ? L" Date       | Sales  \n------------+--------\n"
+                                        : L"Store;Sales\n";
+        for (int i = 0; i < 60; ++i) {
+            std::wstring date = L"2024-0" + std::to_wstring(1 + i / 28) + L"-" + (i % 28 < 9 ? L"0" : L"")
+                                + std::to_wstring(1 + i % 28);
+            int value = 600 + i * 9 + (i >= 42 ? 400 : 0);
+            std::wstring thousands = std::to_wstring(value / 1000);
+            std::wstring rest = std::to_wstring(value % 1000);
+            rest = std::wstring(3 - rest.size(), L'0') + rest;
+            if (form == 0)
+                text += date + L";" + (value >= 1000 ? thousands + L"'" + rest : std::to_wstring(value)) + L"\n";
+            else if (form == 1)
+                text += date + L"," + (value >= 1000 ? L"\"" + thousands + L"," + rest + L".50\"" : std::to_wstring(value) + L".50")
+                        + L",12.25\n";
+            else if (form == 2)
+                text += L" " + date + L" | " + std::to_wstring(value) + L".10 \n";
+            else
+                text += (i < 59 ? L"Store " + std::to_wstring(i) : L"60") + L";" + std::to_wstring(value) + L"\n";
+        }
+        if (form == 2)
+            text += L"(60 rows)\n\n";
+        return text;
+    };
+    struct Case {
+        char const* name;
+        int form;
+        wchar_t delimiter;
+        double last; // the last Sales value meant
+    } const cases[] = {{"Swiss thousands from line 44", 0, L';', 1531},
+                       {"quoted US thousands from line 44", 1, L',', 1531.5},
+                       {"a database client's text and its count of rows", 2, L';', 1531.1},
+                       {"a last row named by a number", 3, L',', 1531}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring text = table(c.form);
+        FCReading run;
+        run.delimiters = ZBStringW(c.delimiter, 1);
+        run.seriesInRows = false;
+        FCJudgement j = judge(text, run);
+        ASSERT_TRUE(j.advises());
+        ASSERT_EQ(j.rivalLine, 0);
+        FCJudgement again = judgeAdvised(text, run, j, 0);
+        EXPECT_FALSE(again.advises());
+        EXPECT_EQ(again.found.fault, kFCFaultNone);
+        // The advised reading of the whole text: 60 days, the last one's
+        // sales whole.
+        FCReading next = advised(run, j);
+        ZBStringW edited = fcEditedText(ZBStringW(text.c_str()), j.best.edits, j.best.editCount, next.delimiters,
+                                        next.merge);
+        FCRawSheet sheet;
+        sheet.parser.setSeparators(next.decimalSeparator, next.thousandsSeparator);
+        sheet.loadText(edited.getChars(), size_t(edited.getLength()) * sizeof(wchar_t), next.delimiters, next.merge,
+                       true, false, false, nullptr);
+        EXPECT_EQ(sheet.rowCount, 61);
+        ASSERT_GE(sheet.rowCount, 61);
+        EXPECT_EQ(sheet.cellAt(60, 1)->value, c.last);
     }
 }
