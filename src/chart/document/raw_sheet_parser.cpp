@@ -109,6 +109,20 @@ bool isDottedDate(wchar_t const* text)
     return *p == 0 || iswspace(static_cast<wint_t>(*p));
 }
 
+// Whether text starts with two runs of digits each after a dash and then a
+// mark before a digit: what a number read from the start of a date leaves
+// where a further field follows the date ("-01-01,823.1").
+bool dateRest(wchar_t const* text)
+{
+    for (int run = 0; run < 2; ++run) {
+        if (*text != L'-' || !isDigit(text[1]))
+            return false;
+        for (++text; isDigit(*text); ++text) {
+        }
+    }
+    return (*text == L',' || *text == L'.' || *text == L';' || *text == L'\'') && isDigit(text[1]);
+}
+
 // What a character kept for the number was (the form's notes): a space or
 // a thousands separator was dropped before it, or it is the decimal
 // separator read as a point.
@@ -418,9 +432,12 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
     // Where the number ended: a digit, or a mark before a digit, left over
     // (a mark between digits: a comma, a point, an apostrophe; a dash or a
     // sign there makes a range, a bound or a code, which name rather than
-    // count).
+    // count). Two runs of digits each after a dash, then a mark before a
+    // digit, are the rest of a date and a further field ("0,2024-01-01,823.1"
+    // read as 0.2024), which no range, nor a date in quotes, leaves.
     wchar_t next = buffer[used];
-    form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]));
+    form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]))
+                || dateRest(buffer + used);
     form->dottedDate = form->cut && isDottedDate(first);
 
     // One walk over the digits kept, from the number's first: its runs of

@@ -149,6 +149,27 @@ TEST(RawSheetText, KindsComeFromTheUntrimmedTexts)
     EXPECT_EQ(sheet.cellAt(0, 4)->value, 1234.5);
 }
 
+// A number read from the start of a date that a further field follows is
+// read in part; a range, a code and a date in quotes are not.
+TEST(RawSheetText, TheStartOfADateBeforeAFurtherFieldIsReadInPart)
+{
+    struct Case {
+        char const* cell;
+        int64_t cut;
+    } const cases[] = {
+        {"0,2024-01-01,823.1", 1}, {"2024-01-01,823.1", 1}, {"\"2024-01-01\"", 0},
+        {"5-10", 0},               {"1.5-2.5", 0},          {"555-1234-567", 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.cell);
+        std::string const text = std::string("a|b\nx|") + c.cell + "\n";
+        FCRawSheet sheet;
+        FCTextShape shape;
+        ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L"|"), false, false, false, false, &shape));
+        EXPECT_EQ(shape.facts.cells[kFCFactCut].cells(false, false), c.cut);
+    }
+}
+
 // The cells whose reading passed over what changes their meaning, counted
 // as the text is loaded; those past the title lines the flags give, and
 // the first of them, for every pair of flags: the corner stands in both
