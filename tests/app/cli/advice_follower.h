@@ -49,22 +49,36 @@ inline std::string shownValue(FCDataValues::Value const& value)
     return text;
 }
 
+// A name without the double quotes its writer put round it.
+inline std::string unquotedName(std::string const& name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        return name.substr(1, name.size() - 2);
+    return name;
+}
+
 // The chart data as a text that two readings of one table share: the
 // category names, each series' title and values. Names a reading makes up
 // ("1", "2", ... for categories, "Series 1", ... for series) count as none.
-inline std::string describe(FCData const& data)
+// Where unquoted, a name in double quotes counts as the name inside them
+// (a title keeps the quotes a writer puts round every text).
+inline std::string describe(FCData const& data, bool unquoted = false)
 {
     std::string out;
     bool numbered = true;
     for (int i = 0; i < data.categories.Count(); ++i)
         numbered = numbered && narrow(data.categories[i]) == std::to_string(i + 1);
-    for (int i = 0; i < data.categories.Count(); ++i)
-        out += (i ? "," : "") + (numbered ? std::string() : narrow(data.categories[i]));
+    for (int i = 0; i < data.categories.Count(); ++i) {
+        std::string name = numbered ? std::string() : narrow(data.categories[i]);
+        out += (i ? "," : "") + (unquoted ? unquotedName(name) : name);
+    }
     for (int s = 0; s < data.series.count; ++s) {
         FCDataSeries const* series = data.series.data[s];
         if (!series)
             continue;
         std::string caption = narrow(series->caption);
+        if (unquoted)
+            caption = unquotedName(caption);
         if (caption == "Series " + std::to_string(s + 1))
             caption.clear();
         out += " | " + caption + ":";
@@ -169,7 +183,8 @@ inline Read readCommandLine(std::string const& style, std::string const& text, s
 // The same table through the batch's data file import, with the settings
 // the options map to: delimiters, separators, orientation, and both title
 // flags as the command line decided them.
-inline std::string readBatch(std::string const& style, std::string const& file, std::vector<std::string> const& options)
+inline std::string readBatch(std::string const& style, std::string const& file, std::vector<std::string> const& options,
+                             bool unquoted = false)
 {
     FCGCmdsFailures failures;
     FCGen1 gen(&failures);
@@ -217,7 +232,7 @@ inline std::string readBatch(std::string const& style, std::string const& file, 
     gen.SetLocaleInfo(2, text);
     if (gen.SetDataFromTxtFile(wide(file).c_str(), columns, titleRow, titleColumn) != 0)
         return "not imported";
-    return describe(*gen.data);
+    return describe(*gen.data, unquoted);
 }
 
 // The text of a table of stock prices in columns with its columns put in
