@@ -101,7 +101,9 @@ enum Profile {
     kFraction,     // whole numbers under 100; the fault's with one decimal
     kMissing,      // numbers of two decimals; the fault's last series missing
     kThreeDecimals, // numbers of three decimals; the fault's of two
-    kSteps,        // large numbers moving slowly, beside a first column of years in steps of one
+    kSteps,        // large numbers in steps of 50 and moving slowly, beside a first line of years in steps of one
+    kRunning,      // whole numbers under 1000; the fault's running totals from 1000 on, whose first group of
+                   // digits counts the lines (1 500, 2 310, 3 170, ...)
 };
 
 // How a table lies: a date per line and a column per series (read with
@@ -142,8 +144,9 @@ std::string isoDate(int day)
     return text;
 }
 
-// A value of the profile in row r of series s, with the fault or without.
-std::string plainValue(Profile profile, bool fault, int r, int s, int decimals)
+// A value of the profile in row r of series s, with the fault or without
+// (since: the rows since the fault's first).
+std::string plainValue(Profile profile, bool fault, int r, int s, int decimals, int since)
 {
     unsigned h = mixed(unsigned(r), unsigned(s), unsigned(profile));
     char text[48];
@@ -178,7 +181,15 @@ std::string plainValue(Profile profile, bool fault, int r, int s, int decimals)
             snprintf(text, sizeof text, "%d.%03d", 1 + int(h % 3), int(h / 10 % 1000));
         return text;
     case kSteps:
-        snprintf(text, sizeof text, "%d", (s ? 1500 : 2000) + r * 3 + int(h % 5));
+        snprintf(text, sizeof text, "%d", s ? 1500 + r * 3 + int(h % 5) : 2100 + 50 * r);
+        return text;
+    case kRunning:
+        if (!fault)
+            snprintf(text, sizeof text, "%d", 200 + int(h % 799));
+        else if (decimals > 0)
+            snprintf(text, sizeof text, "%d.%d", 1000 * (since + 1) + int(h % 1000), int(h / 1000 % 10));
+        else
+            snprintf(text, sizeof text, "%d", 1000 * (since + 1) + int(h % 1000));
         return text;
     }
     return "";
@@ -195,12 +206,12 @@ Grid gridOf(Profile profile, int count, int from, bool last, int decimals)
         g.corner = "Year";
     for (int r = 0; r < count; ++r) {
         g.categories.push_back(profile == kSteps ? std::to_string((count <= 2000 ? 1000 : 1) + r) : isoDate(r));
-        bool every = profile == kBig || profile == kSteps;
+        bool every = profile == kBig || profile == kSteps || profile == kRunning;
         bool fault = last ? r == count - 1
                           : from >= 0 && (r == from || (r > from && (every || mixed(unsigned(r), 7, 11) % 2 == 0)));
         std::vector<std::string> row;
         for (int s = 0; s < 2; ++s)
-            row.push_back(plainValue(profile, fault, r, s, decimals));
+            row.push_back(plainValue(profile, fault, r, s, decimals, last ? 0 : r - from));
         g.values.push_back(row);
     }
     return g;
@@ -567,10 +578,16 @@ Writer const kWriters[] = {
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", " "}, {}); }, true},
     {"thousands set apart by no-break spaces", kBig, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xC2\xA0"}, {}); }, true},
-    {"French export read with -ds ,", kBigFraction, 0, kLong,
+    {"running totals, thousands set apart by spaces", kRunning, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", " "}, {}); }, true},
+    {"running totals, thousands set apart by narrow no-break spaces", kRunning, 0, kLong,
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xE2\x80\xAF"}, {}); }, true},
+    {"French export of running totals read with -ds ,", kRunning, 1, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kFrench, {"-ds", ","}); }, true},
-    {"slowly moving series beside years", kSteps, 0, kLong,
+    {"slowly moving series beside a column of years", kSteps, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kPlain, {}); }, true, false, false},
+    {"slowly moving series under a row of years", kSteps, 0, kWide,
+     [](Grid const& g) { return spreadsheet(g, kWide, ";", kPlain, {}); }, true, false, false},
 };
 
 // The places a writer's fault can stand in: where its values change; in
@@ -760,19 +777,23 @@ std::string commandOf(Instance const& t, std::vector<std::string> const& options
     return out + " -o chart.svg " + file;
 }
 
-// Writes a failing instance where KLV_WHOLE_TABLES_DIR names a directory:
-// its text as NNN.txt and the command that reads it in NNN.sh.
+// Writes a failing instance of up to a megabyte where KLV_WHOLE_TABLES_DIR
+// names a directory: its text as NNN.txt, the plain table as
+// NNN.meant.txt, and the commands that read them in NNN.sh.
 void keepFailure(Instance const& t, std::string const& why)
 {
     static int kept = 0;
     char const* dir = getenv("KLV_WHOLE_TABLES_DIR");
-    if (!dir || !*dir)
+    if (!dir || !*dir || t.text.size() > 1000000)
         return;
     char name[32];
     snprintf(name, sizeof name, "%03d", kept++);
     std::string base = std::string(dir) + "/" + name;
     zbWriteTestFile(base + ".txt", t.text);
-    zbWriteTestFile(base + ".sh", "# " + t.label + "\n# " + why + "\n" + commandOf(t, t.options, base + ".txt")
+    std::string comment = "# " + t.label + "\n";
+    for (std::string const& line : worded::linesOf(why))
+        comment += "# " + line + "\n";
+    zbWriteTestFile(base + ".sh", comment + commandOf(t, t.options, base + ".txt")
                                       + "\n# meant: " + commandOf(t, t.meantOptions, base + ".meant.txt") + "\n");
     zbWriteTestFile(base + ".meant.txt", t.meantText);
 }
@@ -868,13 +889,13 @@ struct Tally {
     void add(std::string const& writer, int count, Place place, Outcome outcome)
     {
         char group[300];
-        snprintf(group, sizeof group, "%-52s %7d  %-12s", writer.c_str(), count, kPlaceNames[place]);
+        snprintf(group, sizeof group, "%-64s %7d  %-12s", writer.c_str(), count, kPlaceNames[place]);
         ++byGroup[group].n[outcome];
         ++total.n[outcome];
     }
     void print(char const* title) const
     {
-        printf("%s\n%-52s %7s  %-12s  %s\n", title, "writer", "length", "fault", "right/options/edit/both/failed");
+        printf("%s\n%-64s %7s  %-12s  %s\n", title, "writer", "length", "fault", "right/options/edit/both/failed");
         for (auto const& g : byGroup) {
             printf("%s  %d/%d/%d/%d/%d\n", g.first.c_str(), g.second.n[kSilentRight], g.second.n[kClosedByOptions],
                    g.second.n[kClosedByEdit], g.second.n[kBothWays], g.second.n[kFailed]);
@@ -1114,8 +1135,8 @@ std::vector<Case> issueCases()
                      {"-sc", "-tr", "true", "-tc", "false"}});
     std::string const bom = "\xEF\xBB\xBF";
     cases.push_back({"two byte-order marks before the first line", "column",
-                     bom + bom + "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n", {},
-                     "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n", rows});
+                     bom + bom + "North;12;15\nSouth;9;14\n", {"-tr", "false", "-tc", "true"},
+                     "North;12;15\nSouth;9;14\n", {"-tr", "false", "-tc", "true"}});
     cases.push_back({"two byte-order marks before markdown", "column",
                      bom + bom + "| Region | Jan | Feb |\n|---|---:|---:|\n| North | 12 | 15 |\n| South | 9 | 14 |\n", {},
                      "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n", rows});
@@ -1274,7 +1295,7 @@ TEST(WholeTablesProgram, TheProgramWarnsAsTheReadingDoesAndItsAdviceDrawsTheChar
                                         "database client's text",
                                         "eight notes below an empty line",
                                         "three decimals",
-                                        "slowly moving series beside years"};
+                                        "slowly moving series beside a column of years"};
     std::set<std::string> const cases{"quoted CSV as every spreadsheet saves it", "R's printed data frame",
                                       "a US price download with quoted thousands",
                                       "two delimiters at every line's end", "a '# x y' header", "a date per row",
