@@ -55,6 +55,33 @@ struct RunResult {
 
 std::string const kSamples = KLV_SOURCE_DIR "/samples/";
 
+// What the process writes on standard error while it lives, caught in
+// memory.
+class CaughtErrors {
+public:
+    CaughtErrors() : m_memory(open_memstream(&m_text, &m_size)), m_saved(stderr) { stderr = m_memory; }
+    ~CaughtErrors() { done(); }
+    // What was written, standard error given back.
+    std::string done()
+    {
+        if (m_memory) {
+            stderr = m_saved;
+            fclose(m_memory);
+            m_memory = nullptr;
+            m_caught.assign(m_text, m_size);
+            free(m_text);
+        }
+        return m_caught;
+    }
+
+private:
+    char* m_text = nullptr;
+    size_t m_size = 0;
+    FILE* m_memory;
+    FILE* m_saved;
+    std::string m_caught;
+};
+
 // Reads the file with the options and the bundled style as the program
 // does, in the test's own process: the chart the run makes, its warnings
 // caught on their way to standard error.
@@ -68,17 +95,10 @@ RunResult runCommandLine(std::string const& style, std::string const& file, std:
         run.chart = "options not taken";
         return run;
     }
-    char* caught = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&caught, &size);
-    FILE* saved = stderr;
-    stderr = memory;
+    CaughtErrors errors;
     FCData data;
     FCChartArea* area = fcGenMakeChart(record, ZBStringW(), nullptr, data);
-    stderr = saved;
-    fclose(memory);
-    std::string err(caught, size);
-    free(caught);
+    std::string err = errors.done();
     run.chart = area ? advice::describe(data, unquoted) : "no chart";
     delete area;
     std::string const prefix = "klvchart: warning: ";
@@ -838,13 +858,21 @@ Outcome follow(Instance const& t, std::string const& file, bool batch = true)
     } else {
         meant.chart = t.meantChart;
     }
+    // The batch's reading of the file as the options map to it: the same
+    // names and values, and no word on standard error.
+    auto batchReads = [&](std::vector<std::string> const& options) {
+        CaughtErrors errors;
+        std::string chart = advice::readBatch(t.style, file, options, t.unquoted);
+        std::string printed = errors.done();
+        return printed.empty() ? chart : "the batch printed " + printed;
+    };
     zbWriteTestFile(file, t.text);
     RunResult read = runCommandLine(t.style, file, t.options, t.unquoted);
     if (read.warnings.empty()) {
         if (read.chart != meant.chart)
             return fail("silent, and the chart is not the one meant" + difference(read.chart, meant.chart));
-        if (batch && advice::readBatch(t.style, file, t.options, t.unquoted) != meant.chart)
-            return fail("silent and right, but the batch reads other values");
+        if (batch && batchReads(t.options) != meant.chart)
+            return fail("silent and right, but the batch reads other values" + difference(batchReads(t.options), meant.chart));
         return kSilentRight;
     }
     if (read.warnings.size() > 1)
@@ -873,8 +901,9 @@ Outcome follow(Instance const& t, std::string const& file, bool batch = true)
             continue;
         }
         meantFound = true;
-        if (batch && advice::readBatch(t.style, file, options, t.unquoted) != meant.chart)
-            return fail("the batch reads the followed table otherwise: " + warning);
+        if (batch && batchReads(options) != meant.chart)
+            return fail("the batch reads the followed table otherwise: " + warning
+                        + difference(batchReads(options), meant.chart));
     }
     if (!meantFound)
         return fail("no reading the warning names gives the chart meant: " + warning + drawn);
