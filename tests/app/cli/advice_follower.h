@@ -352,6 +352,33 @@ inline std::vector<Field> fieldsOf(std::string const& line, std::string const& d
     }
 }
 
+// The line without its field k (from 0) and the delimiters after it (the
+// last field with the delimiters before it); unchanged where it has no
+// such field.
+inline void eraseField(std::string& line, size_t k, std::string const& delimiter, bool merge)
+{
+    std::vector<Field> fields = fieldsOf(line, delimiter, merge);
+    if (k >= fields.size())
+        return;
+    if (k + 1 == fields.size() && k > 0)
+        line.erase(fields[k - 1].end);
+    else
+        line.erase(fields[k].start, fields[k].next - fields[k].start);
+}
+
+// An XY table's line with its first cell written before each of its other
+// cells (the first line: each of its other cells twice), so that every
+// series has its own copy of the X values.
+inline std::string withSharedX(std::string const& line, bool first, std::string const& delimiter, bool merge)
+{
+    std::vector<Field> fields = fieldsOf(line, delimiter, merge);
+    auto cell = [&](size_t k) { return line.substr(fields[k].start, fields[k].end - fields[k].start); };
+    std::string out;
+    for (size_t k = 1; k < fields.size(); ++k)
+        out += (k > 1 ? delimiter.substr(0, 1) : "") + cell(first ? k : 0) + delimiter.substr(0, 1) + cell(k);
+    return out;
+}
+
 // The text with the advice's edits made as the warning words them: the
 // lines it removes or writes anew (numbered as given), then each edit of
 // the fields of every line in its order.
@@ -429,32 +456,16 @@ inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a
             case kFCEditDropHeaderCell: {
                 if (edit.kind == kFCEditDropHeaderCell && i != 0)
                     break;
-                std::vector<Field> fields = fieldsOf(line, delimiter, merge);
-                size_t k = edit.kind == kFCEditDropColumn ? size_t(edit.column - 1) : 0;
-                if (k >= fields.size())
-                    break;
-                if (k + 1 == fields.size() && k > 0)
-                    line.erase(fields[k - 1].end);
-                else
-                    line.erase(fields[k].start, fields[k].next - fields[k].start);
+                eraseField(line, edit.kind == kFCEditDropColumn ? size_t(edit.column - 1) : 0, delimiter, merge);
                 break;
             }
             case kFCEditShiftHeader:
                 if (i == 0)
                     line = delimiter.substr(0, 1) + line;
                 break;
-            case kFCEditShareX: {
-                std::vector<Field> fields = fieldsOf(line, delimiter, merge);
-                std::string out;
-                for (size_t k = 1; k < fields.size(); ++k)
-                    for (int twice = 0; twice < 2; ++twice) {
-                        size_t from = i == 0 || twice == 1 ? k : 0;
-                        out += (out.empty() && k == 1 && twice == 0 ? "" : delimiter.substr(0, 1))
-                               + line.substr(fields[from].start, fields[from].end - fields[from].start);
-                    }
-                line = out;
+            case kFCEditShareX:
+                line = withSharedX(line, i == 0, delimiter, merge);
                 break;
-            }
             default:
                 break;
             }

@@ -8,9 +8,11 @@
 // tables (rows numbered from 1 and from 0), a database client's text,
 // markdown, a title above and notes below the table, and a date per row
 // read without -sc. Beside them, correct tables that look like faults:
-// numbers of three decimals, thousands set apart by spaces and no-break
-// spaces, French numbers read with their own separators, and slowly moving
-// series beside a column of years.
+// numbers of three decimals, thousands set apart by spaces, no-break and
+// narrow no-break spaces (running totals among them, whose first groups
+// count the lines), French numbers read with their own separators, and
+// series moving slowly or in steps beside a column or under a row of
+// years. The issue's own tables stand beside the generated ones.
 //
 // Every instance is read as a run reads it (fcGenMakeChart, its warnings
 // taken from standard error). It passes when it is silent and gives the
@@ -86,7 +88,7 @@ private:
 // does, in the test's own process: the chart the run makes, its warnings
 // caught on their way to standard error.
 RunResult runCommandLine(std::string const& style, std::string const& file, std::vector<std::string> options,
-                   bool unquoted)
+                         bool unquoted)
 {
     RunResult run;
     options.insert(options.end(), {"-s", kSamples + style + ".kcs", file});
@@ -323,35 +325,19 @@ std::string delimited(Grid const& g, Shape shape, std::string const& delimiter, 
             out += text;
         }
     };
-    auto value = [&](size_t r, size_t s) { cell(styled(g.values[r][s], style)); };
-    if (shape == kLong) {
-        cell(g.corner);
-        for (std::string const& t : g.titles) {
-            out += delimiter;
-            cell(t);
-        }
-        out += '\n';
-        for (size_t r = 0; r < g.categories.size(); ++r) {
-            cell(g.categories[r]);
-            for (size_t s = 0; s < g.titles.size(); ++s) {
+    // Line i, column j of the text: the corner, the titles, the
+    // categories' names, the values; a line per category (kLong) or per
+    // series (kWide).
+    size_t const categories = g.categories.size(), series = g.titles.size();
+    size_t const lines = shape == kLong ? categories + 1 : series + 1;
+    size_t const columns = shape == kLong ? series + 1 : categories + 1;
+    for (size_t i = 0; i < lines; ++i) {
+        for (size_t j = 0; j < columns; ++j) {
+            size_t r = shape == kLong ? i : j, s = shape == kLong ? j : i;
+            if (j > 0)
                 out += delimiter;
-                value(r, s);
-            }
-            out += '\n';
-        }
-        return out;
-    }
-    cell(g.corner);
-    for (std::string const& c : g.categories) {
-        out += delimiter;
-        cell(c);
-    }
-    out += '\n';
-    for (size_t s = 0; s < g.titles.size(); ++s) {
-        cell(g.titles[s]);
-        for (size_t r = 0; r < g.categories.size(); ++r) {
-            out += delimiter;
-            value(r, s);
+            cell(r == 0 ? (s == 0 ? g.corner : g.titles[s - 1])
+                        : s == 0 ? g.categories[r - 1] : styled(g.values[r - 1][s - 1], style));
         }
         out += '\n';
     }
@@ -1189,6 +1175,21 @@ std::vector<Case> issueCases()
     return cases;
 }
 
+// The instance of a case.
+Instance instanceOf(Case const& c)
+{
+    Instance t;
+    t.label = c.name;
+    t.style = c.style;
+    t.text = c.text;
+    t.options = c.options;
+    t.meantText = c.meantText;
+    t.meantOptions = c.meantOptions;
+    t.correct = c.correct;
+    t.unquoted = c.unquoted;
+    return t;
+}
+
 } // namespace
 
 // The issue's tables: each gives the chart meant, silent, or one warning
@@ -1198,18 +1199,8 @@ TEST(WholeTables, TheIssuesTablesGiveTheChartMeantOrCheckedAdvice)
     ZBTempDir dir;
     ASSERT_TRUE(dir.ok());
     Counts counts;
-    for (Case const& c : issueCases()) {
-        Instance t;
-        t.label = c.name;
-        t.style = c.style;
-        t.text = c.text;
-        t.options = c.options;
-        t.meantText = c.meantText;
-        t.meantOptions = c.meantOptions;
-        t.correct = c.correct;
-        t.unquoted = c.unquoted;
-        ++counts.n[follow(t, dir.file("table.txt"))];
-    }
+    for (Case const& c : issueCases())
+        ++counts.n[follow(instanceOf(c), dir.file("table.txt"))];
     printf("the issue's tables: %s\n", counts.text().c_str());
 }
 
@@ -1335,19 +1326,9 @@ TEST(WholeTablesProgram, TheProgramWarnsAsTheReadingDoesAndItsAdviceDrawsTheChar
         if (writers.count(w.name) && makeInstance(w, 60, w.profile == kSteps ? kEveryLine : kPastLine40, &t))
             sample.push_back(t);
     }
-    for (Case const& c : issueCases()) {
-        if (!cases.count(c.name))
-            continue;
-        Instance t;
-        t.label = c.name;
-        t.style = c.style;
-        t.text = c.text;
-        t.options = c.options;
-        t.meantText = c.meantText;
-        t.meantOptions = c.meantOptions;
-        t.unquoted = c.unquoted;
-        sample.push_back(t);
-    }
+    for (Case const& c : issueCases())
+        if (cases.count(c.name))
+            sample.push_back(instanceOf(c));
     auto program = [&](std::string const& style, std::string const& text, std::vector<std::string> options,
                        std::string const& out) {
         work.write("table.txt", text);

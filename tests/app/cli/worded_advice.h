@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "advice_follower.h"
+
 namespace worded {
 
 // An edit of the text as a warning words it.
@@ -534,42 +536,9 @@ inline bool mergesRuns(std::vector<std::string> const& options)
     return merge;
 }
 
-// The lines of a text, without their line feeds; whether it ended with one.
-inline std::vector<std::string> linesOf(std::string const& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t feed = text.find('\n', at);
-        if (feed == std::string::npos)
-            feed = text.size();
-        lines.push_back(text.substr(at, feed - at));
-        at = feed + 1;
-    }
-    return lines;
-}
-
-// A line's fields split at the delimiters (a run of them as one after a
-// field where merge): start, end of each, and where the next starts.
-struct Field {
-    size_t start, end, next;
-};
-
-inline std::vector<Field> fieldsOf(std::string const& line, std::string const& delimiters, bool merge)
-{
-    std::vector<Field> fields;
-    size_t at = 0;
-    for (;;) {
-        size_t end = std::min(line.find_first_of(delimiters, at), line.size());
-        size_t next = end < line.size() ? end + 1 : end;
-        while (merge && next < line.size() && delimiters.find(line[next]) != std::string::npos)
-            ++next;
-        fields.push_back({at, end, next});
-        if (end >= line.size())
-            return fields;
-        at = next;
-    }
-}
+using advice::Field;
+using advice::fieldsOf;
+using advice::linesOf;
 
 // A text saved with tabs as a spreadsheet saves it: its cells read as the
 // spreadsheet reads a delimited text (fields in double quotes hold
@@ -736,18 +705,11 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
                 break;
             }
             case Edit::kDropColumns: {
+                // Named as the lines stand before: the last first.
                 std::vector<int> columns = e.columns;
                 std::sort(columns.rbegin(), columns.rend());
-                for (int column : columns) {
-                    std::vector<Field> fields = fieldsOf(line, delimiters, merge);
-                    size_t k = size_t(column - 1);
-                    if (k >= fields.size())
-                        continue;
-                    if (k + 1 == fields.size() && k > 0)
-                        line.erase(fields[k - 1].end);
-                    else
-                        line.erase(fields[k].start, fields[k].next - fields[k].start);
-                }
+                for (int column : columns)
+                    advice::eraseField(line, size_t(column - 1), delimiters, merge);
                 break;
             }
             case Edit::kDropHash:
@@ -770,19 +732,9 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
                         if (strchr(",;\t|", c) && !isDelimiter(c))
                             c = delimiters[0];
                 break;
-            case Edit::kShareX: {
-                // Each line's first cell before each of its other cells; the
-                // first line's names after its first cell twice each.
-                std::vector<Field> fields = fieldsOf(line, delimiters, merge);
-                auto cell = [&](size_t k) { return line.substr(fields[k].start, fields[k].end - fields[k].start); };
-                std::string out;
-                for (size_t k = 1; k < fields.size(); ++k) {
-                    std::string first = i == 0 ? cell(k) : cell(0);
-                    out += (k > 1 ? delimiters.substr(0, 1) : "") + first + delimiters.substr(0, 1) + cell(k);
-                }
-                line = out;
+            case Edit::kShareX:
+                line = advice::withSharedX(line, i == 0, delimiters, merge);
                 break;
-            }
             default:
                 break;
             }
