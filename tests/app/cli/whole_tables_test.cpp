@@ -29,6 +29,7 @@
 // reads it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,7 @@ struct Grid {
     std::string corner = "Date";
     std::vector<std::string> categories;
     std::vector<std::string> titles{"Sales", "Costs"};
-    std::vector<std::vector<std::string>> values; // [category][series]
+    std::vector<std::array<std::string, 2>> values; // [category][series]
 };
 
 unsigned mixed(unsigned a, unsigned b, unsigned c)
@@ -226,15 +227,16 @@ Grid gridOf(Profile profile, int count, int from, bool last, int decimals)
     Grid g;
     if (profile == kSteps)
         g.corner = "Year";
+    g.categories.reserve(size_t(count));
+    g.values.reserve(size_t(count));
     for (int r = 0; r < count; ++r) {
         g.categories.push_back(profile == kSteps ? std::to_string((count <= 2000 ? 1000 : 1) + r) : isoDate(r));
         bool every = profile == kBig || profile == kSteps || profile == kRunning;
         bool fault = last ? r == count - 1
                           : from >= 0 && (r == from || (r > from && (every || mixed(unsigned(r), 7, 11) % 2 == 0)));
-        std::vector<std::string> row;
-        for (int s = 0; s < 2; ++s)
-            row.push_back(plainValue(profile, fault, r, s, decimals, last ? 0 : r - from));
-        g.values.push_back(row);
+        int since = last ? 0 : r - from;
+        g.values.push_back({plainValue(profile, fault, r, 0, decimals, since),
+                            plainValue(profile, fault, r, 1, decimals, since)});
     }
     return g;
 }
