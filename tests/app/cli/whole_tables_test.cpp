@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -898,25 +897,27 @@ Outcome follow(Instance const& t, std::string const& file, bool batch = true)
     return advice.bothWays ? kBothWays : advice.edits() ? kClosedByEdit : kClosedByOptions;
 }
 
-// The counts by writer, length and place, as the test prints them.
+// The counts by writer, length and place, as the test prints them, in the
+// order the instances were read.
 struct Tally {
-    std::map<std::string, Counts> byGroup;
+    std::vector<std::pair<std::string, Counts>> groups;
     Counts total;
 
     void add(std::string const& writer, int count, Place place, Outcome outcome)
     {
         char group[300];
         snprintf(group, sizeof group, "%-64s %7d  %-12s", writer.c_str(), count, kPlaceNames[place]);
-        ++byGroup[group].n[outcome];
+        if (groups.empty() || groups.back().first != group)
+            groups.push_back({group, Counts()});
+        ++groups.back().second.n[outcome];
         ++total.n[outcome];
     }
     void print(char const* title) const
     {
         printf("%s\n%-64s %7s  %-12s  %s\n", title, "writer", "length", "fault", "right/options/edit/both/failed");
-        for (auto const& g : byGroup) {
+        for (auto const& g : groups)
             printf("%s  %d/%d/%d/%d/%d\n", g.first.c_str(), g.second.n[kSilentRight], g.second.n[kClosedByOptions],
                    g.second.n[kClosedByEdit], g.second.n[kBothWays], g.second.n[kFailed]);
-        }
         printf("all: %s\n", total.text().c_str());
     }
 };
