@@ -1106,6 +1106,8 @@ std::vector<Case> issueCases()
                      {"-sc"}, "Mois;Ventes\nJan;1500\nFev;2300\nMar;3100\n", columns, true});
     cases.push_back({"sales of 1 500, 2 700 and 2 100", "column", "Mois;Ventes\nJan;1 500\nFev;2 700\nMar;2 100\n",
                      {"-sc"}, "Mois;Ventes\nJan;1500\nFev;2700\nMar;2100\n", columns, true});
+    cases.push_back({"sales of 4 500, 5 300 and 6 100", "column", "Mois;Ventes\nJan;4 500\nFev;5 300\nMar;6 100\n",
+                     {"-sc"}, "Mois;Ventes\nJan;4500\nFev;5300\nMar;6100\n", columns, true});
     {
         std::string const n = "\xE2\x80\xAF";
         cases.push_back({"a French bubble table read with -ds , -sc", "bubble",
