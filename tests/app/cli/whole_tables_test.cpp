@@ -1290,6 +1290,15 @@ TEST(WordedAdvice, WarningsAreReadAsWorded)
         {"(no option reads it: give every series its own copy of the X values: write each line's first cell before "
          "each of its other cells, and the first line's names after 'x' twice each)",
          {}, "x;A;B\n1;2;3\n", "A;A;B;B\n1;2;1;3\n"},
+        {"(no option reads it: remove every ';' at the end of every line)", {}, "a;1;;\nb;2;;\n", "a;1\nb;2\n"},
+        {"(no option reads it: save the table with tabs as a spreadsheet saves it, the double quotes around cells "
+         "taken off and every ',' outside them made a tab)",
+         {}, "R,Q1\nN,\"1,234\"\n", "R\tQ1\nN\t1,234\n"},
+        {"(no option reads it: remove every line of rules such as '|---|---:|', and remove every line after the first "
+         "that repeats the first line)",
+         {}, "| a | b |\n|---|---:|\n| 1 | 2 |\n| a | b |\n| 3 | 4 |\n", "| a | b |\n| 1 | 2 |\n| 3 | 4 |\n"},
+        {"(no option reads it: remove '# ' at the start of the first line)", {}, "\xEF\xBB\xBF# x y\n1 2\n",
+         "\xEF\xBB\xBFx y\n1 2\n"},
     };
     for (Edited const& e : edits) {
         worded::Advice a = worded::adviceOf(e.warning);

@@ -35,7 +35,10 @@ struct Edit {
         kDropEmptyLines,  // remove every empty line
         kHeaderDelimiter, // write the first line with the delimiter of the lines below it
         kJoinNameLines,   // write the two lines of names as one
-        kSaveWithTabs,    // save the table with tabs, as a spreadsheet saves it
+        kSaveWithTabs,    // save the table with tabs, as a spreadsheet saves it (text: the delimiter made tabs)
+        kDropStart,       // remove `text` at the start of the first line
+        kDropRules,       // remove every line of rules
+        kDropRepeats,     // remove every line after the first that repeats the first line
     };
     Kind kind = kDropLines;
     std::vector<int> lines;
@@ -276,6 +279,15 @@ inline bool editsAt(std::string const& warning, size_t p, size_t end, std::vecto
                 e.lines.push_back(k);
         } else if (c.eat("remove the '#' at the start of the first line")) {
             e.kind = Edit::kDropHash;
+        } else if (c.eat("remove every line of rules")) {
+            e.kind = Edit::kDropRules;
+            if (c.eat(" such as "))
+                c.quoted(&text);
+        } else if (c.eat("remove every line after the first that repeats the first line")) {
+            e.kind = Edit::kDropRepeats;
+        } else if (c.ahead("remove '") && (c.eat("remove ") && c.quoted(&e.text, &e.cut))
+                   && c.eat(" at the start of the first line")) {
+            e.kind = Edit::kDropStart;
         } else if (c.eat("remove the spaces inside the numbers ('1 500' as '1500')")) {
             e.kind = Edit::kGlueGroups;
         } else if (c.eat("remove the empty lines")) {
@@ -294,15 +306,18 @@ inline bool editsAt(std::string const& warning, size_t p, size_t end, std::vecto
             e.kind = Edit::kDropAtEnd;
             e.all = true;
         } else if (c.ahead("remove the spaces at the") || c.ahead("remove the tabs at the")
-                   || c.ahead("remove the '")) {
+                   || c.ahead("remove the '") || c.ahead("remove every '")) {
             // "remove the ';' at the start [and at the end] of every line":
-            // one of the character; "the spaces" and "the tabs": all.
+            // one of the character; "every ';'", "the spaces" and "the
+            // tabs": all.
             c.eat("remove ");
             if (c.eat("the spaces")) {
                 e.text = " ";
                 e.all = true;
             } else if (c.eat("the tabs")) {
                 e.text = "\t";
+                e.all = true;
+            } else if (c.eat("every ") && c.quoted(&e.text)) {
                 e.all = true;
             } else if (!(c.eat("the ") && c.quoted(&e.text))) {
                 *why = "an edit names no character: " + s.substr(p);
@@ -355,6 +370,10 @@ inline bool editsAt(std::string const& warning, size_t p, size_t end, std::vecto
                          "each of its other cells, and the first line's names after ")
                    && c.quoted(&text) && c.eat(" twice each")) {
             e.kind = Edit::kShareX;
+        } else if (c.eat("save the table with tabs as a spreadsheet saves it, the double quotes around cells taken "
+                         "off and every ")
+                   && c.quoted(&e.text) && c.eat(" outside them made a tab")) {
+            e.kind = Edit::kSaveWithTabs;
         } else if (c.eat("quotes are not read: ") || c.ahead("save the table with")) {
             if (!c.eat("save the table with a delimiter that no cell holds, such as tabs")) {
                 *why = "not known: " + s.substr(c.p);
@@ -573,13 +592,17 @@ inline std::string savedWithTabs(std::string const& text, char delimiter)
     return out;
 }
 
-// Whether a line holds no value: empty, white space, or delimiters alone.
-inline bool holdsNothing(std::string const& line, std::string const& delimiters)
+// Whether a line is a rule: dashes, pluses, equals signs, colons and bars
+// (spaces between them), one dash or equals sign at least.
+inline bool isRule(std::string const& line)
 {
-    for (char c : line)
-        if (c != ' ' && c != '\t' && c != '\r' && delimiters.find(c) == std::string::npos)
+    bool dash = false;
+    for (char c : line) {
+        if (!strchr("-+=:| \t\r", c))
             return false;
-    return true;
+        dash = dash || c == '-' || c == '=';
+    }
+    return dash;
 }
 
 // The spaces between groups of digits that stand inside a number go: a
@@ -641,11 +664,12 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
             continue;
         // The table as the spreadsheet reads it: at the delimiter the run
         // was given, where the text holds it, else at commas.
-        std::vector<std::string> given = options;
         char d = ',';
-        for (size_t i = 0; i + 1 < given.size(); ++i)
-            if (given[i] == "-d" && !given[i + 1].empty() && given[i + 1] != "\\t")
-                d = given[i + 1][0];
+        for (size_t i = 0; i + 1 < options.size(); ++i)
+            if (options[i] == "-d" && !options[i + 1].empty() && options[i + 1] != "\\t")
+                d = options[i + 1][0];
+        if (e.text.size() == 1)
+            d = e.text[0];
         source = savedWithTabs(source, d);
     }
     std::vector<std::string> lines = linesOf(source);
@@ -661,6 +685,10 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
                 if (number == e.first)
                     kept.push_back(e.text);
                 keep = false;
+            } else if (e.kind == Edit::kDropRules) {
+                keep = keep && !isRule(lines[i]);
+            } else if (e.kind == Edit::kDropRepeats) {
+                keep = keep && !(i > 0 && lines[i] == lines[0]);
             } else if (e.kind == Edit::kDropEmptyLines) {
                 std::string bare = lines[i];
                 if (!bare.empty() && bare.back() == '\r')
@@ -712,6 +740,17 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
                     advice::eraseField(line, size_t(column - 1), delimiters, merge);
                 break;
             }
+            case Edit::kDropStart:
+                // At the start as the user sees it: after any byte-order
+                // mark, which no editor shows.
+                if (i == 0) {
+                    size_t at = 0;
+                    while (line.compare(at, 3, "\xEF\xBB\xBF") == 0)
+                        at += 3;
+                    if (line.compare(at, e.text.size(), e.text) == 0)
+                        line.erase(at, e.text.size());
+                }
+                break;
             case Edit::kDropHash:
                 if (i == 0 && line.find('#') != std::string::npos)
                     line.erase(line.find('#'), 1);
