@@ -583,7 +583,10 @@ void BM_Read_Shapes(benchmark::State& state)
         }
         sheet.detectTitles(false);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &loaded);
-        kind = fcJudgeReading(sheet, shapeSeen, reading, takes).found.fault;
+        FCDataText source;
+        source.data = text.data();
+        source.size = text.size();
+        kind = fcJudgeReading(sheet, shapeSeen, source, reading, takes).found.fault;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         noting += double(end.tv_sec - loaded.tv_sec) + double(end.tv_nsec - loaded.tv_nsec) * 1e-9;
         whole += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;

@@ -49,8 +49,8 @@ void checkShape(FCRawSheet const& sheet)
 // line decides them (size, the input's, picks the reading's flags and the
 // chart kind): a fault it knows, an advice of the delimiters, separators and
 // flags it tried, evidence where the fault has some; the sheet unchanged.
-void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, ZBStringW const& delimiters, bool merge, bool detect,
-                   size_t size)
+void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, FCDataText const& source, ZBStringW const& delimiters,
+                   bool merge, bool detect, size_t size)
 {
     int32_t rows = sheet.rowCount;
     int32_t columns = sheet.columnCount;
@@ -68,7 +68,7 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, ZBStringW const&
     takes.plotType = static_cast<int32_t>((size >> 2) % 8); // no plot, or each plot type
     takes.areaOption = (size & 32) != 0;
     takes.stock = takes.plotType == kFCPlotLine && (size & 64) != 0;
-    FCJudgement judgement = fcJudgeReading(sheet, shape, reading, takes);
+    FCJudgement judgement = fcJudgeReading(sheet, shape, source, reading, takes);
     check(judgement.found.fault >= kFCFaultNone && judgement.found.fault < kFCFaultCount);
     check(judgement.stays.fault >= kFCFaultNone && judgement.stays.fault < kFCFaultCount);
     check(judgement.best.editCount >= 0 && judgement.best.editCount <= kFCMaxEdits);
@@ -110,7 +110,11 @@ void judgeAndCheck(FCRawSheet& sheet, FCTextShape const& shape, ZBStringW const&
             advised.titlesInFirstRow = next.titlesInFirstRow != 0;
         if (next.titlesInFirstColumn >= 0)
             advised.titlesInFirstColumn = next.titlesInFirstColumn != 0;
-        FCJudgement again = fcJudgeReading(advised, advisedShape, next, takes);
+        FCDataText edited;
+        edited.data = text.getChars();
+        edited.size = size_t(text.getLength()) * sizeof(wchar_t);
+        edited.wide = true;
+        FCJudgement again = fcJudgeReading(advised, advisedShape, edited, next, takes);
         check(!again.advises() || advised.rowCount == 0);
         check(again.found.fault == judgement.stays.fault || advised.rowCount == 0);
     };
@@ -157,7 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!sheet.loadText(text.data() + offset, size - 1, delimiters, merge, wide, invariant, detect, &shape))
         return 0;
     checkShape(sheet);
-    judgeAndCheck(sheet, shape, delimiters, merge, detect, size);
+    FCDataText whole;
+    whole.data = text.data() + offset;
+    whole.size = size - 1;
+    whole.wide = wide;
+    judgeAndCheck(sheet, shape, whole, delimiters, merge, detect, size);
 
     // The first lines made wide (each its own text many times over, joined
     // by the first delimiter), so that the head cannot hold them whole and
@@ -184,9 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         FCRawSheet wideSheet;
         wideSheet.seriesInRows = sheet.seriesInRows;
         FCTextShape wideShape;
+        FCDataText widenedText;
+        widenedText.data = widened.data();
+        widenedText.size = widened.size();
         if (wideSheet.loadText(widened.data(), widened.size(), delimiters, merge, false, invariant, detect,
                                &wideShape))
-            judgeAndCheck(wideSheet, wideShape, delimiters, merge, detect, size);
+            judgeAndCheck(wideSheet, wideShape, widenedText, delimiters, merge, detect, size);
     }
     if (!invariant) {
         // Cells read in place as plain numbers included; a bounded number of
@@ -225,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             }
         }
         if (!detect && checked < 4096) {
-            check(passedOver == shape.passedOver);
+            check(passedOver == shape.facts.cells[kFCFactPassed].cells(false, false));
             FCPassedOver found;
             sheet.findPassedOver(shape, found);
             check(found.cells == valuesPassedOver);

@@ -1,18 +1,22 @@
 // Outside texts as a message quotes them, bounded.
 #include "app/api/shown_text.h"
 
-ZBStringW fcGenShownText(ZBStringW const& characters, wchar_t quote)
+namespace {
+
+// The first most characters of a text, escaped, into a string made in one
+// buffer whatever the length of the text (a cell may be a line of
+// megabytes): four characters at most for each shown one, the ellipsis,
+// two quotes and the terminator.
+template <int kMost>
+ZBStringW shownChars(ZBStringW const& characters, wchar_t quote)
 {
-    // Made in one buffer, whatever the length of the text (a cell may be a
-    // line of megabytes): four characters at most for each shown one, the
-    // ellipsis, two quotes and the terminator.
-    wchar_t buffer[kFCGenShownChars * 4 + 4];
+    wchar_t buffer[kMost * 4 + 4];
     int n = 0;
     if (quote)
         buffer[n++] = quote;
     wchar_t const* chars = characters.getChars();
     int length = characters.getLength();
-    int shown = length < kFCGenShownChars ? length : kFCGenShownChars;
+    int shown = length < kMost ? length : kMost;
     static wchar_t const digits[] = L"0123456789abcdef";
     for (int i = 0; i < shown; ++i) {
         wchar_t c = chars[i];
@@ -36,4 +40,16 @@ ZBStringW fcGenShownText(ZBStringW const& characters, wchar_t quote)
         buffer[n++] = quote;
     buffer[n] = 0;
     return ZBStringW(buffer);
+}
+
+} // namespace
+
+ZBStringW fcGenShownText(ZBStringW const& characters, wchar_t quote)
+{
+    return shownChars<kFCGenShownChars>(characters, quote);
+}
+
+ZBStringW fcGenTypedText(ZBStringW const& characters, wchar_t quote)
+{
+    return shownChars<kFCGenTypedChars>(characters, quote);
 }

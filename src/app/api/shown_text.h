@@ -19,4 +19,13 @@ constexpr int kFCGenShownChars = 40;
 // 4 · kFCGenShownChars + 3 characters, whatever the length of the text.
 ZBStringW fcGenShownText(ZBStringW const& characters, wchar_t quote = 0);
 
+// Characters of a text a warning asks the user to type at most (a line to
+// write in place of others): the judge of a reading asks for no longer one.
+constexpr int kFCGenTypedChars = 1000;
+
+// characters as a warning asks to type them: whole (at most
+// kFCGenTypedChars of them, then "…"), escaped as fcGenShownText escapes
+// them.
+ZBStringW fcGenTypedText(ZBStringW const& characters, wchar_t quote);
+
 #endif

@@ -390,20 +390,32 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         status = &ignored;
     *status = kFCTextRead;
     FCTextShape shape;
+    // The whole text, kept until the judge has read it once more to check
+    // its advice.
+    ZBTArray<char> bytes;
+    ZBStringW text;
+    FCDataText whole;
 
     if (!record.dataFile.isEmpty()) {
         // "-" is a file of that name, like any other.
-        if (!sheet.loadTextFile(record.dataFile, record.delimiters, record.ignoreMultDelimiters, false, false,
-                                status, &shape)) {
-            // A table read in part for want of memory tells its shape so far.
-            adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
+        *status = FCRawSheet::readTextFile(record.dataFile, false, bytes);
+        if (*status != kFCTextRead) {
+            adviseSeriesInColumns(record, 0, 0);
             return false;
         }
+        if (!sheet.loadText(bytes.data, size_t(bytes.count), record.delimiters, record.ignoreMultDelimiters, false,
+                            false, false, &shape)) {
+            // A table read in part for want of memory tells its shape so far.
+            adviseSeriesInColumns(record, shape.rowsBeforeFailure, shape.columnsBeforeFailure);
+            *status = kFCTextNoMemory;
+            return false;
+        }
+        whole.data = bytes.data;
+        whole.size = size_t(bytes.count);
     } else {
         // The text of -n, or standard input read whole and decoded once:
         // pieces read line by line in a fixed buffer would cut a character
         // that straddles two pieces.
-        ZBStringW text;
         if (record.dataStringGiven) {
             text = record.dataString;
             replaceEscapes(text);
@@ -417,6 +429,9 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
             *status = kFCTextNoMemory;
             return false;
         }
+        whole.data = text.getChars();
+        whole.size = size_t(text.getLength()) * sizeof(wchar_t);
+        whole.wide = true;
     }
     // The table's shape is known: what a failure for the budget says of it
     // from here on.
@@ -432,10 +447,11 @@ bool fcGenImportData(FCGenCmdLine const& record, FCRawSheet& sheet, FCPlotAreaSt
         applyTitleFlag(record.titlesInFirstColumn, sheet.titlesInFirstColumn);
     }
     // The judge looks at the title flags before the title lines are made,
-    // so that it sees a first line read as values; it reads the text's
-    // head only, so it costs the same before a table of any size.
+    // so that it sees a first line read as values; it weighs the facts the
+    // loader counted over the whole text against the readings of its head,
+    // and reads the whole text once more only to check an advice.
     if (judgement)
-        *judgement = fcJudgeReading(sheet, shape, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
+        *judgement = fcJudgeReading(sheet, shape, whole, fcGenReadingOfCmdLine(record), fcGenChartTakes(plots));
     if (passedOver)
         sheet.findPassedOver(shape, *passedOver);
     if (detect)

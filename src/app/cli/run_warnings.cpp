@@ -35,6 +35,46 @@ ZBStringW shown(ZBStringW const& characters)
     return fcGenShownText(characters, L'\'');
 }
 
+// The first cell that shows a fault of cells and how many more do, as a
+// message names them: "line 44, column 2: '1,019' is read as 1; 22 more
+// cells like it". Empty where the fault names no cell.
+ZBStringW cellShown(FCFaultSeen const& seen)
+{
+    if (seen.line <= 0 || seen.column <= 0)
+        return ZBStringW();
+    ZBStringW reads = seen.textSample ? ZBStringW(L"counts as 0") : zbFormatW(L"is read as %.15g", seen.value);
+    ZBStringW out = zbFormatW(L"line %d, column %d: %s %s", seen.line, seen.column, shown(seen.sample).getChars(),
+                              reads.getChars());
+    if (seen.count > 1)
+        out = out + zbFormatW(L"; %lld more %s like it", static_cast<long long>(seen.count - 1),
+                              seen.count == 2 ? L"cell" : L"cells");
+    return out;
+}
+
+// The mark between the digits of a number's text (a comma, a point or an
+// apostrophe), as one character; a point where it holds none.
+ZBStringW markOf(ZBStringW const& text)
+{
+    wchar_t const* chars = text.getChars();
+    for (int i = 1; i + 1 < text.getLength(); ++i) {
+        wchar_t c = chars[i];
+        if ((c == L',' || c == L'.' || c == L'\'') && chars[i - 1] >= L'0' && chars[i - 1] <= L'9'
+            && chars[i + 1] >= L'0' && chars[i + 1] <= L'9')
+            return ZBStringW(c, 1);
+    }
+    return ZBStringW(L'.', 1);
+}
+
+// cellShown in brackets after a space, or the sample alone where the fault
+// names no cell: " (line 44, column 2: ...)", " such as '1,019'".
+ZBStringW cellsNamed(FCFaultSeen const& seen)
+{
+    ZBStringW cell = cellShown(seen);
+    if (cell.isEmpty())
+        return zbFormatW(L" such as %s", shown(seen.sample).getChars());
+    return zbFormatW(L" (%s)", cell.getChars());
+}
+
 // What a line without a value holds, as a message says it: "is empty",
 // "holds only white space", "holds only empty fields".
 wchar_t const* lineHolds(int32_t form)
@@ -248,7 +288,8 @@ ZBStringW dropText(FCAdvisedReading const& advice)
     return listed.isEmpty() ? ZBStringW(L"remove ") + end : ZBStringW(L"remove ") + listed + L" and " + end;
 }
 
-// A delimiter as the edits name it: "the ';'", "the spaces".
+// The delimiters at a line's start or end as the edits name them, every
+// one of them: "every ';'", "the spaces", "the tabs".
 ZBStringW delimiterWord(FCReading const& reading)
 {
     wchar_t c = reading.delimiters.isEmpty() ? L';' : reading.delimiters.getChars()[0];
@@ -256,7 +297,7 @@ ZBStringW delimiterWord(FCReading const& reading)
         return ZBStringW(L"the spaces");
     if (c == L'\t')
         return ZBStringW(L"the tabs");
-    return zbFormatW(L"the %s", shown(ZBStringW(c, 1)).getChars());
+    return zbFormatW(L"every %s", shown(ZBStringW(c, 1)).getChars());
 }
 
 // The edits no option makes, as a message asks for them, in their order.
@@ -275,14 +316,29 @@ ZBStringW editText(FCAdvisedReading const& advice)
                 parts[n++] = drops;
             dropsSaid = true;
             break;
-        case kFCEditReplaceLines:
+        case kFCEditReplaceLines: {
+            // A line to type is given whole.
+            ZBStringW typed = fcGenTypedText(edit.text, L'\'');
             parts[n++] = edit.count == 1 && edit.line == 1
-                             ? zbFormatW(L"write the first line as %s", shown(edit.text).getChars())
+                             ? zbFormatW(L"write the first line as %s", typed.getChars())
                          : edit.line == 1
-                             ? zbFormatW(L"write the first %d lines as the one line %s", edit.count,
-                                         shown(edit.text).getChars())
+                             ? zbFormatW(L"write the first %d lines as the one line %s", edit.count, typed.getChars())
                              : zbFormatW(L"write lines %d to %d as the one line %s", edit.line,
-                                         edit.line + edit.count - 1, shown(edit.text).getChars());
+                                         edit.line + edit.count - 1, typed.getChars());
+            break;
+        }
+        case kFCEditTabSave:
+            parts[n++] = zbFormatW(L"save the table with tabs as a spreadsheet saves it, the double quotes around "
+                                   L"cells taken off and every %s outside them made a tab",
+                                   shown(edit.text.isEmpty() ? ZBStringW(L",") : edit.text).getChars());
+            break;
+        case kFCEditDropRules:
+            parts[n++] = edit.text.isEmpty()
+                             ? ZBStringW(L"remove every line of rules")
+                             : zbFormatW(L"remove every line of rules such as %s", shown(edit.text).getChars());
+            break;
+        case kFCEditDropRepeats:
+            parts[n++] = ZBStringW(L"remove every line after the first that repeats the first line");
             break;
         case kFCEditGlueGroups:
             parts[n++] = ZBStringW(L"remove the spaces inside the numbers ('1 500' as '1500')");
@@ -323,9 +379,9 @@ ZBStringW editText(FCAdvisedReading const& advice)
             parts[n++] = zbFormatW(L"remove %s at the end of every line", delimiterWord(reading).getChars());
             break;
         case kFCEditDropHeaderCell:
-            parts[n++] = edit.text.getLength() > 0 && edit.text.getChars()[0] == L'#'
-                             ? ZBStringW(L"remove the '#' at the start of the first line")
-                             : zbFormatW(L"remove the first cell of the first line, %s", shown(edit.text).getChars());
+            // The characters removed, its delimiters after the cell with
+            // it, so that nothing of them is left.
+            parts[n++] = zbFormatW(L"remove %s at the start of the first line", fcGenTypedText(edit.text, L'\'').getChars());
             break;
         case kFCEditShiftHeader:
             parts[n++] = ZBStringW(L"put a delimiter before the first cell of the first line");
@@ -397,7 +453,16 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         // The delimiter the advice splits at, else the first one the line
         // holds.
         ZBStringW held(L"another delimiter");
-        if (judgement.best.delimitersChanged && !judgement.best.options.delimiters.isEmpty()) {
+        FCTextEdit const* saved = nullptr;
+        for (int i = 0; i < judgement.best.editCount; ++i) {
+            if (judgement.best.edits[i].kind == kFCEditTabSave && !judgement.best.edits[i].text.isEmpty())
+                saved = &judgement.best.edits[i];
+        }
+        if (saved) {
+            // The delimiter the quotes were written for, which the save
+            // with tabs makes tabs.
+            held = ZBStringW(delimiterPlural(saved->text.getChars()[0]));
+        } else if (judgement.best.delimitersChanged && !judgement.best.options.delimiters.isEmpty()) {
             held = ZBStringW(delimiterPlural(judgement.best.options.delimiters.getChars()[0]));
         } else {
             for (wchar_t c : {L'\t', L';', L'|', L','}) {
@@ -423,7 +488,7 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         if (seen.count > 1)
             return zbFormatW(L"the first %d lines of %s hold one cell each above a table of several, such as %s: they "
                              L"are read as rows of the table",
-                             seen.count, from, shown(seen.sample).getChars());
+                             static_cast<int>(seen.count), from, shown(seen.sample).getChars());
         return zbFormatW(L"the first line of %s, %s, holds one cell above a table of several: it is read as the "
                          L"table's first row",
                          from, shown(seen.sample).getChars());
@@ -434,13 +499,14 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
     case kFCFaultStrayLines:
         if (seen.count > 1)
             return zbFormatW(L"%d lines of %s are no rows of the table (%s, such as %s): they are read as rows",
-                             seen.count, from, strayWhy(seen.lineForm), shown(seen.sample).getChars());
+                             static_cast<int>(seen.count), from, strayWhy(seen.lineForm),
+                             shown(seen.sample).getChars());
         return zbFormatW(L"line %d of %s, %s, is no row of the table (%s): it is read as a row", seen.line, from,
                          shown(seen.sample).getChars(), strayWhy(seen.lineForm));
     case kFCFaultSecondHeader:
         return zbFormatW(L"the first %d lines of %s name the columns (the second one such as units), but only the "
                          L"first is read as titles: the second is read as a %s of zeros",
-                         seen.count, from, record.seriesInRows ? L"series" : L"category");
+                         static_cast<int>(seen.count), from, record.seriesInRows ? L"series" : L"category");
     case kFCFaultShortHeader:
         return zbFormatW(L"the first row of %s holds a cell fewer than the rows below it, so its titles stand one "
                          L"column left of their values, and %s is taken for the top-left cell",
@@ -460,8 +526,9 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         return zbFormatW(L"column %d of %s is empty in every line: it is read as an empty %s", seen.line, from,
                          record.seriesInRows ? L"category" : L"series");
     case kFCFaultIndexColumn:
-        return zbFormatW(L"the first column of %s numbers the lines (0, 1, 2, ...) before the column of their "
-                         L"titles: the numbers are read as the titles and the titles as values",
+        return zbFormatW(L"the first column of %s only numbers the lines (0, 1, 2, ... or 1, 2, 3, ...), as a data "
+                         L"frame's index does, before the columns its first line names: the numbers are read in "
+                         L"their place",
                          from);
     case kFCFaultEmptyLines: {
         if (seen.line == 1)
@@ -470,40 +537,56 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
         if (seen.count == 1)
             return zbFormatW(L"line %d of %s %s, which is read as an empty %s", seen.line, from,
                              lineHolds(seen.lineForm), record.seriesInRows ? L"series" : L"category");
-        return zbFormatW(L"%d lines of %s hold no value, the first line %d, which are read as empty %s", seen.count,
+        return zbFormatW(L"%d lines of %s hold no value, the first line %d, which are read as empty %s",
+                         static_cast<int>(seen.count),
                          from, seen.line, record.seriesInRows ? L"series" : L"categories");
     }
     case kFCFaultSplitQuotes:
-        return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s), so the cells after "
+        return zbFormatW(L"cells in double quotes that hold %s are split at it (as %s and %s%s), so the cells after "
                          L"them shift",
                          delimiterNamed(record.delimiters).getChars(), shown(seen.sample).getChars(),
-                         shown(seen.sampleEnd).getChars());
+                         shown(seen.sampleEnd).getChars(),
+                         seen.line > 0 ? zbFormatW(L", line %d", seen.line).getChars() : L"");
     case kFCFaultCutNumbers:
-        return zbFormatW(L"numbers such as %s are read up to a separator they hold (as %.15g): the decimal "
-                         L"separator is %s and the thousands separator %s",
-                         shown(seen.sample).getChars(), seen.value,
-                         shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
+        return zbFormatW(L"numbers of %s are read up to a separator they hold (%s): the decimal separator is %s and "
+                         L"the thousands separator %s",
+                         from, cellShown(seen).getChars(), shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
                          shown(ZBStringW(record.thousandsSeparator, 1)).getChars());
-    case kFCFaultGroupsAsDecimals:
-        return zbFormatW(L"numbers such as %s are read with %s as the decimal separator (as %.15g), though every %s "
-                         L"stands before three digits and the numbers without one are whole, such as %s: %s "
-                         L"separates thousands",
-                         shown(seen.sample).getChars(), shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
-                         seen.value, shown(ZBStringW(record.decimalSeparator, 1)).getChars(),
-                         shown(seen.sampleEnd).getChars(), shown(ZBStringW(record.decimalSeparator, 1)).getChars());
-    case kFCFaultGluedNumbers:
-        return zbFormatW(L"numbers such as %s are read with the spaces between their pieces passed over (as %.15g), "
-                         L"though the pieces are fields",
-                         shown(seen.sample).getChars(), seen.value);
+    case kFCFaultLooseMarks:
+        return zbFormatW(L"numbers of %s hold the thousands separator %s where no group of three digits follows it, "
+                         L"and it is passed over (%s)",
+                         from, shown(ZBStringW(record.thousandsSeparator, 1)).getChars(), cellShown(seen).getChars());
+    case kFCFaultGroupsAsDecimals: {
+        ZBStringW mark = shown(markOf(seen.sample));
+        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the decimal "
+                         L"separator (%s), though beside the whole numbers of their rows or columns they stand only "
+                         L"as thousands: %s separates thousands",
+                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars(), mark.getChars());
+    }
+    case kFCFaultDecimalsAsGroups: {
+        ZBStringW mark = shown(markOf(seen.sample));
+        return zbFormatW(L"numbers of %s whose %s stands before three digits are read with %s as the thousands "
+                         L"separator (%s), though beside the whole numbers of their rows or columns they stand only "
+                         L"as decimals: %s is the decimal separator",
+                         from, mark.getChars(), mark.getChars(), cellShown(seen).getChars(), mark.getChars());
+    }
+    case kFCFaultGluedNumbers: {
+        ZBStringW cell = cellShown(seen);
+        if (cell.isEmpty())
+            cell = zbFormatW(L"%s is read as %.15g", shown(seen.sample).getChars(), seen.value);
+        return zbFormatW(L"numbers of %s are read with the spaces between their pieces passed over (%s), though the "
+                         L"pieces are fields",
+                         from, cell.getChars());
+    }
     case kFCFaultDottedDates:
-        return zbFormatW(L"dates such as %s are read as numbers (as %.15g): a date is read with '-' or '/' between "
-                         L"its numbers, not with dots",
-                         fcGenShownText(seen.sample).getChars(), seen.value);
+        return zbFormatW(L"dates of %s are read as numbers (%s): a date is read with '-' or '/' between its numbers, "
+                         L"not with dots",
+                         from, cellShown(seen).getChars());
     case kFCFaultTitlesOnly:
         return zbFormatW(L"%s holds titles and no values: the chart has no values", from);
     case kFCFaultWordValues:
-        return zbFormatW(L"%s holds words where its values stand (such as %s), which count as 0", from,
-                         shown(seen.sample).getChars());
+        return zbFormatW(L"%s holds words where its values stand%s, which count as 0", from,
+                         cellsNamed(seen).getChars());
     case kFCFaultTitleRow:
         return zbFormatW(L"the first row of %s names the columns below it (such as %s), unlike the rows below it, "
                          L"but is read as values",
@@ -522,32 +605,38 @@ ZBStringW faultText(FCGenCmdLine const& record, ZBStringW const& source, FCFault
                          from, shown(seen.sample).getChars());
     case kFCFaultOneValue:
         return zbFormatW(L"the chart takes each of the %d %s of %s as a series of one value: they are drawn as %s",
-                         seen.count, lines, from, oneValueDrawn(takes));
+                         static_cast<int>(seen.count), lines, from, oneValueDrawn(takes));
     case kFCFaultLoneLines:
         if (takes.plotType == kFCPlotBubble)
             return zbFormatW(L"a bubble chart takes three %s per series, its X values, Y values and sizes, and %s "
                              L"has %d %s of values: the last series takes X values or sizes 1, 2, 3, ...",
-                             lines, from, seen.count, lines);
+                             lines, from, static_cast<int>(seen.count), lines);
         return zbFormatW(L"an XY chart takes two %s per series, its X values and its Y values, and %s has %d %s of "
                          L"values: the last one is drawn as Y values at X = 1, 2, 3, ...",
-                         lines, from, seen.count, lines);
+                         lines, from, static_cast<int>(seen.count), lines);
     case kFCFaultStockSeries:
         return zbFormatW(L"a stock chart takes its first series as the opening prices and its last as the closing "
                          L"prices, the highs and lows from all of them, and %s has %d series",
-                         from, seen.count);
+                         from, static_cast<int>(seen.count));
     case kFCFaultStockOrder:
         return zbFormatW(L"a stock chart takes its four series as the open, high, low and close, and on %d %s of %s "
                          L"the second is not the highest price or the third not the lowest: the prices stand in "
                          L"another order",
-                         seen.count, seen.count == 1 ? L"day" : L"days", from);
+                         static_cast<int>(seen.count), seen.count == 1 ? L"day" : L"days", from);
     case kFCFaultOneCategory:
         return zbFormatW(L"%s holds one category, and an area runs from one category to the next: the area chart "
                          L"draws no area",
                          from);
     case kFCFaultNegativeSlices:
         return zbFormatW(L"a pie draws each value as a slice of its size, so negative values such as %s are drawn as "
-                         L"slices of their size (as %.15g)",
-                         shown(seen.sample).getChars(), -seen.value);
+                         L"slices of their size (as %.15g)%s",
+                         shown(seen.sample).getChars(), -seen.value,
+                         seen.line > 0 ? zbFormatW(L", the first in line %d, column %d", seen.line, seen.column).getChars()
+                                       : L"");
+    case kFCFaultDateSeries:
+        return zbFormatW(L"the first %s of %s holds dates (such as %s), and each is read as the title of a series "
+                         L"of its own",
+                         record.seriesInRows ? L"column" : L"row", from, shown(seen.sample).getChars());
     default:
         return ZBStringW();
     }
@@ -591,7 +680,9 @@ ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
     case kFCFaultDottedDates:
         return ZBStringW(L"write the dates with '-' or '/' between their numbers");
     case kFCFaultCutNumbers:
+    case kFCFaultLooseMarks:
     case kFCFaultGroupsAsDecimals:
+    case kFCFaultDecimalsAsGroups:
         return ZBStringW(L"write every number with one decimal separator and no other mark between its digits");
     case kFCFaultGluedNumbers:
         return ZBStringW(L"write every number without spaces inside it, and the fields with one delimiter between "
@@ -606,6 +697,8 @@ ZBStringW stayingHint(FCGenCmdLine const& record, FCJudgement const& judgement)
     case kFCFaultTitleColumn:
     case kFCFaultValueColumn:
         return ZBStringW(L"write the names of the rows in the first column alone, before the values");
+    case kFCFaultDateSeries:
+        return ZBStringW(L"write the dates in the first column, each day's values beside its date");
     case kFCFaultStockOrder: {
         ZBStringW where;
         if (judgement.highLine >= 0 && judgement.lowLine >= 0)
@@ -696,8 +789,11 @@ ZBStringW fcGenDataWarning(FCGenCmdLine const& record, FCJudgement const& judgem
         advice.options.titlesInFirstColumn = -1;
     ZBStringW what = faultText(record, source, judgement.found, takes, judgement);
     ZBStringW sample;
-    if (judgement.found.fault == kFCFaultCutNumbers || judgement.found.fault == kFCFaultGroupsAsDecimals)
+    if (judgement.found.fault == kFCFaultCutNumbers || judgement.found.fault == kFCFaultGroupsAsDecimals
+        || judgement.found.fault == kFCFaultLooseMarks || judgement.found.fault == kFCFaultDecimalsAsGroups)
         sample = judgement.found.sample;
+    if (sample.isEmpty())
+        sample = judgement.formatSample;
     ZBStringW options, effects;
     adviceText(record, advice, sample, options, effects);
     ZBStringW both;

@@ -304,16 +304,18 @@ FCRawSheet::Cell* FCRawSheet::getCell(int row, int column)
     return rows.data[row]->data + column;
 }
 
-void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, int32_t* passed)
+void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, int32_t* passed, FCNumberForm* form)
 {
     if (passed)
         *passed = kFCPassedNothing;
+    if (form)
+        *form = FCNumberForm();
     if (cell->textEquals(text))
         return;
     // A plain number is read where it lies; every other text goes through
     // the parser's whole rule, which reads a plain number the same way.
     wchar_t const* chars = text.getChars();
-    if (!invariant && parser.parsePlainNumber(chars, chars + text.getLength(), &cell->value)) {
+    if (!invariant && parser.parsePlainNumber(chars, chars + text.getLength(), &cell->value, form)) {
         cell->kind = kFCCellNumber;
         cell->setText(text);
         return;
@@ -321,7 +323,7 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, 
     // The invariant parse may rewrite the text: the cell keeps what it
     // makes of it.
     ZBStringW parsed = text;
-    parser.parseCell(parsed, &cell->value, &cell->kind, invariant, passed);
+    parser.parseCell(parsed, &cell->value, &cell->kind, invariant, passed, form);
     cell->setText(parsed);
 }
 
@@ -583,37 +585,20 @@ void FCRawSheet::reparse()
 
 void FCRawSheet::findPassedOver(FCTextShape const& shape, FCPassedOver& found) const
 {
+    // The loader counted them by where they stand and kept the first one
+    // of each place: the sheet is not read again.
     found = FCPassedOver();
-    found.cells = shape.passedOver - (titlesInFirstRow ? shape.passedInFirstRow : 0)
-                  - (titlesInFirstColumn ? shape.passedInFirstColumn : 0)
-                  + (titlesInFirstRow && titlesInFirstColumn && shape.passedInCorner ? 1 : 0);
-    if (found.cells <= 0 || shape.firstPassedLine < 0) {
-        found.cells = 0;
+    FCCellFact const& fact = shape.facts.cells[kFCFactPassed];
+    FCFactCell const* first = fact.firstCell(titlesInFirstRow, titlesInFirstColumn);
+    if (!first)
         return;
-    }
-    // The loader read every cell once; the first of them past the title
-    // lines is found again from the first line that holds one, so that a
-    // table of such cells is not read twice.
-    int top = titlesInFirstRow ? 1 : 0;
-    for (int r = shape.firstPassedLine > top ? shape.firstPassedLine : top; r < rowCount; ++r) {
-        CellRow const* row = rows.data[r];
-        for (int c = titlesInFirstColumn ? 1 : 0; row && c < row->count; ++c) {
-            Cell const* cell = row->data + c;
-            Cell::ShortChars buffer;
-            wchar_t const* text = cell->textChars(buffer);
-            int32_t passed = kFCPassedNothing;
-            if (!cell->textIsEmpty())
-                parser.parseText(text, &found.value, &found.kind, &passed);
-            if (passed != kFCPassedNothing) {
-                found.row = r;
-                found.column = c;
-                found.what = passed;
-                found.text = cell->text();
-                return;
-            }
-        }
-    }
-    found = FCPassedOver();
+    found.cells = fact.cells(titlesInFirstRow, titlesInFirstColumn);
+    found.row = first->line;
+    found.column = first->column;
+    found.what = first->what;
+    found.text = first->text;
+    found.kind = first->kind;
+    found.value = first->value;
 }
 
 void FCRawSheet::transpose()

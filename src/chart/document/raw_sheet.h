@@ -17,6 +17,7 @@
 #ifndef KLV_CHART_DOCUMENT_RAW_SHEET_H
 #define KLV_CHART_DOCUMENT_RAW_SHEET_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -59,10 +60,107 @@ enum : int32_t {
 // (reading_judge.h): its first lines, and at most so many characters.
 constexpr int kFCHeadLines = 40;
 constexpr int kFCHeadChars = 8192;
-// The tail of a longer text it keeps: its last lines, at most so many
-// characters.
-constexpr int kFCTailLines = 8;
-constexpr int kFCTailChars = 2048;
+
+// Where a cell stands, for the facts of a reading: in neither title line,
+// in the first row alone, in the first column alone, or in the corner
+// (FCCellFact).
+enum : int32_t {
+    kFCPlaceInside = 0,
+    kFCPlaceRow = 1,
+    kFCPlaceColumn = 2,
+    kFCPlaceCorner = 3,
+    kFCPlaces = 4,
+};
+
+// The facts of a reading counted cell by cell (FCReadFacts::cells).
+enum : int32_t {
+    kFCFactCut = 0,       // a number read in part: a digit, or a mark before a digit, left after it
+                          // (FCNumberForm::cut), a date written with dots aside
+    kFCFactDottedDate,    // a date written with dots, read as a number
+    kFCFactLooseMark,     // a thousands separator between digits before no group of three
+    kFCFactLooseSpace,    // a space between digits that sets no group of three apart, passed over
+    kFCFactPassed,        // characters passed over that change what the cell says (kFCPassed*)
+    kFCFactWord,          // a text that marks no missing value
+    kFCFactDate,          // a date
+    kFCFactNumber,        // a number
+    kFCFactNegative,      // a negative number
+    kFCFactThree,         // a number of one mark before three digits (kFCMarksThree)
+    kFCFactDecimals,      // a number of other marks (kFCMarksOther)
+    kFCFactSplitQuote,    // a cell that opens a double quote which a later cell of its line closes
+    kFCFactKinds,
+};
+
+// One cell that shows a fact.
+struct FCFactCell {
+    int32_t line = -1;   // its line and column, from 0
+    int32_t column = -1;
+    ZBStringW text;      // its text
+    double value = 0;    // what it reads as: its kind (kFCCell*) and number
+    int32_t kind = kFCCellEmpty;
+    int32_t what = 0;    // kFCFactPassed: what was passed over (kFCPassed*); kFCFactThree: the mark
+    ZBStringW closing;   // kFCFactSplitQuote: the cell that closes the quote
+};
+
+// A fact counted cell by cell: how many cells show it at each place
+// (kFCPlace*), and the first of them at each place, line by line.
+struct FCCellFact {
+    int64_t count[kFCPlaces] = {};
+    FCFactCell first[kFCPlaces];
+
+    // The cells that show it past the title lines the flags give.
+    int64_t cells(bool titleRow, bool titleColumn) const;
+    // The first of them; null for none.
+    FCFactCell const* firstCell(bool titleRow, bool titleColumn) const;
+};
+
+// The magnitudes of one line's numbers, for the marks before three digits
+// (FCReadFacts::marksForThousands): the numbers of one such mark read as
+// decimals, and the whole numbers without a mark; empty where min > max.
+struct FCLineMagnitudes {
+    float markedMin = INFINITY;
+    float markedMax = 0;
+    float wholeMin = INFINITY;
+    float wholeMax = 0;
+};
+
+// What the loader counts over every line and cell of a text as it reads
+// it, for the judge of its reading (reading_judge.h): the facts its
+// warnings rest on, each with the first place that shows it.
+struct FCReadFacts {
+    FCCellFact cells[kFCFactKinds]; // kFCFact*
+    int32_t lines = 0;              // lines read
+    // Lines of rules alone (dashes, pluses, bars and the like): how many,
+    // the first (from 0) and its text.
+    int64_t ruleLines = 0;
+    int32_t firstRule = -1;
+    ZBStringW ruleText;
+    // Lines that repeat the first line, where it holds no number: how many,
+    // the first.
+    int64_t repeatLines = 0;
+    int32_t firstRepeat = -1;
+    // Lines without a value before or between lines with one: how many,
+    // the first, and how many of them stand before the last line of two
+    // cells or more.
+    int64_t valuelessLines = 0;
+    int32_t firstValueless = -1;
+    int64_t valuelessInTable = 0;
+    // The last line of two cells or more (-1 for none), and what follows
+    // it: notes (lines of one cell of text, empty lines among them) from
+    // notesFrom on, the first of them and its text; notesFrom -1 where a
+    // line of another kind follows or no note does.
+    int32_t lastFull = -1;
+    int32_t notesFrom = -1;
+    int32_t firstNote = -1;
+    int64_t notes = 0;
+    ZBStringW noteText;
+    // The lines (rows and columns, past the first one) whose numbers of one
+    // mark before three digits stand beside their whole numbers without a
+    // mark only as thousands (the marked ten times beyond the whole as
+    // decimals, not as thousands), and those where they do only as
+    // decimals.
+    int64_t marksForThousands = 0;
+    int64_t marksForDecimals = 0;
+};
 
 // What the text loader saw of a text besides its cells: the marks of a
 // text that is not in the form the loader reads (reading_judge.h).
@@ -74,7 +172,7 @@ struct FCTextShape {
     bool valuelessText = false; // a line without a value that holds white space or delimiters stands before a
                                 // line with a value
     // The text's first kFCHeadLines lines (at most kFCHeadChars characters
-    // of them), past a byte-order mark, up to a zero character, decoded.
+    // of them), past the byte-order marks, up to a zero character, decoded.
     ZBStringW head;
     // Where memory ran out while the text was loaded: the rows loaded until
     // then and the widest of them (the sheet keeps none of them); 0
@@ -85,21 +183,10 @@ struct FCTextShape {
     // and each was cut to its first characters (the last field of a cut
     // line may be cut too).
     bool headCut = false;
-    // A text of more lines than the head holds: its last kFCTailLines lines
-    // that end with the last one holding more than white space (at most
-    // kFCTailChars characters of them, whole lines), decoded; empty
-    // otherwise, and where the last line alone is longer.
-    ZBStringW tail;
-    // The cells whose reading passed over characters that change what they
-    // say (FCRawSheetParser::parseText's passed): how many, how many of
-    // them stand in the first row and in the first column (the corner in
-    // both), whether the corner is one, and the first line that holds one
-    // (from 0; -1 for none).
-    int64_t passedOver = 0;
-    int64_t passedInFirstRow = 0;
-    int64_t passedInFirstColumn = 0;
-    bool passedInCorner = false;
-    int32_t firstPassedLine = -1;
+    // The lines of the text the head holds (whole or cut).
+    int32_t headLines = 0;
+    // The facts of the whole text's reading.
+    FCReadFacts facts;
 };
 
 // The cells where values stand whose reading passed over characters that
@@ -112,6 +199,36 @@ struct FCPassedOver {
     ZBStringW text;                  // its text
     int32_t kind = kFCCellEmpty;     // what it reads as (kFCCell*), and its number
     double value = 0;
+};
+
+// A reading of a text given a line at a time, as loadText reads a whole
+// one, that keeps no cell: the rows and columns the text makes and what
+// its reading sees (FCTextShape's facts and lines without a value). The
+// judge of a reading reads a text edited as its advice words it through
+// it, line by line, without a second sheet.
+class FCLineScan {
+public:
+    // A scan with the parser's settings, the delimiters and merge.
+    FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge);
+    ~FCLineScan();
+    FCLineScan(FCLineScan const&) = delete;
+    FCLineScan& operator=(FCLineScan const&) = delete;
+
+    // Reads the next line, its length characters without its end. False
+    // when memory ran out (the scan is then of no use).
+    bool line(wchar_t const* chars, int length);
+    // Ends the text: what its reading saw into *shape (its head stays
+    // empty), the rows it makes (to the last line of a value) and its
+    // columns. False when memory ran out on the way.
+    bool finish(FCTextShape* shape, int32_t* rows, int32_t* columns);
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+
+private:
+    struct Reader;
+    Reader* m_reader; // owned; null when memory ran out
+    bool m_failed = false;
 };
 
 class FCDataSource;
@@ -216,8 +333,10 @@ public:
     // parsed into value and kind (with the parser's invariant form when
     // invariant is set). *passed, when given, receives what the reading
     // passed over that changes what the text says (kFCPassed*; nothing for
-    // an unchanged text).
-    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false, int32_t* passed = nullptr);
+    // an unchanged text), and *form what the text of a number shows beside
+    // it (FCRawSheetParser::parseText's form).
+    void setCellText(Cell* cell, ZBStringW const& text, bool invariant = false, int32_t* passed = nullptr,
+                     FCNumberForm* form = nullptr);
 
     // --- Grid --------------------------------------------------------------
     // Indices must lie within the sheet (0 to the count for insertion
@@ -263,7 +382,7 @@ public:
     // give whose reading passed over characters that change what they say,
     // from what the text loader saw of them (shape, of the text that filled
     // the sheet, whose lines are still its rows): their count, and the
-    // first of them, looked for from the first line that holds one.
+    // first of them, line by line.
     void findPassedOver(FCTextShape const& shape, FCPassedOver& found) const;
     // Swaps rows and columns and inverts seriesInRows; title flags stay.
     void transpose();
@@ -284,9 +403,16 @@ public:
     // characters in the processor's order. Returns the bytes before the
     // terminator; -1 (out empty) when memory runs out.
     int toText(bool wide, wchar_t delimiter, bool crlf, ZBTArray<char>& out) const;
+    // The rule characters of a text made of nothing else besides white
+    // space (dashes, equals signs, pluses, bars, colons, underscores,
+    // tildes, stars, box lines: the rules of text tables); 0 for any other
+    // text.
+    static int ruleCharacters(wchar_t const* text);
     // Reads a whole file as loadTextFile reads it, terminated. True when at
     // least one byte was read; otherwise out is freed.
     static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);
+    // The same, with the status loadTextFile gives (kFCText*).
+    static int readTextFile(ZBStringW const& path, bool wide, ZBTArray<char>& out);
     // Reads an open stream from its position to its end into out: at most
     // kFCMaxTextFileBytes (wide: cut to a multiple of 4), then a zero
     // terminator of 1 byte (wide: 4), zero-filled. A regular file is read

@@ -80,6 +80,35 @@ bool isOtherDigit(wchar_t c)
     return zero != kOtherDigitZeros && c - zero[-1] < 10;
 }
 
+// The end of the run of digits at p; null when it holds fewer than least
+// or more than most.
+wchar_t const* digitRun(wchar_t const* p, int least, int most)
+{
+    int n = 0;
+    while (isDigit(p[n]))
+        ++n;
+    return n >= least && n <= most ? p + n : nullptr;
+}
+
+// A date written with dots: day and month of one or two digits, a year of
+// two or four, then the end or white space. The number rule reads it as a
+// number cut at its second dot: a dot is the decimal separator and never a
+// date separator.
+bool isDottedDate(wchar_t const* text)
+{
+    wchar_t const* p = digitRun(text, 1, 2);
+    if (!p || *p != L'.')
+        return false;
+    p = digitRun(p + 1, 1, 2);
+    if (!p || *p != L'.')
+        return false;
+    wchar_t const* year = p + 1;
+    p = digitRun(year, 2, 4);
+    if (!p || p - year == 3)
+        return false;
+    return *p == 0 || iswspace(static_cast<wint_t>(*p));
+}
+
 void report(int32_t* passed, int32_t what)
 {
     if (passed)
@@ -115,9 +144,68 @@ bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
     return false;
 }
 
+// The digits of a number's text from first, as three runs of digits apart
+// by marks at most are read (kFCMarks*): *marks, the mark of kFCMarksThree
+// and the number with it read as the decimal separator. Marks are ',',
+// '.', the apostrophe and the separators other than a space, each between
+// two digits; spaces between digits set groups apart and are no mark.
+void markForm(wchar_t const* first, wchar_t decimal, wchar_t thousands, FCNumberForm* form)
+{
+    auto isMark = [&](wchar_t c) {
+        return c == L',' || c == L'.' || c == L'\'' || (c == decimal && c != L' ' && c != 0)
+               || (c == thousands && c != L' ' && c != 0);
+    };
+    wchar_t const* p = first;
+    if (*p == L'+' || *p == L'-' || FCRawSheetParser::isMinusLike(*p))
+        ++p;
+    int runs = 0;
+    int lengths[2] = {0, 0};
+    double numbers[2] = {0, 0};
+    int markCount = 0;
+    bool spaced = false;
+    wchar_t mark = 0;
+    bool leadingZero = *p == L'0';
+    for (;;) {
+        int length = 0;
+        double number = 0;
+        while (isDigit(*p)) {
+            if (length < 4)
+                number = number * 10 + (*p - L'0');
+            ++length;
+            ++p;
+        }
+        if (runs < 2) {
+            lengths[runs] = length;
+            numbers[runs] = number;
+        }
+        ++runs;
+        if (isMark(*p) && isDigit(p[1])) {
+            ++markCount;
+            mark = *p++;
+            continue;
+        }
+        wchar_t const* q = p;
+        while (length > 0 && FCRawSheetParser::isNumberSpace(*q) && *q != 0)
+            ++q;
+        if (q > p && isDigit(*q)) {
+            spaced = true;
+            p = q;
+            continue;
+        }
+        break;
+    }
+    form->marks = markCount == 0 ? kFCMarksNone : kFCMarksOther;
+    if (markCount == 1 && !spaced && runs == 2 && lengths[0] >= 1 && lengths[0] <= 3
+        && !(lengths[0] == 1 && leadingZero) && lengths[1] == 3) {
+        form->marks = kFCMarksThree;
+        form->mark = mark;
+        form->marked = numbers[0] + numbers[1] / 1000;
+    }
+}
+
 // The body of parsePlainNumber for either character type.
 template <class C>
-bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, double* value)
+bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, double* value, FCNumberForm* form)
 {
     int64_t length = end - begin;
     if (length < 1 || length > kFCNumberBufferChars)
@@ -147,11 +235,14 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         buffer[n++] = static_cast<char>(*p++);
     bool digit = false;
     bool point = false;
+    int whole = 0;    // digits before the point
+    int fraction = 0; // digits after it
     for (; p < end; ++p) {
         wchar_t c = static_cast<wchar_t>(*p);
         if (isDigit(c)) {
             digit = true;
             buffer[n++] = static_cast<char>(c);
+            ++(point ? fraction : whole);
         } else if (c == decimal && pointAllowed && !point) {
             point = true;
             buffer[n++] = '.';
@@ -164,6 +255,20 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     if (!digit || zbx_parse_double(buffer, &number) == 0)
         return false;
     *value = number;
+    if (form) {
+        // The form markForm finds: a plain number holds one mark at most,
+        // its decimal separator, between digits where both runs hold some.
+        *form = FCNumberForm();
+        if (whole > 0 && fraction > 0) {
+            form->marks = kFCMarksOther;
+            char const* digits = buffer + (buffer[0] == '-' || buffer[0] == '+' ? 1 : 0);
+            if (whole <= 3 && fraction == 3 && !(whole == 1 && digits[0] == '0')) {
+                form->marks = kFCMarksThree;
+                form->mark = decimal;
+                form->marked = std::fabs(number);
+            }
+        }
+    }
     return true;
 }
 
@@ -225,9 +330,12 @@ void FCRawSheetParser::parseValue(wchar_t const* text, double* value, int32_t* k
     parseText(text, value, kind);
 }
 
-void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed) const
+void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed,
+                                 FCNumberForm* form) const
 {
     report(passed, kFCPassedNothing);
+    if (form)
+        *form = FCNumberForm();
     wchar_t const* start = skipSpace(text);
     if (*start == 0) {
         *value = 0;
@@ -273,16 +381,18 @@ void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* ki
         }
     }
 
-    if (parseNumber(text, value, passed))
+    if (parseNumber(text, value, passed, form))
         *kind = kFCCellNumber;
     else
         *kind = kFCCellText;
 }
 
-bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* passed) const
+bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* passed, FCNumberForm* form) const
 {
     *value = 0;
     report(passed, kFCPassedNothing);
+    if (form)
+        *form = FCNumberForm();
     // Find where the number starts: currency signs, brackets, quotes and the
     // like before it are skipped, a letter means it is a word. A minus may
     // be written as a dash, and starts the number as '-' does.
@@ -315,16 +425,26 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     wchar_t before = q > text ? q[-1] : 0;
 
     // The thousands separator is tested first: when both separators are the
-    // same character it is dropped, never read as a point.
+    // same character it is dropped, never read as a point. What is dropped
+    // before each kept character is noted for the form: 1 a space, 2 a
+    // thousands separator.
+    wchar_t const* first = p;
     wchar_t buffer[kFCNumberBufferChars + 1];
+    uint8_t droppedBefore[kFCNumberBufferChars + 1];
+    uint8_t dropped = 0;
     int n = 0;
     for (; *p && n < kFCNumberBufferChars; ++p) {
         wchar_t c = *p;
-        if (isSpace(c) || c == thousandsSeparator)
+        if (isSpace(c) || c == thousandsSeparator) {
+            dropped = isSpace(c) ? (dropped | 1) : (dropped | 2);
             continue;
+        }
+        droppedBefore[n] = dropped;
+        dropped = 0;
         buffer[n++] = c == decimalSeparator ? L'.' : isMinusLike(c) ? L'-' : c;
     }
     buffer[n] = 0;
+    droppedBefore[n] = dropped;
 
     double number = 0;
     int used = zbx_wparse_double(buffer, &number);
@@ -340,7 +460,47 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     if (used == 0)
         return false;
     *value = number;
+    if (form)
+        numberForm(first, buffer, droppedBefore, used, form);
     return true;
+}
+
+void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* droppedBefore,
+                                  int used, FCNumberForm* form) const
+{
+    // Where the number ended: a digit, or a mark before a digit, left over
+    // (a mark between digits: a comma, a point, an apostrophe; a dash or a
+    // sign there makes a range, a bound or a code, which name rather than
+    // count).
+    wchar_t next = buffer[used];
+    form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]));
+    form->dottedDate = form->cut && isDottedDate(first);
+    // The groups of the digits read: the first of one to three digits, the
+    // others of three, none among the decimals.
+    int i = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
+    int start = i;
+    bool firstGroup = true;
+    uint8_t loose = 0;
+    uint8_t groups = 0;
+    for (; i < used && isDigit(buffer[i]); ++i) {
+        if (i == start || droppedBefore[i] == 0)
+            continue;
+        int length = i - start;
+        if (firstGroup ? length > 3 : length != 3)
+            loose |= droppedBefore[i];
+        groups |= droppedBefore[i];
+        firstGroup = false;
+        start = i;
+    }
+    if (!firstGroup && i - start != 3)
+        loose |= groups;
+    if (i < used && buffer[i] == L'.') {
+        for (++i; i < used && isDigit(buffer[i]); ++i)
+            loose |= isDigit(buffer[i - 1]) ? droppedBefore[i] : 0;
+    }
+    form->looseSpace = (loose & 1) != 0;
+    form->looseMark = (loose & 2) != 0;
+    markForm(first, decimalSeparator, thousandsSeparator, form);
 }
 
 bool FCRawSheetParser::isMinusLike(wchar_t c)
@@ -447,34 +607,41 @@ bool FCRawSheetParser::isMissingMark(wchar_t const* text)
     return false;
 }
 
-bool FCRawSheetParser::parsePlainNumber(char const* begin, char const* end, double* value) const
+bool FCRawSheetParser::parsePlainNumber(char const* begin, char const* end, double* value, FCNumberForm* form) const
 {
-    return plainNumber(*this, begin, end, value);
+    return plainNumber(*this, begin, end, value, form);
 }
 
-bool FCRawSheetParser::parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value) const
+bool FCRawSheetParser::parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value,
+                                        FCNumberForm* form) const
 {
-    return plainNumber(*this, begin, end, value);
+    return plainNumber(*this, begin, end, value, form);
 }
 
-void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed)
+void FCRawSheetParser::parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed,
+                                 FCNumberForm* form)
 {
     if (invariant) {
-        parseInvariant(text, value, kind, passed);
+        parseInvariant(text, value, kind, passed, form);
         return;
     }
     if (text.isEmpty()) {
         report(passed, kFCPassedNothing);
+        if (form)
+            *form = FCNumberForm();
         *value = 0;
         *kind = kFCCellEmpty;
         return;
     }
-    parseText(text.getChars(), value, kind, passed);
+    parseText(text.getChars(), value, kind, passed, form);
 }
 
-void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed)
+void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed,
+                                      FCNumberForm* form)
 {
     report(passed, kFCPassedNothing);
+    if (form)
+        *form = FCNumberForm();
     wchar_t const* start = skipSpace(text.getChars());
     if (*start == 0) {
         *value = 0;
@@ -502,7 +669,7 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
             *value = 0;
             *kind = kFCCellEmpty;
         } else {
-            parseText(inner.getChars(), value, kind, passed);
+            parseText(inner.getChars(), value, kind, passed, form);
         }
         // A quoted word keeps its quotes; anything else loses them.
         if (*kind == kFCCellEmpty)
@@ -510,7 +677,7 @@ void FCRawSheetParser::parseInvariant(ZBStringW& text, double* value, int32_t* k
         else if (*kind != kFCCellText)
             text = inner;
     } else {
-        parseText(text.getChars(), value, kind, passed);
+        parseText(text.getChars(), value, kind, passed, form);
     }
 
     decimalSeparator = userDecimal;

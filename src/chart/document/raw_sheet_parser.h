@@ -38,6 +38,38 @@ constexpr int32_t kFCPassedSign = 1;       // a dash that is no minus before the
 constexpr int32_t kFCPassedMinusAfter = 2; // a minus after the number, as some ledgers write it ("5-" reads 5)
 constexpr int32_t kFCPassedDigits = 3;     // digits other than 0 to 9, or a fraction sign ("1½" reads 1)
 
+// How the digits of a number's text are marked, whatever the separators
+// (FCNumberForm::marks): the marks are ',', '.', the apostrophe and the
+// separators themselves, between two digits.
+constexpr int32_t kFCMarksNone = 0;  // no mark (thousands groups set apart by spaces aside)
+constexpr int32_t kFCMarksThree = 1; // one mark, after one to three digits that are no lone 0 and before exactly
+                                     // three: a decimal separator or a thousands separator alike ("1,019", "2.250")
+constexpr int32_t kFCMarksOther = 2; // any other marks ("1.5", "1,234.50", "0.125")
+
+// What a number's text shows beside the number read from it (the form of
+// parseText, filled for a text read as a number and cleared otherwise):
+// what the reading left of it or passed over between its digits, and how
+// its digits are marked.
+struct FCNumberForm {
+    // The number ended where a digit, or a mark (a comma, a point, an
+    // apostrophe) before a digit, still stands: the text reads as its first
+    // part ("1,019" as 1 where ',' separates nothing, "1.5.3" as 1.5, "5,1"
+    // as 5).
+    bool cut = false;
+    // Of those, a date written with dots ("12.03.2024" read as 12.03).
+    bool dottedDate = false;
+    // A thousands separator (looseMark) or a space (looseSpace) between
+    // two digits that stands before no group of three, among the decimals,
+    // or after a first group of more than three digits: passed over all
+    // the same ("1.56" read with '.' separating thousands as 156, "1.5
+    // 1500" as 1.51500).
+    bool looseMark = false;
+    bool looseSpace = false;
+    int32_t marks = kFCMarksNone; // kFCMarks*
+    wchar_t mark = 0;             // kFCMarksThree: the mark
+    double marked = 0;            // kFCMarksThree: the number with the mark read as the decimal separator
+};
+
 class FCRawSheetParser {
 public:
     wchar_t decimalSeparator;             // of the user's data; '.'
@@ -71,16 +103,20 @@ public:
     void parseValue(wchar_t const* text, double* value, int32_t* kind) const;
     // parseValue for a text that is not null. *passed, when given, receives
     // what the number rule passed over that changes what the text says
-    // (kFCPassed*; kFCPassedNothing for a date or a blank).
-    void parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed = nullptr) const;
+    // (kFCPassed*; kFCPassedNothing for a date or a blank); *form, when
+    // given, what the text of a number shows beside it (cleared for any
+    // other kind).
+    void parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed = nullptr,
+                   FCNumberForm* form = nullptr) const;
     // The number tokenizer: skips what stands before the number (a letter
     // first fails), drops white space (the no-break spaces and the
     // invisible marks of web text among it, isNumberSpace) and thousands
     // separators, reads a minus written as a dash (U+2212, U+2013, ...) as
     // '-', and reads the longest leading number of the first
     // kFCNumberBufferChars kept characters. False (and *value 0) when there
-    // is none. *passed as for parseText.
-    bool parseNumber(wchar_t const* text, double* value, int32_t* passed = nullptr) const;
+    // is none. *passed and *form as for parseText.
+    bool parseNumber(wchar_t const* text, double* value, int32_t* passed = nullptr,
+                     FCNumberForm* form = nullptr) const;
     // Whether the number rule passes c over as it passes a space: white
     // space, the no-break spaces (U+00A0, U+2007, U+202F) and the
     // invisible marks that web pages leave between digits (zero-width
@@ -118,22 +154,31 @@ public:
     // the separators give it no other reading (neither separator is a digit
     // or a sign; a decimal separator in the text is no space, thousands,
     // date or time separator). Such a text is never a date, and *value
-    // receives the number parseText finds in it. False otherwise, *value
+    // receives the number parseText finds in it, and *form (when given)
+    // the form parseText finds. False otherwise, *value and *form
     // untouched: the field goes through parseText.
-    bool parsePlainNumber(char const* begin, char const* end, double* value) const;
-    bool parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value) const;
+    bool parsePlainNumber(char const* begin, char const* end, double* value, FCNumberForm* form = nullptr) const;
+    bool parsePlainNumber(wchar_t const* begin, wchar_t const* end, double* value,
+                          FCNumberForm* form = nullptr) const;
     // The loader's form. Without invariant: parseValue of the cell text
     // (empty gives kind 0). With invariant the text is read with '.' and ','
     // and the built-in date form, may lose its enclosing double quotes, and
     // is rewritten into the user's separators (numbers) or printed (dates).
-    // *passed as for parseText.
-    void parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed = nullptr);
+    // *passed and *form as for parseText.
+    void parseCell(ZBStringW& text, double* value, int32_t* kind, bool invariant, int32_t* passed = nullptr,
+                   FCNumberForm* form = nullptr);
 
 private:
+    // The form of the number parseNumber read (*form): the text from the
+    // number's first character, the characters kept for it (buffer), what
+    // was dropped before each (droppedBefore: 1 a space, 2 a thousands
+    // separator) and how many of them the number took.
+    void numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* droppedBefore, int used,
+                    FCNumberForm* form) const;
     // isNumberSpace for a character outside ASCII.
     static bool isWideNumberSpace(wchar_t c);
     // The invariant parse of parseCell.
-    void parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed);
+    void parseInvariant(ZBStringW& text, double* value, int32_t* kind, int32_t* passed, FCNumberForm* form);
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <sys/stat.h>
 
 #include "base/byte_order_mark.h"
@@ -199,13 +200,22 @@ void measureShape(C const* begin, C const* end, FCTextShape* shape)
     shape->crLines = returns > feeds;
 }
 
-// Where a line cut inside ends: before the delimiters and spaces at the
-// cut (a field the cut ends is no empty one).
+// Where a line cut inside ends: before the field the cut would leave in
+// part (back to the last ';', ',', tab, bar or space before the cut,
+// where the line holds one), and before the delimiters and spaces there (a
+// field the cut ends is no empty one): the fields the head keeps of the
+// line are whole.
 template <class C>
 C const* cutLine(C const* begin, C const* end)
 {
-    while (end > begin && (end[-1] == C(';') || end[-1] == C(',') || end[-1] == C('\t') || end[-1] == C('|')
-                           || end[-1] == C(' ')))
+    auto separates = [](C c) { return c == C(';') || c == C(',') || c == C('\t') || c == C('|') || c == C(' '); };
+    // The character at the cut separates: the field before it is whole.
+    C const* field = end;
+    while (!separates(*end) && field > begin && !separates(field[-1]))
+        --field;
+    if (field > begin)
+        end = field;
+    while (end > begin && separates(end[-1]))
         --end;
     return end;
 }
@@ -221,33 +231,6 @@ void appendDecoded(char const* begin, char const* end, ZBStringW& text)
 void appendDecoded(wchar_t const* begin, wchar_t const* end, ZBStringW& text)
 {
     text.append(begin, static_cast<int>(end - begin));
-}
-
-// The tail of a text whose lines from headEnd on the head does not hold
-// into shape (FCTextShape::tail): its last lines, read back from the end of
-// the last one that holds more than white space, whole, while they fit.
-template <class C>
-void tailText(C const* headEnd, C const* stop, FCTextShape* shape)
-{
-    C const* end = stop;
-    while (end > headEnd && (end[-1] == C(' ') || end[-1] == C('\t') || end[-1] == C('\r') || end[-1] == C('\n')))
-        --end;
-    C const* cut = end;
-    int lines = 0;
-    C const* p = end;
-    for (; p > headEnd && lines < kFCTailLines && end - p < kFCTailChars; --p) {
-        if (p[-1] == C('\n')) {
-            cut = p;
-            ++lines;
-        }
-    }
-    // The head ends where a line starts.
-    if (p == headEnd && lines < kFCTailLines && end - p < kFCTailChars) {
-        cut = p;
-        ++lines;
-    }
-    if (lines > 0 && cut < end)
-        appendDecoded(cut, end, shape->tail);
 }
 
 // Whole lines from the text's start while they fit in the head: at least
@@ -279,11 +262,11 @@ void headText(C const* begin, C const* stop, FCTextShape* shape)
     if (whole == lines || whole >= kFCHeadWholeLines) {
         C const* headEnd = whole > 0 ? ends[whole - 1] : begin;
         appendDecoded(begin, headEnd, text);
-        if (headEnd < stop)
-            tailText(headEnd, stop, shape);
+        shape->headLines = whole;
         return;
     }
     shape->headCut = true;
+    shape->headLines = lines;
     ptrdiff_t share = kFCHeadChars / lines;
     C const* start = begin;
     for (int i = 0; i < lines; ++i) {
@@ -449,15 +432,23 @@ bool storePlainText(wchar_t const* begin, wchar_t const* end, ZBStringW& text, C
     return true;
 }
 
-// The lines without a value as the loader passes them (FCTextShape).
+// The lines without a value as the loader passes them (FCTextShape,
+// FCReadFacts): what the first one holds, and those before or between
+// lines with a value.
 class ValuelessLines {
 public:
-    // One line read: whether it held characters, a delimiter and a value.
-    void line(bool characters, bool delimiter, bool value, FCTextShape* shape)
+    // Line `line` read: whether it held characters, a delimiter and a value.
+    void line(int32_t line, bool characters, bool delimiter, bool value, FCTextShape* shape)
     {
         if (value) {
             shape->valuelessText |= m_pending;
             m_pending = false;
+            if (m_waiting > 0) {
+                if (shape->facts.firstValueless < 0)
+                    shape->facts.firstValueless = m_firstWaiting;
+                shape->facts.valuelessLines += m_waiting;
+                m_waiting = 0;
+            }
             return;
         }
         int32_t form = delimiter ? kFCLineEmptyFields : characters ? kFCLineBlank : kFCLineEmpty;
@@ -465,15 +456,336 @@ public:
             shape->valuelessForm = form;
         m_seen = true;
         m_pending |= form != kFCLineEmpty;
+        if (m_waiting++ == 0)
+            m_firstWaiting = line;
     }
 
 private:
     bool m_seen = false;    // a line without a value was read
     bool m_pending = false; // one since the last line with a value held characters
+    int64_t m_waiting = 0;  // lines without a value since the last line with one
+    int32_t m_firstWaiting = 0;
 };
 
-// The line and field loops of loadText for narrow (char) or wide text.
-// What they see of the text goes to *shape: the lines without a value.
+// Whether c draws rules in text tables: dashes, equals signs, pluses, bars,
+// colons (markdown's alignment), underscores, tildes, stars, and the box
+// drawing lines.
+bool isRuleCharacter(wchar_t c)
+{
+    return c == L'-' || c == L'=' || c == L'+' || c == L'|' || c == L':' || c == L'_' || c == L'~' || c == L'*'
+           || c == 0x2500 || c == 0x2502 || c == 0x253C;
+}
+
+// Whether the numbers of one mark before three digits read as decimals
+// ([markedMin, markedMax]) stand beside the whole numbers of a line
+// ([wholeMin, wholeMax]) when each is multiplied by scale: neither lies
+// more than ten times beyond the other.
+bool standBeside(FCLineMagnitudes const& m, float scale)
+{
+    return m.markedMax * scale * 10 >= m.wholeMin && m.markedMin * scale <= m.wholeMax * 10;
+}
+
+// Adds to facts what a line's magnitudes tell of its marks before three
+// digits: thousands, decimals, or nothing (a line without both kinds of
+// numbers, or one they stand beside both ways or neither).
+void judgeMagnitudes(FCLineMagnitudes const& m, FCReadFacts& facts)
+{
+    if (!(m.markedMin <= m.markedMax) || !(m.wholeMin <= m.wholeMax))
+        return;
+    bool decimals = standBeside(m, 1);
+    bool thousands = standBeside(m, 1000);
+    if (thousands && !decimals)
+        ++facts.marksForThousands;
+    else if (decimals && !thousands)
+        ++facts.marksForDecimals;
+}
+
+void widen(FCLineMagnitudes& m, float value, bool marked)
+{
+    float& low = marked ? m.markedMin : m.wholeMin;
+    float& high = marked ? m.markedMax : m.wholeMax;
+    if (value < low)
+        low = value;
+    if (value > high)
+        high = value;
+}
+
+// The facts of a reading (FCReadFacts) as the loader counts them, cell by
+// cell and line by line; nothing where there is nowhere to put them.
+template <class C>
+class FactCounter {
+public:
+    // stable: the lines read stay where they are until the text is read
+    // (a text loaded whole), so that the first is compared where it lies.
+    FactCounter(FCTextShape* shape, bool stable)
+        : m_shape(shape), m_facts(shape ? &shape->facts : nullptr), m_stable(stable)
+    {
+    }
+
+    bool on() const { return m_facts != nullptr; }
+
+    // A line begins.
+    void beginLine()
+    {
+        m_cells = 0;
+        m_ruleCharacters = 0;
+        m_notRule = false;
+        m_number = false;
+        m_note = false;
+        m_open = -1;
+        m_split = false;
+        m_row = FCLineMagnitudes();
+    }
+
+    // One cell of line `line` read, as kind and value, with what its
+    // reading passed over and its form; text() gives its text (trimmed).
+    // chars: its characters where they are a text the loader decoded
+    // (null for a plain number).
+    template <class Text>
+    bool cell(int32_t line, int32_t column, int32_t kind, double value, int32_t passed, FCNumberForm const& form,
+              wchar_t const* chars, Text const& text)
+    {
+        int place = (line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
+        if (passed != kFCPassedNothing && !count(kFCFactPassed, place, line, column, kind, value, text, passed))
+            return false;
+        if (kind == kFCCellEmpty)
+            return true;
+        ++m_cells;
+        if (kind == kFCCellNumber) {
+            m_notRule = true;
+            m_number = true;
+            if (!count(kFCFactNumber, place, line, column, kind, value, text, 0))
+                return false;
+            if (value < 0 && !count(kFCFactNegative, place, line, column, kind, value, text, 0))
+                return false;
+            if (form.dottedDate) {
+                if (!count(kFCFactDottedDate, place, line, column, kind, value, text, 0))
+                    return false;
+            } else if (form.cut && !count(kFCFactCut, place, line, column, kind, value, text, 0)) {
+                return false;
+            }
+            if (form.looseMark && !count(kFCFactLooseMark, place, line, column, kind, value, text, 0))
+                return false;
+            if (form.looseSpace && !count(kFCFactLooseSpace, place, line, column, kind, value, text, 0))
+                return false;
+            if (form.marks == kFCMarksThree) {
+                if (!count(kFCFactThree, place, line, column, kind, value, text, form.mark))
+                    return false;
+                if (!magnitude(line, column, static_cast<float>(form.marked), true))
+                    return false;
+            } else if (form.marks == kFCMarksOther) {
+                if (!count(kFCFactDecimals, place, line, column, kind, value, text, 0))
+                    return false;
+            } else if (value == std::floor(value) && std::fabs(value) >= 1 && std::fabs(value) < 1e30) {
+                if (!magnitude(line, column, static_cast<float>(std::fabs(value)), false))
+                    return false;
+            }
+        } else if (kind == kFCCellDate) {
+            m_notRule = true;
+            if (!count(kFCFactDate, place, line, column, kind, value, text, 0))
+                return false;
+        } else if (chars) {
+            int rules = FCRawSheet::ruleCharacters(chars);
+            m_ruleCharacters += rules;
+            m_notRule |= rules == 0;
+            if (!FCRawSheetParser::isMissingMark(chars)
+                && !count(kFCFactWord, place, line, column, kind, value, text, 0))
+                return false;
+            if (column == 0)
+                m_note = isNote(chars);
+        }
+        // A double quote opened by one cell and closed by a later one: a
+        // quoted cell split at a delimiter it holds.
+        if (chars && !m_split) {
+            wchar_t const* from = chars;
+            while (*from && iswspace(static_cast<wint_t>(*from)))
+                ++from;
+            wchar_t const* to = from + wcslen(from);
+            while (to > from && iswspace(static_cast<wint_t>(to[-1])))
+                --to;
+            bool opens = to > from && *from == L'"' && (to - from == 1 || to[-1] != L'"');
+            bool closes = to > from && to[-1] == L'"' && *from != L'"';
+            if (m_open >= 0 && closes) {
+                m_split = true;
+                FCCellFact& fact = m_facts->cells[kFCFactSplitQuote];
+                int openPlace = (line == 0 ? kFCPlaceRow : 0) | (m_open == 0 ? kFCPlaceColumn : 0);
+                if (fact.count[openPlace]++ == 0) {
+                    FCFactCell& first = fact.first[openPlace];
+                    first.line = line;
+                    first.column = m_open;
+                    first.text = m_openText;
+                    first.closing = text();
+                    first.what = column;
+                }
+            } else if (m_open < 0 && opens) {
+                m_open = column;
+                m_openText = text();
+            }
+        }
+        return true;
+    }
+
+    // Line `line` ends ([begin, end), its characters); it held a value.
+    bool endLine(int32_t line, C const* begin, C const* end, bool value)
+    {
+        FCReadFacts& facts = *m_facts;
+        facts.lines = line + 1;
+        judgeMagnitudes(m_row, facts);
+        if (!m_notRule && m_ruleCharacters >= 3) {
+            if (facts.ruleLines++ == 0) {
+                facts.firstRule = line;
+                appendChars(begin, end, facts.ruleText);
+            }
+        }
+        if (line == 0) {
+            m_firstNumber = m_number;
+            m_firstBegin = begin;
+            m_firstEnd = end;
+            if (!m_stable) {
+                // Lines given one at a time do not stay: the first is kept.
+                m_first.setSize(static_cast<int>(end - begin));
+                if (m_first.count != end - begin)
+                    return false;
+                std::copy(begin, end, m_first.data);
+                m_firstBegin = m_first.data;
+                m_firstEnd = m_first.data + m_first.count;
+            }
+        } else if (!m_firstNumber && value && end - begin == m_firstEnd - m_firstBegin
+                   && std::equal(begin, end, m_firstBegin)) {
+            if (facts.repeatLines++ == 0)
+                facts.firstRepeat = line;
+        }
+        // The last line of two cells or more, and the notes after it.
+        if (m_cells >= 2) {
+            facts.lastFull = line;
+            facts.valuelessInTable = facts.valuelessLines;
+            facts.notesFrom = -1;
+            facts.firstNote = -1;
+            facts.notes = 0;
+            facts.noteText = ZBStringW();
+            m_afterNotes = false;
+        } else if (facts.lastFull >= 0 && !m_afterNotes) {
+            bool note = m_cells == 1 && m_note;
+            if (m_cells == 0 || note) {
+                if (facts.notesFrom < 0)
+                    facts.notesFrom = line;
+                if (note && facts.notes++ == 0) {
+                    facts.firstNote = line;
+                    facts.noteText = m_noteText;
+                }
+            } else {
+                // A line of another kind: what follows the table is no
+                // note.
+                m_afterNotes = true;
+                facts.notesFrom = -1;
+                facts.notes = 0;
+            }
+        }
+        return true;
+    }
+
+    // The text is read: the columns' magnitudes.
+    void finish()
+    {
+        FCReadFacts& facts = *m_facts;
+        if (facts.notes == 0)
+            facts.notesFrom = -1;
+        for (int c = 0; c < m_columns.count; ++c)
+            judgeMagnitudes(m_columns.data[c], facts);
+    }
+
+private:
+    // Counts a cell of a fact at its place; the first one at that place is
+    // kept whole.
+    template <class Text>
+    bool count(int fact, int place, int32_t line, int32_t column, int32_t kind, double value, Text const& text,
+               int32_t what)
+    {
+        FCCellFact& f = m_facts->cells[fact];
+        if (f.count[place]++ > 0)
+            return true;
+        FCFactCell& first = f.first[place];
+        first.line = line;
+        first.column = column;
+        first.kind = kind;
+        first.value = value;
+        first.what = what;
+        first.text = text();
+        return true;
+    }
+
+    // A number of a line's magnitudes: in its row past the first column, in
+    // its column past the first row.
+    bool magnitude(int32_t line, int32_t column, float value, bool marked)
+    {
+        if (column > 0)
+            widen(m_row, value, marked);
+        if (line == 0)
+            return true;
+        if (column >= m_columns.count) {
+            // Grown by doubling: a line of many fields adds its columns
+            // one at a time.
+            int wanted = column + 1;
+            if (wanted > m_columns.capacity) {
+                int grown = m_columns.capacity < 16 ? 16 : m_columns.capacity;
+                while (grown < wanted)
+                    grown = grown > INT_MAX / 2 ? wanted : grown * 2;
+                if (!m_columns.reserve(grown))
+                    return false;
+            }
+            for (int c = m_columns.count; c < wanted; ++c)
+                m_columns.data[c] = FCLineMagnitudes();
+            m_columns.count = wanted;
+        }
+        widen(m_columns.data[column], value, marked);
+        return true;
+    }
+
+    // A note: words with spaces or marks among them.
+    bool isNote(wchar_t const* text)
+    {
+        bool letters = false;
+        bool marks = false;
+        for (wchar_t const* p = text; *p; ++p) {
+            letters |= iswalpha(static_cast<wint_t>(*p)) != 0;
+            marks |= *p == L' ' || *p == L'(' || *p == L':';
+        }
+        if (letters && marks)
+            m_noteText = ZBStringW(text);
+        return letters && marks;
+    }
+
+    static void appendChars(C const* begin, C const* end, ZBStringW& text)
+    {
+        appendDecoded(begin, end, text);
+    }
+
+    FCTextShape* m_shape;
+    FCReadFacts* m_facts;
+    // The line being read.
+    int m_cells = 0;             // cells that hold something
+    int m_ruleCharacters = 0;    // rule characters of its texts
+    bool m_notRule = false;      // a cell of other characters
+    bool m_number = false;       // a number
+    bool m_note = false;         // its first cell is a note
+    int m_open = -1;             // the column of a cell that opens a quote
+    ZBStringW m_openText;
+    bool m_split = false;        // a quote opened and closed in other cells
+    FCLineMagnitudes m_row;
+    ZBStringW m_noteText;
+    // Over the lines.
+    bool m_stable;
+    C const* m_firstBegin = nullptr; // the first line's characters
+    C const* m_firstEnd = nullptr;
+    ZBTArray<C> m_first;         // their copy, where lines do not stay
+    bool m_firstNumber = false;  // the first line holds a number
+    bool m_afterNotes = false;   // a line that is no note followed the last full one
+    ZBTArray<FCLineMagnitudes> m_columns;
+};
+
+// Reads the lines of a text one by one into a sheet (or, without one, into
+// nothing but the counts and facts): splits each into fields, reads every
+// field through the parser, and counts what it sees into *shape.
 //
 // The sheet's columns are the most fields of any line, but a row stores
 // only its cells up to its last field that holds something, and a line
@@ -481,22 +793,26 @@ private:
 // only when a later line holds something (empty lines after the table make
 // none), and then cost the row list's pointer each.
 template <class C>
-bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
-               bool invariant, FCTextShape* shape)
-{
-    C const* stop = findStop(begin, end);
-    ZBStringW text;
-    ValuelessLines valueless;
-    int line = 0;
-    for (C const* p = begin;;) {
-        C const* lineFeed = findLineFeed(p, stop);
-        C const* lineEnd = lineFeed ? lineFeed : stop;
-        if (lineEnd > p && lineEnd[-1] == C('\r'))
-            --lineEnd;
+class LineReader {
+public:
+    // stable: the lines read stay where they are until the text is read.
+    LineReader(FCRawSheet* sheet, FCRawSheetParser& parser, Delimiters const& delimiters, bool merge, bool invariant,
+               FCTextShape* shape, bool stable)
+        : m_sheet(sheet), m_parser(parser), m_delimiters(delimiters), m_merge(merge), m_invariant(invariant),
+          m_shape(shape), m_facts(shape, stable)
+    {
+    }
 
+    int32_t rows = 0;    // lines up to the last that holds a value
+    int32_t columns = 0; // the most fields of a line
+
+    // Reads the next line, [p, lineEnd) without its end; textGoesOn: more
+    // of the text follows the line. False when memory ran out.
+    bool line(C const* p, C const* lineEnd, bool textGoesOn)
+    {
         // The fields are counted in a first walk over the line, which keeps
         // nothing of them: a line of empty fields costs no memory.
-        LineFields<C> counted(p, lineEnd, delimiters, merge);
+        LineFields<C> counted(p, lineEnd, m_delimiters, m_merge);
         C const* q;
         C const* fieldEnd;
         bool value = false;
@@ -509,77 +825,145 @@ bool loadLines(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
                 last = fieldCount;
             ++fieldCount;
         }
-        if (fieldCount > sheet.columnCount)
-            sheet.columnCount = fieldCount;
-
-        if (last >= 0) {
-            if (line >= sheet.rowCount) {
-                // The empty lines before this one, and this one: rows that
-                // store nothing yet.
-                int rows = sheet.rowCount;
-                sheet.insertRows(rows, line + 1 - rows);
-                if (sheet.rowCount == rows)
+        if (fieldCount > columns)
+            columns = fieldCount;
+        if (m_sheet) {
+            if (fieldCount > m_sheet->columnCount)
+                m_sheet->columnCount = fieldCount;
+            if (last >= 0) {
+                if (m_line >= m_sheet->rowCount) {
+                    // The empty lines before this one, and this one: rows
+                    // that store nothing yet.
+                    int rowsBefore = m_sheet->rowCount;
+                    m_sheet->insertRows(rowsBefore, m_line + 1 - rowsBefore);
+                    if (m_sheet->rowCount == rowsBefore)
+                        return false;
+                }
+                // The row's cells are made at once, at their number.
+                if (!m_sheet->getCell(m_line, last))
                     return false;
             }
-            // The row's cells are made at once, at their number.
-            if (!sheet.getCell(line, last))
-                return false;
         }
+        if (m_facts.on())
+            m_facts.beginLine();
 
-        LineFields<C> fields(p, lineEnd, delimiters, merge);
+        LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
+        FCNumberForm form;
         for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
             double number;
-            if (!invariant && sheet.parser.parsePlainNumber(q, fieldEnd, &number)) {
+            if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, m_facts.on() ? &form : nullptr)) {
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
-                Cell* cell = sheet.getCell(line, j);
-                if (!storePlainText(q, fieldEnd, text, cell))
-                    return false;
-                cell->value = number;
-                cell->kind = kFCCellNumber;
+                if (m_sheet) {
+                    Cell* cell = m_sheet->getCell(m_line, j);
+                    if (!storePlainText(q, fieldEnd, m_text, cell))
+                        return false;
+                    cell->value = number;
+                    cell->kind = kFCCellNumber;
+                }
                 value = true;
+                if (m_facts.on()) {
+                    auto text = [&]() {
+                        ZBStringW plain;
+                        return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
+                    };
+                    if (!m_facts.cell(m_line, j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, text))
+                        return false;
+                }
                 continue;
             }
-            if (!fieldText(q, fieldEnd, fieldEnd < end, text))
+            if (!fieldText(q, fieldEnd, textGoesOn || fieldEnd < lineEnd, m_text))
                 return false;
-            if (!text.isEmpty()) {
-                Cell* cell = sheet.getCell(line, j);
-                int32_t passed = kFCPassedNothing;
-                sheet.setCellText(cell, text, invariant, &passed);
-                value |= cell->kind != kFCCellEmpty;
-                if (passed != kFCPassedNothing) {
-                    ++shape->passedOver;
-                    shape->passedInFirstRow += line == 0;
-                    shape->passedInFirstColumn += j == 0;
-                    shape->passedInCorner |= line == 0 && j == 0;
-                    if (shape->firstPassedLine < 0)
-                        shape->firstPassedLine = line;
-                }
+            if (m_text.isEmpty())
+                continue;
+            int32_t passed = kFCPassedNothing;
+            int32_t kind;
+            double cellValue;
+            if (m_sheet) {
+                Cell* cell = m_sheet->getCell(m_line, j);
+                m_sheet->setCellText(cell, m_text, m_invariant, &passed, &form);
+                kind = cell->kind;
+                cellValue = cell->value;
+            } else {
+                ZBStringW parsed = m_text;
+                m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, &form);
+            }
+            value |= kind != kFCCellEmpty;
+            if (m_facts.on()) {
+                auto text = [&]() {
+                    ZBStringW trimmed = m_text;
+                    trimmed.trimLeft();
+                    trimmed.trimRight();
+                    return trimmed;
+                };
+                if (!m_facts.cell(m_line, j, kind, cellValue, passed, form, m_text.getChars(), text))
+                    return false;
             }
         }
-        valueless.line(lineEnd > p, fieldCount > 1, value, shape);
+        if (m_shape)
+            m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
+        if (m_facts.on() && !m_facts.endLine(m_line, p, lineEnd, value))
+            return false;
+        if (value)
+            rows = m_line + 1;
+        if (m_line == INT_MAX - 1)
+            return false;
+        ++m_line;
+        return true;
+    }
 
+    // The text is read.
+    void finish()
+    {
+        if (m_facts.on())
+            m_facts.finish();
+    }
+
+private:
+    FCRawSheet* m_sheet;
+    FCRawSheetParser& m_parser;
+    Delimiters const& m_delimiters;
+    bool m_merge;
+    bool m_invariant;
+    FCTextShape* m_shape;
+    FactCounter<C> m_facts;
+    ValuelessLines m_valueless;
+    ZBStringW m_text;
+    int32_t m_line = 0;
+};
+
+// The line and field loops of loadText for narrow (char) or wide text:
+// every line of [begin, end) to the reader.
+template <class C>
+bool loadLines(LineReader<C>& reader, C const* begin, C const* end)
+{
+    C const* stop = findStop(begin, end);
+    for (C const* p = begin;;) {
+        C const* lineFeed = findLineFeed(p, stop);
+        C const* lineEnd = lineFeed ? lineFeed : stop;
+        if (lineEnd > p && lineEnd[-1] == C('\r'))
+            --lineEnd;
+        if (!reader.line(p, lineEnd, lineEnd < end))
+            return false;
         if (!lineFeed)
             break;
         p = lineFeed + 1;
-        if (line == INT_MAX - 1)
-            return false;
-        ++line;
         // The end of the range, not the stop: a zero right after a line
         // feed still makes one more (empty) line, as the text would.
         if (p >= end)
             break;
     }
+    reader.finish();
     return true;
 }
 
-// Loads the text [begin, end) into the sheet, past a byte-order mark at its
-// start: the mark is no character of the first cell, and a text of the
-// mark alone loads as the empty text. What was seen of the text goes to
-// *shape when given. False when memory ran out.
+// Loads the text [begin, end) into the sheet, past the byte-order marks at
+// its start: a mark is no character of the first cell, and a text of marks
+// alone loads as the empty text. What was seen of the text goes to *shape
+// when given. False when memory ran out.
 template <class C>
 bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const& delimiters, bool merge,
                bool invariant, FCTextShape* shape)
@@ -588,7 +972,8 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
     if (begin == end)
         return true;
     FCTextShape seen;
-    if (!loadLines(sheet, begin, end, delimiters, merge, invariant, &seen))
+    LineReader<C> reader(&sheet, sheet.parser, delimiters, merge, invariant, shape ? &seen : nullptr, true);
+    if (!loadLines(reader, begin, end))
         return false;
     if (shape) {
         measureShape(begin, end, &seen);
@@ -599,6 +984,83 @@ bool loadWhole(FCRawSheet& sheet, C const* begin, C const* end, Delimiters const
 }
 
 } // namespace
+
+int FCRawSheet::ruleCharacters(wchar_t const* text)
+{
+    int n = 0;
+    for (wchar_t const* p = text; *p; ++p) {
+        if (isRuleCharacter(*p))
+            ++n;
+        else if (!iswspace(static_cast<wint_t>(*p)))
+            return 0;
+    }
+    return n;
+}
+
+int64_t FCCellFact::cells(bool titleRow, bool titleColumn) const
+{
+    return count[kFCPlaceInside] + (titleRow ? 0 : count[kFCPlaceRow]) + (titleColumn ? 0 : count[kFCPlaceColumn])
+           + (titleRow || titleColumn ? 0 : count[kFCPlaceCorner]);
+}
+
+FCFactCell const* FCCellFact::firstCell(bool titleRow, bool titleColumn) const
+{
+    FCFactCell const* found = nullptr;
+    for (int place = 0; place < kFCPlaces; ++place) {
+        if (count[place] == 0 || ((place & kFCPlaceRow) && titleRow) || ((place & kFCPlaceColumn) && titleColumn))
+            continue;
+        FCFactCell const& cell = first[place];
+        if (!found || cell.line < found->line || (cell.line == found->line && cell.column < found->column))
+            found = &cell;
+    }
+    return found;
+}
+
+struct FCLineScan::Reader {
+    FCRawSheetParser parser;
+    Delimiters delimiters;
+    FCTextShape shape;
+    LineReader<wchar_t> reader;
+
+    Reader(FCRawSheetParser const& settings, ZBStringW const& set, bool merge)
+        : delimiters(set, true), reader(nullptr, parser, delimiters, merge, false, &shape, false)
+    {
+        parser = settings;
+    }
+
+    static void* operator new(size_t size) noexcept { return zbx_malloc_hook(size); }
+    static void operator delete(void* block) noexcept { zbx_free_hook(block); }
+};
+
+FCLineScan::FCLineScan(FCRawSheetParser const& parser, ZBStringW const& delimiters, bool merge)
+    : m_reader(new Reader(parser, delimiters, merge))
+{
+    m_failed = !m_reader || m_reader->delimiters.failed;
+}
+
+FCLineScan::~FCLineScan()
+{
+    delete m_reader;
+}
+
+bool FCLineScan::line(wchar_t const* chars, int length)
+{
+    if (m_failed)
+        return false;
+    m_failed = !m_reader->reader.line(chars, chars + length, true);
+    return !m_failed;
+}
+
+bool FCLineScan::finish(FCTextShape* shape, int32_t* rows, int32_t* columns)
+{
+    if (m_failed)
+        return false;
+    m_reader->reader.finish();
+    *shape = m_reader->shape;
+    *rows = m_reader->reader.rows;
+    *columns = m_reader->reader.columns;
+    return true;
+}
 
 bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimiters, bool merge, bool wide,
                           bool invariant, bool detectTitles, FCTextShape* shape)
@@ -689,6 +1151,11 @@ wchar_t const* fcTextStatusCause(int status)
 bool FCRawSheet::readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out)
 {
     return readWholeFile(path, wide, out) == kFCTextRead;
+}
+
+int FCRawSheet::readTextFile(ZBStringW const& path, bool wide, ZBTArray<char>& out)
+{
+    return readWholeFile(path, wide, out);
 }
 
 int FCRawSheet::readStream(FILE* stream, bool wide, ZBTArray<char>& out)

@@ -1,13 +1,17 @@
 // The judge of a table's reading: every reading of the text's head scored
-// by the same properties of a table, the run's own reading against its
-// alternatives; the best one's advice checked by reading the text as the
-// advice has it edited and judging that run again.
+// by the same properties of a table, with the facts the whole text shows
+// beyond the head carried over, the run's own reading (judged on the whole
+// text's facts) against its alternatives; the best one's advice checked by
+// reading the whole text as the advice has it edited and judging that run
+// again.
 #include "chart/document/reading_judge.h"
 
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <initializer_list>
 
+#include "base/byte_order_mark.h"
 #include "chart/document/raw_sheet.h"
 #include "chart/document/reading_score.h"
 #include "chart/styles/chart_types.h"
@@ -86,6 +90,29 @@ struct Values {
     }
 };
 
+// The whole scans of a text that the checks of one judgement made: each
+// the reading of the text edited as an advice words it, kept for the next
+// check of the same text and options (another orientation or title flag
+// reads the same cells).
+constexpr int kMostScans = 3;
+
+struct Scan {
+    FCEditList edits;
+    ZBStringW delimiters;
+    bool merge = false;
+    wchar_t decimal = 0;
+    wchar_t thousands = 0;
+    bool read = false; // read to its end
+    FCTextShape shape;
+    int32_t rows = 0;
+    int32_t columns = 0;
+};
+
+struct Scans {
+    Scan done[kMostScans];
+    int count = 0;
+};
+
 // One reading of the head: its load, the edits of its text, its
 // orientation and title flags, and its score.
 struct Reading {
@@ -145,27 +172,32 @@ struct Ranking {
 // the table beyond the head.
 struct Context {
     FCRawSheet const* sheet; // the run's loaded sheet (its parser's date settings)
-    FCTextShape const* shape;
+    FCTextShape const* shape; // its head, and the facts of the whole text as the run reads it
+    FCDataText text;          // the whole text
     FCReading run;
     FCChartTakes takes;
     int extraRows;    // rows of the table below the head (as the run reads it)
     int extraColumns; // columns beyond a corner (as the run's delimiters read it)
     bool whole;       // the head holds the whole text
+    FCReadFacts const* runHead; // the facts of the run's reading of the head alone
+    Scans* scans;             // the whole scans made so far
 };
 
-// Loads a text of the head with one set of options. A head that is the
+// Loads a text of the head with one set of options, what the loader saw of
+// it into *seen when given. A head that is the
 // table's corner (its lines cut) keeps the columns every line reaches
 // whole: the last field a line keeps may be cut, and a line that keeps
 // fewer is a line cut shorter, not a shorter line. False when memory ran
 // out, or when the corner keeps fewer than two columns, of which no
 // reading says anything (a reading of one column stays one).
-bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, Load const& load)
+bool loadHead(FCRawSheet& head, Context const& context, ZBStringW const& text, Load const& load,
+              FCTextShape* seen = nullptr)
 {
     head.parser = context.sheet->parser;
     head.parser.setSeparators(load.decimal, load.thousands);
     head.seriesInRows = true;
     if (!head.loadText(text.getChars(), size_t(text.getLength()) * sizeof(wchar_t), load.delimiters, load.merge, true,
-                       false, false))
+                       false, false, seen))
         return false;
     if (!context.shape->headCut)
         return true;
@@ -210,31 +242,228 @@ Values valuesOf(FCRawSheet const& sheet, bool titleRow, bool titleColumn)
     return values;
 }
 
+bool isFormFact(int fact)
+{
+    return fact == kFCFactCut || fact == kFCFactDottedDate || fact == kFCFactLooseMark || fact == kFCFactLooseSpace
+           || fact == kFCFactThree || fact == kFCFactDecimals;
+}
+
+// Adds n cells at place to a fact, witness the first where the fact has
+// none there yet.
+void carry(FCCellFact& fact, int place, int64_t n, FCFactCell const& witness, double value, int32_t kind,
+           int32_t what)
+{
+    if (n <= 0)
+        return;
+    if (fact.count[place] == 0) {
+        fact.first[place] = witness;
+        fact.first[place].value = value;
+        fact.first[place].kind = kind;
+        fact.first[place].what = what;
+    }
+    fact.count[place] += n;
+}
+
+// The facts of a reading of the head (its load and edits; head: what that
+// load of the head saw) as the whole table gives them. The run's own
+// reading has the whole text's. A reading of the run's delimiters has the
+// head's with the cells beyond the head carried over, each fact of a
+// number's form judged again by its first cell where the separators
+// differ (the cells of one form read alike); the lines' magnitudes are the
+// whole text's. Any other reading has the head's.
+FCReadFacts readingFacts(Context const& context, Load const& load, FCEditList const& edits, FCReadFacts const& head)
+{
+    FCReading const& run = context.run;
+    bool sameFormat = load.decimal == run.decimalSeparator && load.thousands == run.thousandsSeparator;
+    if (context.whole || !sameDelimiters(load, run))
+        return head;
+    FCReadFacts const& whole = context.shape->facts;
+    if (sameFormat && edits.count == 0)
+        return whole;
+    FCReadFacts facts = head;
+    FCReadFacts const& seen = *context.runHead;
+    FCRawSheetParser parser;
+    parser = context.sheet->parser;
+    parser.setSeparators(load.decimal, load.thousands);
+    for (int k = 0; k < kFCFactKinds; ++k) {
+        for (int place = 0; place < kFCPlaces; ++place) {
+            int64_t beyond = whole.cells[k].count[place] - seen.cells[k].count[place];
+            if (beyond <= 0)
+                continue;
+            FCFactCell const& witness = whole.cells[k].first[place];
+            if (sameFormat || !isFormFact(k)) {
+                carry(facts.cells[k], place, beyond, witness, witness.value, witness.kind, witness.what);
+                continue;
+            }
+            double value = 0;
+            int32_t kind = kFCCellEmpty;
+            FCNumberForm form;
+            parser.parseText(witness.text.getChars(), &value, &kind, nullptr, &form);
+            if (kind != kFCCellNumber)
+                continue;
+            if (form.dottedDate)
+                carry(facts.cells[kFCFactDottedDate], place, beyond, witness, value, kind, 0);
+            else if (form.cut)
+                carry(facts.cells[kFCFactCut], place, beyond, witness, value, kind, 0);
+            if (form.looseMark)
+                carry(facts.cells[kFCFactLooseMark], place, beyond, witness, value, kind, 0);
+            if (form.looseSpace)
+                carry(facts.cells[kFCFactLooseSpace], place, beyond, witness, value, kind, 0);
+            if (form.marks == kFCMarksThree)
+                carry(facts.cells[kFCFactThree], place, beyond, witness, value, kind, form.mark);
+            else if (form.marks == kFCMarksOther)
+                carry(facts.cells[kFCFactDecimals], place, beyond, witness, value, kind, 0);
+        }
+    }
+    facts.marksForThousands = whole.marksForThousands;
+    facts.marksForDecimals = whole.marksForDecimals;
+    return facts;
+}
+
+// The lines beyond the head that are no rows of the table, as the whole
+// text shows them: rules and the first line repeated (in a reading of any
+// delimiters), notes below the table (in one of the run's).
+struct Beyond {
+    int64_t rules = 0;
+    int64_t repeats = 0;
+    int32_t notesFrom = -1; // the first line of the notes (from 0); -1 for none
+    int64_t notes = 0;
+};
+
+Beyond beyondHead(Context const& context, Load const& load)
+{
+    Beyond beyond;
+    if (context.whole)
+        return beyond;
+    FCReadFacts const& whole = context.shape->facts;
+    FCReadFacts const& seen = *context.runHead;
+    beyond.rules = whole.ruleLines - seen.ruleLines;
+    beyond.repeats = whole.repeatLines - seen.repeatLines;
+    if (sameDelimiters(load, context.run) && whole.notes > 0 && whole.notesFrom >= context.shape->headLines) {
+        beyond.notesFrom = whole.notesFrom;
+        beyond.notes = whole.notes;
+    }
+    return beyond;
+}
+
+// Whether edits hold an edit of kind (and, for lines removed, of reason).
+bool holdsEdit(FCEditList const& edits, int kind, int reason = 0)
+{
+    for (int i = 0; i < edits.count; ++i) {
+        if (edits.edits[i].kind == kind && (reason == 0 || edits.edits[i].reason == reason))
+            return true;
+    }
+    return false;
+}
+
+// The lines' edits of a reading with those the lines beyond the head call
+// for: every line of rules, every repeated first line (in place of the
+// head's own of them, by number), the notes below the table.
+FCEditList withBeyondEdits(Context const& context, Load const& load, FCEditList const& edits)
+{
+    Beyond beyond = beyondHead(context, load);
+    FCEditList out;
+    for (int i = 0; i < edits.count; ++i) {
+        FCTextEdit const& edit = edits.edits[i];
+        bool numbered = edit.kind == kFCEditDropLines
+                        && ((beyond.rules > 0 && edit.reason == kFCStrayRule)
+                            || (beyond.repeats > 0 && edit.reason == kFCStrayRepeat));
+        if (!numbered)
+            out.add(edit);
+    }
+    FCReadFacts const& whole = context.shape->facts;
+    if (beyond.rules > 0) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropRules;
+        edit.reason = kFCStrayRule;
+        edit.text = whole.ruleText;
+        out.add(edit);
+    }
+    if (beyond.repeats > 0) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropRepeats;
+        edit.reason = kFCStrayRepeat;
+        out.add(edit);
+    }
+    if (beyond.notesFrom >= 0 && !holdsEdit(out, kFCEditDropLines, kFCStrayNote)) {
+        FCTextEdit edit;
+        edit.kind = kFCEditDropLines;
+        edit.line = beyond.notesFrom + 1;
+        edit.count = -1;
+        edit.reason = kFCStrayNote;
+        edit.text = whole.noteText;
+        out.add(edit);
+    }
+    return out;
+}
+
+// The faults of the lines beyond the head that a reading's edits leave.
+void scoreBeyond(Context const& context, Load const& load, FCEditList const& edits, int width,
+                 FCReadingScore& score)
+{
+    Beyond beyond = beyondHead(context, load);
+    FCReadFacts const& whole = context.shape->facts;
+    int64_t line = kFCJudgeCell * (width > 1 ? width : 1);
+    if (beyond.rules > 0 && !holdsEdit(edits, kFCEditDropRules)) {
+        FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.rules);
+        if (f.line == 0) {
+            f.line = whole.firstRule + 1;
+            f.form = kFCStrayRule;
+            f.sample = whole.ruleText;
+        }
+        f.count += whole.ruleLines;
+    }
+    if (beyond.repeats > 0 && !holdsEdit(edits, kFCEditDropRepeats)) {
+        FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.repeats);
+        if (f.line == 0) {
+            f.line = whole.firstRepeat + 1;
+            f.form = kFCStrayRepeat;
+        }
+        f.count += whole.repeatLines;
+    }
+    if (beyond.notesFrom >= 0 && !holdsEdit(edits, kFCEditDropLines, kFCStrayNote)) {
+        FCScoredFault& f = score.add(kFCFaultStrayLines, line * beyond.notes);
+        if (f.line == 0) {
+            f.line = whole.firstNote + 1;
+            f.form = kFCStrayNote;
+            f.sample = whole.noteText;
+        }
+        f.count += beyond.notes;
+    }
+}
+
+// How a load of the head reads it.
+FCHeadForm headForm(Context const& context, Load const& load, FCReadFacts const& facts)
+{
+    FCHeadForm form;
+    form.cut = context.shape->headCut;
+    form.whole = context.whole;
+    form.splitQuotes = facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
+    form.spaces = load.merge && load.delimiters.getLength() == 1 && load.delimiters.getChars()[0] == L' ';
+    return form;
+}
+
 // The views of one head sheet: every orientation and pair of title flags.
 // The reading of the run's flags and orientation goes to *own when given;
-// every view is offered to the ranking.
-void scoreSheet(FCRawSheet const& head, Context const& context, Load const& load, FCEditList const& edits,
-                int baseChanges, bool readRow, bool readColumn, Ranking& ranking, Reading* own)
+// every view is offered to the ranking. seen: what the load of the head
+// saw.
+void scoreSheet(FCRawSheet const& head, FCTextShape const& seen, Context const& context, Load const& load,
+                FCEditList const& edits, int baseChanges, bool readRow, bool readColumn, Ranking& ranking,
+                Reading* own)
 {
     int rows = head.rowCount + context.extraRows;
     int columns = head.columnCount + (sameDelimiters(load, context.run) ? context.extraColumns : 0);
-    FCReadingScore const shared = fcJudgeScoreHead(head, context.shape->headCut, context.whole);
+    FCReadFacts const facts = readingFacts(context, load, edits, seen.facts);
+    FCReadingScore shared = fcJudgeScoreHead(head, headForm(context, load, facts));
+    scoreBeyond(context, load, edits, head.columnCount, shared);
     FCReading const& run = context.run;
-    // The cells where values stand are the same in both orientations:
-    // their faults are found once for each pair of title flags.
-    FCReadingScore values[4];
-    for (int flags = 0; flags < 4; ++flags) {
-        bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
-        bool titleColumn = flags < 2 ? readColumn : !readColumn;
-        values[flags] = fcJudgeScoreValues(head, titleRow ? 1 : 0, titleColumn ? 1 : 0, context.takes);
-    }
     for (int orientation = 0; orientation < 2; ++orientation) {
         bool inRows = orientation == 0 ? run.seriesInRows : !run.seriesInRows;
         for (int flags = 0; flags < 4; ++flags) {
             bool titleRow = flags == 0 || flags == 2 ? readRow : !readRow;
             bool titleColumn = flags < 2 ? readColumn : !readColumn;
             FCReadingView view = {&head,   inRows, titleRow, titleColumn, rows, columns, run.titlesInFirstRow,
-                                  run.titlesInFirstColumn, &values[flags]};
+                                  run.titlesInFirstColumn, &facts};
             FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
             score.edits = edits.count;
             score.changes = baseChanges + (orientation ? 1 : 0) + (titleRow != readRow) + (titleColumn != readColumn);
@@ -279,12 +508,12 @@ ZBStringW readingText(Context const& context, Load const& load, FCEditList const
 }
 
 // Scores the head edited with edits and read with load; the sheet read
-// stays in head for the edits it calls for. False where it could not be
-// read.
-bool scoreText(FCRawSheet& head, Context const& context, Load const& load, FCEditList const& edits, int changes,
-               Ranking& ranking, Reading* own)
+// stays in head, and what its load saw in *seen, for the edits it calls
+// for. False where it could not be read.
+bool scoreText(FCRawSheet& head, FCTextShape* seen, Context const& context, Load const& load,
+               FCEditList const& edits, int changes, Ranking& ranking, Reading* own)
 {
-    if (!loadHead(head, context, readingText(context, load, edits), load))
+    if (!loadHead(head, context, readingText(context, load, edits), load, seen))
         return false;
     bool readRow, readColumn;
     readFlags(head, context.run, &readRow, &readColumn);
@@ -293,31 +522,38 @@ bool scoreText(FCRawSheet& head, Context const& context, Load const& load, FCEdi
         readRow = context.sheet->titlesInFirstRow;
         readColumn = context.sheet->titlesInFirstColumn;
     }
-    scoreSheet(head, context, load, edits, changes, readRow, readColumn, ranking, own);
+    scoreSheet(head, *seen, context, load, edits, changes, readRow, readColumn, ranking, own);
     return true;
 }
 
-// Reads one load of the head and the edits its faults call for: the
-// lines' edits, then the fields' (twice: an edit may show the next one),
-// then the columns a stock or XY chart takes.
-void scoreLoad(Context const& context, Load const& load, int changes, Ranking& ranking, Reading* own)
+// Reads one load of the head, from the edits base, and the edits its
+// faults call for: the lines' edits (with those of the lines beyond the
+// head), then the fields' (twice: an edit may show the next one), then the
+// columns a stock or XY chart takes. Whether the load splits quoted cells
+// at its delimiter.
+bool scoreLoad(Context const& context, Load const& load, FCEditList const& base, int changes, Ranking& ranking,
+               Reading* own)
 {
     FCRawSheet head;
-    FCEditList edits;
-    if (!scoreText(head, context, load, edits, changes, ranking, own))
-        return;
+    FCTextShape seen;
+    FCEditList edits = base;
+    if (!scoreText(head, &seen, context, load, edits, changes, ranking, own))
+        return false;
+    bool splitQuotes = seen.facts.cells[kFCFactSplitQuote].cells(false, false) > 0;
     wchar_t delimiter = load.delimiters.isEmpty() ? L';' : load.delimiters.getChars()[0];
     bool spaces = load.merge && delimiter == L' ';
     FCEditList lines;
     fcJudgeLineEdits(head, delimiter, context.whole, lines);
+    lines = withBeyondEdits(context, load, lines);
     if (lines.count > 0) {
-        edits = lines;
-        if (!scoreText(head, context, load, edits, changes, ranking, nullptr))
-            return;
+        if (!joinEdits(edits, lines) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
+            return splitQuotes;
     }
     for (int round = 0; round < 2; ++round) {
         FCEditList fields;
-        fcJudgeFieldEdits(head, spaces, context.shape->headCut, fields);
+        FCHeadForm form = headForm(context, load, seen.facts);
+        form.spaces = spaces;
+        fcJudgeFieldEdits(head, form, fields);
         if (fields.count == 0)
             break;
         if (fields.count > 1) {
@@ -325,12 +561,13 @@ void scoreLoad(Context const& context, Load const& load, int changes, Ranking& r
             for (int i = 0; i < fields.count; ++i) {
                 FCEditList one = edits;
                 FCRawSheet alone;
+                FCTextShape aloneSeen;
                 if (one.add(fields.edits[i]))
-                    scoreText(alone, context, load, one, changes, ranking, nullptr);
+                    scoreText(alone, &aloneSeen, context, load, one, changes, ranking, nullptr);
             }
         }
-        if (!joinEdits(edits, fields) || !scoreText(head, context, load, edits, changes, ranking, nullptr))
-            return;
+        if (!joinEdits(edits, fields) || !scoreText(head, &seen, context, load, edits, changes, ranking, nullptr))
+            return splitQuotes;
     }
     FCEditList columns;
     if (context.takes.stock)
@@ -338,7 +575,8 @@ void scoreLoad(Context const& context, Load const& load, int changes, Ranking& r
     if (context.takes.plotType == kFCPlotXY)
         fcJudgeSharedXEdit(head, columns);
     if (columns.count > 0 && joinEdits(edits, columns))
-        scoreText(head, context, load, edits, changes, ranking, nullptr);
+        scoreText(head, &seen, context, load, edits, changes, ranking, nullptr);
+    return splitQuotes;
 }
 
 // The faults a reading keeps that no option mends, in the order a message
@@ -346,20 +584,20 @@ void scoreLoad(Context const& context, Load const& load, int changes, Ranking& r
 int const kStayingOrder[] = {
     kFCFaultLineAbove,   kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
     kFCFaultLongHeader,  kFCFaultStartDelimiter,  kFCFaultEndDelimiter, kFCFaultEmptyColumn, kFCFaultIndexColumn,
-    kFCFaultEmptyLines,  kFCFaultSplitQuotes,     kFCFaultDottedDates, kFCFaultCutNumbers,   kFCFaultGluedNumbers,
-    kFCFaultTitlesOnly,  kFCFaultWordValues,      kFCFaultStockOrder,  kFCFaultLoneLines,    kFCFaultStockSeries,
-    kFCFaultOneValue,    kFCFaultOneCategory,     kFCFaultNegativeSlices,
+    kFCFaultEmptyLines,  kFCFaultSplitQuotes,     kFCFaultDottedDates, kFCFaultCutNumbers,   kFCFaultLooseMarks,
+    kFCFaultGluedNumbers, kFCFaultTitlesOnly,     kFCFaultWordValues,  kFCFaultStockOrder,   kFCFaultLoneLines,
+    kFCFaultStockSeries, kFCFaultOneValue,        kFCFaultOneCategory, kFCFaultNegativeSlices,
 };
 
 // The faults a better reading mends, in the order a message names them.
 int const kMendedOrder[] = {
     kFCFaultLineAbove,       kFCFaultHeaderDelimiter, kFCFaultStrayLines,  kFCFaultSecondHeader, kFCFaultShortHeader,
     kFCFaultLongHeader,      kFCFaultStartDelimiter,  kFCFaultEndDelimiter, kFCFaultEmptyColumn, kFCFaultIndexColumn,
-    kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,  kFCFaultGroupsAsDecimals,
-    kFCFaultDottedDates,     kFCFaultGluedNumbers,    kFCFaultTitlesOnly,  kFCFaultWordValues,   kFCFaultTitleRow,
-    kFCFaultTitleColumn,     kFCFaultValueRow,        kFCFaultValueColumn, kFCFaultStockOrder,   kFCFaultLoneLines,
-    kFCFaultStockSeries,     kFCFaultOneValue,        kFCFaultOneCategory, kFCFaultNegativeSlices,
-    kFCFaultWordCells,
+    kFCFaultEmptyLines,      kFCFaultSplitQuotes,     kFCFaultCutNumbers,  kFCFaultLooseMarks,   kFCFaultGroupsAsDecimals,
+    kFCFaultDecimalsAsGroups, kFCFaultDottedDates,    kFCFaultGluedNumbers, kFCFaultTitlesOnly,  kFCFaultWordValues,
+    kFCFaultTitleRow,        kFCFaultTitleColumn,     kFCFaultValueRow,    kFCFaultValueColumn,  kFCFaultDateSeries,
+    kFCFaultStockOrder,      kFCFaultLoneLines,       kFCFaultStockSeries, kFCFaultOneValue,     kFCFaultOneCategory,
+    kFCFaultNegativeSlices,  kFCFaultWordCells,
 };
 
 FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& shape)
@@ -377,73 +615,41 @@ FCFaultSeen seenOf(int fault, FCScoredFault const& evidence, FCTextShape const& 
     seen.textSample = evidence.textSample;
     seen.count = evidence.count;
     seen.line = evidence.line;
+    seen.column = evidence.column;
     if (fault != kFCFaultEmptyLines)
         seen.lineForm = evidence.form;
     return seen;
 }
 
-// The lines without a value before or inside the whole table, into seen;
+// The lines without a value before or inside the whole table, into seen
+// (those between the table and the notes below it go with the notes);
 // false for none.
-bool emptyLines(FCRawSheet const& sheet, FCTextShape const& shape, FCFaultSeen& seen)
+bool emptyLines(Context const& context, FCFaultSeen& seen)
 {
-    int count = 0;
-    int first = 0;
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        bool empty = true;
-        for (int c = 0; c < sheet.storedCells(r) && empty; ++c)
-            empty = sheet.cellAt(r, c)->kind == kFCCellEmpty;
-        if (!empty)
-            continue;
-        if (count++ == 0)
-            first = r + 1;
-    }
-    if (count == 0)
+    FCReadFacts const& facts = context.shape->facts;
+    int64_t count = facts.notesFrom >= 0 ? facts.valuelessInTable : facts.valuelessLines;
+    if (count <= 0 || facts.firstValueless < 0)
         return false;
     seen = FCFaultSeen();
     seen.fault = kFCFaultEmptyLines;
-    seen.line = first;
+    seen.line = facts.firstValueless + 1;
     seen.count = count;
-    seen.lineForm = shape.valuelessForm;
-    seen.lineText = shape.valuelessText;
+    seen.lineForm = context.shape->valuelessForm;
+    seen.lineText = context.shape->valuelessText;
     return true;
 }
 
-// The first negative value of a pie's table below its head (whose lines
-// the readings score), into seen; false for none. A walk over the loaded
-// sheet's cells, once.
-bool negativeBelowHead(FCRawSheet const& sheet, int headRows, FCFaultSeen& seen)
-{
-    int c0 = sheet.titlesInFirstColumn ? 1 : 0;
-    int r0 = headRows > (sheet.titlesInFirstRow ? 1 : 0) ? headRows : (sheet.titlesInFirstRow ? 1 : 0);
-    for (int r = r0; r < sheet.rowCount; ++r) {
-        for (int c = c0; c < sheet.storedCells(r); ++c) {
-            Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.kind == kFCCellNumber && cell.value < 0) {
-                seen = FCFaultSeen();
-                seen.fault = kFCFaultNegativeSlices;
-                seen.sample = cell.text();
-                seen.value = cell.value;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The first fault of a reading that stays in it; then a negative slice
-// below the head (below, where the reading reads the run's cells); then
-// empty lines of the whole table beyond the head.
-FCFaultSeen stayingFault(FCReadingScore const& score, Context const& context, FCFaultSeen const* below)
+// The first fault of a reading that stays in it; then empty lines of the
+// whole table beyond the head.
+FCFaultSeen stayingFault(FCReadingScore const& score, Context const& context)
 {
     for (int fault : kStayingOrder) {
         if (score.has(fault))
             return seenOf(fault, score.faults[fault], *context.shape);
     }
-    if (below && below->fault != kFCFaultNone)
-        return *below;
     FCFaultSeen seen;
     if (!context.whole)
-        emptyLines(*context.sheet, *context.shape, seen);
+        emptyLines(context, seen);
     return seen;
 }
 
@@ -500,11 +706,100 @@ FCAdvisedReading adviceOf(Reading const& r, FCReading const& run)
 
 FCJudgement judge(Context const& context, bool check);
 
+bool sameEdits(FCEditList const& a, FCTextEdit const* edits, int count)
+{
+    if (a.count != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        FCTextEdit const& x = a.edits[i];
+        FCTextEdit const& y = edits[i];
+        if (x.kind != y.kind || x.line != y.line || x.count != y.count || x.column != y.column
+            || !(x.text == y.text))
+            return false;
+    }
+    return true;
+}
+
+// Reads every line of the whole text to scan, edited by editor: the lines
+// as the loader splits them (past the byte-order marks, up to a zero,
+// without their ends). False when memory ran out.
+template <class C>
+bool scanLines(C const* begin, C const* end, FCLineEditor& editor, FCLineScan& scan)
+{
+    begin += zbByteOrderMarkLength(begin, size_t(end - begin));
+    C const* stop = begin;
+    while (stop < end && *stop != 0)
+        ++stop;
+    ZBStringW line;
+    ZBStringW edited;
+    for (C const* p = begin; p < end;) {
+        C const* feed = p;
+        while (feed < stop && *feed != C('\n'))
+            ++feed;
+        C const* lineEnd = feed;
+        if (lineEnd > p && lineEnd[-1] == C('\r'))
+            --lineEnd;
+        line = ZBStringW();
+        if (sizeof(C) == 1) {
+            line.setUTF8(reinterpret_cast<char const*>(p), static_cast<int>(lineEnd - p));
+        } else {
+            line.append(reinterpret_cast<wchar_t const*>(p), static_cast<int>(lineEnd - p));
+        }
+        if (editor.edit(line.getChars(), line.getLength(), &edited) && !scan.line(edited.getChars(), edited.getLength()))
+            return false;
+        if (feed >= stop)
+            break;
+        p = feed + 1;
+    }
+    return true;
+}
+
+// The whole text edited as edits say and read with the delimiters, merge
+// and separators given, line by line through the loader: the scan made
+// once for each text and options (null where memory ran out, or where the
+// judgement has made its scans).
+Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count, FCReading const& reading)
+{
+    Scans& scans = *context.scans;
+    for (int i = 0; i < scans.count; ++i) {
+        Scan const& done = scans.done[i];
+        if (sameEdits(done.edits, edits, count) && done.merge == reading.merge
+            && done.delimiters == reading.delimiters && done.decimal == reading.decimalSeparator
+            && done.thousands == reading.thousandsSeparator)
+            return done.read ? &done : nullptr;
+    }
+    if (scans.count == kMostScans || !context.text.data)
+        return nullptr;
+    Scan& scan = scans.done[scans.count++];
+    for (int i = 0; i < count; ++i)
+        scan.edits.add(edits[i]);
+    scan.delimiters = reading.delimiters;
+    scan.merge = reading.merge;
+    scan.decimal = reading.decimalSeparator;
+    scan.thousands = reading.thousandsSeparator;
+    FCRawSheetParser parser;
+    parser = context.sheet->parser;
+    parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
+    FCLineScan lines(parser, reading.delimiters, reading.merge);
+    FCLineEditor editor(edits, count, reading.delimiters, reading.merge);
+    FCDataText const& text = context.text;
+    bool read = text.wide ? scanLines(static_cast<wchar_t const*>(text.data),
+                                      static_cast<wchar_t const*>(text.data) + text.size / sizeof(wchar_t), editor,
+                                      lines)
+                          : scanLines(static_cast<char const*>(text.data),
+                                      static_cast<char const*>(text.data) + text.size, editor, lines);
+    scan.read = read && lines.finish(&scan.shape, &scan.rows, &scan.columns);
+    return scan.read ? &scan : nullptr;
+}
+
 // The run the advice gives: the text edited as its edits say, read with
 // its options as the command line reads them (the title flags it names
 // given, the run's given ones kept, the others recognised), judged again
-// without a check of its own. The judgement on it.
-FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice)
+// without a check of its own: its head as the head is judged, the whole
+// text read once more for its facts. The judgement on it; *rows and
+// *columns, the table it reads (the rows to its last line of a value).
+FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice, int32_t* rows = nullptr,
+                         int32_t* columns = nullptr)
 {
     FCReading const& run = context.run;
     FCReading next = advice.options;
@@ -530,7 +825,8 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice)
         failed.found.fault = form.zeroCut ? kFCFaultZeroBytes : form.crLines ? kFCFaultCrLines : kFCFaultNoData;
         return failed;
     }
-    if (!loadHead(sheet, context, text, load))
+    FCTextShape seen;
+    if (!loadHead(sheet, context, text, load, &seen))
         return failed;
     sheet.seriesInRows = next.seriesInRows;
     sheet.detectTitles(false);
@@ -540,25 +836,71 @@ FCJudgement judgeAdvised(Context const& context, FCAdvisedReading const& advice)
         sheet.titlesInFirstColumn = next.titlesInFirstColumn != 0;
     FCTextShape shape = *context.shape;
     shape.head = text;
+    shape.facts = seen.facts;
+    shape.headLines = seen.headLines;
     Context advised = context;
     advised.sheet = &sheet;
     advised.shape = &shape;
     advised.run = next;
-    // The columns beyond a corner are the run's delimiters' count.
-    if (advice.delimitersChanged)
-        advised.extraColumns = 0;
+    advised.runHead = &seen.facts;
+    advised.extraRows = 0;
+    advised.extraColumns = 0;
+    if (rows)
+        *rows = sheet.rowCount;
+    if (columns)
+        *columns = sheet.columnCount;
+    if (!context.whole) {
+        Scan const* scan = wholeScan(context, advice.edits, advice.editCount, next);
+        if (!scan)
+            return failed;
+        shape.facts = scan->shape.facts;
+        shape.valuelessForm = scan->shape.valuelessForm;
+        shape.valuelessText = scan->shape.valuelessText;
+        advised.extraRows = scan->rows > sheet.rowCount ? scan->rows - sheet.rowCount : 0;
+        if (context.shape->headCut && scan->columns > sheet.columnCount)
+            advised.extraColumns = scan->columns - sheet.columnCount;
+        if (rows)
+            *rows = scan->rows;
+        if (columns)
+            *columns = scan->columns;
+    }
     return judge(advised, false);
 }
 
 // Whether the advised run is silent: nothing found; or, where the advice
 // keeps a fault no reading mends, that fault alone, with nothing more to
-// advise.
-bool checked(Context const& context, FCAdvisedReading const& advice, int staying)
+// advise. The series and categories the advice draws become those of the
+// whole text it reads.
+bool checked(Context const& context, FCAdvisedReading& advice, int staying)
 {
     FCJudgement again = judgeAdvised(context, advice);
     if (again.rivalLine != 0 || again.best.changes())
         return false;
-    return again.found.fault == staying;
+    if (again.found.fault != staying)
+        return false;
+    if (again.best.series > 0 || again.best.categories > 0) {
+        advice.series = again.best.series;
+        advice.categories = again.best.categories;
+    }
+    return true;
+}
+
+// The first number of one mark before three digits in the whole text (its
+// text empty for none), and what the separators of load read it as.
+double markedValue(Context const& context, Load const& load, ZBStringW* text)
+{
+    FCCellFact const& three = context.shape->facts.cells[kFCFactThree];
+    FCFactCell const* first = three.firstCell(false, false);
+    if (!first)
+        return 0;
+    *text = first->text;
+    FCRawSheetParser parser;
+    parser = context.sheet->parser;
+    parser.setSeparators(load.decimal, load.thousands);
+    double value = 0;
+    int32_t kind = kFCCellEmpty;
+    parser.parseText(first->text.getChars(), &value, &kind);
+    return value;
 }
 
 // The second reading beside the best one, where one scores as it does and
@@ -568,27 +910,30 @@ bool checked(Context const& context, FCAdvisedReading const& advice, int staying
 int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStringW* sample)
 {
     FCRawSheet head;
-    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load))
+    FCTextShape seen;
+    if (!loadHead(head, context, readingText(context, best.load, best.edits), best.load, &seen))
         return 0;
     FCReading const& run = context.run;
+    FCReadFacts const facts = readingFacts(context, best.load, best.edits, seen.facts);
     Values values = valuesOf(head, best.titleRow, best.titleColumn);
-    // The line where the categories' names stand (the first row with the
-    // series in rows), read as values by recognition, not by the run's
-    // word: a line of labels there is names or a series of its own. (Where
-    // the series' titles stand, a line of labels is their names, and an XY
-    // or bubble chart draws no names of categories: there the line is
-    // values.)
+    // A first line read as values by recognition, not by the run's word,
+    // that may name the lines across it: read as names, it is the rival
+    // where it scores alike and reads other values.
     bool hasX = false, hasSize = false;
     fcGetPlotValueKinds(context.takes.plotType, &hasX, &hasSize);
-    bool row = best.inRows;
-    bool asValues = row ? !best.titleRow : !best.titleColumn;
-    int32_t given = row ? run.titlesInFirstRow : run.titlesInFirstColumn;
-    bool recognised = row ? best.titleRow == best.readRow : best.titleColumn == best.readColumn;
-    int from = row ? (best.titleColumn ? 1 : 0) : (best.titleRow ? 1 : 0);
-    int to = row ? head.columnCount : head.rowCount;
-    if (!hasX && asValues && given < 0 && recognised
-        && fcJudgeLabelLine(head, row, from, to, row ? head.rowCount : head.columnCount)) {
-        FCReadingScore shared = fcJudgeScoreHead(head, context.shape->headCut, context.whole);
+    auto lineRival = [&](bool row, bool names) {
+        bool asValues = row ? !best.titleRow : !best.titleColumn;
+        int32_t given = row ? run.titlesInFirstRow : run.titlesInFirstColumn;
+        bool recognised = row ? best.titleRow == best.readRow : best.titleColumn == best.readColumn;
+        int from = row ? (best.titleColumn ? 1 : 0) : (best.titleRow ? 1 : 0);
+        int to = row ? head.columnCount : head.rowCount;
+        if (hasX || !asValues || given >= 0 || !recognised)
+            return false;
+        if (names ? !fcJudgeLabelLine(head, row, from, to, row ? head.rowCount : head.columnCount)
+                  : !fcJudgeLoneYear(head, row, from, to))
+            return false;
+        FCReadingScore shared = fcJudgeScoreHead(head, headForm(context, best.load, facts));
+        scoreBeyond(context, best.load, best.edits, head.columnCount, shared);
         FCReadingView view = {&head,
                               best.inRows,
                               row ? true : best.titleRow,
@@ -596,31 +941,45 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
                               head.rowCount + context.extraRows,
                               head.columnCount + (sameDelimiters(best.load, run) ? context.extraColumns : 0),
                               row ? 1 : run.titlesInFirstRow,
-                              row ? run.titlesInFirstColumn : 1};
+                              row ? run.titlesInFirstColumn : 1,
+                              &facts};
         FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-        if (score.primary == best.score.primary && !(valuesOf(head, view.titleRow, view.titleColumn) == values)) {
-            *rival = best;
-            rival->score = score;
-            rival->titleRow = view.titleRow;
-            rival->titleColumn = view.titleColumn;
-            ZBStringW first;
-            for (int p = from; p < to && first.getLength() < 40; ++p) {
-                Cell const& cell = row ? *head.cellAt(0, p) : *head.cellAt(p, 0);
-                if (cell.kind == kFCCellEmpty)
-                    continue;
-                if (!first.isEmpty())
-                    first.append(L", ", 2);
-                ZBStringW text = cell.text();
-                first.append(text.getChars(), text.getLength());
-            }
-            *sample = first;
-            return row ? 1 : 2;
+        if (score.primary != best.score.primary || valuesOf(head, view.titleRow, view.titleColumn) == values)
+            return false;
+        *rival = best;
+        rival->score = score;
+        rival->titleRow = view.titleRow;
+        rival->titleColumn = view.titleColumn;
+        ZBStringW first;
+        for (int p = from; p < to && first.getLength() < 40; ++p) {
+            Cell const& cell = row ? *head.cellAt(0, p) : *head.cellAt(p, 0);
+            if (cell.kind == kFCCellEmpty)
+                continue;
+            if (!first.isEmpty())
+                first.append(L", ", 2);
+            ZBStringW text = cell.text();
+            first.append(text.getChars(), text.getLength());
         }
-    }
+        *sample = first;
+        return true;
+    };
+    // The line where the categories' names stand (the first row with the
+    // series in rows): a line of labels there is names or a series of its
+    // own. (Where the series' titles stand, a line of labels is their
+    // names, and an XY or bubble chart draws no names of categories: there
+    // the line is values.) The line where the series' titles stand: a lone
+    // year there names the series, or is a value of its own.
+    if (lineRival(best.inRows, true))
+        return best.inRows ? 1 : 2;
+    if (lineRival(!best.inRows, false))
+        return best.inRows ? 2 : 1;
     // Another number format where the best reading changes the run's: the
-    // same score, evidence alike, other values.
+    // same score, other values (a number of the head, or the first of one
+    // mark before three digits in the whole text, read otherwise).
     if (best.load.decimal == run.decimalSeparator && best.load.thousands == run.thousandsSeparator)
         return 0;
+    ZBStringW markedText;
+    double marked = markedValue(context, best.load, &markedText);
     for (int i = 0; i < int(sizeof kFormats / sizeof *kFormats) + 2; ++i) {
         Format const& f = i < 4 ? kFormats[i] : kApostropheFormats[i - 4];
         if ((f.decimal == best.load.decimal && f.thousands == best.load.thousands)
@@ -630,10 +989,13 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
         load.decimal = f.decimal;
         load.thousands = f.thousands;
         FCRawSheet other;
-        if (!loadHead(other, context, readingText(context, load, best.edits), load)
+        FCTextShape otherSeen;
+        if (!loadHead(other, context, readingText(context, load, best.edits), load, &otherSeen)
             || other.rowCount != head.rowCount || other.columnCount != head.columnCount)
             continue;
-        FCReadingScore shared = fcJudgeScoreHead(other, context.shape->headCut, context.whole);
+        FCReadFacts const otherFacts = readingFacts(context, load, best.edits, otherSeen.facts);
+        FCReadingScore shared = fcJudgeScoreHead(other, headForm(context, load, otherFacts));
+        scoreBeyond(context, load, best.edits, other.columnCount, shared);
         FCReadingView view = {&other,
                               best.inRows,
                               best.titleRow,
@@ -641,10 +1003,13 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
                               other.rowCount + context.extraRows,
                               other.columnCount + (sameDelimiters(load, run) ? context.extraColumns : 0),
                               run.titlesInFirstRow,
-                              run.titlesInFirstColumn};
+                              run.titlesInFirstColumn,
+                              &otherFacts};
         FCReadingScore score = fcJudgeScoreView(view, context.takes, shared);
-        if (score.primary != best.score.primary || score.secondary != best.score.secondary
-            || valuesOf(other, best.titleRow, best.titleColumn) == values)
+        ZBStringW otherText;
+        bool sameValues = valuesOf(other, best.titleRow, best.titleColumn) == values
+                          && markedValue(context, load, &otherText) == marked;
+        if (score.primary != best.score.primary || score.secondary != best.score.secondary || sameValues)
             continue;
         // A cell the two read otherwise.
         for (int r = 0; r < head.rowCount && sample->isEmpty(); ++r) {
@@ -655,6 +1020,8 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
                     *sample = a.text();
             }
         }
+        if (sample->isEmpty())
+            *sample = markedText;
         *rival = best;
         rival->load = load;
         rival->score = score;
@@ -663,9 +1030,22 @@ int rivalOf(Context const& context, Reading const& best, Reading* rival, ZBStrin
     return 0;
 }
 
+// Whether the facts of the whole text show numbers whose marks another
+// number format may read otherwise.
+bool marksInFacts(FCReadFacts const& facts)
+{
+    for (int k : {kFCFactCut, kFCFactDottedDate, kFCFactLooseMark, kFCFactLooseSpace, kFCFactThree,
+                  kFCFactDecimals}) {
+        if (facts.cells[k].cells(false, false) > 0)
+            return true;
+    }
+    return false;
+}
+
 // Adds to kept the loads of the head: the run's delimiters and number
 // format, every other delimiter the head holds between fields, every
-// number format its digits are marked with. The run's own is first.
+// number format its digits (or the whole text's numbers) are marked with.
+// The run's own is first.
 int loadsOf(Context const& context, Load* loads, int most)
 {
     FCReading const& run = context.run;
@@ -688,7 +1068,7 @@ int loadsOf(Context const& context, Load* loads, int most)
     bool commas = holdsBetween(head, L',', true);
     bool points = holdsBetween(head, L'.', true);
     bool apostrophes = holdsBetween(head, L'\'', true);
-    if (commas || points || apostrophes) {
+    if (commas || points || apostrophes || marksInFacts(context.shape->facts)) {
         for (Format const& f : kFormats) {
             if (f.decimal != own.decimal || f.thousands != own.thousands)
                 formats[formatCount++] = f;
@@ -712,54 +1092,6 @@ int loadsOf(Context const& context, Load* loads, int most)
     return n;
 }
 
-// Notes below a table longer than its head, in the text's tail as the
-// judgement's best reading reads it: their drop joins the reading's edits,
-// and where nothing else is wrong, they are what is.
-void tailNotes(Context const& context, FCJudgement& judgement)
-{
-    FCTextShape const& shape = *context.shape;
-    if (context.whole || shape.tail.isEmpty())
-        return;
-    FCReading const& reading = judgement.best.options;
-    FCRawSheet tail;
-    tail.parser = context.sheet->parser;
-    tail.parser.setSeparators(reading.decimalSeparator, reading.thousandsSeparator);
-    if (!tail.loadText(shape.tail.getChars(), size_t(shape.tail.getLength()) * sizeof(wchar_t), reading.delimiters,
-                       reading.merge, true, false, false))
-        return;
-    int first = 0;
-    ZBStringW sample;
-    if (!fcJudgeTailNotes(tail, &first, &sample) || judgement.best.editCount >= kFCMaxEdits)
-        return;
-    // The tail's last line is the table's last line of a value.
-    int line = context.sheet->rowCount - tail.rowCount + 1 + first;
-    if (line <= 1)
-        return;
-    // Empty lines before the notes go with them.
-    bool empties = judgement.found.fault == kFCFaultEmptyLines && judgement.found.line >= line;
-    if (empties) {
-        judgement.found = FCFaultSeen();
-        if (judgement.stays.fault == kFCFaultEmptyLines)
-            judgement.stays = FCFaultSeen();
-    }
-    if (judgement.found.fault != kFCFaultNone && !judgement.best.changes())
-        return;
-    FCTextEdit& edit = judgement.best.edits[judgement.best.editCount++];
-    edit = FCTextEdit();
-    edit.kind = kFCEditDropLines;
-    edit.line = line;
-    edit.count = -1;
-    edit.reason = kFCStrayNote;
-    edit.text = sample;
-    if (judgement.found.fault == kFCFaultNone) {
-        judgement.found.fault = kFCFaultStrayLines;
-        judgement.found.line = line;
-        judgement.found.count = context.sheet->rowCount - line + 1;
-        judgement.found.lineForm = kFCStrayNote;
-        judgement.found.sample = sample;
-    }
-}
-
 FCJudgement judge(Context const& context, bool check)
 {
     FCJudgement judgement;
@@ -773,22 +1105,36 @@ FCJudgement judge(Context const& context, bool check)
     int loadCount = loadsOf(context, loads, 48);
     Ranking ranking;
     Reading current;
+    FCEditList none;
+    bool split[48] = {};
     for (int i = 0; i < loadCount; ++i) {
         Load const& load = loads[i];
         bool runs = i == 0;
         int changes = (sameDelimiters(load, run) ? 0 : 1) + (load.decimal != run.decimalSeparator)
                       + (load.thousands != run.thousandsSeparator);
-        scoreLoad(context, load, changes, ranking, runs ? &current : nullptr);
+        split[i] = scoreLoad(context, load, none, changes, ranking, runs ? &current : nullptr);
         // Without the run's own reading there is nothing to judge.
         if (runs && !current.set)
             return judgement;
     }
     if (ranking.count == 0)
         return judgement;
-    // A pie's negative values below the head, in the run's cells.
-    FCFaultSeen negativeBelow;
-    if (fcIsPiePlotType(context.takes.plotType))
-        negativeBelowHead(*context.sheet, context.sheet->rowCount - context.extraRows, negativeBelow);
+    // Quotes split at a delimiter: the table saved with tabs as a
+    // spreadsheet saves it (the quotes taken off, the delimiters outside
+    // them made tabs), read with tabs, in each number format tried.
+    for (int i = 0; i < loadCount; ++i) {
+        Load const& quoted = loads[i];
+        if (!split[i] || quoted.merge || quoted.delimiters.getLength() != 1 || quoted.delimiters.getChars()[0] == L'\t')
+            continue;
+        FCEditList saved;
+        FCTextEdit edit;
+        edit.kind = kFCEditTabSave;
+        edit.text = quoted.delimiters;
+        saved.add(edit);
+        Load tabs = {ZBStringW(L'\t', 1), false, quoted.decimal, quoted.thousands};
+        int changes = 1 + (tabs.decimal != run.decimalSeparator) + (tabs.thousands != run.thousandsSeparator);
+        scoreLoad(context, tabs, saved, changes, ranking, nullptr);
+    }
 
     // The run's own reading stands where no checked reading is better;
     // what stays is its own fault.
@@ -799,7 +1145,7 @@ FCJudgement judge(Context const& context, bool check)
         own.best.categories = current.score.categories;
         own.highLine = current.score.highLine;
         own.lowLine = current.score.lowLine;
-        own.stays = stayingFault(current.score, context, &negativeBelow);
+        own.stays = stayingFault(current.score, context);
         own.found = own.stays;
         return own;
     };
@@ -825,8 +1171,6 @@ FCJudgement judge(Context const& context, bool check)
             return false;
         judged.rivalLine = line;
         judged.rival = advice;
-        judged.rival.series = rival.score.series;
-        judged.rival.categories = rival.score.categories;
         judged.best = own;
         judged.rivalSample = sample;
         return true;
@@ -842,8 +1186,7 @@ FCJudgement judge(Context const& context, bool check)
         judged.best = adviceOf(b, run);
         judged.highLine = b.score.highLine;
         judged.lowLine = b.score.lowLine;
-        bool sameCells = !judged.best.delimitersChanged && !judged.best.decimalChanged && !judged.best.thousandsChanged;
-        judged.stays = stayingFault(b.score, context, sameCells ? &negativeBelow : nullptr);
+        judged.stays = stayingFault(b.score, context);
         // What is wrong with the run's reading: lines of one field that
         // another delimiter splits, else the first fault the best reading
         // mends.
@@ -891,10 +1234,78 @@ FCJudgement judge(Context const& context, bool check)
     return withRival(both, current) ? both : own;
 }
 
+// The characters an advice's removal of the first line's first cell takes,
+// as the line stands when it is made (the cell and the delimiters after
+// it): the edit's text, so that the warning names what to remove whole.
+void wordEdits(Context const& context, FCAdvisedReading& advice)
+{
+    for (int i = 0; i < advice.editCount; ++i) {
+        if (advice.edits[i].kind != kFCEditDropHeaderCell)
+            continue;
+        FCReading const& o = advice.options;
+        FCLineEditor before(advice.edits, i, o.delimiters, o.merge);
+        FCLineEditor through(advice.edits, i + 1, o.delimiters, o.merge);
+        ZBStringW const& head = context.shape->head;
+        wchar_t const* chars = head.getChars();
+        int length = head.getLength();
+        for (int at = 0; at < length;) {
+            int feed = at;
+            while (feed < length && chars[feed] != L'\n')
+                ++feed;
+            int end = feed > at && chars[feed - 1] == L'\r' ? feed - 1 : feed;
+            ZBStringW a, b;
+            bool kept = before.edit(chars + at, end - at, &a);
+            through.edit(chars + at, end - at, &b);
+            if (kept) {
+                // The first line kept: what the edit removed of its start.
+                ZBStringW removed;
+                if (a.getLength() >= b.getLength())
+                    removed.append(a.getChars(), a.getLength() - b.getLength());
+                advice.edits[i].text = removed;
+                break;
+            }
+            at = feed + 1;
+        }
+    }
+}
+
+// The first number of the head, edited and read as the advice says, that
+// the run's separators read otherwise; empty for none.
+ZBStringW formatSample(Context const& context, FCAdvisedReading const& advice)
+{
+    if (!advice.decimalChanged && !advice.thousandsChanged)
+        return ZBStringW();
+    FCReading const& o = advice.options;
+    Load load = {o.delimiters, o.merge, o.decimalSeparator, o.thousandsSeparator};
+    FCEditList edits;
+    for (int i = 0; i < advice.editCount; ++i)
+        edits.add(advice.edits[i]);
+    FCRawSheet head;
+    if (!loadHead(head, context, readingText(context, load, edits), load))
+        return ZBStringW();
+    FCRawSheetParser runs;
+    runs = context.sheet->parser;
+    runs.setSeparators(context.run.decimalSeparator, context.run.thousandsSeparator);
+    for (int r = 0; r < head.rowCount; ++r) {
+        for (int c = 0; c < head.storedCells(r); ++c) {
+            Cell const& cell = *head.cellAt(r, c);
+            if (cell.kind != kFCCellNumber)
+                continue;
+            Cell::ShortChars buffer;
+            double value = 0;
+            int32_t kind = kFCCellEmpty;
+            runs.parseText(cell.textChars(buffer), &value, &kind);
+            if (kind != kFCCellNumber || value != cell.value)
+                return cell.text();
+        }
+    }
+    return ZBStringW();
+}
+
 } // namespace
 
-FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FCReading const& run,
-                           FCChartTakes const& takes)
+FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FCDataText const& text,
+                           FCReading const& run, FCChartTakes const& takes)
 {
     FCJudgement judgement;
     judgement.best.options = run;
@@ -908,24 +1319,32 @@ FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FC
         judgement.stays = judgement.found;
         return judgement;
     }
+    Scans scans;
     Context context;
     context.sheet = &sheet;
     context.shape = &shape;
+    context.text = text;
     context.run = run;
     context.takes = takes;
     context.extraRows = 0;
     context.extraColumns = 0;
+    context.scans = &scans;
     // The rows of the table beyond its head, and the columns beyond a
-    // corner, as the run's delimiters read them.
+    // corner, as the run's delimiters read them; the facts of the head
+    // alone.
     FCRawSheet head;
+    FCTextShape seen;
     Load own = {run.delimiters, run.merge, run.decimalSeparator, run.thousandsSeparator};
-    if (!loadHead(head, context, shape.head, own))
+    if (!loadHead(head, context, shape.head, own, &seen))
         return judgement;
+    context.runHead = &seen.facts;
     context.extraRows = sheet.rowCount > head.rowCount ? sheet.rowCount - head.rowCount : 0;
     if (shape.headCut && sheet.columnCount > head.columnCount)
         context.extraColumns = sheet.columnCount - head.columnCount;
     context.whole = context.extraRows == 0 && !shape.headCut;
-    judgement = judge(context, true);
-    tailNotes(context, judgement);
-    return judgement;
+    FCJudgement judged = judge(context, true);
+    wordEdits(context, judged.best);
+    wordEdits(context, judged.rival);
+    judged.formatSample = formatSample(context, judged.best);
+    return judged;
 }

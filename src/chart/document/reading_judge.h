@@ -22,19 +22,33 @@
 // numbers that names the columns or is a series of its own), the
 // judgement names both.
 //
-// The alternatives are read from the text's first lines (FCTextShape::head),
-// so that the judge costs the same for a table of any length; the line
-// count of the whole table, its empty lines and, for a pie, its negative
-// values come from the loaded sheet.
+// The facts a warning rests on come from the whole text: the loader counts
+// them over every cell and line as it reads (FCReadFacts, raw_sheet.h),
+// with the first place that shows each. The alternatives are read from the
+// text's first lines (FCTextShape::head), the facts beyond them carried
+// over (a number's form judged again with each alternative's separators),
+// so that choosing costs the same for a table of any length; the advice
+// chosen is checked on the whole text, edited line by line as its words
+// say and read through the loader (FCLineScan): a warned run reads its
+// text once more.
 #ifndef KLV_CHART_DOCUMENT_READING_JUDGE_H
 #define KLV_CHART_DOCUMENT_READING_JUDGE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/wide_string.h"
 
 class FCRawSheet;
 struct FCTextShape;
+
+// The whole text a reading read, as the loader was given it: UTF-8 bytes,
+// or 32-bit characters where wide.
+struct FCDataText {
+    void const* data = nullptr;
+    size_t size = 0; // bytes
+    bool wide = false;
+};
 
 // The options a table is read with.
 struct FCReading {
@@ -81,7 +95,11 @@ enum FCReadingFault : int32_t {
     kFCFaultEmptyLines,    // lines without a value before or inside the table
     kFCFaultSplitQuotes,   // a cell in double quotes split at a delimiter it holds
     kFCFaultCutNumbers,    // numbers read up to a separator they hold
-    kFCFaultGroupsAsDecimals, // a mark before groups of three digits read as the decimal separator
+    kFCFaultLooseMarks,    // numbers whose thousands separator stands before no group of three digits
+    kFCFaultGroupsAsDecimals, // a mark before three digits read as the decimal separator where the numbers
+                              // beside it make it a thousands separator
+    kFCFaultDecimalsAsGroups, // a mark before three digits read as the thousands separator where the numbers
+                              // beside it make it a decimal separator
     kFCFaultGluedNumbers,  // numbers whose pieces between spaces are fields
     kFCFaultDottedDates,   // dates written with dots, read as numbers
     kFCFaultTitlesOnly,    // titles and no cell where values stand
@@ -90,6 +108,7 @@ enum FCReadingFault : int32_t {
     kFCFaultTitleColumn,   // the first column likewise
     kFCFaultValueRow,      // the first row holds values and is read as titles
     kFCFaultValueColumn,   // the first column likewise
+    kFCFaultDateSeries,    // the line of the series' titles holds dates: a series of its own for every date
     kFCFaultOneValue,      // series of one value where the kind draws many
     kFCFaultLoneLines,     // an XY or bubble chart's last series lacks lines
     kFCFaultStockSeries,   // a stock chart of other than four series
@@ -126,6 +145,10 @@ enum FCReadingEdit : int32_t {
     kFCEditShiftHeader,    // put a delimiter before the first cell of the first line
     kFCEditShareX,         // write every line's first cell before each of its other cells, and the first
                            // line's cells after the first twice each (an XY chart's X column for every series)
+    kFCEditTabSave,        // save the table with tabs as a spreadsheet saves it: the double quotes around
+                           // cells taken off, the delimiters outside them made tabs (text: the delimiter)
+    kFCEditDropRules,      // remove every line of rules alone
+    kFCEditDropRepeats,    // remove every line, after the first, that repeats the first line
 };
 
 // One edit (kFCEdit*).
@@ -135,9 +158,13 @@ struct FCTextEdit {
     int32_t count = 0;  // their lines; -1: to the end
     int32_t column = 0; // kFCEditDropColumn: the column (from 1)
     int32_t reason = 0; // kFCEditDropLines: why (kFCStray*)
-    // kFCEditReplaceLines: the line to write; kFCEditDropLines: the first
-    // line removed that is not empty; kFCEditDropColumn: the column's
-    // first cell; kFCEditDropHeaderCell: the cell.
+    // kFCEditReplaceLines: the line to write; kFCEditDropLines,
+    // kFCEditDropRules: the first line removed that is not empty;
+    // kFCEditDropColumn: the column's first cell; kFCEditDropHeaderCell:
+    // the characters removed (the cell and the delimiters after it);
+    // kFCEditDropFirstField, kFCEditDropLastField: the delimiters removed
+    // where every line has the same, else one of them; kFCEditTabSave: the
+    // delimiter the quotes were written for.
     ZBStringW text;
 };
 
@@ -155,15 +182,21 @@ struct FCFaultSeen {
     // 1) and their count, and what the first holds (kFCLine*, raw_sheet.h,
     // or kFCStray*); lines above: their count; series of one value, lone
     // lines, stock series: the lines of values; stock order: the days that
-    // break their high and low; a column: its number (from 1).
+    // break their high and low; a column: its number (from 1); the cells
+    // that show a fault of cells: the first one's line and column (from 1)
+    // and their count.
     int32_t line = 0;
-    int32_t count = 0;
+    int32_t column = 0;
+    int64_t count = 0;
     int32_t lineForm = 0;
     bool lineText = false; // empty lines: one of them holds white space or delimiters
 };
 
 // The most edits a reading asks for.
 constexpr int kFCMaxEdits = 10;
+// The longest line an edit asks to write (kFCEditReplaceLines), in
+// characters: the warning gives it whole.
+constexpr int kFCMostWrittenChars = 1000;
 
 // A reading of the table: options beside the run's, the edits of the text
 // it needs, and what it draws.
@@ -220,6 +253,10 @@ struct FCJudgement {
     double bestValue = 0;
     double rivalValue = 0;
     int32_t perSeries = 1; // lines of values one series takes (XY 2, bubble 3)
+    // Where the best reading changes the number format: the first number
+    // of its head (edited as it says) that the run's separators read
+    // otherwise; empty for none.
+    ZBStringW formatSample;
     // A stock chart: the lines (from 0) that hold every day's highest and
     // lowest price in the best reading; -1 where none does.
     int32_t highLine = -1;
@@ -230,14 +267,37 @@ struct FCJudgement {
 };
 
 // The judgement on sheet, just filled by the text loader with the options
-// of run (its title flags decided, its title lines not yet made), which saw
-// shape. Reads shape.head again with the alternatives of run's options.
-FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FCReading const& run,
-                           FCChartTakes const& takes);
+// of run (its title flags decided, its title lines not yet made) from
+// text, which it saw as shape. Reads shape.head again with the
+// alternatives of run's options; reads text once more to check an advice.
+FCJudgement fcJudgeReading(FCRawSheet const& sheet, FCTextShape const& shape, FCDataText const& text,
+                           FCReading const& run, FCChartTakes const& takes);
+
+// The edits of a judgement made on a text line by line, in their order, on
+// the lines as delimiters and merge (the options the edits are read with)
+// split them: the lines' edits by the lines' numbers in the text as given,
+// then the fields' edits on each line kept.
+class FCLineEditor {
+public:
+    FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& delimiters, bool merge);
+
+    // The next line of the text as given (its length characters, without
+    // its end), edited into *out; false where the edits remove it.
+    bool edit(wchar_t const* chars, int length, ZBStringW* out);
+
+private:
+    FCTextEdit const* m_edits;
+    int m_count;
+    ZBStringW m_delimiters;
+    bool m_merge;
+    int m_given = 0;  // lines of the text as given so far
+    int m_kept = 0;   // lines kept so far
+    ZBStringW m_first; // the first line as given
+};
 
 // The text with the judgement's edits made, in their order, on the lines
 // as delimiters and merge (the options the edits are read with) split
-// them.
+// them (FCLineEditor).
 ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count, ZBStringW const& delimiters,
                        bool merge);
 

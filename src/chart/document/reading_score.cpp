@@ -91,24 +91,6 @@ wchar_t const* digitRun(wchar_t const* p, int least, int most)
     return n >= least && n <= most ? p + n : nullptr;
 }
 
-// A date written with dots: day and month of one or two digits, a year of
-// two or four, then the end or white space. The parser reads it as a
-// number: a dot is the decimal separator and never a date separator.
-bool isDottedDate(wchar_t const* text)
-{
-    wchar_t const* p = digitRun(text, 1, 2);
-    if (!p || *p != L'.')
-        return false;
-    p = digitRun(p + 1, 1, 2);
-    if (!p || *p != L'.')
-        return false;
-    wchar_t const* year = p + 1;
-    p = digitRun(year, 2, 4);
-    if (!p || p - year == 3)
-        return false;
-    return *p == 0 || iswspace(static_cast<wint_t>(*p));
-}
-
 // Whether a text is a number as written, which reads as what it shows: a
 // sign, digits (in groups of three after the first one to three where the
 // thousands separator stands between them), the decimal separator and its
@@ -152,55 +134,6 @@ bool isWrittenNumber(wchar_t const* text, FCRawSheetParser const& parser)
     return *p == 0;
 }
 
-// Whether a number's text holds a mark between two digits that the parser
-// does not read as what it is: a comma, dot or apostrophe that is neither
-// separator (the number ends at it), a second decimal separator, or a
-// thousands separator not followed by a group of three digits (or after
-// more than three digits).
-bool isCutNumber(wchar_t const* text, FCRawSheetParser const& parser)
-{
-    bool decimal = false;
-    int run = 0; // digits right before p
-    for (wchar_t const* p = text; *p; ++p) {
-        if (isDigit(*p)) {
-            ++run;
-            continue;
-        }
-        wchar_t c = *p;
-        bool between = run > 0 && isDigit(p[1]);
-        if (between && (c == L',' || c == L'.' || c == L'\'')) {
-            if (c == parser.thousandsSeparator) {
-                if (decimal || !digitRun(p + 1, 3, 3) || (run > 3 && p - run == text))
-                    return true;
-                int before = 0;
-                while (p - before > text && isDigit(p[-before - 1]))
-                    ++before;
-                if (before > 3)
-                    return true;
-            } else if (c == parser.decimalSeparator) {
-                if (decimal)
-                    return true;
-                decimal = true;
-            } else {
-                return true;
-            }
-        }
-        run = 0;
-    }
-    return false;
-}
-
-// The commas, points and apostrophes a text holds between two digits.
-int separatorMarks(wchar_t const* text)
-{
-    int marks = 0;
-    for (wchar_t const* p = text; *p; ++p) {
-        if ((*p == L',' || *p == L'.' || *p == L'\'') && p > text && isDigit(p[-1]) && isDigit(p[1]))
-            ++marks;
-    }
-    return marks;
-}
-
 // The semicolons, tabs and bars a text holds, and the commas between two
 // other characters that do not stand between two digits: fields of another
 // reading glued into one, or a delimiter that ends or starts every line
@@ -216,28 +149,6 @@ int heldDelimiters(wchar_t const* text, int length)
             ++held;
     }
     return held;
-}
-
-// Whether c draws rules in text tables: dashes, equals signs, pluses, bars,
-// colons (markdown's alignment), underscores, tildes, stars.
-bool isRuleCharacter(wchar_t c)
-{
-    return c == L'-' || c == L'=' || c == L'+' || c == L'|' || c == L':' || c == L'_' || c == L'~' || c == L'*'
-           || c == 0x2500 || c == 0x2502 || c == 0x253C;
-}
-
-// The rule characters of a text made of nothing else (and white space);
-// 0 for any other text.
-int ruleCharacters(wchar_t const* text)
-{
-    int n = 0;
-    for (wchar_t const* p = text; *p; ++p) {
-        if (isRuleCharacter(*p))
-            ++n;
-        else if (!iswspace(static_cast<wint_t>(*p)))
-            return 0;
-    }
-    return n;
 }
 
 // Whether a text holds pieces between spaces of which two or more start
@@ -334,6 +245,14 @@ Form formOf(Cell const& cell, FCRawSheetParser const& parser)
         return kFormDate;
     ReadText read(cell);
     wchar_t const* text = read.chars();
+    // A number a data tool wrote in quotes ("2021") is written as the
+    // number inside them.
+    ZBStringW inner;
+    size_t length = wcslen(text);
+    if (length >= 3 && text[0] == L'"' && text[length - 1] == L'"') {
+        inner.append(text + 1, static_cast<int>(length - 2));
+        text = inner.getChars();
+    }
     if (isWrittenNumber(text, parser))
         return text[0] == L'+' ? kFormSigned : kFormPlain;
     wchar_t const* p = text;
@@ -414,44 +333,57 @@ bool isSequence(double const* values, int n, double* size)
     return (even && n >= 3) || span * 20 <= largest;
 }
 
-// Whether a cell's text opens a quote that it does not close: it starts
-// with a double quote and does not end with another one.
-bool opensQuote(wchar_t const* text, int length)
+// Whether numbers in order step evenly.
+bool evenlyStepped(double const* values, int n)
 {
-    return length > 0 && text[0] == L'"' && (length == 1 || text[length - 1] != L'"');
-}
-
-bool closesQuote(wchar_t const* text, int length)
-{
-    return length > 0 && text[length - 1] == L'"' && text[0] != L'"';
-}
-
-// Whether a cell opens a double quote that a later cell of its row closes:
-// a quoted cell split at a delimiter it holds. The two cells go to *opening
-// and *closing when given.
-bool splitQuote(FCRawSheet const& sheet, ZBStringW* opening, ZBStringW* closing)
-{
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        int open = -1;
-        for (int c = 0; c < sheet.storedCells(r); ++c) {
-            Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.kind == kFCCellEmpty || (cell.kind == kFCCellNumber && open < 0 && cell.textLength() < 2))
-                continue;
-            Cell::ShortChars buffer;
-            wchar_t const* text = textOf(cell, buffer);
-            int length = cell.textLength();
-            if (open >= 0 && closesQuote(text, length)) {
-                if (opening)
-                    *opening = sheet.cellAt(r, open)->text();
-                if (closing)
-                    *closing = cell.text();
-                return true;
-            }
-            if (open < 0 && opensQuote(text, length))
-                open = c;
-        }
+    for (int i = 2; i < n; ++i) {
+        if (values[i] - values[i - 1] != values[1] - values[0])
+            return false;
     }
-    return false;
+    return n >= 2;
+}
+
+// Whether a text writes a day or a month with its year first, as
+// databases and data tools export them: a year of four digits, '-' or
+// '/', a month of one or two digits, then maybe a day and a time
+// ("2024-03-01", "2023-04", "2024/03/01 10:30").
+bool isYearFirstDate(wchar_t const* text)
+{
+    wchar_t const* p = digitRun(text, 4, 4);
+    if (!p || (*p != L'-' && *p != L'/'))
+        return false;
+    wchar_t mark = *p;
+    wchar_t const* month = p + 1;
+    p = digitRun(month, 1, 2);
+    if (!p)
+        return false;
+    int m = (month[0] - L'0') * (p - month == 2 ? 10 : 1) + (p - month == 2 ? month[1] - L'0' : 0);
+    if (m < 1 || m > 12)
+        return false;
+    if (*p == mark) {
+        p = digitRun(p + 1, 1, 2);
+        if (!p)
+            return false;
+    }
+    return *p == 0 || *p == L' ' || *p == L'T';
+}
+
+// The dates of the first line (row 0 when row, else column 0) at
+// positions [from, to): cells read as dates, or written with their year
+// first; 0 where it holds a cell of another kind.
+int dateLine(FCRawSheet const& sheet, bool row, int from, int to)
+{
+    int dates = 0;
+    for (int p = from; p < to; ++p) {
+        Cell const& cell = lineCell(sheet, row, 0, p);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        Cell::ShortChars buffer;
+        if (cell.kind != kFCCellDate && !(cell.kind == kFCCellText && isYearFirstDate(textOf(cell, buffer))))
+            return 0;
+        ++dates;
+    }
+    return dates;
 }
 
 // Non-empty cells of row r, and the end of the last one (its column + 1).
@@ -480,7 +412,7 @@ bool isRuleRow(FCRawSheet const& sheet, int r)
         if (cell.kind == kFCCellEmpty && cell.textIsEmpty())
             continue;
         Cell::ShortChars buffer;
-        int n = ruleCharacters(textOf(cell, buffer));
+        int n = FCRawSheet::ruleCharacters(textOf(cell, buffer));
         if (n == 0)
             return false;
         rules += n;
@@ -603,10 +535,13 @@ ZBStringW joinedTitles(FCRawSheet const& sheet, int a, int b, wchar_t delimiter)
     return line;
 }
 
-// Whether a line written anew holds no character that ends or cuts a line
-// (a carriage return, a line feed, a zero): a cell may hold one.
+// Whether a line written anew is one a user can type: no longer than
+// kFCMostWrittenChars, and without a character that ends or cuts a line
+// (a carriage return, a line feed, a zero), which a cell may hold.
 bool plainLine(ZBStringW const& text)
 {
+    if (text.getLength() > kFCMostWrittenChars)
+        return false;
     for (int i = 0; i < text.getLength(); ++i) {
         wchar_t c = text.getChars()[i];
         if (c == L'\r' || c == L'\n' || c == 0)
@@ -689,9 +624,10 @@ bool emptyColumn(FCRawSheet const& sheet, int c)
     return sheet.isColumnEmpty(c);
 }
 
-// The numbers of column c below the first row, into values; false where a
-// cell holds no whole number or they are fewer than two.
-bool columnIndex(FCRawSheet const& sheet, int c)
+// The numbers of column c below the first row that count the lines from 0
+// or 1 in steps of one: how many (0 where a cell holds another number or
+// none), the first to *first.
+int columnIndex(FCRawSheet const& sheet, int c, double* first)
 {
     double values[kMostNumbers];
     int n = 0;
@@ -700,16 +636,17 @@ bool columnIndex(FCRawSheet const& sheet, int c)
         if (cell.kind == kFCCellEmpty)
             continue;
         if (cell.kind != kFCCellNumber || cell.value != std::floor(cell.value))
-            return false;
+            return 0;
         values[n++] = cell.value;
     }
-    if (n < 2 || (values[0] != 0 && values[0] != 1))
-        return false;
+    if (n < 1 || (values[0] != 0 && values[0] != 1))
+        return 0;
     for (int i = 1; i < n; ++i) {
         if (values[i] != values[i - 1] + 1)
-            return false;
+            return 0;
     }
-    return true;
+    *first = values[0];
+    return n;
 }
 
 // Whether column c below the first row holds texts alone.
@@ -727,13 +664,15 @@ bool textColumn(FCRawSheet const& sheet, int c)
 
 // The header widths: whether the first row is a cell short of the rows
 // below it (titled rows whose first title stands in the corner), or a cell
-// long (a header over rows without titles, or a '#' header).
-void headerWidths(FCRawSheet const& sheet, bool* shortHeader, bool* longHeader, int* common)
+// long (a header over rows without titles, or a '#' header); nothing where
+// quotes split cells (splitQuotes), whose lines are as long as their
+// quoted cells' delimiters make them.
+void headerWidths(FCRawSheet const& sheet, bool splitQuotes, bool* shortHeader, bool* longHeader, int* common)
 {
     *shortHeader = *longHeader = false;
     *common = 0;
     int rows = sheet.rowCount;
-    if (rows < 2 || splitQuote(sheet, nullptr, nullptr))
+    if (rows < 2 || splitQuotes)
         return;
     int width = 0;
     int widths[kFCHeadLines];
@@ -820,62 +759,51 @@ bool columnValues(FCRawSheet const& sheet, int c, double* values, int* n, double
     return true;
 }
 
-// The number format's evidence: marks of the decimal separator that stand
-// before exactly three digits (after one to three, not a lone zero) in
-// every number that holds one, where the numbers without a mark are whole
-// numbers below 1000: thousands read as decimals. Their count, the first
-// such cell and the first unmarked whole number (empty for none) to
-// *sample and *unmarked.
-int groupEvidence(FCRawSheet const& sheet, ZBStringW* sample, double* value, ZBStringW* unmarked)
+// The faults of a table of one column read whole where its lines hold
+// fields apart by spaces (fcJudgeScoreHead).
+void gluedPieces(FCRawSheet const& sheet, FCReadingScore& score)
 {
-    wchar_t const decimal = sheet.parser.decimalSeparator;
-    if (decimal != L',' && decimal != L'.' && decimal != L'\'')
-        return 0;
-    int grouped = 0, decimals = 0, small = 0, large = 0;
+    int spaced = 0;   // numbers with spaces between digits
+    int groups = 0;   // of them, thousands groups
+    int index = 0;    // of those, their first pieces counting up 1, 2, 3, ...
+    int previous = -1;
+    ZBStringW spacedSample;
+    double spacedValue = 0;
     for (int r = 0; r < sheet.rowCount; ++r) {
-        for (int c = 0; c < sheet.storedCells(r); ++c) {
-            Cell const& cell = *sheet.cellAt(r, c);
-            if (cell.kind != kFCCellNumber)
-                continue;
-            ReadText read(cell);
-            wchar_t const* text = read.chars();
-            int marks = separatorMarks(text);
-            wchar_t const* mark = nullptr;
-            for (wchar_t const* p = text; *p && !mark; ++p) {
-                if (*p == decimal && p > text && isDigit(p[-1]) && isDigit(p[1]))
-                    mark = p;
-            }
-            if (marks == 0) {
-                if (cell.value == std::floor(cell.value)) {
-                    if (std::fabs(cell.value) < 1000) {
-                        if (small++ == 0)
-                            *unmarked = cell.text();
-                    } else {
-                        ++large;
-                    }
+        Cell const& cell = *sheet.cellAt(r, 0);
+        if (cell.kind != kFCCellNumber || cell.textLength() < 3)
+            continue;
+        ReadText read(cell);
+        wchar_t const* text = read.chars();
+        int piece = 0;
+        int pieces = spacedPieces(text, &piece);
+        if (pieces == 0)
+            continue;
+        if (spaced++ == 0) {
+            spacedSample = cell.text();
+            spacedValue = cell.value;
+        }
+        if (pieces == 2) {
+            if (wordedPieces(text)) {
+                FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell);
+                if (f.sample.isEmpty()) {
+                    f.sample = cell.text();
+                    f.value = cell.value;
                 }
-                continue;
             }
-            if (!mark || marks > 1)
-                continue;
-            // One to three digits before the mark, not a lone zero's, and
-            // three after it.
-            int before = 0;
-            while (mark - before > text && isDigit(mark[-before - 1]))
-                ++before;
-            wchar_t const* after = digitRun(mark + 1, 3, 3);
-            bool group = before >= 1 && before <= 3 && mark[-before] != L'0' && after && !isDigit(*after);
-            if (group) {
-                if (grouped++ == 0) {
-                    *sample = cell.text();
-                    *value = cell.value;
-                }
-            } else {
-                ++decimals;
-            }
+            continue;
+        }
+        ++groups;
+        index += previous < 0 ? (piece == 0 || piece == 1) : piece == previous + 1;
+        previous = piece;
+    }
+    if (groups >= 3 && groups == spaced && index == groups) {
+        FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell * groups);
+        if (f.sample.isEmpty()) {
+            f.sample = spacedSample;
+            f.value = spacedValue;
         }
     }
-    return decimals > 0 || large > 0 ? 0 : grouped;
 }
 
 } // namespace
@@ -1061,31 +989,10 @@ void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FC
     }
 }
 
-bool fcJudgeTailNotes(FCRawSheet const& tail, int* firstRow, ZBStringW* sample)
+void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditList& edits)
 {
-    int cells;
-    int lastFull = -1;
-    for (int r = 0; r < tail.rowCount; ++r) {
-        if (rowCells(tail, r, &cells) >= 2)
-            lastFull = r;
-    }
-    if (lastFull < 0 || lastFull + 1 >= tail.rowCount)
-        return false;
-    for (int r = lastFull + 1; r < tail.rowCount; ++r) {
-        int n = rowCells(tail, r, &cells);
-        if (n == 0)
-            continue;
-        if (!isNoteRow(tail, r))
-            return false;
-        if (sample->isEmpty())
-            *sample = tail.cellAt(r, 0)->text();
-    }
-    *firstRow = lastFull + 1;
-    return true;
-}
-
-void fcJudgeFieldEdits(FCRawSheet const& sheet, bool spaces, bool cut, FCEditList& edits)
-{
+    bool spaces = form.spaces;
+    bool cut = form.cut;
     int columns = sheet.columnCount;
     if (sheet.rowCount < 1 || columns < 2)
         return;
@@ -1117,13 +1024,23 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, bool spaces, bool cut, FCEditLis
     }
     if (edits.count > 0 || sheet.rowCount < 2)
         return;
-    // A column that numbers the lines (0, 1, 2, ...) before the column of
-    // their titles: a data frame's index.
+    // A column that numbers the lines before the columns the first line
+    // names: a data frame's index (pandas counts from 0 under an empty
+    // corner; R from 1 under the corner "" it writes, or in the frame it
+    // prints, read at runs of spaces), or numbers before the column of the
+    // lines' titles.
     Cell const& corner = *sheet.cellAt(0, 0);
-    bool fromZero = corner.kind == kFCCellEmpty && sheet.cellAt(1, 0)->kind == kFCCellNumber
-                    && sheet.cellAt(1, 0)->value == 0;
-    if (columns >= 3 && corner.kind != kFCCellNumber && sheet.cellAt(0, 1)->kind == kFCCellText && columnIndex(sheet, 0)
-        && (textColumn(sheet, 1) || fromZero)) {
+    Cell::ShortChars cornerBuffer;
+    bool quotedCorner = corner.kind == kFCCellText && wcscmp(textOf(corner, cornerBuffer), L"\"\"") == 0;
+    bool emptyCorner = corner.kind == kFCCellEmpty || quotedCorner;
+    double first = 0;
+    int counted = columnIndex(sheet, 0, &first);
+    bool titles = textColumn(sheet, 1);
+    bool index = counted >= 1 && columns >= 3 && corner.kind != kFCCellNumber
+                 && sheet.cellAt(0, 1)->kind == kFCCellText
+                 && ((titles && (counted >= 2 || (emptyCorner && first == 0)))
+                     || (emptyCorner && counted >= 2 && (first == 0 || quotedCorner || spaces)));
+    if (index) {
         FCTextEdit edit;
         edit.kind = kFCEditDropColumn;
         edit.column = 1;
@@ -1135,7 +1052,7 @@ void fcJudgeFieldEdits(FCRawSheet const& sheet, bool spaces, bool cut, FCEditLis
     // groups.
     bool shortHeader, longHeader;
     int common;
-    headerWidths(sheet, &shortHeader, &longHeader, &common);
+    headerWidths(sheet, form.splitQuotes, &shortHeader, &longHeader, &common);
     // Rows a cell wider than their first row whose numbers' groups stand
     // apart: one number each, not two cells.
     bool groups = spaces && shortHeader && splitGroups(sheet);
@@ -1222,8 +1139,9 @@ void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits)
     edits.add(edit);
 }
 
-FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
+FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form)
 {
+    bool whole = form.whole;
     FCReadingScore score;
     int rows = sheet.rowCount;
     int columns = sheet.columnCount;
@@ -1265,7 +1183,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
     // The fields' faults: empty columns, an index column, the first row's
     // width.
     FCEditList fieldEdits;
-    fcJudgeFieldEdits(sheet, false, cut, fieldEdits);
+    fcJudgeFieldEdits(sheet, form, fieldEdits);
     for (int e = 0; e < fieldEdits.count; ++e) {
         FCTextEdit const& edit = fieldEdits.edits[e];
         switch (edit.kind) {
@@ -1283,6 +1201,9 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
             break;
         }
         case kFCEditShiftHeader:
+        case kFCEditGlueGroups:
+            // Groups of thousands read as fields make the rows a cell
+            // longer than their first row.
             score.add(kFCFaultShortHeader, kCell * width).sample = sheet.cellAt(0, 0)->text();
             break;
         case kFCEditDropHeaderCell:
@@ -1291,12 +1212,6 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
         default:
             break;
         }
-    }
-
-    // Quotes split at a delimiter.
-    if (splitQuote(sheet, nullptr, nullptr)) {
-        FCScoredFault& f = score.add(kFCFaultSplitQuotes, kCell);
-        splitQuote(sheet, &f.sample, &f.sampleEnd);
     }
 
     // Cells that hold another reading's delimiter, and cells of rules or
@@ -1311,7 +1226,7 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
             wchar_t const* text = textOf(cell, buffer);
             int held = cell.textLength() >= 3 ? heldDelimiters(text, cell.textLength()) : 0;
             // A lone dash is a missing value's mark, not a rule.
-            int rules = ruleCharacters(text);
+            int rules = FCRawSheet::ruleCharacters(text);
             if (held == 0 && !ruleRow && cell.kind != kFCCellNumber
                 && (rules >= 2 || (rules == 1 && (text[0] == L'|' || text[0] == L'+'))))
                 held = 1;
@@ -1323,16 +1238,13 @@ FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole)
         }
     }
 
-    // Marks before groups of three digits read as decimals.
-    ZBStringW sample, unmarked;
-    double value = 0;
-    int grouped = groupEvidence(sheet, &sample, &value, &unmarked);
-    if (grouped > 0) {
-        FCScoredFault& f = score.add(kFCFaultGroupsAsDecimals, kCell * grouped);
-        f.sample = sample;
-        f.value = value;
-        f.sampleEnd = unmarked;
-    }
+    // A table of one column whose lines hold fields apart by spaces: numbers
+    // whose pieces are fields with a word between them ("0  Jan  981.00"),
+    // and thousands groups whose first pieces count the lines (1 500, 2 300,
+    // 3 100: a column that numbers the lines glued to the values beside
+    // it). A line with a delimiter of its own reads its groups whole.
+    if (columns == 1)
+        gluedPieces(sheet, score);
     return score;
 }
 
@@ -1342,13 +1254,18 @@ bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int l
     // no first line to read.
     if (lines < 1 || to <= from)
         return false;
+    if (dateLine(sheet, row, from, to) >= 2)
+        return true;
     double values[kMostNumbers];
     int n = 0;
     double size = 0;
     if (!lineNumbers(sheet, row, 0, from, to, values, &n) || !isSequence(values, n, &size))
         return false;
-    // Unlike the lines beside it: one of them is no such sequence, or is
-    // of another size.
+    // Evenly stepped, three or more: names whatever the lines beside it.
+    if (n >= 3 && evenlyStepped(values, n))
+        return true;
+    // Close together for their size: unlike the lines beside it, one of
+    // which is no such sequence or is of another size.
     bool beside = false;
     bool unlike = false;
     for (int line = 1; line < lines && line < 4; ++line) {
@@ -1375,6 +1292,24 @@ bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int l
         unlike = unlike || !sequence || apart;
     }
     return beside && unlike;
+}
+
+bool fcJudgeLoneYear(FCRawSheet const& sheet, bool row, int from, int to)
+{
+    if (sheet.rowCount < 2 || sheet.columnCount < 2 || sheet.cellAt(0, 0)->kind != kFCCellText)
+        return false;
+    int numbers = 0;
+    double year = 0;
+    for (int p = from; p < to; ++p) {
+        Cell const& cell = lineCell(sheet, row, 0, p);
+        if (cell.kind == kFCCellEmpty)
+            continue;
+        if (cell.kind != kFCCellNumber || formOf(cell, sheet.parser) != kFormPlain)
+            return false;
+        year = cell.value;
+        ++numbers;
+    }
+    return numbers == 1 && year == std::floor(year) && year >= 1900 && year <= 2100;
 }
 
 int fcJudgeBrokenDays(FCReadingView const& view, int* highLine, int* lowLine)
@@ -1473,7 +1408,7 @@ bool isTitleLine(FCRawSheet const& sheet, bool row, int from, int to, int lines,
 // The number cells of a first line read as titles, where they are values
 // (no line of labels): their count, the first one to *sample; 0 where the
 // line holds anything but numbers written as numbers.
-int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, ZBStringW* sample)
+int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int lines, bool hasX, ZBStringW* sample)
 {
     if (to <= from)
         return 0;
@@ -1488,129 +1423,100 @@ int valuesAsTitles(FCRawSheet const& sheet, bool row, int from, int to, int line
         if (numbers++ == 0)
             *sample = cell.text();
     }
-    if (numbers == 0 || fcJudgeLabelLine(sheet, row, from, to, lines))
+    if (numbers == 0)
         return 0;
+    if (fcJudgeLabelLine(sheet, row, from, to, lines)) {
+        // A line of labels reads both ways; but an XY or bubble chart names
+        // no categories: there it is a line of values dropped, which a
+        // reading that keeps it (its copy for every series) reads better.
+        return hasX ? 1 : 0;
+    }
     return numbers;
 }
 
 } // namespace
 
-FCReadingScore fcJudgeScoreValues(FCRawSheet const& sheet, int r0, int c0, FCChartTakes const& takes)
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, int rows,
+                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands)
 {
-    FCRawSheetParser const& parser = sheet.parser;
     FCReadingScore score;
-    int rows = sheet.rowCount;
-    int columns = sheet.columnCount;
-    if (rows == 0 || columns == 0)
-        return score;
     bool hasX = false;
     bool hasSize = false;
     fcGetPlotValueKinds(takes.plotType, &hasX, &hasSize);
+    auto cells = [&](int fact) { return facts.cells[fact].cells(titleRow, titleColumn); };
+    // The first cell of the facts given, line by line.
+    auto firstOf = [&](int a, int b) {
+        FCFactCell const* x = facts.cells[a].firstCell(titleRow, titleColumn);
+        FCFactCell const* y = b >= 0 ? facts.cells[b].firstCell(titleRow, titleColumn) : nullptr;
+        if (!x || (y && (y->line < x->line || (y->line == x->line && y->column < x->column))))
+            return y;
+        return x;
+    };
+    // A fault of n cells, shown by the first one.
+    auto add = [&](int fault, int64_t weight, int64_t n, FCFactCell const* first) -> FCScoredFault& {
+        FCScoredFault& f = score.add(fault, weight);
+        f.count += n;
+        if (first && f.sample.isEmpty()) {
+            f.sample = first->text;
+            f.value = first->value;
+            f.line = first->line + 1;
+            f.column = first->column + 1;
+            f.textSample = first->kind != kFCCellNumber;
+        }
+        return f;
+    };
+    auto cellFault = [&](int fault, int fact) {
+        int64_t n = cells(fact);
+        if (n > 0)
+            add(fault, kCell * n, n, facts.cells[fact].firstCell(titleRow, titleColumn)).textSample = false;
+    };
 
-    bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    bool anyCell = false;
-    bool anyNumber = false;
-    ZBStringW firstWord;
-    int wordCells = 0;
-    for (int c = c0; c < columns; ++c) {
-        int spaced = 0;        // cells with spaces between digits
-        int groups = 0;        // of them, thousands groups
-        int index = 0;         // of those, their first pieces counting up 1, 2, 3, ...
-        int previous = -1;
-        ZBStringW spacedSample;
-        double spacedValue = 0;
-        for (int r = r0; r < rows; ++r) {
-            Cell const& cell = *sheet.cellAt(r, c);
-            // A missing value's mark is a gap, as an empty cell is: no word
-            // that counts as 0.
-            Cell::ShortChars markBuffer;
-            if (FCRawSheetParser::isGap(cell.kind, cell.value,
-                                        cell.kind == kFCCellText ? textOf(cell, markBuffer) : nullptr))
-                continue;
-            anyCell = true;
-            if (cell.kind == kFCCellText) {
-                if (wordCells++ == 0)
-                    firstWord = cell.text();
-                continue;
-            }
-            if (cell.kind == kFCCellDate && !hasX) {
-                // A date where a value stands counts its days: a value only
-                // on an axis of time, which the chart's values have not.
-                if (wordCells++ == 0)
-                    firstWord = cell.text();
-                continue;
-            }
-            anyNumber = true;
-            if (cell.kind != kFCCellNumber)
-                continue;
-            if (pie && cell.value < 0) {
-                FCScoredFault& f = score.add(kFCFaultNegativeSlices, kCell);
-                if (f.sample.isEmpty()) {
-                    f.sample = cell.text();
-                    f.value = cell.value;
-                }
-            }
-            if (cell.textLength() < 3)
-                continue;
-            ReadText read(cell);
-            wchar_t const* text = read.chars();
-            if (isDottedDate(text)) {
-                FCScoredFault& f = score.add(kFCFaultDottedDates, kCell);
-                if (f.sample.isEmpty()) {
-                    f.sample = cell.text();
-                    f.value = cell.value;
-                }
-            } else if (isCutNumber(text, parser)) {
-                // A number cut at one separator too many loses one piece; a
-                // line of fields glued at another reading's delimiter
-                // (a price download's day read at spaces) loses one a mark.
-                int marks = separatorMarks(text);
-                FCScoredFault& f = score.add(kFCFaultCutNumbers, kCell * (marks > 2 ? marks - 1 : 1));
-                if (f.sample.isEmpty()) {
-                    f.sample = cell.text();
-                    f.value = cell.value;
-                }
-            }
-            int piece = 0;
-            int pieces = spacedPieces(text, &piece);
-            if (pieces == 0)
-                continue;
-            if (spaced++ == 0) {
-                spacedSample = cell.text();
-                spacedValue = cell.value;
-            }
-            if (pieces == 2) {
-                FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell);
-                if (f.sample.isEmpty()) {
-                    f.sample = cell.text();
-                    f.value = cell.value;
-                }
-                continue;
-            }
-            ++groups;
-            index += previous < 0 ? (piece == 0 || piece == 1) : piece == previous + 1;
-            previous = piece;
-        }
-        // Thousands groups whose first pieces count the lines (1 500, 2 300,
-        // 3 100) are an index column glued to the values beside it.
-        if (groups >= 3 && groups == spaced && index == groups) {
-            FCScoredFault& f = score.add(kFCFaultGluedNumbers, kCell * groups);
-            if (f.sample.isEmpty()) {
-                f.sample = spacedSample;
-                f.value = spacedValue;
-            }
-        }
+    // Words where values stand: a date counts its days, a value only on an
+    // axis of time, which the chart's values have not (an XY chart's X
+    // values have).
+    int64_t words = cells(kFCFactWord) + (hasX ? 0 : cells(kFCFactDate));
+    int64_t numbers = cells(kFCFactNumber) + (hasX ? cells(kFCFactDate) : 0);
+    int64_t lines = rows > 1 ? rows : 1;
+    FCFactCell const* firstWord = firstOf(kFCFactWord, hasX ? -1 : kFCFactDate);
+    if (words + numbers == 0)
+        score.add(kFCFaultTitlesOnly, 2 * kCell * lines);
+    else if (numbers == 0)
+        add(kFCFaultWordValues, 2 * kCell * lines, words, firstWord).textSample = true;
+    else if (words > 0)
+        add(kFCFaultWordCells, kCell * words, words, firstWord).textSample = true;
+
+    if (fcIsPiePlotType(takes.plotType))
+        cellFault(kFCFaultNegativeSlices, kFCFactNegative);
+    cellFault(kFCFaultDottedDates, kFCFactDottedDate);
+    cellFault(kFCFaultCutNumbers, kFCFactCut);
+    cellFault(kFCFaultLooseMarks, kFCFactLooseMark);
+    cellFault(kFCFaultGluedNumbers, kFCFactLooseSpace);
+
+    // Quotes split at a delimiter, wherever they stand.
+    FCCellFact const& quotes = facts.cells[kFCFactSplitQuote];
+    int64_t split = quotes.cells(false, false);
+    if (split > 0) {
+        FCScoredFault& f = add(kFCFaultSplitQuotes, kCell * split, split, quotes.firstCell(false, false));
+        f.textSample = true;
+        f.sampleEnd = quotes.firstCell(false, false)->closing;
     }
-    if (!anyCell) {
-        score.add(kFCFaultTitlesOnly, 2 * kCell * (rows > 1 ? rows : 1));
-    } else if (!anyNumber) {
-        FCScoredFault& f = score.add(kFCFaultWordValues, 2 * kCell * (rows > 1 ? rows : 1));
-        f.sample = firstWord;
-        f.textSample = true;
-    } else if (wordCells > 0) {
-        FCScoredFault& f = score.add(kFCFaultWordCells, kCell * wordCells);
-        f.sample = firstWord;
-        f.textSample = true;
+
+    // Marks before three digits read against what the whole numbers beside
+    // them make of them.
+    int64_t three = cells(kFCFactThree);
+    FCFactCell const* marked = facts.cells[kFCFactThree].firstCell(titleRow, titleColumn);
+    if (three > 0 && marked) {
+        // The parser drops the thousands separator first; a point that
+        // separates nothing is still read as the decimal point.
+        wchar_t mark = static_cast<wchar_t>(marked->what);
+        bool asThousands = mark == thousands;
+        bool asDecimals = !asThousands && (mark == decimal || mark == L'.');
+        bool forThousands = facts.marksForThousands > 0 && facts.marksForDecimals == 0;
+        bool forDecimals = facts.marksForDecimals > 0 && facts.marksForThousands == 0;
+        if (asDecimals && forThousands)
+            add(kFCFaultGroupsAsDecimals, kCell * three, three, marked).textSample = false;
+        else if (asThousands && forDecimals)
+            add(kFCFaultDecimalsAsGroups, kCell * three, three, marked).textSample = false;
     }
     return score;
 }
@@ -1633,10 +1539,8 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
 
     // The cells where values stand.
     bool pie = fcIsPiePlotType(takes.plotType) != 0;
-    if (view.values)
-        score.join(*view.values);
-    else
-        score.join(fcJudgeScoreValues(sheet, r0, c0, takes));
+    score.join(fcJudgeScoreFacts(*view.facts, view.titleRow, view.titleColumn, view.rows, takes,
+                                 sheet.parser.decimalSeparator, sheet.parser.thousandsSeparator));
 
     // A first line of titles read as values, or of values read as titles
     // (not a line of labels, which reads both ways).
@@ -1664,7 +1568,7 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             f.sample = sample;
         }
     } else if (view.givenRow != 1) {
-        int cells = valuesAsTitles(sheet, true, c0, columns, rows, &sample);
+        int cells = valuesAsTitles(sheet, true, c0, columns, rows, hasX, &sample);
         if (cells > 0)
             score.add(kFCFaultValueRow, kCell * cells).sample = sample;
     }
@@ -1677,9 +1581,23 @@ FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& t
             f.sample = sample;
         }
     } else if (view.givenColumn != 1) {
-        int cells = valuesAsTitles(sheet, false, r0, rows, columns, &sample);
+        int cells = valuesAsTitles(sheet, false, r0, rows, columns, hasX, &sample);
         if (cells > 0)
             score.add(kFCFaultValueColumn, kCell * cells).sample = sample;
+    }
+
+    // A line of dates where the series' titles stand: a series of its own
+    // for every date, where the dates name the categories (an axis of
+    // time) read the other way round.
+    if (!hasX) {
+        bool row = !view.inRows;
+        bool titled = view.inRows ? view.titleColumn : view.titleRow;
+        int dates = titled ? dateLine(sheet, row, row ? c0 : r0, row ? columns : rows) : 0;
+        if (dates >= 2) {
+            FCScoredFault& f = score.add(kFCFaultDateSeries, kCell * dates);
+            f.sample = row ? sheet.cellAt(0, c0)->text() : sheet.cellAt(r0, 0)->text();
+            f.count = dates;
+        }
     }
 
     // What the chart kind takes: series of many values, whole series of

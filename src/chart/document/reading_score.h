@@ -1,5 +1,6 @@
 // The properties by which the judge of a reading (reading_judge.h) scores
-// one reading of a table's head: what the reading does to the values, and
+// one reading of a table: what the reading does to the values (from the
+// facts its loader counted, raw_sheet.h), what its head's lines show, and
 // the edits of the text that mend what no option mends. Used by the judge
 // alone.
 #ifndef KLV_CHART_DOCUMENT_READING_SCORE_H
@@ -8,9 +9,8 @@
 #include <cstdint>
 
 #include "base/wide_string.h"
+#include "chart/document/raw_sheet.h"
 #include "chart/document/reading_judge.h"
-
-class FCRawSheet;
 
 // The weight of one cell (or line) a fault touches. The readings of one
 // text are compared by the sum, so that a fault counts by how much of the
@@ -32,21 +32,22 @@ constexpr int kFCScoredFaults = kFCFaultCount + 3;
 
 // A fault of a reading: the weight it adds and its evidence.
 struct FCScoredFault {
-    int weight = 0;
+    int64_t weight = 0;
     ZBStringW sample;
     ZBStringW sampleEnd;
     double value = 0;
-    int count = 0;
-    int line = 0; // lines: the first (from 1); a column: its number (from 1)
-    int form = 0; // lines: why they are no rows (kFCStray*)
+    int64_t count = 0;
+    int line = 0;   // lines: the first (from 1); a column: its number (from 1); a cell: its line (from 1)
+    int column = 0; // a cell: its column (from 1)
+    int form = 0;   // lines: why they are no rows (kFCStray*)
     bool textSample = false;
 };
 
 // The score of one reading.
 struct FCReadingScore {
     FCScoredFault faults[kFCScoredFaults];
-    int primary = 0;   // the faults' weights
-    int secondary = 0; // a lesser preference: the evidence of a number format that does not decide alone
+    int64_t primary = 0; // the faults' weights
+    int secondary = 0;   // a lesser preference: series of one value the kind draws as well
     int edits = 0;
     int changes = 0;
     // The reading's series and categories, the lines that hold a stock
@@ -56,7 +57,7 @@ struct FCReadingScore {
     int highLine = -1;
     int lowLine = -1;
 
-    FCScoredFault& add(int fault, int weight)
+    FCScoredFault& add(int fault, int64_t weight)
     {
         faults[fault].weight += weight;
         primary += weight;
@@ -75,9 +76,13 @@ struct FCReadingScore {
             FCScoredFault& f = add(i, m.weight);
             if (f.sample.isEmpty() || m.textSample) {
                 f.sample = m.sample;
+                f.sampleEnd = m.sampleEnd;
                 f.value = m.value;
                 f.textSample = m.textSample;
+                f.line = m.line;
+                f.column = m.column;
             }
+            f.count += m.count;
         }
     }
 };
@@ -94,9 +99,9 @@ struct FCReadingView {
     // no fault of the reading.
     int32_t givenRow;
     int32_t givenColumn;
-    // The faults of the cells where values stand in this view, as
-    // fcJudgeScoreValues gives them; null: found by fcJudgeScoreView.
-    FCReadingScore const* values = nullptr;
+    // The facts of the reading's cells (the whole table's where known,
+    // else the head's).
+    FCReadFacts const* facts;
 };
 
 // The edits of a head sheet's text that mend its faults, found on the
@@ -121,12 +126,19 @@ struct FCEditList {
 // whole: the head holds the whole text (so its last lines are the table's).
 void fcJudgeLineEdits(FCRawSheet const& sheet, wchar_t delimiter, bool whole, FCEditList& edits);
 
+// How a head sheet was read, for the faults and edits of its fields.
+struct FCHeadForm {
+    bool cut = false;         // the head is the table's corner (no line's end is in it)
+    bool whole = false;       // the head holds the whole text (its last lines are the table's)
+    bool splitQuotes = false; // its cells split quotes, so that its lines' widths tell nothing of its header
+    bool spaces = false;      // it was read at runs of spaces (a printed table)
+};
+
 // The edits of the fields of every line a head sheet calls for (its lines
 // edited already): empty columns, a column that numbers the lines, a first
 // row a cell short or long, spaces between the groups of numbers (merged
-// spaces only). cut: the head is the table's corner (no line's end is in
-// it).
-void fcJudgeFieldEdits(FCRawSheet const& sheet, bool spaces, bool cut, FCEditList& edits);
+// spaces only).
+void fcJudgeFieldEdits(FCRawSheet const& sheet, FCHeadForm const& form, FCEditList& edits);
 
 // The columns to remove from a stock table whose series are its columns
 // (its first row and column titles), so that the four left are prices of
@@ -139,33 +151,38 @@ void fcJudgeStockEdits(FCRawSheet const& sheet, FCEditList& edits);
 void fcJudgeSharedXEdit(FCRawSheet const& sheet, FCEditList& edits);
 
 // The faults of a head that its readings share, whatever their orientation
-// and title flags: the faults its edits would mend, split quotes, cells
-// holding another reading's delimiter or rules, marks before groups of
-// three digits read as decimals. cut: the head is the table's corner;
-// whole: the head holds the whole text.
-FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, bool cut, bool whole);
+// and title flags: the faults its edits would mend, cells holding another
+// reading's delimiter or rules, numbers of one column glued across
+// spaces.
+FCReadingScore fcJudgeScoreHead(FCRawSheet const& sheet, FCHeadForm const& form);
 
-// The faults of the cells where values stand, from row r0 and column c0
-// on (those below and right of the title lines), whatever the orientation:
-// words, missing values' marks aside, cut numbers, dates written with dots,
-// fields glued into a cell, a pie's negative values.
-FCReadingScore fcJudgeScoreValues(FCRawSheet const& sheet, int r0, int c0, FCChartTakes const& takes);
+// The faults of the cells where values stand, from the facts of a reading
+// (past the title lines the flags give), whatever the orientation: words,
+// missing values' marks aside, numbers read in part or with marks passed
+// over, dates written with dots, split quotes, a pie's negative values.
+// rows: the table's rows, which weigh a table without values; decimal and
+// thousands: the reading's separators, against which the marks before
+// three digits are judged by what the whole numbers beside them make of
+// them (FCReadFacts::marksForThousands).
+FCReadingScore fcJudgeScoreFacts(FCReadFacts const& facts, bool titleRow, bool titleColumn, int rows,
+                                 FCChartTakes const& takes, wchar_t decimal, wchar_t thousands);
 
 // Scores one reading of the head, from the faults its head gives every
 // reading.
 FCReadingScore fcJudgeScoreView(FCReadingView const& view, FCChartTakes const& takes, FCReadingScore const& head);
 
 // Whether the first line (row 0 when row, else column 0) at positions
-// [from, to) is a line of numbers that may name the lines across it: whole
-// numbers, distinct and in order, evenly stepped or close together for
-// their size, written alike, and unlike the lines beside it.
+// [from, to) is a line that may name the lines across it: dates, or whole
+// numbers written alike in one constant step (three or more), whatever the
+// lines beside it; or whole numbers in order, close together for their
+// size (within a twentieth of the largest, as years with gaps are), unlike
+// the lines beside it.
 bool fcJudgeLabelLine(FCRawSheet const& sheet, bool row, int from, int to, int lines);
 
-// The notes at the end of a table's last lines (tail: the text's tail read
-// with one load's options): lines of one cell of words, after an empty one
-// or not, below a line of two cells or more. Their first row (from 0) and
-// its text; false where the last line is a row of the table.
-bool fcJudgeTailNotes(FCRawSheet const& tail, int* firstRow, ZBStringW* sample);
+// Whether the first line (row 0 when row, else column 0) at positions
+// [from, to) holds one whole number from 1900 to 2100, a year, written as
+// a number, beside a word in the corner.
+bool fcJudgeLoneYear(FCRawSheet const& sheet, bool row, int from, int to);
 
 // The lines of one cell above a table of several, at most three.
 int fcJudgeLinesAbove(FCRawSheet const& sheet);

@@ -3,7 +3,10 @@
 // text as given), then on the fields of every line in their order.
 #include "chart/document/reading_judge.h"
 
+#include <cwchar>
 #include <cwctype>
+
+#include "chart/document/raw_sheet.h"
 
 namespace {
 
@@ -121,6 +124,74 @@ ZBStringW glued(wchar_t const* chars, int length)
     return out;
 }
 
+// The line as a spreadsheet saves it with tabs that read it with
+// delimiter between its cells and double quotes around a cell that holds
+// the delimiter, a quote or a line's end: each quoted cell without its
+// quotes (a doubled quote inside it as one), the delimiters outside quotes
+// made tabs.
+ZBStringW tabSaved(wchar_t const* chars, int length, wchar_t delimiter)
+{
+    ZBStringW out;
+    int i = 0;
+    for (;;) {
+        // One cell: quoted where its first character (past spaces) is a
+        // quote.
+        int start = i;
+        while (i < length && chars[i] == L' ')
+            ++i;
+        if (i < length && chars[i] == L'"') {
+            ++i;
+            while (i < length) {
+                if (chars[i] == L'"') {
+                    if (i + 1 < length && chars[i + 1] == L'"') {
+                        out.append(L"\"", 1);
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                out.append(chars + i, 1);
+                ++i;
+            }
+            // What stands after the closing quote up to the delimiter.
+            while (i < length && chars[i] != delimiter) {
+                if (chars[i] != L' ')
+                    out.append(chars + i, 1);
+                ++i;
+            }
+        } else {
+            i = start;
+            while (i < length && chars[i] != delimiter) {
+                out.append(chars + i, 1);
+                ++i;
+            }
+        }
+        if (i >= length)
+            return out;
+        out.append(L"\t", 1);
+        ++i;
+    }
+}
+
+// Whether a line is a rule alone: rule characters other than the
+// delimiters, three at least, among delimiters and white space only.
+bool isRuleLine(wchar_t const* chars, int length, ZBStringW const& delimiters)
+{
+    // The cells' rule characters: the delimiters are no part of a cell.
+    int rules = 0;
+    for (int i = 0; i < length; ++i) {
+        wchar_t c = chars[i];
+        if (isDelimiter(c, delimiters) || isSpace(c))
+            continue;
+        wchar_t one[2] = {c, 0};
+        if (FCRawSheet::ruleCharacters(one) == 0)
+            return false;
+        ++rules;
+    }
+    return rules >= 3;
+}
+
 // The field edits of one line (the lines' edits are made already): line is
 // its number in the edited text, from 1.
 ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit const& edit, ZBStringW const& delimiters,
@@ -181,6 +252,8 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
         out.append(delimiters.getChars(), 1);
         out.append(chars, length);
         return out;
+    case kFCEditTabSave:
+        return tabSaved(chars, length, edit.text.isEmpty() ? L',' : edit.text.getChars()[0]);
     case kFCEditShareX: {
         // The first line: each title after the first twice; every other
         // line: its first cell before each of the others.
@@ -208,89 +281,91 @@ ZBStringW editedLine(wchar_t const* chars, int length, int line, FCTextEdit cons
 
 bool isLineEdit(int kind)
 {
-    return kind == kFCEditDropLines || kind == kFCEditReplaceLines;
-}
-
-// Appends line and its end to text.
-void appendLine(ZBStringW& text, ZBStringW const& line, bool cr)
-{
-    text.append(line.getChars(), line.getLength());
-    if (cr)
-        text.append(L"\r", 1);
-    text.append(L"\n", 1);
+    return kind == kFCEditDropLines || kind == kFCEditReplaceLines || kind == kFCEditDropRules
+           || kind == kFCEditDropRepeats;
 }
 
 } // namespace
 
+FCLineEditor::FCLineEditor(FCTextEdit const* edits, int count, ZBStringW const& delimiters, bool merge)
+    : m_edits(edits), m_count(count), m_delimiters(delimiters), m_merge(merge)
+{
+}
+
+bool FCLineEditor::edit(wchar_t const* chars, int length, ZBStringW* out)
+{
+    int number = ++m_given;
+    if (number == 1)
+        m_first.append(chars, length);
+    // The lines' edits, on the lines as given.
+    bool kept = true;
+    bool replaced = false;
+    ZBStringW line;
+    for (int e = 0; e < m_count && kept; ++e) {
+        FCTextEdit const& edit = m_edits[e];
+        if (!isLineEdit(edit.kind))
+            continue;
+        if (edit.kind == kFCEditDropRules) {
+            kept = !isRuleLine(chars, length, m_delimiters);
+            continue;
+        }
+        if (edit.kind == kFCEditDropRepeats) {
+            kept = number == 1 || length != m_first.getLength()
+                   || wmemcmp(chars, m_first.getChars(), size_t(length)) != 0;
+            continue;
+        }
+        bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
+        if (!inside)
+            continue;
+        kept = false;
+        if (edit.kind == kFCEditReplaceLines && number == edit.line) {
+            line = edit.text;
+            replaced = true;
+        }
+    }
+    if (!kept && !replaced)
+        return false;
+    if (!replaced)
+        line.append(chars, length);
+    int at = ++m_kept;
+    // The fields' edits, in their order.
+    for (int e = 0; e < m_count; ++e) {
+        if (isLineEdit(m_edits[e].kind) || m_edits[e].kind == kFCEditNone)
+            continue;
+        line = editedLine(line.getChars(), line.getLength(), at, m_edits[e], m_delimiters, m_merge);
+    }
+    *out = line;
+    return true;
+}
+
 ZBStringW fcEditedText(ZBStringW const& text, FCTextEdit const* edits, int count, ZBStringW const& delimiters,
                        bool merge)
 {
-    // The lines' edits, on the lines as given.
-    ZBStringW lines;
+    FCLineEditor editor(edits, count, delimiters, merge);
+    ZBStringW out;
     wchar_t const* chars = text.getChars();
     int length = text.getLength();
-    int number = 0;
+    bool ended = true; // the text ends with a line feed
     for (int at = 0; at < length;) {
         int feed = at;
         while (feed < length && chars[feed] != L'\n')
             ++feed;
-        ++number;
-        Line line = {chars + at, feed - at, false};
-        if (line.length > 0 && line.chars[line.length - 1] == L'\r') {
-            --line.length;
-            line.cr = true;
-        }
-        bool kept = true;
-        for (int e = 0; e < count && kept; ++e) {
-            FCTextEdit const& edit = edits[e];
-            if (!isLineEdit(edit.kind))
-                continue;
-            bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
-            if (!inside)
-                continue;
-            kept = false;
-            if (edit.kind == kFCEditReplaceLines && number == edit.line)
-                appendLine(lines, edit.text, line.cr);
-        }
-        if (kept) {
-            ZBStringW own;
-            own.append(line.chars, line.length);
-            appendLine(lines, own, line.cr);
+        int end = feed;
+        bool cr = end > at && chars[end - 1] == L'\r';
+        if (cr)
+            --end;
+        ended = feed < length;
+        ZBStringW line;
+        if (editor.edit(chars + at, end - at, &line)) {
+            out.append(line.getChars(), line.getLength());
+            if (cr)
+                out.append(L"\r", 1);
+            out.append(L"\n", 1);
         }
         at = feed + 1;
     }
     // A text that does not end with a line feed keeps its end.
-    if (length > 0 && chars[length - 1] != L'\n' && lines.getLength() > 0
-        && lines.getChars()[lines.getLength() - 1] == L'\n')
-        lines.erase(lines.getLength() - 1, 1);
-
-    // The fields' edits, in their order, each on every line.
-    ZBStringW edited = lines;
-    for (int e = 0; e < count; ++e) {
-        if (isLineEdit(edits[e].kind) || edits[e].kind == kFCEditNone)
-            continue;
-        ZBStringW next;
-        wchar_t const* p = edited.getChars();
-        int n = edited.getLength();
-        int line = 0;
-        for (int at = 0; at < n;) {
-            int feed = at;
-            while (feed < n && p[feed] != L'\n')
-                ++feed;
-            ++line;
-            int end = feed;
-            bool cr = end > at && p[end - 1] == L'\r';
-            if (cr)
-                --end;
-            ZBStringW changed = editedLine(p + at, end - at, line, edits[e], delimiters, merge);
-            next.append(changed.getChars(), changed.getLength());
-            if (cr)
-                next.append(L"\r", 1);
-            if (feed < n)
-                next.append(L"\n", 1);
-            at = feed + 1;
-        }
-        edited = next;
-    }
-    return edited;
+    if (!ended && out.getLength() > 0 && out.getChars()[out.getLength() - 1] == L'\n')
+        out.erase(out.getLength() - 1, 1);
+    return out;
 }

@@ -379,18 +379,75 @@ inline std::string withSharedX(std::string const& line, bool first, std::string 
     return out;
 }
 
+// A text saved with tabs as a spreadsheet saves it: its cells read as the
+// spreadsheet reads a text delimited with delimiter (fields in double
+// quotes hold delimiters, line ends and doubled quotes), then written with a
+// tab between them and no quotes.
+inline std::string savedWithTabs(std::string const& text, char delimiter)
+{
+    std::string out;
+    bool quoted = false;
+    bool fieldStart = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                out += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                out += c;
+            }
+            continue;
+        }
+        if (c == '"' && fieldStart) {
+            quoted = true;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = c == delimiter || c == '\n';
+        out += c == delimiter ? '\t' : c;
+    }
+    return out;
+}
+
 // The text with the advice's edits made as the warning words them: the
 // lines it removes or writes anew (numbered as given), then each edit of
 // the fields of every line in its order.
 inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a, std::string const& delimiter, bool merge)
 {
-    std::vector<std::string> lines = linesOf(text);
+    // The byte-order marks before the text show in no editor: the edits
+    // are made on the text after them.
+    size_t marks = 0;
+    while (text.compare(marks, 3, "\xEF\xBB\xBF") == 0)
+        marks += 3;
+    std::vector<std::string> lines = linesOf(text.substr(marks));
     std::vector<std::string> kept;
+    auto isDelimiter = [&](char c) { return delimiter.find(c) != std::string::npos; };
+    // A line of rules alone: dashes, equals signs, pluses, bars, colons,
+    // underscores, tildes and stars (three at least, the delimiters aside)
+    // among delimiters and spaces.
+    auto ruleLine = [&](std::string const& line) {
+        int rules = 0;
+        for (char c : line) {
+            if (isDelimiter(c) || c == ' ' || c == '\t' || c == '\r')
+                continue;
+            if (std::string("-=+|:_~*").find(c) == std::string::npos)
+                return false;
+            ++rules;
+        }
+        return rules >= 3;
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         int number = static_cast<int>(i) + 1;
         bool keep = true;
         for (int e = 0; e < a.editCount; ++e) {
             FCTextEdit const& edit = a.edits[e];
+            if (edit.kind == kFCEditDropRules && ruleLine(lines[i]))
+                keep = false;
+            if (edit.kind == kFCEditDropRepeats && i > 0 && lines[i] == lines[0])
+                keep = false;
             bool inside = number >= edit.line && (edit.count < 0 || number < edit.line + edit.count);
             if ((edit.kind != kFCEditDropLines && edit.kind != kFCEditReplaceLines) || !inside)
                 continue;
@@ -401,7 +458,6 @@ inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a
         if (keep)
             kept.push_back(lines[i]);
     }
-    auto isDelimiter = [&](char c) { return delimiter.find(c) != std::string::npos; };
     for (int e = 0; e < a.editCount; ++e) {
         FCTextEdit const& edit = a.edits[e];
         for (size_t i = 0; i < kept.size(); ++i) {
@@ -462,6 +518,9 @@ inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a
             case kFCEditShiftHeader:
                 if (i == 0)
                     line = delimiter.substr(0, 1) + line;
+                break;
+            case kFCEditTabSave:
+                line = savedWithTabs(line, narrow(edit.text).empty() ? ',' : narrow(edit.text)[0]);
                 break;
             case kFCEditShareX:
                 line = withSharedX(line, i == 0, delimiter, merge);

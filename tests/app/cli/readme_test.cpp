@@ -2837,8 +2837,14 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
     EXPECT_README_SAYS("One warning then says what is wrong and names that reading's options with what each changes");
     EXPECT_README_SAYS("the warning names both readings, each with its flag (`-tr false` or `-tr true`, `-tc false` or "
                        "`-tc true`), and either given is silent");
-    EXPECT_README_SAYS("a mark before exactly three digits in every number that holds one, beside whole numbers "
-                       "without one, separates thousands (`1,200` beside `450` is read with `-ts ,`)");
+    EXPECT_README_SAYS("A mark before exactly three digits (`1,200`, `1.085`) separates thousands where, in some row "
+                       "or column, the numbers it marks stand more than ten times below the whole numbers without a "
+                       "mark when read as decimals and beside them when read as thousands (`1,200` beside `450` is "
+                       "read with `-ts ,`), and is the decimal separator where the reverse holds (`1.085` beside `2`); "
+                       "where no row or column decides, the run's own reading stands, and where that reading cuts the "
+                       "numbers, the warning names both.");
+    EXPECT_README_SAYS("The check edits and reads the whole text, through the reader a run uses, line by line: a "
+                       "warned run reads its text once more.");
     EXPECT_README_SAYS("A tie leaves the run's own reading, so a table read right is never warned of; the warning "
                        "never changes what is drawn.");
     EXPECT_README_SAYS("So is a line of white space or of delimiters alone (`;;`), and the warning says which it "
@@ -2858,7 +2864,7 @@ TEST(ReadmeClaims, WarningsAndCausesAsTheReadmeSays)
         char const* words;                // what the warning names
     } const tables[] = {
         {"Region;Jan;Feb;\nNorth;3;5;\n", {}, {}, "end with the delimiter ';'"},
-        {"Name,a,b\n\"North, Inc\",3,5\n", {"-d", ","}, {}, "quotes are not read"},
+        {"Name,a,b\n\"North, Inc\",3,5\n", {"-d", ","}, {}, "save the table with tabs as a spreadsheet saves it"},
         {"Region;a;b\nNorth;x;y\n", {}, {}, "words where its values stand"},
         {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "true"}, "reads both ways"},
         {"Year;North;South\n2023;3;5\n2024;4;6\n", {"-sc"}, {"-sc", "-tc", "false"}, "with -tc false it is values"},
@@ -4632,6 +4638,11 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
     for (int depth = 0; depth < 33; ++depth)
         nested = "67\n" + std::to_string(nested.size()) + "\n" + nested;
     std::vector<std::string> const picture = {"26", "{W}/m.txt", "1", "0", "0", "52", "png", "55"};
+    // A table whose thousands first stand on line 44, in 23 cells.
+    std::string thousands = "Month;Sales";
+    for (int i = 2; i <= 66; ++i)
+        thousands += "\\nM" + std::to_string(i) + ";"
+                     + (i < 44 ? std::to_string(200 + i * 7) : "1," + std::to_string(1019 + i - 44).substr(1));
     std::vector<Message> const messages = {
         {"Unable to initialize fonts: the chart passed its budget of ...", kCommandLine,
          {"--memory-budget", "1", "-n", "A;1", "-o", "{W}/c.png"}, directories},
@@ -4687,6 +4698,12 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
          {"-n", "Region,Jan,Feb\\nNorth;12;15\\nSouth;9;14", "-o", "{W}/c.png"}},
         {"remove column 1 of every line", kCommandLine,
          {"-d", ",", "-n", ",Region,Jan,Feb\\n0,North,12,15\\n1,South,9,14", "-o", "{W}/c.png"}},
+        {"line 44, column 2: '1,019' is read as 1; 22 more cells like it", kCommandLine,
+         {"-sc", "-n", thousands, "-o", "{W}/c.png"}},
+        {"remove every ';' at the end of every line", kCommandLine,
+         {"-n", "Region;Jan;Feb;;\\nNorth;12;15;;\\nSouth;9;14;;", "-o", "{W}/c.png"}},
+        {"remove '# ' at the start of the first line", kCommandLine,
+         {"-n", "# x y\\n1 2.5\\n2 4.1\\n3 6.3", "-o", "{W}/c.png"}},
         {"ERR100: Incorrect usage: more that one data file specified", kCommandLine,
          {"--widht", "300", "{W}/pairs.txt"}},
         {"Blob count out of range: a blob holds at most 2147483647 bytes", kBatch, {"67", "2147483648"}},

@@ -595,78 +595,81 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         std::vector<std::string> options;
         std::string meantText; // read with meantOptions, the chart meant
         std::vector<std::string> meantOptions;
-        bool thousands; // the warning names -ts and never -ds ,
+        // 1: the warning names -ts , and never -ds , (whole numbers beside
+        // the marked ones make them thousands); 2: it names both (nothing
+        // tells thousands from decimals); 0: either.
+        int thousands;
     } const cases[] = {
         {"US thousands", "pie", "Item;Cost\nRent;1,200\nFood;450\nTravel;1,050\n", {"-sc"},
-         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, true},
+         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, 1},
         {"US thousands with a dollar", "pie", "Item;Cost\nRent;$1,200\nFood;$450\nTravel;$1,050\n", {"-sc"},
-         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, true},
+         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, 1},
         {"thousands of thousands", "pie", "Item;Cost\nRent;12,000\nFood;4,500\n", {"-sc"},
-         "Item;Cost\nRent;12000\nFood;4500\n", {"-sc"}, true},
+         "Item;Cost\nRent;12000\nFood;4500\n", {"-sc"}, 2},
         {"a tab file from a US spreadsheet", "pie", "Item\tCost\nRent\t1,200\nFood\t450\nTravel\t1,050\n", {"-sc"},
-         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, true},
+         "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, 1},
         {"every mark before three digits", "column", "Region;Q1;Q2;Q3;Q4\nNorth;1,200;1,350;1,100;12,500\n", {},
-         "Region;Q1;Q2;Q3;Q4\nNorth;1200;1350;1100;12500\n", {}, true},
+         "Region;Q1;Q2;Q3;Q4\nNorth;1200;1350;1100;12500\n", {}, 2},
         {"German thousands without decimals", "pie", "Item;Cost\nRent;\xE2\x82\xAC" "1.200\nFood;\xE2\x82\xAC" "450\n"
-         "Travel;\xE2\x82\xAC" "1.050\n", {"-sc"}, "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, false},
+         "Travel;\xE2\x82\xAC" "1.050\n", {"-sc"}, "Item;Cost\nRent;1200\nFood;450\nTravel;1050\n", {"-sc"}, 0},
         {"Swiss thousands", "pie", "Item;Cost\nRent;1'553'423\nFood;45'000\n", {"-sc"},
-         "Item;Cost\nRent;1553423\nFood;45000\n", {"-sc"}, false},
+         "Item;Cost\nRent;1553423\nFood;45000\n", {"-sc"}, 0},
         {"the README's spaced table", "column", "Region Sales\nNorth 1 500\nSouth 2 250\n", {"-sc"},
-         "Region;Sales\nNorth;1500\nSouth;2250\n", {"-sc"}, false},
+         "Region;Sales\nNorth;1500\nSouth;2250\n", {"-sc"}, 0},
         {"an XY table sharing one X column", "xy", "x;A;B\n1;2;3\n2;4;5\n3;6;7\n", {"-sc"},
-         "A;A;B;B\n1;2;1;3\n2;4;2;5\n3;6;3;7\n", {"-sc"}, false},
+         "A;A;B;B\n1;2;1;3\n2;4;2;5\n3;6;3;7\n", {"-sc"}, 0},
         {"a database client's text", "column", " region | jan | feb \n--------+-----+-----\n north  |  12 |  15\n"
-         " south  |   9 |  14\n(2 rows)\n\n", {}, regions, {}, false},
+         " south  |   9 |  14\n(2 rows)\n\n", {}, regions, {}, 0},
         {"a box table", "column", "+--------+-----+-----+\n| region | jan | feb |\n+--------+-----+-----+\n"
          "| north  |  12 |  15 |\n| south  |   9 |  14 |\n+--------+-----+-----+\n2 rows in set (0.00 sec)\n", {},
-         regions, {}, false},
+         regions, {}, 0},
         {"markdown", "column", "| region | jan | feb |\n|---|---|---|\n| north | 12 | 15 |\n| south | 9 | 14 |\n", {},
-         regions, {}, false},
-        {"a notes line under an empty line", "column", table + "\nSource: company data 2024\n", {}, table, {}, false},
-        {"a notes line below the table", "column", table + "Source: company data 2024\n", {}, table, {}, false},
+         regions, {}, 0},
+        {"a notes line under an empty line", "column", table + "\nSource: company data 2024\n", {}, table, {}, 0},
+        {"a notes line below the table", "column", table + "Source: company data 2024\n", {}, table, {}, 0},
         {"a notes line below a long table", "column", longTable + "\nSource: company data 2024\n", {}, longTable, {},
          false},
         {"two tables one under the other", "column", table + "\nRegion;Mar;Apr\nNorth;13;16\nSouth;10;12\n", {},
-         table, {}, false},
+         table, {}, 0},
         {"a comma header over rows of semicolons", "column", "Region,Jan,Feb\nNorth;12;15\nSouth;9;14\n", {}, table,
-         {}, false},
+         {}, 0},
         {"a price download of seven columns", "stock", "Date,Open,High,Low,Close,Adj Close,Volume\n" + prices,
-         {"-sc", "-d", ","}, meantPrices, {"-sc"}, false},
+         {"-sc", "-d", ","}, meantPrices, {"-sc"}, 0},
         {"months and profits in spaced columns", "line", "Month Profit\n1 -120\n2 -340\n3 -650\n4 -200\n", {"-sc"},
-         "Month;Profit\n1;-120\n2;-340\n3;-650\n4;-200\n", {"-sc", "-tc", "true"}, false},
+         "Month;Profit\n1;-120\n2;-340\n3;-650\n4;-200\n", {"-sc", "-tc", "true"}, 0},
         {"a right-aligned space table", "column", "   Region   Jan   Feb\n    North    12    15\n    South     9    14\n",
-         {}, table, {}, false},
+         {}, table, {}, 0},
         {"two delimiters at every line's end", "column", "Region;Jan;Feb;;\nNorth;12;15;;\nSouth;9;14;;\n", {}, table,
-         {}, false},
+         {}, 0},
         {"a units row", "column", "City;Temp;Rain\n;\xC2\xB0" "C;mm\nOslo;5;60\nRome;15;70\n", {"-sc"},
-         "City;Temp \xC2\xB0" "C;Rain mm\nOslo;5;60\nRome;15;70\n", {"-sc"}, false},
+         "City;Temp \xC2\xB0" "C;Rain mm\nOslo;5;60\nRome;15;70\n", {"-sc"}, 0},
         {"two header rows", "column", ";2023;2023;2024;2024\nRegion;H1;H2;H1;H2\nNorth;1;2;3;4\nSouth;5;6;7;8\n", {},
-         "Region;2023 H1;2023 H2;2024 H1;2024 H2\nNorth;1;2;3;4\nSouth;5;6;7;8\n", {"-tr", "true"}, false},
+         "Region;2023 H1;2023 H2;2024 H1;2024 H2\nNorth;1;2;3;4\nSouth;5;6;7;8\n", {"-tr", "true"}, 0},
         {"a repeated header", "column", table + "Region;Jan;Feb\nEast;3;4\n", {},
-         "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, false},
+         "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, 0},
         {"a data frame's index column", "column", ",Region,Jan,Feb\n0,North,12,15\n1,South,9,14\n2,East,3,4\n",
-         {"-d", ","}, "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, false},
-        {"an empty spreadsheet column", "column", "Region;Jan;;Feb\nNorth;12;;15\nSouth;9;;14\n", {}, table, {}, false},
+         {"-d", ","}, "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\nEast;3;4\n", {}, 0},
+        {"an empty spreadsheet column", "column", "Region;Jan;;Feb\nNorth;12;;15\nSouth;9;;14\n", {}, table, {}, 0},
         {"a minus sign of a word processor", "column", "Item;Change\nA;5\nB;\xE2\x88\x92" "3\nC;2\n", {"-sc"},
-         "Item;Change\nA;5\nB;-3\nC;2\n", {"-sc"}, false},
+         "Item;Change\nA;5\nB;-3\nC;2\n", {"-sc"}, 0},
         {"no-break spaces between thousands", "pie", "Item;Cost\nRent;1\xC2\xA0" "234\nFood;450\n", {"-sc"},
-         "Item;Cost\nRent;1234\nFood;450\n", {"-sc"}, false},
+         "Item;Cost\nRent;1234\nFood;450\n", {"-sc"}, 0},
         {"missing values as #N/A, - and n/a", "column", "Region;Jan;Feb;Mar\nNorth;12;#N/A;11\nSouth;9;-;n/a\n", {},
-         "Region;Jan;Feb;Mar\nNorth;12;;11\nSouth;9;;\n", {}, false},
+         "Region;Jan;Feb;Mar\nNorth;12;;11\nSouth;9;;\n", {}, 0},
         // Rows that read both ways: silent, or both named; values meant.
-        {"income over tax", "bar", "Income;1900\nTax;120\n", {}, "Income;1900\nTax;120\n", {}, false},
+        {"income over tax", "bar", "Income;1900\nTax;120\n", {}, "Income;1900\nTax;120\n", {}, 0},
         {"defects over hours", "column", "Defects;0;1;2;3\nHours;8;7;9;8\n", {}, "Defects;0;1;2;3\nHours;8;7;9;8\n",
-         {"-tr", "false"}, false},
+         {"-tr", "false"}, 0},
         {"deltas over levels", "line", "Delta;-1;0;1;2\nLevel;50;48;52;51\n", {}, "Delta;-1;0;1;2\nLevel;50;48;52;51\n",
-         {"-tr", "false"}, false},
+         {"-tr", "false"}, 0},
         {"rents over heating", "column", "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", {},
-         "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", {"-tr", "false"}, false},
+         "Rent;1850;1860;1870;1880\nHeating;120;130;125;140\n", {"-tr", "false"}, 0},
         {"changes over levels", "line", "Change;+1;+2;+3;+4\nLevel;50;48;52;51\n", {},
-         "Change;+1;+2;+3;+4\nLevel;50;48;52;51\n", {"-tr", "false"}, false},
+         "Change;+1;+2;+3;+4\nLevel;50;48;52;51\n", {"-tr", "false"}, 0},
         {"years of step 3", "column", "S;2000;2003;2006;2009\nA;5;6;7;8\n", {}, "S;2000;2003;2006;2009\nA;5;6;7;8\n",
-         {"-tr", "true"}, false},
+         {"-tr", "true"}, 0},
         {"a year column with gaps", "line", "Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", {"-sc"},
-         "Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", {"-sc", "-tc", "true"}, false},
+         "Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", {"-sc", "-tc", "true"}, 0},
     };
     Outcomes outcomes;
     for (Case const& c : cases) {
@@ -676,10 +679,11 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
         Outcome outcome = followWarning(c.name, c.style, c.text, c.options, meant.chart, file);
         EXPECT_NE(outcome, kNoAdvice) << c.name;
         outcomes.add(outcome);
-        if (c.thousands) {
+        if (c.thousands != 0) {
             Read read = readCommandLine(c.style, c.text, c.options, file);
             EXPECT_NE(read.warning.find("-ts ,"), std::string::npos) << c.name << ": " << read.warning;
-            EXPECT_EQ(read.warning.find("-ds ,"), std::string::npos) << c.name << ": " << read.warning;
+            EXPECT_EQ(read.warning.find("-ds ,") != std::string::npos, c.thousands == 2) << c.name << ": "
+                                                                                        << read.warning;
         }
     }
     printf("%s\n", outcomes.text().c_str());
@@ -689,6 +693,230 @@ TEST(DataWarnings, TablesAsUsersWriteThemGiveTheChartMeantOrCheckedAdvice)
     EXPECT_EQ(bubble.warning.find("read it with"), std::string::npos) << bubble.warning;
     EXPECT_NE(bubble.warning.find("no option reads it: give every series its 3 columns"), std::string::npos)
         << bubble.warning;
+}
+
+namespace {
+
+// A column of monthly values from 200 that passes 1000 at the line given
+// (from 1, its first line the titles), each number written by write.
+std::string monthlyTable(int lines, int thousandsFrom, std::string (*write)(int), char delimiter = ';')
+{
+    std::string text = std::string("Month") + delimiter + "Sales\n";
+    for (int i = 2; i <= lines; ++i) {
+        int month = i + 2;
+        char date[16];
+        snprintf(date, sizeof date, "%d-%02d", 2020 + month / 12, month % 12 + 1);
+        int value = i < thousandsFrom ? 200 + (i * 19) % 780 : 1000 + (i * 23) % 900;
+        text += date + std::string(1, delimiter) + write(value) + "\n";
+    }
+    return text;
+}
+
+std::string plainNumber(int value)
+{
+    return std::to_string(value);
+}
+
+std::string usNumber(int value)
+{
+    return value < 1000 ? std::to_string(value)
+                        : std::to_string(value / 1000) + "," + std::string(3 - std::to_string(value % 1000).size(), '0')
+                              + std::to_string(value % 1000);
+}
+
+std::string germanNumber(int value)
+{
+    std::string us = usNumber(value);
+    for (char& c : us)
+        if (c == ',')
+            c = '.';
+    return us;
+}
+
+} // namespace
+
+// Tables whose fault first stands past the lines the judge reads of their
+// head (past line 40, past 8 KB, in the last lines), and tables of the
+// shapes data tools write: one warning names the first cell or line that
+// shows the fault, and its advice, followed as worded on the whole text,
+// gives the chart meant, silently. Correct tables are silent, or name two
+// readings of their first line, and are never told to read otherwise.
+TEST(DataWarnings, FactsOfTheWholeTextAreWarnedOfAndCorrectTablesKeepTheirReading)
+{
+    ZBTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir.path() + "/table.txt";
+    std::string us61 = monthlyTable(62, 44, usNumber);
+    std::string plain61 = monthlyTable(62, 44, plainNumber);
+    std::string tabs = monthlyTable(62, 44, usNumber, '\t');
+    // Rates with a decimal comma first written at line 52.
+    std::string rates = "Month;Rate\n";
+    std::string meantRates = rates;
+    for (int i = 0; i < 60; ++i) {
+        std::string whole = std::to_string(5 + i % 3);
+        std::string tenth = i >= 50 ? std::to_string(i % 9 + 1) : "";
+        rates += "M" + std::to_string(i) + ";" + whole + (tenth.empty() ? "" : "," + tenth) + "\n";
+        meantRates += "M" + std::to_string(i) + ";" + whole + (tenth.empty() ? "" : "." + tenth) + "\n";
+    }
+    // One row whose thousands start past 8 KB.
+    std::string wide = "Sales", meantWide = "Sales";
+    for (int i = 0; i < 2200; ++i) {
+        int value = i < 2100 ? 100 + (i * 37) % 899 : 1000 + (i * 37) % 999;
+        wide += ";" + usNumber(value);
+        meantWide += ";" + std::to_string(value);
+    }
+    wide += "\n";
+    meantWide += "\n";
+    // Tables of 100 lines whose last lines hold thousands.
+    auto lastLines = [](int marked, std::string (*write)(int)) {
+        std::string text = "Day;Visitors\n";
+        for (int i = 1; i < 100; ++i)
+            text += "D" + std::to_string(i) + ";" + write(i >= 100 - marked ? 1200 + i : 300 + i * 5) + "\n";
+        return text;
+    };
+    // A long table with notes below it after an empty line.
+    std::string noted = "Region;Jan;Feb\n";
+    for (int i = 0; i < 2000; ++i)
+        noted += "R" + std::to_string(i) + ";" + std::to_string(10 + i % 7) + ";" + std::to_string(20 + i % 5) + "\n";
+    std::string meantNoted = noted;
+    noted += "\n";
+    for (int i = 0; i < 8; ++i)
+        noted += "Note " + std::to_string(i + 1) + ": from the sales system, figures in units\n";
+    std::string const quotedPrices = "Date,Open,High,Low,Close\n2024-03-04,\"1,175.50\",\"1,190.25\",\"1,168.00\",\"1,185.75\"\n"
+                                     "2024-03-05,\"1,185.75\",\"1,199.00\",\"1,180.10\",\"1,190.00\"\n"
+                                     "2024-03-06,\"1,190.00\",\"1,195.50\",\"1,170.25\",\"1,172.40\"\n";
+    std::string const meantPrices = "Date;Open;High;Low;Close\n2024-03-04;1175.50;1190.25;1168.00;1185.75\n"
+                                    "2024-03-05;1185.75;1199.00;1180.10;1190.00\n"
+                                    "2024-03-06;1190.00;1195.50;1170.25;1172.40\n";
+    std::string const mark = "\xEF\xBB\xBF";
+    struct Case {
+        char const* name;
+        std::string style;
+        std::string text;
+        std::vector<std::string> options;
+        std::string meantText; // read with meantOptions, the chart meant
+        std::vector<std::string> meantOptions;
+        std::string words; // words the warning holds
+    } const cases[] = {
+        {"US thousands first past line 40", "line", us61, {"-sc"}, plain61, {"-sc"},
+         "line 44, column 2: '" + usNumber(1000 + (44 * 23) % 900) + "' is read as 1; 18 more cells like it"},
+        {"US thousands with tabs", "line", tabs, {"-sc", "-d", "\\t"}, plain61, {"-sc"}, "read it with -ts ,"},
+        {"German thousands under a head of whole numbers", "line", monthlyTable(62, 44, germanNumber), {"-sc"},
+         plain61, {"-sc"}, "read it with -ds , -ts ."},
+        {"a decimal comma first written late", "line", rates, {"-sc"}, meantRates, {"-sc"}, "read it with -ds ,"},
+        {"one row whose thousands start past 8 KB", "line", wide, {}, meantWide, {}, "column 2102"},
+        {"thousands in the last 8 lines of 100", "column", lastLines(8, usNumber), {"-sc"},
+         lastLines(8, plainNumber), {"-sc"}, "read it with -ts ,"},
+        {"thousands in the last 12 lines of 100", "column", lastLines(12, usNumber), {"-sc"},
+         lastLines(12, plainNumber), {"-sc"}, "read it with -ts ,"},
+        {"thousands in the last 20 lines of 100", "column", lastLines(20, usNumber), {"-sc"},
+         lastLines(20, plainNumber), {"-sc"}, "read it with -ts ,"},
+        {"eight notes below a table of 2000 lines after an empty line", "column", noted, {"-sc"}, meantNoted,
+         {"-sc"}, "remove every line from line 2002 on"},
+        {"a price download with quoted thousands", "stock", quotedPrices, {}, meantPrices, {"-sc"},
+         "save the table with tabs"},
+        {"a price download with quoted thousands read at commas", "stock", quotedPrices, {"-sc", "-d", ","},
+         meantPrices, {"-sc"}, "then read it with -d '\\t' -ts ,"},
+        {"quoted thousands as spreadsheets save them", "column", "Region,Q1,Q2\nNorth,\"1,234\",\"2,345\"\n"
+         "South,\"3,456\",\"4,567\"\n", {"-d", ","}, "Region;Q1;Q2\nNorth;1234;2345\nSouth;3456;4567\n", {},
+         "every ',' outside them made a tab"},
+        {"R's printed data frame", "column", "  year value\n1 2019   5.5\n2 2020   6.1\n3 2021   6.8\n4 2022   7.2\n",
+         {"-sc"}, "year;value\n2019;5.5\n2020;6.1\n2021;6.8\n2022;7.2\n", {"-sc", "-tc", "true"},
+         "remove column 1 of every line"},
+        {"pandas' printed data frame", "line", "   year  value\n0  2019    5.5\n1  2020    6.1\n2  2021    6.8\n",
+         {"-sc"}, "year;value\n2019;5.5\n2020;6.1\n2021;6.8\n", {"-sc", "-tc", "true"},
+         "remove column 1 of every line"},
+        {"a pandas CSV of one row with its index", "column", ",Region,Jan,Feb,Mar\n0,North,1120.50,1130.25,1099.75\n",
+         {"-d", ","}, "Region;Jan;Feb;Mar\nNorth;1120.50;1130.25;1099.75\n", {}, "remove column 1 of every line"},
+        {"R's write.csv with quoted names", "column",
+         "\"Product\",\"2021\",\"2022\",\"2023\"\n\"Laptop\",1099.99,1149.50,1199.00\n\"Phone\",799.00,829.50,849.99\n",
+         {"-d", ","},
+         "\"Product\",\"2021\",\"2022\",\"2023\"\n\"Laptop\",1099.99,1149.50,1199.00\n\"Phone\",799.00,829.50,849.99\n",
+         {"-d", ",", "-tr", "true"}, "reads both ways"},
+        {"R's XY export", "xy", "\"\",\"x\",\"y\"\n\"1\",1.2,3.4\n\"2\",2.1,4.4\n\"3\",3.3,5.1\n\"4\",4.0,6.2\n",
+         {"-sc", "-d", ","}, "\"x\";\"y\"\n1.2;3.4\n2.1;4.4\n3.3;5.1\n4.0;6.2\n", {"-sc"},
+         "remove column 1 of every line"},
+        {"a units row under long names", "column",
+         "Region;January sales;February sales;March sales;April sales\n;units;units;units;units\nNorth;1;2;3;4\n"
+         "South;2;3;4;5\n",
+         {}, "Region;January sales units;February sales units;March sales units;April sales units\nNorth;1;2;3;4\n"
+         "South;2;3;4;5\n",
+         {}, "'Region;January sales units;February sales units;March sales units;April sales units'"},
+        {"two delimiters at every line's end", "column", "Region;Jan;Feb;;\nNorth;12;15;;\nSouth;9;14;;\n", {},
+         "Region;Jan;Feb\nNorth;12;15\nSouth;9;14\n", {}, "remove every ';' at the end of every line"},
+        {"a '#' header", "line", "# x y\n1 2.5\n2 4.1\n3 6.3\n", {},
+         "x;y\n1;2.5\n2;4.1\n3;6.3\n", {"-sc", "-tc", "true"}, "remove '# ' at the start of the first line"},
+        {"a markdown table behind two byte-order marks", "column",
+         mark + mark + "| region | jan | feb |\n|---|---|---|\n| north | 12 | 15 |\n| south | 9 | 14 |\n", {},
+         "region;jan;feb\nnorth;12;15\nsouth;9;14\n", {}, "-d '|'"},
+        {"a date per row", "line", "Date;Visitors;Signups\n2024-01-01;1523;87\n2024-01-02;1610;92\n"
+         "2024-01-03;1580;90\n2024-01-04;1700;101\n", {},
+         "Date;Visitors;Signups\n2024-01-01;1523;87\n2024-01-02;1610;92\n2024-01-03;1580;90\n2024-01-04;1700;101\n",
+         {"-sc"}, "read it with -sc"},
+        {"an XY table sharing one X column", "xy", "x;A;B\n1;2;3\n2;4;5\n3;6;8\n", {"-sc"},
+         "A;A;B;B\n1;2;1;3\n2;4;2;5\n3;6;3;8\n", {"-sc"}, "own copy of the X values"},
+        {"years over a slowly moving series", "column", "Year;2019;2020;2021;2022\n"
+         "Population (thousands);8120;8205;8290;8340\n", {},
+         "Year;2019;2020;2021;2022\nPopulation (thousands);8120;8205;8290;8340\n", {"-tr", "true"},
+         "reads both ways"},
+        {"years down a column beside sales", "column", "Year;Sales\n2019;2100\n2020;2150\n2021;2200\n", {"-sc"},
+         "Year;Sales\n2019;2100\n2020;2150\n2021;2200\n", {"-sc", "-tc", "true"}, "reads both ways"},
+        {"a pie's year over its slices", "pie", "Product;2023\nLaptops;420\nPhones;380\n", {"-sc"},
+         "Product;2023\nLaptops;420\nPhones;380\n", {"-sc", "-tr", "true"}, "reads both ways"},
+    };
+    Outcomes outcomes;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read meant = readCommandLine(c.style, c.meantText, c.meantOptions, file);
+        ASSERT_TRUE(meant.ok);
+        ASSERT_EQ(meant.warning, "");
+        Read read = readCommandLine(c.style, c.text, c.options, file);
+        EXPECT_NE(read.warning.find(c.words), std::string::npos) << read.warning;
+        Outcome outcome = followWarning(c.name, c.style, c.text, c.options, meant.chart, file);
+        EXPECT_NE(outcome, kNoAdvice);
+        EXPECT_NE(outcome, kSilentRight) << read.warning;
+        outcomes.add(outcome);
+    }
+    printf("%s\n", outcomes.text().c_str());
+
+    // Correct tables: the run's own reading stands, silently, or their first
+    // line is named as reading both ways.
+    std::string rates900 = "Day;EUR/USD\n";
+    for (int i = 0; i < 1200; ++i)
+        rates900 += "D" + std::to_string(i) + (i < 900 ? ";1.085\n" : ";1.56\n");
+    struct Correct {
+        char const* name;
+        std::string style;
+        std::string text;
+        std::vector<std::string> options;
+    } const correct[] = {
+        {"exchange rates of three decimals", "line", "Day;EUR/USD\nMon;1.085\nTue;1.092\nWed;1.079\nThu;1.101\n",
+         {"-sc"}},
+        {"exchange rates beside a whole number", "line", "Day;EUR/USD\nMon;1.085\nTue;1.092\nWed;2\nThu;1.101\n",
+         {"-sc"}},
+        {"900 rates of three decimals and 300 of two", "line", rates900, {"-sc"}},
+        {"lap times", "column", "Driver;Lap\nAnna;1.234\nBen;1.198\nCleo;1.305\n", {"-sc"}},
+        {"weights", "column", "Item;Weight\nBox;2.250\nCrate;3.125\nBag;1.500\n", {"-sc"}},
+        {"bolts and nuts", "column", "Part;Length;Width\nBolt;1.250;2.375\nNut;4.125;3.500\n", {}},
+        {"bolts and nuts with a decimal comma given", "column", "Part;Length;Width\nBolt;1,250;2,375\nNut;4,125;3,500\n",
+         {"-ds", ","}},
+        {"thousands set apart by spaces", "column", "Mois;Ventes\nJan;1 500\nFev;2 300\nMar;3 100\n", {"-sc"}},
+        {"a French bubble table", "bubble",
+         "Ville;X;Y;Taille\nA;1\xE2\x80\xAF" "200,0;3\xE2\x80\xAF" "400,5;12,0\nB;2\xE2\x80\xAF" "100,5;1\xE2\x80\xAF"
+         "900,0;8,5\nC;1\xE2\x80\xAF" "800,0;2\xE2\x80\xAF" "700,0;10,0\n",
+         {"-ds", ",", "-sc"}},
+        {"income over tax", "bar", "Income;1900\nTax;120\n", {}},
+    };
+    for (Correct const& c : correct) {
+        SCOPED_TRACE(c.name);
+        Read read = readCommandLine(c.style, c.text, c.options, file);
+        ASSERT_TRUE(read.ok);
+        bool both = read.judgement.found.fault == kFCFaultNone && read.judgement.rivalLine != 0;
+        EXPECT_TRUE(read.warning.empty() || both) << read.warning;
+        if (!read.warning.empty()) {
+            EXPECT_EQ(followWarning(c.name, c.style, c.text, c.options, read.chart, file), kBothWays);
+        }
+    }
 }
 
 namespace {

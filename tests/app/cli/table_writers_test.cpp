@@ -191,6 +191,11 @@ struct Written {
     // The text that gives the chart meant where it is not the table
     // written plainly (the titles a units row joins).
     std::string meantText;
+    // Every number of the text holds one mark before three digits and no
+    // other mark: a correct table of three decimals reads alike, and no
+    // number tells the two apart, so the run's own reading stands,
+    // silently.
+    bool lookAlike = false;
 };
 
 typedef Written (*Writer)(Values const&);
@@ -199,6 +204,19 @@ typedef Written (*Writer)(Values const&);
 Written spreadsheet(Values const& t, std::string const& delimiter, NumberStyle const& style)
 {
     return {joinedCells(cellsOf(t, style, ""), delimiter), userOptions(t), style.decimals};
+}
+
+// A spreadsheet's export with points between thousands and no decimals: a
+// look-alike of three decimals where no number is below 1000.
+Written germanWhole(Values const& t)
+{
+    Written w = spreadsheet(t, ";", NumberStyle{",", ".", 0});
+    bool unmarked = false;
+    for (auto const& series : t.values)
+        for (double v : series)
+            unmarked |= !std::isnan(v) && std::fabs(std::round(v)) < 1000;
+    w.lookAlike = !unmarked;
+    return w;
 }
 
 // The text of a database client: cells between " | ", the titles over a
@@ -382,8 +400,7 @@ NamedWriter const kWriters[] = {
      [](Values const& t) { return spreadsheet(t, "\t", NumberStyle{".", ",", 0}); }, false},
     {"US CSV", [](Values const& t) { return spreadsheet(t, ",", NumberStyle{".", "", 2}); }, false},
     {"German spreadsheet", [](Values const& t) { return spreadsheet(t, ";", NumberStyle{",", ".", 2}); }, false},
-    {"German spreadsheet, whole numbers",
-     [](Values const& t) { return spreadsheet(t, ";", NumberStyle{",", ".", 0}); }, false},
+    {"German spreadsheet, whole numbers", germanWhole, false},
     {"French spreadsheet", [](Values const& t) { return spreadsheet(t, ";", NumberStyle{",", " ", 2}); }, false},
     {"French spreadsheet, no-break spaces",
      [](Values const& t) { return spreadsheet(t, ";", NumberStyle{",", "\xC2\xA0", 2}); }, true},
@@ -522,6 +539,7 @@ TEST(TableWriters, TablesAsToolsWriteThemGiveTheChartMeantOrCheckedAdvice)
     std::string file = dir.path() + "/table.txt";
     Outcomes outcomes;
     int written = 0;
+    int lookAlikes = 0;
     for (Values const& table : tablesOfEveryKind()) {
         std::vector<std::string> meantOptions = userOptions(table);
         std::string meantCharts[3];
@@ -539,6 +557,13 @@ TEST(TableWriters, TablesAsToolsWriteThemGiveTheChartMeantOrCheckedAdvice)
                 continue;
             ++written;
             std::string label = table.name + " / " + writer.name;
+            if (w.lookAlike) {
+                // Read as written, silently: three decimals to anyone.
+                Read read = readCommandLine(table.style, w.text, w.options, file);
+                EXPECT_EQ(read.warning, "") << label << "\n" << w.text;
+                ++lookAlikes;
+                continue;
+            }
             std::string wanted = meantCharts[w.decimals];
             if (!w.meantText.empty()) {
                 Read meant = readCommandLine(table.style, w.meantText, meantOptions, file);
@@ -550,5 +575,6 @@ TEST(TableWriters, TablesAsToolsWriteThemGiveTheChartMeantOrCheckedAdvice)
             outcomes.add(outcome);
         }
     }
-    printf("tables written %d: %s\n", written, outcomes.text().c_str());
+    printf("tables written %d: %s; look-alikes of three decimals read as written, silently %d\n", written,
+           outcomes.text().c_str(), lookAlikes);
 }

@@ -559,38 +559,7 @@ using advice::Field;
 using advice::fieldsOf;
 using advice::linesOf;
 
-// A text saved with tabs as a spreadsheet saves it: its cells read as the
-// spreadsheet reads a delimited text (fields in double quotes hold
-// delimiters, line ends and doubled quotes), then written with a tab
-// between them and no quotes.
-inline std::string savedWithTabs(std::string const& text, char delimiter)
-{
-    std::string out;
-    bool quoted = false;
-    bool fieldStart = true;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                out += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                out += c;
-            }
-            continue;
-        }
-        if (c == '"' && fieldStart) {
-            quoted = true;
-            fieldStart = false;
-            continue;
-        }
-        fieldStart = c == delimiter || c == '\n';
-        out += c == delimiter ? '\t' : c;
-    }
-    return out;
-}
+using advice::savedWithTabs;
 
 // Whether a line is a rule: dashes, pluses, equals signs, colons and bars
 // (spaces between them), one dash or equals sign at least.

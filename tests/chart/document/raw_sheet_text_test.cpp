@@ -100,7 +100,8 @@ TEST(RawSheetText, SplitsLinesAndFields)
         {"a byte-order mark before an empty field", "\xEF\xBB\xBF;a", L";", false, {{L"", L"a"}}},
         {"a byte-order mark alone", "\xEF\xBB\xBF", L";", false, {}},
         {"a byte-order mark inside stays", "a;\xEF\xBB\xBF" "b", L";", false, {{L"a", L"\uFEFF" L"b"}}},
-        {"a second byte-order mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", L";", false, {{L"\uFEFF" L"a"}}},
+        {"a second byte-order mark is passed over as the first", "\xEF\xBB\xBF\xEF\xBB\xBF" "a;b", L";", false,
+         {{L"a", L"b"}}},
         {"half a byte-order mark is malformed", "\xEF\xBB" "a;b", L";", false, {{L"?a", L"b"}}},
     };
     for (Case const& c : cases) {
@@ -161,11 +162,12 @@ TEST(RawSheetText, CellsReadOtherThanWrittenPastTheTitleLines)
     FCRawSheet sheet;
     FCTextShape shape;
     ASSERT_TRUE(sheet.loadText(text.data(), text.size(), ZBStringW(L";"), false, false, false, false, &shape));
-    EXPECT_EQ(shape.passedOver, 6);
-    EXPECT_EQ(shape.passedInFirstRow, 2);
-    EXPECT_EQ(shape.passedInFirstColumn, 2);
-    EXPECT_TRUE(shape.passedInCorner);
-    EXPECT_EQ(shape.firstPassedLine, 0);
+    FCCellFact const& passed = shape.facts.cells[kFCFactPassed];
+    EXPECT_EQ(passed.cells(false, false), 6);
+    EXPECT_EQ(passed.count[kFCPlaceRow] + passed.count[kFCPlaceCorner], 2);
+    EXPECT_EQ(passed.count[kFCPlaceColumn] + passed.count[kFCPlaceCorner], 2);
+    EXPECT_EQ(passed.count[kFCPlaceCorner], 1);
+    EXPECT_EQ(passed.firstCell(false, false)->line, 0);
     struct Case {
         bool row, column;
         int64_t cells;

@@ -30,7 +30,11 @@ FCJudgement judge(std::wstring const& text, FCReading const& reading, int32_t pl
     FCChartTakes takes;
     takes.plotType = plotType;
     takes.stock = stock;
-    return fcJudgeReading(sheet, shape, reading, takes);
+    FCDataText whole;
+    whole.data = text.c_str();
+    whole.size = text.size() * sizeof(wchar_t);
+    whole.wide = true;
+    return fcJudgeReading(sheet, shape, whole, reading, takes);
 }
 
 FCReading semicolons()
@@ -146,7 +150,11 @@ TEST(ReadingJudge, FirstLinesOfNumbersInOrderReadBothWays)
         {"years with gaps down a column", L"Year;Sales\n2016;120\n2018;135\n2019;128\n2022;150\n", false,
          kFCPlotLine, 2},
         {"one number of year size", L"Income;1900\nTax;120\n", true, kFCPlotBar, 0},
-        {"two rows that grow alike", L"Sales;100;120;140\nCosts;90;110;130\n", true, kFCPlotColumn, 0},
+        {"a first row in one constant step, whatever the rows below it", L"Sales;100;120;140\nCosts;90;110;130\n",
+         true, kFCPlotColumn, 1},
+        {"years beside slowly moving large numbers", L"Year;2019;2020;2021;2022\nPopulation;8120;8205;8290;8340\n",
+         true, kFCPlotColumn, 1},
+        {"two rows that grow unevenly", L"Sales;100;125;140\nCosts;90;110;130\n", true, kFCPlotColumn, 0},
         {"values in no order", L"Share;12;30;58\nUnits;120;300;580\n", true, kFCPlotColumn, 0},
     };
     for (Case const& c : cases) {
@@ -292,14 +300,17 @@ TEST(ReadingJudge, TablesOfLongLinesAreJudgedByTheirCorner)
     EXPECT_EQ(j.best.categories, 3000);
 }
 
-// A header cell to remove is named by its own text, as the advised
-// delimiters read it, not by the sample that shows the fault.
+// A header cell to remove is named by the characters the edit removes, as
+// the advised delimiters read the first line, not by the sample that shows
+// the fault.
 TEST(ReadingJudge, TheHeaderCellToRemoveIsTheFirstLinesFirstCell)
 {
     FCJudgement j = judge(L"# x y\n1 2.5\n2 4.1\n3 6.3\n", semicolons(), kFCPlotLine);
     ASSERT_EQ(j.best.editCount, 1);
     ASSERT_EQ(j.best.edits[0].kind, kFCEditDropHeaderCell);
-    EXPECT_TRUE(j.best.edits[0].text == ZBStringW(L"#"));
+    // The cell and the spaces after it: nothing of what the edit removes is
+    // left for a second one.
+    EXPECT_TRUE(j.best.edits[0].text == ZBStringW(L"# "));
 }
 
 // A reading better only in what no message names gives no advice: every
@@ -366,7 +377,10 @@ TEST(ReadingJudge, StockDaysAreReadOnlyFromTheHead)
         FCChartTakes takes;
         takes.plotType = kFCPlotLine;
         takes.stock = true;
-        FCJudgement j = fcJudgeReading(sheet, shape, run, takes);
+        FCDataText whole;
+        whole.data = bytes.data();
+        whole.size = bytes.size();
+        FCJudgement j = fcJudgeReading(sheet, shape, whole, run, takes);
         // The head holds a line of one field above the rest, not four
         // lines of prices to judge as days.
         EXPECT_EQ(j.found.fault, kFCFaultLineAbove);
@@ -432,7 +446,10 @@ Followed follow(std::string const& bytes, std::wstring const& delimiters, bool m
     run.seriesInRows = inRows;
     FCChartTakes takes;
     takes.plotType = plotType;
-    out.judgement = fcJudgeReading(sheet, shape, run, takes);
+    FCDataText whole;
+    whole.data = bytes.data();
+    whole.size = bytes.size();
+    out.judgement = fcJudgeReading(sheet, shape, whole, run, takes);
     FCAdvisedReading const* readings[2] = {&out.judgement.best, &out.judgement.rival};
     for (int i = 0; i < (out.judgement.rivalLine != 0 ? 2 : 1); ++i) {
         FCAdvisedReading const& named = *readings[i];
@@ -451,7 +468,11 @@ Followed follow(std::string const& bytes, std::wstring const& delimiters, bool m
             advised.titlesInFirstRow = next.titlesInFirstRow != 0;
         if (next.titlesInFirstColumn >= 0)
             advised.titlesInFirstColumn = next.titlesInFirstColumn != 0;
-        out.again[out.named++] = fcJudgeReading(advised, advisedShape, next, takes);
+        FCDataText edited;
+        edited.data = text.getChars();
+        edited.size = size_t(text.getLength()) * sizeof(wchar_t);
+        edited.wide = true;
+        out.again[out.named++] = fcJudgeReading(advised, advisedShape, edited, next, takes);
     }
     return out;
 }
