@@ -219,8 +219,10 @@ std::string plainValue(Profile profile, bool fault, int r, int s, int decimals, 
 
 // The grid of a profile: count categories (dates, or years for the steps),
 // the fault first in category `from` (only in the last with last), then in
-// every category after it where it grows (thousands), or in about every
-// second one (decimals, gaps, two decimals among three).
+// every category after it where the values grow with it (running totals),
+// or in about every second one but the next (thousands, decimals, gaps,
+// two decimals among three): a table whose fault starts at the top holds
+// values without it too, as the tables that tools write do.
 Grid gridOf(Profile profile, int count, int from, bool last, int decimals)
 {
     Grid g;
@@ -230,9 +232,11 @@ Grid gridOf(Profile profile, int count, int from, bool last, int decimals)
     g.values.reserve(size_t(count));
     for (int r = 0; r < count; ++r) {
         g.categories.push_back(profile == kSteps ? std::to_string((count <= 2000 ? 1000 : 1) + r) : isoDate(r));
-        bool every = profile == kBig || profile == kSteps || profile == kRunning;
+        bool every = profile == kSteps || profile == kRunning;
         bool fault = last ? r == count - 1
-                          : from >= 0 && (r == from || (r > from && (every || mixed(unsigned(r), 7, 11) % 2 == 0)));
+                          : from >= 0
+                                && (r == from || (every && r > from)
+                                    || (r > from + 1 && mixed(unsigned(r), 7, 11) % 2 == 0));
         int since = last ? 0 : r - from;
         g.values.push_back({plainValue(profile, fault, r, 0, decimals, since),
                             plainValue(profile, fault, r, 1, decimals, since)});

@@ -691,10 +691,15 @@ inline std::string edited(std::string const& text, Reading const& reading, std::
             case Edit::kDropAtEnd: {
                 bool start = e.kind == Edit::kDropAtStart;
                 auto removable = [&](char c) { return e.text.empty() ? isDelimiter(c) : e.text.find(c) != std::string::npos; };
+                // The start as the user sees it: after any byte-order mark,
+                // which no editor shows.
+                size_t from = 0;
+                while (start && line.compare(from, 3, "\xEF\xBB\xBF") == 0)
+                    from += 3;
                 size_t removed = 0;
-                while (!line.empty() && removable(start ? line.front() : line.back()) && (e.all || removed == 0)) {
+                while (line.size() > from && removable(start ? line[from] : line.back()) && (e.all || removed == 0)) {
                     if (start)
-                        line.erase(0, 1);
+                        line.erase(from, 1);
                     else
                         line.pop_back();
                     ++removed;
