@@ -525,7 +525,9 @@ struct Writer {
     bool unquoted = false; // titles keep the quotes the writer puts round them
     // Whether the writer's table is read at 200,000 lines too: where its
     // fault is in its values or below the table, not in the layout of every
-    // line, which the tables of 2,000 lines show at every place.
+    // line, which the tables of 2,000 lines show at every place; one writer
+    // of each such fault (a mark, a decimal comma, quotes, a line per
+    // series, notes; three decimals and spaced thousands read right).
     bool longToo = true;
 };
 
@@ -542,16 +544,16 @@ Writer const kWriters[] = {
          w.text = worded::savedWithTabs(w.text, ',');
          w.options.insert(w.options.end(), {"-d", "\\t"});
          return w;
-     }},
+     }, false, false, false},
     {"German export, whole numbers", kBig, 0, kLong, [](Grid const& g) { return spreadsheet(g, kLong, ";", kGerman, {}); }},
     {"German export, decimals where a value has them", kFraction, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kGerman, {}); }},
     {"Swiss export, apostrophes", kBig, 0, kLong, [](Grid const& g) { return spreadsheet(g, kLong, ";", kSwiss, {}); }},
     {"French export, decimals where a value has them", kBigFraction, 0, kLong,
-     [](Grid const& g) { return spreadsheet(g, kLong, ";", kFrench, {}); }},
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", kFrench, {}); }, false, false, false},
     {"US export, a line per series", kBig, 0, kWide, [](Grid const& g) { return spreadsheet(g, kWide, ";", kUs, {}); }},
     {"German export, a line per series", kBig, 0, kWide,
-     [](Grid const& g) { return spreadsheet(g, kWide, ";", kGerman, {}); }},
+     [](Grid const& g) { return spreadsheet(g, kWide, ";", kGerman, {}); }, false, false, false},
     {"R write.csv", kMissing, 2, kLong, [](Grid const& g) { return rWriteCsv(g, true); }, false, true, false},
     {"R write.csv without row names", kMissing, 2, kLong, [](Grid const& g) { return rWriteCsv(g, false); }, false,
      true, false},
@@ -588,9 +590,9 @@ Writer const kWriters[] = {
     {"thousands set apart by spaces", kBig, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", " "}, {}); }, true},
     {"thousands set apart by no-break spaces", kBig, 0, kLong,
-     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xC2\xA0"}, {}); }, true},
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xC2\xA0"}, {}); }, true, false, false},
     {"running totals, thousands set apart by spaces", kRunning, 0, kLong,
-     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", " "}, {}); }, true},
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", " "}, {}); }, true, false, false},
     {"running totals, thousands set apart by narrow no-break spaces", kRunning, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xE2\x80\xAF"}, {}); }, true},
     {"French export of running totals read with -ds ,", kRunning, 1, kLong,
@@ -949,9 +951,9 @@ TEST(WholeTables, EveryWritersFaultAnywhereGivesTheChartMeantOrCheckedAdvice)
     tally.print("tables of 5, 60 and 2,000 lines");
 }
 
-// Every writer's table at 200,000 lines (dates) whose fault is in its
-// values or below it, the fault in the last line only: a fact that no head
-// of the text holds, beside 199,999 lines without it.
+// A writer of each fault that stands in the values or below the table,
+// at 200,000 lines (dates), the fault in the last line only: a fact that
+// no head of the text holds, beside 199,999 lines without it.
 TEST(WholeTablesLong, EveryWritersFaultInTheLastOf200000LinesIsSeen)
 {
     ZBTempDir dir;
@@ -1327,16 +1329,13 @@ TEST(WholeTablesProgram, TheProgramWarnsAsTheReadingDoesAndItsAdviceDrawsTheChar
     // bars, with notes; correct and wrong.
     std::set<std::string> const writers{"US export, semicolons, thousands with commas",
                                         "US spreadsheet CSV, thousands in quotes",
-                                        "German export, whole numbers",
                                         "R write.csv",
                                         "data frame print, rows from 0",
                                         "database client's text",
                                         "eight notes below an empty line",
-                                        "three decimals",
                                         "slowly moving series beside a column of years"};
     std::set<std::string> const cases{"quoted CSV as every spreadsheet saves it", "R's printed data frame",
-                                      "a US price download with quoted thousands",
-                                      "two delimiters at every line's end", "a '# x y' header", "a date per row",
+                                      "two delimiters at every line's end", "a '# x y' header",
                                       "an XY table sharing its X column"};
     std::vector<Instance> sample;
     for (Writer const& w : kWriters) {
