@@ -1,13 +1,15 @@
 // Tables whose fault stands anywhere in them: each writer's table at 5,
-// 60, 2,000 and 200,000 lines, its fault first at the top, past line 40,
-// past 8 KB and in the last line. The writers are the exports users copy
-// their data from: spreadsheets of the US (semicolons, tabs, quoted CSV
-// and that CSV saved with tabs), Germany, Switzerland and France, a row per
-// series as wide as the table is long, R's write.csv with and without row
-// names, a data frame saved with its index, R's and a data frame's printed
-// tables (rows numbered from 1 and from 0), a database client's text,
-// markdown, a title above and notes below the table, and a date per row
-// read without -sc. Beside them, correct tables that look like faults:
+// 60 and 2,000 lines, its fault first at the top, past line 40, past 8 KB
+// and in the last line, and a writer of each fault that stands in the
+// values or below the table at 200,000 lines, the fault in the last line.
+// The writers are the exports users copy their data from: spreadsheets of
+// the US (semicolons, tabs, quoted CSV and that CSV saved with tabs),
+// Germany, Switzerland and France, a row per series as wide as the table
+// is long, R's write.csv with and without row names, a data frame saved
+// with its index, R's and a data frame's printed tables (rows numbered
+// from 1 and from 0), a database client's text, markdown, a title above
+// and notes below the table, and a date per row read without -sc. Beside
+// them, correct tables that look like faults:
 // numbers of three decimals, thousands set apart by spaces, no-break and
 // narrow no-break spaces (running totals among them, whose first groups
 // count the lines), French numbers read with their own separators, and
