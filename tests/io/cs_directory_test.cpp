@@ -312,6 +312,7 @@ TEST_F(CSDirectoryTest, CreateDirectoryRefusedToAnotherUser)
 {
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     ZBStringW path = w("x/y");
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     int held = zbRunAsNobody([&] { return !CSDirectory::CreateDirectory(path); });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to nobody";
@@ -471,6 +472,7 @@ TEST_F(CSDirectoryTest, UnreadableSubdirectoryDoesNotFailTheListing)
     ASSERT_EQ(chmod(dir_.file("closed").c_str(), 0700), 0);
     ASSERT_EQ(chmod(dir_.file("open").c_str(), 0755), 0);
     ZBStringW top = w();
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     PathSet expected{p("open"), p("closed"), p("open/f")};
     int held = zbRunAsNobody([&] {
         CSList<ZBStringW> names;

@@ -179,6 +179,7 @@ TEST_F(CSFileTest, DeleteRefusedToAnotherUser)
     ASSERT_TRUE(dir_.write("f", "x"));
     ASSERT_EQ(chmod(dir_.file("f").c_str(), 0666), 0);
     ZBStringW path = w("f");
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     int held = zbRunAsNobody([&] { return !CSFile::Delete(path); });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to nobody";
@@ -429,6 +430,7 @@ TEST_F(CSFileTest, SafeWriteInAnUnwritableDirectoryKeepsTheTarget)
     // The target itself may be written by anyone; the directory may not.
     ASSERT_EQ(chmod(dir_.file("out.bin").c_str(), 0666), 0);
     ZBStringW path = w("out.bin");
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     int held = zbRunAsNobody([&] { return !CSFile::SafeWriteAllBytes(path, "new", 3); });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to nobody";

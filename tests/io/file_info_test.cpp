@@ -379,6 +379,7 @@ TEST_F(FileInfo, RefusalsSeenByAnotherUser)
     ASSERT_TRUE(dir_.write("closed/f", "x"));
     ASSERT_EQ(chmod(dir_.file("closed").c_str(), 0700), 0);
     ASSERT_TRUE(dir_.write("kept", "x"));
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     ZBStringW hidden = w("closed/f");
     ZBStringW kept = w("kept");
     int held = zbRunAsNobody([&] {

@@ -75,6 +75,7 @@ TEST_F(FileOps, AccessRefusedToAnotherUser)
     ASSERT_EQ(chmod(dir_.file("secret").c_str(), 0600), 0);
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     ZBStringW path = w("secret");
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     int held = zbRunAsNobody([&] { return zbx_access(path, R_OK) == 1 && zbx_access(path, F_OK) == 0; });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to nobody";
@@ -180,6 +181,7 @@ TEST_F(FileOps, DirectoryWritableThroughASupplementaryGroup)
     ASSERT_EQ(chown(shared.c_str(), 0, extra), 0);
     ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
     ZBStringW path = w("shared");
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     EXPECT_EQ(zbRunAsNobody([&] { return zbIsDirectoryWritable(path); }, &extra), 1);
     EXPECT_EQ(zbRunAsNobody([&] { return !zbIsDirectoryWritable(path); }), 1);
     ASSERT_EQ(chmod(shared.c_str(), 0757), 0);

@@ -486,6 +486,7 @@ TEST_F(ProgramPath, AProgramThatCannotBeExaminedIsStillFound)
     setenv("PATH", search.c_str(), 1);
     zbSetProgramInvocationName("prog");
     std::wstring expected = zbText(w("closed/prog"));
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     int held = zbRunAsNobody([&] { return zbText(zbGetProgramPath()) == expected; });
     if (held < 0)
         GTEST_SKIP() << "needs the super-user to switch to nobody";

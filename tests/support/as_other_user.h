@@ -1,7 +1,10 @@
 // Test helper: runs a check in a forked child that has given up the
 // super-user's rights and become the user "nobody", so that permission cases
 // hold although the suite runs as root. The parent waits for the child. And
-// the words that run a program as that user.
+// the words that run a program as that user, and whether that user may use
+// a file at all: the checkout, and with it the build tree, may stand under
+// a directory that other users cannot enter (a clone under /root, or in a
+// directory made by mktemp -d), and so may $TMPDIR.
 #ifndef KLV_TESTS_SUPPORT_AS_OTHER_USER_H
 #define KLV_TESTS_SUPPORT_AS_OTHER_USER_H
 
@@ -61,5 +64,28 @@ int zbRunAsNobody(Check check, gid_t const* extraGroup = nullptr)
         return -1;
     return WEXITSTATUS(status) == 0 ? 1 : 0;
 }
+
+// Why the user "nobody" may not use path as mode asks (F_OK: reach it;
+// R_OK, W_OK, X_OK, as access(2) takes them), for the skip of a test that
+// needs it to: "" when that user may, or when switching users is not
+// possible here (which the test learns from zbRunAsNobody or
+// zbAsNobodyWords).
+inline std::string zbNobodyCannotUse(std::string const& path, int mode)
+{
+    if (zbRunAsNobody([&] { return access(path.c_str(), mode) == 0; }) != 0)
+        return "";
+    return "the user nobody " + std::string(mode == F_OK ? "cannot reach " : "may not use ") + path
+           + " (a directory on its way may be closed to other users)";
+}
+
+// Skips the test, saying why, where the user "nobody" cannot reach path: a
+// test that checks what that user sees of its temporary directory needs
+// one in a place every user may enter, which $TMPDIR need not be.
+#define ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(path)                                                                    \
+    do {                                                                                                           \
+        std::string const zbNobodyBlocked = zbNobodyCannotUse((path), F_OK);                                       \
+        if (!zbNobodyBlocked.empty())                                                                              \
+            GTEST_SKIP() << zbNobodyBlocked;                                                                       \
+    } while (0)
 
 #endif

@@ -274,6 +274,7 @@ TEST_F(FailureRoads, TheQuietModeAnswersAFileItCanNeitherEmptyNorRemove)
     // Where the child hands its answer to the parent.
     ZBTempDir drop;
     ASSERT_EQ(chmod(drop.path().c_str(), 0777), 0);
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir_.path());
     int ran = zbRunAsNobody([&] {
         std::pair<int, std::string> run = runOverPipes(requests);
         // Handed to the parent for its checks.

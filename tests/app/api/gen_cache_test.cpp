@@ -321,6 +321,7 @@ TEST(GenCache, ClearCacheByAUserWhoMayNotWriteTheIndexDeletesNothing)
     }
     ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
     ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(root.path());
     std::wstring index = str(root.wide("charts_cache/KelvoChartGenerator.cache"));
     std::wstring owner = std::to_wstring(geteuid());
     int switched = zbRunAsNobody([&] {

@@ -786,6 +786,7 @@ TEST_F(CacheEngine, AnotherUsersIndexIsNotDamage)
     ASSERT_EQ(chmod(root_.file("www/charts_cache").c_str(), 0777), 0);
     ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
     ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(root_.path());
     std::set<std::string> names = directoryNames(root_.file("www/charts_cache"));
     std::string stored = read(kIndexName);
     ASSERT_EQ(parseIndex(stored).entries.size(), 2u);
@@ -854,6 +855,7 @@ TEST_F(CacheEngine, SharedIndexIsRewrittenInPlaceByAnotherUser)
         ASSERT_EQ(stat(cacheFile(kIndexName).c_str(), &before), 0);
         settings_.maxCacheBytes = 65536;
 
+        ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(root_.path());
         std::string last;
         int switched = zbRunAsNobody([&] {
             for (int i = 0; i < c.requests; ++i) {
@@ -1545,6 +1547,7 @@ TEST_F(CacheEngine, LockThatCannotBeTakenOverIsReportedAtOnce)
     ASSERT_EQ(chmod(root_.file("www/charts_cache").c_str(), 01777), 0);
     ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
     ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(root_.path());
     std::string lock = cacheFile("lock");
     std::string owner = "a file of user id " + std::to_string(geteuid());
     struct Case {
@@ -1601,6 +1604,7 @@ TEST_F(CacheEngine, ClearingChecksTheIndexAsARequestDoes)
     ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
     ASSERT_EQ(chmod(root_.file("www").c_str(), 0755), 0);
     ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(root_.path());
     std::set<std::string> names = directoryNames(cache);
     ASSERT_EQ(names.size(), 5u);
     std::string owner = "a file of user id " + std::to_string(geteuid());

@@ -389,12 +389,12 @@ TEST_F(CacheBindingDeath, CannotWriteSaysWhatStandsThereAndWhy)
 // ends with error 145 naming the index, as that user's requests do.
 TEST(CacheClearingProgram, UserWhoMayNotWriteTheIndexClearsNothing)
 {
-    std::vector<std::string> asNobody = zbAsNobodyWords();
-    if (asNobody.empty())
-        GTEST_SKIP() << "needs the super-user, the user nobody and setpriv";
+    NobodyInstall home;
+    ASSERT_TRUE(home.ok());
+    if (!home.problem().empty())
+        GTEST_SKIP() << home.problem();
     CacheRoot dirs;
     ASSERT_TRUE(dirs.ok());
-    TestInstall const& home = dirs.home;
     ZBTempDir& root = dirs.root;
     std::string const& cache = dirs.cache;
     std::string index = cache + "/KelvoChartGenerator.cache";
@@ -403,15 +403,15 @@ TEST(CacheClearingProgram, UserWhoMayNotWriteTheIndexClearsNothing)
         ASSERT_EQ(chmod((cache + "/" + name).c_str(), 0644), 0);
     }
     ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
-    for (std::string const& directory : {root.path(), root.file("www"), home.path()})
+    for (std::string const& directory : {root.path(), root.file("www")})
         ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
     std::set<std::string> names = directoryNames(cache);
 
     ProgramRun run;
     run.home = home.path();
-    run.program = asNobody[0];
-    run.args.assign(asNobody.begin() + 1, asNobody.end());
-    run.args.insert(run.args.end(), {KLV_PROGRAM_PATH, "--clear-cache", "--doc-root", root.file("www")});
+    run.program = home.words()[0];
+    run.args.assign(home.words().begin() + 1, home.words().end());
+    run.args.insert(run.args.end(), {"--clear-cache", "--doc-root", root.file("www")});
     ZBCommandResult result = zbRunProgram(run);
     EXPECT_EQ(result.status, 145) << result.err;
     EXPECT_EQ(result.err, "ERR145: Cannot write to directory: " + index + ": the index is a file of user id "

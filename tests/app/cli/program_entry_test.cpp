@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -18,14 +16,6 @@
 namespace {
 
 std::string const kBanner = "Kelvo Chart Generator 4.1 (32-bit)\n";
-
-// Copies the built program into directory under name, executable.
-bool copyProgram(ZBTempDir const& dir, std::string const& name)
-{
-    std::ifstream in(KLV_PROGRAM_PATH, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && dir.write(name, bytes) && chmod(dir.file(name).c_str(), 0755) == 0;
-}
 
 } // namespace
 
@@ -287,7 +277,7 @@ TEST(InstallDir, ProgramDirectoryWithoutTheVariable)
     ZBTempDir bin;
     ZBTempDir links;
     ZBTempDir work;
-    ASSERT_TRUE(copyProgram(bin, "klvchart"));
+    ASSERT_TRUE(zbCopyProgram(bin, "klvchart"));
     ASSERT_TRUE(bin.write("klvchart.ini", "ForceCache=1\n"));
     ASSERT_TRUE(zbLinkFallbackFont(bin));
     // Links elsewhere, one through another; their directory holds no

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "media/font_dirs.h"
 #include "media/font_system.h"
 #include "media/picture_fixtures.h"
+#include "support/as_other_user.h"
 #include "support/run_command.h"
 #include "support/swf_walker.h"
 #include "support/temp_dir.h"
@@ -46,33 +48,99 @@ inline std::string zbDirectoryOf(std::string const& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// The fallback font the build puts beside the program.
+inline std::string zbFallbackFontPath()
+{
+    return zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
+}
+
 // Makes "ttf" in dir hold the fallback font the build puts beside the
 // program (linked); true when it does.
 inline bool zbLinkFallbackFont(ZBTempDir const& dir)
 {
     dir.mkdir("ttf");
-    std::string font = zbDirectoryOf(KLV_PROGRAM_PATH) + "/ttf/ReplFontSans.ttf";
-    return symlink(font.c_str(), dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
+    return symlink(zbFallbackFontPath().c_str(), dir.file("ttf/ReplFontSans.ttf").c_str()) == 0;
+}
+
+// Copies the file at from to name in dir with the given mode; true when
+// all of it was written.
+inline bool zbCopyTestFile(std::string const& from, ZBTempDir const& dir, std::string const& name, mode_t mode)
+{
+    std::string bytes = zbReadTestFile(from);
+    return bytes != "<missing>" && dir.write(name, bytes) && chmod(dir.file(name).c_str(), mode) == 0;
+}
+
+// Copies the built program into dir under name, executable by every user;
+// true when it does.
+inline bool zbCopyProgram(ZBTempDir const& dir, std::string const& name)
+{
+    return zbCopyTestFile(KLV_PROGRAM_PATH, dir, name, 0755);
 }
 
 // A temporary installation directory: "ttf" with the fallback font,
 // "styles", and a configuration file when a test writes one.
 class TestInstall {
 public:
-    TestInstall()
-    {
-        m_fontLinked = zbLinkFallbackFont(m_dir);
-        m_dir.mkdir("styles");
-    }
-    bool ok() const { return m_dir.ok() && m_fontLinked; }
+    TestInstall() : TestInstall(false) {}
+    bool ok() const { return m_dir.ok() && m_fontPlaced; }
     std::string const& path() const { return m_dir.path(); }
     ZBTempDir const& dir() const { return m_dir; }
     // Writes "klvchart.ini" with the given lines.
     bool writeConfig(std::string const& lines) const { return m_dir.write("klvchart.ini", lines); }
 
+protected:
+    // With copied, the font is a copy readable by every user, not a link.
+    explicit TestInstall(bool copied)
+    {
+        if (copied)
+            m_fontPlaced =
+                m_dir.mkdir("ttf") && zbCopyTestFile(zbFallbackFontPath(), m_dir, "ttf/ReplFontSans.ttf", 0644);
+        else
+            m_fontPlaced = zbLinkFallbackFont(m_dir);
+        m_dir.mkdir("styles");
+    }
+
 private:
     ZBTempDir m_dir;
-    bool m_fontLinked = false;
+    bool m_fontPlaced = false;
+};
+
+// An installation that the user "nobody" may use, for a test that runs the
+// program as that user: the program ("klvchart") and the fallback font are
+// copies in it, and its directories are open to every user. Links into the
+// build tree would not do: the checkout may stand under a directory that
+// other users cannot enter.
+class NobodyInstall : public TestInstall {
+public:
+    NobodyInstall() : TestInstall(true)
+    {
+        m_copied = TestInstall::ok() && zbCopyProgram(dir(), "klvchart");
+        for (std::string const& name : {std::string(), std::string("ttf"), std::string("styles")})
+            chmod(dir().file(name).c_str(), 0755);
+        m_words = zbAsNobodyWords();
+        if (m_words.empty()) {
+            m_problem = "needs the super-user, the user nobody and setpriv";
+            return;
+        }
+        m_words.push_back(program());
+        m_problem = zbNobodyCannotUse(program(), X_OK);
+        if (m_problem.empty())
+            m_problem = zbNobodyCannotUse(dir().file("ttf/ReplFontSans.ttf"), R_OK);
+    }
+    // True when the installation, the program's copy with it, was made.
+    bool ok() const { return TestInstall::ok() && m_copied; }
+    // "" when nobody may run program() with this installation; else why
+    // not, for the test's skip.
+    std::string const& problem() const { return m_problem; }
+    // The installation's copy of the program.
+    std::string program() const { return dir().file("klvchart"); }
+    // The words that start program() as nobody; arguments follow them.
+    std::vector<std::string> const& words() const { return m_words; }
+
+private:
+    bool m_copied = false;
+    std::vector<std::string> m_words;
+    std::string m_problem;
 };
 
 // How a test starts the program.

@@ -4742,12 +4742,14 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
     ASSERT_TRUE(work.write("m.txt", table) && work.write("pairs.txt", pairs) && work.write("big.txt", big)
                 && work.write("empty.txt", "") && work.mkdir("shut"));
     ASSERT_TRUE(work.write("bad.kcs", zbReadTestFile(samples + "column.kcs").substr(0, 3000)));
-    // A wrapper that starts the program as another user, where that can be.
-    std::vector<std::string> nobody = zbAsNobodyWords();
+    // A wrapper that starts the program as another user, with an
+    // installation that user may read, where that can be.
+    NobodyInstall nobody;
+    ASSERT_TRUE(nobody.ok());
     std::string wrapper = "#!/bin/sh\nexec";
-    for (std::string const& word : nobody)
+    for (std::string const& word : nobody.words())
         wrapper += " " + zbShellQuote(word);
-    wrapper += " " + zbShellQuote(KLV_PROGRAM_PATH) + " \"$@\"\n";
+    wrapper += " \"$@\"\n";
     ASSERT_TRUE(work.write("as-nobody", wrapper));
     ASSERT_EQ(chmod(work.file("as-nobody").c_str(), 0755), 0);
 
@@ -4775,13 +4777,16 @@ TEST(ReadmeMessages, EveryQuotedMessageIsWhatTheProgramPrints)
             lines.push_back(filled(line));
         std::string output;
         if (m.road == kCommandLine) {
-            if (m.asNobody && nobody.empty())
-                continue; // no other user here
+            if (m.asNobody && !nobody.problem().empty()) {
+                printf("The case \"%s\" is left out: %s\n", m.quote.c_str(), nobody.problem().c_str());
+                continue;
+            }
             ProgramRun run;
             run.home = home.path();
-            // The other user reads the installation too.
+            // The other user reads its own installation.
             if (m.asNobody) {
-                ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+                ASSERT_TRUE(nobody.writeConfig(m.config));
+                run.home = nobody.path();
             }
             run.args = lines;
             run.directory = work.path();

@@ -203,6 +203,7 @@ TEST(WriteResult, RightsDecideWhatMayBeReplaced)
     ASSERT_EQ(chmod(dir.file("closed/writable.swf").c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir.file("closed").c_str(), 0555), 0);
 
+    ZB_SKIP_WHERE_NOBODY_CANNOT_REACH(dir.path());
     int held = zbRunAsNobody([&] {
         // A file the user may not write is not replaced behind its back,
         // although its directory would allow it.
