@@ -6,7 +6,7 @@
 // the US (semicolons, tabs, quoted CSV and that CSV saved with tabs),
 // Germany, Switzerland and France, a row per series as wide as the table
 // is long, R's write.csv with and without row names, a data frame saved
-// with its index, R's and a data frame's printed tables (rows numbered
+// with its index (both with a title that holds a comma, in quotes), R's and a data frame's printed tables (rows numbered
 // from 1 and from 0), a database client's text, markdown, a title above
 // and notes below the table, and a date per row read without -sc. Beside
 // them, correct tables that look like faults:
@@ -396,13 +396,14 @@ Written rWriteCsv(Grid const& g, bool rowNames)
 }
 
 // A data frame saved with to_csv: its index (0, 1, ...) first under an
-// empty title, floats as Python writes them, a missing value empty.
+// empty title, a title that holds a comma in double quotes, floats as
+// Python writes them, a missing value empty.
 Written dataFrameCsv(Grid const& g)
 {
     std::string out;
     out += "," + g.corner;
     for (auto const& t : g.titles)
-        out += "," + t;
+        out += "," + (t.find(',') == std::string::npos ? t : "\"" + t + "\"");
     out += "\n";
     for (size_t r = 0; r < g.categories.size(); ++r) {
         out += std::to_string(r) + "," + g.categories[r];
@@ -531,6 +532,9 @@ struct Writer {
     // of each such fault (a mark, a decimal comma, quotes, a line per
     // series, notes; three decimals and spaced thousands read right).
     bool longToo = true;
+    // The first series' title where it is not "Sales" (one that holds the
+    // delimiter, which the writer puts in double quotes).
+    char const* firstTitle = nullptr;
 };
 
 Writer const kWriters[] = {
@@ -559,7 +563,11 @@ Writer const kWriters[] = {
     {"R write.csv", kMissing, 2, kLong, [](Grid const& g) { return rWriteCsv(g, true); }, false, true, false},
     {"R write.csv without row names", kMissing, 2, kLong, [](Grid const& g) { return rWriteCsv(g, false); }, false,
      true, false},
+    {"R write.csv, a title that holds a comma", kMissing, 2, kLong, [](Grid const& g) { return rWriteCsv(g, true); },
+     false, true, false, "Sales, EUR"},
     {"data frame to_csv with its index", kMissing, 2, kLong, dataFrameCsv, false, false, false},
+    {"data frame to_csv, a title that holds a comma", kMissing, 2, kLong, dataFrameCsv, false, false, false,
+     "Sales, EUR"},
     {"R print, rows from 1", kMissing, 2, kLong, [](Grid const& g) { return printedFrame(g, 1, 1, "NA"); }, false,
      false, false},
     {"data frame print, rows from 0", kMissing, 2, kLong, [](Grid const& g) { return printedFrame(g, 0, 2, "NaN"); },
@@ -736,7 +744,12 @@ bool makeInstance(Writer const& w, int count, Place place, Instance* out)
         made.decimals = w.decimals;
         made.last = last;
     }
-    Grid const& g = made.grid;
+    Grid titled;
+    if (w.firstTitle) {
+        titled = made.grid;
+        titled.titles[0] = w.firstTitle;
+    }
+    Grid const& g = w.firstTitle ? titled : made.grid;
     Written written = w.write(g);
     if (place == kPast8K && startOf(written.text, g, w.shape, from) <= 8192)
         return false;
@@ -746,7 +759,7 @@ bool makeInstance(Writer const& w, int count, Place place, Instance* out)
     out->text = written.text;
     out->options = written.options;
     out->meantText = delimited(g, w.shape, ";", kPlain);
-    out->meantChart = made.chart;
+    out->meantChart = w.firstTitle ? chartOf(g) : made.chart;
     out->meantOptions = columnsOption(w.shape);
     out->meantOptions.insert(out->meantOptions.end(), {"-tr", "true", "-tc", "true"});
     out->correct = w.correct;
