@@ -529,8 +529,9 @@ struct Writer {
     // Whether the writer's table is read at 200,000 lines too: where its
     // fault is in its values or below the table, not in the layout of every
     // line, which the tables of 2,000 lines show at every place; one writer
-    // of each such fault (a mark, a decimal comma, quotes, a line per
-    // series, notes; three decimals and spaced thousands read right).
+    // of each such fault (each thousands mark, a decimal comma, quotes, a
+    // line per series, notes; three decimals, thousands set apart by spaces
+    // and by narrow no-break spaces read right).
     bool longToo = true;
     // The first series' title where it is not "Sales" (one that holds the
     // delimiter, which the writer puts in double quotes).
@@ -541,7 +542,7 @@ Writer const kWriters[] = {
     {"US export, semicolons, thousands with commas", kBig, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kUs, {}); }},
     {"US spreadsheet, tabs, thousands with commas", kBig, 2, kLong,
-     [](Grid const& g) { return spreadsheet(g, kLong, "\t", kUs, {"-d", "\\t"}); }},
+     [](Grid const& g) { return spreadsheet(g, kLong, "\t", kUs, {"-d", "\\t"}); }, false, false, false},
     {"US spreadsheet CSV, thousands in quotes", kBig, 2, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ",", kUs, {"-d", ","}); }},
     {"US spreadsheet CSV saved with tabs", kBig, 2, kLong,
@@ -604,7 +605,8 @@ Writer const kWriters[] = {
     {"running totals, thousands set apart by spaces", kRunning, 0, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", " "}, {}); }, true, false, false},
     {"running totals, thousands set apart by narrow no-break spaces", kRunning, 0, kLong,
-     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xE2\x80\xAF"}, {}); }, true},
+     [](Grid const& g) { return spreadsheet(g, kLong, ";", NumberStyle{".", "\xE2\x80\xAF"}, {}); }, true, false,
+     false},
     {"French export of running totals read with -ds ,", kRunning, 1, kLong,
      [](Grid const& g) { return spreadsheet(g, kLong, ";", kFrench, {"-ds", ","}); }, true},
     {"slowly moving series beside a column of years", kSteps, 0, kLong,
