@@ -49,22 +49,36 @@ inline std::string shownValue(FCDataValues::Value const& value)
     return text;
 }
 
+// A name without the double quotes its writer put round it.
+inline std::string unquotedName(std::string const& name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        return name.substr(1, name.size() - 2);
+    return name;
+}
+
 // The chart data as a text that two readings of one table share: the
 // category names, each series' title and values. Names a reading makes up
 // ("1", "2", ... for categories, "Series 1", ... for series) count as none.
-inline std::string describe(FCData const& data)
+// Where unquoted, a name in double quotes counts as the name inside them
+// (a title keeps the quotes a writer puts round every text).
+inline std::string describe(FCData const& data, bool unquoted = false)
 {
     std::string out;
     bool numbered = true;
     for (int i = 0; i < data.categories.Count(); ++i)
         numbered = numbered && narrow(data.categories[i]) == std::to_string(i + 1);
-    for (int i = 0; i < data.categories.Count(); ++i)
-        out += (i ? "," : "") + (numbered ? std::string() : narrow(data.categories[i]));
+    for (int i = 0; i < data.categories.Count(); ++i) {
+        std::string name = numbered ? std::string() : narrow(data.categories[i]);
+        out += (i ? "," : "") + (unquoted ? unquotedName(name) : name);
+    }
     for (int s = 0; s < data.series.count; ++s) {
         FCDataSeries const* series = data.series.data[s];
         if (!series)
             continue;
         std::string caption = narrow(series->caption);
+        if (unquoted)
+            caption = unquotedName(caption);
         if (caption == "Series " + std::to_string(s + 1))
             caption.clear();
         out += " | " + caption + ":";
@@ -169,7 +183,8 @@ inline Read readCommandLine(std::string const& style, std::string const& text, s
 // The same table through the batch's data file import, with the settings
 // the options map to: delimiters, separators, orientation, and both title
 // flags as the command line decided them.
-inline std::string readBatch(std::string const& style, std::string const& file, std::vector<std::string> const& options)
+inline std::string readBatch(std::string const& style, std::string const& file, std::vector<std::string> const& options,
+                             bool unquoted = false)
 {
     FCGCmdsFailures failures;
     FCGen1 gen(&failures);
@@ -217,7 +232,7 @@ inline std::string readBatch(std::string const& style, std::string const& file, 
     gen.SetLocaleInfo(2, text);
     if (gen.SetDataFromTxtFile(wide(file).c_str(), columns, titleRow, titleColumn) != 0)
         return "not imported";
-    return describe(*gen.data);
+    return describe(*gen.data, unquoted);
 }
 
 // The text of a table of stock prices in columns with its columns put in
@@ -337,6 +352,66 @@ inline std::vector<Field> fieldsOf(std::string const& line, std::string const& d
     }
 }
 
+// The line without its field k (from 0) and the delimiters after it (the
+// last field with the delimiters before it); unchanged where it has no
+// such field.
+inline void eraseField(std::string& line, size_t k, std::string const& delimiter, bool merge)
+{
+    std::vector<Field> fields = fieldsOf(line, delimiter, merge);
+    if (k >= fields.size())
+        return;
+    if (k + 1 == fields.size() && k > 0)
+        line.erase(fields[k - 1].end);
+    else
+        line.erase(fields[k].start, fields[k].next - fields[k].start);
+}
+
+// An XY table's line with its first cell written before each of its other
+// cells (the first line: each of its other cells twice), so that every
+// series has its own copy of the X values.
+inline std::string withSharedX(std::string const& line, bool first, std::string const& delimiter, bool merge)
+{
+    std::vector<Field> fields = fieldsOf(line, delimiter, merge);
+    auto cell = [&](size_t k) { return line.substr(fields[k].start, fields[k].end - fields[k].start); };
+    std::string out;
+    for (size_t k = 1; k < fields.size(); ++k)
+        out += (k > 1 ? delimiter.substr(0, 1) : "") + cell(first ? k : 0) + delimiter.substr(0, 1) + cell(k);
+    return out;
+}
+
+// A text saved with tabs as a spreadsheet saves it: its cells read as the
+// spreadsheet reads a text delimited with delimiter (fields in double
+// quotes hold delimiters, line ends and doubled quotes), then written with a
+// tab between them and no quotes.
+inline std::string savedWithTabs(std::string const& text, char delimiter)
+{
+    std::string out;
+    bool quoted = false;
+    bool fieldStart = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                out += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                out += c;
+            }
+            continue;
+        }
+        if (c == '"' && fieldStart) {
+            quoted = true;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = c == delimiter || c == '\n';
+        out += c == delimiter ? '\t' : c;
+    }
+    return out;
+}
+
 // The text with the advice's edits made as the warning words them: the
 // lines it removes or writes anew (numbered as given), then each edit of
 // the fields of every line in its order.
@@ -437,58 +512,19 @@ inline std::string applyEdits(std::string const& text, FCAdvisedReading const& a
             case kFCEditDropHeaderCell: {
                 if (edit.kind == kFCEditDropHeaderCell && i != 0)
                     break;
-                std::vector<Field> fields = fieldsOf(line, delimiter, merge);
-                size_t k = edit.kind == kFCEditDropColumn ? size_t(edit.column - 1) : 0;
-                if (k >= fields.size())
-                    break;
-                if (k + 1 == fields.size() && k > 0)
-                    line.erase(fields[k - 1].end);
-                else
-                    line.erase(fields[k].start, fields[k].next - fields[k].start);
+                eraseField(line, edit.kind == kFCEditDropColumn ? size_t(edit.column - 1) : 0, delimiter, merge);
                 break;
             }
             case kFCEditShiftHeader:
                 if (i == 0)
                     line = delimiter.substr(0, 1) + line;
                 break;
-            case kFCEditTabSave: {
-                // As a spreadsheet saves with tabs a table it read with the
-                // edit's delimiter and double quotes around cells: each
-                // quoted cell without its quotes (a doubled quote as one),
-                // the delimiters outside quotes made tabs.
-                char quoted = narrow(edit.text).empty() ? ',' : narrow(edit.text)[0];
-                std::string out;
-                bool inside = false;
-                for (size_t k = 0; k < line.size(); ++k) {
-                    char c = line[k];
-                    if (c == '"') {
-                        if (inside && k + 1 < line.size() && line[k + 1] == '"') {
-                            out += '"';
-                            ++k;
-                        } else {
-                            inside = !inside;
-                        }
-                    } else if (c == quoted && !inside) {
-                        out += '\t';
-                    } else {
-                        out += c;
-                    }
-                }
-                line = out;
+            case kFCEditTabSave:
+                line = savedWithTabs(line, narrow(edit.text).empty() ? ',' : narrow(edit.text)[0]);
                 break;
-            }
-            case kFCEditShareX: {
-                std::vector<Field> fields = fieldsOf(line, delimiter, merge);
-                std::string out;
-                for (size_t k = 1; k < fields.size(); ++k)
-                    for (int twice = 0; twice < 2; ++twice) {
-                        size_t from = i == 0 || twice == 1 ? k : 0;
-                        out += (out.empty() && k == 1 && twice == 0 ? "" : delimiter.substr(0, 1))
-                               + line.substr(fields[from].start, fields[from].end - fields[from].start);
-                    }
-                line = out;
+            case kFCEditShareX:
+                line = withSharedX(line, i == 0, delimiter, merge);
                 break;
-            }
             default:
                 break;
             }
