@@ -224,9 +224,17 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         if (point >= 0 && whole > 0 && fraction > 0) {
             form->marks = kFCMarksOther;
             if (whole <= 3 && fraction == 3 && !(whole == 1 && buffer[sign] == '0')) {
+                // Worked out from the digits as numberForm works it out, so
+                // that both roads give the same double to the last bit.
+                int wholeDigits = 0;
+                for (int i = sign; i < point; ++i)
+                    wholeDigits = wholeDigits * 10 + (buffer[i] - '0');
+                int three = 0;
+                for (int i = point + 1; i < n; ++i)
+                    three = three * 10 + (buffer[i] - '0');
                 form->marks = kFCMarksThree;
                 form->mark = decimal;
-                form->marked = std::fabs(number);
+                form->marked = wholeDigits + three / 1000.0;
             }
         }
     }

@@ -293,7 +293,7 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
     std::vector<std::string> const texts = {
         "12", "-3.25", "+.5", "7.", ".", "-", "+", "0", "00012", "2024", "1.2.3", "1,234", "1e5", " 12", "12 ",
         "3/4", "3/4/2021", "12:30", "0,25", "-12,5", "12-5", "15", "1.5", "12.2024", "x1", "1x", "\xC2\xB7" "5",
-        std::string(100, '9'), std::string(101, '9')};
+        "5.127", "-12.345", "999.999", "0.127", "5,127", "-1,001", std::string(100, '9'), std::string(101, '9')};
     for (Setting const& s : settings) {
         SCOPED_TRACE(s.name);
         FCRawSheetParser parser;
@@ -309,7 +309,8 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
             int32_t kind = 0;
             parser.parseText(wide.getChars(), &expected, &kind);
             double narrow = -1;
-            bool narrowTaken = parser.parsePlainNumber(text.data(), text.data() + text.size(), &narrow);
+            FCNumberForm narrowForm;
+            bool narrowTaken = parser.parsePlainNumber(text.data(), text.data() + text.size(), &narrow, &narrowForm);
             double wideValue = -1;
             bool wideTaken = parser.parsePlainNumber(wide.getChars(), wide.getChars() + wide.getLength(), &wideValue);
             EXPECT_EQ(narrowTaken, wideTaken);
@@ -317,6 +318,17 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
                 EXPECT_EQ(kind, NUMBER);
                 EXPECT_EQ(memcmp(&narrow, &expected, sizeof(double)), 0) << narrow << " " << expected;
                 EXPECT_EQ(memcmp(&wideValue, &expected, sizeof(double)), 0);
+                // The form the shortcut gives is the one the whole rule
+                // finds, the number with its mark read as decimals included
+                // to the last bit.
+                FCNumberForm form;
+                double again = 0;
+                int32_t againKind = 0;
+                parser.parseText(wide.getChars(), &again, &againKind, nullptr, &form);
+                EXPECT_EQ(narrowForm.marks, form.marks);
+                EXPECT_EQ(narrowForm.mark, form.mark);
+                EXPECT_EQ(memcmp(&narrowForm.marked, &form.marked, sizeof(double)), 0)
+                    << narrowForm.marked << " " << form.marked;
             } else {
                 EXPECT_EQ(narrow, -1) << "untouched";
             }
