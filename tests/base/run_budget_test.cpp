@@ -526,8 +526,18 @@ TEST(RunBudgetOfTheProgram, AGrowingBufferStaysWithinTheBudget)
 // past the hooks, into memory the allocator kept, is stopped at the
 // budget as it would be in a fresh process, not at the budget and what
 // was kept.
+//
+// The library's blocks are seen only at a look at the clocks: after 16
+// steps, at the coarse clock's next tick. A run on a loaded machine may
+// see the bound one look earlier or later than another, and the kernel
+// may fill a large page of the heap back in while the library runs (its
+// collapsing of pages that were partly given back): each moves the stop
+// by up to a look's 16 MiB. What was kept moves it further: 35 MiB and
+// 140 MiB of blocks given back here, which, taken again unseen or counted
+// without being given back, would move it that far.
 TEST(RunBudgetOfTheProgram, MemoryKeptOfTheWorkBeforeIsCounted)
 {
+    uint64_t const look = 16;
     ProbeRun fresh = runProbe("reuse", 100, 0);
     ASSERT_EQ(fresh.status, 3) << "the budget stops the library";
     ASSERT_GT(fresh.megabytes, 80u);
@@ -535,7 +545,7 @@ TEST(RunBudgetOfTheProgram, MemoryKeptOfTheWorkBeforeIsCounted)
         SCOPED_TRACE(std::to_string(kept) + " MiB kept");
         ProbeRun run = runProbe("reuse", 100, kept);
         ASSERT_EQ(run.status, 3);
-        EXPECT_LE(run.megabytes, fresh.megabytes + 4);
-        EXPECT_GE(run.megabytes + 4, fresh.megabytes);
+        EXPECT_LE(run.megabytes, fresh.megabytes + look + 4);
+        EXPECT_GE(run.megabytes + look + 4, fresh.megabytes);
     }
 }
