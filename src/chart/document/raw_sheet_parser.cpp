@@ -241,6 +241,72 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     return true;
 }
 
+// Makes *form kFCMarksThree with mark where the number's first run of digits
+// ([start, firstEnd)) holds one to three digits that are no lone 0: marked
+// reads the three digits that end the second run (at secondEnd) as
+// decimals.
+void markThree(wchar_t const* buffer, int start, int firstEnd, int secondEnd, wchar_t mark, FCNumberForm* form)
+{
+    int length = firstEnd - start;
+    if (length < 1 || length > 3 || (length == 1 && buffer[start] == L'0'))
+        return;
+    int whole = 0;
+    for (int i = start; i < firstEnd; ++i)
+        whole = whole * 10 + static_cast<int>(buffer[i] - L'0');
+    int three = 0;
+    for (int i = secondEnd - 3; i < secondEnd; ++i)
+        three = three * 10 + static_cast<int>(buffer[i] - L'0');
+    // The number with the mark read as the decimal separator.
+    form->marks = kFCMarksThree;
+    form->mark = mark;
+    form->marked = whole + three / 1000.0;
+}
+
+// The form of a number read to its last kept character (n) whose stops are
+// thousands separators between the digits of its whole part and one
+// decimal separator between digits at most, as most are: the walk of
+// numberForm without what such a number cannot hold. False for any other
+// stop, *form untouched.
+bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t decimalSeparator,
+               wchar_t thousandsSeparator, FCNumberForm* form)
+{
+    // A sign is the first stop.
+    int start = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
+    int at = start; // where the run of digits being read began
+    int marks = 0;
+    int firstEnd = 0;
+    bool point = false;
+    bool loose = false;
+    for (int stop = start; stop < stops.count; ++stop) {
+        int k = stops.at[stop];
+        uint8_t was = stops.what[stop];
+        int run = k - at;
+        if (run == 0 || point)
+            return false;
+        if (was == kDroppedThousands && isDigit(buffer[k])) {
+            loose |= marks == 0 ? run > 3 : run != 3;
+            at = k;
+        } else if (was == kWasDecimal && k + 1 < n && isDigit(buffer[k + 1])) {
+            loose |= marks > 0 && run != 3;
+            point = true;
+            at = k + 1;
+        } else {
+            return false;
+        }
+        if (marks++ == 0)
+            firstEnd = k;
+    }
+    if (!point && marks > 0 && n - at != 3)
+        loose = true;
+    form->looseMark = loose;
+    form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
+    if (marks == 1 && n - at == 3)
+        markThree(buffer, start, firstEnd, n, point ? decimalSeparator : thousandsSeparator, form);
+    form->apostrophe = (marks > (point ? 1 : 0) && thousandsSeparator == L'\'')
+                       || (point && decimalSeparator == L'\'');
+    return true;
+}
+
 } // namespace
 
 FCRawSheetParser::FCRawSheetParser()
@@ -394,26 +460,39 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     wchar_t before = q > text ? q[-1] : 0;
 
     // The thousands separator is tested first: when both separators are the
-    // same character it is dropped, never read as a point. What each kept
-    // character was is noted for the form (kDropped*).
+    // same character it is dropped, never read as a point. The form needs
+    // only the kept characters that are no digit or that something was
+    // dropped before (its stops, with what each was: kDropped*,
+    // kWasDecimal); a digit is taken on its own road unless a separator is
+    // a digit.
     wchar_t const* first = p;
     wchar_t buffer[kFCNumberBufferChars + 1];
-    uint8_t kept[kFCNumberBufferChars + 1];
+    FCNumberStops stops;
+    bool const digitSeparator = isDigit(thousandsSeparator) || isDigit(decimalSeparator);
     uint8_t dropped = 0;
     int n = 0;
     for (; *p && n < kFCNumberBufferChars; ++p) {
         wchar_t c = *p;
+        if (isDigit(c) && !digitSeparator) {
+            if (dropped != 0) {
+                stops.add(n, dropped);
+                dropped = 0;
+            }
+            buffer[n++] = c;
+            continue;
+        }
         if (isSpace(c) || c == thousandsSeparator) {
             dropped |= isSpace(c) ? kDroppedSpace : kDroppedThousands;
             continue;
         }
         bool point = c == decimalSeparator;
-        kept[n] = dropped | (point ? kWasDecimal : 0);
+        wchar_t read = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
+        if (dropped != 0 || !isDigit(read))
+            stops.add(n, static_cast<uint8_t>(dropped | (point ? kWasDecimal : 0)));
         dropped = 0;
-        buffer[n++] = point ? L'.' : c >= 0x02D7 && isMinusLike(c) ? L'-' : c;
+        buffer[n++] = read;
     }
     buffer[n] = 0;
-    kept[n] = dropped;
 
     double number = 0;
     int used = zbx_wparse_double(buffer, &number);
@@ -429,13 +508,16 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     if (used == 0)
         return false;
     *value = number;
-    if (form)
-        numberForm(first, buffer, kept, n, used, form);
+    // Most numbers are read whole, of digits, thousands separators between
+    // the digits of their whole part and one decimal separator at most:
+    // their form is found on the short road.
+    if (form && (used < n || !readWhole(buffer, n, stops, decimalSeparator, thousandsSeparator, form)))
+        numberForm(first, buffer, n, used, stops, form);
     return true;
 }
 
-void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, uint8_t const* kept, int n,
-                                  int used, FCNumberForm* form) const
+void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, int n, int used,
+                                  FCNumberStops const& stops, FCNumberForm* form) const
 {
     // Where the number ended: a digit, or a mark before a digit, left over
     // (a mark between digits: a comma, a point, an apostrophe; a dash or a
@@ -443,10 +525,12 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
     // count). Two runs of digits each after a dash, then a mark before a
     // digit, are the rest of a date and a further field ("0,2024-01-01,823.1"
     // read as 0.2024), which no range, nor a date in quotes, leaves.
-    wchar_t next = buffer[used];
-    form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]))
-                || dateRest(buffer + used);
-    form->dottedDate = form->cut && isDottedDate(first);
+    if (used < n) {
+        wchar_t next = buffer[used];
+        form->cut = isDigit(next) || ((next == L',' || next == L'.' || next == L'\'') && isDigit(buffer[used + 1]))
+                    || dateRest(buffer + used);
+        form->dottedDate = form->cut && isDottedDate(first);
+    }
 
     // One walk over the digits kept, from the number's first: its runs of
     // digits apart by one mark each (a comma, a point, an apostrophe, a
@@ -454,7 +538,9 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
     // separators; and, within the number read, the groups its dropped marks
     // set apart: the first of one to three digits, the others of three,
     // none among the decimals.
+    // A sign is the first stop.
     int start = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
+    int stop = start;
     int runs = 0;
     int length = 0;
     int lengths[2] = {0, 0};
@@ -462,16 +548,25 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
     int marks = 0;
     wchar_t mark = 0;
     bool spaced = false;
+    bool apostrophe = false;
     bool decimals = false; // past the decimal point of the number read
     int grouped = 0;       // the dropped marks of the whole part read
     uint8_t loose = 0;
     uint8_t groups = 0;
+    // From stop to stop: the digits between two stops only add to the run.
     int k = start;
-    for (; k < n; ++k) {
+    for (;; ++k, ++stop) {
+        int to = stop < stops.count ? stops.at[stop] : n;
+        length += to - k;
+        k = to;
+        if (k >= n)
+            break;
         wchar_t c = buffer[k];
+        uint8_t was = stops.what[stop];
         if (static_cast<unsigned>(c - L'0') < 10) {
-            uint8_t apart = kept[k] & (kDroppedSpace | kDroppedThousands);
-            if (apart != 0 && length > 0) {
+            // A digit that a mark or spaces were dropped before.
+            uint8_t apart = was & (kDroppedSpace | kDroppedThousands);
+            if (length > 0) {
                 if (k < used) {
                     if (decimals)
                         loose |= apart;
@@ -482,7 +577,7 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
                 if (apart & kDroppedThousands) {
                     ++marks;
                     mark = thousandsSeparator;
-                    form->apostrophe |= mark == L'\'';
+                    apostrophe |= mark == L'\'';
                 } else {
                     spaced = true;
                 }
@@ -507,8 +602,8 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
             decimals = true;
         }
         ++marks;
-        mark = (kept[k] & kWasDecimal) ? decimalSeparator : c;
-        form->apostrophe |= mark == L'\'';
+        mark = (was & kWasDecimal) ? decimalSeparator : c;
+        apostrophe |= mark == L'\'';
         if (runs < 2) {
             lengths[runs] = length;
             ends[runs] = k;
@@ -516,15 +611,19 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
         ++runs;
         length = 0;
     }
+    form->apostrophe = apostrophe;
     // A whole part that ends with the number read (no decimal point).
     if (!decimals && grouped > 0) {
-        // Its last group: the digits read after its last dropped mark.
-        int last = 0;
-        for (int i = (used < k ? used : k) - 1; i >= start && isDigit(buffer[i]); --i) {
-            ++last;
-            if (kept[i] & (kDroppedSpace | kDroppedThousands))
-                break;
-        }
+        // Its last group: the digits read after its last dropped mark, back
+        // from its end to the stop before it (a digit that a mark was
+        // dropped before belongs to the group, any other stop does not).
+        int end = used < k ? used : k;
+        int before = stops.count - 1;
+        while (before >= 0 && stops.at[before] >= end)
+            --before;
+        int last = end - start;
+        if (before >= 0 && stops.at[before] >= start)
+            last = end - stops.at[before] - (isDigit(buffer[stops.at[before]]) ? 0 : 1);
         if (last != 3)
             loose |= groups;
     }
@@ -536,20 +635,10 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, u
     }
     runs += length > 0 ? 1 : 0;
     form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
-    if (marks == 1 && !spaced && runs == 2 && lengths[0] >= 1 && lengths[0] <= 3
-        && !(lengths[0] == 1 && buffer[start] == L'0') && lengths[1] == 3) {
-        // The number with the mark read as the decimal separator.
-        int whole = 0;
-        for (int i = start; i < ends[0]; ++i)
-            whole = whole * 10 + static_cast<int>(buffer[i] - L'0');
-        int three = 0;
-        for (int i = ends[1] - 3; i < ends[1]; ++i)
-            three = three * 10 + static_cast<int>(buffer[i] - L'0');
-        form->marks = kFCMarksThree;
-        form->mark = mark;
-        form->marked = whole + three / 1000.0;
-    }
+    if (marks == 1 && !spaced && runs == 2 && lengths[1] == 3)
+        markThree(buffer, start, ends[0], ends[1], mark, form);
 }
+
 
 bool FCRawSheetParser::isMinusLike(wchar_t c)
 {

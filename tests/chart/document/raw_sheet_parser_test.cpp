@@ -340,6 +340,78 @@ TEST(RawSheetParser, PlainNumbersReadAsParseTextReadsThem)
     }
 }
 
+// A unit or a word after a number ("12,345.67 kg", "1.5x") changes nothing
+// of what its digits show: the number's form with it is the form without
+// it (but that a date with dots is one only where the text ends),
+// whatever the number holds (a sign, groups of one to four digits set
+// apart by marks, spaces or apostrophes, decimals), under every setting of
+// the separators. Numbers read whole take a shorter road to their form
+// than those followed by more; both give the same.
+TEST(RawSheetParser, AWordAfterANumberLeavesItsForm)
+{
+    struct Setting {
+        wchar_t decimal;
+        wchar_t thousands;
+    } const settings[] = {{L'.', L','}, {L',', L'.'}, {L',', L' '}, {L'.', L' '}, {L'.', L'\''}, {L',', L','},
+                          {L'.', L'5'}, {L'\'', L','}};
+    std::vector<std::string> const marks = {",", ".", "'", " ", "\xC2\xA0", ""};
+    std::vector<std::string> const signs = {"", "-", "+", "\xE2\x88\x92"};
+    std::vector<std::string> const units = {"x", " kg", "%", "\xE2\x82\xAC"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    int forms = 0;
+    for (Setting const& s : settings) {
+        FCRawSheetParser parser;
+        parser.setSeparators(s.decimal, s.thousands);
+        for (int i = 0; i < 3000; ++i) {
+            // A number as tools write it: a sign, groups, a decimal part.
+            std::string text = signs[next(static_cast<uint32_t>(signs.size()))];
+            int groups = 1 + static_cast<int>(next(4));
+            std::string const& mark = marks[next(static_cast<uint32_t>(marks.size()))];
+            for (int g = 0; g < groups; ++g) {
+                int digits = g == 0 ? 1 + static_cast<int>(next(4)) : 2 + static_cast<int>(next(3));
+                if (g > 0)
+                    text += mark;
+                for (int d = 0; d < digits; ++d)
+                    text += static_cast<char>('0' + next(10));
+            }
+            if (next(3) != 0) {
+                text += marks[next(3)];
+                for (int d = 1 + static_cast<int>(next(4)); d > 0; --d)
+                    text += static_cast<char>('0' + next(10));
+            }
+            std::string followed = text + units[next(static_cast<uint32_t>(units.size()))];
+            SCOPED_TRACE(followed);
+            ZBStringW wide(text.c_str());
+            ZBStringW wideFollowed(followed.c_str());
+            double value = 0;
+            double valueFollowed = 0;
+            int32_t kind = 0;
+            int32_t kindFollowed = 0;
+            FCNumberForm form;
+            FCNumberForm formFollowed;
+            parser.parseText(wide.getChars(), &value, &kind, nullptr, &form);
+            parser.parseText(wideFollowed.getChars(), &valueFollowed, &kindFollowed, nullptr, &formFollowed);
+            if (kind != NUMBER || kindFollowed != NUMBER)
+                continue;
+            ++forms;
+            EXPECT_EQ(memcmp(&value, &valueFollowed, sizeof value), 0);
+            EXPECT_EQ(form.cut, formFollowed.cut);
+            EXPECT_EQ(form.looseMark, formFollowed.looseMark);
+            EXPECT_EQ(form.looseSpace, formFollowed.looseSpace);
+            EXPECT_EQ(form.marks, formFollowed.marks);
+            EXPECT_EQ(form.mark, formFollowed.mark);
+            EXPECT_EQ(form.apostrophe, formFollowed.apostrophe);
+            EXPECT_EQ(memcmp(&form.marked, &formFollowed.marked, sizeof form.marked), 0);
+        }
+    }
+    // Most of them read as numbers both ways.
+    EXPECT_GT(forms, 8 * 3000 / 2);
+}
+
 // Cells as spreadsheets, word processors, web pages and data tools write
 // them (UTF-8 bytes as they save them), under the command line's
 // separators: what each reads as, and what the reading passed over that
