@@ -308,11 +308,12 @@ void FCRawSheet::setCellText(Cell* cell, ZBStringW const& text, bool invariant, 
 {
     if (passed)
         *passed = kFCPassedNothing;
-    if (form)
-        *form = FCNumberForm();
-    if (cell->textEquals(text))
+    if (cell->textEquals(text)) {
+        if (form)
+            *form = FCNumberForm();
         return;
-    // A plain number is read where it lies; every other text goes through
+    }
+    // Both roads below fill *form. A plain number is read where it lies; every other text goes through
     // the parser's whole rule, which reads a plain number the same way.
     wchar_t const* chars = text.getChars();
     if (!invariant && parser.parsePlainNumber(chars, chars + text.getLength(), &cell->value, form)) {

@@ -136,6 +136,12 @@ void report(int32_t* passed, int32_t what)
         *passed = what;
 }
 
+void clearForm(FCNumberForm* form)
+{
+    if (form)
+        *form = FCNumberForm();
+}
+
 // Whether [begin, end) is word, compared without regard to ASCII case.
 bool sameWord(wchar_t const* begin, wchar_t const* end, char const* word)
 {
@@ -195,6 +201,7 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
     int n = 0;
     if (*p == C('+') || *p == C('-'))
         buffer[n++] = static_cast<char>(*p++);
+    int const sign = n;
     bool digit = false;
     int point = -1; // where the point stands in buffer
     for (; p < end; ++p) {
@@ -218,10 +225,9 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         // The form numberForm finds: a plain number holds one mark at most,
         // its decimal separator, between digits where both runs hold some.
         *form = FCNumberForm();
-        int sign = buffer[0] == '-' || buffer[0] == '+' ? 1 : 0;
         int whole = point - sign;
         int fraction = n - point - 1;
-        if (point >= 0 && whole > 0 && fraction > 0) {
+        if (whole > 0 && fraction > 0) {
             form->marks = kFCMarksOther;
             if (whole <= 3 && fraction == 3 && !(whole == 1 && buffer[sign] == '0')) {
                 // Worked out from the digits as numberForm works it out, so
@@ -263,8 +269,8 @@ void markThree(wchar_t const* buffer, int start, int firstEnd, int secondEnd, wc
 }
 
 // The form of a number read to its last kept character (n) whose stops are
-// thousands separators between the digits of its whole part and one
-// decimal separator between digits at most, as most are: the walk of
+// thousands separators or spaces between the digits of its whole part and
+// one decimal separator between digits at most, as most are: the walk of
 // numberForm without what such a number cannot hold. False for any other
 // stop, *form untouched.
 bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t decimalSeparator,
@@ -272,38 +278,40 @@ bool readWhole(wchar_t const* buffer, int n, FCNumberStops const& stops, wchar_t
 {
     // A sign is the first stop.
     int start = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
-    int at = start; // where the run of digits being read began
-    int marks = 0;
-    int firstEnd = 0;
+    int at = start;     // where the run of digits being read began
+    uint8_t groups = 0; // what was dropped between the groups
+    uint8_t loose = 0;  // of those, before a group of other than three digits
     bool point = false;
-    bool loose = false;
     for (int stop = start; stop < stops.count; ++stop) {
         int k = stops.at[stop];
         uint8_t was = stops.what[stop];
         int run = k - at;
         if (run == 0 || point)
             return false;
-        if (was == kDroppedThousands && isDigit(buffer[k])) {
-            loose |= marks == 0 ? run > 3 : run != 3;
+        if ((was == kDroppedThousands || was == kDroppedSpace) && isDigit(buffer[k])) {
+            if (groups == 0 ? run > 3 : run != 3)
+                loose |= was;
+            groups |= was;
             at = k;
         } else if (was == kWasDecimal && k + 1 < n && isDigit(buffer[k + 1])) {
-            loose |= marks > 0 && run != 3;
+            if (groups != 0 && run != 3)
+                loose |= groups;
             point = true;
             at = k + 1;
         } else {
             return false;
         }
-        if (marks++ == 0)
-            firstEnd = k;
     }
-    if (!point && marks > 0 && n - at != 3)
-        loose = true;
-    form->looseMark = loose;
-    form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
-    if (marks == 1 && n - at == 3)
-        markThree(buffer, start, firstEnd, n, point ? decimalSeparator : thousandsSeparator, form);
-    form->apostrophe = (marks > (point ? 1 : 0) && thousandsSeparator == L'\'')
-                       || (point && decimalSeparator == L'\'');
+    if (!point && groups != 0 && n - at != 3)
+        loose |= groups;
+    form->looseSpace = (loose & kDroppedSpace) != 0;
+    form->looseMark = (loose & kDroppedThousands) != 0;
+    bool thousands = (groups & kDroppedThousands) != 0;
+    form->marks = thousands || point ? kFCMarksOther : kFCMarksNone;
+    // One mark alone: one stop, a thousands separator or the point.
+    if (stops.count - start == 1 && groups != kDroppedSpace && n - at == 3)
+        markThree(buffer, start, stops.at[start], n, point ? decimalSeparator : thousandsSeparator, form);
+    form->apostrophe = (thousands && thousandsSeparator == L'\'') || (point && decimalSeparator == L'\'');
     return true;
 }
 
@@ -368,11 +376,11 @@ void FCRawSheetParser::parseValue(wchar_t const* text, double* value, int32_t* k
 void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* kind, int32_t* passed,
                                  FCNumberForm* form) const
 {
+    // The number rule fills *form; a text of another kind leaves it clear.
     report(passed, kFCPassedNothing);
-    if (form)
-        *form = FCNumberForm();
     wchar_t const* start = skipSpace(text);
     if (*start == 0) {
+        clearForm(form);
         *value = 0;
         *kind = kFCCellEmpty;
         return;
@@ -394,6 +402,7 @@ void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* ki
                 int32_t year = 0;
                 zbOADateToYMD(date, &year, nullptr, nullptr);
                 if (year > 999) {
+                    clearForm(form);
                     *value = date;
                     *kind = kFCCellDate;
                     return;
@@ -402,6 +411,7 @@ void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* ki
         } else {
             int result = dates.parseOADate(start, &date);
             if (result == kZbDateParsed) {
+                clearForm(form);
                 *value = date;
                 *kind = kFCCellDate;
                 return;
@@ -409,6 +419,7 @@ void FCRawSheetParser::parseText(wchar_t const* text, double* value, int32_t* ki
             if (result == kZbDateOutOfRange) {
                 // The form of a date with an impossible field (month 13) is
                 // a mistyped date, not a number.
+                clearForm(form);
                 *value = 0;
                 *kind = kFCCellText;
                 return;
@@ -426,8 +437,7 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
 {
     *value = 0;
     report(passed, kFCPassedNothing);
-    if (form)
-        *form = FCNumberForm();
+    clearForm(form);
     // Find where the number starts: currency signs, brackets, quotes and the
     // like before it are skipped, a letter means it is a word. A minus may
     // be written as a dash, and starts the number as '-' does.
@@ -508,9 +518,9 @@ bool FCRawSheetParser::parseNumber(wchar_t const* text, double* value, int32_t* 
     if (used == 0)
         return false;
     *value = number;
-    // Most numbers are read whole, of digits, thousands separators between
-    // the digits of their whole part and one decimal separator at most:
-    // their form is found on the short road.
+    // Most numbers are read whole, of digits, thousands separators or
+    // spaces between the digits of their whole part and one decimal
+    // separator at most: their form is found on the short road.
     if (form && (used < n || !readWhole(buffer, n, stops, decimalSeparator, thousandsSeparator, form)))
         numberForm(first, buffer, n, used, stops, form);
     return true;
