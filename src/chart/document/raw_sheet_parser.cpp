@@ -551,10 +551,9 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
     // A sign is the first stop.
     int start = buffer[0] == L'-' || buffer[0] == L'+' ? 1 : 0;
     int stop = start;
-    int runs = 0;
+    int parts = 0;    // the runs of digits ended by a mark or spaces
+    int firstEnd = 0; // where the first ended
     int length = 0;
-    int lengths[2] = {0, 0};
-    int ends[2] = {0, 0};
     int marks = 0;
     wchar_t mark = 0;
     bool spaced = false;
@@ -591,11 +590,8 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
                 } else {
                     spaced = true;
                 }
-                if (runs < 2) {
-                    lengths[runs] = length;
-                    ends[runs] = k;
-                }
-                ++runs;
+                if (parts++ == 0)
+                    firstEnd = k;
                 length = 0;
             }
             ++length;
@@ -614,11 +610,8 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
         ++marks;
         mark = (was & kWasDecimal) ? decimalSeparator : c;
         apostrophe |= mark == L'\'';
-        if (runs < 2) {
-            lengths[runs] = length;
-            ends[runs] = k;
-        }
-        ++runs;
+        if (parts++ == 0)
+            firstEnd = k;
         length = 0;
     }
     form->apostrophe = apostrophe;
@@ -639,14 +632,11 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
     }
     form->looseSpace = (loose & kDroppedSpace) != 0;
     form->looseMark = (loose & kDroppedThousands) != 0;
-    if (length > 0 && runs < 2) {
-        lengths[runs] = length;
-        ends[runs] = k;
-    }
-    runs += length > 0 ? 1 : 0;
     form->marks = marks == 0 ? kFCMarksNone : kFCMarksOther;
-    if (marks == 1 && !spaced && runs == 2 && lengths[1] == 3)
-        markThree(buffer, start, ends[0], ends[1], mark, form);
+    // One mark between two runs of digits, the second of three (a mark is
+    // always followed by a digit: the run the walk ended in is the second).
+    if (marks == 1 && !spaced && parts == 1 && length == 3)
+        markThree(buffer, start, firstEnd, k, mark, form);
 }
 
 
