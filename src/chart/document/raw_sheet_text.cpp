@@ -524,17 +524,19 @@ public:
 
     bool on() const { return m_facts != nullptr; }
 
-    // Line `line` begins.
-    void beginLine(int32_t line)
+    // Line `line` begins ([begin, end), its characters).
+    void beginLine(int32_t line, C const* begin, C const* end)
     {
         m_line = line;
+        m_lineBegin = begin;
+        m_lineEnd = end;
+        m_quotes = kQuotesUnknown;
         m_cells = 0;
         m_numbers = 0;
         m_ruleCharacters = 0;
         m_notRule = false;
         m_note = false;
         m_open = -1;
-        m_split = false;
         m_row = FCLineMagnitudes();
     }
 
@@ -548,12 +550,13 @@ public:
     // quote or blank: such a cell adds to its counts here, in line; every
     // other cell goes the whole way out of line.
     template <class Text>
-    __attribute__((always_inline)) bool cell(int32_t column, int32_t kind, double value, int32_t passed, FCNumberForm const& form,
-              wchar_t const* chars, int length, Text const& text)
+    __attribute__((always_inline)) bool cell(int32_t column, int32_t kind, double value, int32_t passed,
+                                             FCNumberForm const& form, wchar_t const* chars, int length,
+                                             Text const& text)
     {
         if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing && !form.cut
             && !form.looseMark && !form.looseSpace && !form.apostrophe
-            && (!chars || m_split || !mayQuote(chars, length)))
+            && (!chars || !mayQuote(chars, length) || !quotes()))
             return number(kFCPlaceInside, column, value, form, text);
         return anyCell(column, kind, value, passed, form, chars, length, text);
     }
@@ -629,6 +632,17 @@ public:
     }
 
 private:
+    // Whether a double quote may still open or close a split cell in the
+    // line: the line holds one (looked for once, at the first cell whose
+    // ends may), and no quote was opened and closed in other cells yet. A
+    // line without one splits no quoted cell.
+    __attribute__((always_inline)) bool quotes()
+    {
+        if (m_quotes == kQuotesUnknown)
+            m_quotes = findChar(m_lineBegin, m_lineEnd, C('"')) ? kQuotesSome : kQuotesNone;
+        return m_quotes == kQuotesSome;
+    }
+
     // Whether the characters of a cell (length of them) may open or close
     // a quote: the first or the last is a double quote or a blank before
     // one.
@@ -676,7 +690,7 @@ private:
         }
         // A double quote opened by one cell and closed by a later one: a
         // quoted cell split at a delimiter it holds.
-        if (chars && !m_split && length > 0) {
+        if (chars && mayQuote(chars, length) && quotes()) {
             wchar_t const* from = chars;
             wchar_t const* to = chars + length;
             while (from < to && (*from == L' ' || *from == L'\t'))
@@ -686,7 +700,8 @@ private:
             bool opens = to > from && *from == L'"' && (to - from == 1 || to[-1] != L'"');
             bool closes = to > from && to[-1] == L'"' && *from != L'"';
             if (m_open >= 0 && closes) {
-                m_split = true;
+                // One split cell a line is counted.
+                m_quotes = kQuotesNone;
                 FCCellFact& fact = m_facts->cells[kFCFactSplitQuote];
                 int openPlace = (line == 0 ? kFCPlaceRow : 0) | (m_open == 0 ? kFCPlaceColumn : 0);
                 if (fact.count[openPlace]++ == 0) {
@@ -753,13 +768,15 @@ private:
     // Counts a cell of a fact at its place; the first one at that place is
     // kept whole.
     template <class Text>
-    __attribute__((always_inline)) void count(int fact, int place, int32_t column, int32_t kind, double value, Text const& text, int32_t what)
+    __attribute__((always_inline)) void count(int fact, int place, int32_t column, int32_t kind, double value,
+                                              Text const& text, int32_t what)
     {
         FCCellFact& f = m_facts->cells[fact];
         if (f.count[place]++ == 0)
             keepFirst(f.first[place], column, kind, value, text, what);
     }
 
+    // The first cell of a fact at a place, kept whole.
     template <class Text>
     __attribute__((noinline)) void keepFirst(FCFactCell& first, int32_t column, int32_t kind, double value,
                                              Text const& text, int32_t what)
@@ -816,11 +833,14 @@ private:
     int m_cells = 0;             // cells that hold something other than a number
     int m_numbers = 0;           // numbers
     int m_ruleCharacters = 0;    // rule characters of its texts
-    bool m_notRule = false;      // a cell of other characters
+    bool m_notRule = false;      // a date, or a text of other characters
     bool m_note = false;         // its first cell is a note
     int m_open = -1;             // the column of a cell that opens a quote
     ZBStringW m_openText;
-    bool m_split = false;        // a quote opened and closed in other cells
+    C const* m_lineBegin = nullptr; // its characters
+    C const* m_lineEnd = nullptr;
+    enum : int8_t { kQuotesUnknown, kQuotesNone, kQuotesSome };
+    int8_t m_quotes = kQuotesUnknown; // quotes(): not looked for yet, none (left), some
     FCLineMagnitudes m_row;
     ZBStringW m_noteText;
     // Over the lines.
@@ -901,7 +921,7 @@ public:
         }
         bool facts = m_facts.on();
         if (facts)
-            m_facts.beginLine(m_line);
+            m_facts.beginLine(m_line, p, lineEnd);
 
         LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
         FCNumberForm form;
@@ -913,10 +933,6 @@ public:
                 continue;
             double number;
             if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, formRead)) {
-                if (j == 0)
-                    startKind = kFCCellNumber;
-                if (j == fieldCount - 1)
-                    endKind = kFCCellNumber;
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
@@ -926,6 +942,11 @@ public:
                         return false;
                     cell->value = number;
                     cell->kind = kFCCellNumber;
+                } else {
+                    if (j == 0)
+                        startKind = kFCCellNumber;
+                    if (j == fieldCount - 1)
+                        endKind = kFCCellNumber;
                 }
                 value = true;
                 if (facts) {
@@ -955,12 +976,12 @@ public:
             } else {
                 ZBStringW parsed = m_text;
                 m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, &form);
+                if (j == 0)
+                    startKind = kind;
+                if (j == fieldCount - 1)
+                    endKind = kind;
             }
             value |= kind != kFCCellEmpty;
-            if (j == 0)
-                startKind = kind;
-            if (j == fieldCount - 1)
-                endKind = kind;
             if (facts) {
                 auto text = [this]() {
                     ZBStringW trimmed = m_text;
@@ -972,6 +993,12 @@ public:
                                   text))
                     return false;
             }
+        }
+        if (m_sheet && m_line < m_sheet->rowCount) {
+            // The sheet holds the kinds of the line's cells: they are not
+            // kept cell by cell.
+            startKind = m_sheet->cellAt(m_line, 0)->kind;
+            endKind = m_sheet->cellAt(m_line, fieldCount - 1)->kind;
         }
         if (m_shape)
             m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
