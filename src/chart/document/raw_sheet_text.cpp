@@ -524,108 +524,41 @@ public:
 
     bool on() const { return m_facts != nullptr; }
 
-    // A line begins.
-    void beginLine()
+    // Line `line` begins ([begin, end), its characters).
+    void beginLine(int32_t line, C const* begin, C const* end)
     {
+        m_line = line;
+        m_lineBegin = begin;
+        m_lineEnd = end;
+        m_quotes = kQuotesUnknown;
         m_cells = 0;
+        m_numbers = 0;
         m_ruleCharacters = 0;
         m_notRule = false;
-        m_number = false;
         m_note = false;
         m_open = -1;
-        m_split = false;
         m_row = FCLineMagnitudes();
     }
 
-    // One cell of line `line` read, as kind and value, with what its
-    // reading passed over and its form; text() gives its text (trimmed).
-    // chars: its characters where they are a text the loader decoded
-    // (null for a plain number).
+    // One cell of the line read, in column `column`, as kind and value,
+    // with what its reading passed over and its form; text() gives its text
+    // (trimmed). chars: its characters where they are a text the loader
+    // decoded (null for a plain number), length of them.
+    //
+    // Most cells of a table are numbers past its title lines whose reading
+    // passed nothing over and left nothing of them, and whose ends hold no
+    // quote or blank: such a cell adds to its counts here, in line; every
+    // other cell goes the whole way out of line.
     template <class Text>
-    bool cell(int32_t line, int32_t column, int32_t kind, double value, int32_t passed, FCNumberForm const& form,
-              wchar_t const* chars, int length, Text const& text)
+    __attribute__((always_inline)) bool cell(int32_t column, int32_t kind, double value, int32_t passed,
+                                             FCNumberForm const& form, wchar_t const* chars, int length,
+                                             Text const& text)
     {
-        int place = (line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
-        if (passed != kFCPassedNothing)
-            count(kFCFactPassed, place, line, column, kind, value, text, passed);
-        if (kind == kFCCellEmpty)
-            return true;
-        ++m_cells;
-        // A first cell of words may be a note whatever it reads as.
-        if (column == 0 && chars && FCRawSheet::isNoteText(chars)) {
-            m_note = true;
-            m_noteText = ZBStringW(chars);
-        }
-        if (kind == kFCCellNumber) {
-            m_notRule = true;
-            m_number = true;
-            count(kFCFactNumber, place, line, column, kind, value, text, 0);
-            if (value < 0)
-                count(kFCFactNegative, place, line, column, kind, value, text, 0);
-            if (form.apostrophe)
-                ++m_facts->apostropheNumbers;
-            if (form.cut || form.looseMark || form.looseSpace) {
-                if (form.dottedDate)
-                    count(kFCFactDottedDate, place, line, column, kind, value, text, 0);
-                else if (form.cut)
-                    count(kFCFactCut, place, line, column, kind, value, text, 0);
-                if (form.looseMark)
-                    count(kFCFactLooseMark, place, line, column, kind, value, text, 0);
-                if (form.looseSpace)
-                    count(kFCFactLooseSpace, place, line, column, kind, value, text, 0);
-            }
-            bool stored = true;
-            if (form.marks == kFCMarksNone) {
-                double size = std::fabs(value);
-                if (size >= 1 && size < 1e30 && size == std::floor(size))
-                    stored = magnitude(line, column, static_cast<float>(size), false);
-            } else if (form.marks == kFCMarksThree) {
-                count(kFCFactThree, place, line, column, kind, value, text, form.mark);
-                stored = magnitude(line, column, static_cast<float>(form.marked), true);
-            } else {
-                count(kFCFactDecimals, place, line, column, kind, value, text, 0);
-            }
-            if (!chars || !stored)
-                return stored;
-        } else if (kind == kFCCellDate) {
-            m_notRule = true;
-            count(kFCFactDate, place, line, column, kind, value, text, 0);
-        } else if (chars) {
-            int rules = FCRawSheet::ruleCharacters(chars);
-            m_ruleCharacters += rules;
-            m_notRule |= rules == 0;
-            if (!FCRawSheetParser::isMissingMark(chars))
-                count(kFCFactWord, place, line, column, kind, value, text, 0);
-        }
-        // A double quote opened by one cell and closed by a later one: a
-        // quoted cell split at a delimiter it holds.
-        if (chars && !m_split && length > 0) {
-            wchar_t const* from = chars;
-            wchar_t const* to = chars + length;
-            while (from < to && (*from == L' ' || *from == L'\t'))
-                ++from;
-            while (to > from && (to[-1] == L' ' || to[-1] == L'\t'))
-                --to;
-            bool opens = to > from && *from == L'"' && (to - from == 1 || to[-1] != L'"');
-            bool closes = to > from && to[-1] == L'"' && *from != L'"';
-            if (m_open >= 0 && closes) {
-                m_split = true;
-                FCCellFact& fact = m_facts->cells[kFCFactSplitQuote];
-                int openPlace = (line == 0 ? kFCPlaceRow : 0) | (m_open == 0 ? kFCPlaceColumn : 0);
-                if (fact.count[openPlace]++ == 0) {
-                    FCFactCell& first = fact.first[openPlace];
-                    first.line = line;
-                    first.column = m_open;
-                    first.text = m_openText;
-                    first.closing = text();
-                    first.what = column;
-                }
-            } else if (m_open < 0 && opens) {
-                m_open = column;
-                m_openText = text();
-            }
-        }
-        return true;
+        if (kind == kFCCellNumber && m_line > 0 && column > 0 && passed == kFCPassedNothing && !form.cut
+            && !form.looseMark && !form.looseSpace && !form.apostrophe
+            && (!chars || !mayQuote(chars, length) || !quotes()))
+            return number(kFCPlaceInside, column, value, form, text);
+        return anyCell(column, kind, value, passed, form, chars, length, text);
     }
 
     // Line `line` ends ([begin, end), its characters); it held a value.
@@ -634,14 +567,15 @@ public:
         FCReadFacts& facts = *m_facts;
         facts.lines = line + 1;
         judgeMagnitudes(m_row, facts);
-        if (!m_notRule && m_ruleCharacters >= 3) {
+        int cells = m_cells + m_numbers;
+        if (m_numbers == 0 && !m_notRule && m_ruleCharacters >= 3) {
             if (facts.ruleLines++ == 0) {
                 facts.firstRule = line;
                 appendChars(begin, end, facts.ruleText);
             }
         }
         if (line == 0) {
-            m_firstNumber = m_number;
+            m_firstNumber = m_numbers > 0;
             m_firstBegin = begin;
             m_firstEnd = end;
             if (!m_stable) {
@@ -659,7 +593,7 @@ public:
                 facts.firstRepeat = line;
         }
         // The last line of two cells or more, and the notes after it.
-        if (m_cells >= 2) {
+        if (cells >= 2) {
             facts.lastFull = line;
             facts.valuelessInTable = facts.valuelessLines;
             facts.notesFrom = -1;
@@ -668,8 +602,8 @@ public:
             facts.noteText = ZBStringW();
             m_afterNotes = false;
         } else if (facts.lastFull >= 0 && !m_afterNotes) {
-            bool note = m_cells == 1 && m_note;
-            if (m_cells == 0 || note) {
+            bool note = cells == 1 && m_note;
+            if (cells == 0 || note) {
                 if (facts.notesFrom < 0)
                     facts.notesFrom = line;
                 if (note && facts.notes++ == 0) {
@@ -698,17 +632,156 @@ public:
     }
 
 private:
+    // Whether a double quote may still open or close a split cell in the
+    // line: the line holds one (looked for once, at the first cell whose
+    // ends may), and no quote was opened and closed in other cells yet. A
+    // line without one splits no quoted cell.
+    __attribute__((always_inline)) bool quotes()
+    {
+        if (m_quotes == kQuotesUnknown)
+            m_quotes = findChar(m_lineBegin, m_lineEnd, C('"')) ? kQuotesSome : kQuotesNone;
+        return m_quotes == kQuotesSome;
+    }
+
+    // Whether the characters of a cell (length of them) may open or close
+    // a quote: the first or the last is a double quote or a blank before
+    // one.
+    __attribute__((always_inline)) static bool mayQuote(wchar_t const* chars, int length)
+    {
+        // The three lie at or below '"': digits, letters and signs are
+        // told apart by one comparison.
+        auto end = [](wchar_t c) { return c <= L'"' && (c == L'"' || c == L' ' || c == L'\t'); };
+        return length > 0 && (end(chars[0]) || end(chars[length - 1]));
+    }
+
+    // cell for every cell: what it reads as and where it stands, notes,
+    // rules and quotes.
+    template <class Text>
+    __attribute__((noinline)) bool anyCell(int32_t column, int32_t kind, double value, int32_t passed,
+                                           FCNumberForm const& form, wchar_t const* chars, int length,
+                                           Text const& text)
+    {
+        int32_t line = m_line;
+        int place = (line == 0 ? kFCPlaceRow : 0) | (column == 0 ? kFCPlaceColumn : 0);
+        if (passed != kFCPassedNothing)
+            count(kFCFactPassed, place, column, kind, value, text, passed);
+        if (kind == kFCCellEmpty)
+            return true;
+        if (kind != kFCCellNumber)
+            ++m_cells;
+        // A first cell of words may be a note whatever it reads as.
+        if (column == 0 && chars && FCRawSheet::isNoteText(chars)) {
+            m_note = true;
+            m_noteText = ZBStringW(chars);
+        }
+        if (kind == kFCCellNumber) {
+            bool stored = markedNumber(place, column, value, form, text);
+            if (!chars || !stored)
+                return stored;
+        } else if (kind == kFCCellDate) {
+            m_notRule = true;
+            count(kFCFactDate, place, column, kind, value, text, 0);
+        } else if (chars) {
+            int rules = FCRawSheet::ruleCharacters(chars);
+            m_ruleCharacters += rules;
+            m_notRule |= rules == 0;
+            if (!FCRawSheetParser::isMissingMark(chars))
+                count(kFCFactWord, place, column, kind, value, text, 0);
+        }
+        // A double quote opened by one cell and closed by a later one: a
+        // quoted cell split at a delimiter it holds.
+        if (chars && mayQuote(chars, length) && quotes()) {
+            wchar_t const* from = chars;
+            wchar_t const* to = chars + length;
+            while (from < to && (*from == L' ' || *from == L'\t'))
+                ++from;
+            while (to > from && (to[-1] == L' ' || to[-1] == L'\t'))
+                --to;
+            bool opens = to > from && *from == L'"' && (to - from == 1 || to[-1] != L'"');
+            bool closes = to > from && to[-1] == L'"' && *from != L'"';
+            if (m_open >= 0 && closes) {
+                // One split cell a line is counted.
+                m_quotes = kQuotesNone;
+                FCCellFact& fact = m_facts->cells[kFCFactSplitQuote];
+                int openPlace = (line == 0 ? kFCPlaceRow : 0) | (m_open == 0 ? kFCPlaceColumn : 0);
+                if (fact.count[openPlace]++ == 0) {
+                    FCFactCell& first = fact.first[openPlace];
+                    first.line = line;
+                    first.column = m_open;
+                    first.text = m_openText;
+                    first.closing = text();
+                    first.what = column;
+                }
+            } else if (m_open < 0 && opens) {
+                m_open = column;
+                m_openText = text();
+            }
+        }
+        return true;
+    }
+
+    // The facts of a number cell at its place: what its reading left of it
+    // or passed over, then those of every number.
+    template <class Text>
+    bool markedNumber(int place, int32_t column, double value, FCNumberForm const& form, Text const& text)
+    {
+        int32_t const kind = kFCCellNumber;
+        if (form.apostrophe)
+            ++m_facts->apostropheNumbers;
+        if (form.cut || form.looseMark || form.looseSpace) {
+            if (form.dottedDate)
+                count(kFCFactDottedDate, place, column, kind, value, text, 0);
+            else if (form.cut)
+                count(kFCFactCut, place, column, kind, value, text, 0);
+            if (form.looseMark)
+                count(kFCFactLooseMark, place, column, kind, value, text, 0);
+            if (form.looseSpace)
+                count(kFCFactLooseSpace, place, column, kind, value, text, 0);
+        }
+        return number(place, column, value, form, text);
+    }
+
+    // The facts of every number cell at its place: its sign, its marks and
+    // its magnitude. False when memory ran out.
+    template <class Text>
+    __attribute__((always_inline)) bool number(int place, int32_t column, double value, FCNumberForm const& form,
+                                               Text const& text)
+    {
+        int32_t const kind = kFCCellNumber;
+        ++m_numbers;
+        count(kFCFactNumber, place, column, kind, value, text, 0);
+        if (value < 0)
+            count(kFCFactNegative, place, column, kind, value, text, 0);
+        if (form.marks == kFCMarksNone) {
+            double size = std::fabs(value);
+            if (size >= 1 && size < 1e30 && size == std::floor(size))
+                return magnitude(column, static_cast<float>(size), false);
+        } else if (form.marks == kFCMarksThree) {
+            count(kFCFactThree, place, column, kind, value, text, form.mark);
+            return magnitude(column, static_cast<float>(form.marked), true);
+        } else {
+            count(kFCFactDecimals, place, column, kind, value, text, 0);
+        }
+        return true;
+    }
+
     // Counts a cell of a fact at its place; the first one at that place is
     // kept whole.
     template <class Text>
-    void count(int fact, int place, int32_t line, int32_t column, int32_t kind, double value, Text const& text,
-               int32_t what)
+    __attribute__((always_inline)) void count(int fact, int place, int32_t column, int32_t kind, double value,
+                                              Text const& text, int32_t what)
     {
         FCCellFact& f = m_facts->cells[fact];
-        if (f.count[place]++ > 0)
-            return;
-        FCFactCell& first = f.first[place];
-        first.line = line;
+        if (f.count[place]++ == 0)
+            keepFirst(f.first[place], column, kind, value, text, what);
+    }
+
+    // The first cell of a fact at a place, kept whole.
+    template <class Text>
+    __attribute__((noinline)) void keepFirst(FCFactCell& first, int32_t column, int32_t kind, double value,
+                                             Text const& text, int32_t what)
+    {
+        first.line = m_line;
         first.column = column;
         first.kind = kind;
         first.value = value;
@@ -718,28 +791,33 @@ private:
 
     // A number of a line's magnitudes: in its row past the first column, in
     // its column past the first row.
-    bool magnitude(int32_t line, int32_t column, float value, bool marked)
+    bool magnitude(int32_t column, float value, bool marked)
     {
         if (column > 0)
             widen(m_row, value, marked);
-        if (line == 0)
+        if (m_line == 0)
             return true;
-        if (column >= m_columns.count) {
-            // Grown by doubling: a line of many fields adds its columns
-            // one at a time.
-            int wanted = column + 1;
-            if (wanted > m_columns.capacity) {
-                int grown = m_columns.capacity < 16 ? 16 : m_columns.capacity;
-                while (grown < wanted)
-                    grown = grown > INT_MAX / 2 ? wanted : grown * 2;
-                if (!m_columns.reserve(grown))
-                    return false;
-            }
-            for (int c = m_columns.count; c < wanted; ++c)
-                m_columns.data[c] = FCLineMagnitudes();
-            m_columns.count = wanted;
-        }
+        if (column >= m_columns.count && !addColumns(column + 1))
+            return false;
         widen(m_columns.data[column], value, marked);
+        return true;
+    }
+
+    // Makes the columns' magnitudes reach `wanted` columns, grown by
+    // doubling: a line of many fields adds its columns one at a time. False
+    // when memory ran out.
+    __attribute__((noinline)) bool addColumns(int wanted)
+    {
+        if (wanted > m_columns.capacity) {
+            int grown = m_columns.capacity < 16 ? 16 : m_columns.capacity;
+            while (grown < wanted)
+                grown = grown > INT_MAX / 2 ? wanted : grown * 2;
+            if (!m_columns.reserve(grown))
+                return false;
+        }
+        for (int c = m_columns.count; c < wanted; ++c)
+            m_columns.data[c] = FCLineMagnitudes();
+        m_columns.count = wanted;
         return true;
     }
 
@@ -751,14 +829,18 @@ private:
     FCTextShape* m_shape;
     FCReadFacts* m_facts;
     // The line being read.
-    int m_cells = 0;             // cells that hold something
+    int32_t m_line = 0;          // its number, from 0
+    int m_cells = 0;             // cells that hold something other than a number
+    int m_numbers = 0;           // numbers
     int m_ruleCharacters = 0;    // rule characters of its texts
-    bool m_notRule = false;      // a cell of other characters
-    bool m_number = false;       // a number
+    bool m_notRule = false;      // a date, or a text of other characters
     bool m_note = false;         // its first cell is a note
     int m_open = -1;             // the column of a cell that opens a quote
     ZBStringW m_openText;
-    bool m_split = false;        // a quote opened and closed in other cells
+    C const* m_lineBegin = nullptr; // its characters
+    C const* m_lineEnd = nullptr;
+    enum : int8_t { kQuotesUnknown, kQuotesNone, kQuotesSome };
+    int8_t m_quotes = kQuotesUnknown; // quotes(): not looked for yet, none (left), some
     FCLineMagnitudes m_row;
     ZBStringW m_noteText;
     // Over the lines.
@@ -837,20 +919,20 @@ public:
                     return false;
             }
         }
-        if (m_facts.on())
-            m_facts.beginLine();
+        bool facts = m_facts.on();
+        if (facts)
+            m_facts.beginLine(m_line, p, lineEnd);
 
         LineFields<C> fields(p, lineEnd, m_delimiters, m_merge);
         FCNumberForm form;
+        FCNumberForm* formRead = facts ? &form : nullptr;
         int32_t startKind = kFCCellEmpty;
         int32_t endKind = kFCCellEmpty;
         for (int j = 0; j <= last && fields.next(&q, &fieldEnd); ++j) {
             if (fieldEnd <= q)
                 continue;
             double number;
-            if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, m_facts.on() ? &form : nullptr)) {
-                startKind = j == 0 ? kFCCellNumber : startKind;
-                endKind = j == fieldCount - 1 ? kFCCellNumber : endKind;
+            if (!m_invariant && m_parser.parsePlainNumber(q, fieldEnd, &number, formRead)) {
                 // A plain number, read where it lies: the new cell takes
                 // the text and the number setCellText would give it,
                 // without the text being decoded and parsed again.
@@ -860,14 +942,21 @@ public:
                         return false;
                     cell->value = number;
                     cell->kind = kFCCellNumber;
+                } else {
+                    if (j == 0)
+                        startKind = kFCCellNumber;
+                    if (j == fieldCount - 1)
+                        endKind = kFCCellNumber;
                 }
                 value = true;
-                if (m_facts.on()) {
-                    auto text = [&]() {
+                if (facts) {
+                    // The field's bounds are copied: the loop keeps its own
+                    // in registers.
+                    auto text = [q, fieldEnd]() {
                         ZBStringW plain;
                         return plainText(q, fieldEnd, plain) ? plain : ZBStringW();
                     };
-                    if (!m_facts.cell(m_line, j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
+                    if (!m_facts.cell(j, kFCCellNumber, number, kFCPassedNothing, form, nullptr, 0, text))
                         return false;
                 }
                 continue;
@@ -887,21 +976,29 @@ public:
             } else {
                 ZBStringW parsed = m_text;
                 m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, &form);
+                if (j == 0)
+                    startKind = kind;
+                if (j == fieldCount - 1)
+                    endKind = kind;
             }
             value |= kind != kFCCellEmpty;
-            startKind = j == 0 ? kind : startKind;
-            endKind = j == fieldCount - 1 ? kind : endKind;
-            if (m_facts.on()) {
-                auto text = [&]() {
+            if (facts) {
+                auto text = [this]() {
                     ZBStringW trimmed = m_text;
                     trimmed.trimLeft();
                     trimmed.trimRight();
                     return trimmed;
                 };
-                if (!m_facts.cell(m_line, j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
+                if (!m_facts.cell(j, kind, cellValue, passed, form, m_text.getChars(), m_text.getLength(),
                                   text))
                     return false;
             }
+        }
+        if (m_sheet && m_line < m_sheet->rowCount) {
+            // The sheet holds the kinds of the line's cells: they are not
+            // kept cell by cell.
+            startKind = m_sheet->cellAt(m_line, 0)->kind;
+            endKind = m_sheet->cellAt(m_line, fieldCount - 1)->kind;
         }
         if (m_shape)
             m_valueless.line(m_line, lineEnd > p, fieldCount > 1, value, m_shape);
