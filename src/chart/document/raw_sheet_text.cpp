@@ -970,12 +970,12 @@ public:
             double cellValue;
             if (m_sheet) {
                 Cell* cell = m_sheet->getCell(m_line, j);
-                m_sheet->setCellText(cell, m_text, m_invariant, &passed, &form);
+                m_sheet->setCellText(cell, m_text, m_invariant, &passed, formRead);
                 kind = cell->kind;
                 cellValue = cell->value;
             } else {
                 ZBStringW parsed = m_text;
-                m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, &form);
+                m_parser.parseCell(parsed, &cellValue, &kind, m_invariant, &passed, formRead);
                 if (j == 0)
                     startKind = kind;
                 if (j == fieldCount - 1)
