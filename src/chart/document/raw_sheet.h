@@ -429,6 +429,10 @@ public:
     // rows, a source): words with spaces or marks among them, whatever the
     // parser reads the cell as ("(60 rows)" reads as the number 60).
     static bool isNoteText(wchar_t const* text);
+    // The count wide characters at data where they can be read in place:
+    // data itself where it is aligned for wchar_t, else copy holding them.
+    // Null when memory ran out.
+    static wchar_t const* alignedChars(void const* data, size_t count, ZBTArray<wchar_t>& copy);
     // Reads a whole file as loadTextFile reads it, terminated. True when at
     // least one byte was read; otherwise out is freed.
     static bool readFileBuffer(ZBStringW const& path, bool wide, ZBTArray<char>& out);

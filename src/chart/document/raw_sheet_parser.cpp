@@ -171,6 +171,29 @@ bool isDateSeparator(ZBDateParser const& parser, wchar_t c)
     return false;
 }
 
+// Makes *form kFCMarksThree with mark where the number's first run of digits
+// ([start, firstEnd)) holds one to three digits that are no lone 0: marked
+// reads the three digits that end the second run (at secondEnd) as
+// decimals, worked out from the digits, so that every road gives the same
+// double to the last bit.
+template <class C>
+void markThree(C const* buffer, int start, int firstEnd, int secondEnd, wchar_t mark, FCNumberForm* form)
+{
+    int length = firstEnd - start;
+    if (length < 1 || length > 3 || (length == 1 && buffer[start] == C('0')))
+        return;
+    int whole = 0;
+    for (int i = start; i < firstEnd; ++i)
+        whole = whole * 10 + static_cast<int>(buffer[i] - C('0'));
+    int three = 0;
+    for (int i = secondEnd - 3; i < secondEnd; ++i)
+        three = three * 10 + static_cast<int>(buffer[i] - C('0'));
+    // The number with the mark read as the decimal separator.
+    form->marks = kFCMarksThree;
+    form->mark = mark;
+    form->marked = whole + three / 1000.0;
+}
+
 // The body of parsePlainNumber for either character type.
 template <class C>
 bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, double* value, FCNumberForm* form)
@@ -229,44 +252,13 @@ bool plainNumber(FCRawSheetParser const& parser, C const* begin, C const* end, d
         int fraction = n - point - 1;
         if (whole > 0 && fraction > 0) {
             form->marks = kFCMarksOther;
-            if (whole <= 3 && fraction == 3 && !(whole == 1 && buffer[sign] == '0')) {
-                // Worked out from the digits as numberForm works it out, so
-                // that both roads give the same double to the last bit.
-                int wholeDigits = 0;
-                for (int i = sign; i < point; ++i)
-                    wholeDigits = wholeDigits * 10 + (buffer[i] - '0');
-                int three = 0;
-                for (int i = point + 1; i < n; ++i)
-                    three = three * 10 + (buffer[i] - '0');
-                form->marks = kFCMarksThree;
-                form->mark = decimal;
-                form->marked = wholeDigits + three / 1000.0;
-            }
+            if (fraction == 3)
+                markThree(buffer, sign, point, n, decimal, form);
         }
     }
     return true;
 }
 
-// Makes *form kFCMarksThree with mark where the number's first run of digits
-// ([start, firstEnd)) holds one to three digits that are no lone 0: marked
-// reads the three digits that end the second run (at secondEnd) as
-// decimals.
-void markThree(wchar_t const* buffer, int start, int firstEnd, int secondEnd, wchar_t mark, FCNumberForm* form)
-{
-    int length = firstEnd - start;
-    if (length < 1 || length > 3 || (length == 1 && buffer[start] == L'0'))
-        return;
-    int whole = 0;
-    for (int i = start; i < firstEnd; ++i)
-        whole = whole * 10 + static_cast<int>(buffer[i] - L'0');
-    int three = 0;
-    for (int i = secondEnd - 3; i < secondEnd; ++i)
-        three = three * 10 + static_cast<int>(buffer[i] - L'0');
-    // The number with the mark read as the decimal separator.
-    form->marks = kFCMarksThree;
-    form->mark = mark;
-    form->marked = whole + three / 1000.0;
-}
 
 // The form of a number read to its last kept character (n) whose stops are
 // thousands separators or spaces between the digits of its whole part and
@@ -638,7 +630,6 @@ void FCRawSheetParser::numberForm(wchar_t const* first, wchar_t const* buffer, i
     if (marks == 1 && !spaced && parts == 1 && length == 3)
         markThree(buffer, start, firstEnd, k, mark, form);
 }
-
 
 bool FCRawSheetParser::isMinusLike(wchar_t c)
 {

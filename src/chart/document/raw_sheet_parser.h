@@ -72,9 +72,9 @@ struct FCNumberForm {
 };
 
 // The characters the number rule kept of a number that are no digit or
-// that something was dropped before, in order: their places among the kept characters
-// and what each was (a space or a thousands separator dropped before
-// it, or the decimal separator).
+// that something was dropped before, in order: their places among the kept
+// characters and what each was (a space or a thousands separator dropped
+// before it, or the decimal separator).
 struct FCNumberStops {
     uint8_t at[kFCNumberBufferChars];
     uint8_t what[kFCNumberBufferChars];

@@ -1100,6 +1100,20 @@ int FCRawSheet::ruleCharacters(wchar_t const* text)
     return n;
 }
 
+wchar_t const* FCRawSheet::alignedChars(void const* data, size_t count, ZBTArray<wchar_t>& copy)
+{
+    if (reinterpret_cast<uintptr_t>(data) % alignof(wchar_t) == 0)
+        return static_cast<wchar_t const*>(data);
+    // Characters are read in place only where they are aligned.
+    if (count > size_t(INT32_MAX))
+        return nullptr;
+    copy.setSize(static_cast<int>(count));
+    if (copy.count != static_cast<int>(count))
+        return nullptr;
+    memcpy(copy.data, data, count * sizeof(wchar_t));
+    return copy.data;
+}
+
 bool FCRawSheet::isNoteText(wchar_t const* text)
 {
     bool letters = false;
@@ -1197,20 +1211,10 @@ bool FCRawSheet::loadText(void const* text, size_t size, ZBStringW const& delimi
         size_t n = size / 4;
         if (set.failed) {
             loaded = false;
-        } else if (reinterpret_cast<uintptr_t>(text) % alignof(wchar_t) == 0) {
-            wchar_t const* chars = static_cast<wchar_t const*>(text);
-            loaded = loadWhole(*this, chars, chars + n, set, merge, invariant, shape ? &seen : nullptr);
         } else {
-            // Characters are read in place only where they are aligned.
             ZBTArray<wchar_t> aligned;
-            aligned.setSize(static_cast<int>(n));
-            if (aligned.count != static_cast<int>(n)) {
-                loaded = false;
-            } else {
-                memcpy(aligned.data, text, n * sizeof(wchar_t));
-                loaded = loadWhole(*this, aligned.data, aligned.data + n, set, merge, invariant,
-                                   shape ? &seen : nullptr);
-            }
+            wchar_t const* chars = alignedChars(text, n, aligned);
+            loaded = chars && loadWhole(*this, chars, chars + n, set, merge, invariant, shape ? &seen : nullptr);
         }
     } else if (text && !wide && size > 0) {
         Delimiters set(delimiters, false);

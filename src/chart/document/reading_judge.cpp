@@ -7,7 +7,6 @@
 #include "chart/document/reading_judge.h"
 
 #include <cmath>
-#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <initializer_list>
@@ -791,18 +790,12 @@ Scan const* wholeScan(Context const& context, FCTextEdit const* edits, int count
     FCDataText const& text = context.text;
     bool read;
     if (text.wide) {
-        // Wide characters are read in place only where they are aligned,
-        // as the loader reads them.
+        // As the loader reads them.
         size_t n = text.size / sizeof(wchar_t);
-        wchar_t const* chars = static_cast<wchar_t const*>(text.data);
         ZBTArray<wchar_t> aligned;
-        if (reinterpret_cast<uintptr_t>(text.data) % alignof(wchar_t) != 0) {
-            aligned.setSize(static_cast<int>(n));
-            if (aligned.count != static_cast<int>(n))
-                return nullptr;
-            memcpy(aligned.data, text.data, n * sizeof(wchar_t));
-            chars = aligned.data;
-        }
+        wchar_t const* chars = FCRawSheet::alignedChars(text.data, n, aligned);
+        if (!chars)
+            return nullptr;
         read = scanLines(chars, chars + n, editor, lines);
     } else {
         read = scanLines(static_cast<char const*>(text.data), static_cast<char const*>(text.data) + text.size, editor,
